@@ -1,0 +1,99 @@
+// Minimal UTF-8 stepping and appending. Texts inside the program are UTF-8 in
+// std::string; these helpers walk them character by character without locale
+// machinery. A malformed sequence reads as U+FFFD and consumes one byte, so a
+// walk always terminates and never reads past the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kx::base {
+
+inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
+
+// Decodes the character starting at `pos` and advances `pos` past it.
+// Precondition: pos < text.size().
+inline char32_t utf8_next(std::string_view text, std::size_t& pos) {
+    const auto b0 = static_cast<unsigned char>(text[pos]);
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
+    std::size_t len = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2, cp = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3, cp = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        ++pos;
+        return kReplacementCharacter;
+    }
+    if (text.size() - pos < len) {
+        ++pos;
+        return kReplacementCharacter;
+    }
+    for (std::size_t i = 1; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(text[pos + i]);
+        if ((b & 0xC0) != 0x80) {
+            ++pos;
+            return kReplacementCharacter;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return kReplacementCharacter;
+    }
+    pos += len;
+    return cp;
+}
+
+// True when the whole text is well-formed UTF-8.
+inline bool utf8_valid(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        if (utf8_next(text, pos) == kReplacementCharacter) {
+            // U+FFFD itself is three bytes; a one-byte step means malformed.
+            if (pos - start == 1) return false;
+        }
+    }
+    return true;
+}
+
+inline void utf8_append(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Number of characters (not bytes) in a UTF-8 text.
+inline std::size_t utf8_length(std::string_view text) {
+    std::size_t pos = 0;
+    std::size_t count = 0;
+    while (pos < text.size()) {
+        utf8_next(text, pos);
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace kx::base

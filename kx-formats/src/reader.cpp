@@ -1,0 +1,38 @@
+// Structural forms of the shared error payloads and the name-terminator search.
+#include "kx/formats/reader.hpp"
+
+#include <algorithm>
+
+#include "kx/formats/debug_form.hpp"
+
+namespace kx::formats {
+
+std::string debug_form(const Truncated& t) {
+    return DebugStruct("Truncated")
+        .field("offset", t.offset)
+        .field("requested", t.requested)
+        .field("remaining", t.remaining)
+        .finish();
+}
+
+std::string debug_form(const UnsupportedLength& v) {
+    return DebugStruct("UnsupportedLength").field("actual", v.actual).finish();
+}
+
+std::string debug_form(const LengthMismatch& v) {
+    return DebugStruct("LengthMismatch").field("declared", v.declared).field("expected", v.expected).finish();
+}
+
+std::optional<std::size_t> name_terminator(Bytes record, std::size_t maximum) {
+    constexpr std::size_t kHeader = 8;
+    if (record.size() <= kHeader) return std::nullopt;
+    // maximum + 1 bytes at most; written so that a huge maximum cannot wrap.
+    const std::size_t window = std::min(record.size() - kHeader, maximum < record.size() ? maximum + 1 : record.size());
+    const auto begin = record.begin() + kHeader;
+    const auto end = begin + static_cast<std::ptrdiff_t>(window);
+    const auto zero = std::find(begin, end, std::uint8_t{0});
+    if (zero == end) return std::nullopt;
+    return static_cast<std::size_t>(zero - begin);
+}
+
+}  // namespace kx::formats
