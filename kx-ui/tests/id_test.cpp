@@ -1,0 +1,73 @@
+#include "kx/ui/id.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <optional>
+
+namespace {
+// Counts global allocations so the test can show that deriving an Id allocates nothing.
+thread_local std::size_t g_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace kx::ui {
+namespace {
+
+TEST(Id, KnownVectors) {
+    const Id abc = Id::make("abc");
+    EXPECT_EQ(abc.value(), 0xef09e0f4895a251dULL);
+    EXPECT_EQ(Id::make("").value(), 0x30406ea523c53defULL);
+    EXPECT_EQ(Id::with(abc, "x").value(), 0xfa2d5826f11fe208ULL);
+    EXPECT_EQ(Id::child_str(abc, "x"), Id::with(abc, "x"));
+    EXPECT_EQ(Id::from_str_index("row", 3).value(), 0xd23a232ad68ac9adULL);
+    EXPECT_EQ(Id::from_record(std::uint64_t{5}, "abc").value(), 0x3a3a31a10d10e664ULL);
+}
+
+TEST(Id, ItemBoundariesAndWidthsMatter) {
+    EXPECT_NE(Id::from_pair("ab", "c"), Id::from_pair("a", "bc"));
+    EXPECT_NE(Id::make("n", std::uint32_t{7}), Id::make("n", std::uint64_t{7}));
+    EXPECT_NE(Id::from_record(std::nullopt, "abc"), Id::from_record(std::uint64_t{0}, "abc"));
+    EXPECT_EQ(Id::from_text("menu-play"), Id::make(std::string("menu-play")));
+}
+
+TEST(Id, PiecewiseHashingEqualsOneMessage) {
+    // Texts longer than a block, split at every offset, hash like the whole.
+    const std::string text = "original-frontend-popup-anchor";
+    IdHasher whole;
+    whole.bytes(text.data(), text.size());
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        IdHasher parts;
+        parts.bytes(text.data(), cut);
+        parts.bytes(text.data() + cut, text.size() - cut);
+        EXPECT_EQ(parts.finish(), whole.finish()) << cut;
+    }
+}
+
+TEST(Id, ZeroAndOneBecomeOne) {
+    EXPECT_EQ(Id::from_hash(0).value(), 1u);
+    EXPECT_EQ(Id::from_hash(1).value(), 1u);
+    EXPECT_EQ(Id::from_hash(2).value(), 2u);
+}
+
+TEST(Id, DerivingAllocatesNothing) {
+    const std::string long_key(200, 'k');
+    const std::size_t before = g_allocations;
+    const Id parent = Id::make("menu-results-team");
+    const Id a = Id::with_number("menu-results-team", 3);
+    const Id b = Id::make(parent, std::string_view(long_key), std::uint16_t{9}, true, std::optional<std::uint64_t>{4});
+    const std::size_t after = g_allocations;
+    EXPECT_EQ(after, before);
+    EXPECT_NE(a, b);
+}
+
+}  // namespace
+}  // namespace kx::ui
