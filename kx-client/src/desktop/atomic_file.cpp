@@ -1,0 +1,135 @@
+#include "kx/client/desktop/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <string>
+
+namespace kx::client::desktop {
+
+namespace fs = std::filesystem;
+
+fs::path temporary_slot_path(const fs::path& target, int slot) {
+    return target.parent_path() / ("." + target.filename().string() + ".tmp." + std::to_string(slot));
+}
+
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
+    : path_(std::move(other.path_)), fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+TemporaryFile::~TemporaryFile() { close(); }
+
+int TemporaryFile::close() {
+    if (fd_ < 0) return 0;
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0 ? 0 : errno;
+}
+
+namespace {
+
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// A leftover slot is removed only while we hold its lock, only if the name still
+// names the inode we locked, and only if it has been untouched for a while: a
+// live writer holds the lock from creation, and a slot created a moment ago but
+// not yet locked is too fresh to count.
+void reclaim_if_stale(const fs::path& slot) {
+    Fd f{::open(slot.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
+    if (f.fd < 0) return;
+    struct stat opened {};
+    if (::fstat(f.fd, &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+    if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) return;
+    struct stat named {};
+    if (::lstat(slot.c_str(), &named) != 0) return;
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return;
+    std::time_t now = std::time(nullptr);
+    if (now - named.st_mtime < kStaleSlotSeconds) return;
+    ::unlink(slot.c_str());
+}
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes, int& error) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        std::size_t chunk = bytes.size() - done;
+        if (chunk > static_cast<std::size_t>(INT_MAX)) chunk = INT_MAX;
+        ssize_t n = ::write(fd, bytes.data() + done, chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        if (n == 0) {
+            error = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+int sync_fd(int fd) {
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::expected<TemporaryFile, WriteFailure> create_temporary_file(const fs::path& target) {
+    for (int slot = 0; slot < kTemporarySlots; ++slot) {
+        fs::path path = temporary_slot_path(target, slot);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                // A fresh file: nobody else can hold its lock yet.
+                ::flock(fd, LOCK_EX | LOCK_NB);
+                return TemporaryFile(std::move(path), fd);
+            }
+            if (errno != EEXIST) return std::unexpected(WriteFailure{WriteStep::CreateTemporary, errno});
+            if (attempt == 0) reclaim_if_stale(path);
+        }
+    }
+    return std::unexpected(WriteFailure{WriteStep::NoFreeSlot, 0});
+}
+
+std::expected<void, WriteFailure> replace_file(const fs::path& target, std::span<const std::uint8_t> bytes,
+                                               const std::function<bool()>& before_rename) {
+    auto slot = create_temporary_file(target);
+    if (!slot) return std::unexpected(slot.error());
+
+    auto fail = [&](WriteStep step, int error) -> std::expected<void, WriteFailure> {
+        slot->close();
+        ::unlink(slot->path().c_str());
+        return std::unexpected(WriteFailure{step, error});
+    };
+
+    int error = 0;
+    if (!write_all(slot->fd(), bytes, error)) return fail(WriteStep::Write, error);
+    if (int e = sync_fd(slot->fd()); e != 0) return fail(WriteStep::Sync, e);
+    if (before_rename && !before_rename()) return fail(WriteStep::Aborted, 0);
+    // Renaming while the lock is still held keeps a cleaner from taking the slot.
+    if (::rename(slot->path().c_str(), target.c_str()) != 0) return fail(WriteStep::Replace, errno);
+    slot->close();
+
+    // The rename itself must reach the device too.
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd >= 0) sync_fd(dir.fd);
+    return {};
+}
+
+}  // namespace kx::client::desktop
