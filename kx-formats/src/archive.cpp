@@ -1,0 +1,353 @@
+// DIR archive validation. Every structural fact is checked before a view is
+// returned: the chains of the bucket table must visit each node once, node
+// records must tile the index exactly, payloads may not overlap, and names
+// must be unique and stored in the bucket their hash selects. Nothing is
+// trusted from the file without a bound.
+#include "kx/formats/archive.hpp"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+#include "kx/base/bytes.hpp"
+#include "kx/base/debug_text.hpp"
+#include "kx/base/utf8.hpp"
+#include "kx/formats/debug_form.hpp"
+
+namespace kx::formats {
+
+namespace {
+
+using Kind = ArchiveError::Kind;
+
+constexpr std::string_view kKindNames[] = {
+    "Truncated",
+    "WrongSignature",
+    "LimitExceeded",
+    "LengthMismatch",
+    "UnsupportedIndexMarker",
+    "InvalidIndexOffset",
+    "InvalidNodeOffset",
+    "RepeatedNode",
+    "InvalidName",
+    "WrongBucket",
+    "InvalidPayloadRange",
+    "NestedLengthMismatch",
+    "IndexOverlapOrUnexplainedBytes",
+    "PayloadOverlap",
+    "DuplicateName",
+    "ArithmeticOverflow",
+    "AllocationFailed",
+};
+
+constexpr std::uint8_t fold_ascii(std::uint8_t b) { return (b >= 'A' && b <= 'Z') ? static_cast<std::uint8_t>(b + 32) : b; }
+
+bool equal_ascii_folded(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return fold_ascii(static_cast<std::uint8_t>(x)) == fold_ascii(static_cast<std::uint8_t>(y));
+           });
+}
+
+bool has_nested_length(FileKind kind) {
+    return kind == FileKind::Dir || kind == FileKind::Sprite || kind == FileKind::Image || kind == FileKind::Landscape;
+}
+
+std::unexpected<ArchiveError> fail(ArchiveError e) { return std::unexpected(std::move(e)); }
+
+}  // namespace
+
+std::string debug_form(const ArchiveError& e) {
+    const std::string_view name = kKindNames[static_cast<std::size_t>(e.kind)];
+    switch (e.kind) {
+        case Kind::Truncated:
+            return DebugTuple(name).value(formats::debug_form(e.truncated)).finish();
+        case Kind::LimitExceeded:
+            return DebugTuple(name).value(base::debug_quoted(e.limit)).finish();
+        case Kind::LengthMismatch:
+            return DebugStruct(name).field("declared", e.declared).field("actual", e.actual).finish();
+        case Kind::WrongBucket:
+            return DebugStruct(name).field("node", e.node).field("bucket", e.bucket).finish();
+        case Kind::InvalidPayloadRange:
+            return DebugStruct(name).field("offset", e.offset).field("length", e.length).finish();
+        case Kind::NestedLengthMismatch:
+            return DebugStruct(name)
+                .field("offset", e.offset)
+                .field("declared", e.declared)
+                .field("actual", e.actual)
+                .finish();
+        case Kind::UnsupportedIndexMarker:
+        case Kind::InvalidIndexOffset:
+        case Kind::InvalidNodeOffset:
+        case Kind::RepeatedNode:
+        case Kind::InvalidName:
+        case Kind::IndexOverlapOrUnexplainedBytes:
+        case Kind::PayloadOverlap:
+            return DebugTuple(name).value(e.value).finish();
+        case Kind::WrongSignature:
+        case Kind::DuplicateName:
+        case Kind::ArithmeticOverflow:
+        case Kind::AllocationFailed:
+            return std::string(name);
+    }
+    return std::string(name);
+}
+
+std::string to_string(const ArchiveError& e) { return "invalid or unsupported DIR archive: " + debug_form(e); }
+
+std::uint32_t archive_name_hash(std::string_view name) {
+    std::uint32_t h = 0;
+    for (char c : name) {
+        const std::uint8_t b = fold_ascii(static_cast<std::uint8_t>(c));
+        h = ((h << 1) | (h >> 9)) & 0x3FF;
+        h = (h + b) & 0x3FF;
+    }
+    return h;
+}
+
+bool is_valid_member_name(std::string_view name) {
+    if (name.empty() || name.size() > kArchiveMaxNameBytes) return false;
+    for (char ch : name) {
+        const auto b = static_cast<std::uint8_t>(ch);
+        if (b < 0x20 || b > 0x7E) return false;
+        if ((b >= 'A' && b <= 'Z') || b == '*' || b == ':' || b == '?') return false;
+    }
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t sep = name.find_first_of("/\\", start);
+        const std::string_view component = name.substr(start, sep == std::string_view::npos ? name.npos : sep - start);
+        if (component.empty() || component == "." || component == "..") return false;
+        if (sep == std::string_view::npos) return true;
+        start = sep + 1;
+    }
+}
+
+std::expected<Directory, ArchiveError> Directory::parse(Bytes archive) try {
+    if (archive.size() > kArchiveMaxBytes) return fail(ArchiveError::limit_exceeded("archive bytes"));
+
+    Reader header(archive);
+    auto signature = header.take(4);
+    if (!signature) return fail(ArchiveError::short_read(signature.error()));
+    static constexpr std::uint8_t kSignature[] = {'D', 'I', 'R', 0x1A};
+    if (!std::equal(signature->begin(), signature->end(), std::begin(kSignature))) {
+        return fail(ArchiveError::of(Kind::WrongSignature));
+    }
+    auto file_length = header.u32_le();
+    if (!file_length) return fail(ArchiveError::short_read(file_length.error()));
+    auto index_offset = header.u32_le();
+    if (!index_offset) return fail(ArchiveError::short_read(index_offset.error()));
+    if (*file_length != archive.size()) return fail(ArchiveError::length_mismatch(*file_length, archive.size()));
+    if (*index_offset < 12 || *index_offset > archive.size()) {
+        return fail(ArchiveError::of(Kind::InvalidIndexOffset, *index_offset));
+    }
+
+    const Bytes index = archive.subspan(*index_offset);
+    if (index.size() > kArchiveMaxIndexBytes) return fail(ArchiveError::limit_exceeded("index bytes"));
+    Reader index_reader(index);
+    auto marker = index_reader.u32_le();
+    if (!marker) return fail(ArchiveError::short_read(marker.error()));
+    if (*marker != kArchiveIndexMarker) return fail(ArchiveError::of(Kind::UnsupportedIndexMarker, *marker));
+    auto table = index_reader.take(4 * kArchiveBuckets);
+    if (!table) return fail(ArchiveError::short_read(table.error()));
+    if (index.size() % 4 != 0) return fail(ArchiveError::of(Kind::IndexOverlapOrUnexplainedBytes, index.size()));
+
+    const std::size_t entry_limit = std::min((index.size() - kArchiveNodesStart) / 16, kArchiveMaxEntries);
+    std::vector<bool> visited(index.size() / 4, false);
+    std::vector<ArchiveEntry> entries;
+
+    for (std::uint32_t bucket = 0; bucket < kArchiveBuckets; ++bucket) {
+        std::uint32_t node = base::load_u32le(table->data() + 4 * bucket);
+        while (node != 0) {
+            if (node < kArchiveNodesStart || node % 4 != 0 || node >= index.size()) {
+                return fail(ArchiveError::of(Kind::InvalidNodeOffset, node));
+            }
+            if (visited[node / 4]) return fail(ArchiveError::of(Kind::RepeatedNode, node));
+            visited[node / 4] = true;
+            if (entries.size() >= entry_limit) return fail(ArchiveError::limit_exceeded("entry count"));
+
+            Reader node_reader(index.subspan(node));
+            auto next = node_reader.u32_le();
+            if (!next) return fail(ArchiveError::short_read(next.error()));
+            auto payload_offset = node_reader.u32_le();
+            if (!payload_offset) return fail(ArchiveError::short_read(payload_offset.error()));
+            auto payload_length = node_reader.u32_le();
+            if (!payload_length) return fail(ArchiveError::short_read(payload_length.error()));
+
+            const std::size_t name_start = std::size_t{node} + 12;
+            const std::size_t window = std::min<std::size_t>(kArchiveMaxNameBytes + 1, index.size() - name_start);
+            const auto name_begin = index.begin() + static_cast<std::ptrdiff_t>(name_start);
+            const auto name_end = std::find(name_begin, name_begin + static_cast<std::ptrdiff_t>(window), 0);
+            if (name_end == name_begin + static_cast<std::ptrdiff_t>(window)) {
+                return fail(ArchiveError::of(Kind::InvalidName, node));
+            }
+            const std::string_view name(reinterpret_cast<const char*>(index.data() + name_start),
+                                        static_cast<std::size_t>(name_end - name_begin));
+            if (!is_valid_member_name(name)) return fail(ArchiveError::of(Kind::InvalidName, node));
+            if (archive_name_hash(name) != bucket) return fail(ArchiveError::wrong_bucket(node, bucket));
+
+            std::uint64_t name_stop = 0;  // first byte after the terminator
+            std::uint64_t record_end = 0;
+            if (__builtin_add_overflow(std::uint64_t{node}, 13 + name.size(), &name_stop) ||
+                __builtin_add_overflow(name_stop, 3, &record_end)) {
+                return fail(ArchiveError::of(Kind::ArithmeticOverflow));
+            }
+            record_end &= ~std::uint64_t{3};
+            if (record_end > index.size()) return fail(ArchiveError::of(Kind::InvalidName, node));
+
+            if (*payload_offset < 12 ||
+                std::uint64_t{*payload_offset} + std::uint64_t{*payload_length} > *index_offset) {
+                return fail(ArchiveError::invalid_payload_range(*payload_offset, *payload_length));
+            }
+            const Bytes payload = archive.subspan(*payload_offset, *payload_length);
+            const FileKind kind = identify(payload);
+            std::optional<std::uint32_t> nested_length;
+            if (has_nested_length(kind)) {
+                // The nested file's length field sits at its offset 4; the
+                // short read is reported relative to that field.
+                if (payload.size() < 8) return fail(ArchiveError::short_read(Truncated{0, 4, payload.size() - 4}));
+                const std::uint32_t declared = base::load_u32le(payload.data() + 4);
+                if (declared != payload.size()) {
+                    return fail(ArchiveError::nested_length_mismatch(*payload_offset, declared, payload.size()));
+                }
+                nested_length = declared;
+            }
+
+            entries.push_back(ArchiveEntry{
+                .nested_length = nested_length,
+                .name = name,
+                .payload = payload,
+                .padding = index.subspan(name_stop, record_end - name_stop),
+                .bucket = bucket,
+                .payload_offset = *payload_offset,
+                .node_offset = node,
+                .kind = kind,
+            });
+            node = *next;
+        }
+    }
+
+    // Node records must tile the index from the end of the bucket table to
+    // its end, leaving no byte unexplained.
+    std::sort(entries.begin(), entries.end(),
+              [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.node_offset < b.node_offset; });
+    std::uint64_t expected = kArchiveNodesStart;
+    for (const ArchiveEntry& e : entries) {
+        if (e.node_offset != expected) return fail(ArchiveError::of(Kind::IndexOverlapOrUnexplainedBytes, e.node_offset));
+        expected += 13 + e.name.size() + e.padding.size();
+    }
+    if (expected != index.size()) return fail(ArchiveError::of(Kind::IndexOverlapOrUnexplainedBytes, expected));
+
+    std::sort(entries.begin(), entries.end(),
+              [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.payload_offset < b.payload_offset; });
+    std::uint64_t running_end = 12;
+    std::uint64_t unexplained = 0;
+    for (const ArchiveEntry& e : entries) {
+        if (e.payload.empty()) continue;
+        if (e.payload_offset < running_end) return fail(ArchiveError::of(Kind::PayloadOverlap, e.payload_offset));
+        unexplained += e.payload_offset - running_end;
+        running_end = std::uint64_t{e.payload_offset} + e.payload.size();
+    }
+    unexplained += *index_offset - running_end;
+
+    std::sort(entries.begin(), entries.end(),
+              [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.name < b.name; });
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        if (entries[i - 1].name == entries[i].name) return fail(ArchiveError::of(Kind::DuplicateName));
+    }
+
+    Directory dir;
+    dir.entries_ = std::move(entries);
+    dir.index_ = index;
+    dir.index_offset_ = *index_offset;
+    dir.unexplained_bytes_ = unexplained;
+    dir.index_marker_ = *marker;
+    return dir;
+} catch (const std::bad_alloc&) {
+    return fail(ArchiveError::of(Kind::AllocationFailed));
+}
+
+std::optional<ArchiveEntry> Directory::get(std::string_view name) const {
+    const std::uint32_t hash = archive_name_hash(name);
+    for (const ArchiveEntry& e : entries_) {
+        if (e.bucket == hash && equal_ascii_folded(e.name, name)) return e;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> check_archive(Bytes archive) {
+    auto dir = Directory::parse(archive);
+    if (dir) return std::nullopt;
+    return to_string(dir.error());
+}
+
+std::expected<OwnedDirectory, ArchiveError> OwnedDirectory::parse(SharedBytes archive) try {
+    static const std::vector<std::uint8_t> kEmpty;
+    const std::vector<std::uint8_t>& bytes = archive ? *archive : kEmpty;
+    auto dir = Directory::parse(bytes);
+    if (!dir) return fail(dir.error());
+
+    const std::uint8_t* base = bytes.data();
+    OwnedDirectory out;
+    out.entries_.reserve(dir->entries_.size());
+    for (const ArchiveEntry& e : dir->entries_) {
+        out.entries_.push_back(owned::Entry{
+            .nested_length = e.nested_length,
+            .name_offset = static_cast<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(e.name.data()) - base),
+            .name_length = static_cast<std::uint32_t>(e.name.size()),
+            .bucket = e.bucket,
+            .payload_offset = e.payload_offset,
+            .node_offset = e.node_offset,
+            .payload_length = static_cast<std::uint32_t>(e.payload.size()),
+            .padding_offset = static_cast<std::uint32_t>(dir->index_offset_ + e.node_offset + 13 + e.name.size()),
+            .padding_length = static_cast<std::uint32_t>(e.padding.size()),
+            .kind = e.kind,
+        });
+    }
+    out.bytes_ = std::move(archive);
+    out.index_offset_ = dir->index_offset_;
+    out.unexplained_bytes_ = dir->unexplained_bytes_;
+    out.index_marker_ = dir->index_marker_;
+    return out;
+} catch (const std::bad_alloc&) {
+    return fail(ArchiveError::of(Kind::AllocationFailed));
+}
+
+ArchiveEntry OwnedDirectory::entry_view(const owned::Entry& e) const {
+    const Bytes all(*bytes_);
+    const std::string_view name(reinterpret_cast<const char*>(all.data() + e.name_offset), e.name_length);
+    // The buffer is immutable after parsing, so a name that no longer reads as
+    // text means memory was corrupted or the invariant was broken in code.
+    if (!base::utf8_valid(name)) throw std::logic_error("checked immutable archive name");
+    return ArchiveEntry{
+        .nested_length = e.nested_length,
+        .name = name,
+        .payload = all.subspan(e.payload_offset, e.payload_length),
+        .padding = all.subspan(e.padding_offset, e.padding_length),
+        .bucket = e.bucket,
+        .payload_offset = e.payload_offset,
+        .node_offset = e.node_offset,
+        .kind = e.kind,
+    };
+}
+
+Directory OwnedDirectory::view() const {
+    Directory dir;
+    dir.entries_.reserve(entries_.size());
+    for (const owned::Entry& e : entries_) dir.entries_.push_back(entry_view(e));
+    dir.index_ = bytes_ ? Bytes(*bytes_).subspan(index_offset_) : Bytes{};
+    dir.index_offset_ = index_offset_;
+    dir.unexplained_bytes_ = unexplained_bytes_;
+    dir.index_marker_ = index_marker_;
+    return dir;
+}
+
+std::optional<ArchiveEntry> OwnedDirectory::get(std::string_view name) const {
+    const std::uint32_t hash = archive_name_hash(name);
+    for (const owned::Entry& e : entries_) {
+        if (e.bucket != hash || e.name_length != name.size()) continue;
+        const std::string_view stored(reinterpret_cast<const char*>(bytes_->data() + e.name_offset), e.name_length);
+        if (equal_ascii_folded(stored, name)) return entry_view(e);
+    }
+    return std::nullopt;
+}
+
+}  // namespace kx::formats
