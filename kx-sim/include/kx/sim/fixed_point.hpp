@@ -13,6 +13,7 @@ namespace kx::sim {
 inline constexpr std::int32_t kFixedOne = 65536;
 
 struct FixedDivisionError {
+    using rule_error_tag = void;
     enum class Kind : std::uint8_t { DivideByZero, QuotientOverflow };
     Kind kind;
     friend bool operator==(const FixedDivisionError&, const FixedDivisionError&) = default;

@@ -1,0 +1,14 @@
+// Texts of the one host-independent contact error.
+#include "kx/sim/motion_errors.hpp"
+
+namespace kx::sim {
+
+std::string to_string(const BaseResponseError& error) {
+    return fmt::format("body contact response word {:#010x} is unsupported", error.word);
+}
+
+std::string to_debug_string(const BaseResponseError& error, bool pretty) {
+    return debug::fields("UnsupportedResponseWord", {debug::Field{"word", debug::value(error.word)}}, pretty);
+}
+
+}  // namespace kx::sim
