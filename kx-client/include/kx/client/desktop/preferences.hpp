@@ -1,0 +1,128 @@
+// The small text records that keep the user's choices between runs. Each
+// record has one writer, the only place that knows its layout; the reader
+// parses strictly and accepts a stored record only when writing the parsed
+// value again gives the very same bytes. A rejected record changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "kx/client/desktop/storage.hpp"
+
+namespace kx::client::desktop {
+
+struct PreferenceError {
+    enum class Kind {
+        TooLarge,
+        NotUtf8,
+        Layout,        // signature, version or record layout
+        Lacks,         // a key line is missing or misnamed
+        InvalidValue,  // a value that does not parse, or an unknown line
+        Refused,       // the writer refused the parsed value
+        Noncanonical,
+        Storage,       // reading the file failed
+    };
+    Kind kind;
+    std::string text;
+
+    const std::string& to_string() const { return text; }
+};
+
+template <typename T>
+using PreferenceResult = std::expected<T, PreferenceError>;
+
+struct WindowPreferences {
+    std::uint32_t width = 1280;
+    std::uint32_t height = 800;
+    bool maximized = false;
+    bool operator==(const WindowPreferences&) const = default;
+};
+
+inline constexpr std::uint32_t kWindowMinWidth = 480;
+inline constexpr std::uint32_t kWindowMaxWidth = 16384;
+inline constexpr std::uint32_t kWindowMinHeight = 360;
+inline constexpr std::uint32_t kWindowMaxHeight = 16384;
+
+enum class TitleFont : std::uint8_t { Automatic = 0, Game = 1, System = 2 };
+
+struct MenuPreferences {
+    std::uint16_t size = 100;  // percent
+    TitleFont titles = TitleFont::Automatic;
+    bool live = true;
+    bool fullscreen = false;
+    bool censor = true;
+    bool rumble = true;
+    bool classic = false;
+    bool updates = true;
+    bool onboarded = false;
+    bool operator==(const MenuPreferences&) const = default;
+};
+
+struct ComfortPreferences {
+    std::uint64_t revision = 1;  // counts changes within a run; never stored
+    std::uint16_t text = 100;    // percent
+    bool motion = false;
+    bool flashing = false;
+    bool captions = false;
+    bool smooth = true;
+    bool follow = true;
+    bool contrast = false;
+    // Equal choices, whatever the revisions.
+    bool same_choices(const ComfortPreferences& o) const {
+        return text == o.text && motion == o.motion && flashing == o.flashing && captions == o.captions &&
+               smooth == o.smooth && follow == o.follow && contrast == o.contrast;
+    }
+};
+
+enum class WorldZoom : std::uint8_t { Original = 0, More = 1, Wide = 2 };
+
+// Auto, or a fixed whole factor; the factor matters only when fixed.
+struct UiSize {
+    bool fixed = false;
+    std::uint8_t factor = 0;
+    bool operator==(const UiSize& o) const { return fixed == o.fixed && (!fixed || factor == o.factor); }
+};
+
+struct DisplayPreferences {
+    std::uint64_t revision = 1;  // counts changes within a run; never stored
+    UiSize ui;
+    WorldZoom world = WorldZoom::Original;
+};
+
+// Writers: the canonical text, or the sentence refusing the value.
+PreferenceResult<std::string> check_window_size(const WindowPreferences& value);
+PreferenceResult<std::string> save_menu_record(const MenuPreferences& value);
+PreferenceResult<std::string> save_comfort_record(const ComfortPreferences& value);
+PreferenceResult<std::string> save_display_preferences(UiSize ui, WorldZoom world);
+
+// The comfort value to keep: the current one when nothing changed, else the
+// candidate with the next revision.
+PreferenceResult<ComfortPreferences> check_comfort_record(const ComfortPreferences& current,
+                                                          const ComfortPreferences& candidate);
+
+// Readers over the stored bytes.
+PreferenceResult<WindowPreferences> decode_window_preferences(std::span<const std::uint8_t> bytes);
+PreferenceResult<MenuPreferences> decode_menu_preferences(std::span<const std::uint8_t> bytes);
+PreferenceResult<ComfortPreferences> decode_comfort_preferences(std::span<const std::uint8_t> bytes);
+PreferenceResult<DisplayPreferences> decode_display_preferences(std::span<const std::uint8_t> bytes);
+
+// Reads and decodes one record file: nothing when it is absent.
+PreferenceResult<std::optional<WindowPreferences>> read_window_preferences(const UserFileLocation& at);
+PreferenceResult<std::optional<MenuPreferences>> read_menu_preferences(const UserFileLocation& at);
+PreferenceResult<std::optional<ComfortPreferences>> read_comfort_preferences(const UserFileLocation& at);
+PreferenceResult<std::optional<DisplayPreferences>> read_display_preferences(const UserFileLocation& at);
+
+}  // namespace kx::client::desktop
+
+template <>
+struct fmt::formatter<kx::client::desktop::PreferenceError> : fmt::formatter<std::string_view> {
+    auto format(const kx::client::desktop::PreferenceError& e, fmt::format_context& ctx) const {
+        return fmt::formatter<std::string_view>::format(e.text, ctx);
+    }
+};
