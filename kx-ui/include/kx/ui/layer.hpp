@@ -1,0 +1,22 @@
+// Paint and input layers: an order class and an Id. A higher class paints later
+// and wins hit tests.
+#pragma once
+
+#include "kx/ui/id.hpp"
+
+#include <cstdint>
+
+namespace kx::ui {
+
+enum class Order : std::uint8_t { Base = 1, Floating = 2, Overlay = 3 };
+
+struct LayerId {
+    Order order = Order::Base;
+    Id id = Id::from_value(1);
+
+    friend constexpr bool operator==(const LayerId&, const LayerId&) = default;
+    static constexpr LayerId base(Id id) { return {Order::Base, id}; }
+    static constexpr LayerId floating(Id id) { return {Order::Floating, id}; }
+};
+
+}  // namespace kx::ui
