@@ -1,0 +1,109 @@
+// Task operations on the draw-task tree. Lists keep insertion order and
+// removal closes the gap, so the presentation's visiting order is stable.
+#include "kx/client/hotseat_match/engine/draw_tasks.hpp"
+
+#include <algorithm>
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+bool attached_anywhere(const DrawTaskTree& tree, const RegistryEntity& entity) {
+    for (const auto& child : tree.address5)
+        if (child.scene == 0 && child.entity == entity) return true;
+    if (std::find(tree.address6.begin(), tree.address6.end(), entity) != tree.address6.end()) return true;
+    for (const auto& team : tree.teams)
+        if (std::find(team.begin(), team.end(), entity) != team.end()) return true;
+    return false;
+}
+
+std::expected<void, std::string> remove_task(DrawTaskTree& tree, const RegistryEntity& entity) {
+    auto ordinary = std::find_if(tree.address5.begin(), tree.address5.end(),
+                                 [&](const Task5Child& c) { return c.scene == 0 && c.entity == entity; });
+    if (ordinary != tree.address5.end()) {
+        tree.address5.erase(ordinary);
+        return {};
+    }
+    if (auto it = std::find(tree.address6.begin(), tree.address6.end(), entity); it != tree.address6.end()) {
+        tree.address6.erase(it);
+        return {};
+    }
+    for (auto& team : tree.teams) {
+        if (auto it = std::find(team.begin(), team.end(), entity); it != team.end()) {
+            team.erase(it);
+            return {};
+        }
+    }
+    return std::unexpected("The removed task is absent from its retained parent.");
+}
+
+std::expected<void, std::string> apply_one(DrawTaskTree& tree, const TaskOperation& op) {
+    switch (op.kind) {
+        case 0:
+        case 1:
+            if (!op.parent) return std::unexpected("The task constructor has no recovered parent address.");
+            return construct_task(tree, op.entity, op.parent);
+        case 2: return remove_task(tree, op.entity);
+        default: return {};
+    }
+}
+
+}  // namespace
+
+std::expected<void, std::string> construct_task(DrawTaskTree& tree, const RegistryEntity& entity,
+                                                const std::optional<ParentAddress>& parent) {
+    const bool out_of_pool = (entity.category == RegistryEntity::kActor && entity.id > 47) ||
+                             (entity.category == RegistryEntity::kGrave && entity.index > 47) ||
+                             (entity.category == RegistryEntity::kProjectile && entity.index > 63'763);
+    if (out_of_pool) return std::unexpected("The task identity is outside its normal owner pool.");
+    if (attached_anywhere(tree, entity)) return std::unexpected("The normal task identity is already attached to a parent.");
+    if (!parent) return std::unexpected("The task constructor has no recovered parent address.");
+    const char* full = "The normal task parent exceeds its live child bound.";
+    if (parent->kind == 5 && parent->team == 0) {
+        if (tree.address5.size() >= DrawTaskTree::kAddress5Bound) return std::unexpected(full);
+        tree.address5.push_back(Task5Child{0, entity, 0, 0});
+        return {};
+    }
+    std::vector<RegistryEntity>* list = nullptr;
+    if (parent->kind == 2 && parent->team >= 1 && parent->team <= 6) list = &tree.teams[parent->team - 1];
+    if (parent->kind == 6 && parent->team == 0) list = &tree.address6;
+    if (list == nullptr) return std::unexpected("The constructed task has no supported original parent address.");
+    if (list->size() >= DrawTaskTree::kParentBound) return std::unexpected(full);
+    list->push_back(entity);
+    return {};
+}
+
+std::expected<void, std::string> apply_task_operations(DrawTaskTree& tree, std::span<const TaskOperation> operations) {
+    for (const auto& op : operations) {
+        if (auto r = apply_one(tree, op); !r) return r;
+    }
+    return {};
+}
+
+std::expected<void, std::string> attach_scene_task(DrawTaskTree& tree, std::span<const TaskOperation> operations) {
+    for (const auto& op : operations) {
+        if (op.kind < 4) {
+            if (auto r = apply_one(tree, op); !r) return r;
+            continue;
+        }
+        if (op.kind == 4) {
+            if (op.scene_slot >= DrawTaskTree::kSceneSlots)
+                return std::unexpected("The scene task identity is outside its normal owner pool.");
+            const bool attached = std::any_of(tree.address5.begin(), tree.address5.end(), [&](const Task5Child& c) {
+                return c.scene == 1 && c.scene_slot == op.scene_slot;
+            });
+            if (attached) return std::unexpected("The scene task slot is already attached to address5.");
+            if (tree.address5.size() >= DrawTaskTree::kAddress5Bound)
+                return std::unexpected("The normal task parent exceeds its live child bound.");
+            tree.address5.push_back(Task5Child{1, {}, op.scene_slot, op.order});
+            continue;
+        }
+        auto it = std::find_if(tree.address5.begin(), tree.address5.end(), [&](const Task5Child& c) {
+            return c.scene == 1 && c.scene_slot == op.scene_slot && c.order == op.order;
+        });
+        if (it == tree.address5.end()) return std::unexpected("The removed scene task is absent from address5.");
+        tree.address5.erase(it);
+    }
+    return {};
+}
+
+}  // namespace kx::client::hotseat_match::engine

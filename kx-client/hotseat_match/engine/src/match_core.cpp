@@ -1,0 +1,99 @@
+// Building the match state from a prepared start, in the fixed order the
+// registry's ranks depend on.
+#include "kx/client/hotseat_match/engine/match_core.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+[[noreturn]] void fault(const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+    std::abort();
+}
+
+}  // namespace
+
+std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
+    if (!start.actors) fault("prepared actor capacity");
+    auto core = std::make_unique<MatchCore>();
+    core->controls = MatchControls::create();
+    sim::ActorTable& table = *start.actors;
+    Environment& environment = core->state.environment;
+
+    std::array<std::int64_t, 6> team_health{};
+    std::array<std::uint8_t, 6> occupied_per_team{};
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        const sim::PreparedControl& control = table.slots[s];
+        ActorSummary& summary = environment.actors[s];
+        if (control.empty()) continue;
+        if ((control.binding_present & 1u) == 0) fault("match actors have bound health");
+        const auto& words = control.movement.words;
+        summary.occupied = true;
+        summary.x = static_cast<std::int32_t>(words[sim::KelboMovementWords::kX]);
+        summary.y = static_cast<std::int32_t>(words[sim::KelboMovementWords::kY]);
+        summary.health = static_cast<std::int32_t>(control.binding.health);
+        summary.damage_total = control.binding.damage_total;
+        summary.facing = static_cast<std::int32_t>(words[sim::KelboMovementWords::kFacing]);
+        summary.team = words[sim::KelboMovementWords::kIdentity1];
+        summary.kelbo = words[sim::KelboMovementWords::kIdentity2];
+        if (summary.health >= 0) team_health[s / 8] += summary.health;
+        ++occupied_per_team[s / 8];
+    }
+    std::int64_t maximum = 0;
+    for (auto total : team_health) maximum = std::max(maximum, total);
+    environment.health_bars.maximum = static_cast<std::int32_t>(std::min<std::int64_t>(maximum, INT32_MAX));
+
+    for (std::size_t t = start.team_count; t < 6; ++t) {
+        environment.team_words_a[t] = 0;
+        environment.team_words_b[t] = 0;
+    }
+
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        if (table.slots[s].empty()) continue;
+        const auto key = RegistryEntity::actor(static_cast<std::uint8_t>(s));
+        const auto slot = core->common_registry.append(key);
+        if (!slot) fault("checked initial shared registry capacity");
+        core->common_registry.raise(*slot);
+        if (!construct_task(core->state.draw_tasks, key, ParentAddress{2, static_cast<std::uint32_t>(s / 8 + 1)}))
+            fault("prepared actor task parent");
+    }
+
+    for (const auto& op : start.initial_world_objects) {
+        if (op.kind > 1 || op.registration > 1) continue;
+        const auto slot = core->common_registry.append(op.entity);
+        if (!slot) fault("checked initial shared registry capacity");
+        if (op.registration == 1) core->common_registry.raise(*slot);
+    }
+    if (!apply_task_operations(core->state.draw_tasks, start.initial_world_objects))
+        fault("checked initial world task parents");
+
+    if (start.team_count > 6) fault("Root HUD registration exceeds the actual physical team domain.");
+    for (std::uint32_t t = 1; t <= start.team_count; ++t) core->state.root_hud.teams.push_back(t);
+
+    core->team_count = start.team_count;
+    if (start.configuration.teams) {
+        for (std::size_t t = 0; t < 6; ++t) core->team_kelbo_counts[t] = (*start.configuration.teams)[t].revivo;
+    } else {
+        core->team_kelbo_counts = occupied_per_team;
+    }
+    core->teams = std::move(start.teams);
+    core->weapons = std::move(start.weapons);
+    core->configuration = start.configuration;
+    core->terrain = std::move(start.terrain);
+    core->state.projectiles = std::move(start.projectiles);
+    core->actors = std::move(start.actors);
+
+    for (auto& grave : core->state.graves) grave[0] = 2;
+    const auto water = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(core->actors->shared[sim::shared_word::kWaterline]) << 16);
+    environment.water_start = water;
+    environment.water_target = water;
+
+    core->working_actors = std::make_unique<sim::ActorTable>();
+    start.initial_world_objects.clear();
+    return core;
+}
+
+}  // namespace kx::client::hotseat_match::engine
