@@ -1,0 +1,50 @@
+// The desktop run: where the user's files live, the window the program opens
+// with, and the hand-over to the native host that runs the event loop.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "kx/client/desktop/storage.hpp"
+
+namespace kx::client::desktop {
+
+inline constexpr std::string_view kApplicationId = "tarvold";
+
+struct WindowOptions {
+    std::string title = "Tarvold";
+    double width = 1280;  // inner size in points
+    double height = 800;
+    double min_width = 640;
+    double min_height = 480;
+    bool maximized = false;
+};
+
+// The options from the saved window record in the given storage folder; any
+// problem with the folder or the record gives the defaults, silently.
+WindowOptions window_options_for(const std::expected<std::filesystem::path, StorageError>& storage);
+
+// "crash-last.log" in the user storage folder, when there is one.
+std::optional<std::filesystem::path> crash_log_path();
+
+struct RunError {
+    std::string text;
+    const std::string& to_string() const { return text; }
+};
+
+// Resolves storage, reads the window record and fixes the window options, then
+// hands them to the native host; returns when the host's event loop ends.
+std::expected<void, RunError> run(std::optional<std::string> asset_root);
+
+}  // namespace kx::client::desktop
+
+template <>
+struct fmt::formatter<kx::client::desktop::RunError> : fmt::formatter<std::string_view> {
+    auto format(const kx::client::desktop::RunError& e, fmt::format_context& ctx) const {
+        return fmt::formatter<std::string_view>::format(e.text, ctx);
+    }
+};

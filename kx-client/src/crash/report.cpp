@@ -1,0 +1,300 @@
+#include "kx/client/crash/report.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include <fmt/format.h>
+
+#include "kx/client/desktop/atomic_file.hpp"
+#include "kx/client/desktop/run.hpp"
+#include "kx/client/native/error_dialog.hpp"
+#include "utf8.hpp"
+
+namespace kx::client::crash {
+
+namespace fs = std::filesystem;
+
+std::string panic_text(std::string_view message, const std::optional<Location>& location) {
+    std::string where = location ? fmt::format("{}:{}:{}", location->file, location->line, location->column)
+                                 : std::string("unknown");
+    return fmt::format("Tarvold {} panic\nLocation: {}\nMessage: {}\n", kVersion, where, message);
+}
+
+std::string startup_text(std::string_view error) {
+    return fmt::format("Tarvold {} startup error\nError: {}\n", kVersion, error);
+}
+
+std::string crash_dialog_text(std::string_view intro, std::string_view message, const std::optional<fs::path>& log) {
+    std::string text(intro);
+    text += "\n\n";
+    text += kx::client::detail::utf8_prefix(message, kDialogMessageLimit);
+    if (log) {
+        text += "\n\nDetails were written to:\n";
+        text += log->string();
+    }
+    text += "\n\nSee RECOVERY_GUIDE.md for troubleshooting and recovery steps.";
+    return text;
+}
+
+std::optional<fs::path> write_crash_log_at(const std::optional<fs::path>& path, std::string_view text) {
+    if (!path) return std::nullopt;
+    fs::path parent = path->parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        fs::create_directories(parent, ec);
+        if (ec) return std::nullopt;
+    }
+    // Nothing there, or a regular file: anything else is left untouched.
+    auto placeable = [&] {
+        struct stat st {};
+        if (::lstat(path->c_str(), &st) == 0) return S_ISREG(st.st_mode);
+        return errno == ENOENT;
+    };
+    if (!placeable()) return std::nullopt;
+    std::string_view cut = kx::client::detail::utf8_prefix(text, kCrashLogLimit);
+    auto written = desktop::replace_file(
+        *path, std::span(reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size()), placeable);
+    if (!written) return std::nullopt;
+    return path;
+}
+
+std::optional<fs::path> write_crash_log(std::string_view text) {
+    return write_crash_log_at(desktop::crash_log_path(), text);
+}
+
+Reporter::Reporter(LogPath log_path, Dialog dialog, Stream err)
+    : log_path_(std::move(log_path)), dialog_(std::move(dialog)), err_(std::move(err)) {}
+
+void Reporter::report_panic(const std::optional<std::string>& message, const std::optional<Location>& location) {
+    const std::string shown = message.value_or("unknown panic payload");
+    const std::string text = panic_text(shown, location);
+    std::optional<fs::path> log;
+    {
+        // A second panic waits here, so neither the log nor standard error
+        // ever holds two reports mixed together.
+        std::lock_guard guard(lock_);
+        log = write_crash_log_at(log_path_(), text);
+        std::string out = text + "\n";
+        if (log) out += fmt::format("Crash log written to: {}\n", log->string());
+        err_(out);
+    }
+    dialog_gate("Tarvold Error",
+                crash_dialog_text("Tarvold encountered an unexpected error and must close:", shown, log));
+}
+
+void Reporter::report_startup_failure(std::string_view error) {
+    std::optional<fs::path> log;
+    {
+        std::lock_guard guard(lock_);
+        log = write_crash_log_at(log_path_(), startup_text(error));
+        std::string out = fmt::format("Could not open the desktop window: {}\n", error);
+        if (log) out += fmt::format("Crash log written to: {}\n", log->string());
+        err_(out);
+    }
+    dialog_gate("Tarvold Startup Error", crash_dialog_text("Tarvold could not start:", error, log));
+}
+
+void Reporter::dialog_gate(std::string_view title, std::string_view text) {
+    // Read before the flag: a suppressed report leaves the flag unset.
+    if (std::getenv("TARVOLD_NO_ERROR_DIALOG") != nullptr) return;
+    if (dialog_shown_.exchange(true)) return;
+    dialog_(title, text);
+}
+
+Reporter& process_reporter() {
+    static Reporter reporter(
+        [] { return desktop::crash_log_path(); }, [](std::string_view title, std::string_view text) {
+            native::show_error_dialog(title, text);
+        },
+        [](std::string_view text) {
+            std::fwrite(text.data(), 1, text.size(), stderr);
+            std::fflush(stderr);
+        });
+    return reporter;
+}
+
+void panic_hook(const std::optional<std::string>& message, const std::optional<Location>& location) {
+    process_reporter().report_panic(message, location);
+}
+
+namespace {
+
+thread_local bool t_reporting = false;
+
+void write_stderr(std::string_view s) {
+    while (!s.empty()) {
+        ssize_t n = ::write(STDERR_FILENO, s.data(), s.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        s.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// The payload of an exception as panic text, or nothing when it is not text.
+std::optional<std::string> payload_text(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return std::string(x.what());
+    } catch (const std::string& s) {
+        return s;
+    } catch (const char* s) {
+        return std::string(s != nullptr ? s : "");
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void report_escaped(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const Panicked&) {
+        return;  // already reported where it was raised
+    } catch (...) {
+    }
+    if (t_reporting) return;
+    t_reporting = true;
+    panic_hook(payload_text(e), std::nullopt);
+    t_reporting = false;
+}
+
+[[noreturn]] void on_terminate() noexcept {
+    static std::atomic<bool> entered{false};
+    if (!entered.exchange(true)) {
+        try {
+            if (auto e = std::current_exception()) {
+                report_escaped(e);
+            } else if (!t_reporting) {
+                panic_hook(std::string("terminate called without an active exception"), std::nullopt);
+            }
+        } catch (...) {
+        }
+    }
+    std::abort();
+}
+
+// What a fatal signal may touch: fixed buffers filled before any signal came.
+constexpr std::size_t kPathBuffer = 4096 + 64;
+struct SignalLog {
+    bool ready = false;
+    char target[kPathBuffer];
+    char slots[desktop::kTemporarySlots][kPathBuffer];
+};
+SignalLog g_signal_log;
+alignas(16) char g_signal_stack[64 * 1024];
+
+bool copy_path(char* dst, const fs::path& p) {
+    const std::string& s = p.native();
+    if (s.size() + 1 > kPathBuffer) return false;
+    std::memcpy(dst, s.c_str(), s.size() + 1);
+    return true;
+}
+
+struct Buffer {
+    char data[kPathBuffer + 256];
+    std::size_t size = 0;
+    void add(const char* s) {
+        while (*s != '\0' && size < sizeof data) data[size++] = *s++;
+    }
+};
+
+// Async-signal-safe: open, write, fsync, lstat, rename, unlink only.
+bool write_signal_log(const Buffer& text) {
+    if (!g_signal_log.ready) return false;
+    for (auto& slot : g_signal_log.slots) {
+        int fd = ::open(slot, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        bool ok = ::write(fd, text.data, text.size) == static_cast<ssize_t>(text.size) && ::fsync(fd) == 0;
+        ::close(fd);
+        struct stat st {};
+        if (::lstat(g_signal_log.target, &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) ok = false;
+        if (ok && ::rename(slot, g_signal_log.target) == 0) return true;
+        ::unlink(slot);
+        return false;
+    }
+    return false;
+}
+
+void on_fatal_signal(int sig) {
+    const char* name = sig == SIGSEGV  ? "SIGSEGV (invalid memory access)"
+                       : sig == SIGBUS ? "SIGBUS (bus error)"
+                       : sig == SIGFPE ? "SIGFPE (arithmetic error)"
+                       : sig == SIGILL ? "SIGILL (illegal instruction)"
+                                       : "unknown";
+    Buffer text;
+    text.add("Tarvold 0.2.3 panic\nLocation: unknown\nMessage: fatal signal ");
+    text.add(name);
+    text.add("\n");
+    bool logged = write_signal_log(text);
+    Buffer out = text;
+    out.add("\n");
+    if (logged) {
+        out.add("Crash log written to: ");
+        out.add(g_signal_log.target);
+        out.add("\n");
+    }
+    write_stderr(std::string_view(out.data, out.size));
+    // The handler was installed to run once; the signal now ends the process.
+    ::raise(sig);
+}
+
+}  // namespace
+
+void install_panic_hook() {
+    std::set_terminate(on_terminate);
+
+    if (auto path = desktop::crash_log_path(); path && copy_path(g_signal_log.target, *path)) {
+        bool ok = true;
+        for (int i = 0; i < desktop::kTemporarySlots; ++i) {
+            ok = ok && copy_path(g_signal_log.slots[i], desktop::temporary_slot_path(*path, i));
+        }
+        g_signal_log.ready = ok;
+    }
+    stack_t stack{};
+    stack.ss_sp = g_signal_stack;
+    stack.ss_size = sizeof g_signal_stack;
+    ::sigaltstack(&stack, nullptr);
+    struct sigaction action {};
+    action.sa_handler = on_fatal_signal;
+    action.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::sigaction(sig, &action, nullptr);
+}
+
+[[noreturn]] void panic(std::string_view message, std::source_location where) {
+    if (t_reporting) {
+        // A panic while reporting one: nothing more can be trusted.
+        write_stderr("Tarvold panicked while reporting a panic\n");
+        std::abort();
+    }
+    t_reporting = true;
+    try {
+        panic_hook(std::string(message), Location{where.file_name(), where.line(), where.column()});
+    } catch (...) {
+    }
+    t_reporting = false;
+    throw Panicked{};
+}
+
+bool run_guarded(const std::function<void()>& body) noexcept {
+    try {
+        body();
+        return true;
+    } catch (...) {
+        report_escaped(std::current_exception());
+    }
+    return false;
+}
+
+}  // namespace kx::client::crash
