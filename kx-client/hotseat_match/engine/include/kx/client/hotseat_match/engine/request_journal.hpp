@@ -1,0 +1,120 @@
+// The per-tick journal of everything the steps of a tick want to change
+// outside the actor table: registry and task events, actor requests, health
+// receipts, fire effects, sound cues and entity effects. It carries its own
+// working copy of the registry, so registrations made during the tick are
+// visible to later steps without touching MatchCore before the commit. One
+// byte budget bounds the whole journal, so a runaway tick ends with an error
+// instead of exhausting memory.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kx/client/hotseat_match/engine/common_registry.hpp"
+#include "kx/client/hotseat_match/engine/draw_tasks.hpp"
+#include "kx/sim/prepared_control.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+struct RegistryEvent {
+    std::uint32_t kind = 0;  // set by the entity events that record it
+    RegistryEntity entity{};
+    std::uint32_t rank = 0;
+};
+
+struct JournalRequest {
+    static constexpr std::uint64_t kJournalOwner = ~0ULL;
+    std::uint64_t owner = 0;                  // an actor slot, an entity id, or all ones
+    std::array<std::uint32_t, 4> payload{};  // for actor requests: kind, then three values
+};
+
+struct HealthReceipt {
+    std::array<std::uint32_t, 8> words{};
+};
+
+struct FireEffect {
+    std::uint32_t slot = 0;
+    std::uint32_t request_kind = 0;
+    std::int32_t value = 0;
+    std::array<std::uint32_t, 2> words{};
+};
+
+struct CommonCue {
+    std::uint32_t target_kind = 0;  // 0 actor, 1 team, 2 entity, 3+ environment
+    std::uint32_t team = 0;
+    std::uint32_t kelbo_or_entity = 0;
+    std::array<std::uint32_t, 4> sound{};
+    bool via_actor_handle = false;
+    bool via_speech_bank = false;
+};
+
+struct EntityEffect {
+    std::uint32_t entity = 0;
+    std::array<std::uint32_t, 4> words{};
+};
+
+class RequestJournal {
+public:
+    static constexpr std::size_t kByteBudget = 33'554'432;
+    static constexpr std::size_t kMaxTaskEvents = 127'720;
+    static constexpr std::size_t kMaxRequests = 262'144;
+    static constexpr std::size_t kMaxEffects = 8'192;
+    static constexpr std::size_t kEventBytes = 48;  // registry event, task event, cue, entity effect
+    static constexpr std::size_t kRequestBytes = 24;
+    static constexpr std::size_t kReceiptBytes = 32;
+    static constexpr std::size_t kFireEffectBytes = 20;
+
+    enum class List : std::uint8_t {
+        RegistryEvents,
+        TaskEvents,
+        Requests,
+        HealthReceipts,
+        FireEffects,
+        CommonCues,
+        EntityEffects,
+    };
+
+    explicit RequestJournal(const CommonRegistry& registry) : registry(registry) {}
+
+    std::size_t journal_bytes() const;
+    // True when the journal is open, the added bytes fit the budget and the
+    // list's own count bound (task events, requests) is not yet reached.
+    bool budget_allows(std::size_t added_bytes, List list) const;
+
+    CommonRegistry registry;
+    std::vector<RegistryEvent> registry_events;
+    std::vector<TaskOperation> task_events;
+    std::vector<JournalRequest> requests;
+    std::vector<HealthReceipt> health_receipts;
+    std::vector<FireEffect> fire_effects;
+    std::vector<CommonCue> common_cues;
+    std::vector<EntityEffect> entity_effects;
+    std::array<std::vector<std::uint32_t>, sim::kActorSlots> actor_receipts;
+    std::optional<std::string> stored_error;  // used by the request draining
+    bool reply_flag = false;                  // controller replies
+    std::array<std::uint32_t, 2> reply_words{};
+    bool exhausted = false;
+};
+
+// Moves the posted messages (bit 0 of `present` set) of actor slot 0..47 into
+// the journal's requests, each with its receipt index. A refused append sets
+// `exhausted` and stops; the caller that drains reports it.
+void take_actor_requests(RequestJournal& journal, std::size_t slot, std::span<const sim::MessageEntry> messages);
+
+// Stages the pending terrain edits when there are any; nothing staged
+// otherwise. `stage` is the staging operation of the weapons' terrain edits.
+template <class Edits, class Stage>
+auto stage_pending_terrain_edits(const Edits& edits, Stage&& stage)
+    -> std::expected<std::optional<typename decltype(stage(edits))::value_type>, std::string> {
+    if (edits.stamps.empty() && edits.changes.empty()) return std::nullopt;
+    auto staged = stage(edits);
+    if (!staged) return std::unexpected(std::move(staged.error()));
+    return std::optional(std::move(*staged));
+}
+
+}  // namespace kx::client::hotseat_match::engine

@@ -1,0 +1,120 @@
+// The match tick: advances one match by exactly one 20 ms tick. It admits the
+// tick's commands, applies pending cheats, lets the computer player act,
+// merges the queues, steps the actors, visits the projectiles, runs the turn
+// controller and then commits every working copy at once. Until the commit
+// MatchCore is untouched, so a failed tick leaves the match exactly as it
+// was, pending cheats and random state included.
+//
+// The later phases (computer player, actor step, projectiles, turn controller,
+// terrain staging) reach the tick through TickPhases; IdleTickPhases is the
+// implementation of a match in which nothing acts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kx/client/hotseat_match/engine/commands.hpp"
+#include "kx/client/hotseat_match/engine/error_context.hpp"
+#include "kx/client/hotseat_match/engine/match_core.hpp"
+#include "kx/client/hotseat_match/engine/request_journal.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+inline constexpr std::string_view kCheatAnnouncement = "*** OK ***";
+inline constexpr std::uint32_t kCheatAnnouncementStyle = 23;
+
+struct TickOutcome {
+    bool landscape_replaced = false;
+    std::uint64_t tick_before = 0;  // the tick counter before this tick
+    std::uint64_t tick = 0;         // after it
+    std::uint32_t dry_motion_slots = 0;
+    std::uint32_t stepped_slots = 0;
+    std::uint32_t actor_passes = 0;       // shared word 13
+    std::uint32_t dry_motion_passes = 0;  // shared word 14
+    std::uint8_t applied_cheats = 0;      // cheat bits applied in this tick
+    std::array<std::int32_t, sim::kActorSlots> tool_sums_27{};
+    std::array<std::int32_t, sim::kActorSlots> tool_sums_28{};
+};
+
+struct TickContext {
+    std::uint8_t control_byte = 0;
+    // Copied from the match's control state; a reset request makes the first
+    // two 0 and 1 for this tick.
+    std::array<std::uint32_t, 3> control_words{};
+    ErrorSlot error_slot;
+    bool landscape_changed = false;     // set by a phase that changed the landscape
+    bool terrain_edits_queued = false;  // set by a phase that queued stamps or changes
+};
+
+struct ActorStepResult {
+    std::uint64_t tick_before = 0;
+    std::uint32_t dry_motion_slots = 0;
+    std::uint32_t stepped_slots = 0;
+    std::uint32_t actor_passes = 0;
+    std::uint32_t dry_motion_passes = 0;
+};
+
+// What the phases of one tick work on: the working copies and the journal.
+// The parts of MatchCore that never change during a match are read through
+// `core`; the phases never write MatchCore directly.
+struct TickWork {
+    const MatchCore& core;
+    MatchControls& controls;
+    sim::ActorTable& actors;
+    MatchState& state;
+    RequestJournal& journal;
+    TickContext& context;
+};
+
+class TickPhases {
+public:
+    virtual ~TickPhases() = default;
+    // Statistics attribution and the computer player of the active team;
+    // returns this tick's command packets (none when no computer acted).
+    virtual std::expected<std::vector<CpuPacket>, std::string> computer_player(TickWork& work) = 0;
+    // Collision views and the actors' footprint contacts.
+    virtual std::expected<void, std::string> footprint_contacts(TickWork& work) = 0;
+    virtual std::expected<ActorStepResult, sim::MovementSessionError> step_actors(
+        TickWork& work, std::span<const MatchCommand> merged) = 0;
+    virtual std::expected<void, std::string> visit_projectiles(TickWork& work) = 0;
+    virtual std::expected<void, std::string> run_turn_controller(TickWork& work) = 0;
+    // Called only when the tick queued terrain edits or a phase changed the
+    // landscape: the staged planes that replace the match's, or none when the
+    // actor step already staged them.
+    virtual std::expected<std::optional<TerrainPlanes>, std::string> stage_terrain_edits(TickWork& work) = 0;
+};
+
+// The frame of the actor step that holds even when nothing acts: the tick
+// counter (refused at its maximum), cleared message queues and receipts of
+// every occupied slot, and the two pass counters.
+std::expected<ActorStepResult, sim::MovementSessionError> step_idle_actors(sim::ActorTable& actors);
+
+class IdleTickPhases : public TickPhases {
+public:
+    std::expected<std::vector<CpuPacket>, std::string> computer_player(TickWork&) override { return {}; }
+    std::expected<void, std::string> footprint_contacts(TickWork&) override { return {}; }
+    std::expected<ActorStepResult, sim::MovementSessionError> step_actors(TickWork& work,
+                                                                         std::span<const MatchCommand>) override {
+        return step_idle_actors(work.actors);
+    }
+    std::expected<void, std::string> visit_projectiles(TickWork&) override { return {}; }
+    std::expected<void, std::string> run_turn_controller(TickWork&) override { return {}; }
+    std::expected<std::optional<TerrainPlanes>, std::string> stage_terrain_edits(TickWork&) override {
+        return std::nullopt;
+    }
+};
+
+std::expected<TickOutcome, std::string> tick_match(MatchCore& core, std::span<const MatchCommand> commands,
+                                                   std::uint8_t control_byte, TickPhases& phases);
+std::expected<TickOutcome, std::string> tick_match(MatchCore& core, std::span<const MatchCommand> commands,
+                                                   std::uint8_t control_byte);
+
+// The one block copy of the whole actor table, slots and shared words.
+void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to);
+
+}  // namespace kx::client::hotseat_match::engine

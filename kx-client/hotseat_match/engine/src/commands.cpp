@@ -1,0 +1,89 @@
+// Admission, conversion and merge of the command queues.
+#include "kx/client/hotseat_match/engine/commands.hpp"
+
+#include "kx/client/hotseat_match/engine/match_core.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+std::expected<void, std::string> admit_human_commands(const MatchCore& core, std::span<const MatchCommand> commands) {
+    if (commands.size() > kMaxQueuedCommands) return std::unexpected("The match command queue is full.");
+    for (const auto& command : commands) {
+        if (command.kind == kCpuTargetCommandKind) return std::unexpected("CPU target input origin");
+        const auto team = static_cast<std::uint8_t>(command.slot / 8 + 1);
+        const auto& teams = core.configuration.teams;
+        if (teams && team >= 1 && team <= 6 && (*teams)[team - 1].computer_controlled)
+            return std::unexpected("A computer-controlled team does not accept human gameplay commands.");
+        if (command.slot >= sim::kActorSlots || core.actors->slots[command.slot].empty())
+            return std::unexpected("The match command targets an unavailable kelbo.");
+    }
+    return {};
+}
+
+std::expected<std::vector<MatchCommand>, std::string> convert_cpu_packets(
+    std::span<const CpuPacket> packets, std::uint64_t acting_slot, std::span<const PreparedWeaponRecord> weapons) {
+    std::vector<MatchCommand> commands;
+    commands.reserve(packets.size());
+    for (const auto& packet : packets) {
+        MatchCommand command;
+        command.slot = acting_slot;
+        switch (packet.code) {
+            case 1023:
+            case 1024:
+            case 1027:
+            case 1028:
+            case 1029:
+            case 1030:
+                command.kind = 0;
+                command.payload[0] = packet.code;
+                break;
+            case 1042: {
+                command.kind = 1;
+                std::size_t i = 0;
+                while (i < weapons.size() && weapons[i].weapon_number != packet.value) ++i;
+                if (i == weapons.size()) return std::unexpected("The CPU selected an unprepared physical capability.");
+                command.index = i;
+                break;
+            }
+            case 1041:
+                if (packet.trailing_byte != 5 || packet.trailing_count != 0)
+                    return std::unexpected("The CPU target packet has unrecovered trailing words.");
+                command.kind = kCpuTargetCommandKind;
+                command.payload = {static_cast<std::uint32_t>(packet.x), static_cast<std::uint32_t>(packet.y),
+                                   packet.words[0], packet.words[1], 0};
+                break;
+            case 1054: command.kind = 7; break;
+            case 1025:
+                command.kind = 8;
+                command.payload[0] = 1;
+                break;
+            case 1026:
+                command.kind = 8;
+                command.payload[1] = 1;
+                break;
+            case 1038:
+                if (packet.value > 255) return std::unexpected("CPU fuse word is outside its original0..4 producer.");
+                command.kind = 11;
+                command.payload[0] = packet.value;
+                break;
+            case 1031: command.kind = 14; break;
+            case 1032: command.kind = 15; break;
+            case 1033: command.kind = 17; break;
+            default: return std::unexpected("The CPU output has no recovered command receiver.");
+        }
+        commands.push_back(command);
+    }
+    return commands;
+}
+
+std::expected<void, std::string> merge_command_queues(std::span<const MatchCommand> cpu,
+                                                      std::span<const MatchCommand> human,
+                                                      std::vector<MatchCommand>& merged) {
+    merged.clear();
+    merged.reserve(cpu.size() + human.size());
+    merged.insert(merged.end(), cpu.begin(), cpu.end());
+    merged.insert(merged.end(), human.begin(), human.end());
+    if (merged.size() > kMaxQueuedCommands) return std::unexpected("The combined human/CPU command queue is full.");
+    return {};
+}
+
+}  // namespace kx::client::hotseat_match::engine

@@ -1,0 +1,230 @@
+// The tick in its fixed order of steps. Every step before the commit works on
+// working copies; the commit swaps them in and cannot fail.
+#include "kx/client/hotseat_match/engine/tick.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kx/sim/constraint_reach.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+constexpr std::array<std::uint8_t, 7> kCheatOrder{1, 4, 2, 3, 5, 6, 7};
+
+[[noreturn]] void fault(const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+    std::abort();
+}
+
+std::uint8_t apply_pending_cheats(sim::ActorTable& actors, MatchState& state) {
+    const std::uint8_t pending = state.lead.pending_cheats;
+    std::uint8_t applied = 0;
+    for (std::uint8_t cheat : kCheatOrder) {
+        const auto bit = static_cast<std::uint8_t>(1u << cheat);
+        if ((pending & bit) == 0) continue;
+        queue_text_announcement(state.root_hud, kCheatAnnouncement, kCheatAnnouncementStyle);
+        switch (cheat) {
+            case 2: state.cheats.words = {8, 0}; break;
+            case 3: state.cheats.flag = 1; break;
+            case 4:
+                for (auto& slot : actors.slots)
+                    if (!slot.empty() && slot.binding_present == 1) slot.binding.puff_variant = 1;
+                break;
+            case 5:
+                for (auto& slot : actors.slots)
+                    if (!slot.empty()) slot.jump_flag = 1;
+                break;
+            case 7:
+                for (auto& slot : actors.slots) {
+                    if (slot.empty() || (slot.binding_present & 1u) == 0) continue;
+                    slot.binding_present = 1;
+                    slot.binding.no_fall_damage = 1;
+                }
+                break;
+            default: break;  // 1 and 6 act through the applied-cheat byte
+        }
+        if (cheat != 2) {
+            state.lead.applied_cheats |= bit;
+            applied |= bit;
+        }
+    }
+    return applied;
+}
+
+std::expected<void, std::string> mark_active_kelbo(const MatchCore& core, sim::ActorTable& actors,
+                                                   const TurnState& turn) {
+    bool any_kelbo = false;
+    for (auto count : core.team_kelbo_counts) any_kelbo = any_kelbo || count != 0;
+    if (!any_kelbo) return {};
+
+    bool rope_reach = false;
+    for (const auto& weapon : core.weapons) rope_reach = rope_reach || weapon.kind != PreparedWeaponRecord::kRopeOnlyKind;
+    if (rope_reach) {
+        const auto force = static_cast<std::int32_t>(actors.shared[sim::shared_word::kRegistryForce]);
+        const auto reach = sim::triangular_constraint_reach(force);
+        if (!reach) return std::unexpected(to_string(reach.error()));
+        for (auto& slot : actors.slots) {
+            if (slot.empty()) continue;
+            auto& cache = slot.rope_reach_cache();
+            if (cache.flag != 0) continue;
+            cache.flag = 1;
+            cache.value = static_cast<std::uint32_t>(*reach);
+        }
+    }
+
+    const bool turn_running = (turn.phase == 1 || turn.phase == 2) && turn.active_owner == 1;
+    const bool has_active = turn.active_team >= 1 && turn.active_kelbo >= 1;
+    const std::size_t active = has_active ? (turn.active_team - 1u) * 8u + (turn.active_kelbo - 1u) : sim::kActorSlots;
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        auto& slot = actors.slots[s];
+        if (slot.empty()) continue;
+        slot.movement.words[sim::KelboMovementWords::kContinuationLock] = (turn_running && s == active) ? 1u : 0u;
+    }
+    return {};
+}
+
+void sum_tool_requests(const RequestJournal& journal, TickOutcome& outcome) {
+    for (const auto& request : journal.requests) {
+        if (request.owner >= sim::kActorSlots) continue;
+        const std::uint32_t kind = request.payload[0];
+        auto* sums = kind == 27 ? &outcome.tool_sums_27 : kind == 28 ? &outcome.tool_sums_28 : nullptr;
+        if (sums == nullptr) continue;
+        auto& sum = (*sums)[request.owner];
+        sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) + request.payload[1]);
+    }
+}
+
+}  // namespace
+
+void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to) {
+    std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(sim::ActorTable));
+}
+
+std::expected<ActorStepResult, sim::MovementSessionError> step_idle_actors(sim::ActorTable& actors) {
+    const std::uint64_t tick = actors.tick_counter();
+    if (tick == UINT64_MAX) return std::unexpected(sim::MovementSessionError{sim::MovementSessionError::TickExhausted{}});
+    ActorStepResult result;
+    result.tick_before = tick;
+    for (auto& slot : actors.slots) {
+        if (slot.empty()) continue;
+        for (auto& message : slot.messages) message.present = 0;
+        slot.set_message_count(0);
+        slot.receipt_a[0] = 0;
+        slot.receipt_b[0] = 0;
+        ++result.dry_motion_slots;
+    }
+    auto& shared = actors.shared;
+    shared[sim::shared_word::kDryMotionPasses] += 1u;
+    shared[sim::shared_word::kActorPasses] += 1u;
+    actors.set_tick_counter(tick + 1);
+    result.actor_passes = shared[sim::shared_word::kActorPasses];
+    result.dry_motion_passes = shared[sim::shared_word::kDryMotionPasses];
+    return result;
+}
+
+std::expected<TickOutcome, std::string> tick_match(MatchCore& core, std::span<const MatchCommand> commands,
+                                                   std::uint8_t control_byte, TickPhases& phases) {
+    // 1. Admission, before anything is read or copied.
+    if (auto admitted = admit_human_commands(core, commands); !admitted) return std::unexpected(admitted.error());
+
+    // 2. The working copies: the actor table as one block, then the other parts.
+    if (!core.working_actors) core.working_actors = std::make_unique<sim::ActorTable>();
+    sim::ActorTable& actors = *core.working_actors;
+    copy_actor_table(*core.actors, actors);
+    MatchState& state = core.working_state;
+    state = core.state;
+
+    TickOutcome outcome;
+    // 3. Pending cheats.
+    outcome.applied_cheats = apply_pending_cheats(actors, state);
+
+    // 4. Reset request.
+    TickContext context;
+    context.control_byte = control_byte;
+    context.control_words = state.lead.control_words;
+    if (state.lead.pending_reset != 0) {
+        context.control_words[0] = 0;
+        context.control_words[1] = 1;
+    }
+
+    // 5. Active-kelbo marking.
+    if (auto marked = mark_active_kelbo(core, actors, state.turn); !marked) return std::unexpected(marked.error());
+
+    // 6. The request journal, with its copy of the registry.
+    RequestJournal journal(core.common_registry);
+    TickWork work{core, core.controls, actors, state, journal, context};
+
+    // 7. Computer player; 8. queue merge.
+    auto packets = phases.computer_player(work);
+    if (!packets) return std::unexpected(std::move(packets.error()));
+    std::vector<MatchCommand> cpu_commands;
+    if (!packets->empty()) {
+        const auto& turn = state.turn;
+        const std::uint64_t acting = (turn.active_team >= 1 && turn.active_kelbo >= 1)
+                                         ? (turn.active_team - 1u) * 8u + (turn.active_kelbo - 1u)
+                                         : sim::kActorSlots;
+        auto converted = convert_cpu_packets(*packets, acting, core.weapons);
+        if (!converted) return std::unexpected(std::move(converted.error()));
+        cpu_commands = std::move(*converted);
+    }
+    std::vector<MatchCommand> merged;
+    if (auto m = merge_command_queues(cpu_commands, commands, merged); !m) return std::unexpected(m.error());
+
+    // 9. Collision views and footprint contacts.
+    if (auto contacts = phases.footprint_contacts(work); !contacts) return std::unexpected(contacts.error());
+
+    // 10. Actor step.
+    auto stepped = phases.step_actors(work, merged);
+    if (!stepped) return std::unexpected(convert_step_error(context.error_slot, stepped.error()));
+
+    // 11. Projectiles; 12. turn controller.
+    if (auto r = phases.visit_projectiles(work); !r) return std::unexpected(r.error());
+    if (auto r = phases.run_turn_controller(work); !r) return std::unexpected(r.error());
+
+    // 13. Tool request sums.
+    sum_tool_requests(journal, outcome);
+
+    // 14. Scene tasks of the tick onto the working draw-task tree.
+    if (auto r = attach_scene_task(state.draw_tasks, journal.task_events); !r) return std::unexpected(r.error());
+
+    // 15. Landscape edits.
+    std::optional<TerrainPlanes> staged;
+    if (context.terrain_edits_queued || context.landscape_changed) {
+        auto result = phases.stage_terrain_edits(work);
+        if (!result) return std::unexpected(std::move(result.error()));
+        staged = std::move(*result);
+        if (staged && (staged->width != core.terrain.width || staged->height != core.terrain.height))
+            fault("checked staged collision row extent");
+    }
+
+    // 16. Commit. Nothing below can fail.
+    state.lead.pending_cheats = 0;
+    state.lead.pending_reset = 0;
+    std::swap(core.actors, core.working_actors);
+    std::swap(core.state, core.working_state);
+    core.common_registry = std::move(journal.registry);
+    if (staged) {
+        core.terrain = std::move(*staged);
+        ++core.landscape_revision;
+        outcome.landscape_replaced = true;
+    }
+
+    // 17. The outcome.
+    outcome.tick_before = stepped->tick_before;
+    outcome.tick = core.actors->tick_counter();
+    outcome.dry_motion_slots = stepped->dry_motion_slots;
+    outcome.stepped_slots = stepped->stepped_slots;
+    outcome.actor_passes = stepped->actor_passes;
+    outcome.dry_motion_passes = stepped->dry_motion_passes;
+    return outcome;
+}
+
+std::expected<TickOutcome, std::string> tick_match(MatchCore& core, std::span<const MatchCommand> commands,
+                                                   std::uint8_t control_byte) {
+    IdleTickPhases idle;
+    return tick_match(core, commands, control_byte, idle);
+}
+
+}  // namespace kx::client::hotseat_match::engine
