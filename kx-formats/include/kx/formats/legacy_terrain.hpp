@@ -85,10 +85,6 @@ public:
     // always add up; anything else is a programming error.
     std::array<std::uint8_t, kThumbnailDecodedSize> decode() const;
 
-    friend bool operator==(const RleThumbnail& a, const RleThumbnail& b) {
-        return a.bytes_.data() == b.bytes_.data() && a.bytes_.size() == b.bytes_.size();
-    }
-
 private:
     RleThumbnail(Bytes bytes, Bytes runs) : bytes_(bytes), runs_(runs) {}
     Bytes bytes_;
