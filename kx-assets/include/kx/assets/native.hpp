@@ -1,0 +1,168 @@
+// NativeDirectory: the bounded, read-only index of the chosen game-data
+// folder. It is built once by walking the folder and never changes; every
+// later access is checked again against what was recorded (the root, each
+// directory on the way and the file itself), so a file that changed, vanished,
+// appeared or turned into a link is reported as SourceChanged and never read.
+// Share it as std::shared_ptr<const NativeDirectory>; it needs no locks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kx/assets/asset_error.hpp"
+#include "kx/assets/asset_source.hpp"
+
+namespace kx::assets {
+
+class AssetStream;
+
+struct IndexLimits {
+    std::size_t entries = 0;     // files and directories together
+    std::size_t path_bytes = 0;  // all entry texts added together
+    std::size_t depth = 0;       // components in one entry's path
+    std::size_t file_bytes = 0;  // largest file read whole
+
+    friend bool operator==(const IndexLimits&, const IndexLimits&) = default;
+};
+
+inline constexpr IndexLimits kIndexHardBounds{65'536, 16'777'216, 32, 67'108'864};
+// What every job of the source worker opens its index with.
+inline constexpr IndexLimits kSourceWorkerLimits{16'384, 4'194'304, 32, 16'777'216};
+// Largest maximum a stream may be opened with.
+inline constexpr std::uint64_t kStreamMaxBytes = 268'435'456;
+
+struct FileTime {
+    std::int64_t seconds = 0;
+    std::uint32_t nanoseconds = 0;  // below 1,000,000,000
+    friend bool operator==(const FileTime&, const FileTime&) = default;
+};
+
+struct StatusChangeTime {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+    friend bool operator==(const StatusChangeTime&, const StatusChangeTime&) = default;
+};
+
+// Identity and change state of one file or directory.
+struct Fingerprint {
+    std::optional<FileTime> modified;
+    std::optional<FileTime> created;
+    std::uint64_t size = 0;
+    std::int64_t device = 0;
+    std::uint64_t inode = 0;
+    StatusChangeTime status_changed;
+    bool is_directory = false;
+
+    friend bool operator==(const Fingerprint&, const Fingerprint&) = default;
+};
+
+enum class EntryType : std::uint8_t { File, Directory, Symlink, Other };
+
+struct Metadata {
+    EntryType type = EntryType::Other;
+    Fingerprint fingerprint;
+};
+
+struct IndexEntry {
+    std::string text;          // relative to the root, in the disk's case
+    std::uint64_t length = 0;  // size of a regular file; 0 for a directory
+    Fingerprint fingerprint;   // taken when indexed
+
+    bool is_directory() const { return fingerprint.is_directory; }
+};
+
+// An open read-only file descriptor, closed when dropped.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle();
+    FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    int fd() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+struct OpenedFile {
+    FileHandle file;
+    Metadata metadata;  // of the open handle
+};
+
+class NativeDirectory final : public AssetSource {
+public:
+    using Entries = std::map<std::string, IndexEntry, std::less<>>;
+
+    // Walks the folder once. Fails on limits above their hard bounds, a root
+    // that is not a directory, links, special files, case collisions, invalid
+    // names and exceeded limits.
+    static std::expected<std::shared_ptr<const NativeDirectory>, AssetError> open(const std::filesystem::path& root,
+                                                                                 IndexLimits limits);
+
+    // The root folder is still the one that was indexed.
+    std::expected<void, AssetError> check_root() const;
+    // The fully resolved native path of an indexed entry, after checking the
+    // root and every directory on the way against the index.
+    std::expected<std::filesystem::path, AssetError> checked_path(std::string_view text) const;
+    // The entry of a file (borrowed from the index).
+    std::expected<const IndexEntry*, AssetError> info(std::string_view text) const;
+    // Whether what an earlier read of the path found still holds: a file is
+    // unchanged, or a missing file is still missing.
+    std::expected<void, AssetError> validate(std::string_view text) const;
+
+    std::expected<AssetBytes, AssetError> read(std::string_view path) const override;
+    std::expected<AssetStream, AssetError> open_stream(std::string_view path, std::uint64_t maximum) const;
+
+    const Entries& entries() const { return entries_; }  // in byte order of keys
+    const IndexLimits& limits() const { return limits_; }
+    const std::filesystem::path& root() const { return root_; }
+    const Fingerprint& root_fingerprint() const { return root_fingerprint_; }
+
+private:
+    NativeDirectory() = default;
+    const IndexEntry* find_key(std::string_view key) const;
+
+    std::filesystem::path root_;
+    Fingerprint root_fingerprint_;
+    Entries entries_;
+    IndexLimits limits_;
+};
+
+// Opens an entry that info() returned, after checking its path, and compares
+// the open handle itself with the index, so the file read is the one checked.
+std::expected<OpenedFile, AssetError> open_indexed_file(const NativeDirectory& directory, const IndexEntry& entry);
+
+// The file's bytes as a shared immutable buffer, or null when the read fails.
+std::shared_ptr<const std::vector<std::uint8_t>> read_shared_asset(
+    const std::shared_ptr<const NativeDirectory>& directory, std::string_view path);
+
+namespace native {
+
+// Metadata of the path itself, never of a link's target: a link gives
+// Symlink, a pipe, socket or device UnsupportedEntry, other failures Io, all
+// with the display text.
+std::expected<Metadata, AssetError> metadata(const std::filesystem::path& path, std::string_view display);
+// Io with the first 160 characters of the display text and of the system
+// message "{description} (os error {number})".
+AssetError io_error(std::string_view display, int error_number);
+// A native path as UTF-8 (invalid sequences as U+FFFD), cut to 160 characters.
+std::string path_hint(const std::filesystem::path& path);
+
+}  // namespace native
+
+}  // namespace kx::assets

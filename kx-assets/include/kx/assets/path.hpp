@@ -1,0 +1,42 @@
+// AssetPath: a validated path relative to the game-data folder, written with
+// slashes or backslashes as the original game writes them. Parsing is the only
+// way to obtain one; the rules keep it inside the folder and valid as a
+// Windows file name, and its key finds the file whatever case the disk uses.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "kx/assets/asset_error.hpp"
+
+namespace kx::assets {
+
+inline constexpr std::size_t kAssetPathMaxBytes = 4096;
+inline constexpr std::size_t kAssetPathMaxComponents = 32;
+inline constexpr std::size_t kAssetPathMaxComponentBytes = 255;
+
+class AssetPath {
+public:
+    // The only failure is InvalidPath with the raw input's first 160
+    // characters and the first rule broken.
+    static std::expected<AssetPath, AssetError> parse(std::string_view input);
+
+    // The input with every backslash replaced by a slash.
+    const std::string& text() const { return text_; }
+    // The full Unicode lower-case form of text(): the index's lookup key.
+    const std::string& key() const { return key_; }
+
+    friend bool operator==(const AssetPath&, const AssetPath&) = default;
+
+private:
+    AssetPath(std::string text, std::string key) : text_(std::move(text)), key_(std::move(key)) {}
+    std::string text_;
+    std::string key_;
+};
+
+// Full Unicode lower-case mapping, root locale (final sigma included).
+std::string unicode_lower(std::string_view utf8);
+
+}  // namespace kx::assets

@@ -1,0 +1,414 @@
+// Building and checking the folder index. Every check reads the file system
+// afresh: the index cannot stop other programs from changing the folder, so
+// it detects a change the next time the affected path is used.
+#include "kx/assets/native.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "kx/assets/path.hpp"
+#include "kx/base/utf8.hpp"
+#include "native_fs.hpp"
+
+namespace kx::assets {
+
+namespace fs = std::filesystem;
+using Kind = AssetError::Kind;
+
+FileHandle::~FileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+namespace {
+
+// A directory stream opened without following a link at its last component.
+class DirStream {
+public:
+    explicit DirStream(const fs::path& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            error_ = errno;
+            return;
+        }
+        dir_ = ::fdopendir(fd);
+        if (dir_ == nullptr) {
+            error_ = errno;
+            ::close(fd);
+        }
+    }
+    ~DirStream() {
+        if (dir_ != nullptr) ::closedir(dir_);
+    }
+    DirStream(const DirStream&) = delete;
+    DirStream& operator=(const DirStream&) = delete;
+
+    int open_error() const { return error_; }
+    int fd() const { return ::dirfd(dir_); }
+
+    // The next name other than "." and ".."; null at the end; errno set on failure.
+    const char* next(int& error) {
+        while (true) {
+            errno = 0;
+            const dirent* ent = ::readdir(dir_);
+            if (ent == nullptr) {
+                error = errno;
+                return nullptr;
+            }
+            if (std::strcmp(ent->d_name, ".") == 0 || std::strcmp(ent->d_name, "..") == 0) continue;
+            error = 0;
+            return ent->d_name;
+        }
+    }
+
+private:
+    DIR* dir_ = nullptr;
+    int error_ = 0;
+};
+
+}  // namespace
+
+namespace detail {
+
+namespace {
+
+std::optional<FileTime> file_time(const struct statx_timestamp& t, bool present) {
+    if (!present || t.tv_nsec >= 1'000'000'000u) return std::nullopt;
+    return FileTime{t.tv_sec, t.tv_nsec};
+}
+
+Metadata from_statx(const struct statx& st) {
+    Metadata md;
+    const mode_t mode = st.stx_mode;
+    md.type = S_ISREG(mode)   ? EntryType::File
+              : S_ISDIR(mode) ? EntryType::Directory
+              : S_ISLNK(mode) ? EntryType::Symlink
+                              : EntryType::Other;
+    Fingerprint& f = md.fingerprint;
+    f.modified = file_time(st.stx_mtime, (st.stx_mask & STATX_MTIME) != 0);
+    f.created = file_time(st.stx_btime, (st.stx_mask & STATX_BTIME) != 0);
+    f.size = st.stx_size;
+    f.device = static_cast<std::int64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
+    f.inode = st.stx_ino;
+    f.status_changed = {st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec};
+    f.is_directory = S_ISDIR(mode);
+    return md;
+}
+
+constexpr unsigned kStatxMask = STATX_BASIC_STATS | STATX_BTIME;
+
+}  // namespace
+
+std::expected<Metadata, int> handle_metadata(int fd) {
+    struct statx st {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kStatxMask, &st) != 0) return std::unexpected(errno);
+    return from_statx(st);
+}
+
+std::expected<Metadata, int> metadata_at(int dir_fd, const char* name) {
+    struct statx st {};
+    if (::statx(dir_fd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, kStatxMask, &st) != 0) {
+        return std::unexpected(errno);
+    }
+    return from_statx(st);
+}
+
+std::expected<Metadata, AssetError> classify(std::expected<Metadata, int> md, std::string_view display) {
+    if (!md) return std::unexpected(native::io_error(display, md.error()));
+    switch (md->type) {
+        case EntryType::File:
+        case EntryType::Directory: return *md;
+        case EntryType::Symlink: return std::unexpected(AssetError::with_path(Kind::Symlink, std::string(display)));
+        case EntryType::Other: break;
+    }
+    return std::unexpected(AssetError::with_path(Kind::UnsupportedEntry, std::string(display)));
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();) base::utf8_append(out, base::utf8_next(bytes, pos));
+    return out;
+}
+
+std::expected<fs::path, int> resolve(const fs::path& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return std::unexpected(errno);
+    fs::path out(resolved);
+    std::free(resolved);
+    return out;
+}
+
+std::expected<void, AssetError> confirm_missing(const fs::path& folder, std::string_view missing_name,
+                                               std::size_t max_items, std::string_view text, const AssetError& missing) {
+    const std::string missing_key = unicode_lower(missing_name);
+    DirStream listing(folder);
+    if (listing.open_error() != 0) return std::unexpected(native::io_error(text, listing.open_error()));
+    std::size_t count = 0;
+    while (true) {
+        int error = 0;
+        const char* raw = listing.next(error);
+        if (raw == nullptr) {
+            if (error != 0) return std::unexpected(native::io_error(text, error));
+            break;
+        }
+        if (count == max_items) {
+            return std::unexpected(AssetError::index_limit("cached missing asset parent", asset_path_text(text)));
+        }
+        ++count;
+        const std::string_view name(raw);
+        if (base::utf8_valid(name) && unicode_lower(name) == missing_key) {
+            return std::unexpected(AssetError::with_path(AssetError::Kind::SourceChanged, asset_path_text(text)));
+        }
+    }
+    return std::unexpected(missing);
+}
+
+}  // namespace detail
+
+namespace native {
+
+std::expected<Metadata, AssetError> metadata(const fs::path& path, std::string_view display) {
+    return detail::classify(detail::metadata_at(AT_FDCWD, path.c_str()), display);
+}
+
+AssetError io_error(std::string_view display, int error_number) {
+    char buffer[256];
+    const char* description = ::strerror_r(error_number, buffer, sizeof buffer);
+    return AssetError::io(asset_path_text(display), io_kind_from_errno(error_number),
+                          asset_path_text(fmt::format("{} (os error {})", description, error_number)));
+}
+
+std::string path_hint(const fs::path& path) { return asset_path_text(detail::utf8_lossy(path.native())); }
+
+}  // namespace native
+
+namespace {
+
+bool lies_under(const fs::path& path, const fs::path& root) {
+    auto p = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+        if (r->empty()) continue;  // a trailing separator of the root
+        if (p == path.end() || *p != *r) return false;
+    }
+    return true;
+}
+
+std::unexpected<AssetError> fail(AssetError e) { return std::unexpected(std::move(e)); }
+
+}  // namespace
+
+const IndexEntry* NativeDirectory::find_key(std::string_view key) const {
+    auto it = entries_.find(key);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+std::expected<std::shared_ptr<const NativeDirectory>, AssetError> NativeDirectory::open(const fs::path& root,
+                                                                                       IndexLimits limits) try {
+    if (limits.entries > kIndexHardBounds.entries) return fail(AssetError::invalid_limits("entries"));
+    if (limits.path_bytes > kIndexHardBounds.path_bytes) return fail(AssetError::invalid_limits("path bytes"));
+    if (limits.depth > kIndexHardBounds.depth) return fail(AssetError::invalid_limits("depth"));
+    if (limits.file_bytes > kIndexHardBounds.file_bytes) return fail(AssetError::invalid_limits("file bytes"));
+
+    const std::string root_display = native::path_hint(root);
+    auto given = native::metadata(root, root_display);
+    if (!given) return fail(given.error());
+    if (given->type != EntryType::Directory) return fail(AssetError::with_path(Kind::NotADirectory, root_display));
+    auto resolved = detail::resolve(root);
+    if (!resolved) return fail(native::io_error(root_display, resolved.error()));
+    auto resolved_md = native::metadata(*resolved, native::path_hint(*resolved));
+    if (!resolved_md) return fail(resolved_md.error());
+    if (resolved_md->fingerprint != given->fingerprint) {
+        return fail(AssetError::with_path(Kind::SourceChanged, root_display));
+    }
+
+    std::shared_ptr<NativeDirectory> dir(new NativeDirectory());
+    dir->root_ = std::move(*resolved);
+    dir->root_fingerprint_ = resolved_md->fingerprint;
+    dir->limits_ = limits;
+
+    struct WorkItem {
+        std::string text;
+        std::size_t depth;
+    };
+    std::vector<WorkItem> work;
+    work.push_back({std::string(), 0});
+    std::size_t path_bytes = 0;
+
+    while (!work.empty()) {
+        const WorkItem item = std::move(work.back());
+        work.pop_back();
+        const bool at_root = item.text.empty();
+        fs::path native_dir;
+        if (at_root) {
+            native_dir = dir->root_;
+        } else {
+            auto checked = dir->checked_path(item.text);
+            if (!checked) return fail(checked.error());
+            native_dir = std::move(*checked);
+        }
+        const std::string_view dir_label = at_root ? std::string_view(root_display) : std::string_view(item.text);
+
+        DirStream listing(native_dir);
+        if (listing.open_error() != 0) return fail(native::io_error(dir_label, listing.open_error()));
+        while (true) {
+            int error = 0;
+            const char* raw = listing.next(error);
+            if (raw == nullptr) {
+                if (error != 0) return fail(native::io_error(dir_label, error));
+                break;
+            }
+            const std::string_view name(raw);
+            if (!base::utf8_valid(name)) {
+                const std::string lossy = detail::utf8_lossy(name);
+                return fail(AssetError::with_path(Kind::UnsupportedEntry,
+                                                  asset_path_text(at_root ? lossy : item.text + "/" + lossy)));
+            }
+            if (name.find('\\') != std::string_view::npos) {
+                return fail(AssetError::with_path(Kind::UnsupportedEntry, asset_path_text(name)));
+            }
+            std::string text = at_root ? std::string(name) : item.text + "/" + std::string(name);
+            auto parsed = AssetPath::parse(text);
+            if (!parsed) return fail(parsed.error());
+            const std::size_t depth = item.depth + 1;
+            if (depth > limits.depth) return fail(AssetError::index_limit("directory depth", asset_path_text(text)));
+            if (dir->entries_.size() >= limits.entries) {
+                return fail(AssetError::index_limit("entry count", asset_path_text(text)));
+            }
+            path_bytes += text.size();
+            if (path_bytes > limits.path_bytes) return fail(AssetError::index_limit("path bytes", asset_path_text(text)));
+            if (const IndexEntry* existing = dir->find_key(parsed->key())) {
+                const bool existing_first = existing->text < text;
+                return fail(AssetError::case_collision(existing_first ? existing->text : text,
+                                                       existing_first ? text : existing->text));
+            }
+            auto md = detail::classify(detail::metadata_at(listing.fd(), raw), text);
+            if (!md) return fail(md.error());
+            const bool is_dir = md->type == EntryType::Directory;
+            if (is_dir) work.push_back({text, depth});
+            IndexEntry entry{std::move(text), is_dir ? 0 : md->fingerprint.size, md->fingerprint};
+            dir->entries_.emplace(parsed->key(), std::move(entry));
+        }
+    }
+
+    if (auto ok = dir->check_root(); !ok) return fail(ok.error());
+    for (const auto& [key, entry] : dir->entries_) {
+        if (auto ok = dir->checked_path(entry.text); !ok) return fail(ok.error());
+    }
+    return std::shared_ptr<const NativeDirectory>(std::move(dir));
+} catch (const std::bad_alloc&) {
+    return fail(AssetError::allocation_failed());
+}
+
+std::expected<void, AssetError> NativeDirectory::check_root() const {
+    constexpr std::string_view kRootText = "asset root";
+    auto md = native::metadata(root_, kRootText);
+    if (!md) return fail(md.error());
+    if (md->fingerprint != root_fingerprint_) return fail(AssetError::with_path(Kind::SourceChanged, std::string(kRootText)));
+    return {};
+}
+
+std::expected<fs::path, AssetError> NativeDirectory::checked_path(std::string_view text) const {
+    if (auto ok = check_root(); !ok) return fail(ok.error());
+    // Index texts are Windows-1252 characters, whose lower-case forms keep
+    // their byte lengths; then the key of every prefix is a prefix of the key.
+    const std::string full_key = unicode_lower(text);
+    const bool prefix_keys = full_key.size() == text.size();
+
+    fs::path native = root_;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = text.find('/', start);
+        const std::size_t end = slash == std::string_view::npos ? text.size() : slash;
+        native /= fs::path(std::string(text.substr(start, end - start)));
+        const std::string_view prefix = text.substr(0, end);
+        auto md = native::metadata(native, prefix);
+        if (!md) return fail(md.error());
+        const IndexEntry* entry =
+            prefix_keys ? find_key(std::string_view(full_key).substr(0, end)) : find_key(unicode_lower(prefix));
+        if (entry == nullptr || entry->fingerprint != md->fingerprint) {
+            return fail(AssetError::with_path(Kind::SourceChanged, std::string(prefix)));
+        }
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    auto resolved = detail::resolve(native);
+    if (!resolved) return fail(native::io_error(text, resolved.error()));
+    if (!lies_under(*resolved, root_)) return fail(AssetError::with_path(Kind::Symlink, asset_path_text(text)));
+    return std::move(*resolved);
+}
+
+std::expected<const IndexEntry*, AssetError> NativeDirectory::info(std::string_view text) const {
+    auto parsed = AssetPath::parse(text);
+    if (!parsed) return fail(parsed.error());
+    const IndexEntry* entry = find_key(parsed->key());
+    if (entry == nullptr) return fail(AssetError::with_path(Kind::Missing, parsed->text()));
+    if (entry->is_directory()) return fail(AssetError::with_path(Kind::NotAFile, entry->text));
+    return entry;
+}
+
+std::expected<void, AssetError> NativeDirectory::validate(std::string_view text) const {
+    auto parsed = AssetPath::parse(text);
+    if (!parsed) return fail(parsed.error());
+    auto entry = info(parsed->text());
+    if (entry) {
+        auto opened = open_indexed_file(*this, **entry);
+        if (!opened) return fail(opened.error());
+        return {};
+    }
+    if (entry.error().kind != Kind::Missing) return fail(entry.error());
+
+    // Still missing? Look in the deepest indexed ancestor for a name that
+    // would now match in any case.
+    if (auto ok = check_root(); !ok) return fail(ok.error());
+    const std::string& normalised = parsed->text();
+    fs::path look_in = root_;
+    std::string_view missing_name = std::string_view(normalised).substr(0, normalised.find('/'));
+    for (std::size_t slash = normalised.rfind('/'); slash != std::string::npos;
+         slash = slash == 0 ? std::string::npos : normalised.rfind('/', slash - 1)) {
+        const std::string_view candidate = std::string_view(normalised).substr(0, slash);
+        if (const IndexEntry* ancestor = find_key(unicode_lower(candidate))) {
+            auto checked = checked_path(ancestor->text);
+            if (!checked) return fail(checked.error());
+            look_in = std::move(*checked);
+            const std::string_view after = std::string_view(normalised).substr(slash + 1);
+            missing_name = after.substr(0, after.find('/'));
+            break;
+        }
+    }
+
+    return detail::confirm_missing(look_in, missing_name, limits_.entries, normalised, entry.error());
+}
+
+std::expected<OpenedFile, AssetError> open_indexed_file(const NativeDirectory& directory, const IndexEntry& entry) {
+    auto path = directory.checked_path(entry.text);
+    if (!path) return fail(path.error());
+    // O_NONBLOCK: should a pipe be swapped in after the check, opening it must
+    // not hang; for regular files it changes nothing.
+    FileHandle file(::open(path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!file.valid()) return fail(native::io_error(entry.text, errno));
+    auto md = detail::handle_metadata(file.fd());
+    if (!md) return fail(native::io_error(entry.text, md.error()));
+    if (md->type != EntryType::File || md->fingerprint != entry.fingerprint) {
+        return fail(AssetError::with_path(Kind::SourceChanged, entry.text));
+    }
+    return OpenedFile{std::move(file), *md};
+}
+
+}  // namespace kx::assets

@@ -1,0 +1,271 @@
+#include "kx/assets/native.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kx/testkit/temp_dir.hpp"
+#include "native_fs.hpp"
+
+namespace kx::assets {
+namespace {
+
+namespace fs = std::filesystem;
+using K = AssetError::Kind;
+using testkit::TempDir;
+
+std::expected<std::shared_ptr<const NativeDirectory>, AssetError> index(const TempDir& dir,
+                                                                       IndexLimits limits = kSourceWorkerLimits) {
+    return NativeDirectory::open(dir.path(), limits);
+}
+
+AssetError index_error(const TempDir& dir, IndexLimits limits = kSourceWorkerLimits) {
+    auto r = index(dir, limits);
+    EXPECT_FALSE(r.has_value());
+    return r ? AssetError{} : r.error();
+}
+
+TEST(NativeDirectory, IndexesFilesAndFolders) {
+    TempDir dir;
+    dir.write("Data/Gfx/Gfx.dir", "DIR");
+    dir.write("Data/.hidden", "");
+    dir.write("README.txt", "hello");
+    auto idx = index(dir);
+    ASSERT_TRUE(idx) << to_string(idx.error());
+    const auto& entries = (*idx)->entries();
+    std::vector<std::string> keys;
+    for (const auto& [key, entry] : entries) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"data", "data/.hidden", "data/gfx", "data/gfx/gfx.dir", "readme.txt"}));
+    EXPECT_EQ(entries.at("data/gfx/gfx.dir").text, "Data/Gfx/Gfx.dir");
+    EXPECT_EQ(entries.at("data/gfx/gfx.dir").length, 3u);
+    EXPECT_EQ(entries.at("data/gfx").length, 0u);
+    EXPECT_TRUE(entries.at("data/gfx").is_directory());
+    EXPECT_EQ((*idx)->limits(), kSourceWorkerLimits);
+
+    auto info = (*idx)->info("DATA\\GFX\\gfx.DIR");
+    ASSERT_TRUE(info);
+    EXPECT_EQ((*info)->text, "Data/Gfx/Gfx.dir");
+    EXPECT_EQ((*idx)->info("Data/Gfx").error(), AssetError::with_path(K::NotAFile, "Data/Gfx"));
+    EXPECT_EQ((*idx)->info("data\\nope.dir").error(), AssetError::with_path(K::Missing, "data/nope.dir"));
+    EXPECT_EQ((*idx)->info("a//b").error().kind, K::InvalidPath);
+
+    auto checked = (*idx)->checked_path("Data/Gfx/Gfx.dir");
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(*checked, fs::canonical(dir / "Data/Gfx/Gfx.dir"));
+}
+
+TEST(NativeDirectory, EmptyFolderAndRoots) {
+    TempDir dir;
+    dir.mkdir("root");
+    auto empty = NativeDirectory::open(dir / "root", kSourceWorkerLimits);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE((*empty)->entries().empty());
+
+    dir.write("file", "x");
+    const fs::path file = dir / "file";
+    EXPECT_EQ(NativeDirectory::open(file, kSourceWorkerLimits).error(),
+              AssetError::with_path(K::NotADirectory, file.string()));
+
+    dir.symlink("link", dir / "root");
+    EXPECT_EQ(NativeDirectory::open(dir / "link", kSourceWorkerLimits).error(),
+              AssetError::with_path(K::Symlink, (dir / "link").string()));
+
+    dir.write("real/inner/a.txt", "a");
+    dir.symlink("via", dir / "real");
+    auto through = NativeDirectory::open(dir / "via" / "inner", kSourceWorkerLimits);
+    ASSERT_TRUE(through);
+    EXPECT_EQ((*through)->root(), fs::canonical(dir / "real/inner"));
+    EXPECT_TRUE((*through)->info("a.txt"));
+
+    EXPECT_EQ(NativeDirectory::open(dir / "absent", kSourceWorkerLimits).error().io_kind, IoKind::NotFound);
+}
+
+TEST(NativeDirectory, RefusesLimitsAboveHardBounds) {
+    const fs::path nowhere = "/nonexistent/kx-assets-test";  // never touched
+    struct Case {
+        IndexLimits limits;
+        std::string_view name;
+    };
+    const IndexLimits hard = kIndexHardBounds;
+    const std::vector<Case> cases = {
+        {{hard.entries + 1, hard.path_bytes + 1, 33, hard.file_bytes + 1}, "entries"},
+        {{hard.entries, hard.path_bytes + 1, 33, hard.file_bytes + 1}, "path bytes"},
+        {{hard.entries, hard.path_bytes, 33, hard.file_bytes + 1}, "depth"},
+        {{hard.entries, hard.path_bytes, hard.depth, hard.file_bytes + 1}, "file bytes"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NativeDirectory::open(nowhere, c.limits).error(), AssetError::invalid_limits(c.name));
+    }
+    TempDir dir;
+    dir.write("a/b", "x");
+    EXPECT_TRUE(NativeDirectory::open(dir.path(), hard));
+    EXPECT_EQ(index_error(dir, IndexLimits{}), AssetError::index_limit("directory depth", "a"));
+    TempDir empty;
+    EXPECT_TRUE(NativeDirectory::open(empty.path(), IndexLimits{}));
+}
+
+TEST(NativeDirectory, EnforcesLimitsAtTheirValue) {
+    TempDir dir;
+    dir.write("ab/cd/ef", "");  // texts: ab (2), ab/cd (5), ab/cd/ef (8) = 15 bytes, depth 3
+    IndexLimits limits{3, 15, 3, 100};
+    EXPECT_TRUE(index(dir, limits));
+    EXPECT_EQ(index_error(dir, {2, 15, 3, 100}), AssetError::index_limit("entry count", "ab/cd/ef"));
+    EXPECT_EQ(index_error(dir, {3, 14, 3, 100}), AssetError::index_limit("path bytes", "ab/cd/ef"));
+    EXPECT_EQ(index_error(dir, {3, 15, 2, 100}), AssetError::index_limit("directory depth", "ab/cd/ef"));
+}
+
+TEST(NativeDirectory, SourceWorkerEntryLimit) {
+    TempDir dir;
+    for (int i = 0; i < 16'384; ++i) dir.write(fmt::format("f{:05}", i), "");
+    EXPECT_TRUE(index(dir));
+    dir.write("g", "");
+    auto e = index_error(dir);
+    EXPECT_EQ(e.kind, K::IndexLimit);
+    EXPECT_EQ(e.limit, "entry count");
+}
+
+TEST(NativeDirectory, DepthBeyondThePathRulesIsAnInvalidPath) {
+    // The path rules allow 32 components, so at the hard depth the parse
+    // refuses the 33rd level before the depth limit is consulted.
+    TempDir dir;
+    std::string deep = "d";
+    for (int i = 1; i < 33; ++i) deep += "/d";
+    dir.mkdir(deep);
+    auto e = index_error(dir);
+    EXPECT_EQ(e.kind, K::InvalidPath);
+    EXPECT_EQ(e.problem, PathProblem::TooDeep);
+}
+
+TEST(NativeDirectory, RefusesLinksSpecialFilesAndCollisions) {
+    {
+        TempDir dir;
+        dir.write("Gfx.dir", "a");
+        dir.write("GFX.DIR", "b");
+        auto e = index_error(dir);
+        EXPECT_EQ(e, AssetError::case_collision("GFX.DIR", "Gfx.dir"));
+        EXPECT_EQ(to_string(e), "Ambiguous asset names \"GFX.DIR\" and \"Gfx.dir\"; retain only one case-insensitive path");
+    }
+    {
+        TempDir dir;
+        dir.write("Data/target.txt", "t");
+        dir.symlink("Data/link", "target.txt");
+        EXPECT_EQ(index_error(dir), AssetError::with_path(K::Symlink, "Data/link"));
+    }
+    {
+        TempDir dir;
+        dir.fifo("Data/pipe");
+        EXPECT_EQ(index_error(dir), AssetError::with_path(K::UnsupportedEntry, "Data/pipe"));
+    }
+    {
+        TempDir dir;
+        dir.write("Data/a\\b", "x");
+        EXPECT_EQ(index_error(dir), AssetError::with_path(K::UnsupportedEntry, "a\\b"));
+    }
+    {
+        TempDir dir;
+        dir.write("Data/bad\xFF.txt", "x");
+        EXPECT_EQ(index_error(dir), AssetError::with_path(K::UnsupportedEntry, "Data/bad\xEF\xBF\xBD.txt"));
+    }
+    {
+        TempDir dir;
+        dir.write("\xFE", "x");
+        EXPECT_EQ(index_error(dir), AssetError::with_path(K::UnsupportedEntry, "\xEF\xBF\xBD"));
+    }
+    struct NameCase {
+        std::string name;
+        PathProblem problem;
+    };
+    for (const NameCase& c : std::vector<NameCase>{{"CON", PathProblem::ReservedWindowsName},
+                                                   {"x ", PathProblem::TrailingWindowsAlias},
+                                                   {"a\rb", PathProblem::InvalidWindowsCharacter}}) {
+        TempDir dir;
+        dir.mkdir("Data/" + c.name);
+        auto e = index_error(dir);
+        EXPECT_EQ(e, AssetError::invalid_path("Data/" + c.name, c.problem)) << c.name;
+    }
+}
+
+TEST(NativeDirectory, DetectsChangesAfterIndexing) {
+    TempDir dir;
+    dir.write("Data/a.txt", "abc");
+    dir.write("Data/b.txt", "abc");
+    auto idx = index(dir).value();
+    const IndexEntry& a = *idx->info("Data/a.txt").value();
+    ASSERT_TRUE(open_indexed_file(*idx, a));
+
+    dir.set_mtime("Data/a.txt", 1'000'000, 0);
+    EXPECT_EQ(open_indexed_file(*idx, a).error(), AssetError::with_path(K::SourceChanged, "Data/a.txt"));
+    EXPECT_EQ(idx->checked_path("Data/a.txt").error(), AssetError::with_path(K::SourceChanged, "Data/a.txt"));
+    EXPECT_TRUE(idx->checked_path("Data/b.txt"));  // only the touched file is affected
+
+    // A change to a folder on the way is reported at that folder.
+    dir.set_mtime("Data", 7, 0);
+    EXPECT_EQ(idx->checked_path("Data/b.txt").error(), AssetError::with_path(K::SourceChanged, "Data"));
+}
+
+TEST(NativeDirectory, ReplacedRootFailsEverything) {
+    TempDir dir;
+    dir.write("root/a.txt", "abc");
+    auto idx = NativeDirectory::open(dir / "root", kSourceWorkerLimits).value();
+    fs::rename(dir / "root", dir / "old");
+    dir.write("root/a.txt", "abc");
+    const AssetError changed = AssetError::with_path(K::SourceChanged, "asset root");
+    EXPECT_EQ(idx->check_root().error(), changed);
+    EXPECT_EQ(idx->read("a.txt").error(), changed);
+    EXPECT_EQ(idx->validate("a.txt").error(), changed);
+    EXPECT_EQ(idx->validate("missing.txt").error(), changed);
+    EXPECT_EQ(to_string(changed), "Asset source changed at \"asset root\"; rebuild the directory index");
+}
+
+TEST(NativeDirectory, ValidateTellsStillMissingFromAppeared) {
+    TempDir dir;
+    dir.write("Data/Wav/a.wav", "x");
+    auto idx = index(dir).value();
+    EXPECT_TRUE(idx->validate("Data/Wav/a.wav"));
+    const AssetError missing = AssetError::with_path(K::Missing, "Data/Wav/New.wav");
+    EXPECT_EQ(idx->validate("Data\\Wav\\New.wav").error(), missing);
+    EXPECT_EQ(idx->validate("Data/Nope/x/y.wav").error(), AssetError::with_path(K::Missing, "Data/Nope/x/y.wav"));
+    EXPECT_EQ(idx->validate("Data/Wav").error().kind, K::NotAFile);
+
+    dir.write("Data/Wav/NEW.WAV", "y");
+    // The folder's own times changed as well, so the ancestor check notices
+    // first; either way the earlier "missing" no longer holds.
+    EXPECT_EQ(idx->validate("Data/Wav/New.wav").error(), AssetError::with_path(K::SourceChanged, "Data/Wav"));
+
+    EXPECT_EQ(idx->validate("Data/Wav/a.wav").error(), AssetError::with_path(K::SourceChanged, "Data/Wav"));
+}
+
+TEST(NativeDirectory, ValidateLooksInTheDeepestIndexedAncestor) {
+    TempDir dir;
+    dir.write("Data/a.txt", "x");
+    auto idx = index(dir).value();
+    // The ancestor is a file: listing it fails.
+    auto e = idx->validate("Data/a.txt/x").error();
+    EXPECT_EQ(e.kind, K::Io);
+    EXPECT_EQ(e.path, "Data/a.txt/x");
+    EXPECT_EQ(e.io_kind, IoKind::NotADirectory);
+}
+
+TEST(ConfirmMissing, ListsBoundedAndMatchesAnyCase) {
+    // Adding a name changes the folder's own times, which the ancestor check
+    // reports first on this system; the listing step is checked on its own.
+    TempDir dir;
+    dir.write("Wav/NEW.WAV", "y");
+    dir.write("Wav/other.wav", "z");
+    const AssetError missing = AssetError::with_path(K::Missing, "Wav/New.wav");
+    EXPECT_EQ(detail::confirm_missing(dir / "Wav", "New.wav", 10, "Wav/New.wav", missing).error(),
+              AssetError::with_path(K::SourceChanged, "Wav/New.wav"));
+    EXPECT_EQ(detail::confirm_missing(dir / "Wav", "gone.wav", 2, "Wav/gone.wav", missing).error(), missing);
+    EXPECT_EQ(detail::confirm_missing(dir / "Wav", "gone.wav", 1, "Wav/gone.wav", missing).error(),
+              AssetError::index_limit("cached missing asset parent", "Wav/gone.wav"));
+    EXPECT_EQ(detail::confirm_missing(dir / "nope", "x", 1, "nope/x", missing).error().io_kind, IoKind::NotFound);
+}
+
+TEST(NativeDirectory, ValidateOfStillMissingWithinLimits) {
+    TempDir dir;
+    dir.write("a", "");
+    dir.write("b", "");
+    auto idx = index(dir, {2, 100, 4, 100}).value();
+    EXPECT_EQ(idx->validate("c").error(), AssetError::with_path(K::Missing, "c"));
+}
+
+}  // namespace
+}  // namespace kx::assets
