@@ -1,0 +1,94 @@
+// Lazy decoding of a packed sprite's pixel groups: each group is
+// decompressed on first request, checked against the profile, mapped into the
+// caller's palette and kept for every later frame that reads it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kx/formats/display.hpp"
+#include "kx/formats/palette.hpp"
+#include "kx/formats/sprite.hpp"
+#include "kx/formats/sprite_layout.hpp"
+
+namespace kx::formats {
+
+inline constexpr std::size_t kSpriteTotalDecodedMaxBytes = 16'777'216;
+
+struct SpriteDecodeError {
+    enum class Kind : std::uint8_t {
+        Compression,  // compression
+        RecordTooLarge,  // value
+        UnsupportedMarker,  // value
+        SizeOverflow,
+        TotalDecodedLimitExceeded,  // value
+        UnsupportedCacheWord,       // group, word
+        InvalidSourceOffset,        // group, offset, blob_bytes
+        MissingProfileMapping,      // index
+        GroupOutOfRange,            // index, groups
+        StoredIndexOutsideProfile,  // offset, index, maximum
+        Palette,                    // palette
+        AllocationFailed,
+    };
+
+    Kind kind = Kind::AllocationFailed;
+    PrefixDecodeError compression{};
+    PaletteRemapError palette{};
+    std::size_t value = 0;
+    std::size_t group = 0;
+    std::uint32_t word = 0;
+    std::size_t offset = 0;
+    std::size_t blob_bytes = 0;
+    std::size_t index = 0;
+    std::size_t groups = 0;
+    std::uint8_t maximum = 0;
+
+    friend bool operator==(const SpriteDecodeError&, const SpriteDecodeError&) = default;
+
+    std::string debug() const;
+    std::string to_string() const;
+};
+
+struct GroupState {
+    std::optional<std::vector<std::uint8_t>> decoded;
+    std::size_t compressed_length = 0;
+    std::uint32_t source_offset = 0;
+    std::uint32_t decoded_size = 0;
+};
+
+struct DecodedGroup {
+    Bytes bytes;  // decoded and remapped; lives as long as the decoder
+    std::uint32_t source_offset = 0;
+    std::size_t compressed_length = 0;
+};
+
+class SpriteDecoder {
+public:
+    // `remap` entry k - 1 is the palette slot for stored value k; it must cover
+    // the profile's palette entries.
+    static std::expected<SpriteDecoder, SpriteDecodeError> create(const SpriteLayout& layout,
+                                                                  std::span<const std::uint8_t> remap);
+
+    std::expected<DecodedGroup, SpriteDecodeError> group(std::size_t index);
+
+    const SpriteLayout& layout() const { return layout_; }
+    const std::vector<GroupState>& groups() const { return groups_; }
+    // How many times a group stream has been decompressed, for callers that
+    // budget decoding work.
+    std::size_t decompressions() const { return decompressions_; }
+
+private:
+    SpriteLayout layout_;
+    std::vector<std::uint8_t> remap_;
+    std::vector<GroupState> groups_;
+    std::size_t decompressions_ = 0;
+};
+
+}  // namespace kx::formats
+
+KX_FORMATS_DISPLAY(kx::formats::SpriteDecodeError);

@@ -1,0 +1,70 @@
+// The body of an SPR record split into its parts: the group table of packed
+// sprites, the 12-byte sprite header, the frame table and the pixel blob.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "kx/formats/display.hpp"
+#include "kx/formats/reader.hpp"
+#include "kx/formats/sprite.hpp"
+
+namespace kx::formats {
+
+inline constexpr std::size_t kSpriteGroupDescriptorBytes = 12;
+inline constexpr std::size_t kSpriteFrameDescriptorBytes = 12;
+
+// Sprite header flags.
+inline constexpr std::uint16_t kSpriteFlagWrap = 0x0001;
+inline constexpr std::uint16_t kSpriteFlagBackAndForth = 0x0002;
+
+struct SpriteLayoutError {
+    enum class Kind : std::uint8_t { Truncated, UnsupportedProfile, InconsistentEnvelope, RecordTooLarge, SizeOverflow };
+
+    Kind kind = Kind::Truncated;
+    Truncated truncated{};
+    std::uint16_t marker = 0;               // UnsupportedProfile
+    std::uint16_t palette_entry_count = 0;  // UnsupportedProfile
+    std::size_t value = 0;                  // RecordTooLarge
+
+    friend bool operator==(const SpriteLayoutError&, const SpriteLayoutError&) = default;
+
+    std::string debug() const;
+    // "invalid or unsupported SPR metadata: " and the debug form.
+    std::string to_string() const;
+};
+
+struct SpriteLayout {
+    Bytes group_table;
+    Bytes frame_table;
+    Bytes blob;
+    std::size_t blob_offset = 0;
+    std::uint32_t header_word = 0;
+    std::uint16_t flags = 0;
+    std::uint16_t box_width = 0;
+    std::uint16_t box_height = 0;
+    std::uint16_t frame_count = 0;
+    std::uint16_t group_count = 0;
+    SpriteProfile profile = SpriteProfile::Packed80;
+
+    static std::expected<SpriteLayout, SpriteLayoutError> parse_with_profile(const SpriteEnvelope& envelope,
+                                                                             SpriteProfile profile);
+};
+
+// One frame descriptor as stored.
+struct SpriteFrameDescriptor {
+    std::uint32_t location = 0;
+    std::int16_t left = 0;
+    std::int16_t top = 0;
+    std::int16_t right = 0;
+    std::int16_t bottom = 0;
+};
+
+// Descriptor `index` of a frame table holding at least 12 × (index + 1) bytes.
+SpriteFrameDescriptor read_frame_descriptor(Bytes frame_table, std::size_t index);
+
+}  // namespace kx::formats
+
+KX_FORMATS_DISPLAY(kx::formats::SpriteLayoutError);

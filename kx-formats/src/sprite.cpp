@@ -1,0 +1,316 @@
+// SPR envelope reader and the prefix decompressor of packed pixel groups.
+#include "kx/formats/sprite.hpp"
+
+#include <array>
+#include <cstring>
+#include <new>
+
+#include "kx/base/bytes.hpp"
+#include "kx/formats/debug_form.hpp"
+
+namespace kx::formats {
+namespace {
+
+constexpr std::uint8_t kSignature[4] = {'S', 'P', 'R', 0x1A};
+
+using EKind = SpriteError::Kind;
+using PKind = PrefixDecodeError::Kind;
+
+SpriteError envelope_error(EKind kind, std::size_t value = 0) {
+    SpriteError e;
+    e.kind = kind;
+    e.value = value;
+    return e;
+}
+SpriteError envelope_truncated(Truncated t) {
+    SpriteError e;
+    e.kind = EKind::Truncated;
+    e.truncated = t;
+    return e;
+}
+
+PrefixDecodeError prefix_error(PKind kind, std::size_t value = 0) {
+    PrefixDecodeError e;
+    e.kind = kind;
+    e.value = value;
+    return e;
+}
+
+}  // namespace
+
+std::uint16_t profile_marker(SpriteProfile p) {
+    return profile_is_packed(p) ? kPackedSpriteMarker : kUnpackedSpriteMarker;
+}
+
+std::uint16_t profile_palette_entries(SpriteProfile p) {
+    switch (p) {
+        case SpriteProfile::Packed80:
+        case SpriteProfile::ThemeUnpacked80:
+            return 80;
+        case SpriteProfile::Packed16:
+            return 16;
+        case SpriteProfile::ThemePacked32:
+        case SpriteProfile::ThemeUnpacked32:
+            return 32;
+    }
+    return 0;
+}
+
+bool profile_is_packed(SpriteProfile p) {
+    return p == SpriteProfile::Packed80 || p == SpriteProfile::Packed16 || p == SpriteProfile::ThemePacked32;
+}
+
+std::string debug_form(SpriteProfile p) {
+    static constexpr std::array<const char*, 5> names = {"Packed80", "Packed16", "ThemePacked32", "ThemeUnpacked80",
+                                                         "ThemeUnpacked32"};
+    return names[static_cast<std::size_t>(p)];
+}
+
+std::string SpriteError::debug() const {
+    static constexpr std::array<const char*, 9> names = {
+        "Truncated",         "WrongSignature",          "InvalidDeclaredLength",
+        "RecordTooLarge",    "UnterminatedOrExcessiveName", "UnsupportedMarker",
+        "UnsupportedPaletteCount", "EmptyOpaqueTail",   "TrailingBytes",
+    };
+    const char* name = names[static_cast<std::size_t>(kind)];
+    switch (kind) {
+        case EKind::Truncated:
+            return DebugTuple(name).value(debug_form(truncated)).finish();
+        case EKind::InvalidDeclaredLength:
+        case EKind::RecordTooLarge:
+        case EKind::UnsupportedMarker:
+        case EKind::UnsupportedPaletteCount:
+        case EKind::TrailingBytes:
+            return DebugTuple(name).value(value).finish();
+        default:
+            return name;
+    }
+}
+
+std::string SpriteError::to_string() const { return "invalid or unsupported SPR envelope: " + debug(); }
+
+std::expected<std::pair<SpriteEnvelope, Bytes>, SpriteError> SpriteEnvelope::parse_prefix_with_profile(
+    Bytes bytes, SpriteProfile profile) {
+    const std::size_t n = bytes.size();
+    if (n < 4) return std::unexpected(envelope_truncated({0, 4, n}));
+    if (std::memcmp(bytes.data(), kSignature, 4) != 0) return std::unexpected(envelope_error(EKind::WrongSignature));
+    if (n < 8) return std::unexpected(envelope_truncated({4, 4, n - 4}));
+    const std::uint32_t record_length = base::load_u32le(bytes.data() + 4);
+    if (record_length > kSpriteRecordMaxBytes) return std::unexpected(envelope_error(EKind::RecordTooLarge, record_length));
+    if (record_length < kSpriteRecordMinBytes)
+        return std::unexpected(envelope_error(EKind::InvalidDeclaredLength, record_length));
+    if (n < record_length) return std::unexpected(envelope_truncated({8, record_length - 8, n - 8}));
+
+    const Bytes record = bytes.first(record_length);
+    Reader r(record);
+    (void)r.take(8);
+    const auto name_length = name_terminator(record, kSpriteNameMaxBytes);
+    if (!name_length) return std::unexpected(envelope_error(EKind::UnterminatedOrExcessiveName));
+    SpriteEnvelope out;
+    out.record_length = record_length;
+    out.name = *r.take(*name_length);
+    (void)r.take(1);
+
+    auto marker = r.u16_le();
+    if (!marker) return std::unexpected(envelope_truncated(marker.error()));
+    if (*marker != profile_marker(profile)) return std::unexpected(envelope_error(EKind::UnsupportedMarker, *marker));
+    auto count = r.u16_le();
+    if (!count) return std::unexpected(envelope_truncated(count.error()));
+    if (*count != profile_palette_entries(profile))
+        return std::unexpected(envelope_error(EKind::UnsupportedPaletteCount, *count));
+    auto palette = r.take(3u * *count);
+    if (!palette) return std::unexpected(envelope_truncated(palette.error()));
+    if (r.at_end()) return std::unexpected(envelope_error(EKind::EmptyOpaqueTail));
+
+    out.marker = *marker;
+    out.palette_count = *count;
+    out.palette = *palette;
+    out.body_offset = r.position();
+    out.body = r.rest();
+    return std::pair{out, bytes.subspan(record_length)};
+}
+
+std::expected<SpriteEnvelope, SpriteError> SpriteEnvelope::parse_with_profile(Bytes bytes, SpriteProfile profile) {
+    if (bytes.size() > kSpriteRecordMaxBytes) return std::unexpected(envelope_error(EKind::RecordTooLarge, bytes.size()));
+    auto parsed = parse_prefix_with_profile(bytes, profile);
+    if (!parsed) return std::unexpected(parsed.error());
+    if (!parsed->second.empty()) return std::unexpected(envelope_error(EKind::TrailingBytes, parsed->second.size()));
+    return parsed->first;
+}
+
+std::expected<SpriteEnvelope, SpriteError> SpriteEnvelope::parse(Bytes bytes) {
+    return parse_with_profile(bytes, SpriteProfile::Packed80);
+}
+
+std::string PrefixDecodeError::debug() const {
+    switch (kind) {
+        case PKind::CompressedLimitExceeded:
+            return "CompressedLimitExceeded";
+        case PKind::DecodedLimitExceeded:
+            return DebugTuple("DecodedLimitExceeded").value(value).finish();
+        case PKind::MissingTerminator:
+            return "MissingTerminator";
+        case PKind::TruncatedCommand:
+            return DebugTuple("TruncatedCommand").value(value).finish();
+        case PKind::InvalidBackReference:
+            return DebugStruct("InvalidBackReference")
+                .field("offset", offset)
+                .field("distance", distance)
+                .field("produced", produced)
+                .finish();
+        case PKind::OutputOverrun:
+            return DebugStruct("OutputOverrun")
+                .field("offset", offset)
+                .field("expected", expected)
+                .field("attempted", attempted)
+                .finish();
+        case PKind::OutputLengthMismatch:
+            return DebugStruct("OutputLengthMismatch").field("expected", expected).field("actual", actual).finish();
+        case PKind::TrailingBytes:
+            return DebugTuple("TrailingBytes").value(value).finish();
+        case PKind::ArithmeticOverflow:
+            return "ArithmeticOverflow";
+        case PKind::AllocationFailed:
+            return "AllocationFailed";
+    }
+    return {};
+}
+
+namespace {
+
+// One decoded command of the stream.
+struct Command {
+    std::size_t length = 0;    // input bytes the command occupies
+    std::size_t produces = 0;  // output bytes; 0 for the terminator
+    std::size_t distance = 0;  // 0 for a literal
+    bool terminator = false;
+};
+
+// The first pass: walks and checks the stream without writing anything, and
+// returns the position just after the terminator.
+std::expected<std::size_t, PrefixDecodeError> validate_stream(Bytes in, std::size_t expected) {
+    const std::size_t n = in.size();
+    std::size_t pos = 0;
+    std::size_t produced = 0;
+    for (;;) {
+        const std::uint8_t b = in[pos];
+        Command c;
+        if (b < 0x80) {
+            c = {1, 1, 0, false};
+        } else if ((b & 0x78) == 0) {
+            // 0x80..0x87: the terminator (0x80 0x00) or a three-byte long copy.
+            if (b == 0x80 && pos + 1 < n && in[pos + 1] == 0) {
+                if (pos >= kOstrelCompressedMaxBytes - 1) return std::unexpected(prefix_error(PKind::CompressedLimitExceeded));
+                c.length = 2;
+                c.terminator = true;
+            } else {
+                if (b == 0x80 && pos + 1 >= n) {
+                    // 0x80 alone cannot tell a terminator from a long copy;
+                    // either would be cut short unless it is out of bounds anyway.
+                    if (pos >= kOstrelCompressedMaxBytes - 1)
+                        return std::unexpected(prefix_error(PKind::CompressedLimitExceeded));
+                    return std::unexpected(prefix_error(PKind::TruncatedCommand, pos + 1));
+                }
+                if (pos >= kOstrelCompressedMaxBytes - 2) return std::unexpected(prefix_error(PKind::CompressedLimitExceeded));
+                if (pos + 1 >= n) return std::unexpected(prefix_error(PKind::TruncatedCommand, pos + 1));
+                if (pos + 2 >= n) return std::unexpected(prefix_error(PKind::TruncatedCommand, pos + 2));
+                c.length = 3;
+                c.distance = static_cast<std::size_t>(b & 7) * 256 + in[pos + 1];
+                c.produces = static_cast<std::size_t>(in[pos + 2]) + 18;
+            }
+        } else {
+            if (pos >= kOstrelCompressedMaxBytes - 1) return std::unexpected(prefix_error(PKind::CompressedLimitExceeded));
+            if (pos + 1 >= n) return std::unexpected(prefix_error(PKind::TruncatedCommand, pos + 1));
+            c.length = 2;
+            c.produces = static_cast<std::size_t>((b >> 3) & 0x0F) + 2;
+            c.distance = static_cast<std::size_t>(b & 7) * 256 + in[pos + 1] + 1;
+        }
+
+        if (c.terminator) {
+            if (produced != expected) {
+                PrefixDecodeError e = prefix_error(PKind::OutputLengthMismatch);
+                e.expected = expected;
+                e.actual = produced;
+                return std::unexpected(e);
+            }
+            return pos + 2;
+        }
+
+        std::size_t attempted = 0;
+        if (__builtin_add_overflow(produced, c.produces, &attempted))
+            return std::unexpected(prefix_error(PKind::ArithmeticOverflow));
+        if (attempted > expected) {
+            PrefixDecodeError e = prefix_error(PKind::OutputOverrun);
+            e.offset = pos;
+            e.expected = expected;
+            e.attempted = attempted;
+            return std::unexpected(e);
+        }
+        if (c.distance > produced) {
+            PrefixDecodeError e = prefix_error(PKind::InvalidBackReference);
+            e.offset = pos;
+            e.distance = c.distance;
+            e.produced = produced;
+            return std::unexpected(e);
+        }
+        produced = attempted;
+        pos += c.length;
+        if (pos == n) return std::unexpected(prefix_error(PKind::MissingTerminator));
+        if (pos >= kOstrelCompressedMaxBytes) return std::unexpected(prefix_error(PKind::CompressedLimitExceeded));
+    }
+}
+
+// The second pass over a stream the first pass accepted.
+void expand_stream(Bytes in, std::uint8_t* out) {
+    std::size_t pos = 0;
+    std::uint8_t* w = out;
+    for (;;) {
+        const std::uint8_t b = in[pos];
+        if (b < 0x80) {
+            *w++ = b;
+            pos += 1;
+            continue;
+        }
+        std::size_t distance, length;
+        if ((b & 0x78) == 0) {
+            if (b == 0x80 && in[pos + 1] == 0) return;
+            distance = static_cast<std::size_t>(b & 7) * 256 + in[pos + 1];
+            length = static_cast<std::size_t>(in[pos + 2]) + 18;
+            pos += 3;
+        } else {
+            length = static_cast<std::size_t>((b >> 3) & 0x0F) + 2;
+            distance = static_cast<std::size_t>(b & 7) * 256 + in[pos + 1] + 1;
+            pos += 2;
+        }
+        const std::uint8_t* src = w - distance;
+        if (distance >= length) {
+            std::memcpy(w, src, length);
+            w += length;
+        } else {
+            // Overlapping copy: repeats the last `distance` bytes.
+            for (std::size_t i = 0; i < length; ++i) *w++ = src[i];
+        }
+    }
+}
+
+}  // namespace
+
+std::expected<PrefixDecoded, PrefixDecodeError> decode_ostrel_prefix(Bytes compressed, std::size_t expected_length) {
+    if (expected_length > kOstrelDecodedMaxBytes)
+        return std::unexpected(prefix_error(PKind::DecodedLimitExceeded, expected_length));
+    if (compressed.empty()) return std::unexpected(prefix_error(PKind::MissingTerminator));
+    auto end = validate_stream(compressed, expected_length);
+    if (!end) return std::unexpected(end.error());
+
+    PrefixDecoded out;
+    try {
+        out.bytes.resize(expected_length);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(prefix_error(PKind::AllocationFailed));
+    }
+    expand_stream(compressed, out.bytes.data());
+    out.rest = compressed.subspan(*end);
+    return out;
+}
+
+}  // namespace kx::formats

@@ -1,0 +1,170 @@
+// Packed sprite group decoder.
+#include "kx/formats/sprite_decode.hpp"
+
+#include <new>
+
+#include "kx/base/bytes.hpp"
+#include "kx/formats/debug_form.hpp"
+
+namespace kx::formats {
+namespace {
+
+using Kind = SpriteDecodeError::Kind;
+
+SpriteDecodeError decode_error(Kind kind, std::size_t value = 0) {
+    SpriteDecodeError e;
+    e.kind = kind;
+    e.value = value;
+    return e;
+}
+
+}  // namespace
+
+std::string SpriteDecodeError::debug() const {
+    switch (kind) {
+        case Kind::Compression:
+            return DebugTuple("Compression").value(compression.debug()).finish();
+        case Kind::RecordTooLarge:
+            return DebugTuple("RecordTooLarge").value(value).finish();
+        case Kind::UnsupportedMarker:
+            return DebugTuple("UnsupportedMarker").value(value).finish();
+        case Kind::SizeOverflow:
+            return "SizeOverflow";
+        case Kind::TotalDecodedLimitExceeded:
+            return DebugTuple("TotalDecodedLimitExceeded").value(value).finish();
+        case Kind::UnsupportedCacheWord:
+            return DebugStruct("UnsupportedCacheWord").field("group", group).field("word", word).finish();
+        case Kind::InvalidSourceOffset:
+            return DebugStruct("InvalidSourceOffset")
+                .field("group", group)
+                .field("offset", offset)
+                .field("blob_bytes", blob_bytes)
+                .finish();
+        case Kind::MissingProfileMapping:
+            return DebugStruct("MissingProfileMapping").field("index", index).finish();
+        case Kind::GroupOutOfRange:
+            return DebugStruct("GroupOutOfRange").field("index", index).field("groups", groups).finish();
+        case Kind::StoredIndexOutsideProfile:
+            return DebugStruct("StoredIndexOutsideProfile")
+                .field("offset", offset)
+                .field("index", index)
+                .field("maximum", maximum)
+                .finish();
+        case Kind::Palette:
+            return DebugTuple("Palette").value(palette.debug()).finish();
+        case Kind::AllocationFailed:
+            return "AllocationFailed";
+    }
+    return {};
+}
+
+std::string SpriteDecodeError::to_string() const {
+    if (kind == Kind::AllocationFailed ||
+        (kind == Kind::Compression && compression.kind == PrefixDecodeError::Kind::AllocationFailed))
+        return "SPR decoder allocation failed; release other decoded resources and retry";
+    return "invalid or unsupported packed SPR group: " + debug();
+}
+
+std::expected<SpriteDecoder, SpriteDecodeError> SpriteDecoder::create(const SpriteLayout& layout,
+                                                                      std::span<const std::uint8_t> remap) {
+    if (!profile_is_packed(layout.profile)) return std::unexpected(decode_error(Kind::UnsupportedMarker, kUnpackedSpriteMarker));
+    std::size_t blob_end = 0;
+    if (__builtin_add_overflow(layout.blob_offset, layout.blob.size(), &blob_end))
+        return std::unexpected(decode_error(Kind::SizeOverflow));
+    if (blob_end > kSpriteRecordMaxBytes) return std::unexpected(decode_error(Kind::RecordTooLarge, blob_end));
+
+    // The layout's group count and table agree when it was parsed; a layout
+    // built by hand is held to the smaller of the two.
+    const std::size_t count =
+        std::min<std::size_t>(layout.group_count, layout.group_table.size() / kSpriteGroupDescriptorBytes);
+    SpriteDecoder out;
+    try {
+        out.groups_.reserve(count);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(decode_error(Kind::AllocationFailed));
+    }
+    std::size_t total = 0;
+    for (std::size_t g = 0; g < count; ++g) {
+        if (total > kSpriteTotalDecodedMaxBytes)
+            return std::unexpected(decode_error(Kind::TotalDecodedLimitExceeded, total));
+        const std::uint8_t* p = layout.group_table.data() + g * kSpriteGroupDescriptorBytes;
+        const std::uint32_t source = base::load_u32le(p);
+        const std::uint32_t word = base::load_u32le(p + 4);
+        const std::uint32_t size = base::load_u32le(p + 8);
+        if (word != 0) {
+            SpriteDecodeError e = decode_error(Kind::UnsupportedCacheWord);
+            e.group = g;
+            e.word = word;
+            return std::unexpected(e);
+        }
+        if (source >= layout.blob.size()) {
+            SpriteDecodeError e = decode_error(Kind::InvalidSourceOffset);
+            e.group = g;
+            e.offset = source;
+            e.blob_bytes = layout.blob.size();
+            return std::unexpected(e);
+        }
+        total += size;
+        GroupState state;
+        state.source_offset = source;
+        state.decoded_size = size;
+        out.groups_.push_back(std::move(state));
+    }
+    if (total > kSpriteTotalDecodedMaxBytes) return std::unexpected(decode_error(Kind::TotalDecodedLimitExceeded, total));
+
+    const std::size_t entries = profile_palette_entries(layout.profile);
+    if (remap.size() < entries) {
+        SpriteDecodeError e = decode_error(Kind::MissingProfileMapping);
+        e.index = entries;
+        return std::unexpected(e);
+    }
+    out.layout_ = layout;
+    out.remap_.assign(remap.begin(), remap.end());
+    return out;
+}
+
+std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t index) {
+    if (index >= groups_.size()) {
+        SpriteDecodeError e = decode_error(Kind::GroupOutOfRange);
+        e.index = index;
+        e.groups = groups_.size();
+        return std::unexpected(e);
+    }
+    GroupState& state = groups_[index];
+    if (!state.decoded) {
+        const Bytes stream = layout_.blob.subspan(state.source_offset);
+        ++decompressions_;
+        auto decoded = decode_ostrel_prefix(stream, state.decoded_size);
+        if (!decoded) {
+            SpriteDecodeError e = decode_error(Kind::Compression);
+            e.compression = decoded.error();
+            return std::unexpected(e);
+        }
+        const std::uint8_t maximum = static_cast<std::uint8_t>(profile_palette_entries(layout_.profile));
+        std::vector<std::uint8_t>& bytes = decoded->bytes;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] > maximum) {
+                SpriteDecodeError e = decode_error(Kind::StoredIndexOutsideProfile);
+                e.offset = i;
+                e.index = bytes[i];
+                e.maximum = maximum;
+                return std::unexpected(e);
+            }
+        }
+        auto remap = CompactIndexRemap::from_table(remap_);
+        if (remap) {
+            auto done = remap->remap_in_place(bytes);
+            if (!done) remap = std::unexpected(done.error());
+        }
+        if (!remap) {
+            SpriteDecodeError e = decode_error(Kind::Palette);
+            e.palette = remap.error();
+            return std::unexpected(e);
+        }
+        state.compressed_length = stream.size() - decoded->rest.size();
+        state.decoded = std::move(bytes);
+    }
+    return DecodedGroup{Bytes(*state.decoded), state.source_offset, state.compressed_length};
+}
+
+}  // namespace kx::formats

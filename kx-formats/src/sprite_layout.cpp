@@ -1,0 +1,120 @@
+// SPR body layout. The envelope is checked again here because a layout may be
+// asked for with a profile other than the one the envelope was read with, or
+// for an envelope assembled by hand.
+#include "kx/formats/sprite_layout.hpp"
+
+#include <cstring>
+
+#include "kx/base/bytes.hpp"
+#include "kx/formats/debug_form.hpp"
+
+namespace kx::formats {
+namespace {
+
+using Kind = SpriteLayoutError::Kind;
+
+SpriteLayoutError layout_error(Kind kind, std::size_t value = 0) {
+    SpriteLayoutError e;
+    e.kind = kind;
+    e.value = value;
+    return e;
+}
+SpriteLayoutError layout_truncated(Truncated t) {
+    SpriteLayoutError e;
+    e.kind = Kind::Truncated;
+    e.truncated = t;
+    return e;
+}
+
+}  // namespace
+
+std::string SpriteLayoutError::debug() const {
+    switch (kind) {
+        case Kind::Truncated:
+            return DebugTuple("Truncated").value(debug_form(truncated)).finish();
+        case Kind::UnsupportedProfile:
+            return DebugStruct("UnsupportedProfile")
+                .field("marker", marker)
+                .field("palette_entry_count", palette_entry_count)
+                .finish();
+        case Kind::InconsistentEnvelope:
+            return "InconsistentEnvelope";
+        case Kind::RecordTooLarge:
+            return DebugTuple("RecordTooLarge").value(value).finish();
+        case Kind::SizeOverflow:
+            return "SizeOverflow";
+    }
+    return {};
+}
+
+std::string SpriteLayoutError::to_string() const { return "invalid or unsupported SPR metadata: " + debug(); }
+
+std::expected<SpriteLayout, SpriteLayoutError> SpriteLayout::parse_with_profile(const SpriteEnvelope& envelope,
+                                                                                SpriteProfile profile) {
+    if (envelope.marker != profile_marker(profile) || envelope.palette_count != profile_palette_entries(profile)) {
+        SpriteLayoutError e = layout_error(Kind::UnsupportedProfile);
+        e.marker = envelope.marker;
+        e.palette_entry_count = envelope.palette_count;
+        return std::unexpected(e);
+    }
+    if (envelope.record_length > kSpriteRecordMaxBytes)
+        return std::unexpected(layout_error(Kind::RecordTooLarge, envelope.record_length));
+    const Bytes name = envelope.name;
+    if (name.size() > kSpriteNameMaxBytes || std::memchr(name.data(), 0, name.size()) != nullptr ||
+        envelope.body.empty() || envelope.palette.size() != 3u * envelope.palette_count ||
+        envelope.body_offset != 13 + name.size() + 3u * envelope.palette_count)
+        return std::unexpected(layout_error(Kind::InconsistentEnvelope));
+    std::size_t record_end = 0;
+    if (__builtin_add_overflow(envelope.body_offset, envelope.body.size(), &record_end))
+        return std::unexpected(layout_error(Kind::SizeOverflow));
+    if (record_end > kSpriteRecordMaxBytes) return std::unexpected(layout_error(Kind::RecordTooLarge, record_end));
+    if (record_end != envelope.record_length) return std::unexpected(layout_error(Kind::InconsistentEnvelope));
+
+    SpriteLayout out;
+    out.profile = profile;
+    Reader r(envelope.body);
+    if (profile_is_packed(profile)) {
+        auto count = r.u16_le();
+        if (!count) return std::unexpected(layout_truncated(count.error()));
+        auto table = r.take(kSpriteGroupDescriptorBytes * *count);
+        if (!table) return std::unexpected(layout_truncated(table.error()));
+        out.group_count = *count;
+        out.group_table = *table;
+    }
+    auto word = r.u32_le();
+    if (!word) return std::unexpected(layout_truncated(word.error()));
+    auto flags = r.u16_le();
+    if (!flags) return std::unexpected(layout_truncated(flags.error()));
+    auto box_width = r.u16_le();
+    if (!box_width) return std::unexpected(layout_truncated(box_width.error()));
+    auto box_height = r.u16_le();
+    if (!box_height) return std::unexpected(layout_truncated(box_height.error()));
+    auto frame_count = r.u16_le();
+    if (!frame_count) return std::unexpected(layout_truncated(frame_count.error()));
+    auto frames = r.take(kSpriteFrameDescriptorBytes * *frame_count);
+    if (!frames) return std::unexpected(layout_truncated(frames.error()));
+
+    out.header_word = *word;
+    out.flags = *flags;
+    out.box_width = *box_width;
+    out.box_height = *box_height;
+    out.frame_count = *frame_count;
+    out.frame_table = *frames;
+    out.blob = r.rest();
+    if (__builtin_add_overflow(envelope.body_offset, r.position(), &out.blob_offset))
+        return std::unexpected(layout_error(Kind::SizeOverflow));
+    return out;
+}
+
+SpriteFrameDescriptor read_frame_descriptor(Bytes frame_table, std::size_t index) {
+    const std::uint8_t* p = frame_table.data() + index * kSpriteFrameDescriptorBytes;
+    return SpriteFrameDescriptor{
+        base::load_u32le(p),
+        static_cast<std::int16_t>(base::load_u16le(p + 4)),
+        static_cast<std::int16_t>(base::load_u16le(p + 6)),
+        static_cast<std::int16_t>(base::load_u16le(p + 8)),
+        static_cast<std::int16_t>(base::load_u16le(p + 10)),
+    };
+}
+
+}  // namespace kx::formats
