@@ -389,6 +389,24 @@ TEST(Tick, ToolSumsAndLandscapeReplacement) {
     EXPECT_EQ(core->terrain.pixels[0], 7);
 }
 
+TEST(Tick, SameCommandsReproduceEveryDraw) {
+    auto a = MatchCore::create(make_teams({2, 3}));
+    auto b = MatchCore::create(make_teams({2, 3}));
+    a->actors->shared[sim::shared_word::kMatchRandom] = 77;
+    b->actors->shared[sim::shared_word::kMatchRandom] = 77;
+    RecordingPhases phases;
+    phases.draw_in_controller = true;
+    for (int tick = 0; tick < 50; ++tick) {
+        const auto commands = commands_for(static_cast<std::size_t>(tick % 4), tick % 2 == 0 ? 0 : 9);
+        ASSERT_TRUE(tick_match(*a, commands, 0, phases).has_value());
+        ASSERT_TRUE(tick_match(*b, commands, 0, phases).has_value());
+    }
+    EXPECT_EQ(std::memcmp(a->actors.get(), b->actors.get(), sizeof(sim::ActorTable)), 0);
+    std::uint32_t expected = 77;
+    for (int i = 0; i < 50; ++i) expected = sim::lcg_advance(expected);
+    EXPECT_EQ(a->actors->shared[sim::shared_word::kMatchRandom], expected);
+}
+
 TEST(Tick, CopyIsOneBlockOfTheWholeTable) {
     sim::ActorTable from{};
     sim::ActorTable::clear(from);
