@@ -1,0 +1,108 @@
+// The accessibility tree as plain data: nodes keyed by widget Id, rebuilt in
+// every pass and handed to the host as one complete update.
+#pragma once
+
+#include "kx/ui/id.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kx::ui {
+
+enum class Role : std::uint8_t {
+    Unknown,
+    WindowRoot,
+    StaticText,
+    Button,
+    CheckBox,
+    RadioButton,
+    TextField,
+    MultilineTextField,
+    TextRun,
+    Slider,
+    PopupButton,
+    Image,
+    Tab,
+    ListOption,
+};
+
+enum class Live : std::uint8_t { Off = 0, Polite = 1, Assertive = 2 };
+
+struct AccessBounds {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    friend bool operator==(const AccessBounds&, const AccessBounds&) = default;
+};
+
+struct NumericRange {
+    double min = 0, max = 0, step = 0;
+    friend bool operator==(const NumericRange&, const NumericRange&) = default;
+};
+
+struct TextPosition {
+    Id node = Id::from_value(1);
+    std::uint64_t character = 0;
+    friend bool operator==(const TextPosition&, const TextPosition&) = default;
+};
+
+struct TextSelection {
+    TextPosition anchor;
+    TextPosition focus;
+    friend bool operator==(const TextSelection&, const TextSelection&) = default;
+};
+
+// Supported actions as a bit set.
+enum class AccessAction : std::uint8_t { Click = 1, Focus = 2 };
+
+// Every property may be absent; setting one replaces its previous value.
+struct AccessNode {
+    Role role = Role::Unknown;
+    std::optional<std::string> label;
+    std::optional<std::string> description;
+    std::optional<std::string> value;
+    std::optional<double> numeric_value;
+    std::optional<bool> toggled;
+    std::optional<bool> selected;
+    Live live = Live::Off;
+    std::optional<AccessBounds> bounds;
+    std::vector<Id> children;
+    std::vector<Id> labelled_by;
+    bool disabled = false;
+    std::optional<bool> expanded;
+    std::optional<NumericRange> numeric_range;
+    std::optional<TextSelection> text_selection;
+    std::vector<std::uint8_t> character_lengths;
+    std::optional<std::uint8_t> text_direction;
+    std::uint8_t actions = 0;
+
+    friend bool operator==(const AccessNode&, const AccessNode&) = default;
+    bool supports(AccessAction a) const { return (actions & static_cast<std::uint8_t>(a)) != 0; }
+    void add_action(AccessAction a) { actions |= static_cast<std::uint8_t>(a); }
+};
+
+struct TreeInfo {
+    Id root = Id::from_value(1);
+    std::string toolkit_name;
+    std::optional<std::string> toolkit_version;
+};
+
+struct TreeUpdate {
+    std::vector<std::pair<Id, AccessNode>> nodes;  // the window node first, then ascending ids
+    std::optional<TreeInfo> tree;
+    Id focus = Id::from_value(1);
+
+    const AccessNode* find(Id id) const {
+        for (const auto& [nid, node] : nodes) {
+            if (nid == id) return &node;
+        }
+        return nullptr;
+    }
+};
+
+// The window node every update starts with.
+Id accessible_window_id();
+inline constexpr const char* kToolkitName = "Davove 2 UI";
+
+}  // namespace kx::ui

@@ -1,0 +1,172 @@
+// The handle through which every page and widget reaches the window's shared
+// UI state. Cheap to clone: clones share one reference-counted state whose
+// members each sit behind their own lock (see context/lock.hpp for the order).
+// Used from the main thread; the locks exist because clones are shared.
+#pragma once
+
+#include "kx/ui/id.hpp"
+#include "kx/ui/layer.hpp"
+#include "kx/ui/paint/geometry.hpp"
+#include "kx/ui/scroll.hpp"
+
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kx::ui {
+
+class Fonts;
+class InputState;
+class Painter;
+class Shape;
+class TypedValues;
+struct AccessNode;
+struct FrameOutput;
+struct Memory;
+struct RawInput;
+struct Response;
+struct Style;
+struct TreeUpdate;
+struct ViewportCommand;
+struct WidgetInfo;
+
+enum class CursorIcon : std::uint8_t { Default = 0, Text = 1, Move = 2, Wait = 3, Hidden = 4 };
+
+// A delay as seconds and nanoseconds, compared seconds first.
+struct Duration {
+    std::uint64_t secs = 0;
+    std::uint32_t nanos = 0;
+    friend constexpr auto operator<=>(const Duration&, const Duration&) = default;
+    static constexpr Duration seconds(std::uint64_t s) { return {s, 0}; }
+    static constexpr Duration zero() { return {}; }
+};
+
+// What a widget asks to sense; as one word: click in byte 0, drag in byte 1,
+// focusable in byte 2.
+struct Sense {
+    bool click = false;
+    bool drag = false;
+    bool focusable = false;
+
+    friend constexpr bool operator==(const Sense&, const Sense&) = default;
+    static constexpr Sense hover() { return {}; }
+    static constexpr Sense clickable() { return {true, false, true}; }
+    static constexpr Sense draggable() { return {false, true, true}; }
+    static constexpr Sense click_and_drag() { return {true, true, true}; }
+    static constexpr Sense from_word(std::uint32_t w) {
+        return {(w & 0xFF) != 0, ((w >> 8) & 0xFF) != 0, ((w >> 16) & 0xFF) != 0};
+    }
+    constexpr std::uint32_t to_word() const {
+        return std::uint32_t{click} | (std::uint32_t{drag} << 8) | (std::uint32_t{focusable} << 16);
+    }
+};
+
+namespace order_focus_group {
+// The elements of `list` that occur in `group` keep the slots they occupy and
+// are written back into them sorted stably by their first position in
+// `group`; the others never move.
+void reorder(std::vector<Id>& list, std::span<const Id> group);
+}  // namespace order_focus_group
+
+class Context {
+public:
+    struct State;
+
+    // A fresh context: empty memory and tables, the default style, no native
+    // scale, accessibility inactive, and the fixed-metric fonts until the host
+    // installs real ones.
+    Context();
+    // The stand-in that responses stored inside the context carry, so that the
+    // context never keeps itself alive. Every operation on it is a programming error.
+    static Context placeholder();
+    bool is_placeholder() const { return state_ == nullptr; }
+    friend bool operator==(const Context& a, const Context& b) { return a.state_ == b.state_; }
+
+    // Counters, scale, style and fonts.
+    std::uint64_t cumulative_frame_nr() const;
+    std::uint64_t cumulative_pass_nr() const;
+    float native_pixels_per_point() const;
+    // Stored only when positive and finite.
+    void set_native_pixels_per_point(float ppp) const;
+    // Without UI-scale state: the native factor, or 1 while that is unset.
+    float pixels_per_point() const;
+    std::shared_ptr<const Style> style() const;
+    void set_style(std::shared_ptr<const Style> style) const;
+    std::shared_ptr<const Fonts> fonts() const;
+    void set_fonts(std::shared_ptr<const Fonts> fonts) const;
+    Rect content_rect() const;
+    std::uint64_t max_texture_side() const;
+    std::uint64_t max_passes() const;
+    bool accessibility_active() const;
+    void set_accessibility_active(bool active) const;
+
+    // Painting.
+    Painter layer_painter(LayerId layer) const;
+    std::size_t add_shape(LayerId layer, Rect clip, Shape shape) const;
+    // Replaces a shape added in this pass, keeping its layer and clip; an index
+    // past the end changes nothing.
+    void set_shape(std::size_t index, Shape shape) const;
+
+    // Output requests.
+    void request_repaint_after(Duration delay) const;
+    void request_repaint() const { request_repaint_after(Duration::zero()); }
+    void set_hover_cursor(Id id, CursorIcon cursor) const;
+    void set_cursor_wait() const;
+    void copy_text(std::string text) const;
+    void send_viewport_cmd(ViewportCommand command) const;
+    void request_another_pass() const;
+
+    // Interaction, focus and modal layers.
+    Response interact(Rect rect, Rect clip, Id id, Sense sense, bool enabled, LayerId layer,
+                      std::vector<ScrollAncestor> ancestors) const;
+    void register_floating_area(LayerId layer, Rect rect) const;
+    void set_modal_layer(LayerId layer) const;
+    // Marks a pop-up layer closed during this pass; widgets on it stay allowed.
+    void set_closed_modal_layer(LayerId layer) const;
+    void clear_transient_input() const;
+    std::optional<Response> read_response(Id id) const;
+    // The scroll areas enclosing a widget, from this pass or the previous frame.
+    std::vector<ScrollAncestor> scroll_ancestors(Id id) const;
+    bool is_using_pointer() const;
+    void register_text_edit(Id id) const;
+    bool text_edit_focused() const;
+    std::vector<Id> declared_focus_ids() const;
+    void order_focus_group(std::span<const Id> group) const;
+    std::optional<Id> focused() const;
+    void set_focus(std::optional<Id> id) const;
+    bool has_focus(Id id) const;
+
+    // Scoped access to the members pages read and write directly. The callback
+    // runs with that one lock held.
+    void with_memory(const std::function<void(Memory&)>& f) const;
+    void with_typed_values(const std::function<void(TypedValues&)>& f) const;
+    void with_input(const std::function<void(InputState&)>& f) const;
+
+    // Accessibility.
+    void register_widget(Id id, Rect rect, WidgetInfo info) const;
+    void set_accessibility_parent(Id id, Id parent) const;
+    void edit_accessible_node(Id id, const std::function<void(AccessNode&)>& edit) const;
+    // Moves this pass's nodes into one complete tree update.
+    TreeUpdate accessibility_update() const;
+
+    // The frame cycle, driven by the frame pass: begin_frame once, then per pass
+    // begin_pass, the application, end_pass; then end_frame.
+    void begin_frame(RawInput raw) const;
+    void begin_pass() const;
+    void end_pass() const;
+    bool another_pass_requested() const;
+    FrameOutput end_frame() const;
+
+    State& state() const { return *state_; }
+
+private:
+    explicit Context(std::shared_ptr<State> s) : state_(std::move(s)) {}
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace kx::ui

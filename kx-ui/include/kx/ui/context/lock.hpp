@@ -1,0 +1,145 @@
+// Lock helpers for the context's state. Every lock has a rank, and a thread
+// takes locks only in ascending rank: memory, typed values, frame state, input,
+// then the small settings locks, textures and fonts. While checks are on (debug
+// builds) taking a lock this thread already holds, or one of lower rank than a
+// lock it holds, throws LockOrderError before blocking, so an accidental
+// re-entry fails a test instead of deadlocking. Code that runs with a lock
+// already held takes the guard as a parameter, which makes "already held" part
+// of its signature.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <shared_mutex>
+#include <stdexcept>
+#include <utility>
+
+namespace kx::ui {
+
+enum class LockRank : std::uint8_t {
+    Memory = 0,
+    TypedValues,
+    FrameState,
+    Input,
+    MaxPasses,
+    Style,
+    NativeScale,
+    UiScale,
+    Accessibility,
+    Textures,
+    Fonts,
+};
+
+const char* lock_rank_name(LockRank rank);
+
+class LockOrderError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+namespace lock_check {
+#ifdef NDEBUG
+inline constexpr bool kEnabled = false;
+#else
+inline constexpr bool kEnabled = true;
+#endif
+// Checks that this thread may take `rank` and records it as held.
+void acquire(LockRank rank);
+void release(LockRank rank);
+bool held(LockRank rank);
+}  // namespace lock_check
+
+// A value behind a mutex of a given rank.
+template <class T>
+class Guarded {
+public:
+    class Guard {
+    public:
+        Guard(Guard&& o) noexcept : owner_(std::exchange(o.owner_, nullptr)) {}
+        Guard& operator=(Guard&&) = delete;
+        Guard(const Guard&) = delete;
+        ~Guard() { unlock(); }
+
+        T& operator*() const { return owner_->value_; }
+        T* operator->() const { return &owner_->value_; }
+        void unlock() {
+            if (owner_ == nullptr) return;
+            owner_->mutex_.unlock();
+            if constexpr (lock_check::kEnabled) lock_check::release(owner_->rank_);
+            owner_ = nullptr;
+        }
+
+    private:
+        friend class Guarded;
+        explicit Guard(Guarded* owner) : owner_(owner) {}
+        Guarded* owner_;
+    };
+
+    template <class... Args>
+    explicit Guarded(LockRank rank, Args&&... args) : rank_(rank), value_(std::forward<Args>(args)...) {}
+
+    Guard lock() {
+        if constexpr (lock_check::kEnabled) lock_check::acquire(rank_);
+        mutex_.lock();
+        return Guard(this);
+    }
+    LockRank rank() const { return rank_; }
+
+private:
+    LockRank rank_;
+    std::mutex mutex_;
+    T value_;
+};
+
+// A value behind a read-write lock of a given rank (the texture manager's).
+template <class T>
+class SharedLock {
+public:
+    template <bool Write>
+    class Guard {
+    public:
+        Guard(Guard&& o) noexcept : owner_(std::exchange(o.owner_, nullptr)) {}
+        Guard& operator=(Guard&&) = delete;
+        Guard(const Guard&) = delete;
+        ~Guard() { unlock(); }
+
+        std::conditional_t<Write, T&, const T&> operator*() const { return owner_->value_; }
+        std::conditional_t<Write, T*, const T*> operator->() const { return &owner_->value_; }
+        void unlock() {
+            if (owner_ == nullptr) return;
+            if constexpr (Write) {
+                owner_->mutex_.unlock();
+            } else {
+                owner_->mutex_.unlock_shared();
+            }
+            if constexpr (lock_check::kEnabled) lock_check::release(owner_->rank_);
+            owner_ = nullptr;
+        }
+
+    private:
+        friend class SharedLock;
+        explicit Guard(SharedLock* owner) : owner_(owner) {}
+        SharedLock* owner_;
+    };
+
+    template <class... Args>
+    explicit SharedLock(LockRank rank, Args&&... args) : rank_(rank), value_(std::forward<Args>(args)...) {}
+
+    Guard<false> read() {
+        if constexpr (lock_check::kEnabled) lock_check::acquire(rank_);
+        mutex_.lock_shared();
+        return Guard<false>(this);
+    }
+    Guard<true> write() {
+        if constexpr (lock_check::kEnabled) lock_check::acquire(rank_);
+        mutex_.lock();
+        return Guard<true>(this);
+    }
+
+private:
+    LockRank rank_;
+    std::shared_mutex mutex_;
+    T value_;
+};
+
+}  // namespace kx::ui

@@ -1,0 +1,152 @@
+// The accessibility tree of a pass: nodes built from widget registrations,
+// placed under their regions, edited by pages, and moved out as one update.
+#include "context/state.hpp"
+
+#include <algorithm>
+#include <set>
+
+namespace kx::ui {
+namespace {
+
+Role role_for(WidgetType type) {
+    switch (type) {
+        case WidgetType::Label: return Role::StaticText;
+        case WidgetType::Button:
+        case WidgetType::SectionHeader: return Role::Button;
+        case WidgetType::Checkbox: return Role::CheckBox;
+        case WidgetType::RadioButton: return Role::RadioButton;
+        case WidgetType::TextEdit: return Role::TextField;
+        case WidgetType::Trackbar:
+        case WidgetType::NumericField: return Role::Slider;
+        case WidgetType::ChoiceDropdown: return Role::PopupButton;
+        case WidgetType::Image: return Role::Image;
+    }
+    return Role::StaticText;  // unknown widget types read as static text
+}
+
+// Re-homes children after a node's list changed: former children it no longer
+// lists lose their parent entry (when it names this node); listed children are
+// recorded under it and leave any other parent's list.
+void reconcile_children(FrameState& fs, Id id, const std::vector<Id>& before) {
+    const std::vector<Id>& after = fs.nodes[id].children;
+    for (Id old : before) {
+        if (std::find(after.begin(), after.end(), old) != after.end()) continue;
+        auto it = fs.parents.find(old);
+        if (it != fs.parents.end() && it->second == id) fs.parents.erase(it);
+    }
+    const std::vector<Id> listed = after;
+    for (Id child : listed) {
+        auto it = fs.parents.find(child);
+        if (it != fs.parents.end() && it->second != id) {
+            if (auto p = fs.nodes.find(it->second); p != fs.nodes.end()) std::erase(p->second.children, child);
+        }
+        fs.parents.insert_or_assign(child, id);
+    }
+}
+
+}  // namespace
+
+Id accessible_window_id() {
+    static const Id id = Id::make("kx-ui-accessible-window");
+    return id;
+}
+
+void Context::register_widget(Id id, Rect rect, WidgetInfo info) const {
+    if (auto r = read_response(id); r && !r->interactive) info.enabled = false;
+
+    AccessNode node;
+    {
+        auto fs = state_->frame.lock();
+        if (auto it = fs->nodes.find(id); it != fs->nodes.end()) node = it->second;
+    }
+    node.role = role_for(info.widget_type);
+    node.bounds = AccessBounds{rect.min.x, rect.min.y, rect.max.x, rect.max.y};
+    if (info.label) {
+        if (info.widget_type == WidgetType::Label) {
+            node.value = *info.label;
+        } else {
+            node.label = *info.label;
+        }
+    }
+    if (info.current_text) node.value = *info.current_text;
+    if (info.value) node.numeric_value = *info.value;
+    if (info.selected) node.toggled = *info.selected;
+    node.disabled = !info.enabled;
+    if (info.widget_type != WidgetType::Label) {
+        node.add_action(AccessAction::Focus);
+        if (info.widget_type != WidgetType::TextEdit) node.add_action(AccessAction::Click);
+    }
+
+    auto fs = state_->frame.lock();
+    if (const Response* r = fs->response(id); r != nullptr && r->clicked) {
+        fs->output_events.push_back({OutputEvent::Kind::Clicked, info});
+    }
+    if (info.previous_text && info.current_text != info.previous_text) {
+        fs->output_events.push_back({OutputEvent::Kind::TextChanged, info});
+    }
+    fs->widget_types.insert_or_assign(id, info.widget_type);
+    fs->widget_infos.insert_or_assign(id, std::move(info));
+    fs->nodes.insert_or_assign(id, std::move(node));
+}
+
+void Context::set_accessibility_parent(Id id, Id parent) const {
+    if (id == parent) return;
+    auto fs = state_->frame.lock();
+    fs->nodes.try_emplace(id);
+    if (auto it = fs->parents.find(id); it != fs->parents.end() && it->second != parent) {
+        if (auto old = fs->nodes.find(it->second); old != fs->nodes.end()) std::erase(old->second.children, id);
+    }
+    fs->parents.insert_or_assign(id, parent);
+    auto& children = fs->nodes[parent].children;
+    if (std::find(children.begin(), children.end(), id) == children.end()) children.push_back(id);
+}
+
+void Context::edit_accessible_node(Id id, const std::function<void(AccessNode&)>& edit) const {
+    auto fs = state_->frame.lock();
+    auto it = fs->nodes.find(id);
+    const std::vector<Id> before = it == fs->nodes.end() ? std::vector<Id>{} : it->second.children;
+    AccessNode& node = fs->nodes[id];
+    edit(node);
+    if (node.children != before) reconcile_children(*fs, id, before);
+}
+
+Response Response::labelled_by(Id label) const {
+    ctx.edit_accessible_node(id, [&](AccessNode& n) { n.labelled_by = {label}; });
+    return *this;
+}
+
+TreeUpdate Context::accessibility_update() const {
+    auto mem = state_->memory.lock();
+    auto fs = state_->frame.lock();
+    return build_accessibility_update(mem, fs);
+}
+
+TreeUpdate build_accessibility_update(const MemoryGuard& mem, const FrameGuard& fs) {
+    TreeUpdate update;
+    const Id window_id = accessible_window_id();
+    AccessNode window;
+    window.role = Role::WindowRoot;
+
+    // Keep only children that have a node this pass; whatever no node lists
+    // hangs directly under the window, in ascending id order.
+    std::set<Id> has_parent;
+    for (auto& [id, node] : fs->nodes) {
+        std::erase_if(node.children, [&](Id c) { return !fs->nodes.contains(c); });
+        has_parent.insert(node.children.begin(), node.children.end());
+    }
+    for (const auto& [id, node] : fs->nodes) {
+        if (!has_parent.contains(id)) window.children.push_back(id);
+    }
+    const std::optional<Id> focus = mem->focus;
+    update.focus = focus && fs->nodes.contains(*focus) ? *focus : window_id;
+
+    update.nodes.reserve(fs->nodes.size() + 1);
+    update.nodes.emplace_back(window_id, std::move(window));
+    for (auto& entry : fs->nodes) update.nodes.emplace_back(entry.first, std::move(entry.second));
+    update.tree = TreeInfo{window_id, kToolkitName, std::nullopt};
+    fs->nodes.clear();
+    fs->parents.clear();
+    return update;
+}
+
+}  // namespace kx::ui

@@ -1,0 +1,228 @@
+// The context's plain accessors, output requests and the frame cycle hooks.
+#include "context/state.hpp"
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/paint/fixed_fonts.hpp"
+#include "kx/ui/painter.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kx::ui {
+
+Context::State::State()
+    : style(LockRank::Style, std::make_shared<const Style>()),
+      fonts(LockRank::Fonts, std::make_shared<const FixedFonts>()) {}
+
+Context::Context() : state_(std::make_shared<State>()) {}
+
+Context Context::placeholder() { return Context(std::shared_ptr<State>()); }
+
+std::uint64_t Context::cumulative_frame_nr() const { return state_->frame.lock()->frame_nr; }
+std::uint64_t Context::cumulative_pass_nr() const { return state_->frame.lock()->pass_nr; }
+
+float Context::native_pixels_per_point() const { return *state_->native_pixels_per_point.lock(); }
+
+void Context::set_native_pixels_per_point(float ppp) const {
+    if (ppp > 0.0f && std::isfinite(ppp)) *state_->native_pixels_per_point.lock() = ppp;
+}
+
+float Context::pixels_per_point() const {
+    const float native = native_pixels_per_point();
+    return native > 0.0f ? native : 1.0f;
+}
+
+std::shared_ptr<const Style> Context::style() const { return *state_->style.lock(); }
+void Context::set_style(std::shared_ptr<const Style> style) const { *state_->style.lock() = std::move(style); }
+std::shared_ptr<const Fonts> Context::fonts() const { return *state_->fonts.lock(); }
+void Context::set_fonts(std::shared_ptr<const Fonts> fonts) const { *state_->fonts.lock() = std::move(fonts); }
+
+Rect Context::content_rect() const { return state_->input.lock()->screen_rect; }
+std::uint64_t Context::max_texture_side() const { return state_->input.lock()->max_texture_side; }
+std::uint64_t Context::max_passes() const { return *state_->max_passes.lock(); }
+bool Context::accessibility_active() const { return *state_->accessibility_active.lock(); }
+void Context::set_accessibility_active(bool active) const { *state_->accessibility_active.lock() = active; }
+
+Painter Context::layer_painter(LayerId layer) const { return Painter(*this, layer, content_rect()); }
+
+std::size_t Context::add_shape(LayerId layer, Rect clip, Shape shape) const {
+    auto fs = state_->frame.lock();
+    fs->shapes.emplace_back(layer, ClippedShape{clip, std::move(shape)});
+    return fs->shapes.size() - 1;
+}
+
+void Context::set_shape(std::size_t index, Shape shape) const {
+    auto fs = state_->frame.lock();
+    if (index < fs->shapes.size()) fs->shapes[index].second.shape = std::move(shape);
+}
+
+void Context::request_repaint_after(Duration delay) const {
+    auto fs = state_->frame.lock();
+    fs->repaint_delay = std::min(fs->repaint_delay, delay);
+}
+
+void Context::set_hover_cursor(Id id, CursorIcon cursor) const { state_->frame.lock()->hover_cursor = {id, cursor}; }
+void Context::set_cursor_wait() const { state_->frame.lock()->wait_cursor = true; }
+void Context::copy_text(std::string text) const { state_->frame.lock()->copied_text = std::move(text); }
+void Context::send_viewport_cmd(ViewportCommand command) const {
+    state_->frame.lock()->viewport_commands.push_back(std::move(command));
+}
+void Context::request_another_pass() const { state_->frame.lock()->another_pass = true; }
+bool Context::another_pass_requested() const {
+    auto fs = state_->frame.lock();
+    return fs->another_pass && fs->pass_in_frame < *state_->max_passes.lock();
+}
+
+void Context::with_memory(const std::function<void(Memory&)>& f) const {
+    auto mem = state_->memory.lock();
+    f(*mem);
+}
+void Context::with_typed_values(const std::function<void(TypedValues&)>& f) const {
+    auto v = state_->typed_values.lock();
+    f(*v);
+}
+void Context::with_input(const std::function<void(InputState&)>& f) const {
+    auto in = state_->input.lock();
+    f(*in);
+}
+
+void Context::begin_frame(RawInput raw) const {
+    state_->input.lock()->begin_frame(std::move(raw));
+    std::optional<LayerId> modal;
+    {
+        auto mem = state_->memory.lock();
+        mem->focus_at_frame_start = mem->focus;
+        mem->previous_focus_order = std::move(mem->focus_order);
+        mem->focus_order.clear();
+        modal = std::exchange(mem->modal_layer, std::nullopt);
+    }
+    {
+        auto fs = state_->frame.lock();
+        ++fs->frame_nr;
+        fs->pass_in_frame = 0;
+        fs->prev_responses = std::move(fs->responses);
+        fs->responses.clear();
+        fs->prev_scroll_ancestors = std::move(fs->scroll_ancestors);
+        fs->scroll_ancestors.clear();
+        fs->prev_floating_areas = std::move(fs->floating_areas);
+        fs->floating_areas.clear();
+        fs->repaint_delay = Duration::seconds(60);
+        fs->text_edit_id.reset();
+        fs->modal_active = false;
+        fs->prev_modal_layer = modal;
+    }
+
+    // Tab moves the focus one step along the previous frame's order, however
+    // many presses the frame holds.
+    bool backward = false;
+    bool forward = false;
+    {
+        auto in = state_->input.lock();
+        backward = in->count_and_consume_key(Modifiers::shift_only(), Key::Tab) > 0;
+        if (!backward) forward = in->count_and_consume_key(Modifiers::none(), Key::Tab) > 0;
+    }
+    if (!backward && !forward) return;
+    auto mem = state_->memory.lock();
+    const std::vector<Id>& order = mem->previous_focus_order;
+    if (order.empty()) return;
+    const std::size_t n = order.size();
+    auto it = mem->focus ? std::find(order.begin(), order.end(), *mem->focus) : order.end();
+    std::size_t next;
+    if (it == order.end()) {
+        next = backward ? n - 1 : 0;
+    } else {
+        const auto i = static_cast<std::size_t>(it - order.begin());
+        next = backward ? (n + i - 1) % n : (i + 1) % n;
+    }
+    mem->focus = order[next];
+}
+
+void Context::begin_pass() const {
+    {
+        auto mem = state_->memory.lock();
+        mem->focus_order.clear();
+        mem->modal_layer.reset();
+    }
+    auto fs = state_->frame.lock();
+    if (fs->pass_in_frame > 0) {
+        fs->prev_floating_areas = std::move(fs->floating_areas);
+        fs->floating_areas.clear();
+    }
+    ++fs->pass_in_frame;
+    ++fs->pass_nr;
+    fs->shapes.clear();
+    fs->responses.clear();
+    fs->scroll_ancestors.clear();
+    fs->enabled.clear();
+    fs->output_events.clear();
+    fs->nodes.clear();
+    fs->parents.clear();
+    fs->widget_infos.clear();
+    fs->wait_cursor = false;
+    fs->hover_cursor.reset();
+    fs->declared_focus_ids.clear();
+    fs->modal_layers.clear();
+    fs->closed_modal_layer.reset();
+    fs->another_pass = false;
+    fs->modal_active = false;
+}
+
+void Context::end_pass() const {
+    auto mem = state_->memory.lock();
+    auto fs = state_->frame.lock();
+    // A modal layer of the previous frame that no one declared this pass has
+    // closed: run another pass without it, and drop the input that closed it so
+    // nothing beneath reacts to the same click.
+    if (fs->prev_modal_layer && fs->modal_layers.empty()) {
+        const LayerId closed = *fs->prev_modal_layer;
+        fs->prev_modal_layer.reset();
+        fs->another_pass = true;
+        fs->repaint_delay = Duration::zero();
+        state_->input.lock()->clear_transient();
+        for (const auto& [id, enabled] : fs->enabled) {
+            if (!enabled) continue;
+            auto it = fs->responses.find(id);
+            if (it == fs->responses.end() || it->second.layer == closed) continue;
+            it->second.interactive = true;
+            if (auto node = fs->nodes.find(id); node != fs->nodes.end()) node->second.disabled = false;
+        }
+    }
+    mem->focus_order.clear();
+    for (Id id : fs->declared_focus_ids) {
+        const Response* r = fs->response(id);
+        if (r != nullptr && r->interactive) mem->focus_order.push_back(id);
+    }
+}
+
+FrameOutput Context::end_frame() const {
+    FrameOutput out;
+    out.pixels_per_point = pixels_per_point();
+    const bool want_tree = accessibility_active();
+    auto mem = state_->memory.lock();
+    auto fs = state_->frame.lock();
+
+    std::stable_sort(fs->shapes.begin(), fs->shapes.end(),
+                     [](const auto& a, const auto& b) { return a.first.order < b.first.order; });
+    out.shapes.reserve(fs->shapes.size());
+    for (auto& [layer, shape] : fs->shapes) out.shapes.push_back(std::move(shape));
+    fs->shapes.clear();
+    out.copied_text = std::exchange(fs->copied_text, std::string());
+
+    end_of_frame_focus_and_modal(mem, fs);
+    out.events = std::exchange(fs->output_events, {});
+
+    if (fs->wait_cursor) {
+        out.cursor = CursorIcon::Wait;
+    } else if (fs->hover_cursor) {
+        const Response* r = fs->response(fs->hover_cursor->first);
+        if (r != nullptr && r->interactive) out.cursor = fs->hover_cursor->second;
+    }
+    {
+        auto in = state_->input.lock();
+        if (!in->button_down(PointerButton::Primary)) fs->pointer_owner.reset();
+    }
+    if (want_tree) out.accessibility_update = build_accessibility_update(mem, fs);
+    out.viewport_outputs[0] = ViewportOutput{std::exchange(fs->viewport_commands, {}), fs->repaint_delay};
+    return out;
+}
+
+}  // namespace kx::ui

@@ -1,0 +1,285 @@
+// Interaction: what the pointer and keyboard did to each widget, across
+// floating layers and the modal layer, with keyboard focus and its order.
+#include "context/state.hpp"
+
+#include <algorithm>
+
+namespace kx::ui {
+namespace {
+
+template <class T>
+bool contains(const std::vector<T>& v, const T& x) {
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
+
+// The first present of two or three optional layers.
+std::optional<LayerId> first_present(std::initializer_list<std::optional<LayerId>> layers) {
+    for (const auto& l : layers) {
+        if (l) return l;
+    }
+    return std::nullopt;
+}
+
+bool activates_by_key(const FrameState& fs, Id id) {
+    auto it = fs.widget_types.find(id);
+    if (it == fs.widget_types.end()) return true;
+    const WidgetType t = it->second;
+    return t != WidgetType::TextEdit && t != WidgetType::Trackbar && t != WidgetType::NumericField;
+}
+
+}  // namespace
+
+namespace order_focus_group {
+void reorder(std::vector<Id>& list, std::span<const Id> group) {
+    std::vector<std::size_t> slots;
+    std::vector<std::pair<std::size_t, Id>> members;  // (first position in group, id)
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        auto it = std::find(group.begin(), group.end(), list[i]);
+        if (it == group.end()) continue;
+        slots.push_back(i);
+        members.emplace_back(static_cast<std::size_t>(it - group.begin()), list[i]);
+    }
+    std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t k = 0; k < slots.size(); ++k) list[slots[k]] = members[k].second;
+}
+}  // namespace order_focus_group
+
+bool layer_is_topmost_at(const FrameGuard& fs, LayerId layer, Pos2 point) {
+    // The previous pass's areas in their order (with this pass's rect where the
+    // layer registered again), then this pass's new ones.
+    std::optional<std::pair<LayerId, Rect>> pick;
+    auto consider = [&](LayerId l, const Rect& r) {
+        if (!r.contains(point)) return;
+        if (!pick || l.order >= pick->first.order) pick = std::pair{l, r};
+    };
+    for (const auto& [l, r] : fs->prev_floating_areas) {
+        Rect rect = r;
+        for (const auto& [cl, cr] : fs->floating_areas) {
+            if (cl == l) rect = cr;
+        }
+        consider(l, rect);
+    }
+    for (const auto& [l, r] : fs->floating_areas) {
+        const bool in_prev = std::any_of(fs->prev_floating_areas.begin(), fs->prev_floating_areas.end(),
+                                         [&](const auto& p) { return p.first == l; });
+        if (!in_prev) consider(l, r);
+    }
+    return !pick || pick->first == layer || pick->first.order < layer.order;
+}
+
+Response Context::interact(Rect rect, Rect clip, Id id, Sense sense, bool enabled, LayerId layer,
+                           std::vector<ScrollAncestor> ancestors) const {
+    auto mem = state_->memory.lock();
+    auto fs = state_->frame.lock();
+    auto in = state_->input.lock();
+
+    if (ancestors.empty()) {
+        fs->scroll_ancestors.erase(id);
+    } else {
+        fs->scroll_ancestors.insert_or_assign(id, std::move(ancestors));
+    }
+    fs->enabled.insert_or_assign(id, enabled);
+    if (enabled && sense.focusable && !contains(fs->declared_focus_ids, id)) fs->declared_focus_ids.push_back(id);
+
+    const std::optional<LayerId> pass_modal = mem->modal_layer;
+    const std::optional<LayerId> prev_modal = fs->prev_modal_layer;
+    const std::optional<LayerId> closed = fs->closed_modal_layer;
+    const bool no_modal = !pass_modal && !prev_modal && !closed;
+    bool allowed = no_modal || layer == first_present({closed, prev_modal, pass_modal});
+    bool interactive = (!pass_modal && !prev_modal) || layer == first_present({pass_modal, prev_modal});
+    if (!enabled) allowed = interactive = false;
+    const bool key_activatable = activates_by_key(*fs, id);
+
+    Rect irect = rect.intersect(clip);
+    irect.max.x = std::max(irect.max.x, irect.min.x);
+    irect.max.y = std::max(irect.max.y, irect.min.y);
+    const bool irect_non_empty = irect.width() > 0.0f && irect.height() > 0.0f;
+    auto passes_hit_test = [&](Pos2 p) { return !no_modal || layer_is_topmost_at(fs, layer, p); };
+
+    Response r;
+    r.layer = layer;
+    r.id = id;
+    r.rect = rect;
+    r.interact_rect = irect;
+    r.sense = sense;
+    r.interactive = interactive;
+    r.pointer_pos = in->pointer;
+    r.hovered = irect_non_empty && in->pointer && irect.contains(*in->pointer) && passes_hit_test(*in->pointer);
+
+    if (sense.focusable && interactive && !contains(mem->focus_order, id)) mem->focus_order.push_back(id);
+
+    bool enter_activated = false;
+    bool space_activated = false;
+    for (const Event& ev : in->events) {
+        if (const auto* a = ev.get_if<Event::AccessibilityAction>()) {
+            if (!allowed || a->request.target != id) continue;
+            if (a->request.action == action::kFocus) mem->focus = id;
+            if (a->request.action == action::kClick && sense.click) r.clicked = true;
+        } else if (const auto* b = ev.get_if<Event::PointerButton>()) {
+            if (b->button == PointerButton::Primary && b->pressed) {
+                if (allowed && r.hovered && rect.contains(b->pos) && passes_hit_test(b->pos) &&
+                    (sense.click || sense.drag)) {
+                    fs->pointer_owner = PointerOwner{id, b->pos};
+                    if (sense.focusable) mem->focus = id;
+                }
+            } else if (b->button == PointerButton::Primary) {
+                if (fs->pointer_owner && fs->pointer_owner->id == id) {
+                    r.clicked = allowed && irect_non_empty && sense.click && irect.contains(b->pos) &&
+                                passes_hit_test(b->pos);
+                    r.drag_released = sense.drag;
+                }
+            } else if (b->button == PointerButton::Secondary && !b->pressed) {
+                if (allowed && irect_non_empty && irect.contains(b->pos) && passes_hit_test(b->pos)) {
+                    r.secondary_clicked = true;
+                }
+            }
+        } else if (const auto* k = ev.get_if<Event::KeyEvent>()) {
+            if (!k->pressed || k->repeat || (k->key != Key::Enter && k->key != Key::Space) || k->modifiers.any()) {
+                continue;
+            }
+            if (mem->focus == id && allowed && sense.click && !sense.drag && key_activatable) {
+                r.clicked = true;
+                (k->key == Key::Enter ? enter_activated : space_activated) = true;
+            }
+        }
+    }
+    if (enter_activated) in->count_and_consume_key(Modifiers::none(), Key::Enter);
+    if (space_activated) in->count_and_consume_key(Modifiers::none(), Key::Space);
+
+    if (fs->pointer_owner && fs->pointer_owner->id == id) {
+        const bool down = in->button_down(PointerButton::Primary);
+        r.pointer_down = down;
+        if (sense.drag && down) {
+            r.dragged = in->pointer && in->prev_pointer && *in->pointer != *in->prev_pointer;
+            r.drag_started = r.dragged && in->button_pressed(PointerButton::Primary);
+            if (in->pointer && in->prev_pointer) r.drag_delta = *in->pointer - *in->prev_pointer;
+        }
+    }
+    in.unlock();
+    r.gained_focus = mem->focus == id && mem->focus_at_frame_start != id;
+
+    fs->responses.insert_or_assign(id, r);  // stored with the placeholder context
+    r.ctx = *this;
+    return r;
+}
+
+void Context::register_floating_area(LayerId layer, Rect rect) const {
+    auto fs = state_->frame.lock();
+    for (auto& [l, r] : fs->floating_areas) {
+        if (l == layer) {
+            r = rect;
+            return;
+        }
+    }
+    fs->floating_areas.emplace_back(layer, rect);
+}
+
+void Context::set_modal_layer(LayerId layer) const {
+    const std::optional<Id> focus = state_->memory.lock()->focus;
+    std::vector<Id> on_layer;
+    {
+        auto fs = state_->frame.lock();
+        if (!fs->focus_saved) {
+            fs->saved_focus = focus;
+            fs->focus_saved = true;
+        }
+        fs->modal_active = true;
+        if (!contains(fs->modal_layers, layer)) fs->modal_layers.push_back(layer);
+        for (const auto& [id, r] : fs->responses) {
+            if (r.layer == layer) on_layer.push_back(id);
+        }
+    }
+    auto mem = state_->memory.lock();
+    mem->modal_layer = layer;
+    std::erase_if(mem->focus_order, [&](Id id) { return !contains(on_layer, id); });
+}
+
+void Context::set_closed_modal_layer(LayerId layer) const { state_->frame.lock()->closed_modal_layer = layer; }
+
+void Context::clear_transient_input() const { state_->input.lock()->clear_transient(); }
+
+std::optional<Response> Context::read_response(Id id) const {
+    auto fs = state_->frame.lock();
+    const Response* r = fs->response(id);
+    if (r == nullptr) {
+        auto it = fs->prev_responses.find(id);
+        if (it == fs->prev_responses.end()) return std::nullopt;
+        r = &it->second;
+    }
+    Response out = *r;
+    out.ctx = *this;
+    return out;
+}
+
+std::vector<ScrollAncestor> Context::scroll_ancestors(Id id) const {
+    auto fs = state_->frame.lock();
+    if (auto it = fs->scroll_ancestors.find(id); it != fs->scroll_ancestors.end()) return it->second;
+    if (fs->enabled.contains(id)) return {};  // interacted this pass without ancestors
+    if (auto it = fs->prev_scroll_ancestors.find(id); it != fs->prev_scroll_ancestors.end()) return it->second;
+    return {};
+}
+
+bool Context::is_using_pointer() const { return state_->frame.lock()->pointer_owner.has_value(); }
+
+void Context::register_text_edit(Id id) const { state_->frame.lock()->text_edit_id = id; }
+
+bool Context::text_edit_focused() const {
+    const std::optional<Id> editor = state_->frame.lock()->text_edit_id;
+    if (!editor) return false;
+    return state_->memory.lock()->focus == editor;
+}
+
+std::vector<Id> Context::declared_focus_ids() const { return state_->frame.lock()->declared_focus_ids; }
+
+void Context::order_focus_group(std::span<const Id> group) const {
+    order_focus_group::reorder(state_->frame.lock()->declared_focus_ids, group);
+    order_focus_group::reorder(state_->memory.lock()->focus_order, group);
+}
+
+std::optional<Id> Context::focused() const { return state_->memory.lock()->focus; }
+void Context::set_focus(std::optional<Id> id) const { state_->memory.lock()->focus = id; }
+bool Context::has_focus(Id id) const { return state_->memory.lock()->focus == id; }
+
+void end_of_frame_focus_and_modal(const MemoryGuard& mem, const FrameGuard& fs) {
+    auto focusable_and_interactive = [&](std::optional<Id> id) {
+        const Response* r = id ? fs->response(*id) : nullptr;
+        return r != nullptr && r->interactive && r->sense.focusable;
+    };
+    // A modal layer has gone: give the focus back to where it was when the
+    // first modal layer opened, if that widget can take it.
+    if (!fs->modal_active) {
+        fs->focus_saved = false;
+        mem->modal_layer.reset();
+        if (fs->saved_focus) {
+            const Id saved = *fs->saved_focus;
+            if (focusable_and_interactive(mem->focus)) {
+                fs->saved_focus.reset();
+            } else if (const Response* r = fs->response(saved)) {
+                if (r->interactive && r->sense.focusable) {
+                    mem->focus = saved;
+                    fs->saved_focus.reset();
+                }
+            } else {
+                fs->saved_focus.reset();
+            }
+        }
+    }
+    if (mem->modal_layer) {
+        const LayerId modal = *mem->modal_layer;
+        for (auto& [id, r] : fs->responses) {
+            if (r.layer == modal) continue;
+            r.interactive = false;
+            r.clicked = false;
+            r.secondary_clicked = false;
+            if (auto node = fs->nodes.find(id); node != fs->nodes.end()) node->second.disabled = true;
+        }
+    }
+    if (!focusable_and_interactive(mem->focus)) mem->focus.reset();
+    if (mem->focus && mem->focus != mem->focus_at_frame_start) {
+        if (auto it = fs->widget_infos.find(*mem->focus); it != fs->widget_infos.end()) {
+            fs->output_events.push_back({OutputEvent::Kind::FocusGained, it->second});
+        }
+    }
+}
+
+}  // namespace kx::ui

@@ -1,0 +1,97 @@
+// The shared state behind a Context and the per-frame record of interaction,
+// painting and accessibility. Private to the library.
+#pragma once
+
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/context/lock.hpp"
+#include "kx/ui/context/memory.hpp"
+#include "kx/ui/context/typed_values.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/paint/shape.hpp"
+#include "kx/ui/paint/text.hpp"
+#include "kx/ui/response.hpp"
+#include "kx/ui/scroll.hpp"
+#include "kx/ui/style.hpp"
+#include "kx/ui/viewport_command.hpp"
+#include "kx/ui/widget_info.hpp"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace kx::ui {
+
+struct PointerOwner {
+    Id id;
+    Pos2 press_pos;
+};
+
+struct FrameState {
+    std::uint64_t frame_nr = 0;
+    std::uint64_t pass_nr = 0;
+    std::uint64_t pass_in_frame = 0;
+    std::optional<PointerOwner> pointer_owner;
+    std::optional<Id> text_edit_id;
+    std::optional<Id> saved_focus;
+    bool focus_saved = false;
+    std::vector<std::pair<LayerId, ClippedShape>> shapes;
+    std::vector<std::pair<LayerId, Rect>> floating_areas;
+    std::vector<std::pair<LayerId, Rect>> prev_floating_areas;
+    std::vector<OutputEvent> output_events;
+    std::vector<ViewportCommand> viewport_commands;
+    std::vector<LayerId> modal_layers;
+    std::optional<LayerId> closed_modal_layer;
+    std::optional<LayerId> prev_modal_layer;
+    bool modal_active = false;
+    std::vector<Id> declared_focus_ids;
+    std::string copied_text;
+    Duration repaint_delay = Duration::seconds(60);
+    std::optional<std::pair<Id, CursorIcon>> hover_cursor;
+    bool wait_cursor = false;
+    std::unordered_map<Id, Response> responses;
+    std::unordered_map<Id, Response> prev_responses;
+    std::unordered_map<Id, std::vector<ScrollAncestor>> scroll_ancestors;
+    std::unordered_map<Id, std::vector<ScrollAncestor>> prev_scroll_ancestors;
+    std::unordered_map<Id, bool> enabled;
+    // Accessibility records of the pass; the type map outlives passes.
+    std::map<Id, AccessNode> nodes;
+    std::unordered_map<Id, Id> parents;
+    std::unordered_map<Id, WidgetInfo> widget_infos;
+    std::unordered_map<Id, WidgetType> widget_types;
+    bool another_pass = false;
+
+    const Response* response(Id id) const {
+        auto it = responses.find(id);
+        return it == responses.end() ? nullptr : &it->second;
+    }
+};
+
+using MemoryGuard = Guarded<Memory>::Guard;
+using FrameGuard = Guarded<FrameState>::Guard;
+using InputGuard = Guarded<InputState>::Guard;
+
+struct Context::State {
+    Guarded<Memory> memory{LockRank::Memory};
+    Guarded<TypedValues> typed_values{LockRank::TypedValues};
+    Guarded<FrameState> frame{LockRank::FrameState};
+    Guarded<InputState> input{LockRank::Input};
+    Guarded<std::uint64_t> max_passes{LockRank::MaxPasses, std::uint64_t{2}};
+    Guarded<std::shared_ptr<const Style>> style;
+    Guarded<float> native_pixels_per_point{LockRank::NativeScale, 0.0f};
+    Guarded<bool> accessibility_active{LockRank::Accessibility, false};
+    Guarded<std::shared_ptr<const Fonts>> fonts;
+
+    State();
+};
+
+// Helpers that run with locks already held; the guards say which.
+bool layer_is_topmost_at(const FrameGuard& fs, LayerId layer, Pos2 point);
+TreeUpdate build_accessibility_update(const MemoryGuard& mem, const FrameGuard& fs);
+void end_of_frame_focus_and_modal(const MemoryGuard& mem, const FrameGuard& fs);
+
+}  // namespace kx::ui
