@@ -182,14 +182,14 @@ struct Tables {
 };
 
 std::vector<Item> expand(std::uint8_t slot, const std::vector<SlotItems>& all) {
-    const auto& spec = *std::find_if(all.begin(), all.end(), [&](const SlotItems& s) { return s.slot == slot; });
+    const auto& items = *std::find_if(all.begin(), all.end(), [&](const SlotItems& s) { return s.slot == slot; });
     std::vector<Item> out;
-    if (spec.like != 0) {
-        out = expand(spec.like, all);
-        const int shift = static_cast<int>(spec.from) - static_cast<int>(out.front().offset);
+    if (items.like != 0) {
+        out = expand(items.like, all);
+        const int shift = static_cast<int>(items.from) - static_cast<int>(out.front().offset);
         for (auto& item : out) item.offset = static_cast<std::uint16_t>(item.offset + shift);
     }
-    out.insert(out.end(), spec.own.begin(), spec.own.end());
+    out.insert(out.end(), items.own.begin(), items.own.end());
     return out;
 }
 
@@ -197,9 +197,9 @@ Tables build_tables() {
     Tables t;
     std::size_t n = 0;
     std::vector<GameWeaponStore> stores;
-    for (const auto& spec : slot_items()) {
-        for (const Item& item : expand(spec.slot, slot_items())) {
-            t.settings.at(n++) = GameWeaponSetting{game_setting_key(item.selector, spec.slot, item.field), item.offset,
+    for (const auto& items : slot_items()) {
+        for (const Item& item : expand(items.slot, slot_items())) {
+            t.settings.at(n++) = GameWeaponSetting{game_setting_key(item.selector, items.slot, item.field), item.offset,
                                                    static_cast<GameSettingKind>(item.kind), item.source};
             stores.push_back({item.offset, static_cast<std::uint8_t>(item.kind == 1 ? 2 : 1)});
         }
