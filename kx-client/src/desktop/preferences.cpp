@@ -271,4 +271,16 @@ PreferenceResult<std::optional<DisplayPreferences>> read_display_preferences(con
     return read_record(at, kDisplayTexts, decode_display_preferences);
 }
 
+void save_window_preferences(WindowSaveState& state, const WindowPreferences& current,
+                             std::span<const std::filesystem::path> game_data_roots) {
+    state.save_due = false;
+    if (state.last_saved && *state.last_saved == current) return;
+    if (!state.location) return;
+    if (!check_outside_game_data(state.location->folder(), game_data_roots)) return;
+    auto text = check_window_size(current);
+    if (!text) return;
+    if (!write_user_file(*state.location, *text)) return;
+    state.last_saved = current;
+}
+
 }  // namespace kx::client::desktop

@@ -118,6 +118,18 @@ PreferenceResult<std::optional<MenuPreferences>> read_menu_preferences(const Use
 PreferenceResult<std::optional<ComfortPreferences>> read_comfort_preferences(const UserFileLocation& at);
 PreferenceResult<std::optional<DisplayPreferences>> read_display_preferences(const UserFileLocation& at);
 
+// What the shell keeps to save the window size once it has settled.
+struct WindowSaveState {
+    bool save_due = false;
+    std::optional<WindowPreferences> last_saved;
+    std::optional<UserFileLocation> location;  // absent without a storage folder
+};
+
+// Saves the current size unless it equals the last saved one. Failures are
+// dropped: the size then stays unsaved until it changes again.
+void save_window_preferences(WindowSaveState& state, const WindowPreferences& current,
+                             std::span<const std::filesystem::path> game_data_roots);
+
 }  // namespace kx::client::desktop
 
 template <>
