@@ -71,6 +71,10 @@ constexpr std::array<GameWeaponSlot, kGameWeaponSlotCount> kSlots{{
     {"Duzaz Ozudaz", k48LongName, {1, 7, 2}, 48, false, 0, false, 0},
 }};
 
+// B(selector, GAME offset, source word) is one of a slot's three per-slot
+// bytes; F(field, GAME offset, kind, source word) a descriptor field. The
+// source word is the word of the slot's scheme row that the projection writes
+// there; kNone where it writes the cell without one.
 constexpr std::int8_t kNone = -1;
 
 struct Item {
