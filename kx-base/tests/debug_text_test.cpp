@@ -4,6 +4,8 @@
 
 #include "kx/base/utf8.hpp"
 
+#include <vector>
+
 namespace kx::base {
 namespace {
 
@@ -39,6 +41,22 @@ TEST(Utf8, StepsAndRejectsMalformed) {
         EXPECT_FALSE(utf8_valid(bad)) << bad.size();
     }
     EXPECT_TRUE(utf8_valid("\xEF\xBF\xBD"));
+    EXPECT_FALSE(utf8_valid("\xE2\x82"));
+    // Lossy stepping consumes the maximal valid prefix of a broken sequence.
+    auto steps = [](std::string_view t) {
+        std::vector<std::size_t> out;
+        for (std::size_t p = 0; p < t.size();) {
+            const std::size_t s = p;
+            utf8_next(t, p);
+            out.push_back(p - s);
+        }
+        return out;
+    };
+    EXPECT_EQ(steps("\xE2\x82" "a"), (std::vector<std::size_t>{2, 1}));
+    EXPECT_EQ(steps("\xF0\x9F\x98" "a"), (std::vector<std::size_t>{3, 1}));
+    EXPECT_EQ(steps("\xE0\x80\x80"), (std::vector<std::size_t>{1, 1, 1}));  // overlong lead alone
+    EXPECT_EQ(steps("\xED\xA0\x80"), (std::vector<std::size_t>{1, 1, 1}));  // surrogate
+    EXPECT_EQ(steps("\xC0\xAF"), (std::vector<std::size_t>{1, 1}));
 }
 
 }  // namespace

@@ -77,3 +77,10 @@ private:
 };
 
 }  // namespace kx::assets
+
+template <>
+struct fmt::formatter<kx::assets::StreamError> : fmt::formatter<std::string_view> {
+    auto format(const kx::assets::StreamError& e, fmt::format_context& ctx) const {
+        return fmt::formatter<std::string_view>::format(kx::assets::to_string(e), ctx);
+    }
+};

@@ -14,6 +14,8 @@ namespace kx::base {
 inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
 
 // Decodes the character starting at `pos` and advances `pos` past it.
+// A malformed sequence yields U+FFFD and consumes its maximal valid prefix
+// (at least one byte), as Unicode recommends for lossy conversion.
 // Precondition: pos < text.size().
 inline char32_t utf8_next(std::string_view text, std::size_t& pos) {
     const auto b0 = static_cast<unsigned char>(text[pos]);
@@ -23,32 +25,35 @@ inline char32_t utf8_next(std::string_view text, std::size_t& pos) {
     }
     std::size_t len = 0;
     char32_t cp = 0;
-    char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
+    unsigned char lo = 0x80;  // allowed range of the second byte
+    unsigned char hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2, cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3, cp = b0 & 0x0F;
+        if (b0 == 0xE0) lo = 0xA0;  // no overlong forms
+        if (b0 == 0xED) hi = 0x9F;  // no surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4, cp = b0 & 0x07;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
     } else {
         ++pos;
         return kReplacementCharacter;
     }
-    if (text.size() - pos < len) {
-        ++pos;
-        return kReplacementCharacter;
-    }
     for (std::size_t i = 1; i < len; ++i) {
+        if (pos + i >= text.size()) {
+            pos += i;
+            return kReplacementCharacter;
+        }
         const auto b = static_cast<unsigned char>(text[pos + i]);
-        if ((b & 0xC0) != 0x80) {
-            ++pos;
+        const unsigned char min = i == 1 ? lo : 0x80;
+        const unsigned char max = i == 1 ? hi : 0xBF;
+        if (b < min || b > max) {
+            pos += i;
             return kReplacementCharacter;
         }
         cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++pos;
-        return kReplacementCharacter;
     }
     pos += len;
     return cp;
@@ -59,9 +64,10 @@ inline bool utf8_valid(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t start = pos;
-        if (utf8_next(text, pos) == kReplacementCharacter) {
-            // U+FFFD itself is three bytes; a one-byte step means malformed.
-            if (pos - start == 1) return false;
+        // A genuine U+FFFD is the three bytes EF BF BD; anything else that
+        // decodes to it was malformed.
+        if (utf8_next(text, pos) == kReplacementCharacter && text.substr(start, pos - start) != "\xEF\xBF\xBD") {
+            return false;
         }
     }
     return true;
