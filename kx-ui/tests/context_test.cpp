@@ -163,7 +163,7 @@ TEST(Memory, PreviousFocusOrderListsLastFramesWidgets) {
     h.run({}, [&](const Context& ctx, int) {
         ctx.with_memory([&](Memory& m) {
             previous = m.previous_focus_order;
-            current = m.focus_order;
+            current = m.focus_order.ids();
         });
     });
     EXPECT_EQ(previous, (std::vector<Id>(std::begin(ids), std::end(ids))));

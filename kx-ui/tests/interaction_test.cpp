@@ -251,7 +251,7 @@ TEST(Interaction, ModalLayerBlocksWidgetsBelow) {
     EXPECT_FALSE(page.a.interactive);
     EXPECT_TRUE(page.c.interactive);
     std::vector<Id> order;
-    h.ctx.with_memory([&](Memory& m) { order = m.focus_order; });
+    h.ctx.with_memory([&](Memory& m) { order = m.focus_order.ids(); });
     EXPECT_EQ(order, std::vector<Id>{kC});
 }
 

@@ -57,7 +57,8 @@ void Context::register_widget(Id id, Rect rect, WidgetInfo info) const {
     AccessNode node;
     {
         auto fs = state_->frame.lock();
-        if (auto it = fs->nodes.find(id); it != fs->nodes.end()) node = it->second;
+        // Moved out while it is rebuilt; nothing else runs in between.
+        if (auto it = fs->nodes.find(id); it != fs->nodes.end()) node = std::move(it->second);
     }
     node.role = role_for(info.widget_type);
     node.bounds = AccessBounds{rect.min.x, rect.min.y, rect.max.x, rect.max.y};
@@ -93,12 +94,18 @@ void Context::set_accessibility_parent(Id id, Id parent) const {
     if (id == parent) return;
     auto fs = state_->frame.lock();
     fs->nodes.try_emplace(id);
-    if (auto it = fs->parents.find(id); it != fs->parents.end() && it->second != parent) {
-        if (auto old = fs->nodes.find(it->second); old != fs->nodes.end()) std::erase(old->second.children, id);
+    // The parent map names exactly the node whose children list an id, so an
+    // id recorded under this parent is listed already and any other is not.
+    auto [it, fresh] = fs->parents.try_emplace(id, parent);
+    if (!fresh && it->second == parent) {
+        fs->nodes.try_emplace(parent);
+        return;
     }
-    fs->parents.insert_or_assign(id, parent);
-    auto& children = fs->nodes[parent].children;
-    if (std::find(children.begin(), children.end(), id) == children.end()) children.push_back(id);
+    if (!fresh) {
+        if (auto old = fs->nodes.find(it->second); old != fs->nodes.end()) std::erase(old->second.children, id);
+        it->second = parent;
+    }
+    fs->nodes[parent].children.push_back(id);
 }
 
 void Context::edit_accessible_node(Id id, const std::function<void(AccessNode&)>& edit) const {
@@ -129,13 +136,14 @@ TreeUpdate build_accessibility_update(const MemoryGuard& mem, const FrameGuard& 
 
     // Keep only children that have a node this pass; whatever no node lists
     // hangs directly under the window, in ascending id order.
-    std::set<Id> has_parent;
+    std::vector<Id> has_parent;
     for (auto& [id, node] : fs->nodes) {
         std::erase_if(node.children, [&](Id c) { return !fs->nodes.contains(c); });
-        has_parent.insert(node.children.begin(), node.children.end());
+        has_parent.insert(has_parent.end(), node.children.begin(), node.children.end());
     }
+    std::sort(has_parent.begin(), has_parent.end());
     for (const auto& [id, node] : fs->nodes) {
-        if (!has_parent.contains(id)) window.children.push_back(id);
+        if (!std::binary_search(has_parent.begin(), has_parent.end(), id)) window.children.push_back(id);
     }
     const std::optional<Id> focus = mem->focus;
     update.focus = focus && fs->nodes.contains(*focus) ? *focus : window_id;

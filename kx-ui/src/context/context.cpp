@@ -91,7 +91,7 @@ void Context::begin_frame(RawInput raw) const {
     {
         auto mem = state_->memory.lock();
         mem->focus_at_frame_start = mem->focus;
-        mem->previous_focus_order = std::move(mem->focus_order);
+        mem->previous_focus_order = mem->focus_order.ids();
         mem->focus_order.clear();
         modal = std::exchange(mem->modal_layer, std::nullopt);
     }
@@ -189,7 +189,7 @@ void Context::end_pass() const {
     mem->focus_order.clear();
     for (Id id : fs->declared_focus_ids) {
         const Response* r = fs->response(id);
-        if (r != nullptr && r->interactive) mem->focus_order.push_back(id);
+        if (r != nullptr && r->interactive) mem->focus_order.push_unique(id);
     }
 }
 

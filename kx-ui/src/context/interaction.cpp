@@ -79,7 +79,7 @@ Response Context::interact(Rect rect, Rect clip, Id id, Sense sense, bool enable
         fs->scroll_ancestors.insert_or_assign(id, std::move(ancestors));
     }
     fs->enabled.insert_or_assign(id, enabled);
-    if (enabled && sense.focusable && !contains(fs->declared_focus_ids, id)) fs->declared_focus_ids.push_back(id);
+    if (enabled && sense.focusable) fs->declared_focus_ids.push_unique(id);
 
     const std::optional<LayerId> pass_modal = mem->modal_layer;
     const std::optional<LayerId> prev_modal = fs->prev_modal_layer;
@@ -106,7 +106,7 @@ Response Context::interact(Rect rect, Rect clip, Id id, Sense sense, bool enable
     r.pointer_pos = in->pointer;
     r.hovered = irect_non_empty && in->pointer && irect.contains(*in->pointer) && passes_hit_test(*in->pointer);
 
-    if (sense.focusable && interactive && !contains(mem->focus_order, id)) mem->focus_order.push_back(id);
+    if (sense.focusable && interactive) mem->focus_order.push_unique(id);
 
     bool enter_activated = false;
     bool space_activated = false;
@@ -191,7 +191,7 @@ void Context::set_modal_layer(LayerId layer) const {
     }
     auto mem = state_->memory.lock();
     mem->modal_layer = layer;
-    std::erase_if(mem->focus_order, [&](Id id) { return !contains(on_layer, id); });
+    mem->focus_order.retain_if([&](Id id) { return contains(on_layer, id); });
 }
 
 void Context::set_closed_modal_layer(LayerId layer) const { state_->frame.lock()->closed_modal_layer = layer; }
@@ -229,11 +229,11 @@ bool Context::text_edit_focused() const {
     return state_->memory.lock()->focus == editor;
 }
 
-std::vector<Id> Context::declared_focus_ids() const { return state_->frame.lock()->declared_focus_ids; }
+std::vector<Id> Context::declared_focus_ids() const { return state_->frame.lock()->declared_focus_ids.ids(); }
 
 void Context::order_focus_group(std::span<const Id> group) const {
-    order_focus_group::reorder(state_->frame.lock()->declared_focus_ids, group);
-    order_focus_group::reorder(state_->memory.lock()->focus_order, group);
+    state_->frame.lock()->declared_focus_ids.reorder(group);
+    state_->memory.lock()->focus_order.reorder(group);
 }
 
 std::optional<Id> Context::focused() const { return state_->memory.lock()->focus; }

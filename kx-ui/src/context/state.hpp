@@ -48,7 +48,7 @@ struct FrameState {
     std::optional<LayerId> closed_modal_layer;
     std::optional<LayerId> prev_modal_layer;
     bool modal_active = false;
-    std::vector<Id> declared_focus_ids;
+    IdList declared_focus_ids;
     std::string copied_text;
     Duration repaint_delay = Duration::seconds(60);
     std::optional<std::pair<Id, CursorIcon>> hover_cursor;

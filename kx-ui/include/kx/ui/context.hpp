@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kx/ui/id.hpp"
+#include "kx/ui/id_list.hpp"
 #include "kx/ui/layer.hpp"
 #include "kx/ui/paint/geometry.hpp"
 #include "kx/ui/scroll.hpp"
@@ -65,13 +66,6 @@ struct Sense {
         return std::uint32_t{click} | (std::uint32_t{drag} << 8) | (std::uint32_t{focusable} << 16);
     }
 };
-
-namespace order_focus_group {
-// The elements of `list` that occur in `group` keep the slots they occupy and
-// are written back into them sorted stably by their first position in
-// `group`; the others never move.
-void reorder(std::vector<Id>& list, std::span<const Id> group);
-}  // namespace order_focus_group
 
 class Context {
 public:

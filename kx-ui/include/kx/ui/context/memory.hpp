@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kx/ui/id.hpp"
+#include "kx/ui/id_list.hpp"
 #include "kx/ui/layer.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
@@ -16,7 +17,7 @@ namespace kx::ui {
 struct Memory {
     std::optional<Id> focus;
     std::optional<Id> focus_at_frame_start;
-    std::vector<Id> focus_order;           // this pass, as far as a modal layer allows
+    IdList focus_order;                    // this pass, as far as a modal layer allows
     std::vector<Id> previous_focus_order;  // what Tab navigation walks
     std::optional<LayerId> modal_layer;
     std::unordered_map<Id, Rect> area_rects;  // never pruned by the toolkit

@@ -1,0 +1,59 @@
+// An ordered list of distinct Ids with constant-time membership, for the focus
+// orders that every focusable widget appends to once per pass.
+#pragma once
+
+#include "kx/ui/id.hpp"
+
+#include <span>
+#include <unordered_set>
+#include <vector>
+
+namespace kx::ui {
+
+namespace order_focus_group {
+// The elements of `list` that occur in `group` keep the slots they occupy and
+// are written back into them sorted stably by their first position in
+// `group`; the others never move.
+void reorder(std::vector<Id>& list, std::span<const Id> group);
+}  // namespace order_focus_group
+
+class IdList {
+public:
+    IdList() = default;
+    IdList(std::initializer_list<Id> ids) {
+        for (Id id : ids) push_unique(id);
+    }
+
+    bool contains(Id id) const { return members_.contains(id); }
+    // Appends unless present; tells whether it appended.
+    bool push_unique(Id id) {
+        if (!members_.insert(id).second) return false;
+        ids_.push_back(id);
+        return true;
+    }
+    void clear() {
+        ids_.clear();
+        members_.clear();
+    }
+    template <class Pred>
+    void retain_if(Pred keep) {
+        std::erase_if(ids_, [&](Id id) {
+            if (keep(id)) return false;
+            members_.erase(id);
+            return true;
+        });
+    }
+    void reorder(std::span<const Id> group) { order_focus_group::reorder(ids_, group); }
+
+    const std::vector<Id>& ids() const { return ids_; }
+    std::size_t size() const { return ids_.size(); }
+    bool empty() const { return ids_.empty(); }
+    auto begin() const { return ids_.begin(); }
+    auto end() const { return ids_.end(); }
+
+private:
+    std::vector<Id> ids_;
+    std::unordered_set<Id> members_;
+};
+
+}  // namespace kx::ui
