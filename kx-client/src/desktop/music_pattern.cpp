@@ -1,0 +1,63 @@
+#include "kx/client/desktop/music_pattern.hpp"
+
+#include <fmt/format.h>
+
+#include "utf8.hpp"
+
+namespace kx::client::desktop {
+
+namespace {
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+bool ends_with_ascii_lower(std::string_view text, std::string_view suffix) {
+    if (text.size() < suffix.size()) return false;
+    std::string_view tail = text.substr(text.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char c = tail[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::expected<assets::AssetPath, std::string> resolve_music_pattern(std::string_view pattern, std::uint8_t track) {
+    if (pattern.find("{NN}") == std::string_view::npos && pattern.find("{N}") == std::string_view::npos) {
+        return std::unexpected("The music file pattern needs {NN} or {N} for the track number.");
+    }
+    std::string name(pattern);
+    replace_all(name, "{NN}", fmt::format("{:02}", track));
+    replace_all(name, "{N}", fmt::format("{}", track));
+    if (!ends_with_ascii_lower(name, ".flac") && !ends_with_ascii_lower(name, ".ogg") &&
+        !ends_with_ascii_lower(name, ".wav")) {
+        return std::unexpected("Music files must be .flac, .ogg or .wav.");
+    }
+    auto path = assets::AssetPath::parse(name);
+    if (!path) return std::unexpected(fmt::format("Invalid music file path: {}.", assets::to_string(path.error())));
+    return std::move(*path);
+}
+
+std::expected<void, std::string> check_music_pattern(std::string_view pattern) {
+    auto path = resolve_music_pattern(pattern, 2);
+    if (!path) return std::unexpected(path.error());
+    return {};
+}
+
+std::expected<std::string, std::string> load_music_pattern(std::span<const std::uint8_t> bytes) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!kx::client::detail::is_utf8(text)) {
+        return std::unexpected("Saved music file pattern is not UTF-8. The default music files are used.");
+    }
+    if (auto ok = check_music_pattern(text); !ok) {
+        return std::unexpected(fmt::format("{} The default music files are used.", ok.error()));
+    }
+    return std::string(text);
+}
+
+}  // namespace kx::client::desktop
