@@ -201,6 +201,20 @@ TEST(WriteUserFile, StaleSlotsAreReclaimedButLockedOnesAreNot) {
     ::close(held);
 }
 
+TEST(ReplaceFile, AnAbandonedWriteLeavesTheTargetAndNoSlot) {
+    TempDir dir;
+    dir.write("record", "old");
+    const std::string bytes = "new";
+    auto span = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    auto r = replace_file(dir / "record", span, [] { return false; });
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().step, WriteStep::Aborted);
+    EXPECT_EQ(slurp(dir / "record"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    ASSERT_TRUE(replace_file(dir / "record", span));
+    EXPECT_EQ(slurp(dir / "record"), "new");
+}
+
 TEST(GameDataCheck, RefusesStorageInsideGameData) {
     TempDir dir;
     dir.mkdir("game/Data");
