@@ -10,7 +10,11 @@ namespace kx::testkit {
 SpriteBytes write_sprite_layout(const SpriteSpec& spec) {
     SpriteBytes s;
     std::vector<std::uint8_t>& out = s.bytes;
-    out = {'S', 'P', 'R', 0x1A, 0, 0, 0, 0};
+    out.clear();
+    out.reserve(256 + spec.name.size() + spec.palette.size() + 3u * spec.palette_count + 12 * (spec.groups.size() + spec.frames.size()) + spec.blob_tail.size());
+    for (char ch : {'S', 'P', 'R'}) out.push_back(static_cast<std::uint8_t>(ch));
+    out.push_back(0x1A);
+    base::put_u32le(out, 0);  // record length, patched below
     out.insert(out.end(), spec.name.begin(), spec.name.end());
     out.push_back(0);
     base::put_u16le(out, spec.marker);
