@@ -6,6 +6,7 @@
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/lock.hpp"
 #include "kx/ui/context/memory.hpp"
+#include "kx/ui/context/textures.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/paint/shape.hpp"
@@ -76,6 +77,7 @@ using FrameGuard = Guarded<FrameState>::Guard;
 using InputGuard = Guarded<InputState>::Guard;
 
 struct Context::State {
+    SharedTextures textures = std::make_shared<SharedLock<TextureManager>>(LockRank::Textures);
     Guarded<Memory> memory{LockRank::Memory};
     Guarded<TypedValues> typed_values{LockRank::TypedValues};
     Guarded<FrameState> frame{LockRank::FrameState};

@@ -8,6 +8,7 @@
 #include "kx/ui/id_list.hpp"
 #include "kx/ui/layer.hpp"
 #include "kx/ui/paint/geometry.hpp"
+#include "kx/ui/paint/texture_id.hpp"
 #include "kx/ui/scroll.hpp"
 
 #include <compare>
@@ -23,15 +24,23 @@ namespace kx::ui {
 
 class Fonts;
 class InputState;
+class TextureHandle;
+class TextureManager;
+template <class T>
+class SharedLock;
 class Painter;
 class Shape;
 class TypedValues;
 struct AccessNode;
 struct FrameOutput;
+struct ImageData;
 struct Memory;
+struct PixelPos;
 struct RawInput;
 struct Response;
 struct Style;
+struct TextureOptions;
+struct TexturesDelta;
 struct TreeUpdate;
 struct ViewportCommand;
 struct WidgetInfo;
@@ -105,6 +114,13 @@ public:
     // Replaces a shape added in this pass, keeping its layer and clip; an index
     // past the end changes nothing.
     void set_shape(std::size_t index, Shape shape) const;
+
+    // Textures (context/textures.hpp).
+    std::shared_ptr<SharedLock<TextureManager>> textures() const;
+    void set_texture(TextureId id, ImageData image, TextureOptions options, std::optional<PixelPos> pos) const;
+    TextureHandle add_named_texture(std::string name, ImageData image, TextureOptions options) const;
+    // Moves out this frame's pending sets and frees.
+    TexturesDelta take_textures_delta() const;
 
     // Output requests.
     void request_repaint_after(Duration delay) const;
