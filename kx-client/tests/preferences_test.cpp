@@ -236,6 +236,15 @@ TEST(RecordFiles, RejectedRecordLeavesValuesAndFile) {
     EXPECT_EQ(read_data_folder_record(folder).value(), std::optional<std::string>("/data"));
 }
 
+TEST(RecordFiles, RejectionNotices) {
+    const std::string reason = "Menu preferences hold an invalid choice.";
+    EXPECT_EQ(rejected_record_notice(NoticeRecord::Menu, reason),
+              "Menu choices not loaded: Menu preferences hold an invalid choice.. Defaults retained.");
+    EXPECT_EQ(rejected_record_notice(NoticeRecord::Comfort, "x"), "Comfort choices not loaded: x. Defaults retained.");
+    EXPECT_EQ(rejected_record_notice(NoticeRecord::Display, "x"), "Display choices not loaded: x. Current choices retained.");
+    EXPECT_EQ(rejected_record_notice(NoticeRecord::BattleSetup, "x"), "Your last battle setup was not loaded: x");
+}
+
 TEST(RecordFiles, WindowSizeIsSavedOnceSettledAndOnlyWhenChanged) {
     testkit::TempDir dir;
     WindowSaveState state;

@@ -271,6 +271,17 @@ PreferenceResult<std::optional<DisplayPreferences>> read_display_preferences(con
     return read_record(at, kDisplayTexts, decode_display_preferences);
 }
 
+std::string rejected_record_notice(NoticeRecord record, std::string_view reason) {
+    switch (record) {
+        case NoticeRecord::Menu: return fmt::format("Menu choices not loaded: {}. Defaults retained.", reason);
+        case NoticeRecord::Comfort: return fmt::format("Comfort choices not loaded: {}. Defaults retained.", reason);
+        case NoticeRecord::Display:
+            return fmt::format("Display choices not loaded: {}. Current choices retained.", reason);
+        case NoticeRecord::BattleSetup: break;
+    }
+    return fmt::format("Your last battle setup was not loaded: {}", reason);
+}
+
 void save_window_preferences(WindowSaveState& state, const WindowPreferences& current,
                              std::span<const std::filesystem::path> game_data_roots) {
     state.save_due = false;

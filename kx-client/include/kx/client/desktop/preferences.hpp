@@ -118,6 +118,12 @@ PreferenceResult<std::optional<MenuPreferences>> read_menu_preferences(const Use
 PreferenceResult<std::optional<ComfortPreferences>> read_comfort_preferences(const UserFileLocation& at);
 PreferenceResult<std::optional<DisplayPreferences>> read_display_preferences(const UserFileLocation& at);
 
+// The notices posted when a stored record is rejected at start; the values in
+// use stay as they were. The window record is rejected silently.
+enum class NoticeRecord { Menu, Comfort, Display, BattleSetup };
+std::string rejected_record_notice(NoticeRecord record, std::string_view reason);
+inline constexpr std::string_view kDisplayLoadedNotice = "Saved display choices loaded.";
+
 // What the shell keeps to save the window size once it has settled.
 struct WindowSaveState {
     bool save_due = false;
