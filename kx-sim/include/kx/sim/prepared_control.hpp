@@ -38,18 +38,50 @@ struct KelboMovementWords {
     static constexpr std::size_t kMotionScale = 0;
     static constexpr std::size_t kContinuationLock = 1;
     static constexpr std::size_t kJumpStrengthLock = 2;
+    static constexpr std::size_t kEntryScratch = 3;  // cleared on entries while word 1 is 0
+    static constexpr std::size_t kInput1023 = 4;
+    static constexpr std::size_t kWalkFrame = 5;
+    static constexpr std::size_t kWalkCyclePhase = 6;
+    static constexpr std::size_t kWalkStartX = 7;
+    static constexpr std::size_t kMaxAirVx = 8;
+    static constexpr std::size_t kMaxAirVy = 9;
+    static constexpr std::size_t kJumpKind = 10;
+    static constexpr std::size_t kJumpBoost = 11;
     static constexpr std::size_t kFirstDryWord = 12;
     static constexpr std::size_t kX = 14;
     static constexpr std::size_t kY = 15;
     static constexpr std::size_t kFootprintClass = 16;
     static constexpr std::size_t kMode = 17;
+    static constexpr std::size_t kVelocityRetention = 18;
+    static constexpr std::size_t kRopeAttached = 19;
+    static constexpr std::size_t kPendingValue = 20;
     static constexpr std::size_t kIdentity1 = 21;
     static constexpr std::size_t kIdentity2 = 22;
+    static constexpr std::size_t kAirFallDamage = 23;
+    static constexpr std::size_t kGroundAnglePending = 24;
+    static constexpr std::size_t kSpeechPending = 25;
     static constexpr std::size_t kEntryTail = 26;
+    static constexpr std::size_t kEntryFlag = 27;
     static constexpr std::size_t kVy = 28;
     static constexpr std::size_t kVx = 29;
+    static constexpr std::size_t kRotationPhase = 30;
+    static constexpr std::size_t kSpin = 31;
+    static constexpr std::size_t kSettled = 32;
+    static constexpr std::size_t kSideRestitution = 35;
+    static constexpr std::size_t kFloorRestitution = 36;
+    static constexpr std::size_t kContactRetention = 37;
+    static constexpr std::size_t kNotAirborne = 38;
+    static constexpr std::size_t kFacingTick = 39;
     static constexpr std::size_t kFacing = 40;
+    static constexpr std::size_t kPhysicsOn = 41;
+    static constexpr std::size_t kPhysicsSuspended = 42;
+    static constexpr std::size_t kSpinRadius = 43;
+    static constexpr std::size_t kWindShare = 44;
+    static constexpr std::size_t kGravityShare = 45;
     static constexpr std::size_t kMotionFlags = 46;
+    static constexpr std::size_t kInWater = 48;
+    static constexpr std::size_t kFurtherMotion = 49;
+    static constexpr std::size_t kGravityActing = 50;
     static constexpr std::size_t kLastDryWord = 50;
     static constexpr std::size_t kPoseRing = 51;  // 16 entries of 5 words
     static constexpr std::size_t kCurrentPose = 131;
@@ -137,6 +169,80 @@ static_assert(offsetof(PreparedControl, optional_words) / 4 + 4 == 1110);
 static_assert(offsetof(PreparedControl, aux) / 4 == 1112);
 static_assert(offsetof(PreparedControl, input_1025) / 4 == 1119);
 static_assert(offsetof(PreparedControl, input_1024) / 4 == 1121);
+
+// Absolute word numbers of the record that other rules and the engine use.
+namespace control_word {
+inline constexpr std::size_t kMessages = 0;
+inline constexpr std::size_t kResourceCount = 320;
+inline constexpr std::size_t kResources = 322;
+inline constexpr std::size_t kMovement = 418;
+inline constexpr std::size_t kJumpFlag = 556;
+inline constexpr std::size_t kWalkLock = 557;
+inline constexpr std::size_t kMessageCount = 558;
+inline constexpr std::size_t kEntryWord = 560;
+inline constexpr std::size_t kProviderWord = 561;
+inline constexpr std::size_t kFallDamageFactor = 562;
+inline constexpr std::size_t kBindingPresent = 564;
+inline constexpr std::size_t kBinding = 565;
+inline constexpr std::size_t kReceiptA = 574;
+inline constexpr std::size_t kReceiptB = 581;
+inline constexpr std::size_t kGroundSlope = 588;
+inline constexpr std::size_t kLean = 589;
+inline constexpr std::size_t kRopeSegments = 590;
+inline constexpr std::size_t kRopeWords = 1102;
+inline constexpr std::size_t kOptionalWords = 1106;
+inline constexpr std::size_t kAux = 1112;
+inline constexpr std::size_t kHoldCounter1025 = 1117;
+inline constexpr std::size_t kHoldCounter1026 = 1118;
+inline constexpr std::size_t kInput1025 = 1119;
+inline constexpr std::size_t kInput1026 = 1120;
+inline constexpr std::size_t kInput1024 = 1121;
+inline constexpr std::size_t kFurther = 1122;
+}  // namespace control_word
+
+#define KX_PIN_CONTROL_WORD(member, index) static_assert(offsetof(PreparedControl, member) / 4 == (index))
+KX_PIN_CONTROL_WORD(messages, control_word::kMessages);
+KX_PIN_CONTROL_WORD(resource_count_low, control_word::kResourceCount);
+KX_PIN_CONTROL_WORD(resources, control_word::kResources);
+KX_PIN_CONTROL_WORD(movement, control_word::kMovement);
+KX_PIN_CONTROL_WORD(jump_flag, control_word::kJumpFlag);
+KX_PIN_CONTROL_WORD(walk_lock, control_word::kWalkLock);
+KX_PIN_CONTROL_WORD(message_count_low, control_word::kMessageCount);
+KX_PIN_CONTROL_WORD(entry_word, control_word::kEntryWord);
+KX_PIN_CONTROL_WORD(provider_word, control_word::kProviderWord);
+KX_PIN_CONTROL_WORD(fall_damage_factor, control_word::kFallDamageFactor);
+KX_PIN_CONTROL_WORD(binding_present, control_word::kBindingPresent);
+KX_PIN_CONTROL_WORD(binding, control_word::kBinding);
+KX_PIN_CONTROL_WORD(receipt_a, control_word::kReceiptA);
+KX_PIN_CONTROL_WORD(receipt_b, control_word::kReceiptB);
+KX_PIN_CONTROL_WORD(ground_slope, control_word::kGroundSlope);
+KX_PIN_CONTROL_WORD(lean, control_word::kLean);
+KX_PIN_CONTROL_WORD(rope_segments, control_word::kRopeSegments);
+KX_PIN_CONTROL_WORD(rope_words, control_word::kRopeWords);
+KX_PIN_CONTROL_WORD(optional_words, control_word::kOptionalWords);
+KX_PIN_CONTROL_WORD(aux, control_word::kAux);
+KX_PIN_CONTROL_WORD(hold_counter_1025, control_word::kHoldCounter1025);
+KX_PIN_CONTROL_WORD(hold_counter_1026, control_word::kHoldCounter1026);
+KX_PIN_CONTROL_WORD(input_1025, control_word::kInput1025);
+KX_PIN_CONTROL_WORD(input_1026, control_word::kInput1026);
+KX_PIN_CONTROL_WORD(input_1024, control_word::kInput1024);
+KX_PIN_CONTROL_WORD(further, control_word::kFurther);
+#undef KX_PIN_CONTROL_WORD
+static_assert(KelboMovementWords::kPoseRing + 16 * 5 == KelboMovementWords::kCurrentPose);
+static_assert(KelboMovementWords::kCurrentPose + 5 == KelboMovementWords::kWriteIndex);
+static_assert(KelboMovementWords::kReadIndex + 1 == KelboMovementWords::kCount);
+static_assert(KelboMovementWords::kLastDryWord - KelboMovementWords::kFirstDryWord + 1 == 39);
+
+// Receipt words after the tag (index 0).
+namespace receipt_word {
+inline constexpr std::size_t kTag = 0;
+inline constexpr std::size_t kMessageIndex = 1;
+inline constexpr std::size_t kIdentity1 = 2;
+inline constexpr std::size_t kIdentity2 = 3;
+inline constexpr std::size_t kDamage = 4;
+inline constexpr std::size_t kLivingMode = 5;
+inline constexpr std::size_t kHealthAfter = 6;
+}  // namespace receipt_word
 
 // Names of the shared words after the 48 records.
 namespace shared_word {

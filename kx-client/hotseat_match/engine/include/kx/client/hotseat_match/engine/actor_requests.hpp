@@ -1,0 +1,23 @@
+// Draining the actor message queues into the tick's request journal. After
+// every engine action the messages the revivo posted become committed
+// requests (with their receipts), and the queues start empty again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+
+#include "kx/client/hotseat_match/engine/request_journal.hpp"
+#include "kx/sim/movement_errors.hpp"
+#include "kx/sim/prepared_control.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+inline constexpr std::size_t kMaxHealthReceipts = 0x40000;
+
+// Stops at the first failure: earlier slots are drained, the failing slot
+// and later ones keep their messages.
+std::expected<void, sim::MovementSessionError> drain_actor_requests(
+    RequestJournal& journal, sim::ActorTable& actors, std::array<std::uint8_t, sim::kActorSlots>& drained);
+
+}  // namespace kx::client::hotseat_match::engine
