@@ -160,7 +160,8 @@ TEST(Tick, AdmissionChecksEachCommandInOrder) {
 TEST(Tick, ComputerCommandsGoFirstWithinTheCombinedBound) {
     auto start = make_teams({2, 2});
     auto core = MatchCore::create(std::move(start));
-    core->state.turn = TurnState{1, 1, 2, 1};  // team 2, kelbo 1 acts: slot 8
+    core->state.turn.phase = 1;
+    core->state.turn.set_active(sim::TurnOwner{2, 1});  // slot 8 acts
     RecordingPhases phases;
     phases.packets = {CpuPacket{1023}, CpuPacket{1054}, CpuPacket{1031}};
 
@@ -285,7 +286,8 @@ TEST(Tick, ResetRequestChangesOnlyTheContext) {
 
 TEST(Tick, RopeReachCacheAndContinuationLock) {
     auto core = MatchCore::create(make_teams({2, 2}));
-    core->state.turn = TurnState{1, 1, 1, 2};  // slot 1 active
+    core->state.turn.phase = 1;
+    core->state.turn.set_active(sim::TurnOwner{1, 2});  // slot 1 active
     core->actors->slots[8].rope_reach_cache() = {1, 77};
     ASSERT_TRUE(tick_match(*core, {}, 0).has_value());
     EXPECT_EQ(core->actors->slots[0].rope_reach_cache().value, 21u);

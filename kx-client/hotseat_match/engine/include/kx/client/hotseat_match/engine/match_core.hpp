@@ -17,7 +17,9 @@
 #include "kx/client/hotseat_match/engine/common_registry.hpp"
 #include "kx/client/hotseat_match/engine/draw_tasks.hpp"
 #include "kx/client/hotseat_match/engine/root_hud.hpp"
+#include "kx/client/hotseat_match/engine/turn_controller_state.hpp"
 #include "kx/sim/prepared_control.hpp"
+#include "kx/sim/turn_state.hpp"
 
 namespace kx::client::hotseat_match::engine {
 
@@ -114,12 +116,8 @@ struct Environment {
     SceneTasks scene_tasks;
 };
 
-struct TurnState {
-    std::uint32_t phase = 0;  // 0..4
-    std::uint8_t active_owner = 0;
-    std::uint8_t active_team = 0;   // 1..6, 0 none
-    std::uint8_t active_kelbo = 0;  // 1..8, 0 none
-};
+// Whose turn it is; the turn rules own its fields.
+using TurnState = sim::TurnState;
 
 // The leading part of MatchCore: pending cheats, the reset request, the
 // three control words the tick copies into its context and, last, the
@@ -144,6 +142,7 @@ struct MatchState {
     MatchLead lead;
     CheatState cheats;
     TurnState turn;
+    TurnControllerState controller;
     Environment environment;
     MatchStatistics statistics;
     RootHud root_hud;
