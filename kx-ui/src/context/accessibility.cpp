@@ -52,11 +52,17 @@ Id accessible_window_id() {
 }
 
 void Context::register_widget(Id id, Rect rect, WidgetInfo info) const {
-    if (auto r = read_response(id); r && !r->interactive) info.enabled = false;
-
     AccessNode node;
     {
         auto fs = state_->frame.lock();
+        // This pass's response, else the previous frame's: a widget that is not
+        // interactive (disabled or blocked by a modal layer) registers disabled.
+        const Response* r = fs->response(id);
+        if (r == nullptr) {
+            auto it = fs->prev_responses.find(id);
+            if (it != fs->prev_responses.end()) r = &it->second;
+        }
+        if (r != nullptr && !r->interactive) info.enabled = false;
         // Moved out while it is rebuilt; nothing else runs in between.
         if (auto it = fs->nodes.find(id); it != fs->nodes.end()) node = std::move(it->second);
     }
