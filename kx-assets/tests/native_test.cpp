@@ -1,5 +1,8 @@
 #include "kx/assets/native.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "kx/testkit/temp_dir.hpp"
@@ -113,10 +116,14 @@ TEST(NativeDirectory, EnforcesLimitsAtTheirValue) {
 }
 
 TEST(NativeDirectory, SourceWorkerEntryLimit) {
+    // One past the worker's 16,384 entries; being at a limit's value is shown
+    // with small limits above, which keeps this test to a single walk.
     TempDir dir;
-    for (int i = 0; i < 16'384; ++i) dir.write(fmt::format("f{:05}", i), "");
-    EXPECT_TRUE(index(dir));
-    dir.write("g", "");
+    for (int i = 0; i < 16'385; ++i) {
+        const int fd = ::open((dir / fmt::format("f{:05}", i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
     auto e = index_error(dir);
     EXPECT_EQ(e.kind, K::IndexLimit);
     EXPECT_EQ(e.limit, "entry count");
