@@ -119,7 +119,7 @@ std::expected<SpriteDecoder, SpriteDecodeError> SpriteDecoder::create(const Spri
         return std::unexpected(e);
     }
     out.layout_ = layout;
-    out.remap_.assign(remap.begin(), remap.end());
+    out.remap_ = CompactIndexRemap::from_table(remap);
     return out;
 }
 
@@ -151,14 +151,12 @@ std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t 
                 return std::unexpected(e);
             }
         }
-        auto remap = CompactIndexRemap::from_table(remap_);
-        if (remap) {
-            auto done = remap->remap_in_place(bytes);
-            if (!done) remap = std::unexpected(done.error());
-        }
-        if (!remap) {
+        std::expected<void, PaletteRemapError> remapped = std::unexpected(PaletteRemapError{});
+        if (remap_) remapped = remap_->remap_in_place(bytes);
+        else remapped = std::unexpected(remap_.error());
+        if (!remapped) {
             SpriteDecodeError e = decode_error(Kind::Palette);
-            e.palette = remap.error();
+            e.palette = remapped.error();
             return std::unexpected(e);
         }
         state.compressed_length = stream.size() - decoded->rest.size();

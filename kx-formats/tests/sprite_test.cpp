@@ -92,6 +92,18 @@ TEST(SpriteEnvelope, HeaderErrors) {
     EXPECT_EQ(e.error().truncated.requested, 240u);
 }
 
+TEST(SpriteEnvelope, NameBound) {
+    SpriteSpec spec;
+    spec.name = std::string(127, 'n');
+    auto ok = SpriteEnvelope::parse(testkit::write_sprite(spec));
+    ASSERT_TRUE(ok) << ok.error().to_string();
+    EXPECT_EQ(ok->name.size(), 127u);
+    spec.name.push_back('n');
+    auto e = SpriteEnvelope::parse(testkit::write_sprite(spec));
+    ASSERT_FALSE(e);
+    EXPECT_EQ(e.error().to_string(), "invalid or unsupported SPR envelope: UnterminatedOrExcessiveName");
+}
+
 TEST(SpriteEnvelope, PrefixAndTrailingBytes) {
     auto bytes = minimal_sprite(0xC008, 16, {9, 9});
     const std::size_t length = bytes.size();

@@ -289,3 +289,39 @@ TEST(OrdinaryThemeSprite, SelectionErrors) {
 
 }  // namespace
 }  // namespace kx::formats
+
+#include "kx/formats/archive.hpp"
+#include "kx/formats/image.hpp"
+
+namespace kx::formats {
+namespace {
+
+// Theme files are read as members of the theme's "Level.dir" archive.
+TEST(ThemeArchive, ReadsSpritesAndImagesFromArchiveMembers) {
+    const auto debris = testkit::write_sprite(testkit::ordinary_theme_sprite(two_frames(), 32));
+    const auto layer = testkit::write_sprite(testkit::plain_theme_sprite(two_frames(), 32));
+    const auto gradient = testkit::write_image({"gradient", 1, 4, true, std::vector<std::uint8_t>(12, 1), {0, 1, 2, 3}});
+    const testkit::DirMember members[] = {{"debris.spr", debris}, {"layer\\layer.spr", layer}, {"gradient.img", gradient}};
+    const auto archive = testkit::write_dir(members);
+    auto dir = Directory::parse(archive);
+    ASSERT_TRUE(dir) << to_string(dir.error());
+
+    auto member = dir->get("DEBRIS.SPR");
+    ASSERT_TRUE(member);
+    auto sprite = OrdinaryThemeSprite::parse_with_profile(member->payload, SpriteProfile::ThemeUnpacked32);
+    ASSERT_TRUE(sprite) << sprite.error().to_string();
+    EXPECT_EQ(sprite->layout.frame_count, 2);
+
+    member = dir->get("layer\\layer.spr");
+    ASSERT_TRUE(member);
+    EXPECT_TRUE(PlainThemeSprite::parse(member->payload));
+
+    member = dir->get("gradient.img");
+    ASSERT_TRUE(member);
+    auto image = ImageRecord::parse(member->payload);
+    ASSERT_TRUE(image) << image.error().to_string();
+    EXPECT_EQ(image->index_at(0, 3), 3);
+}
+
+}  // namespace
+}  // namespace kx::formats

@@ -84,7 +84,9 @@ public:
 
 private:
     SpriteLayout layout_;
-    std::vector<std::uint8_t> remap_;
+    // Built once; a table too long for a compact palette is reported by the
+    // first group that needs it.
+    std::expected<CompactIndexRemap, PaletteRemapError> remap_ = std::unexpected(PaletteRemapError{});
     std::vector<GroupState> groups_;
     std::size_t decompressions_ = 0;
 };
