@@ -26,11 +26,6 @@ void Context::set_native_pixels_per_point(float ppp) const {
     if (ppp > 0.0f && std::isfinite(ppp)) *state_->native_pixels_per_point.lock() = ppp;
 }
 
-float Context::pixels_per_point() const {
-    const float native = native_pixels_per_point();
-    return native > 0.0f ? native : 1.0f;
-}
-
 std::shared_ptr<const Style> Context::style() const { return *state_->style.lock(); }
 void Context::set_style(std::shared_ptr<const Style> style) const { *state_->style.lock() = std::move(style); }
 std::shared_ptr<const Fonts> Context::fonts() const { return *state_->fonts.lock(); }
@@ -205,6 +200,7 @@ FrameOutput Context::end_frame() const {
     out.shapes.reserve(fs->shapes.size());
     for (auto& [layer, shape] : fs->shapes) out.shapes.push_back(std::move(shape));
     fs->shapes.clear();
+    out.textures_delta = state_->textures->write()->take_delta();
     out.copied_text = std::exchange(fs->copied_text, std::string());
 
     end_of_frame_focus_and_modal(mem, fs);

@@ -8,6 +8,7 @@
 #include "kx/ui/context/memory.hpp"
 #include "kx/ui/context/textures.hpp"
 #include "kx/ui/context/typed_values.hpp"
+#include "kx/ui/context/ui_scale.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/paint/shape.hpp"
 #include "kx/ui/paint/text.hpp"
@@ -85,6 +86,7 @@ struct Context::State {
     Guarded<std::uint64_t> max_passes{LockRank::MaxPasses, std::uint64_t{2}};
     Guarded<std::shared_ptr<const Style>> style;
     Guarded<float> native_pixels_per_point{LockRank::NativeScale, 0.0f};
+    Guarded<UiScaleState> ui_scale{LockRank::UiScale};
     Guarded<bool> accessibility_active{LockRank::Accessibility, false};
     Guarded<std::shared_ptr<const Fonts>> fonts;
 

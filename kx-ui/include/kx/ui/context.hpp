@@ -25,6 +25,7 @@ namespace kx::ui {
 class Fonts;
 class InputState;
 class TextureHandle;
+class Ui;
 class TextureManager;
 template <class T>
 class SharedLock;
@@ -39,6 +40,8 @@ struct PixelPos;
 struct RawInput;
 struct Response;
 struct Style;
+struct UiScalePolicy;
+struct UiScaleResolution;
 struct TextureOptions;
 struct TexturesDelta;
 struct TreeUpdate;
@@ -96,8 +99,17 @@ public:
     float native_pixels_per_point() const;
     // Stored only when positive and finite.
     void set_native_pixels_per_point(float ppp) const;
-    // Without UI-scale state: the native factor, or 1 while that is unset.
+    // The resolved UI scale when a policy is set and resolved; otherwise the
+    // native factor, or 1 while that is unset.
     float pixels_per_point() const;
+
+    // UI scale policy (context/ui_scale.hpp).
+    std::optional<UiScalePolicy> ui_scale_policy() const;
+    // False for an invalid policy, with nothing changed.
+    bool set_ui_scale_policy(UiScalePolicy policy) const;
+    // Resolves the scale for a physical surface; nothing while no policy is set.
+    void begin_ui_scale_surface(std::uint32_t width, std::uint32_t height) const;
+    std::optional<UiScaleResolution> ui_scale_resolution() const;
     std::shared_ptr<const Style> style() const;
     void set_style(std::shared_ptr<const Style> style) const;
     std::shared_ptr<const Fonts> fonts() const;
@@ -163,6 +175,12 @@ public:
     void edit_accessible_node(Id id, const std::function<void(AccessNode&)>& edit) const;
     // Moves this pass's nodes into one complete tree update.
     TreeUpdate accessibility_update() const;
+
+    // One whole frame: `logic` once before the first pass, `ui` on the root
+    // region of each of at most max_passes() passes.
+    FrameOutput run_ui(RawInput raw, const std::function<void(const Context&)>& logic,
+                       const std::function<void(Ui&)>& ui) const;
+    FrameOutput run_ui(RawInput raw, const std::function<void(Ui&)>& ui) const;
 
     // The frame cycle, driven by the frame pass: begin_frame once, then per pass
     // begin_pass, the application, end_pass; then end_frame.

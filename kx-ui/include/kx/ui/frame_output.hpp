@@ -1,10 +1,11 @@
-// What one frame hands the host: shapes in paint order, scale, cursor, copied
+// What one frame hands the host: shapes in paint order, texture changes, scale, cursor, copied
 // text, output events, the accessibility update and per-viewport commands.
 #pragma once
 
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/paint/shape.hpp"
+#include "kx/ui/paint/texture.hpp"
 #include "kx/ui/viewport_command.hpp"
 #include "kx/ui/widget_info.hpp"
 
@@ -22,6 +23,7 @@ struct ViewportOutput {
 
 struct FrameOutput {
     std::vector<ClippedShape> shapes;
+    TexturesDelta textures_delta;
     float pixels_per_point = 1.0f;
     CursorIcon cursor = CursorIcon::Default;
     std::string copied_text;
