@@ -1,0 +1,114 @@
+// The round statistics a match keeps while a round is played: damage and
+// kills per kelbo, shot records, and the turn accumulators from which the
+// end-of-shot notice picks the one speech commentary a team says about the
+// turn. Everything runs on the tick's working copy of the match state, so a
+// failed step leaves no partial update behind.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+namespace kx::client::hotseat_match::engine {
+
+// (team 1..6, kelbo 1..count); 0 in either part means none.
+struct KelboIdentity {
+    std::uint32_t team = 0;
+    std::uint32_t kelbo = 0;
+    bool set() const { return team != 0 && kelbo != 0; }
+    bool operator==(const KelboIdentity&) const = default;
+};
+
+struct DamageCounters {
+    std::int32_t received = 0;
+    std::int32_t dealt = 0;         // to other teams
+    std::int32_t own_team = 0;      // to its own team
+    std::int32_t kills = 0;         // of other teams' revivo
+    std::int32_t own_kills = 0;     // of its own team's revivo
+    bool operator==(const DamageCounters&) const = default;
+};
+
+struct ShotRecord {
+    std::int32_t shots = 0;
+    std::int32_t missed = 0;
+    std::int32_t best_kills = 0;
+    std::int32_t best_damage = 0;
+    bool operator==(const ShotRecord&) const = default;
+};
+
+struct RoundStatistics {
+    std::optional<std::string> error;  // once set, queries answer with it
+    std::array<DamageCounters, 48> damage{};
+    std::array<std::uint32_t, 48> kill_tally{};
+    std::array<KelboIdentity, 48> last_attacker{};
+    std::int32_t turn_kills = 0;
+    std::int32_t turn_damage = 0;
+    std::uint32_t revenge_team = 0;
+    std::uint32_t friendly_fire_team = 0;
+    std::uint32_t self_damage_team = 0;
+    std::int32_t biggest_hit = 0;
+    std::uint32_t biggest_hit_team = 0;  // 0: none yet
+    std::array<ShotRecord, 48> shots{};
+    KelboIdentity owner;  // the attacker the next notices are credited to
+    std::array<std::uint8_t, 6> kelbo_counts{};
+    bool operator==(const RoundStatistics&) const = default;
+};
+
+struct StatisticsNotice {
+    std::array<std::uint8_t, 12> unread{};
+    KelboIdentity victim;
+    std::int32_t damage = 0;
+    std::uint32_t counted = 0;       // 0: ignore the notice
+    std::uint32_t victim_alive = 0;  // 0: the hit killed the victim
+};
+
+using StatisticsResult = std::expected<void, std::string>;
+
+StatisticsResult record_damage_notice(RoundStatistics& block, KelboIdentity owner, const StatisticsNotice& notice);
+
+// An owner switch at a notice position; an absent owner clears it.
+struct OwnerSwitch {
+    std::size_t position = 0;
+    std::optional<KelboIdentity> owner;
+};
+StatisticsResult record_ordered_notices(RoundStatistics& block, std::span<const StatisticsNotice> notices,
+                                        std::span<const OwnerSwitch> switches, std::optional<std::size_t> end);
+
+std::expected<std::int32_t, std::string> received_damage_query(const RoundStatistics& block, std::uint32_t team);
+
+// The turn's commentary state.
+struct TurnCommentary {
+    std::array<std::uint32_t, 4> reason_teams{};
+    bool reason_flag = false;
+    bool commented = false;
+    bool operator==(const TurnCommentary&) const = default;
+};
+
+// What the end-of-shot notice needs of the engine: the cue queue and the
+// controller reply (the team that answers a team's turn).
+class CommentaryHost {
+public:
+    virtual ~CommentaryHost() = default;
+    virtual std::expected<void, std::string> queue_team_cue(std::uint32_t cue, std::uint32_t team) = 0;
+    virtual std::expected<std::uint32_t, std::string> controller_reply(std::uint32_t team) = 0;
+};
+
+struct CommentaryContext {
+    std::uint32_t& random_state;  // the match random source of the working copy
+    std::optional<std::pair<std::int32_t, std::int32_t>> controller_position;
+    RoundStatistics& block;
+    std::uint32_t current_team = 0;  // 0 none
+    bool& shot_pending;
+    bool self_damage_commentary = false;
+    std::array<std::uint8_t, 6> commentary_flags{};
+    CommentaryHost& host;
+};
+
+// The end-of-shot notice: the shooter's shot record and at most one cue.
+StatisticsResult record_statistics_notice(TurnCommentary& commentary, CommentaryContext& context);
+
+}  // namespace kx::client::hotseat_match::engine
