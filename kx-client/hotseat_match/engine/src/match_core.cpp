@@ -78,6 +78,7 @@ std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
     } else {
         core->team_kelbo_counts = occupied_per_team;
     }
+    core->state.statistics.kelbo_counts = core->team_kelbo_counts;
     core->teams = std::move(start.teams);
     core->weapons = std::move(start.weapons);
     core->configuration = start.configuration;

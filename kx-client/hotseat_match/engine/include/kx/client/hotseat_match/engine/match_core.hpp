@@ -17,6 +17,7 @@
 #include "kx/client/hotseat_match/engine/common_registry.hpp"
 #include "kx/client/hotseat_match/engine/draw_tasks.hpp"
 #include "kx/client/hotseat_match/engine/root_hud.hpp"
+#include "kx/client/hotseat_match/engine/round_statistics.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller_state.hpp"
 #include "kx/sim/prepared_control.hpp"
 #include "kx/sim/turn_state.hpp"
@@ -134,7 +135,8 @@ struct CheatState {
     std::uint8_t flag = 0;
 };
 
-struct MatchStatistics {};
+// The round statistics the turn flow feeds.
+using MatchStatistics = RoundStatistics;
 struct CpuPlayersState {};
 
 // The parts of MatchCore a tick works on as copies.
