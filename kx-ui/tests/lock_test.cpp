@@ -1,0 +1,57 @@
+#include "kx/ui/context/lock.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace kx::ui {
+namespace {
+
+#ifndef NDEBUG
+TEST(LockCheck, GuardsReleaseTheirRankAndOtherThreadsAreIndependent) {
+    Guarded<int> memory(LockRank::Memory, 1);
+    Guarded<int> input(LockRank::Input, 2);
+    {
+        auto m = memory.lock();
+        auto i = input.lock();
+        EXPECT_TRUE(lock_check::held(LockRank::Memory));
+        // Another thread holds nothing and may take the lower rank freely.
+        bool other_ok = false;
+        std::thread([&] { other_ok = !lock_check::held(LockRank::Input); }).join();
+        EXPECT_TRUE(other_ok);
+        i.unlock();
+        EXPECT_FALSE(lock_check::held(LockRank::Input));
+        EXPECT_EQ(*m, 1);
+    }
+    EXPECT_FALSE(lock_check::held(LockRank::Memory));
+}
+
+TEST(LockCheck, SharedLockRefusesReentryForReadAndWrite) {
+    SharedLock<int> textures(LockRank::Textures, 0);
+    {
+        auto w = textures.write();
+        *w = 5;
+        EXPECT_THROW((void)textures.read(), LockOrderError);
+    }
+    {
+        auto r = textures.read();
+        EXPECT_EQ(*r, 5);
+        EXPECT_THROW((void)textures.write(), LockOrderError);
+    }
+    EXPECT_NO_THROW((void)textures.write());
+}
+
+TEST(LockCheck, MovedGuardStillReleasesOnce) {
+    Guarded<int> frame(LockRank::FrameState, 0);
+    auto g = frame.lock();
+    auto moved = std::move(g);
+    g.unlock();  // the moved-from guard owns nothing
+    EXPECT_TRUE(lock_check::held(LockRank::FrameState));
+    moved.unlock();
+    EXPECT_FALSE(lock_check::held(LockRank::FrameState));
+    EXPECT_STREQ(lock_rank_name(LockRank::FrameState), "frame state");
+}
+#endif
+
+}  // namespace
+}  // namespace kx::ui
