@@ -105,6 +105,12 @@ TEST(AssetPath, RulesInOrder) {
 TEST(AssetPath, FailureKeepsTheRawInputCut) {
     EXPECT_EQ(to_string(AssetPath::parse("a//b").error()), "Invalid asset path \"a//b\": EmptyComponent");
     EXPECT_EQ(to_string(AssetPath::parse("").error()), "Invalid asset path \"\": Empty");
+    EXPECT_EQ(to_string(AssetPath::parse("a\tb").error()), "Invalid asset path \"a\\tb\": InvalidWindowsCharacter");
+    EXPECT_EQ(to_string(AssetPath::parse("x\\\"CON\"").error()),
+              "Invalid asset path \"x\\\\\\\"CON\\\"\": InvalidWindowsCharacter");
+    EXPECT_EQ(to_string(AssetPath::parse("x\\lpt\xC2\xB3").error()),
+              "Invalid asset path \"x\\\\lpt\xC2\xB3\": ReservedWindowsName");
+    EXPECT_EQ(to_string(AssetPath::parse("a\x7f").error()), "Invalid asset path \"a\\u{7f}\": InvalidWindowsCharacter");
 
     const std::string backslashed = repeat("ab\\", 100);  // 300 characters, 101 components
     auto e = AssetPath::parse(backslashed).error();
