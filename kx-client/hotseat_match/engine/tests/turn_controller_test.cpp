@@ -416,6 +416,73 @@ TEST(TurnController, TeamBarViewDuringASwapAndADrop) {
     EXPECT_EQ(view.wind_class, 1);
 }
 
+TEST(TurnController, LostActiveKelboEndsTheTurn) {
+    for (const bool removed : {true, false}) {
+        Harness h({2, 1});
+        h.host.selection_pause_seconds = 0;
+        auto& turn = h.state().turn;
+        for (int i = 0; i < 300 && turn.phase != sim::turn_phase::kActive; ++i) ASSERT_TRUE(h.tick());
+        ASSERT_EQ(turn.active(), (sim::TurnOwner{1, 1}));
+        if (removed) {
+            h.slot(0) = sim::PreparedControl{};
+            h.slot(0).messages[0].present = sim::kEmptySlotWord;
+        } else {
+            h.slot(0).movement.words[sim::KelboMovementWords::kMode] = 131;  // drowning
+        }
+        h.host.log.clear();
+        ASSERT_TRUE(h.tick());
+        EXPECT_EQ(turn.phase, sim::turn_phase::kTurnOver);
+        // A retired owner is cleared; the owner of a removed kelbo stays recorded until the next turn.
+        EXPECT_EQ(turn.active(), removed ? std::optional(sim::TurnOwner{1, 1}) : std::nullopt);
+        EXPECT_EQ(h.host.selected[0], 0u);
+        EXPECT_TRUE(h.state().controller.hud.turn_changed);
+        // A removed kelbo has nothing to retire; a drowning one is retired first.
+        const bool retired = std::find(h.host.log.begin(), h.host.log.end(), "retire slot 0") != h.host.log.end();
+        EXPECT_EQ(retired, !removed);
+    }
+}
+
+TEST(TurnController, WeaponUsedFlagFallsBackToTheSelectedWeapon) {
+    struct SelectingHost : RecordingHost {
+        std::optional<std::uint32_t> selected_weapon(std::uint32_t) override { return 1; }
+    };
+    Harness h({1, 1});
+    SelectingHost host;
+    host.selection_pause_seconds = 0;
+    auto& turn = h.state().turn;
+    auto run = [&](bool weapon_used) {
+        host.actors = h.core->actors.get();
+        host.state = &h.core->state;
+        host.journal = h.journal.get();
+        TickWork work{*h.core, h.core->controls, h.actors(), h.state(), *h.journal, h.tick_context};
+        TurnControllerContext context{work, host, weapon_used};
+        auto r = run_turn_controller(context);
+        h.begin_tick();
+        return r;
+    };
+    for (int i = 0; i < 300 && turn.phase != sim::turn_phase::kActive; ++i) ASSERT_TRUE(run(false));
+    ASSERT_EQ(turn.phase, sim::turn_phase::kActive);
+    ASSERT_TRUE(run(true));
+    EXPECT_EQ(turn.phase, sim::turn_phase::kRetreat);
+    EXPECT_EQ(turn.retreat, 2000);
+}
+
+TEST(TurnController, CaptionRingShowsEachEntryForItsTime) {
+    Harness h({1, 1});
+    auto& ring = h.state().root_hud;
+    ring.write_index = 1;  // one caption waiting
+    int ticks = 0;
+    while (ring.read_index == 0 && ticks < 1000) {
+        ASSERT_TRUE(h.tick());
+        ++ticks;
+    }
+    // One tick to start, 15 to slide in, 101 shown (2000 ms and one more), 15 to slide out.
+    EXPECT_EQ(ticks, 1 + 15 + 101 + 15);
+    EXPECT_EQ(ring.display_state, 0u);
+    ASSERT_TRUE(h.tick());
+    EXPECT_EQ(ring.display_state, 0u) << "nothing waits any more";
+}
+
 // Turn words worth a line of the golden record whenever one of them changes.
 std::string turn_line(std::uint64_t tick, const sim::TurnState& t) {
     return fmt::format("{} phase {} active {}.{} remaining {} retreat {} revision {} blocked {} outcome {}", tick,
