@@ -1,0 +1,193 @@
+// One routine sizes, paints and registers push buttons, check boxes and radio
+// buttons; the icons are the classic grey ones.
+#include "kx/ui/widgets/button.hpp"
+
+#include "kx/ui/painter.hpp"
+#include "kx/ui/style.hpp"
+#include "kx/ui/ui.hpp"
+#include "kx/ui/widget_info.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kx::ui {
+namespace {
+
+constexpr Color32 kRingLight = Color32::from_rgb(166, 166, 166);
+constexpr Color32 kRingDark = Color32::from_rgb(106, 106, 106);
+
+Color32 icon_face(bool interactive) {
+    return interactive ? Color32::from_rgb(255, 255, 255) : Color32::from_rgb(245, 245, 245);
+}
+Color32 icon_mark(bool interactive) { return interactive ? Color32::from_rgb(0, 0, 0) : kRingLight; }
+
+std::uint8_t corner(float rounding) {
+    if (!(rounding > 0.0f)) return 0;
+    return static_cast<std::uint8_t>(std::min(std::round(rounding), 255.0f));
+}
+
+Shape circle(Pos2 c, float r, Color32 fill, Stroke stroke) { return Shape{Shape::Circle{c, stroke, r, fill}}; }
+
+}  // namespace
+
+void paint_widget_bevel(const Painter& painter, Rect rect, bool sunken) {
+    const Color32 white = Color32::from_rgb(255, 255, 255);
+    const Color32 light = Color32::from_rgb(227, 227, 227);
+    const Color32 a = sunken ? kRingLight : white;
+    const Color32 b = sunken ? white : kRingDark;
+    const Color32 c = sunken ? kRingDark : light;
+    const Color32 d = sunken ? light : kRingLight;
+    auto ring = [&](float inset, Color32 top_left, Color32 bottom_right) {
+        const float x0 = rect.min.x + inset;
+        const float y0 = rect.min.y + inset;
+        const float x1 = rect.max.x - inset;
+        const float y1 = rect.max.y - inset;
+        painter.line_segment({x0, y1}, {x0, y0}, {1.0f, top_left});
+        painter.line_segment({x0, y0}, {x1, y0}, {1.0f, top_left});
+        painter.line_segment({x1, y0}, {x1, y1}, {1.0f, bottom_right});
+        painter.line_segment({x1, y1}, {x0, y1}, {1.0f, bottom_right});
+    };
+    ring(0.5f, a, b);
+    ring(1.5f, c, d);
+}
+
+// Check boxes and radio buttons register their own information in place of
+// the button's, so a click reaches the host as one event of their own type.
+static Response button_ui(Button&& self, Ui& ui, bool register_info) {
+    auto& [id, text, min_size, stroke, indicator, indicator_state, selected, toggle, frame, small, fill, wrap_mode] = self;
+    const Style& style = ui.style();
+    const std::string label = text.text;
+    if (selected && !text.colour) text.colour = style.selection_stroke.color;
+
+    const bool icon_only_padding = indicator == Indicator::CheckBox || indicator == Indicator::Radio;
+    const Vec2 padding = icon_only_padding ? Vec2{0, 0} : small ? Vec2{3, 1} : style.button_padding;
+    const float icon_w = indicator ? style.icon_width : 0.0f;
+    const float icon_gap = indicator ? style.icon_spacing : 0.0f;
+    const std::uint8_t mode = wrap_mode.value_or(style.wrap_mode.value_or(kWrapModeWrap));
+
+    const float available = std::max(ui.next_size() ? ui.next_size()->x : ui.available_width(), 0.0f);
+    const float budget = std::max(available - 2.0f * padding.x - icon_w - icon_gap, 1.0f);
+    const std::optional<Color32> own_colour = text.colour;
+    std::shared_ptr<const Galley> galley = std::move(text).into_galley(ui, mode, budget, TextStyle::Kind::Button);
+    // A word longer than the line: break inside it.
+    if (mode == kWrapModeWrap && galley->size().x > budget && galley->job) {
+        LayoutJob job = *galley->job;
+        job.wrap.max_width = budget;
+        job.wrap.break_anywhere = true;
+        galley = ui.ctx().fonts()->layout_job(std::move(job));
+    }
+
+    Vec2 size{icon_w + icon_gap + galley->size().x + 2.0f * padding.x,
+              std::max(galley->size().y, icon_w) + 2.0f * padding.y};
+    size.x = std::max(size.x, min_size.x);
+    size.y = std::max(size.y, min_size.y);
+    if (!small) size.y = std::max(size.y, style.interact_size.y);
+
+    const Id auto_id = ui.take_auto_id();
+    const Id widget_id = id.value_or(auto_id);
+    const Rect rect = ui.reserve(size);
+    Response response = ui.interact(rect, widget_id, Sense::clickable());
+    const bool focused = response.has_focus();
+    const WidgetVisuals& state_visuals =
+        style.interact_visuals(response.interactive, response.pointer_down, response.hovered || focused);
+    const Painter& painter = ui.painter();
+
+    if (frame || selected) {
+        WidgetVisuals v = state_visuals;
+        if (selected) {
+            v = style.active;
+            v.bg_fill = style.selection_fill;
+        }
+        if (fill) v.bg_fill = *fill;
+        if (stroke) v.bg_stroke = *stroke;
+        painter.add(Shape{Shape::Rect{rect, CornerRadius::same(corner(v.rounding)), v.bg_fill, v.bg_stroke,
+                                      StrokeKind::Middle}});
+    }
+    if (focused) {
+        painter.add(Shape{Shape::Rect{Rect{rect.min + Vec2{1, 1}, rect.max - Vec2{1, 1}}, CornerRadius{},
+                                      Color32::kTransparent, style.selection_stroke, StrokeKind::Middle}});
+    }
+
+    if (indicator) {
+        const float left = rect.min.x + padding.x;
+        const float top = rect.center().y - icon_w / 2.0f;
+        const Rect box{{left, top}, {left + icon_w, top + icon_w}};
+        const Pos2 c = box.center();
+        const bool live = response.interactive;
+        switch (*indicator) {
+            case Indicator::Radio: {
+                const float r = std::min(icon_w / 2.0f, 6.0f);
+                painter.add(circle(c, r, icon_face(live), Stroke{}));
+                painter.add(circle(c, r - 0.5f, Color32::kTransparent, Stroke{1.0f, kRingLight}));
+                painter.add(circle(c, r - 1.5f, Color32::kTransparent, Stroke{1.0f, kRingDark}));
+                if (indicator_state) painter.add(circle(c, 2.0f, icon_mark(live), Stroke{}));
+                break;
+            }
+            case Indicator::CheckBox: {
+                const float side = std::min(icon_w, 13.0f);
+                const Rect square{{c.x - side / 2.0f, c.y - side / 2.0f}, {c.x + side / 2.0f, c.y + side / 2.0f}};
+                painter.rect_filled(square, CornerRadius{}, icon_face(live));
+                paint_widget_bevel(painter, square, true);
+                // The value after this frame's click.
+                if (indicator_state != response.clicked) {
+                    const Stroke mark{2.0f, icon_mark(live)};
+                    painter.line_segment({c.x - 3, c.y}, {c.x - 1, c.y + 2}, mark);
+                    painter.line_segment({c.x - 1, c.y + 2}, {c.x + 3, c.y - 2}, mark);
+                }
+                break;
+            }
+            case Indicator::Arrow: {
+                const float l = box.min.x, t = box.min.y, r = box.max.x, b = box.max.y;
+                std::vector<Pos2> points = indicator_state
+                                               ? std::vector<Pos2>{{l + 2, t + 4}, {r - 2, t + 4}, {(l + r) / 2, b - 3}}
+                                               : std::vector<Pos2>{{l + 4, t + 2}, {r - 3, (t + b) / 2}, {l + 4, b - 2}};
+                painter.add(Shape{Shape::Path{std::move(points), true, state_visuals.fg_stroke.color, Stroke{}}});
+                break;
+            }
+        }
+    }
+
+    const Color32 text_colour = own_colour.value_or(style.text_color());
+    painter.galley({rect.min.x + padding.x + icon_w + icon_gap, rect.center().y - galley->size().y / 2.0f}, galley,
+                   text_colour);
+
+    if (register_info) {
+        WidgetInfo info = WidgetInfo::labelled(WidgetType::Button, response.interactive, label);
+        if (toggle) info.selected = selected;
+        ui.ctx().register_widget(response.id, rect, std::move(info));
+    }
+    return response;
+}
+
+Response Button::ui(Ui& ui) && { return button_ui(std::move(*this), ui, true); }
+
+Response Checkbox::ui(Ui& ui) && {
+    const std::string label = text.text;
+    Button button(std::move(text));
+    button.indicator = Indicator::CheckBox;
+    button.indicator_state = checked;
+    button.frame = false;
+    Response response = button_ui(std::move(button), ui, false);
+    if (response.clicked) {
+        checked = !checked;
+        response.changed = true;
+    }
+    ui.ctx().register_widget(response.id, response.rect,
+                             WidgetInfo::selected_labelled(WidgetType::Checkbox, response.interactive, checked, label));
+    return response;
+}
+
+Response RadioButton::ui(Ui& ui) && {
+    const std::string label = text.text;
+    Button button(std::move(text));
+    button.indicator = Indicator::Radio;
+    button.indicator_state = selected;
+    button.frame = false;
+    Response response = button_ui(std::move(button), ui, false);
+    ui.ctx().register_widget(
+        response.id, response.rect,
+        WidgetInfo::selected_labelled(WidgetType::RadioButton, response.interactive, selected, label));
+    return response;
+}
+
+}  // namespace kx::ui
