@@ -27,9 +27,13 @@ std::vector<std::uint8_t> write_mission_lev(std::span<const std::uint8_t> payloa
     deflateEnd(&z);
     if (status != Z_STREAM_END) throw std::runtime_error("deflate did not finish");
 
-    std::vector<std::uint8_t> out = {0x1F, 0x8B, 0x08, options.flags, 0, 0, 0, 0, 0, 0xFF};
+    std::vector<std::uint8_t> out;
+    out.reserve(10 + stream.size() + options.bytes_after_stream + 8);
+    for (std::uint8_t b : {std::uint8_t{0x1F}, std::uint8_t{0x8B}, std::uint8_t{0x08}, options.flags}) out.push_back(b);
+    out.resize(out.size() + 5, 0);
+    out.push_back(0xFF);
     kx::base::put_bytes(out, stream);
-    out.insert(out.end(), options.bytes_after_stream, 0);
+    out.resize(out.size() + options.bytes_after_stream, 0);
     kx::base::put_u32le(out, options.checksum.value_or(crc32_of(payload)));
     kx::base::put_u32le(out, options.stated_size.value_or(static_cast<std::uint32_t>(payload.size())));
     return out;

@@ -32,7 +32,8 @@ std::unique_ptr<MatchCore> eighteen_revivo_match() {
 
 void BM_IdleTick18Revivo(benchmark::State& state) {
     auto core = eighteen_revivo_match();
-    core->state.turn = TurnState{1, 1, 1, 1};
+    core->state.turn.phase = 1;
+    core->state.turn.set_active(kx::sim::TurnOwner{1, 1});  // slot 0 acts
     IdleTickPhases phases;
     for (auto _ : state) {
         auto outcome = tick_match(*core, {}, 0, phases);
