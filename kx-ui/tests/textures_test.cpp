@@ -69,7 +69,17 @@ TEST(TextureManager, PatchWritesIntoRetainedImageOnlyWhenItFits) {
     EXPECT_EQ(tm.retained(id)->image.color->pixels[3], kRed);
     // An overflowing position does not fit either.
     tm.set(id, solid(1, 1, kBlue), {}, PixelPos{SIZE_MAX, 0});
-    EXPECT_EQ(tm.pending().set.at(id).size(), 4u);
+    // A patch whose pixel list is shorter than its size says is not copied.
+    ColorImage short_patch({2, 2}, kBlue);
+    short_patch.pixels.pop_back();
+    tm.set(id, ImageData(std::move(short_patch)), {}, PixelPos{0, 0});
+    EXPECT_EQ(tm.retained(id)->image.color->pixels[0], kRed);
+    EXPECT_EQ(tm.pending().set.at(id).size(), 5u);
+    // A later patch lands on top of the earlier one.
+    tm.set(id, solid(1, 1, kBlue), {}, PixelPos{0, 0});
+    EXPECT_EQ(tm.retained(id)->image.color->pixels[0], kBlue);
+    EXPECT_EQ(tm.retained(id)->image.color->pixels[9], kBlue);
+    EXPECT_EQ(tm.retained(id)->image.color->pixels[1], kRed);
     EXPECT_EQ(tm.pending().set.at(id)[1].pos, (PixelPos{1, 2}));
     EXPECT_EQ(tm.meta(id)->size, (ImageSize{4, 4}));
 

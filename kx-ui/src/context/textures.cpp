@@ -38,7 +38,12 @@ void TextureManager::set(TextureId id, ImageData image, TextureOptions options, 
         RetainedImage& r = retained_it->second;
         const ImageSize rs = r.image.size();
         const auto patch = image.as_color();
-        if (patch && fits(pos->x, new_size.width, rs.width) && fits(pos->y, new_size.height, rs.height)) {
+        // A colour image whose pixel list disagrees with its size is never
+        // copied from or into.
+        const bool consistent = patch && patch->pixels.size() == new_size.width * new_size.height &&
+                                (r.image.kind() == ImageData::Kind::Indexed ||
+                                 r.image.color->pixels.size() == rs.width * rs.height);
+        if (consistent && fits(pos->x, new_size.width, rs.width) && fits(pos->y, new_size.height, rs.height)) {
             const bool in_place = r.image.kind() == ImageData::Kind::Color && r.private_copy && r.image.color.use_count() == 1;
             std::shared_ptr<ColorImage> target;
             if (in_place) {
