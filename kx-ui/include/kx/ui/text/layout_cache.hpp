@@ -1,0 +1,68 @@
+// Laid-out galleys kept per thread under their layout identity: a byte string
+// that describes the request completely. Bounded by entry count and by an
+// estimate of the memory the entries hold; the least recently used go first.
+#pragma once
+
+#include "kx/ui/paint/text.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kx::ui {
+
+inline constexpr std::size_t kMaxKeyedTextBytes = 65'536;
+inline constexpr std::size_t kMaxKeyedSections = 4'096;
+inline constexpr std::size_t kMaxLayoutIdentityBytes = 1'048'576;
+inline constexpr std::size_t kLayoutCacheEntries = 4'096;
+inline constexpr std::size_t kLayoutCacheBytes = 8'388'608;
+
+// Clears the buffer and writes the prefix and the job's identity; false when
+// the job is over the key limits (the buffer then holds nothing useful).
+bool write_layout_key(std::string_view prefix, const LayoutJob& job, std::string& buffer);
+
+// Estimated bytes a galley holds (saturating sums).
+std::size_t galley_cost(const Galley& galley);
+
+class LayoutCache {
+public:
+    LayoutCache();
+
+    std::shared_ptr<const Galley> lookup(std::string_view key);
+    // Stores the galley under the key when it fits, evicting the least recently used.
+    void insert(std::string_view key, std::shared_ptr<const Galley> galley);
+
+    std::size_t size() const { return table_.size(); }
+    std::size_t total_cost() const { return total_; }
+    bool contains(std::string_view key) const { return table_.find(key) != table_.end(); }
+
+    // The scratch buffer in which keys are built.
+    std::string& scratch() { return scratch_; }
+
+private:
+    struct KeyedHash {
+        using is_transparent = void;
+        std::uint64_t k0, k1;
+        std::size_t operator()(std::string_view s) const;
+    };
+    struct Entry {
+        std::shared_ptr<const Galley> galley;
+        std::size_t cost = 0;
+        std::uint64_t stamp = 0;
+    };
+    std::size_t available() const;
+
+    std::string scratch_;
+    std::unordered_map<std::string, Entry, KeyedHash, std::equal_to<>> table_;
+    std::uint64_t uses_ = 0;
+    std::size_t total_ = 0;
+};
+
+// This thread's cache, created on first use.
+LayoutCache& thread_layout_cache();
+
+}  // namespace kx::ui

@@ -1,0 +1,91 @@
+#include "kx/ui/text/layout_cache.hpp"
+#include "kx/ui/text/text_engine.hpp"
+
+#include "text_fake_font.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace kx::ui {
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+LayoutJob job_of(std::string text) {
+    return LayoutJob::simple(std::move(text), FontId::proportional(10.0f), Color32::kWhite, kInf);
+}
+
+std::string key_of(const LayoutJob& job) {
+    std::string k;
+    EXPECT_TRUE(write_layout_key({}, job, k));
+    return k;
+}
+
+TEST(LayoutCache, IdentityCoversEveryLayoutField) {
+    const LayoutJob base = job_of("hello");
+    LayoutJob centred = base;
+    centred.halign = HorizontalAlign::Center;
+    LayoutJob red = base;
+    red.sections[0].format.color = Color32::from_rgb(255, 0, 0);
+    LayoutJob named = base;
+    named.sections[0].format.font_id.family = FontFamily::named("menu:body");
+    EXPECT_NE(key_of(base), key_of(centred));
+    EXPECT_NE(key_of(base), key_of(red));
+    EXPECT_NE(key_of(base), key_of(named));
+    EXPECT_EQ(key_of(base), key_of(job_of("hello")));
+    // Layout of the identity: length, text, then the wrap fields.
+    const std::string k = key_of(base);
+    EXPECT_EQ(k.substr(0, 8), std::string("\x05\0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(k.substr(8, 5), "hello");
+    EXPECT_EQ(k.size(), 8 + 5 + 4 + 8 + 1 + 1 + 8 + (4 + 8 + 8 + 4 + 1 + 4 + 1 + 4 + 4 + 4 + 4 + 4));
+}
+
+TEST(LayoutCache, OverLimitJobsAreLaidOutButNotCached) {
+    LayoutCache cache;
+    TextEngine engine(test::fake_resolver(), &cache);
+    auto g = engine.layout_job(job_of(std::string(65'537, 'a')));
+    EXPECT_FALSE(g->identity);
+    EXPECT_EQ(g->glyphs.size(), 65'537u);
+    EXPECT_EQ(cache.size(), 0u);
+    auto small = engine.layout_job(job_of("abc"));
+    ASSERT_TRUE(small->identity);
+    EXPECT_EQ(engine.layout_job(job_of("abc")), small);  // the same shared galley
+    EXPECT_EQ(cache.size(), 1u);
+}
+
+TEST(LayoutCache, EvictsTheLeastRecentlyUsedAndRefreshesOnHits) {
+    LayoutCache cache;
+    auto galley = std::make_shared<Galley>();
+    for (int i = 0; i < 4096; ++i) cache.insert("k" + std::to_string(i), galley);
+    EXPECT_EQ(cache.size(), 4096u);
+    EXPECT_TRUE(cache.lookup("k0"));  // now the most recently used
+    cache.insert("new", galley);
+    EXPECT_EQ(cache.size(), 4096u);
+    EXPECT_TRUE(cache.contains("k0"));
+    EXPECT_FALSE(cache.contains("k1"));
+    EXPECT_TRUE(cache.contains("new"));
+    // Replacing a key keeps one entry and its cost.
+    const std::size_t before = cache.total_cost();
+    cache.insert("new", galley);
+    EXPECT_EQ(cache.total_cost(), before);
+}
+
+TEST(LayoutCache, AGalleyOverTheBudgetIsNotStored) {
+    LayoutCache cache;
+    auto big = std::make_shared<Galley>();
+    big->positions.reserve(kLayoutCacheBytes / 8 + 1);
+    cache.insert("big", big);
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.total_cost(), 0u);
+    // A large one that fits pushes the others out instead.
+    auto mid = std::make_shared<Galley>();
+    mid->positions.reserve(kLayoutCacheBytes / 16);
+    cache.insert("a", mid);
+    cache.insert("b", mid);
+    EXPECT_FALSE(cache.contains("a"));
+    EXPECT_TRUE(cache.contains("b"));
+}
+
+}  // namespace
+}  // namespace kx::ui
