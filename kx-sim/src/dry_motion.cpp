@@ -1,0 +1,619 @@
+// The dry-motion step of revivo, its obstacle list, contact services and
+// contact responses.
+#include "kx/sim/dry_motion.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "kx/sim/actor_messages.hpp"
+#include "kx/sim/ballistics.hpp"
+#include "kx/sim/movement_modes.hpp"
+#include "kx/sim/random.hpp"
+
+namespace kx::sim {
+namespace {
+
+using W = KelboMovementWords;
+using MPE = MovementPreparedError;
+using DE = DryMotionError<MovementPreparedError>;
+using PE = PreparedControlError;
+
+constexpr std::int32_t kPixel = 65536;
+// A sweep that keeps meeting contacts without covering ground ends after this many passes.
+constexpr int kMaxSweepPasses = 8;
+
+std::uint32_t& word(PreparedControl& c, std::size_t i) { return c.movement.words[i]; }
+std::int32_t sword(const PreparedControl& c, std::size_t i) { return static_cast<std::int32_t>(c.movement.words[i]); }
+void set(PreparedControl& c, std::size_t i, std::int32_t v) { c.movement.words[i] = static_cast<std::uint32_t>(v); }
+bool in(std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return v >= lo && v <= hi; }
+std::int64_t mag(std::int64_t v) { return v < 0 ? -v : v; }
+std::int32_t clamp_speed(std::int32_t v) { return std::clamp(v, -kMaxSweepSpeed, kMaxSweepSpeed); }
+std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+PE physics(DE e) { return PE{PE::Physics{std::move(e)}}; }
+PE service(MPE e) { return physics(DE{DE::Service{std::move(e)}}); }
+PE terrain_failure(const TerrainQueryError& e) { return service(MPE{MPE::Terrain{e}}); }
+PE contact_failure(MPE e) {
+    return physics(DE{DE::MovementContact{MovementContactError<MPE>{MovementContactError<MPE>::Contacted{std::move(e)}}}});
+}
+PE entry_failure(MPE e) {
+    return physics(DE{DE::MovementContact{MovementContactError<MPE>{MovementContactError<MPE>::Entry{std::move(e)}}}});
+}
+PE requests_full() { return service(MPE{MPE::RequestsFull{}}); }
+
+bool moving(const PreparedControl& c) {
+    const auto& w = c.movement.words;
+    return w[W::kVy] != 0 || w[W::kVx] != 0 || w[W::kInWater] != 0 || w[W::kFurtherMotion] != 0 ||
+           w[W::kGravityActing] != 0;
+}
+
+std::expected<void, PE> post(PreparedControl& c, std::uint32_t kind, std::uint32_t a, std::uint32_t b,
+                             std::uint32_t d) {
+    if (!post_message(c, kind, a, b, d)) return std::unexpected(requests_full());
+    return {};
+}
+
+std::expected<void, PE> enter_mode(PreparedControl& c, std::uint32_t target, std::uint32_t* random = nullptr) {
+    if (auto r = enter_fall(c, target, random); !r) return std::unexpected(entry_failure(r.error()));
+    return {};
+}
+
+void follow_facing(PreparedControl& c, std::uint64_t tick) {
+    const std::int32_t vx = sword(c, W::kVx);
+    if (tick - static_cast<std::uint64_t>(word(c, W::kFacingTick)) <= 10) return;
+    if (vx > 26214 || vx < -26214) {
+        set(c, W::kFacing, vx > 0 ? 1 : -1);
+        word(c, W::kFacingTick) = static_cast<std::uint32_t>(tick);
+    }
+}
+
+struct Step {
+    PreparedControl& c;
+    ActorTable& others;
+    PhysicsServices& services;
+    const DryMotionContext& context;
+    std::uint32_t& random;
+
+    std::int32_t x() const { return sword(c, W::kX); }
+    std::int32_t y() const { return sword(c, W::kY); }
+
+    std::expected<bool, PE> touches(std::int32_t px, std::int32_t py) const {
+        auto hit = services.query_contact(px, py);
+        if (!hit) return std::unexpected(terrain_failure(hit.error()));
+        return hit->kind != PhysicsServices::Contact::Kind::None;
+    }
+    std::expected<bool, PE> ground_below() const { return touches(x(), wrap_add(y(), kPixel)); }
+
+    // A hard hit of a falling kelbo: damage and the puff.
+    std::expected<void, PE> fall_damage(std::uint32_t edge) {
+        auto& b = c.binding;
+        const std::int64_t impact = edge == 1 || edge == 3 ? mag(sword(c, W::kVy)) : mag(sword(c, W::kVx));
+        const std::int64_t hit = static_cast<std::int64_t>(word(c, W::kAirFallDamage)) * (impact - 7 * kPixel);
+        if (hit < 18 * kPixel) return {};
+        const auto health = static_cast<std::int32_t>(b.health);
+        if (health >= 1 && b.no_fall_damage == 0) {
+            const auto damage = static_cast<std::uint16_t>((hit >> 16) / 18);
+            const auto dealt = static_cast<std::uint32_t>(std::min<std::int32_t>(health, damage));
+            const bool a_taken = c.receipt_a[receipt_word::kTag] == 1;
+            auto* receipt = !a_taken ? &c.receipt_a : c.receipt_b[receipt_word::kTag] != 1 ? &c.receipt_b : nullptr;
+            if (receipt == nullptr) return std::unexpected(requests_full());
+            const auto after =
+                static_cast<std::uint32_t>(std::clamp<std::int64_t>(static_cast<std::int64_t>(health) - damage, 0, 9999));
+            *receipt = {1, static_cast<std::uint32_t>(c.message_count()), word(c, W::kIdentity1), word(c, W::kIdentity2),
+                        dealt, word(c, W::kMode) != 109 ? 1u : 0u, after};
+            if (auto r = post(c, message_kind::kDamage, word(c, W::kIdentity1), word(c, W::kIdentity2), dealt); !r)
+                return r;
+            b.health = after;
+            b.damage_total += dealt;
+            if (b.reset_b != 0) b.reset_a = 0;
+        }
+        if (auto r = post(c, message_kind::kTrail, word(c, W::kX), static_cast<std::uint32_t>(wrap_add(y(), 7 * kPixel)),
+                          b.puff_variant != 0 ? 664u : 663u);
+            !r)
+            return r;
+        return post(c, message_kind::kTrailSpeed, 12u << 16, static_cast<std::uint32_t>(kPixel), 6553);
+    }
+
+    // The hook's answer to a body contact: true when it set the kelbo's velocity.
+    std::expected<bool, PE> respond(const PhysicsServices::Contact& hit, std::uint32_t edge) {
+        if (hit.kind != PhysicsServices::Contact::Kind::Body) return false;
+        ObstacleBody& body = services.obstacles()[hit.index];
+        const std::uint32_t m = word(c, W::kMode);
+        const std::uint32_t footprint = word(c, W::kFootprintClass);
+        if (body.kind == 0 && body.index < kActorSlots && !others.slots[body.index].empty()) {
+            PreparedControl& other = others.slots[body.index];
+            const std::uint32_t other_mode = other.movement.words[W::kMode];
+            if (footprint == 10 && in(m, 124, 126)) {
+                if (other.movement.words[W::kPhysicsSuspended] == 0)
+                    set(other, W::kVx, wrap_add(sword(other, W::kVx),
+                                                fixed_mul(sword(c, W::kVx), sword(other, W::kMotionScale))));
+                if (other_mode != m)
+                    if (auto r = enter_fall(other, m, &random); !r) return std::unexpected(contact_failure(r.error()));
+                const std::uint32_t s0 = random;
+                random = lcg_advance(random);
+                const std::uint32_t voice = ((s0 * 13u + 95u) & 255u) % 3u + 38u;
+                if (!post_message(other, message_kind::kVoice, other.movement.words[W::kIdentity1], voice, 1))
+                    return std::unexpected(requests_full());
+                set(c, W::kVx, sword(other, W::kVx));
+                set(c, W::kVy, sword(other, W::kVy));
+                return true;
+            }
+            const std::int64_t lower = static_cast<std::int64_t>(y()) - sword(other, W::kY);
+            const std::int64_t dx = mag(static_cast<std::int64_t>(x()) - sword(other, W::kX));
+            if (footprint == 11 && lower > 8 * kPixel && dx < lower) {
+                if (other_mode != mode::kFastFall)
+                    if (auto r = enter_fall(other, mode::kFastFall, &random); !r)
+                        return std::unexpected(contact_failure(r.error()));
+                set(other, W::kVx, 0);
+                set(other, W::kVy, sword(c, W::kVy));
+                set(c, W::kVx, sword(other, W::kVx));
+                set(c, W::kVy, sword(other, W::kVy));
+                return true;
+            }
+            if (other_mode == 118 || in(other_mode, 123, 126)) {
+                MovingBody a{sword(c, W::kVx), sword(c, W::kVy), sword(c, W::kMotionScale), sword(c, W::kContactRetention)};
+                MovingBody b{sword(other, W::kVx), sword(other, W::kVy), sword(other, W::kMotionScale),
+                             sword(other, W::kContactRetention)};
+                auto exchanged = moving_body_contact(a, b, static_cast<std::int32_t>(edge));
+                if (!exchanged) return false;
+                set(c, W::kVx, exchanged->first.vx);
+                set(c, W::kVy, exchanged->first.vy);
+                set(other, W::kVx, exchanged->second.vx);
+                set(other, W::kVy, exchanged->second.vy);
+                return true;
+            }
+            return false;
+        }
+        if (body.kind == 1 && body.pushable != 0) {
+            const auto [bvx, bvy] = services.body_velocity(hit.index);
+            MovingBody a{sword(c, W::kVx), sword(c, W::kVy), sword(c, W::kMotionScale), sword(c, W::kContactRetention)};
+            MovingBody b{bvx, bvy, body.motion_scale != 0 ? body.motion_scale : kPixel, body.retention};
+            auto exchanged = moving_body_contact(a, b, static_cast<std::int32_t>(edge));
+            if (!exchanged) return false;
+            if (services.pending().size() >= kMaxPendingVelocities) return std::unexpected(requests_full());
+            services.set_body_velocity(hit.index, exchanged->second.vx, exchanged->second.vy);
+            set(c, W::kVx, exchanged->first.vx);
+            set(c, W::kVy, exchanged->first.vy);
+            return true;
+        }
+        return false;
+    }
+
+    std::expected<void, PE> movement_contact(const PhysicsServices::Contact& hit, std::uint32_t edge) {
+        auto handled = respond(hit, edge);
+        if (!handled) return std::unexpected(handled.error());
+        const std::uint32_t m = word(c, W::kMode);
+        if (!*handled) {
+            const std::int32_t r = sword(c, W::kSideRestitution);
+            const std::int32_t f = sword(c, W::kFloorRestitution);
+            const std::int32_t k = sword(c, W::kContactRetention);
+            const std::int32_t vx = sword(c, W::kVx);
+            const std::int32_t vy = sword(c, W::kVy);
+            auto bounce = [&] {
+                set(c, W::kVx, -fixed_mul(r, vx));
+                set(c, W::kVy, fixed_mul(k, vy));
+            };
+            if (edge == 1 || edge == 3) {
+                set(c, W::kVx, fixed_mul(k, vx));
+                set(c, W::kVy, -fixed_mul(f, vy));
+            } else if (m == mode::kAirborne) {
+                bounce();
+            } else {
+                const std::int32_t forward = vx > 0 ? kPixel : (vx < 0 ? -kPixel : 0);
+                bool stepped = false;
+                for (std::int32_t dy : {-kPixel, kPixel}) {
+                    const std::int32_t tx = wrap_add(x(), forward);
+                    const std::int32_t ty = wrap_add(y(), dy);
+                    auto blocked = touches(tx, ty);
+                    if (!blocked) return std::unexpected(blocked.error());
+                    if (*blocked) continue;
+                    set(c, W::kX, tx);
+                    set(c, W::kY, ty);
+                    set(c, W::kVx, fixed_mul(vx, k * 30 / 32));
+                    word(c, W::kSettled) = 0;
+                    stepped = true;
+                    break;
+                }
+                if (!stepped) bounce();
+            }
+        }
+        if (mag(sword(c, W::kVx)) + mag(sword(c, W::kVy)) < 26214) {
+            set(c, W::kVx, 0);
+            set(c, W::kVy, 0);
+        }
+        if (hit.kind == PhysicsServices::Contact::Kind::Body) {
+            const auto [bvx, bvy] = services.body_velocity(hit.index);
+            if (mag(bvx) + mag(bvy) < 26214 && (bvx != 0 || bvy != 0)) services.set_body_velocity(hit.index, 0, 0);
+        }
+        if (!(m == 118 || m == 122 || in(m, 124, 126))) follow_facing(c, context.tick);
+        return {};
+    }
+
+    std::expected<void, PE> contact_response(const PhysicsServices::Contact& hit, std::uint32_t edge) {
+        std::uint32_t m = word(c, W::kMode);
+        if (m == 114) {
+            if (auto r = enter_mode(c, mode::kFastFall); !r) return r;
+            m = mode::kFastFall;
+        }
+        if (in(m, 124, 126)) {
+            if ((c.binding_present & 1u) == 0) return std::unexpected(service(MPE{MPE::UnsupportedProfile{"unbound fall health"}}));
+            const std::int64_t avx = mag(sword(c, W::kVx));
+            const std::int64_t avy = mag(sword(c, W::kVy));
+            word(c, W::kMaxAirVx) = static_cast<std::uint32_t>(std::max<std::int64_t>(word(c, W::kMaxAirVx), avx));
+            word(c, W::kMaxAirVy) = static_cast<std::uint32_t>(std::max<std::int64_t>(word(c, W::kMaxAirVy), avy));
+            c.binding.trail_speed = static_cast<std::uint32_t>(
+                std::min<std::int64_t>(static_cast<std::int32_t>(c.binding.trail_speed) + (avx + avy) / 6, kPixel));
+            if (auto r = fall_damage(edge); !r) return r;
+            if (hit.contact_class == kTerrainContactClass && sword(c, W::kVy) >= 8 * kPixel &&
+                static_cast<std::int64_t>(word(c, W::kMaxAirVx)) < avy / 20) {
+                set(c, W::kVx, 0);
+                set(c, W::kVy, 0);
+                word(c, W::kSpin) = 0;
+                word(c, W::kSpeechPending) = 1;
+                return enter_mode(c, mode::kGettingUp, &random);
+            }
+            if (avx + avy > 3 * kPixel && c.binding.trail_countdown == 0) {
+                random = lcg_advance(random);
+                if (auto r = post(c, message_kind::kVoice, word(c, W::kIdentity1), draw::low_byte_mod(random, 6) + 35, 1); !r)
+                    return r;
+                c.binding.trail_countdown = 12;
+            }
+            if (auto r = movement_contact(hit, edge); !r) return r;
+            if (edge != 1) {
+                const std::uint32_t target = mag(sword(c, W::kVx)) < 4 * kPixel ? mode::kDown : mode::kFastFall;
+                if (word(c, W::kMode) != target)
+                    if (auto r = enter_mode(c, target); !r) return r;
+            }
+            const std::uint32_t now = word(c, W::kMode);
+            if (now != 118 && now != 122) follow_facing(c, context.tick);
+            return {};
+        }
+        if (m == 108 || m == 118 || m == 122 || m == 123) {
+            if (edge == 1) {
+                if (!(m == 118 && hit.contact_class == 9)) {
+                    random = lcg_advance(random);
+                    if (auto r = post(c, message_kind::kVoice, word(c, W::kIdentity1), draw::low_byte_mod(random, 3) + 38, 1); !r)
+                        return r;
+                }
+                return movement_contact(hit, edge);
+            }
+            const bool floor = edge == 3 || sword(c, W::kVy) >= -0xFFFF;
+            if (floor) {
+                auto below = ground_below();
+                if (!below) return std::unexpected(below.error());
+                if (*below) {
+                    if (m != 108)
+                        if (auto r = enter_mode(c, mode::kLanding); !r) return r;
+                    set(c, W::kVx, 0);
+                    set(c, W::kVy, 0);
+                    word(c, W::kSpin) = 0;
+                    return {};
+                }
+            }
+            return movement_contact(hit, edge);
+        }
+        if (in(m, 101, 107) || m == 110 || m == 113 || in(m, 115, 117) || m == 119) return movement_contact(hit, edge);
+        return std::unexpected(physics(DE{DE::Contact{KelboContactError<MPE>{
+            typename KelboContactError<MPE>::Landing{LandingError<MPE>{typename LandingError<MPE>::UnsupportedMode{m}}}}}}));
+    }
+
+    // One sweep pass; false when the pass ended the sweep.
+    std::expected<bool, PE> sweep(std::int32_t& remaining) {
+        using SE = MotionSweepError<MPE>;
+        auto sweep_error = [](SE e) { return physics(DE{DE::Sweep{std::move(e)}}); };
+        if (remaining > kPixel) return std::unexpected(sweep_error(SE{typename SE::RemainingOutOfRange{static_cast<std::uint32_t>(remaining)}}));
+        const std::int32_t vx = sword(c, W::kVx);
+        const std::int32_t vy = sword(c, W::kVy);
+        const std::int64_t dx = (static_cast<std::int64_t>(vx) * remaining) >> 16;
+        const std::int64_t dy = (static_cast<std::int64_t>(vy) * remaining) >> 16;
+        if (dx == INT32_MIN || dy == INT32_MIN) return std::unexpected(sweep_error(SE{typename SE::SignedMagnitudeOverflow{}}));
+        const std::int64_t ex = static_cast<std::int64_t>(x()) + dx;
+        const std::int64_t ey = static_cast<std::int64_t>(y()) + dy;
+        if (ex < INT32_MIN || ex > INT32_MAX || ey < INT32_MIN || ey > INT32_MAX)
+            return std::unexpected(sweep_error(SE{typename SE::CoordinateOverflow{}}));
+        const std::int32_t sx = x() >> 16, sy = y() >> 16;
+        const auto tx = static_cast<std::int32_t>(ex >> 16), ty = static_cast<std::int32_t>(ey >> 16);
+        if (sx == tx && sy == ty) {
+            set(c, W::kX, static_cast<std::int32_t>(ex));
+            set(c, W::kY, static_cast<std::int32_t>(ey));
+            remaining = 0;
+            return false;
+        }
+        const bool horizontal = mag(tx - sx) >= mag(ty - sy);
+        const std::int64_t steps = horizontal ? mag(tx - sx) : mag(ty - sy);
+        const std::int32_t major_dir = horizontal ? (tx > sx ? 1 : -1) : (ty > sy ? 1 : -1);
+        std::int32_t free_x = x(), free_y = y();
+        std::int32_t minor_px = horizontal ? sy : sx;
+        for (std::int64_t i = 1; i <= steps; ++i) {
+            const std::int32_t major_px = (horizontal ? sx : sy) + static_cast<std::int32_t>(i) * major_dir;
+            const std::int64_t minor_fixed = horizontal ? y() + dy * i / steps : x() + dx * i / steps;
+            const auto new_minor_px = static_cast<std::int32_t>(minor_fixed >> 16);
+            struct Probe {
+                std::int32_t px, py;
+                bool major;
+            };
+            Probe probes[2] = {{horizontal ? major_px : minor_px, horizontal ? minor_px : major_px, true},
+                               {horizontal ? major_px : new_minor_px, horizontal ? new_minor_px : major_px, false}};
+            const int count = new_minor_px != minor_px ? 2 : 1;
+            for (int p = 0; p < count; ++p) {
+                auto hit = services.query_contact(probes[p].px << 16, probes[p].py << 16);
+                if (!hit) return std::unexpected(sweep_error(SE{typename SE::Contact{MPE{MPE::Terrain{hit.error()}}}}));
+                if (hit->kind == PhysicsServices::Contact::Kind::None) continue;
+                // Stop at the last free position, flush against what was hit.
+                const bool major_axis = probes[p].major;
+                const bool on_x = horizontal == major_axis;
+                const std::int32_t direction = major_axis ? major_dir : ((horizontal ? dy : dx) > 0 ? 1 : -1);
+                std::uint32_t edge = on_x ? (direction > 0 ? 2u : 4u) : (direction > 0 ? 3u : 1u);
+                std::int32_t& axis = on_x ? free_x : free_y;
+                axis = static_cast<std::int32_t>((static_cast<std::uint32_t>(axis) & 0xFFFF0000u) | (direction > 0 ? 0xFFFFu : 0u));
+                set(c, W::kX, free_x);
+                set(c, W::kY, free_y);
+                remaining = static_cast<std::int32_t>(remaining - static_cast<std::int64_t>(remaining) * (i - 1) / steps);
+                if (i == 1 && remaining == kPixel) remaining = kPixel;  // nothing covered
+                const std::int32_t before_vx = sword(c, W::kVx), before_vy = sword(c, W::kVy);
+                if (auto r = contact_response(*hit, edge); !r) return std::unexpected(r.error());
+                (void)before_vx;
+                (void)before_vy;
+                return true;
+            }
+            if (horizontal) {
+                free_x = (major_px << 16) | (x() & 0xFFFF);
+                free_y = static_cast<std::int32_t>(minor_fixed);
+            } else {
+                free_y = (major_px << 16) | (y() & 0xFFFF);
+                free_x = static_cast<std::int32_t>(minor_fixed);
+            }
+            minor_px = new_minor_px;
+        }
+        set(c, W::kX, static_cast<std::int32_t>(ex));
+        set(c, W::kY, static_cast<std::int32_t>(ey));
+        remaining = 0;
+        return false;
+    }
+
+    std::expected<void, PE> run() {
+        const std::uint32_t m = word(c, W::kMode);
+        if (!(in(m, 101, 126) || in(m, 129, 131))) return std::unexpected(physics(DE{DE::UnsupportedWord{0x8c, m}}));
+        const std::uint32_t expected38 = m == mode::kAirborne ? 0 : 1;
+        if (word(c, W::kNotAirborne) != expected38)
+            return std::unexpected(physics(DE{DE::UnsupportedWord{0x88, word(c, W::kNotAirborne)}}));
+        if (!context.water_and_rope && word(c, W::kRopeAttached) != 0)
+            return std::unexpected(physics(DE{DE::UnsupportedWord{0x104, word(c, W::kRopeAttached)}}));
+        if (!context.water_and_rope && word(c, W::kInWater) != 0)
+            return std::unexpected(physics(DE{DE::UnsupportedWord{0xf8, word(c, W::kInWater)}}));
+        const bool wet_profile = (word(c, W::kMotionFlags) & 0x400000u) != 0;
+        const bool below_water = (y() >> 16) >= context.waterline;
+        if (!context.water_and_rope && wet_profile && below_water)
+            return std::unexpected(physics(DE{DE::UnsupportedWaterProfile{word(c, W::kMotionFlags), y() >> 16, context.waterline}}));
+
+        if (word(c, W::kPhysicsOn) == 0 || word(c, W::kPhysicsSuspended) != 0) return {};
+        if (!moving(c) && word(c, W::kSettled) != 0) {
+            if ((context.tick + context.slot) % 13 != 0) return {};
+        }
+        word(c, W::kSettled) = 0;
+
+        if (auto r = services.prepare_contacts(word(c, W::kFootprintClass), x(), y()); !r)
+            return std::unexpected(terrain_failure(r.error()));
+        const bool was_in_water = word(c, W::kInWater) != 0;
+        word(c, W::kInWater) = 0;
+        word(c, W::kFurtherMotion) = 0;
+        word(c, W::kGravityActing) = 0;
+
+        const bool rope = word(c, W::kRopeAttached) != 0;
+        if (rope) {
+            const std::uint32_t segments = c.rope_words[3];
+            if (segments < 1 || segments > 256) return std::unexpected(physics(DE{DE::UnsupportedWord{0x114, segments}}));
+            // The swing needs the constraint's attachment coefficients, which
+            // only an attached rope tool supplies.
+            return std::unexpected(service(MPE{MPE::UnsupportedProfile{"attached coefficient C0"}}));
+        }
+
+        bool in_water = false;
+        if (context.water_and_rope && wet_profile && below_water) {
+            in_water = true;
+            const std::int32_t vx = sword(c, W::kVx), vy = sword(c, W::kVy);
+            bool skipped = false;
+            if (!was_in_water && mag(vx) > 6 * kPixel && mag(vx) > 3 * mag(vy) && mag(vy) < 8 * kPixel) {
+                const std::int32_t surface = (context.waterline - 1) << 16;
+                auto blocked = touches(x(), surface);
+                if (!blocked) return std::unexpected(blocked.error());
+                if (!*blocked) {
+                    skipped = true;
+                    in_water = false;
+                    set(c, W::kY, surface);
+                    set(c, W::kVx, fixed_mul(vx, 52428));
+                    set(c, W::kVy, -vy);
+                    if (auto r = post(c, message_kind::kWater, word(c, W::kIdentity1), 26, 1); !r) return r;
+                    if (word(c, W::kMode) != mode::kTumbling)
+                        if (auto r = enter_mode(c, mode::kTumbling); !r) return r;
+                }
+            }
+            if (!skipped) {
+                set(c, W::kVx, fixed_mul(vx, 52428));
+                set(c, W::kVy, wrap_add(context.gravity, fixed_mul(vy, 52428)));
+                word(c, W::kInWater) = 1;
+            }
+        }
+        if (in_water != was_in_water) {
+            const std::int64_t speed = mag(sword(c, W::kVx)) + mag(sword(c, W::kVy));
+            if (auto r = post(c, message_kind::kWater, word(c, W::kIdentity1), 25,
+                              static_cast<std::uint32_t>(speed / 5 + 0x8000));
+                !r)
+                return r;
+        }
+
+        if (!in_water) {
+            const std::int32_t g = fixed_mul(context.gravity, sword(c, W::kGravityShare));
+            if (g != 0) {
+                bool resting = false;
+                if (sword(c, W::kVx) == 0 && sword(c, W::kVy) == 0) {
+                    auto under = touches(x(), wrap_add(y(), g > 0 ? kPixel : -kPixel));
+                    if (!under) return std::unexpected(under.error());
+                    resting = *under;
+                }
+                if (!resting) {
+                    const std::int32_t retention = sword(c, W::kVelocityRetention);
+                    set(c, W::kVy, fixed_mul(retention, wrap_add(sword(c, W::kVy), g)));
+                    const std::int32_t wind = fixed_mul(context.wind, sword(c, W::kWindShare));
+                    if (wind != 0) {
+                        auto side = touches(wrap_add(x(), wind > 0 ? kPixel : -kPixel), y());
+                        if (!side) return std::unexpected(side.error());
+                        if (!*side) set(c, W::kVx, fixed_mul(retention, wrap_add(sword(c, W::kVx), wind)));
+                    }
+                    word(c, W::kGravityActing) = 1;
+                }
+            }
+        }
+
+        std::int32_t remaining = kPixel;
+        for (int pass = 0; pass < kMaxSweepPasses && remaining > 0; ++pass) {
+            set(c, W::kVx, clamp_speed(sword(c, W::kVx)));
+            set(c, W::kVy, clamp_speed(sword(c, W::kVy)));
+            if (sword(c, W::kVx) == 0 && sword(c, W::kVy) == 0) {
+                auto below = ground_below();
+                if (!below) return std::unexpected(below.error());
+                if (*below && word(c, W::kInWater) == 0) {
+                    word(c, W::kGravityActing) = 0;
+                    word(c, W::kSettled) = 1;
+                }
+                break;
+            }
+            auto more = sweep(remaining);
+            if (!more) return std::unexpected(more.error());
+            auto spun = angular_motion_words(sword(c, W::kVx), sword(c, W::kVy), sword(c, W::kSpinRadius),
+                                             sword(c, W::kSpin), sword(c, W::kRotationPhase));
+            if (!spun) return std::unexpected(physics(DE{DE::Angular{spun.error()}}));
+            set(c, W::kSpin, spun->first);
+            set(c, W::kRotationPhase, spun->second);
+            if (!*more) break;
+        }
+        return {};
+    }
+};
+
+}  // namespace
+
+std::expected<std::vector<ObstacleBody>, MovementSessionError> registry_obstacles(
+    const KelboFootprints& footprints, const ActorTable& slots, bool exclude_self, std::size_t self_index,
+    std::span<const ObstacleBody> extra) {
+    std::vector<ObstacleBody> list;
+    list.reserve(kActorSlots + extra.size());
+    for (std::size_t s = 0; s < kActorSlots; ++s) {
+        const PreparedControl& c = slots.slots[s];
+        if (c.empty() || (exclude_self && s == self_index)) continue;
+        ObstacleBody body;
+        body.kind = 0;
+        body.index = s;
+        const std::uint32_t footprint_class = c.movement.words[W::kFootprintClass];
+        body.mask = footprints.for_class(footprint_class);
+        body.x = sword(c, W::kX);
+        body.y = sword(c, W::kY);
+        body.vx = sword(c, W::kVx);
+        body.vy = sword(c, W::kVy);
+        body.mode = c.movement.words[W::kMode];
+        body.motion_scale = sword(c, W::kMotionScale);
+        body.retention = sword(c, W::kContactRetention);
+        body.active = c.movement.words[W::kPhysicsOn] != 0 ? 1 : 0;
+        body.body_class = static_cast<std::uint8_t>(std::min<std::uint32_t>(footprint_class, 255));
+        list.push_back(body);
+    }
+    if (list.size() + extra.size() > kMaxObstacles)
+        return std::unexpected(MovementSessionError::bounds("registry obstacles"));
+    list.insert(list.end(), extra.begin(), extra.end());
+    return list;
+}
+
+PhysicsServices::PhysicsServices(MonoMask terrain, const KelboFootprints& footprints, std::span<ObstacleBody> obstacles)
+    : terrain_(terrain), footprints_(footprints), obstacles_(obstacles) {
+    bodies_.reserve(obstacles.size());
+    for (const auto& o : obstacles) {
+        RegistryBody b;
+        b.active = o.active;
+        b.body_class = o.body_class;
+        b.mask = o.mask.mask;
+        b.width = o.mask.width;
+        b.height = o.mask.height;
+        b.offset_x = static_cast<std::int16_t>(o.mask.origin_x);
+        b.offset_y = static_cast<std::int16_t>(o.mask.origin_y);
+        b.position_x = o.x;
+        b.position_y = o.y;
+        bodies_.push_back(b);
+    }
+    view_.terrain = terrain_;
+    view_.bodies = bodies_;
+    view_.class_mask = ~0u;
+}
+
+std::expected<void, TerrainQueryError> PhysicsServices::prepare_contacts(std::uint32_t footprint_class, std::int32_t x,
+                                                                         std::int32_t y) {
+    view_.footprint = footprints_.for_class(footprint_class);
+    if (auto ok = view_.check(); !ok) return ok;
+    view_.reference_x = x >> 16;
+    view_.reference_y = y >> 16;
+    start_overlap_ = view_.terrain_contact(x, y);
+    prepared_ = true;
+    return {};
+}
+
+std::expected<PhysicsServices::Contact, TerrainQueryError> PhysicsServices::query_contact(std::int32_t x,
+                                                                                          std::int32_t y) const {
+    if (auto ok = view_.check(); !ok) return std::unexpected(ok.error());
+    // The lowest contact class wins; at the terrain's own class the terrain
+    // is tested first. Bodies met at the reference position never count.
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        const RegistryBody& body = bodies_[i];
+        if ((body.active & 1u) == 0 || body.body_class > 31 || (view_.class_mask >> body.body_class & 1u) == 0) continue;
+        if (best && bodies_[*best].body_class <= body.body_class) continue;
+        const FootprintMask& foot = view_.footprint;
+        if (MovementTerrain::meets(foot, body, static_cast<std::int64_t>(foot.origin_x) + view_.reference_x,
+                                   static_cast<std::int64_t>(foot.origin_y) + view_.reference_y))
+            continue;
+        if (MovementTerrain::meets(foot, body, static_cast<std::int64_t>(foot.origin_x) + (x >> 16),
+                                   static_cast<std::int64_t>(foot.origin_y) + (y >> 16)))
+            best = i;
+    }
+    const bool test_terrain = !start_overlap_ && (view_.class_mask >> terrain_layer_ & 1u) != 0;
+    if (best && bodies_[*best].body_class < terrain_layer_)
+        return Contact{Contact::Kind::Body, *best, bodies_[*best].body_class};
+    if (test_terrain && view_.terrain_contact(x, y)) return Contact{Contact::Kind::Terrain, 0, terrain_layer_};
+    if (best) return Contact{Contact::Kind::Body, *best, bodies_[*best].body_class};
+    return Contact{};
+}
+
+std::pair<std::int32_t, std::int32_t> PhysicsServices::body_velocity(std::size_t index) const {
+    const ObstacleBody& body = obstacles_[index];
+    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it)
+        if (it->identity == body.index) return {it->vx, it->vy};
+    return {body.vx, body.vy};
+}
+
+void PhysicsServices::set_body_velocity(std::size_t index, std::int32_t vx, std::int32_t vy) {
+    if (pending_.size() >= kMaxPendingVelocities) {
+        overflow_ = true;
+        return;
+    }
+    pending_.push_back(PendingVelocity{obstacles_[index].index, vx, vy});
+}
+
+std::expected<void, PreparedControlError> step_dry_motion(PreparedControl& control, ActorTable& others,
+                                                          PhysicsServices& services, const DryMotionContext& context,
+                                                          std::uint32_t& random) {
+    if (context.terrain_body.words[0] != 0 || context.terrain_body.words[1] != 0 || context.terrain_body.body_class > 31)
+        return std::unexpected(service(MPE{MPE::UnsupportedProfile{"static terrain body"}}));
+    if ((control.fall_damage_factor & 0xFFu) != context.fall_damage)
+        return std::unexpected(service(MPE{MPE::UnsupportedProfile{"registry/entry context binding"}}));
+    PreparedControl copy = control;
+    std::uint32_t draws = random;
+    // The other revivo are changed only through the table, which the caller
+    // discards as a whole when the step fails.
+    Step step{copy, others, services, context, draws};
+    if (auto r = step.run(); !r) return r;
+    control = copy;
+    random = draws;
+    return {};
+}
+
+}  // namespace kx::sim

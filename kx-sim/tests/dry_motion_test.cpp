@@ -1,0 +1,133 @@
+#include "kx/sim/dry_motion.hpp"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "kx/sim/movement_modes.hpp"
+#include "kx/testkit/kelbo.hpp"
+
+namespace kx::sim {
+namespace {
+
+using W = KelboMovementWords;
+constexpr std::int32_t px(std::int32_t p) { return p * 65536; }
+
+struct DryFixture : ::testing::Test {
+    DryFixture() : land(200, 120) {
+        land.solid(0, 100, 200, 120);  // floor from row 100
+        for (auto& m : footprints.by_class) m = foot.mask();
+        table = std::make_unique<ActorTable>();
+        ActorTable::clear(*table);
+        context.waterline = 1000;
+        context.fall_damage = 1;
+        context.tick = 1;
+    }
+    std::expected<void, PreparedControlError> step(PreparedControl& kelbo) {
+        auto obstacles = registry_obstacles(footprints, *table, false, 0, {});
+        services = std::make_unique<PhysicsServices>(land.view(), footprints, *obstacles_store(std::move(*obstacles)));
+        return step_dry_motion(kelbo, *table, *services, context, random);
+    }
+    std::vector<ObstacleBody>* obstacles_store(std::vector<ObstacleBody> list) {
+        obstacles = std::move(list);
+        return &obstacles;
+    }
+    testkit::TestLandscape land;
+    testkit::KelboFootprint foot;
+    KelboFootprints footprints;
+    std::unique_ptr<ActorTable> table;
+    std::vector<ObstacleBody> obstacles;
+    std::unique_ptr<PhysicsServices> services;
+    DryMotionContext context;
+    std::uint32_t random = 5;
+};
+
+PreparedControl fast_faller(std::int32_t y_pixels, std::int32_t vy, std::uint32_t factor, std::uint32_t health = 100) {
+    PreparedControl c = testkit::spawned_kelbo(100, y_pixels, 1, 1, health);
+    c.movement.words[W::kMode] = mode::kFastFall;
+    c.movement.words[W::kFootprintClass] = 10;
+    c.movement.words[W::kAirFallDamage] = factor;
+    c.movement.words[W::kVy] = static_cast<std::uint32_t>(vy);
+    return c;
+}
+
+TEST_F(DryFixture, VelocityIsClampedBeforeTheSweep) {
+    PreparedControl c = testkit::spawned_kelbo(100, 60);
+    c.movement.words[W::kMode] = mode::kFalling;
+    c.movement.words[W::kVx] = static_cast<std::uint32_t>(px(40));
+    c.movement.words[W::kVy] = static_cast<std::uint32_t>(px(-40));
+    ASSERT_TRUE(step(c));
+    EXPECT_EQ(static_cast<std::int32_t>(c.movement.words[W::kVx]), px(32));
+    EXPECT_EQ(static_cast<std::int32_t>(c.movement.words[W::kVy]), px(-32));
+    EXPECT_EQ(static_cast<std::int32_t>(c.movement.words[W::kX]), px(132));
+    EXPECT_EQ(static_cast<std::int32_t>(c.movement.words[W::kY]), px(28));
+}
+
+TEST_F(DryFixture, GravityAndLandingOnTheFloor) {
+    context.gravity = 0x8000;
+    PreparedControl c = testkit::spawned_kelbo(100, 80);
+    ASSERT_TRUE(step(c));
+    EXPECT_EQ(static_cast<std::int32_t>(c.movement.words[W::kVy]), 0x8000);
+    EXPECT_EQ(c.movement.words[W::kGravityActing], 1u);
+    c.movement.words[W::kMode] = mode::kFalling;
+    for (int t = 0; t < 40 && c.movement.words[W::kMode] == mode::kFalling; ++t) ASSERT_TRUE(step(c));
+    EXPECT_EQ(c.movement.words[W::kMode], mode::kLanding);
+    EXPECT_EQ(c.movement.words[W::kVy], 0u);
+    EXPECT_EQ(static_cast<std::int32_t>(c.movement.words[W::kY]) >> 16, 94);  // footprint rows 88..99
+    // At rest on the floor: gravity leaves it alone and it settles.
+    ASSERT_TRUE(step(c));
+    EXPECT_EQ(c.movement.words[W::kVy], 0u);
+    EXPECT_EQ(c.movement.words[W::kSettled], 1u);
+}
+
+TEST_F(DryFixture, FallDamageBoundary) {
+    struct Case {
+        std::int32_t speed;
+        std::uint32_t factor, health, dealt, health_after;
+    };
+    for (const auto& k : {Case{24, 1, 100, 0, 100}, Case{25, 1, 100, 1, 99}, Case{31, 15, 5, 5, 0}}) {
+        PreparedControl c = fast_faller(80, px(k.speed), k.factor, k.health);
+        ASSERT_TRUE(step(c)) << k.speed;
+        EXPECT_EQ(c.binding.health, k.health_after) << k.speed;
+        EXPECT_EQ(c.receipt_a[receipt_word::kTag], k.dealt ? 1u : 0u);
+        if (k.dealt) {
+            EXPECT_EQ(c.receipt_a[receipt_word::kDamage], k.dealt);
+        }
+        // A flat landing on terrain at 8 pixels per tick or more gets the kelbo up.
+        EXPECT_EQ(c.movement.words[W::kMode], mode::kGettingUp) << k.speed;
+        EXPECT_EQ(c.movement.words[W::kVy], 0u);
+    }
+}
+
+TEST_F(DryFixture, ObstacleListBound) {
+    for (std::size_t s = 0; s < kActorSlots; ++s) table->slots[s] = testkit::spawned_kelbo(static_cast<std::int32_t>(s), 10);
+    std::vector<ObstacleBody> extra(112);
+    EXPECT_TRUE(registry_obstacles(footprints, *table, false, 0, extra).has_value());
+    extra.resize(113);
+    auto refused = registry_obstacles(footprints, *table, false, 0, extra);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(to_string(refused.error()), "movement session: invalid registry obstacles");
+    EXPECT_EQ(registry_obstacles(footprints, *table, true, 3, {})->size(), 47u);
+}
+
+TEST_F(DryFixture, WordChecks) {
+    PreparedControl c = testkit::spawned_kelbo(100, 60);
+    c.movement.words[W::kMode] = 127;
+    EXPECT_EQ(to_string(step(c).error()), "unsupported dry motion word +0x8c: 0x7f");
+    c.movement.words[W::kMode] = mode::kAirborne;
+    EXPECT_EQ(to_string(step(c).error()), "unsupported dry motion word +0x88: 0x1");
+    c.movement.words[W::kMode] = mode::kStanding;
+    c.fall_damage_factor = 2;
+    EXPECT_EQ(to_string(step(c).error()), "dry motion service: unavailable prepared movement profile: registry/entry context binding");
+}
+
+TEST_F(DryFixture, AFastFallerKnocksAnotherKelboOver) {
+    table->slots[1] = testkit::spawned_kelbo(100, 94, 1, 2);
+    PreparedControl c = fast_faller(70, px(20), 1);
+    ASSERT_TRUE(step(c));
+    EXPECT_EQ(table->slots[1].movement.words[W::kMode], mode::kFastFall);
+    EXPECT_EQ(table->slots[1].messages[table->slots[1].message_count() - 1].kind, message_kind::kVoice);
+}
+
+}  // namespace
+}  // namespace kx::sim
