@@ -68,9 +68,9 @@ std::expected<void, PE> apply_input_in_place(PreparedControl& c, std::uint32_t c
     return std::unexpected(movement(ME{ME::UnsupportedMode{m}}));
 }
 
+// The active kelbo holds the continuation lock for its whole turn and its
+// binding ticks every tick, so the lock does not refuse the binding tick.
 std::expected<void, PE> binding_tick(PreparedControl& c) {
-    if (word(c, W::kContinuationLock) != 0)
-        return std::unexpected(service(MPE{MPE::UnsupportedProfile{"active fall action"}}));
     auto& b = c.binding;
     if (word(c, W::kInWater) != 0) {
         b.trail_accumulator = 0;

@@ -1,0 +1,294 @@
+// The actor step in its fixed order of phases.
+#include "kx/client/hotseat_match/engine/actor_step.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "kx/sim/movement_step.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+using W = sim::KelboMovementWords;
+using sim::MovementSessionError;
+namespace sw = sim::shared_word;
+
+[[noreturn]] void fault(const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+    std::abort();
+}
+
+MovementSessionError actor_error(std::size_t slot, sim::PreparedControlError error) {
+    return MovementSessionError{MovementSessionError::Actor{slot, std::move(error)}};
+}
+
+// Hands the slot's messages not yet journaled to the journal. A refused
+// append leaves the journal's own fault mark; it does not stop the step.
+void hand_over(RequestJournal& journal, sim::ActorTable& table, std::size_t slot, bool from_start = false) {
+    auto& control = table.slots[slot];
+    if (control.empty()) return;
+    const std::uint64_t count = control.message_count();
+    if (count > control.messages.size()) fault("actor message count beyond its queue");
+    if (from_start) journal.actor_receipts[slot].clear();
+    const std::size_t mark = journal.actor_receipts[slot].size();
+    if (mark >= count) return;
+    take_actor_requests(journal, slot, std::span<const sim::MessageEntry>(control.messages).subspan(mark, count - mark));
+}
+
+void hand_over_all(RequestJournal& journal, sim::ActorTable& table) {
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) hand_over(journal, table, s);
+}
+
+bool at_rest(const sim::PreparedControl& c) {
+    const auto& w = c.movement.words;
+    return w[W::kVy] == 0 && w[W::kVx] == 0 && w[W::kInWater] == 0 && w[W::kFurtherMotion] == 0 &&
+           w[W::kGravityActing] == 0;
+}
+
+// The movement view of one slot over the others, with the slot reading empty
+// while its obstacles are taken.
+struct SlotTerrain {
+    sim::MovementTerrain view;
+};
+
+std::expected<void, MovementSessionError> slot_terrain(sim::ActorTable& table, std::size_t slot,
+                                                       const ActorCollision& collision, ActorStepScratch& scratch,
+                                                       sim::MovementTerrain& view) {
+    auto& control = table.slots[slot];
+    const std::uint32_t saved = control.messages[0].present;
+    control.messages[0].present = sim::kEmptySlotWord;
+    auto obstacles = sim::registry_obstacles(collision.footprints, table, false, slot, {});
+    control.messages[0].present = saved;
+    if (!obstacles) return std::unexpected(obstacles.error());
+    scratch.obstacles = std::move(*obstacles);
+    scratch.bodies.clear();
+    for (const auto& o : scratch.obstacles) {
+        sim::RegistryBody b;
+        b.active = o.active;
+        b.body_class = o.body_class;
+        b.mask = o.mask.mask;
+        b.width = o.mask.width;
+        b.height = o.mask.height;
+        b.offset_x = static_cast<std::int16_t>(o.mask.origin_x);
+        b.offset_y = static_cast<std::int16_t>(o.mask.origin_y);
+        b.position_x = o.x;
+        b.position_y = o.y;
+        scratch.bodies.push_back(b);
+    }
+    view = sim::MovementTerrain{};
+    view.terrain = collision.landscape;
+    view.footprint = collision.footprints.for_class(control.movement.words[W::kFootprintClass]);
+    view.bodies = scratch.bodies;
+    view.class_mask = ~0u;
+    view.reference_x = static_cast<std::int32_t>(control.movement.words[W::kX]) >> 16;
+    view.reference_y = static_cast<std::int32_t>(control.movement.words[W::kY]) >> 16;
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, MovementSessionError> ActorStepHost::actor_prefix(TickWork&, sim::ActorTable& table,
+                                                                      std::size_t slot,
+                                                                      const sim::MovementTerrain& terrain) {
+    if (auto r = sim::advance_match_prefix(table.slots[slot], terrain); !r)
+        return std::unexpected(actor_error(slot, r.error()));
+    return {};
+}
+
+std::expected<bool, MovementSessionError> ActorStepHost::dispatch_command(TickWork&, sim::ActorTable& table,
+                                                                         const MatchCommand& command) {
+    if (command.kind != kMovementInputCommand || command.slot >= sim::kActorSlots) return false;
+    auto& control = table.slots[command.slot];
+    if (control.empty()) return std::unexpected(MovementSessionError::bounds("match actor slot"));
+    if (auto r = sim::apply_input(control, command.payload[0]); !r)
+        return std::unexpected(actor_error(command.slot, r.error()));
+    return false;
+}
+
+std::expected<DrowningOutcome, std::string> ActorStepHost::check_actor_drowning(TickWork&, sim::ActorTable& table,
+                                                                                std::size_t slot) {
+    const auto y = static_cast<std::int32_t>(table.slots[slot].movement.words[W::kY]) >> 16;
+    const auto waterline = static_cast<std::int32_t>(table.shared[sw::kWaterline]);
+    return y >= waterline ? DrowningOutcome::BelowWaterline : DrowningOutcome::Dry;
+}
+
+std::optional<std::uint32_t> ActorStepHost::find_actor_entry(TickWork&, std::size_t slot) {
+    return static_cast<std::uint32_t>(slot);
+}
+
+std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work, std::span<const MatchCommand> merged,
+                                                                const ActorCollision& collision, ActorStepHost& host,
+                                                                ActorStepScratch& scratch, ActorStepReport& report) {
+    // 1. The tick counter.
+    const std::uint64_t tick = work.actors.tick_counter();
+    if (tick == UINT64_MAX) return std::unexpected(MovementSessionError{MovementSessionError::TickExhausted{}});
+    report = ActorStepReport{};
+    ActorStepResult result;
+    result.tick_before = tick;
+
+    // 2. The working copy, with empty queues and receipts.
+    sim::ActorTable& table = *scratch.working;
+    copy_actor_table(work.actors, table);
+    for (auto& slot : table.slots) {
+        if (slot.empty()) continue;
+        for (auto& message : slot.messages) message.present = 0;
+        slot.set_message_count(0);
+        slot.receipt_a[sim::receipt_word::kTag] = 0;
+        slot.receipt_b[sim::receipt_word::kTag] = 0;
+    }
+    RequestJournal& journal = work.journal;
+
+    // 3. Dry motion, every kelbo against the others.
+    sim::DryMotionContext context;
+    context.dry_motion_passes = table.shared[sw::kDryMotionPasses];
+    context.tick = tick;
+    context.waterline = static_cast<std::int32_t>(table.shared[sw::kWaterline]);
+    context.gravity = static_cast<std::int32_t>(table.shared[sw::kRegistryForce]);
+    context.wind = static_cast<std::int32_t>(table.shared[sw::kWind]);
+    context.fall_damage = static_cast<std::uint8_t>(table.shared[sw::kMatchFlags] & 0xFFu);
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        if (table.slots[s].empty()) continue;
+        sim::PreparedControl actor = table.slots[s];
+        table.slots[s].messages[0].present = sim::kEmptySlotWord;
+        auto obstacles = sim::registry_obstacles(collision.footprints, table, false, s, {});
+        if (!obstacles) {
+            table.slots[s] = actor;
+            return std::unexpected(obstacles.error());
+        }
+        scratch.obstacles = std::move(*obstacles);
+        sim::PhysicsServices services(collision.landscape, collision.footprints, scratch.obstacles);
+        context.slot = s;
+        std::uint32_t random = table.shared[sw::kMatchRandom];
+        auto moved = sim::step_dry_motion(actor, table, services, context, random);
+        table.slots[s] = actor;
+        if (!moved) return std::unexpected(actor_error(s, moved.error()));
+        table.shared[sw::kMatchRandom] = random;
+        hand_over(journal, table, s);
+        ++result.dry_motion_slots;
+    }
+    hand_over_all(journal, table);
+    table.shared[sw::kDryMotionPasses] += 1u;
+
+    // 5. World phase on a second copy: terrain edits, physics, commands.
+    {
+        sim::ActorTable& world = *scratch.world;
+        copy_actor_table(table, world);
+        if (auto staged = host.stage_terrain_edits(work); !staged)
+            return std::unexpected(MovementSessionError::bounds("physical current terrain"));
+        if (auto r = host.world_physics(work, world); !r) return std::unexpected(r.error());
+        std::array<bool, sim::kActorSlots> restarted{};
+        for (const auto& command : merged) {
+            auto dispatched = host.dispatch_command(work, world, command);
+            if (!dispatched) return std::unexpected(dispatched.error());
+            if (*dispatched && command.slot < sim::kActorSlots) restarted[command.slot] = true;
+        }
+        std::swap(scratch.working, scratch.world);
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s) hand_over(journal, *scratch.working, s, restarted[s]);
+    }
+    sim::ActorTable& actors = *scratch.working;
+
+    // 6. The actor pass.
+    sim::MovementTerrain view;
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        if (actors.slots[s].empty()) continue;
+        {
+            const auto& c = actors.slots[s];
+            if (c.binding_present != 0 && c.binding.health != 0)
+                report.seconds[s] = 0;  // the per-team flag words and clock belong to the player controls
+            report.word_1115[s] = c.aux[3];
+        }
+        if (auto t = slot_terrain(actors, s, collision, scratch, view); !t) return std::unexpected(t.error());
+        if (auto r = host.actor_prefix(work, actors, s, view); !r) return std::unexpected(r.error());
+        {
+            const auto& c = actors.slots[s];
+            if (c.movement.words[W::kContinuationLock] != 0 && c.aux[0] == 0 && c.aux[2] == 0 && at_rest(c))
+                report.idle_ticks[s] += 1;
+        }
+        if (actors.slots[s].empty()) continue;
+        if (auto r = wrap_host<void>(work.context.error_slot, host.automatic_crate_pickup(work, actors, s),
+                                     context_label::kAutomaticCratePickup);
+            !r)
+            return std::unexpected(r.error());
+
+        bool finished = false;
+        auto drowning = wrap_host<DrowningOutcome>(work.context.error_slot, host.check_actor_drowning(work, actors, s),
+                                                   context_label::kWaterSynchronousModeEntry);
+        if (!drowning) return std::unexpected(drowning.error());
+        switch (*drowning) {
+            case DrowningOutcome::Dry: {
+                auto goes_on = host.ordinary_death(work, actors, s);
+                if (!goes_on) return std::unexpected(goes_on.error());
+                if (*goes_on) {
+                    auto visited = host.visit_synchronous_actors(work, actors, s);
+                    if (!visited) return std::unexpected(visited.error());
+                    finished = *visited;
+                } else {
+                    finished = true;
+                }
+                break;
+            }
+            case DrowningOutcome::Drowning: finished = true; break;
+            case DrowningOutcome::BelowWaterline: {
+                const auto& c = actors.slots[s];
+                if (c.binding_present == 1 && c.binding.damage_total != 0) {
+                    const auto rank = host.find_actor_entry(work, s);
+                    if (!rank) return std::unexpected(MovementSessionError::bounds("removed damage text rank"));
+                    const std::array<std::uint32_t, 2> identity{c.movement.words[W::kIdentity1],
+                                                                c.movement.words[W::kIdentity2]};
+                    if (auto r = wrap_host<void>(work.context.error_slot,
+                                                 host.removed_damage_text(work, *rank, c.binding.damage_total, identity),
+                                                 context_label::kRemovedDamageTextConstructor);
+                        !r)
+                        return std::unexpected(r.error());
+                }
+                report.removed_actors.push_back(s);
+                report.actors_removed = true;
+                finished = true;
+                break;
+            }
+        }
+        if (!finished && !actors.slots[s].empty()) {
+            if (auto t = slot_terrain(actors, s, collision, scratch, view); !t) return std::unexpected(t.error());
+            std::uint32_t random = actors.shared[sw::kMatchRandom];
+            auto stepped = sim::step_inner(actors.slots[s], view, {}, &random, true, true);
+            if (!stepped) return std::unexpected(actor_error(s, stepped.error()));
+            actors.shared[sw::kMatchRandom] = random;
+            ++result.stepped_slots;
+        }
+        hand_over(journal, actors, s);
+    }
+
+    // 7. Counters and the write-back.
+    actors.shared[sw::kActorPasses] += 1u;
+    actors.set_tick_counter(tick + 1);
+    result.actor_passes = actors.shared[sw::kActorPasses];
+    result.dry_motion_passes = actors.shared[sw::kDryMotionPasses];
+    copy_actor_table(actors, work.actors);
+    return result;
+}
+
+MovementTickPhases::MovementTickPhases(sim::KelboFootprints footprints, ActorStepHost* host)
+    : footprints_(footprints), host_(host != nullptr ? host : &default_host_) {}
+
+void MovementTickPhases::refresh_landscape(const MatchCore& core) {
+    if (mask_revision_ && *mask_revision_ == core.landscape_revision && mask_layout_.width == core.terrain.width &&
+        mask_layout_.height == core.terrain.height)
+        return;
+    const auto& planes = core.terrain;
+    mask_layout_ = sim::MaskLayout::packed(planes.width, planes.height);
+    mask_bytes_.assign(mask_layout_.storage_length, 0);
+    for (std::size_t y = 0; y < planes.height; ++y)
+        for (std::size_t x = 0; x < planes.width; ++x)
+            if (planes.pixels[y * planes.width + x] != 0)
+                mask_bytes_[y * mask_layout_.stride + x / 8] |= static_cast<std::uint8_t>(1u << (x % 8));
+    mask_revision_ = core.landscape_revision;
+}
+
+std::expected<ActorStepResult, MovementSessionError> MovementTickPhases::step_actors(
+    TickWork& work, std::span<const MatchCommand> merged) {
+    refresh_landscape(work.core);
+    const ActorCollision collision{sim::MonoMask{mask_bytes_, mask_layout_}, footprints_};
+    return engine::step_actors(work, merged, collision, *host_, scratch_, report_);
+}
+
+}  // namespace kx::client::hotseat_match::engine

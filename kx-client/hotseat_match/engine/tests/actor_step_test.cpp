@@ -1,0 +1,190 @@
+#include "kx/client/hotseat_match/engine/actor_step.hpp"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "kx/base/sha256.hpp"
+#include "kx/sim/movement_modes.hpp"
+#include "kx/sim/movement_step.hpp"
+#include "kx/sim/prepared_encoding.hpp"
+#include "kx/testkit/kelbo.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+using W = sim::KelboMovementWords;
+constexpr std::uint8_t kInputCommand = kMovementInputCommand;
+
+// Crate pickup and removed-damage texts the tests can watch.
+class InputHost : public ActorStepHost {
+public:
+    std::expected<void, std::string> automatic_crate_pickup(TickWork&, sim::ActorTable&, std::size_t) override {
+        if (crate_text) return std::unexpected(*crate_text);
+        return {};
+    }
+    std::expected<void, std::string> removed_damage_text(TickWork&, std::uint32_t rank, std::uint32_t damage,
+                                                         std::array<std::uint32_t, 2>) override {
+        removed_texts.push_back({rank, damage});
+        return {};
+    }
+    std::optional<std::string> crate_text;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> removed_texts;
+};
+
+sim::KelboFootprints footprints(const testkit::KelboFootprint& foot) {
+    sim::KelboFootprints f;
+    for (auto& m : f.by_class) m = foot.mask();
+    return f;
+}
+
+// Floor at row 100 from x 0..119, a 4-pixel step from x 60, a wall at
+// x 110..119 up to row 40, an edge at x 120 and a lower floor at row 150
+// beyond it, water from row 190.
+TerrainPlanes scenario_planes() {
+    TerrainPlanes planes{std::vector<std::uint8_t>(240 * 200, 0), 240, 200, false};
+    auto fill = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) planes.pixels[static_cast<std::size_t>(y) * 240 + x] = 1;
+    };
+    fill(0, 100, 120, 200);
+    fill(60, 96, 120, 100);
+    fill(110, 40, 120, 96);
+    fill(120, 150, 240, 200);
+    return planes;
+}
+
+std::unique_ptr<MatchCore> scenario_core(std::initializer_list<std::pair<std::size_t, std::int32_t>> kelbo) {
+    PreparedHotseatStart start;
+    start.actors = std::make_unique<sim::ActorTable>();
+    sim::ActorTable::clear(*start.actors);
+    auto& shared = start.actors->shared;
+    shared[sim::shared_word::kWaterline] = 190;
+    shared[sim::shared_word::kRegistryForce] = 0x6000;
+    shared[sim::shared_word::kMatchFlags] = 1;
+    shared[sim::shared_word::kMatchRandom] = 12345;
+    start.team_count = 2;
+    for (auto [slot, x] : kelbo)
+        start.actors->slots[slot] = testkit::spawned_kelbo(x, 94 - 20, static_cast<std::uint32_t>(slot / 8 + 1),
+                                                           static_cast<std::uint32_t>(slot % 8 + 1));
+    for (std::uint8_t t = 1; t <= 2; ++t) start.teams.push_back(TeamRecord{"Team", {}, t});
+    start.weapons.push_back(PreparedWeaponRecord{1, PreparedWeaponRecord::kRopeOnlyKind});
+    start.terrain = scenario_planes();
+    return MatchCore::create(std::move(start));
+}
+
+MatchCommand input(std::size_t slot, std::uint32_t code) {
+    MatchCommand c;
+    c.kind = kInputCommand;
+    c.slot = slot;
+    c.payload[0] = code;
+    return c;
+}
+
+std::int32_t word(const MatchCore& core, std::size_t slot, std::size_t index) {
+    return static_cast<std::int32_t>(core.actors->slots[slot].movement.words[index]);
+}
+
+struct ActorStepFixture : ::testing::Test {
+    testkit::KelboFootprint foot;
+    InputHost host;
+    MovementTickPhases phases{footprints(foot), &host};
+
+    std::expected<TickOutcome, std::string> tick(MatchCore& core, std::vector<MatchCommand> commands = {}) {
+        return tick_match(core, commands, 0, phases);
+    }
+};
+
+TEST_F(ActorStepFixture, AKelboWalksJumpsFallsAndLands) {
+    auto core = scenario_core({{3, 20}});
+    // It drops onto the floor first.
+    for (int t = 0; t < 30; ++t) ASSERT_TRUE(tick(*core)) << t;
+    EXPECT_EQ(word(*core, 3, W::kY) >> 16, 94);
+    EXPECT_EQ(word(*core, 3, W::kMode), 101);
+
+    // Walk right, up the step, against the wall.
+    int climbed_at = -1;
+    for (int t = 0; t < 200; ++t) {
+        ASSERT_TRUE(tick(*core, {input(3, sim::input_code::kWalkRight)})) << t;
+        if (climbed_at < 0 && (word(*core, 3, W::kY) >> 16) == 90) climbed_at = t;
+    }
+    EXPECT_GE(climbed_at, 0);
+    EXPECT_EQ(word(*core, 3, W::kX) >> 16, 106);  // the footprint ends just before the wall
+    EXPECT_EQ(word(*core, 3, W::kY) >> 16, 90);
+
+    // A jump over the wall is too low: it lands back in front of it.
+    ASSERT_TRUE(tick(*core, {input(3, sim::input_code::kJumpA)}));
+    EXPECT_EQ(word(*core, 3, W::kMode), 117);
+    bool airborne = false;
+    for (int t = 0; t < 150; ++t) {
+        ASSERT_TRUE(tick(*core)) << t;
+        airborne = airborne || word(*core, 3, W::kMode) == 118;
+    }
+    EXPECT_TRUE(airborne);
+    EXPECT_EQ(word(*core, 3, W::kMode), 101);
+    EXPECT_EQ(word(*core, 3, W::kY) >> 16, 90);
+
+    // Put high above the lower floor, it falls fast, lands flat and gets up.
+    core->actors->slots[3].movement.words[W::kX] = 150u << 16;
+    core->actors->slots[3].movement.words[W::kY] = 10u << 16;
+    bool fast = false;
+    for (int t = 0; t < 120; ++t) {
+        ASSERT_TRUE(tick(*core)) << t;
+        fast = fast || word(*core, 3, W::kMode) == 125;
+    }
+    EXPECT_EQ(word(*core, 3, W::kY) >> 16, 144);
+    EXPECT_EQ(word(*core, 3, W::kMode), 101);
+
+    // The resulting words are pinned.
+    std::vector<std::uint8_t> canonical(sim::kControlBytesBound);
+    const auto bytes = sim::encode_canonical(core->actors->slots[3], canonical);
+    ASSERT_TRUE(bytes);
+    canonical.resize(*bytes);
+    EXPECT_EQ(base::to_hex(base::Sha256::digest(canonical)),
+              "676e2a4333857e6131082c32563bcd54b09971b8c825c229035cbb1b3900abe7");
+    EXPECT_EQ(core->actors->shared[sim::shared_word::kActorPasses], core->actors->tick_counter());
+    EXPECT_EQ(core->actors->shared[sim::shared_word::kDryMotionPasses], core->actors->tick_counter());
+    EXPECT_TRUE(fast);
+    EXPECT_EQ(core->actors->slots[3].binding.health, 100u);
+}
+
+TEST_F(ActorStepFixture, OneKelboInSlot47) {
+    auto core = scenario_core({{47, 30}});
+    auto outcome = tick(*core);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->dry_motion_slots, 1u);
+    EXPECT_EQ(outcome->stepped_slots, 1u);
+    EXPECT_EQ(outcome->actor_passes, 1u);
+    EXPECT_EQ(outcome->dry_motion_passes, 1u);
+    ASSERT_TRUE(tick(*core));
+    EXPECT_EQ(core->actors->shared[sim::shared_word::kActorPasses], 2u);
+}
+
+TEST_F(ActorStepFixture, FailuresLeaveTheTableAndUseTheHostText) {
+    auto core = scenario_core({{0, 30}});
+    core->actors->set_tick_counter(UINT64_MAX);
+    auto exhausted = tick(*core);
+    ASSERT_FALSE(exhausted);
+    EXPECT_EQ(exhausted.error(), "movement session tick exhausted");
+
+    auto crated = scenario_core({{0, 30}});
+    const sim::ActorTable before = *crated->actors;
+    host.crate_text = "The crate is gone.";
+    auto failed = tick(*crated);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "The crate is gone.");
+    EXPECT_EQ(std::memcmp(&before, crated->actors.get(), sizeof(sim::ActorTable)), 0);
+}
+
+TEST_F(ActorStepFixture, KelboBelowTheWaterlineIsRemovedOnceWithItsDamage) {
+    auto core = scenario_core({{2, 30}, {9, 60}});
+    core->actors->slots[2].movement.words[W::kY] = 195u << 16;
+    core->actors->slots[2].binding.damage_total = 17;
+    ASSERT_TRUE(tick(*core));
+    EXPECT_EQ(phases.report().removed_actors, std::vector<std::size_t>{2});
+    ASSERT_EQ(host.removed_texts.size(), 1u);
+    EXPECT_EQ(host.removed_texts[0].second, 17u);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine
