@@ -54,7 +54,11 @@ std::expected<void, PaletteRemapError> CompactIndexRemap::remap_in_place(std::sp
         return std::unexpected(e);
     }
     const std::size_t entries = table_.size();
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    // A branch-free maximum first (it vectorises); the offending byte is
+    // searched for only when there is one.
+    std::uint8_t highest = 0;
+    for (std::uint8_t b : bytes) highest = b > highest ? b : highest;
+    for (std::size_t i = 0; highest > entries && i < bytes.size(); ++i) {
         if (bytes[i] > entries) {
             PaletteRemapError e;
             e.kind = PaletteRemapError::Kind::UnmappedIndex;

@@ -1,6 +1,7 @@
 // SPR envelope reader and the prefix decompressor of packed pixel groups.
 #include "kx/formats/sprite.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
@@ -285,11 +286,15 @@ void expand_stream(Bytes in, std::uint8_t* out) {
         const std::uint8_t* src = w - distance;
         if (distance >= length) {
             std::memcpy(w, src, length);
-            w += length;
+        } else if (distance == 1) {
+            std::memset(w, *src, length);
         } else {
-            // Overlapping copy: repeats the last `distance` bytes.
-            for (std::size_t i = 0; i < length; ++i) *w++ = src[i];
+            // Overlapping copy: repeats the last `distance` bytes, a whole
+            // period at a time.
+            for (std::size_t done = 0; done < length; done += distance)
+                std::memcpy(w + done, src + done, std::min(distance, length - done));
         }
+        w += length;
     }
 }
 

@@ -142,7 +142,9 @@ std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t 
         }
         const std::uint8_t maximum = static_cast<std::uint8_t>(profile_palette_entries(layout_.profile));
         std::vector<std::uint8_t>& bytes = decoded->bytes;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::uint8_t highest = 0;
+        for (std::uint8_t b : bytes) highest = b > highest ? b : highest;
+        for (std::size_t i = 0; highest > maximum && i < bytes.size(); ++i) {
             if (bytes[i] > maximum) {
                 SpriteDecodeError e = decode_error(Kind::StoredIndexOutsideProfile);
                 e.offset = i;
