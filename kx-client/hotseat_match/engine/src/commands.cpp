@@ -2,6 +2,8 @@
 #include "kx/client/hotseat_match/engine/commands.hpp"
 
 #include "kx/client/hotseat_match/engine/match_core.hpp"
+#include "kx/client/hotseat_match/engine/root_captions.hpp"
+#include "kx/client/hotseat_match/engine/tick.hpp"
 
 namespace kx::client::hotseat_match::engine {
 
@@ -84,6 +86,13 @@ std::expected<void, std::string> merge_command_queues(std::span<const MatchComma
     merged.insert(merged.end(), human.begin(), human.end());
     if (merged.size() > kMaxQueuedCommands) return std::unexpected("The combined human/CPU command queue is full.");
     return {};
+}
+
+std::expected<void, std::string> push_dispatched_activation_caption(TickWork& work, const RootCaptionSource& captions,
+                                                                    std::uint64_t slot, std::uint32_t style,
+                                                                    std::uint8_t draw) {
+    RootHud& hud = work.state.root_hud;
+    return push_activation_caption(hud, captions, work.core.teams, slot, style, draw, hud.activations);
 }
 
 }  // namespace kx::client::hotseat_match::engine

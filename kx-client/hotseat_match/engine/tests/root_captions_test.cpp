@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/client/hotseat_match/engine/commands.hpp"
+#include "kx/client/hotseat_match/engine/tick.hpp"
 #include "test_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -176,6 +178,50 @@ TEST_F(ActivationCaption, FailuresAreActivationCaptionDataAndChangeNothing) {
     EXPECT_EQ(push(3).error(), "activation caption data");
     EXPECT_EQ(hud.write_index, 0u);
     EXPECT_TRUE(activations.empty());
+}
+
+// A dispatch phase that announces the activation of slot 8 through the wrapper.
+class AnnouncingPhases : public IdleTickPhases {
+public:
+    explicit AnnouncingPhases(const RootCaptionSource& captions) : captions_(captions) {}
+    bool fail_later = false;
+    std::expected<ActorStepResult, sim::MovementSessionError> step_actors(TickWork& work,
+                                                                         std::span<const MatchCommand>) override {
+        if (auto r = push_dispatched_activation_caption(work, captions_, 8, 1, 0x42); !r)
+            return std::unexpected(sim::MovementSessionError::bounds("test caption"));
+        return step_idle_actors(work.actors);
+    }
+    std::expected<void, std::string> run_turn_controller(TickWork&) override {
+        if (fail_later) return std::unexpected("later failure");
+        return {};
+    }
+
+private:
+    const RootCaptionSource& captions_;
+};
+
+TEST(DispatchedActivationCaption, LandsInTheMatchOnlyWithTheTick) {
+    auto start = make_teams({1, 1});
+    start.teams[1].kelbo_names[0] = "Fin";
+    auto core = MatchCore::create(std::move(start));
+    RecordingCaptions captions;
+    captions.record = KelboActivationRecord{0, 0, 0, 0, 7, 1, 2};
+    AnnouncingPhases phases(captions);
+
+    phases.fail_later = true;
+    EXPECT_EQ(tick_match(*core, {}, 0, phases).error(), "later failure");
+    EXPECT_EQ(core->state.root_hud.write_index, 0u);
+    EXPECT_TRUE(core->state.root_hud.activations.empty());
+
+    phases.fail_later = false;
+    ASSERT_TRUE(tick_match(*core, {}, 0, phases));
+    const RootHud& hud = core->state.root_hud;
+    EXPECT_EQ(captions.kelbo_names.back(), "Fin");
+    EXPECT_EQ(captions.queries.back().random, 0x42u);
+    ASSERT_EQ(hud.write_index, 2u);
+    EXPECT_EQ(hud.captions[0].style, 17u);
+    EXPECT_EQ(hud.captions[1].team, 2u);
+    EXPECT_EQ(hud.activations, (std::vector<ActivationEntry>{{1, *captions.record}}));
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ namespace kx::client::hotseat_match::engine {
 
 struct MatchCore;
 struct PreparedWeaponRecord;
+struct TickWork;
+class RootCaptionSource;
 
 // A command as the engine reads it: its kind, a kind-specific payload and the
 // actor slot it addresses (team × 8 + kelbo). The payload beyond what the
@@ -51,5 +53,13 @@ std::expected<std::vector<MatchCommand>, std::string> convert_cpu_packets(
 std::expected<void, std::string> merge_command_queues(std::span<const MatchCommand> cpu,
                                                       std::span<const MatchCommand> human,
                                                       std::vector<MatchCommand>& merged);
+
+// How a dispatched command announces that a kelbo became active: the tick's
+// working root HUD and the match's captions, with the match's team records,
+// the activation list of the working HUD and the caller's slot, style and
+// draw byte. Errors are those of push_activation_caption.
+std::expected<void, std::string> push_dispatched_activation_caption(TickWork& work, const RootCaptionSource& captions,
+                                                                    std::uint64_t slot, std::uint32_t style,
+                                                                    std::uint8_t draw);
 
 }  // namespace kx::client::hotseat_match::engine
