@@ -231,6 +231,30 @@ TEST(RadioButton, ClickReportsButChangesNothing) {
     EXPECT_EQ(circles[3]->fill, Color32::kBlack);
 }
 
+TEST(Button, ArrowIndicatorPointsDownWhenOpenAndRightWhenClosed) {
+    FrameHarness h;
+    std::vector<Rect> rects;
+    const FrameOutput out = h.run({}, [&](const Context& ctx, int) {
+        Ui ui = region(ctx);
+        for (bool open : {true, false}) {
+            Button b(WidgetText::from_galley(galley(40, 14)));
+            b.indicator = Indicator::Arrow;
+            b.indicator_state = open;
+            rects.push_back(std::move(b).ui(ui).rect);
+        }
+    });
+    // Padding (6, 4), icon 14 + gap 4: 40 + 18 + 12 wide, 14 + 8 high.
+    EXPECT_EQ(rects[0].size(), (Vec2{70, 22}));
+    const auto paths = shapes_of<Shape::Path>(out);
+    ASSERT_EQ(paths.size(), 2u);
+    const float l = 6, t = rects[0].center().y - 7, r = 20, b = t + 14;
+    EXPECT_EQ(paths[0]->points, (std::vector<Pos2>{{l + 2, t + 4}, {r - 2, t + 4}, {(l + r) / 2, b - 3}}));
+    EXPECT_TRUE(paths[0]->closed);
+    EXPECT_EQ(paths[0]->fill, Color32::kWhite);
+    const float t2 = rects[1].center().y - 7, b2 = t2 + 14;
+    EXPECT_EQ(paths[1]->points, (std::vector<Pos2>{{l + 4, t2 + 2}, {r - 3, (t2 + b2) / 2}, {l + 4, b2 - 2}}));
+}
+
 TEST(Label, ShiftsGlyphsLeftOfLayoutRectOntoReservedEdgeAndRegistersValue) {
     FrameHarness h;
     h.ctx.set_accessibility_active(true);
