@@ -1,0 +1,476 @@
+// Rasterising one tile of a galley: rows meeting the tile are found by binary
+// search on their monotonic ink ranges; each glyph gets its background,
+// its coverage (outline) or pixels (bitmap) blended in straight alpha, then
+// its decorations.
+#include "kx/ui/text/text_raster.hpp"
+
+#include "kx/base/utf8.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace kx::ui {
+namespace {
+
+constexpr double kLimit = 4.611686018427388e18;  // 2^62
+
+std::uint8_t clamp_round(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
+
+// Blends a source colour with coverage into one pixel (straight alpha).
+void blend(Color32& dst, Color32 src, float coverage) {
+    const float a = coverage * static_cast<float>(src.a) / 255.0f;
+    if (!(a > 0.0f)) return;
+    const float d = (1.0f - a) * static_cast<float>(dst.a) / 255.0f;
+    const float g = a + d;
+    auto ch = [&](std::uint8_t s, std::uint8_t t) {
+        return clamp_round((a * static_cast<float>(s) + d * static_cast<float>(t)) / g);
+    };
+    dst = {ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), clamp_round(g * 255.0f)};
+}
+
+// Collects a glyph outline, transformed to window pixels, into the raster.
+class RasterSink final : public PathSink {
+public:
+    RasterSink(CoverageRaster& r, float sx, float sy, float ox, float oy) : r_(r), sx_(sx), sy_(sy), ox_(ox), oy_(oy) {}
+    void move_to(float x, float y) override {
+        close();
+        start_ = cur_ = map(x, y);
+        open_ = true;
+    }
+    void line_to(float x, float y) override {
+        const Pos2 p = map(x, y);
+        r_.line(cur_, p);
+        cur_ = p;
+    }
+    void quad_to(float cx, float cy, float x, float y) override {
+        const Pos2 p = map(x, y);
+        r_.quad(cur_, map(cx, cy), p);
+        cur_ = p;
+    }
+    void cubic_to(float c1x, float c1y, float c2x, float c2y, float x, float y) override {
+        const Pos2 p = map(x, y);
+        r_.cubic(cur_, map(c1x, c1y), map(c2x, c2y), p);
+        cur_ = p;
+    }
+    void close() override {
+        if (open_ && !(cur_ == start_)) r_.line(cur_, start_);
+        cur_ = start_;
+        open_ = false;
+    }
+
+private:
+    Pos2 map(float x, float y) const { return {ox_ + sx_ * x, oy_ - sy_ * y}; }
+    CoverageRaster& r_;
+    float sx_, sy_, ox_, oy_;
+    Pos2 start_, cur_;
+    bool open_ = false;
+};
+
+struct Bounds {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+};
+
+int segments_for(float deviation) {
+    // n chords of a curve whose second difference is D deviate at most D/(4n²)
+    // (quadratic; the cubic bound is folded into the caller's D).
+    const float n = std::ceil(std::sqrt(deviation / (4.0f * kCurveTolerance)));
+    return static_cast<int>(std::clamp(n, 1.0f, 256.0f));
+}
+
+float len(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+}  // namespace
+
+CoverageRaster::CoverageRaster(std::size_t width, std::size_t height)
+    : w_(width), h_(height), stride_(width + 2), acc_(stride_ * height + 4, 0.0f) {}
+
+void CoverageRaster::line(Pos2 a, Pos2 b) {
+    // Split where the line crosses the window's side edges, then fold the
+    // pieces outside onto the edges: what lies left of the window covers its
+    // first column fully, what lies right of it only the spill columns.
+    const float edges[2] = {0.0f, static_cast<float>(w_)};
+    Pos2 pts[4] = {a};
+    std::size_t n = 1;
+    float ts[2];
+    std::size_t nt = 0;
+    if (a.x != b.x) {
+        for (float e : edges) {
+            const float t = (e - a.x) / (b.x - a.x);
+            if (t > 0.0f && t < 1.0f) ts[nt++] = t;
+        }
+        if (nt == 2 && ts[0] > ts[1]) std::swap(ts[0], ts[1]);
+    }
+    for (std::size_t i = 0; i < nt; ++i) pts[n++] = {a.x + (b.x - a.x) * ts[i], a.y + (b.y - a.y) * ts[i]};
+    pts[n++] = b;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        Pos2 p = pts[i], q = pts[i + 1];
+        p.x = std::clamp(p.x, edges[0], edges[1]);
+        q.x = std::clamp(q.x, edges[0], edges[1]);
+        accumulate(p, q);
+    }
+}
+
+void CoverageRaster::accumulate(Pos2 p0, Pos2 p1) {
+    if (!(std::fabs(p0.y - p1.y) > 1.1920929e-7f)) return;
+    float dir = 1.0f;
+    if (p0.y > p1.y) {
+        std::swap(p0, p1);
+        dir = -1.0f;
+    }
+    const float dxdy = (p1.x - p0.x) / (p1.y - p0.y);
+    float x = p0.x;
+    if (p0.y < 0.0f) x -= p0.y * dxdy;
+    const auto y_start = static_cast<std::int64_t>(std::max(0.0f, std::floor(p0.y)));
+    const auto y_end = std::min(static_cast<std::int64_t>(h_), static_cast<std::int64_t>(std::ceil(p1.y)));
+    for (std::int64_t y = y_start; y < y_end; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * stride_;
+        const float dy = std::min(static_cast<float>(y + 1), p1.y) - std::max(static_cast<float>(y), p0.y);
+        const float xnext = x + dxdy * dy;
+        const float d = dy * dir;
+        const float x0 = std::min(x, xnext), x1 = std::max(x, xnext);
+        const float x0floor = std::floor(x0);
+        const auto x0i = static_cast<std::size_t>(x0floor);
+        const float x1ceil = std::ceil(x1);
+        const auto x1i = static_cast<std::size_t>(x1ceil);
+        if (x1i <= x0i + 1) {
+            const float xmf = 0.5f * (x + xnext) - x0floor;
+            acc_[row + x0i] += d - d * xmf;
+            acc_[row + x0i + 1] += d * xmf;
+        } else {
+            const float s = 1.0f / (x1 - x0);
+            const float x0f = x0 - x0floor;
+            const float a0 = 0.5f * s * (1.0f - x0f) * (1.0f - x0f);
+            const float x1f = x1 - x1ceil + 1.0f;
+            const float am = 0.5f * s * x1f * x1f;
+            acc_[row + x0i] += d * a0;
+            if (x1i == x0i + 2) {
+                acc_[row + x0i + 1] += d * (1.0f - a0 - am);
+            } else {
+                const float a1 = s * (1.5f - x0f);
+                acc_[row + x0i + 1] += d * (a1 - a0);
+                for (std::size_t xi = x0i + 2; xi + 1 < x1i; ++xi) acc_[row + xi] += d * s;
+                const float a2 = a1 + static_cast<float>(x1i - x0i - 3) * s;
+                acc_[row + x1i - 1] += d * (1.0f - a2 - am);
+            }
+            acc_[row + x1i] += d * am;
+        }
+        x = xnext;
+    }
+}
+
+void CoverageRaster::quad(Pos2 a, Pos2 c, Pos2 b) {
+    const float dev = len((a - c) + (b - c));
+    const int n = segments_for(dev);
+    Pos2 prev = a;
+    for (int i = 1; i <= n; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(n);
+        const float mt = 1.0f - t;
+        const Pos2 p{mt * mt * a.x + 2 * mt * t * c.x + t * t * b.x, mt * mt * a.y + 2 * mt * t * c.y + t * t * b.y};
+        line(prev, i == n ? b : p);
+        prev = p;
+    }
+}
+
+void CoverageRaster::cubic(Pos2 a, Pos2 c1, Pos2 c2, Pos2 b) {
+    // The second derivative is at most 6·M; chords then deviate at most 0.75·M/n².
+    const float m = std::max(len((a - c1) + (c2 - c1)), len((c1 - c2) + (b - c2)));
+    const int n = segments_for(3.0f * m);
+    Pos2 prev = a;
+    for (int i = 1; i <= n; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(n);
+        const float mt = 1.0f - t;
+        const float w0 = mt * mt * mt, w1 = 3 * mt * mt * t, w2 = 3 * mt * t * t, w3 = t * t * t;
+        const Pos2 p{w0 * a.x + w1 * c1.x + w2 * c2.x + w3 * b.x, w0 * a.y + w1 * c1.y + w2 * c2.y + w3 * b.y};
+        line(prev, i == n ? b : p);
+        prev = p;
+    }
+}
+
+std::vector<float> CoverageRaster::coverage() const {
+    std::vector<float> out(w_ * h_);
+    float sum = 0.0f;
+    for (std::size_t y = 0; y < h_; ++y)
+        for (std::size_t x = 0; x < stride_; ++x) {
+            sum += acc_[y * stride_ + x];
+            if (x < w_) out[y * w_ + x] = std::min(std::fabs(sum), 1.0f);
+        }
+    return out;
+}
+
+std::optional<PixelRect> text_pixel_bounds(const Galley& g, float p) {
+    const Rect u = g.rect.union_with(g.ink_rect);
+    const double l = std::floor(double{u.min.x} * p) - 1, t = std::floor(double{u.min.y} * p) - 1;
+    const double r = std::ceil(double{u.max.x} * p) + 1, b = std::ceil(double{u.max.y} * p) + 1;
+    for (double v : {l, t, r, b})
+        if (!std::isfinite(v) || std::fabs(v) >= kLimit) return std::nullopt;
+    return PixelRect{static_cast<std::int64_t>(l), static_cast<std::int64_t>(t), static_cast<std::int64_t>(r),
+                     static_cast<std::int64_t>(b)};
+}
+
+void fill_tile_rect(ColorImage& tile, std::int64_t ox, std::int64_t oy, const Rect& rect, Color32 color) {
+    if (color.a == 0) return;
+    const auto w = static_cast<std::int64_t>(tile.size.width), h = static_cast<std::int64_t>(tile.size.height);
+    const double fx0 = std::floor(double{rect.min.x}), fy0 = std::floor(double{rect.min.y});
+    const double fx1 = std::ceil(double{rect.max.x}), fy1 = std::ceil(double{rect.max.y});
+    if (!std::isfinite(fx0) || !std::isfinite(fy0) || !std::isfinite(fx1) || !std::isfinite(fy1)) return;
+    const std::int64_t x0 = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::clamp(fx0, -kLimit, kLimit)) - ox, 0, w);
+    const std::int64_t x1 = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::clamp(fx1, -kLimit, kLimit)) - ox, 0, w);
+    const std::int64_t y0 = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::clamp(fy0, -kLimit, kLimit)) - oy, 0, h);
+    const std::int64_t y1 = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::clamp(fy1, -kLimit, kLimit)) - oy, 0, h);
+    const float a = static_cast<float>(color.a) / 255.0f;
+    for (std::int64_t y = y0; y < y1; ++y)
+        for (std::int64_t x = x0; x < x1; ++x) {
+            Color32& px = tile.pixels[static_cast<std::size_t>(y * w + x)];
+            const float d = static_cast<float>(px.a) / 255.0f;
+            const float out = a + (1.0f - a) * d;
+            auto ch = [&](std::uint8_t c, std::uint8_t old) {
+                return clamp_round((static_cast<float>(c) * a + static_cast<float>(old) * (1.0f - a) * d) / out);
+            };
+            px = {ch(color.r, px.r), ch(color.g, px.g), ch(color.b, px.b), clamp_round(out * 255.0f)};
+        }
+}
+
+std::optional<RasterTile> rasterise_text(const Galley& galley, Color32 default_color,
+                                         const std::optional<TextHighlight>& highlight, float p,
+                                         const PixelRect& apron, const OutlineResolver& resolver) {
+    const auto bounds = text_pixel_bounds(galley, p);
+    if (!bounds) return std::nullopt;
+    const PixelRect tile = bounds->intersect(apron);
+    if (tile.empty() || tile.width() > kMaxTileSide || tile.height() > kMaxTileSide ||
+        tile.width() * tile.height() > kMaxTilePixels) {
+        return std::nullopt;
+    }
+    RasterTile out;
+    out.rect = tile;
+    out.image = ColorImage(ImageSize{static_cast<std::size_t>(tile.width()), static_cast<std::size_t>(tile.height())},
+                           Color32::kTransparent);
+    out.size_points = {static_cast<float>(tile.width()) / p, static_cast<float>(tile.height()) / p};
+    ColorImage& img = out.image;
+    const std::int64_t tw = tile.width();
+
+    // Byte index of each character, only needed for a highlight.
+    std::vector<std::size_t> char_bytes;
+    if (highlight) {
+        const std::string_view text = galley.text();
+        for (std::size_t pos = 0; pos < text.size();) {
+            char_bytes.push_back(pos);
+            kx::base::utf8_next(text, pos);
+        }
+    }
+    auto in_highlight = [&](const PlacedGlyph& g) {
+        if (!highlight || g.char_index >= char_bytes.size()) return false;
+        const std::uint64_t b = char_bytes[g.char_index];
+        return b >= highlight->start && b < highlight->end;
+    };
+    const std::vector<LayoutSection>* sections = galley.job ? &galley.job->sections : nullptr;
+    auto format_of = [&](const PlacedGlyph& g) -> const TextFormat* {
+        return g.section && sections && *g.section < sections->size() ? &(*sections)[*g.section].format : nullptr;
+    };
+
+    // Rows meeting the tile, by their monotonic ink ranges.
+    const auto& rows = galley.rows;
+    const auto first = std::partition_point(rows.begin(), rows.end(), [&](const TextRow& r) {
+        return double{r.ink_bottom} * p <= static_cast<double>(tile.top);
+    });
+    const auto last = std::partition_point(first, rows.end(), [&](const TextRow& r) {
+        return double{r.ink_top} * p < static_cast<double>(tile.bottom);
+    });
+
+    std::optional<FontId> last_font;
+    bool last_italic = false;
+    ResolvedFont rf;
+    for (auto row = first; row != last; ++row) {
+        for (std::size_t gi = row->glyph_start; gi < row->glyph_end && gi < galley.glyphs.size(); ++gi) {
+            const PlacedGlyph& g = galley.glyphs[gi];
+            const TextFormat* fmt = format_of(g);
+            const bool lit = in_highlight(g);
+            const Color32 color = lit ? highlight->color : fmt ? fmt->color : default_color;
+            if (fmt && !lit && fmt->background.a != 0) {
+                fill_tile_rect(img, tile.left, tile.top,
+                               {{g.x * p, g.row_top * p}, {(g.x + g.advance) * p, (g.row_top + g.row_height) * p}},
+                               fmt->background);
+            }
+            if (!is_invisible_control(g.ch)) {
+                if (!last_font || !(*last_font == g.font_id) || last_italic != g.italics) {
+                    rf = resolve_font(g.font_id, g.italics, resolver);
+                    last_font = g.font_id;
+                    last_italic = g.italics;
+                }
+                if (rf.bitmap) {
+                    const BitmapFont& bf = *rf.bitmap;
+                    const BitmapGlyph& bg = bf.face->glyph_for(g.ch);
+                    const float cell = p * bf.scale;
+                    const float left = g.x * p;
+                    const float top = (g.baseline - bf.scale * static_cast<float>(bf.face->ascent)) * p;
+                    const std::size_t cols = bg.width + (bf.bold ? 1 : 0);
+                    const std::size_t h = bf.face->pixel_height;
+                    const double right = double{left} + double(cols) * cell;
+                    const double bottom = double{top} + double(h) * cell;
+                    const auto px0 = std::max<std::int64_t>(tile.left, static_cast<std::int64_t>(std::floor(double{left})));
+                    const auto px1 = std::min<std::int64_t>(tile.right, static_cast<std::int64_t>(std::ceil(right)));
+                    const auto py0 = std::max<std::int64_t>(tile.top, static_cast<std::int64_t>(std::floor(double{top})));
+                    const auto py1 = std::min<std::int64_t>(tile.bottom, static_cast<std::int64_t>(std::ceil(bottom)));
+                    for (std::int64_t y = py0; y < py1; ++y) {
+                        const double sr = std::floor((static_cast<double>(y) + 0.5 - top) / cell);
+                        if (sr < 0 || sr >= static_cast<double>(h)) continue;
+                        for (std::int64_t x = px0; x < px1; ++x) {
+                            const double sc = std::floor((static_cast<double>(x) + 0.5 - left) / cell);
+                            if (sc < 0 || sc >= static_cast<double>(cols)) continue;
+                            const auto c = static_cast<std::size_t>(sc), r = static_cast<std::size_t>(sr);
+                            const bool inked = (c < bg.width && bg.ink(c, r)) ||
+                                               (bf.bold && c > 0 && c - 1 < bg.width && bg.ink(c - 1, r));
+                            if (inked) blend(img.pixels[static_cast<std::size_t>((y - tile.top) * tw + (x - tile.left))], color, 1.0f);
+                        }
+                    }
+                } else if (rf.outline) {
+                    const OutlineFont& f = *rf.outline;
+                    const std::uint16_t glyph = f.glyph(g.ch);
+                    const bool blank = glyph == 0 && whitespace_advance(f, g.font_id.size, g.ch).has_value();
+                    if (!blank) {
+                        const float s = outline_scale(f, g.font_id.size) * p;
+                        const double gx = double{g.x} * p, gy = double{g.baseline} * p;
+                        const double ix = std::floor(gx), iy = std::floor(gy);
+                        const auto fx = static_cast<float>(gx - ix), fy = static_cast<float>(gy - iy);
+                        const auto gb = f.bounds(glyph);
+                        if (gb) {
+                            const Bounds bs{gb->x_min, gb->y_min, gb->x_max, gb->y_max};
+                            const double bx0 = std::floor(double{fx} + double{s} * bs.x0);
+                            const double bx1 = std::ceil(double{fx} + double{s} * bs.x1);
+                            const double by0 = std::floor(double{fy} - double{s} * bs.y1);
+                            const double by1 = std::ceil(double{fy} - double{s} * bs.y0);
+                            // The glyph box in tile pixels, cut to the tile.
+                            const double wx0 = std::max(ix + bx0, static_cast<double>(tile.left));
+                            const double wx1 = std::min(ix + bx1, static_cast<double>(tile.right));
+                            const double wy0 = std::max(iy + by0, static_cast<double>(tile.top));
+                            const double wy1 = std::min(iy + by1, static_cast<double>(tile.bottom));
+                            if (wx0 < wx1 && wy0 < wy1) {
+                                const auto ww = static_cast<std::size_t>(wx1 - wx0), wh = static_cast<std::size_t>(wy1 - wy0);
+                                CoverageRaster raster(ww, wh);
+                                RasterSink sink(raster, s, s, static_cast<float>(ix - wx0) + fx, static_cast<float>(iy - wy0) + fy);
+                                f.outline(glyph, sink);
+                                sink.close();
+                                const auto cov = raster.coverage();
+                                const auto ox = static_cast<std::int64_t>(wx0) - tile.left;
+                                const auto oy = static_cast<std::int64_t>(wy0) - tile.top;
+                                for (std::size_t y = 0; y < wh; ++y)
+                                    for (std::size_t x = 0; x < ww; ++x)
+                                        if (cov[y * ww + x] > 0.0f)
+                                            blend(img.pixels[static_cast<std::size_t>((oy + static_cast<std::int64_t>(y)) * tw + ox + static_cast<std::int64_t>(x))],
+                                                  color, cov[y * ww + x]);
+                            }
+                        }
+                    }
+                } else {
+                    return std::nullopt;
+                }
+            }
+            if (fmt) {
+                auto decoration = [&](const Stroke& st, float y_points) {
+                    if (!(st.width > 0.0f) || st.color.a == 0) return;
+                    const float thick = std::max(p * st.width, 1.0f);
+                    const float y = p * y_points;
+                    fill_tile_rect(img, tile.left, tile.top, {{g.x * p, y}, {(g.x + g.advance) * p, y + thick}},
+                                   lit ? highlight->color : st.color);
+                };
+                decoration(fmt->underline, g.baseline + 1.0f);
+                decoration(fmt->strikethrough, g.baseline - 0.3f * g.font_id.size);
+            }
+        }
+    }
+    return out;
+}
+
+bool operator==(const TextTileKey& a, const TextTileKey& b) {
+    const bool hl = a.highlight.has_value() == b.highlight.has_value() &&
+                    (!a.highlight || (a.highlight->start == b.highlight->start && a.highlight->end == b.highlight->end &&
+                                      a.highlight->color == b.highlight->color));
+    return hl && a.identity_bytes() == b.identity_bytes() && a.color == b.color &&
+           std::bit_cast<std::uint32_t>(a.pixels_per_point) == std::bit_cast<std::uint32_t>(b.pixels_per_point) &&
+           a.tile == b.tile && a.apron == b.apron;
+}
+
+std::size_t TextTileKeyHash::operator()(const TextTileKey& k) const {
+    std::size_t h = std::hash<std::string_view>{}(k.identity_bytes());
+    auto mix = [&](std::uint64_t v) { h ^= std::hash<std::uint64_t>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(k.color.to_word());
+    mix(std::bit_cast<std::uint32_t>(k.pixels_per_point));
+    for (std::int64_t v : {k.tile.left, k.tile.top, k.apron.right, k.apron.bottom}) mix(static_cast<std::uint64_t>(v));
+    if (k.highlight) mix(k.highlight->start * 31 + k.highlight->end);
+    return h;
+}
+
+std::string owned_galley_identity(const Galley& g) {
+    std::string out(g.text());
+    auto put = [&](std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+    put(static_cast<std::uint32_t>(g.glyphs.size()));
+    for (const PlacedGlyph& pg : g.glyphs) {
+        put(std::bit_cast<std::uint32_t>(pg.x));
+        put(std::bit_cast<std::uint32_t>(pg.baseline));
+        put(std::bit_cast<std::uint32_t>(pg.font_id.size));
+        put(static_cast<std::uint32_t>(pg.ch));
+        out.append(pg.font_id.family.name());
+        put(pg.italics ? 1u : 0u);
+    }
+    if (g.job)
+        for (const LayoutSection& s : g.job->sections) {
+            put(s.format.color.to_word());
+            put(s.format.background.to_word());
+            put(std::bit_cast<std::uint32_t>(s.format.underline.width));
+            put(s.format.underline.color.to_word());
+            put(std::bit_cast<std::uint32_t>(s.format.strikethrough.width));
+            put(s.format.strikethrough.color.to_word());
+        }
+    return out;
+}
+
+std::optional<std::uint64_t> TextTileCache::find(const TextTileKey& key, std::uint64_t frame) {
+    auto it = map_.find(key);
+    if (it == map_.end()) return std::nullopt;
+    it->second.last_used = frame;
+    return it->second.tile;
+}
+
+void TextTileCache::make_room(std::size_t new_cost, std::uint64_t frame, const Remove& remove) {
+    while (total_ + new_cost > kMaxCachedTileBytes || map_.size() >= kMaxCachedTiles) {
+        auto victim = map_.end();
+        for (auto it = map_.begin(); it != map_.end(); ++it) {
+            if (it->second.last_used == frame) continue;
+            if (victim == map_.end() || it->second.last_used < victim->second.last_used ||
+                (it->second.last_used == victim->second.last_used && it->second.insertion < victim->second.insertion)) {
+                victim = it;
+            }
+        }
+        if (victim == map_.end()) return;
+        total_ -= std::min(total_, victim->second.cost);
+        if (remove) remove(victim->second.tile);
+        map_.erase(victim);
+    }
+}
+
+void TextTileCache::insert(TextTileKey key, std::uint64_t tile, std::size_t cost, std::uint64_t frame) {
+    total_ += cost;
+    map_[std::move(key)] = Entry{tile, frame, ++insertions_, cost};
+}
+
+void TextTileCache::remove(const TextTileKey& key, const Remove& remove) {
+    auto it = map_.find(key);
+    if (it == map_.end()) return;
+    total_ -= std::min(total_, it->second.cost);
+    if (remove) remove(it->second.tile);
+    map_.erase(it);
+}
+
+void TextTileCache::evict_older_than(std::uint64_t frame, std::uint64_t age, const Remove& remove) {
+    for (auto it = map_.begin(); it != map_.end();) {
+        if (frame > it->second.last_used && frame - it->second.last_used > age) {
+            total_ -= std::min(total_, it->second.cost);
+            if (remove) remove(it->second.tile);
+            it = map_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace kx::ui
