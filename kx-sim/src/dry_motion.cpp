@@ -499,7 +499,17 @@ std::expected<std::vector<ObstacleBody>, MovementSessionError> registry_obstacle
     const KelboFootprints& footprints, const ActorTable& slots, bool exclude_self, std::size_t self_index,
     std::span<const ObstacleBody> extra) {
     std::vector<ObstacleBody> list;
-    list.reserve(kActorSlots + extra.size());
+    if (auto r = registry_obstacles_into(list, footprints, slots, exclude_self, self_index, extra); !r)
+        return std::unexpected(r.error());
+    return list;
+}
+
+std::expected<void, MovementSessionError> registry_obstacles_into(std::vector<ObstacleBody>& list,
+                                                                  const KelboFootprints& footprints,
+                                                                  const ActorTable& slots, bool exclude_self,
+                                                                  std::size_t self_index,
+                                                                  std::span<const ObstacleBody> extra) {
+    list.clear();
     for (std::size_t s = 0; s < kActorSlots; ++s) {
         const PreparedControl& c = slots.slots[s];
         if (c.empty() || (exclude_self && s == self_index)) continue;
@@ -522,7 +532,7 @@ std::expected<std::vector<ObstacleBody>, MovementSessionError> registry_obstacle
     if (list.size() + extra.size() > kMaxObstacles)
         return std::unexpected(MovementSessionError::bounds("registry obstacles"));
     list.insert(list.end(), extra.begin(), extra.end());
-    return list;
+    return {};
 }
 
 PhysicsServices::PhysicsServices(MonoMask terrain, const KelboFootprints& footprints, std::span<ObstacleBody> obstacles)

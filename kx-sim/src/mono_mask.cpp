@@ -17,11 +17,10 @@ std::optional<std::size_t> byte_index(const MaskLayout& layout, std::size_t slic
     if (x < 0 || y < 0) return std::nullopt;
     const ClipRect& c = layout.clip;
     if (x < c.x0 || x >= c.x1 || y < c.y0 || y >= c.y1) return std::nullopt;
-    const auto uy = static_cast<std::size_t>(y);
-    if (layout.stride != 0 && uy > std::numeric_limits<std::size_t>::max() / layout.stride) return std::nullopt;
-    const std::size_t row = uy * layout.stride;
-    const std::size_t index = row + static_cast<std::size_t>(x) / 8;
-    if (index < row) return std::nullopt;
+    std::size_t row = 0;
+    std::size_t index = 0;
+    if (__builtin_mul_overflow(static_cast<std::size_t>(y), layout.stride, &row)) return std::nullopt;
+    if (__builtin_add_overflow(row, static_cast<std::size_t>(x) / 8, &index)) return std::nullopt;
     if (index >= layout.storage_length || index >= slice_length) return std::nullopt;
     return index;
 }
@@ -34,6 +33,19 @@ bool read(const MonoMask& mask, std::int64_t x, std::int64_t y) {
 
 // Up to 8 pixels x .. x + n − 1 of row y as bits, lowest pixel in bit 0.
 std::uint32_t read_run(const MonoMask& mask, std::int64_t x, std::int64_t y, int n) {
+    const ClipRect& c = mask.layout.clip;
+    // The common case: the whole run inside the clip, no overflow possible.
+    if (x >= 0 && y >= 0 && x >= c.x0 && x + n <= c.x1 && y >= c.y0 && y < c.y1) {
+        const std::size_t row = static_cast<std::size_t>(y) * mask.layout.stride;
+        const std::size_t first = row + static_cast<std::size_t>(x) / 8;
+        const std::size_t last = row + static_cast<std::size_t>(x + n - 1) / 8;
+        const std::size_t limit = std::min(mask.layout.storage_length, mask.bytes.size());
+        if (last < limit) {
+            std::uint32_t word = mask.bytes[first];
+            if (last != first) word |= static_cast<std::uint32_t>(mask.bytes[last]) << 8;
+            return (word >> (static_cast<std::size_t>(x) & 7u)) & ((1u << n) - 1u);
+        }
+    }
     const auto first = byte_index(mask.layout, mask.bytes.size(), x, y);
     const auto last = byte_index(mask.layout, mask.bytes.size(), x + n - 1, y);
     if (first && last) {

@@ -57,10 +57,9 @@ std::expected<void, MovementSessionError> slot_terrain(sim::ActorTable& table, s
     auto& control = table.slots[slot];
     const std::uint32_t saved = control.messages[0].present;
     control.messages[0].present = sim::kEmptySlotWord;
-    auto obstacles = sim::registry_obstacles(collision.footprints, table, false, slot, {});
+    auto obstacles = sim::registry_obstacles_into(scratch.obstacles, collision.footprints, table, false, slot, {});
     control.messages[0].present = saved;
     if (!obstacles) return std::unexpected(obstacles.error());
-    scratch.obstacles = std::move(*obstacles);
     scratch.bodies.clear();
     for (const auto& o : scratch.obstacles) {
         sim::RegistryBody b;
@@ -150,12 +149,11 @@ std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work,
         if (table.slots[s].empty()) continue;
         sim::PreparedControl actor = table.slots[s];
         table.slots[s].messages[0].present = sim::kEmptySlotWord;
-        auto obstacles = sim::registry_obstacles(collision.footprints, table, false, s, {});
+        auto obstacles = sim::registry_obstacles_into(scratch.obstacles, collision.footprints, table, false, s, {});
         if (!obstacles) {
             table.slots[s] = actor;
             return std::unexpected(obstacles.error());
         }
-        scratch.obstacles = std::move(*obstacles);
         sim::PhysicsServices services(collision.landscape, collision.footprints, scratch.obstacles);
         context.slot = s;
         std::uint32_t random = table.shared[sw::kMatchRandom];

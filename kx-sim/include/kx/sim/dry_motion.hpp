@@ -51,6 +51,12 @@ struct ObstacleBody {
 std::expected<std::vector<ObstacleBody>, MovementSessionError> registry_obstacles(
     const KelboFootprints& footprints, const ActorTable& slots, bool exclude_self, std::size_t self_index,
     std::span<const ObstacleBody> extra);
+// The same list written into `out`, reusing its storage.
+std::expected<void, MovementSessionError> registry_obstacles_into(std::vector<ObstacleBody>& out,
+                                                                  const KelboFootprints& footprints,
+                                                                  const ActorTable& slots, bool exclude_self,
+                                                                  std::size_t self_index,
+                                                                  std::span<const ObstacleBody> extra);
 
 struct StaticTerrainBody {
     std::array<std::uint32_t, 2> words{};
