@@ -1,0 +1,129 @@
+// The GPU renderer: keeps every installed texture with its sampler state,
+// turns a frame's clipped shapes into one vertex buffer and a list of
+// scissored draws, expands palette-indexed images on the GPU, and records the
+// draws into the render pass the host opened. Main thread only; the host
+// reaches it through the shared RenderState's lock.
+#pragma once
+
+#include "kx/ui/gpu/gpu.hpp"
+#include "kx/ui/gpu/indexed.hpp"
+#include "kx/ui/paint/shape.hpp"
+#include "kx/ui/paint/texture.hpp"
+#include "kx/ui/paint/texture_id.hpp"
+
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kx::ui {
+
+class LoadedFace;
+
+struct TextureKey {
+    enum class Kind : std::uint8_t { Texture, White, TextTile };
+    Kind kind = Kind::White;
+    TextureId id;            // Texture only
+    std::uint64_t tile = 0;  // TextTile only
+    friend constexpr auto operator<=>(const TextureKey&, const TextureKey&) = default;
+
+    static TextureKey texture(TextureId id) { return id.is_white() ? white() : TextureKey{Kind::Texture, id, 0}; }
+    static constexpr TextureKey white() { return {Kind::White, {}, 0}; }
+    static constexpr TextureKey text_tile(std::uint64_t n) { return {Kind::TextTile, {}, n}; }
+};
+
+struct Draw {
+    TextureKey key;
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;  // exclusive
+    gpu::ScissorRect scissor;
+};
+
+struct ScreenDescriptor {
+    std::uint32_t width = 0;  // physical pixels
+    std::uint32_t height = 0;
+    float pixels_per_point = 1.0f;
+};
+
+// The vertex buffer's record: clip-space position (x right, y up), texture
+// coordinate, straight-alpha colour.
+struct GpuVertex {
+    float x, y, u, v;
+    Color32 color;
+};
+static_assert(sizeof(GpuVertex) == 20);
+
+struct RendererOptions {
+    // The face lookup whose proportional upright face the interface needs;
+    // by default the system font discovery.
+    std::function<std::shared_ptr<const LoadedFace>()> proportional_face;
+};
+
+inline constexpr const char* kMissingFontMessage = "A readable system TrueType font is required for the native interface.";
+
+class Renderer {
+public:
+    struct TextureEntry {
+        std::shared_ptr<gpu::Texture> texture;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        std::shared_ptr<gpu::BindGroup> bind_group;
+        TextureOptions options;
+        std::unique_ptr<ExpansionRecord> indexed;  // textures filled from an indexed image
+    };
+
+    // The drawing shader's GLSL text, before the "TARGET_SRGB" substitution.
+    static const char* shader_source();
+
+    static std::expected<std::unique_ptr<Renderer>, std::string> create(std::shared_ptr<gpu::Device> device,
+                                                                        std::shared_ptr<gpu::Queue> queue,
+                                                                        gpu::TextureFormat target_format,
+                                                                        RendererOptions options = {});
+
+    void update_texture_encoded(TextureId id, const ImageDelta& delta);
+    void flush_indexed();
+    void free_texture(TextureId id);
+    void update_buffers(std::span<const ClippedShape> shapes, ScreenDescriptor screen);
+    void render(gpu::RenderPass& pass);
+
+    // What the frame and the texture table hold, for the host and tests.
+    const std::vector<Draw>& draws() const { return draws_; }
+    const std::vector<GpuVertex>& vertices() const { return vertices_; }
+    std::uint64_t frame() const { return frame_; }
+    std::uint64_t vertex_capacity() const { return vertex_buffer_ ? vertex_buffer_->size() : 0; }
+    const TextureEntry* entry(const TextureKey& key) const;
+    const ExpansionStats& last_expansion() const { return last_expansion_; }
+    std::size_t queued_expansions() const { return expander_.queued(); }
+    bool srgb_target() const { return srgb_; }
+
+private:
+    Renderer(std::shared_ptr<gpu::Device> device, std::shared_ptr<gpu::Queue> queue, IndexedExpander expander);
+    std::shared_ptr<gpu::BindGroup> make_bind_group(const std::shared_ptr<gpu::Texture>& texture,
+                                                    TextureOptions options);
+    void install_color(const TextureKey& key, const ColorImage& image, TextureOptions options);
+    void write_pixels(gpu::Texture& texture, const ColorImage& image, std::uint32_t x, std::uint32_t y);
+    void renew_options(TextureEntry& entry, TextureOptions options);
+
+    std::shared_ptr<gpu::Device> device_;
+    std::shared_ptr<gpu::Queue> queue_;
+    std::shared_ptr<gpu::BindGroupLayout> image_layout_;
+    std::shared_ptr<gpu::RenderPipeline> straight_;
+    std::shared_ptr<gpu::RenderPipeline> sharp_;
+    IndexedExpander expander_;
+    bool srgb_ = false;
+
+    std::map<TextureKey, TextureEntry> textures_;
+    std::vector<GpuVertex> vertices_;
+    std::vector<Draw> draws_;
+    std::uint64_t frame_ = 0;
+    float pixels_per_point_ = 1.0f;
+    std::shared_ptr<gpu::Buffer> vertex_buffer_;
+    std::vector<std::uint8_t> upload_;
+    ExpansionStats last_expansion_;
+};
+
+}  // namespace kx::ui
