@@ -439,3 +439,15 @@ std::uint32_t weighted_fidget(std::uint32_t draw_value) {
 }
 
 }  // namespace kx::sim
+
+namespace kx::sim {
+
+std::expected<void, std::string> enter_mobility_mode(MobilityWorld& world, std::size_t slot, std::uint32_t tool) {
+    if (auto checked = world.check_tool_start(slot, tool); !checked) return checked;
+    if (auto posted = post_effect_sound(world.actors(), slot, 35); !posted) return std::unexpected(to_string(posted.error()));
+    if (auto drained = world.drain_slot(slot); !drained) return drained;
+    world.mark_mobility_tool(slot);
+    return world.enter(slot, mode::kMobility);
+}
+
+}  // namespace kx::sim

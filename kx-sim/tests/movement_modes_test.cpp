@@ -1,5 +1,7 @@
 #include "kx/sim/movement_modes.hpp"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "kx/testkit/kelbo.hpp"
@@ -182,6 +184,52 @@ TEST(MovementModes, WeightedFidgetBoundaries) {
     EXPECT_EQ(weighted_fidget(63518), 84u);
     EXPECT_EQ(weighted_fidget(63519), 87u);
     EXPECT_EQ(weighted_fidget(0x1FFFF), 90u);
+}
+
+}  // namespace
+}  // namespace kx::sim
+
+namespace kx::sim {
+namespace {
+
+class RecordingWorld : public MobilityWorld {
+public:
+    RecordingWorld() {
+        ActorTable::clear(*table);
+        table->slots[4] = testkit::spawned_kelbo(10, 10, 1, 5);
+    }
+    ActorTable& actors() override { return *table; }
+    std::expected<void, std::string> check_tool_start(std::size_t, std::uint32_t tool) override {
+        calls.push_back("check");
+        if (tool == 99) return std::unexpected(std::string("The tool cannot start here."));
+        return {};
+    }
+    std::expected<void, std::string> drain_slot(std::size_t slot) override {
+        calls.push_back("drain");
+        drained_kind = table->slots[slot].messages[0].kind;
+        return {};
+    }
+    void mark_mobility_tool(std::size_t) override { calls.push_back("mark"); }
+    std::expected<void, std::string> enter(std::size_t, std::uint32_t target) override {
+        calls.push_back("enter " + std::to_string(target));
+        return {};
+    }
+    std::unique_ptr<ActorTable> table = std::make_unique<ActorTable>();
+    std::vector<std::string> calls;
+    std::uint32_t drained_kind = 0;
+};
+
+TEST(MobilityMode, StartsThroughTheWorldInOrder) {
+    RecordingWorld world;
+    ASSERT_TRUE(enter_mobility_mode(world, 4, 1));
+    EXPECT_EQ(world.calls, (std::vector<std::string>{"check", "drain", "mark", "enter 111"}));
+    EXPECT_EQ(world.drained_kind, message_kind::kEffectSound);
+    EXPECT_EQ(world.table->slots[4].messages[0].values, (std::array<std::uint32_t, 3>{1, 35, 3}));
+    RecordingWorld refused;
+    EXPECT_EQ(enter_mobility_mode(refused, 4, 99).error(), "The tool cannot start here.");
+    EXPECT_EQ(refused.calls, std::vector<std::string>{"check"});
+    RecordingWorld empty;
+    EXPECT_EQ(enter_mobility_mode(empty, 5, 1).error(), "movement session: invalid match actor slot");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <expected>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "kx/sim/actor_messages.hpp"
 #include "kx/sim/provider_phase.hpp"
@@ -77,5 +78,24 @@ struct LaunchAngle {
     std::int32_t sine;
     std::int32_t cosine;
 };
+
+}  // namespace kx::sim
+
+namespace kx::sim {
+
+// The engine's side of starting a mobility tool.
+class MobilityWorld {
+public:
+    virtual ~MobilityWorld() = default;
+    virtual ActorTable& actors() = 0;
+    virtual std::expected<void, std::string> check_tool_start(std::size_t slot, std::uint32_t tool) = 0;
+    virtual std::expected<void, std::string> drain_slot(std::size_t slot) = 0;
+    virtual void mark_mobility_tool(std::size_t slot) = 0;
+    virtual std::expected<void, std::string> enter(std::size_t slot, std::uint32_t target_mode) = 0;
+};
+
+// Checks the tool start, posts effect sound 35, drains the slot, marks it as
+// using a mobility tool and enters mode 111 through the world.
+std::expected<void, std::string> enter_mobility_mode(MobilityWorld& world, std::size_t slot, std::uint32_t tool);
 
 }  // namespace kx::sim

@@ -1,0 +1,20 @@
+// Applying a body's explosion in its fixed order.
+#include "kx/client/hotseat_match/engine/body_explosion.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+std::expected<void, std::string> apply_body_explosion(ExplosionHost& host, const BodyExplosion& explosion) {
+    if (explosion.effect) {
+        if (auto r = host.drain_actor_requests(); !r) return r;
+        if (auto r = host.push_unowned_entity_effect(explosion_entity(explosion.registry_index), kExplosionEffectKind); !r)
+            return r;
+    }
+    if (explosion.blast) {
+        if (auto r = host.fire_children_react(*explosion.blast); !r) return r;
+        if (auto r = host.apply_blast(*explosion.blast); !r) return r;
+        if (auto r = host.apply_hits(*explosion.blast); !r) return r;
+    }
+    return {};
+}
+
+}  // namespace kx::client::hotseat_match::engine
