@@ -9,6 +9,7 @@
 #include "kx/sim/ballistics.hpp"
 #include "kx/sim/movement_modes.hpp"
 #include "kx/sim/random.hpp"
+#include "kx/sim/vectors.hpp"
 
 namespace kx::sim {
 namespace {
@@ -373,6 +374,95 @@ struct Step {
         return false;
     }
 
+    // One pass of a rope swing. The chain pivots about its last wrap point;
+    // all arithmetic is 16.16 integer arithmetic (see rope_points).
+    std::expected<void, PE> swing() {
+        if (!context.attached_c0) return std::unexpected(service(MPE{MPE::UnsupportedProfile{"attached coefficient C0"}}));
+        if (!context.attached_c8) return std::unexpected(service(MPE{MPE::UnsupportedProfile{"attached coefficient C8"}}));
+        const auto n = static_cast<std::size_t>(c.rope_words[3]);
+        auto phase_word = [&](std::size_t i) -> std::uint32_t& { return c.rope_segments[2 * i]; };
+        auto wrap_word = [&](std::size_t i) -> std::uint32_t& { return c.rope_segments[2 * i + 1]; };
+        auto total_phase = [&] {
+            std::uint32_t sum = 0;
+            for (std::size_t i = 0; i < n; ++i) sum += phase_word(i);
+            return sum;
+        };
+        auto first_free = [&] {
+            std::size_t f = 0;
+            for (std::size_t i = 0; i < n; ++i)
+                if (wrap_word(i) != 0) f = i;
+            return f;
+        };
+        auto fault = [&] { return std::unexpected(service(MPE{MPE::UnsupportedProfile{"451150 fixed division fault"}})); };
+
+        std::int32_t vx = fixed_mul(*context.attached_c0, sword(c, W::kVx));
+        std::int32_t vy = fixed_mul(*context.attached_c0, sword(c, W::kVy));
+        auto [dx0, dy0] = phase_vector(total_phase());
+        // Increasing phase moves the end along (−dy, dx).
+        std::int32_t speed = std::clamp(wrap_add(fixed_mul(vx, -dy0), fixed_mul(vy, dx0)), -kRopeMaxSwingSpeed,
+                                        kRopeMaxSwingSpeed);
+        std::size_t pivot = first_free();
+        const std::int64_t free_length = static_cast<std::int64_t>(n - pivot) * kRopeSegmentLength;
+        const std::int32_t circumference = fixed_mul(static_cast<std::int32_t>(free_length), kTwoPi);
+        auto turn = fixed_div(speed, circumference);
+        if (!turn) return fault();
+        const std::int32_t delta = std::clamp(*turn, -kRopeMaxTurn, kRopeMaxTurn);
+        const std::int32_t substeps = (static_cast<std::int32_t>(mag(speed)) >> 16) + 1;
+        for (std::int32_t k = 0; k < substeps; ++k) {
+            const std::int32_t part = delta / substeps + (k == substeps - 1 ? delta % substeps : 0);
+            phase_word(pivot) += static_cast<std::uint32_t>(part);
+            // A wrap is released once the swing carries the pivot segment back
+            // across the segment before it.
+            if (pivot > 0 && wrap_word(pivot) != 0) {
+                const auto bend = static_cast<std::int16_t>(phase_word(pivot) & 0xFFFFu);
+                const auto side = static_cast<std::int32_t>(wrap_word(pivot));
+                if ((side > 0 && bend < 0) || (side < 0 && bend > 0)) {
+                    wrap_word(pivot) = 0;
+                    pivot = first_free();
+                }
+            }
+            // A chain point that lands on solid terrain wraps the rope there.
+            const auto points = rope_points(c);
+            for (std::size_t i = pivot; i + 1 < n; ++i) {
+                if (!services.view().terrain || !services.view().terrain->get(points[i].first >> 16, points[i].second >> 16))
+                    continue;
+                wrap_word(i + 1) = static_cast<std::uint32_t>(part >= 0 ? 1 : -1);
+                pivot = i + 1;
+                speed = fixed_mul(speed, 39321);
+                break;
+            }
+        }
+        const auto points = rope_points(c);
+        const auto [end_x, end_y] = points[n - 1];
+        auto [dx, dy] = phase_vector(total_phase());
+        vx = fixed_mul(-dy, speed);
+        vy = fixed_mul(dx, speed);
+        auto blocked = touches(end_x, end_y);
+        if (!blocked) return std::unexpected(blocked.error());
+        if (*blocked) {
+            // A contact during the swing reverses the velocity and keeps 0.6 of it.
+            vx = -fixed_mul(vx, 39321);
+            vy = -fixed_mul(vy, 39321);
+        } else {
+            set(c, W::kX, end_x);
+            set(c, W::kY, end_y);
+        }
+        const std::uint32_t a = (total_phase() & 0xFFFFu) ^ 0x8000u;
+        const std::int64_t along = static_cast<std::int64_t>(fixed_mul(vx, dx)) + fixed_mul(vy, dy);
+        const auto c8 = static_cast<std::int64_t>(*context.attached_c8);
+        if ((a > 0x8000 && 0x10000 - static_cast<std::int64_t>(a) < c8 && along > 0) || (a <= 0x8000 && a < c8 && along < 0)) {
+            vx = vx * 19 / 20;
+            vy = vy * 19 / 20;
+        }
+        set(c, W::kVx, vx);
+        set(c, W::kVy, vy);
+        auto spun = angular_motion_words(vx, vy, sword(c, W::kSpinRadius), sword(c, W::kSpin), sword(c, W::kRotationPhase));
+        if (!spun) return std::unexpected(physics(DE{DE::Angular{spun.error()}}));
+        set(c, W::kSpin, spun->first);
+        set(c, W::kRotationPhase, spun->second);
+        return {};
+    }
+
     std::expected<void, PE> run() {
         const std::uint32_t m = word(c, W::kMode);
         if (!(in(m, 101, 126) || in(m, 129, 131))) return std::unexpected(physics(DE{DE::UnsupportedWord{0x8c, m}}));
@@ -405,9 +495,10 @@ struct Step {
         if (rope) {
             const std::uint32_t segments = c.rope_words[3];
             if (segments < 1 || segments > 256) return std::unexpected(physics(DE{DE::UnsupportedWord{0x114, segments}}));
-            // The swing needs the constraint's attachment coefficients, which
-            // only an attached rope tool supplies.
-            return std::unexpected(service(MPE{MPE::UnsupportedProfile{"attached coefficient C0"}}));
+            const std::int32_t g = fixed_mul(context.gravity, sword(c, W::kGravityShare));
+            set(c, W::kVy, wrap_add(sword(c, W::kVy), g));
+            if (g != 0) word(c, W::kGravityActing) = 1;
+            return swing();
         }
 
         bool in_water = false;
@@ -494,6 +585,23 @@ struct Step {
 };
 
 }  // namespace
+
+std::vector<std::pair<std::int32_t, std::int32_t>> rope_points(const PreparedControl& control) {
+    const std::size_t n = std::min<std::size_t>(control.rope_words[3], 256);
+    std::vector<std::pair<std::int32_t, std::int32_t>> points;
+    points.reserve(n);
+    auto x = static_cast<std::int32_t>(control.rope_words[0]);
+    auto y = static_cast<std::int32_t>(control.rope_words[1]);
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        sum += control.rope_segments[2 * i];
+        const auto [ux, uy] = phase_vector(sum);
+        x = wrap_add(x, fixed_mul(ux, kRopeSegmentLength));
+        y = wrap_add(y, fixed_mul(uy, kRopeSegmentLength));
+        points.emplace_back(x, y);
+    }
+    return points;
+}
 
 std::expected<std::vector<ObstacleBody>, MovementSessionError> registry_obstacles(
     const KelboFootprints& footprints, const ActorTable& slots, bool exclude_self, std::size_t self_index,

@@ -131,3 +131,58 @@ TEST_F(DryFixture, AFastFallerKnocksAnotherKelboOver) {
 
 }  // namespace
 }  // namespace kx::sim
+
+namespace kx::sim {
+namespace {
+
+// A kelbo on a rope of 6 segments hanging from (100, 20), pushed sideways.
+PreparedControl roped_kelbo() {
+    PreparedControl c = testkit::spawned_kelbo(100, 68);
+    c.movement.words[W::kMode] = 120;
+    c.movement.words[W::kRopeAttached] = 1;
+    c.rope_words = {static_cast<std::uint32_t>(px(100)), static_cast<std::uint32_t>(px(20)), 0, 6};
+    c.rope_segments[0] = 0x8000;  // straight down
+    c.movement.words[W::kVx] = static_cast<std::uint32_t>(px(3));
+    return c;
+}
+
+TEST_F(DryFixture, RopeSwingIsPinned) {
+    context.gravity = 0x6000;
+    context.attached_c0 = 0x10000;
+    context.attached_c8 = 0x1000;
+    PreparedControl c = roped_kelbo();
+    std::vector<std::int32_t> trace;
+    for (int t = 0; t < 12; ++t) {
+        ASSERT_TRUE(step(c)) << t;
+        trace.push_back(static_cast<std::int32_t>(c.movement.words[W::kX]));
+        trace.push_back(static_cast<std::int32_t>(c.movement.words[W::kY]));
+    }
+    // Golden values of the integer swing: it rises to the right, slowing down.
+    EXPECT_EQ(trace, (std::vector<std::int32_t>{6749776, 4450304, 6943744, 4432112, 7133200, 4402544, 7316176,
+                                                 4362608, 7490656, 4313600, 7655248, 4257200, 7808752, 4195184,
+                                                 7949872, 4129568, 8078032, 4062368, 8192752, 3995600, 8293984,
+                                                 3931136, 8381632, 3870752}));
+    EXPECT_EQ(c.rope_segments[1], 0u);
+}
+
+TEST_F(DryFixture, RopeWrapsAroundTerrainAndNeedsItsCoefficients) {
+    PreparedControl c = roped_kelbo();
+    EXPECT_EQ(to_string(step(c).error()), "dry motion service: unavailable prepared movement profile: attached coefficient C0");
+    context.attached_c0 = 0x10000;
+    EXPECT_EQ(to_string(step(c).error()), "dry motion service: unavailable prepared movement profile: attached coefficient C8");
+    context.attached_c8 = 0x1000;
+    c.rope_words[3] = 0;
+    EXPECT_EQ(to_string(step(c).error()), "unsupported dry motion word +0x114: 0x0");
+    c.rope_words[3] = 6;
+    land.solid(102, 36, 110, 44);  // a block right of the chain's third point
+    c.movement.words[W::kVx] = static_cast<std::uint32_t>(px(12));
+    bool wrapped = false;
+    for (int t = 0; t < 6 && !wrapped; ++t) {
+        ASSERT_TRUE(step(c));
+        for (int i = 0; i < 6; ++i) wrapped = wrapped || c.rope_segments[2 * i + 1] != 0;
+    }
+    EXPECT_TRUE(wrapped);
+}
+
+}  // namespace
+}  // namespace kx::sim

@@ -73,7 +73,19 @@ struct DryMotionContext {
     std::uint8_t fall_damage = 0;
     bool water_and_rope = true;
     StaticTerrainBody terrain_body;
+    // The attachment coefficients of an attached rope's constraint (16.16):
+    // C0 scales the velocity each pass, C8 bounds the swing damping.
+    std::optional<std::int32_t> attached_c0;
+    std::optional<std::int32_t> attached_c8;
 };
+
+inline constexpr std::int32_t kRopeSegmentLength = 8 << 16;
+inline constexpr std::int32_t kRopeMaxSwingSpeed = 16 << 16;
+inline constexpr std::int32_t kRopeMaxTurn = 6553;
+inline constexpr std::int32_t kTwoPi = 0x6487E;
+
+// Chain points of an attached rope: point i ends segment i.
+std::vector<std::pair<std::int32_t, std::int32_t>> rope_points(const PreparedControl& control);
 
 struct PendingVelocity {
     std::uint64_t identity = 0;
