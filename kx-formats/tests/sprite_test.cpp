@@ -239,6 +239,20 @@ TEST(OstrelPrefix, CompressedBound) {
     EXPECT_EQ(decode_fail(in, limit + 100).kind, PKind::CompressedLimitExceeded);
 }
 
+TEST(OstrelPrefix, RoundTripsPseudoRandomData) {
+    // Short alphabets give many overlapping copies at every distance and length.
+    std::uint32_t state = 12345;
+    for (int alphabet : {1, 2, 3, 5, 17, 128}) {
+        std::vector<std::uint8_t> data(30'000);
+        for (auto& b : data) {
+            state = state * 1'103'515'245u + 12'345u;
+            b = static_cast<std::uint8_t>((state >> 16) % static_cast<std::uint32_t>(alphabet));
+        }
+        const auto stream = testkit::ostrel_compress(data);
+        EXPECT_EQ(decode_ok(stream, data.size()), data) << alphabet;
+    }
+}
+
 TEST(OstrelPrefix, RoundTripsTheTestkitCompressor) {
     std::vector<std::uint8_t> data;
     for (std::size_t i = 0; i < 20'000; ++i) data.push_back(static_cast<std::uint8_t>((i / 7) % 81));
