@@ -38,7 +38,11 @@ std::shared_ptr<const LoadedFace> LoadedFace::from_bytes(std::vector<std::uint8_
                            &impl->face) != 0) {
         return nullptr;
     }
-    if (!FT_IS_SCALABLE(impl->face) || FT_Select_Charmap(impl->face, FT_ENCODING_UNICODE) != 0) return nullptr;
+    if (!FT_IS_SCALABLE(impl->face)) return nullptr;
+    if (FT_Select_Charmap(impl->face, FT_ENCODING_UNICODE) != 0 &&
+        FT_Select_Charmap(impl->face, FT_ENCODING_MS_SYMBOL) != 0) {
+        return nullptr;
+    }
     if (const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(impl->face, FT_SFNT_HHEA)))
         impl->line_gap = static_cast<std::int16_t>(hhea->Line_Gap);
     return std::shared_ptr<const LoadedFace>(new LoadedFace(std::move(impl)));
@@ -63,6 +67,14 @@ std::uint16_t LoadedFace::horizontal_advance(std::uint16_t glyph) const {
     FT_Fixed advance = 0;
     if (FT_Get_Advance(impl_->face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
     return static_cast<std::uint16_t>(advance);
+}
+
+std::int16_t LoadedFace::kerning(std::uint16_t left, std::uint16_t right) const {
+    std::lock_guard lock(impl_->mutex);
+    if (!FT_HAS_KERNING(impl_->face)) return 0;
+    FT_Vector k{};
+    if (FT_Get_Kerning(impl_->face, left, right, FT_KERNING_UNSCALED, &k) != 0) return 0;
+    return static_cast<std::int16_t>(k.x);
 }
 
 bool LoadedFace::outline(std::uint16_t glyph, OutlineSink& sink) const {

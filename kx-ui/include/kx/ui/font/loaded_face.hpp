@@ -28,7 +28,8 @@ class LoadedFace {
 public:
     struct Impl;
 
-    // Parses the bytes and prepares the Unicode glyph lookup; none when either fails.
+    // Parses the bytes and prepares the Unicode glyph lookup (the Microsoft
+    // symbol one for faces that have only that); none when either fails.
     static std::shared_ptr<const LoadedFace> from_bytes(std::vector<std::uint8_t> bytes, std::string origin = {});
     ~LoadedFace();
 
@@ -39,6 +40,8 @@ public:
     // None for characters the face does not map.
     std::optional<std::uint16_t> glyph_index(char32_t c) const;
     std::uint16_t horizontal_advance(std::uint16_t glyph) const;  // font units
+    // The 'kern' table's adjustment between two glyphs, font units (0 without one).
+    std::int16_t kerning(std::uint16_t left, std::uint16_t right) const;
     // False when the glyph has no outline (a space) or cannot be read.
     bool outline(std::uint16_t glyph, OutlineSink& sink) const;
 
