@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -46,7 +47,11 @@ std::vector<fs::path> fontconfig_files(std::string_view family, std::span<const 
     static std::once_flag once;
     static bool ready = false;
     static std::mutex mutex;
-    std::call_once(once, [] { ready = FcInit() == FcTrue; });
+    std::call_once(once, [] {
+        ready = FcInit() == FcTrue;
+        // Nothing else in the program uses fontconfig; its caches go at exit.
+        if (ready) std::atexit([] { FcFini(); });
+    });
     std::vector<fs::path> out;
     if (!ready) return out;
     std::lock_guard lock(mutex);
@@ -111,8 +116,13 @@ std::vector<fs::path> font_candidates(std::string_view family, std::span<const s
 #else
     std::vector<fs::path> out = fontconfig_files(family, names);
     if (!family.empty()) {
-        // fontconfig may list the family's other files too; the checks sort them out.
-        for (const fs::path& p : fontconfig_files({}, names)) add_unique(out, p);
+        // fontconfig lists every file of the family (condensed and light cuts
+        // too, some of which name the family only in their typographic name);
+        // the expected file names go first, the others stay for the checks.
+        std::stable_partition(out.begin(), out.end(), [&](const fs::path& p) { return name_matches(p, names); });
+        std::vector<fs::path> by_name = fontconfig_files({}, names);
+        for (const fs::path& p : out) add_unique(by_name, p);
+        out = std::move(by_name);
     }
     const fs::path debian[] = {"/usr/share/fonts", "/usr/local/share/fonts"};
     for (const fs::path& p : font_candidates_in(debian, names)) add_unique(out, p);

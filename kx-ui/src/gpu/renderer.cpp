@@ -143,7 +143,20 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(std::shar
     r->srgb_ = srgb;
     r->install_color(TextureKey::white(), ColorImage(ImageSize{1, 1}, Color32::kWhite),
                      TextureOptions{TextureFilter::Nearest, TextureFilter::Nearest, TextureWrapMode::ClampToEdge});
+    r->set_text_fonts(system_outline_resolver());
     return r;
+}
+
+void Renderer::set_text_fonts(OutlineResolver fonts) {
+    for (auto it = textures_.begin(); it != textures_.end();)
+        it = it->first.kind == TextureKey::Kind::TextTile ? textures_.erase(it) : std::next(it);
+    text_tiles_ = std::make_unique<TextTiles>(
+        std::move(fonts),
+        [this](std::uint64_t n, const ColorImage& image) {
+            install_color(TextureKey::text_tile(n), image,
+                          {TextureFilter::Linear, TextureFilter::Linear, TextureWrapMode::ClampToEdge});
+        },
+        [this](std::uint64_t n) { textures_.erase(TextureKey::text_tile(n)); });
 }
 
 const Renderer::TextureEntry* Renderer::entry(const TextureKey& key) const {
@@ -286,6 +299,30 @@ void Renderer::update_buffers(std::span<const ClippedShape> shapes, ScreenDescri
         const gpu::ScissorRect scissor{static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top),
                                        static_cast<std::uint32_t>(right - left),
                                        static_cast<std::uint32_t>(bottom - top)};
+        if (const auto* text = cs.shape.get_if<Shape::Text>()) {
+            text_quads_.clear();
+            text_tiles_->draw(*text, {scissor.x, scissor.y, scissor.width, scissor.height}, ppp, frame_, text_quads_);
+            for (const TextTileQuad& q : text_quads_) {
+                const TextureKey key = TextureKey::text_tile(q.tile);
+                const auto first = static_cast<std::uint32_t>(vertices_.size());
+                const auto corner = [&](float x, float y, float u, float v) {
+                    vertices_.push_back({x / points_w * 2.0f - 1.0f, 1.0f - y / points_h * 2.0f, u, v, Color32::kWhite});
+                };
+                corner(q.rect.min.x, q.rect.min.y, q.uv.min.x, q.uv.min.y);
+                corner(q.rect.max.x, q.rect.min.y, q.uv.max.x, q.uv.min.y);
+                corner(q.rect.max.x, q.rect.max.y, q.uv.max.x, q.uv.max.y);
+                corner(q.rect.min.x, q.rect.min.y, q.uv.min.x, q.uv.min.y);
+                corner(q.rect.max.x, q.rect.max.y, q.uv.max.x, q.uv.max.y);
+                corner(q.rect.min.x, q.rect.max.y, q.uv.min.x, q.uv.max.y);
+                const auto end = static_cast<std::uint32_t>(vertices_.size());
+                if (!draws_.empty() && draws_.back().key == key && draws_.back().scissor == scissor) {
+                    draws_.back().end = end;
+                } else {
+                    draws_.push_back({key, first, end, scissor});
+                }
+            }
+            continue;
+        }
         runs.clear();
         tessellate(cs.shape, runs);
         for (const TriangleRun& run : runs) {
@@ -313,6 +350,7 @@ void Renderer::update_buffers(std::span<const ClippedShape> shapes, ScreenDescri
         queue_->write_buffer(vertex_buffer_, 0,
                              std::span(reinterpret_cast<const std::uint8_t*>(vertices_.data()), bytes));
     }
+    text_tiles_->evict(frame_);
 }
 
 void Renderer::render(gpu::RenderPass& pass) {

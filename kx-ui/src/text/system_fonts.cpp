@@ -1,18 +1,139 @@
-// The process's outline faces for layout and rasterising, and the frontend
-// resolver's sources.
-#include "kx/ui/font/bitmap_font.hpp"
+// The process's outline fonts for layout and rasterising: adapters over the
+// loaded faces of font discovery and over the checked frontend faces. One
+// adapter per face (and per frontend family and charset) is kept for the
+// process, with the glyph bounds it has measured.
+#include "kx/ui/font/font_discovery.hpp"
+#include "kx/ui/font/frontend_face.hpp"
 #include "kx/ui/font/frontend_font.hpp"
+#include "kx/ui/font/loaded_face.hpp"
 #include "kx/ui/text/font_services.hpp"
 
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
 namespace kx::ui {
+namespace {
+
+class SinkBridge final : public OutlineSink {
+public:
+    explicit SinkBridge(PathSink& s) : s_(s) {}
+    void move_to(float x, float y) override { s_.move_to(x, y); }
+    void line_to(float x, float y) override { s_.line_to(x, y); }
+    void quad_to(float cx, float cy, float x, float y) override { s_.quad_to(cx, cy, x, y); }
+    void cubic_to(float a, float b, float c, float d, float x, float y) override { s_.cubic_to(a, b, c, d, x, y); }
+    void close() override { s_.close(); }
+
+private:
+    PathSink& s_;
+};
+
+class BoundsOf final : public PathSink {
+public:
+    GlyphBounds b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    void add(float x, float y) {
+        b.x_min = std::min(b.x_min, x), b.y_min = std::min(b.y_min, y);
+        b.x_max = std::max(b.x_max, x), b.y_max = std::max(b.y_max, y);
+    }
+    void move_to(float x, float y) override { add(x, y); }
+    void line_to(float x, float y) override { add(x, y); }
+    void quad_to(float cx, float cy, float x, float y) override { add(cx, cy), add(x, y); }
+    void cubic_to(float a, float b2, float c, float d, float x, float y) override { add(a, b2), add(c, d), add(x, y); }
+    void close() override {}
+};
+
+class LoadedOutline final : public OutlineFont {
+public:
+    LoadedOutline(FacePtr face, std::optional<FrontendFamily> frontend, const CheckedFace* checked)
+        : face_(std::move(face)), frontend_(frontend), checked_(checked) {}
+
+    std::optional<float> units_per_em() const override {
+        const std::uint16_t u = face_->units_per_em();
+        return u == 0 ? std::nullopt : std::optional<float>(static_cast<float>(u));
+    }
+    float ascent() const override { return face_->ascent(); }
+    float descent() const override { return face_->descent(); }
+    float line_gap() const override { return face_->line_gap(); }
+    std::uint16_t glyph(char32_t c) const override {
+        if (frontend_ && checked_) return frontend_glyph(*frontend_, *checked_, c);
+        return face_->glyph_index(c).value_or(0);
+    }
+    float advance(std::uint16_t g) const override { return face_->horizontal_advance(g); }
+    float kerning(std::uint16_t l, std::uint16_t r) const override { return face_->kerning(l, r); }
+    std::optional<GlyphBounds> bounds(std::uint16_t g) const override {
+        std::lock_guard lock(mutex_);
+        if (auto it = bounds_.find(g); it != bounds_.end()) return it->second;
+        BoundsOf b;
+        SinkBridge bridge(b);
+        std::optional<GlyphBounds> out;
+        if (face_->outline(g, bridge) && std::isfinite(b.b.x_min)) out = b.b;
+        bounds_.emplace(g, out);
+        return out;
+    }
+    bool outline(std::uint16_t g, PathSink& sink) const override {
+        SinkBridge bridge(sink);
+        return face_->outline(g, bridge);
+    }
+    const void* face_identity() const override { return face_.get(); }
+
+private:
+    FacePtr face_;
+    std::optional<FrontendFamily> frontend_;
+    const CheckedFace* checked_;
+    mutable std::mutex mutex_;
+    mutable std::unordered_map<std::uint16_t, std::optional<GlyphBounds>> bounds_;
+};
+
+std::mutex& adapters_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+OutlineFontPtr adapter_for(const FacePtr& face) {
+    if (!face) return nullptr;
+    static std::map<const LoadedFace*, OutlineFontPtr> adapters;
+    std::lock_guard lock(adapters_mutex());
+    auto& slot = adapters[face.get()];
+    if (!slot) slot = std::make_shared<LoadedOutline>(face, std::nullopt, nullptr);
+    return slot;
+}
+
+OutlineFontPtr frontend_adapter(const FrontendFamily& f) {
+    const CheckedFace* checked = frontend_faces().face(f.family, f.style);
+    if (!checked || !checked->face) return nullptr;
+    static std::map<std::string, OutlineFontPtr> adapters;
+    const std::string key = frontend_family_text(f);
+    std::lock_guard lock(adapters_mutex());
+    auto& slot = adapters[key];
+    if (!slot) slot = std::make_shared<LoadedOutline>(checked->face, f, checked);
+    return slot;
+}
+
+}  // namespace
 
 OutlineResolver system_outline_resolver() {
-    return [](const FontFamily&, bool) -> OutlineFontPtr { return nullptr; };
+    static std::once_flag once;
+    std::call_once(once, [] {
+        set_frontend_face_lookup([](std::string_view family, bool) -> FacePtr {
+            const CheckedFace* f = frontend_face_for(family);
+            return f ? f->face : nullptr;
+        });
+    });
+    return [](const FontFamily& family, bool italic) -> OutlineFontPtr {
+        if (family.kind() == FontFamily::Kind::Name && family.name().starts_with("kx-frontend/")) {
+            const auto f = parse_frontend_family(family.name());
+            return f ? frontend_adapter(*f) : nullptr;
+        }
+        return adapter_for(face_for_family(family, italic));
+    };
 }
 
 FrontendFontSources system_frontend_font_sources() {
     FrontendFontSources s;
-    s.outline = [](std::size_t, std::size_t, std::uint8_t) -> OutlineFontPtr { return nullptr; };
+    s.outline = [](std::size_t family, std::size_t style, std::uint8_t charset) -> OutlineFontPtr {
+        return frontend_adapter({family, style, charset});
+    };
     s.system_bitmap = [] { return load_system_bitmap_face(); };
     s.ms_sans_serif_bitmap = [] { return load_ms_sans_serif_bitmap_face(); };
     return s;

@@ -10,6 +10,7 @@
 #include "kx/ui/paint/shape.hpp"
 #include "kx/ui/paint/texture.hpp"
 #include "kx/ui/paint/texture_id.hpp"
+#include "kx/ui/text/text_tiles.hpp"
 
 #include <compare>
 #include <cstdint>
@@ -99,6 +100,9 @@ public:
     const ExpansionStats& last_expansion() const { return last_expansion_; }
     std::size_t queued_expansions() const { return expander_.queued(); }
     bool srgb_target() const { return srgb_; }
+    const TextTiles& text_tiles() const { return *text_tiles_; }
+    // The faces text tiles are rasterised with (the system's by default); drops cached tiles.
+    void set_text_fonts(OutlineResolver fonts);
 
 private:
     Renderer(std::shared_ptr<gpu::Device> device, std::shared_ptr<gpu::Queue> queue, IndexedExpander expander);
@@ -124,6 +128,8 @@ private:
     std::shared_ptr<gpu::Buffer> vertex_buffer_;
     std::vector<std::uint8_t> upload_;
     ExpansionStats last_expansion_;
+    std::unique_ptr<TextTiles> text_tiles_;
+    std::vector<TextTileQuad> text_quads_;
 };
 
 }  // namespace kx::ui
