@@ -13,7 +13,7 @@ thread_local std::uint32_t t_held = 0;
 
 constexpr const char* kNames[] = {"memory", "typed values", "frame state", "input",         "maximum passes",
                                   "style",  "native scale", "UI scale",    "accessibility", "textures",
-                                  "fonts"};
+                                  "fonts",  "renderer"};
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // Lock helpers for the context's state. Every lock has a rank, and a thread
 // takes locks only in ascending rank: memory, typed values, frame state, input,
-// then the small settings locks, textures and fonts. While checks are on (debug
+// then the small settings locks, textures, fonts and the renderer. While checks are on (debug
 // builds) taking a lock this thread already holds, or one of lower rank than a
 // lock it holds, throws LockOrderError before blocking, so an accidental
 // re-entry fails a test instead of deadlocking. Code that runs with a lock
@@ -28,6 +28,7 @@ enum class LockRank : std::uint8_t {
     Accessibility,
     Textures,
     Fonts,
+    Renderer,  // the GPU renderer inside the render state, taken by the host for a frame's GPU work
 };
 
 const char* lock_rank_name(LockRank rank);
