@@ -279,7 +279,7 @@ struct Gpu {
     std::shared_ptr<Log> log = std::make_shared<Log>();
     std::shared_ptr<FakeDevice> device;
     std::shared_ptr<FakeQueue> queue;
-    explicit Gpu(Limits limits = {})
+    Gpu(Limits limits = {})  // NOLINT: default-constructible member of test worlds
         : device(std::make_shared<FakeDevice>(log, limits)), queue(std::make_shared<FakeQueue>(log)) {}
 };
 

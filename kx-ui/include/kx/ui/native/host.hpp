@@ -1,0 +1,136 @@
+// The native host: opens one window, runs the event loop on the main thread,
+// drives the application's raw-input hook, logic and UI pass, applies what a
+// frame asks of the window, hands textures and shapes to the GPU renderer and
+// presents. It also decides when the next frame is drawn.
+#pragma once
+
+#include "kx/ui/context.hpp"
+#include "kx/ui/context/lock.hpp"
+#include "kx/ui/gpu/gpu.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/native/window.hpp"
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kx::ui {
+
+class Renderer;
+class Ui;
+struct FrameOutput;
+
+namespace native {
+
+struct WindowOptions {
+    std::string title;
+    Vec2 inner_size{1280, 800};      // points
+    Vec2 min_inner_size{640, 480};  // points
+    bool maximized = false;
+};
+
+// The shared GPU state: adapter, device, queue and the renderer behind its
+// read-write lock.
+struct RenderState {
+    std::shared_ptr<gpu::Adapter> adapter;
+    std::shared_ptr<gpu::Device> device;
+    std::shared_ptr<gpu::Queue> queue;
+    std::shared_ptr<SharedLock<std::unique_ptr<Renderer>>> renderer;
+};
+
+// Recomputed before every frame for logic and ui.
+struct WindowState {
+    std::shared_ptr<RenderState> render_state;
+    std::uint32_t width = 0;   // inner size in points
+    std::uint32_t height = 0;
+    bool maximized = false;
+    bool fullscreen = false;
+    bool minimized = false;
+};
+
+class App {
+public:
+    virtual ~App() = default;
+    virtual void raw_input_hook(const Context& ctx, RawInput& raw) = 0;
+    virtual void logic(const Context& ctx, const WindowState& window) = 0;
+    virtual void ui(Ui& ui, const WindowState& window) = 0;
+};
+
+struct CreationContext {
+    Context context;
+    std::shared_ptr<RenderState> render_state;
+};
+
+using AppCreator = std::function<std::expected<std::unique_ptr<App>, std::string>(CreationContext)>;
+
+// How the renderer is made once the device is open (the program uses the real
+// one; tests may make it with a fixed font).
+using RendererFactory = std::function<std::expected<std::unique_ptr<Renderer>, std::string>(
+    std::shared_ptr<gpu::Device>, std::shared_ptr<gpu::Queue>, gpu::TextureFormat)>;
+
+inline constexpr const char* kSurfaceAbsent = "The native GPU surface is absent";
+inline constexpr const char* kInstanceAbsent = "The graphics instance is absent";
+inline constexpr const char* kSurfaceValidation = "The graphics surface failed validation";
+inline constexpr const char* kDeviceLost = "The graphics device was lost";
+inline constexpr const char* kAlreadyInitialized = "The native app was already initialized";
+
+// Inner size in points: physical size / scale to the nearest whole number,
+// capped at 2^32 - 1; a scale that is not positive and finite counts as 1.
+std::uint32_t points_from_pixels(std::uint32_t pixels, double scale);
+
+class Host {
+public:
+    Host(std::string app_id, WindowOptions options, AppCreator creator, Platform& platform,
+         RendererFactory renderer_factory = {});
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The window layer's application handler.
+    void resumed();
+    void window_event(const WindowEvent& event);
+    void device_event(const DeviceEvent& event);
+    // Waits until the returned instant, or without limit when none.
+    std::optional<Clock::time_point> about_to_wait();
+
+    bool exit_requested() const { return exit_; }
+    const std::optional<std::string>& error() const { return error_; }
+
+    // Set up after resumed(): the window, the context and the render state.
+    const std::shared_ptr<Window>& window() const;
+    const Context& context() const;
+    const std::optional<WindowState>& window_state() const;
+    const RawInput& pending_input() const;
+    Clock::time_point repaint_at() const;
+
+    // Set-up steps the frame loop also uses.
+    std::expected<void, std::string> initialize();
+    void reconfigure_surface();
+    // Carries out what a frame asks of the window: cursor, copied text,
+    // accessibility update, the root viewport's commands, then the cursor grab.
+    void apply_output(const FrameOutput& output);
+
+    struct State;
+
+private:
+    std::expected<void, std::string> run_frame();
+
+    std::unique_ptr<State> s_;
+    bool exit_ = false;
+    std::optional<std::string> error_;
+};
+
+// Runs the host on the platform's loop until it exits; the error text is the
+// message to show.
+std::expected<void, std::string> run_loop(Host& host, Platform& platform);
+
+// The program's entry into the window: SDL2 and Vulkan.
+std::expected<void, std::string> run_native(std::string app_id, WindowOptions options, AppCreator creator);
+
+// A modal error box with one OK button; blocks until dismissed.
+void show_error_dialog(const std::string& title, const std::string& message);
+
+}  // namespace native
+}  // namespace kx::ui

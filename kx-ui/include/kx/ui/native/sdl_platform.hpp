@@ -1,0 +1,26 @@
+// The SDL2 window layer: window, events, cursors, clipboard, the Vulkan
+// surface, and the file and folder pickers (zenity, started with an argument
+// vector). The event loop exists once per process.
+#pragma once
+
+#include "kx/ui/native/window.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kx::ui::native {
+
+struct SdlPlatformOptions {
+    // VK_LAYER_KHRONOS_validation on the window's GPU instance, with every
+    // message passed here (tests fail on any).
+    bool gpu_validation = false;
+    std::function<void(const std::string&)> on_validation_message;
+};
+
+inline constexpr const char* kEventLoopExists = "The event loop can be created only once per process";
+
+std::expected<std::unique_ptr<Platform>, std::string> create_sdl_platform(const std::string& app_id,
+                                                                          SdlPlatformOptions options = {});
+
+}  // namespace kx::ui::native

@@ -1,0 +1,597 @@
+// The native host: event translation into the frame's raw input, the frame
+// itself in its fixed order, the repaint policy, and the set-up of window,
+// surface, device, renderer and application.
+#include "kx/ui/native/host.hpp"
+
+#include "kx/ui/context/ui_scale.hpp"
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/gpu/renderer.hpp"
+#include "kx/ui/native/window_icon.hpp"
+#include "kx/ui/ui.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kx::ui::native {
+
+std::uint32_t points_from_pixels(std::uint32_t pixels, double scale) {
+    if (!(scale > 0.0) || !std::isfinite(scale)) scale = 1.0;
+    const double v = std::round(static_cast<double>(pixels) / scale);
+    if (v >= 4294967295.0) return 4294967295u;
+    return static_cast<std::uint32_t>(v);
+}
+
+namespace {
+
+bool positive_normal(float v) { return std::isnormal(v) && v > 0.0f; }
+
+std::optional<Key> named_key(NamedKey k) {
+    switch (k) {
+        case NamedKey::ArrowDown: return Key::ArrowDown;
+        case NamedKey::ArrowLeft: return Key::ArrowLeft;
+        case NamedKey::ArrowRight: return Key::ArrowRight;
+        case NamedKey::ArrowUp: return Key::ArrowUp;
+        case NamedKey::Escape: return Key::Escape;
+        case NamedKey::Tab: return Key::Tab;
+        case NamedKey::Enter: return Key::Enter;
+        case NamedKey::Space: return Key::Space;
+        case NamedKey::End: return Key::End;
+        case NamedKey::Home: return Key::Home;
+        case NamedKey::PageDown: return Key::PageDown;
+        case NamedKey::PageUp: return Key::PageUp;
+        case NamedKey::Backspace: return Key::Backspace;
+        case NamedKey::Delete: return Key::Delete;
+        case NamedKey::Insert: return Key::Insert;
+        default: break;
+    }
+    const auto n = static_cast<int>(k);
+    const auto f1 = static_cast<int>(NamedKey::F1);
+    if (n >= f1 && n < f1 + 20) return Key::from_u8(static_cast<std::uint8_t>(Key::F1 + (n - f1)));
+    return std::nullopt;  // F21 and above, and every other named key
+}
+
+std::optional<Key> logical_to_key(const LogicalKey& k) {
+    if (const auto* named = std::get_if<LogicalKey::Named>(&k.value)) return named_key(named->key);
+    if (const auto* ch = std::get_if<LogicalKey::Character>(&k.value)) {
+        if (ch->text == " ") return Key::Space;
+        return Key::from_name(ch->text);
+    }
+    return std::nullopt;
+}
+
+// Code points below 32 and 127 through 159.
+bool has_control_character(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 32 || b == 127) return true;
+        if (b == 0xC2 && i + 1 < s.size()) {
+            const auto c = static_cast<unsigned char>(s[i + 1]);
+            if (c >= 0x80 && c <= 0x9F) return true;
+        }
+    }
+    return false;
+}
+
+bool char_boundary(std::string_view s, std::size_t at) {
+    return at == s.size() || (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) != 0x80);
+}
+
+std::uint64_t chars_before(std::string_view s, std::size_t at) {
+    std::uint64_t n = 0;
+    for (std::size_t i = 0; i < at; ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+struct Host::State {
+    std::string app_id;
+    WindowOptions options;
+    std::optional<AppCreator> creator;
+    Platform& platform;
+    RendererFactory renderer_factory;
+
+    RawInput raw;
+    std::optional<DialogResult> dialog_result;  // delivered by the next frame
+
+    std::optional<gpu::SurfaceConfiguration> config;
+    std::shared_ptr<gpu::Surface> surface;
+    std::shared_ptr<gpu::Instance> instance;
+    std::shared_ptr<Window> window;
+    std::optional<WindowState> window_state;
+    std::shared_ptr<RenderState> render_state;
+
+    Clock::time_point start;
+    Clock::time_point repaint_at;
+    Context context;
+    std::unique_ptr<App> app;
+
+    float cursor_x = 0, cursor_y = 0;
+    bool pointer_inside = false;
+    Modifiers modifiers;
+    bool occluded = false;
+    bool focused = true;
+    bool grab_wanted = false;
+    bool grab_applied = false;
+    std::optional<CursorIcon> applied_cursor;
+    std::vector<std::string> gpu_errors;
+
+    State(std::string id, WindowOptions o, AppCreator c, Platform& p, RendererFactory f)
+        : app_id(std::move(id)), options(std::move(o)), creator(std::move(c)), platform(p),
+          renderer_factory(std::move(f)), start(p.now()), repaint_at(start) {}
+
+    float ppp() const { return context.pixels_per_point(); }
+
+    WindowState compute_window_state() const {
+        const PhysicalSize size = window->physical_size();
+        const double scale = window->scale_factor();
+        return WindowState{render_state, points_from_pixels(size.width, scale), points_from_pixels(size.height, scale),
+                           window->maximized(), window->fullscreen(), window->minimized()};
+    }
+
+    void call_hook() {
+        if (app) app->raw_input_hook(context, raw);
+    }
+
+    void apply_cursor_grab() {
+        const bool wanted = grab_wanted && focused;
+        if (wanted == grab_applied) return;
+        if (window) window->set_cursor_grab(wanted);  // a refusal is ignored
+        grab_applied = wanted;
+    }
+
+    void key_input(const WindowEvent::KeyboardInput& k) {
+        const std::optional<Key> key = logical_to_key(k.key);
+        if (k.pressed && modifiers.command) {
+            if (!key) return;  // nothing at all: no key event, no text
+            if (*key == Key::C) raw.events.push_back({Event::Copy{}});
+            if (*key == Key::X) raw.events.push_back({Event::Cut{}});
+            if (*key == Key::V) {
+                if (auto text = platform.clipboard_text(); text && !text->empty())
+                    raw.events.push_back({Event::Paste{*text}});
+            }
+        }
+        if (key) raw.events.push_back(Event::key(*key, k.pressed, modifiers, k.repeat));
+        if (k.pressed && !modifiers.alt && !modifiers.ctrl && !modifiers.command && k.text && !k.text->empty() &&
+            !has_control_character(*k.text)) {
+            raw.events.push_back({Event::Text{*k.text}});
+        }
+    }
+
+    void ime(const WindowEvent::Ime& e) {
+        ImeEvent out;
+        switch (e.kind) {
+            case WindowEvent::Ime::Kind::Enabled: out.kind = ImeEvent::Kind::Enabled; break;
+            case WindowEvent::Ime::Kind::Commit:
+                out.kind = ImeEvent::Kind::Commit;
+                out.text = e.text;
+                break;
+            case WindowEvent::Ime::Kind::Disabled: out.kind = ImeEvent::Kind::Disabled; break;
+            case WindowEvent::Ime::Kind::Preedit:
+                out.kind = ImeEvent::Kind::Preedit;
+                out.text = e.text;
+                if (e.byte_range) {
+                    const auto [a, b] = *e.byte_range;
+                    if (a <= b && char_boundary(e.text, a) && char_boundary(e.text, b))
+                        out.cursor_range = std::pair{chars_before(e.text, a), chars_before(e.text, b)};
+                }
+                break;
+        }
+        raw.events.push_back({Event::Ime{out}});
+    }
+};
+
+Host::Host(std::string app_id, WindowOptions options, AppCreator creator, Platform& platform,
+           RendererFactory renderer_factory)
+    : s_(std::make_unique<State>(std::move(app_id), std::move(options), std::move(creator), platform,
+                                 std::move(renderer_factory))) {}
+
+Host::~Host() {
+    // The application goes first, then the GPU objects, then the window.
+    s_->app.reset();
+    s_->render_state.reset();
+    s_->window_state.reset();
+    s_->surface.reset();
+    s_->instance.reset();
+    s_->window.reset();
+}
+
+const std::shared_ptr<Window>& Host::window() const { return s_->window; }
+const Context& Host::context() const { return s_->context; }
+const std::optional<WindowState>& Host::window_state() const { return s_->window_state; }
+const RawInput& Host::pending_input() const { return s_->raw; }
+Clock::time_point Host::repaint_at() const { return s_->repaint_at; }
+
+void Host::resumed() {
+    if (s_->window) return;
+    if (auto ok = initialize(); !ok) {
+        error_ = ok.error();
+        exit_ = true;
+    }
+}
+
+std::expected<void, std::string> Host::initialize() {
+    State& s = *s_;
+    WindowAttributes attrs{s.options.title, s.options.inner_size, s.options.min_inner_size, s.options.maximized, false,
+                           paint_window_icon()};
+    auto window = s.platform.create_window(attrs);
+    if (!window) return std::unexpected(window.error());
+    // The screen-reader adapter attaches here once there is one; until then
+    // tree updates are dropped.
+    auto instance = s.platform.create_gpu_instance(**window);
+    if (!instance) return std::unexpected(instance.error());
+    auto surface = (*instance)->create_surface((*window)->surface_factory());
+    if (!surface) return std::unexpected(surface.error());
+
+    const auto gpu_failed = [](const std::string& inner) { return std::unexpected("GPU initialization failed: " + inner); };
+    auto adapter = (*instance)->request_adapter({gpu::PowerPreference::LowPower, false, surface->get()});
+    if (!adapter) adapter = (*instance)->request_adapter({gpu::PowerPreference::LowPower, true, surface->get()});
+    if (!adapter) return gpu_failed("No graphics adapter is available: " + adapter.error());
+
+    auto formats = (*surface)->formats(**adapter);
+    if (!formats || formats->empty()) return gpu_failed("The window exposes no supported graphics format.");
+    gpu::TextureFormat format = formats->front();
+    for (auto f : *formats) {
+        if (!gpu::is_srgb(f)) {
+            format = f;
+            break;
+        }
+    }
+
+    auto dq = (*adapter)->request_device({"Davove 2 native graphics", (*adapter)->limits()});
+    if (!dq) return gpu_failed("Unable to open the graphics device: " + dq.error());
+    dq->device->set_error_handler([&s](const std::string& op, const std::string& message) {
+        s.gpu_errors.push_back(op + ": " + message);
+    });
+
+    auto renderer = s.renderer_factory ? s.renderer_factory(dq->device, dq->queue, format)
+                                       : Renderer::create(dq->device, dq->queue, format);
+    if (!renderer) return gpu_failed(renderer.error());
+
+    auto render_state = std::make_shared<RenderState>();
+    render_state->adapter = *adapter;
+    render_state->device = dq->device;
+    render_state->queue = dq->queue;
+    render_state->renderer =
+        std::make_shared<SharedLock<std::unique_ptr<Renderer>>>(LockRank::Renderer, std::move(*renderer));
+
+    const PhysicalSize size = (*window)->physical_size();
+    gpu::SurfaceConfiguration config;
+    config.format = format;
+    config.width = std::max<std::uint32_t>(size.width, 1);
+    config.height = std::max<std::uint32_t>(size.height, 1);
+    if (auto ok = (*surface)->configure(*dq->device, config); !ok) return gpu_failed(ok.error());
+
+    const double scale = (*window)->scale_factor();
+    if (scale > 0.0 && std::isfinite(scale)) s.context.set_native_pixels_per_point(static_cast<float>(scale));
+    s.context.set_ui_scale_policy(UiScalePolicy::automatic());
+    s.context.begin_ui_scale_surface(size.width, size.height);
+    s.context.set_accessibility_active(true);
+
+    if (!s.creator) return std::unexpected(std::string(kAlreadyInitialized));
+    AppCreator creator = std::move(*s.creator);
+    s.creator.reset();
+    auto app = creator(CreationContext{s.context, render_state});
+    if (!app) return std::unexpected(app.error());
+    s.app = std::move(*app);
+
+    s.raw.max_texture_side = dq->device->limits().max_texture_dimension_2d;
+    s.render_state = render_state;
+    s.window = *window;
+    s.window_state = s.compute_window_state();
+    s.config = config;
+    s.surface = *surface;
+    s.instance = *instance;
+    s.applied_cursor.reset();
+
+    s.window->set_ime_allowed(true);
+    s.window->set_visible(true);
+    s.window->request_redraw();
+    return {};
+}
+
+void Host::reconfigure_surface() {
+    State& s = *s_;
+    if (!s.window || !s.surface || !s.config || !s.window_state || !s.render_state) return;
+    const PhysicalSize size = s.window->physical_size();
+    if (size.width == 0 || size.height == 0) return;
+    s.config->width = size.width;
+    s.config->height = size.height;
+    if (auto ok = s.surface->configure(*s.render_state->device, *s.config); !ok)
+        s.gpu_errors.push_back("configure: " + ok.error());
+}
+
+void Host::window_event(const WindowEvent& event) {
+    State& s = *s_;
+    std::visit(
+        [&](const auto& e) {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, WindowEvent::Resized>) {
+                reconfigure_surface();
+            } else if constexpr (std::is_same_v<T, WindowEvent::CloseRequested>) {
+                s.raw.focused = false;
+                s.call_hook();
+                exit_ = true;
+            } else if constexpr (std::is_same_v<T, WindowEvent::Focused>) {
+                s.focused = e.focused;
+                s.apply_cursor_grab();
+                s.raw.windows[0].focused = e.focused;
+                s.raw.focused = e.focused;
+                s.raw.events.push_back({Event::WindowFocused{e.focused}});
+                if (!e.focused) s.call_hook();
+            } else if constexpr (std::is_same_v<T, WindowEvent::KeyboardInput>) {
+                s.key_input(e);
+            } else if constexpr (std::is_same_v<T, WindowEvent::ModifiersChanged>) {
+                // On this platform the command modifier is Control; the
+                // macOS Command flag stays clear.
+                s.modifiers = Modifiers{e.state.alt, e.state.control, e.state.shift, false, e.state.control};
+                s.raw.modifiers = s.modifiers;
+            } else if constexpr (std::is_same_v<T, WindowEvent::Ime>) {
+                s.ime(e);
+            } else if constexpr (std::is_same_v<T, WindowEvent::CursorMoved>) {
+                s.cursor_x = e.x;
+                s.cursor_y = e.y;
+                s.pointer_inside = true;
+                const float p = s.ppp();
+                s.raw.events.push_back(Event::pointer_moved({e.x / p, e.y / p}));
+            } else if constexpr (std::is_same_v<T, WindowEvent::CursorLeft>) {
+                s.pointer_inside = false;
+                s.raw.events.push_back({Event::PointerGone{}});
+            } else if constexpr (std::is_same_v<T, WindowEvent::MouseWheel>) {
+                Event::MouseWheel w;
+                if (e.pixels) {
+                    const float p = s.ppp();
+                    w.delta = {e.dx / p, e.dy / p};
+                    w.unit = WheelUnit::Point;
+                } else {
+                    w.delta = {e.dx, e.dy};
+                    w.unit = WheelUnit::Line;
+                }
+                w.phase = e.phase;
+                w.modifiers = s.modifiers;
+                s.raw.events.push_back({w});
+            } else if constexpr (std::is_same_v<T, WindowEvent::MouseButton>) {
+                if (e.button != MouseButtonCode::Other) {
+                    const float p = s.ppp();
+                    s.raw.events.push_back(Event::button({s.cursor_x / p, s.cursor_y / p},
+                                                         static_cast<PointerButton>(e.button), e.pressed,
+                                                         s.modifiers));
+                }
+            } else if constexpr (std::is_same_v<T, WindowEvent::ScaleFactorChanged>) {
+                if (e.scale > 0.0 && std::isfinite(e.scale))
+                    s.context.set_native_pixels_per_point(static_cast<float>(e.scale));
+                reconfigure_surface();
+            } else if constexpr (std::is_same_v<T, WindowEvent::Occluded>) {
+                s.occluded = e.occluded;
+                s.raw.windows[0].occluded = e.occluded;
+                if (e.occluded) s.call_hook();
+            } else if constexpr (std::is_same_v<T, WindowEvent::RedrawRequested>) {
+                if (auto ok = run_frame(); !ok) {
+                    error_ = ok.error();
+                    exit_ = true;
+                }
+            }
+        },
+        event.value);
+    if (!std::holds_alternative<WindowEvent::RedrawRequested>(event.value) && s.window) s.window->request_redraw();
+}
+
+void Host::device_event(const DeviceEvent& event) {
+    State& s = *s_;
+    const auto* m = std::get_if<DeviceEvent::MouseMotion>(&event.value);
+    if (m == nullptr || !s.focused || !(s.grab_applied || s.pointer_inside)) return;
+    const Vec2 d{static_cast<float>(m->dx), static_cast<float>(m->dy)};
+    if (!s.raw.events.empty()) {
+        if (auto* last = std::get_if<Event::MouseMoved>(&s.raw.events.back().value)) {
+            last->delta = last->delta + d;
+            return;
+        }
+    }
+    s.raw.events.push_back({Event::MouseMoved{d}});
+}
+
+std::optional<Clock::time_point> Host::about_to_wait() {
+    State& s = *s_;
+    if (s.occluded) return std::nullopt;
+    if (s.window) {
+        const PhysicalSize size = s.window->physical_size();
+        if (size.width == 0 || size.height == 0) return std::nullopt;
+    }
+    const auto now = s.platform.now();
+    if (s.window && now >= s.repaint_at) s.window->request_redraw();
+    return std::max(s.repaint_at, now + std::chrono::milliseconds(1));
+}
+
+std::expected<void, std::string> Host::run_frame() {
+    State& s = *s_;
+    if (!s.window || s.occluded) return {};
+    const PhysicalSize size = s.window->physical_size();
+    if (size.width == 0 || size.height == 0) return {};
+
+    const float p0 = s.context.pixels_per_point();
+    s.context.begin_ui_scale_surface(size.width, size.height);
+    const float p = s.context.pixels_per_point();
+    RawInput raw = s.raw.take();
+    // What take() leaves behind besides the viewport map is refilled below for
+    // every frame; the largest texture side is given only once.
+    s.raw.max_texture_side.reset();
+    s.raw.time.reset();
+    s.raw.screen_rect.reset();
+
+    if (s.dialog_result) {
+        raw.dialog_result = std::move(s.dialog_result);
+        s.dialog_result.reset();
+    }
+
+    if (positive_normal(p0) && positive_normal(p) && p0 != p) {
+        const float k = p0 / p;
+        for (Event& e : raw.events) {
+            if (auto* m = std::get_if<Event::PointerMoved>(&e.value)) m->pos = {m->pos.x * k, m->pos.y * k};
+            if (auto* b = std::get_if<Event::PointerButton>(&e.value)) b->pos = {b->pos.x * k, b->pos.y * k};
+            if (auto* w = std::get_if<Event::MouseWheel>(&e.value); w && w->unit == WheelUnit::Point)
+                w->delta = w->delta * k;
+        }
+    }
+    if (s.pointer_inside) raw.events.push_back(Event::pointer_moved({s.cursor_x / p, s.cursor_y / p}));
+
+    raw.screen_rect = Rect{{0, 0}, {static_cast<float>(size.width) / p, static_cast<float>(size.height) / p}};
+    raw.time = std::chrono::duration<double>(s.platform.now() - s.start).count();
+    raw.modifiers = s.modifiers;
+    ViewportInfo& root = raw.windows[0];
+    root.native_pixels_per_point = static_cast<float>(s.window->scale_factor());
+    root.focused = raw.focused;
+    root.minimized = s.window->minimized();
+    root.visible = s.window->visible();
+    root.occluded = s.occluded;
+
+    if (!s.app || !s.window_state) return {};  // the input is dropped
+    s.window_state = s.compute_window_state();
+    const WindowState ws = *s.window_state;
+    s.app->raw_input_hook(s.context, raw);
+    FrameOutput output = s.context.run_ui(
+        std::move(raw), [&](const Context& ctx) { s.app->logic(ctx, ws); }, [&](Ui& ui) { s.app->ui(ui, ws); });
+
+    apply_output(output);
+
+    auto guard = s.render_state->renderer->write();
+    Renderer& renderer = **guard;
+    for (const auto& [id, deltas] : output.textures_delta.set)
+        for (const ImageDelta& d : deltas) renderer.update_texture_encoded(id, d);
+    renderer.flush_indexed();
+    const auto free_all = [&] {
+        for (TextureId id : output.textures_delta.free) renderer.free_texture(id);
+    };
+
+    if (!s.surface) return std::unexpected(std::string(kSurfaceAbsent));
+    if (s.render_state->device->lost()) {
+        free_all();
+        return std::unexpected(std::string(kDeviceLost));
+    }
+    gpu::AcquireResult acquired = s.surface->acquire();
+    switch (acquired.outcome) {
+        case gpu::AcquireOutcome::Acquired:
+        case gpu::AcquireOutcome::Suboptimal: break;
+        case gpu::AcquireOutcome::Timeout:
+        case gpu::AcquireOutcome::Occluded:
+            free_all();
+            guard.unlock();
+            s.window->request_redraw();
+            return {};
+        case gpu::AcquireOutcome::Outdated:
+            free_all();
+            guard.unlock();
+            reconfigure_surface();
+            s.window->request_redraw();
+            return {};
+        case gpu::AcquireOutcome::Lost: {
+            free_all();
+            guard.unlock();
+            if (!s.instance) return std::unexpected(std::string(kInstanceAbsent));
+            auto surface = s.instance->create_surface(s.window->surface_factory());
+            if (!surface) return std::unexpected(surface.error());
+            s.surface = *surface;
+            reconfigure_surface();
+            s.window->request_redraw();
+            return {};
+        }
+        case gpu::AcquireOutcome::Validation:
+            free_all();
+            return std::unexpected(std::string(kSurfaceValidation));
+        case gpu::AcquireOutcome::DeviceLost:
+            free_all();
+            return std::unexpected(std::string(kDeviceLost));
+    }
+
+    auto& device = *s.render_state->device;
+    auto encoder = device.create_command_encoder("");
+    renderer.update_buffers(output.shapes, {size.width, size.height, p});
+    {
+        auto pass = encoder->begin_render_pass(
+            {"Davove 2 native frame", acquired.texture.texture->create_view(), gpu::Color{0, 0, 0, 1}});
+        renderer.render(*pass);
+        pass->end();
+    }
+    std::vector<std::unique_ptr<gpu::CommandBuffer>> buffers;
+    buffers.push_back(encoder->finish());
+    s.render_state->queue->submit(std::move(buffers));
+    s.surface->present(acquired.texture);
+    free_all();
+
+    Duration delay = Duration::seconds(60);
+    if (!output.viewport_outputs.empty()) delay = output.viewport_outputs.begin()->second.repaint_delay;
+    const auto wanted = std::chrono::seconds(delay.secs) + std::chrono::nanoseconds(delay.nanos);
+    const auto capped = std::min<std::chrono::nanoseconds>(wanted, std::chrono::seconds(1));
+    s.repaint_at = s.platform.now() + std::chrono::duration_cast<Clock::duration>(capped);
+    return {};
+}
+
+void Host::apply_output(const FrameOutput& output) {
+    State& s = *s_;
+    if (s.applied_cursor != output.cursor) {
+        const auto v = static_cast<std::uint8_t>(output.cursor);
+        if (v <= 3) {
+            s.window->set_cursor_icon(v);
+            s.window->set_cursor_visible(true);
+        } else {
+            s.window->set_cursor_visible(false);
+        }
+        s.applied_cursor = output.cursor;
+    }
+    if (!output.copied_text.empty()) s.platform.set_clipboard_text(output.copied_text);
+    // Accessibility updates are dropped until the screen-reader adapter exists.
+
+    if (!output.viewport_outputs.empty()) {
+        for (const ViewportCommand& c : output.viewport_outputs.begin()->second.commands) {
+            std::visit(
+                [&](const auto& cmd) {
+                    using T = std::decay_t<decltype(cmd)>;
+                    if constexpr (std::is_same_v<T, ViewportCommand::Close>) {
+                        exit_ = true;
+                    } else if constexpr (std::is_same_v<T, ViewportCommand::Title>) {
+                        s.window->set_title(cmd.title);
+                    } else if constexpr (std::is_same_v<T, ViewportCommand::InnerSize>) {
+                        s.window->set_inner_size(cmd.size);
+                    } else if constexpr (std::is_same_v<T, ViewportCommand::Fullscreen>) {
+                        s.window->set_fullscreen(cmd.on);
+                    } else if constexpr (std::is_same_v<T, ViewportCommand::PickFile>) {
+                        if (s.dialog_result) return;  // one result pending at most
+                        s.dialog_result = DialogResult{
+                            s.platform.pick({false, cmd.title, cmd.filter_name, cmd.extensions, cmd.start_folder},
+                                            *s.window)};
+                    } else if constexpr (std::is_same_v<T, ViewportCommand::PickFolder>) {
+                        if (s.dialog_result) return;
+                        s.dialog_result =
+                            DialogResult{s.platform.pick({true, cmd.title, {}, {}, cmd.start_folder}, *s.window)};
+                    } else if constexpr (std::is_same_v<T, ViewportCommand::CursorGrab>) {
+                        s.grab_wanted = cmd.on;
+                    }
+                },
+                c.value);
+        }
+    }
+    s.apply_cursor_grab();
+}
+
+std::expected<void, std::string> run_loop(Host& host, Platform& platform) {
+    host.resumed();
+    while (!host.exit_requested()) {
+        while (auto e = platform.poll()) {
+            if (const auto* w = std::get_if<WindowEvent>(&e->value)) host.window_event(*w);
+            if (const auto* d = std::get_if<DeviceEvent>(&e->value)) host.device_event(*d);
+            if (host.exit_requested()) break;
+        }
+        if (host.exit_requested()) break;
+        const auto deadline = host.about_to_wait();
+        if (platform.take_redraw_request()) {
+            host.window_event({WindowEvent::RedrawRequested{}});
+            continue;
+        }
+        platform.wait(deadline);
+    }
+    if (host.error()) return std::unexpected(*host.error());
+    return {};
+}
+
+}  // namespace kx::ui::native

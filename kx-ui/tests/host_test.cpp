@@ -1,0 +1,403 @@
+#include "kx/ui/native/host.hpp"
+
+#include "kx/ui/font/loaded_face.hpp"
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/gpu/renderer.hpp"
+#include "scripted_platform.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace kx::ui::native {
+namespace {
+
+using namespace std::chrono_literals;
+using scripted::World;
+
+std::shared_ptr<const LoadedFace> some_face() {
+    static const auto face = [] {
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        return LoadedFace::from_bytes(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    }();
+    return face;
+}
+
+RendererFactory test_renderer() {
+    return [](std::shared_ptr<gpu::Device> d, std::shared_ptr<gpu::Queue> q, gpu::TextureFormat f) {
+        return Renderer::create(std::move(d), std::move(q), f, {[] { return some_face(); }});
+    };
+}
+
+// Records what the host hands it; optionally asks for repaints and commands.
+struct Recorder {
+    std::vector<RawInput> hooks;  // every raw_input_hook call
+    std::size_t logic = 0, ui = 0;
+    std::optional<Duration> repaint;
+    std::vector<ViewportCommand> commands_once;
+    std::optional<WindowState> last_state;
+};
+
+class RecordingApp final : public App {
+public:
+    RecordingApp(Recorder& r, Context ctx) : r_(r), ctx_(std::move(ctx)) {}
+    void raw_input_hook(const Context&, RawInput& raw) override { r_.hooks.push_back(raw); }
+    void logic(const Context& ctx, const WindowState& ws) override {
+        ++r_.logic;
+        r_.last_state = ws;
+        if (r_.repaint) ctx.request_repaint_after(*r_.repaint);
+        for (auto& c : r_.commands_once) ctx.send_viewport_cmd(c);
+        r_.commands_once.clear();
+    }
+    void ui(Ui&, const WindowState&) override { ++r_.ui; }
+
+private:
+    Recorder& r_;
+    Context ctx_;
+};
+
+class HostTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Host> make_host() {
+        auto host = std::make_unique<Host>(
+            "tarvold", WindowOptions{"Tarvold", {1280, 800}, {640, 480}, false},
+            [this](CreationContext c) -> std::expected<std::unique_ptr<App>, std::string> {
+                if (creator_error) return std::unexpected(*creator_error);
+                return std::make_unique<RecordingApp>(rec, c.context);
+            },
+            platform, test_renderer());
+        return host;
+    }
+    void event(Host& h, WindowEvent e) { h.window_event(e); }
+    void frame(Host& h) { h.window_event({WindowEvent::RedrawRequested{}}); }
+
+    World world;
+    scripted::ScriptedPlatform platform{world};
+    Recorder rec;
+    std::optional<std::string> creator_error;
+};
+
+TEST_F(HostTest, InitializeChoosesTheFirstNonSrgbFormatAndShowsTheWindow) {
+    auto host = make_host();
+    host->resumed();
+    ASSERT_FALSE(host->error().has_value()) << *host->error();
+    ASSERT_EQ(world.configured.size(), 1u);
+    EXPECT_EQ(world.configured[0].format, gpu::TextureFormat::Bgra8Unorm);
+    EXPECT_EQ(world.configured[0].width, 800u);
+    EXPECT_EQ(world.configured[0].desired_maximum_frame_latency, 2u);
+    EXPECT_EQ(world.calls.front(), "create_window Tarvold 1280x800 min 640x480");
+    EXPECT_EQ(world.calls.back(), "visible true");
+    EXPECT_TRUE(world.redraw);
+    EXPECT_EQ(host->pending_input().max_texture_side, std::optional<std::uint64_t>(8192));
+    EXPECT_TRUE(host->context().accessibility_active());
+    // A later resume changes nothing; a direct second set-up finds the creator used.
+    host->resumed();
+    EXPECT_EQ(world.configured.size(), 1u);
+    EXPECT_EQ(host->initialize().error(), "The native app was already initialized");
+}
+
+TEST_F(HostTest, OnlySrgbFormatsTakeTheFirst) {
+    world.formats = {gpu::TextureFormat::Rgba8UnormSrgb, gpu::TextureFormat::Bgra8UnormSrgb};
+    auto host = make_host();
+    host->resumed();
+    ASSERT_EQ(world.configured.size(), 1u);
+    EXPECT_EQ(world.configured[0].format, gpu::TextureFormat::Rgba8UnormSrgb);
+}
+
+TEST_F(HostTest, SetUpFailuresGiveTheirMessages) {
+    world.formats.clear();
+    auto host = make_host();
+    host->resumed();
+    EXPECT_EQ(host->error(), "GPU initialization failed: The window exposes no supported graphics format.");
+    EXPECT_TRUE(host->exit_requested());
+    EXPECT_EQ(host->window(), nullptr);
+
+    World w2;
+    w2.hardware_adapter = false;
+    w2.software_adapter = false;
+    scripted::ScriptedPlatform p2(w2);
+    Host h2("tarvold", {}, [](CreationContext) -> std::expected<std::unique_ptr<App>, std::string> {
+        return std::unexpected(std::string("unused"));
+    }, p2, test_renderer());
+    h2.resumed();
+    EXPECT_EQ(h2.error(), "GPU initialization failed: No graphics adapter is available: none here");
+    EXPECT_EQ(w2.adapter_fallbacks, (std::vector<bool>{false, true}));
+
+    creator_error = "the shell cannot start";
+    world = World{};
+    auto h3 = make_host();
+    h3->resumed();
+    EXPECT_EQ(h3->error(), "the shell cannot start");
+}
+
+TEST_F(HostTest, SoftwareFallbackIsUsedWithoutHardware) {
+    world.hardware_adapter = false;
+    auto host = make_host();
+    host->resumed();
+    EXPECT_FALSE(host->error().has_value());
+    EXPECT_EQ(world.adapter_fallbacks, (std::vector<bool>{false, true}));
+}
+
+TEST_F(HostTest, MovesBetweenFramesArriveWithTheHostsExtraMove) {
+    auto host = make_host();
+    host->resumed();
+    frame(*host);
+    rec.hooks.clear();
+    event(*host, {WindowEvent::CursorMoved{10, 20}});
+    event(*host, {WindowEvent::CursorMoved{30, 40}});
+    event(*host, {WindowEvent::MouseButton{MouseButtonCode::Left, true}});
+    frame(*host);
+    ASSERT_EQ(rec.hooks.size(), 1u);
+    const auto& ev = rec.hooks[0].events;
+    ASSERT_EQ(ev.size(), 4u);
+    EXPECT_EQ(ev[0].get_if<Event::PointerMoved>()->pos, (Pos2{10, 20}));
+    EXPECT_EQ(ev[1].get_if<Event::PointerMoved>()->pos, (Pos2{30, 40}));
+    EXPECT_EQ(ev[2].get_if<Event::PointerButton>()->pos, (Pos2{30, 40}));
+    EXPECT_EQ(ev[3].get_if<Event::PointerMoved>()->pos, (Pos2{30, 40}));
+    EXPECT_EQ(rec.hooks[0].screen_rect, (Rect{{0, 0}, {800, 600}}));
+    EXPECT_EQ(rec.logic, 2u);
+    EXPECT_EQ(world.presents, 2u);
+}
+
+TEST_F(HostTest, KeyTranslation) {
+    auto host = make_host();
+    host->resumed();
+    frame(*host);
+    rec.hooks.clear();
+    const auto key = [&](LogicalKey k, std::optional<std::string> text) {
+        event(*host, {WindowEvent::KeyboardInput{std::move(k), true, false, std::move(text)}});
+    };
+    const auto ch = [](std::string s) { return LogicalKey{LogicalKey::Character{std::move(s)}}; };
+
+    world.clipboard = "pasted";
+    event(*host, {WindowEvent::ModifiersChanged{{false, true, false, false}}});  // Control is the command key
+    key(ch("v"), "v");
+    key(ch("\xc3\xa9"), std::nullopt);  // no Key for it: nothing at all with command held
+    event(*host, {WindowEvent::ModifiersChanged{{true, false, false, false}}});
+    key(ch("a"), "a");  // alt: the key, but no text
+    event(*host, {WindowEvent::ModifiersChanged{{}}});
+    key({LogicalKey::Named{NamedKey::Tab}}, "\t");  // a control character is no text
+    key({LogicalKey::Named{NamedKey::F21}}, std::nullopt);
+    key(ch(" "), " ");
+    key({LogicalKey::Unidentified{}}, "\xc3\xa9");
+    frame(*host);
+
+    ASSERT_EQ(rec.hooks.size(), 1u);
+    const auto& ev = rec.hooks[0].events;
+    ASSERT_EQ(ev.size(), 7u);
+    EXPECT_EQ(ev[0].get_if<Event::Paste>()->text, "pasted");
+    EXPECT_EQ(ev[1].get_if<Event::KeyEvent>()->key, Key::V);
+    EXPECT_TRUE(ev[1].get_if<Event::KeyEvent>()->modifiers.command);
+    EXPECT_EQ(ev[2].get_if<Event::KeyEvent>()->key, Key::A);
+    EXPECT_EQ(ev[3].get_if<Event::KeyEvent>()->key, Key::Tab);
+    EXPECT_EQ(ev[4].get_if<Event::KeyEvent>()->key, Key::Space);
+    EXPECT_EQ(ev[5].get_if<Event::Text>()->text, " ");
+    EXPECT_EQ(ev[6].get_if<Event::Text>()->text, "\xc3\xa9");
+    EXPECT_FALSE(rec.hooks[0].modifiers.mac_cmd);
+}
+
+TEST_F(HostTest, PreeditCursorNeedsCharacterBoundaries) {
+    auto host = make_host();
+    host->resumed();
+    frame(*host);
+    rec.hooks.clear();
+    using Ime = WindowEvent::Ime;
+    event(*host, {Ime{Ime::Kind::Preedit, "a\xc3\xa9z", std::pair<std::size_t, std::size_t>{1, 3}}});
+    event(*host, {Ime{Ime::Kind::Preedit, "a\xc3\xa9z", std::pair<std::size_t, std::size_t>{1, 2}}});
+    frame(*host);
+    const auto& ev = rec.hooks.at(0).events;
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_EQ(ev[0].get_if<Event::Ime>()->ime.cursor_range, (std::optional<std::pair<std::uint64_t, std::uint64_t>>{{1, 2}}));
+    EXPECT_FALSE(ev[1].get_if<Event::Ime>()->ime.cursor_range.has_value());
+}
+
+TEST_F(HostTest, PositionsFollowAScaleChangeAtTheStartOfAFrame) {
+    world.scale = 2.0;
+    auto host = make_host();
+    host->resumed();
+    frame(*host);
+    rec.hooks.clear();
+    event(*host, {WindowEvent::CursorMoved{200, 100}});
+    world.scale = 1.0;
+    event(*host, {WindowEvent::ScaleFactorChanged{1.0}});
+    frame(*host);
+    const auto& ev = rec.hooks.at(0).events;
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(ev[0].get_if<Event::PointerMoved>()->pos, (Pos2{200, 100}));
+}
+
+TEST_F(HostTest, RawMotionMergesWhileNothingComesBetween) {
+    auto host = make_host();
+    host->resumed();
+    frame(*host);
+    rec.hooks.clear();
+    host->device_event({DeviceEvent::MouseMotion{1, 2}});  // pointer outside, no grab: ignored
+    event(*host, {WindowEvent::CursorMoved{5, 5}});
+    host->device_event({DeviceEvent::MouseMotion{1, 2}});
+    host->device_event({DeviceEvent::MouseMotion{3, 4}});
+    frame(*host);
+    const auto& ev = rec.hooks.at(0).events;
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(ev[1].get_if<Event::MouseMoved>()->delta, (Vec2{4, 6}));
+}
+
+TEST_F(HostTest, MinimisedOrOccludedWindowsRunNoFrames) {
+    auto host = make_host();
+    host->resumed();
+    world.minimized = true;
+    event(*host, {WindowEvent::Resized{{0, 0}}});
+    EXPECT_EQ(world.configured.size(), 1u);  // a zero size leaves the configuration alone
+    frame(*host);
+    EXPECT_EQ(rec.logic, 0u);
+    EXPECT_TRUE(rec.hooks.empty());
+    EXPECT_FALSE(host->about_to_wait().has_value());
+    world.minimized = false;
+    world.size = {1024, 768};
+    event(*host, {WindowEvent::Resized{world.size}});
+    ASSERT_EQ(world.configured.size(), 2u);
+    EXPECT_EQ(world.configured[1].width, 1024u);
+    frame(*host);
+    EXPECT_EQ(rec.logic, 1u);
+
+    event(*host, {WindowEvent::Occluded{true}});
+    EXPECT_EQ(rec.hooks.size(), 2u);  // the hook runs at once, outside a frame
+    frame(*host);
+    EXPECT_EQ(rec.logic, 1u);
+    EXPECT_FALSE(host->about_to_wait().has_value());
+}
+
+TEST_F(HostTest, OutdatedSurfacePresentsNothingAndReconfigures) {
+    auto host = make_host();
+    host->resumed();
+    world.acquire_script = {gpu::AcquireOutcome::Outdated};
+    world.redraw = false;
+    frame(*host);
+    EXPECT_EQ(world.presents, 0u);
+    EXPECT_EQ(world.configured.size(), 2u);
+    EXPECT_TRUE(world.redraw);
+    EXPECT_FALSE(host->error().has_value());
+
+    world.acquire_script = {gpu::AcquireOutcome::Lost};
+    frame(*host);
+    EXPECT_EQ(world.surfaces_created, 2u);
+    EXPECT_FALSE(host->error().has_value());
+
+    world.acquire_script = {gpu::AcquireOutcome::Validation};
+    frame(*host);
+    EXPECT_EQ(host->error(), "The graphics surface failed validation");
+}
+
+TEST_F(HostTest, RepaintPolicy) {
+    // An application that asks for nothing gets a frame a second.
+    {
+        auto host = make_host();
+        world.close_at = world.now + 5500ms;
+        ASSERT_TRUE(run_loop(*host, platform).has_value());
+        EXPECT_EQ(rec.logic, 6u);  // at 0, 1, 2, 3, 4 and 5 s
+    }
+    // One that asks for 16 ms gets a frame about every 16 ms.
+    world = World{};
+    rec = Recorder{};
+    rec.repaint = Duration{0, 16'000'000};
+    {
+        auto host = make_host();
+        world.close_at = world.now + 1000ms;
+        ASSERT_TRUE(run_loop(*host, platform).has_value());
+        EXPECT_GE(rec.logic, 60u);
+        EXPECT_LE(rec.logic, 64u);
+    }
+}
+
+TEST_F(HostTest, CloseCallsTheHookOnceUnfocusedAndEndsTheLoop) {
+    auto host = make_host();
+    world.events.push_back({WindowEvent{WindowEvent::CloseRequested{}}});
+    ASSERT_TRUE(run_loop(*host, platform).has_value());
+    ASSERT_EQ(rec.hooks.size(), 1u);
+    EXPECT_FALSE(rec.hooks[0].focused);
+    EXPECT_EQ(rec.logic, 0u);
+}
+
+TEST_F(HostTest, TitleThenCloseSetsTheTitleAndEndsTheLoop) {
+    auto host = make_host();
+    rec.commands_once = {{ViewportCommand::Title{"Next"}}, {ViewportCommand::Close{}}};
+    ASSERT_TRUE(run_loop(*host, platform).has_value());
+    EXPECT_NE(std::find(world.calls.begin(), world.calls.end(), "title Next"), world.calls.end());
+    EXPECT_EQ(rec.logic, 1u);
+    EXPECT_EQ(rec.hooks.size(), 1u);  // the frame's hook only: a close command skips the last call
+}
+
+FrameOutput output_with(CursorIcon cursor, std::vector<ViewportCommand> commands = {}) {
+    FrameOutput out;
+    out.cursor = cursor;
+    out.viewport_outputs[0].commands = std::move(commands);
+    return out;
+}
+
+TEST_F(HostTest, CursorIsAppliedOnlyWhenItChanges) {
+    auto host = make_host();
+    host->resumed();
+    world.calls.clear();
+    host->apply_output(output_with(CursorIcon::Move));
+    host->apply_output(output_with(CursorIcon::Move));
+    host->apply_output(output_with(static_cast<CursorIcon>(200)));
+    host->apply_output(output_with(CursorIcon::Default));
+    EXPECT_EQ(world.calls, (std::vector<std::string>{"cursor_icon 2", "cursor_visible true", "cursor_visible false",
+                                                     "cursor_icon 0", "cursor_visible true"}));
+}
+
+TEST_F(HostTest, DialogsOneAtATimeAndTheirResultComesWithTheNextFrame) {
+    auto host = make_host();
+    host->resumed();
+    frame(*host);
+    world.calls.clear();
+    world.pick_answers = {std::nullopt};
+    host->apply_output(output_with(CursorIcon::Default, {{ViewportCommand::PickFolder{"Data", std::nullopt}},
+                                                         {ViewportCommand::PickFile{"Other", "", {}, std::nullopt}}}));
+    EXPECT_EQ(world.calls, std::vector<std::string>{"pick folder Data"});
+    rec.hooks.clear();
+    frame(*host);
+    frame(*host);
+    ASSERT_EQ(rec.hooks.size(), 2u);
+    ASSERT_TRUE(rec.hooks[0].dialog_result.has_value());
+    EXPECT_FALSE(rec.hooks[0].dialog_result->path.has_value());
+    EXPECT_FALSE(rec.hooks[1].dialog_result.has_value());
+}
+
+TEST_F(HostTest, CursorGrabFollowsFocus) {
+    auto host = make_host();
+    host->resumed();
+    event(*host, {WindowEvent::Focused{false}});
+    world.calls.clear();
+    host->apply_output(output_with(CursorIcon::Default, {{ViewportCommand::CursorGrab{true}}}));
+    EXPECT_TRUE(world.calls.empty() || world.calls.back().starts_with("cursor_icon") ||
+                world.calls.back().starts_with("cursor_visible"));
+    world.calls.clear();
+    event(*host, {WindowEvent::Focused{true}});
+    EXPECT_EQ(world.calls, std::vector<std::string>{"cursor_grab true"});
+    world.calls.clear();
+    event(*host, {WindowEvent::Focused{false}});
+    EXPECT_EQ(world.calls, std::vector<std::string>{"cursor_grab false"});
+}
+
+TEST_F(HostTest, EmptyCopiedTextLeavesTheClipboard) {
+    auto host = make_host();
+    host->resumed();
+    world.clipboard = "kept";
+    host->apply_output(output_with(CursorIcon::Default));
+    EXPECT_EQ(world.clipboard, "kept");
+    FrameOutput out = output_with(CursorIcon::Default);
+    out.copied_text = "new";
+    host->apply_output(out);
+    EXPECT_EQ(world.clipboard, "new");
+}
+
+TEST(HostHelpers, PointsFromPixels) {
+    EXPECT_EQ(points_from_pixels(1601, 2.0), 801u);
+    EXPECT_EQ(points_from_pixels(800, 0.0), 800u);
+    EXPECT_EQ(points_from_pixels(800, std::numeric_limits<double>::infinity()), 800u);
+    EXPECT_EQ(points_from_pixels(4294967295u, 0.5), 4294967295u);
+}
+
+}  // namespace
+}  // namespace kx::ui::native
