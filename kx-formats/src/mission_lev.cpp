@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include "kx/base/bytes.hpp"
 #include "kx/formats/debug_form.hpp"
 
 namespace kx::formats {
@@ -27,11 +28,6 @@ std::unexpected<MissionLevError> fail(K kind) { return std::unexpected(MissionLe
 std::uint32_t crc32_update(std::uint32_t crc, Bytes bytes) {
     // zlib takes lengths as uInt; our inputs are bounded far below that.
     return static_cast<std::uint32_t>(::crc32(crc, bytes.data(), static_cast<uInt>(bytes.size())));
-}
-
-std::uint32_t load_u32(Bytes bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
 }
 
 enum class InflateOutcome { Ok, StreamError, NotEndedAtTrailer, WrongLength };
@@ -111,8 +107,8 @@ std::expected<MissionLev, MissionLevError> MissionLev::parse_with_policy(
         return fail(K::Header);
     }
     if (file[kFlagsOffset] != 0) return fail(K::UnsupportedHeader);
-    const std::uint32_t stored_checksum = load_u32(file, file.size() - 8);
-    const std::uint32_t stated_size = load_u32(file, file.size() - 4);
+    const std::uint32_t stored_checksum = kx::base::load_u32le(file.data() + file.size() - 8);
+    const std::uint32_t stated_size = kx::base::load_u32le(file.data() + file.size() - 4);
     if (stated_size > kMissionLevMaxBytes) return fail(K::Size);
 
     MissionLev lev;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "kx/base/bytes.hpp"
 #include "kx/formats/debug_form.hpp"
 
 namespace kx::formats {
@@ -12,12 +13,6 @@ constexpr char kOptionSignature[] = "OPTFILE";
 constexpr std::uint8_t kWeaponSignature[8] = {'W', 'E', 'P', 'F', 'I', 'L', 'E', 0};
 
 std::unexpected<OpaqueSchemeError> fail(OpaqueSchemeError error) { return std::unexpected(std::move(error)); }
-
-std::int32_t load_i32(const std::uint8_t* p) {
-    const std::uint32_t v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-    return static_cast<std::int32_t>(v);
-}
 
 }  // namespace
 
@@ -67,7 +62,7 @@ std::optional<std::int32_t> OptionScheme::raw_word_at(std::size_t index) const {
         return std::nullopt;
     const std::size_t offset = schemes::kOptionSignatureBytes + 4 * index;
     if (offset + 4 > bytes_.size()) return std::nullopt;
-    return load_i32(bytes_.data() + offset);
+    return static_cast<std::int32_t>(base::load_u32le(bytes_.data() + offset));
 }
 
 std::expected<WeaponScheme, OpaqueSchemeError> WeaponScheme::parse(Bytes bytes) {

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/bytes.hpp"
 #include "kx/formats/debug_form.hpp"
 
 namespace kx::formats {
@@ -113,9 +114,7 @@ std::expected<Bytes, TeamError> TeamRecord::kelbo_name(std::size_t k) const {
 }
 
 std::uint32_t TeamRecord::cpu_word() const {
-    const std::uint8_t* p = bytes_.data() + kCpuWordOffset;
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return base::load_u32le(bytes_.data() + kCpuWordOffset);
 }
 
 std::int32_t TeamRecord::negated_cpu_low_byte() const {

@@ -16,6 +16,8 @@
 #include <span>
 #include <string>
 
+#include "kx/base/bytes.hpp"
+
 namespace kx::formats {
 
 using Bytes = std::span<const std::uint8_t>;
@@ -76,14 +78,13 @@ public:
         if (remaining() < 2) return std::unexpected(short_read(2));
         const std::uint8_t* p = bytes_.data() + position_;
         position_ += 2;
-        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+        return base::load_u16le(p);
     }
     std::expected<std::uint32_t, Truncated> u32_le() {
         if (remaining() < 4) return std::unexpected(short_read(4));
         const std::uint8_t* p = bytes_.data() + position_;
         position_ += 4;
-        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        return base::load_u32le(p);
     }
 
 private:
