@@ -2,8 +2,6 @@
 // the rest of each record is kept as stored.
 #include "kx/formats/internet_directory.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
 #include "kx/base/debug_text.hpp"
@@ -24,15 +22,11 @@ constexpr std::size_t kHostSize = 49;
 
 std::expected<Bytes, InternetDirectoryError> bounded_name(Bytes record, std::size_t offset, std::size_t size,
                                                           InternetField field) {
-    const Bytes window = record.subspan(offset, size);
-    const auto zero = std::find(window.begin(), window.end(), std::uint8_t{0});
-    if (zero == window.end()) {
-        InternetDirectoryError e;
-        e.kind = K::Unterminated;
-        e.field = field;
-        return std::unexpected(e);
-    }
-    return window.first(static_cast<std::size_t>(zero - window.begin()));
+    if (auto name = before_first_zero(record.subspan(offset, size))) return *name;
+    InternetDirectoryError e;
+    e.kind = K::Unterminated;
+    e.field = field;
+    return std::unexpected(e);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Structural forms of the shared error payloads and the name-terminator search.
+// Structural forms of the shared error payloads and the searches for the zero
+// byte that ends a stored name.
 #include "kx/formats/reader.hpp"
 
 #include <algorithm>
@@ -21,6 +22,12 @@ std::string debug_form(const UnsupportedLength& v) {
 
 std::string debug_form(const LengthMismatch& v) {
     return DebugStruct("LengthMismatch").field("declared", v.declared).field("expected", v.expected).finish();
+}
+
+std::optional<Bytes> before_first_zero(Bytes field) {
+    const auto zero = std::find(field.begin(), field.end(), std::uint8_t{0});
+    if (zero == field.end()) return std::nullopt;
+    return field.first(static_cast<std::size_t>(zero - field.begin()));
 }
 
 std::optional<std::size_t> name_terminator(Bytes record, std::size_t maximum) {

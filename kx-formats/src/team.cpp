@@ -2,8 +2,6 @@
 // field; the bytes around them are kept as stored and not interpreted here.
 #include "kx/formats/team.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
 #include "kx/base/bytes.hpp"
@@ -20,14 +18,6 @@ constexpr std::size_t kSpeechBankSize = 36;
 constexpr std::size_t kKelboNameOffset = 104;
 constexpr std::size_t kKelboNameSize = 20;
 constexpr std::size_t kCpuWordOffset = 384;
-
-// The bytes of `field` up to its first zero, or none when the field has none.
-std::optional<Bytes> bounded_name(Bytes record, std::size_t offset, std::size_t size) {
-    const Bytes field = record.subspan(offset, size);
-    const auto zero = std::find(field.begin(), field.end(), std::uint8_t{0});
-    if (zero == field.end()) return std::nullopt;
-    return field.first(static_cast<std::size_t>(zero - field.begin()));
-}
 
 }  // namespace
 
@@ -98,18 +88,19 @@ std::expected<TeamRecord, TeamError> TeamRecord::parse(Bytes bytes) {
 }
 
 std::expected<Bytes, TeamError> TeamRecord::team_name() const {
-    if (auto name = bounded_name(bytes_, kTeamNameOffset, kTeamNameSize)) return *name;
+    if (auto name = before_first_zero(bytes_.subspan(kTeamNameOffset, kTeamNameSize))) return *name;
     return std::unexpected(TeamError::unterminated(TeamField::team_name()));
 }
 
 std::expected<Bytes, TeamError> TeamRecord::speech_bank() const {
-    if (auto name = bounded_name(bytes_, kSpeechBankOffset, kSpeechBankSize)) return *name;
+    if (auto name = before_first_zero(bytes_.subspan(kSpeechBankOffset, kSpeechBankSize))) return *name;
     return std::unexpected(TeamError::unterminated(TeamField::speech_bank()));
 }
 
 std::expected<Bytes, TeamError> TeamRecord::kelbo_name(std::size_t k) const {
     if (k >= kTeamKelboCount) return std::unexpected(TeamError::kelbo_name_index(k));
-    if (auto name = bounded_name(bytes_, kKelboNameOffset + kKelboNameSize * k, kKelboNameSize)) return *name;
+    const Bytes field = bytes_.subspan(kKelboNameOffset + kKelboNameSize * k, kKelboNameSize);
+    if (auto name = before_first_zero(field)) return *name;
     return std::unexpected(TeamError::unterminated(TeamField::kelbo_name(k)));
 }
 

@@ -94,6 +94,10 @@ private:
     std::size_t position_ = 0;
 };
 
+// The bytes of a fixed-size name field before its first zero byte; none when
+// the field holds no zero.
+std::optional<Bytes> before_first_zero(Bytes field);
+
 // Index, relative to offset 8, of the first zero byte in the window
 // [8, min(maximum + 9, record size)) of a record whose 8-byte header the
 // caller has already read; none when the window holds no zero. A name of
