@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "kx/base/utf8.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "utf8.hpp"
 
@@ -80,7 +81,7 @@ TEST_F(CrashReport, LongMessagesAreCutOnCharacterBoundaries) {
     std::string logged = slurp(log);
     EXPECT_LE(logged.size(), kCrashLogLimit);
     EXPECT_GT(logged.size(), kCrashLogLimit - 3);
-    EXPECT_TRUE(kx::client::detail::is_utf8(logged));
+    EXPECT_TRUE(kx::base::utf8_valid(logged));
 
     ASSERT_EQ(c.dialogs.size(), 1u);
     const std::string& text = c.dialogs[0].second;
@@ -91,7 +92,7 @@ TEST_F(CrashReport, LongMessagesAreCutOnCharacterBoundaries) {
     EXPECT_LE(shown.size(), kDialogMessageLimit);
     EXPECT_GT(shown.size(), kDialogMessageLimit - 3);
     EXPECT_TRUE(message.starts_with(shown));
-    EXPECT_TRUE(kx::client::detail::is_utf8(shown));
+    EXPECT_TRUE(kx::base::utf8_valid(shown));
 }
 
 TEST_F(CrashReport, StartupFailure) {

@@ -1,5 +1,6 @@
 #include "kx/client/desktop/data_folder_record.hpp"
 
+#include "kx/base/utf8.hpp"
 #include "record_text.hpp"
 
 namespace kx::client::desktop {
@@ -11,9 +12,10 @@ constexpr std::string_view kPrefix = "tarvold-data-folder\nversion=1\npath=";
 }
 
 PreferenceResult<std::string> encode_data_folder_record(std::string_view path) {
-    auto length = kx::client::detail::utf8_length(path);
-    if (!length) return std::unexpected(detail::fault(Kind::Refused, "The game-data folder's path is not Unicode."));
-    if (path.empty() || path.front() != '/' || *length > kDataFolderPathLimit ||
+    if (!base::utf8_valid(path)) {
+        return std::unexpected(detail::fault(Kind::Refused, "The game-data folder's path is not Unicode."));
+    }
+    if (path.empty() || path.front() != '/' || base::utf8_length(path) > kDataFolderPathLimit ||
         path.find_first_of(std::string_view("\0\n\r", 3)) != std::string_view::npos) {
         return std::unexpected(detail::fault(Kind::Refused, "The game-data folder's path cannot be remembered."));
     }
@@ -25,7 +27,7 @@ PreferenceResult<std::string> encode_data_folder_record(std::string_view path) {
 
 PreferenceResult<std::string> decode_data_folder_record(std::span<const std::uint8_t> bytes) {
     std::string_view text = detail::as_text(bytes);
-    if (!kx::client::detail::is_utf8(text)) {
+    if (!base::utf8_valid(text)) {
         return std::unexpected(detail::fault(Kind::NotUtf8, "The saved game-data folder is not UTF-8."));
     }
     if (text.size() < kPrefix.size() + 1 || !text.starts_with(kPrefix)) {

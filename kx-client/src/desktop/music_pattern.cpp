@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "utf8.hpp"
+#include "kx/base/utf8.hpp"
 
 namespace kx::client::desktop {
 
@@ -51,7 +51,7 @@ std::expected<void, std::string> check_music_pattern(std::string_view pattern) {
 
 std::expected<std::string, std::string> load_music_pattern(std::span<const std::uint8_t> bytes) {
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!kx::client::detail::is_utf8(text)) {
+    if (!kx::base::utf8_valid(text)) {
         return std::unexpected("Saved music file pattern is not UTF-8. The default music files are used.");
     }
     if (auto ok = check_music_pattern(text); !ok) {

@@ -14,8 +14,8 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/utf8.hpp"
 #include "kx/client/desktop/preferences.hpp"
-#include "utf8.hpp"
 
 namespace kx::client::desktop::detail {
 
@@ -61,7 +61,7 @@ private:
 // Steps 1 to 4 of reading: bound, UTF-8, signature and version lines.
 inline std::optional<PreferenceError> check_head(std::string_view text, const RecordTexts& t, LineReader& lines) {
     if (text.size() > t.bound) return fault(PreferenceError::Kind::TooLarge, std::string(t.too_large));
-    if (!kx::client::detail::is_utf8(text)) return fault(PreferenceError::Kind::NotUtf8, std::string(t.not_utf8));
+    if (!kx::base::utf8_valid(text)) return fault(PreferenceError::Kind::NotUtf8, std::string(t.not_utf8));
     auto signature = lines.next();
     auto version = lines.next();
     if (!signature || *signature != t.signature || !version || *version != "version=1") {

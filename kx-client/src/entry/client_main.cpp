@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "kx/base/utf8.hpp"
 #include "kx/client/crash/report.hpp"
 #include "kx/client/desktop/run.hpp"
-#include "utf8.hpp"
 
 namespace kx::client::entry {
 
@@ -45,9 +45,9 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
             // The next argument is the folder, whatever it looks like.
             if (i + 1 >= args.size()) return refused("--asset-root requires a Unicode folder path.");
             std::string_view value = args[++i];
-            auto length = kx::client::detail::utf8_length(value);
-            if (!length) return refused("--asset-root requires a Unicode folder path.");
-            if (*length == 0 || *length > kAssetRootLimit) {
+            if (!base::utf8_valid(value)) return refused("--asset-root requires a Unicode folder path.");
+            const std::size_t length = base::utf8_length(value);
+            if (length == 0 || length > kAssetRootLimit) {
                 return refused("The folder path must contain 1 through 4096 characters.");
             }
             root = value;
