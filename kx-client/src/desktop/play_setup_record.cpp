@@ -1,6 +1,7 @@
 #include "kx/client/desktop/play_setup_record.hpp"
 
 #include "kx/assets/path.hpp"
+#include "kx/base/sha256.hpp"
 #include "record_text.hpp"
 
 namespace kx::client::desktop {
@@ -19,10 +20,6 @@ constexpr RecordTexts kSetupTexts{
     "Battle setup lacks {}.",
     "Battle setup has a noncanonical record layout.",
 };
-
-std::unexpected<PreferenceError> refuse(Kind kind, std::string_view text) {
-    return std::unexpected(fault(kind, std::string(text)));
-}
 
 std::unexpected<PreferenceError> invalid(std::string_view what) {
     return std::unexpected(fault(Kind::InvalidValue, fmt::format("Battle setup holds an invalid {}.", what)));
@@ -47,17 +44,6 @@ std::string join(const T& values) {
     for (auto v : values) {
         if (!out.empty()) out += ',';
         out += std::to_string(v);
-    }
-    return out;
-}
-
-std::string to_hex(std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (std::uint8_t b : bytes) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
     }
     return out;
 }
@@ -89,7 +75,7 @@ PreferenceResult<void> check_scheme(const std::optional<SavedScheme>& scheme) {
 
 void write_scheme(std::string& out, std::string_view name, const std::optional<SavedScheme>& scheme) {
     out += fmt::format("{}-file={}\n", name, scheme && scheme->file ? *scheme->file : std::string());
-    out += fmt::format("{}={}\n", name, scheme ? to_hex(scheme->bytes) : std::string());
+    out += fmt::format("{}={}\n", name, scheme ? base::to_hex(scheme->bytes) : std::string());
 }
 
 PreferenceResult<std::optional<SavedScheme>> read_scheme(LineReader& lines, std::string_view name) {

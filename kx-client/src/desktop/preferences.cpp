@@ -70,10 +70,6 @@ std::string_view world_word(WorldZoom w) {
     return "original";
 }
 
-std::unexpected<PreferenceError> refuse(Kind kind, std::string_view text) {
-    return std::unexpected(fault(kind, std::string(text)));
-}
-
 }  // namespace
 
 PreferenceResult<std::string> check_window_size(const WindowPreferences& v) {

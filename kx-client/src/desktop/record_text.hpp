@@ -27,6 +27,10 @@ inline PreferenceError fault(PreferenceError::Kind kind, std::string text) {
     return PreferenceError{kind, std::move(text)};
 }
 
+inline std::unexpected<PreferenceError> refuse(PreferenceError::Kind kind, std::string_view text) {
+    return std::unexpected(fault(kind, std::string(text)));
+}
+
 // The rejection sentences of one record.
 struct RecordTexts {
     std::string_view signature;
