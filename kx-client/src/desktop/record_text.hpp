@@ -62,7 +62,8 @@ private:
     std::string_view rest_;
 };
 
-// Steps 1 to 4 of reading: bound, UTF-8, signature and version lines.
+// The head every record starts with: the size bound, UTF-8, then the signature
+// and version lines.
 inline std::optional<PreferenceError> check_head(std::string_view text, const RecordTexts& t, LineReader& lines) {
     if (text.size() > t.bound) return fault(PreferenceError::Kind::TooLarge, std::string(t.too_large));
     if (!kx::base::utf8_valid(text)) return fault(PreferenceError::Kind::NotUtf8, std::string(t.not_utf8));
@@ -102,7 +103,8 @@ inline std::optional<bool> parse_flag(std::string_view s) {
 
 inline char flag(bool b) { return b ? '1' : '0'; }
 
-// Step 8: the writer's refusal, or the byte comparison.
+// The last check of every reader: the value read must be one the writer accepts,
+// and writing it again must give back exactly the stored bytes.
 inline std::optional<PreferenceError> check_canonical(const PreferenceResult<std::string>& written,
                                                       std::string_view stored, const RecordTexts& t) {
     if (!written) return fault(PreferenceError::Kind::Refused, written.error().text);
