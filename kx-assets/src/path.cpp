@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "kx/base/ascii.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/formats/legacy_text.hpp"
 
@@ -18,11 +19,7 @@ namespace kx::assets {
 std::string unicode_lower(std::string_view utf8) {
     // Pure ASCII needs no Unicode tables; most paths are ASCII.
     if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        std::string out(utf8);
-        for (char& c : out) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        }
-        return out;
+        return base::ascii_lower(utf8);
     }
     icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
     s.toLower(icu::Locale::getRoot());
@@ -41,19 +38,12 @@ bool is_invalid_windows_character(char32_t c) {
     }
 }
 
-bool equals_ascii_ci(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-               return lower(x) == lower(y);
-           });
-}
-
 bool is_reserved_device_name(std::string_view component) {
     std::string_view stem = component.substr(0, component.find('.'));
     while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
     if (stem.size() == 3) {
         for (std::string_view name : {"aux", "con", "nul", "prn"}) {
-            if (equals_ascii_ci(stem, name)) return true;
+            if (base::equal_ignoring_ascii_case(stem, name)) return true;
         }
     }
     const std::string lower = unicode_lower(stem);

@@ -6,6 +6,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/assets/path.hpp"
+#include "kx/base/ascii.hpp"
 #include "kx/base/debug_text.hpp"
 
 namespace kx::assets {
@@ -36,13 +37,6 @@ std::vector<ThemeVariant> expected_variants() {
     for (std::string_view name : kLevelNames) add(ThemeKind::Level, "LEVEL", name, "LEVEL.DIR", "FRICTION.TXT");
     for (std::string_view name : kWaterNames) add(ThemeKind::Water, "Water", name, "Water.dir", "colour.txt");
     return variants;
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
 bool under_theme_folders(std::string_view key) {
@@ -102,7 +96,7 @@ std::expected<ThemeCatalog, ThemeCatalogError> ThemeCatalog::from_entries(std::s
         ThemeFile* match = nullptr;
         for (auto& variant : catalog.variants_) {
             for (ThemeFile* file : {&variant.archive, &variant.sidecar}) {
-                if (equal_ignoring_ascii_case(entry.text, file->expected_path)) {
+                if (base::equal_ignoring_ascii_case(entry.text, file->expected_path)) {
                     match = file;
                     break;
                 }

@@ -9,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "kx/base/ascii.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/base/debug_text.hpp"
 #include "kx/base/utf8.hpp"
@@ -39,14 +40,6 @@ constexpr std::string_view kKindNames[] = {
     "ArithmeticOverflow",
     "AllocationFailed",
 };
-
-constexpr std::uint8_t fold_ascii(std::uint8_t b) { return (b >= 'A' && b <= 'Z') ? static_cast<std::uint8_t>(b + 32) : b; }
-
-bool equal_ascii_folded(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return fold_ascii(static_cast<std::uint8_t>(x)) == fold_ascii(static_cast<std::uint8_t>(y));
-           });
-}
 
 bool has_nested_length(FileKind kind) {
     return kind == FileKind::Dir || kind == FileKind::Sprite || kind == FileKind::Image || kind == FileKind::Landscape;
@@ -97,7 +90,7 @@ std::string to_string(const ArchiveError& e) { return "invalid or unsupported DI
 std::uint32_t archive_name_hash(std::string_view name) {
     std::uint32_t h = 0;
     for (char c : name) {
-        const std::uint8_t b = fold_ascii(static_cast<std::uint8_t>(c));
+        const auto b = static_cast<std::uint8_t>(base::ascii_lower(c));
         h = ((h << 1) | (h >> 9)) & 0x3FF;
         h = (h + b) & 0x3FF;
     }
@@ -268,7 +261,7 @@ std::expected<Directory, ArchiveError> Directory::parse(Bytes archive) try {
 std::optional<ArchiveEntry> Directory::get(std::string_view name) const {
     const std::uint32_t hash = archive_name_hash(name);
     for (const ArchiveEntry& e : entries_) {
-        if (e.bucket == hash && equal_ascii_folded(e.name, name)) return e;
+        if (e.bucket == hash && base::equal_ignoring_ascii_case(e.name, name)) return e;
     }
     return std::nullopt;
 }
@@ -345,7 +338,7 @@ std::optional<ArchiveEntry> OwnedDirectory::get(std::string_view name) const {
     for (const owned::Entry& e : entries_) {
         if (e.bucket != hash || e.name_length != name.size()) continue;
         const std::string_view stored(reinterpret_cast<const char*>(bytes_->data() + e.name_offset), e.name_length);
-        if (equal_ascii_folded(stored, name)) return entry_view(e);
+        if (base::equal_ignoring_ascii_case(stored, name)) return entry_view(e);
     }
     return std::nullopt;
 }

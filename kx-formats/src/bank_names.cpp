@@ -8,6 +8,7 @@
 #include <array>
 #include <new>
 
+#include "kx/base/ascii.hpp"
 #include "kx/base/debug_text.hpp"
 #include "kx/formats/debug_form.hpp"
 
@@ -48,22 +49,14 @@ BankNamesError with_value(K kind, std::uint16_t value) {
     return e;
 }
 
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return ascii_upper(x) == ascii_upper(y);
-           });
-}
-
 bool is_reserved_device_name(std::string_view stem) {
     static constexpr std::array<std::string_view, 4> kThreeLetter = {"AUX", "CON", "NUL", "PRN"};
     for (std::string_view name : kThreeLetter) {
-        if (equals_ignoring_case(stem, name)) return true;
+        if (base::equal_ignoring_ascii_case(stem, name)) return true;
     }
     if (stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9') {
         const std::string_view prefix = stem.substr(0, 3);
-        return equals_ignoring_case(prefix, "COM") || equals_ignoring_case(prefix, "LPT");
+        return base::equal_ignoring_ascii_case(prefix, "COM") || base::equal_ignoring_ascii_case(prefix, "LPT");
     }
     return false;
 }

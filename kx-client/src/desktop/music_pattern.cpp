@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/ascii.hpp"
 #include "kx/base/utf8.hpp"
 
 namespace kx::client::desktop {
@@ -14,17 +15,6 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
     }
 }
 
-bool ends_with_ascii_lower(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size()) return false;
-    std::string_view tail = text.substr(text.size() - suffix.size());
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        char c = tail[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != suffix[i]) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::expected<assets::AssetPath, std::string> resolve_music_pattern(std::string_view pattern, std::uint8_t track) {
@@ -34,8 +24,8 @@ std::expected<assets::AssetPath, std::string> resolve_music_pattern(std::string_
     std::string name(pattern);
     replace_all(name, "{NN}", fmt::format("{:02}", track));
     replace_all(name, "{N}", fmt::format("{}", track));
-    if (!ends_with_ascii_lower(name, ".flac") && !ends_with_ascii_lower(name, ".ogg") &&
-        !ends_with_ascii_lower(name, ".wav")) {
+    if (!base::ends_with_ignoring_ascii_case(name, ".flac") && !base::ends_with_ignoring_ascii_case(name, ".ogg") &&
+        !base::ends_with_ignoring_ascii_case(name, ".wav")) {
         return std::unexpected("Music files must be .flac, .ogg or .wav.");
     }
     auto path = assets::AssetPath::parse(name);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "kx/base/ascii.hpp"
 #include "kx/client/desktop/atomic_file.hpp"
 
 namespace kx::client::desktop {
@@ -22,16 +23,8 @@ constexpr std::size_t kFolderPathLimit = 4096;
 
 StorageError make(StorageError::Kind kind, std::string text) { return StorageError{kind, std::move(text)}; }
 
-std::string lower_ascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 StorageError system_error(std::string_view verb, const UserFileSpec& spec, int error) {
-    return make(StorageError::Kind::System, fmt::format("Could not {} {} {}: {}", verb, lower_ascii(spec.label),
+    return make(StorageError::Kind::System, fmt::format("Could not {} {} {}: {}", verb, base::ascii_lower(spec.label),
                                                         spec.noun, system_error_text(error)));
 }
 
