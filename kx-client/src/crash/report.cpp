@@ -201,8 +201,11 @@ bool copy_path(char* dst, const fs::path& p) {
 struct Buffer {
     char data[kPathBuffer + 256];
     std::size_t size = 0;
-    void add(const char* s) {
-        while (*s != '\0' && size < sizeof data) data[size++] = *s++;
+    void add(std::string_view s) {
+        for (char c : s) {
+            if (size == sizeof data) return;
+            data[size++] = c;
+        }
     }
 };
 
@@ -233,7 +236,9 @@ void on_fatal_signal(int sig) {
                        : sig == SIGILL ? "SIGILL (illegal instruction)"
                                        : "unknown";
     Buffer text;
-    text.add("Tarvold 0.2.3 panic\nLocation: unknown\nMessage: fatal signal ");
+    text.add("Tarvold ");
+    text.add(kVersion);
+    text.add(" panic\nLocation: unknown\nMessage: fatal signal ");
     text.add(name);
     text.add("\n");
     bool logged = write_signal_log(text);
