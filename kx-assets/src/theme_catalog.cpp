@@ -1,3 +1,5 @@
+// Matching the folder index against the fixed list of theme variants; an
+// indexed file matches an expected path ignoring ASCII case only.
 #include "kx/assets/theme_catalog.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The GAME record header checks and the split from the bytes that follow.
 #include "kx/formats/game_config.hpp"
 
 #include <cstring>

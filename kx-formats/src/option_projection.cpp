@@ -1,3 +1,4 @@
+// Packing the rule words into the 35-byte option block, byte by byte.
 #include "kx/formats/option_projection.hpp"
 
 #include "kx/base/bytes.hpp"

@@ -1,3 +1,5 @@
+// Option scheme import and the word-range check. Container faults keep the
+// opaque scheme texts, so both readers report a broken file alike.
 #include "kx/formats/option_rules.hpp"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Container checks and word access of the two opaque scheme files.
 #include "kx/formats/schemes.hpp"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Starting health and weapon stock from the rules, with stockpiled stock.
 #include "kx/formats/setup_rule_effects.hpp"
 
 #include "kx/formats/option_rules.hpp"

@@ -1,3 +1,4 @@
+// Weapon scheme words and the weapon editor's control table.
 #include "kx/formats/weapon_scheme.hpp"
 
 #include <algorithm>

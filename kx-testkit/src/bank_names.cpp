@@ -1,3 +1,4 @@
+// Writer of speech-bank cue files: the class header on the first cue only.
 #include "kx/testkit/bank_names.hpp"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// Writer of DIR archives, hashing names the way the reader checks them.
 #include "kx/testkit/dir_archive.hpp"
 
 #include <map>

@@ -1,3 +1,4 @@
+// Writer of GAME records for the configuration tests.
 #include "kx/testkit/game.hpp"
 
 #include "kx/base/bytes.hpp"

@@ -1,3 +1,4 @@
+// Writer of internet directory records.
 #include "kx/testkit/internet_directory.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Writers of legacy terrain records and start terrain libraries.
 #include "kx/testkit/legacy_terrain.hpp"
 
 #include <stdexcept>

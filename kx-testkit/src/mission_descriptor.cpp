@@ -1,3 +1,4 @@
+// Writer of mission descriptor texts.
 #include "kx/testkit/mission_descriptor.hpp"
 
 #include <fmt/format.h>

@@ -1,3 +1,5 @@
+// Writer of mission terrain files: a raw deflate stream in a gzip frame whose
+// trailer fields a test can set to wrong values.
 #include "kx/testkit/mission_lev.hpp"
 
 #include <stdexcept>

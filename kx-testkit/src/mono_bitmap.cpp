@@ -1,3 +1,4 @@
+// Writer of one-bit BMP files.
 #include "kx/testkit/mono_bitmap.hpp"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Writer of option scheme files.
 #include "kx/testkit/optfile.hpp"
 
 #include "kx/base/bytes.hpp"

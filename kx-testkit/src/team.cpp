@@ -1,3 +1,4 @@
+// Writer of team records and team pools.
 #include "kx/testkit/team.hpp"
 
 #include <algorithm>

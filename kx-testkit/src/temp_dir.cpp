@@ -1,3 +1,5 @@
+// Temporary folder trees for tests, removed with everything in them, even
+// folders a test made unreadable.
 #include "kx/testkit/temp_dir.hpp"
 
 #include <fcntl.h>

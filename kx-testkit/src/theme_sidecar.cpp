@@ -1,3 +1,4 @@
+// Writers of theme sidecar texts.
 #include "kx/testkit/theme_sidecar.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Writer of weapon scheme files.
 #include "kx/testkit/wepfile.hpp"
 
 #include "kx/base/bytes.hpp"

@@ -1,3 +1,5 @@
+// Panic, startup and fatal-signal reports. The signal path writes only into
+// buffers prepared at start-up, because nothing else is safe inside a handler.
 #include "kx/client/crash/report.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Atomic replacement of one file through numbered, locked temporary slots.
 #include "kx/client/desktop/atomic_file.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The game-data folder record: one fixed prefix and the path, so the writer's
+// own output is the only layout the reader accepts.
 #include "kx/client/desktop/data_folder_record.hpp"
 
 #include "kx/base/utf8.hpp"

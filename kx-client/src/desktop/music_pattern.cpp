@@ -1,3 +1,4 @@
+// Resolving and checking the music file pattern against the asset path rules.
 #include "kx/client/desktop/music_pattern.hpp"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Writing and reading the battle setup record; schemes travel as lower-case hex.
 #include "kx/client/desktop/play_setup_record.hpp"
 
 #include "kx/assets/path.hpp"

@@ -1,3 +1,5 @@
+// The writers and strict readers of the window, menu, comfort and display
+// records, and the save of the window size.
 #include "kx/client/desktop/preferences.hpp"
 
 #include <array>

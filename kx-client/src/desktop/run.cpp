@@ -1,3 +1,4 @@
+// The start of a desktop run: saved window options and the crash log location.
 #include "kx/client/desktop/run.hpp"
 
 #include "kx/client/desktop/preferences.hpp"

@@ -1,3 +1,4 @@
+// The command line and the guarded desktop run behind main().
 #include "kx/client/entry/client_main.hpp"
 
 #include <cstdio>

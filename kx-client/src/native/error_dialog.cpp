@@ -1,3 +1,4 @@
+// The error dialog over SDL's message box, which needs no initialised video.
 #include "kx/client/native/error_dialog.hpp"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// The bounds a terrain's generation controls and folder names must keep.
 #include "kx/client/terrain_editor/terrain_settings.hpp"
 
 #include "kx/assets/path.hpp"
