@@ -75,20 +75,28 @@ std::optional<std::uint32_t> parse_u32(std::string_view s) {
     return static_cast<std::uint32_t>(v);
 }
 
+// Reads until `size` bytes have arrived or the file ends; the errno of a failed read.
+std::expected<std::size_t, int> read_up_to(int fd, void* buffer, std::size_t size) {
+    auto* out = static_cast<char*>(buffer);
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::read(fd, out + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::unexpected(errno);
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
 // A file counts as newer only when it plainly says so; anything unreadable does not.
 bool is_newer_record(const fs::path& target, const UserFileLocation& at) {
     Fd f{::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
     if (f.fd < 0) return false;
     char buf[256];
-    std::size_t got = 0;
-    while (got < sizeof buf) {
-        ssize_t n = ::read(f.fd, buf + got, sizeof buf - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    std::string_view text(buf, got);
+    auto got = read_up_to(f.fd, buf, sizeof buf);
+    if (!got) return false;
+    std::string_view text(buf, *got);
     std::size_t first = text.find('\n');
     if (first == std::string_view::npos || text.substr(0, first) != at.spec().signature) return false;
     std::string_view rest = text.substr(first + 1);
@@ -189,15 +197,9 @@ std::expected<std::optional<std::vector<std::uint8_t>>, StorageError> read_user_
                                     fmt::format("{} {} exceed {} bytes.", spec.label, spec.noun, spec.bound)));
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(spec.bound + 1));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = ::read(f.fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::unexpected(system_error("read", spec, errno));
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
+    auto got = read_up_to(f.fd, bytes.data(), bytes.size());
+    if (!got) return std::unexpected(system_error("read", spec, got.error()));
+    bytes.resize(*got);
     return bytes;
 }
 
