@@ -162,12 +162,8 @@ PreferenceResult<MenuPreferences> decode_menu_preferences(std::span<const std::u
         {"live", &v.live}, {"fullscreen", &v.fullscreen}, {"censor", &v.censor},
         {"rumble", &v.rumble}, {"classic", &v.classic},
     };
-    for (auto [key, target] : flags) {
-        auto value = key_line(lines, key, kMenuTexts);
-        if (!value) return std::unexpected(value.error());
-        auto f = parse_flag(*value);
-        if (!f) return refuse(Kind::InvalidValue, "Menu preferences hold an invalid choice.");
-        *target = *f;
+    if (auto bad = read_flags(lines, flags, kMenuTexts, "Menu preferences hold an invalid choice.")) {
+        return std::unexpected(*bad);
     }
     // The optional lines, each at most once and in this order.
     int stage = 0;
@@ -205,12 +201,8 @@ PreferenceResult<ComfortPreferences> decode_comfort_preferences(std::span<const 
         {"motion", &v.motion}, {"flashing", &v.flashing}, {"captions", &v.captions},
         {"smooth", &v.smooth}, {"follow", &v.follow},     {"contrast", &v.contrast},
     };
-    for (auto [key, target] : flags) {
-        auto value = key_line(lines, key, kComfortTexts);
-        if (!value) return std::unexpected(value.error());
-        auto f = parse_flag(*value);
-        if (!f) return refuse(Kind::InvalidValue, "Comfort preferences hold an invalid choice.");
-        *target = *f;
+    if (auto bad = read_flags(lines, flags, kComfortTexts, "Comfort preferences hold an invalid choice.")) {
+        return std::unexpected(*bad);
     }
     auto size = key_line(lines, "text", kComfortTexts);
     if (!size) return std::unexpected(size.error());

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -102,6 +103,21 @@ inline std::optional<bool> parse_flag(std::string_view s) {
 }
 
 inline char flag(bool b) { return b ? '1' : '0'; }
+
+// One "key=0" or "key=1" line for each flag, in the order given; `invalid` is
+// the record's sentence for a value that is neither.
+inline std::optional<PreferenceError> read_flags(LineReader& lines,
+                                                 std::span<const std::pair<std::string_view, bool*>> flags,
+                                                 const RecordTexts& t, std::string_view invalid) {
+    for (auto [key, target] : flags) {
+        auto value = key_line(lines, key, t);
+        if (!value) return value.error();
+        auto f = parse_flag(*value);
+        if (!f) return fault(PreferenceError::Kind::InvalidValue, std::string(invalid));
+        *target = *f;
+    }
+    return std::nullopt;
+}
 
 // The last check of every reader: the value read must be one the writer accepts,
 // and writing it again must give back exactly the stored bytes.
