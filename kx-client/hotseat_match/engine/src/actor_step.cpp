@@ -3,8 +3,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <variant>
 
 #include "kx/sim/movement_step.hpp"
+#include "kx/sim/provider_phase.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
@@ -22,21 +25,60 @@ MovementSessionError actor_error(std::size_t slot, sim::PreparedControlError err
     return MovementSessionError{MovementSessionError::Actor{slot, std::move(error)}};
 }
 
-// Hands the slot's messages not yet journaled to the journal. A refused
-// append leaves the journal's own fault mark; it does not stop the step.
-void hand_over(RequestJournal& journal, sim::ActorTable& table, std::size_t slot, bool from_start = false) {
-    auto& control = table.slots[slot];
-    if (control.empty()) return;
-    const std::uint64_t count = control.message_count();
-    if (count > control.messages.size()) fault("actor message count beyond its queue");
-    if (from_start) journal.actor_receipts[slot].clear();
-    const std::size_t mark = journal.actor_receipts[slot].size();
-    if (mark >= count) return;
-    take_actor_requests(journal, slot, std::span<const sim::MessageEntry>(control.messages).subspan(mark, count - mark));
+// Hands the slot's messages not yet journaled to the journal and turns the
+// fall-sprite requests among them into sprites. A refused hand-over leaves a
+// fault label in the journal; it does not stop the step.
+struct Handover {
+    TickWork& work;
+    ActorStepHost& host;
+
+    void note_fault(std::string_view label) {
+        if (!work.journal.fault_label) work.journal.fault_label = std::string(label);
+    }
+
+    void slot(sim::ActorTable& table, std::size_t s, bool from_start = false) {
+        auto& control = table.slots[s];
+        if (control.empty()) return;
+        RequestJournal& journal = work.journal;
+        const std::uint64_t count = control.message_count();
+        if (count > control.messages.size()) fault("actor message count beyond its queue");
+        if (from_start) journal.actor_receipts[s].clear();
+        const std::size_t mark = journal.actor_receipts[s].size();
+        if (mark < count) {
+            const bool was_exhausted = journal.exhausted;
+            take_actor_requests(journal, s,
+                                std::span<const sim::MessageEntry>(control.messages).subspan(mark, count - mark));
+            if (journal.exhausted && !was_exhausted) note_fault(kFallSpritePairLabel);
+        }
+        auto sprites = host.journal_fall_sprites(journal, false);
+        if (!sprites) {
+            const auto* bounds = std::get_if<MovementSessionError::Bounds>(&sprites.error().value);
+            note_fault(bounds != nullptr ? bounds->name : kFallSpritePairLabel);
+        }
+    }
+
+    void all(sim::ActorTable& table) {
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s) slot(table, s);
+    }
+
+    static constexpr std::string_view kFallSpritePairLabel = "match fall sprite request pair";
+};
+
+// The solid pixels (any non-zero palette slot) of planes as a packed mask.
+sim::MonoMask planes_mask(const TerrainPlanes& planes, std::vector<std::uint8_t>& bytes) {
+    const auto layout = sim::MaskLayout::packed(planes.width, planes.height);
+    bytes.assign(layout.storage_length, 0);
+    for (std::size_t y = 0; y < planes.height; ++y)
+        for (std::size_t x = 0; x < planes.width; ++x)
+            if (planes.pixels[y * planes.width + x] != 0)
+                bytes[y * layout.stride + x / 8] |= static_cast<std::uint8_t>(1u << (x % 8));
+    return sim::MonoMask{bytes, layout};
 }
 
-void hand_over_all(RequestJournal& journal, sim::ActorTable& table) {
-    for (std::size_t s = 0; s < sim::kActorSlots; ++s) hand_over(journal, table, s);
+// Staged planes replace the match's only with the same layout.
+void check_staged_layout(const TerrainPlanes& staged, const TerrainPlanes& planes) {
+    if (staged.width != planes.width || staged.pixels.size() != planes.pixels.size())
+        fault("private terrain layout and row extent remain valid");
 }
 
 bool at_rest(const sim::PreparedControl& c) {
@@ -52,8 +94,8 @@ struct SlotTerrain {
 };
 
 std::expected<void, MovementSessionError> slot_terrain(sim::ActorTable& table, std::size_t slot,
-                                                       const ActorCollision& collision, ActorStepScratch& scratch,
-                                                       sim::MovementTerrain& view) {
+                                                       const ActorCollision& collision, const sim::MonoMask& landscape,
+                                                       ActorStepScratch& scratch, sim::MovementTerrain& view) {
     auto& control = table.slots[slot];
     const std::uint32_t saved = control.messages[0].present;
     control.messages[0].present = sim::kEmptySlotWord;
@@ -75,7 +117,7 @@ std::expected<void, MovementSessionError> slot_terrain(sim::ActorTable& table, s
         scratch.bodies.push_back(b);
     }
     view = sim::MovementTerrain{};
-    view.terrain = collision.landscape;
+    view.terrain = landscape;
     view.footprint = collision.footprints.for_class(control.movement.words[W::kFootprintClass]);
     view.bodies = scratch.bodies;
     view.class_mask = ~0u;
@@ -84,7 +126,27 @@ std::expected<void, MovementSessionError> slot_terrain(sim::ActorTable& table, s
     return {};
 }
 
+bool in_rope_flight_mode(const sim::PreparedControl& c, const RopeSlot& rope) {
+    return c.movement.words[W::kMode] == 120 && c.movement.words[W::kEntryFlag] != 0 && rope.weapon_record_present;
+}
+
 }  // namespace
+
+RopeSmoothing smooth_rope_control(RopeSmoothing s, std::int32_t control) {
+    auto part = [](std::int32_t v, std::int64_t factor) {
+        return static_cast<std::uint32_t>((static_cast<std::int64_t>(v) * factor) >> 16);
+    };
+    s.value = static_cast<std::int32_t>(part(s.value, 0xCCCC) + part(control, 0x3333));
+    s.weight = static_cast<std::int32_t>(part(s.weight, 0xCCCC) + 0x3333u);
+    return s;
+}
+
+bool counts_for_camera_regions(const sim::PreparedControl& earlier) {
+    const std::uint32_t mode = earlier.movement.words[W::kMode];
+    if ((mode >= 101 && mode <= 113) || mode == 115 || mode == 129 || mode == 130) return false;
+    if ((mode == 120 || mode == 121 || mode == 127 || mode == 128) && at_rest(earlier)) return false;
+    return true;
+}
 
 std::expected<void, MovementSessionError> ActorStepHost::actor_prefix(TickWork&, sim::ActorTable& table,
                                                                       std::size_t slot,
@@ -135,7 +197,7 @@ std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work,
         slot.receipt_a[sim::receipt_word::kTag] = 0;
         slot.receipt_b[sim::receipt_word::kTag] = 0;
     }
-    RequestJournal& journal = work.journal;
+    Handover journal{work, host};
 
     // 3. Dry motion, every kelbo against the others.
     sim::DryMotionContext context;
@@ -161,18 +223,22 @@ std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work,
         table.slots[s] = actor;
         if (!moved) return std::unexpected(actor_error(s, moved.error()));
         table.shared[sw::kMatchRandom] = random;
-        hand_over(journal, table, s);
+        journal.slot(table, s);
         ++result.dry_motion_slots;
     }
-    hand_over_all(journal, table);
+    journal.all(table);
     table.shared[sw::kDryMotionPasses] += 1u;
 
     // 5. World phase on a second copy: terrain edits, physics, commands.
     {
         sim::ActorTable& world = *scratch.world;
         copy_actor_table(table, world);
-        if (auto staged = host.stage_terrain_edits(work); !staged)
-            return std::unexpected(MovementSessionError::bounds("physical current terrain"));
+        const PendingTerrain pending = host.pending_terrain(work);
+        if (pending.stamps || pending.changes) {
+            auto staged = host.stage_terrain_edits(work);
+            if (!staged) return std::unexpected(MovementSessionError::bounds("physical current terrain"));
+            check_staged_layout(*staged, work.core.terrain);
+        }
         if (auto r = host.world_physics(work, world); !r) return std::unexpected(r.error());
         std::array<bool, sim::kActorSlots> restarted{};
         for (const auto& command : merged) {
@@ -181,7 +247,7 @@ std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work,
             if (*dispatched && command.slot < sim::kActorSlots) restarted[command.slot] = true;
         }
         std::swap(scratch.working, scratch.world);
-        for (std::size_t s = 0; s < sim::kActorSlots; ++s) hand_over(journal, *scratch.working, s, restarted[s]);
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s) journal.slot(*scratch.working, s, restarted[s]);
     }
     sim::ActorTable& actors = *scratch.working;
 
@@ -189,24 +255,96 @@ std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work,
     sim::MovementTerrain view;
     for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
         if (actors.slots[s].empty()) continue;
+        std::optional<TerrainPlanes> staged;
         {
             const auto& c = actors.slots[s];
-            if (c.binding_present != 0 && c.binding.health != 0)
-                report.seconds[s] = 0;  // the per-team flag words and clock belong to the player controls
+            if (host.observation_flag(work, s / 8) == 0 && c.binding_present != 0 && c.binding.health != 0)
+                report.seconds[s] = static_cast<std::int32_t>(work.context.milliseconds / 1000);
             report.word_1115[s] = c.aux[3];
         }
-        if (auto t = slot_terrain(actors, s, collision, scratch, view); !t) return std::unexpected(t.error());
+
+        // The terrain of this actor: the match's planes, or staged ones while
+        // changes are pending.
+        sim::MonoMask landscape = collision.landscape;
+        const bool changes_pending = host.pending_terrain(work).changes;
+        if (changes_pending) {
+            auto applied = host.apply_terrain_change(work);
+            if (!applied) return std::unexpected(MovementSessionError::bounds("actor current terrain"));
+            if (applied->height != work.core.terrain.height)
+                return std::unexpected(MovementSessionError::bounds("actor current terrain rows"));
+            check_staged_layout(*applied, work.core.terrain);
+            staged = std::move(*applied);
+            landscape = planes_mask(*staged, scratch.staged_mask);
+        }
+        if (auto t = slot_terrain(actors, s, collision, landscape, scratch, view); !t)
+            return std::unexpected(t.error());
         if (auto r = host.actor_prefix(work, actors, s, view); !r) return std::unexpected(r.error());
-        {
+
+        bool standing_still = false;
+        if (!actors.slots[s].empty()) {
+            if (RopeSmoothing* smoothing = host.rope_smoothing(work, s);
+                smoothing != nullptr && smoothing->enable_a != 0 && smoothing->enable_b != 0)
+                *smoothing = smooth_rope_control(*smoothing, host.control_value(work, s));
             const auto& c = actors.slots[s];
-            if (c.movement.words[W::kContinuationLock] != 0 && c.aux[0] == 0 && c.aux[2] == 0 && at_rest(c))
+            if (c.movement.words[W::kContinuationLock] != 0 && c.aux[0] == 0 && c.aux[2] == 0 && at_rest(c)) {
                 report.idle_ticks[s] += 1;
+                host.count_idle_tick(work, s);
+                standing_still = true;
+            }
+        }
+
+        // Idle weapon pose, aim and rope flight.
+        RopeSlot rope{};
+        bool rope_flight_mode = false;
+        if (!actors.slots[s].empty()) {
+            const std::uint32_t mode = actors.slots[s].movement.words[W::kMode];
+            if (auto record = host.idle_weapon_decision(work, s, mode, standing_still)) {
+                auto drawn = host.weapon_has_rope(work, *record)
+                                 ? host.rope_idle_weapon_draw(work, actors, s, *record)
+                                 : host.controls_idle_weapon_draw(work, actors, s, *record);
+                if (!drawn) return std::unexpected(drawn.error());
+            }
+        }
+        if (!actors.slots[s].empty()) {
+            auto& words = actors.slots[s].movement;
+            if (words.words[W::kMode] == 103) {
+                sim::PoseRecord pose = sim::current_pose(words);
+                const auto control = static_cast<std::uint32_t>(host.control_value(work, s));
+                if (pose.rate == 0 && control != pose.phase && host.aim_provider_allowed(work, pose.provider)) {
+                    pose.phase = control;
+                    sim::set_current_pose(words, pose);
+                }
+            }
+        }
+        if (!actors.slots[s].empty()) {
+            const auto& c = actors.slots[s];
+            rope = host.rope_slot(work, s);
+            rope_flight_mode = in_rope_flight_mode(c, rope);
+            if (c.movement.words[W::kEntryTail] != 0 || (rope.flag == 1 && rope_flight_mode)) {
+                auto flown = host.rope_flight(work, actors, s, view);
+                if (!flown) return std::unexpected(flown.error());
+                if (*flown) work.context.landscape_changed = true;
+            }
         }
         if (actors.slots[s].empty()) continue;
         if (auto r = wrap_host<void>(work.context.error_slot, host.automatic_crate_pickup(work, actors, s),
                                      context_label::kAutomaticCratePickup);
             !r)
             return std::unexpected(r.error());
+
+        // After a rope flight the terrain may have moved under the actor.
+        if (rope_flight_mode && host.pending_terrain(work).changes) {
+            auto mask = host.staged_terrain_mask(work);
+            if (!mask) return std::unexpected(MovementSessionError::bounds("rope herd current terrain"));
+            const std::uint16_t rows_in_use = staged ? staged->height : work.core.terrain.height;
+            if (mask->height != rows_in_use)
+                return std::unexpected(MovementSessionError::bounds("post-prefix actor terrain"));
+            check_staged_layout(*mask, work.core.terrain);
+            staged = std::move(*mask);
+            landscape = planes_mask(*staged, scratch.staged_mask);
+            if (auto t = slot_terrain(actors, s, collision, landscape, scratch, view); !t)
+                return std::unexpected(t.error());
+        }
 
         bool finished = false;
         auto drowning = wrap_host<DrowningOutcome>(work.context.error_slot, host.check_actor_drowning(work, actors, s),
@@ -246,14 +384,20 @@ std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work,
             }
         }
         if (!finished && !actors.slots[s].empty()) {
-            if (auto t = slot_terrain(actors, s, collision, scratch, view); !t) return std::unexpected(t.error());
+            if (auto t = slot_terrain(actors, s, collision, landscape, scratch, view); !t)
+                return std::unexpected(t.error());
             std::uint32_t random = actors.shared[sw::kMatchRandom];
             auto stepped = sim::step_inner(actors.slots[s], view, {}, &random, true, true);
             if (!stepped) return std::unexpected(actor_error(s, stepped.error()));
             actors.shared[sw::kMatchRandom] = random;
             ++result.stepped_slots;
         }
-        hand_over(journal, actors, s);
+
+        // The camera regions follow the kelbo from its earlier record.
+        if (auto earlier = host.take_presented_actor(work, s);
+            earlier && !earlier->empty() && !actors.slots[s].empty() && counts_for_camera_regions(*earlier))
+            host.update_camera_regions(work, s, actors.slots[s], *earlier);
+        journal.slot(actors, s);
     }
 
     // 7. Counters and the write-back.

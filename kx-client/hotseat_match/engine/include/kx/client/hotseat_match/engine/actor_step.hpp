@@ -32,21 +32,98 @@ inline constexpr std::uint8_t kMovementInputCommand = 0;
 
 enum class DrowningOutcome : std::uint8_t { Dry, Drowning, BelowWaterline };
 
+// Terrain edits the match holds for the tick: stamps and changes.
+struct PendingTerrain {
+    bool stamps = false;
+    bool changes = false;
+};
+
+// The per-slot control smoothing of the rope host: it runs while both enable
+// words are non-zero.
+struct RopeSmoothing {
+    std::uint32_t enable_a = 0;
+    std::uint32_t enable_b = 0;
+    std::int32_t value = 0;
+    std::int32_t weight = 0;
+};
+
+// What the rope host knows of one slot for its flight step.
+struct RopeSlot {
+    std::uint32_t flag = 0;
+    bool weapon_record_present = false;
+};
+
+// One smoothing tick: value and weight move a fifth of the way towards the
+// control value and towards full weight (products signed 64-bit, arithmetic
+// shifts, sums modulo 2^32).
+RopeSmoothing smooth_rope_control(RopeSmoothing smoothing, std::int32_t control);
+
+// Whether a kelbo's earlier record, taken from the presentation, counts for
+// the camera regions: not in the fixed poses, and in the rope and flight
+// modes only while it moves.
+bool counts_for_camera_regions(const sim::PreparedControl& earlier);
+
 // What the actor step needs of the other parts of the engine (world physics,
-// command dispatch, tools, crates, drowning and death). The defaults are
-// those of a match in which none of them act.
+// command dispatch, tools, crates, drowning and death, the rope, the player
+// controls and the presentation). The defaults are those of a match in which
+// none of them act.
 class ActorStepHost {
 public:
     virtual ~ActorStepHost() = default;
-    virtual std::expected<void, std::string> stage_terrain_edits(TickWork&) { return {}; }
+    virtual PendingTerrain pending_terrain(TickWork&) { return {}; }
+    // The planes with the pending stamps and changes applied.
+    virtual std::expected<TerrainPlanes, std::string> stage_terrain_edits(TickWork& work) { return work.core.terrain; }
+    // The planes with the pending changes applied, for one actor.
+    virtual std::expected<TerrainPlanes, std::string> apply_terrain_change(TickWork& work) {
+        return work.core.terrain;
+    }
+    // The staged terrain after a rope flight changed it.
+    virtual std::expected<TerrainPlanes, std::string> staged_terrain_mask(TickWork& work) { return work.core.terrain; }
     virtual std::expected<void, sim::MovementSessionError> world_physics(TickWork&, sim::ActorTable&) { return {}; }
     // Returns whether the command restarted its slot's messages. The default
     // applies movement inputs (kind 0) to their kelbo and ignores the rest.
     virtual std::expected<bool, sim::MovementSessionError> dispatch_command(TickWork&, sim::ActorTable& table,
                                                                             const MatchCommand& command);
+    // Turns the journalled fall-sprite requests into sprite records.
+    virtual std::expected<std::size_t, sim::MovementSessionError> journal_fall_sprites(RequestJournal&, bool /*final*/) {
+        return 0;
+    }
+    // The observation flag word of a team (0..5); observations are taken
+    // while it is 0.
+    virtual std::uint32_t observation_flag(TickWork&, std::size_t /*team*/) { return 0; }
     virtual std::expected<void, sim::MovementSessionError> actor_prefix(TickWork&, sim::ActorTable& table,
                                                                         std::size_t slot,
                                                                         const sim::MovementTerrain& terrain);
+    // None while the rope host keeps no smoothing for the slot.
+    virtual RopeSmoothing* rope_smoothing(TickWork&, std::size_t /*slot*/) { return nullptr; }
+    // The slot's control value of the player controls.
+    virtual std::int32_t control_value(TickWork&, std::size_t /*slot*/) { return 0; }
+    virtual void count_idle_tick(TickWork&, std::size_t /*slot*/) {}
+    // The weapon record whose pose an idle kelbo shows, if any.
+    virtual std::optional<std::size_t> idle_weapon_decision(TickWork&, std::size_t /*slot*/, std::uint32_t /*mode*/,
+                                                            bool /*standing_still*/) {
+        return std::nullopt;
+    }
+    virtual bool weapon_has_rope(TickWork&, std::size_t /*record*/) { return false; }
+    virtual std::expected<void, sim::MovementSessionError> rope_idle_weapon_draw(TickWork&, sim::ActorTable&,
+                                                                                 std::size_t /*slot*/,
+                                                                                 std::size_t /*record*/) {
+        return {};
+    }
+    virtual std::expected<void, sim::MovementSessionError> controls_idle_weapon_draw(TickWork&, sim::ActorTable&,
+                                                                                     std::size_t /*slot*/,
+                                                                                     std::size_t /*record*/) {
+        return {};
+    }
+    // Whether the aim word may follow the control value under this provider.
+    virtual bool aim_provider_allowed(TickWork&, std::uint32_t /*provider*/) { return false; }
+    virtual RopeSlot rope_slot(TickWork&, std::size_t /*slot*/) { return {}; }
+    // Returns whether the flight changed the landscape.
+    virtual std::expected<bool, sim::MovementSessionError> rope_flight(TickWork&, sim::ActorTable&,
+                                                                       std::size_t /*slot*/,
+                                                                       const sim::MovementTerrain&) {
+        return false;
+    }
     virtual std::expected<void, std::string> automatic_crate_pickup(TickWork&, sim::ActorTable&, std::size_t) {
         return {};
     }
@@ -67,6 +144,12 @@ public:
                                                                  std::array<std::uint32_t, 2> /*identity*/) {
         return {};
     }
+    // Takes the slot's earlier record out of the presentation's actor table.
+    virtual std::optional<sim::PreparedControl> take_presented_actor(TickWork&, std::size_t /*slot*/) {
+        return std::nullopt;
+    }
+    virtual void update_camera_regions(TickWork&, std::size_t /*slot*/, const sim::PreparedControl& /*current*/,
+                                       const sim::PreparedControl& /*earlier*/) {}
 };
 
 // What the actor step observed, beside its result.
@@ -84,6 +167,7 @@ struct ActorStepScratch {
     std::unique_ptr<sim::ActorTable> world = std::make_unique<sim::ActorTable>();
     std::vector<sim::ObstacleBody> obstacles;
     std::vector<sim::RegistryBody> bodies;
+    std::vector<std::uint8_t> staged_mask;
 };
 
 std::expected<ActorStepResult, sim::MovementSessionError> step_actors(TickWork& work,

@@ -99,6 +99,8 @@ public:
     bool reply_flag = false;                  // controller replies
     std::array<std::uint32_t, 2> reply_words{};
     bool exhausted = false;
+    // The first failed hand-over of actor messages; the step goes on.
+    std::optional<std::string> fault_label;
 };
 
 // Moves the posted messages (bit 0 of `present` set) of actor slot 0..47 into

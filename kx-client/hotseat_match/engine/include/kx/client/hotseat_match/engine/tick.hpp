@@ -46,6 +46,8 @@ struct TickContext {
     // Copied from the match's control state; a reset request makes the first
     // two 0 and 1 for this tick.
     std::array<std::uint32_t, 3> control_words{};
+    // The player controls' clock of the tick.
+    std::int64_t milliseconds = 0;
     ErrorSlot error_slot;
     bool landscape_changed = false;     // set by a phase that changed the landscape
     bool terrain_edits_queued = false;  // set by a phase that queued stamps or changes
