@@ -10,6 +10,7 @@
 #include "kx/assets/path.hpp"
 #include "kx/base/ascii.hpp"
 #include "kx/base/debug_text.hpp"
+#include "kx/formats/debug_form.hpp"
 
 namespace kx::assets {
 namespace {
@@ -50,12 +51,19 @@ bool under_theme_folders(std::string_view key) {
 std::string_view to_string(ThemeKind kind) { return kind == ThemeKind::Level ? "Level" : "Water"; }
 
 std::string to_string(const ThemeCatalogError& error) {
-    if (auto* e = std::get_if<AssetError>(&error.value)) return "Asset(" + debug_form(*e) + ")";
-    if (auto* e = std::get_if<formats::ArchiveError>(&error.value)) return "Archive(" + debug_form(*e) + ")";
-    if (auto* e = std::get_if<Error::UnknownVariant>(&error.value))
-        return fmt::format("UnknownVariant {{ kind: {}, name: {} }}", to_string(e->kind), base::debug_quoted(e->name));
+    using formats::DebugStruct;
+    using formats::DebugTuple;
+    if (auto* e = std::get_if<AssetError>(&error.value)) return DebugTuple("Asset").value(debug_form(*e)).finish();
+    if (auto* e = std::get_if<formats::ArchiveError>(&error.value))
+        return DebugTuple("Archive").value(debug_form(*e)).finish();
+    if (auto* e = std::get_if<Error::UnknownVariant>(&error.value)) {
+        return DebugStruct("UnknownVariant")
+            .field("kind", to_string(e->kind))
+            .field("name", base::debug_quoted(e->name))
+            .finish();
+    }
     if (auto* e = std::get_if<Error::LimitExceeded>(&error.value))
-        return fmt::format("LimitExceeded({})", base::debug_quoted(e->limit));
+        return DebugTuple("LimitExceeded").value(base::debug_quoted(e->limit)).finish();
     return "AllocationFailed";
 }
 
