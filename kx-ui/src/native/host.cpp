@@ -7,6 +7,7 @@
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/gpu/renderer.hpp"
 #include "kx/ui/native/window_icon.hpp"
+#include "kx/ui/text/text_engine.hpp"
 #include "kx/ui/ui.hpp"
 
 #include <algorithm>
@@ -249,6 +250,9 @@ std::expected<void, std::string> Host::initialize() {
     auto renderer = s.renderer_factory ? s.renderer_factory(dq->device, dq->queue, format)
                                        : Renderer::create(dq->device, dq->queue, format);
     if (!renderer) return gpu_failed(renderer.error());
+    // The program lays text out with the system faces the renderer draws; a test that brings its
+    // own renderer keeps the context's fixed-metric fonts.
+    if (!s.renderer_factory) s.context.set_fonts(std::make_shared<TextEngine>());
 
     auto render_state = std::make_shared<RenderState>();
     render_state->adapter = *adapter;
