@@ -276,6 +276,10 @@ std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work,
             staged = std::move(*applied);
             landscape = planes_mask(*staged, scratch.staged_mask);
         }
+        if (auto r = wrap_host<void>(work.context.error_slot, host.actor_footprint_contacts(work, actors, s),
+                                     context_label::kActorRegistryObstacles);
+            !r)
+            return std::unexpected(r.error());
         if (auto t = slot_terrain(actors, s, collision, landscape, scratch, view); !t)
             return std::unexpected(t.error());
         if (auto r = host.actor_prefix(work, actors, s, view); !r) return std::unexpected(r.error());
@@ -360,10 +364,38 @@ std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work,
                     finished = *visited;
                 } else {
                     finished = true;
+                    if (host.death_effects_owner(work) == s) {
+                        std::optional<TerrainPlanes> death_terrain;
+                        if (const PendingTerrain p = host.pending_terrain(work); p.stamps || p.changes) {
+                            auto staged_edits = host.stage_terrain_edits(work);
+                            if (!staged_edits)
+                                return std::unexpected(MovementSessionError::bounds("ordinary death current terrain"));
+                            check_staged_layout(*staged_edits, work.core.terrain);
+                            death_terrain = std::move(*staged_edits);
+                        }
+                        if (auto r = wrap_host<void>(
+                                work.context.error_slot,
+                                host.visit_fire_children(work, actors, s, death_terrain ? &*death_terrain : nullptr),
+                                context_label::kOrdinaryDeathSharedEffects);
+                            !r)
+                            return std::unexpected(r.error());
+                    }
                 }
                 break;
             }
-            case DrowningOutcome::Drowning: finished = true; break;
+            case DrowningOutcome::Drowning: {
+                if (auto r = host.consume_pending_ammunition(work, s); !r) return std::unexpected(r.error());
+                if (SlotControlRecords* records = host.control_records(work, s)) {
+                    records->held = {0, 0};
+                    records->pending_pair = {4, 0, 0};
+                    records->first_choice = {5, 0};
+                    records->second_choice = {5, 0};
+                    const std::uint32_t mode = actors.slots[s].movement.words[W::kMode];
+                    if (mode != 110 && mode != 113) records->control_byte = 0;
+                }
+                finished = true;
+                break;
+            }
             case DrowningOutcome::BelowWaterline: {
                 const auto& c = actors.slots[s];
                 if (c.binding_present == 1 && c.binding.damage_total != 0) {

@@ -19,7 +19,7 @@ public:
     PendingTerrain pending_terrain(TickWork&) override { return pending; }
     std::expected<TerrainPlanes, std::string> stage_terrain_edits(TickWork& work) override {
         ++staged_calls;
-        if (stage_text) return std::unexpected(*stage_text);
+        if (stage_text && staged_calls > stage_ok_calls) return std::unexpected(*stage_text);
         return work.core.terrain;
     }
     std::expected<TerrainPlanes, std::string> apply_terrain_change(TickWork& work) override {
@@ -88,8 +88,28 @@ public:
         seen_landscape_changed = work.context.landscape_changed;
         seen_fault_label = work.journal.fault_label;
         seen_pose = sim::current_pose(table.slots[slot].movement);
+        if (outcome) return *outcome;
         return ActorStepHost::check_actor_drowning(work, table, slot);
     }
+    std::expected<void, std::string> actor_footprint_contacts(TickWork&, sim::ActorTable&, std::size_t) override {
+        if (contacts_text) return std::unexpected(*contacts_text);
+        return {};
+    }
+    std::expected<bool, sim::MovementSessionError> ordinary_death(TickWork&, sim::ActorTable&, std::size_t) override {
+        return !dying;
+    }
+    std::optional<std::size_t> death_effects_owner(TickWork&) override { return owner; }
+    std::expected<void, std::string> visit_fire_children(TickWork&, sim::ActorTable&, std::size_t slot,
+                                                         const TerrainPlanes* staged) override {
+        fire_visits.push_back({slot, staged != nullptr});
+        if (fire_text) return std::unexpected(*fire_text);
+        return {};
+    }
+    std::expected<void, sim::MovementSessionError> consume_pending_ammunition(TickWork&, std::size_t slot) override {
+        consumed.push_back(slot);
+        return {};
+    }
+    SlotControlRecords* control_records(TickWork&, std::size_t slot) override { return &records[slot]; }
     std::optional<sim::PreparedControl> take_presented_actor(TickWork&, std::size_t slot) override {
         taken.push_back(slot);
         return earlier;
@@ -99,10 +119,18 @@ public:
         camera_updates.push_back(slot);
     }
 
+    std::optional<DrowningOutcome> outcome;
+    std::optional<std::string> contacts_text, fire_text;
+    bool dying = false;
+    std::optional<std::size_t> owner;
+    std::vector<std::pair<std::size_t, bool>> fire_visits;
+    std::vector<std::size_t> consumed;
+    std::array<SlotControlRecords, sim::kActorSlots> records{};
     std::function<void(sim::PreparedControl&)> after_prefix;
     bool finish_in_visits = false;
     PendingTerrain pending;
     std::optional<std::string> stage_text;
+    int stage_ok_calls = 0;  // staging calls that succeed before stage_text is reported
     std::optional<TerrainPlanes> applied_planes, mask_planes;
     int staged_calls = 0, applied_calls = 0, mask_calls = 0;
     std::int64_t milliseconds = 0;
@@ -455,6 +483,67 @@ TEST_F(HooksFixture, FallSpriteFailuresLeaveAFaultLabelAndTheTickGoesOn) {
     EXPECT_FALSE(host.seen_fault_label);
     EXPECT_FALSE(host.finals.empty());
     for (bool final : host.finals) EXPECT_FALSE(final);
+}
+
+TEST_F(HooksFixture, ADrowningKelboSettlesItsAmmunitionAndResetsItsControls) {
+    for (std::uint32_t mode : {101u, 110u, 113u}) {
+        auto core = floor_core({4});
+        host.records[4] = {{1, 9}, {1, 2, 3}, {1, 4}, {2, 5}, 0x7F};
+        host.consumed.clear();
+        host.outcome = DrowningOutcome::Drowning;
+        host.after_prefix = [mode](sim::PreparedControl& c) { c.movement.words[W::kMode] = mode; };
+        auto outcome = tick(*core);
+        ASSERT_TRUE(outcome) << outcome.error();
+        EXPECT_EQ(outcome->stepped_slots, 0u);
+        EXPECT_EQ(host.consumed, std::vector<std::size_t>{4});
+        const auto& r = host.records[4];
+        EXPECT_EQ(r.held.flag, 0);
+        EXPECT_EQ(r.held.value, 0u);
+        EXPECT_EQ(r.pending_pair.kind, 4);
+        EXPECT_EQ(r.pending_pair.first + r.pending_pair.second, 0u);
+        EXPECT_EQ(r.first_choice.kind, 5);
+        EXPECT_EQ(r.first_choice.value, 0u);
+        EXPECT_EQ(r.second_choice.kind, 5);
+        EXPECT_EQ(r.second_choice.value, 0u);
+        EXPECT_EQ(r.control_byte, mode == 101 ? 0 : 0x7F) << mode;
+    }
+}
+
+TEST_F(HooksFixture, TheDeathEffectsOwnerVisitsItsFireChildren) {
+    auto core = floor_core({1, 2});
+    host.dying = true;
+    host.owner = 2;
+    {
+        auto outcome = tick(*core);
+        ASSERT_TRUE(outcome) << outcome.error();
+        EXPECT_EQ(outcome->stepped_slots, 0u);  // both are dying
+    }
+    EXPECT_EQ(host.fire_visits, (std::vector<std::pair<std::size_t, bool>>{{2, false}}));
+
+    host.pending = {true, false};
+    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    EXPECT_EQ(host.fire_visits.back(), (std::pair<std::size_t, bool>{2, true}));
+
+    host.fire_text = "The fire has nowhere to go.";
+    auto failed = tick(*core);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "The fire has nowhere to go.");
+    host.fire_text.reset();
+
+    // The world phase stages first; the dying kelbo's staging fails.
+    host.stage_text = "no room";
+    host.stage_ok_calls = host.staged_calls + 1;
+    auto staged = tick(*core);
+    ASSERT_FALSE(staged);
+    EXPECT_EQ(staged.error(), "movement session: invalid ordinary death current terrain");
+}
+
+TEST_F(HooksFixture, FailingFootprintContactsReportTheirOwnText) {
+    auto core = floor_core({0});
+    host.contacts_text = "The footprint of the actor is unavailable.";
+    auto failed = tick(*core);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "The footprint of the actor is unavailable.");
 }
 
 }  // namespace

@@ -53,6 +53,28 @@ struct RopeSlot {
     bool weapon_record_present = false;
 };
 
+// The per-slot records of the player controls that a drowning kelbo resets.
+struct SlotControlRecords {
+    struct Flagged {
+        std::uint8_t flag = 0;
+        std::uint32_t value = 0;
+    };
+    struct Pair {
+        std::uint8_t kind = 0;
+        std::uint32_t first = 0;
+        std::uint32_t second = 0;
+    };
+    struct Kinded {
+        std::uint8_t kind = 0;
+        std::uint32_t value = 0;
+    };
+    Flagged held;
+    Pair pending_pair;
+    Kinded first_choice;
+    Kinded second_choice;
+    std::uint8_t control_byte = 0;
+};
+
 // One smoothing tick: value and weight move a fifth of the way towards the
 // control value and towards full weight (products signed 64-bit, arithmetic
 // shifts, sums modulo 2^32).
@@ -91,6 +113,10 @@ public:
     // The observation flag word of a team (0..5); observations are taken
     // while it is 0.
     virtual std::uint32_t observation_flag(TickWork&, std::size_t /*team*/) { return 0; }
+    // The footprint contacts of one actor against the world's bodies.
+    virtual std::expected<void, std::string> actor_footprint_contacts(TickWork&, sim::ActorTable&, std::size_t) {
+        return {};
+    }
     virtual std::expected<void, sim::MovementSessionError> actor_prefix(TickWork&, sim::ActorTable& table,
                                                                         std::size_t slot,
                                                                         const sim::MovementTerrain& terrain);
@@ -138,6 +164,20 @@ public:
                                                                                    std::size_t) {
         return false;
     }
+    // The slot whose death owns the tick's shared death effects, if any (set
+    // by the ordinary death step).
+    virtual std::optional<std::size_t> death_effects_owner(TickWork&) { return std::nullopt; }
+    // The fire children of a dying kelbo's entry in its team record, over the
+    // staged terrain when edits were pending.
+    virtual std::expected<void, std::string> visit_fire_children(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                                                 const TerrainPlanes* /*staged*/) {
+        return {};
+    }
+    virtual std::expected<void, sim::MovementSessionError> consume_pending_ammunition(TickWork&, std::size_t) {
+        return {};
+    }
+    // None while the player controls keep no records for the slot.
+    virtual SlotControlRecords* control_records(TickWork&, std::size_t /*slot*/) { return nullptr; }
     virtual std::optional<std::uint32_t> find_actor_entry(TickWork& work, std::size_t slot);
     virtual std::expected<void, std::string> removed_damage_text(TickWork&, std::uint32_t /*rank*/,
                                                                  std::uint32_t /*damage*/,
