@@ -4,21 +4,17 @@
 #include "kx/ui/native/sdl_platform.hpp"
 
 #include "kx/ui/gpu/vulkan.hpp"
+#include "kx/ui/native/file_picker.hpp"
 #include "kx/ui/native/host.hpp"
+#include "native/sdl_parent_window.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_vulkan.h>
 #include <vulkan/vulkan.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cmath>
 #include <deque>
-
-extern char** environ;
 
 namespace kx::ui::native {
 namespace {
@@ -234,16 +230,10 @@ public:
     }
     void set_clipboard_text(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
 
-    std::optional<std::string> pick(const PickRequest& r, Window&) override {
-        std::vector<std::string> args{"zenity", "--file-selection", "--title=" + r.title};
-        if (r.folder) args.push_back("--directory");
-        if (r.start_folder) args.push_back("--filename=" + *r.start_folder + "/");
-        if (!r.folder && !r.extensions.empty()) {
-            std::string filter = r.filter_name + " |";
-            for (const auto& ext : r.extensions) filter += " *." + ext;
-            args.push_back("--file-filter=" + filter);
-        }
-        return run_picker(args);
+    std::optional<std::string> pick(const PickRequest& r, Window& parent) override {
+        PickerSetup setup;
+        if (auto* w = dynamic_cast<SdlWindow*>(&parent)) setup.parent_window = portal_parent_window(w->raw());
+        return pick_path(r, setup);
     }
 
     std::expected<std::shared_ptr<gpu::Instance>, std::string> create_gpu_instance(Window& window) override {
@@ -253,36 +243,6 @@ public:
 
 private:
     static constexpr int kIconSide = 64;
-
-    static std::optional<std::string> run_picker(const std::vector<std::string>& args) {
-        int out[2];
-        if (pipe(out) != 0) return std::nullopt;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        const int rc = posix_spawnp(&pid, "zenity", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        if (rc != 0) {
-            close(out[0]);
-            return std::nullopt;  // no picker could start: no path
-        }
-        std::string text;
-        char buf[4096];
-        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0 && text.size() < 65536;) text.append(buf, static_cast<std::size_t>(n));
-        close(out[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        if (text.empty()) return std::nullopt;
-        return text;
-    }
 
     void push(WindowEvent e) { pending_.push_back({std::move(e)}); }
 

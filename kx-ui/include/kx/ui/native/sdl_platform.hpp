@@ -1,6 +1,6 @@
 // The SDL2 window layer: window, events, cursors, clipboard, the Vulkan
-// surface, and the file and folder pickers (zenity, started with an argument
-// vector). The event loop exists once per process.
+// surface, and the file and folder pickers (file_picker.hpp: the desktop portal,
+// then zenity). The event loop exists once per process.
 #pragma once
 
 #include "kx/ui/native/window.hpp"
