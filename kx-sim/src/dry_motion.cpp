@@ -643,22 +643,24 @@ std::expected<void, MovementSessionError> registry_obstacles_into(std::vector<Ob
     return {};
 }
 
+RegistryBody registry_body(const ObstacleBody& o) {
+    RegistryBody b;
+    b.active = o.active;
+    b.body_class = o.body_class;
+    b.mask = o.mask.mask;
+    b.width = o.mask.width;
+    b.height = o.mask.height;
+    b.offset_x = static_cast<std::int16_t>(o.mask.origin_x);
+    b.offset_y = static_cast<std::int16_t>(o.mask.origin_y);
+    b.position_x = o.x;
+    b.position_y = o.y;
+    return b;
+}
+
 PhysicsServices::PhysicsServices(MonoMask terrain, const KelboFootprints& footprints, std::span<ObstacleBody> obstacles)
     : terrain_(terrain), footprints_(footprints), obstacles_(obstacles) {
     bodies_.reserve(obstacles.size());
-    for (const auto& o : obstacles) {
-        RegistryBody b;
-        b.active = o.active;
-        b.body_class = o.body_class;
-        b.mask = o.mask.mask;
-        b.width = o.mask.width;
-        b.height = o.mask.height;
-        b.offset_x = static_cast<std::int16_t>(o.mask.origin_x);
-        b.offset_y = static_cast<std::int16_t>(o.mask.origin_y);
-        b.position_x = o.x;
-        b.position_y = o.y;
-        bodies_.push_back(b);
-    }
+    for (const auto& o : obstacles) bodies_.push_back(registry_body(o));
     view_.terrain = terrain_;
     view_.bodies = bodies_;
     view_.class_mask = ~0u;

@@ -103,19 +103,7 @@ std::expected<void, MovementSessionError> slot_terrain(sim::ActorTable& table, s
     control.messages[0].present = saved;
     if (!obstacles) return std::unexpected(obstacles.error());
     scratch.bodies.clear();
-    for (const auto& o : scratch.obstacles) {
-        sim::RegistryBody b;
-        b.active = o.active;
-        b.body_class = o.body_class;
-        b.mask = o.mask.mask;
-        b.width = o.mask.width;
-        b.height = o.mask.height;
-        b.offset_x = static_cast<std::int16_t>(o.mask.origin_x);
-        b.offset_y = static_cast<std::int16_t>(o.mask.origin_y);
-        b.position_x = o.x;
-        b.position_y = o.y;
-        scratch.bodies.push_back(b);
-    }
+    for (const auto& o : scratch.obstacles) scratch.bodies.push_back(sim::registry_body(o));
     view = sim::MovementTerrain{};
     view.terrain = landscape;
     view.footprint = collision.footprints.for_class(control.movement.words[W::kFootprintClass]);

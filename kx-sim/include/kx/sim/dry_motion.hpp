@@ -48,6 +48,9 @@ struct ObstacleBody {
     std::uint8_t body_class = 0;
 };
 
+// The view of an obstacle that the movement terrain queries read.
+RegistryBody registry_body(const ObstacleBody& obstacle);
+
 std::expected<std::vector<ObstacleBody>, MovementSessionError> registry_obstacles(
     const KelboFootprints& footprints, const ActorTable& slots, bool exclude_self, std::size_t self_index,
     std::span<const ObstacleBody> extra);
