@@ -508,11 +508,13 @@ public:
     std::string source;
 };
 
-class VkRenderPipelineImpl final : public RenderPipeline {
+// Render and compute pipelines own the same things; only the interface they present differs.
+template <class Interface>
+class VkPipelineImpl final : public Interface {
 public:
-    VkRenderPipelineImpl(CorePtr core, std::string label, std::shared_ptr<PipelineLayout> layout, VkPipeline p)
+    VkPipelineImpl(CorePtr core, std::string label, std::shared_ptr<PipelineLayout> layout, VkPipeline p)
         : core_(std::move(core)), label_(std::move(label)), layout(std::move(layout)), pipeline(p) {}
-    ~VkRenderPipelineImpl() override {
+    ~VkPipelineImpl() override {
         if (pipeline != VK_NULL_HANDLE) vkDestroyPipeline(core_->device, pipeline, nullptr);
     }
     const std::string& label() const override { return label_; }
@@ -526,23 +528,8 @@ public:
     VkPipeline pipeline;
 };
 
-class VkComputePipelineImpl final : public ComputePipeline {
-public:
-    VkComputePipelineImpl(CorePtr core, std::string label, std::shared_ptr<PipelineLayout> layout, VkPipeline p)
-        : core_(std::move(core)), label_(std::move(label)), layout(std::move(layout)), pipeline(p) {}
-    ~VkComputePipelineImpl() override {
-        if (pipeline != VK_NULL_HANDLE) vkDestroyPipeline(core_->device, pipeline, nullptr);
-    }
-    const std::string& label() const override { return label_; }
-
-private:
-    CorePtr core_;
-    std::string label_;
-
-public:
-    std::shared_ptr<PipelineLayout> layout;
-    VkPipeline pipeline;
-};
+using VkRenderPipelineImpl = VkPipelineImpl<RenderPipeline>;
+using VkComputePipelineImpl = VkPipelineImpl<ComputePipeline>;
 
 // ---------------------------------------------------------------- swap chain
 
