@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <fstream>
 #include <iterator>
 #include <thread>
 #include <vector>
 
+#include "kx/base/check.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "utf8.hpp"
@@ -177,6 +180,28 @@ TEST(Panic, UnwindsToTheThreadEntry) {
     EXPECT_NE(err.find("Message: broken invariant\n"), std::string::npos);
     EXPECT_NE(err.find("crash_report_test.cpp:"), std::string::npos);
     EXPECT_NE(err.find("Location: unknown\nMessage: escaped\n"), std::string::npos);
+}
+
+TEST(Panic, FailedCheckIsReportedAtItsLocation) {
+    testkit::TempDir data_home;
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    std::optional<std::string> restore = saved ? std::optional<std::string>(saved) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
+    ::setenv("TARVOLD_NO_ERROR_DIALOG", "1", 1);
+    install_check_handler();
+    testing::internal::CaptureStderr();
+    const std::uint32_t line = __LINE__ + 1;
+    const bool ok = run_guarded([] { KX_CHECK(1 + 1 == 3, "arithmetic holds"); });
+    const std::string err = testing::internal::GetCapturedStderr();
+    base::set_check_handler(nullptr);
+    ::unsetenv("TARVOLD_NO_ERROR_DIALOG");
+    if (restore) ::setenv("XDG_DATA_HOME", restore->c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+    EXPECT_FALSE(ok);
+    const std::string logged = slurp(data_home / "tarvold/crash-last.log");
+    EXPECT_TRUE(logged.starts_with("Tarvold 0.2.3 panic\nLocation: ")) << logged;
+    EXPECT_NE(logged.find(fmt::format("crash_report_test.cpp:{}:", line)), std::string::npos) << logged;
+    EXPECT_TRUE(logged.ends_with("\nMessage: check failed: 1 + 1 == 3: arithmetic holds\n")) << logged;
+    EXPECT_NE(err.find("Message: check failed: 1 + 1 == 3: arithmetic holds\n"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "kx/base/expected.hpp"
 #include "kx/sim/random.hpp"
 
 namespace kx::sim {
@@ -15,12 +16,6 @@ using E = MovementPreparedError;
 namespace mk = message_kind;
 
 using Result = std::expected<void, MovementPreparedError>;
-
-#define KX_TRY(expr)                                         \
-    do {                                                     \
-        if (auto kx_result = (expr); !kx_result)             \
-            return std::unexpected(std::move(kx_result.error())); \
-    } while (0)
 
 std::uint32_t& word(PreparedControl& c, std::size_t i) { return c.movement.words[i]; }
 std::uint32_t word(const PreparedControl& c, std::size_t i) { return c.movement.words[i]; }

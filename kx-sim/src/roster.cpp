@@ -2,18 +2,12 @@
 // machine places the same teams in the same spots from the same seed.
 #include "kx/sim/roster.hpp"
 
-#include <cstdio>
-#include <cstdlib>
 
+#include "kx/base/check.hpp"
 #include "kx/sim/random.hpp"
 
 namespace kx::sim {
 namespace {
-
-[[noreturn]] void broken_invariant(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
-    std::abort();
-}
 
 constexpr std::uint8_t max_revivo_per_team(std::size_t teams) {
     switch (teams) {
@@ -133,7 +127,7 @@ Roster roster_snapshot(const ActorTable& table, const std::array<std::uint8_t, k
     for (std::size_t s = 0; s < kActorSlots; ++s) {
         const PreparedControl& control = table.slots[s];
         if (control.empty()) continue;
-        if ((control.binding_present & 1u) == 0) broken_invariant("match actors have bound health");
+        KX_CHECK((control.binding_present & 1u) != 0, "match actors have bound health");
         const auto& words = control.movement.words;
         RosterEntry& entry = roster.entries[s];
         entry.x = static_cast<std::int32_t>(words[KelboMovementWords::kX]);

@@ -2,17 +2,12 @@
 // runs out; a new turn starts only when the world has settled.
 #include "kx/sim/turn_state.hpp"
 
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
+
+#include "kx/base/check.hpp"
 
 namespace kx::sim {
 namespace {
-
-[[noreturn]] void broken_invariant(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
-    std::abort();
-}
 
 std::array<std::int32_t, kTeams> roster_totals(const Roster& roster) {
     std::array<std::int64_t, kTeams> sums{};
@@ -34,7 +29,7 @@ TurnEvent TurnState::advance_core(const Roster& roster, bool may_act, bool hold,
     if (phase == turn_phase::kMatchOver || shooting_acknowledgement != 0) return {TurnEvent::Idle{}};
 
     if (phase == turn_phase::kActive) {
-        if (active_owner == 0) broken_invariant("active turn owner");
+        KX_CHECK(active_owner != 0, "active turn owner");
         if (may_act && controls_ended == 0 && controller_blocked == 0) {
             const std::int64_t left = static_cast<std::int64_t>(remaining) - kTickMilliseconds;
             remaining = static_cast<std::int32_t>(std::max<std::int64_t>(left, 0));
@@ -47,7 +42,7 @@ TurnEvent TurnState::advance_core(const Roster& roster, bool may_act, bool hold,
     }
 
     if (phase == turn_phase::kRetreat) {
-        if (active_owner == 0) broken_invariant("retreat turn owner");
+        KX_CHECK(active_owner != 0, "retreat turn owner");
         const std::int64_t left = static_cast<std::int64_t>(retreat) - kTickMilliseconds;
         if (left > 0) {
             retreat = static_cast<std::int32_t>(left);
@@ -92,7 +87,7 @@ TurnEvent TurnState::advance_core(const Roster& roster, bool may_act, bool hold,
         }
     }
     const auto kelbo = roster.next_living_kelbo(team, previous_kelbo[team - 1]);
-    if (!kelbo) broken_invariant("selected registered team has living revivo");
+    KX_CHECK(kelbo.has_value(), "selected registered team has living revivo");
 
     previous_team = team;
     previous_kelbo[team - 1] = *kelbo;

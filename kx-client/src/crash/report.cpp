@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/check.hpp"
 #include "kx/client/desktop/atomic_file.hpp"
 #include "kx/client/desktop/run.hpp"
 #include "kx/client/native/error_dialog.hpp"
@@ -258,8 +259,13 @@ void on_fatal_signal(int sig) {
 
 }  // namespace
 
+void install_check_handler() {
+    base::set_check_handler([](const base::CheckFailure& failure) { panic(base::check_failure_text(failure), failure.where); });
+}
+
 void install_panic_hook() {
     std::set_terminate(on_terminate);
+    install_check_handler();
 
     if (auto path = desktop::crash_log_path(); path && copy_path(g_signal_log.target, *path)) {
         bool ok = true;

@@ -83,9 +83,12 @@ Reporter& process_reporter();
 // The process-wide hook: reports through process_reporter().
 void panic_hook(const std::optional<std::string>& message, const std::optional<Location>& location);
 
-// Installs the terminate handler and the fatal-signal report. Once per process,
-// after the command line was accepted.
+// Installs the terminate handler, the fatal-signal report and the check
+// handler. Once per process, after the command line was accepted.
 void install_panic_hook();
+
+// Makes a failed KX_CHECK (kx/base/check.hpp) a panic at the check's location.
+void install_check_handler();
 
 [[noreturn]] void panic(std::string_view message, std::source_location where = std::source_location::current());
 
