@@ -1,0 +1,86 @@
+// Resource previews of original files: a description, an optional RGBA
+// picture and, for DIR archives, the listing of their entries. IMG images and
+// LND landscapes (one of their four image streams) get pictures; DIR archives
+// give a listing or open one named entry. Sprites have no viewer here yet.
+// A pure operation over bytes the caller has read.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "kx/client/preview/indexed_preview.hpp"
+#include "kx/formats/archive.hpp"
+#include "kx/formats/image.hpp"
+#include "kx/formats/landscape.hpp"
+
+namespace kx::client::preview {
+
+inline constexpr std::size_t kPreviewMaxBytes = 16'777'216;
+inline constexpr std::size_t kEntryNameMaxBytes = 255;
+inline constexpr std::size_t kListedEntriesMax = 256;
+inline constexpr std::uint32_t kMonoMaxSide = 4096;
+inline constexpr std::uint64_t kMonoMaxPixels = 2'097'152;
+
+struct Picture {
+    std::vector<std::uint8_t> pixels;  // RGBA, rows top to bottom
+    std::string caption;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+};
+
+struct ResourcePreview {
+    std::string description;
+    std::vector<std::string> listing;
+    std::optional<Picture> picture;
+    std::optional<std::string> selected_entry;
+    std::size_t entry_count = 0;
+    std::uint32_t image_ordinals = 0;
+    // The stored rows of a one-bit image the picture was decoded from.
+    std::optional<std::vector<std::uint8_t>> mono_rows;
+};
+
+struct PreviewError {
+    enum class Kind : std::uint8_t {
+        TooLarge,          // a: byte count
+        EntryNameTooLong,
+        NotAnArchive,
+        EntryNotFound,
+        Ordinal,     // a: ordinal
+        NoViewer,    // inner: the kind's name
+        AxisLimit,   // a, b: width, height
+        PixelLimit,  // a, b: width, height
+        Reserve,     // a: byte count
+        Archive,
+        Image,
+        Landscape,
+        Sprite,
+        Indexed,
+    };
+    Kind kind = Kind::NoViewer;
+    std::uint64_t a = 0, b = 0;
+    std::string inner;  // NoViewer's kind; the inner error's text for the wrapping kinds
+    bool archive_allocation = false;
+
+    std::string to_string() const;
+};
+
+// The entry name selects a member of a DIR archive; the ordinal selects an
+// LND image stream (0 to 3).
+std::expected<ResourcePreview, PreviewError> decode_preview(formats::Bytes bytes,
+                                                            std::optional<std::string_view> entry_name,
+                                                            std::uint32_t ordinal);
+
+}  // namespace kx::client::preview
+
+template <>
+struct fmt::formatter<kx::client::preview::PreviewError> : fmt::formatter<std::string_view> {
+    auto format(const kx::client::preview::PreviewError& e, fmt::format_context& ctx) const {
+        return fmt::formatter<std::string_view>::format(e.to_string(), ctx);
+    }
+};
