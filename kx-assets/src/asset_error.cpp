@@ -8,13 +8,11 @@
 
 #include "kx/base/debug_text.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::assets {
 
 using base::debug_quoted;
-using formats::DebugStruct;
-using formats::DebugTuple;
 
 std::string_view to_string(PathProblem problem) {
     static constexpr std::array<std::string_view, 10> kNames = {
@@ -169,36 +167,36 @@ std::string debug_form(const AssetError& e) {
     using K = AssetError::Kind;
     switch (e.kind) {
         case K::InvalidPath:
-            return DebugStruct("InvalidPath")
+            return base::DebugForm::record("InvalidPath")
                 .field("path", debug_quoted(e.path))
                 .field("problem", to_string(e.problem))
                 .finish();
-        case K::Missing: return DebugStruct("Missing").field("path", debug_quoted(e.path)).finish();
-        case K::NotAFile: return DebugStruct("NotAFile").field("path", debug_quoted(e.path)).finish();
-        case K::NotADirectory: return DebugStruct("NotADirectory").field("path", debug_quoted(e.path)).finish();
-        case K::Symlink: return DebugStruct("Symlink").field("path", debug_quoted(e.path)).finish();
-        case K::UnsupportedEntry: return DebugStruct("UnsupportedEntry").field("path", debug_quoted(e.path)).finish();
+        case K::Missing: return base::DebugForm::record("Missing").field("path", debug_quoted(e.path)).finish();
+        case K::NotAFile: return base::DebugForm::record("NotAFile").field("path", debug_quoted(e.path)).finish();
+        case K::NotADirectory: return base::DebugForm::record("NotADirectory").field("path", debug_quoted(e.path)).finish();
+        case K::Symlink: return base::DebugForm::record("Symlink").field("path", debug_quoted(e.path)).finish();
+        case K::UnsupportedEntry: return base::DebugForm::record("UnsupportedEntry").field("path", debug_quoted(e.path)).finish();
         case K::CaseCollision:
-            return DebugStruct("CaseCollision")
+            return base::DebugForm::record("CaseCollision")
                 .field("first", debug_quoted(e.first))
                 .field("second", debug_quoted(e.second))
                 .finish();
-        case K::SourceChanged: return DebugStruct("SourceChanged").field("path", debug_quoted(e.path)).finish();
+        case K::SourceChanged: return base::DebugForm::record("SourceChanged").field("path", debug_quoted(e.path)).finish();
         case K::FileTooLarge:
-            return DebugStruct("FileTooLarge")
+            return base::DebugForm::record("FileTooLarge")
                 .field("path", debug_quoted(e.path))
                 .field("bytes", e.bytes)
                 .field("maximum", e.maximum)
                 .finish();
         case K::IndexLimit:
-            return DebugStruct("IndexLimit")
+            return base::DebugForm::record("IndexLimit")
                 .field("limit", debug_quoted(e.limit))
                 .field("path", debug_quoted(e.path))
                 .finish();
-        case K::InvalidLimits: return DebugTuple("InvalidLimits").value(debug_quoted(e.limit)).finish();
+        case K::InvalidLimits: return base::DebugForm::tuple("InvalidLimits").value(debug_quoted(e.limit)).finish();
         case K::AllocationFailed: return "AllocationFailed";
         case K::Io:
-            return DebugStruct("Io")
+            return base::DebugForm::record("Io")
                 .field("path", debug_quoted(e.path))
                 .field("kind", to_string(e.io_kind))
                 .field("message", debug_quoted(e.message))

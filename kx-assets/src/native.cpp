@@ -115,13 +115,13 @@ constexpr unsigned kStatxMask = STATX_BASIC_STATS | STATX_BTIME;
 
 }  // namespace
 
-std::expected<Metadata, int> handle_metadata(int fd) {
+[[nodiscard]] std::expected<Metadata, int> handle_metadata(int fd) {
     struct statx st {};
     if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kStatxMask, &st) != 0) return std::unexpected(errno);
     return from_statx(st);
 }
 
-std::expected<Metadata, int> metadata_at(int dir_fd, const char* name) {
+[[nodiscard]] std::expected<Metadata, int> metadata_at(int dir_fd, const char* name) {
     struct statx st {};
     if (::statx(dir_fd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, kStatxMask, &st) != 0) {
         return std::unexpected(errno);
@@ -129,7 +129,7 @@ std::expected<Metadata, int> metadata_at(int dir_fd, const char* name) {
     return from_statx(st);
 }
 
-std::expected<Metadata, AssetError> classify(std::expected<Metadata, int> md, std::string_view display) {
+[[nodiscard]] std::expected<Metadata, AssetError> classify(std::expected<Metadata, int> md, std::string_view display) {
     if (!md) return std::unexpected(native::io_error(display, md.error()));
     switch (md->type) {
         case EntryType::File:
@@ -147,7 +147,7 @@ std::string utf8_lossy(std::string_view bytes) {
     return out;
 }
 
-std::expected<fs::path, int> resolve(const fs::path& path) {
+[[nodiscard]] std::expected<fs::path, int> resolve(const fs::path& path) {
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (resolved == nullptr) return std::unexpected(errno);
     fs::path out(resolved);
@@ -155,7 +155,7 @@ std::expected<fs::path, int> resolve(const fs::path& path) {
     return out;
 }
 
-std::expected<void, AssetError> confirm_missing(const fs::path& folder, std::string_view missing_name,
+[[nodiscard]] std::expected<void, AssetError> confirm_missing(const fs::path& folder, std::string_view missing_name,
                                                std::size_t max_items, std::string_view text, const AssetError& missing) {
     const std::string missing_key = unicode_lower(missing_name);
     DirStream listing(folder);
@@ -184,7 +184,7 @@ std::expected<void, AssetError> confirm_missing(const fs::path& folder, std::str
 
 namespace native {
 
-std::expected<Metadata, AssetError> metadata(const fs::path& path, std::string_view display) {
+[[nodiscard]] std::expected<Metadata, AssetError> metadata(const fs::path& path, std::string_view display) {
     return detail::classify(detail::metadata_at(AT_FDCWD, path.c_str()), display);
 }
 
@@ -396,7 +396,7 @@ std::expected<void, AssetError> NativeDirectory::validate(std::string_view text)
     return detail::confirm_missing(look_in, missing_name, limits_.entries, normalised, entry.error());
 }
 
-std::expected<OpenedFile, AssetError> open_indexed_file(const NativeDirectory& directory, const IndexEntry& entry) {
+[[nodiscard]] std::expected<OpenedFile, AssetError> open_indexed_file(const NativeDirectory& directory, const IndexEntry& entry) {
     auto path = directory.checked_path(entry.text);
     if (!path) return fail(path.error());
     // O_NONBLOCK: should a pipe be swapped in after the check, opening it must

@@ -11,17 +11,17 @@
 namespace kx::assets::detail {
 
 // Metadata of an open handle.
-std::expected<Metadata, int> handle_metadata(int fd);
+[[nodiscard]] std::expected<Metadata, int> handle_metadata(int fd);
 // Metadata of `name` inside an open directory, not following links.
-std::expected<Metadata, int> metadata_at(int dir_fd, const char* name);
+[[nodiscard]] std::expected<Metadata, int> metadata_at(int dir_fd, const char* name);
 // Classifies metadata as native::metadata does for a display text.
-std::expected<Metadata, AssetError> classify(std::expected<Metadata, int> md, std::string_view display);
+[[nodiscard]] std::expected<Metadata, AssetError> classify(std::expected<Metadata, int> md, std::string_view display);
 
 // UTF-8 with each malformed byte replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
 // Fully resolved path, or the errno of the failure.
-std::expected<std::filesystem::path, int> resolve(const std::filesystem::path& path);
+[[nodiscard]] std::expected<std::filesystem::path, int> resolve(const std::filesystem::path& path);
 
 }  // namespace kx::assets::detail
 
@@ -30,7 +30,7 @@ namespace kx::assets::detail {
 // The last step of validating a missing path: list the folder it would be in
 // and report SourceChanged if a name now matches in any case; `missing` when
 // none does. The listing is bounded by `max_items`.
-std::expected<void, AssetError> confirm_missing(const std::filesystem::path& folder, std::string_view missing_name,
+[[nodiscard]] std::expected<void, AssetError> confirm_missing(const std::filesystem::path& folder, std::string_view missing_name,
                                                std::size_t max_items, std::string_view text, const AssetError& missing);
 
 }  // namespace kx::assets::detail

@@ -10,7 +10,7 @@
 #include "kx/assets/path.hpp"
 #include "kx/base/ascii.hpp"
 #include "kx/base/debug_text.hpp"
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::assets {
 namespace {
@@ -51,19 +51,17 @@ bool under_theme_folders(std::string_view key) {
 std::string_view to_string(ThemeKind kind) { return kind == ThemeKind::Level ? "Level" : "Water"; }
 
 std::string to_string(const ThemeCatalogError& error) {
-    using formats::DebugStruct;
-    using formats::DebugTuple;
-    if (auto* e = std::get_if<AssetError>(&error.value)) return DebugTuple("Asset").value(debug_form(*e)).finish();
+    if (auto* e = std::get_if<AssetError>(&error.value)) return base::DebugForm::tuple("Asset").value(debug_form(*e)).finish();
     if (auto* e = std::get_if<formats::ArchiveError>(&error.value))
-        return DebugTuple("Archive").value(debug_form(*e)).finish();
+        return base::DebugForm::tuple("Archive").value(debug_form(*e)).finish();
     if (auto* e = std::get_if<Error::UnknownVariant>(&error.value)) {
-        return DebugStruct("UnknownVariant")
+        return base::DebugForm::record("UnknownVariant")
             .field("kind", to_string(e->kind))
             .field("name", base::debug_quoted(e->name))
             .finish();
     }
     if (auto* e = std::get_if<Error::LimitExceeded>(&error.value))
-        return DebugTuple("LimitExceeded").value(base::debug_quoted(e->limit)).finish();
+        return base::DebugForm::tuple("LimitExceeded").value(base::debug_quoted(e->limit)).finish();
     return "AllocationFailed";
 }
 

@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <new>
-#include <stdexcept>
 
+#include "kx/base/check.hpp"
 #include "kx/base/ascii.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/base/debug_text.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 
@@ -53,17 +53,17 @@ std::string debug_form(const ArchiveError& e) {
     const std::string_view name = kKindNames[static_cast<std::size_t>(e.kind)];
     switch (e.kind) {
         case Kind::Truncated:
-            return DebugTuple(name).value(formats::debug_form(e.truncated)).finish();
+            return base::DebugForm::tuple(name).value(formats::debug_form(e.truncated)).finish();
         case Kind::LimitExceeded:
-            return DebugTuple(name).value(base::debug_quoted(e.limit)).finish();
+            return base::DebugForm::tuple(name).value(base::debug_quoted(e.limit)).finish();
         case Kind::LengthMismatch:
-            return DebugStruct(name).field("declared", e.declared).field("actual", e.actual).finish();
+            return base::DebugForm::record(name).field("declared", e.declared).field("actual", e.actual).finish();
         case Kind::WrongBucket:
-            return DebugStruct(name).field("node", e.node).field("bucket", e.bucket).finish();
+            return base::DebugForm::record(name).field("node", e.node).field("bucket", e.bucket).finish();
         case Kind::InvalidPayloadRange:
-            return DebugStruct(name).field("offset", e.offset).field("length", e.length).finish();
+            return base::DebugForm::record(name).field("offset", e.offset).field("length", e.length).finish();
         case Kind::NestedLengthMismatch:
-            return DebugStruct(name)
+            return base::DebugForm::record(name)
                 .field("offset", e.offset)
                 .field("declared", e.declared)
                 .field("actual", e.actual)
@@ -75,7 +75,7 @@ std::string debug_form(const ArchiveError& e) {
         case Kind::InvalidName:
         case Kind::IndexOverlapOrUnexplainedBytes:
         case Kind::PayloadOverlap:
-            return DebugTuple(name).value(e.value).finish();
+            return base::DebugForm::tuple(name).value(e.value).finish();
         case Kind::WrongSignature:
         case Kind::DuplicateName:
         case Kind::ArithmeticOverflow:
@@ -309,7 +309,7 @@ ArchiveEntry OwnedDirectory::entry_view(const owned::Entry& e) const {
     const std::string_view name(reinterpret_cast<const char*>(all.data() + e.name_offset), e.name_length);
     // The buffer is immutable after parsing, so a name that no longer reads as
     // text means memory was corrupted or the invariant was broken in code.
-    if (!base::utf8_valid(name)) throw std::logic_error("checked immutable archive name");
+    KX_CHECK(base::utf8_valid(name), "checked immutable archive name");
     return ArchiveEntry{
         .nested_length = e.nested_length,
         .name = name,

@@ -10,7 +10,7 @@
 
 #include "kx/base/ascii.hpp"
 #include "kx/base/debug_text.hpp"
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 
@@ -78,25 +78,25 @@ std::string_view debug_form(BankField field) {
 std::string debug_form(const BankNamesError& e) {
     switch (e.kind) {
         case K::Truncated:
-            return DebugTuple("Truncated").value(debug_form(e.truncated)).finish();
+            return base::DebugForm::tuple("Truncated").value(debug_form(e.truncated)).finish();
         case K::LimitExceeded:
-            return DebugTuple("LimitExceeded").value(kx::base::debug_quoted(e.limit)).finish();
+            return base::DebugForm::tuple("LimitExceeded").value(kx::base::debug_quoted(e.limit)).finish();
         case K::UnsupportedObjectTag:
-            return DebugStruct("UnsupportedObjectTag").field("cue", e.cue).field("tag", e.tag).finish();
+            return base::DebugForm::record("UnsupportedObjectTag").field("cue", e.cue).field("tag", e.tag).finish();
         case K::UnsupportedSchema:
-            return DebugTuple("UnsupportedSchema").value(e.value).finish();
+            return base::DebugForm::tuple("UnsupportedSchema").value(e.value).finish();
         case K::UnsupportedClassLength:
-            return DebugTuple("UnsupportedClassLength").value(e.value).finish();
+            return base::DebugForm::tuple("UnsupportedClassLength").value(e.value).finish();
         case K::UnsupportedClass:
             return "UnsupportedClass";
         case K::UnsupportedStringLength:
-            return DebugStruct("UnsupportedStringLength").field("cue", e.cue).field("field", debug_form(e.field)).finish();
+            return base::DebugForm::record("UnsupportedStringLength").field("cue", e.cue).field("field", debug_form(e.field)).finish();
         case K::NonAsciiString:
-            return DebugStruct("NonAsciiString").field("cue", e.cue).field("field", debug_form(e.field)).finish();
+            return base::DebugForm::record("NonAsciiString").field("cue", e.cue).field("field", debug_form(e.field)).finish();
         case K::InvalidWavFilename:
-            return DebugStruct("InvalidWavFilename").field("cue", e.cue).finish();
+            return base::DebugForm::record("InvalidWavFilename").field("cue", e.cue).finish();
         case K::TrailingBytes:
-            return DebugTuple("TrailingBytes").value(e.count).finish();
+            return base::DebugForm::tuple("TrailingBytes").value(e.count).finish();
         case K::AllocationFailed:
             return "AllocationFailed";
     }

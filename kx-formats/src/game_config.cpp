@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 namespace {
@@ -16,16 +16,16 @@ std::unexpected<Error> fail(Error error) { return std::unexpected(std::move(erro
 
 std::string debug_form(const GameConfigError& error) {
     struct Visitor {
-        std::string operator()(const Truncated& t) const { return DebugTuple("Truncated").value(debug_form(t)).finish(); }
+        std::string operator()(const Truncated& t) const { return base::DebugForm::tuple("Truncated").value(debug_form(t)).finish(); }
         std::string operator()(const Error::WrongSignature&) const { return "WrongSignature"; }
         std::string operator()(const Error::UnsupportedLength& e) const {
-            return DebugTuple("UnsupportedLength").value(e.size).finish();
+            return base::DebugForm::tuple("UnsupportedLength").value(e.size).finish();
         }
         std::string operator()(const Error::UnsupportedLayout& e) const {
-            return DebugTuple("UnsupportedLayout").value(e.layout).finish();
+            return base::DebugForm::tuple("UnsupportedLayout").value(e.layout).finish();
         }
         std::string operator()(const Error::TrailingBytes& e) const {
-            return DebugTuple("TrailingBytes").value(e.count).finish();
+            return base::DebugForm::tuple("TrailingBytes").value(e.count).finish();
         }
     };
     return std::visit(Visitor{}, error.value);

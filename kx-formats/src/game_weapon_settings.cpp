@@ -4,9 +4,9 @@
 #include "kx/formats/game_weapon_settings.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 #include <vector>
 
+#include "kx/base/check.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/formats/game_config.hpp"
 #include "kx/formats/weapon_scheme.hpp"
@@ -232,7 +232,7 @@ std::size_t projection_position(std::size_t offset) {
     for (std::size_t i = 0; i < stores.size(); ++i)
         if (stores[i].offset <= offset && offset < stores[i].offset + stores[i].width)
             return 2 * i + (offset - stores[i].offset);
-    throw std::logic_error("GAME weapon setting without a store");
+    KX_UNREACHABLE("GAME weapon setting without a store");
 }
 
 std::int32_t lookup_or(const GameWeaponSettings& settings, std::uint32_t key, std::int32_t fallback) {
@@ -354,7 +354,7 @@ std::string weapon_row_name(std::size_t row) {
     return fmt::format("Unidentified weapon {}", row + 1);
 }
 
-std::expected<AttachedToolDescriptor, std::string> validate_weapon_descriptors(const GameWeaponSettings& settings,
+[[nodiscard]] std::expected<AttachedToolDescriptor, std::string> validate_weapon_descriptors(const GameWeaponSettings& settings,
                                                                               GameWeaponId slot,
                                                                               const TeamStock& stock,
                                                                               std::uint8_t flag) {

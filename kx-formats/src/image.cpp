@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "kx/base/bytes.hpp"
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 namespace {
@@ -38,25 +38,26 @@ constexpr std::uint16_t kPaletteFlag = 0x8000;
 
 }  // namespace
 
-std::string ImageRecordError::debug() const {
-    const char* name = kKindNames[static_cast<std::size_t>(kind)];
-    switch (kind) {
+std::string debug_form(const ImageRecordError& error) {
+    using Kind = ImageRecordError::Kind;
+    const char* name = kKindNames[static_cast<std::size_t>(error.kind)];
+    switch (error.kind) {
         case Kind::Truncated:
-            return DebugTuple(name).value(debug_form(truncated)).finish();
+            return base::DebugForm::tuple(name).value(debug_form(error.truncated)).finish();
         case Kind::InvalidDeclaredLength:
         case Kind::RecordTooLarge:
         case Kind::UnsupportedDepthField:
         case Kind::ExcessivePaletteCount:
         case Kind::TrailingBytes:
-            return DebugTuple(name).value(value).finish();
+            return base::DebugForm::tuple(name).value(error.value).finish();
         case Kind::LengthMismatch:
-            return DebugStruct(name).field("declared", mismatch.declared).field("expected", mismatch.expected).finish();
+            return base::DebugForm::record(name).field("declared", error.mismatch.declared).field("expected", error.mismatch.expected).finish();
         default:
             return name;
     }
 }
 
-std::string ImageRecordError::to_string() const { return "invalid or unsupported IMG record: " + debug(); }
+std::string ImageRecordError::to_string() const { return "invalid or unsupported IMG record: " + debug_form(*this); }
 
 std::expected<std::pair<ImageRecord, Bytes>, ImageRecordError> ImageRecord::parse_prefix(Bytes bytes) {
     const std::size_t n = bytes.size();

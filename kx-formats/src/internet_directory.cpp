@@ -6,7 +6,7 @@
 
 #include "kx/base/debug_text.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 #include "kx/formats/legacy_text.hpp"
 
 namespace kx::formats {
@@ -20,7 +20,7 @@ constexpr std::size_t kLabelSize = 33;
 constexpr std::size_t kHostOffset = 33;
 constexpr std::size_t kHostSize = 49;
 
-std::expected<Bytes, InternetDirectoryError> bounded_name(Bytes record, std::size_t offset, std::size_t size,
+[[nodiscard]] std::expected<Bytes, InternetDirectoryError> bounded_name(Bytes record, std::size_t offset, std::size_t size,
                                                           InternetField field) {
     if (auto name = before_first_zero(record.subspan(offset, size))) return *name;
     InternetDirectoryError e;
@@ -60,13 +60,13 @@ std::string to_string(const InternetDirectoryError& e) {
 std::string debug_form(const InternetDirectoryError& e) {
     switch (e.kind) {
         case K::PartialRecord:
-            return DebugStruct("PartialRecord").field("bytes", e.bytes).finish();
+            return base::DebugForm::record("PartialRecord").field("bytes", e.bytes).finish();
         case K::TooManyRecords:
-            return DebugStruct("TooManyRecords").field("count", e.count).field("maximum", e.maximum).finish();
+            return base::DebugForm::record("TooManyRecords").field("count", e.count).field("maximum", e.maximum).finish();
         case K::RecordIndex:
-            return DebugStruct("RecordIndex").field("index", e.index).field("count", e.count).finish();
+            return base::DebugForm::record("RecordIndex").field("index", e.index).field("count", e.count).finish();
         case K::Unterminated:
-            return DebugStruct("Unterminated").field("field", debug_form(e.field)).finish();
+            return base::DebugForm::record("Unterminated").field("field", debug_form(e.field)).finish();
     }
     return {};
 }

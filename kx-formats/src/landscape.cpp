@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "kx/base/bytes.hpp"
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 namespace {
@@ -28,33 +28,34 @@ LandscapeError lnd_truncated(Truncated t) {
 
 }  // namespace
 
-std::string LandscapeError::debug() const {
-    switch (kind) {
+std::string debug_form(const LandscapeError& error) {
+    using Kind = LandscapeError::Kind;
+    switch (error.kind) {
         case Kind::Truncated:
-            return DebugTuple("Truncated").value(debug_form(truncated)).finish();
+            return base::DebugForm::tuple("Truncated").value(debug_form(error.truncated)).finish();
         case Kind::WrongSignature:
             return "WrongSignature";
         case Kind::InvalidDeclaredLength:
-            return DebugTuple("InvalidDeclaredLength").value(value).finish();
+            return base::DebugForm::tuple("InvalidDeclaredLength").value(error.value).finish();
         case Kind::RecordTooLarge:
-            return DebugTuple("RecordTooLarge").value(value).finish();
+            return base::DebugForm::tuple("RecordTooLarge").value(error.value).finish();
         case Kind::UnsupportedDimensions:
-            return DebugStruct("UnsupportedDimensions").field("width", width).field("height", height).finish();
+            return base::DebugForm::record("UnsupportedDimensions").field("width", error.width).field("height", error.height).finish();
         case Kind::ExcessiveRecordCount:
-            return DebugStruct("ExcessiveRecordCount").field("array", array).field("count", count).finish();
+            return base::DebugForm::record("ExcessiveRecordCount").field("array", error.array).field("count", error.count).finish();
         case Kind::ArithmeticOverflow:
             return "ArithmeticOverflow";
         case Kind::Image:
-            return DebugStruct("Image").field("index", index).field("offset", offset).field("error", image.debug()).finish();
+            return base::DebugForm::record("Image").field("index", error.index).field("offset", error.offset).field("error", debug_form(error.image)).finish();
         case Kind::LengthMismatch:
-            return DebugStruct("LengthMismatch").field("declared", declared).field("parsed", parsed).finish();
+            return base::DebugForm::record("LengthMismatch").field("declared", error.declared).field("parsed", error.parsed).finish();
         case Kind::TrailingBytes:
-            return DebugTuple("TrailingBytes").value(value).finish();
+            return base::DebugForm::tuple("TrailingBytes").value(error.value).finish();
     }
     return {};
 }
 
-std::string LandscapeError::to_string() const { return "invalid or unsupported LND container: " + debug(); }
+std::string LandscapeError::to_string() const { return "invalid or unsupported LND container: " + debug_form(*this); }
 
 std::pair<std::uint32_t, std::uint32_t> PlacementList::at(std::size_t i) const {
     const std::uint8_t* p = entries.data() + 8 * i;

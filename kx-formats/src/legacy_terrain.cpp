@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <optional>
-#include <stdexcept>
 
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/check.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 
@@ -45,23 +45,23 @@ Truncated shifted(Truncated t, std::size_t base) {
 std::string debug_form(const LegacyTerrainError& e) {
     switch (e.kind) {
         case K::Truncated:
-            return DebugTuple("Truncated").value(debug_form(e.truncated)).finish();
+            return base::DebugForm::tuple("Truncated").value(debug_form(e.truncated)).finish();
         case K::Size:
             return "Size";
         case K::UnsupportedStringLength:
             return "UnsupportedStringLength";
         case K::UnsupportedMode:
-            return DebugTuple("UnsupportedMode").value(e.value).finish();
+            return base::DebugForm::tuple("UnsupportedMode").value(e.value).finish();
         case K::UnsupportedMaskFlag:
-            return DebugTuple("UnsupportedMaskFlag").value(e.value).finish();
+            return base::DebugForm::tuple("UnsupportedMaskFlag").value(e.value).finish();
         case K::UnsupportedDimensions:
-            return DebugStruct("UnsupportedDimensions").field("width", e.width).field("height", e.height).finish();
+            return base::DebugForm::record("UnsupportedDimensions").field("width", e.width).field("height", e.height).finish();
         case K::ThumbnailLength:
             return "ThumbnailLength";
         case K::InvalidRun:
             return "InvalidRun";
         case K::TrailingBytes:
-            return DebugTuple("TrailingBytes").value(e.count).finish();
+            return base::DebugForm::tuple("TrailingBytes").value(e.count).finish();
         case K::StartHeader:
             return "StartHeader";
     }
@@ -115,7 +115,7 @@ std::array<std::uint8_t, kThumbnailDecodedSize> RleThumbnail::decode() const {
         written += count;
         at += data;
     }
-    if (written != out.size() || at != runs_.size()) throw std::logic_error("validated immutable RLE");
+    KX_CHECK(written == out.size() && at == runs_.size(), "validated immutable RLE");
     return out;
 }
 

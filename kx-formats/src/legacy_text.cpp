@@ -8,7 +8,7 @@
 
 #include "kx/base/debug_text.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 
@@ -53,9 +53,9 @@ std::string debug_form(const LegacyTextError& e) {
         case LegacyTextError::Kind::TooLong:
             return "TooLong";
         case LegacyTextError::Kind::UndefinedByte:
-            return DebugStruct("UndefinedByte").field("byte", e.byte).field("offset", e.offset).finish();
+            return base::DebugForm::record("UndefinedByte").field("byte", e.byte).field("offset", e.offset).finish();
         case LegacyTextError::Kind::Unrepresentable:
-            return DebugStruct("Unrepresentable")
+            return base::DebugForm::record("Unrepresentable")
                 .field("character", base::debug_char(e.character))
                 .field("index", e.index)
                 .finish();
@@ -63,7 +63,7 @@ std::string debug_form(const LegacyTextError& e) {
     return {};
 }
 
-std::expected<std::string, LegacyTextError> decode_windows1252(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<std::string, LegacyTextError> decode_windows1252(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > kLegacyTextMaxBytes) return std::unexpected(LegacyTextError::too_long());
     std::string out;
     out.reserve(bytes.size());
@@ -79,7 +79,7 @@ std::expected<std::string, LegacyTextError> decode_windows1252(std::span<const s
     return out;
 }
 
-std::expected<std::vector<std::uint8_t>, LegacyTextError> encode_windows1252(std::string_view text) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, LegacyTextError> encode_windows1252(std::string_view text) {
     std::vector<std::uint8_t> out;
     out.reserve(std::min(text.size(), kLegacyTextMaxBytes));
     std::size_t pos = 0;

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "kx/base/debug_text.hpp"
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 
@@ -70,11 +70,11 @@ std::string debug_form(const DescriptorError& e) {
         case K::Encoding:
             return "Encoding";
         case K::MissingField:
-            return DebugTuple("MissingField").value(kx::base::debug_quoted(e.key)).finish();
+            return base::DebugForm::tuple("MissingField").value(kx::base::debug_quoted(e.key)).finish();
         case K::DuplicateField:
-            return DebugTuple("DuplicateField").value(kx::base::debug_quoted(e.key)).finish();
+            return base::DebugForm::tuple("DuplicateField").value(kx::base::debug_quoted(e.key)).finish();
         case K::InvalidField:
-            return DebugTuple("InvalidField").value(kx::base::debug_quoted(e.key)).finish();
+            return base::DebugForm::tuple("InvalidField").value(kx::base::debug_quoted(e.key)).finish();
         case K::UnknownRecord:
             return "UnknownRecord";
     }

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <stdexcept>
 
 #include <zlib.h>
 
+#include "kx/base/check.hpp"
 #include "kx/base/bytes.hpp"
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 
@@ -73,9 +73,9 @@ std::string debug_form(const MissionLevError& e) {
         case K::UncompressedSize:
             return "UncompressedSize";
         case K::CrcMismatch:
-            return DebugStruct("CrcMismatch").field("expected", e.expected).field("computed", e.computed).finish();
+            return base::DebugForm::record("CrcMismatch").field("expected", e.expected).field("computed", e.computed).finish();
         case K::Payload:
-            return DebugTuple("Payload").value(debug_form(e.payload)).finish();
+            return base::DebugForm::tuple("Payload").value(debug_form(e.payload)).finish();
     }
     return {};
 }
@@ -156,7 +156,7 @@ std::expected<MissionLev, MissionLevError> MissionLev::parse_with_policy(
 
 LegacyTerrainRecord MissionLev::record() const {
     auto record = LegacyTerrainRecord::parse(payload_);
-    if (!record) throw std::logic_error("mission payload was validated when parsed");
+    KX_CHECK(record.has_value(), "mission payload was validated when parsed");
     return std::move(*record);
 }
 

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 namespace {
@@ -24,7 +24,7 @@ struct FrameExtent {
 };
 
 // The per-frame checks shared by parsing, mapping and serving a frame.
-std::expected<FrameExtent, OrdinaryThemeSpriteError> check_frame(const SpriteFrameDescriptor& d, std::size_t frame,
+[[nodiscard]] std::expected<FrameExtent, OrdinaryThemeSpriteError> check_frame(const SpriteFrameDescriptor& d, std::size_t frame,
                                                                  std::size_t blob_bytes) {
     FrameExtent x;
     x.width = static_cast<std::int32_t>(d.right) - d.left;
@@ -62,37 +62,38 @@ std::size_t mapping_work(const FrameExtent& x) {
 
 }  // namespace
 
-std::string OrdinaryThemeSpriteError::debug() const {
-    switch (kind) {
+std::string debug_form(const OrdinaryThemeSpriteError& error) {
+    using Kind = OrdinaryThemeSpriteError::Kind;
+    switch (error.kind) {
         case Kind::Envelope:
-            return DebugTuple("Envelope").value(envelope.debug()).finish();
+            return base::DebugForm::tuple("Envelope").value(debug_form(error.envelope)).finish();
         case Kind::UnsupportedProfile:
-            return DebugTuple("UnsupportedProfile").value(debug_form(profile)).finish();
+            return base::DebugForm::tuple("UnsupportedProfile").value(debug_form(error.profile)).finish();
         case Kind::Layout:
-            return DebugTuple("Layout").value(layout.debug()).finish();
+            return base::DebugForm::tuple("Layout").value(debug_form(error.layout)).finish();
         case Kind::Selection:
-            return DebugTuple("Selection").value(selection.debug()).finish();
+            return base::DebugForm::tuple("Selection").value(debug_form(error.selection)).finish();
         case Kind::NegativeExtent:
-            return DebugStruct("NegativeExtent").field("frame", frame).field("width", width).field("height", height).finish();
+            return base::DebugForm::record("NegativeExtent").field("frame", error.frame).field("width", error.width).field("height", error.height).finish();
         case Kind::UnsafeNarrowFrame:
-            return DebugStruct("UnsafeNarrowFrame").field("frame", frame).field("width", width).finish();
+            return base::DebugForm::record("UnsafeNarrowFrame").field("frame", error.frame).field("width", error.width).finish();
         case Kind::FrameOutsideBlob:
-            return DebugStruct("FrameOutsideBlob")
-                .field("frame", frame)
-                .field("offset", offset)
-                .field("bytes", bytes)
-                .field("blob_bytes", blob_bytes)
+            return base::DebugForm::record("FrameOutsideBlob")
+                .field("frame", error.frame)
+                .field("offset", error.offset)
+                .field("bytes", error.bytes)
+                .field("blob_bytes", error.blob_bytes)
                 .finish();
         case Kind::WorkLimitExceeded:
-            return DebugStruct("WorkLimitExceeded").field("bytes", bytes).field("maximum", maximum).finish();
+            return base::DebugForm::record("WorkLimitExceeded").field("bytes", error.bytes).field("maximum", error.maximum).finish();
         case Kind::MissingProfileMapping:
-            return DebugStruct("MissingProfileMapping").field("index", index).finish();
+            return base::DebugForm::record("MissingProfileMapping").field("index", error.index).finish();
         case Kind::UnmappedIndex:
-            return DebugStruct("UnmappedIndex")
-                .field("frame", frame)
-                .field("offset", offset)
-                .field("index", index)
-                .field("maximum", maximum)
+            return base::DebugForm::record("UnmappedIndex")
+                .field("frame", error.frame)
+                .field("offset", error.offset)
+                .field("index", error.index)
+                .field("maximum", error.maximum)
                 .finish();
         case Kind::SizeOverflow:
             return "SizeOverflow";
@@ -102,7 +103,7 @@ std::string OrdinaryThemeSpriteError::debug() const {
     return {};
 }
 
-std::string OrdinaryThemeSpriteError::to_string() const { return "invalid or unsupported ordinary theme SPR: " + debug(); }
+std::string OrdinaryThemeSpriteError::to_string() const { return "invalid or unsupported ordinary theme SPR: " + debug_form(*this); }
 
 std::expected<OrdinaryThemeSprite, OrdinaryThemeSpriteError> OrdinaryThemeSprite::parse_with_profile(
     Bytes bytes, SpriteProfile profile) {

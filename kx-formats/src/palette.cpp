@@ -4,20 +4,21 @@
 
 #include <fmt/format.h>
 
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 
-std::string PaletteRemapError::debug() const {
-    switch (kind) {
+std::string debug_form(const PaletteRemapError& error) {
+    using Kind = PaletteRemapError::Kind;
+    switch (error.kind) {
         case Kind::TooManyMappings:
-            return DebugStruct("TooManyMappings").field("entries", entries).finish();
+            return base::DebugForm::record("TooManyMappings").field("entries", error.entries).finish();
         case Kind::ByteLimitExceeded:
-            return DebugStruct("ByteLimitExceeded").field("bytes", bytes).finish();
+            return base::DebugForm::record("ByteLimitExceeded").field("bytes", error.bytes).finish();
         case Kind::UnmappedIndex:
             break;
     }
-    return DebugStruct("UnmappedIndex").field("offset", offset).field("index", index).field("entries", entries).finish();
+    return base::DebugForm::record("UnmappedIndex").field("offset", error.offset).field("index", error.index).field("entries", error.entries).finish();
 }
 
 std::string PaletteRemapError::to_string() const {

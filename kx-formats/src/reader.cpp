@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 
 std::string debug_form(const Truncated& t) {
-    return DebugStruct("Truncated")
+    return base::DebugForm::record("Truncated")
         .field("offset", t.offset)
         .field("requested", t.requested)
         .field("remaining", t.remaining)
@@ -17,11 +17,11 @@ std::string debug_form(const Truncated& t) {
 }
 
 std::string debug_form(const UnsupportedLength& v) {
-    return DebugStruct("UnsupportedLength").field("actual", v.actual).finish();
+    return base::DebugForm::record("UnsupportedLength").field("actual", v.actual).finish();
 }
 
 std::string debug_form(const LengthMismatch& v) {
-    return DebugStruct("LengthMismatch").field("declared", v.declared).field("expected", v.expected).finish();
+    return base::DebugForm::record("LengthMismatch").field("declared", v.declared).field("expected", v.expected).finish();
 }
 
 std::optional<Bytes> before_first_zero(Bytes field) {

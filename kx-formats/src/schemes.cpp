@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "kx/base/bytes.hpp"
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 namespace {
@@ -19,7 +19,7 @@ std::unexpected<OpaqueSchemeError> fail(OpaqueSchemeError error) { return std::u
 
 std::string debug_form(const OpaqueSchemeError& error) {
     struct Visitor {
-        std::string operator()(const Truncated& t) const { return DebugTuple("Truncated").value(debug_form(t)).finish(); }
+        std::string operator()(const Truncated& t) const { return base::DebugForm::tuple("Truncated").value(debug_form(t)).finish(); }
         std::string operator()(const OpaqueSchemeError::WrongSignature&) const { return "WrongSignature"; }
         std::string operator()(const UnsupportedLength& v) const { return debug_form(v); }
     };
@@ -32,7 +32,7 @@ std::string to_string(const OpaqueSchemeError& error) {
 
 namespace schemes {
 
-std::expected<void, OpaqueSchemeError> check_option_container(Bytes bytes) {
+[[nodiscard]] std::expected<void, OpaqueSchemeError> check_option_container(Bytes bytes) {
     if (bytes.size() < kOptionSignatureBytes)
         return fail({Truncated{0, kOptionSignatureBytes, bytes.size()}});
     if (std::memcmp(bytes.data(), kOptionSignature, kOptionSignatureBytes) != 0)
@@ -42,7 +42,7 @@ std::expected<void, OpaqueSchemeError> check_option_container(Bytes bytes) {
     return {};
 }
 
-std::expected<void, OpaqueSchemeError> check_weapon_container(Bytes bytes) {
+[[nodiscard]] std::expected<void, OpaqueSchemeError> check_weapon_container(Bytes bytes) {
     if (bytes.size() < kWeaponSignatureOffset) return fail({Truncated{0, kWeaponSignatureOffset, bytes.size()}});
     if (bytes.size() < kWeaponRowsOffset)
         return fail({Truncated{kWeaponSignatureOffset, 8, bytes.size() - kWeaponSignatureOffset}});

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "kx/base/bytes.hpp"
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 namespace {
@@ -67,28 +67,28 @@ std::string debug_form(SpriteProfile p) {
     return names[static_cast<std::size_t>(p)];
 }
 
-std::string SpriteError::debug() const {
+std::string debug_form(const SpriteError& error) {
     static constexpr std::array<const char*, 9> names = {
         "Truncated",         "WrongSignature",          "InvalidDeclaredLength",
         "RecordTooLarge",    "UnterminatedOrExcessiveName", "UnsupportedMarker",
         "UnsupportedPaletteCount", "EmptyOpaqueTail",   "TrailingBytes",
     };
-    const char* name = names[static_cast<std::size_t>(kind)];
-    switch (kind) {
+    const char* name = names[static_cast<std::size_t>(error.kind)];
+    switch (error.kind) {
         case EKind::Truncated:
-            return DebugTuple(name).value(debug_form(truncated)).finish();
+            return base::DebugForm::tuple(name).value(debug_form(error.truncated)).finish();
         case EKind::InvalidDeclaredLength:
         case EKind::RecordTooLarge:
         case EKind::UnsupportedMarker:
         case EKind::UnsupportedPaletteCount:
         case EKind::TrailingBytes:
-            return DebugTuple(name).value(value).finish();
+            return base::DebugForm::tuple(name).value(error.value).finish();
         default:
             return name;
     }
 }
 
-std::string SpriteError::to_string() const { return "invalid or unsupported SPR envelope: " + debug(); }
+std::string SpriteError::to_string() const { return "invalid or unsupported SPR envelope: " + debug_form(*this); }
 
 std::expected<std::pair<SpriteEnvelope, Bytes>, SpriteError> SpriteEnvelope::parse_prefix_with_profile(
     Bytes bytes, SpriteProfile profile) {
@@ -143,32 +143,32 @@ std::expected<SpriteEnvelope, SpriteError> SpriteEnvelope::parse(Bytes bytes) {
     return parse_with_profile(bytes, SpriteProfile::Packed80);
 }
 
-std::string PrefixDecodeError::debug() const {
-    switch (kind) {
+std::string debug_form(const PrefixDecodeError& error) {
+    switch (error.kind) {
         case PKind::CompressedLimitExceeded:
             return "CompressedLimitExceeded";
         case PKind::DecodedLimitExceeded:
-            return DebugTuple("DecodedLimitExceeded").value(value).finish();
+            return base::DebugForm::tuple("DecodedLimitExceeded").value(error.value).finish();
         case PKind::MissingTerminator:
             return "MissingTerminator";
         case PKind::TruncatedCommand:
-            return DebugTuple("TruncatedCommand").value(value).finish();
+            return base::DebugForm::tuple("TruncatedCommand").value(error.value).finish();
         case PKind::InvalidBackReference:
-            return DebugStruct("InvalidBackReference")
-                .field("offset", offset)
-                .field("distance", distance)
-                .field("produced", produced)
+            return base::DebugForm::record("InvalidBackReference")
+                .field("offset", error.offset)
+                .field("distance", error.distance)
+                .field("produced", error.produced)
                 .finish();
         case PKind::OutputOverrun:
-            return DebugStruct("OutputOverrun")
-                .field("offset", offset)
-                .field("expected", expected)
-                .field("attempted", attempted)
+            return base::DebugForm::record("OutputOverrun")
+                .field("offset", error.offset)
+                .field("expected", error.expected)
+                .field("attempted", error.attempted)
                 .finish();
         case PKind::OutputLengthMismatch:
-            return DebugStruct("OutputLengthMismatch").field("expected", expected).field("actual", actual).finish();
+            return base::DebugForm::record("OutputLengthMismatch").field("expected", error.expected).field("actual", error.actual).finish();
         case PKind::TrailingBytes:
-            return DebugTuple("TrailingBytes").value(value).finish();
+            return base::DebugForm::tuple("TrailingBytes").value(error.value).finish();
         case PKind::ArithmeticOverflow:
             return "ArithmeticOverflow";
         case PKind::AllocationFailed:
@@ -189,7 +189,7 @@ struct Command {
 
 // The first pass: walks and checks the stream without writing anything, and
 // returns the position just after the terminator.
-std::expected<std::size_t, PrefixDecodeError> validate_stream(Bytes in, std::size_t expected) {
+[[nodiscard]] std::expected<std::size_t, PrefixDecodeError> validate_stream(Bytes in, std::size_t expected) {
     const std::size_t n = in.size();
     std::size_t pos = 0;
     std::size_t produced = 0;
@@ -300,7 +300,7 @@ void expand_stream(Bytes in, std::uint8_t* out) {
 
 }  // namespace
 
-std::expected<PrefixDecoded, PrefixDecodeError> decode_ostrel_prefix(Bytes compressed, std::size_t expected_length) {
+[[nodiscard]] std::expected<PrefixDecoded, PrefixDecodeError> decode_ostrel_prefix(Bytes compressed, std::size_t expected_length) {
     if (expected_length > kOstrelDecodedMaxBytes)
         return std::unexpected(prefix_error(PKind::DecodedLimitExceeded, expected_length));
     if (compressed.empty()) return std::unexpected(prefix_error(PKind::MissingTerminator));

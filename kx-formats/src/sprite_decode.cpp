@@ -4,7 +4,7 @@
 #include <new>
 
 #include "kx/base/bytes.hpp"
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 namespace {
@@ -20,38 +20,39 @@ SpriteDecodeError decode_error(Kind kind, std::size_t value = 0) {
 
 }  // namespace
 
-std::string SpriteDecodeError::debug() const {
-    switch (kind) {
+std::string debug_form(const SpriteDecodeError& error) {
+    using Kind = SpriteDecodeError::Kind;
+    switch (error.kind) {
         case Kind::Compression:
-            return DebugTuple("Compression").value(compression.debug()).finish();
+            return base::DebugForm::tuple("Compression").value(debug_form(error.compression)).finish();
         case Kind::RecordTooLarge:
-            return DebugTuple("RecordTooLarge").value(value).finish();
+            return base::DebugForm::tuple("RecordTooLarge").value(error.value).finish();
         case Kind::UnsupportedMarker:
-            return DebugTuple("UnsupportedMarker").value(value).finish();
+            return base::DebugForm::tuple("UnsupportedMarker").value(error.value).finish();
         case Kind::SizeOverflow:
             return "SizeOverflow";
         case Kind::TotalDecodedLimitExceeded:
-            return DebugTuple("TotalDecodedLimitExceeded").value(value).finish();
+            return base::DebugForm::tuple("TotalDecodedLimitExceeded").value(error.value).finish();
         case Kind::UnsupportedCacheWord:
-            return DebugStruct("UnsupportedCacheWord").field("group", group).field("word", word).finish();
+            return base::DebugForm::record("UnsupportedCacheWord").field("group", error.group).field("word", error.word).finish();
         case Kind::InvalidSourceOffset:
-            return DebugStruct("InvalidSourceOffset")
-                .field("group", group)
-                .field("offset", offset)
-                .field("blob_bytes", blob_bytes)
+            return base::DebugForm::record("InvalidSourceOffset")
+                .field("group", error.group)
+                .field("offset", error.offset)
+                .field("blob_bytes", error.blob_bytes)
                 .finish();
         case Kind::MissingProfileMapping:
-            return DebugStruct("MissingProfileMapping").field("index", index).finish();
+            return base::DebugForm::record("MissingProfileMapping").field("index", error.index).finish();
         case Kind::GroupOutOfRange:
-            return DebugStruct("GroupOutOfRange").field("index", index).field("groups", groups).finish();
+            return base::DebugForm::record("GroupOutOfRange").field("index", error.index).field("groups", error.groups).finish();
         case Kind::StoredIndexOutsideProfile:
-            return DebugStruct("StoredIndexOutsideProfile")
-                .field("offset", offset)
-                .field("index", index)
-                .field("maximum", maximum)
+            return base::DebugForm::record("StoredIndexOutsideProfile")
+                .field("offset", error.offset)
+                .field("index", error.index)
+                .field("maximum", error.maximum)
                 .finish();
         case Kind::Palette:
-            return DebugTuple("Palette").value(palette.debug()).finish();
+            return base::DebugForm::tuple("Palette").value(debug_form(error.palette)).finish();
         case Kind::AllocationFailed:
             return "AllocationFailed";
     }
@@ -62,7 +63,7 @@ std::string SpriteDecodeError::to_string() const {
     if (kind == Kind::AllocationFailed ||
         (kind == Kind::Compression && compression.kind == PrefixDecodeError::Kind::AllocationFailed))
         return "SPR decoder allocation failed; release other decoded resources and retry";
-    return "invalid or unsupported packed SPR group: " + debug();
+    return "invalid or unsupported packed SPR group: " + debug_form(*this);
 }
 
 std::expected<SpriteDecoder, SpriteDecodeError> SpriteDecoder::create(const SpriteLayout& layout,

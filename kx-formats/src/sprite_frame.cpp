@@ -3,48 +3,49 @@
 // descriptor costs no decoding work.
 #include "kx/formats/sprite_frame.hpp"
 
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 
-std::string SpriteFrameError::debug() const {
-    switch (kind) {
+std::string debug_form(const SpriteFrameError& error) {
+    using Kind = SpriteFrameError::Kind;
+    switch (error.kind) {
         case Kind::Selection:
-            return DebugTuple("Selection").value(selection.debug()).finish();
+            return base::DebugForm::tuple("Selection").value(debug_form(error.selection)).finish();
         case Kind::Decode:
-            return DebugTuple("Decode").value(decode.debug()).finish();
+            return base::DebugForm::tuple("Decode").value(debug_form(error.decode)).finish();
         case Kind::NegativeGroupSelector:
-            return DebugTuple("NegativeGroupSelector").value(selector).finish();
+            return base::DebugForm::tuple("NegativeGroupSelector").value(error.selector).finish();
         case Kind::GroupOutOfRange:
-            return DebugStruct("GroupOutOfRange").field("group", group).field("groups", groups).finish();
+            return base::DebugForm::record("GroupOutOfRange").field("group", error.group).field("groups", error.groups).finish();
         case Kind::NonPositiveDimensions:
-            return DebugStruct("NonPositiveDimensions").field("width", width).field("height", height).finish();
+            return base::DebugForm::record("NonPositiveDimensions").field("width", error.width).field("height", error.height).finish();
         case Kind::SizeOverflow:
             return "SizeOverflow";
         case Kind::FrameOutsideGroup:
             break;
     }
-    return DebugStruct("FrameOutsideGroup")
-        .field("offset", offset)
-        .field("bytes", bytes)
-        .field("group_bytes", group_bytes)
+    return base::DebugForm::record("FrameOutsideGroup")
+        .field("offset", error.offset)
+        .field("bytes", error.bytes)
+        .field("group_bytes", error.group_bytes)
         .finish();
 }
 
 std::string SpriteFrameError::to_string() const {
     switch (kind) {
         case Kind::Selection:
-            return "unsupported SPR phase selection: " + selection.debug();
+            return "unsupported SPR phase selection: " + debug_form(selection);
         case Kind::Decode:
             return decode.to_string();
         default:
-            return "invalid or unsupported packed SPR frame: " + debug();
+            return "invalid or unsupported packed SPR frame: " + debug_form(*this);
     }
 }
 
 namespace sprite_frame {
 
-std::expected<DecodedFrame, SpriteFrameError> decode_frame(SpriteDecoder& decoder, std::int32_t phase) {
+[[nodiscard]] std::expected<DecodedFrame, SpriteFrameError> decode_frame(SpriteDecoder& decoder, std::int32_t phase) {
     const SpriteLayout& layout = decoder.layout();
     auto selected = sprite_select::select_frame(layout, phase);
     if (!selected) {

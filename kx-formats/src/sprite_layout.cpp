@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "kx/base/bytes.hpp"
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 namespace {
@@ -28,26 +28,27 @@ SpriteLayoutError layout_truncated(Truncated t) {
 
 }  // namespace
 
-std::string SpriteLayoutError::debug() const {
-    switch (kind) {
+std::string debug_form(const SpriteLayoutError& error) {
+    using Kind = SpriteLayoutError::Kind;
+    switch (error.kind) {
         case Kind::Truncated:
-            return DebugTuple("Truncated").value(debug_form(truncated)).finish();
+            return base::DebugForm::tuple("Truncated").value(debug_form(error.truncated)).finish();
         case Kind::UnsupportedProfile:
-            return DebugStruct("UnsupportedProfile")
-                .field("marker", marker)
-                .field("palette_entry_count", palette_entry_count)
+            return base::DebugForm::record("UnsupportedProfile")
+                .field("marker", error.marker)
+                .field("palette_entry_count", error.palette_entry_count)
                 .finish();
         case Kind::InconsistentEnvelope:
             return "InconsistentEnvelope";
         case Kind::RecordTooLarge:
-            return DebugTuple("RecordTooLarge").value(value).finish();
+            return base::DebugForm::tuple("RecordTooLarge").value(error.value).finish();
         case Kind::SizeOverflow:
             return "SizeOverflow";
     }
     return {};
 }
 
-std::string SpriteLayoutError::to_string() const { return "invalid or unsupported SPR metadata: " + debug(); }
+std::string SpriteLayoutError::to_string() const { return "invalid or unsupported SPR metadata: " + debug_form(*this); }
 
 std::expected<SpriteLayout, SpriteLayoutError> SpriteLayout::parse_with_profile(const SpriteEnvelope& envelope,
                                                                                 SpriteProfile profile) {

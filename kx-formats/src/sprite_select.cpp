@@ -5,20 +5,21 @@
 
 #include <algorithm>
 
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 
-std::string SelectionError::debug() const {
-    switch (kind) {
+std::string debug_form(const SelectionError& error) {
+    using Kind = SelectionError::Kind;
+    switch (error.kind) {
         case Kind::NoFrames:
             return "NoFrames";
         case Kind::NegativeFrameIndex:
-            return DebugTuple("NegativeFrameIndex").value(negative_index).finish();
+            return base::DebugForm::tuple("NegativeFrameIndex").value(error.negative_index).finish();
         case Kind::FrameIndexOutOfRange:
             break;
     }
-    return DebugStruct("FrameIndexOutOfRange").field("index", index).field("frame_count", frame_count).finish();
+    return base::DebugForm::record("FrameIndexOutOfRange").field("index", error.index).field("frame_count", error.frame_count).finish();
 }
 
 namespace sprite_select {
@@ -28,7 +29,7 @@ std::int32_t wrapping_mul(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
 }
 
-std::expected<std::uint32_t, SelectionError> index_for(std::uint16_t flags, std::uint16_t frame_count,
+[[nodiscard]] std::expected<std::uint32_t, SelectionError> index_for(std::uint16_t flags, std::uint16_t frame_count,
                                                        std::int32_t phase) {
     if (frame_count == 0) return std::unexpected(SelectionError{});
     const std::int32_t n = frame_count;
@@ -59,14 +60,14 @@ std::expected<std::uint32_t, SelectionError> index_for(std::uint16_t flags, std:
 
 }  // namespace
 
-std::expected<std::uint16_t, SelectionError> select_index(std::uint16_t flags, std::uint16_t frame_count,
+[[nodiscard]] std::expected<std::uint16_t, SelectionError> select_index(std::uint16_t flags, std::uint16_t frame_count,
                                                           std::int32_t phase) {
     auto index = index_for(flags, frame_count, phase);
     if (!index) return std::unexpected(index.error());
     return static_cast<std::uint16_t>(*index);
 }
 
-std::expected<FrameSelection, SelectionError> select_frame(const SpriteLayout& layout, std::int32_t phase) {
+[[nodiscard]] std::expected<FrameSelection, SelectionError> select_frame(const SpriteLayout& layout, std::int32_t phase) {
     auto index = index_for(layout.flags, layout.frame_count, phase);
     if (!index) return std::unexpected(index.error());
     if (layout.frame_table.size() / kSpriteFrameDescriptorBytes < static_cast<std::size_t>(*index) + 1) {

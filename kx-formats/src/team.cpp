@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/bytes.hpp"
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 
@@ -28,7 +28,7 @@ std::string debug_form(const TeamField& field) {
         case TeamField::Kind::SpeechBank:
             return "SpeechBank";
         case TeamField::Kind::KelboName:
-            return DebugTuple("KelboName").value(field.kelbo).finish();
+            return base::DebugForm::tuple("KelboName").value(field.kelbo).finish();
     }
     return {};
 }
@@ -58,19 +58,19 @@ std::string debug_form(const TeamError& e) {
     using K = TeamError::Kind;
     switch (e.kind) {
         case K::RecordLength:
-            return DebugStruct("RecordLength").field("required", e.required).field("received", e.received).finish();
+            return base::DebugForm::record("RecordLength").field("required", e.required).field("received", e.received).finish();
         case K::TrailingBytes:
-            return DebugStruct("TrailingBytes").field("count", e.count).finish();
+            return base::DebugForm::record("TrailingBytes").field("count", e.count).finish();
         case K::PartialRecord:
-            return DebugStruct("PartialRecord").field("bytes", e.bytes).finish();
+            return base::DebugForm::record("PartialRecord").field("bytes", e.bytes).finish();
         case K::TooManyRecords:
-            return DebugStruct("TooManyRecords").field("count", e.count).field("maximum", e.maximum).finish();
+            return base::DebugForm::record("TooManyRecords").field("count", e.count).field("maximum", e.maximum).finish();
         case K::RecordIndex:
-            return DebugStruct("RecordIndex").field("index", e.index).field("count", e.count).finish();
+            return base::DebugForm::record("RecordIndex").field("index", e.index).field("count", e.count).finish();
         case K::KelboNameIndex:
-            return DebugStruct("KelboNameIndex").field("index", e.index).finish();
+            return base::DebugForm::record("KelboNameIndex").field("index", e.index).finish();
         case K::Unterminated:
-            return DebugStruct("Unterminated").field("field", debug_form(e.field)).finish();
+            return base::DebugForm::record("Unterminated").field("field", debug_form(e.field)).finish();
     }
     return {};
 }

@@ -77,7 +77,7 @@ std::string_view trim_white_space(std::string_view text) {
     return text;
 }
 
-std::expected<ParsedTerrainCode, TextCodeError> text_rule(std::span<const std::uint8_t> bytes, bool locale_dependent) {
+[[nodiscard]] std::expected<ParsedTerrainCode, TextCodeError> text_rule(std::span<const std::uint8_t> bytes, bool locale_dependent) {
     if (bytes.empty()) return std::unexpected(TextCodeError::Empty);
     if (std::find(bytes.begin(), bytes.end(), std::uint8_t{0}) != bytes.end()) {
         return std::unexpected(TextCodeError::ContainsNul);
@@ -115,13 +115,13 @@ std::string_view debug_form(TextCodeError error) {
 
 namespace terrain_code {
 
-std::expected<ParsedTerrainCode, CanonicalCodeError> parse_canonical_terrain_code(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<ParsedTerrainCode, CanonicalCodeError> parse_canonical_terrain_code(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != kCanonicalLength) return std::unexpected(CanonicalCodeError::WrongLength);
     if (!std::all_of(bytes.begin(), bytes.end(), is_hex)) return std::unexpected(CanonicalCodeError::NotHexadecimal);
     return ParsedTerrainCode{hex_number(bytes.first(8)), roughness(bytes.subspan(8, 2)), roughness(bytes.subspan(10, 2))};
 }
 
-std::expected<std::uint32_t, NumericCodeError> parse_numeric_terrain_code(std::string_view text) {
+[[nodiscard]] std::expected<std::uint32_t, NumericCodeError> parse_numeric_terrain_code(std::string_view text) {
     const std::string_view code = trim_white_space(text);
     if (code.empty() || code.size() > kNumericMaxBytes) return std::unexpected(NumericCodeError::NotDecimal);
     const bool negative = code.front() == '-';
@@ -141,11 +141,11 @@ std::expected<std::uint32_t, NumericCodeError> parse_numeric_terrain_code(std::s
     return static_cast<std::uint32_t>(value);
 }
 
-std::expected<ParsedTerrainCode, TextCodeError> parse_text_terrain_code(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<ParsedTerrainCode, TextCodeError> parse_text_terrain_code(std::span<const std::uint8_t> bytes) {
     return text_rule(bytes, true);
 }
 
-std::expected<ParsedTerrainCode, TextCodeError> parse_c_locale_terrain_code(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<ParsedTerrainCode, TextCodeError> parse_c_locale_terrain_code(std::span<const std::uint8_t> bytes) {
     return text_rule(bytes, false);
 }
 

@@ -15,7 +15,7 @@ struct Number {
 
 // Reads an optional sign and digits at `pos`. No digits gives an empty result;
 // a value outside the signed 32-bit range gives Overflow at `pos`.
-std::expected<std::optional<Number>, ThemeSidecarError> read_number(std::span<const std::uint8_t> bytes,
+[[nodiscard]] std::expected<std::optional<Number>, ThemeSidecarError> read_number(std::span<const std::uint8_t> bytes,
                                                                     std::size_t pos) {
     std::size_t i = pos;
     bool negative = false;
@@ -64,7 +64,7 @@ std::string to_string(const ThemeSidecarError& error) {
 
 namespace theme_sidecar {
 
-std::expected<ThemeFriction, ThemeSidecarError> parse_friction(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<ThemeFriction, ThemeSidecarError> parse_friction(std::span<const std::uint8_t> bytes) {
     if (auto error = check_size(bytes)) return std::unexpected(*error);
     auto number = read_number(bytes, skip_space(bytes, 0));
     if (!number) return std::unexpected(number.error());
@@ -72,7 +72,7 @@ std::expected<ThemeFriction, ThemeSidecarError> parse_friction(std::span<const s
     return ThemeFriction{(*number)->value, false};
 }
 
-std::expected<std::array<std::uint8_t, 3>, ThemeSidecarError> parse_water_colour(
+[[nodiscard]] std::expected<std::array<std::uint8_t, 3>, ThemeSidecarError> parse_water_colour(
     std::span<const std::uint8_t> bytes) {
     if (auto error = check_size(bytes)) return std::unexpected(*error);
     std::array<std::uint8_t, 3> colour{};

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "kx/base/bytes.hpp"
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 #include "kx/formats/sprite_layout.hpp"
 
 namespace kx::formats {
@@ -38,7 +38,8 @@ PlainThemeSpriteError frame_error(Kind kind, std::size_t frame) {
 
 }  // namespace
 
-std::string PlainThemeSpriteError::debug() const {
+std::string debug_form(const PlainThemeSpriteError& error) {
+    using Kind = PlainThemeSpriteError::Kind;
     static constexpr std::array<const char*, 17> names = {
         "Truncated",           "WrongSignature",   "InvalidDeclaredLength", "RecordTooLarge",
         "TrailingBytes",       "UnterminatedOrExcessiveName", "UnsupportedMarker", "ExcessivePaletteCount",
@@ -46,10 +47,10 @@ std::string PlainThemeSpriteError::debug() const {
         "AxisLimit",           "FramePixelLimit",  "TotalPixelLimit",       "ArithmeticOverflow",
         "PixelLengthMismatch",
     };
-    const char* name = names[static_cast<std::size_t>(kind)];
-    switch (kind) {
+    const char* name = names[static_cast<std::size_t>(error.kind)];
+    switch (error.kind) {
         case Kind::Truncated:
-            return DebugTuple(name).value(debug_form(truncated)).finish();
+            return base::DebugForm::tuple(name).value(debug_form(error.truncated)).finish();
         case Kind::InvalidDeclaredLength:
         case Kind::RecordTooLarge:
         case Kind::TrailingBytes:
@@ -57,25 +58,25 @@ std::string PlainThemeSpriteError::debug() const {
         case Kind::ExcessivePaletteCount:
         case Kind::NegativeFrameCount:
         case Kind::ExcessiveFrameCount:
-            return DebugTuple(name).value(value).finish();
+            return base::DebugForm::tuple(name).value(error.value).finish();
         case Kind::NegativeExtent:
         case Kind::FramePixelLimit:
-            return DebugStruct(name).field("frame", frame).finish();
+            return base::DebugForm::record(name).field("frame", error.frame).finish();
         case Kind::UnsafeNarrowFrame:
-            return DebugStruct(name).field("frame", frame).field("width", width).finish();
+            return base::DebugForm::record(name).field("frame", error.frame).field("width", error.width).finish();
         case Kind::AxisLimit:
-            return DebugStruct(name)
-                .field("frame", axis_frame ? std::string_view(DebugTuple("Some").value(*axis_frame).finish())
+            return base::DebugForm::record(name)
+                .field("frame", error.axis_frame ? std::string_view(base::DebugForm::tuple("Some").value(*error.axis_frame).finish())
                                            : std::string_view("None"))
                 .finish();
         case Kind::PixelLengthMismatch:
-            return DebugStruct(name).field("declared", declared).field("expected", expected).finish();
+            return base::DebugForm::record(name).field("declared", error.declared).field("expected", error.expected).finish();
         default:
             return name;
     }
 }
 
-std::string PlainThemeSpriteError::to_string() const { return "invalid or unsupported plain theme SPR: " + debug(); }
+std::string PlainThemeSpriteError::to_string() const { return "invalid or unsupported plain theme SPR: " + debug_form(*this); }
 
 std::expected<std::pair<PlainThemeSprite, Bytes>, PlainThemeSpriteError> PlainThemeSprite::parse_prefix(Bytes bytes) {
     const std::size_t n = bytes.size();

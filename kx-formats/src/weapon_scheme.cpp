@@ -93,7 +93,7 @@ std::optional<std::string> weapon_scheme_check_text(Bytes bytes) {
 
 namespace weapon_scheme {
 
-std::expected<WeaponControl, WeaponSchemeError> weapon_control(std::uint16_t control) {
+[[nodiscard]] std::expected<WeaponControl, WeaponSchemeError> weapon_control(std::uint16_t control) {
     auto it = std::find_if(kControls.begin(), kControls.end(),
                            [control](const ControlRow& row) { return row.control == control; });
     if (it == kControls.end()) return std::unexpected(Error{Error::UnknownControl{control}});
@@ -109,7 +109,7 @@ std::expected<WeaponControl, WeaponSchemeError> weapon_control(std::uint16_t con
     };
 }
 
-std::expected<WeaponControl, WeaponSchemeError> slider_edit(std::uint16_t control, std::int32_t value) {
+[[nodiscard]] std::expected<WeaponControl, WeaponSchemeError> slider_edit(std::uint16_t control, std::int32_t value) {
     auto found = weapon_control(control);
     if (!found) return found;
     if (!found->slider) return std::unexpected(Error{Error::NotSlider{control}});

@@ -25,7 +25,7 @@ LandscapeSpec small_landscape() {
 std::string lnd_error(const std::vector<std::uint8_t>& bytes) {
     auto r = LandscapeRecord::parse(bytes);
     EXPECT_FALSE(r);
-    return r ? "" : r.error().debug();
+    return r ? "" : debug_form(r.error());
 }
 
 TEST(LandscapeRecord, ParsesTheGeneratedLayout) {
@@ -94,7 +94,7 @@ TEST(LandscapeRecord, SmallestHeaderThenMissingImage) {
     EXPECT_EQ(lnd_error(bytes), "Image { index: 0, offset: 28, error: Truncated(Truncated { offset: 0, requested: 4, "
                                 "remaining: 0 }) }");
     auto r = LandscapeRecord::parse(bytes);
-    EXPECT_EQ(r.error().to_string(), "invalid or unsupported LND container: " + r.error().debug());
+    EXPECT_EQ(r.error().to_string(), "invalid or unsupported LND container: " + debug_form(r.error()));
 }
 
 TEST(LandscapeRecord, DimensionsAndListBounds) {

@@ -76,7 +76,7 @@ TEST(CompactIndexRemap, UnmappedIndexLeavesBytesUnchanged) {
     EXPECT_EQ(r.error().index, 2);
     EXPECT_EQ(r.error().entries, 1u);
     EXPECT_EQ(r.error().to_string(), "Stored index 2 at byte 2 has no mapping in a compact palette with 1 entries.");
-    EXPECT_EQ(r.error().debug(), "UnmappedIndex { offset: 2, index: 2, entries: 1 }");
+    EXPECT_EQ(debug_form(r.error()), "UnmappedIndex { offset: 2, index: 2, entries: 1 }");
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0, 1, 2}));
 }
 

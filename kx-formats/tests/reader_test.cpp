@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "kx/formats/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
 #include "kx/formats/identify.hpp"
 
 namespace kx::formats {
@@ -41,12 +41,12 @@ TEST(Reader, ShortReadReportsAndLeavesPosition) {
 }
 
 TEST(Reader, DebugForms) {
-    EXPECT_EQ(DebugTuple("Truncated").value(debug_form(Truncated{16, 8, 3})).finish(),
+    EXPECT_EQ(base::DebugForm::tuple("Truncated").value(debug_form(Truncated{16, 8, 3})).finish(),
               "Truncated(Truncated { offset: 16, requested: 8, remaining: 3 })");
     EXPECT_EQ(debug_form(UnsupportedLength{5}), "UnsupportedLength { actual: 5 }");
     EXPECT_EQ(debug_form(LengthMismatch{1, 2}), "LengthMismatch { declared: 1, expected: 2 }");
-    EXPECT_EQ(DebugTuple("TrailingBytes").value(std::size_t{7}).finish(), "TrailingBytes(7)");
-    EXPECT_EQ(DebugStruct("WrongSignature").finish(), "WrongSignature");
+    EXPECT_EQ(base::DebugForm::tuple("TrailingBytes").value(std::size_t{7}).finish(), "TrailingBytes(7)");
+    EXPECT_EQ(base::DebugForm::record("WrongSignature").finish(), "WrongSignature");
 }
 
 TEST(NameTerminator, WindowIsMaximumPlusOne) {

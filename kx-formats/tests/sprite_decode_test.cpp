@@ -93,17 +93,17 @@ TEST(SpriteDecoder, ConstructionChecks) {
     moved.group_table = table;
     e = SpriteDecoder::create(moved, identity_plus(80, 0));
     ASSERT_FALSE(e);
-    EXPECT_EQ(e.error().debug(), "InvalidSourceOffset { group: 0, offset: 2, blob_bytes: 2 }");
+    EXPECT_EQ(debug_form(e.error()), "InvalidSourceOffset { group: 0, offset: 2, blob_bytes: 2 }");
 
     e = SpriteDecoder::create(p.layout, identity_plus(79, 0));
     ASSERT_FALSE(e);
-    EXPECT_EQ(e.error().debug(), "MissingProfileMapping { index: 80 }");
+    EXPECT_EQ(debug_form(e.error()), "MissingProfileMapping { index: 80 }");
 
     SpriteLayout unpacked = p.layout;
     unpacked.profile = SpriteProfile::ThemeUnpacked80;
     e = SpriteDecoder::create(unpacked, identity_plus(80, 0));
     ASSERT_FALSE(e);
-    EXPECT_EQ(e.error().debug(), "UnsupportedMarker(32776)");
+    EXPECT_EQ(debug_form(e.error()), "UnsupportedMarker(32776)");
 }
 
 TEST(SpriteDecoder, Packed16NeedsSixteenMappings) {
@@ -112,7 +112,7 @@ TEST(SpriteDecoder, Packed16NeedsSixteenMappings) {
     const Parsed p = parse(spec, SpriteProfile::Packed16);
     auto e = SpriteDecoder::create(p.layout, identity_plus(15, 0));
     ASSERT_FALSE(e);
-    EXPECT_EQ(e.error().debug(), "MissingProfileMapping { index: 16 }");
+    EXPECT_EQ(debug_form(e.error()), "MissingProfileMapping { index: 16 }");
     EXPECT_TRUE(SpriteDecoder::create(p.layout, identity_plus(16, 0)));
 }
 
@@ -126,13 +126,13 @@ TEST(SpriteDecoder, TotalDecodedBound) {
     p = parse(spec);
     auto e = SpriteDecoder::create(p.layout, identity_plus(80, 0));
     ASSERT_FALSE(e);
-    EXPECT_EQ(e.error().debug(), "TotalDecodedLimitExceeded(16777217)");
+    EXPECT_EQ(debug_form(e.error()), "TotalDecodedLimitExceeded(16777217)");
     // The bound is checked before each descriptor too.
     spec.groups = {{{0x80, 0x00}, 16'777'217, 0}, {{0x80, 0x00}, 0, 5}};
     p = parse(spec);
     e = SpriteDecoder::create(p.layout, identity_plus(80, 0));
     ASSERT_FALSE(e);
-    EXPECT_EQ(e.error().debug(), "TotalDecodedLimitExceeded(16777217)");
+    EXPECT_EQ(debug_form(e.error()), "TotalDecodedLimitExceeded(16777217)");
 }
 
 TEST(SpriteDecoder, ZeroGroups) {
@@ -141,7 +141,7 @@ TEST(SpriteDecoder, ZeroGroups) {
     ASSERT_TRUE(d);
     auto g = d->group(0);
     ASSERT_FALSE(g);
-    EXPECT_EQ(g.error().debug(), "GroupOutOfRange { index: 0, groups: 0 }");
+    EXPECT_EQ(debug_form(g.error()), "GroupOutOfRange { index: 0, groups: 0 }");
 }
 
 TEST(SpriteDecoder, GroupErrors) {
@@ -177,7 +177,7 @@ TEST(SpriteDecoder, RemapTableLongerThanACompactPaletteIsAPaletteError) {
     ASSERT_TRUE(d);
     auto g = d->group(0);
     ASSERT_FALSE(g);
-    EXPECT_EQ(g.error().debug(), "Palette(TooManyMappings { entries: 256 })");
+    EXPECT_EQ(debug_form(g.error()), "Palette(TooManyMappings { entries: 256 })");
 }
 
 TEST(SpriteDecodeError, AllocationTexts) {

@@ -41,12 +41,12 @@ TEST(SpriteSelect, BackAndForth) {
 TEST(SpriteSelect, Errors) {
     auto none = sprite_select::select_index(0, 0, 0);
     ASSERT_FALSE(none);
-    EXPECT_EQ(none.error().debug(), "NoFrames");
+    EXPECT_EQ(debug_form(none.error()), "NoFrames");
     // Past the exact range the 32-bit product wraps negative.
     auto negative = sprite_select::select_index(0, 40'000, 65'535);
     ASSERT_FALSE(negative);
     EXPECT_EQ(negative.error().kind, SelectionError::Kind::NegativeFrameIndex);
-    EXPECT_EQ(negative.error().debug(), "NegativeFrameIndex(-25537)");
+    EXPECT_EQ(debug_form(negative.error()), "NegativeFrameIndex(-25537)");
     EXPECT_EQ(sprite_select::select_index(0, 32'768, 65'535), 32'767);
     EXPECT_EQ(sprite_select::select_index(kSpriteFlagBackAndForth, 16'384, 65'535), 1);
 }
@@ -89,7 +89,7 @@ TEST(SpriteSelect, FrameSelectionAndAnchor) {
     short_table.frame_count = 2;
     auto out = sprite_select::select_frame(short_table, 65'535);
     ASSERT_FALSE(out);
-    EXPECT_EQ(out.error().debug(), "FrameIndexOutOfRange { index: 1, frame_count: 2 }");
+    EXPECT_EQ(debug_form(out.error()), "FrameIndexOutOfRange { index: 1, frame_count: 2 }");
 }
 
 TEST(SpriteFrame, CutsFramesOutOfTheirGroups) {

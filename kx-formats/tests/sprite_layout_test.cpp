@@ -86,16 +86,16 @@ TEST(SpriteLayout, ShortBodies) {
               "invalid or unsupported SPR metadata: Truncated(Truncated { offset: 0, requested: 2, remaining: 1 })");
     auto unpacked = layout_of(sprite_with_body(0x8008, 80, {1, 2, 3}), SpriteProfile::ThemeUnpacked80);
     ASSERT_FALSE(unpacked);
-    EXPECT_EQ(unpacked.error().debug(), "Truncated(Truncated { offset: 0, requested: 4, remaining: 3 })");
+    EXPECT_EQ(debug_form(unpacked.error()), "Truncated(Truncated { offset: 0, requested: 4, remaining: 3 })");
     // A group table longer than the body.
     auto table = layout_of(sprite_with_body(0xC008, 80, {2, 0, 1, 2, 3}), SpriteProfile::Packed80);
     ASSERT_FALSE(table);
-    EXPECT_EQ(table.error().debug(), "Truncated(Truncated { offset: 2, requested: 24, remaining: 3 })");
+    EXPECT_EQ(debug_form(table.error()), "Truncated(Truncated { offset: 2, requested: 24, remaining: 3 })");
     // A frame table longer than the body.
     auto frames = layout_of(sprite_with_body(0x8008, 80, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 5}),
                             SpriteProfile::ThemeUnpacked80);
     ASSERT_FALSE(frames);
-    EXPECT_EQ(frames.error().debug(), "Truncated(Truncated { offset: 12, requested: 12, remaining: 1 })");
+    EXPECT_EQ(debug_form(frames.error()), "Truncated(Truncated { offset: 12, requested: 12, remaining: 1 })");
 }
 
 TEST(SpriteLayout, RechecksTheEnvelope) {
@@ -103,13 +103,13 @@ TEST(SpriteLayout, RechecksTheEnvelope) {
     const SpriteEnvelope good = *SpriteEnvelope::parse(bytes);
     auto other = SpriteLayout::parse_with_profile(good, SpriteProfile::Packed16);
     ASSERT_FALSE(other);
-    EXPECT_EQ(other.error().debug(), "UnsupportedProfile { marker: 49160, palette_entry_count: 80 }");
+    EXPECT_EQ(debug_form(other.error()), "UnsupportedProfile { marker: 49160, palette_entry_count: 80 }");
 
     auto with = [&](auto change) {
         SpriteEnvelope e = good;
         change(e);
         auto r = SpriteLayout::parse_with_profile(e, SpriteProfile::Packed80);
-        return r ? std::string("ok") : r.error().debug();
+        return r ? std::string("ok") : debug_form(r.error());
     };
     EXPECT_EQ(with([](SpriteEnvelope&) {}), "ok");
     EXPECT_EQ(with([](SpriteEnvelope& e) { e.record_length = 4'194'305; }), "RecordTooLarge(4194305)");

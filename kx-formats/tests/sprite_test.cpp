@@ -56,7 +56,7 @@ TEST(SpriteEnvelope, MarkerAndPaletteMustMatchTheProfile) {
     EXPECT_TRUE(SpriteEnvelope::parse_with_profile(unpacked, SpriteProfile::ThemeUnpacked80));
     auto count = SpriteEnvelope::parse_with_profile(unpacked, SpriteProfile::ThemeUnpacked32);
     ASSERT_FALSE(count);
-    EXPECT_EQ(count.error().debug(), "UnsupportedPaletteCount(80)");
+    EXPECT_EQ(debug_form(count.error()), "UnsupportedPaletteCount(80)");
 }
 
 TEST(SpriteEnvelope, HeaderErrors) {
@@ -79,7 +79,7 @@ TEST(SpriteEnvelope, HeaderErrors) {
     for (const auto& c : cases) {
         auto e = SpriteEnvelope::parse(c.bytes);
         ASSERT_FALSE(e) << c.debug;
-        EXPECT_EQ(e.error().debug(), c.debug);
+        EXPECT_EQ(debug_form(e.error()), c.debug);
     }
     // A palette cut short by the record length.
     auto short_palette = minimal_sprite(0xC008, 80, {1});
@@ -115,19 +115,19 @@ TEST(SpriteEnvelope, PrefixAndTrailingBytes) {
     EXPECT_EQ(p->second.data(), bytes.data() + length);
     auto whole = SpriteEnvelope::parse_with_profile(bytes, SpriteProfile::Packed16);
     ASSERT_FALSE(whole);
-    EXPECT_EQ(whole.error().debug(), "TrailingBytes(2)");
+    EXPECT_EQ(debug_form(whole.error()), "TrailingBytes(2)");
 
     std::vector<std::uint8_t> huge(4'194'305);
     auto big = SpriteEnvelope::parse(huge);
     ASSERT_FALSE(big);
-    EXPECT_EQ(big.error().debug(), "RecordTooLarge(4194305)");
+    EXPECT_EQ(debug_form(big.error()), "RecordTooLarge(4194305)");
 }
 
 // --- prefix decompression -------------------------------------------------
 
 std::vector<std::uint8_t> decode_ok(const std::vector<std::uint8_t>& in, std::size_t expected, std::size_t rest = 0) {
     auto r = decode_ostrel_prefix(in, expected);
-    EXPECT_TRUE(r) << (r ? "" : r.error().debug());
+    EXPECT_TRUE(r) << (r ? "" : debug_form(r.error()));
     if (!r) return {};
     EXPECT_EQ(r->rest.size(), rest);
     return r->bytes;
@@ -146,7 +146,7 @@ TEST(OstrelPrefix, TerminatorAndRest) {
     EXPECT_TRUE(r->bytes.empty());
     EXPECT_EQ(r->rest.data(), in.data() + 2);
     EXPECT_EQ(r->rest.size(), 2u);
-    EXPECT_EQ(decode_fail({0x80, 0x00}, 1).debug(), "OutputLengthMismatch { expected: 1, actual: 0 }");
+    EXPECT_EQ(debug_form(decode_fail({0x80, 0x00}, 1)), "OutputLengthMismatch { expected: 1, actual: 0 }");
 }
 
 TEST(OstrelPrefix, ShortCopyRepeatsTheLastBytes) {
@@ -181,23 +181,23 @@ TEST(OstrelPrefix, LongCopies) {
 }
 
 TEST(OstrelPrefix, FirstCommandCopyHasNothingToReferTo) {
-    EXPECT_EQ(decode_fail({0x88, 0x00, 0x80, 0x00}, 3).debug(),
+    EXPECT_EQ(debug_form(decode_fail({0x88, 0x00, 0x80, 0x00}, 3)),
               "InvalidBackReference { offset: 0, distance: 1, produced: 0 }");
-    EXPECT_EQ(decode_fail({0x88, 0x00, 0x80, 0x00}, 2).debug(),
+    EXPECT_EQ(debug_form(decode_fail({0x88, 0x00, 0x80, 0x00}, 2)),
               "OutputOverrun { offset: 0, expected: 2, attempted: 3 }");
-    EXPECT_EQ(decode_fail({1, 2, 0x88, 0x02, 0x80, 0x00}, 5).debug(),
+    EXPECT_EQ(debug_form(decode_fail({1, 2, 0x88, 0x02, 0x80, 0x00}, 5)),
               "InvalidBackReference { offset: 2, distance: 3, produced: 2 }");
 }
 
 TEST(OstrelPrefix, StreamErrors) {
-    EXPECT_EQ(decode_fail({0x41, 0x90}, 10).debug(), "TruncatedCommand(2)");
-    EXPECT_EQ(decode_fail({0x90}, 10).debug(), "TruncatedCommand(1)");
-    EXPECT_EQ(decode_fail({0x41, 0x85, 0x00}, 100).debug(), "TruncatedCommand(3)");
-    EXPECT_EQ(decode_fail({0x41, 0x80}, 100).debug(), "TruncatedCommand(2)");
-    EXPECT_EQ(decode_fail({1, 2, 3}, 3).debug(), "MissingTerminator");
-    EXPECT_EQ(decode_fail({}, 0).debug(), "MissingTerminator");
-    EXPECT_EQ(decode_fail({1, 2, 3, 0x80, 0x00}, 2).debug(), "OutputOverrun { offset: 2, expected: 2, attempted: 3 }");
-    EXPECT_EQ(decode_fail({0x80, 0x00}, 16'777'217).debug(), "DecodedLimitExceeded(16777217)");
+    EXPECT_EQ(debug_form(decode_fail({0x41, 0x90}, 10)), "TruncatedCommand(2)");
+    EXPECT_EQ(debug_form(decode_fail({0x90}, 10)), "TruncatedCommand(1)");
+    EXPECT_EQ(debug_form(decode_fail({0x41, 0x85, 0x00}, 100)), "TruncatedCommand(3)");
+    EXPECT_EQ(debug_form(decode_fail({0x41, 0x80}, 100)), "TruncatedCommand(2)");
+    EXPECT_EQ(debug_form(decode_fail({1, 2, 3}, 3)), "MissingTerminator");
+    EXPECT_EQ(debug_form(decode_fail({}, 0)), "MissingTerminator");
+    EXPECT_EQ(debug_form(decode_fail({1, 2, 3, 0x80, 0x00}, 2)), "OutputOverrun { offset: 2, expected: 2, attempted: 3 }");
+    EXPECT_EQ(debug_form(decode_fail({0x80, 0x00}, 16'777'217)), "DecodedLimitExceeded(16777217)");
     // The decoded bound itself is allowed.
     std::vector<std::uint8_t> big = {0x00};
     for (std::size_t made = 1; made < 16'777'216;) {
@@ -212,7 +212,7 @@ TEST(OstrelPrefix, StreamErrors) {
     }
     big.insert(big.end(), {0x80, 0x00});
     auto r = decode_ostrel_prefix(big, 16'777'216);
-    ASSERT_TRUE(r) << r.error().debug();
+    ASSERT_TRUE(r) << debug_form(r.error());
     EXPECT_EQ(r->bytes.size(), 16'777'216u);
 }
 

@@ -24,7 +24,7 @@ std::string plain_error(const SpriteSpec& spec) {
     const auto bytes = testkit::write_sprite(spec);
     auto r = PlainThemeSprite::parse(bytes);
     EXPECT_FALSE(r);
-    return r ? "" : r.error().debug();
+    return r ? "" : debug_form(r.error());
 }
 
 TEST(PlainThemeSprite, ParsesFramesBackToBack) {
@@ -68,7 +68,7 @@ TEST(PlainThemeSprite, HeaderErrors) {
     for (const auto& c : cases) {
         auto r = PlainThemeSprite::parse(c.bytes);
         ASSERT_FALSE(r) << c.debug;
-        EXPECT_EQ(r.error().debug(), c.debug);
+        EXPECT_EQ(debug_form(r.error()), c.debug);
     }
     auto spec = testkit::plain_theme_sprite(two_frames());
     spec.name = std::string(31, 'n');
@@ -98,7 +98,7 @@ TEST(PlainThemeSprite, FrameCountAndAxisBounds) {
     testkit::patch_u16(layout.bytes, layout.sprite_header_offset + 10, 0x8001);
     auto r = PlainThemeSprite::parse(layout.bytes);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().debug(), "NegativeFrameCount(32769)");
+    EXPECT_EQ(debug_form(r.error()), "NegativeFrameCount(32769)");
 
     spec.box_width = 4096;
     spec.box_height = 4096;
@@ -206,32 +206,32 @@ TEST(OrdinaryThemeSprite, ParseErrors) {
 
     auto wrong = OrdinaryThemeSprite::parse_with_profile(bytes, SpriteProfile::ThemeUnpacked80);
     ASSERT_FALSE(wrong);
-    EXPECT_EQ(wrong.error().debug(), "Envelope(UnsupportedPaletteCount(32))");
+    EXPECT_EQ(debug_form(wrong.error()), "Envelope(UnsupportedPaletteCount(32))");
 
     auto trailing = bytes;
     trailing.push_back(0);
     auto t = OrdinaryThemeSprite::parse_with_profile(trailing, SpriteProfile::ThemeUnpacked32);
     ASSERT_FALSE(t);
-    EXPECT_EQ(t.error().debug(), "Envelope(TrailingBytes(1))");
+    EXPECT_EQ(debug_form(t.error()), "Envelope(TrailingBytes(1))");
 
     std::vector<std::uint8_t> huge(4'194'305);
     auto h = OrdinaryThemeSprite::parse_with_profile(huge, SpriteProfile::ThemeUnpacked32);
     ASSERT_FALSE(h);
-    EXPECT_EQ(h.error().debug(), "Envelope(RecordTooLarge(4194305))");
+    EXPECT_EQ(debug_form(h.error()), "Envelope(RecordTooLarge(4194305))");
 
     auto short_body = testkit::write_sprite_layout(testkit::ordinary_theme_sprite(two_frames(), 32));
     short_body.bytes.resize(short_body.sprite_header_offset + 3);
     testkit::patch_u32(short_body.bytes, 4, static_cast<std::uint32_t>(short_body.bytes.size()));
     auto l = OrdinaryThemeSprite::parse_with_profile(short_body.bytes, SpriteProfile::ThemeUnpacked32);
     ASSERT_FALSE(l);
-    EXPECT_EQ(l.error().debug(), "Layout(Truncated(Truncated { offset: 0, requested: 4, remaining: 3 }))");
+    EXPECT_EQ(debug_form(l.error()), "Layout(Truncated(Truncated { offset: 0, requested: 4, remaining: 3 }))");
 }
 
 std::string ordinary_error(const SpriteSpec& spec) {
     const auto bytes = testkit::write_sprite(spec);
     auto r = OrdinaryThemeSprite::parse_with_profile(bytes, SpriteProfile::ThemeUnpacked32);
     EXPECT_FALSE(r);
-    return r ? "" : r.error().debug();
+    return r ? "" : debug_form(r.error());
 }
 
 TEST(OrdinaryThemeSprite, FrameChecks) {
@@ -269,7 +269,7 @@ TEST(OrdinaryThemeSprite, MappingErrors) {
     ASSERT_TRUE(sprite);
     auto missing = sprite->mapped(remap_table(31));
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().debug(), "MissingProfileMapping { index: 32 }");
+    EXPECT_EQ(debug_form(missing.error()), "MissingProfileMapping { index: 32 }");
     auto unmapped = sprite->mapped(remap_table(40));
     ASSERT_FALSE(unmapped);
     EXPECT_EQ(unmapped.error().to_string(),
@@ -284,7 +284,7 @@ TEST(OrdinaryThemeSprite, SelectionErrors) {
     ASSERT_TRUE(pixels);
     auto f = pixels->frame(0);
     ASSERT_FALSE(f);
-    EXPECT_EQ(f.error().debug(), "Selection(NoFrames)");
+    EXPECT_EQ(debug_form(f.error()), "Selection(NoFrames)");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include <fmt/format.h>
+#include "kx/base/display.hpp"
 
 namespace kx::assets {
 
@@ -116,8 +117,4 @@ std::string asset_path_text(std::string_view text);
 }  // namespace kx::assets
 
 template <>
-struct fmt::formatter<kx::assets::AssetError> : fmt::formatter<std::string_view> {
-    auto format(const kx::assets::AssetError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(kx::assets::to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::assets::AssetError> = true;

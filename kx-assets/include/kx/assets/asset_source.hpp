@@ -25,7 +25,7 @@ class AssetSource {
 public:
     virtual ~AssetSource() = default;
     // The whole file named by an asset path text.
-    virtual std::expected<AssetBytes, AssetError> read(std::string_view path) const = 0;
+    [[nodiscard]] virtual std::expected<AssetBytes, AssetError> read(std::string_view path) const = 0;
 };
 
 }  // namespace kx::assets

@@ -111,22 +111,22 @@ public:
     // Walks the folder once. Fails on limits above their hard bounds, a root
     // that is not a directory, links, special files, case collisions, invalid
     // names and exceeded limits.
-    static std::expected<std::shared_ptr<const NativeDirectory>, AssetError> open(const std::filesystem::path& root,
+    [[nodiscard]] static std::expected<std::shared_ptr<const NativeDirectory>, AssetError> open(const std::filesystem::path& root,
                                                                                  IndexLimits limits);
 
     // The root folder is still the one that was indexed.
-    std::expected<void, AssetError> check_root() const;
+    [[nodiscard]] std::expected<void, AssetError> check_root() const;
     // The fully resolved native path of an indexed entry, after checking the
     // root and every directory on the way against the index.
-    std::expected<std::filesystem::path, AssetError> checked_path(std::string_view text) const;
+    [[nodiscard]] std::expected<std::filesystem::path, AssetError> checked_path(std::string_view text) const;
     // The entry of a file (borrowed from the index).
-    std::expected<const IndexEntry*, AssetError> info(std::string_view text) const;
+    [[nodiscard]] std::expected<const IndexEntry*, AssetError> info(std::string_view text) const;
     // Whether what an earlier read of the path found still holds: a file is
     // unchanged, or a missing file is still missing.
-    std::expected<void, AssetError> validate(std::string_view text) const;
+    [[nodiscard]] std::expected<void, AssetError> validate(std::string_view text) const;
 
-    std::expected<AssetBytes, AssetError> read(std::string_view path) const override;
-    std::expected<AssetStream, AssetError> open_stream(std::string_view path, std::uint64_t maximum) const;
+    [[nodiscard]] std::expected<AssetBytes, AssetError> read(std::string_view path) const override;
+    [[nodiscard]] std::expected<AssetStream, AssetError> open_stream(std::string_view path, std::uint64_t maximum) const;
 
     const Entries& entries() const { return entries_; }  // in byte order of keys
     const IndexLimits& limits() const { return limits_; }
@@ -145,7 +145,7 @@ private:
 
 // Opens an entry that info() returned, after checking its path, and compares
 // the open handle itself with the index, so the file read is the one checked.
-std::expected<OpenedFile, AssetError> open_indexed_file(const NativeDirectory& directory, const IndexEntry& entry);
+[[nodiscard]] std::expected<OpenedFile, AssetError> open_indexed_file(const NativeDirectory& directory, const IndexEntry& entry);
 
 // The file's bytes as a shared immutable buffer, or null when the read fails.
 std::shared_ptr<const std::vector<std::uint8_t>> read_shared_asset(
@@ -156,7 +156,7 @@ namespace native {
 // Metadata of the path itself, never of a link's target: a link gives
 // Symlink, a pipe, socket or device UnsupportedEntry, other failures Io, all
 // with the display text.
-std::expected<Metadata, AssetError> metadata(const std::filesystem::path& path, std::string_view display);
+[[nodiscard]] std::expected<Metadata, AssetError> metadata(const std::filesystem::path& path, std::string_view display);
 // Io with the first 160 characters of the display text and of the system
 // message "{description} (os error {number})".
 AssetError io_error(std::string_view display, int error_number);

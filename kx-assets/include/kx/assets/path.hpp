@@ -21,7 +21,7 @@ class AssetPath {
 public:
     // The only failure is InvalidPath with the raw input's first 160
     // characters and the first rule broken.
-    static std::expected<AssetPath, AssetError> parse(std::string_view input);
+    [[nodiscard]] static std::expected<AssetPath, AssetError> parse(std::string_view input);
 
     // The input with every backslash replaced by a slash.
     const std::string& text() const { return text_; }

@@ -26,7 +26,7 @@ class PreparationReads final : public AssetSource {
 public:
     explicit PreparationReads(std::shared_ptr<const AssetSource> inner) : inner_(std::move(inner)) {}
 
-    std::expected<AssetBytes, AssetError> read(std::string_view path) const override;
+    [[nodiscard]] std::expected<AssetBytes, AssetError> read(std::string_view path) const override;
 
     // None when every cached outcome still holds; otherwise the text that
     // stops the preparation.

@@ -12,6 +12,7 @@
 
 #include "kx/assets/asset_error.hpp"
 #include "kx/assets/native.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::assets {
 
@@ -43,16 +44,16 @@ public:
     AssetStream& operator=(AssetStream&&) noexcept = default;
 
     // Bytes read; 0 at the end of the indexed length.
-    std::expected<std::size_t, StreamError> read(std::span<std::uint8_t> buffer);
+    [[nodiscard]] std::expected<std::size_t, StreamError> read(std::span<std::uint8_t> buffer);
     // The new position; never past the indexed length.
-    std::expected<std::uint64_t, StreamError> seek(SeekFrom target);
+    [[nodiscard]] std::expected<std::uint64_t, StreamError> seek(SeekFrom target);
 
     // Zeroes the buffer, then reads into it.
-    std::expected<std::size_t, StreamError> read_zero_filled(std::span<std::uint8_t> buffer);
+    [[nodiscard]] std::expected<std::size_t, StreamError> read_zero_filled(std::span<std::uint8_t> buffer);
     // The length by seeking to the end and back.
-    std::expected<std::uint64_t, StreamError> stream_length();
-    std::expected<void, StreamError> seek_relative(std::int64_t offset);
-    std::expected<void, StreamError> rewind();
+    [[nodiscard]] std::expected<std::uint64_t, StreamError> stream_length();
+    [[nodiscard]] std::expected<void, StreamError> seek_relative(std::int64_t offset);
+    [[nodiscard]] std::expected<void, StreamError> rewind();
 
     const std::string& path() const { return path_; }
     std::uint64_t length() const { return length_; }
@@ -65,7 +66,7 @@ private:
     AssetStream(std::string path, std::uint64_t length, Fingerprint fingerprint, FileHandle file)
         : path_(std::move(path)), length_(length), fingerprint_(fingerprint), file_(std::move(file)) {}
 
-    std::expected<void, StreamError> check();
+    [[nodiscard]] std::expected<void, StreamError> check();
     StreamError source_changed();
 
     std::string path_;
@@ -79,8 +80,4 @@ private:
 }  // namespace kx::assets
 
 template <>
-struct fmt::formatter<kx::assets::StreamError> : fmt::formatter<std::string_view> {
-    auto format(const kx::assets::StreamError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(kx::assets::to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::assets::StreamError> = true;

@@ -20,6 +20,7 @@
 
 #include "kx/assets/asset_error.hpp"
 #include "kx/formats/archive.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::assets {
 
@@ -89,14 +90,14 @@ public:
     static constexpr std::uint64_t kArchiveMaximum = 4194304;
     static constexpr std::uint64_t kSidecarMaximum = 4096;
 
-    static std::expected<ThemeCatalog, ThemeCatalogError> from_directory(const NativeDirectory& directory);
-    static std::expected<ThemeCatalog, ThemeCatalogError> from_entries(std::span<const ThemeIndexEntry> entries);
+    [[nodiscard]] static std::expected<ThemeCatalog, ThemeCatalogError> from_directory(const NativeDirectory& directory);
+    [[nodiscard]] static std::expected<ThemeCatalog, ThemeCatalogError> from_entries(std::span<const ThemeIndexEntry> entries);
 
     const std::vector<ThemeVariant>& variants() const { return variants_; }
     // Files under Data/LEVEL or Data/Water that are none of the expected ones, in key order.
     const std::vector<ThemeFoundFile>& extra_files() const { return extra_files_; }
     // The variant of that kind whose folder name is exactly `name`.
-    std::expected<const ThemeVariant*, ThemeCatalogError> variant(ThemeKind kind, std::string_view name) const;
+    [[nodiscard]] std::expected<const ThemeVariant*, ThemeCatalogError> variant(ThemeKind kind, std::string_view name) const;
 
 private:
     ThemeCatalog() = default;
@@ -107,8 +108,4 @@ private:
 }  // namespace kx::assets
 
 template <>
-struct fmt::formatter<kx::assets::ThemeCatalogError> : fmt::formatter<std::string_view> {
-    auto format(const kx::assets::ThemeCatalogError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(kx::assets::to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::assets::ThemeCatalogError> = true;

@@ -18,6 +18,7 @@
 
 #include "kx/formats/identify.hpp"
 #include "kx/formats/reader.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -138,7 +139,7 @@ struct ArchiveEntry {
 
 class Directory {
 public:
-    static std::expected<Directory, ArchiveError> parse(Bytes archive);
+    [[nodiscard]] static std::expected<Directory, ArchiveError> parse(Bytes archive);
 
     // ASCII-case-insensitive lookup filtered by the name hash. A name that
     // breaks the member-name rule finds nothing.
@@ -196,7 +197,7 @@ struct Entry {
 class OwnedDirectory {
 public:
     // Validates the shared bytes; on failure the reference is released.
-    static std::expected<OwnedDirectory, ArchiveError> parse(SharedBytes archive);
+    [[nodiscard]] static std::expected<OwnedDirectory, ArchiveError> parse(SharedBytes archive);
 
     // The borrowed view over the shared bytes, rebuilt without validating again.
     Directory view() const;
@@ -221,8 +222,4 @@ private:
 }  // namespace kx::formats
 
 template <>
-struct fmt::formatter<kx::formats::ArchiveError> : fmt::formatter<std::string_view> {
-    auto format(const kx::formats::ArchiveError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(kx::formats::to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::formats::ArchiveError> = true;

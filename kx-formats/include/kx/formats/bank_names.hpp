@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "kx/formats/reader.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -77,7 +78,7 @@ struct BankCue {
 
 class BankNames {
 public:
-    static std::expected<BankNames, BankNamesError> parse(Bytes bytes);
+    [[nodiscard]] static std::expected<BankNames, BankNamesError> parse(Bytes bytes);
 
     // In file order.
     const std::vector<BankCue>& cues() const { return cues_; }
@@ -93,8 +94,4 @@ bool is_portable_wav_filename(std::string_view name);
 }  // namespace kx::formats
 
 template <>
-struct fmt::formatter<kx::formats::BankNamesError> : fmt::formatter<std::string_view> {
-    auto format(const kx::formats::BankNamesError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(kx::formats::to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::formats::BankNamesError> = true;

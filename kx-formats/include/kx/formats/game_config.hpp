@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "kx/formats/reader.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -50,9 +51,9 @@ struct GameConfigRecord {
     Bytes record;  // all 3,284 bytes, header included
 
     struct Split;
-    static std::expected<Split, GameConfigError> parse_prefix(Bytes bytes);
+    [[nodiscard]] static std::expected<Split, GameConfigError> parse_prefix(Bytes bytes);
     // As parse_prefix, but nothing may follow the record (TrailingBytes).
-    static std::expected<GameConfigRecord, GameConfigError> parse(Bytes bytes);
+    [[nodiscard]] static std::expected<GameConfigRecord, GameConfigError> parse(Bytes bytes);
 };
 
 struct GameConfigRecord::Split {
@@ -63,8 +64,4 @@ struct GameConfigRecord::Split {
 }  // namespace kx::formats
 
 template <>
-struct fmt::formatter<kx::formats::GameConfigError> : fmt::formatter<std::string_view> {
-    auto format(const kx::formats::GameConfigError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::formats::GameConfigError> = true;

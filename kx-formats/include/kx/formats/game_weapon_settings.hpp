@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "kx/formats/setup_rule_effects.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -32,7 +33,7 @@ std::string to_string(const GameWeaponIdError& error);
 class GameWeaponId {
 public:
     static constexpr std::uint8_t kMax = 48;
-    static std::expected<GameWeaponId, GameWeaponIdError> from_raw(std::uint32_t raw);
+    [[nodiscard]] static std::expected<GameWeaponId, GameWeaponIdError> from_raw(std::uint32_t raw);
     std::uint8_t value() const { return slot_; }
     friend bool operator==(const GameWeaponId&, const GameWeaponId&) = default;
 
@@ -114,7 +115,7 @@ std::string to_string(const GameWeaponSettingsError& error);
 
 class GameWeaponSettings {
 public:
-    static std::expected<GameWeaponSettings, GameWeaponSettingsError> from_projection(
+    [[nodiscard]] static std::expected<GameWeaponSettings, GameWeaponSettingsError> from_projection(
         std::span<const std::uint8_t, kGameWeaponProjectionBytes> projection);
 
     std::span<const std::int32_t, kGameWeaponSettingCount> values() const { return values_; }
@@ -148,7 +149,7 @@ struct AttachedToolDescriptor {
 
 // Checks the Dezar Azed (the rope), Bungee, Parachute and Teleport slots;
 // an error is the text match preparation reports.
-std::expected<AttachedToolDescriptor, std::string> validate_weapon_descriptors(const GameWeaponSettings& settings,
+[[nodiscard]] std::expected<AttachedToolDescriptor, std::string> validate_weapon_descriptors(const GameWeaponSettings& settings,
                                                                               GameWeaponId slot,
                                                                               const TeamStock& stock,
                                                                               std::uint8_t flag);
@@ -156,14 +157,6 @@ std::expected<AttachedToolDescriptor, std::string> validate_weapon_descriptors(c
 }  // namespace kx::formats
 
 template <>
-struct fmt::formatter<kx::formats::GameWeaponSettingsError> : fmt::formatter<std::string_view> {
-    auto format(const kx::formats::GameWeaponSettingsError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::formats::GameWeaponSettingsError> = true;
 template <>
-struct fmt::formatter<kx::formats::GameWeaponIdError> : fmt::formatter<std::string_view> {
-    auto format(const kx::formats::GameWeaponIdError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::formats::GameWeaponIdError> = true;

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "kx/formats/display.hpp"
+#include "kx/base/display.hpp"
 #include "kx/formats/reader.hpp"
 
 namespace kx::formats {
@@ -42,10 +42,10 @@ struct ImageRecordError {
 
     friend bool operator==(const ImageRecordError&, const ImageRecordError&) = default;
 
-    std::string debug() const;
     // "invalid or unsupported IMG record: " and the debug form.
     std::string to_string() const;
 };
+std::string debug_form(const ImageRecordError& error);
 
 struct ImageRecord {
     Bytes name;
@@ -60,9 +60,9 @@ struct ImageRecord {
 
     // One record at the start of `bytes`; the bytes after its declared length
     // come back untouched.
-    static std::expected<std::pair<ImageRecord, Bytes>, ImageRecordError> parse_prefix(Bytes bytes);
+    [[nodiscard]] static std::expected<std::pair<ImageRecord, Bytes>, ImageRecordError> parse_prefix(Bytes bytes);
     // Exactly one record and nothing after it.
-    static std::expected<ImageRecord, ImageRecordError> parse(Bytes bytes);
+    [[nodiscard]] static std::expected<ImageRecord, ImageRecordError> parse(Bytes bytes);
 
     // Row `row` as stored (packed bits for 1-bit images); none when the row is
     // out of range or the record's invariants do not hold.
@@ -73,4 +73,5 @@ struct ImageRecord {
 
 }  // namespace kx::formats
 
-KX_FORMATS_DISPLAY(kx::formats::ImageRecordError);
+template <>
+inline constexpr bool kx::base::enable_display<kx::formats::ImageRecordError> = true;

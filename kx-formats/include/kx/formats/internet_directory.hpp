@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "kx/formats/reader.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -50,8 +51,8 @@ std::string debug_form(const InternetDirectoryError& error);
 class InternetRecord {
 public:
     Bytes bytes() const { return bytes_; }
-    std::expected<Bytes, InternetDirectoryError> label_bytes() const;
-    std::expected<Bytes, InternetDirectoryError> host_bytes() const;
+    [[nodiscard]] std::expected<Bytes, InternetDirectoryError> label_bytes() const;
+    [[nodiscard]] std::expected<Bytes, InternetDirectoryError> host_bytes() const;
 
 private:
     friend class InternetDirectory;
@@ -62,10 +63,10 @@ private:
 // Whole records back to back, at most 200; an empty file is an empty directory.
 class InternetDirectory {
 public:
-    static std::expected<InternetDirectory, InternetDirectoryError> parse(Bytes file);
+    [[nodiscard]] static std::expected<InternetDirectory, InternetDirectoryError> parse(Bytes file);
 
     std::size_t size() const { return bytes_.size() / kInternetRecordSize; }
-    std::expected<InternetRecord, InternetDirectoryError> record(std::size_t index) const;
+    [[nodiscard]] std::expected<InternetRecord, InternetDirectoryError> record(std::size_t index) const;
 
 private:
     explicit InternetDirectory(Bytes bytes) : bytes_(bytes) {}
@@ -81,8 +82,4 @@ std::string escaped_display_text(Bytes stored);
 }  // namespace kx::formats
 
 template <>
-struct fmt::formatter<kx::formats::InternetDirectoryError> : fmt::formatter<std::string_view> {
-    auto format(const kx::formats::InternetDirectoryError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(kx::formats::to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::formats::InternetDirectoryError> = true;

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "kx/formats/display.hpp"
+#include "kx/base/display.hpp"
 #include "kx/formats/image.hpp"
 #include "kx/formats/reader.hpp"
 
@@ -52,10 +52,10 @@ struct LandscapeError {
 
     friend bool operator==(const LandscapeError&, const LandscapeError&) = default;
 
-    std::string debug() const;
     // "invalid or unsupported LND container: " and the debug form.
     std::string to_string() const;
 };
+std::string debug_form(const LandscapeError& error);
 
 struct PlacementList {
     std::uint32_t count = 0;
@@ -76,10 +76,11 @@ struct LandscapeRecord {
     std::uint32_t height = kLandscapeHeight;
     std::uint32_t border_word = 0;
 
-    static std::expected<std::pair<LandscapeRecord, Bytes>, LandscapeError> parse_prefix(Bytes bytes);
-    static std::expected<LandscapeRecord, LandscapeError> parse(Bytes bytes);
+    [[nodiscard]] static std::expected<std::pair<LandscapeRecord, Bytes>, LandscapeError> parse_prefix(Bytes bytes);
+    [[nodiscard]] static std::expected<LandscapeRecord, LandscapeError> parse(Bytes bytes);
 };
 
 }  // namespace kx::formats
 
-KX_FORMATS_DISPLAY(kx::formats::LandscapeError);
+template <>
+inline constexpr bool kx::base::enable_display<kx::formats::LandscapeError> = true;

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "kx/formats/reader.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -77,7 +78,7 @@ class RleThumbnail {
 public:
     // Validates a whole block. Offsets in a Truncated error count from the
     // block's start plus `base_offset`.
-    static std::expected<RleThumbnail, LegacyTerrainError> parse(Bytes block, std::size_t base_offset = 0);
+    [[nodiscard]] static std::expected<RleThumbnail, LegacyTerrainError> parse(Bytes block, std::size_t base_offset = 0);
 
     Bytes bytes() const { return bytes_; }
     Bytes runs() const { return runs_; }
@@ -111,23 +112,19 @@ struct LegacyTerrainRecord {
     LegacyTerrainGraphic graphic;
 
     // One record at the start of the input and the bytes after it.
-    static std::expected<std::pair<LegacyTerrainRecord, Bytes>, LegacyTerrainError> parse_prefix(Bytes bytes);
+    [[nodiscard]] static std::expected<std::pair<LegacyTerrainRecord, Bytes>, LegacyTerrainError> parse_prefix(Bytes bytes);
     // Exactly one record; anything after it is TrailingBytes.
-    static std::expected<LegacyTerrainRecord, LegacyTerrainError> parse(Bytes bytes);
+    [[nodiscard]] static std::expected<LegacyTerrainRecord, LegacyTerrainError> parse(Bytes bytes);
 };
 
 // The original five start terrains, in file order.
 struct StartTerrainLibrary {
     std::vector<LegacyTerrainRecord> records;
 
-    static std::expected<StartTerrainLibrary, LegacyTerrainError> parse(Bytes bytes);
+    [[nodiscard]] static std::expected<StartTerrainLibrary, LegacyTerrainError> parse(Bytes bytes);
 };
 
 }  // namespace kx::formats
 
 template <>
-struct fmt::formatter<kx::formats::LegacyTerrainError> : fmt::formatter<std::string_view> {
-    auto format(const kx::formats::LegacyTerrainError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(kx::formats::to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::formats::LegacyTerrainError> = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -44,18 +45,14 @@ std::string to_string(const LegacyTextError& error);
 std::string debug_form(const LegacyTextError& error);
 
 // Bytes to UTF-8. Fails on input over 64 KiB and on the five undefined bytes.
-std::expected<std::string, LegacyTextError> decode_windows1252(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::expected<std::string, LegacyTextError> decode_windows1252(std::span<const std::uint8_t> bytes);
 
 // UTF-8 to bytes. Fails past 64 KiB of output and on characters outside the
 // character set. A malformed UTF-8 sequence counts as U+FFFD, which is not
 // representable.
-std::expected<std::vector<std::uint8_t>, LegacyTextError> encode_windows1252(std::string_view text);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, LegacyTextError> encode_windows1252(std::string_view text);
 
 }  // namespace kx::formats
 
 template <>
-struct fmt::formatter<kx::formats::LegacyTextError> : fmt::formatter<std::string_view> {
-    auto format(const kx::formats::LegacyTextError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(kx::formats::to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::formats::LegacyTextError> = true;

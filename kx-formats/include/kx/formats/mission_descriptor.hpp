@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "kx/formats/reader.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -65,14 +66,10 @@ struct MissionDescriptor {
 
     std::uint32_t value(MissionField field) const { return values[static_cast<std::size_t>(field)]; }
 
-    static std::expected<MissionDescriptor, DescriptorError> parse(Bytes text);
+    [[nodiscard]] static std::expected<MissionDescriptor, DescriptorError> parse(Bytes text);
 };
 
 }  // namespace kx::formats
 
 template <>
-struct fmt::formatter<kx::formats::DescriptorError> : fmt::formatter<std::string_view> {
-    auto format(const kx::formats::DescriptorError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(kx::formats::to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::formats::DescriptorError> = true;

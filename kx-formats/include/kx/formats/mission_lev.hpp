@@ -15,6 +15,7 @@
 #include "kx/base/sha256.hpp"
 #include "kx/formats/legacy_terrain.hpp"
 #include "kx/formats/reader.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -68,9 +69,9 @@ class MissionLev {
 public:
     // `allow_known_originals`: accept the known original files whose checksum
     // follows the 16-bit rule. Every caller passes true.
-    static std::expected<MissionLev, MissionLevError> parse_with_policy(Bytes file, bool allow_known_originals);
+    [[nodiscard]] static std::expected<MissionLev, MissionLevError> parse_with_policy(Bytes file, bool allow_known_originals);
     // The same with a caller-supplied set of known originals.
-    static std::expected<MissionLev, MissionLevError> parse_with_policy(
+    [[nodiscard]] static std::expected<MissionLev, MissionLevError> parse_with_policy(
         Bytes file, bool allow_known_originals, std::span<const kx::base::Sha256Digest> known_originals);
 
     const std::vector<std::uint8_t>& payload() const { return payload_; }
@@ -92,8 +93,4 @@ private:
 }  // namespace kx::formats
 
 template <>
-struct fmt::formatter<kx::formats::MissionLevError> : fmt::formatter<std::string_view> {
-    auto format(const kx::formats::MissionLevError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(kx::formats::to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::formats::MissionLevError> = true;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include <fmt/format.h>
+#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -34,14 +35,10 @@ struct MonoBitmap {
     std::uint32_t height = 0;               // magnitude of the stored height
     bool top_down = false;                  // stored height was negative
 
-    static std::expected<MonoBitmap, MonoBitmapError> parse(std::span<const std::uint8_t> file);
+    [[nodiscard]] static std::expected<MonoBitmap, MonoBitmapError> parse(std::span<const std::uint8_t> file);
 };
 
 }  // namespace kx::formats
 
 template <>
-struct fmt::formatter<kx::formats::MonoBitmapError> : fmt::formatter<std::string_view> {
-    auto format(kx::formats::MonoBitmapError e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(kx::formats::to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::formats::MonoBitmapError> = true;

@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "kx/formats/reader.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -75,12 +76,12 @@ class ImportedOptions {
 public:
     static constexpr std::size_t kMaxBytes = 4096;
 
-    static std::expected<ImportedOptions, OptionRulesError> parse(Bytes bytes);
+    [[nodiscard]] static std::expected<ImportedOptions, OptionRulesError> parse(Bytes bytes);
     // "OPTFILE" and the 32 default words: 135 bytes.
-    static std::expected<ImportedOptions, OptionRulesError> frontend_defaults();
+    [[nodiscard]] static std::expected<ImportedOptions, OptionRulesError> frontend_defaults();
 
     // The configuration borrows these bytes: it must not outlive this value.
-    std::expected<RuleConfiguration, OptionRulesError> validated() const;
+    [[nodiscard]] std::expected<RuleConfiguration, OptionRulesError> validated() const;
     Bytes bytes() const { return bytes_; }
 
 private:
@@ -92,7 +93,7 @@ private:
 class RuleConfiguration {
 public:
     // The checks of `ImportedOptions::validated` over borrowed bytes.
-    static std::expected<RuleConfiguration, OptionRulesError> validate(Bytes bytes);
+    [[nodiscard]] static std::expected<RuleConfiguration, OptionRulesError> validate(Bytes bytes);
 
     Bytes bytes() const { return bytes_; }
     bool extended() const { return extended_; }
@@ -122,8 +123,4 @@ private:
 }  // namespace kx::formats
 
 template <>
-struct fmt::formatter<kx::formats::OptionRulesError> : fmt::formatter<std::string_view> {
-    auto format(const kx::formats::OptionRulesError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::formats::OptionRulesError> = true;

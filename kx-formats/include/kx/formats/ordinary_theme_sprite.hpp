@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kx/formats/display.hpp"
+#include "kx/base/display.hpp"
 #include "kx/formats/sprite.hpp"
 #include "kx/formats/sprite_layout.hpp"
 #include "kx/formats/sprite_select.hpp"
@@ -51,10 +51,10 @@ struct OrdinaryThemeSpriteError {
 
     friend bool operator==(const OrdinaryThemeSpriteError&, const OrdinaryThemeSpriteError&) = default;
 
-    std::string debug() const;
     // "invalid or unsupported ordinary theme SPR: " and the debug form.
     std::string to_string() const;
 };
+std::string debug_form(const OrdinaryThemeSpriteError& error);
 
 struct ThemeFrame {
     Bytes pixels;  // width × height, borrowed from the mapped copy
@@ -73,7 +73,7 @@ struct ThemeFrame {
 
 class OrdinaryThemePixels {
 public:
-    std::expected<ThemeFrame, OrdinaryThemeSpriteError> frame(std::int32_t phase) const;
+    [[nodiscard]] std::expected<ThemeFrame, OrdinaryThemeSpriteError> frame(std::int32_t phase) const;
 
     const std::vector<std::uint8_t>& mapped_blob() const { return blob_; }
     const SpriteLayout& layout() const { return layout_; }
@@ -89,13 +89,14 @@ struct OrdinaryThemeSprite {
     SpriteLayout layout;
     SpriteProfile profile = SpriteProfile::ThemeUnpacked80;
 
-    static std::expected<OrdinaryThemeSprite, OrdinaryThemeSpriteError> parse_with_profile(Bytes bytes,
+    [[nodiscard]] static std::expected<OrdinaryThemeSprite, OrdinaryThemeSpriteError> parse_with_profile(Bytes bytes,
                                                                                           SpriteProfile profile);
 
     // Entry k - 1 of `remap` is the palette slot for stored value k.
-    std::expected<OrdinaryThemePixels, OrdinaryThemeSpriteError> mapped(std::span<const std::uint8_t> remap) const;
+    [[nodiscard]] std::expected<OrdinaryThemePixels, OrdinaryThemeSpriteError> mapped(std::span<const std::uint8_t> remap) const;
 };
 
 }  // namespace kx::formats
 
-KX_FORMATS_DISPLAY(kx::formats::OrdinaryThemeSpriteError);
+template <>
+inline constexpr bool kx::base::enable_display<kx::formats::OrdinaryThemeSpriteError> = true;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kx/formats/display.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -28,19 +28,19 @@ struct PaletteRemapError {
 
     friend bool operator==(const PaletteRemapError&, const PaletteRemapError&) = default;
 
-    std::string debug() const;
     std::string to_string() const;
 };
+std::string debug_form(const PaletteRemapError& error);
 
 class CompactIndexRemap {
 public:
     // Entry k - 1 of `table` is the slot for stored value k.
-    static std::expected<CompactIndexRemap, PaletteRemapError> from_table(std::span<const std::uint8_t> table);
+    [[nodiscard]] static std::expected<CompactIndexRemap, PaletteRemapError> from_table(std::span<const std::uint8_t> table);
 
     const std::vector<std::uint8_t>& table() const { return table_; }
 
     // Validates every byte first, so a failure leaves `bytes` unchanged.
-    std::expected<void, PaletteRemapError> remap_in_place(std::span<std::uint8_t> bytes) const;
+    [[nodiscard]] std::expected<void, PaletteRemapError> remap_in_place(std::span<std::uint8_t> bytes) const;
 
 private:
     std::vector<std::uint8_t> table_;
@@ -48,4 +48,5 @@ private:
 
 }  // namespace kx::formats
 
-KX_FORMATS_DISPLAY(kx::formats::PaletteRemapError);
+template <>
+inline constexpr bool kx::base::enable_display<kx::formats::PaletteRemapError> = true;

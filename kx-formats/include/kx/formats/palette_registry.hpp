@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kx/formats/display.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -36,7 +36,7 @@ public:
         PaletteColor color{};
     };
 
-    static std::expected<PaletteRegistry, PaletteRangeError> create(std::uint8_t first, std::uint8_t last);
+    [[nodiscard]] static std::expected<PaletteRegistry, PaletteRangeError> create(std::uint8_t first, std::uint8_t last);
 
     // The slot of an equal colour already handed out, else a fresh slot from
     // the top of the range downwards; none once the range is exhausted.
@@ -59,4 +59,5 @@ private:
 
 }  // namespace kx::formats
 
-KX_FORMATS_DISPLAY(kx::formats::PaletteRangeError);
+template <>
+inline constexpr bool kx::base::enable_display<kx::formats::PaletteRangeError> = true;

@@ -64,23 +64,23 @@ public:
     // Everything not yet read, without advancing.
     Bytes rest() const { return bytes_.subspan(position_); }
 
-    std::expected<Bytes, Truncated> take(std::size_t n) {
+    [[nodiscard]] std::expected<Bytes, Truncated> take(std::size_t n) {
         if (n > remaining()) return std::unexpected(short_read(n));
         Bytes out = bytes_.subspan(position_, n);
         position_ += n;
         return out;
     }
-    std::expected<std::uint8_t, Truncated> u8() {
+    [[nodiscard]] std::expected<std::uint8_t, Truncated> u8() {
         if (remaining() < 1) return std::unexpected(short_read(1));
         return bytes_[position_++];
     }
-    std::expected<std::uint16_t, Truncated> u16_le() {
+    [[nodiscard]] std::expected<std::uint16_t, Truncated> u16_le() {
         if (remaining() < 2) return std::unexpected(short_read(2));
         const std::uint8_t* p = bytes_.data() + position_;
         position_ += 2;
         return base::load_u16le(p);
     }
-    std::expected<std::uint32_t, Truncated> u32_le() {
+    [[nodiscard]] std::expected<std::uint32_t, Truncated> u32_le() {
         if (remaining() < 4) return std::unexpected(short_read(4));
         const std::uint8_t* p = bytes_.data() + position_;
         position_ += 4;

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "kx/formats/reader.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -48,10 +49,10 @@ inline constexpr std::size_t kWeaponRowBytes = 4 * kWeaponWords;
 inline constexpr std::size_t kWeaponSchemeBytes = kWeaponRowsOffset + kWeaponRows * kWeaponRowBytes;  // 5,344
 
 // Signature, then a length of 131 or 135 bytes.
-std::expected<void, OpaqueSchemeError> check_option_container(Bytes bytes);
+[[nodiscard]] std::expected<void, OpaqueSchemeError> check_option_container(Bytes bytes);
 // Signature before length, so a long file with the right signature reads as
 // UnsupportedLength rather than WrongSignature.
-std::expected<void, OpaqueSchemeError> check_weapon_container(Bytes bytes);
+[[nodiscard]] std::expected<void, OpaqueSchemeError> check_weapon_container(Bytes bytes);
 
 }  // namespace schemes
 
@@ -70,7 +71,7 @@ private:
 // A borrowed view of a weapon scheme that passed the container check.
 class WeaponScheme {
 public:
-    static std::expected<WeaponScheme, OpaqueSchemeError> parse(Bytes bytes);
+    [[nodiscard]] static std::expected<WeaponScheme, OpaqueSchemeError> parse(Bytes bytes);
     Bytes bytes() const { return bytes_; }
 
 private:
@@ -81,8 +82,4 @@ private:
 }  // namespace kx::formats
 
 template <>
-struct fmt::formatter<kx::formats::OpaqueSchemeError> : fmt::formatter<std::string_view> {
-    auto format(const kx::formats::OpaqueSchemeError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::formats::OpaqueSchemeError> = true;

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "kx/formats/display.hpp"
+#include "kx/base/display.hpp"
 #include "kx/formats/reader.hpp"
 
 namespace kx::formats {
@@ -52,10 +52,10 @@ struct SpriteError {
 
     friend bool operator==(const SpriteError&, const SpriteError&) = default;
 
-    std::string debug() const;
     // "invalid or unsupported SPR envelope: " and the debug form.
     std::string to_string() const;
 };
+std::string debug_form(const SpriteError& error);
 
 struct SpriteEnvelope {
     Bytes name;
@@ -66,11 +66,11 @@ struct SpriteEnvelope {
     std::uint16_t marker = 0;
     std::uint16_t palette_count = 0;
 
-    static std::expected<std::pair<SpriteEnvelope, Bytes>, SpriteError> parse_prefix_with_profile(Bytes bytes,
+    [[nodiscard]] static std::expected<std::pair<SpriteEnvelope, Bytes>, SpriteError> parse_prefix_with_profile(Bytes bytes,
                                                                                                    SpriteProfile profile);
-    static std::expected<SpriteEnvelope, SpriteError> parse_with_profile(Bytes bytes, SpriteProfile profile);
+    [[nodiscard]] static std::expected<SpriteEnvelope, SpriteError> parse_with_profile(Bytes bytes, SpriteProfile profile);
     // The match sprites' profile, Packed80.
-    static std::expected<SpriteEnvelope, SpriteError> parse(Bytes bytes);
+    [[nodiscard]] static std::expected<SpriteEnvelope, SpriteError> parse(Bytes bytes);
 };
 
 struct PrefixDecodeError {
@@ -97,9 +97,8 @@ struct PrefixDecodeError {
     std::size_t actual = 0;
 
     friend bool operator==(const PrefixDecodeError&, const PrefixDecodeError&) = default;
-
-    std::string debug() const;
 };
+std::string debug_form(const PrefixDecodeError& error);
 
 struct PrefixDecoded {
     std::vector<std::uint8_t> bytes;  // exactly the expected length
@@ -108,8 +107,9 @@ struct PrefixDecoded {
 
 // Validates the whole stream before it allocates the output once, at exactly
 // `expected_length` bytes.
-std::expected<PrefixDecoded, PrefixDecodeError> decode_ostrel_prefix(Bytes compressed, std::size_t expected_length);
+[[nodiscard]] std::expected<PrefixDecoded, PrefixDecodeError> decode_ostrel_prefix(Bytes compressed, std::size_t expected_length);
 
 }  // namespace kx::formats
 
-KX_FORMATS_DISPLAY(kx::formats::SpriteError);
+template <>
+inline constexpr bool kx::base::enable_display<kx::formats::SpriteError> = true;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kx/formats/display.hpp"
+#include "kx/base/display.hpp"
 #include "kx/formats/palette.hpp"
 #include "kx/formats/sprite.hpp"
 #include "kx/formats/sprite_layout.hpp"
@@ -50,9 +50,9 @@ struct SpriteDecodeError {
 
     friend bool operator==(const SpriteDecodeError&, const SpriteDecodeError&) = default;
 
-    std::string debug() const;
     std::string to_string() const;
 };
+std::string debug_form(const SpriteDecodeError& error);
 
 struct GroupState {
     std::optional<std::vector<std::uint8_t>> decoded;
@@ -71,10 +71,10 @@ class SpriteDecoder {
 public:
     // `remap` entry k - 1 is the palette slot for stored value k; it must cover
     // the profile's palette entries.
-    static std::expected<SpriteDecoder, SpriteDecodeError> create(const SpriteLayout& layout,
+    [[nodiscard]] static std::expected<SpriteDecoder, SpriteDecodeError> create(const SpriteLayout& layout,
                                                                   std::span<const std::uint8_t> remap);
 
-    std::expected<DecodedGroup, SpriteDecodeError> group(std::size_t index);
+    [[nodiscard]] std::expected<DecodedGroup, SpriteDecodeError> group(std::size_t index);
 
     const SpriteLayout& layout() const { return layout_; }
     const std::vector<GroupState>& groups() const { return groups_; }
@@ -93,4 +93,5 @@ private:
 
 }  // namespace kx::formats
 
-KX_FORMATS_DISPLAY(kx::formats::SpriteDecodeError);
+template <>
+inline constexpr bool kx::base::enable_display<kx::formats::SpriteDecodeError> = true;

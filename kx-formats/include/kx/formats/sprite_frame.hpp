@@ -6,7 +6,7 @@
 #include <expected>
 #include <string>
 
-#include "kx/formats/display.hpp"
+#include "kx/base/display.hpp"
 #include "kx/formats/sprite_decode.hpp"
 #include "kx/formats/sprite_select.hpp"
 
@@ -37,9 +37,9 @@ struct SpriteFrameError {
 
     friend bool operator==(const SpriteFrameError&, const SpriteFrameError&) = default;
 
-    std::string debug() const;
     std::string to_string() const;
 };
+std::string debug_form(const SpriteFrameError& error);
 
 struct DecodedFrame {
     Bytes pixels;  // width × height, rows `stride` apart; borrowed from the decoder
@@ -60,9 +60,10 @@ struct DecodedFrame {
 
 namespace sprite_frame {
 
-std::expected<DecodedFrame, SpriteFrameError> decode_frame(SpriteDecoder& decoder, std::int32_t phase);
+[[nodiscard]] std::expected<DecodedFrame, SpriteFrameError> decode_frame(SpriteDecoder& decoder, std::int32_t phase);
 
 }  // namespace sprite_frame
 }  // namespace kx::formats
 
-KX_FORMATS_DISPLAY(kx::formats::SpriteFrameError);
+template <>
+inline constexpr bool kx::base::enable_display<kx::formats::SpriteFrameError> = true;

@@ -7,7 +7,7 @@
 #include <expected>
 #include <string>
 
-#include "kx/formats/display.hpp"
+#include "kx/base/display.hpp"
 #include "kx/formats/reader.hpp"
 #include "kx/formats/sprite.hpp"
 
@@ -31,10 +31,10 @@ struct SpriteLayoutError {
 
     friend bool operator==(const SpriteLayoutError&, const SpriteLayoutError&) = default;
 
-    std::string debug() const;
     // "invalid or unsupported SPR metadata: " and the debug form.
     std::string to_string() const;
 };
+std::string debug_form(const SpriteLayoutError& error);
 
 struct SpriteLayout {
     Bytes group_table;
@@ -49,7 +49,7 @@ struct SpriteLayout {
     std::uint16_t group_count = 0;
     SpriteProfile profile = SpriteProfile::Packed80;
 
-    static std::expected<SpriteLayout, SpriteLayoutError> parse_with_profile(const SpriteEnvelope& envelope,
+    [[nodiscard]] static std::expected<SpriteLayout, SpriteLayoutError> parse_with_profile(const SpriteEnvelope& envelope,
                                                                              SpriteProfile profile);
 };
 
@@ -67,4 +67,5 @@ SpriteFrameDescriptor read_frame_descriptor(Bytes frame_table, std::size_t index
 
 }  // namespace kx::formats
 
-KX_FORMATS_DISPLAY(kx::formats::SpriteLayoutError);
+template <>
+inline constexpr bool kx::base::enable_display<kx::formats::SpriteLayoutError> = true;

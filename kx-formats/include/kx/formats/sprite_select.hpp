@@ -20,9 +20,8 @@ struct SelectionError {
     std::uint32_t frame_count = 0;    // FrameIndexOutOfRange
 
     friend bool operator==(const SelectionError&, const SelectionError&) = default;
-
-    std::string debug() const;
 };
+std::string debug_form(const SelectionError& error);
 
 struct FrameSelection {
     std::uint32_t location = 0;
@@ -41,9 +40,9 @@ struct FrameSelection {
 
 namespace sprite_select {
 
-std::expected<std::uint16_t, SelectionError> select_index(std::uint16_t flags, std::uint16_t frame_count,
+[[nodiscard]] std::expected<std::uint16_t, SelectionError> select_index(std::uint16_t flags, std::uint16_t frame_count,
                                                           std::int32_t phase);
-std::expected<FrameSelection, SelectionError> select_frame(const SpriteLayout& layout, std::int32_t phase);
+[[nodiscard]] std::expected<FrameSelection, SelectionError> select_frame(const SpriteLayout& layout, std::int32_t phase);
 
 }  // namespace sprite_select
 }  // namespace kx::formats

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "kx/formats/reader.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -115,15 +116,15 @@ std::string debug_form(const TeamError& error);
 class TeamRecord {
 public:
     // Exactly one record: shorter input is RecordLength, longer TrailingBytes.
-    static std::expected<TeamRecord, TeamError> parse(Bytes bytes);
+    [[nodiscard]] static std::expected<TeamRecord, TeamError> parse(Bytes bytes);
     // One record at the start of the input and the bytes after it.
-    static std::expected<std::pair<TeamRecord, Bytes>, TeamError> parse_prefix(Bytes bytes);
+    [[nodiscard]] static std::expected<std::pair<TeamRecord, Bytes>, TeamError> parse_prefix(Bytes bytes);
 
     Bytes bytes() const { return bytes_; }
 
-    std::expected<Bytes, TeamError> team_name() const;
-    std::expected<Bytes, TeamError> speech_bank() const;
-    std::expected<Bytes, TeamError> kelbo_name(std::size_t k) const;
+    [[nodiscard]] std::expected<Bytes, TeamError> team_name() const;
+    [[nodiscard]] std::expected<Bytes, TeamError> speech_bank() const;
+    [[nodiscard]] std::expected<Bytes, TeamError> kelbo_name(std::size_t k) const;
     std::uint32_t cpu_word() const;
     // The computer player's setting: the low byte of the CPU word, negated.
     std::int32_t negated_cpu_low_byte() const;
@@ -137,10 +138,10 @@ private:
 // A run of whole records, at most 100. An empty pool is valid.
 class TeamPool {
 public:
-    static std::expected<TeamPool, TeamError> parse(Bytes bytes);
+    [[nodiscard]] static std::expected<TeamPool, TeamError> parse(Bytes bytes);
 
     std::size_t size() const { return bytes_.size() / kTeamRecordSize; }
-    std::expected<TeamRecord, TeamError> record(std::size_t index) const;
+    [[nodiscard]] std::expected<TeamRecord, TeamError> record(std::size_t index) const;
 
 private:
     explicit TeamPool(Bytes bytes) : bytes_(bytes) {}
@@ -150,8 +151,4 @@ private:
 }  // namespace kx::formats
 
 template <>
-struct fmt::formatter<kx::formats::TeamError> : fmt::formatter<std::string_view> {
-    auto format(const kx::formats::TeamError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(kx::formats::to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::formats::TeamError> = true;

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include <fmt/format.h>
+#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -45,17 +46,13 @@ inline constexpr std::size_t kMaxBytes = 4096;
 // What a theme's ground is when its friction file names no number.
 inline constexpr std::int32_t kDefaultFriction = 96;
 
-std::expected<ThemeFriction, ThemeSidecarError> parse_friction(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::expected<ThemeFriction, ThemeSidecarError> parse_friction(std::span<const std::uint8_t> bytes);
 // Red, green, blue: each component is the low 8 bits of its number.
-std::expected<std::array<std::uint8_t, 3>, ThemeSidecarError> parse_water_colour(
+[[nodiscard]] std::expected<std::array<std::uint8_t, 3>, ThemeSidecarError> parse_water_colour(
     std::span<const std::uint8_t> bytes);
 
 }  // namespace theme_sidecar
 }  // namespace kx::formats
 
 template <>
-struct fmt::formatter<kx::formats::ThemeSidecarError> : fmt::formatter<std::string_view> {
-    auto format(const kx::formats::ThemeSidecarError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::formats::ThemeSidecarError> = true;

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "kx/formats/display.hpp"
+#include "kx/base/display.hpp"
 #include "kx/formats/reader.hpp"
 
 namespace kx::formats {
@@ -55,10 +55,10 @@ struct PlainThemeSpriteError {
 
     friend bool operator==(const PlainThemeSpriteError&, const PlainThemeSpriteError&) = default;
 
-    std::string debug() const;
     // "invalid or unsupported plain theme SPR: " and the debug form.
     std::string to_string() const;
 };
+std::string debug_form(const PlainThemeSpriteError& error);
 
 struct PlainThemeSprite {
     Bytes name;
@@ -73,10 +73,11 @@ struct PlainThemeSprite {
     std::uint16_t frame_count = 0;
     std::uint16_t marker = 0x8008;
 
-    static std::expected<std::pair<PlainThemeSprite, Bytes>, PlainThemeSpriteError> parse_prefix(Bytes bytes);
-    static std::expected<PlainThemeSprite, PlainThemeSpriteError> parse(Bytes bytes);
+    [[nodiscard]] static std::expected<std::pair<PlainThemeSprite, Bytes>, PlainThemeSpriteError> parse_prefix(Bytes bytes);
+    [[nodiscard]] static std::expected<PlainThemeSprite, PlainThemeSpriteError> parse(Bytes bytes);
 };
 
 }  // namespace kx::formats
 
-KX_FORMATS_DISPLAY(kx::formats::PlainThemeSpriteError);
+template <>
+inline constexpr bool kx::base::enable_display<kx::formats::PlainThemeSpriteError> = true;

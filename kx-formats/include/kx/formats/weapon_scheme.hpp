@@ -15,6 +15,7 @@
 
 #include "kx/formats/reader.hpp"
 #include "kx/formats/schemes.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -55,12 +56,12 @@ std::string to_string(const WeaponSchemeError& error);
 // The words of a weapon scheme that passed the container check (borrowed).
 class WeaponSchemeWords {
 public:
-    static std::expected<WeaponSchemeWords, OpaqueSchemeError> parse(Bytes bytes);
+    [[nodiscard]] static std::expected<WeaponSchemeWords, OpaqueSchemeError> parse(Bytes bytes);
 
     // Precondition: row < 38 and word < 35.
     std::int32_t word(std::size_t row, std::size_t word) const;
     // For indices that come from outside: RowIndex or WordIndex when out of range.
-    std::expected<std::int32_t, WeaponSchemeError> checked_word(std::size_t row, std::size_t word) const;
+    [[nodiscard]] std::expected<std::int32_t, WeaponSchemeError> checked_word(std::size_t row, std::size_t word) const;
     Bytes bytes() const { return bytes_; }
 
 private:
@@ -72,7 +73,7 @@ private:
 // keeping one never allocates.
 class OwnedWeaponScheme {
 public:
-    static std::expected<OwnedWeaponScheme, OpaqueSchemeError> parse(Bytes bytes);
+    [[nodiscard]] static std::expected<OwnedWeaponScheme, OpaqueSchemeError> parse(Bytes bytes);
 
     Bytes bytes() const { return bytes_; }
     WeaponSchemeWords words() const { return *WeaponSchemeWords::parse(bytes_); }
@@ -102,17 +103,13 @@ namespace weapon_scheme {
 
 inline constexpr std::size_t kControlCount = 34;
 
-std::expected<WeaponControl, WeaponSchemeError> weapon_control(std::uint16_t control);
+[[nodiscard]] std::expected<WeaponControl, WeaponSchemeError> weapon_control(std::uint16_t control);
 // The control a slider edit goes to, after checking that it is a slider and
 // that the value lies in its range (NotSlider, EditorRange).
-std::expected<WeaponControl, WeaponSchemeError> slider_edit(std::uint16_t control, std::int32_t value);
+[[nodiscard]] std::expected<WeaponControl, WeaponSchemeError> slider_edit(std::uint16_t control, std::int32_t value);
 
 }  // namespace weapon_scheme
 }  // namespace kx::formats
 
 template <>
-struct fmt::formatter<kx::formats::WeaponSchemeError> : fmt::formatter<std::string_view> {
-    auto format(const kx::formats::WeaponSchemeError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::formats::WeaponSchemeError> = true;
