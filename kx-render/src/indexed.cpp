@@ -6,15 +6,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "kx/base/overloaded.hpp"
+
 namespace kx::render {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-
-std::expected<void, IndexedRenderError> check_view(std::uint64_t length, std::uint32_t width, std::uint32_t height,
+[[nodiscard]] std::expected<void, IndexedRenderError> check_view(std::uint64_t length, std::uint32_t width, std::uint32_t height,
                                                    std::uint64_t stride) {
     using E = IndexedRenderError;
     if (width == 0 || height == 0) return std::unexpected(E{E::InvalidDimensions{width, height}});
@@ -38,7 +35,7 @@ bool block_inside(std::int64_t sx, std::int64_t sy, std::int64_t w, std::int64_t
 std::string to_string(const IndexedRenderError& e) {
     using E = IndexedRenderError;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [](const E::InvalidDimensions& v) {
                 return fmt::format("InvalidDimensions {{ width: {}, height: {} }}", v.width, v.height);
             },
@@ -89,7 +86,7 @@ std::expected<IndexedTarget, IndexedRenderError> IndexedTarget::create(std::span
 
 namespace indexed {
 
-std::expected<bool, IndexedRenderError> draw_indexed_zero_skip(const IndexedTarget& target,
+[[nodiscard]] std::expected<bool, IndexedRenderError> draw_indexed_zero_skip(const IndexedTarget& target,
                                                                const IndexedSource& source, const IndexedBlit& blit) {
     using E = IndexedRenderError;
     if (blit.width < 0 || blit.height < 0)

@@ -6,7 +6,7 @@ namespace {
 
 using W = KelboMovementWords;
 
-std::expected<void, MovementSessionError> post_to_slot(ActorTable& table, std::size_t slot, std::uint32_t kind,
+[[nodiscard]] std::expected<void, MovementSessionError> post_to_slot(ActorTable& table, std::size_t slot, std::uint32_t kind,
                                                        std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     if (slot >= kActorSlots || table.slots[slot].empty())
         return std::unexpected(MovementSessionError::bounds("match actor slot"));
@@ -26,7 +26,7 @@ MovementSessionError requests_full_at(std::size_t slot) {
                   MovementError{MovementError::Service{MovementPreparedError{MovementPreparedError::RequestsFull{}}}}}}}};
 }
 
-std::expected<void, MovementPreparedError> post_message(PreparedControl& control, std::uint32_t kind,
+[[nodiscard]] std::expected<void, MovementPreparedError> post_message(PreparedControl& control, std::uint32_t kind,
                                                         std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     const std::uint64_t count = control.message_count();
     if (count >= kMessageCapacity) return std::unexpected(MovementPreparedError{MovementPreparedError::RequestsFull{}});
@@ -35,31 +35,31 @@ std::expected<void, MovementPreparedError> post_message(PreparedControl& control
     return {};
 }
 
-std::expected<void, MovementSessionError> post_actor_message_9(ActorTable& table, std::size_t slot,
+[[nodiscard]] std::expected<void, MovementSessionError> post_actor_message_9(ActorTable& table, std::size_t slot,
                                                                std::uint32_t value) {
     return post_to_slot(table, slot, message_kind::kVoice, identity_1(table, slot), value, 1);
 }
 
-std::expected<void, MovementSessionError> post_actor_message_25(ActorTable& table, std::size_t slot,
+[[nodiscard]] std::expected<void, MovementSessionError> post_actor_message_25(ActorTable& table, std::size_t slot,
                                                                 std::uint32_t value) {
     return post_to_slot(table, slot, message_kind::kControlCue, identity_1(table, slot), value, 0);
 }
 
-std::expected<void, MovementSessionError> post_actor_message_20(ActorTable& table, std::size_t slot,
+[[nodiscard]] std::expected<void, MovementSessionError> post_actor_message_20(ActorTable& table, std::size_t slot,
                                                                 std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     return post_to_slot(table, slot, message_kind::kControls, a, b, c & 0xFFu);
 }
 
-std::expected<void, MovementSessionError> post_actor_message_12(ActorTable& table, std::size_t slot) {
+[[nodiscard]] std::expected<void, MovementSessionError> post_actor_message_12(ActorTable& table, std::size_t slot) {
     return post_effect_sound(table, slot, 36);
 }
 
-std::expected<void, MovementSessionError> post_effect_sound(ActorTable& table, std::size_t slot,
+[[nodiscard]] std::expected<void, MovementSessionError> post_effect_sound(ActorTable& table, std::size_t slot,
                                                             std::uint32_t sound) {
     return post_to_slot(table, slot, message_kind::kEffectSound, identity_1(table, slot), sound, 3);
 }
 
-std::expected<void, std::string> queue_terrain_tool_event(ActorTable& table, std::size_t team_count,
+[[nodiscard]] std::expected<void, std::string> queue_terrain_tool_event(ActorTable& table, std::size_t team_count,
                                                           std::size_t team, std::size_t kelbo, bool tool_flag,
                                                           std::uint32_t value) {
     if (team < 1 || team > team_count || kelbo < 1 || kelbo > 8 || (team - 1) * 8 + (kelbo - 1) >= kActorSlots)

@@ -161,7 +161,7 @@ std::string to_string(const BlastPowerError& error) {
     return fmt::format("common terrain burst power outside0..255: {}", error.power);
 }
 
-std::expected<BlastHit, BlastPowerError> blast_hit(std::int32_t bx, std::int32_t by, std::int32_t cx, std::int32_t cy,
+[[nodiscard]] std::expected<BlastHit, BlastPowerError> blast_hit(std::int32_t bx, std::int32_t by, std::int32_t cx, std::int32_t cy,
                                                    std::uint32_t power, std::int32_t scale) {
     if (power > 255) return std::unexpected(BlastPowerError{power});
     const std::int64_t reach = (2 * static_cast<std::int64_t>(power) + 4) * 65536;
@@ -181,7 +181,7 @@ std::expected<BlastHit, BlastPowerError> blast_hit(std::int32_t bx, std::int32_t
     return BlastHit{push(ux), push(uy), damage};
 }
 
-std::expected<std::pair<std::int32_t, std::int32_t>, FixedDivisionError> angular_motion_words(
+[[nodiscard]] std::expected<std::pair<std::int32_t, std::int32_t>, FixedDivisionError> angular_motion_words(
     std::int32_t vx, std::int32_t vy, std::int32_t radius, std::int32_t previous_spin, std::int32_t previous_phase) {
     if (radius == 0) return std::pair{previous_spin, previous_phase};
     const auto circumference = static_cast<std::int32_t>(
@@ -196,7 +196,7 @@ std::expected<std::pair<std::int32_t, std::int32_t>, FixedDivisionError> angular
     return std::pair{*spin, phase};
 }
 
-std::expected<std::pair<MovingBody, MovingBody>, MovingContactError> moving_body_contact(MovingBody a, MovingBody b,
+[[nodiscard]] std::expected<std::pair<MovingBody, MovingBody>, MovingContactError> moving_body_contact(MovingBody a, MovingBody b,
                                                                                         std::int32_t kind) {
     std::int32_t* an;
     std::int32_t* bn;

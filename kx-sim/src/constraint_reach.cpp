@@ -4,7 +4,7 @@
 
 namespace kx::sim {
 
-std::expected<std::int32_t, Constructor198Unavailable> triangular_constraint_reach(std::int32_t force) {
+[[nodiscard]] std::expected<std::int32_t, Constructor198Unavailable> triangular_constraint_reach(std::int32_t force) {
     using E = Constructor198Unavailable;
     if (force == 0) return std::unexpected(E{E::ZeroRegistryForce{}});
     if (force == INT32_MIN) return std::unexpected(E{E::AlternatingMinimum{}});

@@ -50,13 +50,13 @@ bool moving(const PreparedControl& c) {
            w[W::kGravityActing] != 0;
 }
 
-std::expected<void, PE> post(PreparedControl& c, std::uint32_t kind, std::uint32_t a, std::uint32_t b,
+[[nodiscard]] std::expected<void, PE> post(PreparedControl& c, std::uint32_t kind, std::uint32_t a, std::uint32_t b,
                              std::uint32_t d) {
     if (!post_message(c, kind, a, b, d)) return std::unexpected(requests_full());
     return {};
 }
 
-std::expected<void, PE> enter_mode(PreparedControl& c, std::uint32_t target, std::uint32_t* random = nullptr) {
+[[nodiscard]] std::expected<void, PE> enter_mode(PreparedControl& c, std::uint32_t target, std::uint32_t* random = nullptr) {
     if (auto r = enter_fall(c, target, random); !r) return std::unexpected(entry_failure(r.error()));
     return {};
 }
@@ -603,7 +603,7 @@ std::vector<std::pair<std::int32_t, std::int32_t>> rope_points(const PreparedCon
     return points;
 }
 
-std::expected<std::vector<ObstacleBody>, MovementSessionError> registry_obstacles(
+[[nodiscard]] std::expected<std::vector<ObstacleBody>, MovementSessionError> registry_obstacles(
     const KelboFootprints& footprints, const ActorTable& slots, bool exclude_self, std::size_t self_index,
     std::span<const ObstacleBody> extra) {
     std::vector<ObstacleBody> list;
@@ -612,7 +612,7 @@ std::expected<std::vector<ObstacleBody>, MovementSessionError> registry_obstacle
     return list;
 }
 
-std::expected<void, MovementSessionError> registry_obstacles_into(std::vector<ObstacleBody>& list,
+[[nodiscard]] std::expected<void, MovementSessionError> registry_obstacles_into(std::vector<ObstacleBody>& list,
                                                                   const KelboFootprints& footprints,
                                                                   const ActorTable& slots, bool exclude_self,
                                                                   std::size_t self_index,
@@ -718,7 +718,7 @@ void PhysicsServices::set_body_velocity(std::size_t index, std::int32_t vx, std:
     pending_.push_back(PendingVelocity{obstacles_[index].index, vx, vy});
 }
 
-std::expected<void, PreparedControlError> step_dry_motion(PreparedControl& control, ActorTable& others,
+[[nodiscard]] std::expected<void, PreparedControlError> step_dry_motion(PreparedControl& control, ActorTable& others,
                                                           PhysicsServices& services, const DryMotionContext& context,
                                                           std::uint32_t& random) {
     if (context.terrain_body.words[0] != 0 || context.terrain_body.words[1] != 0 || context.terrain_body.body_class > 31)

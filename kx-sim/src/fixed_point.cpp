@@ -11,7 +11,7 @@ std::string to_string(const FixedDivisionError& error) {
     return {};
 }
 
-std::string to_debug_string(const FixedDivisionError& error, bool) {
+std::string debug_form(const FixedDivisionError& error, bool) {
     switch (error.kind) {
         case FixedDivisionError::Kind::DivideByZero: return "DivideByZero";
         case FixedDivisionError::Kind::QuotientOverflow: return "QuotientOverflow";

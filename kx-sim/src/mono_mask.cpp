@@ -187,7 +187,7 @@ bool nonzero_overlap(const MonoMask& landscape, const Stamp& stamp, std::int32_t
     return false;
 }
 
-std::expected<bool, WordOverlapError> overlap_words(const MonoMask& target, const MonoMask& source, std::int32_t x,
+[[nodiscard]] std::expected<bool, WordOverlapError> overlap_words(const MonoMask& target, const MonoMask& source, std::int32_t x,
                                                     std::int32_t y) {
     using E = WordOverlapError;
     if (x % 32 != 0) return std::unexpected(E{E::UnalignedOffset{x}});

@@ -7,8 +7,8 @@ std::string to_string(const BaseResponseError& error) {
     return fmt::format("body contact response word {:#010x} is unsupported", error.word);
 }
 
-std::string to_debug_string(const BaseResponseError& error, bool pretty) {
-    return debug::fields("UnsupportedResponseWord", {debug::Field{"word", debug::value(error.word)}}, pretty);
+std::string debug_form(const BaseResponseError& error, bool pretty) {
+    return base::debug_record("UnsupportedResponseWord", {base::DebugField{"word", base::debug_value(error.word)}}, pretty);
 }
 
 }  // namespace kx::sim

@@ -5,13 +5,12 @@
 
 namespace kx::sim {
 
-using debug::Field;
-using debug::value;
+using base::DebugField;
 
 std::string to_string(const MovementError& error) {
     using E = MovementError;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [](const E::Walk& e) { return to_string(e.error); },
             [](const E::UnsupportedEvent& e) { return fmt::format("unsupported movement event {:#x}", e.event); },
             [](const E::UnsupportedDirection& e) { return fmt::format("unsupported facing word {:#x}", e.word); },
@@ -29,26 +28,26 @@ std::string to_string(const MovementError& error) {
         error.value);
 }
 
-std::string to_debug_string(const MovementError& error, bool pretty) {
+std::string debug_form(const MovementError& error, bool pretty) {
     using E = MovementError;
     return std::visit(
-        Overloaded{
-            [&](const E::Walk& e) { return debug::tuple("Walk", to_debug_string(e.error, pretty), pretty); },
+        base::Overloaded{
+            [&](const E::Walk& e) { return base::debug_tuple("Walk", debug_form(e.error, pretty), pretty); },
             [&](const E::UnsupportedEvent& e) {
-                return debug::fields("UnsupportedEvent", {Field{"event", value(e.event)}}, pretty);
+                return base::debug_record("UnsupportedEvent", {DebugField{"event", base::debug_value(e.event)}}, pretty);
             },
             [&](const E::UnsupportedDirection& e) {
-                return debug::fields("UnsupportedDirection", {Field{"word", value(e.word)}}, pretty);
+                return base::debug_record("UnsupportedDirection", {DebugField{"word", base::debug_value(e.word)}}, pretty);
             },
-            [](const E::FallingContinuation&) { return debug::unit("FallingContinuation"); },
-            [&](const E::Provider& e) { return debug::tuple("Provider", to_debug_string(e.error, pretty), pretty); },
+            [](const E::FallingContinuation&) { return base::debug_unit("FallingContinuation"); },
+            [&](const E::Provider& e) { return base::debug_tuple("Provider", debug_form(e.error, pretty), pretty); },
             [&](const E::UnsupportedMode& e) {
-                return debug::fields("UnsupportedMode", {Field{"mode", value(e.mode)}}, pretty);
+                return base::debug_record("UnsupportedMode", {DebugField{"mode", base::debug_value(e.mode)}}, pretty);
             },
-            [](const E::FastFallContinuation&) { return debug::unit("FastFallContinuation"); },
-            [&](const E::Service& e) { return debug::tuple("Service", to_debug_string(e.error, pretty), pretty); },
+            [](const E::FastFallContinuation&) { return base::debug_unit("FastFallContinuation"); },
+            [&](const E::Service& e) { return base::debug_tuple("Service", debug_form(e.error, pretty), pretty); },
             [&](const E::UnsupportedWord& e) {
-                return debug::fields("UnsupportedWord", {Field{"offset", value(e.offset)}, Field{"word", value(e.word)}},
+                return base::debug_record("UnsupportedWord", {DebugField{"offset", base::debug_value(e.offset)}, DebugField{"word", base::debug_value(e.word)}},
                                      pretty);
             },
         },
@@ -57,7 +56,7 @@ std::string to_debug_string(const MovementError& error, bool pretty) {
 
 std::string to_string(const CommonControlError& error) {
     using E = CommonControlError;
-    return std::visit(Overloaded{
+    return std::visit(base::Overloaded{
                           [](const E::UnsupportedMode& e) {
                               return fmt::format("unsupported common-control mode {:#x}", e.mode);
                           },
@@ -70,25 +69,25 @@ std::string to_string(const CommonControlError& error) {
                       error.value);
 }
 
-std::string to_debug_string(const CommonControlError& error, bool pretty) {
+std::string debug_form(const CommonControlError& error, bool pretty) {
     using E = CommonControlError;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [&](const E::UnsupportedMode& e) {
-                return debug::fields("UnsupportedMode", {Field{"mode", value(e.mode)}}, pretty);
+                return base::debug_record("UnsupportedMode", {DebugField{"mode", base::debug_value(e.mode)}}, pretty);
             },
-            [&](const E::Movement& e) { return debug::tuple("Movement", to_debug_string(e.error, pretty), pretty); },
+            [&](const E::Movement& e) { return base::debug_tuple("Movement", debug_form(e.error, pretty), pretty); },
             [&](const E::VerticalControlUnavailable& e) {
-                return debug::fields("VerticalControlUnavailable", {Field{"mode", value(e.mode)}}, pretty);
+                return base::debug_record("VerticalControlUnavailable", {DebugField{"mode", base::debug_value(e.mode)}}, pretty);
             },
-            [&](const E::Service& e) { return debug::tuple("Service", to_debug_string(e.error, pretty), pretty); },
+            [&](const E::Service& e) { return base::debug_tuple("Service", debug_form(e.error, pretty), pretty); },
         },
         error.value);
 }
 
 std::string to_string(const ReconcileError& error) {
     using E = ReconcileError;
-    return std::visit(Overloaded{
+    return std::visit(base::Overloaded{
                           [](const E::Service& e) { return "control reconciliation service: " + to_string(e.error); },
                           [](const E::UnsupportedMode& e) {
                               return fmt::format("unsupported control reconciliation mode {:#x}", e.mode);
@@ -97,13 +96,13 @@ std::string to_string(const ReconcileError& error) {
                       error.value);
 }
 
-std::string to_debug_string(const ReconcileError& error, bool pretty) {
+std::string debug_form(const ReconcileError& error, bool pretty) {
     using E = ReconcileError;
     return std::visit(
-        Overloaded{
-            [&](const E::Service& e) { return debug::tuple("Service", to_debug_string(e.error, pretty), pretty); },
+        base::Overloaded{
+            [&](const E::Service& e) { return base::debug_tuple("Service", debug_form(e.error, pretty), pretty); },
             [&](const E::UnsupportedMode& e) {
-                return debug::fields("UnsupportedMode", {Field{"mode", value(e.mode)}}, pretty);
+                return base::debug_record("UnsupportedMode", {DebugField{"mode", base::debug_value(e.mode)}}, pretty);
             },
         },
         error.value);
@@ -112,7 +111,7 @@ std::string to_debug_string(const ReconcileError& error, bool pretty) {
 std::string to_string(const PreparedControlError& error) {
     using E = PreparedControlError;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [](const E::EventsFull&) { return std::string("prepared control input capacity exceeded"); },
             [](const E::UnsupportedEvent& e) { return fmt::format("unavailable prepared control input {:#x}", e.event); },
             [](const E::Movement& e) { return to_string(e.error); },
@@ -125,21 +124,21 @@ std::string to_string(const PreparedControlError& error) {
         error.value);
 }
 
-std::string to_debug_string(const PreparedControlError& error, bool pretty) {
+std::string debug_form(const PreparedControlError& error, bool pretty) {
     using E = PreparedControlError;
     return std::visit(
-        Overloaded{
-            [](const E::EventsFull&) { return debug::unit("EventsFull"); },
+        base::Overloaded{
+            [](const E::EventsFull&) { return base::debug_unit("EventsFull"); },
             [&](const E::UnsupportedEvent& e) {
-                return debug::fields("UnsupportedEvent", {Field{"event", value(e.event)}}, pretty);
+                return base::debug_record("UnsupportedEvent", {DebugField{"event", base::debug_value(e.event)}}, pretty);
             },
-            [&](const E::Movement& e) { return debug::tuple("Movement", to_debug_string(e.error, pretty), pretty); },
-            [&](const E::Provider& e) { return debug::tuple("Provider", to_debug_string(e.error, pretty), pretty); },
-            [&](const E::Common& e) { return debug::tuple("Common", to_debug_string(e.error, pretty), pretty); },
-            [&](const E::Reconcile& e) { return debug::tuple("Reconcile", to_debug_string(e.error, pretty), pretty); },
-            [&](const E::Physics& e) { return debug::tuple("Physics", to_debug_string(e.error, pretty), pretty); },
+            [&](const E::Movement& e) { return base::debug_tuple("Movement", debug_form(e.error, pretty), pretty); },
+            [&](const E::Provider& e) { return base::debug_tuple("Provider", debug_form(e.error, pretty), pretty); },
+            [&](const E::Common& e) { return base::debug_tuple("Common", debug_form(e.error, pretty), pretty); },
+            [&](const E::Reconcile& e) { return base::debug_tuple("Reconcile", debug_form(e.error, pretty), pretty); },
+            [&](const E::Physics& e) { return base::debug_tuple("Physics", debug_form(e.error, pretty), pretty); },
             [&](const E::UnavailableContact& e) {
-                return debug::fields("UnavailableContact", {Field{"edge", value(e.edge)}}, pretty);
+                return base::debug_record("UnavailableContact", {DebugField{"edge", base::debug_value(e.edge)}}, pretty);
             },
         },
         error.value);
@@ -148,7 +147,7 @@ std::string to_debug_string(const PreparedControlError& error, bool pretty) {
 std::string to_string(const MovementSessionError& error) {
     using E = MovementSessionError;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [](const E::Bounds& e) { return fmt::format("movement session: invalid {}", e.name); },
             [](const E::TickExhausted&) { return std::string("movement session tick exhausted"); },
             [](const E::UnsupportedEvent& e) { return fmt::format("unavailable movement input {:#x}", e.event); },
@@ -157,18 +156,18 @@ std::string to_string(const MovementSessionError& error) {
         error.value);
 }
 
-std::string to_debug_string(const MovementSessionError& error, bool pretty) {
+std::string debug_form(const MovementSessionError& error, bool pretty) {
     using E = MovementSessionError;
     return std::visit(
-        Overloaded{
-            [&](const E::Bounds& e) { return debug::fields("Bounds", {Field{"name", debug::quoted(e.name)}}, pretty); },
-            [](const E::TickExhausted&) { return debug::unit("TickExhausted"); },
+        base::Overloaded{
+            [&](const E::Bounds& e) { return base::debug_record("Bounds", {DebugField{"name", base::debug_quoted(e.name)}}, pretty); },
+            [](const E::TickExhausted&) { return base::debug_unit("TickExhausted"); },
             [&](const E::UnsupportedEvent& e) {
-                return debug::fields("UnsupportedEvent", {Field{"event", value(e.event)}}, pretty);
+                return base::debug_record("UnsupportedEvent", {DebugField{"event", base::debug_value(e.event)}}, pretty);
             },
             [&](const E::Actor& e) {
-                return debug::fields("Actor",
-                                     {Field{"slot", value(e.slot)}, Field{"error", to_debug_string(e.error, pretty)}},
+                return base::debug_record("Actor",
+                                     {DebugField{"slot", base::debug_value(e.slot)}, DebugField{"error", debug_form(e.error, pretty)}},
                                      pretty);
             },
         },

@@ -166,7 +166,7 @@ std::uint32_t engine_footprint_class(std::uint32_t target) {
     }
 }
 
-std::expected<PoseRecord, MovementPreparedError> lookup_pose(const PreparedControl& control, std::uint32_t provider) {
+[[nodiscard]] std::expected<PoseRecord, MovementPreparedError> lookup_pose(const PreparedControl& control, std::uint32_t provider) {
     const std::size_t count = std::min<std::uint64_t>(control.resource_count_low, control.resources.size());
     for (std::size_t i = 0; i < count; ++i) {
         const PoseEntry& e = control.resources[i];
@@ -175,7 +175,7 @@ std::expected<PoseRecord, MovementPreparedError> lookup_pose(const PreparedContr
     return std::unexpected(E{E::Resource{MovementResourceError{MovementResourceError::MissingResource{provider}}}});
 }
 
-std::expected<void, MovementPreparedError> queue_resource(PreparedControl& c, std::uint32_t provider) {
+[[nodiscard]] std::expected<void, MovementPreparedError> queue_resource(PreparedControl& c, std::uint32_t provider) {
     KX_TRY(post(c, mk::kPoseQueued, provider));
     const auto& w = c.movement.words;
     if (w[W::kReadIndex] == (w[W::kWriteIndex] + 1) % 16) return {};
@@ -186,7 +186,7 @@ std::expected<void, MovementPreparedError> queue_resource(PreparedControl& c, st
     return {};
 }
 
-std::expected<void, MovementPreparedError> enter(PreparedControl& c, std::uint32_t t,
+[[nodiscard]] std::expected<void, MovementPreparedError> enter(PreparedControl& c, std::uint32_t t,
                                                  std::optional<std::uint32_t> voice) {
     if (t == mode::kStanding) return enter_standing(c, nullptr);
     const std::uint32_t from = word(c, W::kMode);
@@ -226,7 +226,7 @@ std::expected<void, MovementPreparedError> enter(PreparedControl& c, std::uint32
     return post_mode_entered(c, t);
 }
 
-std::expected<void, MovementPreparedError> enter_fall(PreparedControl& c, std::uint32_t t, std::uint32_t* random) {
+[[nodiscard]] std::expected<void, MovementPreparedError> enter_fall(PreparedControl& c, std::uint32_t t, std::uint32_t* random) {
     if (t != mode::kGettingUp) return enter(c, t);
     std::optional<std::uint32_t> voice;
     if (word(c, W::kSpeechPending) != 0 && random != nullptr) {
@@ -236,11 +236,11 @@ std::expected<void, MovementPreparedError> enter_fall(PreparedControl& c, std::u
     return enter(c, t, voice);
 }
 
-std::expected<void, MovementPreparedError> prepare_provider_phase(PreparedControl& c, const PoseRecord& override_pose) {
+[[nodiscard]] std::expected<void, MovementPreparedError> prepare_provider_phase(PreparedControl& c, const PoseRecord& override_pose) {
     return enter_standing(c, &override_pose);
 }
 
-std::expected<void, MovementPreparedError> enqueue_match_pose(PreparedControl& c, const PoseRecord& pose) {
+[[nodiscard]] std::expected<void, MovementPreparedError> enqueue_match_pose(PreparedControl& c, const PoseRecord& pose) {
     if (pose.provider == 0 || static_cast<std::int32_t>(pose.period) < 1)
         return std::unexpected(E{E::UnsupportedProfile{"ordinary match provider metadata"}});
     KX_TRY(post(c, mk::kPoseQueued, pose.provider));
@@ -250,7 +250,7 @@ std::expected<void, MovementPreparedError> enqueue_match_pose(PreparedControl& c
     return {};
 }
 
-std::expected<void, MovementPreparedError> set_match_provider(PreparedControl& c, bool clear,
+[[nodiscard]] std::expected<void, MovementPreparedError> set_match_provider(PreparedControl& c, bool clear,
                                                               std::span<const PoseRecord> poses) {
     if (poses.size() > 2) return std::unexpected(E{E::UnsupportedProfile{"match provider append count"}});
     if (clear) {
@@ -261,7 +261,7 @@ std::expected<void, MovementPreparedError> set_match_provider(PreparedControl& c
     return {};
 }
 
-std::expected<void, MovementSessionError> enqueue_command_pose(ActorTable& table, std::size_t slot, bool clear,
+[[nodiscard]] std::expected<void, MovementSessionError> enqueue_command_pose(ActorTable& table, std::size_t slot, bool clear,
                                                                std::span<const PoseRecord> poses) {
     if (slot >= kActorSlots || table.slots[slot].empty())
         return std::unexpected(MovementSessionError::bounds("match actor slot"));
@@ -273,7 +273,7 @@ std::expected<void, MovementSessionError> enqueue_command_pose(ActorTable& table
     return {};
 }
 
-std::expected<void, MovementPreparedError> enter_match_pose_inner(PreparedControl& c, std::uint32_t t, bool clear,
+[[nodiscard]] std::expected<void, MovementPreparedError> enter_match_pose_inner(PreparedControl& c, std::uint32_t t, bool clear,
                                                                   std::span<const PoseRecord> poses,
                                                                   const std::optional<MatchPoseContext>& context) {
     const bool plain = t == 101 || in(t, 103, 110) || t == 113 || t == 115 || t == 126 || in(t, 129, 132);
@@ -360,7 +360,7 @@ std::expected<void, MovementPreparedError> enter_match_pose_inner(PreparedContro
     return {};
 }
 
-std::expected<void, MovementError> apply_mode_rule(PreparedControl& c) {
+[[nodiscard]] std::expected<void, MovementError> apply_mode_rule(PreparedControl& c) {
     auto service = [](const MovementPreparedError& e) { return MovementError{MovementError::Service{e}}; };
     const std::uint32_t m = word(c, W::kMode);
     switch (m) {
@@ -437,7 +437,7 @@ std::uint32_t weighted_fidget(std::uint32_t draw_value) {
 
 namespace kx::sim {
 
-std::expected<void, std::string> enter_mobility_mode(MobilityWorld& world, std::size_t slot, std::uint32_t tool) {
+[[nodiscard]] std::expected<void, std::string> enter_mobility_mode(MobilityWorld& world, std::size_t slot, std::uint32_t tool) {
     if (auto checked = world.check_tool_start(slot, tool); !checked) return checked;
     if (auto posted = post_effect_sound(world.actors(), slot, 35); !posted) return std::unexpected(to_string(posted.error()));
     if (auto drained = world.drain_slot(slot); !drained) return drained;

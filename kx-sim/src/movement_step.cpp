@@ -29,7 +29,7 @@ std::uint32_t add(std::uint32_t a, std::int32_t b) { return a + static_cast<std:
 
 bool valid_code(std::uint32_t code) { return code >= input_code::kWalkLeft && code <= input_code::kJumpB; }
 
-std::expected<void, PE> apply_input_in_place(PreparedControl& c, std::uint32_t code) {
+[[nodiscard]] std::expected<void, PE> apply_input_in_place(PreparedControl& c, std::uint32_t code) {
     if (!valid_code(code)) return std::unexpected(PE{PE::UnsupportedEvent{code}});
     switch (code) {
         case input_code::kWalkLeft: word(c, W::kInput1023) = 1; return {};
@@ -70,7 +70,7 @@ std::expected<void, PE> apply_input_in_place(PreparedControl& c, std::uint32_t c
 
 // The active kelbo holds the continuation lock for its whole turn and its
 // binding ticks every tick, so the lock does not refuse the binding tick.
-std::expected<void, PE> binding_tick(PreparedControl& c) {
+[[nodiscard]] std::expected<void, PE> binding_tick(PreparedControl& c) {
     auto& b = c.binding;
     if (word(c, W::kInWater) != 0) {
         b.trail_accumulator = 0;
@@ -105,7 +105,7 @@ void clear_held(PreparedControl& c) {
 
 // The walk rule. Returns whether the step left the kelbo unsupported (only
 // reported with `commit_fall`).
-std::expected<bool, CommonControlError> walk_rule(PreparedControl& c, const MovementTerrain& terrain, bool commit_fall) {
+[[nodiscard]] std::expected<bool, CommonControlError> walk_rule(PreparedControl& c, const MovementTerrain& terrain, bool commit_fall) {
     const std::uint32_t m = word(c, W::kMode);
     if (!(m == 101 || m == 102 || in(m, 116, 119) || in(m, 123, 126)))
         return std::unexpected(CommonControlError{CommonControlError::UnsupportedMode{m}});
@@ -206,7 +206,7 @@ std::expected<bool, CommonControlError> walk_rule(PreparedControl& c, const Move
     return finish();
 }
 
-std::expected<void, PE> step_in_place(PreparedControl& c, const MovementTerrain& terrain,
+[[nodiscard]] std::expected<void, PE> step_in_place(PreparedControl& c, const MovementTerrain& terrain,
                                       std::span<const std::uint32_t> inputs, std::uint32_t* random, bool physical,
                                       bool mode_rules) {
     if (inputs.size() > kMaxStepInputs) return std::unexpected(PE{PE::EventsFull{}});
@@ -320,14 +320,14 @@ bool kelbo_moving(const PreparedControl& c) {
            w[W::kGravityActing] != 0;
 }
 
-std::expected<void, PreparedControlError> apply_input(PreparedControl& control, std::uint32_t code) {
+[[nodiscard]] std::expected<void, PreparedControlError> apply_input(PreparedControl& control, std::uint32_t code) {
     PreparedControl copy = control;
     if (auto r = apply_input_in_place(copy, code); !r) return r;
     control = copy;
     return {};
 }
 
-std::expected<void, PreparedControlError> step_inner(PreparedControl& control, const MovementTerrain& terrain,
+[[nodiscard]] std::expected<void, PreparedControlError> step_inner(PreparedControl& control, const MovementTerrain& terrain,
                                                      std::span<const std::uint32_t> inputs, std::uint32_t* random,
                                                      bool physical_phase, bool mode_rules) {
     PreparedControl copy = control;
@@ -341,7 +341,7 @@ std::expected<void, PreparedControlError> step_inner(PreparedControl& control, c
     return {};
 }
 
-std::expected<void, PreparedControlError> advance_match_prefix(PreparedControl& control,
+[[nodiscard]] std::expected<void, PreparedControlError> advance_match_prefix(PreparedControl& control,
                                                                const MovementTerrain& terrain) {
     PreparedControl c = control;
     c.further[1] = 0;
@@ -368,7 +368,7 @@ std::expected<void, PreparedControlError> advance_match_prefix(PreparedControl& 
     return {};
 }
 
-std::expected<bool, PreparedControlError> complete_mobility_prefix(PreparedControl& control,
+[[nodiscard]] std::expected<bool, PreparedControlError> complete_mobility_prefix(PreparedControl& control,
                                                                    const MovementTerrain& terrain,
                                                                    bool allow_fast_fall) {
     PreparedControl c = control;
@@ -393,7 +393,7 @@ std::expected<bool, PreparedControlError> complete_mobility_prefix(PreparedContr
     return result;
 }
 
-std::expected<std::uint32_t, PreparedControlError> apply_match_damage(PreparedControl& control, std::int32_t amount,
+[[nodiscard]] std::expected<std::uint32_t, PreparedControlError> apply_match_damage(PreparedControl& control, std::int32_t amount,
                                                                       bool allow_second_receipt) {
     if ((control.binding_present & 1u) == 0)
         return std::unexpected(service(MPE{MPE::UnsupportedProfile{"match health binding"}}));

@@ -73,7 +73,7 @@ std::expected<GroundStep, TerrainQueryError> MovementTerrain::ground(std::int32_
     return GroundStep{-1, tx, y};
 }
 
-std::expected<std::optional<std::int32_t>, MovementPreparedError> ground_angle(const MovementTerrain& terrain,
+[[nodiscard]] std::expected<std::optional<std::int32_t>, MovementPreparedError> ground_angle(const MovementTerrain& terrain,
                                                                                std::int32_t x, std::int32_t y,
                                                                                std::int32_t max_step) {
     auto standing = terrain.contact(x, pixels_up(y, -1));

@@ -38,7 +38,7 @@ private:
 
 }  // namespace
 
-std::expected<std::size_t, EncodeLengthError> encode_movement_words(const KelboMovementWords& words,
+[[nodiscard]] std::expected<std::size_t, EncodeLengthError> encode_movement_words(const KelboMovementWords& words,
                                                                     std::span<std::uint8_t> out) {
     if (out.size() < kMovementWordsBytes) return std::unexpected(EncodeLengthError{kMovementWordsBytes, out.size()});
     session_encoding::Encoder dry(out);
@@ -55,7 +55,7 @@ std::expected<std::size_t, EncodeLengthError> encode_movement_words(const KelboM
     return w.position();
 }
 
-std::expected<std::size_t, EncodeLengthError> encode_prepared_movement(const PreparedControl& control,
+[[nodiscard]] std::expected<std::size_t, EncodeLengthError> encode_prepared_movement(const PreparedControl& control,
                                                                        std::span<std::uint8_t> out) {
     if (out.size() < kPreparedMovementBytes)
         return std::unexpected(EncodeLengthError{kPreparedMovementBytes, out.size()});
@@ -83,7 +83,7 @@ std::expected<std::size_t, EncodeLengthError> encode_prepared_movement(const Pre
     return w.position();
 }
 
-std::expected<std::size_t, EncodeLengthError> encode_canonical(const PreparedControl& control,
+[[nodiscard]] std::expected<std::size_t, EncodeLengthError> encode_canonical(const PreparedControl& control,
                                                                std::span<std::uint8_t> out) {
     const bool bound = (control.binding_present & 1u) != 0;
     const std::size_t needed = bound ? kControlBytesBound : kControlBytesUnbound;

@@ -8,7 +8,7 @@ namespace {
 
 using W = KelboMovementWords;
 
-std::expected<void, ProviderPhaseError> check_cursors(const KelboMovementWords& words) {
+[[nodiscard]] std::expected<void, ProviderPhaseError> check_cursors(const KelboMovementWords& words) {
     if (words.words[W::kWriteIndex] > 15)
         return std::unexpected(ProviderPhaseError{ProviderPhaseError::CursorOutOfBounds{0x1c, words.words[W::kWriteIndex]}});
     if (words.words[W::kReadIndex] > 15)
@@ -53,7 +53,7 @@ void reset_pose_queue(KelboMovementWords& words) {
     words.words[W::kReadIndex] = 0;
 }
 
-std::expected<bool, ProviderPhaseError> provider_phase_enqueue(KelboMovementWords& words, const PoseRecord& pose) {
+[[nodiscard]] std::expected<bool, ProviderPhaseError> provider_phase_enqueue(KelboMovementWords& words, const PoseRecord& pose) {
     if (auto ok = check_cursors(words); !ok) return std::unexpected(ok.error());
     auto& write = words.words[W::kWriteIndex];
     const auto read = words.words[W::kReadIndex];
@@ -64,7 +64,7 @@ std::expected<bool, ProviderPhaseError> provider_phase_enqueue(KelboMovementWord
     return true;
 }
 
-std::expected<void, ProviderPhaseError> provider_phase_step(KelboMovementWords& words, std::int32_t delta) {
+[[nodiscard]] std::expected<void, ProviderPhaseError> provider_phase_step(KelboMovementWords& words, std::int32_t delta) {
     if (auto ok = check_cursors(words); !ok) return std::unexpected(ok.error());
     if (delta == 0 || current_pose(words).provider == 0) return {};
     // Each hand-over consumes a ring entry, so the loop ends within 16 rounds.

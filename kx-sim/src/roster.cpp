@@ -71,7 +71,7 @@ std::expected<std::int32_t, PlacementError> PlacementPool::take(std::uint16_t dr
     return key;
 }
 
-std::expected<Roster, RosterError> place_roster(const RosterConfiguration& configuration, PlacementPool& pool,
+[[nodiscard]] std::expected<Roster, RosterError> place_roster(const RosterConfiguration& configuration, PlacementPool& pool,
                                                 std::uint32_t& random_state) {
     const auto& counts = configuration.counts;
     if (counts[0] == 0) return std::unexpected(RosterError{RosterError::InvalidTeamCount{0}});

@@ -5,22 +5,21 @@
 
 namespace kx::sim {
 
-using debug::Field;
-using debug::value;
+using base::DebugField;
 
 std::string to_string(OverlapImage image) { return image == OverlapImage::Target ? "Target" : "ShiftedSource"; }
-std::string to_debug_string(OverlapImage image, bool) { return to_string(image); }
+std::string debug_form(OverlapImage image, bool) { return to_string(image); }
 
-std::string to_debug_string(const ClipRect& clip, bool pretty) {
-    return debug::fields("ClipRect",
-                         {Field{"x0", value(clip.x0)}, Field{"y0", value(clip.y0)}, Field{"x1", value(clip.x1)},
-                          Field{"y1", value(clip.y1)}},
+std::string debug_form(const ClipRect& clip, bool pretty) {
+    return base::debug_record("ClipRect",
+                         {DebugField{"x0", base::debug_value(clip.x0)}, DebugField{"y0", base::debug_value(clip.y0)}, DebugField{"x1", base::debug_value(clip.x1)},
+                          DebugField{"y1", base::debug_value(clip.y1)}},
                          pretty);
 }
 
 std::string to_string(const WordOverlapError& error) {
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [](const WordOverlapError::UnalignedOffset& e) {
                 return fmt::format("Holder offset {} is not aligned to 32 bits", e.offset);
             },
@@ -37,26 +36,26 @@ std::string to_string(const WordOverlapError& error) {
         error.value);
 }
 
-std::string to_debug_string(const WordOverlapError& error, bool pretty) {
+std::string debug_form(const WordOverlapError& error, bool pretty) {
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [&](const WordOverlapError::UnalignedOffset& e) {
-                return debug::fields("UnalignedOffset", {Field{"offset", value(e.offset)}}, pretty);
+                return base::debug_record("UnalignedOffset", {DebugField{"offset", base::debug_value(e.offset)}}, pretty);
             },
             [&](const WordOverlapError::NonFullClip& e) {
-                return debug::fields("NonFullClip",
-                                     {Field{"image", to_debug_string(e.image)},
-                                      Field{"clip", to_debug_string(e.clip, pretty)}},
+                return base::debug_record("NonFullClip",
+                                     {DebugField{"image", debug_form(e.image)},
+                                      DebugField{"clip", debug_form(e.clip, pretty)}},
                                      pretty);
             },
             [&](const WordOverlapError::UnalignedStride& e) {
-                return debug::fields("UnalignedStride",
-                                     {Field{"image", to_debug_string(e.image)}, Field{"stride", value(e.stride)}},
+                return base::debug_record("UnalignedStride",
+                                     {DebugField{"image", debug_form(e.image)}, DebugField{"stride", base::debug_value(e.stride)}},
                                      pretty);
             },
             [&](const WordOverlapError::TooManyWords& e) {
-                return debug::fields("TooManyWords",
-                                     {Field{"words", value(e.words)}, Field{"maximum", value(e.maximum)}}, pretty);
+                return base::debug_record("TooManyWords",
+                                     {DebugField{"words", base::debug_value(e.words)}, DebugField{"maximum", base::debug_value(e.maximum)}}, pretty);
             },
         },
         error.value);
@@ -66,11 +65,11 @@ std::string to_string(const StampError& error) {
     return error.kind == StampError::Kind::ExtentOutsideImage ? "stamp extent exceeds its source image"
                                                               : "stamp extent exceeds the pixel-query limit";
 }
-std::string to_debug_string(const StampError& error, bool) {
+std::string debug_form(const StampError& error, bool) {
     return error.kind == StampError::Kind::ExtentOutsideImage ? "ExtentOutsideImage" : "TooManyPixels";
 }
 
-std::string to_debug_string(const MaskError& error, bool pretty) {
+std::string debug_form(const MaskError& error, bool pretty) {
     switch (error.kind) {
         case MaskError::Kind::EmptyDimensions: return "EmptyDimensions";
         case MaskError::Kind::ShortStride: return "ShortStride";
@@ -78,12 +77,12 @@ std::string to_debug_string(const MaskError& error, bool pretty) {
         case MaskError::Kind::TooLarge: return "TooLarge";
         case MaskError::Kind::InvalidClip: return "InvalidClip";
         case MaskError::Kind::WrongStorageLength:
-            return debug::fields("WrongStorageLength",
-                                 {Field{"expected", value(error.expected)}, Field{"actual", value(error.actual)}},
+            return base::debug_record("WrongStorageLength",
+                                 {DebugField{"expected", base::debug_value(error.expected)}, DebugField{"actual", base::debug_value(error.actual)}},
                                  pretty);
         case MaskError::Kind::WrongPackedStorageLength:
-            return debug::fields("WrongPackedStorageLength",
-                                 {Field{"expected", value(error.expected)}, Field{"actual", value(error.actual)}},
+            return base::debug_record("WrongPackedStorageLength",
+                                 {DebugField{"expected", base::debug_value(error.expected)}, DebugField{"actual", base::debug_value(error.actual)}},
                                  pretty);
     }
     return {};
@@ -95,14 +94,14 @@ std::string to_string(const MaskError& error) {
             return fmt::format("mask storage has {} bytes; expected {}", error.actual, error.expected);
         case MaskError::Kind::WrongPackedStorageLength:
             return fmt::format("packed source has {} bytes; expected {}", error.actual, error.expected);
-        default: return "invalid monochrome storage: " + to_debug_string(error);
+        default: return "invalid monochrome storage: " + debug_form(error);
     }
 }
 
 std::string to_string(const ContactRegistryError& error) {
     using E = ContactRegistryError;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [](const E::TooManyBodies& e) {
                 return fmt::format("Contact registry has {} bodies; limit is {}", e.bodies, e.limit);
             },
@@ -125,32 +124,32 @@ std::string to_string(const ContactRegistryError& error) {
         error.value);
 }
 
-std::string to_debug_string(const ContactRegistryError& error, bool pretty) {
+std::string debug_form(const ContactRegistryError& error, bool pretty) {
     using E = ContactRegistryError;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [&](const E::TooManyBodies& e) {
-                return debug::fields("TooManyBodies", {Field{"bodies", value(e.bodies)}, Field{"limit", value(e.limit)}},
+                return base::debug_record("TooManyBodies", {DebugField{"bodies", base::debug_value(e.bodies)}, DebugField{"limit", base::debug_value(e.limit)}},
                                      pretty);
             },
             [&](const E::TooManyBucketSlots& e) {
-                return debug::fields("TooManyBucketSlots", {Field{"slots", value(e.slots)}}, pretty);
+                return base::debug_record("TooManyBucketSlots", {DebugField{"slots", base::debug_value(e.slots)}}, pretty);
             },
             [&](const E::InitialFlagsMismatch& e) {
-                return debug::fields("InitialFlagsMismatch",
-                                     {Field{"bodies", value(e.bodies)}, Field{"flags", value(e.flags)}}, pretty);
+                return base::debug_record("InitialFlagsMismatch",
+                                     {DebugField{"bodies", base::debug_value(e.bodies)}, DebugField{"flags", base::debug_value(e.flags)}}, pretty);
             },
             [&](const E::InvalidBucketReference& e) {
-                return debug::fields("InvalidBucketReference",
-                                     {Field{"category", value(e.category)}, Field{"slot", value(e.slot)},
-                                      Field{"body", value(e.body)}},
+                return base::debug_record("InvalidBucketReference",
+                                     {DebugField{"category", base::debug_value(e.category)}, DebugField{"slot", base::debug_value(e.slot)},
+                                      DebugField{"body", base::debug_value(e.body)}},
                                      pretty);
             },
             [&](const E::DuplicateBodyId& e) {
-                return debug::fields("DuplicateBodyId", {Field{"identity", value(e.identity)}}, pretty);
+                return base::debug_record("DuplicateBodyId", {DebugField{"identity", base::debug_value(e.identity)}}, pretty);
             },
-            [&](const E::BaselineNotPrepared&) { return debug::unit("BaselineNotPrepared"); },
-            [&](const E::Overlap& e) { return debug::tuple("Overlap", to_debug_string(e.error, pretty), pretty); },
+            [&](const E::BaselineNotPrepared&) { return base::debug_unit("BaselineNotPrepared"); },
+            [&](const E::Overlap& e) { return base::debug_tuple("Overlap", debug_form(e.error, pretty), pretty); },
         },
         error.value);
 }
@@ -158,18 +157,18 @@ std::string to_debug_string(const ContactRegistryError& error, bool pretty) {
 std::string to_string(const GroundStepError& error) {
     return fmt::format("Ground search limit {} exceeds the supported maximum {}", error.requested, error.maximum);
 }
-std::string to_debug_string(const GroundStepError& error, bool pretty) {
-    return debug::fields("SearchLimitExceeded",
-                         {Field{"requested", value(error.requested)}, Field{"maximum", value(error.maximum)}}, pretty);
+std::string debug_form(const GroundStepError& error, bool pretty) {
+    return base::debug_record("SearchLimitExceeded",
+                         {DebugField{"requested", base::debug_value(error.requested)}, DebugField{"maximum", base::debug_value(error.maximum)}}, pretty);
 }
 
-std::string to_debug_string(const TerrainQueryError& error, bool pretty) {
-    return std::visit(Overloaded{
+std::string debug_form(const TerrainQueryError& error, bool pretty) {
+    return std::visit(base::Overloaded{
                           [&](const TerrainQueryError::Ground& e) {
-                              return debug::tuple("Ground", to_debug_string(e.error, pretty), pretty);
+                              return base::debug_tuple("Ground", debug_form(e.error, pretty), pretty);
                           },
                           [&](const TerrainQueryError::Footprint& e) {
-                              return debug::tuple("Footprint", to_debug_string(e.error, pretty), pretty);
+                              return base::debug_tuple("Footprint", debug_form(e.error, pretty), pretty);
                           },
                       },
                       error.value);
@@ -177,7 +176,7 @@ std::string to_debug_string(const TerrainQueryError& error, bool pretty) {
 
 std::string to_string(const ProviderPhaseError& error) {
     using E = ProviderPhaseError;
-    return std::visit(Overloaded{
+    return std::visit(base::Overloaded{
                           [](const E::CursorOutOfBounds& e) {
                               return fmt::format("provider cursor +{:#x} is outside its sixteen slots: {:#x}",
                                                  e.offset, e.word);
@@ -193,18 +192,18 @@ std::string to_string(const ProviderPhaseError& error) {
                       error.value);
 }
 
-std::string to_debug_string(const ProviderPhaseError& error, bool pretty) {
+std::string debug_form(const ProviderPhaseError& error, bool pretty) {
     using E = ProviderPhaseError;
-    return std::visit(Overloaded{
+    return std::visit(base::Overloaded{
                           [&](const E::CursorOutOfBounds& e) {
-                              return debug::fields("CursorOutOfBounds",
-                                                   {Field{"offset", value(e.offset)}, Field{"word", value(e.word)}},
+                              return base::debug_record("CursorOutOfBounds",
+                                                   {DebugField{"offset", base::debug_value(e.offset)}, DebugField{"word", base::debug_value(e.word)}},
                                                    pretty);
                           },
-                          [&](const E::IntegerDivideByZero&) { return debug::unit("IntegerDivideByZero"); },
-                          [&](const E::IntegerQuotientOverflow&) { return debug::unit("IntegerQuotientOverflow"); },
+                          [&](const E::IntegerDivideByZero&) { return base::debug_unit("IntegerDivideByZero"); },
+                          [&](const E::IntegerQuotientOverflow&) { return base::debug_unit("IntegerQuotientOverflow"); },
                           [&](const E::FixedDivision& e) {
-                              return debug::tuple("FixedDivision", to_debug_string(e.error, pretty), pretty);
+                              return base::debug_tuple("FixedDivision", debug_form(e.error, pretty), pretty);
                           },
                       },
                       error.value);
@@ -213,7 +212,7 @@ std::string to_debug_string(const ProviderPhaseError& error, bool pretty) {
 std::string to_string(const MovementResourceError& error) {
     using E = MovementResourceError;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [](const E::InvalidResource& e) {
                 return fmt::format("movement metadata record {} has unsupported resource {:#x}", e.index, e.resource);
             },
@@ -236,29 +235,29 @@ std::string to_string(const MovementResourceError& error) {
         error.value);
 }
 
-std::string to_debug_string(const MovementResourceError& error, bool pretty) {
+std::string debug_form(const MovementResourceError& error, bool pretty) {
     using E = MovementResourceError;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [&](const E::InvalidResource& e) {
-                return debug::fields("InvalidResource",
-                                     {Field{"index", value(e.index)}, Field{"resource", value(e.resource)}}, pretty);
+                return base::debug_record("InvalidResource",
+                                     {DebugField{"index", base::debug_value(e.index)}, DebugField{"resource", base::debug_value(e.resource)}}, pretty);
             },
             [&](const E::CapacityExceeded& e) {
-                return debug::fields("CapacityExceeded", {Field{"count", value(e.count)}}, pretty);
+                return base::debug_record("CapacityExceeded", {DebugField{"count", base::debug_value(e.count)}}, pretty);
             },
             [&](const E::InvalidLoopWord& e) {
-                return debug::fields("InvalidLoopWord",
-                                     {Field{"index", value(e.index)}, Field{"loop_word", value(e.loop_word)}}, pretty);
+                return base::debug_record("InvalidLoopWord",
+                                     {DebugField{"index", base::debug_value(e.index)}, DebugField{"loop_word", base::debug_value(e.loop_word)}}, pretty);
             },
             [&](const E::DuplicateResource& e) {
-                return debug::fields("DuplicateResource",
-                                     {Field{"resource", value(e.resource)}, Field{"index", value(e.index)},
-                                      Field{"previous_index", value(e.previous_index)}},
+                return base::debug_record("DuplicateResource",
+                                     {DebugField{"resource", base::debug_value(e.resource)}, DebugField{"index", base::debug_value(e.index)},
+                                      DebugField{"previous_index", base::debug_value(e.previous_index)}},
                                      pretty);
             },
             [&](const E::MissingResource& e) {
-                return debug::fields("MissingResource", {Field{"resource", value(e.resource)}}, pretty);
+                return base::debug_record("MissingResource", {DebugField{"resource", base::debug_value(e.resource)}}, pretty);
             },
         },
         error.value);
@@ -267,7 +266,7 @@ std::string to_debug_string(const MovementResourceError& error, bool pretty) {
 std::string to_string(const MovementPreparedError& error) {
     using E = MovementPreparedError;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [](const E::EntryTail& e) {
                 return fmt::format("unavailable prepared entry tail +{:#x}={:#x}", e.offset, e.word);
             },
@@ -276,7 +275,7 @@ std::string to_string(const MovementPreparedError& error) {
             },
             [](const E::RequestsFull&) { return std::string("movement request capacity exceeded"); },
             [](const E::Terrain& e) {
-                return std::visit(Overloaded{
+                return std::visit(base::Overloaded{
                                       [](const TerrainQueryError::Ground& g) {
                                           return "movement terrain search: " + to_string(g.error);
                                       },
@@ -297,30 +296,30 @@ std::string to_string(const MovementPreparedError& error) {
         error.value);
 }
 
-std::string to_debug_string(const MovementPreparedError& error, bool pretty) {
+std::string debug_form(const MovementPreparedError& error, bool pretty) {
     using E = MovementPreparedError;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [&](const E::EntryTail& e) {
-                return debug::fields("EntryTail", {Field{"offset", value(e.offset)}, Field{"word", value(e.word)}},
+                return base::debug_record("EntryTail", {DebugField{"offset", base::debug_value(e.offset)}, DebugField{"word", base::debug_value(e.word)}},
                                      pretty);
             },
             [&](const E::UnsupportedProfile& e) {
-                return debug::fields("UnsupportedProfile", {Field{"name", debug::quoted(e.name)}}, pretty);
+                return base::debug_record("UnsupportedProfile", {DebugField{"name", base::debug_quoted(e.name)}}, pretty);
             },
-            [&](const E::RequestsFull&) { return debug::unit("RequestsFull"); },
-            [&](const E::Terrain& e) { return debug::tuple("Terrain", to_debug_string(e.error, pretty), pretty); },
+            [&](const E::RequestsFull&) { return base::debug_unit("RequestsFull"); },
+            [&](const E::Terrain& e) { return base::debug_tuple("Terrain", debug_form(e.error, pretty), pretty); },
             [&](const E::UnsupportedEntry& e) {
-                return debug::fields("UnsupportedEntry",
-                                     {Field{"old_mode", value(e.old_mode)}, Field{"new_mode", value(e.new_mode)}},
+                return base::debug_record("UnsupportedEntry",
+                                     {DebugField{"old_mode", base::debug_value(e.old_mode)}, DebugField{"new_mode", base::debug_value(e.new_mode)}},
                                      pretty);
             },
-            [&](const E::ActionsFull&) { return debug::unit("ActionsFull"); },
-            [&](const E::Resource& e) { return debug::tuple("Resource", to_debug_string(e.error, pretty), pretty); },
+            [&](const E::ActionsFull&) { return base::debug_unit("ActionsFull"); },
+            [&](const E::Resource& e) { return base::debug_tuple("Resource", debug_form(e.error, pretty), pretty); },
             [&](const E::UnsupportedAngle& e) {
-                return debug::fields("UnsupportedAngle", {Field{"angle", value(e.angle)}}, pretty);
+                return base::debug_record("UnsupportedAngle", {DebugField{"angle", base::debug_value(e.angle)}}, pretty);
             },
-            [&](const E::Provider& e) { return debug::tuple("Provider", to_debug_string(e.error, pretty), pretty); },
+            [&](const E::Provider& e) { return base::debug_tuple("Provider", debug_form(e.error, pretty), pretty); },
         },
         error.value);
 }
@@ -328,7 +327,7 @@ std::string to_debug_string(const MovementPreparedError& error, bool pretty) {
 std::string to_string(const Constructor198Unavailable& error) {
     using E = Constructor198Unavailable;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [](const E::ZeroRegistryForce&) {
                 return std::string("constructor198 cannot terminate with zero registry force");
             },
@@ -345,56 +344,56 @@ std::string to_string(const Constructor198Unavailable& error) {
         error.value);
 }
 
-std::string to_debug_string(const Constructor198Unavailable& error, bool pretty) {
+std::string debug_form(const Constructor198Unavailable& error, bool pretty) {
     using E = Constructor198Unavailable;
-    return std::visit(Overloaded{
-                          [](const E::ZeroRegistryForce&) { return debug::unit("ZeroRegistryForce"); },
-                          [](const E::AlternatingMinimum&) { return debug::unit("AlternatingMinimum"); },
+    return std::visit(base::Overloaded{
+                          [](const E::ZeroRegistryForce&) { return base::debug_unit("ZeroRegistryForce"); },
+                          [](const E::AlternatingMinimum&) { return base::debug_unit("AlternatingMinimum"); },
                           [&](const E::WrappedControlDomain& e) {
-                              return debug::fields("WrappedControlDomain", {Field{"force", value(e.force)}}, pretty);
+                              return base::debug_record("WrappedControlDomain", {DebugField{"force", base::debug_value(e.force)}}, pretty);
                           },
                       },
                       error.value);
 }
 
-std::string to_debug_string(const WeaponWeightError& error, bool pretty) {
+std::string debug_form(const WeaponWeightError& error, bool pretty) {
     using E = WeaponWeightError;
-    return std::visit(Overloaded{
-                          [&](const E::InvalidWeapon& e) { return debug::tuple("InvalidWeapon", value(e.weapon), pretty); },
-                          [&](const E::InvalidTeam& e) { return debug::tuple("InvalidTeam", value(e.team), pretty); },
-                          [](const E::WeightOverflow&) { return debug::unit("WeightOverflow"); },
+    return std::visit(base::Overloaded{
+                          [&](const E::InvalidWeapon& e) { return base::debug_tuple("InvalidWeapon", base::debug_value(e.weapon), pretty); },
+                          [&](const E::InvalidTeam& e) { return base::debug_tuple("InvalidTeam", base::debug_value(e.team), pretty); },
+                          [](const E::WeightOverflow&) { return base::debug_unit("WeightOverflow"); },
                       },
                       error.value);
 }
 
-std::string to_debug_string(const PlacementError& error, bool pretty) {
+std::string debug_form(const PlacementError& error, bool pretty) {
     using E = PlacementError;
-    return std::visit(Overloaded{
-                          [&](const E::TooManyKeys& e) { return debug::tuple("TooManyKeys", value(e.count), pretty); },
-                          [&](const E::DuplicateKey& e) { return debug::tuple("DuplicateKey", value(e.key), pretty); },
-                          [](const E::Empty&) { return debug::unit("Empty"); },
+    return std::visit(base::Overloaded{
+                          [&](const E::TooManyKeys& e) { return base::debug_tuple("TooManyKeys", base::debug_value(e.count), pretty); },
+                          [&](const E::DuplicateKey& e) { return base::debug_tuple("DuplicateKey", base::debug_value(e.key), pretty); },
+                          [](const E::Empty&) { return base::debug_unit("Empty"); },
                       },
                       error.value);
 }
 
-std::string to_debug_string(const RosterError& error, bool pretty) {
+std::string debug_form(const RosterError& error, bool pretty) {
     using E = RosterError;
     return std::visit(
-        Overloaded{
-            [&](const E::InvalidTeamCount& e) { return debug::tuple("InvalidTeamCount", value(e.leading), pretty); },
-            [&](const E::TooManyRevivo& e) { return debug::tuple("TooManyRevivo", value(e.total), pretty); },
+        base::Overloaded{
+            [&](const E::InvalidTeamCount& e) { return base::debug_tuple("InvalidTeamCount", base::debug_value(e.leading), pretty); },
+            [&](const E::TooManyRevivo& e) { return base::debug_tuple("TooManyRevivo", base::debug_value(e.total), pretty); },
             [&](const E::InvalidCount& e) {
-                return debug::fields("InvalidCount", {Field{"team", value(e.team)}, Field{"count", value(e.count)}},
+                return base::debug_record("InvalidCount", {DebugField{"team", base::debug_value(e.team)}, DebugField{"count", base::debug_value(e.count)}},
                                      pretty);
             },
             [&](const E::InvalidHealth& e) {
-                return debug::fields("InvalidHealth",
-                                     {Field{"team", value(e.team)}, Field{"kelbo", value(e.kelbo)},
-                                      Field{"health", value(e.health)}},
+                return base::debug_record("InvalidHealth",
+                                     {DebugField{"team", base::debug_value(e.team)}, DebugField{"kelbo", base::debug_value(e.kelbo)},
+                                      DebugField{"health", base::debug_value(e.health)}},
                                      pretty);
             },
-            [](const E::MissingPlacements&) { return debug::unit("MissingPlacements"); },
-            [&](const E::Placement& e) { return debug::tuple("Placement", to_debug_string(e.error, pretty), pretty); },
+            [](const E::MissingPlacements&) { return base::debug_unit("MissingPlacements"); },
+            [&](const E::Placement& e) { return base::debug_tuple("Placement", debug_form(e.error, pretty), pretty); },
         },
         error.value);
 }

@@ -29,7 +29,7 @@ TEST(FixedPoint, DivisionErrorTexts) {
               "fixed division denominator is zero");
     EXPECT_EQ(to_string(FixedDivisionError{FixedDivisionError::Kind::QuotientOverflow}),
               "fixed division quotient exceeds a signed word");
-    EXPECT_EQ(to_debug_string(FixedDivisionError{FixedDivisionError::Kind::QuotientOverflow}), "QuotientOverflow");
+    EXPECT_EQ(debug_form(FixedDivisionError{FixedDivisionError::Kind::QuotientOverflow}), "QuotientOverflow");
 }
 
 struct PhaseCase {

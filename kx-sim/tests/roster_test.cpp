@@ -27,8 +27,8 @@ RosterConfiguration configuration(std::array<std::uint8_t, 6> counts, std::uint1
 
 TEST(PlacementPool, RefusesDuplicatesAndTooManyKeys) {
     const std::vector<std::int32_t> duplicate{5, 7, 5};
-    EXPECT_EQ(to_debug_string(PlacementPool::create(duplicate).error()), "DuplicateKey(5)");
-    EXPECT_EQ(to_debug_string(PlacementPool::create(distinct_keys(129)).error()), "TooManyKeys(129)");
+    EXPECT_EQ(debug_form(PlacementPool::create(duplicate).error()), "DuplicateKey(5)");
+    EXPECT_EQ(debug_form(PlacementPool::create(distinct_keys(129)).error()), "TooManyKeys(129)");
     EXPECT_TRUE(PlacementPool::create(distinct_keys(128)).has_value());
 }
 
@@ -50,7 +50,7 @@ TEST(PlacementPool, LastKeyFillsTheHoleUntilEmpty) {
     EXPECT_EQ(std::vector<std::int32_t>(pool.keys().begin(), pool.keys().end()), (std::vector<std::int32_t>{33, 22}));
     EXPECT_EQ(*pool.take(65535), 22);
     EXPECT_EQ(*pool.take(0), 33);
-    EXPECT_EQ(to_debug_string(pool.take(0).error()), "Empty");
+    EXPECT_EQ(debug_form(pool.take(0).error()), "Empty");
 }
 
 TEST(PlaceRoster, ValidatesCountsAndHealth) {
@@ -75,7 +75,7 @@ TEST(PlaceRoster, ValidatesCountsAndHealth) {
             EXPECT_TRUE(roster.has_value());
         } else {
             ASSERT_FALSE(roster.has_value());
-            EXPECT_EQ(to_debug_string(roster.error()), c.error);
+            EXPECT_EQ(debug_form(roster.error()), c.error);
             EXPECT_EQ(state, 1u) << "validation draws nothing";
         }
     }
@@ -87,7 +87,7 @@ TEST(PlaceRoster, HealthBoundsAndCheckOrder) {
         std::uint32_t state = 0;
         auto c = configuration({2, 2, 0, 0, 0, 0});
         c.health[1][1] = health;
-        EXPECT_EQ(to_debug_string(place_roster(c, pool, state).error()),
+        EXPECT_EQ(debug_form(place_roster(c, pool, state).error()),
                   "InvalidHealth { team: 2, kelbo: 2, health: " + std::to_string(health) + " }");
     }
     for (const std::uint16_t health : {1, 200}) {
@@ -102,13 +102,13 @@ TEST(PlaceRoster, HealthBoundsAndCheckOrder) {
     std::uint32_t state = 0;
     auto c = configuration({2, 2, 0, 3, 0, 0});
     c.health[0][1] = 0;
-    EXPECT_EQ(to_debug_string(place_roster(c, pool, state).error()), "InvalidHealth { team: 1, kelbo: 2, health: 0 }");
+    EXPECT_EQ(debug_form(place_roster(c, pool, state).error()), "InvalidHealth { team: 1, kelbo: 2, health: 0 }");
 }
 
 TEST(PlaceRoster, MissingPlacements) {
     auto pool = *PlacementPool::create(distinct_keys(3));
     std::uint32_t state = 0;
-    EXPECT_EQ(to_debug_string(place_roster(configuration({2, 2, 0, 0, 0, 0}), pool, state).error()),
+    EXPECT_EQ(debug_form(place_roster(configuration({2, 2, 0, 0, 0, 0}), pool, state).error()),
               "MissingPlacements");
     EXPECT_EQ(state, 0u);
 }

@@ -13,16 +13,16 @@ TEST(RuleErrors, ActorSlotWrapsControllerMessage) {
     const MovementSessionError error{MovementSessionError::Actor{3, {PreparedControlError::EventsFull{}}}};
     EXPECT_EQ(to_string(error), "movement actor slot 3: prepared control input capacity exceeded");
     EXPECT_EQ(fmt::format("{}", error), to_string(error));
-    EXPECT_EQ(to_debug_string(error), "Actor { slot: 3, error: EventsFull }");
+    EXPECT_EQ(debug_form(error), "Actor { slot: 3, error: EventsFull }");
 }
 
 TEST(RuleErrors, NestedTemplatesCompose) {
     const PreparedControlError error{
         PreparedControlError::Physics{Dry{Dry::Sweep{Sweep{Sweep::DisplacementExceeded{-12, 40, 32}}}}}};
     EXPECT_EQ(to_string(error), "dry motion sweep: Motion displacement (-12, 40) exceeds 32 pixels");
-    EXPECT_EQ(to_debug_string(error),
+    EXPECT_EQ(debug_form(error),
               "Physics(Sweep(DisplacementExceeded { x: -12, y: 40, maximum_pixels: 32 }))");
-    EXPECT_EQ(to_debug_string(error, true),
+    EXPECT_EQ(debug_form(error, true),
               "Physics(\n"
               "    Sweep(\n"
               "        DisplacementExceeded {\n"
@@ -87,13 +87,13 @@ TEST(RuleErrors, MessageTable) {
 }
 
 TEST(RuleErrors, DiagnosticOnlyForms) {
-    EXPECT_EQ(to_debug_string(RosterError{RosterError::InvalidCount{2, 7}}), "InvalidCount { team: 2, count: 7 }");
-    EXPECT_EQ(to_debug_string(RosterError{RosterError::Placement{{PlacementError::DuplicateKey{5}}}}),
+    EXPECT_EQ(debug_form(RosterError{RosterError::InvalidCount{2, 7}}), "InvalidCount { team: 2, count: 7 }");
+    EXPECT_EQ(debug_form(RosterError{RosterError::Placement{{PlacementError::DuplicateKey{5}}}}),
               "Placement(DuplicateKey(5))");
-    EXPECT_EQ(to_debug_string(WeaponWeightError{WeaponWeightError::WeightOverflow{}}), "WeightOverflow");
-    EXPECT_EQ(to_debug_string(MovementSessionError::bounds("a \"quoted\" name")),
+    EXPECT_EQ(debug_form(WeaponWeightError{WeaponWeightError::WeightOverflow{}}), "WeightOverflow");
+    EXPECT_EQ(debug_form(MovementSessionError::bounds("a \"quoted\" name")),
               "Bounds { name: \"a \\\"quoted\\\" name\" }");
-    EXPECT_EQ(to_debug_string(WordOverlapError{WordOverlapError::NonFullClip{OverlapImage::Target, {0, 0, 4, 3}}}),
+    EXPECT_EQ(debug_form(WordOverlapError{WordOverlapError::NonFullClip{OverlapImage::Target, {0, 0, 4, 3}}}),
               "NonFullClip { image: Target, clip: ClipRect { x0: 0, y0: 0, x1: 4, y1: 3 } }");
 }
 

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/display.hpp"
+
 namespace kx::render {
 
 inline constexpr std::uint32_t kMaxViewSide = 4096;
@@ -53,7 +55,7 @@ std::string to_string(const IndexedRenderError& e);
 
 class IndexedSource {
 public:
-    static std::expected<IndexedSource, IndexedRenderError> create(std::span<const std::uint8_t> bytes,
+    [[nodiscard]] static std::expected<IndexedSource, IndexedRenderError> create(std::span<const std::uint8_t> bytes,
                                                                    std::uint32_t width, std::uint32_t height,
                                                                    std::uint64_t stride);
     std::span<const std::uint8_t> bytes() const { return bytes_; }
@@ -71,7 +73,7 @@ private:
 
 class IndexedTarget {
 public:
-    static std::expected<IndexedTarget, IndexedRenderError> create(std::span<std::uint8_t> bytes, std::uint32_t width,
+    [[nodiscard]] static std::expected<IndexedTarget, IndexedRenderError> create(std::span<std::uint8_t> bytes, std::uint32_t width,
                                                                    std::uint32_t height, std::uint64_t stride,
                                                                    IndexedClip clip);
     std::span<std::uint8_t> bytes() const { return bytes_; }
@@ -101,15 +103,11 @@ struct IndexedBlit {
 
 namespace indexed {
 // Copies the block, skipping source bytes of 0. True when anything was drawn.
-std::expected<bool, IndexedRenderError> draw_indexed_zero_skip(const IndexedTarget& target,
+[[nodiscard]] std::expected<bool, IndexedRenderError> draw_indexed_zero_skip(const IndexedTarget& target,
                                                                const IndexedSource& source, const IndexedBlit& blit);
 }  // namespace indexed
 
 }  // namespace kx::render
 
 template <>
-struct fmt::formatter<kx::render::IndexedRenderError> : fmt::formatter<std::string> {
-    auto format(const kx::render::IndexedRenderError& e, format_context& ctx) const {
-        return fmt::formatter<std::string>::format(kx::render::to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::render::IndexedRenderError> = true;

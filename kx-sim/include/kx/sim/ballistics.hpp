@@ -14,6 +14,7 @@
 
 #include "kx/sim/mono_mask.hpp"
 #include "kx/sim/rule_errors.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::sim {
 
@@ -116,16 +117,15 @@ struct BlastHit {
 
 // The power of a blast outside 0..255.
 struct BlastPowerError {
-    using rule_error_tag = void;
     std::uint32_t power;
 };
 std::string to_string(const BlastPowerError& error);
 
-std::expected<BlastHit, BlastPowerError> blast_hit(std::int32_t bx, std::int32_t by, std::int32_t cx, std::int32_t cy,
+[[nodiscard]] std::expected<BlastHit, BlastPowerError> blast_hit(std::int32_t bx, std::int32_t by, std::int32_t cx, std::int32_t cy,
                                                    std::uint32_t power, std::int32_t scale);
 
 // (spin, phase).
-std::expected<std::pair<std::int32_t, std::int32_t>, FixedDivisionError> angular_motion_words(
+[[nodiscard]] std::expected<std::pair<std::int32_t, std::int32_t>, FixedDivisionError> angular_motion_words(
     std::int32_t vx, std::int32_t vy, std::int32_t radius, std::int32_t previous_spin, std::int32_t previous_phase);
 
 struct MovingBody {
@@ -144,7 +144,7 @@ struct MovingContactError {
 };
 
 // The two velocities after bodies A and B meet at contact edge `kind` (1..4).
-std::expected<std::pair<MovingBody, MovingBody>, MovingContactError> moving_body_contact(MovingBody a, MovingBody b,
+[[nodiscard]] std::expected<std::pair<MovingBody, MovingBody>, MovingContactError> moving_body_contact(MovingBody a, MovingBody b,
                                                                                         std::int32_t kind);
 
 // Registered bodies that a footprint may touch, listed by category.
@@ -160,11 +160,11 @@ public:
     static constexpr std::size_t kMaxBodies = 256;
     static constexpr std::size_t kMaxBucketSlots = 1024;
 
-    static std::expected<ContactRegistry, ContactRegistryError> build(
+    [[nodiscard]] static std::expected<ContactRegistry, ContactRegistryError> build(
         std::vector<Body> bodies, std::array<std::vector<std::size_t>, 32> categories, std::vector<bool> excluded);
 
     void prepare_baseline() { baseline_ = true; }
-    std::expected<bool, ContactRegistryError> query(const Stamp& footprint, std::int32_t x, std::int32_t y,
+    [[nodiscard]] std::expected<bool, ContactRegistryError> query(const Stamp& footprint, std::int32_t x, std::int32_t y,
                                                     std::uint32_t category_mask, std::uint32_t excluded_identity) const;
 
 private:
@@ -178,3 +178,6 @@ private:
 std::size_t next_distinct_contact(std::span<const std::uint32_t> sorted, std::size_t index);
 
 }  // namespace kx::sim
+
+template <>
+inline constexpr bool kx::base::enable_display<kx::sim::BlastPowerError> = true;

@@ -9,6 +9,6 @@
 
 namespace kx::sim {
 
-std::expected<std::int32_t, Constructor198Unavailable> triangular_constraint_reach(std::int32_t force);
+[[nodiscard]] std::expected<std::int32_t, Constructor198Unavailable> triangular_constraint_reach(std::int32_t force);
 
 }  // namespace kx::sim

@@ -51,11 +51,11 @@ struct ObstacleBody {
 // The view of an obstacle that the movement terrain queries read.
 RegistryBody registry_body(const ObstacleBody& obstacle);
 
-std::expected<std::vector<ObstacleBody>, MovementSessionError> registry_obstacles(
+[[nodiscard]] std::expected<std::vector<ObstacleBody>, MovementSessionError> registry_obstacles(
     const KelboFootprints& footprints, const ActorTable& slots, bool exclude_self, std::size_t self_index,
     std::span<const ObstacleBody> extra);
 // The same list written into `out`, reusing its storage.
-std::expected<void, MovementSessionError> registry_obstacles_into(std::vector<ObstacleBody>& out,
+[[nodiscard]] std::expected<void, MovementSessionError> registry_obstacles_into(std::vector<ObstacleBody>& out,
                                                                   const KelboFootprints& footprints,
                                                                   const ActorTable& slots, bool exclude_self,
                                                                   std::size_t self_index,
@@ -109,9 +109,9 @@ public:
         std::uint32_t contact_class = 0;
     };
 
-    std::expected<void, TerrainQueryError> prepare_contacts(std::uint32_t footprint_class, std::int32_t x,
+    [[nodiscard]] std::expected<void, TerrainQueryError> prepare_contacts(std::uint32_t footprint_class, std::int32_t x,
                                                             std::int32_t y);
-    std::expected<Contact, TerrainQueryError> query_contact(std::int32_t x, std::int32_t y) const;
+    [[nodiscard]] std::expected<Contact, TerrainQueryError> query_contact(std::int32_t x, std::int32_t y) const;
     const MovementTerrain& view() const { return view_; }
     std::span<ObstacleBody> obstacles() { return obstacles_; }
 
@@ -137,7 +137,7 @@ private:
 // One kelbo's dry-motion step. `others` is the actor table with this kelbo's
 // slot reading empty: the contact responses push the other revivo there.
 // `random` is the match random source.
-std::expected<void, PreparedControlError> step_dry_motion(PreparedControl& control, ActorTable& others,
+[[nodiscard]] std::expected<void, PreparedControlError> step_dry_motion(PreparedControl& control, ActorTable& others,
                                                           PhysicsServices& services, const DryMotionContext& context,
                                                           std::uint32_t& random);
 

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include "kx/base/display.hpp"
 
 namespace kx::sim {
 
 inline constexpr std::int32_t kFixedOne = 65536;
 
 struct FixedDivisionError {
-    using rule_error_tag = void;
     enum class Kind : std::uint8_t { DivideByZero, QuotientOverflow };
     Kind kind;
     friend bool operator==(const FixedDivisionError&, const FixedDivisionError&) = default;
@@ -22,7 +22,7 @@ struct FixedDivisionError {
 // The message form ("fixed division denominator is zero", ...).
 std::string to_string(const FixedDivisionError& error);
 // The diagnostic form: the bare variant name.
-std::string to_debug_string(const FixedDivisionError& error, bool pretty = false);
+std::string debug_form(const FixedDivisionError& error, bool pretty = false);
 
 // Exact 64-bit product shifted right arithmetically by 16, low 32 bits kept.
 constexpr std::int32_t fixed_mul(std::int32_t a, std::int32_t b) {
@@ -32,7 +32,7 @@ constexpr std::int32_t fixed_mul(std::int32_t a, std::int32_t b) {
 
 // (n << 16) / d truncated toward zero; refuses a zero divisor and a quotient
 // outside the signed word.
-constexpr std::expected<std::int32_t, FixedDivisionError> fixed_div(std::int32_t n, std::int32_t d) {
+[[nodiscard]] constexpr std::expected<std::int32_t, FixedDivisionError> fixed_div(std::int32_t n, std::int32_t d) {
     if (d == 0) return std::unexpected(FixedDivisionError{FixedDivisionError::Kind::DivideByZero});
     const std::int64_t quotient = (static_cast<std::int64_t>(n) * 65536) / d;
     if (quotient < INT32_MIN || quotient > INT32_MAX)
@@ -53,3 +53,6 @@ struct TickIndex {
 };
 
 }  // namespace kx::sim
+
+template <>
+inline constexpr bool kx::base::enable_display<kx::sim::FixedDivisionError> = true;

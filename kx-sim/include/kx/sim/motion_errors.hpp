@@ -2,7 +2,7 @@
 // of the host service the rule calls: kelbo movement uses
 // MovementPreparedError, scene previews their own service error; the words
 // stay the same apart from the nested text. E must offer to_string(E) and
-// to_debug_string(E, bool) through argument-dependent lookup.
+// debug_form(E, bool) through argument-dependent lookup.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +11,15 @@
 
 #include <fmt/format.h>
 
-#include "kx/sim/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
+#include "kx/base/display.hpp"
+#include "kx/base/overloaded.hpp"
 #include "kx/sim/fixed_point.hpp"
 
 namespace kx::sim {
 
 template <class E>
 struct MotionSweepError {
-    using rule_error_tag = void;
     struct CoordinateOverflow {};
     struct RemainingOutOfRange { std::uint32_t remaining; };
     struct SignedMagnitudeOverflow {};
@@ -28,16 +29,14 @@ struct MotionSweepError {
 };
 
 struct BaseResponseError {
-    using rule_error_tag = void;
     // The one variant, UnsupportedResponseWord.
     std::uint32_t word;
 };
 std::string to_string(const BaseResponseError& error);
-std::string to_debug_string(const BaseResponseError& error, bool pretty = false);
+std::string debug_form(const BaseResponseError& error, bool pretty = false);
 
 template <class E>
 struct BodyContactError {
-    using rule_error_tag = void;
     struct Position { E error; };
     struct Base { BaseResponseError error; };
     std::variant<Position, Base> value;
@@ -45,7 +44,6 @@ struct BodyContactError {
 
 template <class E>
 struct KelboEntryError {
-    using rule_error_tag = void;
     struct UnsupportedTailWord { std::uint16_t offset; std::uint32_t word; };
     struct UnsupportedEdge { std::uint32_t old_mode; std::uint32_t new_mode; };
     struct Service { E error; };
@@ -54,7 +52,6 @@ struct KelboEntryError {
 
 template <class E>
 struct LandingError {
-    using rule_error_tag = void;
     struct Position { E error; };
     struct UnsupportedMode { std::uint32_t mode; };
     struct UnsupportedWord2a0 { std::uint32_t word; };
@@ -65,7 +62,6 @@ struct LandingError {
 
 template <class E>
 struct KelboContactError {
-    using rule_error_tag = void;
     struct Landing { LandingError<E> error; };
     struct Base { BaseResponseError error; };
     std::variant<Landing, Base> value;
@@ -73,7 +69,6 @@ struct KelboContactError {
 
 template <class E>
 struct MovementContactError {
-    using rule_error_tag = void;
     struct Entry { E error; };
     struct UnsupportedEdge { std::uint32_t edge; };
     struct Contacted { E error; };
@@ -86,7 +81,6 @@ struct MovementContactError {
 
 template <class E>
 struct DryMotionError {
-    using rule_error_tag = void;
     struct UnsupportedWord { std::uint16_t offset; std::uint32_t word; };
     struct UnsupportedWaterProfile { std::uint32_t mask; std::int32_t position_y; std::int32_t waterline; };
     struct MissingContactEdge {};
@@ -106,7 +100,7 @@ template <class E>
 std::string to_string(const MotionSweepError<E>& error) {
     using T = MotionSweepError<E>;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [](const typename T::CoordinateOverflow&) { return std::string("Motion position overflows its signed word"); },
             [](const typename T::RemainingOutOfRange& e) {
                 return fmt::format("Motion remaining fraction {} exceeds 65536", e.remaining);
@@ -125,7 +119,7 @@ std::string to_string(const MotionSweepError<E>& error) {
 template <class E>
 std::string to_string(const BodyContactError<E>& error) {
     using T = BodyContactError<E>;
-    return std::visit(Overloaded{
+    return std::visit(base::Overloaded{
                           [](const typename T::Position& e) { return "body position service: " + to_string(e.error); },
                           [](const typename T::Base& e) { return to_string(e.error); },
                       },
@@ -135,7 +129,7 @@ std::string to_string(const BodyContactError<E>& error) {
 template <class E>
 std::string to_string(const KelboEntryError<E>& error) {
     using T = KelboEntryError<E>;
-    return std::visit(Overloaded{
+    return std::visit(base::Overloaded{
                           [](const typename T::UnsupportedTailWord& e) {
                               return fmt::format("unsupported kelbo entry tail +{:#x}: {:#x}", e.offset, e.word);
                           },
@@ -151,7 +145,7 @@ template <class E>
 std::string to_string(const LandingError<E>& error) {
     using T = LandingError<E>;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [](const typename T::Position& e) { return "landing position service: " + to_string(e.error); },
             [](const typename T::UnsupportedMode& e) { return fmt::format("unsupported landing mode {:#x}", e.mode); },
             [](const typename T::UnsupportedWord2a0& e) {
@@ -166,7 +160,7 @@ std::string to_string(const LandingError<E>& error) {
 template <class E>
 std::string to_string(const KelboContactError<E>& error) {
     using T = KelboContactError<E>;
-    return std::visit(Overloaded{
+    return std::visit(base::Overloaded{
                           [](const typename T::Landing& e) { return "kelbo contact landing: " + to_string(e.error); },
                           [](const typename T::Base& e) { return "kelbo contact base response: " + to_string(e.error); },
                       },
@@ -177,7 +171,7 @@ template <class E>
 std::string to_string(const MovementContactError<E>& error) {
     using T = MovementContactError<E>;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [](const typename T::Entry& e) { return "movement-contact full entry: " + to_string(e.error); },
             [](const typename T::UnsupportedEdge& e) {
                 return fmt::format("unsupported movement-contact edge {:#x}", e.edge);
@@ -197,7 +191,7 @@ template <class E>
 std::string to_string(const DryMotionError<E>& error) {
     using T = DryMotionError<E>;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [](const typename T::UnsupportedWord& e) {
                 return fmt::format("unsupported dry motion word +{:#x}: {:#x}", e.offset, e.word);
             },
@@ -218,22 +212,21 @@ std::string to_string(const DryMotionError<E>& error) {
 // ---- diagnostic forms ----
 
 template <class E>
-std::string to_debug_string(const MotionSweepError<E>& error, bool pretty = false) {
+std::string debug_form(const MotionSweepError<E>& error, bool pretty = false) {
     using T = MotionSweepError<E>;
-    using debug::Field;
-    using debug::value;
+    using base::DebugField;
     return std::visit(
-        Overloaded{
-            [](const typename T::CoordinateOverflow&) { return debug::unit("CoordinateOverflow"); },
+        base::Overloaded{
+            [](const typename T::CoordinateOverflow&) { return base::debug_unit("CoordinateOverflow"); },
             [&](const typename T::RemainingOutOfRange& e) {
-                return debug::fields("RemainingOutOfRange", {Field{"remaining", value(e.remaining)}}, pretty);
+                return base::debug_record("RemainingOutOfRange", {DebugField{"remaining", base::debug_value(e.remaining)}}, pretty);
             },
-            [](const typename T::SignedMagnitudeOverflow&) { return debug::unit("SignedMagnitudeOverflow"); },
-            [&](const typename T::Contact& e) { return debug::tuple("Contact", to_debug_string(e.error, pretty), pretty); },
+            [](const typename T::SignedMagnitudeOverflow&) { return base::debug_unit("SignedMagnitudeOverflow"); },
+            [&](const typename T::Contact& e) { return base::debug_tuple("Contact", debug_form(e.error, pretty), pretty); },
             [&](const typename T::DisplacementExceeded& e) {
-                return debug::fields("DisplacementExceeded",
-                                     {Field{"x", value(e.x)}, Field{"y", value(e.y)},
-                                      Field{"maximum_pixels", value(e.maximum_pixels)}},
+                return base::debug_record("DisplacementExceeded",
+                                     {DebugField{"x", base::debug_value(e.x)}, DebugField{"y", base::debug_value(e.y)},
+                                      DebugField{"maximum_pixels", base::debug_value(e.maximum_pixels)}},
                                      pretty);
             },
         },
@@ -241,120 +234,133 @@ std::string to_debug_string(const MotionSweepError<E>& error, bool pretty = fals
 }
 
 template <class E>
-std::string to_debug_string(const BodyContactError<E>& error, bool pretty = false) {
+std::string debug_form(const BodyContactError<E>& error, bool pretty = false) {
     using T = BodyContactError<E>;
     return std::visit(
-        Overloaded{
-            [&](const typename T::Position& e) { return debug::tuple("Position", to_debug_string(e.error, pretty), pretty); },
-            [&](const typename T::Base& e) { return debug::tuple("Base", to_debug_string(e.error, pretty), pretty); },
+        base::Overloaded{
+            [&](const typename T::Position& e) { return base::debug_tuple("Position", debug_form(e.error, pretty), pretty); },
+            [&](const typename T::Base& e) { return base::debug_tuple("Base", debug_form(e.error, pretty), pretty); },
         },
         error.value);
 }
 
 template <class E>
-std::string to_debug_string(const KelboEntryError<E>& error, bool pretty = false) {
+std::string debug_form(const KelboEntryError<E>& error, bool pretty = false) {
     using T = KelboEntryError<E>;
-    using debug::Field;
-    using debug::value;
+    using base::DebugField;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [&](const typename T::UnsupportedTailWord& e) {
-                return debug::fields("UnsupportedTailWord", {Field{"offset", value(e.offset)}, Field{"word", value(e.word)}},
+                return base::debug_record("UnsupportedTailWord", {DebugField{"offset", base::debug_value(e.offset)}, DebugField{"word", base::debug_value(e.word)}},
                                      pretty);
             },
             [&](const typename T::UnsupportedEdge& e) {
-                return debug::fields("UnsupportedEdge",
-                                     {Field{"old_mode", value(e.old_mode)}, Field{"new_mode", value(e.new_mode)}}, pretty);
+                return base::debug_record("UnsupportedEdge",
+                                     {DebugField{"old_mode", base::debug_value(e.old_mode)}, DebugField{"new_mode", base::debug_value(e.new_mode)}}, pretty);
             },
-            [&](const typename T::Service& e) { return debug::tuple("Service", to_debug_string(e.error, pretty), pretty); },
+            [&](const typename T::Service& e) { return base::debug_tuple("Service", debug_form(e.error, pretty), pretty); },
         },
         error.value);
 }
 
 template <class E>
-std::string to_debug_string(const LandingError<E>& error, bool pretty = false) {
+std::string debug_form(const LandingError<E>& error, bool pretty = false) {
     using T = LandingError<E>;
-    using debug::Field;
-    using debug::value;
+    using base::DebugField;
     return std::visit(
-        Overloaded{
-            [&](const typename T::Position& e) { return debug::tuple("Position", to_debug_string(e.error, pretty), pretty); },
+        base::Overloaded{
+            [&](const typename T::Position& e) { return base::debug_tuple("Position", debug_form(e.error, pretty), pretty); },
             [&](const typename T::UnsupportedMode& e) {
-                return debug::fields("UnsupportedMode", {Field{"mode", value(e.mode)}}, pretty);
+                return base::debug_record("UnsupportedMode", {DebugField{"mode", base::debug_value(e.mode)}}, pretty);
             },
             [&](const typename T::UnsupportedWord2a0& e) {
-                return debug::fields("UnsupportedWord2a0", {Field{"word", value(e.word)}}, pretty);
+                return base::debug_record("UnsupportedWord2a0", {DebugField{"word", base::debug_value(e.word)}}, pretty);
             },
-            [&](const typename T::Entry& e) { return debug::tuple("Entry", to_debug_string(e.error, pretty), pretty); },
+            [&](const typename T::Entry& e) { return base::debug_tuple("Entry", debug_form(e.error, pretty), pretty); },
             [&](const typename T::UnsupportedEdge& e) {
-                return debug::fields("UnsupportedEdge", {Field{"edge", value(e.edge)}}, pretty);
+                return base::debug_record("UnsupportedEdge", {DebugField{"edge", base::debug_value(e.edge)}}, pretty);
             },
         },
         error.value);
 }
 
 template <class E>
-std::string to_debug_string(const KelboContactError<E>& error, bool pretty = false) {
+std::string debug_form(const KelboContactError<E>& error, bool pretty = false) {
     using T = KelboContactError<E>;
     return std::visit(
-        Overloaded{
-            [&](const typename T::Landing& e) { return debug::tuple("Landing", to_debug_string(e.error, pretty), pretty); },
-            [&](const typename T::Base& e) { return debug::tuple("Base", to_debug_string(e.error, pretty), pretty); },
+        base::Overloaded{
+            [&](const typename T::Landing& e) { return base::debug_tuple("Landing", debug_form(e.error, pretty), pretty); },
+            [&](const typename T::Base& e) { return base::debug_tuple("Base", debug_form(e.error, pretty), pretty); },
         },
         error.value);
 }
 
 template <class E>
-std::string to_debug_string(const MovementContactError<E>& error, bool pretty = false) {
+std::string debug_form(const MovementContactError<E>& error, bool pretty = false) {
     using T = MovementContactError<E>;
-    using debug::Field;
-    using debug::value;
+    using base::DebugField;
     return std::visit(
-        Overloaded{
-            [&](const typename T::Entry& e) { return debug::tuple("Entry", to_debug_string(e.error, pretty), pretty); },
+        base::Overloaded{
+            [&](const typename T::Entry& e) { return base::debug_tuple("Entry", debug_form(e.error, pretty), pretty); },
             [&](const typename T::UnsupportedEdge& e) {
-                return debug::fields("UnsupportedEdge", {Field{"edge", value(e.edge)}}, pretty);
+                return base::debug_record("UnsupportedEdge", {DebugField{"edge", base::debug_value(e.edge)}}, pretty);
             },
             [&](const typename T::Contacted& e) {
-                return debug::tuple("Contacted", to_debug_string(e.error, pretty), pretty);
+                return base::debug_tuple("Contacted", debug_form(e.error, pretty), pretty);
             },
             [&](const typename T::UnsupportedMode& e) {
-                return debug::fields("UnsupportedMode", {Field{"mode", value(e.mode)}}, pretty);
+                return base::debug_record("UnsupportedMode", {DebugField{"mode", base::debug_value(e.mode)}}, pretty);
             },
-            [&](const typename T::Position& e) { return debug::tuple("Position", to_debug_string(e.error, pretty), pretty); },
-            [&](const typename T::Voice& e) { return debug::tuple("Voice", to_debug_string(e.error, pretty), pretty); },
-            [&](const typename T::Base& e) { return debug::tuple("Base", to_debug_string(e.error, pretty), pretty); },
+            [&](const typename T::Position& e) { return base::debug_tuple("Position", debug_form(e.error, pretty), pretty); },
+            [&](const typename T::Voice& e) { return base::debug_tuple("Voice", debug_form(e.error, pretty), pretty); },
+            [&](const typename T::Base& e) { return base::debug_tuple("Base", debug_form(e.error, pretty), pretty); },
         },
         error.value);
 }
 
 template <class E>
-std::string to_debug_string(const DryMotionError<E>& error, bool pretty = false) {
+std::string debug_form(const DryMotionError<E>& error, bool pretty = false) {
     using T = DryMotionError<E>;
-    using debug::Field;
-    using debug::value;
+    using base::DebugField;
     return std::visit(
-        Overloaded{
+        base::Overloaded{
             [&](const typename T::UnsupportedWord& e) {
-                return debug::fields("UnsupportedWord", {Field{"offset", value(e.offset)}, Field{"word", value(e.word)}},
+                return base::debug_record("UnsupportedWord", {DebugField{"offset", base::debug_value(e.offset)}, DebugField{"word", base::debug_value(e.word)}},
                                      pretty);
             },
             [&](const typename T::UnsupportedWaterProfile& e) {
-                return debug::fields("UnsupportedWaterProfile",
-                                     {Field{"mask", value(e.mask)}, Field{"position_y", value(e.position_y)},
-                                      Field{"waterline", value(e.waterline)}},
+                return base::debug_record("UnsupportedWaterProfile",
+                                     {DebugField{"mask", base::debug_value(e.mask)}, DebugField{"position_y", base::debug_value(e.position_y)},
+                                      DebugField{"waterline", base::debug_value(e.waterline)}},
                                      pretty);
             },
-            [](const typename T::MissingContactEdge&) { return debug::unit("MissingContactEdge"); },
-            [&](const typename T::Service& e) { return debug::tuple("Service", to_debug_string(e.error, pretty), pretty); },
-            [&](const typename T::Sweep& e) { return debug::tuple("Sweep", to_debug_string(e.error, pretty), pretty); },
-            [&](const typename T::Contact& e) { return debug::tuple("Contact", to_debug_string(e.error, pretty), pretty); },
+            [](const typename T::MissingContactEdge&) { return base::debug_unit("MissingContactEdge"); },
+            [&](const typename T::Service& e) { return base::debug_tuple("Service", debug_form(e.error, pretty), pretty); },
+            [&](const typename T::Sweep& e) { return base::debug_tuple("Sweep", debug_form(e.error, pretty), pretty); },
+            [&](const typename T::Contact& e) { return base::debug_tuple("Contact", debug_form(e.error, pretty), pretty); },
             [&](const typename T::MovementContact& e) {
-                return debug::tuple("MovementContact", to_debug_string(e.error, pretty), pretty);
+                return base::debug_tuple("MovementContact", debug_form(e.error, pretty), pretty);
             },
-            [&](const typename T::Angular& e) { return debug::tuple("Angular", to_debug_string(e.error, pretty), pretty); },
+            [&](const typename T::Angular& e) { return base::debug_tuple("Angular", debug_form(e.error, pretty), pretty); },
         },
         error.value);
 }
 
 }  // namespace kx::sim
+
+template <class E>
+inline constexpr bool kx::base::enable_display<kx::sim::MotionSweepError<E>> = true;
+template <>
+inline constexpr bool kx::base::enable_display<kx::sim::BaseResponseError> = true;
+template <class E>
+inline constexpr bool kx::base::enable_display<kx::sim::BodyContactError<E>> = true;
+template <class E>
+inline constexpr bool kx::base::enable_display<kx::sim::KelboEntryError<E>> = true;
+template <class E>
+inline constexpr bool kx::base::enable_display<kx::sim::LandingError<E>> = true;
+template <class E>
+inline constexpr bool kx::base::enable_display<kx::sim::KelboContactError<E>> = true;
+template <class E>
+inline constexpr bool kx::base::enable_display<kx::sim::MovementContactError<E>> = true;
+template <class E>
+inline constexpr bool kx::base::enable_display<kx::sim::DryMotionError<E>> = true;

@@ -11,12 +11,12 @@
 
 #include "kx/sim/motion_errors.hpp"
 #include "kx/sim/rule_errors.hpp"
+#include "kx/base/display.hpp"
 
 namespace kx::sim {
 
 template <class E>
 struct WalkError {
-    using rule_error_tag = void;
     struct Commit { E error; };
     struct Ground { E error; };
     std::variant<Commit, Ground> value;
@@ -25,7 +25,7 @@ struct WalkError {
 template <class E>
 std::string to_string(const WalkError<E>& error) {
     using T = WalkError<E>;
-    return std::visit(Overloaded{
+    return std::visit(base::Overloaded{
                           [](const typename T::Commit& e) {
                               return "Walking position acceptance failed: " + to_string(e.error);
                           },
@@ -35,18 +35,17 @@ std::string to_string(const WalkError<E>& error) {
 }
 
 template <class E>
-std::string to_debug_string(const WalkError<E>& error, bool pretty = false) {
+std::string debug_form(const WalkError<E>& error, bool pretty = false) {
     using T = WalkError<E>;
     return std::visit(
-        Overloaded{
-            [&](const typename T::Commit& e) { return debug::tuple("Commit", to_debug_string(e.error, pretty), pretty); },
-            [&](const typename T::Ground& e) { return debug::tuple("Ground", to_debug_string(e.error, pretty), pretty); },
+        base::Overloaded{
+            [&](const typename T::Commit& e) { return base::debug_tuple("Commit", debug_form(e.error, pretty), pretty); },
+            [&](const typename T::Ground& e) { return base::debug_tuple("Ground", debug_form(e.error, pretty), pretty); },
         },
         error.value);
 }
 
 struct MovementError {
-    using rule_error_tag = void;
     struct Walk { WalkError<MovementPreparedError> error; };
     struct UnsupportedEvent { std::uint32_t event; };
     struct UnsupportedDirection { std::uint32_t word; };
@@ -61,10 +60,9 @@ struct MovementError {
         value;
 };
 std::string to_string(const MovementError& error);
-std::string to_debug_string(const MovementError& error, bool pretty = false);
+std::string debug_form(const MovementError& error, bool pretty = false);
 
 struct CommonControlError {
-    using rule_error_tag = void;
     struct UnsupportedMode { std::uint32_t mode; };
     struct Movement { MovementError error; };
     struct VerticalControlUnavailable { std::uint32_t mode; };
@@ -72,19 +70,17 @@ struct CommonControlError {
     std::variant<UnsupportedMode, Movement, VerticalControlUnavailable, Service> value;
 };
 std::string to_string(const CommonControlError& error);
-std::string to_debug_string(const CommonControlError& error, bool pretty = false);
+std::string debug_form(const CommonControlError& error, bool pretty = false);
 
 struct ReconcileError {
-    using rule_error_tag = void;
     struct Service { MovementPreparedError error; };
     struct UnsupportedMode { std::uint32_t mode; };
     std::variant<Service, UnsupportedMode> value;
 };
 std::string to_string(const ReconcileError& error);
-std::string to_debug_string(const ReconcileError& error, bool pretty = false);
+std::string debug_form(const ReconcileError& error, bool pretty = false);
 
 struct PreparedControlError {
-    using rule_error_tag = void;
     struct EventsFull {};
     struct UnsupportedEvent { std::uint32_t event; };
     struct Movement { MovementError error; };
@@ -97,10 +93,9 @@ struct PreparedControlError {
         value;
 };
 std::string to_string(const PreparedControlError& error);
-std::string to_debug_string(const PreparedControlError& error, bool pretty = false);
+std::string debug_form(const PreparedControlError& error, bool pretty = false);
 
 struct MovementSessionError {
-    using rule_error_tag = void;
     // `name` is a static text naming what is out of range; it is never formatted.
     struct Bounds { std::string_view name; };
     struct TickExhausted {};
@@ -111,6 +106,19 @@ struct MovementSessionError {
     static MovementSessionError bounds(std::string_view name) { return {Bounds{name}}; }
 };
 std::string to_string(const MovementSessionError& error);
-std::string to_debug_string(const MovementSessionError& error, bool pretty = false);
+std::string debug_form(const MovementSessionError& error, bool pretty = false);
 
 }  // namespace kx::sim
+
+template <class E>
+inline constexpr bool kx::base::enable_display<kx::sim::WalkError<E>> = true;
+template <>
+inline constexpr bool kx::base::enable_display<kx::sim::MovementError> = true;
+template <>
+inline constexpr bool kx::base::enable_display<kx::sim::CommonControlError> = true;
+template <>
+inline constexpr bool kx::base::enable_display<kx::sim::ReconcileError> = true;
+template <>
+inline constexpr bool kx::base::enable_display<kx::sim::PreparedControlError> = true;
+template <>
+inline constexpr bool kx::base::enable_display<kx::sim::MovementSessionError> = true;

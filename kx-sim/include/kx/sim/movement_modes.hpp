@@ -36,25 +36,25 @@ std::uint32_t entry_footprint_class(std::uint32_t target);
 std::uint32_t engine_footprint_class(std::uint32_t target);
 
 // Looks a pose up in the pose table by provider.
-std::expected<PoseRecord, MovementPreparedError> lookup_pose(const PreparedControl& control, std::uint32_t provider);
+[[nodiscard]] std::expected<PoseRecord, MovementPreparedError> lookup_pose(const PreparedControl& control, std::uint32_t provider);
 
 // Posts kind 3 and queues the provider's pose (nothing more with a full ring).
-std::expected<void, MovementPreparedError> queue_resource(PreparedControl& control, std::uint32_t provider);
+[[nodiscard]] std::expected<void, MovementPreparedError> queue_resource(PreparedControl& control, std::uint32_t provider);
 
 // The validated entry. `voice` is the voice of a getting-up entry drawn by enter_fall.
-std::expected<void, MovementPreparedError> enter(PreparedControl& control, std::uint32_t target,
+[[nodiscard]] std::expected<void, MovementPreparedError> enter(PreparedControl& control, std::uint32_t target,
                                                  std::optional<std::uint32_t> voice = std::nullopt);
 // Entry of 116 draws its voice from the match random source when speech is pending.
-std::expected<void, MovementPreparedError> enter_fall(PreparedControl& control, std::uint32_t target,
+[[nodiscard]] std::expected<void, MovementPreparedError> enter_fall(PreparedControl& control, std::uint32_t target,
                                                       std::uint32_t* random);
 // The standing entry whose transition pose takes its timing from `override_pose`.
-std::expected<void, MovementPreparedError> prepare_provider_phase(PreparedControl& control,
+[[nodiscard]] std::expected<void, MovementPreparedError> prepare_provider_phase(PreparedControl& control,
                                                                   const PoseRecord& override_pose);
 
-std::expected<void, MovementPreparedError> enqueue_match_pose(PreparedControl& control, const PoseRecord& pose);
-std::expected<void, MovementPreparedError> set_match_provider(PreparedControl& control, bool clear,
+[[nodiscard]] std::expected<void, MovementPreparedError> enqueue_match_pose(PreparedControl& control, const PoseRecord& pose);
+[[nodiscard]] std::expected<void, MovementPreparedError> set_match_provider(PreparedControl& control, bool clear,
                                                               std::span<const PoseRecord> poses);
-std::expected<void, MovementSessionError> enqueue_command_pose(ActorTable& table, std::size_t slot, bool clear,
+[[nodiscard]] std::expected<void, MovementSessionError> enqueue_command_pose(ActorTable& table, std::size_t slot, bool clear,
                                                                std::span<const PoseRecord> poses);
 
 // Flags and values of the engine's mode for the context-bound entries.
@@ -63,12 +63,12 @@ struct MatchPoseContext {
     bool has_value = false;
     std::uint32_t value = 0;
 };
-std::expected<void, MovementPreparedError> enter_match_pose_inner(PreparedControl& control, std::uint32_t target,
+[[nodiscard]] std::expected<void, MovementPreparedError> enter_match_pose_inner(PreparedControl& control, std::uint32_t target,
                                                                   bool clear, std::span<const PoseRecord> poses,
                                                                   const std::optional<MatchPoseContext>& context);
 
 // The per-mode rule of modes 101, 102, 117, 118, 119 and 123.
-std::expected<void, MovementError> apply_mode_rule(PreparedControl& control);
+[[nodiscard]] std::expected<void, MovementError> apply_mode_rule(PreparedControl& control);
 
 // Idle fidget pose from a random draw.
 std::uint32_t weighted_fidget(std::uint32_t draw);
@@ -88,14 +88,14 @@ class MobilityWorld {
 public:
     virtual ~MobilityWorld() = default;
     virtual ActorTable& actors() = 0;
-    virtual std::expected<void, std::string> check_tool_start(std::size_t slot, std::uint32_t tool) = 0;
-    virtual std::expected<void, std::string> drain_slot(std::size_t slot) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> check_tool_start(std::size_t slot, std::uint32_t tool) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> drain_slot(std::size_t slot) = 0;
     virtual void mark_mobility_tool(std::size_t slot) = 0;
-    virtual std::expected<void, std::string> enter(std::size_t slot, std::uint32_t target_mode) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> enter(std::size_t slot, std::uint32_t target_mode) = 0;
 };
 
 // Checks the tool start, posts effect sound 35, drains the slot, marks it as
 // using a mobility tool and enters mode 111 through the world.
-std::expected<void, std::string> enter_mobility_mode(MobilityWorld& world, std::size_t slot, std::uint32_t tool);
+[[nodiscard]] std::expected<void, std::string> enter_mobility_mode(MobilityWorld& world, std::size_t slot, std::uint32_t tool);
 
 }  // namespace kx::sim

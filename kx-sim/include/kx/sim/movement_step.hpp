@@ -36,22 +36,22 @@ inline constexpr std::int32_t kWalkTable[15] = {
     0x84000, 0x88000, 0x8C000, 0x90000, 0x90000, 0x90000, 0x90000,
 };
 
-std::expected<void, PreparedControlError> apply_input(PreparedControl& control, std::uint32_t code);
+[[nodiscard]] std::expected<void, PreparedControlError> apply_input(PreparedControl& control, std::uint32_t code);
 
-std::expected<void, PreparedControlError> step_inner(PreparedControl& control, const MovementTerrain& terrain,
+[[nodiscard]] std::expected<void, PreparedControlError> step_inner(PreparedControl& control, const MovementTerrain& terrain,
                                                      std::span<const std::uint32_t> inputs, std::uint32_t* random,
                                                      bool physical_phase, bool mode_rules);
 
-std::expected<void, PreparedControlError> advance_match_prefix(PreparedControl& control,
+[[nodiscard]] std::expected<void, PreparedControlError> advance_match_prefix(PreparedControl& control,
                                                                const MovementTerrain& terrain);
 
 // True when the walk left the kelbo unsupported.
-std::expected<bool, PreparedControlError> complete_mobility_prefix(PreparedControl& control,
+[[nodiscard]] std::expected<bool, PreparedControlError> complete_mobility_prefix(PreparedControl& control,
                                                                    const MovementTerrain& terrain,
                                                                    bool allow_fast_fall);
 
 // The damage dealt.
-std::expected<std::uint32_t, PreparedControlError> apply_match_damage(PreparedControl& control, std::int32_t amount,
+[[nodiscard]] std::expected<std::uint32_t, PreparedControlError> apply_match_damage(PreparedControl& control, std::int32_t amount,
                                                                       bool allow_second_receipt);
 
 // Whether the kelbo counts as moving (velocity or a further motion component).

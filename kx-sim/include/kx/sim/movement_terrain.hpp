@@ -59,11 +59,11 @@ struct MovementTerrain {
     std::int32_t reference_x = 0;  // whole pixels
     std::int32_t reference_y = 0;
 
-    std::expected<void, TerrainQueryError> check() const;
+    [[nodiscard]] std::expected<void, TerrainQueryError> check() const;
     // Whether the footprint at (x, y) touches terrain or an active body.
-    std::expected<bool, TerrainQueryError> contact(std::int32_t x, std::int32_t y) const;
+    [[nodiscard]] std::expected<bool, TerrainQueryError> contact(std::int32_t x, std::int32_t y) const;
     bool terrain_contact(std::int32_t x, std::int32_t y) const;
-    std::expected<GroundStep, TerrainQueryError> ground(std::int32_t x, std::int32_t y, std::int32_t dx,
+    [[nodiscard]] std::expected<GroundStep, TerrainQueryError> ground(std::int32_t x, std::int32_t y, std::int32_t dx,
                                                         std::int32_t max_step) const;
 
     // The first body in registry order that the footprint at (x, y) meets,
@@ -94,7 +94,7 @@ struct MovementTerrain {
 };
 
 // Slope under a standing kelbo (16.16 height per pixel), none when it is not standing.
-std::expected<std::optional<std::int32_t>, MovementPreparedError> ground_angle(const MovementTerrain& terrain,
+[[nodiscard]] std::expected<std::optional<std::int32_t>, MovementPreparedError> ground_angle(const MovementTerrain& terrain,
                                                                                std::int32_t x, std::int32_t y,
                                                                                std::int32_t max_step);
 

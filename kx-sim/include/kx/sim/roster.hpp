@@ -65,10 +65,10 @@ class PlacementPool {
 public:
     static constexpr std::size_t kCapacity = 128;
 
-    static std::expected<PlacementPool, PlacementError> create(std::span<const std::int32_t> keys);
+    [[nodiscard]] static std::expected<PlacementPool, PlacementError> create(std::span<const std::int32_t> keys);
 
     // Removes one key; the last key fills its hole, so the remaining order changes.
-    std::expected<std::int32_t, PlacementError> take(std::uint16_t draw);
+    [[nodiscard]] std::expected<std::int32_t, PlacementError> take(std::uint16_t draw);
 
     std::size_t count() const { return count_; }
     std::span<const std::int32_t> keys() const { return {keys_.data(), count_}; }
@@ -81,7 +81,7 @@ private:
 // Checks the team sizes and start healths, then draws one distinct start
 // position per kelbo (team order, then kelbo order). A failed placement
 // leaves `random_state` advanced by the draws made so far.
-std::expected<Roster, RosterError> place_roster(const RosterConfiguration& configuration, PlacementPool& pool,
+[[nodiscard]] std::expected<Roster, RosterError> place_roster(const RosterConfiguration& configuration, PlacementPool& pool,
                                                 std::uint32_t& random_state);
 
 // The roster as the actor table stands. Never marks an entry excluded.

@@ -3,7 +3,7 @@
 // metadata, prepared movement, the registry-force constructor, and the errors
 // that have only a diagnostic form. Each is a small value (integers, a static
 // name or one nested error held by value) with a message form (`to_string`)
-// and a diagnostic form (`to_debug_string`).
+// and a structural form (`debug_form`).
 #pragma once
 
 #include <cstddef>
@@ -15,18 +15,19 @@
 #include <fmt/format.h>
 
 #include "kx/sim/clip_rect.hpp"
-#include "kx/sim/debug_form.hpp"
+#include "kx/base/debug_form.hpp"
+#include "kx/base/display.hpp"
+#include "kx/base/overloaded.hpp"
 #include "kx/sim/fixed_point.hpp"
 
 namespace kx::sim {
 
 enum class OverlapImage : std::uint8_t { Target, ShiftedSource };
 std::string to_string(OverlapImage image);
-std::string to_debug_string(OverlapImage image, bool pretty = false);
-std::string to_debug_string(const ClipRect& clip, bool pretty = false);
+std::string debug_form(OverlapImage image, bool pretty = false);
+std::string debug_form(const ClipRect& clip, bool pretty = false);
 
 struct WordOverlapError {
-    using rule_error_tag = void;
     struct UnalignedOffset { std::int32_t offset; };
     struct NonFullClip { OverlapImage image; ClipRect clip; };
     struct UnalignedStride { OverlapImage image; std::size_t stride; };
@@ -34,18 +35,16 @@ struct WordOverlapError {
     std::variant<UnalignedOffset, NonFullClip, UnalignedStride, TooManyWords> value;
 };
 std::string to_string(const WordOverlapError& error);
-std::string to_debug_string(const WordOverlapError& error, bool pretty = false);
+std::string debug_form(const WordOverlapError& error, bool pretty = false);
 
 struct StampError {
-    using rule_error_tag = void;
     enum class Kind : std::uint8_t { ExtentOutsideImage, TooManyPixels };
     Kind kind;
 };
 std::string to_string(const StampError& error);
-std::string to_debug_string(const StampError& error, bool pretty = false);
+std::string debug_form(const StampError& error, bool pretty = false);
 
 struct MaskError {
-    using rule_error_tag = void;
     enum class Kind : std::uint8_t {
         EmptyDimensions,
         ShortStride,
@@ -60,10 +59,9 @@ struct MaskError {
     std::size_t actual = 0;
 };
 std::string to_string(const MaskError& error);
-std::string to_debug_string(const MaskError& error, bool pretty = false);
+std::string debug_form(const MaskError& error, bool pretty = false);
 
 struct ContactRegistryError {
-    using rule_error_tag = void;
     struct TooManyBodies { std::size_t bodies; std::size_t limit; };
     struct TooManyBucketSlots { std::size_t slots; };
     struct InitialFlagsMismatch { std::size_t bodies; std::size_t flags; };
@@ -76,16 +74,15 @@ struct ContactRegistryError {
         value;
 };
 std::string to_string(const ContactRegistryError& error);
-std::string to_debug_string(const ContactRegistryError& error, bool pretty = false);
+std::string debug_form(const ContactRegistryError& error, bool pretty = false);
 
 struct GroundStepError {
-    using rule_error_tag = void;
     // The one variant, SearchLimitExceeded.
     std::int32_t requested;
     std::int32_t maximum;
 };
 std::string to_string(const GroundStepError& error);
-std::string to_debug_string(const GroundStepError& error, bool pretty = false);
+std::string debug_form(const GroundStepError& error, bool pretty = false);
 
 // Worded by MovementPreparedError::Terrain; it has no message of its own.
 struct TerrainQueryError {
@@ -93,10 +90,9 @@ struct TerrainQueryError {
     struct Footprint { StampError error; };
     std::variant<Ground, Footprint> value;
 };
-std::string to_debug_string(const TerrainQueryError& error, bool pretty = false);
+std::string debug_form(const TerrainQueryError& error, bool pretty = false);
 
 struct ProviderPhaseError {
-    using rule_error_tag = void;
     struct CursorOutOfBounds { std::uint8_t offset; std::uint32_t word; };
     struct IntegerDivideByZero {};
     struct IntegerQuotientOverflow {};
@@ -104,13 +100,12 @@ struct ProviderPhaseError {
     std::variant<CursorOutOfBounds, IntegerDivideByZero, IntegerQuotientOverflow, FixedDivision> value;
 };
 std::string to_string(const ProviderPhaseError& error);
-std::string to_debug_string(const ProviderPhaseError& error, bool pretty = false);
+std::string debug_form(const ProviderPhaseError& error, bool pretty = false);
 
 // The movement metadata table holds at most this many records.
 inline constexpr std::size_t kMovementResourceCapacity = 19;
 
 struct MovementResourceError {
-    using rule_error_tag = void;
     struct InvalidResource { std::size_t index; std::uint32_t resource; };
     struct CapacityExceeded { std::size_t count; };
     struct InvalidLoopWord { std::size_t index; std::uint32_t loop_word; };
@@ -119,10 +114,9 @@ struct MovementResourceError {
     std::variant<InvalidResource, CapacityExceeded, InvalidLoopWord, DuplicateResource, MissingResource> value;
 };
 std::string to_string(const MovementResourceError& error);
-std::string to_debug_string(const MovementResourceError& error, bool pretty = false);
+std::string debug_form(const MovementResourceError& error, bool pretty = false);
 
 struct MovementPreparedError {
-    using rule_error_tag = void;
     struct EntryTail { std::uint16_t offset; std::uint32_t word; };
     struct UnsupportedProfile { std::string_view name; };  // static text
     struct RequestsFull {};
@@ -137,17 +131,16 @@ struct MovementPreparedError {
         value;
 };
 std::string to_string(const MovementPreparedError& error);
-std::string to_debug_string(const MovementPreparedError& error, bool pretty = false);
+std::string debug_form(const MovementPreparedError& error, bool pretty = false);
 
 struct Constructor198Unavailable {
-    using rule_error_tag = void;
     struct ZeroRegistryForce {};
     struct AlternatingMinimum {};
     struct WrappedControlDomain { std::int32_t force; };
     std::variant<ZeroRegistryForce, AlternatingMinimum, WrappedControlDomain> value;
 };
 std::string to_string(const Constructor198Unavailable& error);
-std::string to_debug_string(const Constructor198Unavailable& error, bool pretty = false);
+std::string debug_form(const Constructor198Unavailable& error, bool pretty = false);
 
 // Errors with a diagnostic form only.
 struct WeaponWeightError {
@@ -156,7 +149,7 @@ struct WeaponWeightError {
     struct WeightOverflow {};
     std::variant<InvalidWeapon, InvalidTeam, WeightOverflow> value;
 };
-std::string to_debug_string(const WeaponWeightError& error, bool pretty = false);
+std::string debug_form(const WeaponWeightError& error, bool pretty = false);
 
 struct PlacementError {
     struct TooManyKeys { std::size_t count; };
@@ -164,7 +157,7 @@ struct PlacementError {
     struct Empty {};
     std::variant<TooManyKeys, DuplicateKey, Empty> value;
 };
-std::string to_debug_string(const PlacementError& error, bool pretty = false);
+std::string debug_form(const PlacementError& error, bool pretty = false);
 
 struct RosterError {
     struct InvalidTeamCount { std::size_t leading; };
@@ -175,7 +168,7 @@ struct RosterError {
     struct Placement { PlacementError error; };
     std::variant<InvalidTeamCount, TooManyRevivo, InvalidCount, InvalidHealth, MissingPlacements, Placement> value;
 };
-std::string to_debug_string(const RosterError& error, bool pretty = false);
+std::string debug_form(const RosterError& error, bool pretty = false);
 
 // Two text forms of values owned elsewhere that sit with the errors.
 struct VersionNumber {
@@ -189,10 +182,21 @@ std::string to_string(ValueOrigin origin);
 
 }  // namespace kx::sim
 
-template <kx::sim::RuleError T>
-struct fmt::formatter<T> : fmt::formatter<std::string_view> {
-    template <class Context>
-    auto format(const T& error, Context& context) const {
-        return fmt::formatter<std::string_view>::format(to_string(error), context);
-    }
-};
+template <>
+inline constexpr bool kx::base::enable_display<kx::sim::WordOverlapError> = true;
+template <>
+inline constexpr bool kx::base::enable_display<kx::sim::StampError> = true;
+template <>
+inline constexpr bool kx::base::enable_display<kx::sim::MaskError> = true;
+template <>
+inline constexpr bool kx::base::enable_display<kx::sim::ContactRegistryError> = true;
+template <>
+inline constexpr bool kx::base::enable_display<kx::sim::GroundStepError> = true;
+template <>
+inline constexpr bool kx::base::enable_display<kx::sim::ProviderPhaseError> = true;
+template <>
+inline constexpr bool kx::base::enable_display<kx::sim::MovementResourceError> = true;
+template <>
+inline constexpr bool kx::base::enable_display<kx::sim::MovementPreparedError> = true;
+template <>
+inline constexpr bool kx::base::enable_display<kx::sim::Constructor198Unavailable> = true;
