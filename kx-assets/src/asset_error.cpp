@@ -21,6 +21,7 @@ std::string_view to_string(PathProblem problem) {
         "EmptyComponent", "Traversal", "InvalidWindowsCharacter",
         "TrailingWindowsAlias",        "ReservedWindowsName",
     };
+    static_assert(kNames.size() == static_cast<std::size_t>(PathProblem::ReservedWindowsName) + 1, "one name per problem");
     return kNames[static_cast<std::size_t>(problem)];
 }
 
@@ -37,6 +38,7 @@ std::string_view to_string(IoKind kind) {
         "UnexpectedEof",   "OutOfMemory",        "Other",
         "Uncategorized",
     };
+    static_assert(kNames.size() == static_cast<std::size_t>(IoKind::Uncategorized) + 1, "one name per kind");
     return kNames[static_cast<std::size_t>(kind)];
 }
 

@@ -40,6 +40,7 @@ constexpr std::string_view kKindNames[] = {
     "ArithmeticOverflow",
     "AllocationFailed",
 };
+static_assert(std::size(kKindNames) == static_cast<std::size_t>(Kind::AllocationFailed) + 1, "one name per kind");
 
 bool has_nested_length(FileKind kind) {
     return kind == FileKind::Dir || kind == FileKind::Sprite || kind == FileKind::Image || kind == FileKind::Landscape;

@@ -19,6 +19,7 @@ constexpr std::array<const char*, 11> kKindNames = {
     "UnterminatedOrExcessiveName", "UnsupportedDepthField", "ExcessivePaletteCount",
     "ZeroDimension",  "ArithmeticOverflow",    "LengthMismatch",        "TrailingBytes",
 };
+static_assert(kKindNames.size() == static_cast<std::size_t>(Kind::TrailingBytes) + 1, "one name per kind");
 
 ImageRecordError error(Kind kind, std::size_t value = 0) {
     ImageRecordError e;

@@ -64,6 +64,7 @@ bool profile_is_packed(SpriteProfile p) {
 std::string debug_form(SpriteProfile p) {
     static constexpr std::array<const char*, 5> names = {"Packed80", "Packed16", "ThemePacked32", "ThemeUnpacked80",
                                                          "ThemeUnpacked32"};
+    static_assert(names.size() == static_cast<std::size_t>(SpriteProfile::ThemeUnpacked32) + 1, "one name per profile");
     return names[static_cast<std::size_t>(p)];
 }
 
@@ -73,6 +74,7 @@ std::string debug_form(const SpriteError& error) {
         "RecordTooLarge",    "UnterminatedOrExcessiveName", "UnsupportedMarker",
         "UnsupportedPaletteCount", "EmptyOpaqueTail",   "TrailingBytes",
     };
+    static_assert(names.size() == static_cast<std::size_t>(SpriteError::Kind::TrailingBytes) + 1, "one name per kind");
     const char* name = names[static_cast<std::size_t>(error.kind)];
     switch (error.kind) {
         case EKind::Truncated:

@@ -47,6 +47,7 @@ std::string debug_form(const PlainThemeSpriteError& error) {
         "AxisLimit",           "FramePixelLimit",  "TotalPixelLimit",       "ArithmeticOverflow",
         "PixelLengthMismatch",
     };
+    static_assert(names.size() == static_cast<std::size_t>(Kind::PixelLengthMismatch) + 1, "one name per kind");
     const char* name = names[static_cast<std::size_t>(error.kind)];
     switch (error.kind) {
         case Kind::Truncated:
