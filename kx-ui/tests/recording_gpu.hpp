@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kx::ui::gpu::recording {
@@ -215,7 +216,14 @@ public:
     explicit FakeDevice(std::shared_ptr<Log> log, Limits limits = {}) : log_(std::move(log)), limits_(limits) {}
     const Limits& limits() const override { return limits_; }
     void set_error_handler(ErrorHandler h) override { handler_ = std::move(h); }
-    bool lost() const override { return false; }
+    bool lost() const override { return lost_; }
+    void set_device_lost_callback(DeviceLostCallback callback) override { lost_callback_ = std::move(callback); }
+    // Marks the device lost as a driver would, telling the callback once.
+    void lose(const std::string& reason, const std::string& message) {
+        if (lost_) return;
+        lost_ = true;
+        if (auto callback = std::exchange(lost_callback_, {})) callback(reason, message);
+    }
     std::shared_ptr<Buffer> create_buffer(const BufferDescriptor& d) override {
         log_->add(fmt::format("create_buffer {} {}", d.label, d.size));
         return std::make_shared<FakeBuffer>(d.label, d.size);
@@ -272,6 +280,8 @@ private:
     std::shared_ptr<Log> log_;
     Limits limits_;
     ErrorHandler handler_;
+    DeviceLostCallback lost_callback_;
+    bool lost_ = false;
     std::uint64_t serial_ = 0;
 };
 

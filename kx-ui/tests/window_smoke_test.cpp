@@ -9,64 +9,12 @@
 #include "kx/ui/gpu/renderer.hpp"
 #include "kx/ui/viewport_command.hpp"
 
+#include "kx/testkit/virtual_display.hpp"
+
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <thread>
-
-extern char** environ;
 
 namespace kx::ui::native {
 namespace {
-
-// Starts Xvfb when no display is set and stops it at the end.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        if (const char* d = std::getenv("DISPLAY"); d != nullptr && *d != '\0') {
-            ok_ = true;
-            return;
-        }
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) {
-            close(fds[0]);
-            close(fds[1]);
-            pid_ = 0;
-            return;
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return;
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        ok_ = true;
-    }
-    ~VirtualDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool ok() const { return ok_; }
-
-private:
-    pid_t pid_ = 0;
-    bool ok_ = false;
-};
 
 class CountingApp final : public App {
 public:
@@ -86,10 +34,9 @@ private:
 };
 
 TEST(WindowSmoke, MinimumSizeWindowPresentsFramesAndCloses) {
-    VirtualDisplay display;
+    testkit::VirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no display and Xvfb could not start";
-    for (const char* lib : {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"})
-        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    testkit::VirtualDisplay::preload_vulkan_libraries();
 
     std::vector<std::string> messages;
     auto platform = create_sdl_platform("tarvold", {true, [&](const std::string& m) { messages.push_back(m); }});
@@ -111,6 +58,7 @@ TEST(WindowSmoke, MinimumSizeWindowPresentsFramesAndCloses) {
         ASSERT_TRUE(result.has_value()) << result.error();
         ASSERT_TRUE(host.window_state().has_value());
         EXPECT_EQ(host.window_state()->width, 640u);
+        EXPECT_GE(host.presented_frames(), 1u);
     }
     EXPECT_EQ(frames, 5u);
     EXPECT_TRUE(messages.empty()) << messages.front();

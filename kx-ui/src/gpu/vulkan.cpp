@@ -135,6 +135,7 @@ struct Core {
     shaderc_compiler_t compiler = nullptr;
     Limits limits;
     ErrorHandler handler;
+    DeviceLostCallback lost_callback;
     bool lost = false;
 
     std::deque<InFlight> in_flight;
@@ -156,9 +157,15 @@ struct Core {
     // False (and reported) when r is an error; marks the device lost on loss.
     bool check(VkResult r, const char* op) {
         if (r >= 0) return true;
-        if (r == VK_ERROR_DEVICE_LOST) lost = true;
+        if (r == VK_ERROR_DEVICE_LOST) mark_lost(op, result_name(r));
         report(op, result_name(r));
         return false;
+    }
+    // The first loss tells the callback; later ones find the device lost already.
+    void mark_lost(const std::string& op, const std::string& message) {
+        if (lost) return;
+        lost = true;
+        if (auto callback = std::exchange(lost_callback, {})) callback(op, message);
     }
 
     std::optional<std::uint32_t> memory_type(std::uint32_t bits, VkMemoryPropertyFlags wanted) const {
@@ -923,6 +930,9 @@ public:
     const Limits& limits() const override { return core_->limits; }
     void set_error_handler(ErrorHandler handler) override { core_->handler = std::move(handler); }
     bool lost() const override { return core_->lost; }
+    void set_device_lost_callback(DeviceLostCallback callback) override {
+        if (!core_->lost) core_->lost_callback = std::move(callback);
+    }
 
     std::shared_ptr<Buffer> create_buffer(const BufferDescriptor& desc) override {
         auto out = std::make_shared<VkBufferImpl>(core_, desc.label, desc.size);
@@ -1413,7 +1423,7 @@ public:
             case VK_ERROR_OUT_OF_DATE_KHR: return recycle(sem, AcquireOutcome::Outdated);
             case VK_ERROR_SURFACE_LOST_KHR: return recycle(sem, AcquireOutcome::Lost);
             case VK_ERROR_DEVICE_LOST:
-                core_->lost = true;
+                core_->mark_lost("acquire", result_name(r));
                 return recycle(sem, AcquireOutcome::DeviceLost);
             default: return recycle(sem, AcquireOutcome::Validation);
         }

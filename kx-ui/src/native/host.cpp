@@ -521,6 +521,7 @@ std::expected<void, std::string> Host::run_frame() {
     buffers.push_back(encoder->finish());
     s.render_state->queue->submit(std::move(buffers));
     s.surface->present(acquired.texture);
+    ++presented_;
     free_all();
 
     Duration delay = Duration::seconds(60);

@@ -254,6 +254,9 @@ struct BufferDescriptor {
 
 // Failed operations name themselves ("create_texture", "write_buffer", ...).
 using ErrorHandler = std::function<void(const std::string& operation, const std::string& message)>;
+// Told once, when the device is first found lost: the reason (the operation that
+// found it) and the driver's message. It may run on whichever thread found it.
+using DeviceLostCallback = std::function<void(const std::string& reason, const std::string& message)>;
 
 class Device {
 public:
@@ -262,6 +265,8 @@ public:
     virtual void set_error_handler(ErrorHandler handler) = 0;
     // True once the device reported that it was lost; every later call is a no-op.
     virtual bool lost() const = 0;
+    // Replaces the callback; one that is set after the loss is never called.
+    virtual void set_device_lost_callback(DeviceLostCallback callback) = 0;
 
     virtual std::shared_ptr<Buffer> create_buffer(const BufferDescriptor& desc) = 0;
     virtual std::shared_ptr<Buffer> create_buffer_init(const BufferDescriptor& desc,

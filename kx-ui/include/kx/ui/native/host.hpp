@@ -96,6 +96,8 @@ public:
     std::optional<Clock::time_point> about_to_wait();
 
     bool exit_requested() const { return exit_; }
+    // Frames handed to the surface for presentation so far.
+    std::uint64_t presented_frames() const { return presented_; }
     const std::optional<std::string>& error() const { return error_; }
 
     // Set up after resumed(): the window, the context and the render state.
@@ -119,6 +121,7 @@ private:
 
     std::unique_ptr<State> s_;
     bool exit_ = false;
+    std::uint64_t presented_ = 0;
     std::optional<std::string> error_;
 };
 

@@ -1,0 +1,28 @@
+// A display for windowed tests: the one in DISPLAY when set, otherwise an Xvfb
+// of its own on a free display number, stopped again at the end.
+#pragma once
+
+#include <sys/types.h>
+
+namespace kx::testkit {
+
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // False when no display was set and Xvfb could not start.
+    bool ok() const { return ok_; }
+
+    // Loads the software Vulkan driver and the validation layer once, so that
+    // a leak checker sees them as never unloaded.
+    static void preload_vulkan_libraries();
+
+private:
+    pid_t pid_ = 0;
+    bool ok_ = false;
+};
+
+}  // namespace kx::testkit
