@@ -225,5 +225,18 @@ TEST(FatalSignal, ReportsToStandardErrorAndTheLog) {
     EXPECT_EQ(slurp(log), "Tarvold 0.2.3 panic\nLocation: unknown\nMessage: fatal signal SIGILL (illegal instruction)\n");
 }
 
+TEST(FatalSignal, AFirstRunCreatesTheStorageFolderForTheLog) {
+    testkit::TempDir data_home;
+    const fs::path log = data_home / "fresh/share/tarvold/crash-last.log";
+    EXPECT_EXIT(
+        {
+            ::setenv("XDG_DATA_HOME", (data_home / "fresh/share").c_str(), 1);
+            install_panic_hook();
+            ::raise(SIGSEGV);
+        },
+        testing::KilledBySignal(SIGSEGV), "Message: fatal signal SIGSEGV");
+    EXPECT_EQ(slurp(log), "Tarvold 0.2.3 panic\nLocation: unknown\nMessage: fatal signal SIGSEGV (invalid memory access)\n");
+}
+
 }  // namespace
 }  // namespace kx::client::crash

@@ -220,8 +220,12 @@ TEST(GameDataCheck, RefusesStorageInsideGameData) {
     dir.mkdir("game/Data");
     dir.mkdir("user");
     dir.symlink("user/into-game", dir / "game/Data");
-    auto roots = original_data_roots(std::vector<fs::path>{dir / "game", dir / "not-there"});
+    const std::vector<std::optional<fs::path>> known{std::nullopt, dir / "not-there", dir / "game", std::nullopt};
+    std::vector<fs::path> roots;
+    std::size_t cursor = 0;
+    while (auto root = first_resolvable_root(known, cursor)) roots.push_back(*root);
     ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(cursor, 4u);
 
     for (const char* inside : {"game", "game/Data/tarvold", "user/into-game/new/tarvold"}) {
         auto r = check_outside_game_data(dir / inside, roots);
@@ -231,6 +235,30 @@ TEST(GameDataCheck, RefusesStorageInsideGameData) {
     EXPECT_TRUE(check_outside_game_data(dir / "user/tarvold", roots));
     // Compared by component, not by text prefix.
     EXPECT_TRUE(check_outside_game_data(dir / "game-saves", roots));
+}
+
+TEST(UserConfigPath, MissingEndIsAppendedToTheCanonicalAncestor) {
+    TempDir dir;
+    dir.mkdir("real");
+    dir.symlink("link", dir / "real");
+    const fs::path canonical_real = fs::canonical(dir / "real");
+    auto r = resolve_user_config_path(dir / "link/one/two");
+    ASSERT_TRUE(r) << r.error().text;
+    EXPECT_EQ(*r, canonical_real / "one/two");
+    EXPECT_FALSE(fs::exists(dir / "real/one"));
+
+    auto up = resolve_user_config_path(dir / "real/missing/..");
+    ASSERT_FALSE(up);
+    EXPECT_EQ(up.error().text, "User configuration path has no existing ancestor");
+}
+
+TEST(UserConfigPath, AFailureOtherThanMissingIsReportedWithTheSystemText) {
+    // A regular file in the middle of the path: the walk must not climb past it.
+    TempDir dir;
+    dir.write("plain", "x");
+    auto r = resolve_user_config_path(dir / "plain/inner/file");
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().text.starts_with("Could not resolve user configuration path: ")) << r.error().text;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -186,10 +187,15 @@ void report_escaped(std::exception_ptr e) {
 
 // What a fatal signal may touch: fixed buffers filled before any signal came.
 constexpr std::size_t kPathBuffer = 4096 + 64;
+// Folders the log needs, outermost first, noted at install when they did not
+// exist yet (a first run), so that the handler can create them with mkdir.
+constexpr std::size_t kMissingFolders = 8;
 struct SignalLog {
     bool ready = false;
     char target[kPathBuffer];
     char slots[desktop::kTemporarySlots][kPathBuffer];
+    char missing[kMissingFolders][kPathBuffer];
+    std::size_t missing_count = 0;
 };
 SignalLog g_signal_log;
 alignas(16) char g_signal_stack[64 * 1024];
@@ -212,9 +218,12 @@ struct Buffer {
     }
 };
 
-// Async-signal-safe: open, write, fsync, lstat, rename, unlink only.
+// Async-signal-safe: mkdir, open, write, fsync, lstat, rename, unlink only.
 bool write_signal_log(const Buffer& text) {
     if (!g_signal_log.ready) return false;
+    for (std::size_t i = 0; i < g_signal_log.missing_count; ++i) {
+        if (::mkdir(g_signal_log.missing[i], 0777) != 0 && errno != EEXIST) return false;
+    }
     for (auto& slot : g_signal_log.slots) {
         int fd = ::open(slot, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -271,6 +280,19 @@ void install_panic_hook() {
         bool ok = true;
         for (int i = 0; i < desktop::kTemporarySlots; ++i) {
             ok = ok && copy_path(g_signal_log.slots[i], desktop::temporary_slot_path(*path, i));
+        }
+        // The folders above the log that are missing now, outermost first.
+        std::vector<fs::path> missing;
+        std::error_code ec;
+        for (fs::path p = path->parent_path(); !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+            missing.push_back(p);
+            if (p == p.parent_path()) break;
+        }
+        g_signal_log.missing_count = 0;
+        if (missing.size() > kMissingFolders) ok = false;
+        for (auto it = missing.rbegin(); ok && it != missing.rend(); ++it) {
+            ok = copy_path(g_signal_log.missing[g_signal_log.missing_count], *it);
+            ++g_signal_log.missing_count;
         }
         g_signal_log.ready = ok;
     }

@@ -1,7 +1,9 @@
 // The start of a desktop run: saved window options and the crash log location.
 #include "kx/client/desktop/run.hpp"
 
+#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/preferences.hpp"
+#include "kx/ui/native/host.hpp"
 
 namespace kx::client::desktop {
 
@@ -27,14 +29,19 @@ std::optional<fs::path> crash_log_path() {
     return *dir / "crash-last.log";
 }
 
+ui::native::WindowOptions native_window_options(const WindowOptions& options) {
+    return ui::native::WindowOptions{options.title,
+                                     {static_cast<float>(options.width), static_cast<float>(options.height)},
+                                     {static_cast<float>(options.min_width), static_cast<float>(options.min_height)},
+                                     options.maximized};
+}
+
 std::expected<void, RunError> run(std::optional<std::string> asset_root) {
-    WindowOptions options = window_options_for(user_storage_dir());
-    // The native host and the desktop shell it would create are not part of
-    // this build: the run ends here, with the options fixed and the asset root
-    // ready to be moved into the shell creator.
-    (void)options;
-    (void)asset_root;
-    return std::unexpected(RunError{"The native window host is not available in this build."});
+    const WindowOptions options = window_options_for(user_storage_dir());
+    auto ran = ui::native::run_native(std::string(kApplicationId), native_window_options(options),
+                                      shell_creator(std::move(asset_root)));
+    if (!ran) return std::unexpected(RunError{ran.error()});
+    return {};
 }
 
 }  // namespace kx::client::desktop

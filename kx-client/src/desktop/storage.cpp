@@ -247,46 +247,45 @@ std::expected<void, StorageError> write_user_file(const UserFileLocation& at, st
     return write_user_file(at, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-std::expected<fs::path, StorageError> resolve_existing_path(const fs::path& path) {
-    fs::path absolute = path;
-    std::error_code ec;
-    if (!absolute.is_absolute()) {
-        absolute = fs::absolute(path, ec);
-        if (ec) return std::unexpected(make(StorageError::Kind::System, system_error_text(ec.value())));
-    }
-    std::vector<fs::path> tail;
-    fs::path existing = absolute;
+std::expected<fs::path, StorageError> resolve_user_config_path(const fs::path& path) {
+    std::vector<fs::path> tail;  // the names that do not exist yet, last first
+    fs::path at = path;
     while (true) {
-        struct stat st {};
-        if (::stat(existing.c_str(), &st) == 0) break;
-        if (errno != ENOENT && errno != ENOTDIR) {
-            return std::unexpected(make(StorageError::Kind::System, system_error_text(errno)));
+        std::error_code ec;
+        fs::path resolved = fs::canonical(at, ec);
+        if (!ec) {
+            for (auto it = tail.rbegin(); it != tail.rend(); ++it) resolved /= *it;
+            return resolved;
         }
-        if (!existing.has_relative_path()) break;
-        tail.push_back(existing.filename());
-        existing = existing.parent_path();
+        if (ec != std::errc::no_such_file_or_directory) {
+            return std::unexpected(make(StorageError::Kind::System,
+                                        "Could not resolve user configuration path: " + system_error_text(ec.value())));
+        }
+        const fs::path name = at.filename();
+        const fs::path parent = at.parent_path();
+        if (name.empty() || name == "." || name == ".." || parent.empty() || parent == at) {
+            return std::unexpected(
+                make(StorageError::Kind::System, "User configuration path has no existing ancestor"));
+        }
+        tail.push_back(name);
+        at = parent;
     }
-    fs::path resolved = fs::canonical(existing, ec);
-    if (ec) return std::unexpected(make(StorageError::Kind::System, system_error_text(ec.value())));
-    for (auto it = tail.rbegin(); it != tail.rend(); ++it) {
-        if (!it->empty()) resolved /= *it;
-    }
-    return resolved;
 }
 
-std::vector<fs::path> original_data_roots(std::span<const fs::path> candidates) {
-    std::vector<fs::path> roots;
-    for (const fs::path& c : candidates) {
-        if (c.empty()) continue;
+std::optional<fs::path> first_resolvable_root(std::span<const std::optional<fs::path>> roots, std::size_t& cursor) {
+    while (cursor < roots.size()) {
+        const std::optional<fs::path>& entry = roots[cursor++];
+        if (!entry || entry->empty()) continue;
         std::error_code ec;
-        fs::path real = fs::canonical(c, ec);
-        if (!ec) roots.push_back(std::move(real));
+        fs::path real = fs::canonical(*entry, ec);
+        if (!ec) return real;
     }
-    return roots;
+    return std::nullopt;
 }
 
 std::expected<void, StorageError> check_outside_game_data(const fs::path& path, std::span<const fs::path> roots) {
-    auto resolved = resolve_existing_path(path);
+    const fs::path absolute = path.is_absolute() ? path : fs::absolute(path);
+    auto resolved = resolve_user_config_path(absolute);
     if (!resolved) return std::unexpected(resolved.error());
     for (const fs::path& root : roots) {
         auto [root_end, _] = std::mismatch(root.begin(), root.end(), resolved->begin(), resolved->end());

@@ -31,6 +31,17 @@ WindowOptions window_options_for(const std::expected<std::filesystem::path, Stor
 // "crash-last.log" in the user storage folder, when there is one.
 std::optional<std::filesystem::path> crash_log_path();
 
+}  // namespace kx::client::desktop
+
+namespace kx::ui::native {
+struct WindowOptions;
+}
+
+namespace kx::client::desktop {
+
+// The same options in the native host's terms.
+ui::native::WindowOptions native_window_options(const WindowOptions& options);
+
 struct RunError {
     std::string text;
     const std::string& to_string() const { return text; }

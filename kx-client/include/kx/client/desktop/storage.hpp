@@ -96,11 +96,16 @@ std::expected<std::optional<std::vector<std::uint8_t>>, StorageError> read_user_
 std::expected<void, StorageError> write_user_file(const UserFileLocation& at, std::span<const std::uint8_t> bytes);
 std::expected<void, StorageError> write_user_file(const UserFileLocation& at, std::string_view text);
 
-// The longest existing ancestor resolved to its real path, the rest appended.
-std::expected<std::filesystem::path, StorageError> resolve_existing_path(const std::filesystem::path& path);
+// The path's canonical form, where the names at its end that do not exist yet
+// are appended unchanged to the canonical form of the part that does; nothing
+// is created.
+std::expected<std::filesystem::path, StorageError> resolve_user_config_path(const std::filesystem::path& path);
 
-// Each candidate resolved to its real path; candidates that do not resolve are left out.
-std::vector<std::filesystem::path> original_data_roots(std::span<const std::filesystem::path> candidates);
+// From the cursor on, the canonical form of the first listed folder that
+// resolves; absent and unresolvable entries are passed over. The cursor stays
+// behind the entry returned; none when the list is exhausted.
+std::optional<std::filesystem::path> first_resolvable_root(std::span<const std::optional<std::filesystem::path>> roots,
+                                                           std::size_t& cursor);
 
 // Refuses a path that resolves to a place inside one of the game-data roots.
 std::expected<void, StorageError> check_outside_game_data(const std::filesystem::path& path,

@@ -1,0 +1,323 @@
+// The desktop application: every piece of frontend state, the preferences
+// read at start, and the three per-frame operations the native host calls
+// (raw_input_hook, logic, ui). Work that is built around the shell is reached
+// through ShellServices and ShellStores (shell_services.hpp).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kx/client/desktop/audio_settings.hpp"
+#include "kx/client/desktop/multiplayer_records.hpp"
+#include "kx/client/desktop/play_setup_record.hpp"
+#include "kx/client/desktop/preferences.hpp"
+#include "kx/client/desktop/shell_services.hpp"
+#include "kx/client/desktop/storage.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/native/host.hpp"
+
+namespace kx::client::desktop {
+
+using ShellClock = std::chrono::steady_clock;
+
+inline constexpr std::string_view kProgramVersion = "0.2.3";
+inline constexpr std::size_t kCandidateLimit = 16;
+inline constexpr std::size_t kDiscoveryRootLimit = 64;
+
+// Where the shell finds its folders; from_process() reads the real ones.
+struct ShellEnvironment {
+    std::expected<std::filesystem::path, std::string> storage = std::unexpected(std::string());
+    std::optional<std::filesystem::path> home;  // HOME, when set
+    std::optional<std::filesystem::path> working_directory;
+    std::shared_ptr<ShellServices> services;
+    std::shared_ptr<ShellStores> stores;
+    std::function<ShellClock::time_point()> now;
+
+    static ShellEnvironment from_process();
+};
+
+// The update checker's published status, as the status line reads it.
+struct UpdateStatus {
+    enum class Kind : std::uint8_t {
+        Idle,
+        Checking,
+        UpToDate,
+        Available,
+        Downloading,
+        Installing,
+        Installed,
+        InstallerReady,
+        Failed,   // carries its own text
+        Message,  // carries its own text
+    };
+    Kind kind = Kind::Idle;
+    std::string text;  // the version, or the case's own text
+};
+std::string update_status_line(const UpdateStatus& status);
+
+// The modern menu's state as far as the shell's frame uses it.
+struct MenuUi {
+    MenuPreferences preferences;
+    std::optional<UserFileLocation> location;
+    std::string status;
+    float scale = 1.0f;
+    bool live_background = true;
+    bool rumble = true;
+    bool modern_menus = true;
+    bool fullscreen_change_pending = false;
+    std::uint64_t last_drawn_frame = 0;
+    bool preview_playing = false;
+    bool preview_hold = false;
+    bool audio_settings_changed = false;
+    bool binding_capture_active = false;
+    bool update_check_started = false;
+    UpdateStatus update_status;
+    std::shared_ptr<const void> title_face;  // the bitmap title face, once loaded
+    bool comfort_motion = false;
+    bool comfort_contrast = false;
+};
+
+struct MultiplayerState {
+    MultiplayerSettings settings;
+    std::uint8_t online_view = 0;
+    Servers servers = Servers::defaults();
+    std::optional<UserFileLocation> servers_location;
+    std::optional<UserFileLocation> settings_location;
+    std::string status;
+};
+
+// The default texts of the file-name fields that name files in the game data.
+struct GameFileNames {
+    std::string scene_terrain = "Data/land.dat";
+    std::string scene_archive = "Data/Gfx/Gfx.dir";
+    std::string scene_entry = "data\\spr\\wwalk.spr";
+    std::string weapon_scheme = "Weapons/Revivo.wep";
+    std::string cue_catalogue = "Data/Wav/names.wdb";
+    std::string bank_source_folder;
+    std::string setup_record = "Data/game.dat";
+    std::string option_scheme = "Options/Revivo.opt";
+    std::string team_pool = "Teams/KXTEAM.st1";
+    std::string session = "Data/session.dat";
+    std::string result = "Data/stats.dat";
+    std::string server_directory = "Teams/Internet.dat";
+};
+
+// A running match as the shell sees it.
+class HotseatRuntime {
+public:
+    virtual ~HotseatRuntime() = default;
+    // An action replay is present (playing or ready).
+    virtual bool action_replay_present() const = 0;
+    virtual void presentation_focus(bool focused) = 0;
+    virtual void raw_input(ui::RawInput&) {}
+};
+
+struct ActiveMatch {
+    std::unique_ptr<HotseatRuntime> runtime;
+    std::uint64_t session = 0;
+    bool input_closed = false;
+};
+
+// A match being prepared on its worker; the worker reads the cancel flag and
+// writes the stage.
+struct MatchPreparation {
+    std::shared_ptr<std::atomic<std::uint8_t>> cancel = std::make_shared<std::atomic<std::uint8_t>>(0);
+    std::shared_ptr<std::atomic<std::uint8_t>> stage = std::make_shared<std::atomic<std::uint8_t>>(0);
+    std::string status;
+    std::optional<ControlOwner> owner;
+};
+
+struct MatchEngine {
+    std::string name;
+    std::shared_ptr<const std::vector<std::uint8_t>> data;
+};
+
+enum class PreviewKeyCapture : std::uint8_t { StepRight = 0, StepLeft = 1 };
+
+// Filled by the GPU device's loss callback, possibly from another thread.
+struct DeviceLossSlot {
+    std::mutex mutex;
+    std::optional<std::pair<std::string, std::string>> loss;  // reason, message
+};
+
+// What one key capture saw of a frame's raw events.
+struct KeyCapture {
+    std::optional<std::pair<ui::Key, ui::Modifiers>> press;
+    bool second_press = false;
+};
+
+// Removes the full-screen key's presses (Control+Command+F where a Command key
+// exists, F11 on Linux; never with Option or Shift); true when one of them was
+// not an automatic repeat.
+bool take_fullscreen_key_events(std::vector<ui::Event>& events);
+// Removes key presses, text and clipboard events, keeping the held-key set.
+void capture_key_filter(KeyCapture& capture, std::set<ui::Key>& held, std::vector<ui::Event>& events);
+// Removes every key event of a held key; a release also ends the hold.
+void drop_held_key_events(std::vector<ui::Event>& events, std::vector<ui::Key>& held);
+// The first eighteen keys: navigation and editing.
+bool reserved_preview_key(ui::Key key);
+
+class DesktopShell final : public ui::native::App {
+public:
+    DesktopShell(std::optional<std::string> asset_root, ShellEnvironment environment);
+    ~DesktopShell() override;
+
+    // The shell with the local match engine installed.
+    static std::unique_ptr<DesktopShell> new_with_normal_match(std::optional<std::string> asset_root,
+                                                               ShellEnvironment environment);
+
+    void raw_input_hook(const ui::Context& ctx, ui::RawInput& raw) override;
+    void logic(const ui::Context& ctx, const ui::native::WindowState& window) override;
+    void ui(ui::Ui& ui, const ui::native::WindowState& window) override;
+
+    // Operations other parts of the shell call.
+    void toggle_fullscreen(const ui::Context& ctx);
+    void save_menu_preferences();
+    void save_window_preferences();
+    void inspect_data_folder();
+    void apply_audio_settings();
+    void cancel_audio_changes() { pending_audio = applied_audio; }
+    void save_multiplayer_settings();
+    std::expected<void, std::string> replace_match_engine(std::string name,
+                                                          std::shared_ptr<const std::vector<std::uint8_t>> data);
+    // The game-data locations user storage must stay outside of.
+    std::vector<std::filesystem::path> original_data_roots() const;
+    std::expected<std::filesystem::path, std::string> user_storage_dir(std::string_view unavailable) const;
+    ShellPage page() const { return services->page(*this); }
+
+    // Environment.
+    std::shared_ptr<ShellServices> services;
+    std::shared_ptr<ShellStores> stores;
+    std::function<ShellClock::time_point()> now;
+
+    // Storage: the folder or why there is none.
+    std::expected<std::filesystem::path, std::string> storage = std::unexpected(std::string());
+    std::optional<UserFileLocation> comfort_location;
+    std::optional<UserFileLocation> display_location;
+    std::optional<UserFileLocation> play_setup_location;
+    std::optional<UserFileLocation> data_folder_location;
+
+    // Notices, one per area.
+    std::string audio_notice = "Audio settings apply for this run.";
+    std::string music_notice;
+    std::string cd_notice;
+    std::string display_notice;  // display and comfort
+    std::string setup_notice;
+    std::string data_notice = "Choose your Davove 2 folder to begin.";
+    std::string preview_notice;
+    std::string video_detail_notice = "Matches always use the full detail level.";
+    std::string controller_notice = "Controller input has not been opened.";
+    std::string audio_output_notice = "Use Retry audio device to enable output.";
+    std::string status_message;
+
+    // Preview keys: left, right.
+    std::array<ui::Key, 2> preview_keys{ui::Key::A, ui::Key::D};
+    std::array<ui::Key, 2> pending_preview_keys{ui::Key::A, ui::Key::D};
+    std::optional<PreviewKeyCapture> preview_key_capture;
+    ui::Id preview_key_capture_widget = ui::Id::from_value(1);
+    std::string preview_keys_status;
+
+    // Audio.
+    AudioSettings applied_audio;
+    AudioSettings pending_audio;
+    std::unique_ptr<AudioSettingsStore> audio_store;
+    AudioOutputState audio_output = AudioOutputState::Unavailable;
+    bool audio_output_switch = true;
+    bool audio_output_requested = false;
+    bool audio_output_failed = false;
+    std::string audio_preview_file = "Data/Wav/Effects/CursorSelect.wav";
+    std::vector<DesktopVoice> voices;
+
+    // Music and CD order.
+    std::string music_pattern = "music/Track{NN}.ogg";
+    std::string applied_music_pattern = "music/Track{NN}.ogg";
+    std::unique_ptr<ContentStore> music_store;
+    std::unique_ptr<ContentStore> cd_store;
+    std::optional<CdOrder> cd_order;
+
+    // Display, comfort, menu, chat censor, battle setup, multiplayer.
+    DisplayPreferences display;
+    ComfortPreferences comfort;
+    float text_scale = 1.0f;
+    MenuUi menu;
+    bool censor = true;
+    std::optional<BattleSetup> restored_setup;
+    MultiplayerState multiplayer;
+    GameFileNames file_names;
+
+    // Window memory.
+    std::uint32_t window_width = 1280;
+    std::uint32_t window_height = 800;
+    bool window_maximized = false;
+    std::optional<ShellClock::time_point> window_save_due;
+    WindowSaveState window_save{false, WindowPreferences{}, std::nullopt};  // last saved size and the location
+
+    // Data folder.
+    std::optional<std::string> asset_root;
+    std::string data_folder_input;
+    std::vector<std::filesystem::path> candidates;
+    std::optional<std::filesystem::path> data_folder;  // the folder in use
+    bool discovery_running = false;
+    bool discovery_user_running = false;
+    std::uint64_t folder_choice_count = 0;
+    bool folder_choice_run_out = false;
+    bool user_inspects = false;
+    bool data_job_running = false;
+
+    // Raw-input routing.
+    std::vector<ui::Key> held_keys;
+    bool pending_frontend_restore = false;
+    std::optional<double> frontend_restore_marker;
+    bool controller_activity = false;
+    std::array<std::uint8_t, 2> binding_capture{255, 255};
+    bool folder_pick_pending = false;
+
+    // Running work.
+    std::optional<MatchPreparation> match_preparation;
+    std::optional<ActiveMatch> active_match;
+    std::optional<MatchEngine> match_engine;
+
+    std::shared_ptr<DeviceLossSlot> device_loss = std::make_shared<DeviceLossSlot>();
+
+private:
+    void load_preferences();
+    void load_audio_settings();
+    void load_music_and_cd();
+    void load_display_and_comfort();
+    void load_menu();
+    void load_battle_setup();
+    void load_multiplayer();
+    void load_window();
+    void load_preview_keys();
+    void build_candidates(const ShellEnvironment& environment);
+    void start_discovery();
+    // The storage folder checked to lie outside the game data, or the sentence.
+    std::expected<std::filesystem::path, std::string> checked_storage() const;
+    std::optional<UserFileLocation> location(const UserFileSpec& spec) const;
+
+    void raw_input_preview_capture(const ui::Context& ctx, ui::RawInput& raw);
+    void window_memory(const ui::Context& ctx, const ui::native::WindowState& window);
+    void apply_picked_folder(const ui::Context& ctx);
+    void leave_modern_menu(const ui::Context& ctx);
+    void preparation_modal(ui::Ui& ui);
+};
+
+// The host's creator: the shell with the local match engine, with the GPU
+// device's loss reported into the shell's slot.
+ui::native::AppCreator shell_creator(std::optional<std::string> asset_root);
+std::unique_ptr<ui::native::App> create_desktop_shell(ui::native::CreationContext creation,
+                                                      std::optional<std::string> asset_root,
+                                                      ShellEnvironment environment);
+
+}  // namespace kx::client::desktop

@@ -1,0 +1,142 @@
+// What the desktop shell asks of the work that is built around it: the source
+// worker, the frontend router and restore, the controls pass, the match driver,
+// the network pump, the update check, the exit confirmation and the stores of
+// user content. Each is one small virtual operation; the base classes do
+// nothing (a store that is not there is simply not read), tests record.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kx/client/desktop/audio_settings.hpp"
+#include "kx/ui/id.hpp"
+
+namespace kx::ui {
+class Context;
+class Ui;
+struct RawInput;
+}  // namespace kx::ui
+
+namespace kx::client::desktop {
+
+class DesktopShell;
+
+// The setup and session state machine's own page; only its byte values and
+// the few pages the frame reads matter here.
+enum class ShellPage : std::uint8_t {
+    Home = 0,
+    LocalPlay = 1,
+    Setup = 2,
+    SetupRecord = 3,
+    Match = 4,
+    Results = 5,
+    Multiplayer = 6,
+    Resources = 7,
+    ResourceViewer = 8,
+    HomeChoice = 9,
+    SetupEditor = 10,
+    ResourceEditor = 11,
+};
+
+// What the discovery job is handed beside its candidates: the files of the
+// scene preview it also checks.
+struct SceneDefaults {
+    std::string terrain = "Data/land.dat";
+    std::string archive = "Data/Gfx/Gfx.dir";
+    std::string entry = "data\\spr\\wwalk.spr";
+    std::uint16_t anchor_x = 960;
+    std::uint16_t anchor_y = 100;
+};
+
+// The control that started some work, to hand focus and a status back to.
+struct ControlOwner {
+    ui::Id widget = ui::Id::from_value(1);
+    std::uint8_t page = 0;
+    bool operator==(const ControlOwner&) const = default;
+};
+
+enum class JobStart : std::uint8_t { Started, Unavailable };
+
+class ShellServices {
+public:
+    virtual ~ShellServices() = default;
+
+    // Source worker. Unavailable: this build has no worker to run the job.
+    virtual std::expected<JobStart, std::string> discover_roots(DesktopShell& shell,
+                                                                std::vector<std::filesystem::path> candidates,
+                                                                const SceneDefaults& scene);
+    virtual std::expected<JobStart, std::string> index(DesktopShell& shell, const std::string& folder);
+    virtual void cancel_discovery(DesktopShell& shell);
+    virtual void poll_data_jobs(DesktopShell& shell);
+
+    // The setup and session state machine's page.
+    virtual ShellPage page(const DesktopShell& shell) const;
+
+    // Raw input.
+    virtual void controls_raw_input(DesktopShell& shell, const ui::Context& ctx, ui::RawInput& raw);
+    virtual void reset_controls_capture(DesktopShell& shell);
+    virtual void finish_frontend_restore(DesktopShell& shell);
+    // The original-look match menu of the running match is open.
+    virtual bool match_menu_open(const DesktopShell& shell, const ui::Context& ctx) const;
+
+    // Tick.
+    virtual void hotseat_tick(DesktopShell& shell, const ui::Context& ctx);
+    virtual void pump_network_events(DesktopShell& shell, const ui::Context& ctx);
+
+    // Frame.
+    virtual void check_updates(DesktopShell& shell);
+    // The page router; the stand-in polls the data jobs and shows the
+    // data-folder notice.
+    virtual void draw_frontend_frame(DesktopShell& shell, ui::Ui& ui);
+    virtual bool exit_confirmation_open(const DesktopShell& shell) const;
+    virtual void quit_confirmation(DesktopShell& shell, const ui::Context& ctx);
+    virtual void claim_results_control(DesktopShell& shell, ControlOwner owner, const std::string& status);
+};
+
+// One user file of the content store (music pattern, CD order).
+class ContentStore {
+public:
+    virtual ~ContentStore() = default;
+    virtual std::expected<std::optional<std::vector<std::uint8_t>>, std::string> load() = 0;
+    virtual std::expected<void, std::string> save(std::span<const std::uint8_t> bytes) = 0;
+};
+
+// The saved preview step keys, as key names.
+class PreviewKeyStore {
+public:
+    virtual ~PreviewKeyStore() = default;
+    virtual std::expected<std::optional<std::pair<std::string, std::string>>, std::string> load() = 0;
+};
+
+// The saved CD track order: one 32-bit value and four 64-bit values.
+struct CdOrder {
+    std::uint32_t first = 0;
+    std::array<std::uint64_t, 4> values{};
+    bool operator==(const CdOrder&) const = default;
+};
+
+// Opens the stores. A null store means this build has none of that kind; its
+// record is then left unread.
+class ShellStores {
+public:
+    virtual ~ShellStores() = default;
+    virtual std::expected<std::unique_ptr<AudioSettingsStore>, std::string> open_audio_settings(
+        const std::filesystem::path& file);
+    virtual std::expected<std::unique_ptr<ContentStore>, std::string> open_content(const std::filesystem::path& folder,
+                                                                                   std::string_view file_name,
+                                                                                   std::uint64_t bound);
+    virtual std::expected<std::unique_ptr<PreviewKeyStore>, std::string> open_preview_keys(
+        const std::filesystem::path& folder);
+    // Hands the saved CD order (or none) to the CD editor.
+    virtual void load_cd_order(DesktopShell& shell, const std::optional<CdOrder>& order);
+};
+
+}  // namespace kx::client::desktop

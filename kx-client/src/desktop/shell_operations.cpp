@@ -1,0 +1,177 @@
+// The shell's own operations that pages and the frame call: full screen and
+// the menu record, the window record, the data-folder inspection, the audio
+// apply path, the multiplayer settings record, the match-engine slot, the
+// update status line, and the host's creator.
+#include "kx/client/desktop/desktop_shell.hpp"
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "kx/base/utf8.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/viewport_command.hpp"
+
+namespace kx::client::desktop {
+
+namespace fs = std::filesystem;
+
+void DesktopShell::toggle_fullscreen(const ui::Context& ctx) {
+    menu.preferences.fullscreen = !menu.preferences.fullscreen;
+    menu.fullscreen_change_pending = false;
+    ctx.send_viewport_cmd({ui::ViewportCommand::Fullscreen{menu.preferences.fullscreen}});
+    save_menu_preferences();
+}
+
+void DesktopShell::save_menu_preferences() {
+    if (!menu.location) return;
+    const auto failed = [&](const std::string& why) { menu.status = fmt::format("Applies for this run; not saved: {}", why); };
+    if (auto outside = check_outside_game_data(menu.location->folder(), original_data_roots()); !outside) {
+        failed(outside.error().text);
+        return;
+    }
+    auto text = save_menu_record(menu.preferences);
+    if (!text) {
+        failed(text.error().text);
+        return;
+    }
+    if (auto written = write_user_file(*menu.location, *text); !written) failed(written.error().text);
+}
+
+void DesktopShell::save_window_preferences() {
+    window_save_due.reset();
+    desktop::save_window_preferences(window_save, {window_width, window_height, window_maximized}, original_data_roots());
+}
+
+void DesktopShell::inspect_data_folder() {
+    user_inspects = true;
+    if (folder_choice_count == UINT64_MAX) {
+        folder_choice_run_out = true;
+    } else {
+        ++folder_choice_count;
+    }
+    if (discovery_running || discovery_user_running) {
+        services->cancel_discovery(*this);
+        discovery_running = false;
+        discovery_user_running = false;
+        data_job_running = false;
+    }
+    if (data_folder_input.empty()) {
+        data_notice = "Choose your data folder, then Inspect folder.";
+        return;
+    }
+    const std::size_t length = base::utf8_length(data_folder_input);
+    if (length > 4096) {
+        data_notice = "The folder path must contain 1 through 4096 characters.";
+        return;
+    }
+    auto started = services->index(*this, data_folder_input);
+    if (!started) {
+        data_notice = fmt::format("Could not start data inspection: {}", started.error());
+        return;
+    }
+    if (*started == JobStart::Unavailable) return;
+    data_job_running = true;
+    data_notice = "Inspecting the selected folder…";
+}
+
+void DesktopShell::apply_audio_settings() {
+    if (audio_store) {
+        const auto refused = [&](const std::string& why) {
+            audio_notice = fmt::format("Audio settings not saved or applied: {}. Current settings retained.", why);
+        };
+        const fs::path& path = audio_store->path();
+        if (auto outside = check_outside_game_data(path, original_data_roots()); !outside) {
+            refused(outside.error().text);
+            return;
+        }
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        if (ec) {
+            refused(system_error_text(ec.value()));
+            return;
+        }
+        if (auto saved = audio_store->save(pending_audio); !saved) {
+            refused(saved.error());
+            return;
+        }
+        audio_notice = "Audio settings saved.";
+    } else {
+        audio_notice = "Audio settings applied for this run; user storage unavailable.";
+    }
+    applied_audio = pending_audio;
+    for (DesktopVoice& v : voices)
+        if (v.voice) v.voice->set_gain(effective_gain(applied_audio, v.channel, v.base_gain));
+}
+
+void DesktopShell::save_multiplayer_settings() {
+    if (!multiplayer.settings_location) return;
+    const auto failed = [&](const std::string& why) {
+        multiplayer.status = fmt::format("Multiplayer settings not saved: {}", why);
+    };
+    const MultiplayerSettings& s = multiplayer.settings;
+    if (s.nation > 49) {
+        failed("The multiplayer Nation is outside 1 to 49.");
+        return;
+    }
+    auto text = encode_multiplayer_settings(s.name, s.connection, s.nation);
+    if (!text) {
+        failed(text.error());
+        return;
+    }
+    if (auto written = write_user_file(*multiplayer.settings_location, *text); !written) failed(written.error().text);
+}
+
+std::expected<void, std::string> DesktopShell::replace_match_engine(
+    std::string name, std::shared_ptr<const std::vector<std::uint8_t>> data) {
+    if (active_match || match_preparation) {
+        return std::unexpected(std::string("Return to setup before replacing the match engine."));
+    }
+    match_engine = MatchEngine{std::move(name), std::move(data)};
+    return {};
+}
+
+std::string update_status_line(const UpdateStatus& status) {
+    using Kind = UpdateStatus::Kind;
+    switch (status.kind) {
+        case Kind::Idle: return fmt::format("You have Tarvold {}.", kProgramVersion);
+        case Kind::Checking: return "Looking for a newer release…";
+        case Kind::UpToDate: return fmt::format("Tarvold {} is the newest release.", kProgramVersion);
+        case Kind::Available: return fmt::format("Tarvold {} is out. Home has the update.", status.text);
+        case Kind::Downloading: return fmt::format("Downloading Tarvold {}…", status.text);
+        case Kind::Installing: return fmt::format("Installing Tarvold {}…", status.text);
+        case Kind::Installed: return fmt::format("Tarvold {} is installed. Restart to use it.", status.text);
+        case Kind::InstallerReady: return fmt::format("The Tarvold {} installer is ready.", status.text);
+        case Kind::Failed:
+        case Kind::Message: return status.text;
+    }
+    return status.text;
+}
+
+std::unique_ptr<ui::native::App> create_desktop_shell(ui::native::CreationContext creation,
+                                                      std::optional<std::string> asset_root,
+                                                      ShellEnvironment environment) {
+    auto shell = DesktopShell::new_with_normal_match(std::move(asset_root), std::move(environment));
+    if (creation.render_state && creation.render_state->device) {
+        // Shares the slot and the context, not the shell: the device may
+        // report from its own thread after the shell is gone.
+        creation.render_state->device->set_device_lost_callback(
+            [slot = shell->device_loss, ctx = creation.context](const std::string& reason, const std::string& message) {
+                {
+                    std::lock_guard lock(slot->mutex);
+                    slot->loss = std::pair{reason, message};
+                }
+                ctx.request_repaint();
+            });
+    }
+    return shell;
+}
+
+ui::native::AppCreator shell_creator(std::optional<std::string> asset_root) {
+    return [root = std::move(asset_root)](ui::native::CreationContext creation) mutable
+           -> std::expected<std::unique_ptr<ui::native::App>, std::string> {
+        return create_desktop_shell(std::move(creation), std::move(root), ShellEnvironment::from_process());
+    };
+}
+
+}  // namespace kx::client::desktop

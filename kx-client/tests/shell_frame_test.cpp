@@ -1,0 +1,531 @@
+// The shell's frame on scripted input and a clock moved by hand: the full-screen
+// key, window-size memory, held keys across a restore, routing to a running
+// match, the preview-key capture, the folder picker's answer, the preparation
+// modal, the match-engine slot and the status line.
+#include "kx/client/desktop/desktop_shell.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "kx/testkit/temp_dir.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/context/typed_values.hpp"
+
+#include <cmath>
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/ui.hpp"
+#include "recording_gpu.hpp"
+#include "shell_fakes.hpp"
+
+#include <thread>
+
+namespace kx::client::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Rig;
+using ui::Event;
+using ui::Key;
+using ui::Modifiers;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Modifiers ctrl() { return Modifiers{false, true, false, false, true}; }
+
+struct Frame {
+    testkit::TempDir dir;
+    Rig rig;
+    std::unique_ptr<DesktopShell> shell;
+    ui::Context ctx;
+    ui::native::WindowState window{nullptr, 1280, 800, false, false, false};
+    ui::FrameOutput last;
+
+    explicit Frame(bool with_storage = true) {
+        dir.mkdir("storage");
+        auto storage = with_storage ? std::expected<fs::path, std::string>(dir.path() / "storage")
+                                    : std::unexpected(std::string("No absolute user home directory is available"));
+        shell = std::make_unique<DesktopShell>(std::nullopt, rig.environment(storage, std::nullopt, std::nullopt));
+    }
+
+    // One frame as the host runs it; the raw input left after the hook.
+    ui::RawInput run(ui::RawInput raw = {}) {
+        shell->raw_input_hook(ctx, raw);
+        ui::RawInput seen = raw;
+        last = ctx.run_ui(
+            std::move(raw), [&](const ui::Context& c) { shell->logic(c, window); },
+            [&](ui::Ui& u) { shell->ui(u, window); });
+        return seen;
+    }
+    ui::RawInput keys(std::vector<Event> events) {
+        ui::RawInput raw;
+        raw.events = std::move(events);
+        return run(std::move(raw));
+    }
+    std::vector<bool> fullscreen_commands() const {
+        std::vector<bool> out;
+        auto it = last.viewport_outputs.find(0);
+        if (it == last.viewport_outputs.end()) return out;
+        for (const auto& c : it->second.commands)
+            if (const auto* f = std::get_if<ui::ViewportCommand::Fullscreen>(&c.value)) out.push_back(f->on);
+        return out;
+    }
+    fs::path storage_file(std::string_view name) const { return dir.path() / "storage" / name; }
+};
+
+TEST(FullscreenKey, F11TogglesOnceThroughRepeatsAndNeverWithShift) {
+    Frame f;
+    auto left = f.keys({Event::key(Key::F11, true), Event::key(Key::F11, true, {}, true), Event::key(Key::A, true)});
+    EXPECT_EQ(f.fullscreen_commands(), std::vector<bool>{true});
+    EXPECT_TRUE(f.shell->menu.preferences.fullscreen);
+    ASSERT_EQ(left.events.size(), 1u);  // only the A press goes on
+    EXPECT_EQ(slurp(f.storage_file("menu-v1.conf")),
+              "tarvold-menu\nversion=1\nsize=100\nlive=1\nfullscreen=1\ncensor=1\nrumble=1\nclassic=0\n");
+
+    f.keys({Event::key(Key::F11, true, {}, true), Event::key(Key::F11, true, {}, true)});
+    EXPECT_TRUE(f.fullscreen_commands().empty());
+    EXPECT_TRUE(f.shell->menu.preferences.fullscreen);
+
+    auto shifted = f.keys({Event::key(Key::F11, true, Modifiers::shift_only())});
+    EXPECT_TRUE(f.fullscreen_commands().empty());
+    EXPECT_EQ(shifted.events.size(), 1u);
+
+    // Control+Command+F where a Command key exists.
+    std::vector<Event> events{Event::key(Key::F, true, Modifiers{false, true, false, true, true})};
+    EXPECT_TRUE(take_fullscreen_key_events(events));
+    EXPECT_TRUE(events.empty());
+    events = {Event::key(Key::F, true, ctrl())};  // Linux: Control alone is not the shortcut
+    EXPECT_FALSE(take_fullscreen_key_events(events));
+    EXPECT_EQ(events.size(), 1u);
+}
+
+TEST(WindowMemory, SettledSizeIsSavedOnce250MsAfterTheLastChange) {
+    Frame f;
+    f.run();
+    for (std::uint32_t w = 1000; w < 1100; w += 20) {
+        f.window.width = w;
+        f.run();
+        f.rig.clock.advance(std::chrono::milliseconds(100));
+        f.run();
+        EXPECT_FALSE(fs::exists(f.storage_file("window-v1.conf")));
+    }
+    EXPECT_TRUE(f.shell->window_save_due);
+    f.rig.clock.advance(std::chrono::milliseconds(150));
+    f.run();
+    EXPECT_FALSE(f.shell->window_save_due);
+    EXPECT_EQ(slurp(f.storage_file("window-v1.conf")), "tarvold-window\nversion=1\nwidth=1080\nheight=800\nmaximized=0\n");
+    fs::remove(f.storage_file("window-v1.conf"));
+    f.rig.clock.advance(std::chrono::milliseconds(1000));
+    f.run();
+    EXPECT_FALSE(fs::exists(f.storage_file("window-v1.conf")));
+}
+
+TEST(WindowMemory, MaximisingSavesAtOnceAndKeepsTheRestoredSize) {
+    Frame f;
+    f.window.width = 1400;
+    f.run();
+    f.window.maximized = true;
+    f.window.width = 2560;
+    f.window.height = 1400;
+    f.run();
+    EXPECT_EQ(slurp(f.storage_file("window-v1.conf")), "tarvold-window\nversion=1\nwidth=1400\nheight=800\nmaximized=1\n");
+}
+
+TEST(WindowMemory, FocusLossSavesAPendingSizeAndSmallWindowsAreNotRemembered) {
+    Frame f;
+    f.window.width = 400;  // below the record's bounds
+    f.run();
+    EXPECT_EQ(f.shell->window_width, 1280u);
+    EXPECT_FALSE(f.shell->window_save_due);
+
+    f.window.width = 900;
+    f.run();
+    ASSERT_TRUE(f.shell->window_save_due);
+    ui::RawInput raw;
+    raw.focused = false;
+    raw.events.push_back({Event::WindowFocused{false}});
+    f.shell->raw_input_hook(f.ctx, raw);
+    EXPECT_FALSE(f.shell->window_save_due);
+    EXPECT_EQ(slurp(f.storage_file("window-v1.conf")), "tarvold-window\nversion=1\nwidth=900\nheight=800\nmaximized=0\n");
+
+    // Full screen is not a size to remember.
+    f.window.fullscreen = true;
+    f.window.width = 1920;
+    f.run();
+    EXPECT_EQ(f.shell->window_width, 900u);
+}
+
+TEST(RawInputRouting, HeldKeysAcrossARestoreAreDroppedUntilReleased) {
+    Frame f;
+    f.shell->pending_frontend_restore = true;
+    auto first = f.keys({Event::key(Key::Space, true), Event::key(Key::B, true)});
+    EXPECT_TRUE(first.events.empty());
+    EXPECT_EQ(f.rig.calls->restores, 1);
+    EXPECT_EQ(f.rig.calls->capture_resets, 1);
+    EXPECT_EQ(f.shell->held_keys, (std::vector<Key>{Key::Space, Key::B}));
+
+    auto next = f.keys({Event::key(Key::Space, true, {}, true), Event::key(Key::Space, false), Event::key(Key::C, true)});
+    ASSERT_EQ(next.events.size(), 1u);
+    EXPECT_EQ(next.events[0].get_if<Event::KeyEvent>()->key, Key::C);
+    EXPECT_EQ(f.shell->held_keys, std::vector<Key>{Key::B});
+}
+
+class FakeRuntime final : public HotseatRuntime {
+public:
+    bool action_replay_present() const override { return replay; }
+    void presentation_focus(bool focused) override { focus.push_back(focused); }
+    void raw_input(ui::RawInput& raw) override { seen += raw.events.size(); }
+    bool replay = false;
+    std::vector<bool> focus;
+    std::size_t seen = 0;
+};
+
+TEST(RawInputRouting, ARunningMatchGetsTheInputOnlyOnItsPage) {
+    Frame f;
+    auto runtime = std::make_unique<FakeRuntime>();
+    FakeRuntime& rt = *runtime;
+    f.shell->active_match = ActiveMatch{std::move(runtime), 1, false};
+    f.keys({Event::key(Key::A, true)});
+    EXPECT_EQ(rt.seen, 0u);  // the Home page, no action replay
+
+    f.rig.services->shell_page = ShellPage::Match;
+    f.keys({Event::key(Key::A, true)});
+    EXPECT_EQ(rt.seen, 1u);
+    EXPECT_EQ(rt.focus, std::vector<bool>{true});
+
+    f.rig.services->menu_open = true;
+    f.keys({Event::key(Key::A, true)});
+    EXPECT_EQ(rt.seen, 1u);
+    EXPECT_EQ(rt.focus.size(), 2u);
+
+    f.shell->active_match->input_closed = true;
+    f.keys({Event::key(Key::A, true)});
+    EXPECT_EQ(rt.focus.size(), 2u);
+    EXPECT_GE(f.rig.calls->controls, 4);
+}
+
+struct CaptureCase {
+    std::vector<Event> events;
+    PreviewKeyCapture which;
+    std::string_view status;
+    std::array<Key, 2> pending;
+};
+
+TEST(PreviewKeyCapture, OneKeyPressEndsTheCapture) {
+    const std::array<Key, 2> kept{Key::A, Key::D};
+    const CaptureCase cases[] = {
+        {{Event::key(Key::A, true, Modifiers::shift_only())}, PreviewKeyCapture::StepLeft,
+         "Press one key without modifiers. Bindings were retained.", kept},
+        {{Event::key(Key::J, true), Event::key(Key::K, true)}, PreviewKeyCapture::StepLeft,
+         "Press one key without modifiers. Bindings were retained.", kept},
+        {{Event::key(Key::Tab, true)}, PreviewKeyCapture::StepRight,
+         "Navigation and editing keys are reserved. Choose another key.", kept},
+        {{Event::key(Key::D, true)}, PreviewKeyCapture::StepLeft, "Step left and Step right must use different keys.",
+         kept},
+        {{Event::key(Key::J, true), Event::key(Key::J, false)}, PreviewKeyCapture::StepRight,
+         "Key selected. Apply to use these preview bindings.", {Key::A, Key::J}},
+        {{{Event::WindowFocused{false}}, Event::key(Key::J, true)}, PreviewKeyCapture::StepLeft,
+         "Key capture canceled because focus changed.", kept},
+    };
+    for (const CaptureCase& c : cases) {
+        Frame f;
+        f.rig.services->shell_page = ShellPage::HomeChoice;
+        const ui::Id widget = ui::Id::from_text("preview-change-left");
+        f.ctx.set_focus(widget);
+        f.shell->preview_key_capture = c.which;
+        f.shell->preview_key_capture_widget = widget;
+        f.shell->preview_keys_status = "";
+        ui::RawInput raw;
+        raw.events = c.events;
+        f.shell->raw_input_hook(f.ctx, raw);
+        EXPECT_EQ(f.shell->preview_keys_status, c.status) << c.status;
+        EXPECT_FALSE(f.shell->preview_key_capture);
+        EXPECT_EQ(f.shell->pending_preview_keys, c.pending) << c.status;
+        EXPECT_EQ(f.shell->preview_keys, kept);
+        for (const Event& e : raw.events) EXPECT_FALSE(e.get_if<Event::KeyEvent>() && e.get_if<Event::KeyEvent>()->pressed);
+    }
+}
+
+TEST(PreviewKeyCapture, WaitsWithoutAPressAndCancelsWhenFocusMoves) {
+    Frame f;
+    f.rig.services->shell_page = ShellPage::HomeChoice;
+    const ui::Id widget = ui::Id::from_text("preview-change-right");
+    f.ctx.set_focus(widget);
+    f.shell->preview_key_capture = PreviewKeyCapture::StepRight;
+    f.shell->preview_key_capture_widget = widget;
+    ui::RawInput raw;
+    raw.events.push_back(Event::key(Key::J, false));
+    f.shell->raw_input_hook(f.ctx, raw);
+    EXPECT_TRUE(f.shell->preview_key_capture);
+    f.ctx.set_focus(ui::Id::from_text("elsewhere"));
+    ui::RawInput again;
+    f.shell->raw_input_hook(f.ctx, again);
+    EXPECT_FALSE(f.shell->preview_key_capture);
+    EXPECT_EQ(f.shell->preview_keys_status, "Key capture canceled because focus changed.");
+}
+
+TEST(FolderPicker, AnswersBecomeTheTypedFolder) {
+    testkit::TempDir game;
+    game.write("Davove2/davove2.exe", "MZ");
+    game.mkdir("plain");
+    struct Case {
+        std::optional<std::string> picked;
+        std::string typed;    // empty: unchanged
+        std::string status;   // empty: none
+    };
+    const std::string base = game.path().string();
+    const Case cases[] = {
+        {base + "/Davove2/davove2.exe", base + "/Davove2", ""},
+        {base + "/Davove2/SETUP.EXE", base + "/Davove2", ""},  // need not exist
+        {base + "/plain", base + "/plain", ""},
+        {base + "/missing/.hidden", base + "/missing/.hidden", ""},
+        {"game.exe", "", "That game folder's path cannot be used. Type it below instead."},
+        {std::string("/tmp/\xff\xfe"), "", "That game folder's path cannot be used. Type it below instead."},
+        {std::nullopt, "", "No folder selected."},
+    };
+    for (const Case& c : cases) {
+        Frame f;
+        f.shell->folder_pick_pending = true;
+        f.run();  // no answer yet
+        EXPECT_TRUE(f.shell->folder_pick_pending);
+        ui::RawInput raw;
+        raw.dialog_result = ui::DialogResult{c.picked};
+        f.run(std::move(raw));
+        EXPECT_FALSE(f.shell->folder_pick_pending);
+        EXPECT_EQ(f.shell->data_folder_input, c.typed) << c.picked.value_or("none");
+        EXPECT_EQ(f.shell->status_message, c.status) << c.picked.value_or("none");
+        if (!c.typed.empty()) {
+            EXPECT_EQ(f.rig.calls->indexed, std::vector<std::string>{c.typed});
+            EXPECT_EQ(f.shell->data_notice, "Inspecting the selected folder…");
+        } else {
+            EXPECT_TRUE(f.rig.calls->indexed.empty());
+        }
+    }
+}
+
+TEST(FolderInspection, CancelsTheSearchAndRefusesAnEmptyPath) {
+    Frame f;
+    f.shell->discovery_running = true;
+    f.shell->inspect_data_folder();
+    EXPECT_EQ(f.rig.calls->cancelled_discoveries, 1);
+    EXPECT_FALSE(f.shell->discovery_running);
+    EXPECT_EQ(f.shell->data_notice, "Choose your data folder, then Inspect folder.");
+    f.shell->folder_choice_count = UINT64_MAX;
+    f.shell->data_folder_input = "/games";
+    f.shell->inspect_data_folder();
+    EXPECT_TRUE(f.shell->folder_choice_run_out);
+    EXPECT_EQ(f.shell->folder_choice_count, UINT64_MAX);
+}
+
+ui::RawInput click_at(ui::Pos2 p, bool pressed) {
+    ui::RawInput raw;
+    raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
+    raw.events.push_back(Event::pointer_moved(p));
+    raw.events.push_back(Event::button(p, ui::PointerButton::Primary, pressed));
+    return raw;
+}
+
+TEST(PreparationModal, EscapeCancelsAndHandsTheControlBack) {
+    Frame f;
+    f.shell->match_preparation = MatchPreparation{};
+    f.shell->match_preparation->owner = ControlOwner{ui::Id::from_text("menu-play-ready-go"), 2};
+    f.run();
+    EXPECT_EQ(f.shell->match_preparation->cancel->load(), 0);
+    f.keys({Event::key(Key::Escape, true)});
+    EXPECT_EQ(f.shell->match_preparation->cancel->load(), 1);
+    EXPECT_EQ(f.shell->match_preparation->status, "Match preparation cancelled. Previous selections are retained.");
+    ASSERT_EQ(f.rig.calls->claimed.size(), 1u);
+    EXPECT_EQ(f.rig.calls->claimed[0].first.widget, ui::Id::from_text("menu-play-ready-go"));
+    EXPECT_EQ(f.rig.calls->claimed[0].second, "Match preparation cancelled. Previous selections are retained.");
+    EXPECT_FALSE(f.shell->match_preparation->owner);
+    // No longer drawn, so nothing more happens.
+    f.keys({Event::key(Key::Escape, true)});
+    EXPECT_EQ(f.rig.calls->claimed.size(), 1u);
+}
+
+TEST(PreparationModal, TheOpeningClickNeverCancelsALaterBackdropClickDoes) {
+    Frame f;
+    f.run(click_at({5, 5}, true));
+    f.shell->match_preparation = MatchPreparation{};
+    f.run(click_at({5, 5}, false));  // the click that opened it ends in its first frame
+    EXPECT_EQ(f.shell->match_preparation->cancel->load(), 0);
+    // Inside the panel's margin, where no widget is.
+    std::optional<ui::Vec2> size;
+    f.ctx.with_typed_values([&](ui::TypedValues& v) {
+        size = v.get_value<ui::Vec2>(ui::Id::child_str(ui::Id::from_text("normal-match-preparation"), "modal-size"));
+    });
+    ASSERT_TRUE(size);
+    const ui::Pos2 corner{std::round(640 - size->x / 2) + 3, std::round(400 - size->y / 2) + 3};
+    f.run(click_at(corner, true));
+    f.run(click_at(corner, false));
+    EXPECT_EQ(f.shell->match_preparation->cancel->load(), 0);
+    f.run(click_at({5, 5}, true));
+    f.run(click_at({5, 5}, false));
+    EXPECT_EQ(f.shell->match_preparation->cancel->load(), 1);
+    EXPECT_TRUE(f.rig.calls->claimed.empty());  // no owner to hand back to
+}
+
+TEST(PreparationModal, StageIsTheAccessibleDescription) {
+    Frame f;
+    f.shell->match_preparation = MatchPreparation{};
+    f.shell->match_preparation->stage->store(1);
+    f.ctx.set_accessibility_active(true);
+    f.run();
+    ASSERT_TRUE(f.last.accessibility_update);
+    bool found = false;
+    for (const auto& [id, node] : f.last.accessibility_update->nodes)
+        if (node.description == std::optional<std::string>("Preparing the landscape and teams…")) found = true;
+    EXPECT_TRUE(found);
+}
+
+TEST(MatchEngineSlot, RefusedWhileAMatchRunsOrIsPrepared) {
+    Frame f;
+    auto first = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1});
+    ASSERT_TRUE(f.shell->replace_match_engine("one", first));
+    std::weak_ptr<const std::vector<std::uint8_t>> old = first;
+    first.reset();
+    f.shell->match_preparation = MatchPreparation{};
+    auto refused = f.shell->replace_match_engine("two", std::make_shared<const std::vector<std::uint8_t>>());
+    EXPECT_EQ(refused.error(), "Return to setup before replacing the match engine.");
+    EXPECT_EQ(f.shell->match_engine->name, "one");
+    f.shell->match_preparation.reset();
+    f.shell->active_match = ActiveMatch{std::make_unique<FakeRuntime>(), 1, false};
+    EXPECT_FALSE(f.shell->replace_match_engine("two", nullptr));
+    f.shell->active_match.reset();
+    EXPECT_FALSE(old.expired());
+    ASSERT_TRUE(f.shell->replace_match_engine("two", nullptr));
+    EXPECT_TRUE(old.expired());
+}
+
+TEST(UpdateStatusLine, EachStatusHasItsText) {
+    using K = UpdateStatus::Kind;
+    const std::pair<UpdateStatus, std::string_view> cases[] = {
+        {{K::Idle, "9.9.9"}, "You have Tarvold 0.2.3."},
+        {{K::Checking, ""}, "Looking for a newer release…"},
+        {{K::UpToDate, ""}, "Tarvold 0.2.3 is the newest release."},
+        {{K::Available, "0.3.0"}, "Tarvold 0.3.0 is out. Home has the update."},
+        {{K::Downloading, "0.3.0"}, "Downloading Tarvold 0.3.0…"},
+        {{K::Installing, "0.3.0"}, "Installing Tarvold 0.3.0…"},
+        {{K::Installed, "0.3.0"}, "Tarvold 0.3.0 is installed. Restart to use it."},
+        {{K::InstallerReady, "0.3.0"}, "The Tarvold 0.3.0 installer is ready."},
+        {{K::Failed, "The release site could not be reached."}, "The release site could not be reached."},
+    };
+    for (const auto& [status, text] : cases) EXPECT_EQ(update_status_line(status), text);
+}
+
+class CountingVoice final : public AudioVoice {
+public:
+    void set_gain(float g) override { gains.push_back(g); }
+    std::vector<float> gains;
+};
+
+TEST(AudioApply, SavesThenAppliesAndAFailedSaveChangesNothing) {
+    Frame f;
+    auto voice = std::make_shared<CountingVoice>();
+    DesktopVoice music;
+    music.voice = voice;
+    music.channel = kMusicChannel;
+    music.base_gain = 0.5f;
+    music.voice_class = 1;
+    f.shell->voices.push_back(music);
+    f.shell->pending_audio.channels[kMusicChannel].volume = 40;
+    f.rig.files->audio_save_error = "audio settings Replace failed: Disk full (os error 28)";
+    f.shell->apply_audio_settings();
+    EXPECT_EQ(f.shell->audio_notice, "Audio settings not saved or applied: audio settings Replace failed: Disk full (os "
+                                     "error 28). Current settings retained.");
+    EXPECT_EQ(f.shell->applied_audio.channels[kMusicChannel].volume, 100);
+    EXPECT_TRUE(voice->gains.empty());
+
+    f.rig.files->audio_save_error.reset();
+    f.shell->apply_audio_settings();
+    EXPECT_EQ(f.shell->audio_notice, "Audio settings saved.");
+    EXPECT_EQ(voice->gains, std::vector<float>{0.2f});
+    f.shell->pending_audio.channels[kMusicChannel].mute = 1;
+    f.shell->apply_audio_settings();
+    EXPECT_EQ(voice->gains.back(), 0.0f);
+    f.shell->pending_audio.channels[kMusicChannel].mute = 0;
+    f.shell->cancel_audio_changes();
+    EXPECT_TRUE(f.shell->pending_audio.channels[kMusicChannel].muted());
+    EXPECT_EQ(f.rig.files->audio_saves, 2);
+}
+
+TEST(AudioApply, TheMenuMarkAppliesOnceTheMenuIsLeftAndPreviewsStop) {
+    Frame f;
+    auto preview = std::make_shared<CountingVoice>();
+    DesktopVoice v;
+    v.voice = preview;
+    v.voice_class = 0;
+    auto stop = v.stop;
+    f.shell->voices.push_back(v);
+    f.shell->menu.preview_playing = true;
+    f.shell->menu.audio_settings_changed = true;
+    f.shell->menu.binding_capture_active = true;
+    f.shell->binding_capture = {3, 4};
+    f.run();
+    f.run();
+    EXPECT_EQ(stop->load(), 1);
+    EXPECT_TRUE(f.shell->voices.empty());
+    EXPECT_FALSE(f.shell->menu.audio_settings_changed);
+    EXPECT_EQ(f.shell->audio_notice, "Audio settings saved.");
+    EXPECT_EQ(f.shell->binding_capture, (std::array<std::uint8_t, 2>{255, 255}));
+}
+
+TEST(ShellFrame, RunsTheWholeSpineAndStartsTheUpdateCheckOnce) {
+    Frame f;
+    f.rig.services->exit_open = true;
+    f.run();
+    f.run();
+    EXPECT_EQ(f.rig.calls->ticks, 2);
+    EXPECT_EQ(f.rig.calls->pumps, 2);
+    EXPECT_EQ(f.rig.calls->routed, 2);
+    EXPECT_EQ(f.rig.calls->polls, 2);
+    EXPECT_EQ(f.rig.calls->quit_confirmations, 2);
+    EXPECT_EQ(f.rig.calls->update_checks, 1);
+    EXPECT_FALSE(f.last.shapes.empty());  // the stand-in router's label
+}
+
+TEST(ShellFrame, ChangedCensorIsSavedIntoTheMenuRecord) {
+    Frame f;
+    f.shell->censor = false;
+    f.run();
+    EXPECT_FALSE(f.shell->menu.preferences.censor);
+    EXPECT_EQ(slurp(f.storage_file("menu-v1.conf")),
+              "tarvold-menu\nversion=1\nsize=100\nlive=1\nfullscreen=0\ncensor=0\nrumble=1\nclassic=0\n");
+}
+
+TEST(ShellCreator, TheDeviceLossFillsTheSlotOnceAndAsksForARepaint) {
+    ui::Context ctx;
+    ShellEnvironment env;
+    env.storage = std::unexpected(std::string("none"));
+    auto render = std::make_shared<ui::native::RenderState>();
+    auto device = std::make_shared<ui::gpu::recording::FakeDevice>(std::make_shared<ui::gpu::recording::Log>());
+    render->device = device;
+    auto app = create_desktop_shell(ui::native::CreationContext{ctx, render}, std::nullopt, std::move(env));
+    auto* shell = dynamic_cast<DesktopShell*>(app.get());
+    ASSERT_NE(shell, nullptr);
+    EXPECT_TRUE(shell->match_engine);
+
+    ui::FrameOutput quiet = ctx.run_ui({}, [](ui::Ui&) {});
+    ASSERT_TRUE(quiet.viewport_outputs.contains(0));
+    EXPECT_GT(quiet.viewport_outputs.at(0).repaint_delay, ui::Duration::zero());
+
+    // The loss comes from another thread while a frame is in progress.
+    ui::FrameOutput after = ctx.run_ui({}, [&](ui::Ui&) {
+        std::thread([&] { device->lose("submit", "VK_ERROR_DEVICE_LOST"); }).join();
+    });
+    EXPECT_EQ(after.viewport_outputs.at(0).repaint_delay, ui::Duration::zero());
+    device->lose("present", "again");
+    {
+        std::lock_guard lock(shell->device_loss->mutex);
+        ASSERT_TRUE(shell->device_loss->loss);
+        EXPECT_EQ(shell->device_loss->loss->first, "submit");
+        EXPECT_EQ(shell->device_loss->loss->second, "VK_ERROR_DEVICE_LOST");
+    }
+}
+
+}  // namespace
+}  // namespace kx::client::desktop

@@ -1,0 +1,81 @@
+// The real window: the native host runs desktop::run's options with the shell
+// creator under X on the software Vulkan device with the validation layer on,
+// presents frames and closes. Without a display the test starts its own Xvfb.
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/run.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/virtual_display.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/native/sdl_platform.hpp"
+#include "kx/ui/viewport_command.hpp"
+
+namespace kx::client::desktop {
+namespace {
+
+// Forwards to the shell and closes the window after a few frames.
+class ClosingApp final : public ui::native::App {
+public:
+    explicit ClosingApp(std::unique_ptr<ui::native::App> shell) : shell_(std::move(shell)) {}
+    void raw_input_hook(const ui::Context& ctx, ui::RawInput& raw) override { shell_->raw_input_hook(ctx, raw); }
+    void logic(const ui::Context& ctx, const ui::native::WindowState& ws) override {
+        shell_->logic(ctx, ws);
+        ctx.request_repaint();
+        if (++frames == 4) ctx.send_viewport_cmd({ui::ViewportCommand::Close{}});
+    }
+    void ui(ui::Ui& ui, const ui::native::WindowState& ws) override { shell_->ui(ui, ws); }
+    int frames = 0;
+
+private:
+    std::unique_ptr<ui::native::App> shell_;
+};
+
+TEST(ShellWindow, TheHostRunsTheShellAndPresentsWithoutValidationMessages) {
+    testkit::VirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no display and Xvfb could not start";
+    testkit::VirtualDisplay::preload_vulkan_libraries();
+    testkit::TempDir home;
+    home.write(".local/share/tarvold/window-v1.conf", "tarvold-window\nversion=1\nwidth=800\nheight=600\nmaximized=0\n");
+
+    std::vector<std::string> messages;
+    auto platform =
+        ui::native::create_sdl_platform("tarvold", {true, [&](const std::string& m) { messages.push_back(m); }});
+    ASSERT_TRUE(platform.has_value()) << platform.error();
+
+    const WindowOptions options = window_options_for(user_storage_dir_from(home.path().string(), std::nullopt));
+    EXPECT_EQ(options.width, 800.0);
+    ClosingApp* closing = nullptr;
+    DesktopShell* shell = nullptr;
+    std::uint64_t presented = 0;
+    {
+        ui::native::Host host(
+            "tarvold", native_window_options(options),
+            [&](ui::native::CreationContext creation) -> std::expected<std::unique_ptr<ui::native::App>, std::string> {
+                ShellEnvironment env;
+                env.storage = home.path() / ".local/share/tarvold";
+                env.home = home.path();
+                auto app = create_desktop_shell(std::move(creation), std::nullopt, std::move(env));
+                shell = dynamic_cast<DesktopShell*>(app.get());
+                auto wrapped = std::make_unique<ClosingApp>(std::move(app));
+                closing = wrapped.get();
+                return wrapped;
+            },
+            **platform);
+        auto result = ui::native::run_loop(host, **platform);
+        ASSERT_TRUE(result.has_value()) << result.error();
+        presented = host.presented_frames();
+        ASSERT_NE(shell, nullptr);
+        EXPECT_EQ(closing->frames, 4);
+        EXPECT_EQ(shell->window_width, 800u);
+        ASSERT_TRUE(host.window_state());
+        EXPECT_EQ(host.window_state()->width, 800u);
+    }
+    EXPECT_GE(presented, 1u);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    platform->reset();
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
