@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/bytes.hpp"
+#include "kx/base/check.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/data_folder_record.hpp"
 #include "kx/client/desktop/music_pattern.hpp"
@@ -107,7 +108,7 @@ std::unique_ptr<DesktopShell> DesktopShell::new_with_normal_match(std::optional<
     auto shell = std::make_unique<DesktopShell>(std::move(root), std::move(environment));
     // The local match engine's slot: its factory has no settings of its own yet.
     auto installed = shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>());
-    if (!installed) throw std::logic_error("a new desktop has no active match");
+    KX_CHECK(installed.has_value(), "a new desktop has no active match");
     return shell;
 }
 
