@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "kx/client/hotseat_match/engine/match_core.hpp"
+#include "kx/client/hotseat_match/engine/request_journal.hpp"
+
 namespace kx::client::hotseat_match::engine {
 namespace {
 
@@ -104,6 +107,82 @@ std::expected<void, std::string> attach_scene_task(DrawTaskTree& tree, std::span
         tree.address5.erase(it);
     }
     return {};
+}
+
+std::expected<void, std::string> emit_scene_child(SceneTasks& scene, const SceneEmission& emission,
+                                                  std::int32_t row_limit, RequestJournal& journal) {
+    if (emission.kind < 1 || emission.kind > 4) return std::unexpected("Unsupported normal scene emission kind.");
+    std::size_t free = scene.children.size();
+    for (std::size_t i = 0; i < scene.children.size() && free == scene.children.size(); ++i)
+        if (scene.children[i].state == 255) free = i;
+    if (free == scene.children.size()) return {};
+    if (scene.next_order == UINT64_MAX) return std::unexpected("Scene child order exhausted.");
+    if (!journal.budget_allows(RequestJournal::kEventBytes, RequestJournal::List::TaskEvents))
+        return std::unexpected("The match task event budget is exhausted.");
+    SceneChild& child = scene.children[free];
+    child.state = (emission.y >> 16) < row_limit ? 1 : 0;
+    child.order = scene.next_order;
+    child.emission = {emission.x, emission.y, emission.word_a, emission.word_b};
+    child.scale = static_cast<std::int32_t>(emission.kind * 39321u + 26215u);
+    child.zero = 0;
+    child.sprite = static_cast<std::int32_t>(665 + emission.kind);
+    journal.task_events.push_back(TaskOperation::scene(4, static_cast<std::uint16_t>(free), scene.next_order));
+    ++scene.next_order;
+    return {};
+}
+
+namespace {
+
+DrawTaskVisit entity_visit(const RegistryEntity& e) {
+    const std::uint64_t index = e.category == RegistryEntity::kActor ? e.id : e.index;
+    return DrawTaskVisit{DrawTaskVisit::kEntity, e.category, index, e.serial};
+}
+
+bool visit_matches(const MatchCore& match, const DrawTaskVisit& v) {
+    const MatchState& state = match.state;
+    switch (v.kind) {
+        case DrawTaskVisit::kTeamHeader: return v.value >= 1 && v.value <= match.team_count;
+        case DrawTaskVisit::kScene: {
+            if (v.value >= state.environment.scene_tasks.children.size()) return false;
+            const SceneChild& child = state.environment.scene_tasks.children[v.value];
+            return child.state != 255 && child.order == v.a;
+        }
+        case DrawTaskVisit::kEntity:
+            switch (v.value) {
+                case RegistryEntity::kActor: return v.a < sim::kActorSlots && !match.actors->slots[v.a].empty();
+                case RegistryEntity::kProjectile:
+                    return v.a < state.projectiles.size() && state.projectiles[v.a].state != MatchProjectile::kEmpty &&
+                           state.projectiles[v.a].serial == v.b;
+                case RegistryEntity::kGrave: return v.a < state.graves.size() && state.graves[v.a][0] != 2;
+                default: return false;
+            }
+        default: return true;
+    }
+}
+
+}  // namespace
+
+std::expected<std::vector<DrawTaskVisit>, std::string> observe_draw_tasks(const MatchCore& match) {
+    if (match.team_count > 6) return std::unexpected("Draw tasks contain an unregistered physical team parent.");
+    const DrawTaskTree& tree = match.state.draw_tasks;
+    std::vector<DrawTaskVisit> visits;
+    for (const Task5Child& child : tree.address5) {
+        if (child.scene == 1) {
+            visits.push_back(DrawTaskVisit{DrawTaskVisit::kScene, child.scene_slot, child.order, 0});
+        } else {
+            visits.push_back(entity_visit(child.entity));
+        }
+    }
+    for (const RegistryEntity& e : tree.address6) visits.push_back(entity_visit(e));
+    visits.push_back(DrawTaskVisit{DrawTaskVisit::kMarkerTeams, 0, 0, 0});
+    for (std::uint32_t t = 1; t <= 6; ++t) {
+        if (t <= match.team_count) visits.push_back(DrawTaskVisit{DrawTaskVisit::kTeamHeader, t, 0, 0});
+        for (const RegistryEntity& e : tree.teams[t - 1]) visits.push_back(entity_visit(e));
+    }
+    visits.push_back(DrawTaskVisit{DrawTaskVisit::kMarkerEnd, 0, 0, 0});
+    for (const DrawTaskVisit& v : visits)
+        if (!visit_matches(match, v)) return std::unexpected("The normal draw task no longer matches its committed owner.");
+    return visits;
 }
 
 }  // namespace kx::client::hotseat_match::engine

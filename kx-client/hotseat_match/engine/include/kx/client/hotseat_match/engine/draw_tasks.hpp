@@ -15,6 +15,10 @@
 
 namespace kx::client::hotseat_match::engine {
 
+struct MatchCore;
+struct SceneTasks;
+class RequestJournal;
+
 struct ParentAddress {
     std::uint32_t kind = 0;  // 2 team, 5, 6
     std::uint32_t team = 0;
@@ -76,5 +80,39 @@ std::expected<void, std::string> construct_task(DrawTaskTree& tree, const Regist
 std::expected<void, std::string> apply_task_operations(DrawTaskTree& tree, std::span<const TaskOperation> operations);
 // Every kind, in order; stops at the first failure.
 std::expected<void, std::string> attach_scene_task(DrawTaskTree& tree, std::span<const TaskOperation> operations);
+
+// A short-lived scene effect (bubbles, sparks) at a position, kinds 1..4.
+struct SceneEmission {
+    std::int32_t x = 0;  // 16.16
+    std::int32_t y = 0;  // 16.16
+    std::int32_t word_a = 0;
+    std::int32_t word_b = 0;
+    std::uint32_t kind = 1;
+};
+
+// Fills the first free scene child for the emission (state 1 when its row is
+// above `row_limit`) and journals its attach event. With every entry in use
+// nothing happens. A failure changes neither the table nor its order counter.
+std::expected<void, std::string> emit_scene_child(SceneTasks& scene, const SceneEmission& emission,
+                                                  std::int32_t row_limit, RequestJournal& journal);
+
+// One element of the tree as the presentation visits it.
+struct DrawTaskVisit {
+    static constexpr std::uint16_t kMarkerTeams = 0;
+    static constexpr std::uint16_t kTeamHeader = 1;
+    static constexpr std::uint16_t kMarkerEnd = 2;
+    static constexpr std::uint16_t kEntity = 3;
+    static constexpr std::uint16_t kScene = 4;
+    std::uint16_t kind = 0;
+    std::uint32_t value = 0;  // team, entity category or scene slot
+    std::uint64_t a = 0;      // actor slot or record index; scene order
+    std::uint64_t b = 0;      // serial
+    friend bool operator==(const DrawTaskVisit&, const DrawTaskVisit&) = default;
+};
+
+// The tree flattened in visiting order (address 5, address 6, marker, the
+// team parents with their headers, marker), each element checked against the
+// committed match state.
+std::expected<std::vector<DrawTaskVisit>, std::string> observe_draw_tasks(const MatchCore& match);
 
 }  // namespace kx::client::hotseat_match::engine

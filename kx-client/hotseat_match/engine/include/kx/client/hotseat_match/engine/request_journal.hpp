@@ -45,17 +45,19 @@ struct FireEffect {
 };
 
 struct CommonCue {
-    std::uint32_t target_kind = 0;  // 0 actor, 1 team, 2 entity, 3+ environment
+    std::int32_t target_kind = 0;  // 0 actor, 1 team, 2 entity, 3+ environment
     std::uint32_t team = 0;
-    std::uint32_t kelbo_or_entity = 0;
+    std::uint64_t kelbo_or_entity = 0;
     std::array<std::uint32_t, 4> sound{};
     bool via_actor_handle = false;
     bool via_speech_bank = false;
 };
 
 struct EntityEffect {
-    std::uint32_t entity = 0;
-    std::array<std::uint32_t, 4> words{};
+    std::uint64_t entity = 0;
+    std::uint64_t word_a = 0;
+    std::uint64_t word_b = 0;
+    std::array<std::uint32_t, 5> payload{};
 };
 
 class RequestJournal {
