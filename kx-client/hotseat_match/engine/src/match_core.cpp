@@ -91,6 +91,14 @@ std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
         static_cast<std::uint32_t>(core->actors->shared[sim::shared_word::kWaterline]) << 16);
     environment.water_start = water;
     environment.water_target = water;
+    environment.water_mark_row = static_cast<std::int32_t>(core->actors->shared[sim::shared_word::kWaterline]);
+
+    const RuleConfiguration& rules = core->configuration;
+    core->state.turn.config.seconds = rules.turn_seconds;
+    core->state.turn.config.retreat = rules.retreat_seconds;
+    core->state.round.time_left_ms = rules.round_time_ms;
+    core->state.kelbo_selection_mode = rules.kelbo_selection_mode;
+    core->drowning = start.drowning;
 
     core->working_actors = std::make_unique<sim::ActorTable>();
     start.initial_world_objects.clear();

@@ -135,6 +135,8 @@ std::expected<TickOutcome, std::string> tick_match(MatchCore& core, std::span<co
     copy_actor_table(*core.actors, actors);
     MatchState& state = core.working_state;
     state = core.state;
+    MatchControls& controls = core.working_controls;
+    controls = core.controls;
 
     TickOutcome outcome;
     // 3. Pending cheats.
@@ -154,7 +156,7 @@ std::expected<TickOutcome, std::string> tick_match(MatchCore& core, std::span<co
 
     // 6. The request journal, with its copy of the registry.
     RequestJournal journal(core.common_registry);
-    TickWork work{core, core.controls, actors, state, journal, context};
+    TickWork work{core, controls, actors, state, journal, context};
 
     // 7. Computer player; 8. queue merge.
     auto packets = phases.computer_player(work);
@@ -204,6 +206,7 @@ std::expected<TickOutcome, std::string> tick_match(MatchCore& core, std::span<co
     state.lead.pending_reset = 0;
     std::swap(core.actors, core.working_actors);
     std::swap(core.state, core.working_state);
+    std::swap(core.controls, core.working_controls);
     core.common_registry = std::move(journal.registry);
     if (staged) {
         core.terrain = std::move(*staged);

@@ -24,9 +24,95 @@
 
 namespace kx::client::hotseat_match::engine {
 
-// Player controls of the match; their fields belong to the match runtime.
+// One timed tool of a slot (amount left, progress, mode; 0 = idle).
+struct TimedTool {
+    std::int32_t amount = 0;
+    std::int32_t progress = 0;
+    std::uint8_t mode = 0;
+    std::array<std::int32_t, 2> extra{};  // the first tool's two further progress words
+    bool operator==(const TimedTool&) const = default;
+};
+
+struct ControlStamp {
+    bool set = false;
+    std::int64_t ms = 0;
+    bool operator==(const ControlStamp&) const = default;
+};
+
+// What the player controls keep per actor slot for the turn flow.
+struct SlotControls {
+    std::array<TimedTool, 3> tools{};
+    std::int32_t held_weapon = 0;  // 0 none
+    std::int32_t hold_state = 0;
+    std::array<std::int32_t, 2> hold_words{};
+    std::uint8_t pending_ammunition = 0;
+    std::uint8_t tool_marker = 0;
+    std::array<std::uint8_t, 2> weapon_markers{};
+    ControlStamp activation;
+    ControlStamp retirement;
+    std::int32_t active_seconds = 0;
+    // The current selection: a prepared weapon descriptor (index into the
+    // match's weapon records) when `current_selection` is set.
+    bool current_selection = false;
+    std::int32_t descriptor = -1;
+    // Turn words of the kelbo kept beside its actor record.
+    std::uint32_t pending_event = 0;
+    std::uint32_t mark = 0;
+    std::uint32_t aim = 0;
+    std::array<std::uint32_t, 2> activity{};
+    std::int32_t control_value = 0;
+    std::array<std::int32_t, 2> scale{};  // 0 = unset
+    std::array<std::int32_t, 3> tool_words{};
+    bool control_live = false;
+    std::int32_t pending_mode = 0;
+    bool active = false;
+    bool hud_flag = false;
+    std::uint32_t hud_value = 0;
+    std::uint8_t turn_marker = 0;
+    bool health_display = false;
+    bool operator==(const SlotControls&) const = default;
+};
+
+inline constexpr std::size_t kDelayedWeapons = 47;
+inline constexpr std::size_t kWeaponEntries = 49;
+
+struct TeamControls {
+    std::uint8_t selected_kelbo = 0;  // 0 none
+    std::uint8_t inventory_counter = 0;
+    std::int32_t turn_countdown = 0;
+    std::array<std::int32_t, kDelayedWeapons> weapon_delays{};
+    std::int16_t remembered_entry = -1;              // index into MatchControls::entry_weapons
+    std::array<std::int32_t, kWeaponEntries> stock{};  // negative: unlimited
+    std::int32_t per_turn_value = 0;
+    bool turn_flag = false;
+    std::uint32_t turn_count = 0;
+    bool operator==(const TeamControls&) const = default;
+};
+
+// A team's weapons that became available this turn (bit 1 the turn
+// countdown, bit 2 + w weapon w).
+struct NewlyAvailableWeapons {
+    std::uint8_t team = 0;
+    std::uint64_t mask = 0;
+    std::uint8_t draw = 0;
+    bool operator==(const NewlyAvailableWeapons&) const = default;
+};
+
+// Player controls of the match: the parts the turn flow reads and writes.
+// The tick works on a copy and commits it with the rest.
 struct MatchControls {
-    static MatchControls create() { return {}; }
+    std::array<TeamControls, 6> teams{};
+    std::array<SlotControls, 48> slots{};
+    std::array<std::int16_t, kWeaponEntries> entry_weapons{};  // weapon index, -1 none
+    std::vector<NewlyAvailableWeapons> newly_available;
+    std::uint8_t turn_marker = 0;  // copied into every kelbo at a wind draw
+    bool operator==(const MatchControls&) const = default;
+
+    static MatchControls create() {
+        MatchControls controls;
+        controls.entry_weapons.fill(-1);
+        return controls;
+    }
 };
 
 struct TeamRecord {
@@ -41,6 +127,8 @@ struct PreparedWeaponRecord {
     static constexpr std::uint32_t kRopeOnlyKind = 29;
     std::uint8_t weapon_number = 0;
     std::uint32_t kind = 0;
+    std::uint8_t identity = 0;          // 45 and 46: turn-ending utilities
+    std::int32_t retreat_time = 0;      // ms, negative: none
 };
 
 struct TeamRules {
@@ -51,6 +139,21 @@ struct TeamRules {
 struct RuleConfiguration {
     // Absent in matches configured without a team table.
     std::optional<std::array<TeamRules, 6>> teams;
+    std::uint16_t turn_seconds = 0;
+    std::uint8_t retreat_seconds = 0;
+    std::uint8_t selection_pause_seconds = 0;
+    std::uint8_t wind_percent = 0;
+    std::int32_t round_time_ms = 0;  // round clock at the start
+    std::uint8_t sudden_death_health_reduction = 0;
+    std::uint8_t sudden_death_selection_reset = 0;
+    std::uint8_t water_rise_rows = 0;
+    std::uint8_t kelbo_selection_mode = 0;  // 1 intelligent, 2 manual
+};
+
+// The prepared drowning sprite of the theme's water.
+struct DrowningProvider {
+    bool prepared = false;
+    std::array<std::uint32_t, 3> values{};  // provider, rate, period
 };
 
 struct TerrainPlanes {
@@ -77,6 +180,7 @@ struct PreparedHotseatStart {
     TerrainPlanes terrain;
     std::vector<MatchProjectile> projectiles;
     std::vector<TaskOperation> initial_world_objects;
+    DrowningProvider drowning;
 };
 
 struct ActorSummary {
@@ -112,9 +216,39 @@ struct Environment {
     std::array<std::uint32_t, 6> team_words_b{};
     std::int32_t water_start = 0;   // 16.16
     std::int32_t water_target = 0;  // 16.16
-    std::int32_t water_progress = 0;
+    std::int32_t water_progress = -1;  // 16.16, negative: idle
+    std::int32_t water_coefficient = 0;  // seconds
+    std::int32_t water_mark_row = 0;     // the presentation's water marks
+    std::int32_t environmental_progress = -1;  // 16.16, negative: idle
+    std::int32_t environmental_value = 0;      // seconds
+    std::int32_t environmental_level = 0;      // displayed, 16.16
+    std::int32_t environmental_phase = 0;
     std::array<ActorSummary, sim::kActorSlots> actors{};
     SceneTasks scene_tasks;
+};
+
+// The round's own clock and what follows when it runs out.
+struct RoundEnvironment {
+    std::int32_t time_left_ms = 0;
+    std::int32_t turns_until_sudden_death = 0;  // 0: not counting
+    std::uint8_t sudden_death = 0;
+    std::uint8_t water_rise = 0;  // a rise is owed
+    std::array<std::uint8_t, 2> spare{};
+    bool operator==(const RoundEnvironment&) const = default;
+};
+
+// The last seconds' countdown of a turn.
+struct CountdownMemory {
+    bool set = false;
+    std::int32_t second = 0;
+    bool operator==(const CountdownMemory&) const = default;
+};
+
+// The crate state as the settlement reads it.
+struct CrateState {
+    bool due = false;
+    std::uint32_t count = 0;
+    bool operator==(const CrateState&) const = default;
 };
 
 // Whose turn it is; the turn rules own its fields.
@@ -152,6 +286,14 @@ struct MatchState {
     std::vector<MatchProjectile> projectiles;
     std::array<GraveRecord, 48> graves{};
     CpuPlayersState cpu;
+    RoundEnvironment round;
+    CountdownMemory countdown;
+    CrateState crates;
+    std::uint8_t kelbo_selection_mode = 0;  // 1 intelligent
+    std::array<std::int32_t, sim::kActorSlots> selection_bias{};
+    // Per kelbo slot: the two selection counters of the round's statistics.
+    std::array<std::array<std::int32_t, 2>, sim::kActorSlots> selection_counters{};
+    bool statistics_available = true;
 };
 
 struct MatchCore {
@@ -170,11 +312,13 @@ struct MatchCore {
     RuleConfiguration configuration;
     TerrainPlanes terrain;
     std::uint64_t landscape_revision = 0;
+    DrowningProvider drowning;
 
     // Tick scratch, reused from tick to tick so a tick allocates nothing for
     // its copies: the working actor table and the working match state.
     std::unique_ptr<sim::ActorTable> working_actors;
     MatchState working_state;
+    MatchControls working_controls;
 };
 
 }  // namespace kx::client::hotseat_match::engine

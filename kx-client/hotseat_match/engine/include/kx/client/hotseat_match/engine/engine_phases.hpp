@@ -1,0 +1,120 @@
+// The engine's own phases of a tick: the actor step over the match's terrain
+// with the engine's actor-step host (drowning), and the turn controller run
+// with the engine's `TurnControllerHost` over the tick's working copies.
+#pragma once
+
+#include <memory>
+
+#include "kx/client/hotseat_match/engine/actor_step.hpp"
+#include "kx/client/hotseat_match/engine/turn_controller.hpp"
+#include "kx/client/hotseat_match/engine/turn_steps.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+// The engine's host of the turn controller: each operation is one of the
+// turn steps, the turn start, the retirement or the round environment.
+class EngineTurnHost : public TurnControllerHost {
+public:
+    explicit EngineTurnHost(TurnFlow& flow) : flow_(flow) {}
+    // The tick's weapon-used flag, which a retirement sets.
+    void bind_weapon_used(bool& flag) { weapon_used_ = &flag; }
+
+    ControllerResult push_tick_sound(std::uint32_t slot, std::int32_t pitch) override;
+    ControllerResult queue_cue(const ControllerCue& cue) override;
+    std::optional<std::int32_t> weapon_retreat_time(std::uint32_t weapon) override;
+    std::optional<std::uint32_t> selected_weapon(std::uint32_t slot) override;
+    // The actor work records and world objects are not kept yet: nothing is
+    // pending or busy.
+    bool control_work_pending(std::uint32_t) override { return false; }
+    bool any_actor_work_pending() override { return false; }
+    bool world_objects_idle() override { return true; }
+    bool world_object_projectile_busy() override { return false; }
+    bool world_bodies_busy() override { return false; }
+    std::uint32_t selected_kelbo(std::uint8_t team) override;
+    void clear_selected_kelbo(std::uint8_t team) override;
+    ControllerResult clear_team_selection(std::uint8_t team) override;
+    ControllerResult apply_selection_pause(std::uint32_t slot) override;
+    void settle_remembered_ammunition(std::uint32_t slot) override;
+    ControllerResult drain_actor_requests() override;
+    ControllerResult refresh_statistics_lines() override;
+    ControllerResult record_statistics_notice(const sim::Roster& roster) override;
+    ControllerResult attribute_statistics() override;
+    ControllerValue<std::int64_t> received_damage(std::uint8_t team) override;
+    ControllerValue<std::pair<std::int32_t, std::int32_t>> actor_event(std::uint32_t slot) override;
+    ControllerResult acknowledge_health() override;
+    ControllerResult caption_event(std::uint8_t team, std::int32_t count) override;
+    ControllerResult caption_team_elimination(std::uint8_t team) override;
+    ControllerResult caption_team(std::uint32_t group, std::uint8_t team, std::uint32_t value) override;
+    ControllerResult actor_refresh(std::uint32_t slot) override;
+    ControllerValue<bool> settle_teams(const sim::Roster& roster) override;
+    ControllerValue<bool> settle_crates(std::uint8_t team) override;
+    ControllerResult mark_actors(std::uint32_t slot) override;
+    // The HUD asks for no actor marks yet.
+    bool actors_need_marks() override { return false; }
+    ControllerResult actor_control_pair() override;
+    // Special crates come with the crate rules; none is owed yet.
+    std::uint32_t special_crates_owed() override { return 0; }
+    ControllerValue<bool> drop_special_crate(std::uint32_t) override { return false; }
+    ControllerResult water_rise_step() override;
+    ControllerValue<bool> round_environment(const RoundEnvironmentFlags& flags) override;
+    ControllerValue<std::optional<ControllerCue>> controller_countdown(std::uint8_t team,
+                                                                       std::int32_t time_left) override;
+    ControllerValue<ControllerCue> answer_turn_timeout(std::uint8_t team) override;
+    ControllerResult start_turn(std::uint8_t team, std::uint8_t kelbo) override;
+    bool finish_idle_cpu_turn_task() override;
+    void finish_cpu_turn_task() override;
+
+private:
+    TurnFlow& flow_;
+    bool unbound_weapon_used_ = false;
+    bool* weapon_used_ = &unbound_weapon_used_;
+};
+
+// The engine's host of the actor step: the water check of every kelbo.
+class EngineActorStepHost : public ActorStepHost {
+public:
+    EngineActorStepHost(const RootCaptionSource& captions, TurnFlowHooks& hooks, sim::ActorTable& buffer)
+        : captions_(captions), hooks_(hooks), buffer_(buffer) {}
+    std::expected<DrowningOutcome, std::string> check_actor_drowning(TickWork& work, sim::ActorTable& table,
+                                                                     std::size_t slot) override;
+
+private:
+    const RootCaptionSource& captions_;
+    TurnFlowHooks& hooks_;
+    sim::ActorTable& buffer_;
+};
+
+// The tick phases of a match played by the engine. The hooks stand for the
+// parts that are not built yet; the defaults do nothing.
+class EngineTickPhases : public TickPhases {
+public:
+    EngineTickPhases(sim::KelboFootprints footprints, const RootCaptionSource& captions,
+                     TurnFlowHooks* hooks = nullptr);
+
+    std::expected<std::vector<CpuPacket>, std::string> computer_player(TickWork& work) override;
+    std::expected<void, std::string> footprint_contacts(TickWork& work) override {
+        return movement_.footprint_contacts(work);
+    }
+    std::expected<ActorStepResult, sim::MovementSessionError> step_actors(
+        TickWork& work, std::span<const MatchCommand> merged) override {
+        return movement_.step_actors(work, merged);
+    }
+    std::expected<void, std::string> visit_projectiles(TickWork& work) override {
+        return movement_.visit_projectiles(work);
+    }
+    std::expected<void, std::string> run_turn_controller(TickWork& work) override;
+    std::expected<std::optional<TerrainPlanes>, std::string> stage_terrain_edits(TickWork& work) override {
+        return movement_.stage_terrain_edits(work);
+    }
+    const ActorStepReport& report() const { return movement_.report(); }
+
+private:
+    const RootCaptionSource& captions_;
+    TurnFlowHooks default_hooks_;
+    TurnFlowHooks* hooks_;
+    std::unique_ptr<sim::ActorTable> buffer_;
+    EngineActorStepHost actor_host_;
+    MovementTickPhases movement_;
+};
+
+}  // namespace kx::client::hotseat_match::engine

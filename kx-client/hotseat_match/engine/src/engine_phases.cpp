@@ -1,0 +1,170 @@
+// The engine's turn-controller host and tick phases.
+#include "kx/client/hotseat_match/engine/engine_phases.hpp"
+
+#include "kx/client/hotseat_match/engine/controller_replies.hpp"
+#include "kx/client/hotseat_match/engine/drowning.hpp"
+#include "kx/client/hotseat_match/engine/entity_events.hpp"
+#include "kx/client/hotseat_match/engine/round_environment.hpp"
+#include "kx/client/hotseat_match/engine/selection_pause.hpp"
+#include "kx/client/hotseat_match/engine/turn_start.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+ControllerResult EngineTurnHost::push_tick_sound(std::uint32_t slot, std::int32_t pitch) {
+    RequestJournal& journal = flow_.work.journal;
+    if (!journal.budget_allows(RequestJournal::kFireEffectBytes, RequestJournal::List::FireEffects))
+        return std::unexpected(slot_bounds_error("match detached request budget"));
+    journal.fire_effects.push_back(FireEffect{slot, request_kind::kTimedSound, pitch, {60, 8}});
+    return {};
+}
+
+ControllerResult EngineTurnHost::queue_cue(const ControllerCue& cue) {
+    const MatchCore& core = flow_.work.core;
+    return queue_common_cue(flow_.work.journal, common_cue_of(cue), core.team_kelbo_counts, core.team_count);
+}
+
+std::optional<std::int32_t> EngineTurnHost::weapon_retreat_time(std::uint32_t weapon) {
+    for (const PreparedWeaponRecord& record : flow_.work.core.weapons)
+        if (record.weapon_number == weapon) return record.retreat_time;
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> EngineTurnHost::selected_weapon(std::uint32_t slot) {
+    if (slot >= sim::kActorSlots) return std::nullopt;
+    const SlotControls& s = flow_.work.controls.slots[slot];
+    const auto& weapons = flow_.work.core.weapons;
+    if (!s.current_selection || s.descriptor < 0 || static_cast<std::size_t>(s.descriptor) >= weapons.size())
+        return std::nullopt;
+    return weapons[static_cast<std::size_t>(s.descriptor)].weapon_number;
+}
+
+std::uint32_t EngineTurnHost::selected_kelbo(std::uint8_t team) {
+    return team >= 1 && team <= 6 ? flow_.work.controls.teams[team - 1].selected_kelbo : 0;
+}
+
+void EngineTurnHost::clear_selected_kelbo(std::uint8_t team) {
+    if (team >= 1 && team <= 6) flow_.work.controls.teams[team - 1].selected_kelbo = 0;
+}
+
+ControllerResult EngineTurnHost::clear_team_selection(std::uint8_t team) {
+    if (team < 1 || team > 6) return std::unexpected(slot_bounds_error("inventory active team"));
+    flow_.work.controls.teams[team - 1].remembered_entry = -1;
+    return {};
+}
+
+ControllerResult EngineTurnHost::apply_selection_pause(std::uint32_t slot) {
+    return engine::apply_selection_pause(flow_, slot, *weapon_used_);
+}
+
+void EngineTurnHost::settle_remembered_ammunition(std::uint32_t slot) {
+    if (slot >= sim::kActorSlots) return;
+    settle_pending_ammunition(flow_.work.controls, slot);
+    flow_.work.controls.teams[slot / 8].remembered_entry = -1;
+}
+
+ControllerResult EngineTurnHost::drain_actor_requests() { return turn_step_actor_control(flow_); }
+
+ControllerResult EngineTurnHost::refresh_statistics_lines() { return flow_.hooks.refresh_statistics_lines(flow_.work); }
+
+ControllerResult EngineTurnHost::record_statistics_notice(const sim::Roster& roster) {
+    return flow_.hooks.record_statistics_notice(flow_.work, roster);
+}
+
+ControllerResult EngineTurnHost::attribute_statistics() { return turn_step_actor_control(flow_); }
+
+ControllerValue<std::int64_t> EngineTurnHost::received_damage(std::uint8_t team) {
+    auto damage = received_damage_query(flow_.work.state.statistics, team);
+    if (!damage) return std::unexpected(std::move(damage.error()));
+    return *damage;
+}
+
+ControllerValue<std::pair<std::int32_t, std::int32_t>> EngineTurnHost::actor_event(std::uint32_t slot) {
+    return turn_step_actor_event(flow_, slot);
+}
+
+ControllerResult EngineTurnHost::acknowledge_health() { return turn_step_acknowledge_health(flow_); }
+
+ControllerResult EngineTurnHost::caption_event(std::uint8_t team, std::int32_t count) {
+    return turn_step_caption_event(flow_, team, count);
+}
+
+ControllerResult EngineTurnHost::caption_team_elimination(std::uint8_t team) { return turn_step_caption(flow_, team); }
+
+ControllerResult EngineTurnHost::caption_team(std::uint32_t group, std::uint8_t team, std::uint32_t value) {
+    return turn_step_caption_team(flow_, static_cast<std::uint8_t>(group), team, value, 0);
+}
+
+ControllerResult EngineTurnHost::actor_refresh(std::uint32_t slot) { return turn_step_actor_refresh(flow_, slot); }
+
+ControllerValue<bool> EngineTurnHost::settle_teams(const sim::Roster& roster) {
+    // The settlement's statistics notice; the teams change only through it.
+    if (flow_.work.core.team_count > 6) return std::unexpected(slot_bounds_error("settled team count"));
+    if (auto r = flow_.hooks.record_statistics_notice(flow_.work, roster); !r) return std::unexpected(r.error());
+    return false;
+}
+
+ControllerValue<bool> EngineTurnHost::settle_crates(std::uint8_t team) { return turn_step_settle_crates(flow_, team); }
+
+ControllerResult EngineTurnHost::mark_actors(std::uint32_t slot) {
+    return turn_step_mark_actors(flow_, true, slot, 1);
+}
+
+ControllerResult EngineTurnHost::actor_control_pair() { return turn_step_actor_control_pair(flow_); }
+
+ControllerResult EngineTurnHost::water_rise_step() { return engine::water_rise_step(flow_); }
+
+ControllerValue<bool> EngineTurnHost::round_environment(const RoundEnvironmentFlags& flags) {
+    return turn_step_round_environment(flow_, flags, control_work_pending(0));
+}
+
+ControllerValue<std::optional<ControllerCue>> EngineTurnHost::controller_countdown(std::uint8_t team,
+                                                                                   std::int32_t time_left) {
+    return engine::controller_countdown(flow_.work.state.countdown, team, time_left);
+}
+
+ControllerValue<ControllerCue> EngineTurnHost::answer_turn_timeout(std::uint8_t team) {
+    return engine::answer_turn_timeout(flow_.work.state.controller.controller_position, team,
+                                       flow_.work.journal.registry, flow_.work.actors);
+}
+
+ControllerResult EngineTurnHost::start_turn(std::uint8_t team, std::uint8_t kelbo) {
+    auto started = engine::start_turn(flow_, team, kelbo);
+    if (!started) return std::unexpected(std::move(started.error()));
+    return {};
+}
+
+bool EngineTurnHost::finish_idle_cpu_turn_task() { return flow_.hooks.finish_idle_cpu_turn_task(flow_.work); }
+
+void EngineTurnHost::finish_cpu_turn_task() { flow_.hooks.finish_cpu_turn_task(flow_.work); }
+
+std::expected<DrowningOutcome, std::string> EngineActorStepHost::check_actor_drowning(TickWork& work,
+                                                                                      sim::ActorTable& table,
+                                                                                      std::size_t slot) {
+    TurnFlow flow{work, captions_, hooks_, buffer_};
+    const auto waterline = static_cast<std::int32_t>(table.shared[sim::shared_word::kWaterline]);
+    return engine::check_actor_drowning(flow, table, static_cast<std::uint32_t>(slot), waterline);
+}
+
+EngineTickPhases::EngineTickPhases(sim::KelboFootprints footprints, const RootCaptionSource& captions,
+                                   TurnFlowHooks* hooks)
+    : captions_(captions),
+      hooks_(hooks != nullptr ? hooks : &default_hooks_),
+      buffer_(std::make_unique<sim::ActorTable>()),
+      actor_host_(captions, *hooks_, *buffer_),
+      movement_(footprints, &actor_host_) {}
+
+std::expected<std::vector<CpuPacket>, std::string> EngineTickPhases::computer_player(TickWork& work) {
+    // The player controls' clock follows the tick counter.
+    work.context.milliseconds = static_cast<std::int64_t>(work.actors.tick_counter()) * sim::kTickMilliseconds;
+    return std::vector<CpuPacket>{};
+}
+
+std::expected<void, std::string> EngineTickPhases::run_turn_controller(TickWork& work) {
+    TurnFlow flow{work, captions_, *hooks_, *buffer_};
+    EngineTurnHost host(flow);
+    TurnControllerContext context{work, host, false};
+    host.bind_weapon_used(context.weapon_used);
+    return engine::run_turn_controller(context);
+}
+
+}  // namespace kx::client::hotseat_match::engine

@@ -1,0 +1,218 @@
+// Selection pause and retirement, in the order the retirement's steps run.
+#include "kx/client/hotseat_match/engine/selection_pause.hpp"
+
+#include "kx/client/hotseat_match/engine/actor_requests.hpp"
+#include "kx/client/hotseat_match/engine/entity_events.hpp"
+#include "kx/client/hotseat_match/engine/match_pose.hpp"
+#include "kx/client/hotseat_match/engine/turn_controller.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+using W = sim::KelboMovementWords;
+
+bool in(std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return v >= lo && v <= hi; }
+
+StepResult push_slot_request(RequestJournal& journal, std::uint32_t kind, std::uint32_t slot,
+                             std::array<std::uint32_t, 3> values = {}) {
+    if (!journal.budget_allows(RequestJournal::kRequestBytes, RequestJournal::List::Requests))
+        return std::unexpected(slot_bounds_error("match detached request budget"));
+    journal.requests.push_back(JournalRequest{slot, {kind, values[0], values[1], values[2]}});
+    return {};
+}
+
+std::optional<std::uint8_t> selected_identity(const TurnFlow& flow, std::uint32_t slot) {
+    const SlotControls& c = flow.work.controls.slots[slot];
+    if (!c.current_selection || c.descriptor < 0) return std::nullopt;
+    const auto index = static_cast<std::size_t>(c.descriptor);
+    if (index >= flow.work.core.weapons.size()) return std::nullopt;
+    return flow.work.core.weapons[index].identity;
+}
+
+StepResult weapon_use(TurnFlow& flow, std::uint32_t slot, std::int32_t weapon, bool& weapon_used) {
+    if (auto r = push_slot_request(flow.work.journal, request_kind::kWeaponUse, slot,
+                                   {slot / 8 + 1, slot % 8 + 1, static_cast<std::uint32_t>(weapon)});
+        !r)
+        return r;
+    weapon_used = true;
+    return {};
+}
+
+}  // namespace
+
+StepResult start_selection_pause(TurnState& turn, RequestJournal& journal, std::uint32_t slot, std::uint8_t seconds) {
+    if (slot > 47) return std::unexpected(slot_bounds_error("selection pause physical owner"));
+    if (seconds == 0) return {};
+    if (!journal.budget_allows(RequestJournal::kRequestBytes, RequestJournal::List::Requests))
+        return std::unexpected("match detached request budget");
+    journal.requests.push_back(JournalRequest{slot, {request_kind::kSelectionPauseBegins, 0, 0, 0}});
+    turn.controller_blocked = 1;
+    turn.selection_pause[slot / 8].a8 = static_cast<std::int32_t>(seconds) * 1000;
+    return {};
+}
+
+StepResult drain_actor_requests_checked(RequestJournal& journal, sim::ActorTable& table) {
+    std::array<std::uint8_t, sim::kActorSlots> drained{};
+    if (auto r = drain_actor_requests(journal, table, drained); !r) return std::unexpected(sim::to_string(r.error()));
+    return {};
+}
+
+void settle_pending_ammunition(MatchControls& controls, std::uint32_t slot) {
+    SlotControls& s = controls.slots[slot];
+    if (s.pending_ammunition == 0) return;
+    TeamControls& team = controls.teams[slot / 8];
+    if (team.remembered_entry >= 0 && team.remembered_entry <= 48) {
+        const std::int16_t weapon = controls.entry_weapons[static_cast<std::size_t>(team.remembered_entry)];
+        if (weapon >= 0 && weapon <= 48 && team.stock[static_cast<std::size_t>(weapon)] >= 0)
+            --team.stock[static_cast<std::size_t>(weapon)];
+    }
+    s.pending_ammunition = 0;
+}
+
+StepValue<UtilityProfile> utility_action_profile(const TurnFlow& flow, std::uint32_t slot) {
+    if (slot > 47 || !flow.work.controls.slots[slot].current_selection)
+        return std::unexpected("The utility action lost its current physical selection.");
+    const std::int32_t descriptor = flow.work.controls.slots[slot].descriptor;
+    if (descriptor < 0 || static_cast<std::size_t>(descriptor) >= flow.work.core.weapons.size())
+        return std::unexpected("The utility action lost its prepared capability.");
+    const PreparedWeaponRecord& record = flow.work.core.weapons[static_cast<std::size_t>(descriptor)];
+    std::uint32_t kind = 0;
+    if (record.identity == kUtilityIdentityA) kind = 14;
+    else if (record.identity == kUtilityIdentityB) kind = 13;
+    else return std::unexpected("The selected physical weapon is not a utility action.");
+    if (record.kind != kind) return std::unexpected("The retained utility descriptor changed.");
+    return UtilityProfile{kind, static_cast<std::uint32_t>(descriptor), true};
+}
+
+StepResult return_actor_to_match_pose(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot) {
+    if (auto r = check_actor_slot(table, slot); !r) return r;
+    const auto identity = selected_identity(flow, slot);
+    const bool utility = identity && (*identity == kUtilityIdentityA || *identity == kUtilityIdentityB);
+    if (!utility) {
+        if (auto r = drain_actor_requests_checked(flow.work.journal, table); !r) return r;
+        if (auto r = flow.hooks.enter_idle_pose(flow.work, table, slot); !r) return r;
+    }
+    if (auto r = actor_enter_match_pose(table, slot, MatchPoseRequest{101, false, {}}); !r)
+        return std::unexpected(sim::to_string(r.error()));
+    if (utility) return {};
+    flow.work.controls.slots[slot].weapon_markers[0] = 0;
+    return drain_actor_requests_checked(flow.work.journal, table);
+}
+
+StepResult finish_weapon_hold(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot, bool& weapon_used) {
+    if (auto r = check_actor_slot(table, slot); !r) return r;
+    SlotControls& s = flow.work.controls.slots[slot];
+    if (s.held_weapon == 0 && s.pending_ammunition == 0) return {};
+    if (auto r = drain_actor_requests_checked(flow.work.journal, table); !r) return r;
+    const std::int32_t weapon = s.held_weapon;
+    if (auto r = weapon_use(flow, slot, weapon, weapon_used); !r) return r;
+    s.hold_state = 0;
+    s.hold_words = {};
+    settle_pending_ammunition(flow.work.controls, slot);
+    s.weapon_markers = {};
+    return {};
+}
+
+StepResult apply_selection_pause(TurnFlow& flow, std::uint32_t slot, bool& weapon_used) {
+    if (slot > 47) return std::unexpected(slot_bounds_error("selection pause physical owner"));
+    TurnState& turn = flow.work.state.turn;
+    return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
+        MatchControls& controls = flow.work.controls;
+        // 2. The pause ends.
+        auto& pause = turn.selection_pause[slot / 8];
+        if (pause.a8 != 0) {
+            if (auto r = push_slot_request(flow.work.journal, request_kind::kSelectionPauseEnds, slot); !r) return r;
+            pause.a8 = 0;
+            turn.controller_blocked = 0;
+        }
+        // 3. Control value and a first drain.
+        if (auto r = check_actor_slot(table, slot); !r) return r;
+        const std::uint32_t team = slot / 8 + 1;
+        if (team < 1 || team > 6) return std::unexpected(slot_bounds_error("idle surrender team identity"));
+        SlotControls& s = controls.slots[slot];
+        s.control_value = controls.teams[team - 1].per_turn_value;
+        if (auto r = drain_actor_requests_checked(flow.work.journal, table); !r) return r;
+        // 4. Tools wind down.
+        bool wound_down = false;
+        auto& tools = s.tools;
+        if (tools[0].mode == 0 && tools[0].amount >= 1) {
+            tools[0].mode = 4;
+            tools[0].extra = {};
+            s.tool_marker = 0;
+            wound_down = true;
+        }
+        if (tools[1].mode == 0 && tools[1].amount > 0) {
+            tools[1].mode = 5;
+            tools[1].progress = 0;
+            wound_down = true;
+        }
+        bool third = false;
+        if (tools[2].mode == 0 && tools[2].amount > 0) {
+            tools[2].mode = 5;
+            tools[2].progress = 0;
+            third = true;
+        }
+        // 5. A held weapon: dropped quietly, or counted as used.
+        const std::uint32_t state = table.slots[slot].movement.words[W::kMode];
+        if (!third && s.hold_state == 0 && !wound_down) {
+            if (s.held_weapon != 0) {
+                if (state == 115 || in(state, 103, 113)) {
+                    if (auto r = return_actor_to_match_pose(flow, table, slot); !r) return r;
+                }
+                s.held_weapon = 0;
+                s.weapon_markers[0] = 0;
+            }
+        } else {
+            const std::int32_t weapon = s.held_weapon;
+            s.hold_state = 0;
+            s.hold_words = {};
+            s.held_weapon = 0;
+            s.aim = 0;
+            settle_pending_ammunition(controls, slot);
+            if (auto r = weapon_use(flow, slot, weapon, weapon_used); !r) return r;
+        }
+        // 6. Control markers.
+        if (table.slots[slot].movement.words[W::kMode] == 103) {
+            if (auto r = return_actor_to_match_pose(flow, table, slot); !r) return r;
+        }
+        s.hold_words[1] = 0;
+        s.pending_event = 0;
+        s.mark = 0;
+        s.scale = {65536, 65536};
+        controls.teams[team - 1].remembered_entry = -1;
+        // 8. Activity words and a last drain. (Placing the kelbo again, 7,
+        // belongs to the placement of the inventory actions; nothing asks
+        // for it yet.)
+        s.activity = {};
+        if (auto r = drain_actor_requests_checked(flow.work.journal, table); !r) return r;
+        // 9. Accounting.
+        if (!s.activation.set)
+            return std::unexpected(
+                "Actor416 accounting requires its actual413 activation stamp; the retirement is rolled back.");
+        const std::int64_t now = flow.work.context.milliseconds;
+        s.retirement = ControlStamp{true, now};
+        s.active_seconds += static_cast<std::int32_t>((now - s.activation.ms + 999) / 1000);
+        return {};
+    });
+}
+
+StepResult end_turn_by_utility(TurnFlow& flow, std::uint32_t slot, bool& weapon_used) {
+    TurnState& turn = flow.work.state.turn;
+    if (turn.active_owner == 0 || slot > 47) return {};
+    const std::size_t active = sim::actor_slot(turn.active_team, turn.active_kelbo);
+    if (active != slot || flow.work.controls.teams[turn.active_team - 1].selected_kelbo != turn.active_kelbo) return {};
+    const auto identity = selected_identity(flow, slot);
+    if (!identity || (*identity != kUtilityIdentityA && *identity != kUtilityIdentityB)) return {};
+    if (auto r = apply_selection_pause(flow, slot, weapon_used); !r) return r;
+    settle_pending_ammunition(flow.work.controls, slot);
+    flow.work.controls.teams[slot / 8].remembered_entry = -1;
+    turn.set_active(std::nullopt);
+    turn.shooting_acknowledgement = 0;
+    turn.retreat = 0;
+    turn.controls_ended = 0;
+    turn.retirement_ready = 0;
+    turn.phase = sim::turn_phase::kTurnOver;
+    return {};
+}
+
+}  // namespace kx::client::hotseat_match::engine

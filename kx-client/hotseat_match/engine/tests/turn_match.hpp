@@ -1,0 +1,107 @@
+// Prepared starts of whole matches for the turn-flow tests: a small terrain
+// with two floors, revivo placed by the spawn, and a caption source that
+// names what it was asked.
+#pragma once
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <vector>
+
+#include "kx/client/hotseat_match/engine/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/match_core.hpp"
+#include "kx/client/hotseat_match/engine/root_captions.hpp"
+#include "kx/sim/spawn.hpp"
+#include "kx/testkit/kelbo.hpp"
+
+namespace kx::client::hotseat_match::engine::testing {
+
+class NamingCaptions : public RootCaptionSource {
+public:
+    std::expected<std::optional<std::string>, std::string> root_caption_text(const CaptionQuery& query) const override {
+        return fmt::format("group {} team {} argument {}", query.request.group, query.request.team,
+                           query.request.argument);
+    }
+    std::optional<KelboActivationRecord> activation_record(std::span<const TeamRecord>, std::uint32_t) const override {
+        return std::nullopt;
+    }
+};
+
+struct Floor {
+    std::int32_t x0, x1, top;  // solid from row `top` to the bottom
+};
+
+struct Placed {
+    std::size_t slot;
+    std::int32_t x;
+    std::int32_t health = 100;
+};
+
+inline constexpr std::uint16_t kTerrainWidth = 256;
+inline constexpr std::uint16_t kTerrainHeight = 696;
+
+struct TurnMatch {
+    testkit::KelboFootprint foot;
+    sim::KelboFootprints footprints;
+    NamingCaptions captions;
+
+    TurnMatch() {
+        for (auto& f : footprints.by_class) f = foot.mask();
+    }
+
+    static sim::PoseTable poses() {
+        sim::PreparedControl c{};
+        testkit::fill_pose_table(c);
+        std::vector<sim::PoseEntry> entries(c.resources.begin(), c.resources.begin() + c.resource_count_low);
+        entries.push_back({1, 40, 0x10000, 1, 1});
+        entries.push_back({1, 43, 0x10000, 1, 1});
+        return *sim::build_pose_table(entries);
+    }
+
+    // Revivo dropped by the spawn onto the floors; the random block seeds the match.
+    PreparedHotseatStart start(std::uint8_t team_count, std::initializer_list<Floor> floors,
+                               std::initializer_list<Placed> placed, std::uint32_t seed = 0x1234) const {
+        PreparedHotseatStart start;
+        start.terrain = TerrainPlanes{std::vector<std::uint8_t>(kTerrainWidth * kTerrainHeight), kTerrainWidth,
+                                      kTerrainHeight, true};
+        testkit::TestLandscape land(kTerrainWidth, kTerrainHeight);
+        for (const Floor& f : floors) {
+            land.solid(f.x0, f.top, f.x1, kTerrainHeight);
+            for (std::int32_t y = f.top; y < kTerrainHeight; ++y)
+                for (std::int32_t x = f.x0; x < f.x1; ++x) start.terrain.pixels[y * kTerrainWidth + x] = 1;
+        }
+        sim::MovementTerrain view;
+        view.terrain = land.view();
+        view.footprint = foot.mask();
+        view.class_mask = ~0u;
+        std::array<sim::spawn::StartPlacement, sim::kActorSlots> placements{};
+        std::array<std::uint8_t, 6> counts{};
+        for (const Placed& p : placed) {
+            placements[p.slot] = sim::spawn::StartPlacement{p.x << 16, 100 << 16, p.health, 0, 1,
+                                                            static_cast<std::uint8_t>(p.slot / 8 + 1),
+                                                            static_cast<std::uint8_t>(p.slot % 8 + 1), 0};
+            counts[p.slot / 8] = std::max<std::uint8_t>(counts[p.slot / 8], static_cast<std::uint8_t>(p.slot % 8 + 1));
+        }
+        sim::spawn::SpawnParameters parameters;
+        parameters.poses = poses();
+        parameters.gravity = 0x1999;
+        parameters.contact_percent = 70;
+        auto table = sim::spawn::initialize_movement(placements, {0, 0x777, seed}, view, parameters);
+        if (!table) std::abort();
+        start.actors = std::move(*table);
+        start.team_count = team_count;
+        for (std::uint8_t t = 1; t <= team_count; ++t) {
+            TeamRecord record{fmt::format("Team {}", t), {}, t};
+            for (std::size_t k = 0; k < 8; ++k) record.kelbo_names[k] = fmt::format("K{}{}", t, k + 1);
+            start.teams.push_back(record);
+        }
+        start.weapons.push_back(PreparedWeaponRecord{1, 1, 0, 2000});
+        std::array<TeamRules, 6> rules{};
+        for (std::size_t t = 0; t < 6; ++t) rules[t].revivo = counts[t];
+        start.configuration.teams = rules;
+        start.drowning = DrowningProvider{true, {120, 0x10000, 1}};
+        return start;
+    }
+};
+
+}  // namespace kx::client::hotseat_match::engine::testing
