@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "kx/base/expected.hpp"
 #include "kx/terrain/outline.hpp"
 #include "kx/terrain/paint.hpp"
 
@@ -23,7 +24,7 @@ std::uint8_t classify_block(const IndexedPlane& plane, std::int64_t cx, std::int
 TerrainStatus classify_cells(Cells& cells, const IndexedPlane& landscape, std::int32_t x0, std::int32_t y0,
                              std::int32_t x1, std::int32_t y1, JobContext& job) {
     for (std::int32_t y = std::max(y0, 0); y < std::min(y1, kCellRows); ++y) {
-        if (auto c = job.checkpoint(); !c) return c;
+        KX_TRY(job.checkpoint());
         for (std::int32_t x = std::max(x0, 0); x < std::min(x1, kCellColumns); ++x)
             cells.set(x, y, classify_block(landscape, x, y));
     }
@@ -114,7 +115,7 @@ std::expected<bool, TerrainError> try_place_object(IndexedPlane& landscape, Mask
             }
             return true;
         }
-        if (auto c = job.checkpoint(); !c) return std::unexpected(c.error());
+        KX_TRY(job.checkpoint());
         switch (side) {
             case kSideLeft: --x; break;
             case kSideRight: ++x; break;
@@ -157,10 +158,10 @@ TerrainStatus place_objects(IndexedPlane& landscape, Masks masks, Cells& cells, 
     const std::uint32_t target = placement_target(amount);
 
     const std::vector<ObjectDescriptor> descriptors = object_descriptors(objects);
-    if (auto s = classify_cells(cells, landscape, 0, 0, kCellColumns, kCellRows, job); !s) return s;
+    KX_TRY(classify_cells(cells, landscape, 0, 0, kCellColumns, kCellRows, job));
 
     for (std::uint32_t n = 0; n < target; ++n) {
-        if (auto s = job.checkpoint(); !s) return s;
+        KX_TRY(job.checkpoint());
         state = lcg_step(state);
         const std::int64_t pick = state & 0xFFFFu;
         std::size_t chosen = 0;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <span>
 
+#include "kx/base/check.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/terrain/math.hpp"
 
 namespace kx::terrain {
@@ -109,7 +111,7 @@ GenerationParameters drawing_parameters() { return generation_parameters(4294967
 
 TerrainStatus subdivide_outline(OutlineContext& ctx, Point a, Point b, std::uint32_t seed, std::uint32_t depth) {
     if (depth > 32) return std::unexpected(TerrainError::CurveComplexity);
-    if (auto c = ctx.job.checkpoint(); !c) return c;
+    KX_TRY(ctx.job.checkpoint());
     auto norm = math::normalize(wrap32(std::int64_t{b.x} - a.x), wrap32(std::int64_t{b.y} - a.y), ctx.mantissa_bits);
     if (!norm) return std::unexpected(norm.error());
     const std::int32_t len = norm->length;
@@ -141,7 +143,7 @@ TerrainStatus subdivide_outline(OutlineContext& ctx, Point a, Point b, std::uint
 
     geometry::coarse(ctx.plane, to_24_8(a), to_24_8(m), true, 1);
     geometry::coarse(ctx.plane, to_24_8(m), to_24_8(b), true, 1);
-    if (auto left = subdivide_outline(ctx, a, m, seed * 1664525u + 1013904223u, depth + 1); !left) return left;
+    KX_TRY(subdivide_outline(ctx, a, m, seed * 1664525u + 1013904223u, depth + 1));
     return subdivide_outline(ctx, m, b, seed * 1164525u + 3013904223u, depth + 1);
 }
 
@@ -156,10 +158,8 @@ std::expected<ShapeResult, TerrainError> generate_landscape_mask(IndexedPlane& p
     ShapeResult result;
     std::vector<Point>& list = result.outline;
     list.reserve(kOutlineMaxPoints);
-    const auto push = [&](Point p) { return geometry::push(list, p); };
     if (!tpl.closed)
-        for (int i = 0; i < 3; ++i)
-            if (auto s = push(fixed.front()); !s) return std::unexpected(s.error());
+        for (int i = 0; i < 3; ++i) KX_TRY(geometry::push(list, fixed.front()));
 
     const auto edges = template_edges(fixed, tpl.closed);
     for (const auto& [a, b] : edges) geometry::coarse(plane, to_24_8(a), to_24_8(b), true, 1);
@@ -168,23 +168,20 @@ std::expected<ShapeResult, TerrainError> generate_landscape_mask(IndexedPlane& p
     std::uint32_t state = parameters.state;
     for (const auto& [a, b] : edges) {
         state = lcg_step(state);
-        if (auto s = subdivide_outline(ctx, a, b, state, 0); !s) return std::unexpected(s.error());
+        KX_TRY(subdivide_outline(ctx, a, b, state, 0));
     }
     result.state = state;
 
     if (tpl.closed) {
-        for (std::size_t i = 0; i < 4; ++i) {
-            const Point p = list[std::min(i, list.size() - 1)];
-            if (auto s = push(p); !s) return std::unexpected(s.error());
-        }
+        KX_CHECK(list.size() >= 4, "every closed template edge pushed its start point");
+        for (std::size_t i = 0; i < 4; ++i) KX_TRY(geometry::push(list, Point(list[i])));
     } else {
-        for (int i = 0; i < 4; ++i)
-            if (auto s = push(fixed.back()); !s) return std::unexpected(s.error());
+        for (int i = 0; i < 4; ++i) KX_TRY(geometry::push(list, fixed.back()));
     }
 
     std::fill(plane.pixels.begin(), plane.pixels.end(), 0);
     if (list.size() >= 5) {
-        if (auto c = job.checkpoint(); !c) return std::unexpected(c.error());
+        KX_TRY(job.checkpoint());
         draw_curve(plane, list, tpl.closed);
     }
     const bool cavern = parameters.flags > 7;

@@ -3,6 +3,8 @@
 
 #include <kx/render/indexed.hpp>
 
+#include "kx/base/expected.hpp"
+
 namespace kx::terrain::paint {
 namespace {
 
@@ -118,7 +120,7 @@ void fringe_run(IndexedPlane& land, const IndexedPlane& grass, const GrassProfil
 TerrainStatus apply_land_texture(IndexedPlane& land, const Theme& theme, JobContext& job) {
     const IndexedPlane& texture = theme.land_texture;
     for (std::uint32_t y = 0; y < land.height; ++y) {
-        if (auto c = job.checkpoint(); !c) return c;
+        KX_TRY(job.checkpoint());
         std::uint8_t* row = land.pixels.data() + std::size_t{y} * land.width;
         const std::uint8_t* tex = texture.pixels.data() + std::size_t{y & 255} * 256;
         for (std::uint32_t x = 0; x < land.width; ++x)
@@ -126,7 +128,7 @@ TerrainStatus apply_land_texture(IndexedPlane& land, const Theme& theme, JobCont
     }
     const GrassProfile profile = grass_profile(theme.grass);
     for (std::uint32_t x = 0; x < land.width; ++x) {
-        if (auto c = job.checkpoint(); !c) return c;
+        KX_TRY(job.checkpoint());
         std::int32_t y = land.height - 1;
         while (y >= 0) {
             if (land.at(x, static_cast<std::uint32_t>(y)) == 0) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "kx/base/check.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/terrain/objects.hpp"
 
 namespace kx::terrain {
@@ -12,8 +14,10 @@ namespace {
 constexpr std::uint32_t kDrawingShapeState = 0x2283EC54u;
 
 MonoImage cell_flag_mask(const Cells* cells) {
-    MonoImage mask = *MonoImage::create(kCellColumns, kCellRows,
-                                        std::vector<std::uint8_t>(MonoImage::stride_of(kCellColumns) * kCellRows, 0));
+    auto created = MonoImage::create(kCellColumns, kCellRows,
+                                     std::vector<std::uint8_t>(MonoImage::stride_of(kCellColumns) * kCellRows, 0));
+    KX_CHECK(created.has_value(), "the cell grid's mask has a fixed valid size");
+    MonoImage mask = std::move(*created);
     if (cells)
         for (std::int32_t y = 0; y < kCellRows; ++y)
             for (std::int32_t x = 0; x < kCellColumns; ++x)
@@ -58,7 +62,7 @@ std::expected<Output, TerrainError> build_output(const GenerationRequest& reques
     const bool complete = is_complete_kind(request.kind);
     if (complete) {
         if (theme == nullptr || palette == nullptr) return std::unexpected(TerrainError::UnsupportedTheme);
-        if (auto v = theme->validate(); !v) return std::unexpected(v.error());
+        KX_TRY(theme->validate());
     }
 
     IndexedPlane plane = IndexedPlane::zeros(kLandscapeWidth, kLandscapeHeight);
@@ -81,11 +85,11 @@ std::expected<Output, TerrainError> build_output(const GenerationRequest& reques
         if (!made) return std::unexpected(made.error());
         shape = std::move(*made);
     }
-    if (auto c = job.checkpoint(); !c) return std::unexpected(c.error());
+    KX_TRY(job.checkpoint());
     if (!complete) return mono_preview(plane, request.kind, parameters, shape);
 
     MonoImage shape_mask = MonoImage::from_indexed(plane);
-    if (auto s = apply_land_texture(plane, *theme, job); !s) return std::unexpected(s.error());
+    KX_TRY(apply_land_texture(plane, *theme, job));
     MonoImage collision = MonoImage::from_indexed(plane);
     MonoImage material = collision;
     Cells cells;

@@ -1,6 +1,8 @@
 // Ledge search and cave carving for the starting positions.
 #include "kx/terrain/placement.hpp"
 
+#include "kx/base/check.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/terrain/outline.hpp"
 #include "kx/terrain/paint.hpp"
 
@@ -27,8 +29,10 @@ void disc(MonoImage& image, std::int32_t radius, bool value) {
 }
 
 MonoImage blank_mask() {
-    return *MonoImage::create(kMaskSide, kMaskSide,
-                              std::vector<std::uint8_t>(MonoImage::stride_of(kMaskSide) * kMaskSide, 0));
+    auto mask = MonoImage::create(kMaskSide, kMaskSide,
+                                  std::vector<std::uint8_t>(MonoImage::stride_of(kMaskSide) * kMaskSide, 0));
+    KX_CHECK(mask.has_value(), "the clearance masks have a fixed valid size");
+    return std::move(*mask);
 }
 
 bool ledge_row_good(const Masks& masks, const Cells& cells, std::uint32_t d, std::uint32_t k) {
@@ -45,7 +49,7 @@ TerrainStatus find_ledges(Masks masks, Cells& cells, std::uint32_t& state, std::
     while (out.size() < kMaxStartingPositions) {
         bool found = false;
         for (int attempt = 0; attempt < 500 && !found; ++attempt) {
-            if (auto c = job.checkpoint(); !c) return c;
+            KX_TRY(job.checkpoint());
             const std::uint32_t s1 = lcg_step(state);
             state = s1;
             const std::uint32_t d = (s1 >> 16) % 1858;
@@ -78,7 +82,7 @@ TerrainStatus carve_caves(IndexedPlane& land, Masks masks, const Theme& theme, s
     const std::uint8_t rim = theme.grass.width >= 129 && theme.grass.height >= 1 ? theme.grass.at(128, 0) : 0;
     const IndexedPlane& bridge = theme.bridge;
     for (int attempt = 0; attempt < 16384 && out.size() < kMinStartingPositions; ++attempt) {
-        if (auto c = job.checkpoint(); !c) return c;
+        KX_TRY(job.checkpoint());
         const std::uint32_t s1 = lcg_step(state);
         state = s1;
         const std::int32_t x = static_cast<std::int32_t>((s1 & 0xFFFFu) % 1790 + 65);
@@ -108,7 +112,7 @@ TerrainStatus carve_caves(IndexedPlane& land, Masks masks, const Theme& theme, s
         const std::int32_t bx = x - bridge.width / 2;
         const std::int32_t by = y - bridge.height / 2 + 24;
         paint::blit_mono(masks.collision, bridge, bx, by);
-        if (auto s = paint::blit(land, bridge, bx, by, false); !s) return s;
+        KX_TRY(paint::blit(land, bridge, bx, by, false));
         out.push_back({static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)});
     }
     return {};
@@ -135,9 +139,9 @@ std::expected<std::vector<StartingPosition>, TerrainError> place_starting_positi
                                                                                      std::uint32_t& state,
                                                                                      JobContext& job) {
     std::vector<StartingPosition> out;
-    if (auto s = find_ledges(masks, cells, state, out, job); !s) return std::unexpected(s.error());
+    KX_TRY(find_ledges(masks, cells, state, out, job));
     if (out.size() < kMinStartingPositions) {
-        if (auto s = carve_caves(landscape, masks, theme, state, out, job); !s) return std::unexpected(s.error());
+        KX_TRY(carve_caves(landscape, masks, theme, state, out, job));
         if (out.size() < kMinStartingPositions) return std::unexpected(TerrainError::StartingPositions);
     }
     return out;

@@ -1,12 +1,22 @@
 // Registration of theme colours into one shared palette.
 #include "kx/client/terrain_generation/palette.hpp"
 
+#include <kx/base/check.hpp>
 #include <kx/formats/palette.hpp>
 
 namespace kx::client::terrain_generation {
 
-// The fixed range 1..255 is never reversed, so creating it cannot fail.
-LandgenPalette::LandgenPalette() : registry_(*formats::PaletteRegistry::create(1, 255)) {}
+namespace {
+
+formats::PaletteRegistry landgen_registry() {
+    auto registry = formats::PaletteRegistry::create(1, 255);
+    KX_CHECK(registry.has_value(), "the range 1..255 is never reversed");
+    return std::move(*registry);
+}
+
+}  // namespace
+
+LandgenPalette::LandgenPalette() : registry_(landgen_registry()) {}
 
 std::expected<std::vector<std::uint8_t>, std::string> LandgenPalette::decode(const formats::ImageRecord& record) {
     if (!record.eight_bit) return std::unexpected(std::string("Terrain themes require indexed IMG resources."));

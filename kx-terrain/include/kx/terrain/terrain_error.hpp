@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include <fmt/format.h>
+#include "kx/base/display.hpp"
 
 namespace kx::terrain {
 
@@ -41,8 +41,4 @@ inline std::string to_string(TerrainError code) { return terrain_error_text(code
 }  // namespace kx::terrain
 
 template <>
-struct fmt::formatter<kx::terrain::TerrainError> : fmt::formatter<std::string_view> {
-    auto format(kx::terrain::TerrainError e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(kx::terrain::terrain_error_text(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::terrain::TerrainError> = true;

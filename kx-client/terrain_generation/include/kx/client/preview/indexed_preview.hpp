@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
+#include "kx/base/display.hpp"
 
 #include "kx/formats/image.hpp"
 
@@ -53,8 +53,4 @@ std::expected<IndexedPreview, IndexedPreviewError> decode_indexed_preview(const 
 }  // namespace kx::client::indexed_preview
 
 template <>
-struct fmt::formatter<kx::client::indexed_preview::IndexedPreviewError> : fmt::formatter<std::string_view> {
-    auto format(const kx::client::indexed_preview::IndexedPreviewError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(e.to_string(), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::client::indexed_preview::IndexedPreviewError> = true;

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include <fmt/format.h>
+#include "kx/base/display.hpp"
 
 #include "kx/client/preview/indexed_preview.hpp"
 #include "kx/formats/archive.hpp"
@@ -79,8 +79,4 @@ std::expected<ResourcePreview, PreviewError> decode_preview(formats::Bytes bytes
 }  // namespace kx::client::preview
 
 template <>
-struct fmt::formatter<kx::client::preview::PreviewError> : fmt::formatter<std::string_view> {
-    auto format(const kx::client::preview::PreviewError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(e.to_string(), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::client::preview::PreviewError> = true;
