@@ -33,10 +33,13 @@ std::vector<std::uint8_t> write_mono_bitmap(const MonoBitmapFields& f) {
     put_u32le(out, f.colours_used);
     put_u32le(out, f.important_colours);
     // Colour table: black, white.
-    put_u32le(out, 0x00000000);
-    put_u32le(out, 0x00FFFFFF);
+    put_u32le(out, f.colours[0]);
+    put_u32le(out, f.colours[1]);
     if (f.pixel_offset > out.size()) out.resize(f.pixel_offset, 0);
-    out.insert(out.end(), static_cast<std::size_t>(pixel_size), f.pixel_fill);
+    if (f.pixels.empty())
+        out.insert(out.end(), static_cast<std::size_t>(pixel_size), f.pixel_fill);
+    else
+        out.insert(out.end(), f.pixels.begin(), f.pixels.end());
     out.insert(out.end(), f.extra_bytes, 0);
     store_u32le(out.data() + 2, static_cast<std::uint32_t>(out.size()));
     return out;
