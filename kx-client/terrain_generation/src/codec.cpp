@@ -39,12 +39,16 @@ void put_name(std::vector<std::uint8_t>& out, const std::string& name) {
 
 namespace codec {
 
-std::expected<void, std::string> validate_selection(const terrain::GenerationRequest& request) {
-    for (const std::string* name : {&request.theme, &request.water}) {
-        if (auto parsed = assets::AssetPath::parse(*name); !parsed) return fail(assets::to_string(parsed.error()));
-        if (name->size() > kResourceNameMaxBytes) return fail("Terrain resource names exceed the LND metadata limit.");
+std::expected<void, std::string> validate_names(std::string_view theme, std::string_view water) {
+    for (std::string_view name : {theme, water}) {
+        if (auto parsed = assets::AssetPath::parse(name); !parsed) return fail(assets::to_string(parsed.error()));
+        if (name.size() > kResourceNameMaxBytes) return fail("Terrain resource names exceed the LND metadata limit.");
     }
     return {};
+}
+
+std::expected<void, std::string> validate_selection(const terrain::GenerationRequest& request) {
+    return validate_names(request.theme, request.water);
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> encode_mono_img(const terrain::MonoImage& image) {

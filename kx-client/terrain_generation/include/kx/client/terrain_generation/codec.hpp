@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kx/base/sha256.hpp"
@@ -27,6 +28,7 @@ namespace codec {
 
 // Both names pass the asset-path rules and fit the LND's one-byte lengths.
 std::expected<void, std::string> validate_selection(const terrain::GenerationRequest& request);
+std::expected<void, std::string> validate_names(std::string_view theme, std::string_view water);
 
 std::expected<std::vector<std::uint8_t>, std::string> encode_mono_img(const terrain::MonoImage& image);
 
