@@ -25,7 +25,7 @@ struct MonoBitmapFields {
     std::array<std::uint32_t, 2> colours = {0x000000, 0xFFFFFF};
     // The stored rows (stride bytes each, in storage order); empty writes
     // pixel_fill throughout.
-    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> pixels{};
 };
 
 std::vector<std::uint8_t> write_mono_bitmap(const MonoBitmapFields& fields = {});
