@@ -33,7 +33,9 @@ TEST(AssetRead, ReadsWholeFilesWithinTheLimit) {
     EXPECT_EQ(ten->path, "Data/Ten.bin");
     EXPECT_EQ(ten->bytes, bytes_of("0123456789"));
 
-    auto big = idx->read("Data/eleven.bin").error();
+    const auto eleven = idx->read("Data/eleven.bin");
+    ASSERT_FALSE(eleven);
+    const AssetError big = eleven.error();
     EXPECT_EQ(big, AssetError::file_too_large("Data/eleven.bin", 11, 10));
     EXPECT_EQ(to_string(big), "Asset \"Data/eleven.bin\" has 11 bytes, exceeding the 10-byte read limit");
 

@@ -15,6 +15,7 @@
 #include "kx/base/check.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/ui/native/gpu_error_log.hpp"
 #include "utf8.hpp"
 
 namespace kx::client::crash {
@@ -96,6 +97,20 @@ TEST_F(CrashReport, LongMessagesAreCutOnCharacterBoundaries) {
     EXPECT_GT(shown.size(), kDialogMessageLimit - 3);
     EXPECT_TRUE(message.starts_with(shown));
     EXPECT_TRUE(kx::base::utf8_valid(shown));
+}
+
+TEST_F(CrashReport, DiagnosticsGoToStandardErrorOnly) {
+    Capture c;
+    const fs::path log = dir / "store/tarvold/crash-last.log";
+    Reporter r = make_reporter(c, log);
+    // The window's GPU errors take this path: a repeated one shows once.
+    ui::native::GpuErrorLog errors;
+    const ui::native::DiagnosticSink sink = [&r](std::string_view line) { r.report_diagnostic(line); };
+    for (int i = 0; i < 3; ++i) errors.record("submit", "device lost", sink);
+    EXPECT_EQ(c.err, "GPU error in submit: device lost\n");
+    EXPECT_FALSE(fs::exists(log));
+    EXPECT_TRUE(c.dialogs.empty());
+    EXPECT_FALSE(r.dialog_shown());
 }
 
 TEST_F(CrashReport, StartupFailure) {

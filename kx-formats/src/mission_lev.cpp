@@ -30,7 +30,7 @@ std::uint32_t crc32_update(std::uint32_t crc, Bytes bytes) {
     return static_cast<std::uint32_t>(::crc32(crc, bytes.data(), static_cast<uInt>(bytes.size())));
 }
 
-enum class InflateOutcome { Ok, StreamError, NotEndedAtTrailer, WrongLength };
+enum class InflateOutcome { Ok, StreamError, NotEndedAtTrailer };
 
 // Raw inflate of `stream` into `out` (already sized to the stated size + 1).
 // On Ok, `produced` is the number of bytes written.
@@ -44,16 +44,17 @@ InflateOutcome inflate_exactly(Bytes stream, std::vector<std::uint8_t>& out, std
     const int status = inflate(&z, Z_FINISH);
     produced = out.size() - z.avail_out;
     const uInt left_in = z.avail_in;
-    const uInt left_out = z.avail_out;
     inflateEnd(&z);
 
     if (status == Z_STREAM_END) return left_in == 0 ? InflateOutcome::Ok : InflateOutcome::NotEndedAtTrailer;
     if (status == Z_DATA_ERROR || status == Z_STREAM_ERROR || status == Z_MEM_ERROR || status == Z_NEED_DICT) {
         return InflateOutcome::StreamError;
     }
-    // Not ended: either the spare byte was filled (more output than stated)
-    // or the input ran out before the stream's end.
-    return left_out == 0 ? InflateOutcome::WrongLength : InflateOutcome::NotEndedAtTrailer;
+    // Not ended within the buffer: the input ran out before the stream's end,
+    // or the stream goes on past the spare byte. Either way it does not end
+    // at the trailer; a stream that ends in the spare byte is caught by the
+    // length check instead.
+    return InflateOutcome::NotEndedAtTrailer;
 }
 
 }  // namespace
@@ -120,8 +121,6 @@ std::expected<MissionLev, MissionLevError> MissionLev::parse_with_policy(
             return fail(K::Deflate);
         case InflateOutcome::NotEndedAtTrailer:
             return fail(K::IncompleteOrTrailingDeflate);
-        case InflateOutcome::WrongLength:
-            return fail(K::UncompressedSize);
         case InflateOutcome::Ok:
             break;
     }

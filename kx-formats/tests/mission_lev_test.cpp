@@ -116,11 +116,16 @@ TEST(MissionLev, DeflateStreamChecks) {
     std::vector<std::uint8_t> garbage = {0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, 0, 0xFF, 0x07, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(error_of(garbage), "Deflate");
 
-    // More output than stated fills the spare byte; less leaves it short.
+    // The buffer holds the stated size and one spare byte. A stream that ends
+    // in the spare byte, or short of the stated size, has the wrong length; a
+    // stream that goes on past the spare byte does not end, which is checked
+    // first.
     const auto size = static_cast<std::uint32_t>(payload.size());
+    ASSERT_GE(size, 3u);
     EXPECT_EQ(error_of(write_mission_lev(payload, {.stated_size = size - 1})), "UncompressedSize");
     EXPECT_EQ(error_of(write_mission_lev(payload, {.stated_size = size + 1})), "UncompressedSize");
-    EXPECT_EQ(error_of(write_mission_lev(payload, {.stated_size = 0})), "UncompressedSize");
+    EXPECT_EQ(error_of(write_mission_lev(payload, {.stated_size = size - 2})), "IncompleteOrTrailingDeflate");
+    EXPECT_EQ(error_of(write_mission_lev(payload, {.stated_size = 0})), "IncompleteOrTrailingDeflate");
 }
 
 TEST(MissionLev, PayloadMustBeATerrainRecord) {

@@ -51,8 +51,8 @@ TEST(Reader, DebugForms) {
 
 TEST(NameTerminator, WindowIsMaximumPlusOne) {
     constexpr std::size_t kMax = 4;
-    std::vector<std::uint8_t> rec(8, 0xFF);
-    rec.insert(rec.end(), {'a', 'b', 'c', 'd', 0, 'x'});
+    // An 8-byte header, then the name.
+    std::vector<std::uint8_t> rec{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c', 'd', 0, 'x'};
     EXPECT_EQ(name_terminator(rec, kMax), 4u);  // zero at 8 + maximum
     rec[12] = 'e';
     rec[13] = 0;  // zero at 9 + maximum: outside the window

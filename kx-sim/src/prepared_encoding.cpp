@@ -27,6 +27,12 @@ public:
         word(flag & 1u);
         for (auto w : words) word(set ? w : 0);
     }
+    // An optional word: the flag word as it stands, then its value (zero when
+    // bit 0 of the flag is clear).
+    void optional(std::uint32_t flag, std::uint32_t value) {
+        word(flag);
+        word((flag & 1u) != 0 ? value : 0);
+    }
     std::span<std::uint8_t> rest() { return out_.subspan(at_); }
     void skip(std::size_t bytes) { at_ += bytes; }
     std::size_t position() const { return at_; }
@@ -106,7 +112,7 @@ private:
     for (auto word : control.rope_segments) w.word(word);
     w.word(control.aux[0]);
     w.word(control.aux[1]);
-    for (const auto& optional : control.optional_words) w.masked(optional.flag, std::span(&optional.value, 1));
+    for (const auto& optional : control.optional_words) w.optional(optional.flag, optional.value);
     w.word(control.aux[2]);
     w.word(control.aux[3]);
     w.word(control.aux[4]);

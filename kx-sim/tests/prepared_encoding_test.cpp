@@ -24,7 +24,7 @@ PreparedControl numbered() {
     c.messages[1] = MessageEntry{0, 9, {4, 5, 6}};
     c.set_message_count(1);
     c.input_1024 = 1;
-    c.optional_words[0] = OptionalWord{0, 55};
+    c.optional_words[0] = OptionalWord{2, 55};  // a flag word with bit 0 clear
     c.optional_words[1] = OptionalWord{3, 66};
     return c;
 }
@@ -89,9 +89,10 @@ TEST(PreparedEncoding, OrderOfTheWords) {
     EXPECT_EQ(held, messages + 4 + 1280);
     EXPECT_EQ(word_at(out, held + 16), 1u);  // input 1024 is fifth
     const std::size_t optional = held + 4 * (5 + 2 + 7 + 4 + 512 + 2);
-    EXPECT_EQ(word_at(out, optional), 0u);
+    // Optional words keep the whole flag word; the value counts by bit 0.
+    EXPECT_EQ(word_at(out, optional), 2u);
     EXPECT_EQ(word_at(out, optional + 4), 0u);  // masked out
-    EXPECT_EQ(word_at(out, optional + 8), 1u);
+    EXPECT_EQ(word_at(out, optional + 8), 3u);
     EXPECT_EQ(word_at(out, optional + 12), 66u);
 }
 

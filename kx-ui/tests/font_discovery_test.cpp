@@ -3,6 +3,8 @@
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/paint/text.hpp"
 
+#include "font/font_candidates.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -118,6 +120,23 @@ TEST_F(FontDiscovery, FileSizeBound) {
     const auto over = dir.write("over.ttf", bytes);
     EXPECT_EQ(load_font_file(over), nullptr);
     EXPECT_EQ(load_font_file(dir.mkdir("folder.ttf")), nullptr);
+}
+
+TEST_F(FontDiscovery, BothWalksExamineExactly19999Entries) {
+    // 19,998 entries in the first folder: the font in the second folder is
+    // the 19,999th entry and is still seen; the one in the third is not.
+    const auto filler = dir.mkdir("a");
+    for (int i = 0; i < 19'998; ++i) std::ofstream(filler / ("f" + std::to_string(i)));
+    const auto seen = dir.write("b/DejaVuSans.ttf", dejavu_bytes());
+    dir.write("c/DejaVuSans.ttf", dejavu_bytes());
+    const std::vector<fs::path> roots{dir.path() / "a", dir.path() / "b", dir.path() / "c"};
+
+    const auto set = discover_interface_faces(roots);
+    ASSERT_FALSE(set.empty());
+    EXPECT_EQ(set.proportional->origin(), seen.string());
+
+    const std::array<std::string_view, 1> names{"dejavusans.ttf"};
+    EXPECT_EQ(font_files::font_candidates_in(roots, names), std::vector<fs::path>{seen});
 }
 
 TEST_F(FontDiscovery, WalkReachesFourLevelsBelowAListedFolder) {

@@ -288,6 +288,27 @@ TEST_F(HostTest, OutdatedSurfacePresentsNothingAndReconfigures) {
     EXPECT_EQ(host->error(), "The graphics surface failed validation");
 }
 
+TEST_F(HostTest, GpuErrorsReachTheDiagnosticSinkBounded) {
+    auto host = make_host();
+    std::vector<std::string> lines;
+    host->set_diagnostic_sink([&lines](std::string_view line) { lines.emplace_back(line); });
+    host->resumed();
+    ASSERT_FALSE(host->error().has_value());
+    // The same error every frame is shown once and only counted after that.
+    for (int i = 0; i < 1000; ++i) world.gpu.device->report_error("write_buffer", "too long");
+    EXPECT_EQ(lines, std::vector<std::string>{"GPU error in write_buffer: too long"});
+    ASSERT_EQ(host->gpu_errors().kept().size(), 1u);
+    EXPECT_EQ(host->gpu_errors().kept()[0].count, 1000u);
+
+    // Sixteen distinct errors are kept; beyond them one notice, then counts.
+    for (int i = 1; i < 40; ++i) world.gpu.device->report_error("create_texture", "size " + std::to_string(i));
+    EXPECT_EQ(host->gpu_errors().kept().size(), GpuErrorLog::kKeptErrors);
+    EXPECT_EQ(host->gpu_errors().total(), 1039u);
+    ASSERT_EQ(lines.size(), GpuErrorLog::kKeptErrors + 1);
+    EXPECT_EQ(lines[15], "GPU error in create_texture: size 15");
+    EXPECT_EQ(lines[16], "Further GPU errors after 16 distinct ones are counted, not shown.");
+}
+
 TEST_F(HostTest, RepaintPolicy) {
     // An application that asks for nothing gets a frame a second.
     {

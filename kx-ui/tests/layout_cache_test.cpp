@@ -65,10 +65,22 @@ TEST(LayoutCache, EvictsTheLeastRecentlyUsedAndRefreshesOnHits) {
     EXPECT_TRUE(cache.contains("k0"));
     EXPECT_FALSE(cache.contains("k1"));
     EXPECT_TRUE(cache.contains("new"));
-    // Replacing a key keeps one entry and its cost.
+    // In a full table an equal key still counts against the bound: the least
+    // recently used entry (k2) goes first, then "new" replaces its old entry.
     const std::size_t before = cache.total_cost();
+    const std::size_t k2_cost = 2 + 240;  // the key, and a galley without job, glyphs or rows
     cache.insert("new", galley);
-    EXPECT_EQ(cache.total_cost(), before);
+    EXPECT_EQ(cache.size(), 4095u);
+    EXPECT_FALSE(cache.contains("k2"));
+    EXPECT_TRUE(cache.contains("k3"));
+    EXPECT_TRUE(cache.contains("new"));
+    EXPECT_EQ(cache.total_cost(), before - k2_cost);
+
+    // With room, replacing a key keeps one entry and its cost.
+    const std::size_t roomy = cache.total_cost();
+    cache.insert("new", galley);
+    EXPECT_EQ(cache.size(), 4095u);
+    EXPECT_EQ(cache.total_cost(), roomy);
 }
 
 TEST(LayoutCache, AGalleyOverTheBudgetIsNotStored) {

@@ -224,6 +224,10 @@ public:
         lost_ = true;
         if (auto callback = std::exchange(lost_callback_, {})) callback(reason, message);
     }
+    // An error as a failed operation reports it.
+    void report_error(const std::string& operation, const std::string& message) {
+        if (handler_) handler_(operation, message);
+    }
     std::shared_ptr<Buffer> create_buffer(const BufferDescriptor& d) override {
         log_->add(fmt::format("create_buffer {} {}", d.label, d.size));
         return std::make_shared<FakeBuffer>(d.label, d.size);

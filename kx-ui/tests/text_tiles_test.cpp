@@ -67,6 +67,38 @@ TEST_F(Tiles, BitmapTextSnapsToDevicePixels) {
     EXPECT_EQ(snapped_text_position(*blank_galley(), {10.3f, 4.7f}, 1.0f), (Pos2{10.3f, 4.7f}));
 }
 
+TEST_F(Tiles, ATileThatYieldsNothingEvictsNothing) {
+    // 256 tiles of frame 1 fill the cache to its entry bound.
+    std::vector<TextTileQuad> quads;
+    for (std::uint8_t i = 0; i < 255; ++i)
+        tiles.draw({{0, 0}, blank_galley(), Color32::from_rgb(i, 0, 0), std::nullopt}, {0, 0, 10, 10}, 1.0f, 1, quads);
+    tiles.draw({{0, 0}, blank_galley(), Color32::from_rgb(0, 1, 0), std::nullopt}, {0, 0, 10, 10}, 1.0f, 1, quads);
+    ASSERT_EQ(tiles.cache().size(), 256u);
+
+    // A glyph whose face cannot be found abandons its tile: nothing is
+    // recorded, so nothing may be pushed out for it.
+    auto lost = std::make_shared<Galley>(*blank_galley());
+    PlacedGlyph glyph;
+    glyph.section = 0;
+    glyph.font_id = FontId{16.0f, FontFamily::named("no such face")};
+    glyph.ch = U'a';
+    glyph.advance = 8.0f;
+    glyph.row_height = 18.0f;
+    glyph.baseline = 14.0f;
+    lost->glyphs.push_back(glyph);
+    lost->rows[0].glyph_end = 1;
+    quads.clear();
+    tiles.draw({{0, 0}, lost, Color32::kWhite, std::nullopt}, {0, 0, 10, 10}, 1.0f, 2, quads);
+    EXPECT_TRUE(quads.empty());
+    EXPECT_TRUE(removed.empty());
+    EXPECT_EQ(tiles.cache().size(), 256u);
+
+    // A tile that is recorded makes room for itself: the first tile goes.
+    tiles.draw({{0, 0}, blank_galley(), Color32::from_rgb(0, 2, 0), std::nullopt}, {0, 0, 10, 10}, 1.0f, 2, quads);
+    EXPECT_EQ(removed, std::vector<std::uint64_t>{0});
+    EXPECT_EQ(tiles.cache().size(), 256u);
+}
+
 TEST_F(Tiles, UnusedTilesAgeOutWithTheirTextures) {
     std::vector<TextTileQuad> quads;
     tiles.draw({{0, 0}, blank_galley(), Color32::kWhite, std::nullopt}, {0, 0, 100, 100}, 1.0f, 1, quads);

@@ -19,7 +19,7 @@
 #include "kx/base/check.hpp"
 #include "kx/client/desktop/atomic_file.hpp"
 #include "kx/client/desktop/run.hpp"
-#include "kx/client/native/error_dialog.hpp"
+#include "kx/ui/native/host.hpp"
 #include "utf8.hpp"
 
 namespace kx::client::crash {
@@ -106,6 +106,13 @@ void Reporter::report_startup_failure(std::string_view error) {
     dialog_gate("Tarvold Startup Error", crash_dialog_text("Tarvold could not start:", error, log));
 }
 
+void Reporter::report_diagnostic(std::string_view line) {
+    std::lock_guard guard(lock_);
+    std::string out(line);
+    out += '\n';
+    err_(out);
+}
+
 void Reporter::dialog_gate(std::string_view title, std::string_view text) {
     // Read before the flag: a suppressed report leaves the flag unset.
     if (std::getenv("TARVOLD_NO_ERROR_DIALOG") != nullptr) return;
@@ -116,7 +123,7 @@ void Reporter::dialog_gate(std::string_view title, std::string_view text) {
 Reporter& process_reporter() {
     static Reporter reporter(
         [] { return desktop::crash_log_path(); }, [](std::string_view title, std::string_view text) {
-            native::show_error_dialog(title, text);
+            ui::native::show_error_dialog(title, text);
         },
         [](std::string_view text) {
             std::fwrite(text.data(), 1, text.size(), stderr);
@@ -124,6 +131,8 @@ Reporter& process_reporter() {
         });
     return reporter;
 }
+
+void report_diagnostic(std::string_view line) { process_reporter().report_diagnostic(line); }
 
 void panic_hook(const std::optional<std::string>& message, const std::optional<Location>& location) {
     process_reporter().report_panic(message, location);

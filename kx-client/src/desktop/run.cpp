@@ -1,6 +1,7 @@
 // The start of a desktop run: saved window options and the crash log location.
 #include "kx/client/desktop/run.hpp"
 
+#include "kx/client/crash/report.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/preferences.hpp"
 #include "kx/ui/native/host.hpp"
@@ -38,8 +39,10 @@ ui::native::WindowOptions native_window_options(const WindowOptions& options) {
 
 std::expected<void, RunError> run(std::optional<std::string> asset_root) {
     const WindowOptions options = window_options_for(user_storage_dir());
+    // The window's GPU errors go to the process's diagnostic output.
     auto ran = ui::native::run_native(std::string(kApplicationId), native_window_options(options),
-                                      shell_creator(std::move(asset_root)));
+                                      shell_creator(std::move(asset_root)),
+                                      [](std::string_view line) { crash::report_diagnostic(line); });
     if (!ran) return std::unexpected(RunError{ran.error()});
     return {};
 }

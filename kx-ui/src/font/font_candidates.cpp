@@ -93,7 +93,8 @@ std::vector<fs::path> font_candidates_in(std::span<const fs::path> folders, std:
         if (ec) continue;
         for (; it != fs::directory_iterator(); it.increment(ec)) {
             if (ec) break;
-            if (++examined >= kMaxCandidateWalkEntries) return out;
+            if (examined >= kMaxCandidateWalkEntries) return out;
+            ++examined;
             const fs::directory_entry& e = *it;
             std::error_code tec;
             const auto status = e.symlink_status(tec);

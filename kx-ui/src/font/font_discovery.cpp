@@ -6,10 +6,10 @@
 
 #include "kx/ui/paint/text.hpp"
 
+#include "font/bounded_file.hpp"
+
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -179,30 +179,11 @@ std::vector<fs::path> font_folders(const std::function<std::optional<std::string
 }
 
 FacePtr load_font_file(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxFontFileBytes) {
-        ::close(fd);
-        return nullptr;
-    }
-    // Read one byte past the bound so a file that grew since fstat is refused too.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kMaxFontFileBytes) + 1);
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            ::close(fd);
-            return nullptr;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (got > kMaxFontFileBytes) return nullptr;
-    bytes.resize(got);
-    bytes.shrink_to_fit();
-    return LoadedFace::from_bytes(std::move(bytes), path.string());
+    // Sized from fstat; a file over the bound, or one that grows past it
+    // while it is read, is refused.
+    auto bytes = font_files::read_bounded(path, kMaxFontFileBytes);
+    if (!bytes) return nullptr;
+    return LoadedFace::from_bytes(std::move(*bytes), path.string());
 }
 
 InterfaceFaceSet discover_interface_faces(std::span<const fs::path> folders) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace kx::ui::native {
@@ -117,7 +118,11 @@ struct Host::State {
     bool grab_wanted = false;
     bool grab_applied = false;
     std::optional<CursorIcon> applied_cursor;
-    std::vector<std::string> gpu_errors;
+    GpuErrorLog gpu_errors;
+    DiagnosticSink diagnostics = [](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
+    };
 
     State(std::string id, WindowOptions o, AppCreator c, Platform& p, RendererFactory f)
         : app_id(std::move(id)), options(std::move(o)), creator(std::move(c)), platform(p),
@@ -199,6 +204,11 @@ Host::~Host() {
     s_->window.reset();
 }
 
+void Host::set_diagnostic_sink(DiagnosticSink sink) {
+    if (sink) s_->diagnostics = std::move(sink);
+}
+const GpuErrorLog& Host::gpu_errors() const { return s_->gpu_errors; }
+
 const std::shared_ptr<Window>& Host::window() const { return s_->window; }
 const Context& Host::context() const { return s_->context; }
 const std::optional<WindowState>& Host::window_state() const { return s_->window_state; }
@@ -244,7 +254,7 @@ std::expected<void, std::string> Host::initialize() {
     auto dq = (*adapter)->request_device({"Davove 2 native graphics", (*adapter)->limits()});
     if (!dq) return gpu_failed("Unable to open the graphics device: " + dq.error());
     dq->device->set_error_handler([&s](const std::string& op, const std::string& message) {
-        s.gpu_errors.push_back(op + ": " + message);
+        s.gpu_errors.record(op, message, s.diagnostics);
     });
 
     auto renderer = s.renderer_factory ? s.renderer_factory(dq->device, dq->queue, format)
@@ -304,7 +314,7 @@ void Host::reconfigure_surface() {
     s.config->width = size.width;
     s.config->height = size.height;
     if (auto ok = s.surface->configure(*s.render_state->device, *s.config); !ok)
-        s.gpu_errors.push_back("configure: " + ok.error());
+        s.gpu_errors.record("configure", ok.error(), s.diagnostics);
 }
 
 void Host::window_event(const WindowEvent& event) {

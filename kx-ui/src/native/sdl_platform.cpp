@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 
 namespace kx::ui::native {
@@ -384,19 +385,27 @@ std::expected<std::unique_ptr<Platform>, std::string> create_sdl_platform(const 
     return std::make_unique<SdlPlatform>(app_id, std::move(options));
 }
 
-std::expected<void, std::string> run_native(std::string app_id, WindowOptions options, AppCreator creator) {
+std::expected<void, std::string> run_native(std::string app_id, WindowOptions options, AppCreator creator,
+                                            DiagnosticSink diagnostics) {
     auto platform = create_sdl_platform(app_id);
     if (!platform) return std::unexpected(platform.error());
     std::expected<void, std::string> result;
     {
         Host host(std::move(app_id), std::move(options), std::move(creator), **platform);
+        host.set_diagnostic_sink(std::move(diagnostics));
         result = run_loop(host, **platform);
     }
     return result;
 }
 
-void show_error_dialog(const std::string& title, const std::string& message) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr);
+void show_error_dialog(std::string_view title, std::string_view message) {
+    const std::string t(title);
+    const std::string body(message);
+    // SDL shows a message box without being initialised; it fails when there
+    // is no display to show it on.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, t.c_str(), body.c_str(), nullptr) == 0) return;
+    std::fprintf(stderr, "%s\n%s\n", t.c_str(), body.c_str());
+    std::fflush(stderr);
 }
 
 }  // namespace kx::ui::native

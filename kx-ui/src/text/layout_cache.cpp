@@ -133,11 +133,13 @@ void LayoutCache::insert(std::string_view key, std::shared_ptr<const Galley> gal
     const std::size_t cost = sat_add(key.size(), galley_cost(*galley));
     if (cost > available()) return;
     while (true) {
-        if (auto it = table_.find(key); it != table_.end()) {
-            total_ -= it->second.cost;
-            table_.erase(it);
-        }
+        // The bounds count an equal key's old entry until the new one fits;
+        // only then does it give way.
         if (table_.size() < kLayoutCacheEntries && sat_add(total_, cost) <= available()) {
+            if (auto it = table_.find(key); it != table_.end()) {
+                total_ -= it->second.cost;
+                table_.erase(it);
+            }
             table_.emplace(std::string(key), Entry{std::move(galley), cost, ++uses_});
             total_ += cost;
             return;

@@ -41,13 +41,14 @@ std::optional<std::uint64_t> TextTiles::tile_for(const Shape::Text& text, float 
     key.apron = apron;
     if (auto hit = cache_.find(key, frame)) return hit;
 
-    const std::size_t cost_guess = static_cast<std::size_t>(4 * apron.width() * apron.height()) + key.owned_identity.capacity();
-    cache_.make_room(cost_guess, frame, remove_);
+    // Rasterise first: a tile that yields nothing is not recorded, so it
+    // must not push other tiles out.
     auto raster = rasterise_text(*text.galley, text.color, text.highlight, p, apron, resolver_);
     if (!raster) return std::nullopt;
+    const std::size_t cost = 4 * raster->image.size.width * raster->image.size.height + key.owned_identity.capacity();
+    cache_.make_room(cost, frame, remove_);
     const std::uint64_t number = next_tile_++;
     install_(number, raster->image);
-    const std::size_t cost = 4 * raster->image.size.width * raster->image.size.height + key.owned_identity.capacity();
     cache_.insert(std::move(key), number, cost, frame);
     return number;
 }

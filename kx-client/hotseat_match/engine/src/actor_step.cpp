@@ -161,8 +161,9 @@ std::expected<DrowningOutcome, std::string> ActorStepHost::check_actor_drowning(
     return y >= waterline ? DrowningOutcome::BelowWaterline : DrowningOutcome::Dry;
 }
 
-std::optional<std::uint32_t> ActorStepHost::find_actor_entry(TickWork&, std::size_t slot) {
-    return static_cast<std::uint32_t>(slot);
+std::optional<RegistryEntity> ActorStepHost::find_actor_entry(TickWork& work, std::size_t slot) {
+    if (slot >= sim::kActorSlots) return std::nullopt;
+    return work.journal.registry.find_actor_entry(static_cast<std::uint8_t>(slot));
 }
 
 std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work, std::span<const MatchCommand> merged,
@@ -195,11 +196,13 @@ std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work,
     context.gravity = static_cast<std::int32_t>(table.shared[sw::kRegistryForce]);
     context.wind = static_cast<std::int32_t>(table.shared[sw::kWind]);
     context.fall_damage = static_cast<std::uint8_t>(table.shared[sw::kMatchFlags] & 0xFFu);
+    const std::span<const sim::ObstacleBody> world_bodies = host.world_bodies(work);
     for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
         if (table.slots[s].empty()) continue;
         sim::PreparedControl actor = table.slots[s];
         table.slots[s].messages[0].present = sim::kEmptySlotWord;
-        auto obstacles = sim::registry_obstacles_into(scratch.obstacles, collision.footprints, table, false, s, {});
+        auto obstacles =
+            sim::registry_obstacles_into(scratch.obstacles, collision.footprints, table, false, s, world_bodies);
         if (!obstacles) {
             table.slots[s] = actor;
             return std::unexpected(obstacles.error());
@@ -210,6 +213,9 @@ std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work,
         auto moved = sim::step_dry_motion(actor, table, services, context, random);
         table.slots[s] = actor;
         if (!moved) return std::unexpected(actor_error(s, moved.error()));
+        // Velocities given to world bodies would be lost here.
+        if (!services.pending().empty() || services.overflow())
+            return std::unexpected(MovementSessionError::bounds("world contact effects"));
         table.shared[sw::kMatchRandom] = random;
         journal.slot(table, s);
         ++result.dry_motion_slots;
@@ -226,6 +232,8 @@ std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work,
             auto staged = host.stage_terrain_edits(work);
             if (!staged) return std::unexpected(MovementSessionError::bounds("physical current terrain"));
             check_staged_layout(*staged, work.core.terrain);
+            // The tick commits these planes; it does not stage them again.
+            work.context.staged_terrain = std::move(*staged);
         }
         if (auto r = host.world_physics(work, world); !r) return std::unexpected(r.error());
         std::array<bool, sim::kActorSlots> restarted{};
@@ -387,7 +395,8 @@ std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work,
             case DrowningOutcome::BelowWaterline: {
                 const auto& c = actors.slots[s];
                 if (c.binding_present == 1 && c.binding.damage_total != 0) {
-                    const auto rank = host.find_actor_entry(work, s);
+                    const auto entry = host.find_actor_entry(work, s);
+                    const auto rank = entry ? work.journal.registry.rank(*entry) : std::nullopt;
                     if (!rank) return std::unexpected(MovementSessionError::bounds("removed damage text rank"));
                     const std::array<std::uint32_t, 2> identity{c.movement.words[W::kIdentity1],
                                                                 c.movement.words[W::kIdentity2]};
@@ -397,6 +406,7 @@ std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work,
                         !r)
                         return std::unexpected(r.error());
                 }
+                work.context.removed_actors.push_back(s);
                 report.removed_actors.push_back(s);
                 report.actors_removed = true;
                 finished = true;
@@ -427,6 +437,32 @@ std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work,
     result.dry_motion_passes = actors.shared[sw::kDryMotionPasses];
     copy_actor_table(actors, work.actors);
     return result;
+}
+
+std::expected<void, std::string> remove_queued_actors(TickWork& work) {
+    RequestJournal& journal = work.journal;
+    for (const std::size_t slot : work.context.removed_actors) {
+        // A failure fails the tick, which drops the journal: checking the slot
+        // first changes nothing that survives.
+        if (slot >= sim::kActorSlots || work.actors.slots[slot].empty())
+            return std::unexpected(to_string(MovementSessionError::bounds("match actor slot")));
+        // The physical identity is recorded for the registry and the draw
+        // tasks even when it was not registered.
+        constexpr std::size_t kRemovalBytes = 2 * RequestJournal::kEventBytes;
+        if (!journal.budget_allows(kRemovalBytes, RequestJournal::List::TaskEvents))
+            return std::unexpected("The match task event budget is exhausted.");
+        const auto entity = RegistryEntity::actor(static_cast<std::uint8_t>(slot));
+        if (journal.registry.rank(entity)) {
+            if (auto removed = journal.registry.remove(entity); !removed) return std::unexpected(removed.error());
+        }
+        journal.registry_events.push_back(RegistryEvent{2, entity, 0});
+        journal.task_events.push_back(TaskOperation::remove(entity));
+        auto& record = work.actors.slots[slot];
+        record = sim::PreparedControl{};
+        record.messages[0].present = sim::kEmptySlotWord;
+    }
+    work.context.removed_actors.clear();
+    return {};
 }
 
 MovementTickPhases::MovementTickPhases(sim::KelboFootprints footprints, ActorStepHost* host)

@@ -23,6 +23,7 @@ std::expected<void, std::string> admit_human_commands(const MatchCore& core, std
 
 std::expected<std::vector<MatchCommand>, std::string> convert_cpu_packets(
     std::span<const CpuPacket> packets, std::uint64_t acting_slot, std::span<const PreparedWeaponRecord> weapons) {
+    if (packets.size() > kMaxCpuPackets) return std::unexpected(std::string(kCpuPacketLimitText));
     std::vector<MatchCommand> commands;
     commands.reserve(packets.size());
     for (const auto& packet : packets) {

@@ -85,6 +85,8 @@ std::expected<void, std::string> mark_active_kelbo(const MatchCore& core, sim::A
     return {};
 }
 
+// A terrain-tool event's payload is (identity_1, identity_2, value) after its
+// kind; the sums add the value.
 void sum_tool_requests(const RequestJournal& journal, TickOutcome& outcome) {
     for (const auto& request : journal.requests) {
         if (request.owner >= sim::kActorSlots) continue;
@@ -92,7 +94,7 @@ void sum_tool_requests(const RequestJournal& journal, TickOutcome& outcome) {
         auto* sums = kind == 27 ? &outcome.tool_sums_27 : kind == 28 ? &outcome.tool_sums_28 : nullptr;
         if (sums == nullptr) continue;
         auto& sum = (*sums)[request.owner];
-        sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) + request.payload[1]);
+        sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) + request.payload[3]);
     }
 }
 
@@ -193,13 +195,15 @@ std::expected<TickOutcome, std::string> tick_match(MatchCore& core, std::span<co
 
     // 15. Landscape edits.
     std::optional<TerrainPlanes> staged;
-    if (context.terrain_edits_queued || context.landscape_changed) {
+    if (context.staged_terrain) {
+        staged.emplace(std::move(*context.staged_terrain));
+    } else if (context.terrain_edits_queued || context.landscape_changed) {
         auto result = phases.stage_terrain_edits(work);
         if (!result) return std::unexpected(std::move(result.error()));
         staged = std::move(*result);
-        if (staged && (staged->width != core.terrain.width || staged->height != core.terrain.height))
-            fault("checked staged collision row extent");
     }
+    if (staged && (staged->width != core.terrain.width || staged->height != core.terrain.height))
+        fault("checked staged collision row extent");
 
     // 16. Commit. Nothing below can fail.
     state.lead.pending_cheats = 0;

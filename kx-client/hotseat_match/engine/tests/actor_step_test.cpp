@@ -1,5 +1,6 @@
 #include "kx/client/hotseat_match/engine/actor_step.hpp"
 
+#include <cstring>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -28,8 +29,19 @@ public:
         removed_texts.push_back({rank, damage});
         return {};
     }
+    PendingTerrain pending_terrain(TickWork&) override { return pending; }
+    std::expected<TerrainPlanes, std::string> stage_terrain_edits(TickWork&) override {
+        ++stagings;
+        return staged;
+    }
+    std::span<const sim::ObstacleBody> world_bodies(TickWork&) override { return bodies; }
+
     std::optional<std::string> crate_text;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> removed_texts;
+    PendingTerrain pending;
+    TerrainPlanes staged;
+    int stagings = 0;
+    std::vector<sim::ObstacleBody> bodies;
 };
 
 sim::KelboFootprints footprints(const testkit::KelboFootprint& foot) {
@@ -178,12 +190,93 @@ TEST_F(ActorStepFixture, FailuresLeaveTheTableAndUseTheHostText) {
 
 TEST_F(ActorStepFixture, KelboBelowTheWaterlineIsRemovedOnceWithItsDamage) {
     auto core = scenario_core({{2, 30}, {9, 60}});
+    // Each kelbo is raised to rank 0 when it is registered: slot 9 holds
+    // rank 0, slot 2 rank 1.
+    ASSERT_EQ(core->common_registry.rank(RegistryEntity::actor(2)), 1u);
     core->actors->slots[2].movement.words[W::kY] = 195u << 16;
     core->actors->slots[2].binding.damage_total = 17;
     ASSERT_TRUE(tick(*core));
     EXPECT_EQ(phases.report().removed_actors, std::vector<std::size_t>{2});
     ASSERT_EQ(host.removed_texts.size(), 1u);
-    EXPECT_EQ(host.removed_texts[0].second, 17u);
+    EXPECT_EQ(host.removed_texts[0], (std::pair<std::uint32_t, std::uint32_t>{1, 17}));
+
+    // The removal is committed: the slot is empty, its identity and draw task
+    // are gone, the other kelbo moved up to rank 0.
+    EXPECT_TRUE(core->actors->slots[2].empty());
+    EXPECT_FALSE(core->common_registry.rank(RegistryEntity::actor(2)).has_value());
+    EXPECT_EQ(core->common_registry.rank(RegistryEntity::actor(9)), 0u);
+    EXPECT_EQ(core->common_registry.live(), 1u);
+    EXPECT_FALSE(core->actors->slots[9].empty());
+
+    // So the next tick neither removes it again nor writes a second text.
+    ASSERT_TRUE(tick(*core));
+    EXPECT_TRUE(phases.report().removed_actors.empty());
+    EXPECT_EQ(host.removed_texts.size(), 1u);
+}
+
+TEST_F(ActorStepFixture, RemovedDamageTextNeedsTheRegistryEntry) {
+    auto core = scenario_core({{2, 30}, {9, 60}});
+    core->actors->slots[2].movement.words[W::kY] = 195u << 16;
+    core->actors->slots[2].binding.damage_total = 17;
+    ASSERT_TRUE(core->common_registry.remove(RegistryEntity::actor(2)));
+    const sim::ActorTable before = *core->actors;
+    EXPECT_EQ(tick(*core).error(), "movement session: invalid removed damage text rank");
+    EXPECT_TRUE(host.removed_texts.empty());
+    EXPECT_EQ(std::memcmp(&before, core->actors.get(), sizeof(sim::ActorTable)), 0);
+
+    // Without damage no text is needed, and the unregistered kelbo still goes.
+    core->actors->slots[2].binding.damage_total = 0;
+    ASSERT_TRUE(tick(*core));
+    EXPECT_TRUE(core->actors->slots[2].empty());
+}
+
+TEST_F(ActorStepFixture, TerrainStagedInTheWorldPhaseIsCommitted) {
+    auto core = scenario_core({{3, 20}});
+    host.pending.stamps = true;
+    host.staged = core->terrain;
+    host.staged.pixels[10 * 240 + 230] = 5;  // a stamp far from the kelbo
+    const auto outcome = tick(*core);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(host.stagings, 1);
+    EXPECT_TRUE(outcome->landscape_replaced);
+    EXPECT_EQ(core->landscape_revision, 1u);
+    EXPECT_EQ(core->terrain.pixels[10 * 240 + 230], 5);
+}
+
+TEST_F(ActorStepFixture, ContactEffectsOnWorldBodiesFailTheStep) {
+    // A standing kelbo on the floor slides right at 4 pixels a tick into a
+    // crate-sized body three pixels beyond its footprint.
+    auto slide = [](MatchCore& core) {
+        auto& w = core.actors->slots[3].movement.words;
+        w[W::kY] = 94u << 16;
+        w[W::kVx] = 4u << 16;
+    };
+    sim::ObstacleBody crate;
+    crate.kind = 1;
+    crate.index = 48;
+    crate.mask = foot.mask();
+    crate.x = 40 << 16;
+    crate.y = 94 << 16;
+    crate.motion_scale = 0x10000;
+    crate.retention = 0x10000;
+    crate.active = 1;
+    crate.pushable = 1;
+    crate.body_class = 9;
+    host.bodies = {crate};
+
+    // The push would give the crate a velocity that the pass cannot carry.
+    auto core = scenario_core({{3, 30}});
+    slide(*core);
+    const sim::ActorTable before = *core->actors;
+    EXPECT_EQ(tick(*core).error(), "movement session: invalid world contact effects");
+    EXPECT_EQ(std::memcmp(&before, core->actors.get(), sizeof(sim::ActorTable)), 0);
+
+    // An immovable body takes no velocity: the kelbo stops against it.
+    auto steady = scenario_core({{3, 30}});
+    slide(*steady);
+    host.bodies[0].pushable = 0;
+    ASSERT_TRUE(tick(*steady));
+    EXPECT_LE(word(*steady, 3, W::kX) >> 16, 32);
 }
 
 }  // namespace

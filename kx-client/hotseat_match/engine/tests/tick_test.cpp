@@ -181,6 +181,12 @@ TEST(Tick, ComputerCommandsGoFirstWithinTheCombinedBound) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(phases.merged[i].slot, 8u);
     EXPECT_EQ(phases.merged[3].kind, 9);
     EXPECT_EQ(phases.merged[3].slot, 1u);
+
+    // One action yields at most three packets, even with room in the queue.
+    phases.packets.push_back(CpuPacket{1023});
+    const Snapshot four(*core);
+    EXPECT_EQ(tick_match(*core, {}, 0, phases).error(), kCpuPacketLimitText);
+    four.expect_unchanged(*core);
 }
 
 TEST(Commands, PacketConversion) {
@@ -369,15 +375,24 @@ TEST(Tick, ToolSumsAndLandscapeReplacement) {
     core->terrain.width = 4;
     core->terrain.height = 2;
     RecordingPhases phases;
-    phases.post = {JournalRequest{3, {27, 5, 0, 0}}, JournalRequest{3, {27, static_cast<std::uint32_t>(-2), 0, 0}},
-                   JournalRequest{3, {28, 9, 0, 0}}, JournalRequest{48, {27, 100, 0, 0}},
-                   JournalRequest{3, {26, 100, 0, 0}}};
+    // Terrain-tool events carry (identity_1, identity_2, value) after the kind;
+    // the identity words must not enter the sums.
+    constexpr std::uint32_t kId1 = 0x00030001, kId2 = 0x00000004;
+    phases.post = {JournalRequest{3, {27, kId1, kId2, 500}},
+                   JournalRequest{3, {27, kId1, kId2, 40}},
+                   JournalRequest{5, {27, kId1, kId2, 5}},
+                   JournalRequest{5, {27, kId1, kId2, static_cast<std::uint32_t>(-2)}},
+                   JournalRequest{3, {28, kId1, kId2, 9}},
+                   JournalRequest{48, {27, kId1, kId2, 100}},
+                   JournalRequest{3, {26, kId1, kId2, 100}}};
     phases.queue_terrain = true;
     phases.staged_planes = TerrainPlanes{std::vector<std::uint8_t>(8, 7), 4, 2, false};
     const auto outcome = tick_match(*core, {}, 0, phases);
     ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(outcome->tool_sums_27[3], 3);
+    EXPECT_EQ(outcome->tool_sums_27[3], 540);
+    EXPECT_EQ(outcome->tool_sums_27[5], 3);  // a negative value wraps into the sum
     EXPECT_EQ(outcome->tool_sums_28[3], 9);
+    EXPECT_EQ(outcome->tool_sums_27[2], 0);
     EXPECT_TRUE(outcome->landscape_replaced);
     EXPECT_EQ(core->landscape_revision, 1u);
     EXPECT_EQ(core->terrain.pixels[0], 7);

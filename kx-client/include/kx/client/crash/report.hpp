@@ -65,6 +65,9 @@ public:
     // message: the panic's text, or nothing for a payload that is not text.
     void report_panic(const std::optional<std::string>& message, const std::optional<Location>& location);
     void report_startup_failure(std::string_view error);
+    // A line for the diagnostic output (standard error) that ends nothing, such
+    // as a GPU error of the window; never mixed into a report.
+    void report_diagnostic(std::string_view line);
 
     bool dialog_shown() const { return dialog_shown_.load(); }
 
@@ -79,6 +82,10 @@ private:
 };
 
 Reporter& process_reporter();
+
+// The diagnostic path of the process, through process_reporter(); the
+// window's GPU errors are routed here (ui::native::run_native's sink).
+void report_diagnostic(std::string_view line);
 
 // The process-wide hook: reports through process_reporter().
 void panic_hook(const std::optional<std::string>& message, const std::optional<Location>& location);

@@ -7,6 +7,7 @@
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/lock.hpp"
 #include "kx/ui/gpu/gpu.hpp"
+#include "kx/ui/native/gpu_error_log.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/native/window.hpp"
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kx::ui {
 
@@ -100,6 +102,11 @@ public:
     std::uint64_t presented_frames() const { return presented_; }
     const std::optional<std::string>& error() const { return error_; }
 
+    // Where the GPU errors that the device and the surface report go, once
+    // per distinct error (standard error until one is set).
+    void set_diagnostic_sink(DiagnosticSink sink);
+    const GpuErrorLog& gpu_errors() const;
+
     // Set up after resumed(): the window, the context and the render state.
     const std::shared_ptr<Window>& window() const;
     const Context& context() const;
@@ -129,11 +136,15 @@ private:
 // message to show.
 std::expected<void, std::string> run_loop(Host& host, Platform& platform);
 
-// The program's entry into the window: SDL2 and Vulkan.
-std::expected<void, std::string> run_native(std::string app_id, WindowOptions options, AppCreator creator);
+// The program's entry into the window: SDL2 and Vulkan. GPU errors go to
+// `diagnostics` (standard error when it is empty).
+std::expected<void, std::string> run_native(std::string app_id, WindowOptions options, AppCreator creator,
+                                            DiagnosticSink diagnostics = {});
 
-// A modal error box with one OK button; blocks until dismissed.
-void show_error_dialog(const std::string& title, const std::string& message);
+// A modal error box with one OK button; blocks until dismissed. Without a
+// display to show it on, the title and text go to standard error instead, so
+// the message is never lost.
+void show_error_dialog(std::string_view title, std::string_view message);
 
 }  // namespace native
 }  // namespace kx::ui

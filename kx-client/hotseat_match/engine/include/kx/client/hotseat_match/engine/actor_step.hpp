@@ -102,6 +102,11 @@ public:
     // The staged terrain after a rope flight changed it.
     virtual std::expected<TerrainPlanes, std::string> staged_terrain_mask(TickWork& work) { return work.core.terrain; }
     virtual std::expected<void, sim::MovementSessionError> world_physics(TickWork&, sim::ActorTable&) { return {}; }
+    // The registered world bodies (crates, drums, mines) that the revivo meet
+    // in the dry-motion pass beside each other; none until world objects take
+    // part. Contact effects on them cannot be carried by the pass: a kelbo
+    // that leaves one fails the step with "world contact effects".
+    virtual std::span<const sim::ObstacleBody> world_bodies(TickWork&) { return {}; }
     // Returns whether the command restarted its slot's messages. The default
     // applies movement inputs (kind 0) to their kelbo and ignores the rest.
     virtual std::expected<bool, sim::MovementSessionError> dispatch_command(TickWork&, sim::ActorTable& table,
@@ -178,7 +183,9 @@ public:
     }
     // None while the player controls keep no records for the slot.
     virtual SlotControlRecords* control_records(TickWork&, std::size_t /*slot*/) { return nullptr; }
-    virtual std::optional<std::uint32_t> find_actor_entry(TickWork& work, std::size_t slot);
+    // The registry entry the tick's working registry holds for the slot's
+    // kelbo, or none when the kelbo is not registered.
+    virtual std::optional<RegistryEntity> find_actor_entry(TickWork& work, std::size_t slot);
     virtual std::expected<void, std::string> removed_damage_text(TickWork&, std::uint32_t /*rank*/,
                                                                  std::uint32_t /*damage*/,
                                                                  std::array<std::uint32_t, 2> /*identity*/) {
@@ -216,13 +223,21 @@ std::expected<ActorStepResult, sim::MovementSessionError> step_actors(TickWork& 
                                                                      ActorStepHost& host, ActorStepScratch& scratch,
                                                                      ActorStepReport& report);
 
+// The removed-actors stage of the projectile visit: every slot the actor
+// step queued for removal loses its physical identity (recorded for the
+// draw tasks as well) and is emptied. A queued slot beyond 47 or an empty
+// slot fails with "movement session: invalid match actor slot".
+std::expected<void, std::string> remove_queued_actors(TickWork& work);
+
 // Tick phases whose actor step moves the revivo over the match's terrain
-// planes (any non-zero palette slot is solid).
+// planes (any non-zero palette slot is solid). Their projectile visit has
+// no projectiles yet; it removes the actors the step queued.
 class MovementTickPhases : public IdleTickPhases {
 public:
     explicit MovementTickPhases(sim::KelboFootprints footprints, ActorStepHost* host = nullptr);
     std::expected<ActorStepResult, sim::MovementSessionError> step_actors(
         TickWork& work, std::span<const MatchCommand> merged) override;
+    std::expected<void, std::string> visit_projectiles(TickWork& work) override { return remove_queued_actors(work); }
     const ActorStepReport& report() const { return report_; }
 
 private:

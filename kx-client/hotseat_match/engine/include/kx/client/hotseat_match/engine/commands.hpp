@@ -9,6 +9,7 @@
 #include <expected>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kx::client::hotseat_match::engine {
@@ -30,6 +31,8 @@ struct MatchCommand {
 
 inline constexpr std::uint8_t kCpuTargetCommandKind = 3;
 inline constexpr std::size_t kMaxQueuedCommands = 32;
+inline constexpr std::size_t kMaxCpuPackets = 3;  // of one computer action
+inline constexpr std::string_view kCpuPacketLimitText = "A computer action yields at most 3 command packets.";
 
 // One command packet of a computer action (at most three per action).
 struct CpuPacket {
@@ -45,7 +48,8 @@ struct CpuPacket {
 // Checks the human queue before the tick copies anything.
 std::expected<void, std::string> admit_human_commands(const MatchCore& core, std::span<const MatchCommand> commands);
 
-// Turns packets into commands addressed to the computer's acting kelbo.
+// Turns the packets of one computer action (at most three) into commands
+// addressed to the computer's acting kelbo.
 std::expected<std::vector<MatchCommand>, std::string> convert_cpu_packets(
     std::span<const CpuPacket> packets, std::uint64_t acting_slot, std::span<const PreparedWeaponRecord> weapons);
 

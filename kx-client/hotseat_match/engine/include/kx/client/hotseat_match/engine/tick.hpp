@@ -51,6 +51,12 @@ struct TickContext {
     ErrorSlot error_slot;
     bool landscape_changed = false;     // set by a phase that changed the landscape
     bool terrain_edits_queued = false;  // set by a phase that queued stamps or changes
+    // The planes the actor step staged with the pending edits; the commit
+    // takes them instead of staging again.
+    std::optional<TerrainPlanes> staged_terrain;
+    // The actor slots queued for removal in this tick; the projectile visit
+    // removes them.
+    std::vector<std::size_t> removed_actors;
 };
 
 struct ActorStepResult {
@@ -86,8 +92,8 @@ public:
     virtual std::expected<void, std::string> visit_projectiles(TickWork& work) = 0;
     virtual std::expected<void, std::string> run_turn_controller(TickWork& work) = 0;
     // Called only when the tick queued terrain edits or a phase changed the
-    // landscape: the staged planes that replace the match's, or none when the
-    // actor step already staged them.
+    // landscape and the actor step has not staged the planes already: the
+    // staged planes that replace the match's, or none.
     virtual std::expected<std::optional<TerrainPlanes>, std::string> stage_terrain_edits(TickWork& work) = 0;
 };
 
