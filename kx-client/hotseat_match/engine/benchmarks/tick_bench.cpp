@@ -127,7 +127,7 @@ void BM_TickSettlesTurn(benchmark::State& state) {
     EngineTickPhases phases(m.footprints, m.captions);
     m.core->state.controller.bars.fade_current = 65536;
     m.core->state.controller.bars.fade_target = 65536;
-    std::size_t acknowledged = 0;
+    benchmark::IterationCount acknowledged = 0;
     for (auto _ : state) {
         m.core->actors->slots[8].binding.damage_total = 10;
         auto outcome = tick_match(*m.core, {}, 0, phases);

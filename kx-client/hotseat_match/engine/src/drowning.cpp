@@ -1,6 +1,7 @@
 // Drowning, actor poses and terminal actors.
 #include "kx/client/hotseat_match/engine/drowning.hpp"
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
@@ -36,7 +37,7 @@ std::expected<void, std::string> deal_whole_health(sim::PreparedControl& c) {
 
 std::expected<DrowningOutcome, std::string> check_actor_drowning(TurnFlow& flow, sim::ActorTable& table,
                                                                  std::uint32_t slot, std::int32_t waterline) {
-    if (auto r = check_actor_slot(table, slot); !r) return std::unexpected(r.error());
+    KX_TRY(check_actor_slot(table, slot));
     const DrowningProvider& provider = flow.work.core.drowning;
     const sim::PreparedControl& actor = table.slots[slot];
     const std::uint32_t state = actor.movement.words[W::kMode];
@@ -53,7 +54,7 @@ std::expected<DrowningOutcome, std::string> check_actor_drowning(TurnFlow& flow,
         if (state == 113 || flow.work.controls.slots[slot].tool_marker != 0) {
             sim::PreparedControl copy = actor;
             if ((copy.binding_present & 1u) == 0) return std::unexpected("The drowning actor has no roster health.");
-            if (auto r = deal_whole_health(copy); !r) return std::unexpected(r.error());
+            KX_TRY(deal_whole_health(copy));
             const sim::PreparedControl before = table.slots[slot];
             table.slots[slot] = copy;
             if (auto r = flow.hooks.exit_torch_mode(flow.work, table, slot); !r) {
@@ -78,7 +79,7 @@ std::expected<DrowningOutcome, std::string> check_actor_drowning(TurnFlow& flow,
     } else if (state != 129 && state != 130) {
         if (state != 131 && in_water) {
             if ((copy.binding_present & 1u) == 0) return std::unexpected(slot_bounds_error("drowning health binding"));
-            if (auto r = deal_whole_health(copy); !r) return std::unexpected(r.error());
+            KX_TRY(deal_whole_health(copy));
             if (!provider_found) return std::unexpected(slot_bounds_error("prepared drowning provider"));
             if (auto r = sim::enter_match_pose_inner(copy, kDrowningPose, false, std::span(&pose, 1), std::nullopt); !r)
                 return std::unexpected(sim::to_string(r.error()));
@@ -95,23 +96,23 @@ std::expected<DrowningOutcome, std::string> check_actor_drowning(TurnFlow& flow,
 
 std::expected<void, std::string> drown_actor(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot,
                                              std::uint32_t pose) {
-    if (auto r = drain_actor_requests_checked(flow.work.journal, table); !r) return r;
-    if (auto r = check_actor_slot(table, slot); !r) return r;
+    KX_TRY(drain_actor_requests_checked(flow.work.journal, table));
+    KX_TRY(check_actor_slot(table, slot));
     sim::PreparedControl& c = table.slots[slot];
     if (pose == kDrowningPose) {
         if ((c.binding_present & 1u) == 0) return std::unexpected("The drowning actor has no roster health.");
-        if (auto r = deal_whole_health(c); !r) return r;
-        if (auto r = flow.hooks.exit_torch_mode(flow.work, table, slot); !r) return r;
+        KX_TRY(deal_whole_health(c));
+        KX_TRY(flow.hooks.exit_torch_mode(flow.work, table, slot));
         const DrowningProvider& provider = flow.work.core.drowning;
         if (!provider.prepared) return std::unexpected(kNoProvider);
         const sim::PoseRecord record = provider_pose(provider);
         return enter_pose(table, slot, kDrowningPose, std::span(&record, 1));
     }
-    if (auto r = flow.hooks.exit_torch_mode(flow.work, table, slot); !r) return r;
+    KX_TRY(flow.hooks.exit_torch_mode(flow.work, table, slot));
     if (pose == kMatchPose) {
         // The tool poses that go on into their own ends (94 to 97, 144 and
         // 147 to 148) belong to the digging tools; a plain kelbo goes idle.
-        if (auto r = flow.hooks.enter_idle_pose(flow.work, table, slot); !r) return r;
+        KX_TRY(flow.hooks.enter_idle_pose(flow.work, table, slot));
         return enter_pose(table, slot, kMatchPose, {});
     }
     if (auto r = sim::enter_match_pose_inner(table.slots[slot], pose, false, {}, std::nullopt); !r)
@@ -120,13 +121,13 @@ std::expected<void, std::string> drown_actor(TurnFlow& flow, sim::ActorTable& ta
 }
 
 std::expected<void, std::string> remove_terminal_actor(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot) {
-    if (auto r = drain_actor_requests_checked(flow.work.journal, table); !r) return r;
+    KX_TRY(drain_actor_requests_checked(flow.work.journal, table));
     if (slot >= sim::kActorSlots || table.slots[slot].empty() || (table.slots[slot].binding_present & 1u) == 0)
         return std::unexpected("The terminal actor has no admitted roster health.");
-    if (auto r = deal_whole_health(table.slots[slot]); !r) return r;
+    KX_TRY(deal_whole_health(table.slots[slot]));
     draw_match_random(table);
-    if (auto r = drown_actor(flow, table, slot, kTerminalPose); !r) return r;
-    if (auto r = drain_actor_requests_checked(flow.work.journal, table); !r) return r;
+    KX_TRY(drown_actor(flow, table, slot, kTerminalPose));
+    KX_TRY(drain_actor_requests_checked(flow.work.journal, table));
     if (auto r = remove_physical_task(flow.work.journal, RegistryEntity::actor(static_cast<std::uint8_t>(slot))); !r)
         return r;
     table.slots[slot] = sim::PreparedControl{};

@@ -1,6 +1,7 @@
 // The engine's turn-controller host and tick phases.
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/controller_replies.hpp"
 #include "kx/client/hotseat_match/engine/drowning.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
@@ -99,7 +100,7 @@ ControllerResult EngineTurnHost::actor_refresh(std::uint32_t slot) { return turn
 ControllerValue<bool> EngineTurnHost::settle_teams(const sim::Roster& roster) {
     // The settlement's statistics notice; the teams change only through it.
     if (flow_.work.core.team_count > 6) return std::unexpected(slot_bounds_error("settled team count"));
-    if (auto r = flow_.hooks.record_statistics_notice(flow_.work, roster); !r) return std::unexpected(r.error());
+    KX_TRY(flow_.hooks.record_statistics_notice(flow_.work, roster));
     return false;
 }
 

@@ -2,6 +2,8 @@
 // changes the journal.
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 
+#include "kx/base/expected.hpp"
+
 namespace kx::client::hotseat_match::engine {
 namespace {
 
@@ -59,7 +61,7 @@ EventResult check_cue_target(const CommonCue& cue, const std::array<std::uint8_t
 EventResult remove_physical_task(RequestJournal& journal, const RegistryEntity& entity) {
     if (!events_allowed(journal)) return std::unexpected(kTaskBudget);
     if (journal.registry.slot_of(entity)) {
-        if (auto r = journal.registry.remove(entity); !r) return r;
+        KX_TRY(journal.registry.remove(entity));
     }
     record_pair(journal, TaskOperation::remove(entity));
     return {};
@@ -112,7 +114,7 @@ EventResult push_detached_request(RequestJournal& journal, std::uint64_t owner,
 EventResult queue_common_cue(RequestJournal& journal, const CommonCue& cue, const std::array<std::uint8_t, 6>& team_sizes,
                              std::uint32_t team_count) {
     if (!roster_admitted(team_sizes, team_count)) return std::unexpected("The common cue has no admitted roster.");
-    if (auto r = check_cue_target(cue, team_sizes, team_count); !r) return r;
+    KX_TRY(check_cue_target(cue, team_sizes, team_count));
     if (journal.common_cues.size() >= kMaxCommonCues) return {};
     if (!journal.budget_allows(kRequestAndRecordBytes, RequestJournal::List::Requests))
         return std::unexpected("match common cue receipt budget");

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -70,12 +71,12 @@ StepValue<bool> turn_step_round_environment(TurnFlow& flow, const RoundEnvironme
             } else if (round.turns_until_sudden_death > 1) {
                 --round.turns_until_sudden_death;
             } else if (round.turns_until_sudden_death == 1) {
-                if (auto r = flow.hooks.announce_sudden_death(flow.work); !r) return std::unexpected(r.error());
+                KX_TRY(flow.hooks.announce_sudden_death(flow.work));
                 if (rules.sudden_death_health_reduction != 0) {
-                    if (auto r = flow.hooks.forward_energy_reduction(flow.work); !r) return std::unexpected(r.error());
+                    KX_TRY(flow.hooks.forward_energy_reduction(flow.work));
                 }
                 if (rules.sudden_death_selection_reset != 0 && selection_mode == kManualSelection) selection_mode = 0;
-                if (auto r = flow.hooks.refresh_roster(flow.work); !r) return std::unexpected(r.error());
+                KX_TRY(flow.hooks.refresh_roster(flow.work));
                 hud_timer = kHudSuddenDeath;
                 round.time_left_ms = 0;
                 round.turns_until_sudden_death = 0;
@@ -106,7 +107,7 @@ StepResult water_rise_step(TurnFlow& flow) {
             auto& waterline = table.shared[sim::shared_word::kWaterline];
             while (static_cast<std::int32_t>(waterline) > row) {
                 waterline -= 1;
-                if (auto r = flow.hooks.lower_waterline_one(flow.work, static_cast<std::int32_t>(waterline)); !r) return r;
+                KX_TRY(flow.hooks.lower_waterline_one(flow.work, static_cast<std::int32_t>(waterline)));
             }
             env.water_mark_row = static_cast<std::int32_t>(waterline);
             hud_timer = kHudShort;

@@ -1,6 +1,7 @@
 // Selection pause and retirement, in the order the retirement's steps run.
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/actor_requests.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
@@ -85,12 +86,12 @@ StepValue<UtilityProfile> utility_action_profile(const TurnFlow& flow, std::uint
 }
 
 StepResult return_actor_to_match_pose(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot) {
-    if (auto r = check_actor_slot(table, slot); !r) return r;
+    KX_TRY(check_actor_slot(table, slot));
     const auto identity = selected_identity(flow, slot);
     const bool utility = identity && (*identity == kUtilityIdentityA || *identity == kUtilityIdentityB);
     if (!utility) {
-        if (auto r = drain_actor_requests_checked(flow.work.journal, table); !r) return r;
-        if (auto r = flow.hooks.enter_idle_pose(flow.work, table, slot); !r) return r;
+        KX_TRY(drain_actor_requests_checked(flow.work.journal, table));
+        KX_TRY(flow.hooks.enter_idle_pose(flow.work, table, slot));
     }
     if (auto r = actor_enter_match_pose(table, slot, MatchPoseRequest{101, false, {}}); !r)
         return std::unexpected(sim::to_string(r.error()));
@@ -100,12 +101,12 @@ StepResult return_actor_to_match_pose(TurnFlow& flow, sim::ActorTable& table, st
 }
 
 StepResult finish_weapon_hold(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot, bool& weapon_used) {
-    if (auto r = check_actor_slot(table, slot); !r) return r;
+    KX_TRY(check_actor_slot(table, slot));
     SlotControls& s = flow.work.controls.slots[slot];
     if (s.held_weapon == 0 && s.pending_ammunition == 0) return {};
-    if (auto r = drain_actor_requests_checked(flow.work.journal, table); !r) return r;
+    KX_TRY(drain_actor_requests_checked(flow.work.journal, table));
     const std::int32_t weapon = s.held_weapon;
-    if (auto r = weapon_use(flow, slot, weapon, weapon_used); !r) return r;
+    KX_TRY(weapon_use(flow, slot, weapon, weapon_used));
     s.hold_state = 0;
     s.hold_words = {};
     settle_pending_ammunition(flow.work.controls, slot);
@@ -121,17 +122,17 @@ StepResult apply_selection_pause(TurnFlow& flow, std::uint32_t slot, bool& weapo
         // 2. The pause ends.
         auto& pause = turn.selection_pause[slot / 8];
         if (pause.a8 != 0) {
-            if (auto r = push_slot_request(flow.work.journal, request_kind::kSelectionPauseEnds, slot); !r) return r;
+            KX_TRY(push_slot_request(flow.work.journal, request_kind::kSelectionPauseEnds, slot));
             pause.a8 = 0;
             turn.controller_blocked = 0;
         }
         // 3. Control value and a first drain.
-        if (auto r = check_actor_slot(table, slot); !r) return r;
+        KX_TRY(check_actor_slot(table, slot));
         const std::uint32_t team = slot / 8 + 1;
         if (team < 1 || team > 6) return std::unexpected(slot_bounds_error("idle surrender team identity"));
         SlotControls& s = controls.slots[slot];
         s.control_value = controls.teams[team - 1].per_turn_value;
-        if (auto r = drain_actor_requests_checked(flow.work.journal, table); !r) return r;
+        KX_TRY(drain_actor_requests_checked(flow.work.journal, table));
         // 4. Tools wind down.
         bool wound_down = false;
         auto& tools = s.tools;
@@ -157,7 +158,7 @@ StepResult apply_selection_pause(TurnFlow& flow, std::uint32_t slot, bool& weapo
         if (!third && s.hold_state == 0 && !wound_down) {
             if (s.held_weapon != 0) {
                 if (state == 115 || in(state, 103, 113)) {
-                    if (auto r = return_actor_to_match_pose(flow, table, slot); !r) return r;
+                    KX_TRY(return_actor_to_match_pose(flow, table, slot));
                 }
                 s.held_weapon = 0;
                 s.weapon_markers[0] = 0;
@@ -169,11 +170,11 @@ StepResult apply_selection_pause(TurnFlow& flow, std::uint32_t slot, bool& weapo
             s.held_weapon = 0;
             s.aim = 0;
             settle_pending_ammunition(controls, slot);
-            if (auto r = weapon_use(flow, slot, weapon, weapon_used); !r) return r;
+            KX_TRY(weapon_use(flow, slot, weapon, weapon_used));
         }
         // 6. Control markers.
         if (table.slots[slot].movement.words[W::kMode] == 103) {
-            if (auto r = return_actor_to_match_pose(flow, table, slot); !r) return r;
+            KX_TRY(return_actor_to_match_pose(flow, table, slot));
         }
         s.hold_words[1] = 0;
         s.pending_event = 0;
@@ -184,7 +185,7 @@ StepResult apply_selection_pause(TurnFlow& flow, std::uint32_t slot, bool& weapo
         // belongs to the placement of the inventory actions; nothing asks
         // for it yet.)
         s.activity = {};
-        if (auto r = drain_actor_requests_checked(flow.work.journal, table); !r) return r;
+        KX_TRY(drain_actor_requests_checked(flow.work.journal, table));
         // 9. Accounting.
         if (!s.activation.set)
             return std::unexpected(
@@ -203,7 +204,7 @@ StepResult end_turn_by_utility(TurnFlow& flow, std::uint32_t slot, bool& weapon_
     if (active != slot || flow.work.controls.teams[turn.active_team - 1].selected_kelbo != turn.active_kelbo) return {};
     const auto identity = selected_identity(flow, slot);
     if (!identity || (*identity != kUtilityIdentityA && *identity != kUtilityIdentityB)) return {};
-    if (auto r = apply_selection_pause(flow, slot, weapon_used); !r) return r;
+    KX_TRY(apply_selection_pause(flow, slot, weapon_used));
     settle_pending_ammunition(flow.work.controls, slot);
     flow.work.controls.teams[slot / 8].remembered_entry = -1;
     turn.set_active(std::nullopt);

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 
@@ -124,7 +125,7 @@ StepValue<TurnStartResult> start_turn(TurnFlow& flow, std::uint8_t team, std::ui
     // 5. The active slot.
     const std::uint32_t slot = static_cast<std::uint32_t>(sim::actor_slot(team, kelbo));
     auto activated = run_step(flow, [&](sim::ActorTable& table) -> StepResult {
-        if (auto r = check_actor_slot(table, slot); !r) return r;
+        KX_TRY(check_actor_slot(table, slot));
         for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
             if (s == slot || table.slots[s].empty()) continue;
             auto& scale = controls.slots[s].scale;
@@ -153,8 +154,8 @@ StepValue<TurnStartResult> start_turn(TurnFlow& flow, std::uint8_t team, std::ui
     if (!activated) return std::unexpected(activated.error());
 
     // 6, 7. Weapon delays and the remembered selection.
-    if (auto r = turn_step_activate_inventory(flow, team); !r) return std::unexpected(r.error());
-    if (auto r = turn_step_apply_selection(flow, slot); !r) return std::unexpected(r.error());
+    KX_TRY(turn_step_activate_inventory(flow, team));
+    KX_TRY(turn_step_apply_selection(flow, slot));
 
     // 8. The computer player's task, with the team's living revivo.
     std::uint32_t living = 0;
@@ -176,17 +177,17 @@ StepValue<TurnStartResult> start_turn(TurnFlow& flow, std::uint8_t team, std::ui
 
     // 10, 11. The team bars are shown; the new wind.
     state.controller.bars.fade_target = 65536;
-    if (auto r = turn_step_draw_wind(flow, slot, rules.wind_percent); !r) return std::unexpected(r.error());
+    KX_TRY(turn_step_draw_wind(flow, slot, rules.wind_percent));
 
     // 12. The turn-start caption in the round's last three minutes.
     if (state.round.time_left_ms > 0 && state.round.time_left_ms < 180000) {
-        if (auto r = turn_step_caption_turn_start(flow); !r) return std::unexpected(r.error());
+        KX_TRY(turn_step_caption_turn_start(flow));
     }
 
     // 13. Sudden death owes a water rise.
     if (state.round.sudden_death != 0) {
         state.round.water_rise = 1;
-        if (auto r = flow.hooks.reset_team_turn_controls(flow.work, team); !r) return std::unexpected(r.error());
+        KX_TRY(flow.hooks.reset_team_turn_controls(flow.work, team));
     }
     return TurnStartResult{team, kelbo};
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/actor_requests.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
@@ -49,11 +50,11 @@ StepResult check_actor_slot(const sim::ActorTable& table, std::uint64_t slot) {
 
 StepValue<std::pair<std::int32_t, std::int32_t>> turn_step_actor_event(TurnFlow& flow, std::uint32_t slot) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepValue<std::pair<std::int32_t, std::int32_t>> {
-        if (auto r = check_actor_slot(table, slot); !r) return std::unexpected(r.error());
+        KX_TRY(check_actor_slot(table, slot));
         RequestJournal& journal = flow.work.journal;
         const auto entity = journal.registry.find_actor_entry(static_cast<std::uint8_t>(slot));
         if (!entity) return std::unexpected("Actor415 has no registered physical identity.");
-        if (auto r = push_entity_event(journal, *entity); !r) return std::unexpected(r.error());
+        KX_TRY(push_entity_event(journal, *entity));
         flow.work.controls.slots[slot].pending_event = 0;
         const auto& w = table.slots[slot].movement.words;
         return std::pair{static_cast<std::int32_t>(w[W::kX]), static_cast<std::int32_t>(w[W::kY])};
@@ -67,7 +68,7 @@ StepResult turn_step_acknowledge_health(TurnFlow& flow) {
         for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
             sim::PreparedControl& c = table.slots[s];
             if (c.empty() || (c.binding_present & 1u) == 0 || c.binding.damage_total == 0) continue;
-            if (auto r = push_entity_event(journal, RegistryEntity::actor(static_cast<std::uint8_t>(s))); !r) return r;
+            KX_TRY(push_entity_event(journal, RegistryEntity::actor(static_cast<std::uint8_t>(s))));
             if (journal.health_receipts.size() >= kMaxHealthReceipts ||
                 !journal.budget_allows(RequestJournal::kReceiptBytes, RequestJournal::List::HealthReceipts))
                 return std::unexpected(slot_bounds_error("match health receipt budget"));
@@ -118,10 +119,10 @@ StepResult turn_step_activate_inventory(TurnFlow& flow, std::uint8_t team) {
         }
         if (mask == 0) return {};
         const std::uint32_t draw = draw_match_random(table);
-        if (auto r = drain(flow, table); !r) return r;
+        KX_TRY(drain(flow, table));
         const TurnState& turn = flow.work.state.turn;
         const std::uint64_t owner = turn.active_owner != 0 ? sim::actor_slot(turn.active_team, turn.active_kelbo) : 0;
-        if (auto r = push_detached_request(flow.work.journal, owner, {20, 7, 8, 1}); !r) return r;
+        KX_TRY(push_detached_request(flow.work.journal, owner, {20, 7, 8, 1}));
         controls.newly_available.push_back(NewlyAvailableWeapons{team, mask, static_cast<std::uint8_t>(draw & 0xFFu)});
         return {};
     });
@@ -129,7 +130,7 @@ StepResult turn_step_activate_inventory(TurnFlow& flow, std::uint8_t team) {
 
 StepResult turn_step_apply_selection(TurnFlow& flow, std::uint32_t slot) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
-        if (auto r = check_actor_slot(table, slot); !r) return r;
+        KX_TRY(check_actor_slot(table, slot));
         return flow.hooks.restore_remembered_capability(flow.work, slot);
     });
 }
@@ -155,10 +156,10 @@ StepResult turn_step_caption_turn_start(TurnFlow& flow) {
 
 StepResult turn_step_actor_refresh(TurnFlow& flow, std::uint32_t slot) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
-        if (auto r = check_actor_slot(table, slot); !r) return r;
+        KX_TRY(check_actor_slot(table, slot));
         flow.work.controls.teams[slot / 8].turn_flag = false;
         if (table.slots[slot].movement.words[W::kMode] == 103) {
-            if (auto r = return_actor_to_match_pose(flow, table, slot); !r) return r;
+            KX_TRY(return_actor_to_match_pose(flow, table, slot));
         }
         flow.work.controls.slots[slot].tool_marker = 0;
         return {};
@@ -204,7 +205,7 @@ std::int32_t draw_turn_wind(std::int32_t x, std::int32_t current_wind, std::uint
 
 StepResult turn_step_draw_wind(TurnFlow& flow, std::uint32_t slot, std::uint8_t wind_percent) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
-        if (auto r = check_actor_slot(table, slot); !r) return r;
+        KX_TRY(check_actor_slot(table, slot));
         const std::int32_t x = static_cast<std::int32_t>(table.slots[slot].movement.words[W::kX]) >> 16;
         auto& shared = table.shared;
         const auto current = static_cast<std::int32_t>(shared[sim::shared_word::kWind]);
