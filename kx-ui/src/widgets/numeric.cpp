@@ -10,6 +10,7 @@
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
 #include "kx/ui/widgets/text_edit.hpp"
+#include "widgets/round_to_integer.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -25,13 +26,7 @@ namespace {
 
 template <class T>
 T to_integer(double v) {
-    if (std::isnan(v)) return 0;
-    const double r = std::round(v);  // halves away from zero
-    if (r <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
-    // The largest value may round up as a double (2^64 for the 64-bit type),
-    // so reaching it saturates.
-    if (r >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
-    return static_cast<T>(r);
+    return widgets_detail::round_to_integer<T>(v);
 }
 
 std::string_view trim(std::string_view s) {
