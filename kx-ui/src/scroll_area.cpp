@@ -16,16 +16,6 @@ namespace {
 
 float clamp_offset(float v, float max) { return std::clamp(v, 0.0f, std::max(max, 0.0f)); }
 
-float available_height(const Ui& ui) {
-    const float left = std::max(ui.max_rect().max.y - ui.cursor().y, 0.0f);
-    const auto& ancestors = ui.scroll_ancestors();
-    if (!ancestors.empty() && ancestors.back().scroll_y) {
-        const float view = ancestors.back().view.height();
-        return ui.bounded() ? std::min(view, left) : view;
-    }
-    return left;
-}
-
 }  // namespace
 
 ScrollArea::Prepared ScrollArea::begin(Ui& ui) {
@@ -38,7 +28,7 @@ ScrollArea::Prepared ScrollArea::begin(Ui& ui) {
         request = v.get_value<ScrollRequest>(scroll_request_key(id));
     });
 
-    const float a = std::max(available_height(ui), 1.0f);
+    const float a = std::max(ui.available_height(), 1.0f);
     const float m = options_.max_height.value_or(std::numeric_limits<float>::infinity());
     const Vec2 size{std::max(ui.available_width(), 1.0f), std::max(std::min(m, a), std::min(a, 16.0f))};
     const Rect view{ui.cursor(), ui.cursor() + size};
@@ -68,6 +58,9 @@ ScrollArea::Prepared ScrollArea::begin(Ui& ui) {
     std::vector<ScrollAncestor> ancestors = ui.scroll_ancestors();
     ancestors.push_back(ScrollAncestor{view, id, origin, options_.scroll_x, options_.scroll_y});
     content.set_scroll_ancestors(std::move(ancestors));
+    // The view moved by the offset is where the content starts, not a bound:
+    // layouts inside size themselves to the view's height.
+    content.set_bounded(false);
     state.offset = offset;
     return Prepared{id, state, view, origin, std::move(content)};
 }

@@ -13,7 +13,6 @@
 #include <functional>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 namespace kx::ui {
 namespace {
@@ -244,10 +243,10 @@ TEST(NumericField, DragAddsTheHorizontalMovement) {
 TEST(NumericField, CallerPreconditionsAreProgrammingErrors) {
     Fixture<std::int32_t> f(1);
     f.configure = [](NumericField<std::int32_t>& n) { n.range = std::pair{5, 1}; };
-    EXPECT_THROW(f.frame(), std::logic_error);
+    EXPECT_DEATH(f.frame(), "check failed: .*range has its minimum first");
     Fixture<std::uint8_t> g(1);
     g.configure = [](NumericField<std::uint8_t>& n) { n.hex_width = kMaxHexWidth + 1; };
-    EXPECT_THROW(g.frame(), std::logic_error);
+    EXPECT_DEATH(g.frame(), "check failed: .*hexadecimal width is at most 65535");
 }
 
 }  // namespace

@@ -123,6 +123,28 @@ TEST(ScrollArea, RequestHonouredInItsFrameAndTheNext) {
     EXPECT_EQ(f.state().offset.y, 0.0f);  // and no longer
 }
 
+TEST(ScrollArea, ContentSizedToTheVisibleHeightUsesTheView) {
+    FrameHarness h;
+    float inside = 0;
+    float nested_view = 0;
+    h.run({}, [&](const Context& ctx, int) {
+        Ui ui = region(ctx);
+        ScrollArea().show(ui, [&](Ui& content) {
+            content.reserve({100, 150});
+            inside = content.available_height();
+            Ui page = content.new_child();
+            nested_view = page.available_height();
+        });
+    });
+    EXPECT_EQ(inside, 200.0f);  // not the 50 left of the view below the first item
+    EXPECT_EQ(nested_view, 200.0f);
+    // Outside a scroll area a bounded region is limited by what is left.
+    const Context ctx;
+    Ui ui = region(ctx);
+    ui.reserve({10, 150});
+    EXPECT_EQ(ui.available_height(), 46.0f);  // 200 − 150 − the item spacing
+}
+
 // The classic 16-point bar 100 points long: arrows of 16, a track of 68.
 struct BarFixture {
     FrameHarness h;

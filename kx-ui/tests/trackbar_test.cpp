@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <stdexcept>
 
 namespace kx::ui {
 namespace {
@@ -158,7 +157,7 @@ TEST(Trackbar, ScreenReaderStepsAndTheClampPrecondition) {
     f.min = 10;
     f.max = 0;
     f.configure = [](Trackbar& b) { b.clamp = true; };
-    EXPECT_THROW(f.frame(), std::logic_error);
+    EXPECT_DEATH(f.frame(), "check failed: .*clamping trackbar has its minimum first");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "kx/ui/context/memory.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/input.hpp"
+#include "kx/base/check.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
@@ -16,7 +17,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -63,8 +63,8 @@ std::string format_value(double v, NumericDisplay display, bool uppercase, std::
 
 template <class T>
 Response field_ui(Ui& ui, NumericField<T>& f) {
-    if (f.range && f.range->first > f.range->second) throw std::logic_error("numeric field range has min above max");
-    if (f.hex_width > kMaxHexWidth) throw std::logic_error("numeric field hex width above 65535");
+    KX_CHECK(!f.range || f.range->first <= f.range->second, "a numeric field's range has its minimum first");
+    KX_CHECK(f.hex_width <= kMaxHexWidth, "a numeric field's hexadecimal width is at most 65535");
     const Context& ctx = ui.ctx();
     const T entry_value = f.value;
     double v = static_cast<double>(f.value);

@@ -3,6 +3,7 @@
 // the mappings between byte offsets and the accessibility tree's text positions.
 #include "kx/ui/widgets/text_edit.hpp"
 
+#include "kx/base/check.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace kx::ui {
 
@@ -310,7 +310,7 @@ std::pair<Id, std::uint64_t> byte_to_text_position(std::string_view text, Id edi
     for (const TextRun& run : runs) {
         if (run.byte_start <= byte) found = &run;
     }
-    if (found == nullptr) throw std::logic_error("editor always has a text run");
+    KX_CHECK(found != nullptr, "editor always has a text run");
     const std::uint64_t within = std::min<std::uint64_t>(byte - found->byte_start, found->text.size());
     return {found->node, chars_before(found->text, within)};
 }

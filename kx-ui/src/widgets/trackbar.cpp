@@ -2,6 +2,7 @@
 // classic groove and thumb and a centred label over them.
 #include "kx/ui/widgets/trackbar.hpp"
 
+#include "kx/base/check.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/painter.hpp"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -45,7 +45,7 @@ float fraction_of(const Trackbar& b) {
 }  // namespace
 
 Response trackbar(Ui& ui, Trackbar bar) {
-    if (bar.clamp && bar.min > bar.max) throw std::logic_error("trackbar clamps with min above max");
+    KX_CHECK(!bar.clamp || bar.min <= bar.max, "a clamping trackbar has its minimum first");
     const Style& style = ui.style();
     const Context& ctx = ui.ctx();
     const float width = std::max(std::min(style.slider_width, std::max(ui.available_width(), 0.0f)), 20.0f);
