@@ -1,6 +1,8 @@
 // Painter conveniences: each adds one shape to the painter's layer and clip.
 #include "kx/ui/painter.hpp"
 
+#include <utility>
+
 namespace kx::ui {
 
 void Painter::circle_filled(Pos2 center, float radius, Color32 fill) const {
@@ -26,6 +28,31 @@ void Painter::image(TextureId texture, Rect rect, Rect uv, Color32 tint) const {
     mesh.texture_id = texture;
     mesh.add_rect_with_uv(rect, uv, tint);
     add(Shape::mesh(std::move(mesh)));
+}
+
+namespace {
+
+Rect place_text(const Painter& painter, Pos2 pos, float fx, float fy, std::string text, FontId font, Color32 colour) {
+    auto galley = painter.ctx().fonts()->layout_no_wrap(std::move(text), std::move(font), colour);
+    const Vec2 s = galley->size();
+    const Pos2 top_left{pos.x - fx * s.x, pos.y - fy * s.y};
+    painter.galley(top_left, std::move(galley), colour);
+    return {top_left, top_left + s};
+}
+
+}  // namespace
+
+Rect Painter::text(Pos2 pos, std::uint16_t anchor, std::string text, FontId font, Color32 colour) const {
+    const float fx = anchor == kTextAlignLeftCenter ? 0.0f : 0.5f;
+    return place_text(*this, pos, fx, 0.5f, std::move(text), std::move(font), colour);
+}
+
+Rect paint_aligned_text(const Painter& painter, Pos2 pos, std::uint16_t align, std::string_view text, FontId font,
+                        Color32 colour) {
+    const std::uint8_t h = static_cast<std::uint8_t>(align & 0xFF);
+    const float fx = h == 0 ? 0.0f : h == 1 ? 0.5f : h == 2 ? 1.0f : 0.0f;
+    const float fy = (align >> 8) == 0 ? 0.0f : 0.5f;
+    return place_text(painter, pos, fx, fy, std::string(text), std::move(font), colour);
 }
 
 }  // namespace kx::ui

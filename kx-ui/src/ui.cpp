@@ -123,6 +123,15 @@ float Ui::available_width() const {
     return non_negative(w);
 }
 
+float Ui::available_height() const {
+    const float left = non_negative(max_rect_.max.y - cursor_.y);
+    if (!scroll_ancestors_.empty() && scroll_ancestors_.back().scroll_y) {
+        const float view = non_negative(scroll_ancestors_.back().view.height());
+        return bounded_ ? std::min(view, left) : view;
+    }
+    return left;
+}
+
 std::pair<Rect, Response> Ui::allocate_exact_size(Vec2 size, Sense sense) {
     const Id id = take_auto_id();
     const Rect rect = reserve(size);

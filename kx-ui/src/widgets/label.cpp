@@ -28,4 +28,13 @@ Response Label::ui(Ui& ui) && {
     return response;
 }
 
+Response label_in_rect(Ui& ui, Rect rect, WidgetText label) {
+    UiOptions o;
+    o.id = ui.next_auto_id();
+    o.max_rect = rect;
+    Ui child = ui.new_child(o);
+    child.set_next_size(rect.size());
+    return Label(std::move(label)).ui(child);
+}
+
 }  // namespace kx::ui

@@ -21,6 +21,7 @@ enum class Role : std::uint8_t {
     RadioButton,
     TextField,
     MultilineTextField,
+    PasswordInput,
     TextRun,
     Slider,
     PopupButton,
@@ -36,8 +37,10 @@ struct AccessBounds {
     friend bool operator==(const AccessBounds&, const AccessBounds&) = default;
 };
 
+// A numeric control's bounds, when it has them, and its step.
 struct NumericRange {
-    double min = 0, max = 0, step = 0;
+    std::optional<double> min, max;
+    double step = 0;
     friend bool operator==(const NumericRange&, const NumericRange&) = default;
 };
 
@@ -54,7 +57,10 @@ struct TextSelection {
 };
 
 // Supported actions as a bit set.
-enum class AccessAction : std::uint8_t { Click = 1, Focus = 2 };
+enum class AccessAction : std::uint8_t { Click = 1, Focus = 2, SetValue = 4, SetTextSelection = 8 };
+
+// Text direction of a text run.
+inline constexpr std::uint8_t kTextDirectionLeftToRight = 0;
 
 // Every property may be absent; setting one replaces its previous value.
 struct AccessNode {
@@ -70,6 +76,7 @@ struct AccessNode {
     std::vector<Id> children;
     std::vector<Id> labelled_by;
     bool disabled = false;
+    bool read_only = false;
     std::optional<bool> expanded;
     std::optional<NumericRange> numeric_range;
     std::optional<TextSelection> text_selection;

@@ -4,10 +4,22 @@
 
 #include "kx/ui/context.hpp"
 #include "kx/ui/paint/shape.hpp"
+#include "kx/ui/paint/text.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include <memory>
 
 namespace kx::ui {
+
+// Two-byte text alignments: horizontal in the low byte (0 left, 1 centre,
+// 2 right), vertical in the high byte (0 top, anything else centre).
+inline constexpr std::uint16_t kTextAlignLeftTop = 0x0000;
+inline constexpr std::uint16_t kTextAlignLeftCenter = 0x0100;
+inline constexpr std::uint16_t kTextAlignCenter = 0x0101;
+inline constexpr std::uint16_t kTextAlignRightTop = 0x0002;
 
 class Painter {
 public:
@@ -33,11 +45,19 @@ public:
     void galley(Pos2 pos, std::shared_ptr<const Galley> galley, Color32 fallback) const;
     // One textured rectangle: a mesh for the texture with four vertices.
     void image(TextureId texture, Rect rect, Rect uv, Color32 tint) const;
+    // One line of text with the point `anchor` names at `pos`: kTextAlignLeftCenter
+    // (left edge, vertical centre) or, for any other value, the centre. Returns
+    // the painted rectangle.
+    Rect text(Pos2 pos, std::uint16_t anchor, std::string text, FontId font, Color32 colour) const;
 
 private:
     Context ctx_;
     LayerId layer_;
     Rect clip_rect_;
 };
+
+// One line of text aligned at `pos` by a two-byte alignment; returns the painted rectangle.
+Rect paint_aligned_text(const Painter& painter, Pos2 pos, std::uint16_t align, std::string_view text, FontId font,
+                        Color32 colour);
 
 }  // namespace kx::ui

@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace kx::ui {
+
+class Ui;
 
 struct Response {
     LayerId layer;
@@ -45,6 +48,23 @@ struct Response {
     // Sets the labelled-by relation of this widget's node to exactly the
     // label's node; always acts, and hands the response back for chaining.
     Response labelled_by(Id label) const;
+
+    // Help texts for the screen reader: the description of this widget's node
+    // while it is hovered, or while it is not interactive. Each changes nothing
+    // (and takes no lock) when its condition fails, and hands the response back.
+    Response set_accessible_text(std::string_view text) const;
+    Response set_accessible_text_inactive(std::string_view text) const;
 };
+
+// The formatted-value forms of the two description setters.
+Response set_accessible_formatted_text(Response response, double value);
+Response set_accessible_formatted_text(Response response, std::int64_t value);
+Response set_accessible_property(Response response, double value);
+Response set_accessible_property(Response response, std::int64_t value);
+// Marks the node as a tab (or a list option) with a selected state in place of
+// any toggled state.
+void set_accessible_selected(const Ui& ui, const Response& response, bool selected, bool as_tab);
+// A plain label whose node the screen reader announces by itself (polite live region).
+Response add_live_status_label(Ui& ui, std::string_view text);
 
 }  // namespace kx::ui

@@ -67,6 +67,11 @@ public:
     Response separator();
     // The width a new item may take on the current row; never below 0.
     float available_width() const;
+    // The height a layout sizing itself to the visible height may take: the
+    // innermost vertically scrolling area's view height, limited by the height
+    // left below the cursor when the region is bounded; without such an area,
+    // the height left below the cursor. Never below 0.
+    float available_height() const;
 
     const Context& ctx() const { return ctx_; }
     const Painter& painter() const { return painter_; }
@@ -87,6 +92,8 @@ public:
     bool enabled() const { return enabled_; }
     void set_enabled(bool enabled) { enabled_ = enabled; }
     bool bounded() const { return bounded_; }
+    // A scroll area's content region is not bounded by its view.
+    void set_bounded(bool bounded) { bounded_ = bounded; }
     const std::optional<Columns>& columns() const { return columns_; }
     void set_columns(std::optional<Columns> c) { columns_ = c; }
     const std::optional<Vec2>& next_size() const { return next_size_; }

@@ -19,4 +19,8 @@ struct Label {
     Response ui(Ui& ui) &&;
 };
 
+// A label that takes exactly `rect`, placed in a child region of its own so
+// the region's cursor does not move.
+Response label_in_rect(Ui& ui, Rect rect, WidgetText label);
+
 }  // namespace kx::ui
