@@ -1,6 +1,8 @@
 // The range checks of close-combat profiles and the start body of a mine.
 #include "kx/sim/weapon_profiles.hpp"
 
+#include "kx/base/check.hpp"
+
 namespace kx::sim {
 namespace {
 
@@ -26,7 +28,7 @@ std::string to_string(MeleeProfileError error) {
         case MeleeProfileError::Lifetime: return "Lifetime";
         case MeleeProfileError::FixedDescriptor: return "FixedDescriptor";
     }
-    return "FactoryKind";
+    KX_UNREACHABLE("every melee profile code has a name");
 }
 
 std::expected<MeleeProfile, MeleeProfileError> MeleeProfile::checked(std::uint32_t descriptor_kind,

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/base/sha256.hpp"
 #include "kx/client/hotseat_match/configuration/scheme_support.hpp"
 #include "kx/formats/legacy_text.hpp"
@@ -51,7 +52,7 @@ struct CheckedSchemes {
 Result<void> check_selection(const SetupSelection& selection, const SupportedMatchOptions& options) {
     const std::size_t count = selection.teams.size();
     if (count < 2 || count > 6) return fail("Select two through six teams for local hotseat.");
-    if (auto r = options.check_kelbo_counts(count); !r) return std::unexpected(r.error());
+    KX_TRY(options.check_kelbo_counts(count));
     if (options.first_team > count || options.fuse_seconds < 1 || options.fuse_seconds > 5)
         return fail("Choose original start order or a selected starting team, and a fuse from one through five.");
     return {};
@@ -84,7 +85,7 @@ Result<CheckedSchemes> check_schemes(const ShellSetupState& shell, const SetupSe
         return fail(fmt::format("Weapon setting at GAME {:#x} divides by zero; executable setting view unavailable",
                                 shell.weapon_settings->error().offset));
     const formats::GameWeaponSettings& settings = **shell.weapon_settings;
-    if (auto r = scheme_support::verify_projection(settings); !r) return std::unexpected(r.error());
+    KX_TRY(scheme_support::verify_projection(settings));
     return CheckedSchemes{std::move(*imported), &*shell.option_projection, &settings};
 }
 
@@ -221,7 +222,7 @@ std::expected<CheckedHotseatSetup, std::string> CheckedHotseatSetup::from_setup(
                                                                                 const SetupSelection& selection,
                                                                                 const SupportedMatchOptions& options,
                                                                                 std::uint8_t default_friction) {
-    if (auto r = check_selection(selection, options); !r) return std::unexpected(r.error());
+    KX_TRY(check_selection(selection, options));
     auto resolved = resolve_teams(shell, selection);
     if (!resolved) return std::unexpected(resolved.error());
     auto schemes = check_schemes(shell, selection);

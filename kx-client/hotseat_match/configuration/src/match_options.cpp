@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/bytes.hpp"
+#include "kx/base/expected.hpp"
 
 namespace kx::client::hotseat_match::configuration {
 namespace {
@@ -49,10 +50,9 @@ std::expected<PreviewRules, std::string> SupportedMatchOptions::preview_rules(st
         base::store_u32le(&bytes[at], value);
         return {};
     };
-    for (std::size_t word : {4, 7, 13, 15, 16, 19, 23, 29})
-        if (auto r = write(word, 0); !r) return std::unexpected(r.error());
-    if (auto r = write(0, 30); !r) return std::unexpected(r.error());
-    if (auto r = write(28, starting_health); !r) return std::unexpected(r.error());
+    for (std::size_t word : {4, 7, 13, 15, 16, 19, 23, 29}) KX_TRY(write(word, 0));
+    KX_TRY(write(0, 30));
+    KX_TRY(write(28, starting_health));
 
     auto parsed = formats::ImportedOptions::parse(bytes);
     if (!parsed) return std::unexpected(to_string(parsed.error()));

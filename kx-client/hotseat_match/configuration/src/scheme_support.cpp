@@ -6,6 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/check.hpp"
+#include "kx/base/debug_form.hpp"
+#include "kx/base/expected.hpp"
+
 namespace kx::client::hotseat_match::configuration::scheme_support {
 namespace {
 
@@ -24,7 +28,7 @@ std::string_view name_of(SettingKind kind) {
         case SettingKind::CrateWeight: return "CrateWeight";
         case SettingKind::CrateQuantity: return "CrateQuantity";
     }
-    return "Descriptor";
+    KX_UNREACHABLE("every setting kind has a name");
 }
 
 std::vector<ReviewedRow> build_reviewed() {
@@ -95,9 +99,10 @@ bool reviewed(const KeyEntry& e, std::span<const ReviewedRow> rows) {
 }  // namespace
 
 std::string debug_form(const KeyEntry& entry) {
-    if (entry.kind == SettingKind::Descriptor)
-        return fmt::format("Descriptor {{ selector: {}, offset: {} }}", entry.selector, entry.offset);
-    return fmt::format("{} {{ selector: {} }}", name_of(entry.kind), entry.selector);
+    auto form = base::DebugForm::record(name_of(entry.kind));
+    form.field("selector", entry.selector);
+    if (entry.kind == SettingKind::Descriptor) form.field("offset", entry.offset);
+    return form.finish();
 }
 
 std::vector<KeyEntry> key_table() {
@@ -147,7 +152,7 @@ std::expected<void, std::string> verify_settings_tables(std::span<const KeyEntry
 std::expected<void, std::string> verify_projection_tables(std::span<const KeyEntry> keys,
                                                           std::span<const ProjectionEntry> projection,
                                                           std::span<const ReviewedRow> rows) {
-    if (auto r = verify_settings_tables(keys, rows); !r) return r;
+    KX_TRY(verify_settings_tables(keys, rows));
     for (std::size_t i = 0; i < projection.size(); ++i) {
         const ProjectionEntry& p = projection[i];
         if (!p.present) continue;

@@ -3,11 +3,13 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/check.hpp"
+
 namespace kx::client::hotseat_match::configuration {
 
 Descriptor GameSettingsView::discriminators(std::uint8_t slot) const {
     const auto id = formats::GameWeaponId::from_raw(slot);
-    if (!id) return {0, 0, 0};
+    KX_CHECK(id.has_value(), "descriptor words exist for GAME slots 0 to 48 only");
     return settings_.discriminators(*id);
 }
 

@@ -8,7 +8,7 @@
 #include <expected>
 #include <string>
 
-#include <fmt/format.h>
+#include "kx/base/display.hpp"
 
 namespace kx::sim {
 
@@ -89,8 +89,4 @@ MineBody mine_body(const MineSettings& settings, const MinePlacement& placement,
 }  // namespace kx::sim
 
 template <>
-struct fmt::formatter<kx::sim::MeleeProfileError> : fmt::formatter<std::string_view> {
-    auto format(kx::sim::MeleeProfileError e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(to_string(e), ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::sim::MeleeProfileError> = true;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "kx/base/expected.hpp"
+
 namespace kx::client::hotseat_match::configuration {
 namespace {
 
@@ -74,7 +76,7 @@ Checked<PlacedPart> check_placed_explosive_settings(const WeaponSettingsView& se
     if (p.id == 1) {
         const PlacedRead reads[] = {{0x70, 48},   {0x74, none}, {0x78, 7680}, {0x7c, 3000},
                                     {0x80, none}, {0x84, none}, {0x88, none}, {0x8c, 0}};
-        if (auto r = read_all(reads); !r) return std::unexpected(r.error());
+        KX_TRY(read_all(reads));
         p.body_kind = 2;
     } else {
         const bool voda = p.id == 2;
@@ -82,15 +84,15 @@ Checked<PlacedPart> check_placed_explosive_settings(const WeaponSettingsView& se
         p.words.push(0x7c, w7c);
         const PlacedRead flight[] = {{0xac, 100}, {0xb0, voda ? none : std::optional(0)}, {0xb4, 0}, {0xb8, 100},
                                      {0xe0, 30},  {0xe4, voda ? 100 : 0}};
-        if (auto r = read_all(flight); !r) return std::unexpected(r.error());
+        KX_TRY(read_all(flight));
         p.words.push(0xdc, w7c | s.get_or(0xdc, voda ? 0x1e44e00 : 0xe44e00));
         const PlacedRead fuse[] = {{0xc0, none}, {0xd0, voda ? 1800 : 0}};
-        if (auto r = read_all(fuse); !r) return std::unexpected(r.error());
+        KX_TRY(read_all(fuse));
         p.body_kind = s.flag(0x78, true) ? 1 : 0;
         p.words.push(0x78, p.body_kind);
         const PlacedRead rest[] = {{0xd8, 3}, {0x88, none}, {0x8c, 0}, {0x84, none}, {0x80, none},
                                    {0xc8, voda ? 1 : 0}};
-        if (auto r = read_all(rest); !r) return std::unexpected(r.error());
+        KX_TRY(read_all(rest));
     }
     p.actions = s.get_or(kActionCount, 1);
     const auto retirement = read({kRetreat, none});

@@ -3,6 +3,8 @@
 // Ridu with its fire.
 #include "weapons/weapon_rules.hpp"
 
+#include "kx/base/expected.hpp"
+
 namespace kx::client::hotseat_match::configuration {
 namespace {
 
@@ -290,10 +292,8 @@ Checked<MatchWeapon> check_projectile_weapon(const WeaponSettingsView& settings,
         if (!fire) return std::unexpected(fire.error());
         return from_petrol_bomb(inventory, *fire);
     }
-    if (!homing_slot(slot))
-        if (auto r = check_contact_settings(settings, slot, ContactSet::A); !r) return std::unexpected(r.error());
-    if (slot == 3 || slot == 6 || slot == 7 || slot == 33)
-        if (auto r = check_contact_settings(settings, slot, ContactSet::B); !r) return std::unexpected(r.error());
+    if (!homing_slot(slot)) KX_TRY(check_contact_settings(settings, slot, ContactSet::A));
+    if (slot == 3 || slot == 6 || slot == 7 || slot == 33) KX_TRY(check_contact_settings(settings, slot, ContactSet::B));
     if (cluster_index(slot) != 255) {
         const auto cluster = check_cluster_settings(settings, slot);
         if (!cluster) return std::unexpected(cluster.error());

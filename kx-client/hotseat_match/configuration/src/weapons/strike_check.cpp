@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "kx/base/expected.hpp"
+
 namespace kx::client::hotseat_match::configuration {
 namespace {
 
@@ -214,7 +216,7 @@ Checked<StrikeProfile> check_strike_settings(const WeaponSettingsView& settings,
     p.fixed_radius = s.flag(0xc0, slot == 24 || slot == 36);
 
     if (special) {
-        if (auto r = special_payload(p, s); !r) return std::unexpected(r.error());
+        KX_TRY(special_payload(p, s));
         p.descriptor_4c = s.get_or(0x4c, 0);
         p.retreat = s.get_or(kRetreat, 0);
         return p;
@@ -227,7 +229,7 @@ Checked<StrikeProfile> check_strike_settings(const WeaponSettingsView& settings,
         p.retreat = s.get_or(kRetreat, 0);
         return p;
     }
-    if (auto r = ordinary_strike(p, s); !r) return std::unexpected(r.error());
+    KX_TRY(ordinary_strike(p, s));
     p.descriptor_4c = s.get_or(0x4c, 0);
     if (ordinary) {
         const auto retreat = weapon_setting_by_key(settings, slot, kRetreat);

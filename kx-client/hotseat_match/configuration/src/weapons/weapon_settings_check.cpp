@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "kx/base/check.hpp"
+
 namespace kx::client::hotseat_match::configuration {
 namespace {
 
@@ -21,7 +23,7 @@ std::string_view name_of(TerrainToolCode code) {
         case TerrainToolCode::Duration: return "Duration";
         case TerrainToolCode::Aim: return "Aim";
     }
-    return "FactoryKind";
+    KX_UNREACHABLE("every terrain-tool code has a name");
 }
 
 Checked<MatchWeapon> check_terrain_tool(const WeaponSettingsView& view, std::uint8_t slot,
@@ -103,6 +105,7 @@ bool one_of(std::uint8_t slot, std::initializer_list<std::uint8_t> slots) {
 
 Checked<MatchWeapon> check_weapon_settings(const WeaponSettingsView& settings, std::uint8_t slot,
                                            const formats::TeamStock& inventory) {
+    KX_CHECK(slot >= 1 && slot <= formats::GameWeaponId::kMax, "callers pass weapon slots 1 to 48");
     if (one_of(slot, {17, 18, 34})) return check_placed_weapon(settings, slot, inventory);
     if (one_of(slot, {19, 20, 35, 41, 42, 43})) return check_animal_settings(settings, slot, inventory);
     if (one_of(slot, {21, 22, 23, 24, 36, 39, 40, 44})) return check_strike_weapon(settings, slot, inventory);
