@@ -97,7 +97,7 @@ TEST(PreparationReads, SeededRecordAnswersWithoutTheInnerSource) {
     EXPECT_EQ(fake->calls, 2);
 
     PreparationReads again(fake, std::move(record));
-    EXPECT_EQ(again.read("data\a.bin").value().bytes, std::vector<std::uint8_t>(3, 7));
+    EXPECT_EQ(again.read("DATA/a.bin").value().bytes, std::vector<std::uint8_t>(3, 7));
     EXPECT_EQ(again.read("Missing.bin").error().kind, K::Missing);
     EXPECT_EQ(fake->calls, 2);
     EXPECT_EQ(again.cached_bytes(), 3u);

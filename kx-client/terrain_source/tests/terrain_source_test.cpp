@@ -139,15 +139,14 @@ TEST(TerrainSource, ArchiveDirectoriesResolveOnlyAsAssetPaths) {
          "Legacy terrain directory 1 does not end in its supported data/level or data/water namespace."},
         {"C:\\level\\art", "water",
          "Legacy terrain directory 0 does not end in its supported data/level or data/water namespace."},
-        {"C:\\games\\data\\level\\", "water",
-         "Legacy terrain directory 0 does not end in its supported data/level or data/water namespace."},
         {std::string("Art\x81", 4), "water", "Terrain archive directory 0 is outside the supported Windows-1252 profile."},
     };
     for (const auto& c : cases) EXPECT_EQ(resolve(c.level, c.water), c.expected) << c.level << " / " << c.water;
 
     // Hostile or empty names fail as unresolvable, carrying the asset path's refusal.
     for (const std::string& hostile : {std::string(), std::string("..\\Level"), std::string("\\Level"),
-                                       std::string("Level\x01"), std::string("C:\\data\\level\\..")}) {
+                                       std::string("Level\x01"), std::string("C:\\data\\level\\.."),
+                                       std::string("C:\\games\\data\\level\\")}) {
         const std::string got = resolve(hostile, "water");
         EXPECT_TRUE(got.starts_with(invalid + "0: ")) << hostile << " -> " << got;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/assets/asset_error.hpp"
+#include "kx/assets/path.hpp"
 #include "kx/client/hotseat_match/resources/footprint_sets.hpp"
 #include "kx/testkit/dir_archive.hpp"
 #include "kx/testkit/image.hpp"
@@ -73,7 +74,7 @@ TEST(PreparationArchiveCache, CorruptArchivesAreRemembered) {
     EXPECT_EQ(cache.read_asset_bytes("Gfx.dir", corrupt).error(), first.error());
     EXPECT_EQ(cache.parses(), 1u);
     EXPECT_EQ(cache.read_asset_bytes("a//b", corrupt).error(),
-              to_string(assets::AssetPath::parse("a//b").error()));
+              assets::to_string(assets::AssetPath::parse("a//b").error()));
 }
 
 TEST(PreparationArchiveCache, EntryAndByteBudgets) {
@@ -85,16 +86,37 @@ TEST(PreparationArchiveCache, EntryAndByteBudgets) {
               "Parsed match archives exceed the bounded preparation cache.");
     EXPECT_TRUE(cache.read_asset_bytes("a0.dir", bytes).has_value());  // cached, identical
 
-    // A parse whose charge (bytes + 80 per entry) passes the budget keeps nothing.
-    PreparationArchiveCache tight;
-    std::vector<std::uint8_t> payload(PreparationArchiveCache::kMaxCharge - 200, 0);
-    const auto big = archive({{"big", payload}});
-    ASSERT_LE(big.size(), PreparationArchiveCache::kMaxCharge);
-    const auto charged = tight.read_asset_bytes("big.dir", big);
-    ASSERT_TRUE(charged.has_value()) << charged.error();
-    EXPECT_EQ(tight.read_asset_bytes("small.dir", bytes).error(),
+    // Bytes beyond the remaining budget are refused before parsing; bytes
+    // within it whose charge (bytes + 80 per entry) is not are parsed and
+    // kept nowhere.
+    const auto small = archive({{"small", {1}}});
+    // The smallest one-member archive of at least `target` bytes; its size
+    // beyond the payload repeats with the payload length modulo 4.
+    const auto big_of = [](std::size_t target) {
+        std::array<std::size_t, 4> overhead{};
+        for (std::size_t k = 0; k < 4; ++k) overhead[k] = archive({{"big", std::vector<std::uint8_t>(k, 0)}}).size() - k;
+        std::size_t payload = target - *std::max_element(overhead.begin(), overhead.end());
+        while (payload + overhead[payload % 4] < target) ++payload;
+        return archive({{"big", std::vector<std::uint8_t>(payload, 0)}});
+    };
+    const auto fill = [&](std::size_t remaining_after) {
+        PreparationArchiveCache c;
+        const auto big = big_of(PreparationArchiveCache::kMaxCharge - 80 - remaining_after);
+        EXPECT_TRUE(c.read_asset_bytes("big.dir", big).has_value());
+        return std::pair{c, PreparationArchiveCache::kMaxCharge - c.total()};
+    };
+    auto [tight, left] = fill(small.size() + 40);
+    ASSERT_GE(left, small.size());
+    ASSERT_LT(left, small.size() + 80);
+    EXPECT_EQ(tight.read_asset_bytes("small.dir", small).error(),
               "Parsed match archives exceed the bounded preparation cache.");
+    EXPECT_EQ(tight.parses(), 2u);
     EXPECT_EQ(tight.size(), 1u);
+    auto [full, none] = fill(small.size() - 1);
+    ASSERT_LT(none, small.size());
+    EXPECT_EQ(full.read_asset_bytes("small.dir", small).error(),
+              "Parsed match archives exceed the bounded preparation cache.");
+    EXPECT_EQ(full.parses(), 1u);
 }
 
 TEST(SpriteArchive, ReadLimitAndNameLookup) {
@@ -106,13 +128,13 @@ TEST(SpriteArchive, ReadLimitAndNameLookup) {
     EXPECT_TRUE((*dir)->get("DATA\\IMG\\MASKS.IMG").has_value());
     EXPECT_EQ(testkit::dir_name_hash("data\\img\\masks.img"), 997u);
     EXPECT_EQ(read_sprite_archive(cache, files, "Missing.dir").error(),
-              to_string(assets::AssetError::with_path(assets::AssetError::Kind::Missing, "Missing.dir")));
+              assets::to_string(assets::AssetError::with_path(assets::AssetError::Kind::Missing, "Missing.dir")));
 
     auto exact = archive({{"x", {}}});
     exact.resize(kMatchArchiveReadMaxBytes);
     files.files["Exact.dir"] = exact;
-    EXPECT_NE(read_sprite_archive(cache, files, "Exact.dir").error_or(""),
-              "Match resources exceed the supported byte limit.");
+    const auto exact_read = read_sprite_archive(cache, files, "Exact.dir");
+    EXPECT_NE(exact_read ? std::string() : exact_read.error(), "Match resources exceed the supported byte limit.");
     exact.push_back(0);
     files.files["Over.dir"] = exact;
     EXPECT_EQ(read_sprite_archive(cache, files, "Over.dir").error(), "Match resources exceed the supported byte limit.");
