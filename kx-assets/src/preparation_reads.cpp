@@ -22,13 +22,17 @@ std::expected<AssetBytes, AssetError> PreparationReads::read(std::string_view pa
     auto result = inner_->read(parsed->text());
     if (!result && result.error().kind != Kind::Missing) return result;
     const std::uint64_t size = result ? result->bytes.size() : 0;
+    // A seeded total may lie anywhere: its sum with this read is checked for
+    // overflow before it is compared with the bound.
+    if (size > UINT64_MAX - bytes_) return std::unexpected(AssetError::allocation_failed());
+    const std::uint64_t total = bytes_ + size;
     // A Missing outcome is kept under the same bound as a success: an outcome
     // the cache cannot record could not be checked again before the match.
-    if (cache_.size() >= kPreparationCacheMaxPaths || size > kPreparationCacheMaxBytes - bytes_) {
+    if (cache_.size() >= kPreparationCacheMaxPaths || (result && total > kPreparationCacheMaxBytes)) {
         return std::unexpected(AssetError::index_limit("match preparation cache", parsed->text()));
     }
     auto [it, inserted] = cache_.emplace(parsed->key(), Cached{parsed->text(), std::move(result)});
-    bytes_ += size;
+    bytes_ = total;
     return it->second.result;
 } catch (const std::bad_alloc&) {
     return std::unexpected(AssetError::allocation_failed());
@@ -51,6 +55,14 @@ std::optional<std::string> PreparationReads::verify(const NativeDirectory& direc
 std::size_t PreparationReads::cached_paths() const {
     std::lock_guard lock(mutex_);
     return cache_.size();
+}
+
+PreparationRecord PreparationReads::take_record() {
+    std::lock_guard lock(mutex_);
+    PreparationRecord record{std::move(cache_), bytes_};
+    cache_.clear();
+    bytes_ = 0;
+    return record;
 }
 
 std::uint64_t PreparationReads::cached_bytes() const {

@@ -65,6 +65,56 @@ TEST(PreparationReads, BoundsPathsAndBytes) {
     EXPECT_EQ(to_string(bytes.read("extra").error()), "Asset index exceeds match preparation cache at \"extra\"");
 }
 
+TEST(PreparationReads, BoundsAtTheirValueAndOnePast) {
+    auto fake = std::make_shared<FakeSource>();
+    fake->size = kPreparationCacheMaxBytes - 10;
+    PreparationReads reads(fake);
+    ASSERT_TRUE(reads.read("big"));
+    fake->size = 11;  // one past the bound
+    EXPECT_EQ(reads.read("over").error(), AssetError::index_limit("match preparation cache", "over"));
+    EXPECT_EQ(reads.cached_bytes(), kPreparationCacheMaxBytes - 10);
+    fake->size = 10;  // exactly at it
+    ASSERT_TRUE(reads.read("at"));
+    EXPECT_EQ(reads.cached_bytes(), kPreparationCacheMaxBytes);
+    // Missing files add no bytes, only an entry.
+    EXPECT_EQ(reads.read("missing.bin").error().kind, K::Missing);
+    EXPECT_EQ(reads.cached_paths(), 3u);
+}
+
+TEST(PreparationReads, SeededRecordAnswersWithoutTheInnerSource) {
+    auto fake = std::make_shared<FakeSource>();
+    PreparationRecord record;
+    {
+        PreparationReads first(fake);
+        ASSERT_TRUE(first.read("Data/A.bin"));
+        ASSERT_FALSE(first.read("missing.bin"));
+        record = first.take_record();
+        EXPECT_EQ(first.cached_paths(), 0u);
+        EXPECT_EQ(first.cached_bytes(), 0u);
+    }
+    ASSERT_EQ(record.entries.size(), 2u);
+    EXPECT_EQ(record.bytes, 3u);
+    EXPECT_EQ(fake->calls, 2);
+
+    PreparationReads again(fake, std::move(record));
+    EXPECT_EQ(again.read("DATA/a.bin").value().bytes, std::vector<std::uint8_t>(3, 7));
+    EXPECT_EQ(again.read("Missing.bin").error().kind, K::Missing);
+    EXPECT_EQ(fake->calls, 2);
+    EXPECT_EQ(again.cached_bytes(), 3u);
+}
+
+TEST(PreparationReads, SeededTotalsNearTheLimitsOfTheirWidth) {
+    auto fake = std::make_shared<FakeSource>();
+    fake->size = 2;
+    PreparationReads overflow(fake, PreparationRecord{{}, UINT64_MAX - 1});
+    EXPECT_EQ(to_string(overflow.read("a").error()), "Could not allocate bounded asset storage");
+    EXPECT_EQ(overflow.cached_paths(), 0u);
+    EXPECT_EQ(overflow.cached_bytes(), UINT64_MAX - 1);
+
+    PreparationReads over(fake, PreparationRecord{{}, kPreparationCacheMaxBytes + 5});
+    EXPECT_EQ(over.read("a").error(), AssetError::index_limit("match preparation cache", "a"));
+}
+
 TEST(PreparationReads, VerifyChecksEveryCachedOutcome) {
     TempDir dir;
     dir.write("Data/a.bin", "abc");

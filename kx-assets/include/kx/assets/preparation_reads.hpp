@@ -22,9 +22,23 @@ class NativeDirectory;
 inline constexpr std::size_t kPreparationCacheMaxPaths = 256;
 inline constexpr std::uint64_t kPreparationCacheMaxBytes = 67'108'864;
 
+// What one preparation read: each outcome by canonical path (the key of
+// `AssetPath::parse`), and the byte total of the successful reads. The
+// preparation cache keeps it for the next preparation of the same match.
+struct PreparationRecord {
+    struct Entry {
+        std::string text;  // the normalised path text
+        std::expected<AssetBytes, AssetError> result;
+    };
+    std::map<std::string, Entry, std::less<>> entries;
+    std::uint64_t bytes = 0;
+};
+
 class PreparationReads final : public AssetSource {
 public:
-    explicit PreparationReads(std::shared_ptr<const AssetSource> inner) : inner_(std::move(inner)) {}
+    // Seeded with the record an earlier preparation handed over, or empty.
+    explicit PreparationReads(std::shared_ptr<const AssetSource> inner, PreparationRecord record = {})
+        : inner_(std::move(inner)), cache_(std::move(record.entries)), bytes_(record.bytes) {}
 
     [[nodiscard]] std::expected<AssetBytes, AssetError> read(std::string_view path) const override;
 
@@ -35,11 +49,12 @@ public:
     std::size_t cached_paths() const;
     std::uint64_t cached_bytes() const;
 
+    // The record, handed back when the preparation step ends; the reader is
+    // left empty.
+    PreparationRecord take_record();
+
 private:
-    struct Cached {
-        std::string text;  // the normalised path text
-        std::expected<AssetBytes, AssetError> result;
-    };
+    using Cached = PreparationRecord::Entry;
 
     std::shared_ptr<const AssetSource> inner_;
     mutable std::mutex mutex_;
