@@ -90,13 +90,21 @@ std::vector<std::uint8_t> soil_image(const ThemeLook& look) {
     return theme_image("soil", c, ramp_of(look.land_dark, look.land_light, 4));
 }
 
+// Columns 0 to 63 fringe the top of the ground with blades, 64 to 127 hang
+// under overhangs; the pixel at column 128 of row 0 is the colour of crater
+// rims.
 std::vector<std::uint8_t> grass_image(const ThemeLook& look) {
-    Canvas c(128, 16);
-    for (int x = 0; x < 128; ++x) {
+    Canvas c(129, 16);
+    for (int x = 0; x < 64; ++x) {
         const int blade = 4 + (x * 5) % 7;
-        c.rect(x, 16 - blade, x + 1, 16, static_cast<std::uint8_t>(1 + x % 3));
-        c.put(x, 16 - blade, 4);
+        c.rect(x, 0, x + 1, blade, static_cast<std::uint8_t>(1 + x % 3));
+        c.put(x, 0, 4);
     }
+    for (int x = 64; x < 128; ++x) {
+        const int strand = 3 + (x * 3) % 5;
+        c.rect(x, 16 - strand, x + 1, 16, static_cast<std::uint8_t>(1 + x % 3));
+    }
+    c.put(128, 0, 4);
     return theme_image("grass", c, ramp_of(look.grass_dark, look.grass_light, 4));
 }
 

@@ -31,7 +31,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "573004b077d9bc174f79d0140297ed0d411343363dda1579dac3e04b93ee2cb2")
+              "6a71f62bc313f44a6b1409604964b6e8f3f89173005e03247c895a50e241ba3d")
         << manifest;
     EXPECT_EQ(files.size(), 475u);
 }
