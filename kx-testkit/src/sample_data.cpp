@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <stdexcept>
 #include <system_error>
 
 #include "kx/base/sha256.hpp"
@@ -39,20 +38,21 @@ std::string sample_data_manifest(std::span<const SampleFile> files) {
     return out;
 }
 
-void write_sample_data(const std::filesystem::path& root) {
+std::expected<void, std::string> write_sample_data(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::exists(root, ec) && !fs::is_empty(root, ec))
-        throw std::runtime_error("sample data folder is not empty: " + root.string());
+        return std::unexpected("sample data folder is not empty: " + root.string());
     for (const SampleFile& f : sample_data_files()) {
         const fs::path target = root / fs::path(f.path);
         fs::create_directories(target.parent_path(), ec);
-        if (ec) throw std::runtime_error("cannot create folder " + target.parent_path().string() + ": " + ec.message());
+        if (ec) return std::unexpected("cannot create folder " + target.parent_path().string() + ": " + ec.message());
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
         out.close();
-        if (!out) throw std::runtime_error("cannot write " + target.string());
+        if (!out) return std::unexpected("cannot write " + target.string());
     }
+    return {};
 }
 
 }  // namespace kx::testkit

@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 
 #include "kx/base/sha256.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -53,15 +52,17 @@ TEST(SampleData, FilesAreSortedUniqueRelativePathsWithinAFewMegabytes) {
 TEST(SampleData, WritesEveryFileAndRefusesAFolderInUse) {
     TempDir dir;
     const auto root = dir.path() / "sample";
-    write_sample_data(root);
+    ASSERT_TRUE(write_sample_data(root));
     for (const SampleFile& f : sample_data_files()) {
         std::ifstream in(root / f.path, std::ios::binary);
         const std::vector<std::uint8_t> on_disk{std::istreambuf_iterator<char>(in), {}};
         EXPECT_EQ(on_disk, f.bytes) << f.path;
     }
-    EXPECT_THROW(write_sample_data(root), std::runtime_error);
+    EXPECT_EQ(write_sample_data(root).error(), "sample data folder is not empty: " + root.string());
     dir.write("other/keep.txt", "user file");
-    EXPECT_THROW(write_sample_data(dir.path() / "other"), std::runtime_error);
+    EXPECT_FALSE(write_sample_data(dir.path() / "other"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "other/keep.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "other/Data"));
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ class SampleFolder : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir;
-        write_sample_data(dir_->path() / "Davove2");
+        auto written = write_sample_data(dir_->path() / "Davove2");
+        ASSERT_TRUE(written) << written.error();
         auto opened = assets::NativeDirectory::open(dir_->path() / "Davove2", assets::kSourceWorkerLimits);
         ASSERT_TRUE(opened) << why(opened.error());
         index_ = new std::shared_ptr<const assets::NativeDirectory>(*opened);

@@ -23,7 +23,10 @@ int main(int argc, char** argv) {
             std::fputs(usage.data(), stderr);
             return 2;
         }
-        kx::testkit::write_sample_data(argv[1]);
+        if (auto written = kx::testkit::write_sample_data(argv[1]); !written) {
+            std::fprintf(stderr, "kx-sample-data: %s\n", written.error().c_str());
+            return 1;
+        }
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kx-sample-data: %s\n", e.what());

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -45,7 +46,8 @@ std::vector<SampleFile> sample_data_files();
 std::string sample_data_manifest(std::span<const SampleFile> files);
 
 // Writes the files under `root`, creating folders as needed; `root` must not
-// exist or be empty. Throws std::runtime_error naming the path that failed.
-void write_sample_data(const std::filesystem::path& root);
+// exist or be empty. A failure names the path that failed; files written
+// before it stay.
+[[nodiscard]] std::expected<void, std::string> write_sample_data(const std::filesystem::path& root);
 
 }  // namespace kx::testkit
