@@ -15,7 +15,6 @@
 #include "kx/base/check.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/testkit/temp_dir.hpp"
-#include "utf8.hpp"
 
 namespace kx::client::crash {
 namespace {
