@@ -4,6 +4,20 @@ set(KX_WARNINGS -Wall -Wextra -Wpedantic -Werror)
 # Floating point stays strict IEEE binary64 wherever it is used.
 set(KX_FLAGS -ffp-contract=off -fno-fast-math)
 
+# Where the seed programs write the corpora that the fuzz replays read.
+set(KX_FUZZ_SEEDS "${CMAKE_BINARY_DIR}/fuzz-seeds")
+
+if(KX_FUZZ)
+  # Everything is instrumented for libFuzzer's coverage; the fuzz targets link
+  # its driver. libstdc++ 12's std::expected needs conditionally trivial
+  # destructors, which clang has from version 16 but reports through an older
+  # __cpp_concepts value, so the value is raised to what it supports. The
+  # warnings stay on; g++ is the compiler whose warnings are errors.
+  add_compile_options(-fsanitize=fuzzer-no-link -Wno-builtin-macro-redefined -U__cpp_concepts
+                      -D__cpp_concepts=202002L)
+  set(KX_WARNINGS -Wall -Wextra -Wpedantic)
+endif()
+
 if(KX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
@@ -56,4 +70,50 @@ function(kx_benchmarks name)
   add_executable(kx-${name}-bench ${sources})
   target_compile_options(kx-${name}-bench PRIVATE ${KX_WARNINGS} ${KX_FLAGS})
   target_link_libraries(kx-${name}-bench PRIVATE kx::${name} ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# kx_fuzz_seeds(<library> SOURCES <files>... DEPS <targets>...)
+# The program that writes the seed corpora of a library's fuzz targets, one
+# folder per target under build/<configuration>/fuzz-seeds. In the test
+# configuration CTest runs it first, as the fixture of the replays.
+function(kx_fuzz_seeds library)
+  if(NOT KX_TESTS AND NOT KX_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(kx-fuzz-seeds-${library} ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY KX_FUZZ_SEED_PROGRAMS kx-fuzz-seeds-${library})
+  set_target_properties(kx-fuzz-seeds-${library} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+  target_compile_options(kx-fuzz-seeds-${library} PRIVATE ${KX_WARNINGS} ${KX_FLAGS})
+  target_link_libraries(kx-fuzz-seeds-${library} PRIVATE ${ARG_DEPS})
+  if(KX_TESTS)
+    add_test(NAME kx-fuzz-seeds-${library} COMMAND kx-fuzz-seeds-${library} "${KX_FUZZ_SEEDS}")
+    set_tests_properties(kx-fuzz-seeds-${library} PROPERTIES FIXTURES_SETUP kx-fuzz-seeds-${library})
+  endif()
+endfunction()
+
+# kx_fuzzer(<name> SOURCES <files>... DEPS <targets>... SEEDS <library>)
+# A libFuzzer target kx-fuzz-<name> for a reader of outside bytes. The fuzz
+# configuration links it with libFuzzer; the test configuration links the
+# same entry point to the replay main, and CTest replays the target's seed
+# corpus (written by kx_fuzz_seeds(<library>)) under the sanitizers.
+function(kx_fuzzer name)
+  if(NOT KX_TESTS AND NOT KX_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;DEPS" ${ARGN})
+  add_executable(kx-fuzz-${name} ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY KX_FUZZ_TARGETS ${name})
+  set_target_properties(kx-fuzz-${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+  target_compile_options(kx-fuzz-${name} PRIVATE ${KX_WARNINGS} ${KX_FLAGS})
+  target_link_libraries(kx-fuzz-${name} PRIVATE ${ARG_DEPS})
+  if(KX_FUZZ)
+    target_link_options(kx-fuzz-${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(kx-fuzz-${name} PRIVATE kx::fuzz-replay)
+    add_test(NAME kx-fuzz-${name} COMMAND kx-fuzz-${name} "${KX_FUZZ_SEEDS}/${name}")
+    set_tests_properties(kx-fuzz-${name} PROPERTIES
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
+      FIXTURES_REQUIRED kx-fuzz-seeds-${ARG_SEEDS})
+  endif()
 endfunction()

@@ -16,7 +16,6 @@
 #include "kx/base/utf8.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/native/gpu_error_log.hpp"
-#include "utf8.hpp"
 
 namespace kx::client::crash {
 namespace {

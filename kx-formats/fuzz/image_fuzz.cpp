@@ -1,4 +1,4 @@
-// libFuzzer target: IMG records, alone and in sequence. Built by scripts/fuzz.
+// Fuzz target: IMG records, alone and in sequence.
 #include <cstddef>
 #include <cstdint>
 

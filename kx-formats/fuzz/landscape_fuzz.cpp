@@ -1,4 +1,4 @@
-// libFuzzer target: LND landscapes and their embedded images. Built by
+// Fuzz target: LND landscapes and their embedded images. Built by
 // scripts/fuzz.
 #include <cstddef>
 #include <cstdint>

@@ -1,15 +1,29 @@
-// Writes a small seed corpus for the fuzz targets from the test kit's
-// writers: one directory per target under the given root.
+// Writes the small seed corpora of the fuzz targets from the test kit's
+// writers: one folder per target under the given root. CTest runs it before
+// the replays; scripts/fuzz starts its campaigns from the same seeds.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "kx/testkit/bank_names.hpp"
+#include "kx/testkit/dir_archive.hpp"
+#include "kx/testkit/game.hpp"
 #include "kx/testkit/image.hpp"
+#include "kx/testkit/internet_directory.hpp"
 #include "kx/testkit/landscape.hpp"
+#include "kx/testkit/legacy_terrain.hpp"
+#include "kx/testkit/mission_descriptor.hpp"
+#include "kx/testkit/mission_lev.hpp"
+#include "kx/testkit/mono_bitmap.hpp"
+#include "kx/testkit/optfile.hpp"
 #include "kx/testkit/sprite.hpp"
+#include "kx/testkit/team.hpp"
+#include "kx/testkit/theme_sidecar.hpp"
 #include "kx/testkit/theme_sprite.hpp"
+#include "kx/testkit/wepfile.hpp"
 
 namespace fs = std::filesystem;
 using namespace kx::testkit;
@@ -20,6 +34,10 @@ void put(const fs::path& dir, const std::string& name, const std::vector<std::ui
     fs::create_directories(dir);
     std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                       static_cast<std::streamsize>(bytes.size()));
+}
+
+void put_text(const fs::path& dir, const std::string& name, std::string_view text) {
+    put(dir, name, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
 std::vector<SpriteFramePixels> frames(int count, std::int16_t w, std::int16_t h) {
@@ -69,5 +87,62 @@ int main(int argc, char** argv) {
     lnd.name0 = "Forest";
     lnd.name1 = "Water";
     put(root / "landscape", "small.lnd", write_landscape(lnd));
+
+    const std::vector<DirMember> members = {{"data/pic.img", img8}, {"readme.txt", {'h', 'i'}}, {"empty", {}}};
+    put(root / "archive", "three.dir", write_dir(members));
+    const std::vector<DirMember> nested = {{"inner.dir", write_dir(members)}};
+    put(root / "archive", "nested.dir", write_dir(nested));
+
+    const auto thumbnail_terrain = write_legacy_terrain({});
+    LegacyTerrainFields runs;
+    runs.thumbnail = write_rle_thumbnail({{true, 200, {0x0F}}, {false, 4, {1, 2, 3, 4}}, {true, 200, {0}},
+                                          {true, 200, {0}}, {true, 200, {0}}, {true, 200, {0}}, {true, 156, {0xFF}}});
+    put(root / "legacy_terrain", "uniform.bit", thumbnail_terrain);
+    put(root / "legacy_terrain", "runs.bit", write_legacy_terrain(runs));
+    put(root / "legacy_terrain", "library.bit",
+        write_start_terrain_library({thumbnail_terrain, thumbnail_terrain, thumbnail_terrain, thumbnail_terrain,
+                                     thumbnail_terrain}));
+    put(root / "mission_lev", "mission.lev", write_mission_lev(thumbnail_terrain));
+    put(root / "mission_lev", "trailing.lev", write_mission_lev(thumbnail_terrain, {.bytes_after_stream = 3}));
+
+    put(root / "game", "default.game", game_record());
+    put(root / "game", "stocked.game", game_record({3284, 1280, {{2724, 5}, {2725, 10}, {2800, 0}, {3000, 3}}}));
+
+    TeamRecordFields blue;
+    blue.team_name = "Blue";
+    blue.cpu_word = 0x1FF;
+    put(root / "team", "one.team", write_team_record({}));
+    put(root / "team", "pool.team", write_team_pool({{}, blue}));
+
+    std::vector<std::int32_t> words(32, 0);
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = static_cast<std::int32_t>(i % 5);
+    put(root / "option_rules", "extended.opt", optfile(words));
+    put(root / "option_rules", "short.opt", optfile(std::span(words).first(31)));
+    put(root / "schemes", "options.opt", optfile(words));
+
+    WepFile scheme;
+    for (std::size_t row = 0; row < scheme.rows.size(); ++row) {
+        for (std::size_t w = 0; w < scheme.rows[row].size(); ++w)
+            scheme.rows[row][w] = static_cast<std::int32_t>((row + w) % 11);
+    }
+    put(root / "weapon_scheme", "scheme.wep", wepfile(scheme));
+    put(root / "schemes", "scheme.wep", wepfile(scheme));
+
+    put(root / "bank_names", "cues.names",
+        write_bank_names({{"Hello", "hello.wav", "a greeting"}, {"Ouch", "ouch.wav", ""}}));
+    put(root / "internet_directory", "two.dat", write_internet_directory({{}, {"Chat", "chat.example.org", 7}}));
+    put_text(root / "mission_descriptor", "unix.txt", write_mission_descriptor());
+    put_text(root / "mission_descriptor", "dos.txt", write_mission_descriptor({.line_end = "\r\n"}));
+    put(root / "mono_bitmap", "bottom_up.bmp", write_mono_bitmap());
+    put(root / "mono_bitmap", "top_down.bmp", write_mono_bitmap({.width = 33, .height = -2}));
+    put(root / "theme_sidecar", "friction.txt", friction_txt(-12));
+    put(root / "theme_sidecar", "colour.txt", colour_txt(12, 300, -1));
+
+    put_text(root / "terrain_code", "canonical.txt", "0123ABCD6432");
+    put_text(root / "terrain_code", "numeric.txt", "-2147483648");
+    put_text(root / "terrain_code", "typed.txt", "my landscape");
+    put_text(root / "terrain_code", "high.txt", "0123ABCD64\xB2\xB3");
+    put_text(root / "legacy_text", "latin.txt", "Caf\xE9 \x80 \x9F");
+    put_text(root / "legacy_text", "undefined.txt", "a\x81" "b");
     return 0;
 }

@@ -1,6 +1,6 @@
-// libFuzzer target: SPR records under every profile (envelope, layout, group
+// Fuzz target: SPR records under every profile (envelope, layout, group
 // decoding and frame selection) and both theme sprite readers, plus the
-// prefix decompressor on its own. Built by scripts/fuzz.
+// prefix decompressor on its own.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

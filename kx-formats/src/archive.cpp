@@ -9,6 +9,7 @@
 #include <new>
 
 #include "kx/base/check.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/base/ascii.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/base/debug_text.hpp"
@@ -115,9 +116,11 @@ bool is_valid_member_name(std::string_view name) {
     }
 }
 
-std::expected<Directory, ArchiveError> Directory::parse(Bytes archive) try {
-    if (archive.size() > kArchiveMaxBytes) return fail(ArchiveError::limit_exceeded("archive bytes"));
+namespace {
 
+// The 12-byte header: signature, file length and index offset; the index
+// offset when they agree with the archive.
+std::expected<std::uint32_t, ArchiveError> read_header(Bytes archive) {
     Reader header(archive);
     auto signature = header.take(4);
     if (!signature) return fail(ArchiveError::short_read(signature.error()));
@@ -133,8 +136,17 @@ std::expected<Directory, ArchiveError> Directory::parse(Bytes archive) try {
     if (*index_offset < 12 || *index_offset > archive.size()) {
         return fail(ArchiveError::of(Kind::InvalidIndexOffset, *index_offset));
     }
+    return *index_offset;
+}
 
-    const Bytes index = archive.subspan(*index_offset);
+struct IndexTable {
+    std::uint32_t marker = 0;
+    Bytes buckets;  // the heads of the bucket chains
+};
+
+// The start of the index: its marker and the bucket table. The index is
+// whole words.
+std::expected<IndexTable, ArchiveError> read_index_table(Bytes index) {
     if (index.size() > kArchiveMaxIndexBytes) return fail(ArchiveError::limit_exceeded("index bytes"));
     Reader index_reader(index);
     auto marker = index_reader.u32_le();
@@ -143,13 +155,87 @@ std::expected<Directory, ArchiveError> Directory::parse(Bytes archive) try {
     auto table = index_reader.take(4 * kArchiveBuckets);
     if (!table) return fail(ArchiveError::short_read(table.error()));
     if (index.size() % 4 != 0) return fail(ArchiveError::of(Kind::IndexOverlapOrUnexplainedBytes, index.size()));
+    return IndexTable{*marker, *table};
+}
 
+// The payload a node names: inside the area before the index, and when it is
+// itself a DIR, SPR, IMG or LND file, as long as its own length field says.
+std::expected<std::optional<std::uint32_t>, ArchiveError> check_payload(Bytes payload, FileKind kind,
+                                                                        std::uint32_t payload_offset) {
+    if (!has_nested_length(kind)) return std::nullopt;
+    // The nested file's length field sits at its offset 4; the short read is
+    // reported relative to that field.
+    if (payload.size() < 8) return fail(ArchiveError::short_read(Truncated{0, 4, payload.size() - 4}));
+    const std::uint32_t declared = base::load_u32le(payload.data() + 4);
+    if (declared != payload.size()) {
+        return fail(ArchiveError::nested_length_mismatch(payload_offset, declared, payload.size()));
+    }
+    return declared;
+}
+
+// One node record of bucket `bucket`'s chain and its member; `next` receives
+// the following node of the chain (0 at its end).
+std::expected<ArchiveEntry, ArchiveError> read_node(Bytes archive, Bytes index, std::uint32_t index_offset,
+                                                    std::uint32_t bucket, std::uint32_t node, std::uint32_t& next) {
+    Reader node_reader(index.subspan(node));
+    auto next_node = node_reader.u32_le();
+    if (!next_node) return fail(ArchiveError::short_read(next_node.error()));
+    auto payload_offset = node_reader.u32_le();
+    if (!payload_offset) return fail(ArchiveError::short_read(payload_offset.error()));
+    auto payload_length = node_reader.u32_le();
+    if (!payload_length) return fail(ArchiveError::short_read(payload_length.error()));
+
+    const std::size_t name_start = std::size_t{node} + 12;
+    const std::size_t window = std::min<std::size_t>(kArchiveMaxNameBytes + 1, index.size() - name_start);
+    const auto name_begin = index.begin() + static_cast<std::ptrdiff_t>(name_start);
+    const auto name_end = std::find(name_begin, name_begin + static_cast<std::ptrdiff_t>(window), 0);
+    if (name_end == name_begin + static_cast<std::ptrdiff_t>(window)) {
+        return fail(ArchiveError::of(Kind::InvalidName, node));
+    }
+    const std::string_view name(reinterpret_cast<const char*>(index.data() + name_start),
+                                static_cast<std::size_t>(name_end - name_begin));
+    if (!is_valid_member_name(name)) return fail(ArchiveError::of(Kind::InvalidName, node));
+    if (archive_name_hash(name) != bucket) return fail(ArchiveError::wrong_bucket(node, bucket));
+
+    std::uint64_t name_stop = 0;  // first byte after the terminator
+    std::uint64_t record_end = 0;
+    if (__builtin_add_overflow(std::uint64_t{node}, 13 + name.size(), &name_stop) ||
+        __builtin_add_overflow(name_stop, 3, &record_end)) {
+        return fail(ArchiveError::of(Kind::ArithmeticOverflow));
+    }
+    record_end &= ~std::uint64_t{3};
+    if (record_end > index.size()) return fail(ArchiveError::of(Kind::InvalidName, node));
+
+    if (*payload_offset < 12 || std::uint64_t{*payload_offset} + std::uint64_t{*payload_length} > index_offset) {
+        return fail(ArchiveError::invalid_payload_range(*payload_offset, *payload_length));
+    }
+    const Bytes payload = archive.subspan(*payload_offset, *payload_length);
+    const FileKind kind = identify(payload);
+    auto nested_length = check_payload(payload, kind, *payload_offset);
+    if (!nested_length) return std::unexpected(nested_length.error());
+
+    next = *next_node;
+    return ArchiveEntry{
+        .nested_length = *nested_length,
+        .name = name,
+        .payload = payload,
+        .padding = index.subspan(name_stop, record_end - name_stop),
+        .bucket = bucket,
+        .payload_offset = *payload_offset,
+        .node_offset = node,
+        .kind = kind,
+    };
+}
+
+// Every member, walking the bucket chains in bucket order. A node is visited
+// once, and no more nodes than the index can hold.
+std::expected<std::vector<ArchiveEntry>, ArchiveError> read_chains(Bytes archive, Bytes index,
+                                                                   std::uint32_t index_offset, Bytes buckets) {
     const std::size_t entry_limit = std::min((index.size() - kArchiveNodesStart) / 16, kArchiveMaxEntries);
     std::vector<bool> visited(index.size() / 4, false);
     std::vector<ArchiveEntry> entries;
-
     for (std::uint32_t bucket = 0; bucket < kArchiveBuckets; ++bucket) {
-        std::uint32_t node = base::load_u32le(table->data() + 4 * bucket);
+        std::uint32_t node = base::load_u32le(buckets.data() + 4 * bucket);
         while (node != 0) {
             if (node < kArchiveNodesStart || node % 4 != 0 || node >= index.size()) {
                 return fail(ArchiveError::of(Kind::InvalidNodeOffset, node));
@@ -157,70 +243,19 @@ std::expected<Directory, ArchiveError> Directory::parse(Bytes archive) try {
             if (visited[node / 4]) return fail(ArchiveError::of(Kind::RepeatedNode, node));
             visited[node / 4] = true;
             if (entries.size() >= entry_limit) return fail(ArchiveError::limit_exceeded("entry count"));
-
-            Reader node_reader(index.subspan(node));
-            auto next = node_reader.u32_le();
-            if (!next) return fail(ArchiveError::short_read(next.error()));
-            auto payload_offset = node_reader.u32_le();
-            if (!payload_offset) return fail(ArchiveError::short_read(payload_offset.error()));
-            auto payload_length = node_reader.u32_le();
-            if (!payload_length) return fail(ArchiveError::short_read(payload_length.error()));
-
-            const std::size_t name_start = std::size_t{node} + 12;
-            const std::size_t window = std::min<std::size_t>(kArchiveMaxNameBytes + 1, index.size() - name_start);
-            const auto name_begin = index.begin() + static_cast<std::ptrdiff_t>(name_start);
-            const auto name_end = std::find(name_begin, name_begin + static_cast<std::ptrdiff_t>(window), 0);
-            if (name_end == name_begin + static_cast<std::ptrdiff_t>(window)) {
-                return fail(ArchiveError::of(Kind::InvalidName, node));
-            }
-            const std::string_view name(reinterpret_cast<const char*>(index.data() + name_start),
-                                        static_cast<std::size_t>(name_end - name_begin));
-            if (!is_valid_member_name(name)) return fail(ArchiveError::of(Kind::InvalidName, node));
-            if (archive_name_hash(name) != bucket) return fail(ArchiveError::wrong_bucket(node, bucket));
-
-            std::uint64_t name_stop = 0;  // first byte after the terminator
-            std::uint64_t record_end = 0;
-            if (__builtin_add_overflow(std::uint64_t{node}, 13 + name.size(), &name_stop) ||
-                __builtin_add_overflow(name_stop, 3, &record_end)) {
-                return fail(ArchiveError::of(Kind::ArithmeticOverflow));
-            }
-            record_end &= ~std::uint64_t{3};
-            if (record_end > index.size()) return fail(ArchiveError::of(Kind::InvalidName, node));
-
-            if (*payload_offset < 12 ||
-                std::uint64_t{*payload_offset} + std::uint64_t{*payload_length} > *index_offset) {
-                return fail(ArchiveError::invalid_payload_range(*payload_offset, *payload_length));
-            }
-            const Bytes payload = archive.subspan(*payload_offset, *payload_length);
-            const FileKind kind = identify(payload);
-            std::optional<std::uint32_t> nested_length;
-            if (has_nested_length(kind)) {
-                // The nested file's length field sits at its offset 4; the
-                // short read is reported relative to that field.
-                if (payload.size() < 8) return fail(ArchiveError::short_read(Truncated{0, 4, payload.size() - 4}));
-                const std::uint32_t declared = base::load_u32le(payload.data() + 4);
-                if (declared != payload.size()) {
-                    return fail(ArchiveError::nested_length_mismatch(*payload_offset, declared, payload.size()));
-                }
-                nested_length = declared;
-            }
-
-            entries.push_back(ArchiveEntry{
-                .nested_length = nested_length,
-                .name = name,
-                .payload = payload,
-                .padding = index.subspan(name_stop, record_end - name_stop),
-                .bucket = bucket,
-                .payload_offset = *payload_offset,
-                .node_offset = node,
-                .kind = kind,
-            });
-            node = *next;
+            std::uint32_t next = 0;
+            auto entry = read_node(archive, index, index_offset, bucket, node, next);
+            if (!entry) return std::unexpected(entry.error());
+            entries.push_back(*entry);
+            node = next;
         }
     }
+    return entries;
+}
 
-    // Node records must tile the index from the end of the bucket table to
-    // its end, leaving no byte unexplained.
+// Node records must tile the index from the end of the bucket table to its
+// end, leaving no byte unexplained.
+std::expected<void, ArchiveError> check_index_tiling(std::vector<ArchiveEntry>& entries, std::size_t index_size) {
     std::sort(entries.begin(), entries.end(),
               [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.node_offset < b.node_offset; });
     std::uint64_t expected = kArchiveNodesStart;
@@ -228,8 +263,14 @@ std::expected<Directory, ArchiveError> Directory::parse(Bytes archive) try {
         if (e.node_offset != expected) return fail(ArchiveError::of(Kind::IndexOverlapOrUnexplainedBytes, e.node_offset));
         expected += 13 + e.name.size() + e.padding.size();
     }
-    if (expected != index.size()) return fail(ArchiveError::of(Kind::IndexOverlapOrUnexplainedBytes, expected));
+    if (expected != index_size) return fail(ArchiveError::of(Kind::IndexOverlapOrUnexplainedBytes, expected));
+    return {};
+}
 
+// Payloads never overlap; the bytes between and after them, up to the index,
+// are counted.
+std::expected<std::uint64_t, ArchiveError> count_unexplained_bytes(std::vector<ArchiveEntry>& entries,
+                                                                   std::uint32_t index_offset) {
     std::sort(entries.begin(), entries.end(),
               [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.payload_offset < b.payload_offset; });
     std::uint64_t running_end = 12;
@@ -240,20 +281,41 @@ std::expected<Directory, ArchiveError> Directory::parse(Bytes archive) try {
         unexplained += e.payload_offset - running_end;
         running_end = std::uint64_t{e.payload_offset} + e.payload.size();
     }
-    unexplained += *index_offset - running_end;
+    return unexplained + (index_offset - running_end);
+}
 
+// Sorted by name, each name once.
+std::expected<void, ArchiveError> sort_unique_names(std::vector<ArchiveEntry>& entries) {
     std::sort(entries.begin(), entries.end(),
               [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.name < b.name; });
     for (std::size_t i = 1; i < entries.size(); ++i) {
         if (entries[i - 1].name == entries[i].name) return fail(ArchiveError::of(Kind::DuplicateName));
     }
+    return {};
+}
+
+}  // namespace
+
+std::expected<Directory, ArchiveError> Directory::parse(Bytes archive) try {
+    if (archive.size() > kArchiveMaxBytes) return fail(ArchiveError::limit_exceeded("archive bytes"));
+    const auto index_offset = read_header(archive);
+    if (!index_offset) return std::unexpected(index_offset.error());
+    const Bytes index = archive.subspan(*index_offset);
+    const auto table = read_index_table(index);
+    if (!table) return std::unexpected(table.error());
+    auto entries = read_chains(archive, index, *index_offset, table->buckets);
+    if (!entries) return std::unexpected(entries.error());
+    KX_TRY(check_index_tiling(*entries, index.size()));
+    const auto unexplained = count_unexplained_bytes(*entries, *index_offset);
+    if (!unexplained) return std::unexpected(unexplained.error());
+    KX_TRY(sort_unique_names(*entries));
 
     Directory dir;
-    dir.entries_ = std::move(entries);
+    dir.entries_ = std::move(*entries);
     dir.index_ = index;
     dir.index_offset_ = *index_offset;
-    dir.unexplained_bytes_ = unexplained;
-    dir.index_marker_ = *marker;
+    dir.unexplained_bytes_ = *unexplained;
+    dir.index_marker_ = table->marker;
     return dir;
 } catch (const std::bad_alloc&) {
     return fail(ArchiveError::of(Kind::AllocationFailed));

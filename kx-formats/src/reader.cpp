@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kx/base/debug_form.hpp"
+#include "kx/base/check.hpp"
 
 namespace kx::formats {
 
@@ -31,6 +32,7 @@ std::optional<Bytes> before_first_zero(Bytes field) {
 }
 
 std::optional<std::size_t> name_terminator(Bytes record, std::size_t maximum) {
+    KX_CHECK(record.size() >= 8, "the caller read the 8-byte header");
     constexpr std::size_t kHeader = 8;
     if (record.size() <= kHeader) return std::nullopt;
     // maximum + 1 bytes at most; written so that a huge maximum cannot wrap.

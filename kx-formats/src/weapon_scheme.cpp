@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kx/base/bytes.hpp"
+#include "kx/base/check.hpp"
 
 namespace kx::formats {
 namespace {
@@ -67,6 +68,7 @@ std::expected<WeaponSchemeWords, OpaqueSchemeError> WeaponSchemeWords::parse(Byt
 }
 
 std::int32_t WeaponSchemeWords::word(std::size_t row, std::size_t word) const {
+    KX_CHECK(row < schemes::kWeaponRows && word < schemes::kWeaponWords, "a word of the fixed layout");
     const std::size_t offset = schemes::kWeaponRowsOffset + schemes::kWeaponRowBytes * row + 4 * word;
     return static_cast<std::int32_t>(base::load_u32le(bytes_.subspan(offset, 4).data()));
 }

@@ -1,4 +1,4 @@
-// libFuzzer target: FON files against both bitmap profiles. Built by scripts/fuzz.
+// Fuzz target: FON files against both bitmap profiles.
 #include <cstddef>
 #include <cstdint>
 

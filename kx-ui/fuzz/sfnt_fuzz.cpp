@@ -1,5 +1,5 @@
-// libFuzzer target: the checks of frontend faces on sfnt bytes, for every
-// family and style. Built by scripts/fuzz.
+// Fuzz target: the checks of frontend faces on sfnt bytes, for every
+// family and style.
 #include <cstddef>
 #include <cstdint>
 

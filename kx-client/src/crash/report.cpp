@@ -20,7 +20,7 @@
 #include "kx/client/desktop/atomic_file.hpp"
 #include "kx/client/desktop/run.hpp"
 #include "kx/ui/native/host.hpp"
-#include "utf8.hpp"
+#include "kx/base/utf8.hpp"
 
 namespace kx::client::crash {
 
@@ -39,7 +39,7 @@ std::string startup_text(std::string_view error) {
 std::string crash_dialog_text(std::string_view intro, std::string_view message, const std::optional<fs::path>& log) {
     std::string text(intro);
     text += "\n\n";
-    text += kx::client::detail::utf8_prefix(message, kDialogMessageLimit);
+    text += base::utf8_prefix(message, kDialogMessageLimit);
     if (log) {
         text += "\n\nDetails were written to:\n";
         text += log->string();
@@ -63,7 +63,7 @@ std::optional<fs::path> write_crash_log_at(const std::optional<fs::path>& path, 
         return errno == ENOENT;
     };
     if (!placeable()) return std::nullopt;
-    std::string_view cut = kx::client::detail::utf8_prefix(text, kCrashLogLimit);
+    std::string_view cut = base::utf8_prefix(text, kCrashLogLimit);
     auto written = desktop::replace_file(
         *path, std::span(reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size()), placeable);
     if (!written) return std::nullopt;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "kx/base/check.hpp"
+
 namespace kx::base {
 
 inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
@@ -16,8 +18,8 @@ inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
 // Decodes the character starting at `pos` and advances `pos` past it.
 // A malformed sequence yields U+FFFD and consumes its maximal valid prefix
 // (at least one byte), as Unicode recommends for lossy conversion.
-// Precondition: pos < text.size().
 inline char32_t utf8_next(std::string_view text, std::size_t& pos) {
+    KX_DCHECK(pos < text.size(), "a walk steps only while characters remain");
     const auto b0 = static_cast<unsigned char>(text[pos]);
     if (b0 < 0x80) {
         ++pos;
@@ -89,6 +91,17 @@ inline void utf8_append(std::string& out, char32_t cp) {
         out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
+}
+
+// The longest prefix of at most max_bytes bytes that ends on a character
+// boundary; text that is not UTF-8 is cut where it stands (a character is at
+// most four bytes).
+inline std::string_view utf8_prefix(std::string_view s, std::size_t max_bytes) {
+    if (s.size() <= max_bytes) return s;
+    std::size_t end = max_bytes;
+    while (end > 0 && max_bytes - end < 3 && (static_cast<std::uint8_t>(s[end]) & 0xC0) == 0x80) --end;
+    if ((static_cast<std::uint8_t>(s[end]) & 0xC0) == 0x80) end = max_bytes;
+    return s.substr(0, end);
 }
 
 // Number of characters (not bytes) in a UTF-8 text.

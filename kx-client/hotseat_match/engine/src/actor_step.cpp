@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 
+#include "kx/base/check.hpp"
 #include "kx/sim/movement_step.hpp"
 #include "kx/sim/provider_phase.hpp"
 
@@ -15,11 +16,6 @@ namespace {
 using W = sim::KelboMovementWords;
 using sim::MovementSessionError;
 namespace sw = sim::shared_word;
-
-[[noreturn]] void fault(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
-    std::abort();
-}
 
 MovementSessionError actor_error(std::size_t slot, sim::PreparedControlError error) {
     return MovementSessionError{MovementSessionError::Actor{slot, std::move(error)}};
@@ -41,7 +37,7 @@ struct Handover {
         if (control.empty()) return;
         RequestJournal& journal = work.journal;
         const std::uint64_t count = control.message_count();
-        if (count > control.messages.size()) fault("actor message count beyond its queue");
+        KX_CHECK(count <= control.messages.size(), "actor message count beyond its queue");
         if (from_start) journal.actor_receipts[s].clear();
         const std::size_t mark = journal.actor_receipts[s].size();
         if (mark < count) {
@@ -77,8 +73,7 @@ sim::MonoMask planes_mask(const TerrainPlanes& planes, std::vector<std::uint8_t>
 
 // Staged planes replace the match's only with the same layout.
 void check_staged_layout(const TerrainPlanes& staged, const TerrainPlanes& planes) {
-    if (staged.width != planes.width || staged.pixels.size() != planes.pixels.size())
-        fault("private terrain layout and row extent remain valid");
+    KX_CHECK(!(staged.width != planes.width || staged.pixels.size() != planes.pixels.size()), "private terrain layout and row extent remain valid");
 }
 
 bool at_rest(const sim::PreparedControl& c) {

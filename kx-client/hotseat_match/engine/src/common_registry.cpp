@@ -2,6 +2,8 @@
 // what keeps ranks gap-free; lookups go through the key index.
 #include "kx/client/hotseat_match/engine/common_registry.hpp"
 
+#include "kx/base/check.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,11 +11,6 @@ namespace kx::client::hotseat_match::engine {
 namespace {
 
 constexpr std::size_t kInitialBuckets = 1024;
-
-[[noreturn]] void fault(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
-    std::abort();
-}
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
     h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
@@ -42,7 +39,7 @@ std::size_t CommonRegistry::find_bucket(const RegistryEntity& key) const {
     std::size_t b = static_cast<std::size_t>(key_hash(key)) & mask;
     while (buckets_[b] != 0) {
         const auto& entry = entries_[buckets_[b] - 1];
-        if (!entry) fault("registered identity");
+        KX_CHECK(entry, "registered identity");
         if (entry->key == key) return b;
         b = (b + 1) & mask;
     }
@@ -105,12 +102,12 @@ std::expected<std::uint16_t, std::string> CommonRegistry::append(const RegistryE
 
 void CommonRegistry::raise(std::uint16_t slot) {
     auto& target = entries_[slot];
-    if (!target) fault("live physical identity");
+    KX_CHECK(target, "live physical identity");
     const std::uint32_t c = target->rank;
     if (c == 0) return;
     for (std::uint32_t i = 0; i < live_; ++i) {
         auto& entry = entries_[order_[i]];
-        if (!entry) fault("live physical identity");
+        KX_CHECK(entry, "live physical identity");
         if (entry->rank < c) ++entry->rank;
     }
     target->rank = 0;
@@ -124,11 +121,11 @@ std::expected<void, std::string> CommonRegistry::remove(const RegistryEntity& ke
     std::uint32_t position = live_;
     for (std::uint32_t i = 0; i < live_; ++i) {
         auto& entry = entries_[order_[i]];
-        if (!entry) fault("live physical identity");
+        KX_CHECK(entry, "live physical identity");
         if (entry->rank > r) --entry->rank;
         if (order_[i] == slot) position = i;
     }
-    if (position == live_) fault("live physical ID has its retained entry");
+    KX_CHECK(position != live_, "live physical ID has its retained entry");
     order_[position] = order_[live_ - 1];
     --live_;
     index_erase(key);
@@ -156,7 +153,7 @@ std::vector<std::uint32_t> CommonRegistry::canonical_words() const {
     words.push_back(free_count_);
     for (std::uint32_t i = 0; i < live_; ++i) {
         const auto& entry = entries_[order_[i]];
-        if (!entry) fault("live physical identity");
+        KX_CHECK(entry, "live physical identity");
         const auto& key = entry->key;
         const bool actor = key.category == RegistryEntity::kActor;
         words.push_back(entry->slot);
@@ -173,7 +170,7 @@ std::vector<std::uint32_t> CommonRegistry::canonical_words() const {
 std::optional<RegistryEntity> CommonRegistry::find_actor_entry(std::uint8_t actor_slot) const {
     for (std::uint32_t i = 0; i < live_; ++i) {
         const auto& entry = entries_[order_[i]];
-        if (!entry) fault("live physical identity");
+        KX_CHECK(entry, "live physical identity");
         if (entry->key.category == RegistryEntity::kActor && entry->key.id == actor_slot) return entry->key;
     }
     return std::nullopt;

@@ -2,21 +2,18 @@
 // registry's ranks depend on.
 #include "kx/client/hotseat_match/engine/match_core.hpp"
 
+#include "kx/base/check.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace kx::client::hotseat_match::engine {
 namespace {
 
-[[noreturn]] void fault(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
-    std::abort();
-}
-
 }  // namespace
 
 std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
-    if (!start.actors) fault("prepared actor capacity");
+    KX_CHECK(start.actors, "prepared actor capacity");
     auto core = std::make_unique<MatchCore>();
     core->controls = MatchControls::create();
     sim::ActorTable& table = *start.actors;
@@ -28,7 +25,7 @@ std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
         const sim::PreparedControl& control = table.slots[s];
         ActorSummary& summary = environment.actors[s];
         if (control.empty()) continue;
-        if ((control.binding_present & 1u) == 0) fault("match actors have bound health");
+        KX_CHECK((control.binding_present & 1u) != 0, "match actors have bound health");
         const auto& words = control.movement.words;
         summary.occupied = true;
         summary.x = static_cast<std::int32_t>(words[sim::KelboMovementWords::kX]);
@@ -54,22 +51,20 @@ std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
         if (table.slots[s].empty()) continue;
         const auto key = RegistryEntity::actor(static_cast<std::uint8_t>(s));
         const auto slot = core->common_registry.append(key);
-        if (!slot) fault("checked initial shared registry capacity");
+        KX_CHECK(slot, "checked initial shared registry capacity");
         core->common_registry.raise(*slot);
-        if (!construct_task(core->state.draw_tasks, key, ParentAddress{2, static_cast<std::uint32_t>(s / 8 + 1)}))
-            fault("prepared actor task parent");
+        KX_CHECK(construct_task(core->state.draw_tasks, key, ParentAddress{2, static_cast<std::uint32_t>(s / 8 + 1)}), "prepared actor task parent");
     }
 
     for (const auto& op : start.initial_world_objects) {
         if (op.kind > 1 || op.registration > 1) continue;
         const auto slot = core->common_registry.append(op.entity);
-        if (!slot) fault("checked initial shared registry capacity");
+        KX_CHECK(slot, "checked initial shared registry capacity");
         if (op.registration == 1) core->common_registry.raise(*slot);
     }
-    if (!apply_task_operations(core->state.draw_tasks, start.initial_world_objects))
-        fault("checked initial world task parents");
+    KX_CHECK(apply_task_operations(core->state.draw_tasks, start.initial_world_objects), "checked initial world task parents");
 
-    if (start.team_count > 6) fault("Root HUD registration exceeds the actual physical team domain.");
+    KX_CHECK(start.team_count <= 6, "Root HUD registration exceeds the actual physical team domain.");
     for (std::uint32_t t = 1; t <= start.team_count; ++t) core->state.root_hud.teams.push_back(t);
 
     core->team_count = start.team_count;

@@ -6,17 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kx/base/check.hpp"
 #include "kx/sim/constraint_reach.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
 
 constexpr std::array<std::uint8_t, 7> kCheatOrder{1, 4, 2, 3, 5, 6, 7};
-
-[[noreturn]] void fault(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
-    std::abort();
-}
 
 std::uint8_t apply_pending_cheats(sim::ActorTable& actors, MatchState& state) {
     const std::uint8_t pending = state.lead.pending_cheats;
@@ -202,8 +198,8 @@ std::expected<TickOutcome, std::string> tick_match(MatchCore& core, std::span<co
         if (!result) return std::unexpected(std::move(result.error()));
         staged = std::move(*result);
     }
-    if (staged && (staged->width != core.terrain.width || staged->height != core.terrain.height))
-        fault("checked staged collision row extent");
+    KX_CHECK(!(staged && (staged->width != core.terrain.width || staged->height != core.terrain.height)),
+             "checked staged collision row extent");
 
     // 16. Commit. Nothing below can fail.
     state.lead.pending_cheats = 0;

@@ -101,8 +101,8 @@ std::optional<Bytes> before_first_zero(Bytes field);
 // Index, relative to offset 8, of the first zero byte in the window
 // [8, min(maximum + 9, record size)) of a record whose 8-byte header the
 // caller has already read; none when the window holds no zero. A name of
-// exactly `maximum` bytes followed by its zero is accepted. Precondition:
-// record.size() >= 8.
+// exactly `maximum` bytes followed by its zero is accepted. The header must
+// be there (checked).
 std::optional<std::size_t> name_terminator(Bytes record, std::size_t maximum);
 
 }  // namespace kx::formats

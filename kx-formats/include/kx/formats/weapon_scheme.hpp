@@ -58,7 +58,7 @@ class WeaponSchemeWords {
 public:
     [[nodiscard]] static std::expected<WeaponSchemeWords, OpaqueSchemeError> parse(Bytes bytes);
 
-    // Precondition: row < 38 and word < 35.
+    // A word of the fixed layout: row below 38 and word below 35 (checked).
     std::int32_t word(std::size_t row, std::size_t word) const;
     // For indices that come from outside: RowIndex or WordIndex when out of range.
     [[nodiscard]] std::expected<std::int32_t, WeaponSchemeError> checked_word(std::size_t row, std::size_t word) const;

@@ -1,0 +1,54 @@
+// Writes the seed corpus of the preference-record fuzz target: one stored
+// record of each kind, written by the records' own writers, and a music
+// pattern.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "kx/client/desktop/data_folder_record.hpp"
+#include "kx/client/desktop/play_setup_record.hpp"
+#include "kx/client/desktop/preferences.hpp"
+
+namespace fs = std::filesystem;
+using namespace kx::client::desktop;
+
+namespace {
+
+void put(const fs::path& dir, const std::string& name, std::string_view text) {
+    fs::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void put_record(const fs::path& dir, const std::string& name, const PreferenceResult<std::string>& record) {
+    if (!record) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), record.error().text.c_str());
+        std::exit(1);
+    }
+    put(dir, name, *record);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: seeds <corpus root>\n");
+        return 2;
+    }
+    const fs::path dir = fs::path(argv[1]) / "preferences";
+    put_record(dir, "window.conf", check_window_size({1280, 800, true}));
+    put_record(dir, "menu.conf", save_menu_record({}));
+    put_record(dir, "comfort.conf", save_comfort_record({}));
+    put_record(dir, "display.conf", save_display_preferences({true, 2}, WorldZoom::Wide));
+    put_record(dir, "data-folder.conf", encode_data_folder_record("/home/player/Davove 2"));
+    BattleSetup setup;
+    setup.teams = {1, 77};
+    setup.kelbo_counts = {4, 4, 0, 0, 0, 0};
+    setup.wins = 2;
+    setup.options = SavedScheme{{'O', 'P', 'T', 'F', 'I', 'L', 'E'}, std::string("User/Schemes/Fast.opt")};
+    put_record(dir, "play-setup.conf", save_play_setup(setup));
+    put(dir, "music.txt", std::string_view("music/Track{NN}.ogg"));
+    return 0;
+}
