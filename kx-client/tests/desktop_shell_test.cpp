@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 #include <iterator>
 
 #include "kx/testkit/temp_dir.hpp"
@@ -269,8 +270,19 @@ TEST(ShellConstruction, WithoutStoresTheirRecordsAreNotRead) {
     DesktopShell shell(std::nullopt, std::move(env));
     EXPECT_EQ(shell.audio_notice, "Audio settings apply for this run.");
     EXPECT_EQ(shell.preview_notice, "Preview keys apply for this run.");
-    EXPECT_EQ(shell.data_notice, "Choose your Davove 2 folder to begin.");
+    // The shell's own worker searches (and, without a scene viewer, finds nothing).
+    EXPECT_EQ(shell.data_notice, "Looking for your Davove 2 folder… You can also choose it now.");
+    EXPECT_TRUE(shell.discovery_running);
+    EXPECT_TRUE(shell.source_worker.discovering());
+    for (int i = 0; i < 5000 && !shell.discovery_outcome; ++i) {
+        shell.services->poll_data_jobs(shell);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(shell.discovery_outcome);
     EXPECT_FALSE(shell.discovery_running);
+    const auto& failures = std::get<source::data_detection::NotFound>(shell.discovery_outcome->first).failures;
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0].reason, "Folder not present.");
     shell.apply_audio_settings();
     EXPECT_EQ(shell.audio_notice, "Audio settings applied for this run; user storage unavailable.");
 }

@@ -34,7 +34,9 @@ public:
     std::expected<JobStart, std::string> discover_roots(DesktopShell&, std::vector<std::filesystem::path> c,
                                                         const SceneDefaults&) override {
         calls_->discoveries.push_back(std::move(c));
-        if (refuse_start) return std::unexpected(std::string("Resource temporarily unavailable (os error 11)"));
+        if (refuse_start) {
+            return std::unexpected(std::string("Could not start data inspection: Resource temporarily unavailable (os error 11)"));
+        }
         return JobStart::Started;
     }
     std::expected<JobStart, std::string> index(DesktopShell&, const std::string& folder) override {

@@ -78,7 +78,8 @@ DesktopShell::DesktopShell(std::optional<std::string> root, ShellEnvironment env
     : services(environment.services ? environment.services : std::make_shared<ShellServices>()),
       stores(environment.stores ? environment.stores : std::make_shared<ShellStores>()),
       now(environment.now ? environment.now : [] { return ShellClock::now(); }),
-      asset_root(std::move(root)) {
+      asset_root(std::move(root)),
+      source_worker(environment.spawner ? environment.spawner : source::thread_spawner()) {
     storage = usable_storage(environment.storage);
     preview_notice = storage ? std::string("Preview keys apply for this run.")
                              : fmt::format("Preview keys not loaded: {}. Keys apply for this run.", storage.error());
@@ -459,7 +460,7 @@ void DesktopShell::start_discovery() {
     }
     auto started = services->discover_roots(*this, candidates, SceneDefaults{});
     if (!started) {
-        data_notice = fmt::format("Could not start data inspection: {}", started.error());
+        data_notice = started.error();
         return;
     }
     if (*started == JobStart::Unavailable) return;

@@ -67,7 +67,7 @@ void DesktopShell::inspect_data_folder() {
     }
     auto started = services->index(*this, data_folder_input);
     if (!started) {
-        data_notice = fmt::format("Could not start data inspection: {}", started.error());
+        data_notice = started.error();
         return;
     }
     if (*started == JobStart::Unavailable) return;

@@ -9,15 +9,38 @@
 
 namespace kx::client::desktop {
 
-std::expected<JobStart, std::string> ShellServices::discover_roots(DesktopShell&, std::vector<std::filesystem::path>,
-                                                                   const SceneDefaults&) {
-    return JobStart::Unavailable;
+std::expected<JobStart, std::string> ShellServices::discover_roots(DesktopShell& shell,
+                                                                   std::vector<std::filesystem::path> candidates,
+                                                                   const SceneDefaults& scene) {
+    std::vector<std::string> roots;
+    for (const auto& c : candidates) roots.push_back(c.native());
+    source::SceneProbeRequest request{scene.terrain, scene.archive, scene.entry, scene.anchor_x, scene.anchor_y};
+    auto started = shell.source_worker.discover_roots(std::move(roots), std::move(request), shell.folder_choice_count,
+                                                      scenes);
+    if (!started) return std::unexpected(started.error());
+    return JobStart::Started;
 }
-std::expected<JobStart, std::string> ShellServices::index(DesktopShell&, const std::string&) {
-    return JobStart::Unavailable;
+std::expected<JobStart, std::string> ShellServices::index(DesktopShell& shell, const std::string& folder) {
+    auto started = shell.source_worker.index(folder);
+    if (!started) return std::unexpected(started.error());
+    return JobStart::Started;
 }
-void ShellServices::cancel_discovery(DesktopShell&) {}
-void ShellServices::poll_data_jobs(DesktopShell&) {}
+void ShellServices::cancel_discovery(DesktopShell& shell) { shell.source_worker.cancel(); }
+// Collects what finished; applying it to the pages is the job polling's.
+void ShellServices::poll_data_jobs(DesktopShell& shell) {
+    if (auto outcome = shell.source_worker.take_discovery()) {
+        shell.discovery_running = false;
+        shell.discovery_user_running = false;
+        shell.data_job_running = false;
+        shell.discovery_outcome = std::move(outcome);
+        return;
+    }
+    source::SourcePoll polled = shell.source_worker.poll();
+    if (polled.kind == source::SourcePoll::Kind::Pending) return;
+    shell.source_worker.request_fingerprint.reset();
+    shell.data_job_running = false;
+    if (polled.result) shell.finished_job = std::move(polled.result);
+}
 ShellPage ShellServices::page(const DesktopShell&) const { return ShellPage::Home; }
 void ShellServices::controls_raw_input(DesktopShell&, const ui::Context&, ui::RawInput&) {}
 void ShellServices::reset_controls_capture(DesktopShell&) {}

@@ -43,6 +43,7 @@ struct ShellEnvironment {
     std::shared_ptr<ShellServices> services;
     std::shared_ptr<ShellStores> stores;
     std::function<ShellClock::time_point()> now;
+    source::Spawner spawner;  // the worker's thread starter; none: named detached threads
 
     static ShellEnvironment from_process();
 };
@@ -289,6 +290,12 @@ public:
     std::optional<MatchEngine> match_engine;
 
     std::shared_ptr<DeviceLossSlot> device_loss = std::make_shared<DeviceLossSlot>();
+
+    // The one background data worker, and what it handed back last, waiting
+    // to be applied by the pages.
+    source::SourceWorker source_worker;
+    std::optional<std::pair<source::data_detection::Outcome, std::uint64_t>> discovery_outcome;
+    std::optional<source::JobResult> finished_job;
 
 private:
     void load_preferences();

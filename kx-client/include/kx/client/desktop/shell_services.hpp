@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "kx/client/desktop/audio_settings.hpp"
+#include "kx/client/source/data_detection.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/ui/id.hpp"
 
 namespace kx::ui {
@@ -69,13 +71,15 @@ class ShellServices {
 public:
     virtual ~ShellServices() = default;
 
-    // Source worker. Unavailable: this build has no worker to run the job.
+    // Source worker: the shell's own, with the scene viewer's preparation for
+    // the discovery (which fails every scene until the viewer is there).
     virtual std::expected<JobStart, std::string> discover_roots(DesktopShell& shell,
                                                                 std::vector<std::filesystem::path> candidates,
                                                                 const SceneDefaults& scene);
     virtual std::expected<JobStart, std::string> index(DesktopShell& shell, const std::string& folder);
     virtual void cancel_discovery(DesktopShell& shell);
     virtual void poll_data_jobs(DesktopShell& shell);
+    std::shared_ptr<source::SceneServices> scenes = std::make_shared<source::SceneServices>();
 
     // The setup and session state machine's page.
     virtual ShellPage page(const DesktopShell& shell) const;

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "kx/base/named_thread.hpp"
+#include "kx/base/one_shot.hpp"
+#include "kx/base/poison_mutex.hpp"
+
+namespace kx::base {
+namespace {
+
+TEST(NamedThread, RunsDetachedWithItsFullNameAndTheKernelKeepsFifteenBytes) {
+    auto [tx, rx] = one_shot<std::pair<std::string, std::string>>();
+    auto ok = spawn_detached("kx-data-inspection", kDefaultStackBytes,
+                             [tx = std::make_shared<OneShotSender<std::pair<std::string, std::string>>>(std::move(tx))] {
+                                 char kernel[32] = {};
+                                 pthread_getname_np(pthread_self(), kernel, sizeof kernel);
+                                 tx->send({current_thread_name(), kernel});
+                             });
+    ASSERT_TRUE(ok) << ok.error();
+    std::optional<std::pair<std::string, std::string>> got;
+    for (int i = 0; i < 2000 && rx.try_receive(got) == ReceiveState::Empty; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->first, "kx-data-inspection");
+    EXPECT_EQ(got->second, "kx-data-inspect");
+    EXPECT_EQ(kernel_thread_name("kx-ääääääää"), "kx-ääääää");  // exactly 15 bytes
+    EXPECT_EQ(kernel_thread_name("kx-aääääääää"), "kx-aäääää");  // 15 bytes would split the sixth
+    EXPECT_TRUE(current_thread_name().empty());
+}
+
+TEST(NamedThread, AStackTooSmallIsRefusedWithTheSystemText) {
+    auto refused = spawn_detached("tiny", 1, [] {});
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("(os error "), std::string::npos);
+}
+
+TEST(OneShot, TellsEmptyFromSenderGoneAndDropsALateMessage) {
+    auto [tx, rx] = one_shot<int>();
+    std::optional<int> v;
+    EXPECT_EQ(rx.try_receive(v), ReceiveState::Empty);
+    EXPECT_TRUE(tx.send(7));
+    EXPECT_FALSE(tx.send(8));
+    EXPECT_EQ(rx.try_receive(v), ReceiveState::Received);
+    EXPECT_EQ(v, 7);
+    EXPECT_EQ(rx.try_receive(v), ReceiveState::Disconnected);
+
+    auto [tx2, rx2] = one_shot<int>();
+    { auto gone = std::move(tx2); }
+    EXPECT_EQ(rx2.try_receive(v), ReceiveState::Disconnected);
+
+    auto [tx3, rx3] = one_shot<std::shared_ptr<int>>();
+    auto payload = std::make_shared<int>(1);
+    { auto gone = std::move(rx3); }
+    EXPECT_FALSE(tx3.send(payload));
+    EXPECT_EQ(payload.use_count(), 1);
+}
+
+TEST(PoisonMutex, AnExceptionThroughAHolderPoisonsTheValue) {
+    PoisonMutex<int> m(1);
+    {
+        auto g = m.lock();
+        ASSERT_TRUE(g);
+        **g = 2;
+    }
+    EXPECT_FALSE(m.poisoned());
+    try {
+        auto g = m.lock();
+        **g = 3;
+        throw std::runtime_error("half-changed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(m.poisoned());
+    EXPECT_FALSE(m.lock());
+}
+
+}  // namespace
+}  // namespace kx::base

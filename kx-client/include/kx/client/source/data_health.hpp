@@ -1,0 +1,69 @@
+// The check of a game-data folder's three starter files and its one-line
+// report. Problems never stop a folder from being used; they name the files to
+// replace.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <cstdint>
+#include <span>
+#include <expected>
+
+namespace kx::assets {
+class NativeDirectory;
+}
+
+namespace kx::client::source {
+
+inline constexpr std::string_view kStarterArchive = "Data/Gfx/Gfx.dir";
+inline constexpr std::string_view kStarterTerrain = "Data/land.dat";
+inline constexpr std::string_view kStarterWeapons = "Weapons/Revivo.wep";
+
+namespace data_health {
+struct Missing {
+    bool operator==(const Missing&) const = default;
+};
+struct Unreadable {
+    std::string text;
+    bool operator==(const Unreadable&) const = default;
+};
+struct Damaged {
+    std::string text;
+    bool operator==(const Damaged&) const = default;
+};
+using FileProblem = std::variant<Missing, Unreadable, Damaged>;
+}  // namespace data_health
+
+struct DataHealth {
+    std::vector<std::pair<std::string, data_health::FileProblem>> problems;
+    bool matches_tested_release = true;
+};
+
+// The terrain file's format check, which belongs to match preparation; none
+// until it is there (the terrain file is then only read).
+using TerrainCheck = std::function<std::expected<void, std::string>(std::span<const std::uint8_t>)>;
+
+struct StarterChecks {
+    TerrainCheck terrain;
+    // SHA-256 of the tested release's sprite archive, 64 lower-case hex digits;
+    // empty: not compared.
+    std::string tested_archive_digest;
+};
+
+// The build's checks: no terrain parser yet, and the digest of the build
+// setting KX_TESTED_GFX_SHA256 (empty by default).
+const StarterChecks& default_starter_checks();
+
+DataHealth read_checked_starter_files(const assets::NativeDirectory& directory,
+                                      const StarterChecks& checks = default_starter_checks());
+
+namespace data_health {
+std::string report(const DataHealth& health);
+}
+
+}  // namespace kx::client::source

@@ -1,0 +1,71 @@
+// Decoded resource previews shared by the jobs of one source worker: at most
+// four entries and 16 MiB of counted cost, oldest out first, keyed by the
+// content's digest so that a changed file is never answered from the cache.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kx/formats/archive.hpp"
+
+namespace kx::client::source {
+
+inline constexpr std::size_t kPreviewCacheEntries = 4;
+inline constexpr std::size_t kPreviewCacheBytes = 16 * 1024 * 1024;
+
+struct PreviewKey {
+    std::optional<std::string> entry;  // normalised
+    std::array<std::uint8_t, 32> digest{};
+    std::uint64_t view = 0;
+    std::uint8_t kind = 1;  // resource previews
+    bool operator==(const PreviewKey&) const = default;
+};
+
+// What the resource viewer shows of one file or archive entry.
+struct ResourcePreview {
+    std::string text;
+    std::vector<std::string> texts;
+    struct Image {
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        std::vector<std::uint8_t> pixels;
+        std::vector<std::uint8_t> palette;
+    };
+    std::optional<Image> image;
+    std::optional<std::string> entry;
+    std::optional<PreviewKey> key;  // set before the preview is cached
+};
+
+// The record itself plus the lengths of every buffer it owns (not the key).
+std::size_t preview_cost(const ResourcePreview& preview);
+
+// Lower-cased entry name of 1 through 255 printable bytes, without ":", "*",
+// "?", empty parts, "." or ".."; else InvalidName 0.
+std::expected<std::string, formats::ArchiveError> archive_entry_key(std::string_view name);
+
+class PreviewCache {
+public:
+    // The first equal key from the oldest on, moved to the newest place.
+    std::optional<ResourcePreview> lookup(const PreviewKey& key);
+    // A copy; a preview costing more than the whole bound is not kept.
+    void insert(const ResourcePreview& preview);
+    void clear() { entries_.clear(); }
+    // Entries and summed cost.
+    std::pair<std::size_t, std::size_t> usage() const;
+
+private:
+    struct Entry {
+        ResourcePreview preview;
+        std::size_t cost = 0;
+    };
+    std::deque<Entry> entries_;
+};
+
+}  // namespace kx::client::source

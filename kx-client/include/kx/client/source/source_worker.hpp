@@ -1,0 +1,116 @@
+// The shell's background data worker: at most one pending job, each on a
+// detached thread named "kx-data-inspection" with one result over a
+// capacity-one channel, cancellation at the job's checkpoints, and the preview
+// cache its jobs share. The worker itself is used on the main thread only.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "kx/base/one_shot.hpp"
+#include "kx/client/source/data_detection.hpp"
+#include "kx/client/source/inspection.hpp"
+#include "kx/client/source/job_context.hpp"
+
+namespace kx::assets {
+class NativeDirectory;
+}
+
+namespace kx::client::source {
+
+inline constexpr std::string_view kThreadName = "kx-data-inspection";
+inline constexpr std::string_view kBusyText = "The previous data operation is still finishing. Wait before retrying.";
+inline constexpr std::string_view kVanishedText = "Data inspection stopped before returning a result.";
+inline constexpr std::string_view kRootLimitText = "Data discovery exceeds the 64-root limit.";
+inline constexpr std::size_t kDiscoveryRoots = 64;
+inline constexpr std::size_t kOptionFileBytes = 4096;
+
+// Starts a job's thread; the error is the system's text.
+using Spawner = std::function<std::expected<void, std::string>(std::function<void()> body)>;
+// Detached, named "kx-data-inspection", with the default 2 MiB stack.
+Spawner thread_spawner();
+
+struct SourcePoll {
+    enum class Kind : std::uint8_t { Pending, Finished, Cancelled };
+    Kind kind = Kind::Pending;
+    std::optional<JobResult> result;  // Finished only
+};
+
+// The resource viewer's decoder: the preview of a file's bytes, or its text.
+using PreviewDecoder = std::function<std::expected<ResourcePreview, std::string>(
+    std::span<const std::uint8_t> bytes, const std::optional<std::string>& entry, std::uint64_t view)>;
+
+struct PreviewRequest {
+    std::string path;
+    std::optional<std::string> entry;
+    std::uint64_t view = 0;
+};
+
+class SourceWorker {
+public:
+    explicit SourceWorker(Spawner spawner = thread_spawner());
+
+    // A job that sees its context; no result means it ended without sending.
+    using ContextJob = std::function<std::optional<JobResult>(const JobContext&)>;
+    std::expected<void, std::string> start_context(ContextJob job);
+    // A job between two checkpoints.
+    std::expected<void, std::string> start(std::function<JobResult()> work);
+
+    // Requests.
+    std::expected<void, std::string> discover_roots(std::vector<std::string> candidates, SceneProbeRequest request,
+                                                    std::uint64_t folder_choice_count,
+                                                    std::shared_ptr<SceneServices> scenes,
+                                                    StarterChecks checks = default_starter_checks());
+    std::expected<void, std::string> index(std::string folder, StarterChecks checks = default_starter_checks());
+    std::expected<void, std::string> read(std::shared_ptr<const assets::NativeDirectory> directory, std::string path);
+    std::expected<void, std::string> options(std::shared_ptr<const assets::NativeDirectory> directory, std::string path);
+    std::expected<void, std::string> weapons(std::shared_ptr<const assets::NativeDirectory> directory, std::string path);
+    std::expected<void, std::string> bank_audio_source(std::string folder, std::vector<std::filesystem::path> roots);
+    std::expected<void, std::string> preview(std::shared_ptr<const assets::NativeDirectory> directory,
+                                             PreviewRequest request, PreviewDecoder decoder);
+
+    SourcePoll poll();
+    void cancel();
+    void clear_preview_cache();
+    std::pair<std::size_t, std::size_t> preview_cache_usage();
+
+    bool idle() const { return std::holds_alternative<Idle>(pending_); }
+    bool inspecting() const { return std::holds_alternative<Inspecting>(pending_); }
+    bool discovering() const { return std::holds_alternative<Discovering>(pending_); }
+    bool cancel_requested() const { return cancel_requested_; }
+    // The discovery outcome once it arrived (the worker is then idle), with the
+    // folder-choice count it started under; a vanished job gives NotFound.
+    std::optional<std::pair<data_detection::Outcome, std::uint64_t>> take_discovery();
+
+    std::optional<std::array<std::uint8_t, 32>> request_fingerprint;
+
+private:
+    struct Idle {};
+    struct Inspecting {
+        base::OneShotReceiver<JobResult> receiver;
+    };
+    struct Discovering {
+        base::OneShotReceiver<data_detection::Outcome> receiver;
+        std::uint64_t folder_choice_count = 0;
+    };
+
+    // Steps 3 to 6 of every start: a fresh flag, the old one raised.
+    JobContext fresh_context();
+
+    std::variant<Idle, Inspecting, Discovering> pending_;
+    JobContext context_;
+    std::shared_ptr<std::atomic<bool>> cancel_flag_ = std::make_shared<std::atomic<bool>>(false);
+    bool cancel_requested_ = false;
+    Spawner spawner_;
+};
+
+}  // namespace kx::client::source

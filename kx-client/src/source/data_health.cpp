@@ -1,0 +1,77 @@
+// The starter-file check and its report.
+#include "kx/client/source/data_health.hpp"
+
+#include <fmt/format.h>
+
+#include "kx/assets/native.hpp"
+#include "kx/base/sha256.hpp"
+#include "kx/formats/archive.hpp"
+#include "kx/formats/schemes.hpp"
+
+#ifndef KX_TESTED_GFX_SHA256
+#define KX_TESTED_GFX_SHA256 ""
+#endif
+
+namespace kx::client::source {
+
+const StarterChecks& default_starter_checks() {
+    static const StarterChecks checks{{}, KX_TESTED_GFX_SHA256};
+    return checks;
+}
+
+DataHealth read_checked_starter_files(const assets::NativeDirectory& directory, const StarterChecks& checks) {
+    DataHealth health;
+    for (std::string_view path : {kStarterArchive, kStarterTerrain, kStarterWeapons}) {
+        auto read = directory.read(path);
+        if (!read) {
+            if (read.error().kind == assets::AssetError::Kind::Missing) {
+                health.problems.emplace_back(std::string(path), data_health::Missing{});
+            } else {
+                health.problems.emplace_back(std::string(path), data_health::Unreadable{assets::to_string(read.error())});
+            }
+            continue;
+        }
+        const std::span<const std::uint8_t> bytes = read->bytes;
+        std::optional<std::string> damage;
+        if (path == kStarterArchive) {
+            auto parsed = formats::Directory::parse(bytes);
+            if (!parsed) {
+                damage = formats::to_string(parsed.error());
+            } else if (!checks.tested_archive_digest.empty() &&
+                       base::to_hex(base::Sha256::digest(bytes)) != checks.tested_archive_digest) {
+                health.matches_tested_release = false;
+            }
+        } else if (path == kStarterTerrain) {
+            if (checks.terrain) {
+                if (auto ok = checks.terrain(bytes); !ok) damage = ok.error();
+            }
+        } else if (auto ok = formats::schemes::check_weapon_container(bytes); !ok) {
+            damage = formats::to_string(ok.error());
+        }
+        if (damage) health.problems.emplace_back(std::string(path), data_health::Damaged{std::move(*damage)});
+    }
+    return health;
+}
+
+std::string data_health::report(const DataHealth& health) {
+    if (!health.problems.empty()) {
+        std::string phrases;
+        for (const auto& [path, problem] : health.problems) {
+            if (!phrases.empty()) phrases += "; ";
+            if (std::holds_alternative<Missing>(problem)) {
+                phrases += fmt::format("{} is missing", path);
+            } else if (const auto* u = std::get_if<Unreadable>(&problem)) {
+                phrases += fmt::format("{} cannot be read ({})", path, u->text);
+            } else {
+                phrases += fmt::format("{} is damaged ({})", path, std::get<Damaged>(problem).text);
+            }
+        }
+        return phrases + ". Replace these files from your original installation.";
+    }
+    if (health.matches_tested_release) return "All required game files are present and readable.";
+    return fmt::format("All required game files are readable, but {} differs from the tested English release, so some "
+                       "content may not display correctly.",
+                       kStarterArchive);
+}
+
+}  // namespace kx::client::source

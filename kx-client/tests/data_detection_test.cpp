@@ -1,0 +1,292 @@
+// Discovery over synthetic game-data trees with a scene service that records
+// which scene it was asked for, and the starter-file report.
+#include "kx/client/source/data_detection.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kx/assets/native.hpp"
+#include "kx/base/sha256.hpp"
+#include "kx/testkit/dir_archive.hpp"
+#include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/wepfile.hpp"
+
+namespace kx::client::source {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace data_detection;
+
+std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+class RecordingScenes final : public SceneServices {
+public:
+    std::expected<PreparedScene, std::string> prepare(std::span<const std::uint8_t>, std::span<const std::uint8_t> s,
+                                                      std::uint16_t x, std::uint16_t y) override {
+        calls.push_back("still");
+        if (fail) return std::unexpected(std::string("Kelbo sprite has no frames."));
+        PreparedScene p;
+        p.anchor_x = x;
+        p.anchor_y = y;
+        p.still_pose = static_cast<std::uint16_t>(s.size());
+        return p;
+    }
+    std::expected<PreparedScene, std::string> prepare_with_walk(std::span<const std::uint8_t>,
+                                                                std::span<const std::uint8_t>,
+                                                                std::span<const std::uint8_t>, std::uint16_t x,
+                                                                std::uint16_t y) override {
+        calls.push_back("walk");
+        PreparedScene p;
+        p.anchor_x = x;
+        p.anchor_y = y;
+        p.has_walk = true;
+        p.walk_phase = 0x8000;  // frame 7 of 15
+        for (std::uint16_t i = 0; i < walk_frames; ++i) p.walk_poses.push_back(static_cast<std::uint16_t>(100 + i));
+        p.still_pose = 9;
+        return p;
+    }
+    std::expected<PreparedScene, std::string> prepare_with_airborne(
+        std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::span<const std::uint8_t>,
+        std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::uint16_t x,
+        std::uint16_t y) override {
+        calls.push_back("airborne");
+        PreparedScene p;
+        p.anchor_x = x;
+        p.anchor_y = y;
+        p.has_walk = true;
+        p.airborne_state = 31;
+        p.airborne_poses = {201, 202, 203};
+        return p;
+    }
+    std::vector<std::string> calls;
+    bool fail = false;
+    std::uint16_t walk_frames = 15;
+};
+
+struct Tree {
+    testkit::TempDir dir;
+    std::string root(std::string_view name = "game") const { return (dir / name).string(); }
+    void write(std::vector<std::string> members, std::string_view name = "game", bool land = true, bool weapons = true) {
+        std::vector<testkit::DirMember> m;
+        for (auto& n : members) m.push_back({n, bytes("sprite:" + n)});
+        dir.write(std::string(name) + "/Data/Gfx/Gfx.dir", testkit::write_dir(m));
+        if (land) dir.write(std::string(name) + "/Data/land.dat", "LAND");
+        if (weapons) dir.write(std::string(name) + "/Weapons/Revivo.wep", testkit::wepfile({}));
+    }
+};
+
+const std::string kWalk = "data\\spr\\wwalk.spr";
+const std::string kMasks = "data\\img\\masks.img";
+
+Outcome scan(std::vector<std::string> candidates, RecordingScenes& scenes, SceneProbeRequest request = {},
+             JobContext context = {}) {
+    return scan_candidates(candidates, request, context, scenes);
+}
+
+TEST(Discovery, CandidateListErrorsComeFirstInOrder) {
+    RecordingScenes scenes;
+    struct Case {
+        std::vector<std::string> list;
+        std::string text;
+    };
+    const std::string nul("/a\0b", 4);
+    const Case cases[] = {
+        {std::vector<std::string>(17, "/same"), "TooManyCandidates { count: 17 }"},
+        {{"/tmp", "/x", ""}, "EmptyRoot { index: 2 }"},
+        {{"/tmp", "\xff"}, "NonUnicodeRoot { index: 1 }"},
+        {{nul}, "EmbeddedNulRoot { index: 0 }"},
+        {{"/" + std::string(4096, 'a')}, "RootTooLong { index: 0 }"},
+    };
+    for (const Case& c : cases) {
+        auto out = scan(c.list, scenes);
+        ASSERT_TRUE(std::holds_alternative<Invalid>(out)) << c.text;
+        EXPECT_EQ(to_string(std::get<Invalid>(out).error), c.text);
+    }
+    EXPECT_TRUE(scenes.calls.empty());
+    std::string chars = "/";
+    for (int i = 0; i < 4095; ++i) chars += "é";  // 4096 characters, more bytes
+    EXPECT_TRUE(std::holds_alternative<NotFound>(scan({chars}, scenes)));
+    EXPECT_TRUE(std::get<NotFound>(scan({}, scenes)).failures.empty());
+}
+
+TEST(Discovery, FailuresInCandidateOrderDuplicatesOnce) {
+    Tree t;
+    t.dir.write("plain", "x");
+    t.dir.write("noarchive/Data/land.dat", "LAND");
+    RecordingScenes scenes;
+    auto out = scan({t.root("missing"), t.root("plain"), t.root("missing"), t.root("noarchive")}, scenes);
+    const auto& f = std::get<NotFound>(out).failures;
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0], (Failure{t.root("missing"), "Folder not present."}));
+    EXPECT_EQ(f[1].reason, "Folder not present.");
+    EXPECT_EQ(f[2].root, t.root("noarchive"));
+    EXPECT_NE(f[2].reason, "Folder not present.");
+    EXPECT_NE(f[2].reason.find("Data/Gfx/Gfx.dir"), std::string::npos) << f[2].reason;
+}
+
+TEST(Discovery, EachSceneKindAndTheProbeItLeaves) {
+    struct Case {
+        std::vector<std::string> members;
+        std::string entry;
+        std::string call;
+        std::uint16_t pose;
+        bool animated;
+    };
+    const Case cases[] = {
+        {{kWalk, kMasks}, kWalk, "walk", 107, true},
+        {{kWalk, kMasks, "data\\spr\\wflydn.spr", "data\\spr\\wland1.spr", "data\\spr\\wland2.spr"}, kWalk, "airborne",
+         202, true},
+        {{kWalk}, kWalk, "still", static_cast<std::uint16_t>(7 + kWalk.size()), false},  // no masks image
+        {{kWalk, kMasks}, "DATA\\SPR\\WWALK.SPR", "walk", 107, true},
+    };
+    for (const Case& c : cases) {
+        Tree t;
+        t.write(c.members);
+        RecordingScenes scenes;
+        SceneProbeRequest request;
+        request.sprite_entry = c.entry;
+        request.anchor_x = 12;
+        auto out = scan({t.root()}, scenes, request);
+        ASSERT_TRUE(std::holds_alternative<Found>(out)) << std::get<NotFound>(out).failures.at(0).reason;
+        const Found& found = std::get<Found>(out);
+        EXPECT_EQ(scenes.calls, std::vector<std::string>{c.call});
+        EXPECT_EQ(found.probe.pose_frame, c.pose) << c.call;
+        EXPECT_EQ(found.probe.animated, c.animated);
+        EXPECT_EQ(found.probe.anchor_x, 12);
+        EXPECT_EQ(found.probe.landscape, "Data/land.dat");
+        EXPECT_EQ(found.probe.sprite_archive, "Data/Gfx/Gfx.dir");
+        EXPECT_EQ(found.root, t.root());
+        EXPECT_EQ(found.file_count, 3u);
+        EXPECT_TRUE(found.health.problems.empty());
+    }
+}
+
+TEST(Discovery, AShortWalkTakesTheStillPose) {
+    Tree t;
+    t.write({kWalk, kMasks});
+    RecordingScenes scenes;
+    scenes.walk_frames = 3;
+    EXPECT_EQ(std::get<Found>(scan({t.root()}, scenes)).probe.pose_frame, 9);
+}
+
+TEST(Discovery, SceneRefusals) {
+    struct Case {
+        std::vector<std::string> members;
+        std::string entry;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{kWalk, kMasks, "data\\spr\\wflydn.spr"}, kWalk,
+         "Incomplete airborne sprite set in Data/Gfx/Gfx.dir. Missing archive entries: data\\spr\\wland1.spr, "
+         "data\\spr\\wland2.spr."},
+        {{kMasks}, kWalk, "Sprite entry \"data\\\\spr\\\\wwalk.spr\" was not found in Data/Gfx/Gfx.dir."},
+        {{kWalk}, "", "Choose a sprite archive entry with 1 through 255 bytes."},
+        {{kWalk}, std::string(256, 'a'), "Choose a sprite archive entry with 1 through 255 bytes."},
+    };
+    for (const Case& c : cases) {
+        Tree t;
+        t.write(c.members);
+        RecordingScenes scenes;
+        SceneProbeRequest request;
+        request.sprite_entry = c.entry;
+        auto out = scan({t.root()}, scenes, request);
+        ASSERT_TRUE(std::holds_alternative<NotFound>(out));
+        EXPECT_EQ(std::get<NotFound>(out).failures.at(0).reason, c.reason);
+    }
+    Tree damaged;
+    damaged.dir.write("game/Data/Gfx/Gfx.dir", "not an archive");
+    damaged.dir.write("game/Data/land.dat", "LAND");
+    RecordingScenes scenes;
+    auto reason = std::get<NotFound>(scan({damaged.root()}, scenes)).failures.at(0).reason;
+    EXPECT_TRUE(reason.starts_with("Could not decode sprite archive Data/Gfx/Gfx.dir: invalid or unsupported DIR "
+                                   "archive: "))
+        << reason;
+
+    Tree still;
+    still.write({"data\\spr\\other.spr"});
+    scenes.fail = true;
+    SceneProbeRequest request;
+    request.sprite_entry = "data\\spr\\other.spr";
+    EXPECT_EQ(std::get<NotFound>(scan({still.root()}, scenes, request)).failures.at(0).reason,
+              "Could not prepare terrain Data/land.dat and kelbo \"data\\\\spr\\\\other.spr\" from Data/Gfx/Gfx.dir: "
+              "Kelbo sprite has no frames.");
+}
+
+TEST(Discovery, ACancelledJobFailsEveryLaterCandidate) {
+    Tree t;
+    t.write({kWalk, kMasks}, "first");
+    t.write({kWalk, kMasks}, "second");
+    JobContext context;
+    class CancellingScenes final : public SceneServices {
+    public:
+        explicit CancellingScenes(JobContext c) : c_(std::move(c)) {}
+        std::expected<PreparedScene, std::string> prepare(std::span<const std::uint8_t>, std::span<const std::uint8_t>,
+                                                          std::uint16_t, std::uint16_t) override {
+            c_.cancelled->store(true);
+            return PreparedScene{};
+        }
+
+    private:
+        JobContext c_;
+    } scenes(context);
+    SceneProbeRequest request;
+    request.sprite_entry = kMasks;  // a still scene
+    auto out = scan_candidates(std::vector<std::string>{t.root("first"), t.root("second")}, request, context, scenes);
+    const auto& f = std::get<NotFound>(out).failures;
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].reason, "Loading cancelled. Previous resources retained.");
+    EXPECT_EQ(f[1].reason, "Loading cancelled. Previous resources retained.");
+}
+
+TEST(Discovery, ADamagedWeaponFileTravelsOnlyInTheHealth) {
+    Tree t;
+    t.write({kWalk, kMasks}, "game", true, false);
+    t.dir.write("game/Weapons/Revivo.wep", std::string(5345, 'x'));
+    RecordingScenes scenes;
+    const Outcome out = scan({t.root()}, scenes);
+    const Found& found = std::get<Found>(out);
+    ASSERT_EQ(found.health.problems.size(), 1u);
+    EXPECT_EQ(found.health.problems[0].first, "Weapons/Revivo.wep");
+    EXPECT_TRUE(std::holds_alternative<data_health::Damaged>(found.health.problems[0].second));
+}
+
+TEST(StarterReport, SentencesForEachCase) {
+    Tree t;
+    t.write({kWalk});
+    auto dir = assets::NativeDirectory::open(t.dir / "game", assets::kSourceWorkerLimits).value();
+    auto archive = dir->read("Data/Gfx/Gfx.dir").value();
+    const std::string same = base::to_hex(base::Sha256::digest(archive.bytes));
+    EXPECT_EQ(data_health::report(read_checked_starter_files(*dir, {{}, same})),
+              "All required game files are present and readable.");
+    EXPECT_EQ(data_health::report(read_checked_starter_files(*dir, {{}, std::string(64, '0')})),
+              "All required game files are readable, but Data/Gfx/Gfx.dir differs from the tested English release, "
+              "so some content may not display correctly.");
+    EXPECT_TRUE(read_checked_starter_files(*dir, {{}, ""}).matches_tested_release);
+
+    Tree broken;
+    broken.dir.write("game/Data/Gfx/Gfx.dir", "junk");
+    broken.dir.write("game/Weapons/Revivo.wep", "short");
+    auto bdir = assets::NativeDirectory::open(broken.dir / "game", assets::kSourceWorkerLimits).value();
+    const DataHealth health = read_checked_starter_files(*bdir, {{}, std::string(64, '0')});
+    EXPECT_TRUE(health.matches_tested_release);
+    const std::string report = data_health::report(health);
+    EXPECT_TRUE(report.starts_with("Data/Gfx/Gfx.dir is damaged (invalid or unsupported DIR archive: ")) << report;
+    EXPECT_NE(report.find("); Data/land.dat is missing; Weapons/Revivo.wep is damaged (invalid or unsupported opaque "
+                          "scheme: "),
+              std::string::npos)
+        << report;
+    EXPECT_TRUE(report.ends_with("). Replace these files from your original installation.")) << report;
+
+    const TerrainCheck refuse_terrain = [](std::span<const std::uint8_t>) -> std::expected<void, std::string> {
+        return std::unexpected(std::string("Landscape header is truncated."));
+    };
+    EXPECT_EQ(data_health::report(read_checked_starter_files(*dir, {refuse_terrain, ""})),
+              "Data/land.dat is damaged (Landscape header is truncated.). Replace these files from your original "
+              "installation.");
+    DataHealth unreadable;
+    unreadable.problems.emplace_back("Data/land.dat", data_health::Unreadable{"Permission denied"});
+    EXPECT_EQ(data_health::report(unreadable),
+              "Data/land.dat cannot be read (Permission denied). Replace these files from your original installation.");
+}
+
+}  // namespace
+}  // namespace kx::client::source
