@@ -1,4 +1,5 @@
 #include <atomic>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,45 @@ TEST(BuildOutput, CancelledFlagReturnsCodeZeroWithTheJobText) {
         ASSERT_FALSE(out);
         EXPECT_EQ(out.error(), TerrainError::Cancelled);
         EXPECT_EQ(job.text_of(out.error()), "Loading cancelled. Previous resources retained.");
+    }
+}
+
+}  // namespace
+}  // namespace kx::terrain
+
+namespace kx::terrain {
+namespace {
+
+TEST(ThemeValidate, FirstFailingCheckDecides) {
+    struct Case {
+        const char* what;
+        std::function<void(Theme&)> change;
+        TerrainError expected;
+    };
+    const auto bad_object = [](Theme& t) { t.objects[0].side = 4; };
+    const Case cases[] = {
+        {"65 objects, before images", [](Theme& t) { t.objects.resize(65, t.objects[0]); t.soil.width = 0; },
+         TerrainError::UnsupportedTheme},
+        {"image before texture", [](Theme& t) { t.soil.pixels.pop_back(); t.land_texture = test::filled(256, 255, 5); },
+         TerrainError::InvalidImage},
+        {"object image", [](Theme& t) { t.objects[0].image.height = 0; }, TerrainError::InvalidImage},
+        {"texture before settings", [&](Theme& t) { t.grass = test::filled(127, 4, 8); bad_object(t); },
+         TerrainError::UnsupportedTheme},
+        {"side", bad_object, TerrainError::ObjectSettings},
+        {"negative weight", [](Theme& t) { t.objects[0].weight = -1; }, TerrainError::ObjectSettings},
+        {"weight sum", [](Theme& t) { t.objects.resize(3, t.objects[0]); for (auto& o : t.objects) o.weight = 1'000'000'000; },
+         TerrainError::ObjectSettings},
+        {"wide object", [](Theme& t) { t.objects[0].image = test::filled(1913, 1, 1); }, TerrainError::ObjectSettings},
+        {"total bytes", [](Theme& t) { t.objects.assign(64, Object{test::filled(1912, 137, 1), 1, 0, false, false, false, 0}); },
+         TerrainError::UnsupportedTheme},
+    };
+    EXPECT_TRUE(test::small_theme().validate());
+    for (const Case& c : cases) {
+        Theme theme = test::small_theme();
+        c.change(theme);
+        const auto v = theme.validate();
+        ASSERT_FALSE(v) << c.what;
+        EXPECT_EQ(v.error(), c.expected) << c.what;
     }
 }
 
