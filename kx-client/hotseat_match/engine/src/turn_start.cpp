@@ -33,7 +33,8 @@ std::uint8_t kelbo_count(const MatchCore& core, std::uint8_t team) {
 
 StepValue<std::uint8_t> select_kelbo(TurnFlow& flow, std::uint8_t team) {
     const MatchState& state = flow.work.state;
-    if (!state.statistics_available) return std::unexpected("The round statistics are not available.");
+    // Statistics that failed once answer every later query with their error.
+    if (state.statistics.error) return std::unexpected(*state.statistics.error);
     const std::uint8_t n = kelbo_count(flow.work.core, team);
     if (n > 8) return selection_failure("more than 8 revivo");
     std::array<SelectionCandidate, 8> candidates{};

@@ -283,6 +283,17 @@ TEST(TurnStart, PauseCaptionAndOwedRise) {
     EXPECT_EQ(f.state.round.water_rise, 1);
     EXPECT_EQ(start_turn(*f.flow, 1, 2).error(), "Statistics notice has an unsupported physical kelbo identity.");
     EXPECT_EQ(start_turn(*f.flow, 7, 1).error(), "Statistics notice has an unsupported physical team identity.");
+    f.state.kelbo_selection_mode = kIntelligentSelection;
+    f.state.statistics.error = "round statistics failed";
+    const std::uint32_t seed = f.random();
+    EXPECT_EQ(start_turn(*f.flow, 1, 1).error(), "round statistics failed");
+    EXPECT_EQ(f.random(), seed);
+    f.state.statistics.error.reset();
+    f.slot(1) = f.slot(0);  // a second living kelbo of team 1 with equal health and statistics
+    f.core->team_kelbo_counts[0] = 2;
+    auto chosen = start_turn(*f.flow, 1, 1);
+    ASSERT_TRUE(chosen.has_value()) << chosen.error();
+    EXPECT_EQ(chosen->kelbo, (lcg(seed) & 0xFFFF) < 32768 ? 1 : 2);
 }
 
 TEST(ControllerReplies, ReplyAndCountdown) {

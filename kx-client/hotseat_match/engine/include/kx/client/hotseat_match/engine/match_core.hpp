@@ -293,7 +293,6 @@ struct MatchState {
     std::array<std::int32_t, sim::kActorSlots> selection_bias{};
     // Per kelbo slot: the two selection counters of the round's statistics.
     std::array<std::array<std::int32_t, 2>, sim::kActorSlots> selection_counters{};
-    bool statistics_available = true;
 };
 
 struct MatchCore {
