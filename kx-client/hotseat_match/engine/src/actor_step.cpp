@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "kx/base/check.hpp"
+#include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/sim/movement_step.hpp"
 #include "kx/sim/provider_phase.hpp"
 
@@ -443,15 +444,9 @@ std::expected<void, std::string> remove_queued_actors(TickWork& work) {
             return std::unexpected(to_string(MovementSessionError::bounds("match actor slot")));
         // The physical identity is recorded for the registry and the draw
         // tasks even when it was not registered.
-        constexpr std::size_t kRemovalBytes = 2 * RequestJournal::kEventBytes;
-        if (!journal.budget_allows(kRemovalBytes, RequestJournal::List::TaskEvents))
-            return std::unexpected("The match task event budget is exhausted.");
-        const auto entity = RegistryEntity::actor(static_cast<std::uint8_t>(slot));
-        if (journal.registry.rank(entity)) {
-            if (auto removed = journal.registry.remove(entity); !removed) return std::unexpected(removed.error());
-        }
-        journal.registry_events.push_back(RegistryEvent{2, entity, 0});
-        journal.task_events.push_back(TaskOperation::remove(entity));
+        if (auto removed = remove_physical_task(journal, RegistryEntity::actor(static_cast<std::uint8_t>(slot)));
+            !removed)
+            return removed;
         auto& record = work.actors.slots[slot];
         record = sim::PreparedControl{};
         record.messages[0].present = sim::kEmptySlotWord;

@@ -33,6 +33,42 @@ std::expected<void, std::string> deal_whole_health(sim::PreparedControl& c) {
     return {};
 }
 
+// The digging tools close with a pose of their own: 94 goes on with 97, 144
+// and 147 with 148.
+std::optional<std::uint32_t> closing_pose(std::uint32_t previous) {
+    switch (previous) {
+        case 94: return 97;
+        case 144:
+        case 147: return 148;
+        default: return std::nullopt;
+    }
+}
+
+bool descriptor_has_idle_animation(const TurnFlow& flow, std::uint32_t slot) {
+    const SlotControls& s = flow.work.controls.slots[slot];
+    if (!s.current_selection || s.descriptor < 0) return false;
+    const auto index = static_cast<std::size_t>(s.descriptor);
+    return index < flow.work.core.weapons.size() && flow.work.core.weapons[index].idle_animation;
+}
+
+std::expected<void, std::string> enter_match_pose_after_tool(TurnFlow& flow, sim::ActorTable& table,
+                                                             std::uint32_t slot) {
+    if (!descriptor_has_idle_animation(flow, slot)) {
+        KX_TRY(flow.hooks.enter_idle_pose(flow.work, table, slot));
+        return enter_pose(table, slot, kMatchPose, {});
+    }
+    const std::uint32_t previous = table.slots[slot].movement.words[W::kCurrentPose + 1];
+    const auto next = closing_pose(previous);
+    if (!next) return enter_pose(table, slot, kMatchPose, {});
+    auto record = sim::lookup_pose(table.slots[slot], *next);
+    if (!record) return std::unexpected(sim::to_string(record.error()));
+    const TerrainPlanes* staged = current_staged_terrain(flow);
+    if (staged == nullptr)
+        return std::unexpected("The digging tool pose requires the current staged terrain.");
+    KX_TRY(flow.hooks.prepare_digging_provider(flow.work, table, slot, *staged, *next));
+    return enter_pose(table, slot, kMatchPose, std::span(&*record, 1));
+}
+
 }  // namespace
 
 std::expected<DrowningOutcome, std::string> check_actor_drowning(TurnFlow& flow, sim::ActorTable& table,
@@ -109,12 +145,7 @@ std::expected<void, std::string> drown_actor(TurnFlow& flow, sim::ActorTable& ta
         return enter_pose(table, slot, kDrowningPose, std::span(&record, 1));
     }
     KX_TRY(flow.hooks.exit_torch_mode(flow.work, table, slot));
-    if (pose == kMatchPose) {
-        // The tool poses that go on into their own ends (94 to 97, 144 and
-        // 147 to 148) belong to the digging tools; a plain kelbo goes idle.
-        KX_TRY(flow.hooks.enter_idle_pose(flow.work, table, slot));
-        return enter_pose(table, slot, kMatchPose, {});
-    }
+    if (pose == kMatchPose) return enter_match_pose_after_tool(flow, table, slot);
     if (auto r = sim::enter_match_pose_inner(table.slots[slot], pose, false, {}, std::nullopt); !r)
         return std::unexpected(sim::to_string(r.error()));
     return {};

@@ -6,6 +6,7 @@
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
+#include "kx/sim/movement_modes.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
@@ -36,6 +37,27 @@ StepResult weapon_use(TurnFlow& flow, std::uint32_t slot, std::int32_t weapon, b
         !r)
         return r;
     weapon_used = true;
+    return {};
+}
+
+constexpr std::uint32_t kMatchPoseMode = 101;
+constexpr std::uint32_t kReplacedMode = 125;
+// Movement word 19 holds the kelbo's pending kind-6 value.
+constexpr std::size_t kPendingContactWord = 19;
+
+StepResult place_again(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot) {
+    sim::PreparedControl& actor = table.slots[slot];
+    if (actor.movement.words[kPendingContactWord] == 0) return {};
+    actor.aux[0] = 1;  // word 1112: a recovery ran
+    if (current_staged_terrain(flow) == nullptr)
+        return std::unexpected(
+            "Actor416 virtualEC recovery requires the current staged terrain; the complete retirement is rolled back.");
+    sim::PreparedControl copy = actor;
+    if (auto r = sim::enter(copy, kReplacedMode); !r)
+        return std::unexpected(sim::to_string(sim::MovementSessionError{sim::MovementSessionError::Actor{
+            slot, sim::PreparedControlError{sim::PreparedControlError::Movement{
+                      sim::MovementError{sim::MovementError::Service{r.error()}}}}}}));
+    actor = copy;
     return {};
 }
 
@@ -85,17 +107,44 @@ StepValue<UtilityProfile> utility_action_profile(const TurnFlow& flow, std::uint
     return UtilityProfile{kind, static_cast<std::uint32_t>(descriptor), true};
 }
 
+const TerrainPlanes* current_staged_terrain(const TurnFlow& flow) {
+    if (flow.work.context.staged_terrain) return &*flow.work.context.staged_terrain;
+    const TerrainPlanes& planes = flow.work.core.terrain;
+    if (planes.width == 0 || planes.height == 0) return nullptr;
+    return &planes;
+}
+
+StepResult leave_utility_mode(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot, bool& weapon_used) {
+    KX_TRY(drain_actor_requests_checked(flow.work.journal, table));
+    KX_TRY(check_actor_slot(table, slot));
+    const std::uint32_t before = table.slots[slot].movement.words[W::kMode];
+    if (auto r = actor_enter_match_pose(table, slot, MatchPoseRequest{kMatchPoseMode, false, {}}); !r)
+        return std::unexpected(sim::to_string(r.error()));
+    SlotControls& s = flow.work.controls.slots[slot];
+    s.utility_state = 0;
+    s.utility_word = 0;
+    const bool in_utility = in(before, 104, 113) && before != 112;
+    if (in_utility && s.hold_words[0] == s.hold_words[1] && table.slots[slot].movement.words[W::kEntryFlag] == 0)
+        KX_TRY(finish_weapon_hold(flow, table, slot, weapon_used));
+    return drain_actor_requests_checked(flow.work.journal, table);
+}
+
 StepResult return_actor_to_match_pose(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot) {
     KX_TRY(check_actor_slot(table, slot));
     const auto identity = selected_identity(flow, slot);
-    const bool utility = identity && (*identity == kUtilityIdentityA || *identity == kUtilityIdentityB);
-    if (!utility) {
-        KX_TRY(drain_actor_requests_checked(flow.work.journal, table));
-        KX_TRY(flow.hooks.enter_idle_pose(flow.work, table, slot));
+    if (identity && (*identity == kUtilityIdentityA || *identity == kUtilityIdentityB)) {
+        // The utility path may finish a held weapon, which clears both
+        // markers; the selection marker stays.
+        const std::uint8_t marker = flow.work.controls.slots[slot].weapon_markers[1];
+        bool weapon_used = false;
+        KX_TRY(leave_utility_mode(flow, table, slot, weapon_used));
+        flow.work.controls.slots[slot].weapon_markers[1] = marker;
+        return {};
     }
-    if (auto r = actor_enter_match_pose(table, slot, MatchPoseRequest{101, false, {}}); !r)
+    KX_TRY(drain_actor_requests_checked(flow.work.journal, table));
+    KX_TRY(flow.hooks.enter_idle_pose(flow.work, table, slot));
+    if (auto r = actor_enter_match_pose(table, slot, MatchPoseRequest{kMatchPoseMode, false, {}}); !r)
         return std::unexpected(sim::to_string(r.error()));
-    if (utility) return {};
     flow.work.controls.slots[slot].weapon_markers[0] = 0;
     return drain_actor_requests_checked(flow.work.journal, table);
 }
@@ -181,9 +230,9 @@ StepResult apply_selection_pause(TurnFlow& flow, std::uint32_t slot, bool& weapo
         s.mark = 0;
         s.scale = {65536, 65536};
         controls.teams[team - 1].remembered_entry = -1;
-        // 8. Activity words and a last drain. (Placing the kelbo again, 7,
-        // belongs to the placement of the inventory actions; nothing asks
-        // for it yet.)
+        // 7. A kelbo with a pending contact value is placed again.
+        KX_TRY(place_again(flow, table, slot));
+        // 8. Activity words and a last drain.
         s.activity = {};
         KX_TRY(drain_actor_requests_checked(flow.work.journal, table));
         // 9. Accounting.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "kx/client/hotseat_match/engine/controller_replies.hpp"
@@ -22,6 +23,17 @@ std::uint32_t lcg(std::uint32_t s) { return s * 1664525u + 1013904223u; }
 class CountingHooks : public TurnFlowHooks {
 public:
     int crates_asked = 0;
+    int idle_poses = 0;
+    std::vector<std::uint32_t> digging_poses;
+    StepResult enter_idle_pose(TickWork&, sim::ActorTable&, std::size_t) override {
+        ++idle_poses;
+        return {};
+    }
+    StepResult prepare_digging_provider(TickWork&, sim::ActorTable&, std::size_t, const TerrainPlanes&,
+                                        std::uint32_t pose) override {
+        digging_poses.push_back(pose);
+        return {};
+    }
     std::vector<std::int32_t> rows;
     int sudden_death = 0;
     StepValue<bool> produce_crate(TickWork&, sim::ActorTable&, std::uint8_t) override {
@@ -368,6 +380,46 @@ TEST(Drowning, Outcomes) {
     EXPECT_EQ(drown_actor(*f.flow, *f.actors, 8, kDrowningPose).error(), "The drowning actor has no roster health.");
 }
 
+// The previous pose of a digging tool decides how its kelbo returns to the
+// match pose; without an idle animation it goes idle.
+TEST(Drowning, MatchPoseAfterADiggingTool) {
+    Flow f;
+    f.core->weapons.push_back(PreparedWeaponRecord{26, 4, 0, -1, true});
+    f.slot(0).resources[9].provider = 97;
+    f.slot(0).resources[12].provider = 148;
+    constexpr std::size_t kProvider = W::kCurrentPose + 1;
+    struct Case {
+        bool selected;
+        std::uint32_t previous;
+        std::optional<std::uint32_t> closing;
+    };
+    for (const Case c : {Case{true, 94, 97}, Case{true, 144, 148}, Case{true, 147, 148}, Case{true, 37, std::nullopt},
+                         Case{false, 94, std::nullopt}}) {
+        f.hooks.digging_poses.clear();
+        f.hooks.idle_poses = 0;
+        f.controls.slots[0].current_selection = c.selected;
+        f.controls.slots[0].descriptor = 1;
+        f.slot(0).movement.words[kProvider] = c.previous;
+        for (std::size_t i = 0; i < 16 * 5; ++i) f.slot(0).movement.words[W::kPoseRing + i] = 0;
+        ASSERT_TRUE(drown_actor(*f.flow, *f.actors, 0, kMatchPose).has_value()) << c.previous;
+        EXPECT_EQ(f.slot(0).movement.words[W::kMode], 101u);
+        EXPECT_EQ(f.hooks.idle_poses, c.selected ? 0 : 1);
+        if (c.closing) {
+            EXPECT_EQ(f.hooks.digging_poses, std::vector<std::uint32_t>{*c.closing});
+            bool queued = false;
+            for (std::size_t i = 0; i < 16; ++i) queued = queued || f.slot(0).movement.words[W::kPoseRing + i * 5 + 1] == *c.closing;
+            EXPECT_TRUE(queued) << c.previous;
+        } else {
+            EXPECT_TRUE(f.hooks.digging_poses.empty());
+        }
+    }
+    // A closing pose missing from the pose table is the lookup's error.
+    f.controls.slots[0].current_selection = true;
+    f.slot(0).resources[9].provider = 429;
+    f.slot(0).movement.words[kProvider] = 94;
+    EXPECT_FALSE(drown_actor(*f.flow, *f.actors, 0, kMatchPose).has_value());
+}
+
 TEST(Drowning, TerminalRemovalDuringTheRetreatEndsTheTurn) {
     Flow f;
     TurnState& turn = f.state.turn;
@@ -515,7 +567,56 @@ TEST(SelectionPause, RetirementAccountsAndCountsHeldWeapons) {
     }
     EXPECT_EQ(apply_selection_pause(*f.flow, 48, weapon_used).error(),
               "movement session: invalid selection pause physical owner");
+
+    // A pending contact value places the kelbo again against the terrain.
+    f.slot(0).movement.words[19] = 1;
+    ASSERT_TRUE(apply_selection_pause(*f.flow, 0, weapon_used).has_value());
+    EXPECT_EQ(f.slot(0).movement.words[W::kMode], 125u);
+    EXPECT_EQ(f.slot(0).aux[0], 1u);
+    f.core->terrain.width = 0;
+    f.slot(0).aux[0] = 0;
+    f.slot(0).movement.words[19] = 1;
+    const sim::PreparedControl before = f.slot(0);
+    EXPECT_EQ(apply_selection_pause(*f.flow, 0, weapon_used).error(),
+              "Actor416 virtualEC recovery requires the current staged terrain; the complete retirement is rolled back.");
+    EXPECT_EQ(std::memcmp(&before, &f.slot(0), sizeof before), 0);
     EXPECT_EQ(apply_selection_pause(*f.flow, 1, weapon_used).error(), "movement session: invalid match actor slot");
+}
+
+// A kelbo holding a turn-ending utility goes back through the utility: its
+// held weapon is finished, its weapon marker cleared, its selection marker kept.
+TEST(SelectionPause, ReturnToTheMatchPoseThroughTheUtility) {
+    Flow f;
+    f.core->weapons.push_back(PreparedWeaponRecord{40, 14, kUtilityIdentityA, -1});
+    SlotControls& s = f.controls.slots[0];
+    s.current_selection = true;
+    s.descriptor = 1;
+    s.held_weapon = 40;
+    s.weapon_markers = {1, 1};
+    s.utility_state = 2;
+    s.utility_word = 1;
+    f.slot(0).movement.words[W::kMode] = 105;
+    ASSERT_TRUE(return_actor_to_match_pose(*f.flow, *f.actors, 0).has_value());
+    EXPECT_EQ(f.slot(0).movement.words[W::kMode], 101u);
+    EXPECT_EQ(f.hooks.idle_poses, 0);
+    EXPECT_EQ(s.utility_state, 0);
+    EXPECT_EQ(s.utility_word, 0);
+    EXPECT_EQ(s.weapon_markers, (std::array<std::uint8_t, 2>{0, 1}));
+    EXPECT_EQ(f.journal->requests.back().payload, (std::array<std::uint32_t, 4>{1061, 1, 1, 40}));
+
+    // Any other selection goes idle first and journals no weapon use.
+    f.core->weapons[1].identity = 0;
+    s.weapon_markers = {1, 1};
+    s.held_weapon = 40;
+    auto weapon_uses = [&] {
+        return std::count_if(f.journal->requests.begin(), f.journal->requests.end(),
+                             [](const JournalRequest& r) { return r.payload[0] == 1061; });
+    };
+    const auto uses = weapon_uses();
+    ASSERT_TRUE(return_actor_to_match_pose(*f.flow, *f.actors, 0).has_value());
+    EXPECT_EQ(f.hooks.idle_poses, 1);
+    EXPECT_EQ(s.weapon_markers, (std::array<std::uint8_t, 2>{0, 1}));
+    EXPECT_EQ(weapon_uses(), uses);
 }
 
 }  // namespace

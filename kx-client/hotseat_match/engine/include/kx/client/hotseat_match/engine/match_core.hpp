@@ -70,6 +70,10 @@ struct SlotControls {
     std::uint32_t hud_value = 0;
     std::uint8_t turn_marker = 0;
     bool health_display = false;
+    // The utility the kelbo holds: 0 none, 2 holding, 3 in mode 106, 4 in
+    // mode 107, with its companion word.
+    std::uint8_t utility_state = 0;
+    std::int32_t utility_word = 0;
     bool operator==(const SlotControls&) const = default;
 };
 
@@ -129,6 +133,9 @@ struct PreparedWeaponRecord {
     std::uint32_t kind = 0;
     std::uint8_t identity = 0;          // 45 and 46: turn-ending utilities
     std::int32_t retreat_time = 0;      // ms, negative: none
+    // A digging tool whose kelbo goes back to the match pose through its
+    // tool's own closing pose.
+    bool idle_animation = false;
 };
 
 struct TeamRules {

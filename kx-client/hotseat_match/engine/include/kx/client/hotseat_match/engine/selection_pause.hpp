@@ -34,6 +34,14 @@ struct UtilityProfile {
 };
 StepValue<UtilityProfile> utility_action_profile(const TurnFlow& flow, std::uint32_t slot);
 
+// The terrain the turn flow places a kelbo against: the planes staged in this
+// tick, else the match's own; none when the match has no terrain.
+const TerrainPlanes* current_staged_terrain(const TurnFlow& flow);
+
+// The first utility's way back to the match pose: mode 101 without a pose,
+// the utility state cleared, a weapon held through the utility finished.
+StepResult leave_utility_mode(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot, bool& weapon_used);
+
 StepResult drain_actor_requests_checked(RequestJournal& journal, sim::ActorTable& table);
 
 // A pending weapon use of the slot lowers its team's stock of the

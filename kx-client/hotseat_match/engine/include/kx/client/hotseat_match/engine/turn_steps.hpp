@@ -59,6 +59,12 @@ public:
     virtual StepResult reset_team_turn_controls(TickWork&, std::uint8_t /*team*/) { return {}; }
     // The idle pose of a kelbo whose descriptor has no idle animation.
     virtual StepResult enter_idle_pose(TickWork&, sim::ActorTable&, std::size_t /*slot*/) { return {}; }
+    // The digging tool's idle provider for a kelbo that closes its tool with
+    // `pose`, placed against the staged terrain.
+    virtual StepResult prepare_digging_provider(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                                const TerrainPlanes& /*staged*/, std::uint32_t /*pose*/) {
+        return {};
+    }
 };
 
 // Everything a turn step works with: the tick's working copies, the match's
