@@ -9,23 +9,10 @@
 #include "kx/client/hotseat_match/resources/footprint_sets.hpp"
 #include "kx/testkit/dir_archive.hpp"
 #include "kx/testkit/image.hpp"
+#include "test_files.hpp"
 
 namespace kx::client::hotseat_match::resources {
 namespace {
-
-// Files by path; a path not held is missing.
-class Files final : public assets::AssetSource {
-public:
-    std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view path) const override {
-        ++reads;
-        const auto it = files.find(std::string(path));
-        if (it == files.end())
-            return std::unexpected(assets::AssetError::with_path(assets::AssetError::Kind::Missing, std::string(path)));
-        return assets::AssetBytes{it->first, it->second.size(), it->second};
-    }
-    std::map<std::string, std::vector<std::uint8_t>> files;
-    mutable int reads = 0;
-};
 
 std::vector<std::uint8_t> archive(std::initializer_list<testkit::DirMember> members) {
     return testkit::write_dir(std::vector<testkit::DirMember>(members));
