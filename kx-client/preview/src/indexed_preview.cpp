@@ -91,7 +91,8 @@ std::expected<IndexedPreview, IndexedPreviewError> decode_indexed_preview(const 
     }
     auto source = render::IndexedSource::create(indices, w, h, w);
     if (!source) return fail(Kind::Draw, 0, 0, 0, render::to_string(source.error()));
-    auto target = render::IndexedTarget::create(plane, w, h, w, {0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)});
+    auto target = render::IndexedTarget::create(plane, w, h, w,
+                                                {0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)});
     if (!target) return fail(Kind::Draw, 0, 0, 0, render::to_string(target.error()));
     auto drawn = render::indexed::draw_indexed_zero_skip(
         *target, *source, {0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), 0, 0, false});

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "kx/base/display.hpp"
-
 #include "kx/formats/image.hpp"
 
 namespace kx::client::indexed_preview {
@@ -29,14 +28,14 @@ struct IndexedPreviewError {
         UnsupportedProfile,  // profile
         Inconsistent,
         ZeroDimension,
-        AxisLimit,         // width, height
-        PixelLimit,        // count
+        AxisLimit,          // width, height
+        PixelLimit,         // count
         IndexOutOfPalette,  // position, value, count
-        Registry,          // text
-        Remap,             // text
-        Registration,      // entry
-        UnmappedSlot,      // position, slot
-        Draw,              // text
+        Registry,           // text
+        Remap,              // text
+        Registration,       // entry
+        UnmappedSlot,       // position, slot
+        Draw,               // text
         NoDrawableArea,
         Reserve,  // count
         Storage,

@@ -1,0 +1,118 @@
+// Shelf packing of decoded frames into the scene atlas.
+#include "kx/client/match_scene/scene_atlas.hpp"
+
+#include <algorithm>
+#include <new>
+#include <optional>
+#include <ranges>
+
+namespace kx::client::match_scene {
+namespace {
+
+using Kind = SceneAtlasError::Kind;
+
+struct Cell {
+    std::uint32_t x = 0, y = 0;
+};
+struct Packing {
+    std::vector<Cell> cells;
+    std::uint32_t width = 0, height = 0;
+};
+
+// The cells of `sizes` on shelves no wider than `limit`, or none when they do
+// not fit the atlas bounds.
+std::optional<Packing> pack(std::span<const std::pair<std::uint32_t, std::uint32_t>> sizes, std::uint32_t limit) {
+    Packing p;
+    std::uint32_t x = 0, shelf_top = 0, shelf_height = 0;
+    for (const auto& [w, h] : sizes) {
+        if (x > 0 && x + w > limit) {
+            shelf_top += shelf_height;
+            x = 0;
+            shelf_height = 0;
+        }
+        if (shelf_top + h > kAtlasMaxSide) return std::nullopt;
+        p.cells.push_back({x, shelf_top});
+        x += w;
+        shelf_height = std::max(shelf_height, h);
+        p.width = std::max(p.width, x);
+    }
+    p.height = shelf_top + shelf_height;
+    if (std::uint64_t{p.width} * p.height * 4 > kAtlasMaxBytes) return std::nullopt;
+    return p;
+}
+
+}  // namespace
+
+std::string SceneAtlasError::to_string() const {
+    switch (kind) {
+        case Kind::FrameCount: return "Scene atlas needs between one and eighteen decoded frames.";
+        case Kind::InvalidFrame: return "Scene atlas frame dimensions or RGBA bytes are invalid.";
+        case Kind::Capacity: return "Scene atlas exceeds its bounded padded texture capacity.";
+        case Kind::Reserve: return "Could not reserve the retained scene atlas.";
+    }
+    return {};
+}
+
+std::expected<SceneAtlas, SceneAtlasError> SceneAtlas::from_frames(
+    std::span<const sprite_preview::SpritePreview* const> frames) {
+    if (frames.empty() || frames.size() > kAtlasMaxFrames) return std::unexpected(SceneAtlasError{Kind::FrameCount});
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;
+    std::uint32_t widest = 0;
+    for (const sprite_preview::SpritePreview* f : frames) {
+        const std::uint32_t w = f->width, h = f->height;
+        if (w == 0 || h == 0 || w != f->frame_width || h != f->frame_height ||
+            f->pixels.size() != std::size_t{w} * h * 4 ||
+            std::ranges::any_of(std::views::iota(std::size_t{0}, f->pixels.size() / 4), [&](std::size_t i) {
+                const std::uint8_t alpha = f->pixels[4 * i + 3];
+                return alpha != 0 && alpha != 255;
+            }))
+            return std::unexpected(SceneAtlasError{Kind::InvalidFrame});
+        if (w > kAtlasMaxSide - 2 || h > kAtlasMaxSide - 2) return std::unexpected(SceneAtlasError{Kind::Capacity});
+        cells.emplace_back(w + 2, h + 2);
+        widest = std::max(widest, w + 2);
+    }
+
+    // Candidates: the widest cell, the next power of two above it, then
+    // doubling, all capped at the largest side.
+    std::vector<std::uint32_t> candidates{widest};
+    std::uint32_t power = 1;
+    while (power <= widest && power < kAtlasMaxSide) power *= 2;
+    if (power != widest) candidates.push_back(std::min(power, kAtlasMaxSide));
+    while (candidates.back() < kAtlasMaxSide) candidates.push_back(std::min(candidates.back() * 2, kAtlasMaxSide));
+    std::optional<Packing> best;
+    for (std::uint32_t limit : candidates) {
+        auto p = pack(cells, limit);
+        if (p && (!best || std::uint64_t{p->width} * p->height < std::uint64_t{best->width} * best->height))
+            best = std::move(p);
+    }
+    if (!best) return std::unexpected(SceneAtlasError{Kind::Capacity});
+
+    SceneAtlas atlas;
+    try {
+        atlas.pixels.assign(std::size_t{best->width} * best->height * 4, 0);
+        atlas.frames.reserve(frames.size());
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(SceneAtlasError{Kind::Reserve});
+    }
+    atlas.width = static_cast<std::uint16_t>(best->width);
+    atlas.height = static_cast<std::uint16_t>(best->height);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const sprite_preview::SpritePreview& f = *frames[k];
+        const Cell cell = best->cells[k];
+        const std::int64_t w = f.width, h = f.height;
+        for (std::int64_t j = 0; j < h + 2; ++j)
+            for (std::int64_t i = 0; i < w + 2; ++i) {
+                const std::size_t from = 4 * static_cast<std::size_t>(std::clamp<std::int64_t>(j - 1, 0, h - 1) * w +
+                                                                      std::clamp<std::int64_t>(i - 1, 0, w - 1));
+                const std::size_t to =
+                    4 * ((cell.y + static_cast<std::size_t>(j)) * best->width + cell.x + static_cast<std::size_t>(i));
+                std::copy_n(f.pixels.begin() + static_cast<std::ptrdiff_t>(from), 4,
+                            atlas.pixels.begin() + static_cast<std::ptrdiff_t>(to));
+            }
+        atlas.frames.push_back(
+            {cell.x + 1, cell.y + 1, f.phase, f.center_x, f.center_y, f.frame_index, f.frame_count, f.width, f.height});
+    }
+    return atlas;
+}
+
+}  // namespace kx::client::match_scene

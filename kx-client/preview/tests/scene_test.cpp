@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "kx/client/match_scene/world_scene.hpp"
+#include "kx/client/preview/sprite_preview.hpp"
+#include "kx/testkit/image.hpp"
+#include "kx/testkit/landscape.hpp"
+#include "kx/testkit/sprite.hpp"
+
+namespace kx::client::match_scene {
+namespace {
+
+using sprite_preview::SpritePreview;
+
+// A 3 × 2 frame anchored at its centre; palette entry k (from 1) is (k, 2k, 3k).
+std::vector<std::uint8_t> kelbo(std::int16_t left = -1, std::int16_t top = -1) {
+    std::vector<testkit::SpriteFramePixels> frames{
+        {left, top, static_cast<std::int16_t>(left + 3), static_cast<std::int16_t>(top + 2), {1, 0, 2, 3, 3, 0}}};
+    auto spec = testkit::packed_sprite(frames, 1);
+    spec.palette.clear();
+    for (std::uint8_t k = 1; k <= 80; ++k)
+        spec.palette.insert(spec.palette.end(), {k, std::uint8_t(2 * k), std::uint8_t(3 * k)});
+    return testkit::write_sprite(spec);
+}
+
+// A solid frame of one colour.
+SpritePreview frame(std::uint16_t w, std::uint16_t h, std::uint8_t shade = 9) {
+    SpritePreview p;
+    p.width = p.frame_width = w;
+    p.height = p.frame_height = h;
+    for (std::size_t i = 0; i < std::size_t{w} * h; ++i) p.pixels.insert(p.pixels.end(), {shade, shade, shade, 255});
+    return p;
+}
+
+TEST(SpritePreview, FramesExpandThroughTheirOwnPalette) {
+    const auto preview = sprite_preview::decode_sprite_preview(kelbo(), formats::SpriteProfile::Packed80, 0);
+    ASSERT_TRUE(preview.has_value()) << preview.error().to_string();
+    EXPECT_EQ(preview->width, 3);
+    EXPECT_EQ(preview->height, 2);
+    EXPECT_EQ(preview->frame_count, 1);
+    EXPECT_EQ(preview->pixels, (std::vector<std::uint8_t>{1, 2, 3, 255, 0, 0, 0, 0,   2, 4, 6, 255,  //
+                                                          3, 6, 9, 255, 3, 6, 9, 255, 0, 0, 0, 0}));
+    EXPECT_EQ(preview->description,
+              "Selected sprite frame with supplied palette colors; clear pixels show the background.");
+
+    auto trailing = kelbo();
+    trailing.push_back(0);
+    EXPECT_EQ(sprite_preview::decode_sprite_preview(trailing, formats::SpriteProfile::Packed80, 0).error().to_string(),
+              "Could not read sprite: invalid or unsupported SPR envelope: TrailingBytes(1)");
+    EXPECT_EQ(sprite_preview::decode_sprite_preview(std::vector<std::uint8_t>(formats::kSpriteRecordMaxBytes + 1),
+                                                    formats::SpriteProfile::Packed80, 0)
+                  .error()
+                  .to_string(),
+              "Could not read sprite: invalid or unsupported SPR envelope: RecordTooLarge(4194305)");
+}
+
+TEST(SceneAtlas, FrameCountsAndFrameChecks) {
+    const SpritePreview one = frame(2, 2);
+    std::vector<const SpritePreview*> list;
+    EXPECT_EQ(SceneAtlas::from_frames(list).error().to_string(),
+              "Scene atlas needs between one and eighteen decoded frames.");
+    list.assign(18, &one);
+    EXPECT_TRUE(SceneAtlas::from_frames(list).has_value());
+    list.push_back(&one);
+    EXPECT_EQ(SceneAtlas::from_frames(list).error().to_string(),
+              "Scene atlas needs between one and eighteen decoded frames.");
+
+    SpritePreview half = one;
+    half.pixels[7] = 128;
+    const SpritePreview* halves[] = {&half};
+    EXPECT_EQ(SceneAtlas::from_frames(halves).error().to_string(),
+              "Scene atlas frame dimensions or RGBA bytes are invalid.");
+    const SpritePreview widest = frame(8190, 1), too_wide = frame(8191, 1);
+    const SpritePreview* fits[] = {&widest};
+    const auto atlas = SceneAtlas::from_frames(fits);
+    ASSERT_TRUE(atlas.has_value());
+    EXPECT_EQ(atlas->width, 8192);
+    const SpritePreview* over[] = {&too_wide};
+    EXPECT_EQ(SceneAtlas::from_frames(over).error().to_string(),
+              "Scene atlas exceeds its bounded padded texture capacity.");
+}
+
+TEST(SceneAtlas, GuttersRepeatEdgesAndTheSmallestAreaWins) {
+    SpritePreview a = frame(10, 10, 1);
+    a.pixels[0] = 77;  // the top-left pixel
+    const SpritePreview* single[] = {&a};
+    const auto one = SceneAtlas::from_frames(single);
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->width, 12);
+    EXPECT_EQ(one->height, 12);
+    EXPECT_EQ(std::pair(one->frames[0].x, one->frames[0].y), std::pair(1u, 1u));
+    EXPECT_EQ(one->pixels[0], 77);       // the gutter corner repeats the corner
+    EXPECT_EQ(one->pixels[4 * 1], 77);   // and the gutter row above it
+    EXPECT_EQ(one->pixels[4 * 13], 77);  // the frame's own corner
+
+    // 12 and 16 both give 12 × 46 = 552; the earlier candidate is kept.
+    const SpritePreview b = frame(10, 20, 2), c = frame(10, 10, 3);
+    const SpritePreview* three[] = {&a, &b, &c};
+    const auto stacked = SceneAtlas::from_frames(three);
+    ASSERT_TRUE(stacked.has_value());
+    EXPECT_EQ(stacked->width, 12);
+    EXPECT_EQ(stacked->height, 46);
+    EXPECT_EQ(stacked->frames[1].y, 13u);
+    EXPECT_EQ(stacked->frames[2].y, 35u);
+}
+
+class StillScene : public ::testing::Test {
+protected:
+    StillScene() { bytes = testkit::write_landscape(spec); }
+    std::expected<WorldScene, SceneError> prepare(std::span<const std::uint8_t> sprite, std::uint16_t x = 100,
+                                                  std::uint16_t y = 50, std::uint64_t size = 0) {
+        auto source = terrain_source::TerrainSource::parse(bytes);
+        EXPECT_TRUE(source.has_value());
+        return prepare_scene_terrain(std::move(*source), size ? size : bytes.size(), sprite, x, y);
+    }
+    std::array<std::uint8_t, 4> pixel(const std::vector<std::uint8_t>& picture, std::size_t x, std::size_t y) {
+        const std::size_t at = (y * 1920 + x) * 4;
+        return {picture[at], picture[at + 1], picture[at + 2], picture[at + 3]};
+    }
+    testkit::LandscapeSpec spec = testkit::generated_landscape();
+    std::vector<std::uint8_t> bytes;
+};
+
+TEST_F(StillScene, TheKelboIsPaintedOverTheTerrain) {
+    const auto scene = prepare(kelbo());
+    ASSERT_TRUE(scene.has_value()) << scene.error().to_string();
+    EXPECT_EQ(scene->description, "Supplied terrain with an explicit sprite preview pose.");
+    EXPECT_EQ(scene->scene_width, 1920);
+    EXPECT_EQ(scene->scene_height, 696);
+    EXPECT_EQ(scene->terrain.placement_keys.count, 2u);
+    // The generated terrain has a roof: its top band is made solid, the sides are not.
+    EXPECT_TRUE(scene->terrain.mask().get(500, 3));
+    EXPECT_FALSE(scene->terrain.mask().get(3, 100));
+    // The frame's centre (1, 1) sits on the anchor; clear pixels keep the terrain.
+    EXPECT_EQ(pixel(scene->composite, 99, 49), (std::array<std::uint8_t, 4>{1, 2, 3, 255}));
+    EXPECT_EQ(pixel(scene->composite, 100, 50), (std::array<std::uint8_t, 4>{3, 6, 9, 255}));
+    EXPECT_EQ(pixel(scene->composite, 100, 49), pixel(scene->background, 100, 49));
+    EXPECT_EQ(scene->dirty, (SceneRect{99, 49, 3, 2}));
+}
+
+TEST_F(StillScene, RefreshRepaintsOnlyWhatMoved) {
+    auto scene = prepare(kelbo(), 0, 50);
+    ASSERT_TRUE(scene.has_value());
+    // Half outside the left edge: the draw starts at 0 and skips the cut column.
+    ASSERT_EQ(scene->batch.draws.size(), 1u);
+    EXPECT_EQ(scene->batch.draws[0].left, 0);
+    EXPECT_EQ(scene->batch.draws[0].source_x, 1);
+    const auto before = scene->composite;
+    scene->refresh_batch();
+    EXPECT_EQ(scene->composite, before);
+
+    scene->anchor_x = 600;
+    scene->refresh_batch();
+    EXPECT_EQ(pixel(scene->composite, 0, 50), pixel(scene->background, 0, 50));
+    EXPECT_EQ(pixel(scene->composite, 600, 50), (std::array<std::uint8_t, 4>{3, 6, 9, 255}));
+    // Wholly outside (x = -100 read as signed): no draw, nothing dirty.
+    scene->anchor_x = static_cast<std::uint16_t>(-100);
+    scene->refresh_batch();
+    EXPECT_TRUE(scene->batch.draws.empty());
+    EXPECT_FALSE(scene->dirty.has_value());
+    EXPECT_EQ(scene->composite, scene->background);
+}
+
+TEST_F(StillScene, FailuresInCheckOrder) {
+    EXPECT_EQ(prepare(kelbo(), 0, 0, kSceneInputMaxBytes + 1).error().to_string(),
+              "Scene resource has 16777217 bytes; the limit is 16777216.");
+    EXPECT_TRUE(prepare(kelbo(), 0, 0, kSceneInputMaxBytes).has_value());
+    EXPECT_EQ(prepare(std::vector<std::uint8_t>(kSceneInputMaxBytes + 1)).error().to_string(),
+              "Scene resource has 16777217 bytes; the limit is 16777216.");
+    EXPECT_TRUE(
+        prepare(std::vector<std::uint8_t>(10))
+            .error()
+            .to_string()
+            .starts_with(
+                "Could not prepare scene sprite: Could not read sprite: invalid or unsupported SPR envelope: "));
+
+    testkit::ImageSpec small;
+    small.width = 640;
+    small.height = 480;
+    small.palette = std::vector<std::uint8_t>(3, 9);
+    spec.images[0] = testkit::write_image(small);
+    bytes = testkit::write_landscape(spec);
+    EXPECT_EQ(prepare(kelbo()).error().to_string(),
+              "Terrain colors [640, 480] differ from the overlap plane [1920, 696].");
+    small.width = 1920;
+    small.height = 696;
+    small.palette.reset();
+    spec.images[0] = testkit::write_image(small);
+    bytes = testkit::write_landscape(spec);
+    EXPECT_TRUE(prepare(kelbo()).error().to_string().starts_with("Could not prepare scene colors: "));
+}
+
+}  // namespace
+}  // namespace kx::client::match_scene
