@@ -19,8 +19,7 @@ std::expected<SharedDirectory, std::string> PreparationArchiveCache::read_asset_
     if (!parsed) return std::unexpected(to_string(parsed.error()));
     const std::string& key = parsed->text();
 
-    if (const auto it = entries_.find(key);
-        it != entries_.end() && std::ranges::equal(*it->second.bytes, bytes)) {
+    if (const auto it = entries_.find(key); it != entries_.end() && std::ranges::equal(*it->second.bytes, bytes)) {
         if (const auto* dir = std::get_if<SharedDirectory>(&it->second.outcome)) return *dir;
         return std::unexpected(to_string(std::get<formats::ArchiveError>(it->second.outcome)));
     }
@@ -45,8 +44,8 @@ std::expected<SharedDirectory, std::string> PreparationArchiveCache::read_asset_
 }
 
 std::expected<SharedDirectory, std::string> read_sprite_archive(PreparationArchiveCache& cache,
-                                                              const assets::AssetSource& reads,
-                                                              std::string_view path) {
+                                                                const assets::AssetSource& reads,
+                                                                std::string_view path) {
     const auto read = reads.read(path);
     if (!read) return std::unexpected(to_string(read.error()));
     if (read->bytes.size() > kMatchArchiveReadMaxBytes)

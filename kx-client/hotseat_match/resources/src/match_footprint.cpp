@@ -61,11 +61,13 @@ std::expected<AnchoredFootprint, std::string> read_masks_img(std::span<const std
     if (!rest.empty()) return fail(img_error(Kind::TrailingBytes, rest.size()));
     if (!image.eight_bit || image.width < cut.x1 || image.height < cut.y1 || cut.x1 < cut.x0 || cut.y1 < cut.y0)
         return fail("Masks.IMG does not contain the supported match footprints.");
-    auto footprint = blank_footprint(static_cast<std::uint16_t>(cut.x1 - cut.x0), static_cast<std::uint16_t>(cut.y1 - cut.y0));
+    auto footprint =
+        blank_footprint(static_cast<std::uint16_t>(cut.x1 - cut.x0), static_cast<std::uint16_t>(cut.y1 - cut.y0));
     if (!footprint) return std::unexpected(footprint.error());
     for (std::uint16_t i = 0; i < footprint->height; ++i)
         for (std::uint16_t j = 0; j < footprint->width; ++j) {
-            const auto index = image.index_at(static_cast<std::uint16_t>(cut.x0 + j), static_cast<std::uint16_t>(cut.y0 + i));
+            const auto index =
+                image.index_at(static_cast<std::uint16_t>(cut.x0 + j), static_cast<std::uint16_t>(cut.y0 + i));
             if (index && *index != 0) footprint->set(j, i);
         }
     return AnchoredFootprint{std::move(*footprint), cut.x0 - cut.anchor_x, cut.y0 - cut.anchor_y};

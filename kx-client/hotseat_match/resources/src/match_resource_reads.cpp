@@ -7,6 +7,8 @@
 
 #include "kx/client/terrain_source/terrain_source.hpp"
 
+#include "water_archive.hpp"
+
 namespace kx::client::hotseat_match::resources {
 namespace {
 
@@ -55,24 +57,31 @@ std::expected<void, std::string> read_match_resource(PreparedMatchResources& res
     return read_match_sprites(resources, (*archive)->view(), requests);
 }
 
+std::expected<WaterArchive, std::string> read_water_archive(PreparedMatchResources& resources,
+                                                            const assets::AssetSource& reads,
+                                                            std::string_view terrain_path,
+                                                            std::optional<std::span<const std::uint8_t>> preloaded,
+                                                            std::string_view label) {
+    auto water = water_archive_path(resources, reads, terrain_path, preloaded, label);
+    if (!water) return std::unexpected(water.error());
+    const auto read = reads.read(water->text());
+    if (!read) return std::unexpected(to_string(read.error()));
+    if (read->bytes.size() > kWaterArchiveReadMaxBytes)
+        return std::unexpected(fmt::format("{} water archive exceeds the supported byte limit.", label));
+    auto archive = resources.archive_cache.read_asset_bytes(water->text(), read->bytes);
+    if (!archive) return std::unexpected(fmt::format("{} water archive {}: {}", label, water->text(), archive.error()));
+    return WaterArchive{std::move(*water), std::move(*archive)};
+}
+
 std::expected<void, std::string> read_terrain_resources(PreparedMatchResources& resources,
                                                         const assets::AssetSource& reads, std::string_view terrain_path,
                                                         std::optional<std::span<const std::uint8_t>> preloaded,
                                                         RequestTable requests, std::string_view label) {
     if (all_prepared(resources, requests)) return {};
-    const auto water = water_archive_path(resources, reads, terrain_path, preloaded, label);
+    const auto water = read_water_archive(resources, reads, terrain_path, preloaded, label);
     if (!water) return std::unexpected(water.error());
-
-    const auto read = reads.read(water->text());
-    if (!read) return std::unexpected(to_string(read.error()));
-    if (read->bytes.size() > kWaterArchiveReadMaxBytes)
-        return std::unexpected(fmt::format("{} water archive exceeds the supported byte limit.", label));
-    const auto in_water = [&](const std::string& text) {
-        return std::unexpected(fmt::format("{} water archive {}: {}", label, water->text(), text));
-    };
-    const auto archive = resources.archive_cache.read_asset_bytes(water->text(), read->bytes);
-    if (!archive) return in_water(archive.error());
-    if (auto r = read_match_sprites(resources, (*archive)->view(), requests); !r) return in_water(r.error());
+    if (auto r = read_match_sprites(resources, water->directory->view(), requests); !r)
+        return std::unexpected(fmt::format("{} water archive {}: {}", label, water->path.text(), r.error()));
     return {};
 }
 

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "kx/client/hotseat_match/resources/sprite_catalogue.hpp"
-#include "kx/client/hotseat_match/resources/sprite_profiles.hpp"
 
 #include "sprite_file.hpp"
 
@@ -26,7 +25,7 @@ const PreparedSprite* PreparedMatchResources::find_companion(std::uint32_t id) c
 std::expected<PreparedPose, std::string> PreparedMatchResources::pose(std::uint32_t id, std::uint32_t tag) const {
     const PreparedSprite* sprite = find_sprite(id);
     if (!sprite) return std::unexpected(fmt::format("Match sprite {:#x} is unavailable.", id));
-    const auto layout = check_sprite_file(sprite->bytes, pose_sprite_kind(*this, id));
+    const auto layout = check_sprite_file(sprite->bytes, found_sprite_kind(*this, id, sprite));
     if (!layout) return std::unexpected(layout.error());
     const std::uint32_t frames = layout->frame_count;
     const bool back_and_forth = (layout->flags & formats::kSpriteFlagBackAndForth) != 0;

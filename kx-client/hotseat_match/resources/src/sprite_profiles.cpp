@@ -6,6 +6,8 @@
 #include "kx/formats/ordinary_theme_sprite.hpp"
 #include "kx/formats/sprite_layout.hpp"
 
+#include "sprite_file.hpp"
+
 namespace kx::client::hotseat_match::resources {
 namespace {
 
@@ -43,7 +45,8 @@ std::expected<SpriteProfile, std::string> decode_theme_sprite(std::span<const st
     return ordinary_theme(bytes, SpriteProfile::ThemeUnpacked80);
 }
 
-SpriteProfile pose_sprite_kind(const PreparedMatchResources& resources, std::uint32_t id) {
+SpriteProfile found_sprite_kind(const PreparedMatchResources& resources, std::uint32_t id,
+                                const PreparedSprite* sprite) {
     if (id >= kBubbleFirstPose && id < kBubbleFirstPose + 4) {
         const std::uint8_t cached = resources.bubble_profiles[id - kBubbleFirstPose];
         if (cached <= static_cast<std::uint8_t>(SpriteProfile::ThemeUnpacked32))
@@ -51,8 +54,6 @@ SpriteProfile pose_sprite_kind(const PreparedMatchResources& resources, std::uin
     }
     const std::uint32_t sprite_class = pose_sprite_class(id);
     const SpriteProfile fixed = static_cast<SpriteProfile>(sprite_class);
-    const PreparedSprite* sprite = resources.find_sprite(id);
-    if (!sprite) sprite = resources.find_companion(id);
     if (!sprite) return fixed;
     if (sprite_class == kThemeSpriteClass) return decode_theme_sprite(sprite->bytes).value_or(fixed);
     if (id == kBlobPose)
@@ -61,6 +62,11 @@ SpriteProfile pose_sprite_kind(const PreparedMatchResources& resources, std::uin
                    ? SpriteProfile::Packed16
                    : SpriteProfile::Packed80;
     return fixed;
+}
+
+SpriteProfile pose_sprite_kind(const PreparedMatchResources& resources, std::uint32_t id) {
+    const PreparedSprite* sprite = resources.find_sprite(id);
+    return found_sprite_kind(resources, id, sprite ? sprite : resources.find_companion(id));
 }
 
 }  // namespace kx::client::hotseat_match::resources

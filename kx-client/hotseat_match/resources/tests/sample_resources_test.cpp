@@ -1,0 +1,90 @@
+// The match resources read from the sample data folder through the
+// preparation's reads, as a match preparation reads them: every request
+// table, the terrain's theme sprites and bubbles, the footprints and the
+// still scene.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "kx/assets/native.hpp"
+#include "kx/assets/preparation_reads.hpp"
+#include "kx/client/hotseat_match/resources/common_bubbles.hpp"
+#include "kx/client/hotseat_match/resources/footprint_sets.hpp"
+#include "kx/client/hotseat_match/resources/match_resource_reads.hpp"
+#include "kx/client/hotseat_match/resources/request_tables.hpp"
+#include "kx/client/hotseat_match/resources/sprite_catalogue.hpp"
+#include "kx/client/match_scene/world_scene.hpp"
+#include "kx/testkit/sample_data.hpp"
+#include "kx/testkit/temp_dir.hpp"
+
+namespace kx::client::hotseat_match::resources {
+namespace {
+
+constexpr std::string_view kSpriteArchive = "Data/Gfx/Gfx.dir";
+constexpr std::string_view kTerrain = "Data/land.dat";
+
+TEST(SampleResources, AMatchReadsEverythingItAsksFor) {
+    testkit::TempDir dir;
+    const auto written = testkit::write_sample_data(dir.path() / "Davove2");
+    ASSERT_TRUE(written.has_value()) << written.error();
+    auto folder = assets::NativeDirectory::open(dir.path() / "Davove2", assets::kSourceWorkerLimits);
+    ASSERT_TRUE(folder.has_value()) << fmt::format("{}", folder.error());
+    const assets::PreparationReads reads(*folder);
+
+    PreparedMatchResources r;
+    const RequestTable tables[] = {kCommonScene1,  kCommonScene2, kNuclearBomb, kBatPoses, kLaunch17,
+                                   kLaunch18,      kLaunch34,     kExtra6,      kExtra8,   kExtra7And33,
+                                   kSecondBazooka, kZuvoruRidu,   kFlames,      kMelee,    kSurrenderAndSkipGo};
+    for (RequestTable table : tables) {
+        const auto read = read_match_resource(r, reads, kSpriteArchive, table);
+        ASSERT_TRUE(read.has_value()) << read.error();
+    }
+    for (std::uint32_t kind = 0; kind < 7; ++kind) {
+        const auto read = read_match_resource(r, reads, kSpriteArchive, tool_kind_requests(kind));
+        ASSERT_TRUE(read.has_value()) << kind << ": " << read.error();
+    }
+    std::vector<std::string> names;
+    for (std::uint32_t id : kFidgetPoses) names.push_back("data\\spr\\" + std::string(*sprite_catalogue_name(id)));
+    std::vector<SpriteRequest> fidgets;
+    for (std::size_t i = 0; i < names.size(); ++i) fidgets.push_back({kFidgetPoses[i], names[i]});
+    EXPECT_FALSE(r.fidgets_prepared());
+    ASSERT_TRUE(read_match_resource(r, reads, kSpriteArchive, fidgets).has_value());
+    EXPECT_TRUE(r.fidgets_prepared());
+
+    const auto theme = read_terrain_resources(r, reads, kTerrain, std::nullopt, kCommonSceneTheme, "Common scene");
+    ASSERT_TRUE(theme.has_value()) << theme.error();
+    const auto bubbles = read_common_bubbles(r, reads, kTerrain);
+    ASSERT_TRUE(bubbles.has_value()) << bubbles.error();
+    ASSERT_TRUE(load_sprite_archive_masks(r.footprints, r.archive_cache, reads, kSpriteArchive).has_value());
+    ASSERT_TRUE(read_match_masks(r.footprints, r.archive_cache, reads, kSpriteArchive).has_value());
+
+    // Every prepared sprite answers its pose; the blowtorch's 115 brought its companions.
+    for (const PreparedSprite& sprite : r.sprites) {
+        const auto pose = r.pose(sprite.id, sprite.id);
+        ASSERT_TRUE(pose.has_value()) << sprite.id << ": " << pose.error();
+        EXPECT_GT(pose->steps, 0u);
+    }
+    EXPECT_NE(r.find_companion(116), nullptr);
+    EXPECT_NE(r.find_sprite(17), nullptr);
+    // The sprite archive and the water archive, each parsed once and read once from disk.
+    EXPECT_EQ(r.archive_cache.parses(), 2u);
+    EXPECT_EQ(reads.cached_paths(), 3u);
+
+    // The still scene of the starter landscape with the walking kelbo.
+    const auto land = reads.read(kTerrain);
+    ASSERT_TRUE(land.has_value());
+    auto source = terrain_source::TerrainSource::parse(land->bytes);
+    ASSERT_TRUE(source.has_value()) << source.error().to_string();
+    const auto gfx = reads.read(kSpriteArchive);
+    ASSERT_TRUE(gfx.has_value());
+    const auto archive = formats::Directory::parse(gfx->bytes);
+    ASSERT_TRUE(archive.has_value());
+    const auto walk = archive->get("data\\spr\\wwalk.spr");
+    ASSERT_TRUE(walk.has_value());
+    const auto scene =
+        match_scene::prepare_scene_terrain(std::move(*source), land->bytes.size(), walk->payload, 960, 300);
+    ASSERT_TRUE(scene.has_value()) << scene.error().to_string();
+    EXPECT_TRUE(scene->dirty.has_value());
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::resources
