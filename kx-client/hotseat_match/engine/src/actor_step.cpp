@@ -140,14 +140,18 @@ std::expected<void, MovementSessionError> ActorStepHost::actor_prefix(TickWork&,
     return {};
 }
 
-std::expected<bool, MovementSessionError> ActorStepHost::dispatch_command(TickWork&, sim::ActorTable& table,
-                                                                         const MatchCommand& command) {
-    if (command.kind != kMovementInputCommand || command.slot >= sim::kActorSlots) return false;
-    auto& control = table.slots[command.slot];
-    if (control.empty()) return std::unexpected(MovementSessionError::bounds("match actor slot"));
-    if (auto r = sim::apply_input(control, command.payload[0]); !r)
-        return std::unexpected(actor_error(command.slot, r.error()));
-    return false;
+std::expected<void, MovementSessionError> ActorStepHost::dispatch_command(TickWork&, sim::ActorTable& table,
+                                                                         std::span<const MatchCommand> commands,
+                                                                         std::size_t,
+                                                                         std::array<bool, sim::kActorSlots>&) {
+    for (const MatchCommand& command : commands) {
+        if (command.kind != kMovementInputCommand || command.slot >= sim::kActorSlots) continue;
+        auto& control = table.slots[command.slot];
+        if (control.empty()) return std::unexpected(MovementSessionError::bounds("match actor slot"));
+        if (auto r = sim::apply_input(control, command.payload[0]); !r)
+            return std::unexpected(actor_error(command.slot, r.error()));
+    }
+    return {};
 }
 
 std::expected<DrowningOutcome, std::string> ActorStepHost::check_actor_drowning(TickWork&, sim::ActorTable& table,
@@ -233,11 +237,8 @@ std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work,
         }
         if (auto r = host.world_physics(work, world); !r) return std::unexpected(r.error());
         std::array<bool, sim::kActorSlots> restarted{};
-        for (const auto& command : merged) {
-            auto dispatched = host.dispatch_command(work, world, command);
-            if (!dispatched) return std::unexpected(dispatched.error());
-            if (*dispatched && command.slot < sim::kActorSlots) restarted[command.slot] = true;
-        }
+        if (auto r = host.dispatch_command(work, world, merged, work.context.cpu_commands, restarted); !r)
+            return std::unexpected(r.error());
         std::swap(scratch.working, scratch.world);
         for (std::size_t s = 0; s < sim::kActorSlots; ++s) journal.slot(*scratch.working, s, restarted[s]);
     }

@@ -146,6 +146,15 @@ std::expected<DrowningOutcome, std::string> EngineActorStepHost::check_actor_dro
     return engine::check_actor_drowning(flow, table, static_cast<std::uint32_t>(slot), waterline);
 }
 
+std::expected<void, sim::MovementSessionError> EngineActorStepHost::dispatch_command(
+    TickWork& work, sim::ActorTable& table, std::span<const MatchCommand> commands, std::size_t cpu_commands,
+    std::array<bool, sim::kActorSlots>& restarted) {
+    // The dispatch works on the step's table, so its turn steps do too.
+    TickWork step{work.core, work.controls, table, work.state, work.journal, work.context};
+    TurnFlow flow{step, captions_, hooks_, buffer_};
+    return engine::dispatch_command(flow, *stages_, commands, cpu_commands, restarted);
+}
+
 EngineTickPhases::EngineTickPhases(sim::KelboFootprints footprints, const RootCaptionSource& captions,
                                    TurnFlowHooks* hooks)
     : captions_(captions),

@@ -4,6 +4,7 @@
 
 #include "kx/base/check.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -98,6 +99,21 @@ std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
     core->working_actors = std::make_unique<sim::ActorTable>();
     start.initial_world_objects.clear();
     return core;
+}
+
+}  // namespace kx::client::hotseat_match::engine
+
+namespace kx::client::hotseat_match::engine {
+
+void ActivityBox::extend(std::int32_t x, std::int32_t y) {
+    if (!present) {
+        *this = ActivityBox{true, x, y, x, y};
+        return;
+    }
+    least_x = std::min(least_x, x);
+    least_y = std::min(least_y, y);
+    greatest_x = std::max(greatest_x, x);
+    greatest_y = std::max(greatest_y, y);
 }
 
 }  // namespace kx::client::hotseat_match::engine

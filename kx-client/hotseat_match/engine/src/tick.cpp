@@ -171,6 +171,7 @@ std::expected<TickOutcome, std::string> tick_match(MatchCore& core, std::span<co
     }
     std::vector<MatchCommand> merged;
     if (auto m = merge_command_queues(cpu_commands, commands, merged); !m) return std::unexpected(m.error());
+    context.cpu_commands = cpu_commands.size();
 
     // 9. Collision views and footprint contacts.
     if (auto contacts = phases.footprint_contacts(work); !contacts) return std::unexpected(contacts.error());

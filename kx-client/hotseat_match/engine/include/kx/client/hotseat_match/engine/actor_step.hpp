@@ -107,10 +107,13 @@ public:
     // part. Contact effects on them cannot be carried by the pass: a kelbo
     // that leaves one fails the step with "world contact effects".
     virtual std::span<const sim::ObstacleBody> world_bodies(TickWork&) { return {}; }
-    // Returns whether the command restarted its slot's messages. The default
-    // applies movement inputs (kind 0) to their kelbo and ignores the rest.
-    virtual std::expected<bool, sim::MovementSessionError> dispatch_command(TickWork&, sim::ActorTable& table,
-                                                                            const MatchCommand& command);
+    // Dispatches the tick's commands (the first `cpu_commands` from computer
+    // players) on the step's working table, raising `restarted[s]` for a slot
+    // whose messages a command restarted. The default applies movement inputs
+    // (kind 0) to their kelbo and ignores the rest.
+    virtual std::expected<void, sim::MovementSessionError> dispatch_command(
+        TickWork&, sim::ActorTable& table, std::span<const MatchCommand> commands, std::size_t cpu_commands,
+        std::array<bool, sim::kActorSlots>& restarted);
     // Turns the journalled fall-sprite requests into sprite records.
     virtual std::expected<std::size_t, sim::MovementSessionError> journal_fall_sprites(RequestJournal&, bool /*final*/) {
         return 0;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "kx/client/hotseat_match/engine/actor_step.hpp"
+#include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
 
@@ -70,11 +71,16 @@ private:
     bool* weapon_used_ = &unbound_weapon_used_;
 };
 
-// The engine's host of the actor step: the water check of every kelbo.
+// The engine's host of the actor step: the command dispatch over the
+// command stages, and the water check of every kelbo.
 class EngineActorStepHost : public ActorStepHost {
 public:
     EngineActorStepHost(const RootCaptionSource& captions, TurnFlowHooks& hooks, sim::ActorTable& buffer)
         : captions_(captions), hooks_(hooks), buffer_(buffer) {}
+    void set_command_stages(CommandStages* stages) { stages_ = stages != nullptr ? stages : &default_stages_; }
+    std::expected<void, sim::MovementSessionError> dispatch_command(
+        TickWork& work, sim::ActorTable& table, std::span<const MatchCommand> commands, std::size_t cpu_commands,
+        std::array<bool, sim::kActorSlots>& restarted) override;
     std::expected<DrowningOutcome, std::string> check_actor_drowning(TickWork& work, sim::ActorTable& table,
                                                                      std::size_t slot) override;
 
@@ -82,6 +88,8 @@ private:
     const RootCaptionSource& captions_;
     TurnFlowHooks& hooks_;
     sim::ActorTable& buffer_;
+    CommandStages default_stages_;
+    CommandStages* stages_ = &default_stages_;
 };
 
 // The tick phases of a match played by the engine. The hooks stand for the
@@ -107,6 +115,8 @@ public:
         return movement_.stage_terrain_edits(work);
     }
     const ActorStepReport& report() const { return movement_.report(); }
+    // The stages the dispatch offers each command to; none: the defaults.
+    void set_command_stages(CommandStages* stages) { actor_host_.set_command_stages(stages); }
 
 private:
     const RootCaptionSource& captions_;

@@ -74,6 +74,14 @@ struct SlotControls {
     // mode 107, with its companion word.
     std::uint8_t utility_state = 0;
     std::int32_t utility_word = 0;
+    // The animal record: word 0 the weapon in hand, 3 the use counter, 4 the
+    // use setting, 5 the aim gate (while non-zero the aim inputs count).
+    std::array<std::int32_t, 10> animal{};
+    // The input state an input interrupts: two 16.16 words and a counter.
+    std::array<std::int32_t, 2> input_pair{};
+    std::uint32_t input_counter = 0;
+    // The selection entry: set, with the match's selection stamp.
+    std::array<std::uint32_t, 2> selection_entry{};
     bool operator==(const SlotControls&) const = default;
 };
 
@@ -90,6 +98,8 @@ struct TeamControls {
     std::int32_t per_turn_value = 0;
     bool turn_flag = false;
     std::uint32_t turn_count = 0;
+    std::uint8_t surrendered = 0;
+    std::uint8_t homing_announced = 0;
     bool operator==(const TeamControls&) const = default;
 };
 
@@ -110,6 +120,9 @@ struct MatchControls {
     std::array<std::int16_t, kWeaponEntries> entry_weapons{};  // weapon index, -1 none
     std::vector<NewlyAvailableWeapons> newly_available;
     std::uint8_t turn_marker = 0;  // copied into every kelbo at a wind draw
+    // Set once the active kelbo has acted in its turn.
+    bool action_flag = false;
+    std::uint32_t selection_stamp = 0;
     bool operator==(const MatchControls&) const = default;
 
     static MatchControls create() {
@@ -278,7 +291,27 @@ struct CheatState {
 
 // The round statistics the turn flow feeds.
 using MatchStatistics = RoundStatistics;
-struct CpuPlayersState {};
+// The computer players' state: running (1) while a computer team plays,
+// with an entry per team that a human's fire clears.
+struct CpuPlayersState {
+    std::uint32_t running = 0;
+    std::array<std::uint32_t, 6> team_entries{};
+};
+
+// The box of the tick's activity (16.16), read by the camera and idle logic.
+struct ActivityBox {
+    bool present = false;
+    std::int32_t least_x = 0;
+    std::int32_t least_y = 0;
+    std::int32_t greatest_x = 0;
+    std::int32_t greatest_y = 0;
+    void extend(std::int32_t x, std::int32_t y);
+};
+
+struct ActivityRecord {
+    std::int32_t code = 0;
+    ActivityBox box;
+};
 
 // The parts of MatchCore a tick works on as copies.
 struct MatchState {
@@ -293,6 +326,7 @@ struct MatchState {
     std::vector<MatchProjectile> projectiles;
     std::array<GraveRecord, 48> graves{};
     CpuPlayersState cpu;
+    ActivityRecord activity;
     RoundEnvironment round;
     CountdownMemory countdown;
     CrateState crates;

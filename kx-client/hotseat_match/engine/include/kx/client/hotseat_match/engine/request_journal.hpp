@@ -21,6 +21,28 @@
 
 namespace kx::client::hotseat_match::engine {
 
+// Who became the active kelbo by a manual selection in this tick.
+struct SelectionRecord {
+    bool present = false;
+    std::uint8_t team = 0;
+    std::uint8_t kelbo = 0;
+    std::uint8_t random = 0;  // low byte of the match random state
+    bool operator==(const SelectionRecord&) const = default;
+};
+
+struct SelectionHistoryEntry {
+    std::uint64_t marker = 0;  // task events recorded before the selection
+    std::uint8_t team = 0;
+    std::uint8_t kelbo = 0;
+    bool operator==(const SelectionHistoryEntry&) const = default;
+};
+
+struct CameraFocus {
+    std::int32_t x = 0;  // 16.16
+    std::int32_t y = 0;
+    bool operator==(const CameraFocus&) const = default;
+};
+
 struct RegistryEvent {
     std::uint32_t kind = 0;  // set by the entity events that record it
     RegistryEntity entity{};
@@ -101,6 +123,12 @@ public:
     bool reply_flag = false;                  // controller replies
     std::array<std::uint32_t, 2> reply_words{};
     bool exhausted = false;
+    // Set when a command of the tick changed the selected capability or
+    // handed the turn to another kelbo.
+    bool input_flag = false;
+    std::optional<CameraFocus> camera_focus;
+    SelectionRecord selection;
+    std::vector<SelectionHistoryEntry> selection_history;
     // The first failed hand-over of actor messages; the step goes on.
     std::optional<std::string> fault_label;
 };
