@@ -1,0 +1,42 @@
+// The validated form of a team pool: original 412-byte team records laid end
+// to end, at most 100. Also the team entries a GAME configuration lists,
+// read without a pool.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kx/formats/game_config.hpp"
+
+namespace kx::client::team_import {
+
+class TeamImport {
+public:
+    // The pool's shape only: whole records, at most 100; the records are
+    // checked when they are selected.
+    [[nodiscard]] static std::expected<TeamImport, std::string> from_bytes(std::span<const std::uint8_t> pool);
+    std::span<const std::uint8_t> pool() const { return pool_; }
+
+private:
+    std::vector<std::uint8_t> pool_;
+};
+
+// One team entry of a GAME configuration.
+struct GameTeamSummary {
+    std::vector<std::uint8_t> name;         // 1 to 16 bytes
+    std::vector<std::uint8_t> speech_bank;  // 0 to 32 bytes
+    std::array<std::vector<std::uint8_t>, 8> kelbo_names;
+    std::size_t slot = 0;                   // 0 to 5
+    std::uint8_t cpu_byte = 0;              // entry byte 0
+    std::uint8_t tail_byte = 0;             // entry byte 262, carried as it is
+};
+
+// The configuration's non-empty team entries in slot order, or a message.
+[[nodiscard]] std::expected<std::vector<GameTeamSummary>, std::string> selected_game_teams(
+    const formats::GameConfigRecord& prefix);
+
+}  // namespace kx::client::team_import
