@@ -6,7 +6,9 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/base/sha256.hpp"
+#include "kx/client/terrain_source/terrain_source.hpp"
 #include "kx/testkit/dir_archive.hpp"
+#include "kx/testkit/landscape.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/wepfile.hpp"
 
@@ -62,6 +64,12 @@ public:
     std::uint16_t walk_frames = 15;
 };
 
+// A landscape the starter check accepts as a terrain source.
+const std::vector<std::uint8_t>& landscape() {
+    static const std::vector<std::uint8_t> bytes = testkit::write_landscape(testkit::generated_landscape());
+    return bytes;
+}
+
 struct Tree {
     testkit::TempDir dir;
     std::string root(std::string_view name = "game") const { return (dir / name).string(); }
@@ -69,7 +77,7 @@ struct Tree {
         std::vector<testkit::DirMember> m;
         for (auto& n : members) m.push_back({n, bytes("sprite:" + n)});
         dir.write(std::string(name) + "/Data/Gfx/Gfx.dir", testkit::write_dir(m));
-        if (land) dir.write(std::string(name) + "/Data/land.dat", "LAND");
+        if (land) dir.write(std::string(name) + "/Data/land.dat", landscape());
         if (weapons) dir.write(std::string(name) + "/Weapons/Revivo.wep", testkit::wepfile({}));
     }
 };
@@ -282,6 +290,17 @@ TEST(StarterReport, SentencesForEachCase) {
     EXPECT_EQ(data_health::report(read_checked_starter_files(*dir, {refuse_terrain, ""})),
               "Data/land.dat is damaged (Landscape header is truncated.). Replace these files from your original "
               "installation.");
+    // The build's own check parses the terrain file as a terrain source.
+    Tree plain;
+    plain.write({kWalk});
+    plain.dir.write("game/Data/land.dat", "LAND");
+    auto pdir = assets::NativeDirectory::open(plain.dir / "game", assets::kSourceWorkerLimits).value();
+    const DataHealth land = read_checked_starter_files(*pdir);
+    ASSERT_EQ(land.problems.size(), 1u);
+    EXPECT_EQ(land.problems[0].first, "Data/land.dat");
+    const std::vector<std::uint8_t> lnd{'L', 'A', 'N', 'D'};
+    const std::string text = terrain_source::TerrainSource::parse(lnd).error().to_string();
+    EXPECT_EQ(land.problems[0].second, (data_health::FileProblem{data_health::Damaged{text}}));
     DataHealth unreadable;
     unreadable.problems.emplace_back("Data/land.dat", data_health::Unreadable{"Permission denied"});
     EXPECT_EQ(data_health::report(unreadable),

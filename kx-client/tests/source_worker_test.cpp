@@ -10,47 +10,23 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/base/named_thread.hpp"
+#include "kx/client/weapon_editor/weapon_editor.hpp"
 #include "kx/testkit/dir_archive.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/wepfile.hpp"
+#include "manual_spawner.hpp"
 
 namespace kx::client::source {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Keeps every started body; the test runs them when it likes.
-struct ManualSpawner {
-    std::shared_ptr<std::deque<std::function<void()>>> bodies = std::make_shared<std::deque<std::function<void()>>>();
-    std::shared_ptr<std::optional<std::string>> refuse = std::make_shared<std::optional<std::string>>();
-    Spawner spawner() const {
-        return [b = bodies, r = refuse](std::function<void()> body) -> std::expected<void, std::string> {
-            if (*r) return std::unexpected(**r);
-            b->push_back(std::move(body));
-            return {};
-        };
-    }
-    void run_next() const {
-        auto body = std::move(bodies->front());
-        bodies->pop_front();
-        body();
-    }
-};
+using worker_testing::error_of;
+using worker_testing::inspection_of;
+using worker_testing::ManualSpawner;
+using worker_testing::run_one;
 
 JobResult text(std::string s) { return JobResult{std::move(s)}; }
-
-std::string error_of(const SourcePoll& p) {
-    EXPECT_EQ(p.kind, SourcePoll::Kind::Finished);
-    if (!p.result || !std::holds_alternative<std::string>(*p.result)) return "(no error)";
-    return std::get<std::string>(*p.result);
-}
-
-// A copy: the poll is often a temporary.
-template <class T>
-T inspection_of(const SourcePoll& p) {
-    EXPECT_EQ(p.kind, SourcePoll::Kind::Finished);
-    return std::get<T>(std::get<Inspection>(*p.result));
-}
 
 TEST(SourceWorker, ABusyRefusalLeavesThePendingResultToBePolled) {
     ManualSpawner s;
@@ -168,11 +144,6 @@ struct Folder {
     }
 };
 
-SourcePoll run_one(SourceWorker& worker, const ManualSpawner& s) {
-    s.run_next();
-    return worker.poll();
-}
-
 TEST(SchemeJobs, OptionAndWeaponFilesAtTheirBoundaries) {
     Folder f;
     std::string opt = "OPTFILE";
@@ -208,7 +179,10 @@ TEST(SchemeJobs, OptionAndWeaponFilesAtTheirBoundaries) {
     EXPECT_TRUE(error_of(run_one(worker, s)).starts_with("invalid or unsupported opaque scheme: "));
 
     ASSERT_TRUE(worker.weapons(dir, "good.wep"));
-    EXPECT_EQ(inspection_of<inspection::Weapons>(run_one(worker, s)).length, 5344u);
+    const auto weapons = inspection_of<inspection::Weapons>(run_one(worker, s));
+    EXPECT_EQ(weapons.length, 5344u);
+    ASSERT_NE(weapons.editor, nullptr);
+    EXPECT_TRUE(std::ranges::equal(weapons.editor->draft(), wep));
     for (const char* bad : {"long.wep", "short.wep", "nozero.wep"}) {
         ASSERT_TRUE(worker.weapons(dir, bad));
         EXPECT_EQ(error_of(run_one(worker, s)),

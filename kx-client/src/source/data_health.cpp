@@ -5,6 +5,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/base/sha256.hpp"
+#include "kx/client/terrain_source/terrain_source.hpp"
 #include "kx/formats/archive.hpp"
 #include "kx/formats/schemes.hpp"
 
@@ -15,7 +16,12 @@
 namespace kx::client::source {
 
 const StarterChecks& default_starter_checks() {
-    static const StarterChecks checks{{}, KX_TESTED_GFX_SHA256};
+    static const StarterChecks checks{[](std::span<const std::uint8_t> bytes) -> std::expected<void, std::string> {
+                                          auto parsed = terrain_source::TerrainSource::parse(bytes);
+                                          if (!parsed) return std::unexpected(parsed.error().to_string());
+                                          return {};
+                                      },
+                                      KX_TESTED_GFX_SHA256};
     return checks;
 }
 

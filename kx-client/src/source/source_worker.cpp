@@ -1,6 +1,6 @@
 // The source worker's starts, poll and cancel, and the bodies of its own jobs:
-// read, index, option and weapon schemes, the bank sound folder, the preview
-// and the discovery.
+// read, index, option and weapon schemes, the speech cue catalogue, setup,
+// team and legacy files, the bank sound folder, the preview and the discovery.
 #include "kx/client/source/source_worker.hpp"
 
 #include <fmt/format.h>
@@ -8,6 +8,10 @@
 #include "kx/assets/native.hpp"
 #include "kx/base/named_thread.hpp"
 #include "kx/base/sha256.hpp"
+#include "kx/client/preview/bank_catalogue.hpp"
+#include "kx/client/preview/legacy_inspection.hpp"
+#include "kx/client/team_import/team_import.hpp"
+#include "kx/client/weapon_editor/weapon_editor.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/formats/schemes.hpp"
 
@@ -183,11 +187,60 @@ std::expected<void, std::string> SourceWorker::weapons(std::shared_ptr<const ass
     return start([directory = std::move(directory), path = std::move(path)]() -> JobResult {
         auto bytes = directory->read(path);
         if (!bytes) return assets::to_string(bytes.error());
-        if (!formats::schemes::check_weapon_container(bytes->bytes)) {
+        auto editor = weapon_editor::WeaponEditor::from_bytes(bytes->bytes);
+        if (!editor) {
             return std::string("Could not load the weapon scheme. Choose a complete WEP file with a supported header.");
         }
-        auto scheme = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes->bytes));
-        return Inspection{inspection::Weapons{bytes->path, bytes->length, std::move(scheme)}};
+        return Inspection{inspection::Weapons{
+            bytes->path, bytes->length, std::make_shared<const weapon_editor::WeaponEditor>(std::move(*editor))}};
+    });
+}
+
+std::expected<void, std::string> SourceWorker::banks(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                     std::string path) {
+    return start([directory = std::move(directory), path = std::move(path)]() -> JobResult {
+        auto bytes = directory->read(path);
+        if (!bytes) return assets::to_string(bytes.error());
+        auto catalogue = preview::BankCatalogue::from_bytes(bytes->bytes);
+        if (!catalogue) return catalogue.error().to_string();
+        return Inspection{inspection::Banks{bytes->path, bytes->length,
+                                            std::make_shared<const preview::BankCatalogue>(std::move(*catalogue))}};
+    });
+}
+
+std::expected<void, std::string> SourceWorker::setup(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                     std::string path) {
+    return start([directory = std::move(directory), path = std::move(path)]() -> JobResult {
+        auto bytes = directory->read(path);
+        if (!bytes) return assets::to_string(bytes.error());
+        auto import = preview::SetupImport::from_bytes(bytes->bytes);
+        if (!import) return import.error().to_string();
+        return Inspection{inspection::Setup{bytes->path, bytes->length,
+                                            std::make_shared<const preview::SetupImport>(std::move(*import))}};
+    });
+}
+
+std::expected<void, std::string> SourceWorker::teams(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                     std::string path) {
+    return start([directory = std::move(directory), path = std::move(path)]() -> JobResult {
+        auto bytes = directory->read(path);
+        if (!bytes) return assets::to_string(bytes.error());
+        auto import = team_import::TeamImport::from_bytes(bytes->bytes);
+        if (!import) return std::move(import.error());
+        return Inspection{inspection::Teams{bytes->path, bytes->length,
+                                            std::make_shared<const team_import::TeamImport>(std::move(*import))}};
+    });
+}
+
+std::expected<void, std::string> SourceWorker::legacy(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                      std::string path, preview::LegacyKind kind) {
+    return start([directory = std::move(directory), path = std::move(path), kind]() -> JobResult {
+        auto bytes = directory->read(path);
+        if (!bytes) return assets::to_string(bytes.error());
+        auto inspected = preview::LegacyInspection::from_bytes(kind, bytes->bytes);
+        if (!inspected) return std::move(inspected.error());
+        return Inspection{inspection::Legacy{bytes->path, bytes->length,
+                                             std::make_shared<const preview::LegacyInspection>(std::move(*inspected))}};
     });
 }
 

@@ -44,8 +44,8 @@ struct DataHealth {
     bool matches_tested_release = true;
 };
 
-// The terrain file's format check, which belongs to match preparation; none
-// until it is there (the terrain file is then only read).
+// The terrain file's format check, which belongs to match preparation (none:
+// the terrain file is only read).
 using TerrainCheck = std::function<std::expected<void, std::string>(std::span<const std::uint8_t>)>;
 
 struct StarterChecks {
@@ -55,8 +55,8 @@ struct StarterChecks {
     std::string tested_archive_digest;
 };
 
-// The build's checks: no terrain parser yet, and the digest of the build
-// setting KX_TESTED_GFX_SHA256 (empty by default).
+// The build's checks: the terrain file parsed as a terrain source, and the
+// digest of the build setting KX_TESTED_GFX_SHA256 (empty by default).
 const StarterChecks& default_starter_checks();
 
 DataHealth read_checked_starter_files(const assets::NativeDirectory& directory,

@@ -16,6 +16,22 @@
 namespace kx::assets {
 class NativeDirectory;
 }
+namespace kx::client::terrain_generation {
+struct GeneratedTerrain;
+struct ImportedTerrainResult;
+struct StartLibraryResult;
+}  // namespace kx::client::terrain_generation
+namespace kx::client::weapon_editor {
+class WeaponEditor;
+}
+namespace kx::client::preview {
+struct BankCatalogue;
+struct SetupImport;
+struct LegacyInspection;
+}  // namespace kx::client::preview
+namespace kx::client::team_import {
+class TeamImport;
+}
 
 namespace kx::client::source {
 
@@ -30,24 +46,38 @@ struct FrontendWaveform { std::string source; std::uint64_t length = 0; OwnedPay
 struct FrontendMenu { std::string status; OwnedPayload assets; };
 struct FrontendLanguage { OwnedPayload language; std::uint64_t request = 0; };
 struct FrontendAbout { OwnedPayload document; std::uint64_t request = 0; };
-struct TerrainGenerated { OwnedPayload terrain; };
-struct TerrainImported { OwnedPayload terrain; };
-struct TerrainAdoption { OwnedPayload adoption; };
+struct TerrainGenerated { std::shared_ptr<const terrain_generation::GeneratedTerrain> terrain; };
+// One imported landscape or drawing, or the five-terrain start library; each
+// carries the echoed request tag and the source's digest.
+struct TerrainImported {
+    std::variant<std::shared_ptr<const terrain_generation::ImportedTerrainResult>,
+                 std::shared_ptr<const terrain_generation::StartLibraryResult>>
+        result;
+};
+// An edited terrain prepared for the setup: the request's two paths and its
+// very landscape buffer, with the match resources read for it.
+struct TerrainAdoption {
+    std::string landscape_path;
+    std::string resource_path;
+    std::shared_ptr<const std::vector<std::uint8_t>> landscape;
+    std::uint64_t request = 0;
+    OwnedPayload resources;
+};
 struct BankAudioSource { std::string folder; std::shared_ptr<const assets::NativeDirectory> directory; };
 struct BankSoundBytes { std::string source; std::vector<std::uint8_t> bytes; };
 struct ContentLoaded { std::string file; std::optional<std::vector<std::uint8_t>> bytes; OwnedPayload decoded; };
 struct ContentSaved { std::string file; };
 struct ProfileSaved {};
 struct ProfileRestored { OwnedPayload profile; OwnedPayload state; std::shared_ptr<const assets::NativeDirectory> directory; bool migrated = false; };
-struct Legacy { std::string path; std::uint64_t length = 0; OwnedPayload inspection; };
+struct Legacy { std::string path; std::uint64_t length = 0; std::shared_ptr<const preview::LegacyInspection> inspection; };
 struct Audio { std::string path; std::uint64_t length = 0; OwnedPayload reader; std::uint8_t channel = 0; };
 struct Index { std::string folder; DataHealth health; std::shared_ptr<const assets::NativeDirectory> directory; std::uint64_t file_count = 0; };
 struct File { std::string path; std::uint64_t length = 0; };
-struct Banks { std::string path; std::uint64_t length = 0; OwnedPayload catalogue; };
-struct Setup { std::string path; std::uint64_t length = 0; OwnedPayload import; };
-struct Weapons { std::string path; std::uint64_t length = 0; std::shared_ptr<const std::vector<std::uint8_t>> editor; };
+struct Banks { std::string path; std::uint64_t length = 0; std::shared_ptr<const preview::BankCatalogue> catalogue; };
+struct Setup { std::string path; std::uint64_t length = 0; std::shared_ptr<const preview::SetupImport> import; };
+struct Weapons { std::string path; std::uint64_t length = 0; std::shared_ptr<const weapon_editor::WeaponEditor> editor; };
 struct Options { std::vector<std::uint8_t> bytes; std::string path; std::uint64_t length = 0; };
-struct Teams { std::string path; std::uint64_t length = 0; OwnedPayload import; };
+struct Teams { std::string path; std::uint64_t length = 0; std::shared_ptr<const team_import::TeamImport> import; };
 struct Preview { std::string text; ResourcePreview preview; };
 struct Scene { std::string terrain; std::string kelbo; OwnedPayload scene; };
 struct SceneData { std::string terrain; std::string kelbo; std::string source; OwnedPayload placement; };

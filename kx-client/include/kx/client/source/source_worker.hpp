@@ -18,11 +18,21 @@
 
 #include "kx/base/one_shot.hpp"
 #include "kx/client/source/data_detection.hpp"
+#include "kx/client/source/generation_jobs.hpp"
 #include "kx/client/source/inspection.hpp"
 #include "kx/client/source/job_context.hpp"
 
 namespace kx::assets {
 class NativeDirectory;
+}
+namespace kx::terrain {
+struct GenerationRequest;
+}
+namespace kx::client::terrain_generation {
+struct ImportRequest;
+}
+namespace kx::client::preview {
+enum class LegacyKind : std::uint8_t;
 }
 
 namespace kx::client::source {
@@ -74,9 +84,29 @@ public:
     std::expected<void, std::string> read(std::shared_ptr<const assets::NativeDirectory> directory, std::string path);
     std::expected<void, std::string> options(std::shared_ptr<const assets::NativeDirectory> directory, std::string path);
     std::expected<void, std::string> weapons(std::shared_ptr<const assets::NativeDirectory> directory, std::string path);
+    // The speech cue catalogue, an original setup record, the team pool of a
+    // team file, and a legacy session, statistics or server-directory file.
+    std::expected<void, std::string> banks(std::shared_ptr<const assets::NativeDirectory> directory, std::string path);
+    std::expected<void, std::string> setup(std::shared_ptr<const assets::NativeDirectory> directory, std::string path);
+    std::expected<void, std::string> teams(std::shared_ptr<const assets::NativeDirectory> directory, std::string path);
+    std::expected<void, std::string> legacy(std::shared_ptr<const assets::NativeDirectory> directory, std::string path,
+                                            preview::LegacyKind kind);
     std::expected<void, std::string> bank_audio_source(std::string folder, std::vector<std::filesystem::path> roots);
     std::expected<void, std::string> preview(std::shared_ptr<const assets::NativeDirectory> directory,
                                              PreviewRequest request, PreviewDecoder decoder);
+
+    // Terrain jobs: generation from a theme archive and import from the game
+    // data (TerrainGenerated, TerrainImported), import of one file of a user
+    // folder outside the game data (TerrainImported), and the preparation of
+    // an edited terrain's match resources (TerrainAdoption).
+    std::expected<void, std::string> generate_terrain(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                      terrain::GenerationRequest request);
+    std::expected<void, std::string> import_terrain(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                    terrain_generation::ImportRequest request);
+    std::expected<void, std::string> import_user_terrain(std::string folder, terrain_generation::ImportRequest request);
+    std::expected<void, std::string> prepare_terrain_adoption(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                              TerrainAdoptionRequest request,
+                                                              std::shared_ptr<MatchResourceServices> resources);
 
     SourcePoll poll();
     void cancel();
