@@ -11,6 +11,7 @@
 #include "kx/testkit/mission_descriptor.hpp"
 #include "kx/testkit/mission_lev.hpp"
 #include "kx/testkit/optfile.hpp"
+#include "kx/testkit/pe_image.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/testkit/wepfile.hpp"
 #include "sample_parts.hpp"
@@ -133,6 +134,8 @@ void add_frontend(Files& files) {
         "This folder was generated for trying Tarvold without the original game data. "
         "Its pictures, sounds, teams and missions are simple placeholders made for this project.\\par }";
     files.push_back({"Data/About.rtf", text_bytes(about)});
+    // The program file holds the in-match captions as data.
+    files.push_back({"davove2.exe", write_pe(caption_program(sample_caption_texts()))});
 }
 
 }  // namespace kx::testkit::sample

@@ -30,9 +30,9 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "6a71f62bc313f44a6b1409604964b6e8f3f89173005e03247c895a50e241ba3d")
+              "1477cf6bc4d920b2ec816e7525287982d85e8abfd1c82c25df4f23d1a2b2d011")
         << manifest;
-    EXPECT_EQ(files.size(), 475u);
+    EXPECT_EQ(files.size(), 476u);
 }
 
 TEST(SampleData, FilesAreSortedUniqueRelativePathsWithinAFewMegabytes) {

@@ -9,6 +9,7 @@
 #include "kx/client/hotseat_match/resources/footprint_sets.hpp"
 #include "kx/testkit/dir_archive.hpp"
 #include "kx/testkit/image.hpp"
+
 #include "test_files.hpp"
 
 namespace kx::client::hotseat_match::resources {
@@ -81,7 +82,8 @@ TEST(PreparationArchiveCache, EntryAndByteBudgets) {
     // beyond the payload repeats with the payload length modulo 4.
     const auto big_of = [](std::size_t target) {
         std::array<std::size_t, 4> overhead{};
-        for (std::size_t k = 0; k < 4; ++k) overhead[k] = archive({{"big", std::vector<std::uint8_t>(k, 0)}}).size() - k;
+        for (std::size_t k = 0; k < 4; ++k)
+            overhead[k] = archive({{"big", std::vector<std::uint8_t>(k, 0)}}).size() - k;
         std::size_t payload = target - *std::max_element(overhead.begin(), overhead.end());
         while (payload + overhead[payload % 4] < target) ++payload;
         return archive({{"big", std::vector<std::uint8_t>(payload, 0)}});
@@ -124,7 +126,8 @@ TEST(SpriteArchive, ReadLimitAndNameLookup) {
     EXPECT_NE(exact_read ? std::string() : exact_read.error(), "Match resources exceed the supported byte limit.");
     exact.push_back(0);
     files.files["Over.dir"] = exact;
-    EXPECT_EQ(read_sprite_archive(cache, files, "Over.dir").error(), "Match resources exceed the supported byte limit.");
+    EXPECT_EQ(read_sprite_archive(cache, files, "Over.dir").error(),
+              "Match resources exceed the supported byte limit.");
 }
 
 TEST(FootprintSets, FlamesLoadOnceMeleeAlwaysReloads) {

@@ -70,12 +70,15 @@ TEST(MatchFootprint, BothSetsFromAMasksImgOfExactlyTheirSize) {
     EXPECT_EQ(melee->footprints[2].footprint.width, 23);
 
     const auto narrow = masks_img(229, 29, solid);
-    EXPECT_EQ(outcome(cut_footprint_set(narrow, kFlameCuts)), "Masks.IMG does not contain the supported match footprints.");
+    EXPECT_EQ(outcome(cut_footprint_set(narrow, kFlameCuts)),
+              "Masks.IMG does not contain the supported match footprints.");
     EXPECT_EQ(outcome(cut_footprint_set(narrow, kMeleeCuts)), "passed");
     const auto low = masks_img(230, 28, solid);
-    EXPECT_EQ(outcome(cut_footprint_set(low, kMeleeCuts)), "Masks.IMG does not contain the supported match footprints.");
+    EXPECT_EQ(outcome(cut_footprint_set(low, kMeleeCuts)),
+              "Masks.IMG does not contain the supported match footprints.");
     const auto mono = masks_img(400, 64, solid, false);
-    EXPECT_EQ(outcome(read_masks_img(mono, kKelboBodyCut)), "Masks.IMG does not contain the supported match footprints.");
+    EXPECT_EQ(outcome(read_masks_img(mono, kKelboBodyCut)),
+              "Masks.IMG does not contain the supported match footprints.");
 }
 
 TEST(MatchFootprint, ColourZeroIsClearAndEveryOtherIndexSolid) {

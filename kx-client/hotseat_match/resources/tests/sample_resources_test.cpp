@@ -1,7 +1,7 @@
 // The match resources read from the sample data folder through the
 // preparation's reads, as a match preparation reads them: every request
-// table, the terrain's theme sprites and bubbles, the footprints and the
-// still scene.
+// table, the terrain's theme sprites and bubbles, the footprints, the
+// program file's captions and the still scene.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "kx/client/hotseat_match/resources/footprint_sets.hpp"
 #include "kx/client/hotseat_match/resources/match_resource_reads.hpp"
 #include "kx/client/hotseat_match/resources/request_tables.hpp"
+#include "kx/client/hotseat_match/resources/root_captions.hpp"
 #include "kx/client/hotseat_match/resources/sprite_catalogue.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
 #include "kx/testkit/sample_data.hpp"
@@ -67,7 +68,16 @@ TEST(SampleResources, AMatchReadsEverythingItAsksFor) {
     EXPECT_NE(r.find_sprite(17), nullptr);
     // The sprite archive and the water archive, each parsed once and read once from disk.
     EXPECT_EQ(r.archive_cache.parses(), 2u);
-    EXPECT_EQ(reads.cached_paths(), 3u);
+    EXPECT_EQ(reads.cached_paths(), 3u);  // the sprite archive, the landscape, the water archive
+
+    // The program file's captions, as the root HUD asks for them.
+    const auto captions = read_original_captions(reads);
+    ASSERT_TRUE(captions.has_value()) << captions.error();
+    ASSERT_TRUE(captions->has_value());
+    const std::uint8_t name[] = {'B', 'o', 'g', 'g', 'y', 0};
+    const auto activation = root_caption_text(*captions, 6, 0, 0, name);
+    ASSERT_TRUE(activation.has_value()) << activation.error();
+    EXPECT_TRUE(activation->value_or("").starts_with("Boggy")) << activation->value_or("(none)");
 
     // The still scene of the starter landscape with the walking kelbo.
     const auto land = reads.read(kTerrain);
