@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "kx/base/utf8.hpp"
+#include "kx/client/menu/menu_text.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/ui.hpp"
@@ -240,8 +241,7 @@ void DesktopShell::ui(ui::Ui& ui, const ui::native::WindowState&) {
     }
     const bool game_titles = menu.preferences.titles == TitleFont::Game && menu.title_face != nullptr;
     ctx.with_typed_values([&](ui::TypedValues& values) {
-        values.insert_value<std::shared_ptr<const void>>(ui::Id::from_text("menu-bitmap-title-face"),
-                                                         game_titles ? menu.title_face : nullptr);
+        values.insert_value<menu::SharedFace>(menu::menu_bitmap_face_key(), game_titles ? menu.title_face : nullptr);
     });
     leave_modern_menu(ctx);
     if (censor != menu.preferences.censor && menu.location) {

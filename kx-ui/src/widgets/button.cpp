@@ -30,13 +30,16 @@ Shape circle(Pos2 c, float r, Color32 fill, Stroke stroke) { return Shape{Shape:
 
 }  // namespace
 
-void paint_widget_bevel(const Painter& painter, Rect rect, bool sunken) {
+BevelRing widget_bevel_ring(bool sunken, int ring) {
     const Color32 white = Color32::from_rgb(255, 255, 255);
     const Color32 light = Color32::from_rgb(227, 227, 227);
-    const Color32 a = sunken ? kRingLight : white;
-    const Color32 b = sunken ? white : kRingDark;
-    const Color32 c = sunken ? kRingDark : light;
-    const Color32 d = sunken ? light : kRingLight;
+    if (ring == 0) return sunken ? BevelRing{kRingLight, white} : BevelRing{white, kRingDark};
+    return sunken ? BevelRing{kRingDark, light} : BevelRing{light, kRingLight};
+}
+
+void paint_widget_bevel(const Painter& painter, Rect rect, bool sunken) {
+    const auto [a, b] = widget_bevel_ring(sunken, 0);
+    const auto [c, d] = widget_bevel_ring(sunken, 1);
     auto ring = [&](float inset, Color32 top_left, Color32 bottom_right) {
         const float x0 = rect.min.x + inset;
         const float y0 = rect.min.y + inset;

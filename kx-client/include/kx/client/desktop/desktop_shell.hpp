@@ -27,6 +27,10 @@
 #include "kx/ui/input.hpp"
 #include "kx/ui/native/host.hpp"
 
+namespace kx::client::menu::bitmap_text {
+struct Face;
+}
+
 namespace kx::client::desktop {
 
 using ShellClock = std::chrono::steady_clock;
@@ -84,7 +88,7 @@ struct MenuUi {
     bool binding_capture_active = false;
     bool update_check_started = false;
     UpdateStatus update_status;
-    std::shared_ptr<const void> title_face;  // the bitmap title face, once loaded
+    std::shared_ptr<const menu::bitmap_text::Face> title_face;  // the bitmap title face, once loaded
     bool comfort_motion = false;
     bool comfort_contrast = false;
 };

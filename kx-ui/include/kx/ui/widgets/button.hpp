@@ -53,6 +53,13 @@ struct RadioButton {
     Response ui(Ui& ui) &&;
 };
 
+// The classic 3D edge's colours: ring 0 is the outer ring, ring 1 the inner.
+struct BevelRing {
+    Color32 top_left;
+    Color32 bottom_right;
+};
+BevelRing widget_bevel_ring(bool sunken, int ring);
+
 // The classic 3D edge: eight 1-point segments, outer ring then inner ring.
 void paint_widget_bevel(const Painter& painter, Rect rect, bool sunken);
 

@@ -1,0 +1,100 @@
+// The menu's focus, animation and prompt glyph services.
+#include "kx/client/menu/menu_frame.hpp"
+
+#include "kx/client/menu/menu_shapes.hpp"
+#include "kx/client/menu/menu_text.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/ui.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace kx::client::menu {
+
+void MenuFocus::begin_frame(bool activate_input, bool back_input, std::int8_t direction, bool moved) {
+    previous = current;
+    list.clear();
+    activate = activate_input;
+    back = back_input;
+    direction_x = direction;
+    pointer_moved = moved;
+}
+
+void MenuFocus::clear_remembered() {
+    current.reset();
+    first_focus.clear();
+    remembered.clear();
+}
+
+MenuInteraction menu_interact_focus(MenuFrame& frame, ui::Id id, ui::Rect rect, std::uint8_t kind, bool enabled) {
+    MenuFocus& focus = frame.focus;
+    focus.list.push_back({id, rect, focus.order, kind});
+    MenuInteraction out;
+    out.enabled = enabled;
+    if (focus.order < focus.modal_threshold) return out;
+
+    // Always sensed as enabled: a disabled row still takes focus on a click.
+    const ui::Response r = frame.ui.interact(rect, id, ui::Sense{true, false, false});
+    out.hovered = r.hovered;
+    if (r.hovered && focus.pointer_moved) focus.current = id;
+    if (r.clicked) {
+        focus.current = id;
+        out.pointer = 1;
+        if (r.pointer_pos && rect.width() > 0.0f && rect.height() > 0.0f) {
+            out.pointer_known = true;
+            out.pointer_x = std::clamp((r.pointer_pos->x - rect.min.x) / rect.width(), 0.0f, 1.0f);
+            out.pointer_y = std::clamp((r.pointer_pos->y - rect.min.y) / rect.height(), 0.0f, 1.0f);
+        }
+    }
+    out.focused = focus.current == id;
+    out.focus_arrived = out.focused && focus.previous != id;
+    const bool key_activated = out.focused && focus.activate && kind != kFocusTextField;
+    out.activated = enabled && (r.clicked || key_activated);
+    if (out.focused && kind == kFocusStepper && enabled) out.step = focus.direction_x;
+    if (out.focused) focus.remembered.insert_or_assign(focus.screen, id);
+    return out;
+}
+
+float animate_menu_value(MenuAnimations& animations, ui::Id id, float target, float speed) {
+    auto [it, fresh] = animations.values.try_emplace(id, target);
+    if (fresh) return it->second;
+    if (animations.reduced_motion) return it->second = target;
+    const float max_step = speed * animations.frame_time;
+    const float delta = target - it->second;
+    it->second = std::abs(delta) <= max_step ? target : it->second + std::copysign(max_step, delta);
+    return it->second;
+}
+
+void set_menu_value(MenuAnimations& animations, ui::Id id, float value) { animations.values.insert_or_assign(id, value); }
+
+void remember_focus_order(MenuFrame& frame, ui::Id id) { frame.focus.first_focus.try_emplace(frame.focus.screen, id); }
+
+std::string_view gamepad_button_label(std::uint8_t kind, std::uint8_t device) {
+    static constexpr std::array<std::array<std::string_view, 4>, 6> kLabels{{
+        {"Enter", "Click", "A", "✕"},
+        {"Esc", "Right-click", "B", "○"},
+        {"X", "X", "X", "□"},
+        {"F1", "F1", "Y", "△"},
+        {"Q", "Q", "LB", "L1"},
+        {"E", "E", "RB", "R1"},
+    }};
+    return kLabels[std::min<std::size_t>(kind, 5)][std::min<std::size_t>(device, 3)];
+}
+
+void paint_input_glyph(ui::Ui& ui, std::uint8_t kind, std::uint8_t device, float u, float cx, float cy) {
+    const std::string_view label = gamepad_button_label(kind, device);
+    const ui::Painter& painter = ui.painter();
+    const ui::Vec2 size = measure_menu_text(ui.ctx(), label, MenuTextStyle::display(kInk), 0.75f * u);
+    const bool pad = device == kDeviceLetteredPad || device == kDeviceSymbolPad;
+    const float w = std::max(size.x + 0.8f * u, 1.7f * u);
+    const float h = 1.5f * u;
+    const ui::Rect cap{{cx - w / 2, cy - h / 2}, {cx + w / 2, cy + h / 2}};
+    const auto outline = rounded_rect_points(cap, pad && kind < 4 ? h / 2 : 0.3f * u);
+    paint_filled_polygon(painter, outline, MenuFill::solid(kPaper));
+    paint_menu_outline(painter, outline, kInk, 1.5f);
+    paint_menu_text(painter, label, MenuTextStyle::display(kInk), cx - size.x / 2, cy - size.y / 2, 0.75f * u);
+}
+
+}  // namespace kx::client::menu
