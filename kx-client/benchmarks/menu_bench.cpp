@@ -7,6 +7,7 @@
 #include "kx/client/menu/vector_icon.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
+#include "kx/ui/input.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 

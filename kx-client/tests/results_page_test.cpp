@@ -78,8 +78,8 @@ TEST(ResultsPage, ContinuationRules) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         Shell s;
         cases[i].setup(s);
-        ResultsControl c{kOwner, ResultsControl::Idle{}, std::nullopt};
-        if (cases[i].pending) c.status = ResultsControl::NextRoundPending{};
+        ResultsControl c{kOwner};
+        if (cases[i].pending) c.status = ResultsControl::Status::NextRoundPending;
         EXPECT_EQ(results_continuation_block(s.source, c), cases[i].block) << i;
     }
 }
@@ -167,7 +167,7 @@ TEST(ResultsPage, SeedAcceptanceAndRefusal) {
     EXPECT_EQ(p.rig.notice->title, "Seed not accepted");
     EXPECT_EQ(p.rig.notice->detail, "Enter a decimal rematch seed from 0 through 4294967295.");
     EXPECT_EQ(p.shell.seed_text, "4e3");
-    EXPECT_TRUE(std::holds_alternative<ResultsControl::Idle>(p.control().status));
+    EXPECT_TRUE(p.control().status == ResultsControl::Status::Idle);
 
     p.shell.seed_text = " +7";
     p.frame(click_at(kUseSeed));
@@ -204,7 +204,7 @@ TEST(ResultsPage, StatusTransitions) {
     p.frame();
     p.frame(click_at(kNext));
     ASSERT_EQ(p.shell.applied.size(), 1u);
-    EXPECT_TRUE(std::holds_alternative<ResultsControl::NextRoundPending>(p.control().status));
+    EXPECT_TRUE(p.control().status == ResultsControl::Status::NextRoundPending);
     // Pending: the rows refuse and say why; Back is disabled.
     p.frame(click_at(kNext));
     p.frame(click_at(kBack));
@@ -229,7 +229,7 @@ TEST(ResultsPage, StatusTransitions) {
     EXPECT_FALSE(p.shell.report.open);
     p.shell.match.fresh = true;
     p.frame();
-    EXPECT_TRUE(std::holds_alternative<ResultsControl::Idle>(p.control().status));
+    EXPECT_TRUE(p.control().status == ResultsControl::Status::Idle);
     p.frame(click_at(kReport));
     EXPECT_TRUE(p.shell.report.open);
     EXPECT_EQ(p.shell.report.owner, kOwner);
@@ -245,8 +245,8 @@ TEST(ResultsPage, StatusTransitions) {
     EXPECT_EQ(report_frames, 1);
 
     // A record of other results is not this page's.
-    claim_results_control_owner(p.rig.h.ctx, {{1, 1}, ResultsControl::Done{}, 4});
-    EXPECT_TRUE(std::holds_alternative<ResultsControl::Idle>(p.control().status));
+    claim_results_control_owner(p.rig.h.ctx, {{1, 1}, ResultsControl::Status::Done, 0, 0, {}, 4});
+    EXPECT_TRUE(p.control().status == ResultsControl::Status::Idle);
 }
 
 TEST(ResultsPage, NetworkRowsCreditedOnACopy) {

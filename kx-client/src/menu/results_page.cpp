@@ -88,17 +88,17 @@ std::string network_goal_text(const NetworkSeries& credited) {
     return fmt::format("First to {} wins takes the series", credited.target);
 }
 
+using Status = ResultsControl::Status;
+
 bool status_allows_actions(const ResultsControl& c) {
-    return std::holds_alternative<ResultsControl::Idle>(c.status) ||
-           std::holds_alternative<ResultsControl::NextRoundFailed>(c.status) ||
-           std::holds_alternative<ResultsControl::RematchFailed>(c.status);
+    return c.status == Status::Idle || c.status == Status::NextRoundFailed || c.status == Status::RematchFailed;
 }
 
 const std::string* failure_text(const ResultsControl& c) {
-    if (const auto* f = std::get_if<ResultsControl::NextRoundFailed>(&c.status)) return &f->text;
-    if (const auto* f = std::get_if<ResultsControl::RematchFailed>(&c.status)) return &f->text;
-    return nullptr;
+    return c.status == Status::NextRoundFailed || c.status == Status::RematchFailed ? &c.failure : nullptr;
 }
+
+ResultsControl fresh_control(ResultsOwner owner) { return ResultsControl{owner, Status::Idle, 0, 0, {}, std::nullopt}; }
 
 // The per-frame state of the page, shared by its drawing steps.
 struct Page {
@@ -309,12 +309,15 @@ void hand_on_action(Page& p, const ResultsAction& action) {
     const std::uint64_t now = ctx.cumulative_frame_nr();
     if (control.last_action_frame == now || control.pending() || control.done()) return;
     control.last_action_frame = now;
+    control.failure.clear();
     if (action.code == kResultsBack) {
-        control.status = ResultsControl::Done{};
+        control.status = Status::Done;
     } else if (action.code == kNextRound) {
-        control.status = ResultsControl::NextRoundPending{};
+        control.status = Status::NextRoundPending;
     } else {
-        control.status = ResultsControl::RematchPending{action.code, action.seed};
+        control.status = Status::RematchPending;
+        control.pending_code = action.code;
+        control.pending_seed = action.seed;
     }
     claim_results_control_owner(ctx, control);
     p.frame.cues.push_back(action.code == kResultsBack ? kCueBack : kCueConfirm);
@@ -326,7 +329,7 @@ void hand_on_action(Page& p, const ResultsAction& action) {
 ResultsControl read_results_control(const ui::Context& ctx, ResultsOwner owner) {
     std::optional<ResultsControl> stored;
     ctx.with_typed_values([&](ui::TypedValues& v) { stored = v.get_cloned_value<ResultsControl>(control_key()); });
-    if (!stored || stored->owner != owner) return ResultsControl{owner, ResultsControl::Idle{}, std::nullopt};
+    if (!stored || stored->owner != owner) return fresh_control(owner);
     return *stored;
 }
 
@@ -336,17 +339,19 @@ void claim_results_control_owner(const ui::Context& ctx, ResultsControl record) 
 
 void claim_results_control(const ui::Context& ctx, const ResultsAction& action, std::optional<std::string> failure) {
     ResultsControl control = read_results_control(ctx, action.owner);
-    if (const auto* r = std::get_if<ResultsControl::RematchPending>(&control.status)) {
-        if (r->code != action.code || (action.code == kRematchChosenSeed && r->seed != action.seed)) return;
-        control.status = failure ? ResultsControl::Status{ResultsControl::RematchFailed{std::move(*failure)}}
-                                 : ResultsControl::Status{ResultsControl::Done{}};
-    } else if (std::holds_alternative<ResultsControl::NextRoundPending>(control.status)) {
+    if (control.status == Status::RematchPending) {
+        if (control.pending_code != action.code ||
+            (action.code == kRematchChosenSeed && control.pending_seed != action.seed)) {
+            return;
+        }
+        control.status = failure ? Status::RematchFailed : Status::Done;
+    } else if (control.status == Status::NextRoundPending) {
         if (action.code != kNextRound) return;
-        control.status = failure ? ResultsControl::Status{ResultsControl::NextRoundFailed{std::move(*failure)}}
-                                 : ResultsControl::Status{ResultsControl::Done{}};
+        control.status = failure ? Status::NextRoundFailed : Status::Done;
     } else {
         return;
     }
+    control.failure = failure.value_or("");
     claim_results_control_owner(ctx, std::move(control));
 }
 
@@ -424,7 +429,7 @@ void ordinary_results_page(ResultsSource& shell, MenuFrame& frame, ui::Rect rect
     if (fresh) frame.focus.clear_remembered();
     Page p{shell, frame, rect, owner, read_results_control(ctx, owner), {}, {}, {}, 0, {}, !shell.network, false, false,
            frame.u};
-    if (fresh && p.control.done()) p.control = ResultsControl{owner, ResultsControl::Idle{}, std::nullopt};
+    if (fresh && p.control.done()) p.control = fresh_control(owner);
     p.blocking = results_continuation_block(shell, p.control);
     claim_results_control_owner(ctx, p.control);
 

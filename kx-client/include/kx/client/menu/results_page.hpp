@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace kx::ui {
@@ -43,29 +42,17 @@ struct ResultsAction {
 };
 
 struct ResultsControl {
-    struct Idle {};
-    struct RematchPending {
-        std::uint32_t code = 0;
-        std::uint32_t seed = 0;
-    };
-    struct NextRoundPending {};
-    struct NextRoundFailed {
-        std::string text;
-    };
-    struct RematchFailed {
-        std::string text;
-    };
-    struct Done {};
-    using Status = std::variant<Idle, RematchPending, NextRoundPending, NextRoundFailed, RematchFailed, Done>;
+    enum class Status : std::uint8_t { Idle, RematchPending, NextRoundPending, NextRoundFailed, RematchFailed, Done };
 
     ResultsOwner owner;
-    Status status;
+    Status status = Status::Idle;
+    std::uint32_t pending_code = 0;  // RematchPending: the action's code and seed
+    std::uint32_t pending_seed = 0;
+    std::string failure;  // NextRoundFailed and RematchFailed
     std::optional<std::uint64_t> last_action_frame;
 
-    bool pending() const {
-        return std::holds_alternative<RematchPending>(status) || std::holds_alternative<NextRoundPending>(status);
-    }
-    bool done() const { return std::holds_alternative<Done>(status); }
+    bool pending() const { return status == Status::RematchPending || status == Status::NextRoundPending; }
+    bool done() const { return status == Status::Done; }
 };
 
 // The record for the owner: the stored one, or a fresh Idle record when none
