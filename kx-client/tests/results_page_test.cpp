@@ -78,7 +78,8 @@ TEST(ResultsPage, ContinuationRules) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         Shell s;
         cases[i].setup(s);
-        ResultsControl c{kOwner};
+        ResultsControl c;
+        c.owner = kOwner;
         if (cases[i].pending) c.status = ResultsControl::Status::NextRoundPending;
         EXPECT_EQ(results_continuation_block(s.source, c), cases[i].block) << i;
     }
