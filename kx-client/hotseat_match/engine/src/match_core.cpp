@@ -95,6 +95,9 @@ std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
     core->state.round.time_left_ms = rules.round_time_ms;
     core->state.kelbo_selection_mode = rules.kelbo_selection_mode;
     core->drowning = start.drowning;
+    core->cheats_allowed = start.local && !start.mission;
+    core->girders = start.girders;
+    core->girder_range = start.girder_range;
 
     core->working_actors = std::make_unique<sim::ActorTable>();
     start.initial_world_objects.clear();

@@ -137,8 +137,9 @@ std::expected<TickOutcome, std::string> tick_match(MatchCore& core, std::span<co
     controls = core.controls;
 
     TickOutcome outcome;
-    // 3. Pending cheats.
-    outcome.applied_cheats = apply_pending_cheats(actors, state);
+    // 3. Pending cheats, only in a local match outside the missions; anywhere
+    // else whatever reached the pending byte is dropped unapplied.
+    if (core.cheats_allowed) outcome.applied_cheats = apply_pending_cheats(actors, state);
 
     // 4. Reset request.
     TickContext context;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/client/hotseat_match/engine/cheat_words.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
 #include "test_match.hpp"
 
@@ -219,8 +220,13 @@ TEST(Commands, PacketConversion) {
     EXPECT_EQ(one(CpuPacket{1099}).error(), "The CPU output has no recovered command receiver.");
 }
 
+PreparedHotseatStart local_start(PreparedHotseatStart start) {
+    start.local = true;
+    return start;
+}
+
 TEST(Tick, FailingTickLeavesStateWithCheatsPending) {
-    auto core = MatchCore::create(make_teams({2, 2}));
+    auto core = MatchCore::create(local_start(make_teams({2, 2})));
     core->state.lead.pending_cheats = (1u << 4) | (1u << 2) | (1u << 5);
     core->state.lead.pending_reset = 1;
     const Snapshot before(*core);
@@ -256,7 +262,7 @@ TEST(Tick, FailingTickLeavesStateWithCheatsPending) {
 }
 
 TEST(Tick, CheatEffectsAndFullRing) {
-    auto core = MatchCore::create(make_teams({1, 1}));
+    auto core = MatchCore::create(local_start(make_teams({1, 1})));
     core->actors->slots[8].binding_present = 3;
     core->state.lead.pending_cheats = 0xFE;  // all seven
     core->state.root_hud.read_index = 4;     // the ring has room for three only
@@ -269,6 +275,34 @@ TEST(Tick, CheatEffectsAndFullRing) {
     // Cheat 4 runs before cheat 7 and needs a binding word of exactly 1.
     EXPECT_EQ(core->actors->slots[8].binding.puff_variant, 0u);
     EXPECT_EQ(core->actors->slots[0].binding.puff_variant, 1u);
+}
+
+TEST(Tick, NetworkAndMissionMatchesNeverApplyCheats) {
+    for (const bool local : {false, true}) {
+        auto start = make_teams({1, 1});
+        start.local = local;
+        start.mission = local;  // a local mission, or a network match
+        auto core = MatchCore::create(std::move(start));
+        EXPECT_EQ(apply_cheat_word(*core, 5).error(), "Cheat words work only in local matches outside missions.");
+        EXPECT_EQ(core->state.lead.pending_cheats, 0);
+        // Whatever reaches the tick is dropped unapplied.
+        core->state.lead.pending_cheats = 0xFE;
+        const auto outcome = tick_match(*core, {}, 0);
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(outcome->applied_cheats, 0);
+        EXPECT_EQ(core->state.lead.pending_cheats, 0);
+        EXPECT_EQ(core->state.lead.applied_cheats, 0);
+        EXPECT_EQ(core->state.root_hud.write_index, 0u);
+        EXPECT_EQ(core->actors->slots[0].jump_flag, 0u);
+    }
+    auto core = MatchCore::create(local_start(make_teams({1, 1})));
+    ASSERT_TRUE(apply_cheat_word(*core, 5).has_value());
+    ASSERT_TRUE(apply_cheat_word(*core, 7).has_value());
+    EXPECT_EQ(core->state.lead.pending_cheats, (1u << 5) | (1u << 7));
+    EXPECT_FALSE(apply_cheat_word(*core, 0).has_value());
+    EXPECT_FALSE(apply_cheat_word(*core, 8).has_value());
+    ASSERT_TRUE(tick_match(*core, {}, 0).has_value());
+    EXPECT_EQ(core->actors->slots[0].jump_flag, 1u);
 }
 
 TEST(Tick, ResetRequestChangesOnlyTheContext) {

@@ -19,6 +19,7 @@
 #include "kx/client/hotseat_match/engine/root_hud.hpp"
 #include "kx/client/hotseat_match/engine/round_statistics.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller_state.hpp"
+#include "kx/sim/common_sprites.hpp"
 #include "kx/sim/prepared_control.hpp"
 #include "kx/sim/turn_state.hpp"
 
@@ -82,6 +83,18 @@ struct SlotControls {
     std::uint32_t input_counter = 0;
     // The selection entry: set, with the match's selection stamp.
     std::array<std::uint32_t, 2> selection_entry{};
+    // The selected weapon (a weapon record index, -1 none) and its settings.
+    std::int32_t selected_weapon = -1;
+    bool target_cursor = false;
+    std::uint32_t saved_pose = 0;
+    std::array<std::int32_t, 2> hold_counters{};
+    std::int32_t use_counter = 0;
+    std::int32_t shot_counter = 0;
+    bool fired_this_turn = false;
+    std::int32_t tool_word = 0;
+    std::uint8_t girder_choice = 0;  // 0..17
+    std::uint8_t fuse = 0;           // 0..4: (fuse + 1) seconds
+    std::uint8_t bounce = 0;         // 0 low
     bool operator==(const SlotControls&) const = default;
 };
 
@@ -149,6 +162,11 @@ struct PreparedWeaponRecord {
     // A digging tool whose kelbo goes back to the match pose through its
     // tool's own closing pose.
     bool idle_animation = false;
+    std::uint8_t class_byte = 0;
+    std::uint8_t placement_class = 0;   // 1: drawn like a placed mine
+    std::int32_t profile = 0;           // 3: drawn with its fuse progress
+    std::int32_t time = 0;              // ms
+    bool remote_second_fire = false;
 };
 
 struct TeamRules {
@@ -185,11 +203,20 @@ struct TerrainPlanes {
 
 struct MatchProjectile {
     static constexpr std::uint32_t kEmpty = 2;
+    static constexpr std::size_t kWords = 204;
     std::uint32_t state = kEmpty;
     std::uint64_t serial = 0;
+    // The record's words as the weapon rules number them.
+    std::array<std::uint32_t, kWords> words{};
 };
 
 using GraveRecord = std::array<std::uint32_t, 48>;
+
+// The size of one of the 18 girder images.
+struct GirderImage {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
 
 struct PreparedHotseatStart {
     std::unique_ptr<sim::ActorTable> actors;  // shared words seeded, random state included
@@ -201,6 +228,11 @@ struct PreparedHotseatStart {
     std::vector<MatchProjectile> projectiles;
     std::vector<TaskOperation> initial_world_objects;
     DrowningProvider drowning;
+    // Cheat words apply only in a local match outside the missions.
+    bool local = false;
+    bool mission = false;
+    std::optional<std::array<GirderImage, 18>> girders;  // none: no girder bank
+    std::uint16_t girder_range = 0;                       // |dx| + |dy| whole pixels
 };
 
 struct ActorSummary {
@@ -313,6 +345,33 @@ struct ActivityRecord {
     ActivityBox box;
 };
 
+// A kelbo's idle indicator: two values easing toward their targets (16.16)
+// and the ticks it has been idle.
+struct IdleIndicator {
+    std::array<std::int32_t, 2> values{};
+    std::array<std::int32_t, 2> targets{};
+    std::int32_t idle_ticks = 0;
+    bool operator==(const IdleIndicator&) const = default;
+};
+
+// One camera region: the box around the revivo of its class (16.16).
+struct CameraBox {
+    bool present = false;
+    std::int32_t min_x = 0;
+    std::int32_t min_y = 0;
+    std::int32_t max_x = 0;
+    std::int32_t max_y = 0;
+    bool operator==(const CameraBox&) const = default;
+};
+
+struct CameraRegions {
+    std::array<CameraBox, 11> boxes{};  // classes 1..11
+    std::uint32_t mode = 0;
+    std::uint32_t selection = 0;
+    bool forced_selection = false;
+    bool operator==(const CameraRegions&) const = default;
+};
+
 // The parts of MatchCore a tick works on as copies.
 struct MatchState {
     MatchLead lead;
@@ -334,6 +393,12 @@ struct MatchState {
     std::array<std::int32_t, sim::kActorSlots> selection_bias{};
     // Per kelbo slot: the two selection counters of the round's statistics.
     std::array<std::array<std::int32_t, 2>, sim::kActorSlots> selection_counters{};
+    sim::CommonSpriteRecords sprites;
+    std::array<IdleIndicator, sim::kActorSlots> indicators{};
+    std::uint64_t ready_mask = 0;     // one bit per actor slot
+    std::uint8_t idle_cue_mode = 0;   // 2: no idle cues
+    std::array<std::uint32_t, 6> banner_values{};
+    CameraRegions camera;
 };
 
 struct MatchCore {
@@ -353,6 +418,9 @@ struct MatchCore {
     TerrainPlanes terrain;
     std::uint64_t landscape_revision = 0;
     DrowningProvider drowning;
+    bool cheats_allowed = false;
+    std::optional<std::array<GirderImage, 18>> girders;
+    std::uint16_t girder_range = 0;
 
     // Tick scratch, reused from tick to tick so a tick allocates nothing for
     // its copies: the working actor table and the working match state.

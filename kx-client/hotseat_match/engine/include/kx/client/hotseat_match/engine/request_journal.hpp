@@ -17,6 +17,7 @@
 
 #include "kx/client/hotseat_match/engine/common_registry.hpp"
 #include "kx/client/hotseat_match/engine/draw_tasks.hpp"
+#include "kx/sim/common_sprites.hpp"
 #include "kx/sim/prepared_control.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -53,6 +54,14 @@ struct JournalRequest {
     static constexpr std::uint64_t kJournalOwner = ~0ULL;
     std::uint64_t owner = 0;                  // an actor slot, an entity id, or all ones
     std::array<std::uint32_t, 4> payload{};  // for actor requests: kind, then three values
+};
+
+// A ready-made sprite record, tagged with the journal position (the number of
+// requests) at which it was queued, so it enters the sprite list in journal
+// order with the fall sprites.
+struct QueuedSpriteRecord {
+    std::size_t position = 0;
+    sim::CommonSpriteRecord record;
 };
 
 struct HealthReceipt {
@@ -119,6 +128,11 @@ public:
     std::vector<CommonCue> common_cues;
     std::vector<EntityEffect> entity_effects;
     std::array<std::vector<std::uint32_t>, sim::kActorSlots> actor_receipts;
+    std::vector<QueuedSpriteRecord> sprite_records;
+    // How far the fall sprites were converted: a request index and an index
+    // into `sprite_records`.
+    std::size_t fall_sprite_cursor = 0;
+    std::size_t sprite_record_cursor = 0;
     std::optional<std::string> stored_error;  // used by the request draining
     bool reply_flag = false;                  // controller replies
     std::array<std::uint32_t, 2> reply_words{};
