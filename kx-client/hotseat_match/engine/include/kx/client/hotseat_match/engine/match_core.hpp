@@ -206,6 +206,11 @@ struct MatchProjectile {
     static constexpr std::size_t kWords = 204;
     std::uint32_t state = kEmpty;
     std::uint64_t serial = 0;
+    std::int32_t weapon = -1;  // weapon record index, -1 none
+    std::uint32_t owner_team = 0;
+    bool triggered = false;  // detonated
+    std::uint32_t trigger_word = 0;  // non-zero: scheduled
+    bool remote_trigger = false;
     // The record's words as the weapon rules number them.
     std::array<std::uint32_t, kWords> words{};
 };
