@@ -1,13 +1,16 @@
 // The actor step in its fixed order of phases.
 #include "kx/client/hotseat_match/engine/actor_step.hpp"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <variant>
 
 #include "kx/base/check.hpp"
+#include "kx/client/hotseat_match/engine/camera_regions.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
+#include "kx/client/hotseat_match/engine/fall_sprites.hpp"
 #include "kx/sim/movement_step.hpp"
 #include "kx/sim/provider_phase.hpp"
 
@@ -47,7 +50,7 @@ struct Handover {
                                 std::span<const sim::MessageEntry>(control.messages).subspan(mark, count - mark));
             if (journal.exhausted && !was_exhausted) note_fault(kFallSpritePairLabel);
         }
-        auto sprites = host.journal_fall_sprites(journal, false);
+        auto sprites = host.journal_fall_sprites(work, journal, false);
         if (!sprites) {
             const auto* bounds = std::get_if<MovementSessionError::Bounds>(&sprites.error().value);
             note_fault(bounds != nullptr ? bounds->name : kFallSpritePairLabel);
@@ -159,6 +162,25 @@ std::expected<DrowningOutcome, std::string> ActorStepHost::check_actor_drowning(
     const auto y = static_cast<std::int32_t>(table.slots[slot].movement.words[W::kY]) >> 16;
     const auto waterline = static_cast<std::int32_t>(table.shared[sw::kWaterline]);
     return y >= waterline ? DrowningOutcome::BelowWaterline : DrowningOutcome::Dry;
+}
+
+std::expected<std::size_t, MovementSessionError> ActorStepHost::journal_fall_sprites(TickWork& work,
+                                                                                  RequestJournal& journal,
+                                                                                  bool final) {
+    return engine::journal_fall_sprites(journal, work.state.sprites, final);
+}
+
+void ActorStepHost::count_idle_tick(TickWork& work, std::size_t slot) {
+    auto& ticks = work.state.indicators[slot].idle_ticks;
+    if (ticks < INT32_MAX) ++ticks;
+}
+
+void ActorStepHost::update_camera_regions(TickWork& work, std::size_t slot, const sim::PreparedControl& current,
+                                          const sim::PreparedControl&) {
+    std::array<std::uint32_t, 6> flags{};
+    for (std::size_t t = 0; t < flags.size(); ++t) flags[t] = observation_flag(work, t);
+    CameraRegions& regions = work.state.camera;
+    engine::update_camera_regions(regions, work.core.team_count, flags, slot, current, regions.view);
 }
 
 std::optional<RegistryEntity> ActorStepHost::find_actor_entry(TickWork& work, std::size_t slot) {

@@ -36,7 +36,7 @@ public:
         work.context.milliseconds = milliseconds;
         return {};
     }
-    std::expected<std::size_t, sim::MovementSessionError> journal_fall_sprites(RequestJournal&, bool final) override {
+    std::expected<std::size_t, sim::MovementSessionError> journal_fall_sprites(TickWork&, RequestJournal&, bool final) override {
         finals.push_back(final);
         if (sprite_error) return std::unexpected(*sprite_error);
         return 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/base/sha256.hpp"
+#include "kx/client/hotseat_match/engine/fall_sprites.hpp"
 #include "kx/sim/movement_modes.hpp"
 #include "kx/sim/movement_step.hpp"
 #include "kx/sim/prepared_encoding.hpp"
@@ -277,6 +278,67 @@ TEST_F(ActorStepFixture, ContactEffectsOnWorldBodiesFailTheStep) {
     host.bodies[0].pushable = 0;
     ASSERT_TRUE(tick(*steady));
     EXPECT_LE(word(*steady, 3, W::kX) >> 16, 32);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+// Posts one fall-sprite pair for slot 0 in the world phase, once, and hands
+// the presentation's earlier record back for the camera regions.
+class SpriteHost : public InputHost {
+public:
+    std::expected<void, sim::MovementSessionError> world_physics(TickWork&, sim::ActorTable& table) override {
+        if (!post) return {};
+        post = false;
+        auto& slot = table.slots[0];
+        const std::uint64_t n = slot.message_count();
+        slot.messages[n] = sim::MessageEntry{1, kFallSpriteRequest, {0x50000, 0x60000, 664}};
+        slot.messages[n + 1] = sim::MessageEntry{1, kFallSpriteParameters, {0xC0000, 0x40000, 0x1000}};
+        slot.set_message_count(n + 2);
+        return {};
+    }
+    std::optional<sim::PreparedControl> take_presented_actor(TickWork& work, std::size_t slot) override {
+        if (!present) return std::nullopt;
+        return work.actors.slots[slot];
+    }
+    bool post = false;
+    bool present = false;
+};
+
+TEST(ActorStepDefaults, FallSpritesIdleTicksAndCameraRegionsThroughTheTick) {
+    testkit::KelboFootprint foot;
+    SpriteHost host;
+    MovementTickPhases phases{footprints(foot), &host};
+    auto core = scenario_core({{0, 20}, {8, 40}});
+    for (int t = 0; t < 30; ++t) ASSERT_TRUE(tick_match(*core, {}, 0, phases)) << t;
+    EXPECT_EQ(core->state.sprites.count, 0u);
+    EXPECT_EQ(core->state.camera, CameraRegions{});
+
+    // The active kelbo at rest counts idle ticks.
+    core->state.turn.set_active(sim::TurnOwner{1, 1});
+    core->state.turn.phase = 1;
+    for (int t = 0; t < 3; ++t) ASSERT_TRUE(tick_match(*core, {}, 0, phases));
+    EXPECT_EQ(core->state.indicators[0].idle_ticks, 3);
+    EXPECT_EQ(core->state.indicators[8].idle_ticks, 0);
+
+    host.post = true;
+    host.present = true;
+    // Kelbo 8 falls from high above: its earlier record is in a falling mode.
+    core->actors->slots[8].movement.words[W::kY] = 20u << 16;
+    core->actors->slots[8].movement.words[W::kMode] = sim::mode::kFalling;
+    ASSERT_TRUE(tick_match(*core, {}, 0, phases));
+    ASSERT_EQ(core->state.sprites.count, 1u);
+    EXPECT_EQ(core->state.sprites.records[0].words(),
+              (std::array<std::int32_t, 12>{0xC0000, 0x50000, 0x60000, 0, 0, 0, 0, 0, 0, 0x40000, 0x1000, 664}));
+    // The standing kelbo (slot 0) does not count; the one put in the air has
+    // no speed yet in this tick and lies inside the view: region 4.
+    CameraRegions expected;
+    expected.boxes[3] = CameraBox{true, word(*core, 8, W::kX), word(*core, 8, W::kY), word(*core, 8, W::kX),
+                                  word(*core, 8, W::kY)};
+    EXPECT_EQ(core->state.camera, expected);
 }
 
 }  // namespace

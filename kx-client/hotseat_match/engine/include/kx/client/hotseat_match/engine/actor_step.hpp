@@ -115,9 +115,10 @@ public:
         TickWork&, sim::ActorTable& table, std::span<const MatchCommand> commands, std::size_t cpu_commands,
         std::array<bool, sim::kActorSlots>& restarted);
     // Turns the journalled fall-sprite requests into sprite records.
-    virtual std::expected<std::size_t, sim::MovementSessionError> journal_fall_sprites(RequestJournal&, bool /*final*/) {
-        return 0;
-    }
+    // The default appends them to the tick's sprite list.
+    virtual std::expected<std::size_t, sim::MovementSessionError> journal_fall_sprites(TickWork& work,
+                                                                                       RequestJournal& journal,
+                                                                                       bool final);
     // The observation flag word of a team (0..5); observations are taken
     // while it is 0.
     virtual std::uint32_t observation_flag(TickWork&, std::size_t /*team*/) { return 0; }
@@ -132,7 +133,8 @@ public:
     virtual RopeSmoothing* rope_smoothing(TickWork&, std::size_t /*slot*/) { return nullptr; }
     // The slot's control value of the player controls.
     virtual std::int32_t control_value(TickWork&, std::size_t /*slot*/) { return 0; }
-    virtual void count_idle_tick(TickWork&, std::size_t /*slot*/) {}
+    // The default counts the tick on the slot's idle indicator.
+    virtual void count_idle_tick(TickWork& work, std::size_t slot);
     // The weapon record whose pose an idle kelbo shows, if any.
     virtual std::optional<std::size_t> idle_weapon_decision(TickWork&, std::size_t /*slot*/, std::uint32_t /*mode*/,
                                                             bool /*standing_still*/) {
@@ -198,8 +200,10 @@ public:
     virtual std::optional<sim::PreparedControl> take_presented_actor(TickWork&, std::size_t /*slot*/) {
         return std::nullopt;
     }
-    virtual void update_camera_regions(TickWork&, std::size_t /*slot*/, const sim::PreparedControl& /*current*/,
-                                       const sim::PreparedControl& /*earlier*/) {}
+    // The default adds the kelbo to the tick's camera regions, the teams'
+    // observation flags deciding the held kelbo's region.
+    virtual void update_camera_regions(TickWork& work, std::size_t slot, const sim::PreparedControl& current,
+                                       const sim::PreparedControl& earlier);
 };
 
 // What the actor step observed, beside its result.

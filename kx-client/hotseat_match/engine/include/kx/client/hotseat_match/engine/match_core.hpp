@@ -95,6 +95,7 @@ struct SlotControls {
     std::uint8_t girder_choice = 0;  // 0..17
     std::uint8_t fuse = 0;           // 0..4: (fuse + 1) seconds
     std::uint8_t bounce = 0;         // 0 low
+    bool launch_pending = false;     // the slot has pending launch parameters
     bool operator==(const SlotControls&) const = default;
 };
 
@@ -371,6 +372,8 @@ struct CameraBox {
 
 struct CameraRegions {
     std::array<CameraBox, 11> boxes{};  // classes 1..11
+    // The rectangle the camera shows; the presentation sets it.
+    CameraBox view{true, 0, 0, 1920 << 16, 696 << 16};
     std::uint32_t mode = 0;
     std::uint32_t selection = 0;
     bool forced_selection = false;

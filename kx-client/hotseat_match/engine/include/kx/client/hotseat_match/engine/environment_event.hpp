@@ -1,0 +1,71 @@
+// The environment work the running match calls beside the tick: fire
+// children, a pending scene emission, the scene tasks they produce, the idle
+// indicators and idle cues of the revivo, the ready mask and the sprite
+// records. Every step works on copies, which are written back only after the
+// last step succeeded, so a failure leaves the match exactly as it was.
+//
+// Its inputs are plain arguments, like commands, so the runtime can log them.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kx/client/hotseat_match/engine/match_core.hpp"
+#include "kx/client/hotseat_match/engine/request_journal.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+struct EmissionRequest {
+    std::uint32_t kind = 0;  // 1: a scene child at the waterline
+    std::int32_t x = 0;      // 16.16
+    std::int32_t word_a = 0;
+    std::int32_t word_b = 0;
+};
+
+// What the base event works on: copies of the match's parts and its journal.
+struct EnvironmentWork {
+    const MatchCore& core;
+    sim::ActorTable& actors;
+    MatchState& state;
+    RequestJournal& journal;
+};
+
+// The parts of the weapon side the base event calls. The defaults are those
+// of a match without fire children or weapon states.
+class EnvironmentHost {
+public:
+    virtual ~EnvironmentHost() = default;
+    // Visits the flames, sparks and scene bubbles; their scene-task
+    // operations go to the journal.
+    virtual std::expected<void, std::string> visit_fire_children(EnvironmentWork&) { return {}; }
+    virtual bool control_work_pending(const EnvironmentWork&, std::size_t /*slot*/) { return false; }
+    // Whether the slot's selected weapon counts as ready; none when the weapon
+    // has no prepared descriptor.
+    virtual std::optional<bool> weapon_ready(const EnvironmentWork& work, std::size_t /*slot*/, std::int32_t weapon) {
+        if (weapon < 0 || static_cast<std::size_t>(weapon) >= work.core.weapons.size()) return std::nullopt;
+        return true;
+    }
+};
+
+inline constexpr std::uint32_t kIdleCueRequest = 20;
+
+// What the event journalled: the idle-cue requests and the cues, for the
+// runtime to drain.
+struct EnvironmentOutcome {
+    std::vector<JournalRequest> requests;
+    std::vector<CommonCue> cues;
+};
+
+// One step of an idle indicator value toward its target.
+std::int32_t ease_indicator(std::int32_t value, std::int32_t target);
+
+std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core, const EmissionRequest& emission,
+                                                                      bool cues_allowed, bool cue_choice,
+                                                                      EnvironmentHost& host);
+std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core, const EmissionRequest& emission,
+                                                                      bool cues_allowed, bool cue_choice);
+
+}  // namespace kx::client::hotseat_match::engine

@@ -1,0 +1,54 @@
+// Points in the world as targets: the cursor cell of aimed weapons and the
+// clicked targets of the Teleport and the girder, each either a valid target
+// for the active kelbo or the sentence that says why not.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "kx/client/hotseat_match/engine/match_core.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+struct WorldPoint {
+    std::int32_t x = 0;  // 16.16
+    std::int32_t y = 0;
+    bool operator==(const WorldPoint&) const = default;
+};
+
+// What the target queries ask of the world.
+class TargetWorld {
+public:
+    virtual ~TargetWorld() = default;
+    // The terrain mask cell at a pixel (whole pixels), none outside the terrain.
+    virtual std::optional<WorldPoint> terrain_mask_at(std::int32_t x, std::int32_t y) = 0;
+    // Whether the kelbo of `slot`, placed at the point (16.16), meets the
+    // terrain or a registered body.
+    virtual std::expected<bool, std::string> kelbo_blocked(std::size_t slot, WorldPoint point) = 0;
+    // Whether a girder with its top-left corner at (x, y) overlaps terrain or
+    // bodies (whole pixels).
+    virtual bool girder_overlaps(std::uint8_t choice, std::int32_t x, std::int32_t y) = 0;
+};
+
+inline constexpr std::int32_t kGirderWorldWidth = 1920;
+inline constexpr std::int32_t kGirderWorldHeight = 696;
+inline constexpr std::uint8_t kTerrainCellWeaponClass = 32;
+
+// The cursor cell of the active kelbo's selected weapon, none without an
+// active turn, a cursor or a cell.
+std::optional<WorldPoint> target_cursor_position(const MatchCore& match, TargetWorld& world, WorldPoint point);
+
+// The clicked target of the Teleport (`teleport`), the girder (`girder`) or
+// the plain point. A refusal leaves its sentence in `error_slot` and gives no
+// target; nothing in the match changes.
+std::optional<WorldPoint> target_cursor_preview(const MatchCore& match, TargetWorld& world, WorldPoint point,
+                                                bool teleport, bool girder, std::optional<std::string>& error_slot);
+
+std::expected<WorldPoint, std::string> clicked_girder_target(const MatchCore& match, TargetWorld& world,
+                                                             WorldPoint point);
+std::expected<WorldPoint, std::string> clicked_teleport_target(const MatchCore& match, TargetWorld& world,
+                                                               WorldPoint point);
+
+}  // namespace kx::client::hotseat_match::engine
