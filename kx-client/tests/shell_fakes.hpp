@@ -31,15 +31,16 @@ struct Calls {
 class RecordingServices : public ShellServices {
 public:
     explicit RecordingServices(std::shared_ptr<Calls> calls) : calls_(std::move(calls)) {}
-    std::expected<JobStart, std::string> discover_roots(DesktopShell&, std::vector<std::filesystem::path> c,
-                                                        const SceneDefaults&) override {
+    [[nodiscard]] std::expected<JobStart, std::string> discover_roots(DesktopShell&,
+                                                                      std::vector<std::filesystem::path> c,
+                                                                      const SceneDefaults&) override {
         calls_->discoveries.push_back(std::move(c));
         if (refuse_start) {
             return std::unexpected(std::string("Could not start data inspection: Resource temporarily unavailable (os error 11)"));
         }
         return JobStart::Started;
     }
-    std::expected<JobStart, std::string> index(DesktopShell&, const std::string& folder) override {
+    [[nodiscard]] std::expected<JobStart, std::string> index(DesktopShell&, const std::string& folder) override {
         calls_->indexed.push_back(folder);
         return JobStart::Started;
     }
@@ -93,7 +94,7 @@ class MemoryAudioStore final : public AudioSettingsStore {
 public:
     MemoryAudioStore(std::filesystem::path p, std::shared_ptr<StoreFiles> f) : path_(std::move(p)), files_(std::move(f)) {}
     const std::filesystem::path& path() const override { return path_; }
-    std::expected<AudioSettings, std::string> load(const AudioSettings& fallback) override {
+    [[nodiscard]] std::expected<AudioSettings, std::string> load(const AudioSettings& fallback) override {
         auto it = files_->files.find("audio-settings.bin");
         if (it == files_->files.end()) return fallback;
         if (it->second.size() != 6) return std::unexpected(std::string("invalid saved audio settings: short"));
@@ -101,7 +102,7 @@ public:
         for (std::size_t i = 0; i < 3; ++i) s.channels[i] = {it->second[2 * i], it->second[2 * i + 1]};
         return s;
     }
-    std::expected<void, std::string> save(const AudioSettings& s) override {
+    [[nodiscard]] std::expected<void, std::string> save(const AudioSettings& s) override {
         if (files_->audio_save_error) return std::unexpected(*files_->audio_save_error);
         ++files_->audio_saves;
         std::vector<std::uint8_t> b;
@@ -121,12 +122,12 @@ private:
 class MemoryContentStore final : public ContentStore {
 public:
     MemoryContentStore(std::string name, std::shared_ptr<StoreFiles> f) : name_(std::move(name)), files_(std::move(f)) {}
-    std::expected<std::optional<std::vector<std::uint8_t>>, std::string> load() override {
+    [[nodiscard]] std::expected<std::optional<std::vector<std::uint8_t>>, std::string> load() override {
         auto it = files_->files.find(name_);
         if (it == files_->files.end()) return std::nullopt;
         return it->second;
     }
-    std::expected<void, std::string> save(std::span<const std::uint8_t> b) override {
+    [[nodiscard]] std::expected<void, std::string> save(std::span<const std::uint8_t> b) override {
         files_->files[name_].assign(b.begin(), b.end());
         return {};
     }
@@ -139,7 +140,7 @@ private:
 class MemoryPreviewStore final : public PreviewKeyStore {
 public:
     explicit MemoryPreviewStore(std::shared_ptr<StoreFiles> f) : files_(std::move(f)) {}
-    std::expected<std::optional<std::pair<std::string, std::string>>, std::string> load() override {
+    [[nodiscard]] std::expected<std::optional<std::pair<std::string, std::string>>, std::string> load() override {
         auto it = files_->files.find("preview-keys-v1.conf");
         if (it == files_->files.end()) return std::nullopt;
         std::string text(it->second.begin(), it->second.end());
@@ -154,16 +155,16 @@ private:
 class MemoryStores final : public ShellStores {
 public:
     MemoryStores(std::shared_ptr<StoreFiles> f, std::shared_ptr<Calls> c) : files_(std::move(f)), calls_(std::move(c)) {}
-    std::expected<std::unique_ptr<AudioSettingsStore>, std::string> open_audio_settings(
+    [[nodiscard]] std::expected<std::unique_ptr<AudioSettingsStore>, std::string> open_audio_settings(
         const std::filesystem::path& file) override {
         return std::make_unique<MemoryAudioStore>(file, files_);
     }
-    std::expected<std::unique_ptr<ContentStore>, std::string> open_content(const std::filesystem::path&,
-                                                                           std::string_view name,
-                                                                           std::uint64_t) override {
+    [[nodiscard]] std::expected<std::unique_ptr<ContentStore>, std::string> open_content(const std::filesystem::path&,
+                                                                                         std::string_view name,
+                                                                                         std::uint64_t) override {
         return std::make_unique<MemoryContentStore>(std::string(name), files_);
     }
-    std::expected<std::unique_ptr<PreviewKeyStore>, std::string> open_preview_keys(
+    [[nodiscard]] std::expected<std::unique_ptr<PreviewKeyStore>, std::string> open_preview_keys(
         const std::filesystem::path&) override {
         return std::make_unique<MemoryPreviewStore>(files_);
     }

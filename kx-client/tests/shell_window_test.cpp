@@ -1,11 +1,16 @@
 // The real window: the native host runs desktop::run's options with the shell
 // creator under X on the software Vulkan device with the validation layer on,
 // presents frames and closes. Without a display the test starts its own Xvfb.
+// The second case is what the run command does without a folder of the
+// user's: the shell starts on the generated sample folder and indexes it.
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/run.hpp"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
+#include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/virtual_display.hpp"
 #include "kx/ui/context.hpp"
@@ -15,28 +20,42 @@
 namespace kx::client::desktop {
 namespace {
 
-// Forwards to the shell and closes the window after a few frames.
+// Forwards to the shell and closes the window after at least four frames,
+// once `done` holds, or at the frame limit.
 class ClosingApp final : public ui::native::App {
 public:
-    explicit ClosingApp(std::unique_ptr<ui::native::App> shell) : shell_(std::move(shell)) {}
+    ClosingApp(std::unique_ptr<ui::native::App> shell, std::function<bool()> done, int limit)
+        : shell_(std::move(shell)), done_(std::move(done)), limit_(limit) {}
     void raw_input_hook(const ui::Context& ctx, ui::RawInput& raw) override { shell_->raw_input_hook(ctx, raw); }
     void logic(const ui::Context& ctx, const ui::native::WindowState& ws) override {
         shell_->logic(ctx, ws);
         ctx.request_repaint();
-        if (++frames == 4) ctx.send_viewport_cmd({ui::ViewportCommand::Close{}});
+        ++frames;
+        if (closing) return;
+        if ((frames >= 4 && done_()) || frames >= limit_) {
+            closing = true;
+            ctx.send_viewport_cmd({ui::ViewportCommand::Close{}});
+        }
     }
     void ui(ui::Ui& ui, const ui::native::WindowState& ws) override { shell_->ui(ui, ws); }
     int frames = 0;
+    bool closing = false;
 
 private:
     std::unique_ptr<ui::native::App> shell_;
+    std::function<bool()> done_;
+    int limit_;
 };
 
-TEST(ShellWindow, TheHostRunsTheShellAndPresentsWithoutValidationMessages) {
+// The event loop exists once per process, so one window covers both: the
+// stored window size and the start on the sample folder.
+TEST(ShellWindow, TheHostRunsTheShellOnTheSampleFolderAndPresentsWithoutValidationMessages) {
     testkit::VirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no display and Xvfb could not start";
     testkit::VirtualDisplay::preload_vulkan_libraries();
     testkit::TempDir home;
+    const auto sample = home.path() / "sample-data";
+    ASSERT_TRUE(testkit::write_sample_data(sample).has_value());
     home.write(".local/share/tarvold/window-v1.conf", "tarvold-window\nversion=1\nwidth=800\nheight=600\nmaximized=0\n");
 
     std::vector<std::string> messages;
@@ -48,6 +67,7 @@ TEST(ShellWindow, TheHostRunsTheShellAndPresentsWithoutValidationMessages) {
     EXPECT_EQ(options.width, 800.0);
     ClosingApp* closing = nullptr;
     DesktopShell* shell = nullptr;
+    bool started_indexing = false;
     std::uint64_t presented = 0;
     {
         ui::native::Host host(
@@ -56,9 +76,13 @@ TEST(ShellWindow, TheHostRunsTheShellAndPresentsWithoutValidationMessages) {
                 ShellEnvironment env;
                 env.storage = home.path() / ".local/share/tarvold";
                 env.home = home.path();
-                auto app = create_desktop_shell(std::move(creation), std::nullopt, std::move(env));
+                auto app = create_desktop_shell(std::move(creation), sample.string(), std::move(env));
                 shell = dynamic_cast<DesktopShell*>(app.get());
-                auto wrapped = std::make_unique<ClosingApp>(std::move(app));
+                if (shell != nullptr) started_indexing = shell->data_job_running;
+                // The index of a few hundred files finishes well within the limit; a
+                // worker that never reports keeps the window to it and fails below.
+                auto wrapped = std::make_unique<ClosingApp>(
+                    std::move(app), [&] { return shell != nullptr && !shell->data_job_running; }, 3000);
                 closing = wrapped.get();
                 return wrapped;
             },
@@ -67,12 +91,15 @@ TEST(ShellWindow, TheHostRunsTheShellAndPresentsWithoutValidationMessages) {
         ASSERT_TRUE(result.has_value()) << result.error();
         presented = host.presented_frames();
         ASSERT_NE(shell, nullptr);
-        EXPECT_EQ(closing->frames, 4);
+        EXPECT_TRUE(started_indexing) << shell->data_notice;
+        EXPECT_FALSE(shell->data_job_running) << "the index of the sample folder did not finish in "
+                                              << closing->frames << " frames";
+        EXPECT_EQ(shell->asset_root, sample.string());
         EXPECT_EQ(shell->window_width, 800u);
         ASSERT_TRUE(host.window_state());
         EXPECT_EQ(host.window_state()->width, 800u);
     }
-    EXPECT_GE(presented, 1u);
+    EXPECT_GE(presented, 4u);
     EXPECT_TRUE(messages.empty()) << messages.front();
     platform->reset();
 }

@@ -264,12 +264,12 @@ public:
         shader_sources.push_back(source);
         return std::make_shared<FakeModule>(label, std::move(source));
     }
-    std::expected<std::shared_ptr<RenderPipeline>, std::string> create_render_pipeline(
+    [[nodiscard]] std::expected<std::shared_ptr<RenderPipeline>, std::string> create_render_pipeline(
         const RenderPipelineDescriptor& d) override {
         log_->add(fmt::format("create_render_pipeline {} {} {}", d.label, d.vertex_entry, d.fragment_entry));
         return std::make_shared<FakeRenderPipeline>(d.label);
     }
-    std::expected<std::shared_ptr<ComputePipeline>, std::string> create_compute_pipeline(
+    [[nodiscard]] std::expected<std::shared_ptr<ComputePipeline>, std::string> create_compute_pipeline(
         const ComputePipelineDescriptor& d) override {
         log_->add(fmt::format("create_compute_pipeline {} {}", d.label, d.entry));
         return std::make_shared<FakeComputePipeline>(d.label);

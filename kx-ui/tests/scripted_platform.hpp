@@ -83,7 +83,8 @@ public:
     FakeAdapter(World& w, bool software) : w_(w), info_{software ? "software" : "hardware", software} {}
     const gpu::AdapterInfo& info() const override { return info_; }
     const gpu::Limits& limits() const override { return w_.gpu.device->limits(); }
-    std::expected<gpu::DeviceAndQueue, std::string> request_device(const gpu::DeviceDescriptor&) override {
+    [[nodiscard]] std::expected<gpu::DeviceAndQueue, std::string> request_device(
+        const gpu::DeviceDescriptor&) override {
         return gpu::DeviceAndQueue{w_.gpu.device, w_.gpu.queue};
     }
 
@@ -95,8 +96,11 @@ private:
 class FakeSurface final : public gpu::Surface {
 public:
     explicit FakeSurface(World& w) : w_(w) {}
-    std::expected<std::vector<gpu::TextureFormat>, std::string> formats(gpu::Adapter&) override { return w_.formats; }
-    std::expected<void, std::string> configure(gpu::Device&, const gpu::SurfaceConfiguration& c) override {
+    [[nodiscard]] std::expected<std::vector<gpu::TextureFormat>, std::string> formats(gpu::Adapter&) override {
+        return w_.formats;
+    }
+    [[nodiscard]] std::expected<void, std::string> configure(gpu::Device&,
+                                                             const gpu::SurfaceConfiguration& c) override {
         w_.configured.push_back(c);
         return {};
     }
@@ -120,11 +124,13 @@ private:
 class FakeInstance final : public gpu::Instance {
 public:
     explicit FakeInstance(World& w) : w_(w) {}
-    std::expected<std::shared_ptr<gpu::Surface>, std::string> create_surface(const gpu::SurfaceFactory&) override {
+    [[nodiscard]] std::expected<std::shared_ptr<gpu::Surface>, std::string> create_surface(
+        const gpu::SurfaceFactory&) override {
         ++w_.surfaces_created;
         return std::make_shared<FakeSurface>(w_);
     }
-    std::expected<std::shared_ptr<gpu::Adapter>, std::string> request_adapter(const gpu::AdapterOptions& o) override {
+    [[nodiscard]] std::expected<std::shared_ptr<gpu::Adapter>, std::string> request_adapter(
+        const gpu::AdapterOptions& o) override {
         ++w_.adapter_requests;
         w_.adapter_fallbacks.push_back(o.force_fallback);
         if (!o.force_fallback && w_.hardware_adapter) return std::make_shared<FakeAdapter>(w_, false);
@@ -139,7 +145,8 @@ private:
 class ScriptedPlatform final : public Platform {
 public:
     explicit ScriptedPlatform(World& w) : w_(w) {}
-    std::expected<std::shared_ptr<Window>, std::string> create_window(const WindowAttributes& a) override {
+    [[nodiscard]] std::expected<std::shared_ptr<Window>, std::string> create_window(
+        const WindowAttributes& a) override {
         w_.calls.push_back(fmt::format("create_window {} {}x{} min {}x{}", a.title, a.inner_size.x, a.inner_size.y,
                                        a.min_inner_size.x, a.min_inner_size.y));
         return std::make_shared<FakeWindow>(w_);
@@ -173,7 +180,7 @@ public:
         w_.pick_answers.erase(w_.pick_answers.begin());
         return a;
     }
-    std::expected<std::shared_ptr<gpu::Instance>, std::string> create_gpu_instance(Window&) override {
+    [[nodiscard]] std::expected<std::shared_ptr<gpu::Instance>, std::string> create_gpu_instance(Window&) override {
         return std::make_shared<FakeInstance>(w_);
     }
 

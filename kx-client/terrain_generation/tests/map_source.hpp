@@ -15,7 +15,7 @@ public:
     std::map<std::string, std::vector<std::uint8_t>> files;
     mutable int reads = 0;
 
-    std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view path) const override {
+    [[nodiscard]] std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view path) const override {
         ++reads;
         auto it = files.find(std::string(path));
         if (it == files.end())

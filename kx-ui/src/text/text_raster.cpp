@@ -231,6 +231,118 @@ void fill_tile_rect(ColorImage& tile, std::int64_t ox, std::int64_t oy, const Re
         }
 }
 
+namespace {
+
+// The tile being painted: its image, its place in window pixels and the scale.
+struct TileCanvas {
+    ColorImage& img;
+    const PixelRect& tile;
+    float p;
+    std::int64_t tw;
+
+    Color32& at(std::int64_t x, std::int64_t y) const {
+        return img.pixels[static_cast<std::size_t>((y - tile.top) * tw + (x - tile.left))];
+    }
+};
+
+// Byte index of each character, only needed for a highlight.
+std::vector<std::size_t> highlight_char_bytes(const Galley& galley, const std::optional<TextHighlight>& highlight) {
+    std::vector<std::size_t> char_bytes;
+    if (!highlight) return char_bytes;
+    const std::string_view text = galley.text();
+    for (std::size_t pos = 0; pos < text.size();) {
+        char_bytes.push_back(pos);
+        kx::base::utf8_next(text, pos);
+    }
+    return char_bytes;
+}
+
+// Each cell of a bitmap glyph covers whole pixels whose centres fall in it;
+// bold repeats the ink one column to the right.
+void paint_bitmap_glyph(const TileCanvas& c, const PlacedGlyph& g, const BitmapFont& bf, Color32 color) {
+    const PixelRect& tile = c.tile;
+    const BitmapGlyph& bg = bf.face->glyph_for(g.ch);
+    const float cell = c.p * bf.scale;
+    const float left = g.x * c.p;
+    const float top = (g.baseline - bf.scale * static_cast<float>(bf.face->ascent)) * c.p;
+    const std::size_t cols = bg.width + (bf.bold ? 1 : 0);
+    const std::size_t h = bf.face->pixel_height;
+    const double right = double{left} + double(cols) * cell;
+    const double bottom = double{top} + double(h) * cell;
+    const auto px0 = std::max<std::int64_t>(tile.left, static_cast<std::int64_t>(std::floor(double{left})));
+    const auto px1 = std::min<std::int64_t>(tile.right, static_cast<std::int64_t>(std::ceil(right)));
+    const auto py0 = std::max<std::int64_t>(tile.top, static_cast<std::int64_t>(std::floor(double{top})));
+    const auto py1 = std::min<std::int64_t>(tile.bottom, static_cast<std::int64_t>(std::ceil(bottom)));
+    for (std::int64_t y = py0; y < py1; ++y) {
+        const double sr = std::floor((static_cast<double>(y) + 0.5 - top) / cell);
+        if (sr < 0 || sr >= static_cast<double>(h)) continue;
+        for (std::int64_t x = px0; x < px1; ++x) {
+            const double sc = std::floor((static_cast<double>(x) + 0.5 - left) / cell);
+            if (sc < 0 || sc >= static_cast<double>(cols)) continue;
+            const auto col = static_cast<std::size_t>(sc), r = static_cast<std::size_t>(sr);
+            const bool inked =
+                (col < bg.width && bg.ink(col, r)) || (bf.bold && col > 0 && col - 1 < bg.width && bg.ink(col - 1, r));
+            if (inked) blend(c.at(x, y), color, 1.0f);
+        }
+    }
+}
+
+// An outline glyph is rasterised into a coverage buffer the size of its box
+// cut to the tile, placed at its sub-pixel offset.
+void paint_outline_glyph(const TileCanvas& c, const PlacedGlyph& g, const OutlineFont& f, Color32 color) {
+    const PixelRect& tile = c.tile;
+    const float p = c.p;
+    const std::uint16_t glyph = f.glyph(g.ch);
+    const bool blank = glyph == 0 && whitespace_advance(f, g.font_id.size, g.ch).has_value();
+    if (blank) return;
+    const float s = outline_scale(f, g.font_id.size) * p;
+    const double gx = double{g.x} * p, gy = double{g.baseline} * p;
+    const double ix = std::floor(gx), iy = std::floor(gy);
+    const auto fx = static_cast<float>(gx - ix), fy = static_cast<float>(gy - iy);
+    const auto gb = f.bounds(glyph);
+    if (!gb) return;
+    const Bounds bs{gb->x_min, gb->y_min, gb->x_max, gb->y_max};
+    const double bx0 = std::floor(double{fx} + double{s} * bs.x0);
+    const double bx1 = std::ceil(double{fx} + double{s} * bs.x1);
+    const double by0 = std::floor(double{fy} - double{s} * bs.y1);
+    const double by1 = std::ceil(double{fy} - double{s} * bs.y0);
+    // The glyph box in tile pixels, cut to the tile.
+    const double wx0 = std::max(ix + bx0, static_cast<double>(tile.left));
+    const double wx1 = std::min(ix + bx1, static_cast<double>(tile.right));
+    const double wy0 = std::max(iy + by0, static_cast<double>(tile.top));
+    const double wy1 = std::min(iy + by1, static_cast<double>(tile.bottom));
+    if (!(wx0 < wx1 && wy0 < wy1)) return;
+    const auto ww = static_cast<std::size_t>(wx1 - wx0), wh = static_cast<std::size_t>(wy1 - wy0);
+    CoverageRaster raster(ww, wh);
+    RasterSink sink(raster, s, s, static_cast<float>(ix - wx0) + fx, static_cast<float>(iy - wy0) + fy);
+    f.outline(glyph, sink);
+    sink.close();
+    const auto cov = raster.coverage();
+    const auto x0 = static_cast<std::int64_t>(wx0);
+    const auto y0 = static_cast<std::int64_t>(wy0);
+    for (std::size_t y = 0; y < wh; ++y)
+        for (std::size_t x = 0; x < ww; ++x)
+            if (cov[y * ww + x] > 0.0f)
+                blend(c.at(x0 + static_cast<std::int64_t>(x), y0 + static_cast<std::int64_t>(y)), color,
+                      cov[y * ww + x]);
+}
+
+// Underline and strike-through, in the highlight colour when highlighted.
+void paint_decorations(const TileCanvas& c, const PlacedGlyph& g, const TextFormat& fmt,
+                       std::optional<Color32> highlight_color) {
+    auto decoration = [&](const Stroke& st, float y_points) {
+        if (!(st.width > 0.0f) || st.color.a == 0) return;
+        const float thick = std::max(c.p * st.width, 1.0f);
+        const float y = c.p * y_points;
+        fill_tile_rect(c.img, c.tile.left, c.tile.top, {{g.x * c.p, y}, {(g.x + g.advance) * c.p, y + thick}},
+                       highlight_color ? *highlight_color : st.color);
+    };
+    decoration(fmt.underline, g.baseline + 1.0f);
+    decoration(fmt.strikethrough, g.baseline - 0.3f * g.font_id.size);
+}
+
+}  // namespace
+
 std::optional<RasterTile> rasterise_text(const Galley& galley, Color32 default_color,
                                          const std::optional<TextHighlight>& highlight, float p,
                                          const PixelRect& apron, const OutlineResolver& resolver) {
@@ -246,18 +358,9 @@ std::optional<RasterTile> rasterise_text(const Galley& galley, Color32 default_c
     out.image = ColorImage(ImageSize{static_cast<std::size_t>(tile.width()), static_cast<std::size_t>(tile.height())},
                            Color32::kTransparent);
     out.size_points = {static_cast<float>(tile.width()) / p, static_cast<float>(tile.height()) / p};
-    ColorImage& img = out.image;
-    const std::int64_t tw = tile.width();
+    const TileCanvas canvas{out.image, tile, p, tile.width()};
 
-    // Byte index of each character, only needed for a highlight.
-    std::vector<std::size_t> char_bytes;
-    if (highlight) {
-        const std::string_view text = galley.text();
-        for (std::size_t pos = 0; pos < text.size();) {
-            char_bytes.push_back(pos);
-            kx::base::utf8_next(text, pos);
-        }
-    }
+    const std::vector<std::size_t> char_bytes = highlight_char_bytes(galley, highlight);
     auto in_highlight = [&](const PlacedGlyph& g) {
         if (!highlight || g.char_index >= char_bytes.size()) return false;
         const std::uint64_t b = char_bytes[g.char_index];
@@ -287,7 +390,7 @@ std::optional<RasterTile> rasterise_text(const Galley& galley, Color32 default_c
             const bool lit = in_highlight(g);
             const Color32 color = lit ? highlight->color : fmt ? fmt->color : default_color;
             if (fmt && !lit && fmt->background.a != 0) {
-                fill_tile_rect(img, tile.left, tile.top,
+                fill_tile_rect(canvas.img, tile.left, tile.top,
                                {{g.x * p, g.row_top * p}, {(g.x + g.advance) * p, (g.row_top + g.row_height) * p}},
                                fmt->background);
             }
@@ -298,84 +401,14 @@ std::optional<RasterTile> rasterise_text(const Galley& galley, Color32 default_c
                     last_italic = g.italics;
                 }
                 if (rf.bitmap) {
-                    const BitmapFont& bf = *rf.bitmap;
-                    const BitmapGlyph& bg = bf.face->glyph_for(g.ch);
-                    const float cell = p * bf.scale;
-                    const float left = g.x * p;
-                    const float top = (g.baseline - bf.scale * static_cast<float>(bf.face->ascent)) * p;
-                    const std::size_t cols = bg.width + (bf.bold ? 1 : 0);
-                    const std::size_t h = bf.face->pixel_height;
-                    const double right = double{left} + double(cols) * cell;
-                    const double bottom = double{top} + double(h) * cell;
-                    const auto px0 = std::max<std::int64_t>(tile.left, static_cast<std::int64_t>(std::floor(double{left})));
-                    const auto px1 = std::min<std::int64_t>(tile.right, static_cast<std::int64_t>(std::ceil(right)));
-                    const auto py0 = std::max<std::int64_t>(tile.top, static_cast<std::int64_t>(std::floor(double{top})));
-                    const auto py1 = std::min<std::int64_t>(tile.bottom, static_cast<std::int64_t>(std::ceil(bottom)));
-                    for (std::int64_t y = py0; y < py1; ++y) {
-                        const double sr = std::floor((static_cast<double>(y) + 0.5 - top) / cell);
-                        if (sr < 0 || sr >= static_cast<double>(h)) continue;
-                        for (std::int64_t x = px0; x < px1; ++x) {
-                            const double sc = std::floor((static_cast<double>(x) + 0.5 - left) / cell);
-                            if (sc < 0 || sc >= static_cast<double>(cols)) continue;
-                            const auto c = static_cast<std::size_t>(sc), r = static_cast<std::size_t>(sr);
-                            const bool inked = (c < bg.width && bg.ink(c, r)) ||
-                                               (bf.bold && c > 0 && c - 1 < bg.width && bg.ink(c - 1, r));
-                            if (inked) blend(img.pixels[static_cast<std::size_t>((y - tile.top) * tw + (x - tile.left))], color, 1.0f);
-                        }
-                    }
+                    paint_bitmap_glyph(canvas, g, *rf.bitmap, color);
                 } else if (rf.outline) {
-                    const OutlineFont& f = *rf.outline;
-                    const std::uint16_t glyph = f.glyph(g.ch);
-                    const bool blank = glyph == 0 && whitespace_advance(f, g.font_id.size, g.ch).has_value();
-                    if (!blank) {
-                        const float s = outline_scale(f, g.font_id.size) * p;
-                        const double gx = double{g.x} * p, gy = double{g.baseline} * p;
-                        const double ix = std::floor(gx), iy = std::floor(gy);
-                        const auto fx = static_cast<float>(gx - ix), fy = static_cast<float>(gy - iy);
-                        const auto gb = f.bounds(glyph);
-                        if (gb) {
-                            const Bounds bs{gb->x_min, gb->y_min, gb->x_max, gb->y_max};
-                            const double bx0 = std::floor(double{fx} + double{s} * bs.x0);
-                            const double bx1 = std::ceil(double{fx} + double{s} * bs.x1);
-                            const double by0 = std::floor(double{fy} - double{s} * bs.y1);
-                            const double by1 = std::ceil(double{fy} - double{s} * bs.y0);
-                            // The glyph box in tile pixels, cut to the tile.
-                            const double wx0 = std::max(ix + bx0, static_cast<double>(tile.left));
-                            const double wx1 = std::min(ix + bx1, static_cast<double>(tile.right));
-                            const double wy0 = std::max(iy + by0, static_cast<double>(tile.top));
-                            const double wy1 = std::min(iy + by1, static_cast<double>(tile.bottom));
-                            if (wx0 < wx1 && wy0 < wy1) {
-                                const auto ww = static_cast<std::size_t>(wx1 - wx0), wh = static_cast<std::size_t>(wy1 - wy0);
-                                CoverageRaster raster(ww, wh);
-                                RasterSink sink(raster, s, s, static_cast<float>(ix - wx0) + fx, static_cast<float>(iy - wy0) + fy);
-                                f.outline(glyph, sink);
-                                sink.close();
-                                const auto cov = raster.coverage();
-                                const auto ox = static_cast<std::int64_t>(wx0) - tile.left;
-                                const auto oy = static_cast<std::int64_t>(wy0) - tile.top;
-                                for (std::size_t y = 0; y < wh; ++y)
-                                    for (std::size_t x = 0; x < ww; ++x)
-                                        if (cov[y * ww + x] > 0.0f)
-                                            blend(img.pixels[static_cast<std::size_t>((oy + static_cast<std::int64_t>(y)) * tw + ox + static_cast<std::int64_t>(x))],
-                                                  color, cov[y * ww + x]);
-                            }
-                        }
-                    }
+                    paint_outline_glyph(canvas, g, *rf.outline, color);
                 } else {
                     return std::nullopt;
                 }
             }
-            if (fmt) {
-                auto decoration = [&](const Stroke& st, float y_points) {
-                    if (!(st.width > 0.0f) || st.color.a == 0) return;
-                    const float thick = std::max(p * st.width, 1.0f);
-                    const float y = p * y_points;
-                    fill_tile_rect(img, tile.left, tile.top, {{g.x * p, y}, {(g.x + g.advance) * p, y + thick}},
-                                   lit ? highlight->color : st.color);
-                };
-                decoration(fmt->underline, g.baseline + 1.0f);
-                decoration(fmt->strikethrough, g.baseline - 0.3f * g.font_id.size);
-            }
+            if (fmt) paint_decorations(canvas, g, *fmt, lit ? std::optional<Color32>(highlight->color) : std::nullopt);
         }
     }
     return out;

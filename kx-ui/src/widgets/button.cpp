@@ -54,9 +54,75 @@ void paint_widget_bevel(const Painter& painter, Rect rect, bool sunken) {
     ring(1.5f, c, d);
 }
 
+namespace {
+
+// The label laid out within what is left beside the padding and the icon; a
+// word longer than the line is broken inside it.
+std::shared_ptr<const Galley> layout_button_label(WidgetText&& text, Ui& ui, std::uint8_t mode, float budget) {
+    std::shared_ptr<const Galley> galley = std::move(text).into_galley(ui, mode, budget, TextStyle::Kind::Button);
+    if (mode == kWrapModeWrap && galley->size().x > budget && galley->job) {
+        LayoutJob job = *galley->job;
+        job.wrap.max_width = budget;
+        job.wrap.break_anywhere = true;
+        galley = ui.ctx().fonts()->layout_job(std::move(job));
+    }
+    return galley;
+}
+
+void paint_button_frame(const Painter& painter, const Style& style, Rect rect, const WidgetVisuals& state_visuals,
+                        bool selected, const std::optional<Color32>& fill, const std::optional<Stroke>& stroke) {
+    WidgetVisuals v = state_visuals;
+    if (selected) {
+        v = style.active;
+        v.bg_fill = style.selection_fill;
+    }
+    if (fill) v.bg_fill = *fill;
+    if (stroke) v.bg_stroke = *stroke;
+    painter.add(
+        Shape{Shape::Rect{rect, CornerRadius::same(corner(v.rounding)), v.bg_fill, v.bg_stroke, StrokeKind::Middle}});
+}
+
+void paint_button_indicator(const Painter& painter, Indicator indicator, bool indicator_state, Rect box,
+                            const Response& response, const WidgetVisuals& state_visuals) {
+    const float icon_w = box.width();
+    const Pos2 c = box.center();
+    const bool live = response.interactive;
+    switch (indicator) {
+        case Indicator::Radio: {
+            const float r = std::min(icon_w / 2.0f, 6.0f);
+            painter.add(circle(c, r, icon_face(live), Stroke{}));
+            painter.add(circle(c, r - 0.5f, Color32::kTransparent, Stroke{1.0f, kRingLight}));
+            painter.add(circle(c, r - 1.5f, Color32::kTransparent, Stroke{1.0f, kRingDark}));
+            if (indicator_state) painter.add(circle(c, 2.0f, icon_mark(live), Stroke{}));
+            break;
+        }
+        case Indicator::CheckBox: {
+            const float side = std::min(icon_w, 13.0f);
+            const Rect square{{c.x - side / 2.0f, c.y - side / 2.0f}, {c.x + side / 2.0f, c.y + side / 2.0f}};
+            painter.rect_filled(square, CornerRadius{}, icon_face(live));
+            paint_widget_bevel(painter, square, true);
+            // The value after this frame's click.
+            if (indicator_state != response.clicked) {
+                const Stroke mark{2.0f, icon_mark(live)};
+                painter.line_segment({c.x - 3, c.y}, {c.x - 1, c.y + 2}, mark);
+                painter.line_segment({c.x - 1, c.y + 2}, {c.x + 3, c.y - 2}, mark);
+            }
+            break;
+        }
+        case Indicator::Arrow: {
+            const float l = box.min.x, t = box.min.y, r = box.max.x, b = box.max.y;
+            std::vector<Pos2> points = indicator_state
+                                           ? std::vector<Pos2>{{l + 2, t + 4}, {r - 2, t + 4}, {(l + r) / 2, b - 3}}
+                                           : std::vector<Pos2>{{l + 4, t + 2}, {r - 3, (t + b) / 2}, {l + 4, b - 2}};
+            painter.add(Shape{Shape::Path{std::move(points), true, state_visuals.fg_stroke.color, Stroke{}}});
+            break;
+        }
+    }
+}
+
 // Check boxes and radio buttons register their own information in place of
 // the button's, so a click reaches the host as one event of their own type.
-static Response button_ui(Button&& self, Ui& ui, bool register_info) {
+Response button_ui(Button&& self, Ui& ui, bool register_info) {
     auto& [id, text, min_size, stroke, indicator, indicator_state, selected, toggle, frame, small, fill, wrap_mode] = self;
     const Style& style = ui.style();
     const std::string label = text.text;
@@ -71,14 +137,7 @@ static Response button_ui(Button&& self, Ui& ui, bool register_info) {
     const float available = std::max(ui.next_size() ? ui.next_size()->x : ui.available_width(), 0.0f);
     const float budget = std::max(available - 2.0f * padding.x - icon_w - icon_gap, 1.0f);
     const std::optional<Color32> own_colour = text.colour;
-    std::shared_ptr<const Galley> galley = std::move(text).into_galley(ui, mode, budget, TextStyle::Kind::Button);
-    // A word longer than the line: break inside it.
-    if (mode == kWrapModeWrap && galley->size().x > budget && galley->job) {
-        LayoutJob job = *galley->job;
-        job.wrap.max_width = budget;
-        job.wrap.break_anywhere = true;
-        galley = ui.ctx().fonts()->layout_job(std::move(job));
-    }
+    const std::shared_ptr<const Galley> galley = layout_button_label(std::move(text), ui, mode, budget);
 
     Vec2 size{icon_w + icon_gap + galley->size().x + 2.0f * padding.x,
               std::max(galley->size().y, icon_w) + 2.0f * padding.y};
@@ -95,59 +154,16 @@ static Response button_ui(Button&& self, Ui& ui, bool register_info) {
         style.interact_visuals(response.interactive, response.pointer_down, response.hovered || focused);
     const Painter& painter = ui.painter();
 
-    if (frame || selected) {
-        WidgetVisuals v = state_visuals;
-        if (selected) {
-            v = style.active;
-            v.bg_fill = style.selection_fill;
-        }
-        if (fill) v.bg_fill = *fill;
-        if (stroke) v.bg_stroke = *stroke;
-        painter.add(Shape{Shape::Rect{rect, CornerRadius::same(corner(v.rounding)), v.bg_fill, v.bg_stroke,
-                                      StrokeKind::Middle}});
-    }
+    if (frame || selected) paint_button_frame(painter, style, rect, state_visuals, selected, fill, stroke);
     if (focused) {
         painter.add(Shape{Shape::Rect{Rect{rect.min + Vec2{1, 1}, rect.max - Vec2{1, 1}}, CornerRadius{},
                                       Color32::kTransparent, style.selection_stroke, StrokeKind::Middle}});
     }
-
     if (indicator) {
         const float left = rect.min.x + padding.x;
         const float top = rect.center().y - icon_w / 2.0f;
-        const Rect box{{left, top}, {left + icon_w, top + icon_w}};
-        const Pos2 c = box.center();
-        const bool live = response.interactive;
-        switch (*indicator) {
-            case Indicator::Radio: {
-                const float r = std::min(icon_w / 2.0f, 6.0f);
-                painter.add(circle(c, r, icon_face(live), Stroke{}));
-                painter.add(circle(c, r - 0.5f, Color32::kTransparent, Stroke{1.0f, kRingLight}));
-                painter.add(circle(c, r - 1.5f, Color32::kTransparent, Stroke{1.0f, kRingDark}));
-                if (indicator_state) painter.add(circle(c, 2.0f, icon_mark(live), Stroke{}));
-                break;
-            }
-            case Indicator::CheckBox: {
-                const float side = std::min(icon_w, 13.0f);
-                const Rect square{{c.x - side / 2.0f, c.y - side / 2.0f}, {c.x + side / 2.0f, c.y + side / 2.0f}};
-                painter.rect_filled(square, CornerRadius{}, icon_face(live));
-                paint_widget_bevel(painter, square, true);
-                // The value after this frame's click.
-                if (indicator_state != response.clicked) {
-                    const Stroke mark{2.0f, icon_mark(live)};
-                    painter.line_segment({c.x - 3, c.y}, {c.x - 1, c.y + 2}, mark);
-                    painter.line_segment({c.x - 1, c.y + 2}, {c.x + 3, c.y - 2}, mark);
-                }
-                break;
-            }
-            case Indicator::Arrow: {
-                const float l = box.min.x, t = box.min.y, r = box.max.x, b = box.max.y;
-                std::vector<Pos2> points = indicator_state
-                                               ? std::vector<Pos2>{{l + 2, t + 4}, {r - 2, t + 4}, {(l + r) / 2, b - 3}}
-                                               : std::vector<Pos2>{{l + 4, t + 2}, {r - 3, (t + b) / 2}, {l + 4, b - 2}};
-                painter.add(Shape{Shape::Path{std::move(points), true, state_visuals.fg_stroke.color, Stroke{}}});
-                break;
-            }
-        }
+        paint_button_indicator(painter, *indicator, indicator_state, Rect{{left, top}, {left + icon_w, top + icon_w}},
+                               response, state_visuals);
     }
 
     const Color32 text_colour = own_colour.value_or(style.text_color());
@@ -161,6 +177,8 @@ static Response button_ui(Button&& self, Ui& ui, bool register_info) {
     }
     return response;
 }
+
+}  // namespace
 
 Response Button::ui(Ui& ui) && { return button_ui(std::move(*this), ui, true); }
 

@@ -25,7 +25,7 @@ inline bool cancel_requested(const std::atomic<bool>* flag) {
 }
 
 // For work that reports texts: the cancellation text when the flag is set.
-inline std::expected<void, std::string> checkpoint_text(const std::atomic<bool>* flag) {
+[[nodiscard]] inline std::expected<void, std::string> checkpoint_text(const std::atomic<bool>* flag) {
     if (cancel_requested(flag)) return std::unexpected(std::string(kCancelledText));
     return {};
 }

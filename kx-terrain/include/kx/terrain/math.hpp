@@ -23,6 +23,7 @@ struct Normalized {
 // length = trunc(sqrt(dx² + dy²)), n = trunc(d × 65536 / length) per axis, a
 // zero component giving 0; a zero vector gives all zeros. Code 6 when a
 // result does not fit 32 bits or when another precision than 53 bits is asked.
-std::expected<Normalized, TerrainError> normalize(std::int32_t dx, std::int32_t dy, std::uint32_t mantissa_bits);
+[[nodiscard]] std::expected<Normalized, TerrainError> normalize(std::int32_t dx, std::int32_t dy,
+                                                                std::uint32_t mantissa_bits);
 
 }  // namespace kx::terrain::math

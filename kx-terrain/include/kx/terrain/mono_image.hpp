@@ -22,8 +22,8 @@ class MonoImage {
 public:
     // Width and height at least 1, stride × height at most 4 MiB and exactly
     // that many bytes; the bytes are taken as they are. Code 2 otherwise.
-    static std::expected<MonoImage, TerrainError> create(std::uint16_t width, std::uint16_t height,
-                                                         std::vector<std::uint8_t> bits);
+    [[nodiscard]] static std::expected<MonoImage, TerrainError> create(std::uint16_t width, std::uint16_t height,
+                                                                       std::vector<std::uint8_t> bits);
     // A set bit wherever the plane's byte is non-zero; padding bits clear.
     static MonoImage from_indexed(const IndexedPlane& plane);
 

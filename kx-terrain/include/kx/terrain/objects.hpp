@@ -66,7 +66,8 @@ struct SelectionRange {
     std::int64_t end = 0;
     friend bool operator==(const SelectionRange&, const SelectionRange&) = default;
 };
-std::expected<std::vector<SelectionRange>, TerrainError> selection_ranges(const std::vector<Object>& objects);
+[[nodiscard]] std::expected<std::vector<SelectionRange>, TerrainError> selection_ranges(
+    const std::vector<Object>& objects);
 
 // How many placements an object amount asks for: (amount × 167776) >> 19, at
 // least 1; none below an amount of 4.
@@ -81,9 +82,9 @@ struct Masks {
 };
 
 // Placed (true), not placed (false) or a painting error.
-std::expected<bool, TerrainError> try_place_object(IndexedPlane& landscape, Masks masks, Cells& cells,
-                                                   const ObjectDescriptor& descriptor, std::int32_t x, std::int32_t y,
-                                                   std::uint8_t side, JobContext& job);
+[[nodiscard]] std::expected<bool, TerrainError> try_place_object(IndexedPlane& landscape, Masks masks, Cells& cells,
+                                                                 const ObjectDescriptor& descriptor, std::int32_t x,
+                                                                 std::int32_t y, std::uint8_t side, JobContext& job);
 
 // Places up to (amount × 167776) >> 19 objects chosen by weight; `state` is the
 // object generator, advanced in place.

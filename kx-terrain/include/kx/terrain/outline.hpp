@@ -48,10 +48,11 @@ GenerationParameters drawing_parameters();
 
 // Draws the shape into `plane` (1920 × 696 zeros); for the thumbnail kind only
 // its top-left 160 × 58 pixels are meaningful afterwards.
-std::expected<ShapeResult, TerrainError> generate_landscape_mask(IndexedPlane& plane,
-                                                                 const GenerationParameters& parameters,
-                                                                 std::int32_t kind, std::uint32_t mantissa_bits,
-                                                                 JobContext& job);
+[[nodiscard]] std::expected<ShapeResult, TerrainError> generate_landscape_mask(IndexedPlane& plane,
+                                                                               const GenerationParameters& parameters,
+                                                                               std::int32_t kind,
+                                                                               std::uint32_t mantissa_bits,
+                                                                               JobContext& job);
 
 struct OutlineContext {
     IndexedPlane& plane;

@@ -15,7 +15,7 @@ namespace kx::terrain {
 // `theme` and `palette` are used for complete kinds only (and must then be
 // given). Failures come in the order: percentages (1), drawing presence (5),
 // theme checks, drawing size (5), then the outline, placement and positions.
-std::expected<Output, TerrainError> build_output(const GenerationRequest& request, const Theme* theme,
-                                                 const PaletteTable* palette, JobContext& job);
+[[nodiscard]] std::expected<Output, TerrainError> build_output(const GenerationRequest& request, const Theme* theme,
+                                                               const PaletteTable* palette, JobContext& job);
 
 }  // namespace kx::terrain

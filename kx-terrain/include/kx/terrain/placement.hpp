@@ -33,10 +33,7 @@ namespace placement {
 std::pair<MonoImage, MonoImage> clearance_masks();
 }  // namespace placement
 
-std::expected<std::vector<StartingPosition>, TerrainError> place_starting_positions(IndexedPlane& landscape,
-                                                                                     Masks masks, Cells& cells,
-                                                                                     const Theme& theme,
-                                                                                     std::uint32_t& state,
-                                                                                     JobContext& job);
+[[nodiscard]] std::expected<std::vector<StartingPosition>, TerrainError> place_starting_positions(
+    IndexedPlane& landscape, Masks masks, Cells& cells, const Theme& theme, std::uint32_t& state, JobContext& job);
 
 }  // namespace kx::terrain

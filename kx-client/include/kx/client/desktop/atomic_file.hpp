@@ -50,13 +50,13 @@ struct WriteFailure {
 // Takes the first free slot 0..7 (created with O_EXCL, mode 0600). A slot that
 // exists is reclaimed only when it is a stale leftover (see kStaleSlotSeconds);
 // otherwise it is skipped. NoFreeSlot when all eight stay taken.
-std::expected<TemporaryFile, WriteFailure> create_temporary_file(const std::filesystem::path& target);
+[[nodiscard]] std::expected<TemporaryFile, WriteFailure> create_temporary_file(const std::filesystem::path& target);
 
 // Writes bytes through a slot and renames it over target. before_rename runs
 // after the data is on the device; returning false abandons the write (Aborted).
 // On any failure the slot is removed and the target is left as it was.
-std::expected<void, WriteFailure> replace_file(const std::filesystem::path& target,
-                                               std::span<const std::uint8_t> bytes,
-                                               const std::function<bool()>& before_rename = {});
+[[nodiscard]] std::expected<void, WriteFailure> replace_file(const std::filesystem::path& target,
+                                                             std::span<const std::uint8_t> bytes,
+                                                             const std::function<bool()>& before_rename = {});
 
 }  // namespace kx::client::desktop

@@ -59,8 +59,8 @@ public:
     virtual ~AudioSettingsStore() = default;
     virtual const std::filesystem::path& path() const = 0;
     // The stored settings, or the fallback when there is no file.
-    virtual std::expected<AudioSettings, std::string> load(const AudioSettings& fallback) = 0;
-    virtual std::expected<void, std::string> save(const AudioSettings& settings) = 0;
+    [[nodiscard]] virtual std::expected<AudioSettings, std::string> load(const AudioSettings& fallback) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> save(const AudioSettings& settings) = 0;
 };
 
 }  // namespace kx::client::desktop

@@ -194,11 +194,12 @@ public:
     void apply_audio_settings();
     void cancel_audio_changes() { pending_audio = applied_audio; }
     void save_multiplayer_settings();
-    std::expected<void, std::string> replace_match_engine(std::string name,
-                                                          std::shared_ptr<const std::vector<std::uint8_t>> data);
+    [[nodiscard]] std::expected<void, std::string> replace_match_engine(
+        std::string name, std::shared_ptr<const std::vector<std::uint8_t>> data);
     // The game-data locations user storage must stay outside of.
     std::vector<std::filesystem::path> original_data_roots() const;
-    std::expected<std::filesystem::path, std::string> user_storage_dir(std::string_view unavailable) const;
+    [[nodiscard]] std::expected<std::filesystem::path, std::string> user_storage_dir(
+        std::string_view unavailable) const;
     ShellPage page() const { return services->page(*this); }
 
     // Environment.
@@ -314,7 +315,7 @@ private:
     void build_candidates(const ShellEnvironment& environment);
     void start_discovery();
     // The storage folder checked to lie outside the game data, or the sentence.
-    std::expected<std::filesystem::path, std::string> checked_storage() const;
+    [[nodiscard]] std::expected<std::filesystem::path, std::string> checked_storage() const;
     std::optional<UserFileLocation> location(const UserFileSpec& spec) const;
 
     void raw_input_preview_capture(const ui::Context& ctx, ui::RawInput& raw);

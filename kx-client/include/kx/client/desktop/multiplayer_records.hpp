@@ -33,10 +33,12 @@ struct Servers {
 };
 
 // The endpoint text normalised to "host:port", or empty for a blank text.
-std::expected<std::string, std::string> parse_server_endpoint(std::string_view text, std::uint16_t default_port);
+[[nodiscard]] std::expected<std::string, std::string> parse_server_endpoint(std::string_view text,
+                                                                            std::uint16_t default_port);
 
 // Both texts checked, the lobby service first; an empty lobby is refused.
-std::expected<Servers, std::string> check_server_addresses(std::string_view lobby, std::string_view relay);
+[[nodiscard]] std::expected<Servers, std::string> check_server_addresses(std::string_view lobby,
+                                                                         std::string_view relay);
 
 // Control characters dropped, spaces turned into ".", at most 16 characters.
 std::string storable_player_name(std::string_view name);
@@ -48,8 +50,9 @@ struct MultiplayerSettings {
     bool operator==(const MultiplayerSettings&) const = default;
 };
 
-std::expected<std::string, std::string> encode_multiplayer_settings(std::string_view name, std::uint8_t connection,
-                                                                    std::uint8_t nation);
+[[nodiscard]] std::expected<std::string, std::string> encode_multiplayer_settings(std::string_view name,
+                                                                                  std::uint8_t connection,
+                                                                                  std::uint8_t nation);
 PreferenceResult<MultiplayerSettings> decode_multiplayer_settings(std::span<const std::uint8_t> bytes);
 
 std::string encode_servers_record(const Servers& servers);

@@ -16,12 +16,13 @@ namespace kx::client::desktop {
 inline constexpr std::string_view kDefaultMusicPattern = "music/Track{NN}.ogg";
 inline constexpr std::size_t kMusicPatternLimit = 256;  // bytes
 
-std::expected<assets::AssetPath, std::string> resolve_music_pattern(std::string_view pattern, std::uint8_t track);
+[[nodiscard]] std::expected<assets::AssetPath, std::string> resolve_music_pattern(std::string_view pattern,
+                                                                                  std::uint8_t track);
 
 // A saved pattern is accepted when it resolves for track 2.
-std::expected<void, std::string> check_music_pattern(std::string_view pattern);
+[[nodiscard]] std::expected<void, std::string> check_music_pattern(std::string_view pattern);
 
 // The stored bytes as the pattern in use, or the notice that keeps the default.
-std::expected<std::string, std::string> load_music_pattern(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::expected<std::string, std::string> load_music_pattern(std::span<const std::uint8_t> bytes);
 
 }  // namespace kx::client::desktop

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/display.hpp"
 #include "kx/client/desktop/storage.hpp"
 
 namespace kx::client::desktop {
@@ -139,8 +140,4 @@ void save_window_preferences(WindowSaveState& state, const WindowPreferences& cu
 }  // namespace kx::client::desktop
 
 template <>
-struct fmt::formatter<kx::client::desktop::PreferenceError> : fmt::formatter<std::string_view> {
-    auto format(const kx::client::desktop::PreferenceError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(e.text, ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::client::desktop::PreferenceError> = true;

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/display.hpp"
 #include "kx/client/desktop/storage.hpp"
 
 namespace kx::client::desktop {
@@ -49,13 +50,9 @@ struct RunError {
 
 // Resolves storage, reads the window record and fixes the window options, then
 // hands them to the native host; returns when the host's event loop ends.
-std::expected<void, RunError> run(std::optional<std::string> asset_root);
+[[nodiscard]] std::expected<void, RunError> run(std::optional<std::string> asset_root);
 
 }  // namespace kx::client::desktop
 
 template <>
-struct fmt::formatter<kx::client::desktop::RunError> : fmt::formatter<std::string_view> {
-    auto format(const kx::client::desktop::RunError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(e.text, ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::client::desktop::RunError> = true;

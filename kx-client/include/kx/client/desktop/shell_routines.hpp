@@ -18,7 +18,7 @@ class CancellableSource final : public assets::AssetSource {
 public:
     CancellableSource(const assets::AssetSource& inner, const source::JobContext& context)
         : inner_(inner), context_(context) {}
-    std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view path) const override;
+    [[nodiscard]] std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view path) const override;
 
 private:
     const assets::AssetSource& inner_;

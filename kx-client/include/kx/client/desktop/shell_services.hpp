@@ -73,10 +73,9 @@ public:
 
     // Source worker: the shell's own, with the scene viewer's preparation for
     // the discovery (which fails every scene until the viewer is there).
-    virtual std::expected<JobStart, std::string> discover_roots(DesktopShell& shell,
-                                                                std::vector<std::filesystem::path> candidates,
-                                                                const SceneDefaults& scene);
-    virtual std::expected<JobStart, std::string> index(DesktopShell& shell, const std::string& folder);
+    [[nodiscard]] virtual std::expected<JobStart, std::string> discover_roots(
+        DesktopShell& shell, std::vector<std::filesystem::path> candidates, const SceneDefaults& scene);
+    [[nodiscard]] virtual std::expected<JobStart, std::string> index(DesktopShell& shell, const std::string& folder);
     virtual void cancel_discovery(DesktopShell& shell);
     virtual void poll_data_jobs(DesktopShell& shell);
     std::shared_ptr<source::SceneServices> scenes = std::make_shared<source::SceneServices>();
@@ -109,15 +108,15 @@ public:
 class ContentStore {
 public:
     virtual ~ContentStore() = default;
-    virtual std::expected<std::optional<std::vector<std::uint8_t>>, std::string> load() = 0;
-    virtual std::expected<void, std::string> save(std::span<const std::uint8_t> bytes) = 0;
+    [[nodiscard]] virtual std::expected<std::optional<std::vector<std::uint8_t>>, std::string> load() = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> save(std::span<const std::uint8_t> bytes) = 0;
 };
 
 // The saved preview step keys, as key names.
 class PreviewKeyStore {
 public:
     virtual ~PreviewKeyStore() = default;
-    virtual std::expected<std::optional<std::pair<std::string, std::string>>, std::string> load() = 0;
+    [[nodiscard]] virtual std::expected<std::optional<std::pair<std::string, std::string>>, std::string> load() = 0;
 };
 
 // The saved CD track order: one 32-bit value and four 64-bit values.
@@ -132,12 +131,11 @@ struct CdOrder {
 class ShellStores {
 public:
     virtual ~ShellStores() = default;
-    virtual std::expected<std::unique_ptr<AudioSettingsStore>, std::string> open_audio_settings(
+    [[nodiscard]] virtual std::expected<std::unique_ptr<AudioSettingsStore>, std::string> open_audio_settings(
         const std::filesystem::path& file);
-    virtual std::expected<std::unique_ptr<ContentStore>, std::string> open_content(const std::filesystem::path& folder,
-                                                                                   std::string_view file_name,
-                                                                                   std::uint64_t bound);
-    virtual std::expected<std::unique_ptr<PreviewKeyStore>, std::string> open_preview_keys(
+    [[nodiscard]] virtual std::expected<std::unique_ptr<ContentStore>, std::string> open_content(
+        const std::filesystem::path& folder, std::string_view file_name, std::uint64_t bound);
+    [[nodiscard]] virtual std::expected<std::unique_ptr<PreviewKeyStore>, std::string> open_preview_keys(
         const std::filesystem::path& folder);
     // Hands the saved CD order (or none) to the CD editor.
     virtual void load_cd_order(DesktopShell& shell, const std::optional<CdOrder>& order);

@@ -16,6 +16,8 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/display.hpp"
+
 namespace kx::client::desktop {
 
 // One static description per record file.
@@ -61,10 +63,10 @@ struct StorageError {
 
 // "tarvold" under $XDG_DATA_HOME (or ~/.local/share); the older "davove2" beside
 // it is used in place while "tarvold" does not exist. Creates nothing.
-std::expected<std::filesystem::path, StorageError> user_storage_dir();
+[[nodiscard]] std::expected<std::filesystem::path, StorageError> user_storage_dir();
 // The same rule over given variable values (absent = unset).
-std::expected<std::filesystem::path, StorageError> user_storage_dir_from(std::optional<std::string_view> home,
-                                                                         std::optional<std::string_view> data_home);
+[[nodiscard]] std::expected<std::filesystem::path, StorageError> user_storage_dir_from(
+    std::optional<std::string_view> home, std::optional<std::string_view> data_home);
 
 // A checked location of one record file in the storage folder.
 class UserFileLocation {
@@ -77,29 +79,32 @@ public:
 
 private:
     friend std::expected<UserFileLocation, StorageError> user_storage_file(std::filesystem::path,
-                                                                            const UserFileSpec&);
+                                                                                         const UserFileSpec&);
     UserFileLocation(std::filesystem::path folder, const UserFileSpec& spec)
         : folder_(std::move(folder)), spec_(&spec) {}
     std::filesystem::path folder_;
     const UserFileSpec* spec_;
 };
 
-std::expected<UserFileLocation, StorageError> user_storage_file(std::filesystem::path folder,
-                                                                 const UserFileSpec& spec);
+[[nodiscard]] std::expected<UserFileLocation, StorageError> user_storage_file(std::filesystem::path folder,
+                                                                              const UserFileSpec& spec);
 
 // Absent file: nullopt. Otherwise at most bound + 1 bytes (a file that grew
 // while being read); symbolic links and non-regular files are refused.
-std::expected<std::optional<std::vector<std::uint8_t>>, StorageError> read_user_file(const UserFileLocation& at);
+[[nodiscard]] std::expected<std::optional<std::vector<std::uint8_t>>, StorageError> read_user_file(
+    const UserFileLocation& at);
 
 // Replaces the file atomically, creating missing folders. The previous file
 // stays when anything fails, and a file a newer version wrote is never replaced.
-std::expected<void, StorageError> write_user_file(const UserFileLocation& at, std::span<const std::uint8_t> bytes);
-std::expected<void, StorageError> write_user_file(const UserFileLocation& at, std::string_view text);
+[[nodiscard]] std::expected<void, StorageError> write_user_file(const UserFileLocation& at,
+                                                                std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::expected<void, StorageError> write_user_file(const UserFileLocation& at, std::string_view text);
 
 // The path's canonical form, where the names at its end that do not exist yet
 // are appended unchanged to the canonical form of the part that does; nothing
 // is created.
-std::expected<std::filesystem::path, StorageError> resolve_user_config_path(const std::filesystem::path& path);
+[[nodiscard]] std::expected<std::filesystem::path, StorageError> resolve_user_config_path(
+    const std::filesystem::path& path);
 
 // From the cursor on, the canonical form of the first listed folder that
 // resolves; absent and unresolvable entries are passed over. The cursor stays
@@ -108,8 +113,8 @@ std::optional<std::filesystem::path> first_resolvable_root(std::span<const std::
                                                            std::size_t& cursor);
 
 // Refuses a path that resolves to a place inside one of the game-data roots.
-std::expected<void, StorageError> check_outside_game_data(const std::filesystem::path& path,
-                                                           std::span<const std::filesystem::path> roots);
+[[nodiscard]] std::expected<void, StorageError> check_outside_game_data(const std::filesystem::path& path,
+                                                                        std::span<const std::filesystem::path> roots);
 
 // "{} (os error {})" with the system's description of the error number.
 std::string system_error_text(int error);
@@ -117,8 +122,4 @@ std::string system_error_text(int error);
 }  // namespace kx::client::desktop
 
 template <>
-struct fmt::formatter<kx::client::desktop::StorageError> : fmt::formatter<std::string_view> {
-    auto format(const kx::client::desktop::StorageError& e, fmt::format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(e.text, ctx);
-    }
-};
+inline constexpr bool kx::base::enable_display<kx::client::desktop::StorageError> = true;

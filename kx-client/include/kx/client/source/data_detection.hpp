@@ -49,14 +49,13 @@ struct PreparedScene {
 class SceneServices {
 public:
     virtual ~SceneServices() = default;
-    virtual std::expected<PreparedScene, std::string> prepare(std::span<const std::uint8_t> landscape,
-                                                              std::span<const std::uint8_t> sprite,
-                                                              std::uint16_t x, std::uint16_t y);
-    virtual std::expected<PreparedScene, std::string> prepare_with_walk(std::span<const std::uint8_t> landscape,
-                                                                        std::span<const std::uint8_t> walk,
-                                                                        std::span<const std::uint8_t> masks,
-                                                                        std::uint16_t x, std::uint16_t y);
-    virtual std::expected<PreparedScene, std::string> prepare_with_airborne(
+    [[nodiscard]] virtual std::expected<PreparedScene, std::string> prepare(std::span<const std::uint8_t> landscape,
+                                                                            std::span<const std::uint8_t> sprite,
+                                                                            std::uint16_t x, std::uint16_t y);
+    [[nodiscard]] virtual std::expected<PreparedScene, std::string> prepare_with_walk(
+        std::span<const std::uint8_t> landscape, std::span<const std::uint8_t> walk,
+        std::span<const std::uint8_t> masks, std::uint16_t x, std::uint16_t y);
+    [[nodiscard]] virtual std::expected<PreparedScene, std::string> prepare_with_airborne(
         std::span<const std::uint8_t> landscape, std::span<const std::uint8_t> walk,
         std::span<const std::uint8_t> masks, std::span<const std::uint8_t> fly, std::span<const std::uint8_t> land1,
         std::span<const std::uint8_t> land2, std::uint16_t x, std::uint16_t y);

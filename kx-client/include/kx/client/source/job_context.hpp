@@ -21,7 +21,7 @@ struct JobContext {
 
     bool is_cancelled() const { return cancelled->load(std::memory_order_acquire); }
     // The cancellation text once the flag is raised.
-    std::expected<void, std::string> checkpoint() const {
+    [[nodiscard]] std::expected<void, std::string> checkpoint() const {
         if (is_cancelled()) return std::unexpected(std::string(kCancelledText));
         return {};
     }

@@ -48,7 +48,7 @@ std::size_t preview_cost(const ResourcePreview& preview);
 
 // Lower-cased entry name of 1 through 255 printable bytes, without ":", "*",
 // "?", empty parts, "." or ".."; else InvalidName 0.
-std::expected<std::string, formats::ArchiveError> archive_entry_key(std::string_view name);
+[[nodiscard]] std::expected<std::string, formats::ArchiveError> archive_entry_key(std::string_view name);
 
 class PreviewCache {
 public:

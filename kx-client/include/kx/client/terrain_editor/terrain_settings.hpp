@@ -23,7 +23,7 @@ struct TerrainSettings {
     bool operator==(const TerrainSettings&) const = default;
 
     // Ok, or the sentence that refuses the settings.
-    std::expected<void, std::string> validate() const;
+    [[nodiscard]] std::expected<void, std::string> validate() const;
 };
 
 }  // namespace kx::client::terrain_editor

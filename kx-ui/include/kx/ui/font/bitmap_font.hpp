@@ -65,7 +65,8 @@ std::optional<std::uint8_t> windows1252_byte(char32_t c);
 bool bitmap_drawable(char32_t c);
 
 // Parses a FON file's bytes against a profile; the error says why the file is refused.
-std::expected<BitmapFace, std::string> parse_fon(std::span<const std::uint8_t> bytes, const BitmapProfile& profile);
+[[nodiscard]] std::expected<BitmapFace, std::string> parse_fon(std::span<const std::uint8_t> bytes,
+                                                               const BitmapProfile& profile);
 
 class BitmapRegistry {
 public:

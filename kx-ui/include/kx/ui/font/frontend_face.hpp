@@ -55,8 +55,8 @@ struct CheckedFaceTables {
 };
 // Checks of the table directory, family name, weight and style bits on the
 // bytes; the error names the failed check.
-std::expected<CheckedFaceTables, std::string> check_frontend_face_tables(std::span<const std::uint8_t> bytes,
-                                                                        std::size_t family, std::size_t style);
+[[nodiscard]] std::expected<CheckedFaceTables, std::string> check_frontend_face_tables(
+    std::span<const std::uint8_t> bytes, std::size_t family, std::size_t style);
 
 struct CheckedFace {
     std::shared_ptr<const LoadedFace> face;

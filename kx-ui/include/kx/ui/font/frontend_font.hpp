@@ -61,9 +61,10 @@ struct FrontendFontSources {
 };
 FrontendFontSources system_frontend_font_sources();
 
-std::expected<FrontendFont, FontResolutionError> resolve_frontend_font(const FrontendFontRequest& request);
-std::expected<FrontendFont, FontResolutionError> resolve_frontend_font(const FrontendFontRequest& request,
-                                                                       const FrontendFontSources& sources);
+[[nodiscard]] std::expected<FrontendFont, FontResolutionError> resolve_frontend_font(
+    const FrontendFontRequest& request);
+[[nodiscard]] std::expected<FrontendFont, FontResolutionError> resolve_frontend_font(
+    const FrontendFontRequest& request, const FrontendFontSources& sources);
 
 // None when every character of the text can be drawn with the font, else one message.
 std::optional<std::string> frontend_text_diagnostic(const FontId& font, std::string_view text);

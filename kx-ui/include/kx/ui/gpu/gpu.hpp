@@ -282,9 +282,9 @@ public:
                                                          std::vector<BindGroupEntry> entries) = 0;
     // The text is compiled when a pipeline names one of its entry points.
     virtual std::shared_ptr<ShaderModule> create_shader_module(const std::string& label, std::string source) = 0;
-    virtual std::expected<std::shared_ptr<RenderPipeline>, std::string> create_render_pipeline(
+    [[nodiscard]] virtual std::expected<std::shared_ptr<RenderPipeline>, std::string> create_render_pipeline(
         const RenderPipelineDescriptor& desc) = 0;
-    virtual std::expected<std::shared_ptr<ComputePipeline>, std::string> create_compute_pipeline(
+    [[nodiscard]] virtual std::expected<std::shared_ptr<ComputePipeline>, std::string> create_compute_pipeline(
         const ComputePipelineDescriptor& desc) = 0;
     virtual std::unique_ptr<CommandEncoder> create_command_encoder(const std::string& label) = 0;
 };
@@ -311,7 +311,7 @@ public:
     virtual ~Adapter() = default;
     virtual const AdapterInfo& info() const = 0;
     virtual const Limits& limits() const = 0;
-    virtual std::expected<DeviceAndQueue, std::string> request_device(const DeviceDescriptor& desc) = 0;
+    [[nodiscard]] virtual std::expected<DeviceAndQueue, std::string> request_device(const DeviceDescriptor& desc) = 0;
 };
 
 enum class AcquireOutcome : std::uint8_t { Acquired, Suboptimal, Timeout, Occluded, Outdated, Lost, Validation, DeviceLost };
@@ -339,8 +339,9 @@ class Surface {
 public:
     virtual ~Surface() = default;
     // The formats the surface offers this adapter, in its own order.
-    virtual std::expected<std::vector<TextureFormat>, std::string> formats(Adapter& adapter) = 0;
-    virtual std::expected<void, std::string> configure(Device& device, const SurfaceConfiguration& config) = 0;
+    [[nodiscard]] virtual std::expected<std::vector<TextureFormat>, std::string> formats(Adapter& adapter) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> configure(Device& device,
+                                                                     const SurfaceConfiguration& config) = 0;
     virtual AcquireResult acquire() = 0;
     virtual void present(const SurfaceTexture& texture) = 0;
 };
@@ -358,8 +359,10 @@ using SurfaceFactory = std::function<std::expected<std::uint64_t, std::string>(v
 class Instance {
 public:
     virtual ~Instance() = default;
-    virtual std::expected<std::shared_ptr<Surface>, std::string> create_surface(const SurfaceFactory& factory) = 0;
-    virtual std::expected<std::shared_ptr<Adapter>, std::string> request_adapter(const AdapterOptions& options) = 0;
+    [[nodiscard]] virtual std::expected<std::shared_ptr<Surface>, std::string> create_surface(
+        const SurfaceFactory& factory) = 0;
+    [[nodiscard]] virtual std::expected<std::shared_ptr<Adapter>, std::string> request_adapter(
+        const AdapterOptions& options) = 0;
 };
 
 }  // namespace kx::ui::gpu

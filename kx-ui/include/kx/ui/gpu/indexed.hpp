@@ -51,7 +51,7 @@ public:
     static const char* shader_source();
 
     // Builds the fixed objects; the error text names what failed.
-    static std::expected<IndexedExpander, std::string> create(gpu::Device& device);
+    [[nodiscard]] static std::expected<IndexedExpander, std::string> create(gpu::Device& device);
 
     // Queues the expansion of `image` into `texture`, reusing or replacing
     // `record` (absent before the first indexed upload).

@@ -80,10 +80,9 @@ public:
     // The drawing shader's GLSL text, before the "TARGET_SRGB" substitution.
     static const char* shader_source();
 
-    static std::expected<std::unique_ptr<Renderer>, std::string> create(std::shared_ptr<gpu::Device> device,
-                                                                        std::shared_ptr<gpu::Queue> queue,
-                                                                        gpu::TextureFormat target_format,
-                                                                        RendererOptions options = {});
+    [[nodiscard]] static std::expected<std::unique_ptr<Renderer>, std::string> create(
+        std::shared_ptr<gpu::Device> device, std::shared_ptr<gpu::Queue> queue, gpu::TextureFormat target_format,
+        RendererOptions options = {});
 
     void update_texture_encoded(TextureId id, const ImageDelta& delta);
     void flush_indexed();

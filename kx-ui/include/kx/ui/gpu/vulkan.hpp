@@ -22,6 +22,7 @@ struct VulkanInstanceOptions {
     std::function<void(const std::string&)> on_validation_message;
 };
 
-std::expected<std::shared_ptr<Instance>, std::string> create_vulkan_instance(const VulkanInstanceOptions& options);
+[[nodiscard]] std::expected<std::shared_ptr<Instance>, std::string> create_vulkan_instance(
+    const VulkanInstanceOptions& options);
 
 }  // namespace kx::ui::gpu

@@ -29,8 +29,8 @@ struct PortalUnavailable {
 
 // Asks the portal's file chooser and waits for its answer: the chosen path, or
 // none when cancelled or when the portal went away after taking the request.
-std::expected<std::optional<std::string>, PortalUnavailable> pick_with_portal(const PickRequest& request,
-                                                                              const PickerSetup& setup);
+[[nodiscard]] std::expected<std::optional<std::string>, PortalUnavailable> pick_with_portal(const PickRequest& request,
+                                                                                            const PickerSetup& setup);
 
 // Runs the fallback program as zenity; none when cancelled or when it cannot start.
 std::optional<std::string> pick_with_zenity(const PickRequest& request, const PickerSetup& setup);

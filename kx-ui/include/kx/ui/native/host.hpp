@@ -115,7 +115,7 @@ public:
     Clock::time_point repaint_at() const;
 
     // Set-up steps the frame loop also uses.
-    std::expected<void, std::string> initialize();
+    [[nodiscard]] std::expected<void, std::string> initialize();
     void reconfigure_surface();
     // Carries out what a frame asks of the window: cursor, copied text,
     // accessibility update, the root viewport's commands, then the cursor grab.
@@ -124,7 +124,7 @@ public:
     struct State;
 
 private:
-    std::expected<void, std::string> run_frame();
+    [[nodiscard]] std::expected<void, std::string> run_frame();
 
     std::unique_ptr<State> s_;
     bool exit_ = false;
@@ -134,12 +134,12 @@ private:
 
 // Runs the host on the platform's loop until it exits; the error text is the
 // message to show.
-std::expected<void, std::string> run_loop(Host& host, Platform& platform);
+[[nodiscard]] std::expected<void, std::string> run_loop(Host& host, Platform& platform);
 
 // The program's entry into the window: SDL2 and Vulkan. GPU errors go to
 // `diagnostics` (standard error when it is empty).
-std::expected<void, std::string> run_native(std::string app_id, WindowOptions options, AppCreator creator,
-                                            DiagnosticSink diagnostics = {});
+[[nodiscard]] std::expected<void, std::string> run_native(std::string app_id, WindowOptions options, AppCreator creator,
+                                                          DiagnosticSink diagnostics = {});
 
 // A modal error box with one OK button; blocks until dismissed. Without a
 // display to show it on, the title and text go to standard error instead, so

@@ -20,7 +20,7 @@ struct SdlPlatformOptions {
 
 inline constexpr const char* kEventLoopExists = "The event loop can be created only once per process";
 
-std::expected<std::unique_ptr<Platform>, std::string> create_sdl_platform(const std::string& app_id,
-                                                                          SdlPlatformOptions options = {});
+[[nodiscard]] std::expected<std::unique_ptr<Platform>, std::string> create_sdl_platform(
+    const std::string& app_id, SdlPlatformOptions options = {});
 
 }  // namespace kx::ui::native

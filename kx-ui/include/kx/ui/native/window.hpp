@@ -147,7 +147,8 @@ struct LoopEvent {
 class Platform {
 public:
     virtual ~Platform() = default;
-    virtual std::expected<std::shared_ptr<Window>, std::string> create_window(const WindowAttributes& attributes) = 0;
+    [[nodiscard]] virtual std::expected<std::shared_ptr<Window>, std::string> create_window(
+        const WindowAttributes& attributes) = 0;
     virtual Clock::time_point now() const = 0;
     // The next pending event without waiting, or none.
     virtual std::optional<LoopEvent> poll() = 0;
@@ -161,7 +162,8 @@ public:
     // Runs a modal picker; none when cancelled or when no picker could start.
     virtual std::optional<std::string> pick(const PickRequest& request, Window& parent) = 0;
     // The GPU instance for presenting to the window.
-    virtual std::expected<std::shared_ptr<gpu::Instance>, std::string> create_gpu_instance(Window& window) = 0;
+    [[nodiscard]] virtual std::expected<std::shared_ptr<gpu::Instance>, std::string> create_gpu_instance(
+        Window& window) = 0;
 };
 
 }  // namespace kx::ui::native

@@ -36,10 +36,10 @@ struct IndexedPixels {
     std::uint16_t max_index = 0;
 
     // 8-bit indices; records 255 as the largest index whatever the data holds.
-    static std::expected<std::shared_ptr<const IndexedPixels>, IndexedImageError> from_full_u8_palette(
+    [[nodiscard]] static std::expected<std::shared_ptr<const IndexedPixels>, IndexedImageError> from_full_u8_palette(
         std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices);
     // 16-bit indices stored little-endian; records the largest index present.
-    static std::expected<std::shared_ptr<const IndexedPixels>, IndexedImageError> from_u16(
+    [[nodiscard]] static std::expected<std::shared_ptr<const IndexedPixels>, IndexedImageError> from_u16(
         std::uint32_t width, std::uint32_t height, std::span<const std::uint16_t> indices);
 
     std::uint64_t pixel_count() const { return std::uint64_t{width} * height; }
@@ -56,8 +56,8 @@ public:
 
     // Succeeds when the palette has more entries than the plane's largest
     // index and at most 65,536.
-    static std::expected<IndexedImage, IndexedImageError> create(std::shared_ptr<const IndexedPixels> pixels,
-                                                                std::vector<Color32> palette);
+    [[nodiscard]] static std::expected<IndexedImage, IndexedImageError> create(
+        std::shared_ptr<const IndexedPixels> pixels, std::vector<Color32> palette);
 
     const std::vector<Color32>& palette() const { return palette_; }
     const std::shared_ptr<const IndexedPixels>& pixels() const { return pixels_; }

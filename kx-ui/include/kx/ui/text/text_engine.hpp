@@ -64,7 +64,7 @@ public:
     explicit TextEngine(OutlineResolver resolver, LayoutCache* cache = nullptr);
 
     std::shared_ptr<const Galley> layout_job(LayoutJob job) const override;
-    std::expected<std::shared_ptr<const Galley>, DocumentLayoutError> layout_document(
+    [[nodiscard]] std::expected<std::shared_ptr<const Galley>, DocumentLayoutError> layout_document(
         LayoutJob job, std::span<const ParagraphLayout> paragraphs) const;
 
     // The passes without the cache: shaping, units, placement, finish and ink.

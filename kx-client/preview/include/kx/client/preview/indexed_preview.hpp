@@ -47,7 +47,8 @@ struct IndexedPreviewError {
     std::string to_string() const;
 };
 
-std::expected<IndexedPreview, IndexedPreviewError> decode_indexed_preview(const formats::ImageRecord& record);
+[[nodiscard]] std::expected<IndexedPreview, IndexedPreviewError> decode_indexed_preview(
+    const formats::ImageRecord& record);
 
 }  // namespace kx::client::indexed_preview
 

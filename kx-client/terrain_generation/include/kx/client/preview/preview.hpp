@@ -72,9 +72,9 @@ struct PreviewError {
 
 // The entry name selects a member of a DIR archive; the ordinal selects an
 // LND image stream (0 to 3).
-std::expected<ResourcePreview, PreviewError> decode_preview(formats::Bytes bytes,
-                                                            std::optional<std::string_view> entry_name,
-                                                            std::uint32_t ordinal);
+[[nodiscard]] std::expected<ResourcePreview, PreviewError> decode_preview(formats::Bytes bytes,
+                                                                          std::optional<std::string_view> entry_name,
+                                                                          std::uint32_t ordinal);
 
 }  // namespace kx::client::preview
 

@@ -24,7 +24,7 @@ using ChooserPreview = preview::ResourcePreview;
 
 // With a cancel flag the job's checkpoints apply (before, between the steps
 // and once per row of recolouring).
-std::expected<ChooserPreview, std::string> chooser_preview(const terrain::MonoImage& image,
-                                                           const std::atomic<bool>* cancel);
+[[nodiscard]] std::expected<ChooserPreview, std::string> chooser_preview(const terrain::MonoImage& image,
+                                                                         const std::atomic<bool>* cancel);
 
 }  // namespace kx::client::terrain_generation

@@ -27,13 +27,13 @@ inline constexpr std::uint16_t kImageFlagsIndexed = 0x8008;
 namespace codec {
 
 // Both names pass the asset-path rules and fit the LND's one-byte lengths.
-std::expected<void, std::string> validate_selection(const terrain::GenerationRequest& request);
-std::expected<void, std::string> validate_names(std::string_view theme, std::string_view water);
+[[nodiscard]] std::expected<void, std::string> validate_selection(const terrain::GenerationRequest& request);
+[[nodiscard]] std::expected<void, std::string> validate_names(std::string_view theme, std::string_view water);
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_mono_img(const terrain::MonoImage& image);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_mono_img(const terrain::MonoImage& image);
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_landscape(const terrain::Output& output,
-                                                                       const terrain::GenerationRequest& request);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_landscape(
+    const terrain::Output& output, const terrain::GenerationRequest& request);
 
 // Every request field but `request_id`, in a fixed order.
 std::vector<std::uint8_t> request_identity_bytes(const terrain::GenerationRequest& request);
@@ -41,10 +41,9 @@ std::vector<std::uint8_t> request_identity_bytes(const terrain::GenerationReques
 }  // namespace codec
 
 // An IMG record with an empty name; `palette` holds n RGB triples.
-std::expected<std::vector<std::uint8_t>, std::string> encode_img(std::uint16_t width, std::uint16_t height,
-                                                                 std::uint16_t flags,
-                                                                 std::optional<std::span<const terrain::Rgb>> palette,
-                                                                 std::span<const std::uint8_t> pixels);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_img(
+    std::uint16_t width, std::uint16_t height, std::uint16_t flags,
+    std::optional<std::span<const terrain::Rgb>> palette, std::span<const std::uint8_t> pixels);
 
 // The generator tag, version words, the chooser colours for thumbnails, the
 // theme digest, the request identity bytes and the encoded result.

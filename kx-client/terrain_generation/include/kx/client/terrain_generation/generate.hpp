@@ -35,12 +35,12 @@ struct GeneratedTerrain {
 };
 
 // The plain variant: never checks a flag.
-std::expected<GeneratedTerrain, std::string> generate_landscape(const assets::AssetSource& source,
-                                                                terrain::GenerationRequest request);
+[[nodiscard]] std::expected<GeneratedTerrain, std::string> generate_landscape(const assets::AssetSource& source,
+                                                                              terrain::GenerationRequest request);
 // The cancellable variant: a set flag ends the work with "Loading cancelled.
 // Previous resources retained.".
-std::expected<GeneratedTerrain, std::string> generate_landscape(const assets::AssetSource& source,
-                                                                terrain::GenerationRequest request,
-                                                                const std::atomic<bool>& cancel);
+[[nodiscard]] std::expected<GeneratedTerrain, std::string> generate_landscape(const assets::AssetSource& source,
+                                                                              terrain::GenerationRequest request,
+                                                                              const std::atomic<bool>& cancel);
 
 }  // namespace kx::client::terrain_generation

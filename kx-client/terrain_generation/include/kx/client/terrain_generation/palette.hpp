@@ -20,9 +20,9 @@ public:
     LandgenPalette();
 
     // The record's pixels rewritten to slots of this palette, or a text.
-    std::expected<std::vector<std::uint8_t>, std::string> decode(const formats::ImageRecord& record);
+    [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> decode(const formats::ImageRecord& record);
     // Red, green, blue per slot; unregistered slots black.
-    std::expected<terrain::PaletteTable, std::string> colors() const;
+    [[nodiscard]] std::expected<terrain::PaletteTable, std::string> colors() const;
 
     const formats::PaletteRegistry& registry() const { return registry_; }
 

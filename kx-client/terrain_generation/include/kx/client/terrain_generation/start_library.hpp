@@ -48,29 +48,29 @@ namespace start_library {
 
 // The one directory whose catalogue name is exactly `name` ("Manhatan" is
 // looked up as "Manhattan").
-std::expected<std::string, std::string> exact_directory(const std::vector<CatalogueEntry>& list, std::string_view name);
+[[nodiscard]] std::expected<std::string, std::string> exact_directory(const std::vector<CatalogueEntry>& list,
+                                                                      std::string_view name);
 
 struct Catalogue {
     std::vector<CatalogueEntry> themes;
     std::vector<CatalogueEntry> waters;
 };
 // The theme and water lists of a data folder, with the original spellings' aliases.
-std::expected<Catalogue, std::string> catalogue_lists(const assets::NativeDirectory& directory,
-                                                      const std::atomic<bool>* cancel);
+[[nodiscard]] std::expected<Catalogue, std::string> catalogue_lists(const assets::NativeDirectory& directory,
+                                                                    const std::atomic<bool>* cancel);
 
 struct Imported {
     SharedStartChoices choices;
     base::Sha256Digest digest{};
 };
 // The library file's bytes (already read and bounded) to its five choices.
-std::expected<Imported, std::string> import_library(const assets::NativeDirectory& directory, formats::Bytes file,
-                                                    const std::atomic<bool>* cancel);
+[[nodiscard]] std::expected<Imported, std::string> import_library(const assets::NativeDirectory& directory,
+                                                                  formats::Bytes file, const std::atomic<bool>* cancel);
 
 }  // namespace start_library
 
 // 160 × 58 or 1920 × 696 rows stored most significant bit first.
-std::expected<terrain::MonoImage, std::string> decode_start_terrain_image(std::uint16_t width, std::uint16_t height,
-                                                                          formats::Bytes rows,
-                                                                          const std::atomic<bool>* cancel);
+[[nodiscard]] std::expected<terrain::MonoImage, std::string> decode_start_terrain_image(
+    std::uint16_t width, std::uint16_t height, formats::Bytes rows, const std::atomic<bool>* cancel);
 
 }  // namespace kx::client::terrain_generation

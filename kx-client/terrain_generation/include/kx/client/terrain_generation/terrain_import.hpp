@@ -60,11 +60,11 @@ using ImportResult = std::variant<ImportedTerrainResult, StartLibraryResult>;
 // A checked one-bit bitmap (black 0, white 1) of 1920 × 696 or a whole-factor
 // reduction of it, enlarged to a 1920 × 696 drawing; white is soil. The flag
 // is checked before each output row.
-std::expected<terrain::MonoImage, std::string> convert_mono_bitmap(const formats::MonoBitmap& bitmap,
-                                                                   const std::atomic<bool>* cancel);
+[[nodiscard]] std::expected<terrain::MonoImage, std::string> convert_mono_bitmap(const formats::MonoBitmap& bitmap,
+                                                                                 const std::atomic<bool>* cancel);
 
-std::expected<ImportResult, std::string> import_terrain_resource(const assets::NativeDirectory& directory,
-                                                                 const ImportRequest& request,
-                                                                 const std::atomic<bool>* cancel);
+[[nodiscard]] std::expected<ImportResult, std::string> import_terrain_resource(const assets::NativeDirectory& directory,
+                                                                               const ImportRequest& request,
+                                                                               const std::atomic<bool>* cancel);
 
 }  // namespace kx::client::terrain_generation

@@ -25,7 +25,7 @@ struct JobContext {
     std::shared_ptr<void> preview_cache;
 
     // "Loading cancelled. Previous resources retained." once the flag is set.
-    std::expected<void, std::string> checkpoint() const;
+    [[nodiscard]] std::expected<void, std::string> checkpoint() const;
 };
 
 // The value a terrain job posts: its result in its own allocation, or a text.

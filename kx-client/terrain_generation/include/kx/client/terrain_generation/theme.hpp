@@ -40,35 +40,38 @@ namespace theme {
 
 // The first member whose stored hash, name length and ASCII-case-folded name
 // match; "Terrain theme is missing {}." otherwise.
-std::expected<formats::Bytes, std::string> entry(const formats::Directory& directory, std::string_view name);
+[[nodiscard]] std::expected<formats::Bytes, std::string> entry(const formats::Directory& directory,
+                                                               std::string_view name);
 
 // The six signed settings of an ".inf" member: weight, overwrite, material,
 // collision, reserve cells, side.
-std::expected<std::array<std::int32_t, 6>, std::string> object_words(formats::Bytes bytes);
+[[nodiscard]] std::expected<std::array<std::int32_t, 6>, std::string> object_words(formats::Bytes bytes);
 
 // The object names of "index.txt", up to the "!" terminator.
-std::expected<std::vector<std::string>, std::string> object_index(formats::Bytes bytes);
+[[nodiscard]] std::expected<std::vector<std::string>, std::string> object_index(formats::Bytes bytes);
 
 // "<theme>/Level.dir" with trailing separators of the theme path removed,
 // after the path passed the asset-path rules.
-std::expected<std::string, std::string> archive_path(std::string_view theme_directory);
+[[nodiscard]] std::expected<std::string, std::string> archive_path(std::string_view theme_directory);
 
 }  // namespace theme
 
 // One theme image decoded into the shared palette; `decoded_total` counts the
 // pixels of every image of the theme so far.
-std::expected<terrain::IndexedPlane, std::string> decode_theme_image(formats::Bytes member, LandgenPalette& palette,
-                                                                     std::uint64_t& decoded_total,
-                                                                     const std::atomic<bool>* cancel);
+[[nodiscard]] std::expected<terrain::IndexedPlane, std::string> decode_theme_image(formats::Bytes member,
+                                                                                   LandgenPalette& palette,
+                                                                                   std::uint64_t& decoded_total,
+                                                                                   const std::atomic<bool>* cancel);
 
-std::expected<LoadedTheme, std::string> load_theme(const assets::AssetSource& source, std::string_view theme_directory,
-                                                   const std::atomic<bool>* cancel);
+[[nodiscard]] std::expected<LoadedTheme, std::string> load_theme(const assets::AssetSource& source,
+                                                                 std::string_view theme_directory,
+                                                                 const std::atomic<bool>* cancel);
 
-std::expected<base::Sha256Digest, std::string> theme_identity(const assets::AssetSource& source,
-                                                              std::string_view theme_directory);
+[[nodiscard]] std::expected<base::Sha256Digest, std::string> theme_identity(const assets::AssetSource& source,
+                                                                            std::string_view theme_directory);
 
 // The land texture alone, coloured with its own palette, for live previews.
-std::expected<indexed_preview::IndexedPreview, std::string> theme_land_texture(const assets::AssetSource& source,
-                                                                               std::string_view theme_directory);
+[[nodiscard]] std::expected<indexed_preview::IndexedPreview, std::string> theme_land_texture(
+    const assets::AssetSource& source, std::string_view theme_directory);
 
 }  // namespace kx::client::terrain_generation

@@ -35,14 +35,14 @@ struct ResolvedTeam {
 class TeamImport {
 public:
     virtual ~TeamImport() = default;
-    virtual std::expected<std::vector<ResolvedTeam>, std::string> selected() const = 0;
+    [[nodiscard]] virtual std::expected<std::vector<ResolvedTeam>, std::string> selected() const = 0;
 };
 
 // A pool whose resolution is already done.
 class ResolvedTeamImport final : public TeamImport {
 public:
     explicit ResolvedTeamImport(std::vector<ResolvedTeam> teams) : teams_(std::move(teams)) {}
-    std::expected<std::vector<ResolvedTeam>, std::string> selected() const override { return teams_; }
+    [[nodiscard]] std::expected<std::vector<ResolvedTeam>, std::string> selected() const override { return teams_; }
 
 private:
     std::vector<ResolvedTeam> teams_;

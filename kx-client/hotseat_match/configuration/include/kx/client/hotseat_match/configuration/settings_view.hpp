@@ -51,7 +51,7 @@ private:
 
 // GAME setting `offset` of `slot`, or "Strike {} is missing checked GAME word
 // {:#x}." naming both.
-std::expected<std::int32_t, std::string> weapon_setting_by_key(const WeaponSettingsView& settings, std::uint8_t slot,
-                                                               std::uint16_t offset);
+[[nodiscard]] std::expected<std::int32_t, std::string> weapon_setting_by_key(const WeaponSettingsView& settings,
+                                                                             std::uint8_t slot, std::uint16_t offset);
 
 }  // namespace kx::client::hotseat_match::configuration
