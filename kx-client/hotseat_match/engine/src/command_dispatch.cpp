@@ -130,8 +130,8 @@ DispatchResult active_preamble(TickWork& work, const MatchCommand& c, std::size_
         work.journal.input_flag = true;
         if (team_word >= 1 && team_word <= 6) controls.teams[team_word - 1].homing_announced = 0;
     }
-    if (c.kind == kind::kFirePressed && controls.teams[slot / 8].selected_kelbo != 0 && work.state.cpu.running == 1)
-        work.state.cpu.team_entries[slot / 8] = 0;
+    if (c.kind == kind::kFirePressed && controls.teams[slot / 8].selected_kelbo != 0 && work.state.cpu.controller.active)
+        work.state.cpu.controller.turn_flags[slot / 8] = 0;
     SlotControls& s = controls.slots[slot];
     if (interrupts(c, s, actor, capability_changed)) {
         s.input_pair = {};

@@ -161,12 +161,13 @@ EngineTickPhases::EngineTickPhases(sim::KelboFootprints footprints, const RootCa
       hooks_(hooks != nullptr ? hooks : &default_hooks_),
       buffer_(std::make_unique<sim::ActorTable>()),
       actor_host_(captions, *hooks_, *buffer_),
-      movement_(footprints, &actor_host_) {}
+      movement_(footprints, &actor_host_),
+      cpu_(footprints) {}
 
 std::expected<std::vector<CpuPacket>, std::string> EngineTickPhases::computer_player(TickWork& work) {
     // The player controls' clock follows the tick counter.
     work.context.milliseconds = static_cast<std::int64_t>(work.actors.tick_counter()) * sim::kTickMilliseconds;
-    return std::vector<CpuPacket>{};
+    return cpu_.run(work);
 }
 
 std::expected<void, std::string> EngineTickPhases::run_turn_controller(TickWork& work) {

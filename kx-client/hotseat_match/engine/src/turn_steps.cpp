@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/actor_requests.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
@@ -40,6 +41,28 @@ StepResult caption(TurnFlow& flow, sim::ActorTable& table, std::uint8_t group, s
 }
 
 }  // namespace
+
+// The computer player's task follows the team's turns. Closing a task can
+// fail only when the team profiles are gone, and they are fixed for the match.
+StepResult TurnFlowHooks::start_cpu_turn_task(TickWork& work, std::uint8_t team, std::uint32_t living,
+                                              std::uint32_t random) {
+    return ai::start_cpu_turn_task(work.state.cpu, work.core.configuration.teams, team, random, living);
+}
+
+bool TurnFlowHooks::finish_idle_cpu_turn_task(TickWork& work) {
+    // A task has work pending until it has finished its turn.
+    std::array<std::uint32_t, 6> pending{};
+    if (const auto& task = work.state.cpu.task; task && task->team >= 1 && task->team <= 6)
+        pending[task->team - 1u] = task->finished ? 0 : 1;
+    auto closed = ai::finish_idle_cpu_turn_task(work.state.cpu, work.core.configuration.teams, pending);
+    KX_CHECK(closed.has_value(), "checked CPU team profiles");
+    return *closed;
+}
+
+void TurnFlowHooks::finish_cpu_turn_task(TickWork& work) {
+    auto closed = ai::finish_cpu_turn_task(work.state.cpu, work.core.configuration.teams);
+    KX_CHECK(closed.has_value(), "checked CPU team profiles");
+}
 
 std::string slot_bounds_error(std::string_view name) { return sim::to_string(sim::MovementSessionError::bounds(name)); }
 

@@ -7,6 +7,7 @@
 
 #include "kx/client/hotseat_match/engine/actor_step.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
+#include "kx/client/hotseat_match/engine/cpu_phase.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
 
@@ -117,6 +118,8 @@ public:
     const ActorStepReport& report() const { return movement_.report(); }
     // The stages the dispatch offers each command to; none: the defaults.
     void set_command_stages(CommandStages* stages) { actor_host_.set_command_stages(stages); }
+    // Where the computer player's walks are chosen; none by default.
+    void set_cpu_terrain_probe(ai::world::CpuTerrainProbe* probe) { cpu_.set_terrain_probe(probe); }
 
 private:
     const RootCaptionSource& captions_;
@@ -125,6 +128,7 @@ private:
     std::unique_ptr<sim::ActorTable> buffer_;
     EngineActorStepHost actor_host_;
     MovementTickPhases movement_;
+    ai::CpuPhase cpu_;
 };
 
 }  // namespace kx::client::hotseat_match::engine

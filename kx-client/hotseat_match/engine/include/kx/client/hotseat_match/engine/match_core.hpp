@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kx/client/hotseat_match/engine/common_registry.hpp"
+#include "kx/client/hotseat_match/engine/cpu_players.hpp"
 #include "kx/client/hotseat_match/engine/draw_tasks.hpp"
 #include "kx/client/hotseat_match/engine/root_hud.hpp"
 #include "kx/client/hotseat_match/engine/round_statistics.hpp"
@@ -173,6 +174,7 @@ struct PreparedWeaponRecord {
 struct TeamRules {
     std::uint8_t revivo = 0;
     bool computer_controlled = false;
+    std::uint8_t cpu_skill = 100;  // 1..100 for a computer team
 };
 
 struct RuleConfiguration {
@@ -329,13 +331,6 @@ struct CheatState {
 
 // The round statistics the turn flow feeds.
 using MatchStatistics = RoundStatistics;
-// The computer players' state: running (1) while a computer team plays,
-// with an entry per team that a human's fire clears.
-struct CpuPlayersState {
-    std::uint32_t running = 0;
-    std::array<std::uint32_t, 6> team_entries{};
-};
-
 // The box of the tick's activity (16.16), read by the camera and idle logic.
 struct ActivityBox {
     bool present = false;

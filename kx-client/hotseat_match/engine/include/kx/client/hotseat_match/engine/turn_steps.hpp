@@ -42,13 +42,11 @@ public:
     // Crate production between turns for the next team: whether a crate was
     // built. Called only when a crate is due; the default builds none.
     virtual StepValue<bool> produce_crate(TickWork&, sim::ActorTable&, std::uint8_t /*next_team*/) { return false; }
-    // The computer player's turn task.
-    virtual StepResult start_cpu_turn_task(TickWork&, std::uint8_t /*team*/, std::uint32_t /*living*/,
-                                           std::uint32_t /*random*/) {
-        return {};
-    }
-    virtual bool finish_idle_cpu_turn_task(TickWork&) { return false; }
-    virtual void finish_cpu_turn_task(TickWork&) {}
+    // The computer player's turn task, on the tick's working computer state.
+    virtual StepResult start_cpu_turn_task(TickWork& work, std::uint8_t team, std::uint32_t living,
+                                           std::uint32_t random);
+    virtual bool finish_idle_cpu_turn_task(TickWork& work);
+    virtual void finish_cpu_turn_task(TickWork& work);
     // Statistics lines and notices of the round.
     virtual StepResult refresh_statistics_lines(TickWork&) { return {}; }
     virtual StepResult record_statistics_notice(TickWork&, const sim::Roster&) { return {}; }

@@ -1,0 +1,410 @@
+// The computer player's phase of the tick and its task steps.
+#include "kx/client/hotseat_match/engine/cpu_phase.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "kx/client/hotseat_match/engine/cpu_weapon_choice.hpp"
+#include "kx/client/hotseat_match/engine/match_core.hpp"
+#include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/turn_steps.hpp"
+#include "kx/sim/constraint_reach.hpp"
+#include "kx/sim/fixed_point.hpp"
+#include "kx/sim/random.hpp"
+
+namespace kx::client::hotseat_match::engine::ai {
+namespace {
+
+using Words = sim::KelboMovementWords;
+constexpr std::int32_t P = sim::kFixedOne;
+constexpr const char* kTeamIdentity = "Statistics notice has an unsupported physical team identity.";
+constexpr const char* kKelboIdentity = "Statistics notice has an unsupported physical kelbo identity.";
+constexpr const char* kNoTask = "An active CPU team has no retained task.";
+constexpr const char* kUnavailable = "Original CPU work is unavailable: ";
+constexpr std::int32_t kTeleportDangerRows = 100;
+constexpr int kResetLimit = 6;
+
+bool ready(std::uint32_t code) { return code >= 101 && code <= 103; }
+
+std::uint8_t return_for_kind(std::uint8_t kind) {
+    switch (kind) {
+        case 1: return 'o';
+        case 2: return 'l';
+        case 3: return 'g';
+        case 4: return 'r';
+        default: return 'x';
+    }
+}
+
+std::string unavailable(std::string_view variant, std::string_view inner) {
+    return std::string(kUnavailable) + std::string(variant) + "(\"" + std::string(inner) + "\")";
+}
+
+// One tick of the task: the world, the acting kelbo and its record.
+struct TaskStep {
+    TickWork& work;
+    CpuTask& task;
+    world::World& world;
+    std::size_t slot;
+    sim::CpuObservedStatus status;
+    std::vector<CpuPacket> packets;
+
+    sim::CpuExecution& exec() { return task.player.execution; }
+    std::int32_t x() const { return world.holder_x(); }
+    std::int32_t y() const { return world.holder_y(); }
+
+    void act(std::int32_t code) {
+        const sim::CpuExecution& e = task.player.execution;
+        const sim::CpuAction action{
+            sim::whole_pixels(e.target_x), sim::whole_pixels(e.target_y), code, e.weapon, e.fuse_seconds, e.extra};
+        packets = tick_packets(action, task.issuer, static_cast<std::uint32_t>(slot % 8 + 1));
+    }
+
+    // Prepares the navigation and searches from the kelbo; false when it does
+    // not stand on anything.
+    std::expected<bool, std::string> start_navigation(bool skip) {
+        sim::CpuNavigation& nav = task.player.navigation;
+        nav.reset();
+        task.unsupported = false;
+        if (status.code != 101 && status.code != 103) {
+            task.unsupported = true;
+            return false;
+        }
+        auto supported = world.probe_navigation_collision(x(), y() + P);
+        if (!supported) return std::unexpected(std::move(supported.error()));
+        if (!*supported) {
+            task.unsupported = true;
+            return false;
+        }
+        nav.save_candidate(x(), y());
+        nav.near_hazard = world.hazard_near(x(), y(), sim::kHazardRadius);
+        if (skip) return true;
+        const std::int32_t facing =
+            static_cast<std::int32_t>(work.actors.slots[slot].movement.words[Words::kFacing]) < 0 ? -1 : 1;
+        if (auto r = sim::cpu_navigation_search(nav, world, x(), y(), facing); !r) return std::unexpected(r.error());
+        if (auto r = sim::cpu_navigation_search(nav, world, x(), y(), -facing); !r) return std::unexpected(r.error());
+        return true;
+    }
+
+    void load_aim(const CpuPlanAim& aim) {
+        sim::CpuExecution& e = exec();
+        e.weapon = aim.weapon;
+        e.angle = aim.angle;
+        e.power = aim.power;
+        e.target_x = aim.target_x;
+        e.target_y = aim.target_y;
+        e.timer_ticks = aim.timer_ticks;
+        e.finish = 0;
+        const std::int32_t facing =
+            static_cast<std::int32_t>(work.actors.slots[slot].movement.words[Words::kFacing]) < 0 ? -1 : 1;
+        e.pending_turn = aim.facing != 0 && aim.facing != facing ? aim.facing : 0;
+    }
+
+    std::expected<void, std::string> step(std::uint8_t letter);
+    std::expected<void, std::string> follow();
+    std::expected<void, std::string> plan_walk(std::uint8_t letter);
+    std::expected<void, std::string> look_around();
+    std::expected<void, std::string> continue_plan();
+    std::expected<bool, std::string> choose_task_weapon();
+};
+
+std::expected<void, std::string> TaskStep::step(std::uint8_t letter) {
+    switch (letter) {
+        case 'd':
+            if (task.resets < kResetLimit) {
+                exec().go_to('{', 3);
+            } else {
+                exec().go_to('~', 10);
+            }
+            ++task.resets;
+            task.pending_kind = 0;
+            task.best.reset();
+            return {};
+        case 'e': task.finished = true; return {};
+        case 'f': return follow();
+        case 'j':
+        case 'n':
+        case 't':
+        case 'z': return plan_walk(letter);
+        case 'q': {
+            if (!ready(status.code)) return {};
+            const std::int16_t index = task.targets[0];
+            if (index < 0 || !sim::navigation_candidate(task.player, false, static_cast<std::size_t>(index), 'd'))
+                return std::unexpected(unavailable("Path", "CPU target is not a saved candidate."));
+            return {};
+        }
+        case '{': return look_around();
+        case '}': return continue_plan();
+        default: task.finished = true; return {};
+    }
+}
+
+std::expected<void, std::string> TaskStep::follow() {
+    if (!ready(status.code)) return {};
+    sim::CpuPlayer& player = task.player;
+    sim::CpuPathFollower& f = player.follower;
+    if (f.mode == 0) {
+        const auto record = sim::navigation_path_record(player.navigation, f.cursor);
+        const auto next = sim::navigation_path_record(player.navigation, f.cursor + sim::kNavigationRecordBytes);
+        if (!record || record->mode == 0 || !next) {
+            // The end of the stored path: the kelbo's footing decides.
+            auto supported = world.probe_navigation_collision(x(), y() + P);
+            if (!supported) return std::unexpected(unavailable("World", supported.error()));
+            const std::uint8_t back = exec().return_state;
+            exec().go_to(back, back >= 123 && back <= 125 ? 3 : 10);
+            if (!*supported) exec().go_to('d', 10);
+            return {};
+        }
+        f.cursor += sim::kNavigationRecordBytes;
+        f.mode = record->mode;
+        f.target_x = next->x;
+        f.target_y = next->y;
+        f.steps = 0;
+        f.issued = false;
+    }
+    sim::CpuFollowOutput out;
+    f.progress(status.code, x(), y(), out);
+    if (out.mark == sim::kCpuFailureMark) {
+        exec().go_to('d', 10);
+        f.mode = 0;
+        return {};
+    }
+    if (out.has_action) act(out.action);
+    return {};
+}
+
+std::expected<void, std::string> TaskStep::plan_walk(std::uint8_t letter) {
+    if (!ready(status.code)) return {};
+    auto started = start_navigation(false);
+    if (!started) return std::unexpected(unavailable("World", started.error()));
+    const auto& c = task.player.navigation.candidates;
+    std::size_t first = 0;
+    switch (letter) {
+        case 't': first = 1; break;
+        case 'n': first = 2; break;
+        case 'j': first = 3; break;
+        default: first = 0; break;
+    }
+    const auto word = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<std::uint16_t>(task.targets[i]));
+    };
+    const auto [found, index] = world.choose_movement(std::span(c.entries.data(), c.count), word(first),
+                                                      word(first + 1), letter == 'z' ? 0 : 3);
+    if (world.error_slot) return std::unexpected(unavailable("World", *world.error_slot));
+    if (!found || !sim::navigation_candidate(task.player, false, index, 'd')) exec().go_to('d', 10);
+    return {};
+}
+
+std::expected<void, std::string> TaskStep::look_around() {
+    // Something to reach: another team's kelbo.
+    bool something = false;
+    for (const world::WorldObject& o : world.objects())
+        something =
+            something || ((o.flags & 4u) == 0 && ((o.category == 9 && o.words[0] == 0) ||
+                                                  (o.category == 13 && (o.flags & 1u) != 0) || o.category == 20));
+    auto started = start_navigation(false);
+    if (!started) return std::unexpected(unavailable("World", started.error()));
+    if (something) {
+        const auto& c = task.player.navigation.candidates;
+        const auto [found, index] = world.choose_movement(std::span(c.entries.data(), c.count), 0, 0, 0);
+        if (world.error_slot) return std::unexpected(unavailable("World", *world.error_slot));
+        if (found && sim::navigation_candidate(task.player, false, index, 'd')) return {};
+    }
+    // Teleport away when standing just above the lost zone.
+    if (sim::whole_pixels(y()) >= world.inputs().lower_limit - kTeleportDangerRows) {
+        auto destination = world.teleport(task.random_state);
+        if (!destination) return std::unexpected(unavailable("World", destination.error()));
+        if (*destination) {
+            exec().weapon = world::kTeleportSlot;
+            exec().target_x = (*destination)->first;
+            exec().target_y = (*destination)->second;
+            exec().go_to('u', 10);
+            return {};
+        }
+    }
+    auto chosen = choose_task_weapon();
+    if (!chosen) return std::unexpected(unavailable("Pool", chosen.error()));
+    if (*chosen && task.best) {
+        task.pending_kind = task.best->plan.kind;
+        task.targets[std::min<std::size_t>(task.pending_kind, task.targets.size() - 1)] =
+            static_cast<std::int16_t>(task.best->aim.position);
+        exec().go_to('}', 3);
+    } else {
+        exec().go_to('d', 10);
+    }
+    return {};
+}
+
+std::expected<void, std::string> TaskStep::continue_plan() {
+    if (task.pending_kind == 0 || !task.best) {
+        exec().go_to('d', 10);
+        return {};
+    }
+    const std::uint8_t kind = task.pending_kind;
+    const std::int16_t index = task.targets[std::min<std::size_t>(kind, task.targets.size() - 1)];
+    if (index < 0 ||
+        !sim::navigation_candidate(task.player, false, static_cast<std::size_t>(index), return_for_kind(kind)))
+        return std::unexpected(unavailable("Path", "CPU target is not a saved candidate."));
+    load_aim(task.best->aim);
+    task.pending_kind = 0;
+    return {};
+}
+
+std::expected<bool, std::string> TaskStep::choose_task_weapon() {
+    const RoundEnvironment& round = work.state.round;
+    const bool environment = round.sudden_death != 0;
+    std::optional<std::pair<std::int32_t, std::int32_t>> safety;
+    if (environment && round.turns_until_sudden_death == 0 && task.late)
+        safety = world.safety_pair(sim::whole_pixels(x()), sim::whole_pixels(y()));
+    const std::uint32_t before = task.weapon_random;
+    const TaskWeaponOrder order =
+        task_weapon_order(before, environment, round.turns_until_sudden_death, task.late, safety);
+    task.weapon_random = order.advanced;
+    if (order.match_random_draw) {
+        auto& shared = work.actors.shared[sim::shared_word::kMatchRandom];
+        shared = sim::lcg_advance(shared);
+    }
+    ++task.weapon_tries;
+    for (const auto& list : order.tries) {
+        auto accepted = choose_cpu_weapon(task, world, list, before);
+        if (!accepted) return std::unexpected(std::move(accepted.error()));
+        if (*accepted) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TaskWeaponOrder task_weapon_order(std::uint32_t weapon_random, bool environment, std::int32_t sudden_death_count,
+                                  bool late, std::optional<std::pair<std::int32_t, std::int32_t>> safety) {
+    TaskWeaponOrder order;
+    std::uint32_t s = sim::lcg_advance(weapon_random);
+    if ((s & 0x10000u) == 0) {
+        order.tries = {{5}, {1}};
+    } else {
+        order.tries = {{1}, {5}};
+    }
+    order.tries.push_back({17, 18});
+    order.tries.push_back({9});
+    const bool late_phase = environment && sudden_death_count == 0;
+    const bool late_and_flagged = late_phase && late;
+    if (late_and_flagged && safety &&
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(safety->first) +
+                                  static_cast<std::uint32_t>(safety->second)) <= P) {
+        order.match_random_draw = true;
+    } else {
+        order.tries.push_back({13});
+    }
+    if (!late_and_flagged) s = sim::lcg_advance(s);
+    if (environment && !late) order.match_random_draw = true;
+    if (!late_and_flagged)
+        order.tries.push_back({11, 9, 10, 12, 13, 1, 5, 37, 6, 7, 34, 38, 17, 18, 44, 36, 21, 40, 39, 24, 23});
+    order.advanced = s;
+    return order;
+}
+
+std::vector<CpuPacket> tick_packets(const sim::CpuAction& action, std::uint32_t issuer, std::uint32_t kelbo) {
+    const auto sim_packets = action.packets(issuer, kelbo);
+    std::vector<CpuPacket> out;
+    for (std::size_t i = 0; i < sim_packets.count; ++i) {
+        const sim::CpuPacket& p = sim_packets.slots[i];
+        CpuPacket q;
+        q.code = p.code;
+        if (p.code == 1041) {
+            q.x = static_cast<std::int32_t>(p.value & 0xFFFFu);
+            q.y = static_cast<std::int32_t>(p.value >> 16);
+            q.words = {p.second_value, p.zero};
+            q.trailing_byte = p.payload_kind;
+        } else {
+            q.value = p.value;
+        }
+        out.push_back(q);
+    }
+    return out;
+}
+
+void CpuPhase::refresh_landscape(TickWork& work) {
+    const MatchCore& core = work.core;
+    if (mask_revision_ && *mask_revision_ == core.landscape_revision && mask_layout_.width == core.terrain.width &&
+        mask_layout_.height == core.terrain.height)
+        return;
+    const auto& planes = core.terrain;
+    mask_layout_ = sim::MaskLayout::packed(planes.width, planes.height);
+    mask_bytes_.assign(mask_layout_.storage_length, 0);
+    for (std::size_t y = 0; y < planes.height; ++y)
+        for (std::size_t x = 0; x < planes.width; ++x)
+            if (planes.pixels[y * planes.width + x] != 0)
+                mask_bytes_[y * mask_layout_.stride + x / 8] |= static_cast<std::uint8_t>(1u << (x % 8));
+    mask_revision_ = core.landscape_revision;
+}
+
+std::expected<std::vector<CpuPacket>, std::string> CpuPhase::run(TickWork& work) {
+    const TurnState& turn = work.state.turn;
+    if (turn.phase != sim::turn_phase::kActive || turn.active_owner == 0) return std::vector<CpuPacket>{};
+
+    // 1. Statistics attribution of the acting kelbo.
+    const std::uint8_t team = turn.active_team;
+    const std::uint8_t kelbo = turn.active_kelbo;
+    if (team < 1 || team > 6) return std::unexpected(std::string(kTeamIdentity));
+    if (kelbo == 0 || kelbo > work.core.team_kelbo_counts[team - 1u])
+        return std::unexpected(std::string(kKelboIdentity));
+
+    const auto& teams = work.core.configuration.teams;
+    if (!teams || !(*teams)[team - 1u].computer_controlled) return std::vector<CpuPacket>{};
+    CpuPlayersState& cpu = work.state.cpu;
+    if (!cpu.task || cpu.task->team != team) return std::unexpected(std::string(kNoTask));
+    CpuTask& task = *cpu.task;
+    if (task.finished) return std::vector<CpuPacket>{};
+
+    // 2. The acting kelbo and its rope reach.
+    const std::size_t slot = sim::actor_slot(team, kelbo);
+    if (auto r = check_actor_slot(work.actors, slot); !r) return std::unexpected(r.error());
+    const auto gravity = static_cast<std::int32_t>(work.actors.shared[sim::shared_word::kRegistryForce]);
+    auto reach = sim::triangular_constraint_reach(gravity);
+    if (!reach) return std::unexpected(sim::to_string(reach.error()));
+
+    // 3. The world view.
+    refresh_landscape(work);
+    world::WorldInputs inputs;
+    inputs.actors = &work.actors;
+    inputs.controls = &work.controls;
+    inputs.landscape = sim::MonoMask{mask_bytes_, mask_layout_};
+    inputs.footprints = &footprints_;
+    inputs.holder = slot;
+    inputs.lower_limit = static_cast<std::int32_t>(work.actors.shared[sim::shared_word::kWaterline]);
+    inputs.gravity = gravity;
+    inputs.wind = static_cast<std::int32_t>(work.actors.shared[sim::shared_word::kWind]);
+    inputs.fall_rows = *reach;
+    inputs.world_width = mask_layout_.width;
+    inputs.weapons = cpu.weapons.get();
+    inputs.records = work.core.weapons;
+    inputs.terrain_probe = probe_;
+    world::World world(inputs);
+
+    // 4. The observed status and one step of the machine.
+    const sim::PreparedControl& acting = work.actors.slots[slot];
+    const SlotControls& controls = work.controls.slots[slot];
+    sim::CpuObservedStatus status;
+    status.code = acting.movement.words[Words::kMode];
+    status.angle = static_cast<std::int32_t>(controls.aim);
+    if (controls.current_selection && controls.descriptor >= 0 &&
+        static_cast<std::size_t>(controls.descriptor) < work.core.weapons.size())
+        status.weapon = work.core.weapons[static_cast<std::size_t>(controls.descriptor)].weapon_number;
+    // Timer qualification of the weapon records comes with the weapon classes.
+    const bool timer = false;
+
+    TaskStep step{work, task, world, slot, status, {}};
+    const sim::CpuVisit visit = task.player.execution.visit(task.paused, status, timer);
+    if (const auto* action = std::get_if<sim::CpuAction>(&visit)) {
+        step.act(action->code);
+    } else if (const auto* stopped = std::get_if<sim::CpuStopped>(&visit)) {
+        if (stopped->letter >= 100 && stopped->letter <= 125) {
+            if (auto r = step.step(stopped->letter); !r) return std::unexpected(r.error());
+        } else {
+            task.finished = true;
+        }
+    }
+    return std::move(step.packets);
+}
+
+}  // namespace kx::client::hotseat_match::engine::ai

@@ -1,0 +1,167 @@
+// The computer player through tick_match: a computer team's turn runs its
+// task from the turn start, and the machine's delays and task steps set the
+// ticks of its states; a human team's turn only checks the attribution.
+#include "kx/client/hotseat_match/engine/cpu_phase.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/sim/random.hpp"
+
+#include "turn_match.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+std::shared_ptr<const ai::CpuWeaponTable> handgun_table() {
+    auto table = std::make_shared<ai::CpuWeaponTable>();
+    ai::CpuWeaponParameters handgun;
+    handgun.slot = 10;
+    handgun.words[5] = 5;    // power per radius unit
+    handgun.words[7] = 10;   // radius 28
+    handgun.words[9] = 400;  // range
+    handgun.words[19] = 10;  // pool weight
+    table->weapons.push_back(handgun);
+    return table;
+}
+
+// The engine's phases, keeping the computer packets of every tick.
+class RecordingPhases : public EngineTickPhases {
+public:
+    using EngineTickPhases::EngineTickPhases;
+    std::expected<std::vector<CpuPacket>, std::string> computer_player(TickWork& work) override {
+        auto packets = EngineTickPhases::computer_player(work);
+        if (packets) {
+            for (const CpuPacket& p : *packets) codes.emplace_back(work.actors.tick_counter(), p.code);
+        }
+        return packets;
+    }
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> codes;
+};
+
+struct CpuMatch {
+    testing::TurnMatch m;
+    std::unique_ptr<MatchCore> core;
+    std::unique_ptr<RecordingPhases> phases;
+
+    explicit CpuMatch(bool both_computer = false) {
+        // Team 1 on a floor at row 600 (y = 594), team 2 on one at row 650 (y = 644).
+        auto start = m.start(2, {{0, 100, 600}, {100, 200, 650}}, {{0, 50}, {8, 150}}, 0x1234);
+        start.weapons.push_back(PreparedWeaponRecord{10, 1, 0, 2000});
+        RuleConfiguration& rules = start.configuration;
+        rules.turn_seconds = 2;
+        rules.selection_pause_seconds = 1;
+        rules.round_time_ms = 3000;
+        rules.water_rise_rows = 60;
+        (*rules.teams)[1].computer_controlled = true;
+        (*rules.teams)[1].cpu_skill = 100;
+        if (both_computer) (*rules.teams)[0].computer_controlled = true;
+        core = MatchCore::create(std::move(start));
+        core->state.cpu.weapons = handgun_table();
+        for (auto& team : core->controls.teams) team.stock[10] = -1;
+        phases = std::make_unique<RecordingPhases>(m.footprints, m.captions);
+    }
+};
+
+TEST(CpuPhase, ComputerTurnRunsItsTaskByTheMachineDelays) {
+    CpuMatch match;
+    MatchCore& core = *match.core;
+    std::optional<int> started;
+    std::vector<std::pair<int, std::uint8_t>> states;
+    std::uint8_t last_state = 0;
+    for (int tick = 0; tick < 420; ++tick) {
+        const bool human_turn = core.state.turn.phase == sim::turn_phase::kActive && core.state.turn.active_team == 1;
+        auto outcome = tick_match(core, {}, 0, *match.phases);
+        ASSERT_TRUE(outcome) << tick << ": " << outcome.error();
+        if (human_turn) {
+            EXPECT_FALSE(core.state.cpu.task.has_value()) << tick;
+        }
+        if (!started && core.state.cpu.task) started = tick;
+        if (core.state.cpu.task) {
+            const std::uint8_t state = core.state.cpu.task->player.execution.state;
+            if (state != last_state) states.emplace_back(tick - *started, state);
+            last_state = state;
+        }
+    }
+    ASSERT_TRUE(started.has_value());
+    // The second team's turn starts after the first one's 150 ticks (tick 262
+    // in the two-human match); its task starts with it.
+    EXPECT_EQ(*started, 262);
+    // `{` runs after its delay of 3 (four calls later): the weapon choice
+    // accepts the Handgun and sets `}` with delay 3; `}` loads the firing
+    // position (the standing point) and sets `f` with delay 10; `f` finds the
+    // end of that one-record path and returns to `l` with delay 10; `l`
+    // selects the weapon and goes to `m`.
+    const std::vector<std::pair<int, std::uint8_t>> golden{{0, '{'}, {4, '}'}, {8, 'f'}, {19, 'l'}, {30, 'm'}};
+    ASSERT_GE(states.size(), golden.size());
+    EXPECT_EQ(std::vector(states.begin(), states.begin() + static_cast<std::ptrdiff_t>(golden.size())), golden);
+    // `l` runs 30 ticks after the start and selects the Handgun (1042); `m`
+    // runs 11 ticks later: the kelbo faces right and its target lies left, so
+    // it turns first (1027), then moves the aim toward the larger angle of
+    // the shot up and to the left (1025) while the aim is not reached.
+    const auto& codes = match.phases->codes;
+    ASSERT_GE(codes.size(), 3u);
+    const std::uint64_t t0 = static_cast<std::uint64_t>(*started);
+    EXPECT_EQ(codes[0], (std::pair<std::uint64_t, std::uint32_t>{t0 + 30, 1042}));
+    EXPECT_EQ(codes[1], (std::pair<std::uint64_t, std::uint32_t>{t0 + 41, 1027}));
+    EXPECT_EQ(codes[2], (std::pair<std::uint64_t, std::uint32_t>{t0 + 42, 1025}));
+}
+
+TEST(CpuPhase, ComputerTeamsAloneReachTheEndOfTheMatch) {
+    CpuMatch match(true);
+    MatchCore& core = *match.core;
+    int tick = 0;
+    for (; tick < 3000 && core.state.turn.phase != sim::turn_phase::kMatchOver; ++tick) {
+        auto outcome = tick_match(core, {}, 0, *match.phases);
+        ASSERT_TRUE(outcome) << tick << ": " << outcome.error();
+    }
+    EXPECT_EQ(core.state.turn.phase, sim::turn_phase::kMatchOver);
+    EXPECT_FALSE(core.state.cpu.task.has_value());
+}
+
+TEST(CpuPhase, TickPacketsKeepTheRulesFields) {
+    const sim::CpuAction target{12, 34, 110, 32, 1, 9};
+    const auto packets = ai::tick_packets(target, 2, 3);
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[0].code, 1042u);
+    EXPECT_EQ(packets[0].value, 32u);
+    EXPECT_EQ(packets[1].code, 1041u);
+    EXPECT_EQ(packets[1].x, 12);
+    EXPECT_EQ(packets[1].y, 34);
+    EXPECT_EQ(packets[1].words[0], 9u);
+    EXPECT_EQ(packets[1].trailing_byte, 5);
+    const sim::CpuAction fuse{0, 0, 107, 5, 3, 0};
+    EXPECT_EQ(ai::tick_packets(fuse, 2, 3)[0].value, 2u);
+}
+
+TEST(CpuPhase, WeaponTryOrderFromTheChoiceState) {
+    // A state whose advance has bit 16 set tries weapon 1 before weapon 5.
+    std::uint32_t set = 0;
+    while ((sim::lcg_advance(set) & 0x10000u) == 0) ++set;
+    std::uint32_t clear = 0;
+    while ((sim::lcg_advance(clear) & 0x10000u) != 0) ++clear;
+    const auto first = ai::task_weapon_order(set, false, 0, false, std::nullopt);
+    EXPECT_EQ(first.tries[0], std::vector<std::uint8_t>{1});
+    EXPECT_EQ(first.tries[1], std::vector<std::uint8_t>{5});
+    EXPECT_EQ(first.tries[2], (std::vector<std::uint8_t>{17, 18}));
+    EXPECT_EQ(first.tries[4], std::vector<std::uint8_t>{13});
+    EXPECT_EQ(first.tries.size(), 6u);
+    EXPECT_EQ(first.advanced, sim::lcg_advance(sim::lcg_advance(set)));
+    EXPECT_FALSE(first.match_random_draw);
+    EXPECT_EQ(ai::task_weapon_order(clear, false, 0, false, std::nullopt).tries[0], std::vector<std::uint8_t>{5});
+
+    // Late phase with the late flag: weapon 13 is skipped when the safety
+    // pair sums to at most 1.0, the choice state advances once, no list.
+    const auto late = ai::task_weapon_order(clear, true, 0, true, std::pair{0x8000, 0x8000});
+    EXPECT_TRUE(late.match_random_draw);
+    EXPECT_EQ(late.tries.size(), 4u);
+    EXPECT_EQ(late.advanced, sim::lcg_advance(clear));
+    const auto risky = ai::task_weapon_order(clear, true, 0, true, std::pair{0x8000, 0x8001});
+    EXPECT_FALSE(risky.match_random_draw);
+    EXPECT_EQ(risky.tries.back(), std::vector<std::uint8_t>{13});
+    // The environment without the late flag draws the match source once.
+    EXPECT_TRUE(ai::task_weapon_order(clear, true, 3, false, std::nullopt).match_random_draw);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine
