@@ -43,6 +43,8 @@ World::World(const WorldInputs& inputs) : in_(inputs) {
         t.health = static_cast<std::int32_t>(c.binding.health);
         t.team = static_cast<std::uint8_t>(slot / 8 + 1);
         t.kelbo = static_cast<std::uint8_t>(slot % 8 + 1);
+        // The holder's own kelbo moves with its plans: it is a passive target.
+        t.kind = slot == in_.holder ? 1 : 0;
         targets_.push_back(t);
     }
     for (const WorldObject& o : objects_)
