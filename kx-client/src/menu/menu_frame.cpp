@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace kx::client::menu {
 
@@ -20,6 +21,7 @@ void MenuFocus::begin_frame(bool activate_input, bool back_input, std::int8_t di
     back = back_input;
     direction_x = direction;
     pointer_moved = moved;
+    modal_threshold = std::exchange(modal_next, 0);
 }
 
 void MenuFocus::clear_remembered() {

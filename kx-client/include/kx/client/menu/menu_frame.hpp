@@ -52,6 +52,7 @@ struct MenuFocus {
     bool pointer_moved = false;
     std::uint32_t order = 0;            // the order value widgets join with
     std::uint32_t modal_threshold = 0;  // widgets below it get no interaction
+    std::uint32_t modal_next = 0;       // the threshold of the next frame, raised by modal cards
     std::uint32_t screen = 0;
     std::map<std::uint32_t, ui::Id> first_focus;  // per screen, the first record counts
     std::map<std::uint32_t, ui::Id> remembered;   // the last focus per screen

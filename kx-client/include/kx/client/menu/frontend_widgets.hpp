@@ -1,0 +1,116 @@
+// The widgets of both looks built directly on the toolkit: the original-look
+// caption button (one operation for every key form) with its wrappers and the
+// frontend labels, and four modern-menu widgets: a choice field, a value note,
+// a marked row and the delete confirmation. None keeps state between frames.
+#pragma once
+
+#include "kx/client/menu/menu_frame.hpp"
+#include "kx/ui/paint/color.hpp"
+#include "kx/ui/paint/geometry.hpp"
+#include "kx/ui/paint/text.hpp"
+#include "kx/ui/response.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace kx::ui {
+class Painter;
+class Ui;
+}  // namespace kx::ui
+
+namespace kx::client::menu {
+
+namespace frontend_ui {
+
+// The frontend system face of the original dialogs, resolved once per process.
+ui::FontId system_font();
+// The font of original-look widgets in a region: its override font, else the system face.
+ui::FontId frontend_font(const ui::Ui& ui);
+// Writes the original look (grey faces, black text, no animation) into the region's own style.
+void apply_classic_style(ui::Ui& ui);
+
+// A response's look of being pressed, as the original controls read it.
+struct KeyPressState {
+    bool interactive = false;
+    bool hovered = false;
+    bool focused = false;
+    bool pressed = false;  // the primary button down on it, or focused with Enter or Space held
+    std::uint32_t packed() const {
+        return interactive ? 1u | (hovered ? 1u << 8 : 0u) | (pressed ? 1u << 16 : 0u) | (focused ? 1u << 24 : 0u) : 0u;
+    }
+};
+KeyPressState key_press_state(const ui::Response& response);
+
+// While the response holds the keyboard focus: the focus rectangle inset 2
+// points, in 1 × 1 dots every 2 points or as a 1-point outline.
+void paint_original_focus_frame(ui::Ui& ui, const ui::Response& response, ui::Color32 color, bool dotted);
+
+struct CaptionButtonSpec {
+    ui::FontId font;
+    bool enabled = true;
+    ui::Rect rect;
+    bool take_focus = false;
+    std::uint8_t state = 2;  // 0 toggle off, 1 toggle on, 2 a plain push button
+    std::string caption;
+    bool checked_face = false;
+};
+inline constexpr std::uint8_t kToggleOff = 0;
+inline constexpr std::uint8_t kToggleOn = 1;
+inline constexpr std::uint8_t kPushButton = 2;
+
+// The key's Id separates buttons of one region; every key form hashes into one.
+ui::Response caption_button(ui::Ui& ui, ui::Id key, const CaptionButtonSpec& spec);
+ui::Response default_font_caption_button(ui::Ui& ui, ui::Rect rect, std::string_view key, std::string_view caption,
+                                         bool checked);
+
+ui::Response default_font_label(ui::Ui& ui, ui::Rect rect, std::string_view text);
+ui::Response default_font_label_owned(ui::Ui& ui, ui::Rect rect, std::string text);
+
+}  // namespace frontend_ui
+
+// The pushed-in face of a checked toggle, the outline of a pressed face and
+// the greyed caption of an unavailable control.
+void paint_classic_checked_face(ui::Ui& ui, ui::Rect rect);
+void paint_classic_box_outline(const ui::Painter& painter, ui::Rect rect);
+void paint_embossed_text(const ui::Painter& painter, std::string_view text, ui::Pos2 centre, const ui::FontId& font);
+
+ui::Response selectable_button(ui::Ui& ui, ui::Rect rect, std::pair<std::string_view, std::string_view> key,
+                               std::string_view caption, bool enabled, bool selected);
+ui::Response selectable_button_alt(ui::Ui& ui, ui::Rect rect, std::pair<std::string_view, std::string_view> key,
+                                   std::string_view caption, bool enabled, bool take_focus);
+ui::Response indexed_caption_button(ui::Ui& ui, ui::Rect rect, std::string_view key, std::uint32_t index,
+                                    std::string_view caption, bool enabled, bool take_focus);
+ui::Response sized_label(ui::Ui& ui, ui::Rect rect, std::string_view text);
+
+// The cue an unmarked row's activation queues.
+inline constexpr std::uint8_t kCueMark = 5;
+
+MenuInteraction menu_choice_field(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view label,
+                                  std::string_view value, bool active);
+void editor_value_note(ui::Ui& ui, ui::Rect rect, std::string_view text, bool working, float scale);
+MenuInteraction menu_marked_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view text, bool with_marker,
+                                bool marked);
+
+struct ModalButton {
+    std::string text;
+    std::uint8_t kind = 0;  // the option-row look of the button
+};
+struct ModalDecision {
+    bool decided = false;
+    std::size_t index = 0;
+};
+// A modal card with a title, a body and a row of 2 or 3 buttons over the page.
+ModalDecision menu_modal_card(MenuFrame& frame, ui::Id id, std::string_view title, std::string_view body,
+                              std::span<const ModalButton> buttons, std::size_t cancel_index);
+
+inline constexpr std::uint8_t kDeleteUndecided = 2;
+inline constexpr std::uint8_t kDeleteConfirmed = 1;
+inline constexpr std::uint8_t kDeleteKept = 0;
+// 2 while undecided, 1 on "Delete", 0 on "Keep it" or the menu's cancel.
+std::uint8_t confirm_delete_saved(MenuFrame& frame, ui::Id id, std::string_view kind, std::string_view plural,
+                                  std::string_view name);
+
+}  // namespace kx::client::menu

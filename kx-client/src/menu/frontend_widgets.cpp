@@ -1,0 +1,303 @@
+// Caption buttons, frontend labels and the small modern-menu widgets.
+#include "kx/client/menu/frontend_widgets.hpp"
+
+#include "kx/client/menu/classic_controls.hpp"
+#include "kx/client/menu/menu_shapes.hpp"
+#include "kx/client/menu/menu_text.hpp"
+#include "kx/client/menu/option_row.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/font/frontend_font.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/painter.hpp"
+#include "kx/ui/style.hpp"
+#include "kx/ui/ui.hpp"
+#include "kx/ui/widget_info.hpp"
+#include "kx/ui/widgets/label.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace kx::client::menu {
+namespace {
+
+constexpr ui::Color32 kFace{245, 245, 245, 255};
+
+float fitted_size(const ui::Context& ctx, std::string_view text, MenuTextStyle style, float start, float room) {
+    return fit_menu_text_size(ctx, text, style, start, room);
+}
+
+void rounded_fill(const ui::Painter& painter, ui::Rect rect, float radius, ui::Color32 fill) {
+    paint_filled_polygon(painter, rounded_rect_points(rect, radius), MenuFill::solid(fill));
+}
+
+}  // namespace
+
+namespace frontend_ui {
+
+ui::FontId system_font() {
+    static std::once_flag once;
+    static ui::FontId font = ui::FontId::proportional(13.0f);
+    std::call_once(once, [] {
+        // The original dialogs' System face: 10 points, bold.
+        if (auto resolved = ui::resolve_frontend_font({"System", 20, 0, true, false})) font = resolved->font_id;
+    });
+    return font;
+}
+
+ui::FontId frontend_font(const ui::Ui& ui) { return ui.style().override_font.value_or(system_font()); }
+
+void apply_classic_style(ui::Ui& ui) {
+    auto style = std::make_shared<ui::Style>(ui.style());
+    style->text_colour_override = ui::Color32::kBlack;
+    style->animate = false;
+    for (ui::WidgetVisuals* v : {&style->noninteractive, &style->inactive, &style->hovered, &style->active}) {
+        v->bg_fill = kFace;
+        v->weak_bg_fill = kFace;
+        v->rounding = 0.0f;
+        v->fg_stroke.color = ui::Color32::kBlack;
+    }
+    ui.set_style(std::move(style));
+}
+
+KeyPressState key_press_state(const ui::Response& r) {
+    if (!r.interactive) return {};
+    KeyPressState s{true, r.hovered, r.has_focus(), r.pointer_down};
+    if (!s.pressed && s.focused) {
+        r.ctx.with_input([&](ui::InputState& in) { s.pressed = in.key_down(ui::Key::Enter) || in.key_down(ui::Key::Space); });
+    }
+    return s;
+}
+
+void paint_original_focus_frame(ui::Ui& ui, const ui::Response& response, ui::Color32 color, bool dotted) {
+    if (!response.interactive || !response.has_focus()) return;
+    const ui::Rect r = response.rect.shrink(2.0f);
+    const ui::Painter& painter = ui.painter();
+    if (!dotted) {
+        painter.rect_stroke(r, ui::CornerRadius{}, {1.0f, color}, ui::StrokeKind::Inside);
+        return;
+    }
+    for (float x = r.min.x; x + 1.0f <= r.max.x; x += 2.0f) {
+        painter.rect_filled({{x, r.min.y}, {x + 1, r.min.y + 1}}, ui::CornerRadius{}, color);
+        painter.rect_filled({{x, r.max.y - 1}, {x + 1, r.max.y}}, ui::CornerRadius{}, color);
+    }
+    for (float y = r.min.y + 2.0f; y + 1.0f <= r.max.y - 2.0f; y += 2.0f) {
+        painter.rect_filled({{r.min.x, y}, {r.min.x + 1, y + 1}}, ui::CornerRadius{}, color);
+        painter.rect_filled({{r.max.x - 1, y}, {r.max.x, y + 1}}, ui::CornerRadius{}, color);
+    }
+}
+
+ui::Response caption_button(ui::Ui& ui, ui::Id key, const CaptionButtonSpec& spec) {
+    ui::UiOptions options;
+    options.id_salt = key.value();
+    options.max_rect = spec.rect;
+    options.layout = ui::UiLayout{true, false};
+    ui::Ui child = ui.new_child(options);
+    child.set_clip_rect(ui.clip_rect().intersect(spec.rect));
+    apply_classic_style(child);
+    if (!spec.enabled) child.set_enabled(false);
+
+    const ui::Id button = ui::Id::child_str(child.id(), "button");
+    const ui::Response r = child.interact(spec.rect, button, ui::Sense::clickable());
+    const KeyPressState press = key_press_state(r);
+    if (press.interactive && spec.take_focus) {
+        r.request_focus();
+        r.scroll_to_me(1);
+    }
+    ui::WidgetInfo info = ui::WidgetInfo::labelled(ui::WidgetType::Button, r.interactive, spec.caption);
+    if (spec.state != kPushButton) info.selected = spec.state == kToggleOn;
+    child.ctx().register_widget(button, spec.rect, std::move(info));
+    if (spec.state != kPushButton) ui::set_accessible_selected(child, r, spec.state == kToggleOn, true);
+
+    const ui::Painter& painter = child.painter();
+    const ui::Rect face = spec.rect.shrink(0.5f);
+    float d = 0.0f;
+    if (spec.checked_face) {
+        paint_classic_checked_face(child, face);
+        d = press.pressed ? 1.0f : 0.0f;
+    } else if (press.pressed) {
+        painter.rect_filled(face, ui::CornerRadius{}, kFace);
+        paint_classic_box_outline(painter, face);
+        d = 1.0f;
+    } else {
+        paint_classic_bevel(painter, face, false, kFace);
+    }
+    const ui::Pos2 centre{spec.rect.center().x + d, spec.rect.center().y + d};
+    if (press.interactive) {
+        ui::paint_aligned_text(painter, centre, ui::kTextAlignCenter, spec.caption, spec.font, ui::Color32::kBlack);
+    } else {
+        paint_embossed_text(painter, spec.caption, centre, spec.font);
+    }
+    paint_original_focus_frame(child, r, ui::Color32::kBlack, true);
+    return r.set_accessible_text(spec.caption).set_accessible_text_inactive(spec.caption);
+}
+
+ui::Response default_font_caption_button(ui::Ui& ui, ui::Rect rect, std::string_view key, std::string_view caption,
+                                         bool checked) {
+    return caption_button(ui, ui::Id::from_text(key),
+                          {frontend_font(ui), true, rect, false, checked ? kToggleOn : kToggleOff, std::string(caption),
+                           checked});
+}
+
+ui::Response default_font_label_owned(ui::Ui& ui, ui::Rect rect, std::string text) {
+    const ui::FontId font = frontend_font(ui);
+    auto style = std::make_shared<ui::Style>(ui.style());
+    style->text_styles.insert_or_assign(ui::TextStyle::Kind::Body, font);
+    const std::optional<ui::FontId> remembered = style->override_font;
+    style->override_font = font;
+    ui.set_style(style);
+    ui::WidgetText label(text);
+    label.colour = ui::Color32::kBlack;
+    const ui::Response r = update_accessible_node(ui::label_in_rect(ui, rect, std::move(label)), std::move(text));
+    auto restored = std::make_shared<ui::Style>(*style);
+    restored->override_font = remembered;
+    ui.set_style(std::move(restored));
+    return r;
+}
+
+ui::Response default_font_label(ui::Ui& ui, ui::Rect rect, std::string_view text) {
+    return default_font_label_owned(ui, rect, std::string(text));
+}
+
+}  // namespace frontend_ui
+
+void paint_classic_checked_face(ui::Ui& ui, ui::Rect rect) {
+    // The pushed-in face of a checked toggle: the light dither reads as white at a glance.
+    ui.painter().rect_filled(rect, ui::CornerRadius{}, ui::Color32{255, 255, 255, 255});
+    paint_classic_bevel(ui.painter(), rect, true, std::nullopt);
+}
+
+void paint_classic_box_outline(const ui::Painter& painter, ui::Rect rect) {
+    painter.rect_stroke(rect, ui::CornerRadius{}, {1.0f, ui::Color32{106, 106, 106, 255}}, ui::StrokeKind::Inside);
+}
+
+void paint_embossed_text(const ui::Painter& painter, std::string_view text, ui::Pos2 centre, const ui::FontId& font) {
+    ui::paint_aligned_text(painter, {centre.x + 1, centre.y + 1}, ui::kTextAlignCenter, text, font,
+                           ui::Color32{255, 255, 255, 255});
+    ui::paint_aligned_text(painter, centre, ui::kTextAlignCenter, text, font, ui::Color32{166, 166, 166, 255});
+}
+
+ui::Response selectable_button(ui::Ui& ui, ui::Rect rect, std::pair<std::string_view, std::string_view> key,
+                               std::string_view caption, bool enabled, bool selected) {
+    return frontend_ui::caption_button(
+        ui, ui::Id::from_pair(key.first, key.second),
+        {frontend_ui::frontend_font(ui), enabled, rect, false, selected ? frontend_ui::kToggleOn : frontend_ui::kToggleOff,
+         std::string(caption), selected});
+}
+
+ui::Response selectable_button_alt(ui::Ui& ui, ui::Rect rect, std::pair<std::string_view, std::string_view> key,
+                                   std::string_view caption, bool enabled, bool take_focus) {
+    return frontend_ui::caption_button(ui, ui::Id::from_pair(key.first, key.second),
+                                       {frontend_ui::frontend_font(ui), enabled, rect, take_focus,
+                                        frontend_ui::kPushButton, std::string(caption), false});
+}
+
+ui::Response indexed_caption_button(ui::Ui& ui, ui::Rect rect, std::string_view key, std::uint32_t index,
+                                    std::string_view caption, bool enabled, bool take_focus) {
+    return frontend_ui::caption_button(ui, ui::Id::from_str_index(key, index),
+                                       {frontend_ui::frontend_font(ui), enabled, rect, take_focus,
+                                        frontend_ui::kPushButton, std::string(caption), false});
+}
+
+ui::Response sized_label(ui::Ui& ui, ui::Rect rect, std::string_view text) {
+    return frontend_ui::default_font_label_owned(ui, rect, std::string(text));
+}
+
+MenuInteraction menu_choice_field(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view label,
+                                  std::string_view value, bool active) {
+    const float s = frame.u;
+    const MenuInteraction r = menu_interact_focus(frame, id, rect, kFocusButton, active);
+    register_menu_widget(frame.ui, id, rect, ui::WidgetType::ChoiceDropdown, fmt::format("{}: {}", label, value), active);
+    const ui::Painter& painter = frame.ui.painter();
+    const ui::Context& ctx = frame.ui.ctx();
+    const auto points = rounded_rect_points(rect, 0.45f * s);
+    paint_filled_polygon(painter, points, MenuFill::solid({255, 250, 240, static_cast<std::uint8_t>(active ? 230 : 140)}));
+    paint_menu_outline(painter, points, r.focused ? ui::Color32{208, 33, 60, 255} : ui::Color32{156, 116, 61, 255}, 2.0f);
+    const float left = rect.min.x + 0.7f * s;
+    const auto style = MenuTextStyle::body({58, 26, 8, static_cast<std::uint8_t>(active ? 255 : 115)});
+    const float size = fitted_size(ctx, value, style, 0.95f * s, rect.max.x - 2.3f * s - left);
+    const ui::Vec2 vs = measure_menu_text(ctx, value, style, size);
+    paint_menu_text(painter, value, style, left, rect.min.y + (rect.height() - vs.y) / 2, size);
+    const auto marker = MenuTextStyle::display(r.focused ? ui::Color32{208, 33, 60, 255} : ui::Color32{107, 58, 18, 255});
+    const ui::Vec2 ms = measure_menu_text(ctx, "▾", marker, s);
+    paint_menu_text(painter, "▾", marker, rect.max.x - 0.7f * s - ms.x, rect.min.y + (rect.height() - ms.y) / 2, s);
+    return r;
+}
+
+void editor_value_note(ui::Ui& ui, ui::Rect rect, std::string_view text, bool working, float scale) {
+    const std::string shown = text.empty() && working ? std::string("Working…") : std::string(text);
+    const ui::Color32 colour{107, 58, 18, 255};
+    auto galley = ui.ctx().fonts()->layout(shown, menu_body_font(0.75f * scale), colour, rect.width());
+    ui.painter().with_clip_rect(rect).galley(rect.min, std::move(galley), colour);
+}
+
+MenuInteraction menu_marked_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view text, bool with_marker,
+                                bool marked) {
+    const float s = frame.u;
+    const MenuInteraction r = menu_interact_focus(frame, id, rect, kFocusButton, true);
+    register_menu_widget(frame.ui, id, rect, ui::WidgetType::RadioButton, text, true);
+    const ui::Painter& painter = frame.ui.painter();
+    if (marked) rounded_fill(painter, rect, 0.4f * s, {208, 33, 60, 41});
+    if (r.focused) {
+        const auto points = rounded_rect_points(rect, 0.4f * s);
+        paint_filled_polygon(painter, points, MenuFill::solid({255, 255, 255, 120}));
+        paint_menu_outline(painter, points, {208, 33, 60, 255}, 2.0f);
+    }
+    const std::string shown = with_marker ? fmt::format("{} ●", text) : std::string(text);
+    const float left = rect.min.x + 0.6f * s;
+    const auto style = MenuTextStyle::body(marked ? ui::Color32{138, 13, 34, 255} : ui::Color32{58, 26, 8, 255});
+    const float size = fitted_size(frame.ui.ctx(), shown, style, 0.85f * s, rect.max.x - 0.6f * s - left);
+    const ui::Vec2 ts = measure_menu_text(frame.ui.ctx(), shown, style, size);
+    paint_menu_text(painter, shown, style, left, rect.min.y + (rect.height() - ts.y) / 2, size);
+    if (!marked && r.activated) frame.cues.push_back(kCueMark);
+    return r;
+}
+
+ModalDecision menu_modal_card(MenuFrame& frame, ui::Id id, std::string_view title, std::string_view body,
+                              std::span<const ModalButton> buttons, std::size_t cancel_index) {
+    const float u = frame.u;
+    // The card's buttons join one order above the page; from the next frame
+    // on the page's own widgets get no interaction while the card is drawn.
+    MenuFocus& focus = frame.focus;
+    const std::uint32_t order = focus.order;
+    focus.order = focus.modal_threshold + 1;
+    const ui::Rect page = frame.ui.max_rect();
+    const ui::Rect content = paint_menu_title_card(frame, page, {34.0f * u, 16.0f * u}, title, std::nullopt, 0.0);
+    const float body_h = paint_menu_paragraph(frame.ui.painter(), body, kInk, content.min.x, content.min.y,
+                                              content.width(), 0.9f * u);
+    bool current_is_button = false;
+    for (std::size_t i = 0; i < buttons.size(); ++i) current_is_button |= focus.current == ui::Id::with(id, i);
+    if (!current_is_button && cancel_index < buttons.size()) focus.current = ui::Id::with(id, cancel_index);
+    ModalDecision decision;
+    const float gap = 0.6f * u;
+    const float width = (content.width() - gap * static_cast<float>(buttons.size() - 1)) / static_cast<float>(buttons.size());
+    const float top = std::min(content.min.y + body_h + u, content.max.y - 2.8f * u);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const float x = content.min.x + static_cast<float>(i) * (width + gap);
+        const MenuInteraction in = menu_option_row(frame, ui::Id::with(id, i), {{x, top}, {x + width, top + 2.8f * u}},
+                                                   buttons[i].text, buttons[i].kind, true);
+        if (in.activated) decision = {true, i};
+    }
+    if (focus.back) {
+        focus.back = false;
+        frame.cues.push_back(2);
+        if (!decision.decided) decision = {true, cancel_index};
+    }
+    focus.modal_next = std::max(focus.modal_next, focus.order);
+    focus.order = order;
+    return decision;
+}
+
+std::uint8_t confirm_delete_saved(MenuFrame& frame, ui::Id id, std::string_view kind, std::string_view plural,
+                                  std::string_view name) {
+    const ModalButton buttons[2] = {{"Delete", 0}, {"Keep it", 2}};
+    const ModalDecision d = menu_modal_card(
+        frame, id, fmt::format("Delete {}?", kind),
+        fmt::format("Delete the saved {} {}? The game's own {} are not affected.", kind, name, plural), buttons, 1);
+    if (!d.decided) return kDeleteUndecided;
+    return d.index == 0 ? kDeleteConfirmed : kDeleteKept;
+}
+
+}  // namespace kx::client::menu
