@@ -4,11 +4,13 @@
 // update status line, and the host's creator.
 #include "kx/client/desktop/desktop_shell.hpp"
 
+#include <cstdio>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "kx/base/utf8.hpp"
+#include "kx/client/desktop/device_loss.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/viewport_command.hpp"
 
@@ -157,11 +159,7 @@ std::unique_ptr<ui::native::App> create_desktop_shell(ui::native::CreationContex
         // report from its own thread after the shell is gone.
         creation.render_state->device->set_device_lost_callback(
             [slot = shell->device_loss, ctx = creation.context](const std::string& reason, const std::string& message) {
-                {
-                    std::lock_guard lock(slot->mutex);
-                    slot->loss = std::pair{reason, message};
-                }
-                ctx.request_repaint();
+                graphics_device_lost(*slot, reason, message, [&ctx] { ctx.request_repaint(); }, stderr);
             });
     }
     return shell;
