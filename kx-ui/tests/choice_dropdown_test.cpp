@@ -165,6 +165,24 @@ TEST(ChoiceDropdown, EscapeIsConsumedAndAReleaseOutsideCloses) {
     EXPECT_EQ(f.current, 2);
 }
 
+TEST(ChoiceDropdown, TheClosingClickReachesNothingBeneathInEitherPass) {
+    Fixture f;
+    bool beneath_clicked = false;
+    f.after = [&](Ui& ui) {
+        const Response r = ui.interact({{450, 380}, {550, 420}}, Id::make("beneath"), Sense::clickable());
+        beneath_clicked = beneath_clicked || r.clicked;
+    };
+    f.open();
+    ASSERT_TRUE(Popup::is_any_open(f.h.ctx));
+    f.frame({testing::move_to({500, 400}), testing::press({500, 400}), testing::release({500, 400})});
+    EXPECT_FALSE(Popup::is_any_open(f.h.ctx));
+    EXPECT_EQ(f.h.passes_last_frame, 2);
+    EXPECT_FALSE(beneath_clicked);
+    // Once closed, the same click reaches it.
+    f.frame({testing::press({500, 400}), testing::release({500, 400})});
+    EXPECT_TRUE(beneath_clicked);
+}
+
 TEST(ChoiceDropdown, ListHeightDirectionAndRightEdge) {
     struct Case {
         Rect page;
