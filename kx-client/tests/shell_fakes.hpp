@@ -46,7 +46,6 @@ public:
     }
     void cancel_discovery(DesktopShell&) override { ++calls_->cancelled_discoveries; }
     void poll_data_jobs(DesktopShell&) override { ++calls_->polls; }
-    ShellPage page(const DesktopShell&) const override { return shell_page; }
     void controls_raw_input(DesktopShell& shell, const ui::Context&, ui::RawInput& raw) override {
         ++calls_->controls;
         if (controller_event) {
@@ -73,7 +72,6 @@ public:
         calls_->claimed.emplace_back(owner, status);
     }
 
-    ShellPage shell_page = ShellPage::Home;
     bool refuse_start = false;
     bool controller_event = false;
     bool menu_open = false;

@@ -174,6 +174,42 @@ TEST(RawInputRouting, HeldKeysAcrossARestoreAreDroppedUntilReleased) {
     EXPECT_EQ(f.shell->held_keys, std::vector<Key>{Key::B});
 }
 
+TEST(RawInputRouting, HeldKeyEventTable) {
+    struct Case {
+        std::string name;
+        std::vector<Event> events;
+        std::vector<Key> held;
+        std::vector<std::size_t> kept;  // indices of the events that stay
+        std::vector<Key> held_after;
+    };
+    const std::vector<Case> cases{
+        {"press, release, press again",
+         {Event::key(Key::A, true), Event::key(Key::A, false), Event::key(Key::A, true)},
+         {Key::A},
+         {2},
+         {}},
+        {"repeat of a held key", {Event::key(Key::A, true, {}, true)}, {Key::A}, {}, {Key::A}},
+        {"other keys and every other event",
+         {Event::key(Key::B, true), Event::pointer_moved({1, 2}), Event{Event::Text{"a"}},
+          Event{Event::WindowFocused{false}}, Event::key(Key::B, false)},
+         {Key::A},
+         {0, 1, 2, 3, 4},
+         {Key::A}},
+        {"nothing held", {Event::key(Key::A, true)}, {}, {0}, {}},
+        {"no events", {}, {Key::A}, {}, {Key::A}},
+    };
+    for (const auto& c : cases) {
+        auto events = c.events;
+        auto held = c.held;
+        drop_held_key_events(events, held);
+        std::vector<Event> expected;
+        for (std::size_t i : c.kept) expected.push_back(c.events[i]);
+        ASSERT_EQ(events.size(), expected.size()) << c.name;
+        for (std::size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].value.index(), expected[i].value.index()) << c.name;
+        EXPECT_EQ(held, c.held_after) << c.name;
+    }
+}
+
 class FakeRuntime final : public HotseatRuntime {
 public:
     bool action_replay_present() const override { return replay; }
@@ -192,7 +228,11 @@ TEST(RawInputRouting, ARunningMatchGetsTheInputOnlyOnItsPage) {
     f.keys({Event::key(Key::A, true)});
     EXPECT_EQ(rt.seen, 0u);  // the Home page, no action replay
 
-    f.rig.services->shell_page = ShellPage::Match;
+    // Through the shell's own navigation: local play, setup, a started match.
+    ASSERT_TRUE(f.shell->shell.enter(0));
+    ASSERT_TRUE(f.shell->shell.hotseat());
+    ASSERT_TRUE(f.shell->shell.start_match({1, 5, 0}));
+    ASSERT_EQ(f.shell->page(), ShellPage::Match);
     f.keys({Event::key(Key::A, true)});
     EXPECT_EQ(rt.seen, 1u);
     EXPECT_EQ(rt.focus, std::vector<bool>{true});
@@ -233,7 +273,7 @@ TEST(PreviewKeyCapture, OneKeyPressEndsTheCapture) {
     };
     for (const CaptureCase& c : cases) {
         Frame f;
-        f.rig.services->shell_page = ShellPage::HomeChoice;
+        ASSERT_TRUE(f.shell->shell.enter(3));
         const ui::Id widget = ui::Id::from_text("preview-change-left");
         f.ctx.set_focus(widget);
         f.shell->preview_key_capture = c.which;
@@ -252,7 +292,7 @@ TEST(PreviewKeyCapture, OneKeyPressEndsTheCapture) {
 
 TEST(PreviewKeyCapture, WaitsWithoutAPressAndCancelsWhenFocusMoves) {
     Frame f;
-    f.rig.services->shell_page = ShellPage::HomeChoice;
+    ASSERT_TRUE(f.shell->shell.enter(3));
     const ui::Id widget = ui::Id::from_text("preview-change-right");
     f.ctx.set_focus(widget);
     f.shell->preview_key_capture = PreviewKeyCapture::StepRight;

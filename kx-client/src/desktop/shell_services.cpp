@@ -41,7 +41,6 @@ void ShellServices::poll_data_jobs(DesktopShell& shell) {
     shell.data_job_running = false;
     if (polled.result) shell.finished_job = std::move(polled.result);
 }
-ShellPage ShellServices::page(const DesktopShell&) const { return ShellPage::Home; }
 void ShellServices::controls_raw_input(DesktopShell&, const ui::Context&, ui::RawInput&) {}
 void ShellServices::reset_controls_capture(DesktopShell&) {}
 void ShellServices::finish_frontend_restore(DesktopShell& shell) { shell.pending_frontend_restore = false; }

@@ -24,6 +24,8 @@
 #include "kx/client/desktop/preferences.hpp"
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/desktop/storage.hpp"
+#include "kx/client/hotseat_match/configuration/match_options.hpp"
+#include "kx/client/shell/shell.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/native/host.hpp"
 
@@ -118,6 +120,20 @@ struct GameFileNames {
     std::string server_directory = "Teams/Internet.dat";
 };
 
+// What the resource viewer's fields hold.
+struct ResourceViewerInputs {
+    std::string file_name;      // "Relative filename"
+    std::string archive_entry;  // "Archive entry (leave blank to list a DIR archive)"
+    std::uint64_t choice = 0;   // reset whenever a data-folder inspection is applied
+};
+
+// Where the scene preview puts its kelbo.
+struct SceneAnchor {
+    std::uint16_t x = 960;
+    std::uint16_t y = 100;
+    friend bool operator==(const SceneAnchor&, const SceneAnchor&) = default;
+};
+
 // A running match as the shell sees it.
 class HotseatRuntime {
 public:
@@ -200,7 +216,13 @@ public:
     std::vector<std::filesystem::path> original_data_roots() const;
     [[nodiscard]] std::expected<std::filesystem::path, std::string> user_storage_dir(
         std::string_view unavailable) const;
-    ShellPage page() const { return services->page(*this); }
+    // SHA-256 over the inputs a background job's result depends on: a job
+    // whose inputs changed while it ran is cancelled.
+    std::array<std::uint8_t, 32> setup_fingerprint() const;
+    ShellPage page() const { return shell.page; }
+
+    // The setup and session state machine every page reads and drives.
+    kx::client::shell::Shell shell;
 
     // Environment.
     std::shared_ptr<ShellServices> services;
@@ -261,6 +283,9 @@ public:
     std::optional<BattleSetup> restored_setup;
     MultiplayerState multiplayer;
     GameFileNames file_names;
+    ResourceViewerInputs resource_viewer;
+    SceneAnchor scene_anchor;
+    hotseat_match::configuration::SupportedMatchOptions match_options;
 
     // Window memory.
     std::uint32_t window_width = 1280;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kx/client/desktop/audio_settings.hpp"
+#include "kx/client/shell/shell_page.hpp"
 #include "kx/client/source/data_detection.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/ui/id.hpp"
@@ -31,22 +32,7 @@ namespace kx::client::desktop {
 
 class DesktopShell;
 
-// The setup and session state machine's own page; only its byte values and
-// the few pages the frame reads matter here.
-enum class ShellPage : std::uint8_t {
-    Home = 0,
-    LocalPlay = 1,
-    Setup = 2,
-    SetupRecord = 3,
-    Match = 4,
-    Results = 5,
-    Multiplayer = 6,
-    Resources = 7,
-    ResourceViewer = 8,
-    HomeChoice = 9,
-    SetupEditor = 10,
-    ResourceEditor = 11,
-};
+using ShellPage = shell::ShellPage;
 
 // What the discovery job is handed beside its candidates: the files of the
 // scene preview it also checks.
@@ -79,9 +65,6 @@ public:
     virtual void cancel_discovery(DesktopShell& shell);
     virtual void poll_data_jobs(DesktopShell& shell);
     std::shared_ptr<source::SceneServices> scenes = std::make_shared<source::SceneServices>();
-
-    // The setup and session state machine's page.
-    virtual ShellPage page(const DesktopShell& shell) const;
 
     // Raw input.
     virtual void controls_raw_input(DesktopShell& shell, const ui::Context& ctx, ui::RawInput& raw);

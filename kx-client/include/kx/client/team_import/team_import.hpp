@@ -1,6 +1,7 @@
 // The validated form of a team pool: original 412-byte team records laid end
-// to end, at most 100. Also the team entries a GAME configuration lists,
-// read without a pool.
+// to end, at most 100, and the choice of at most six of them for the six team
+// slots, resolved with the rules a match needs. Also the team entries a GAME
+// configuration lists, read without a pool or matched against one.
 #pragma once
 
 #include <array>
@@ -14,12 +15,27 @@
 
 namespace kx::client::team_import {
 
+inline constexpr std::size_t kTeamSlots = 6;
+// One pool index per team slot; -1 marks an empty slot.
+using TeamSelectors = std::array<std::int32_t, kTeamSlots>;
+inline constexpr TeamSelectors kNoTeams{-1, -1, -1, -1, -1, -1};
+
+struct SelectedTeam {
+    std::span<const std::uint8_t> record;  // borrowed from the import's pool
+    std::size_t slot = 0;
+    std::size_t pool_index = 0;
+};
+
 class TeamImport {
 public:
     // The pool's shape only: whole records, at most 100; the records are
     // checked when they are selected.
     [[nodiscard]] static std::expected<TeamImport, std::string> from_bytes(std::span<const std::uint8_t> pool);
     std::span<const std::uint8_t> pool() const { return pool_; }
+    // The selected teams in slot order.
+    [[nodiscard]] std::expected<std::vector<SelectedTeam>, std::string> selected(const TeamSelectors& selection) const;
+    // The selection a GAME configuration's team entries make in this pool.
+    [[nodiscard]] std::expected<TeamSelectors, std::string> selectors_for_game(std::span<const std::uint8_t> game) const;
 
 private:
     std::vector<std::uint8_t> pool_;

@@ -1,0 +1,278 @@
+// The round series: acceptance of a finished round, continuation and the
+// stockpiled inventories of the next round.
+#include "kx/app/round_series.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "kx/base/debug_form.hpp"
+
+namespace kx::app {
+
+namespace {
+
+using Kind = RoundSeriesError::Kind;
+
+std::unexpected<RoundSeriesError> fail(Kind kind) { return std::unexpected(RoundSeriesError::of(kind)); }
+
+// The series compares everything of a round's setup but its requested seed.
+bool same_setup(const SetupDraft& a, const SetupDraft& b) {
+    return a.teams == b.teams && a.options == b.options && a.weapons == b.weapons && a.terrain == b.terrain;
+}
+
+std::optional<std::size_t> position_of(const std::vector<TeamSlot>& teams, TeamId team) {
+    for (std::size_t i = 0; i < teams.size(); ++i)
+        if (teams[i].team == team) return i;
+    return std::nullopt;
+}
+
+// A per-team list checked against the setup's teams and reordered into their
+// order; `error` names what does not match.
+template <class Entry>
+std::expected<std::vector<Entry>, RoundSeriesError> in_team_order(const std::vector<Entry>& list,
+                                                                  const std::vector<TeamSlot>& teams, Kind error) {
+    if (list.size() != teams.size()) return fail(error);
+    std::vector<Entry> ordered;
+    ordered.reserve(list.size());
+    std::set<TeamId> seen;
+    for (const auto& e : list)
+        if (!seen.insert(e.team).second) return fail(error);
+    for (const auto& slot : teams) {
+        auto it = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return e.team == slot.team; });
+        if (it == list.end()) return fail(error);
+        ordered.push_back(*it);
+    }
+    return ordered;
+}
+
+}  // namespace
+
+std::string debug_form(SessionId id) { return base::debug_tuple("SessionId", base::debug_value(id.value)); }
+std::string debug_form(TeamId id) { return base::debug_tuple("TeamId", base::debug_value(id.value)); }
+
+std::string to_string(const RoundSeriesError& error) {
+    switch (error.kind) {
+        case Kind::MissingSeries: return "The retained round series is absent.";
+        case Kind::HistoryFull: return "The retained round history is full. Return to setup to start a new series.";
+        case Kind::NoCompletedRound: return "Complete the current round before continuing.";
+        case Kind::SessionMismatch: return "The result belongs to a different round.";
+        case Kind::AlreadyCompleted: return "This round result has already been retained.";
+        case Kind::SetupChanged: return "The next round changed the retained teams or match settings.";
+        case Kind::UnknownWinner: return "The round winner is not a selected team.";
+        case Kind::HealthRosterMismatch: return "The completed health observations do not match the selected teams.";
+        case Kind::StatisticsRosterMismatch:
+            return "The completed statistics contain an unknown or repeated kelbo identity.";
+        case Kind::InventoryRosterMismatch: return "The completed inventory does not match the selected teams.";
+        case Kind::OutcomeHealthRosterMismatch:
+            return "The completed eligibility queries do not match the selected teams.";
+        case Kind::SeriesProfileChanged: return "The completed round changed the verified series rules.";
+        case Kind::SeriesOutcomeMismatch:
+            return "The completed outcome and health do not match the supported settled series profile.";
+        case Kind::SeriesComplete: return "The series winner is decided. Return to setup to start a new series.";
+    }
+    return {};
+}
+
+std::string debug_form(const RoundSeriesError& error) {
+    switch (error.kind) {
+        case Kind::MissingSeries: return "MissingSeries";
+        case Kind::HistoryFull: return "HistoryFull";
+        case Kind::NoCompletedRound: return "NoCompletedRound";
+        case Kind::SessionMismatch: return "SessionMismatch";
+        case Kind::AlreadyCompleted: return base::debug_tuple("AlreadyCompleted", debug_form(error.session));
+        case Kind::SetupChanged: return "SetupChanged";
+        case Kind::UnknownWinner: return base::debug_tuple("UnknownWinner", debug_form(error.team));
+        case Kind::HealthRosterMismatch: return "HealthRosterMismatch";
+        case Kind::StatisticsRosterMismatch: return "StatisticsRosterMismatch";
+        case Kind::InventoryRosterMismatch: return "InventoryRosterMismatch";
+        case Kind::OutcomeHealthRosterMismatch: return "OutcomeHealthRosterMismatch";
+        case Kind::SeriesProfileChanged: return "SeriesProfileChanged";
+        case Kind::SeriesOutcomeMismatch: return "SeriesOutcomeMismatch";
+        case Kind::SeriesComplete: return base::debug_tuple("SeriesComplete", debug_form(error.team));
+    }
+    return {};
+}
+
+RoundSeries RoundSeries::start(const MatchSession& session) {
+    RoundSeries series;
+    series.setup = session.draft;
+    series.resolved_seed = session.resolved_seed;
+    series.flag = session.flag;
+    series.first_session = session.session;
+    series.current_session = session.session;
+    series.start_identity = session.start_identity;
+    for (const auto& slot : session.draft.teams) series.tallies.push_back({slot.team, 0});
+    series.continuation_seed = {2, 0};
+    series.mode = kNoSeriesMode;
+    return series;
+}
+
+std::optional<TeamId> RoundSeries::winner() const {
+    std::int64_t threshold = 0;
+    switch (mode) {
+        case 0: threshold = 2; break;
+        case 1: threshold = target; break;
+        case 2: threshold = 1; break;
+        default: return std::nullopt;
+    }
+    for (const auto& t : tallies)
+        if (t.value >= threshold) return t.team;
+    return std::nullopt;
+}
+
+std::expected<void, RoundSeriesError> RoundSeries::continuation_allowed() const {
+    if (auto w = winner()) return std::unexpected(RoundSeriesError{Kind::SeriesComplete, {}, *w});
+    if (rounds.empty() || rounds.back().session != current_session) return fail(Kind::NoCompletedRound);
+    if (rounds.size() >= kMaxRetainedRounds) return fail(Kind::HistoryFull);
+    return {};
+}
+
+std::expected<void, RoundSeriesError> RoundSeries::accept_terminal(const MatchSession& session, std::uint64_t ticks,
+                                                                   const RoundOutcome& outcome,
+                                                                   const std::optional<MatchEndRecord>& end) {
+    const auto& teams = session.draft.teams;
+    if (session.session != current_session) return fail(Kind::SessionMismatch);
+    for (const auto& r : rounds)
+        if (r.session == session.session)
+            return std::unexpected(RoundSeriesError{Kind::AlreadyCompleted, session.session, {}});
+    if (!same_setup(session.draft, setup) || session.start_identity != start_identity) return fail(Kind::SetupChanged);
+    if (!outcome.draw && !position_of(teams, outcome.winner))
+        return std::unexpected(RoundSeriesError{Kind::UnknownWinner, {}, outcome.winner});
+    if (rounds.size() >= kMaxRetainedRounds) return fail(Kind::HistoryFull);
+
+    std::optional<std::vector<TeamValue>> health, outcome_health;
+    std::optional<std::vector<TeamInventory>> inventory;
+    if (end) {
+        auto h = in_team_order(end->health, teams, Kind::HealthRosterMismatch);
+        if (!h) return std::unexpected(h.error());
+        health = std::move(*h);
+        if (end->inventory) {
+            auto inv = in_team_order(*end->inventory, teams, Kind::InventoryRosterMismatch);
+            if (!inv) return std::unexpected(inv.error());
+            inventory = std::move(*inv);
+        }
+        if (end->outcome_health) {
+            auto oh = in_team_order(*end->outcome_health, teams, Kind::OutcomeHealthRosterMismatch);
+            if (!oh) return std::unexpected(oh.error());
+            for (std::size_t i = 0; i < oh->size(); ++i)
+                if ((*oh)[i].value != 0 && (*oh)[i].value != (*health)[i].value)
+                    return fail(Kind::SeriesOutcomeMismatch);
+            outcome_health = std::move(*oh);
+        }
+    }
+    const bool forced_draw = end && end->forced_draw;
+    if (forced_draw && !outcome.draw) return fail(Kind::SeriesOutcomeMismatch);
+
+    // The profile: the first round that reports rules settles it.
+    const std::optional<SeriesRules> rules =
+        end && end->rules.mode != kNoSeriesMode ? std::optional<SeriesRules>(end->rules) : std::nullopt;
+    bool settled = false;
+    if (mode == kNoSeriesMode) {
+        if (rules && !rounds.empty()) return fail(Kind::SeriesProfileChanged);
+        settled = rules.has_value();
+    } else {
+        if (!rules || rules->mode != mode || (mode == 1 && rules->target != target))
+            return fail(Kind::SeriesProfileChanged);
+        settled = true;
+    }
+    bool count_win = false;
+    if (settled) {
+        const auto& levels = outcome_health ? outcome_health : health;
+        if (!levels) return fail(Kind::SeriesOutcomeMismatch);
+        if (!outcome.draw) {
+            for (const auto& e : *levels) {
+                const bool ok = e.team == outcome.winner ? e.value > 0 : e.value == 0;
+                if (!ok) return fail(Kind::SeriesOutcomeMismatch);
+            }
+            count_win = true;
+        } else if (!forced_draw) {
+            for (const auto& e : *levels)
+                if (e.value != 0) return fail(Kind::SeriesOutcomeMismatch);
+        }
+    }
+
+    std::optional<std::vector<KelboRoundDamage>> damage;
+    if (end && end->damage) {
+        const auto& list = *end->damage;
+        if (list.size() > 8 * teams.size()) return fail(Kind::StatisticsRosterMismatch);
+        std::set<std::pair<TeamId, std::uint8_t>> seen;
+        for (const auto& d : list) {
+            if (d.kelbo < 1 || d.kelbo > 8 || !position_of(teams, d.team) || !seen.insert({d.team, d.kelbo}).second)
+                return fail(Kind::StatisticsRosterMismatch);
+        }
+        damage = list;
+        std::stable_sort(damage->begin(), damage->end(), [&](const KelboRoundDamage& a, const KelboRoundDamage& b) {
+            return std::pair(*position_of(teams, a.team), a.kelbo) < std::pair(*position_of(teams, b.team), b.kelbo);
+        });
+    }
+
+    auto new_tallies = tallies;
+    if (count_win) {
+        auto it = std::find_if(new_tallies.begin(), new_tallies.end(),
+                               [&](const TeamValue& t) { return t.team == outcome.winner; });
+        if (it == new_tallies.end()) return std::unexpected(RoundSeriesError{Kind::UnknownWinner, {}, outcome.winner});
+        ++it->value;
+    }
+
+    CompletedRound round;
+    round.setup = session.draft;
+    round.resolved_seed = session.resolved_seed;
+    round.flag = session.flag;
+    round.session = session.session;
+    round.start_identity = session.start_identity;
+    round.outcome = outcome;
+    round.health = std::move(health);
+    round.damage = std::move(damage);
+    round.inventory = std::move(inventory);
+    round.outcome_health = std::move(outcome_health);
+    round.continuation_seed = continuation_seed;
+    round.ticks = ticks;
+    round.forced_draw = forced_draw;
+    rounds.push_back(std::move(round));
+    mode = rules ? rules->mode : kNoSeriesMode;
+    target = rules ? rules->target : 0;
+    tallies = std::move(new_tallies);
+    return {};
+}
+
+std::expected<RoundSeries, RoundSeriesError> RoundSeries::next_round(const MatchSession& next,
+                                                                     std::optional<std::uint32_t> requested_seed) const {
+    if (auto allowed = continuation_allowed(); !allowed) return std::unexpected(allowed.error());
+    if (next.session == current_session) return fail(Kind::SessionMismatch);
+    for (const auto& r : rounds)
+        if (r.session == next.session) return fail(Kind::SessionMismatch);
+    if (!same_setup(next.draft, setup) || next.start_identity != start_identity) return fail(Kind::SetupChanged);
+    RoundSeries successor = *this;
+    successor.current_session = next.session;
+    successor.continuation_seed = requested_seed ? ContinuationSeed{1, *requested_seed} : ContinuationSeed{0, 0};
+    return successor;
+}
+
+namespace inventory {
+
+std::expected<InventoryTable, std::string> physical_inventory_baseline(
+    const InventoryTable& start, const std::vector<std::pair<TeamId, std::size_t>>& selected,
+    const std::vector<TeamInventory>& inventories) {
+    const std::string mismatch = "The completed inventory does not match the retained physical team slots.";
+    if (selected.size() > kInventoryTeams || selected.size() != inventories.size()) return std::unexpected(mismatch);
+    std::set<TeamId> teams;
+    std::set<std::size_t> slots;
+    for (const auto& [team, slot] : selected) {
+        if (slot >= kInventoryTeams || !teams.insert(team).second || !slots.insert(slot).second)
+            return std::unexpected(mismatch);
+    }
+    std::set<TeamId> listed;
+    for (const auto& inv : inventories)
+        if (!teams.contains(inv.team) || !listed.insert(inv.team).second) return std::unexpected(mismatch);
+    InventoryTable table = start;
+    for (const auto& [team, slot] : selected) {
+        auto it = std::find_if(inventories.begin(), inventories.end(),
+                               [&](const TeamInventory& inv) { return inv.team == team; });
+        if (it == inventories.end()) return std::unexpected(std::string("The completed inventory is missing a selected team."));
+        table[slot] = it->counts;
+    }
+    return table;
+}
+
+}  // namespace inventory
+}  // namespace kx::app
