@@ -164,14 +164,14 @@ std::expected<void, RoundSeriesError> RoundSeries::accept_terminal(const MatchSe
     if (forced_draw && !outcome.draw) return fail(Kind::SeriesOutcomeMismatch);
 
     // The profile: the first round that reports rules settles it.
-    const std::optional<SeriesRules> rules =
-        end && end->rules.mode != kNoSeriesMode ? std::optional<SeriesRules>(end->rules) : std::nullopt;
+    const SeriesRules rules = end ? end->rules : SeriesRules{};
+    const bool has_rules = rules.mode != kNoSeriesMode;
     bool settled = false;
     if (mode == kNoSeriesMode) {
-        if (rules && !rounds.empty()) return fail(Kind::SeriesProfileChanged);
-        settled = rules.has_value();
+        if (has_rules && !rounds.empty()) return fail(Kind::SeriesProfileChanged);
+        settled = has_rules;
     } else {
-        if (!rules || rules->mode != mode || (mode == 1 && rules->target != target))
+        if (!has_rules || rules.mode != mode || (mode == 1 && rules.target != target))
             return fail(Kind::SeriesProfileChanged);
         settled = true;
     }
@@ -229,8 +229,8 @@ std::expected<void, RoundSeriesError> RoundSeries::accept_terminal(const MatchSe
     round.ticks = ticks;
     round.forced_draw = forced_draw;
     rounds.push_back(std::move(round));
-    mode = rules ? rules->mode : kNoSeriesMode;
-    target = rules ? rules->target : 0;
+    mode = rules.mode;
+    target = has_rules ? rules.target : 0;
     tallies = std::move(new_tallies);
     return {};
 }

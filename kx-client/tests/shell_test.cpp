@@ -204,27 +204,26 @@ TEST(ShellNavigation, BackFromAnEditorDiscardsItsDraftAndRechecksTheSeed) {
 }
 
 TEST(ShellSeed, Reading) {
-    struct Case {
-        std::string text;
-        std::optional<std::optional<std::uint32_t>> seed;
+    const SeedText bad{};
+    const SeedText blank{true, true, 0};
+    const auto seed = [](std::uint32_t v) { return SeedText{true, false, v}; };
+    const std::vector<std::pair<std::string, SeedText>> cases{
+        {"", blank},
+        {" \t ", blank},
+        {" 42 ", seed(42)},
+        {"+5", seed(5)},
+        {"007", seed(7)},
+        {"4294967295", seed(4294967295u)},
+        {"4294967296", bad},
+        {"99999999999999999999", bad},
+        {"-5", bad},
+        {"+", bad},
+        {"-", bad},
+        {"++5", bad},
+        {"12a", bad},
+        {"1 2", bad},
     };
-    const std::vector<Case> cases{
-        {"", std::optional<std::uint32_t>()},
-        {" \t ", std::optional<std::uint32_t>()},
-        {" 42 ", 42u},
-        {"+5", 5u},
-        {"007", 7u},
-        {"4294967295", 4294967295u},
-        {"4294967296", std::nullopt},
-        {"99999999999999999999", std::nullopt},
-        {"-5", std::nullopt},
-        {"+", std::nullopt},
-        {"-", std::nullopt},
-        {"++5", std::nullopt},
-        {"12a", std::nullopt},
-        {"1 2", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(parse_seed(c.text), c.seed) << '"' << c.text << '"';
+    for (const auto& [text, expected] : cases) EXPECT_EQ(parse_seed(text), expected) << '"' << text << '"';
 }
 
 TEST(ShellSeed, EditSeedKeepsTheTextAndTheOldSeedOnFailure) {

@@ -133,19 +133,19 @@ EditorTexts editor_texts(EditorKind kind) {
 
 }  // namespace
 
-std::optional<std::optional<std::uint32_t>> parse_seed(std::string_view text) {
+SeedText parse_seed(std::string_view text) {
     while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
     while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-    if (text.empty()) return std::optional<std::uint32_t>();
+    if (text.empty()) return {true, true, 0};
     if (text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
+    if (text.empty()) return {};
     std::uint64_t value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (c < '0' || c > '9') return {};
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+        if (value > std::numeric_limits<std::uint32_t>::max()) return {};
     }
-    return std::optional<std::uint32_t>(static_cast<std::uint32_t>(value));
+    return {true, false, static_cast<std::uint32_t>(value)};
 }
 
 std::string shell_error_string(const AppStateError& error) {
@@ -180,7 +180,7 @@ std::string debug_form(ShellPage page, EditorKind kind) {
 // ---- navigation ----
 
 void Shell::recheck_seed() {
-    if (parse_seed(seed_text))
+    if (parse_seed(seed_text).valid)
         seed_error.reset();
     else
         seed_error = std::string(kSeedError);
@@ -317,13 +317,13 @@ std::expected<void, std::string> Shell::editor_check(EditorKind kind) const {
 std::expected<void, std::string> Shell::edit_seed(std::string_view text) {
     if (page != ShellPage::Setup) return failure("Open local hotseat setup to edit its seed.");
     seed_text = first_characters(text, kSeedTextCharacters);
-    const auto seed = parse_seed(seed_text);
-    if (!seed) {
+    const SeedText seed = parse_seed(seed_text);
+    if (!seed.valid) {
         seed_error = std::string(kSeedError);
         return failure(kSeedError);
     }
     app::SetupDraft draft = state.draft;
-    draft.requested_seed = *seed;
+    draft.requested_seed = seed.requested();
     if (auto r = state.replace_draft(std::move(draft)); !r) return std::unexpected(shell_error_string(r.error()));
     seed_error.reset();
     return {};

@@ -67,8 +67,15 @@ inline constexpr std::string_view kIdentityExhausted = "Setup identity space is 
 inline constexpr std::string_view kOptionEditorGone = "The Setup option editor is no longer open.";
 
 // The one seed reading: white space trimmed, then empty (no seed) or one
-// optional "+" and decimal digits up to 4294967295. None when it is not a seed.
-std::optional<std::optional<std::uint32_t>> parse_seed(std::string_view text);
+// optional "+" and decimal digits up to 4294967295.
+struct SeedText {
+    bool valid = false;
+    bool blank = false;  // valid and no seed requested
+    std::uint32_t seed = 0;
+    std::optional<std::uint32_t> requested() const { return blank ? std::nullopt : std::optional(seed); }
+    friend bool operator==(const SeedText&, const SeedText&) = default;
+};
+SeedText parse_seed(std::string_view text);
 
 // The sentence a caller shows for an application state error.
 std::string shell_error_string(const AppStateError& error);
