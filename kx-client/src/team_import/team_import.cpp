@@ -145,7 +145,7 @@ std::expected<TeamSelectors, std::string> TeamImport::selectors_for_game(std::sp
         ++entries;
         const auto number = slot + 1;
         auto name = before_zero(entry.subspan(kNameAt), 17);
-        if (!name) return std::unexpected(unbefore_zero("GAME team name"));
+        if (!name) return std::unexpected(unterminated("GAME team name"));
         std::optional<std::size_t> match;
         for (std::size_t i = 0; i < shape.size(); ++i) {
             auto candidate = shape.record(i)->team_name();
@@ -160,14 +160,14 @@ std::expected<TeamSelectors, std::string> TeamImport::selectors_for_game(std::sp
             return std::unexpected(fmt::format("GAME team slot {} disagrees with the stored CPU word", number));
         for (std::size_t k = 0; k < formats::kTeamKelboCount; ++k) {
             auto kelbo = before_zero(entry.subspan(kKelboAt + kKelboStride * k), 17);
-            if (!kelbo) return std::unexpected(unbefore_zero("GAME kelbo name"));
+            if (!kelbo) return std::unexpected(unterminated("GAME kelbo name"));
             auto stored = pooled.kelbo_name(k);
             if (!stored || !same(*stored, *kelbo))
                 return std::unexpected(
                     fmt::format("GAME team slot {} kelbo {} disagrees with its stored pool record", number, k + 1));
         }
         auto bank = before_zero(entry.subspan(kSpeechAt), 33);
-        if (!bank) return std::unexpected(unbefore_zero("GAME speech-bank name"));
+        if (!bank) return std::unexpected(unterminated("GAME speech-bank name"));
         if (!bank->empty()) {
             auto stored = pooled.speech_bank();
             if (!stored || !same(*stored, *bank))
