@@ -293,6 +293,29 @@ StepResult recover_actor_terrain_contact(RecoveryAction& action, const TerrainPl
     return {};
 }
 
+std::expected<void, std::string> enter_tool_pose(sim::ActorTable& actors, const MatchPoses& poses,
+                                                 std::uint64_t slot, std::uint32_t tool, std::uint32_t aim) {
+    if (slot >= sim::kActorSlots || actors.slots[slot].empty()) return std::unexpected(slot_bounds_error("match actor slot"));
+    const std::uint32_t mode = actors.slots[slot].movement.words[W::kMode];
+    std::vector<sim::PoseRecord> list;
+    const auto add = [&](std::uint32_t number, std::uint32_t progress) -> StepResult {
+        auto pose = poses.pose(number);
+        if (!pose) return std::unexpected(std::move(pose.error()));
+        pose->phase = progress;
+        list.push_back(*pose);
+        return {};
+    };
+    if (tool == 25) {
+        if (mode == 101) KX_TRY(add(106, 0));
+        KX_TRY(add(112, aim));
+    } else {
+        KX_TRY(add(tool == 26 ? 144 : 94, 0));
+    }
+    if (auto r = actor_enter_match_pose(actors, slot, MatchPoseRequest{103, true, list}); !r)
+        return std::unexpected(sim::to_string(r.error()));
+    return {};
+}
+
 std::expected<ActorToolView, sim::MovementSessionError> actor_tool_view(const sim::ActorTable& actors,
                                                                         const MatchControls& controls,
                                                                         std::uint64_t slot) {

@@ -64,6 +64,25 @@ TEST(RootHudRing, TextIsCutAtItsFirstZeroAndAtEightyBytes) {
     }
 }
 
+TEST(RootHudRing, SevenWaitTheEighthIsDroppedAndABangStillFlushes) {
+    RootHud hud;
+    for (int i = 0; i < 7; ++i) queue_text_announcement(hud, std::string(1, static_cast<char>('a' + i)), 1);
+    EXPECT_EQ(waiting(hud), 7u);
+    queue_text_announcement(hud, "h", 1);  // dropped without an error
+    EXPECT_EQ(waiting(hud), 7u);
+    EXPECT_EQ(text_of(hud.captions[6]), "g");
+    hud.read_index = 1;  // the HUD took one
+    queue_text_announcement(hud, "i", 1);
+    EXPECT_EQ(waiting(hud), 7u);
+    EXPECT_EQ(text_of(hud.captions[7]), "i");
+    // A full ring still flushes for a "!" text, which then fits.
+    hud.display_state = 4;
+    queue_text_announcement(hud, "!j", 1);
+    EXPECT_EQ(waiting(hud), 1u);
+    EXPECT_EQ(hud.display_state, 0u);
+    EXPECT_EQ(text_of(hud.captions[1]), "j");  // written where the HUD reads next
+}
+
 TEST(RootCaptions, EveryRootCaptionDrawsOnceAndHandsTheNewStateOn) {
     auto core = MatchCore::create(make_teams({1, 1}));
     sim::ActorTable& actors = *core->actors;

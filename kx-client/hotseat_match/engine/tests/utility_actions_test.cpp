@@ -268,6 +268,25 @@ TEST(ActorActions, SecondUtilityModes) {
     EXPECT_EQ(f.mode(), 103u);  // uses are left
 }
 
+TEST(ActorActions, ToolPosesByToolCode) {
+    struct Case {
+        std::uint32_t tool, from;
+        std::vector<std::uint32_t> poses;
+    };
+    for (const Case& c : {Case{25, 101, {106, 112}}, Case{25, 102, {112}}, Case{26, 101, {144}}, Case{7, 101, {94}}}) {
+        Flow f;
+        f.set_mode(c.from);
+        ASSERT_TRUE(enter_tool_pose(*f.actors, f.poses, 0, c.tool, 0x8000)) << c.tool;
+        EXPECT_EQ(f.mode(), 103u);
+        ASSERT_TRUE(drain_actor_requests_checked(*f.journal, *f.actors));
+        EXPECT_EQ(f.queued(), c.poses) << c.tool << " from " << c.from;
+        // The aim is the progress of the Ruze Vovir's pose only.
+        EXPECT_EQ(sim::current_pose(f.actors->slots[0].movement).provider, c.poses.front());
+    }
+    Flow f;
+    EXPECT_EQ(enter_tool_pose(*f.actors, f.poses, 1, 25, 0).error(), "movement session: invalid match actor slot");
+}
+
 TEST(ActorActions, ToolViewAndFalls) {
     Flow f;
     f.actors->slots[0].aux[0] = 1;

@@ -100,6 +100,14 @@ struct RecoveryAction {
                                                        const TerrainPlanes& current, std::uint64_t slot,
                                                        sim::ActorTable& actors);
 
+// Puts the kelbo of `slot` into the aiming mode (103, its pose queue
+// restarted) of a terrain tool: tool 25 takes pose 112 at progress `aim`,
+// preceded by its entry pose 106 at progress 0 when the kelbo stands in mode
+// 101; tool 26 takes pose 144 and any other tool pose 94, both at progress 0.
+[[nodiscard]] std::expected<void, std::string> enter_tool_pose(sim::ActorTable& actors, const MatchPoses& poses,
+                                                               std::uint64_t slot, std::uint32_t tool,
+                                                               std::uint32_t aim);
+
 struct ActorToolView {
     std::uint32_t word_1112 = 0;
     std::int32_t tool_word = 0;
