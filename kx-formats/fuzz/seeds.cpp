@@ -10,6 +10,7 @@
 
 #include "kx/testkit/bank_names.hpp"
 #include "kx/testkit/dir_archive.hpp"
+#include "kx/testkit/font_source.hpp"
 #include "kx/testkit/game.hpp"
 #include "kx/testkit/image.hpp"
 #include "kx/testkit/internet_directory.hpp"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     lnd.name0 = "Forest";
     lnd.name1 = "Water";
     put(root / "landscape", "small.lnd", write_landscape(lnd));
+    put(root / "font_style", "digits.fnt", write_font_source(digit_font()));
 
     const std::vector<DirMember> members = {{"data/pic.img", img8}, {"readme.txt", {'h', 'i'}}, {"empty", {}}};
     put(root / "archive", "three.dir", write_dir(members));

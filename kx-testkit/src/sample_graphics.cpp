@@ -1,10 +1,11 @@
 // The sample sprite archive "Data/Gfx/Gfx.dir": every sprite of the match
-// catalogue, the collision masks, girders, wind bars and weapon icons.
+// catalogue, the collision masks, girders, wind bars, weapon icons and fonts.
 #include <algorithm>
 #include <array>
 #include <string>
 
 #include "kx/testkit/dir_archive.hpp"
+#include "kx/testkit/font_source.hpp"
 #include "kx/testkit/image.hpp"
 #include "kx/testkit/sprite.hpp"
 #include "sample_art.hpp"
@@ -187,6 +188,42 @@ std::vector<std::uint8_t> icon_image(std::string_view file, bool high) {
     return indexed_image(std::string(file), c, palette);
 }
 
+// The labels' and clocks' fonts: the block font's 3 × 5 characters (lower
+// case drawn as capitals) inked in the font's colour with a dark shadow.
+constexpr std::array<std::string_view, 27> kFontNames{
+    "smlred1", "smlblu1", "smlgrn1", "smlyel1", "smlppl1", "smlcyn1", "smlwht1", "smlwht2", "stdwht2",
+    "medred1", "medblu1", "medgrn1", "medyel1", "medppl1", "medcyn1", "medwht1", "lnumred1", "lnumwht1",
+    "lnumred2", "lnumwht2", "stdred1", "stdblu1", "stdgrn1", "stdyel1", "stdppl1", "stdcyn1", "stdwht1"};
+
+std::array<std::uint8_t, 3> font_colour(std::string_view name) {
+    const std::pair<std::string_view, std::array<std::uint8_t, 3>> colours[] = {
+        {"red", {220, 40, 40}},  {"blu", {70, 110, 240}}, {"grn", {50, 190, 70}}, {"yel", {235, 215, 50}},
+        {"ppl", {180, 80, 210}}, {"cyn", {50, 205, 215}}, {"wht", {240, 240, 240}}};
+    for (const auto& [key, rgb] : colours)
+        if (name.find(key) != std::string_view::npos) return rgb;
+    return {240, 240, 240};
+}
+
+std::vector<std::uint8_t> font_source(std::string_view name) {
+    const auto [r, g, b] = font_colour(name);
+    FontSourceSpec spec;
+    spec.name = std::string(name);
+    spec.palette = {r, g, b, 20, 20, 20};
+    spec.height = 6;
+    for (int ch = 0x20; ch < 0x7F; ++ch) {
+        const char shown = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+        Canvas c(4, 6);
+        c.text(0, 0, std::string_view(&shown, 1), 1);
+        for (int y = 4; y >= 0; --y)
+            for (int x = 2; x >= 0; --x)
+                if (c.at(x, y) == 1 && c.at(x + 1, y + 1) == 0) c.put(x + 1, y + 1, 2);
+        const auto x0 = static_cast<std::uint16_t>(4 * (ch - 0x20));
+        spec.glyphs.push_back({x0, 0, static_cast<std::uint16_t>(x0 + 4), 6, c.pixels});
+        spec.char_map[static_cast<std::size_t>(ch)] = static_cast<std::uint8_t>(spec.glyphs.size());
+    }
+    return write_font_source(spec);
+}
+
 }  // namespace
 
 void add_graphics(Files& files) {
@@ -208,6 +245,8 @@ void add_graphics(Files& files) {
         for (std::string_view file : kIconFiles)
             members.push_back({std::string("data\\icons\\") + (high ? "hi" : "lo") + "\\" + std::string(file) + ".img",
                                icon_image(file, high)});
+    for (std::string_view name : kFontNames)
+        members.push_back({"data\\fnt\\" + std::string(name) + ".fnt", font_source(name)});
     files.push_back({"Data/Gfx/Gfx.dir", write_dir(members)});
 }
 

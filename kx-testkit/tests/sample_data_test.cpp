@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "1477cf6bc4d920b2ec816e7525287982d85e8abfd1c82c25df4f23d1a2b2d011")
+              "296a62527c895bccdd6d16bfde8a89c92561338d6d64a4776d0786f483051237")
         << manifest;
     EXPECT_EQ(files.size(), 476u);
 }

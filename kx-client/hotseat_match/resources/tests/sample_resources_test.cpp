@@ -1,7 +1,10 @@
 // The match resources read from the sample data folder through the
 // preparation's reads, as a match preparation reads them: every request
 // table, the terrain's theme sprites and bubbles, the footprints, the
-// program file's captions and the still scene.
+// program file's captions, the HUD artwork, the team fonts and the still
+// scene.
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include "kx/client/hotseat_match/resources/common_bubbles.hpp"
 #include "kx/client/hotseat_match/resources/footprint_sets.hpp"
 #include "kx/client/hotseat_match/resources/match_resource_reads.hpp"
+#include "kx/client/hotseat_match/resources/match_ui_art.hpp"
 #include "kx/client/hotseat_match/resources/request_tables.hpp"
 #include "kx/client/hotseat_match/resources/root_captions.hpp"
 #include "kx/client/hotseat_match/resources/sprite_catalogue.hpp"
@@ -78,6 +82,21 @@ TEST(SampleResources, AMatchReadsEverythingItAsksFor) {
     const auto activation = root_caption_text(*captions, 6, 0, 0, name);
     ASSERT_TRUE(activation.has_value()) << activation.error();
     EXPECT_TRUE(activation->value_or("").starts_with("Boggy")) << activation->value_or("(none)");
+
+    // The HUD artwork and the team fonts, every slot filled.
+    const auto sprite_archive = reads.read(kSpriteArchive);
+    ASSERT_TRUE(sprite_archive.has_value());
+    const auto sprites = formats::Directory::parse(sprite_archive->bytes);
+    ASSERT_TRUE(sprites.has_value());
+    const auto art = read_match_hud_resources(*sprites);
+    const auto filled = [](const auto& slot) { return slot.index() == 1; };
+    EXPECT_TRUE(std::ranges::all_of(art->clock_fonts, filled));
+    EXPECT_TRUE(std::all_of(art->icons_hi.begin() + 1, art->icons_hi.end(), filled));
+    EXPECT_TRUE(std::all_of(art->icons_lo.begin() + 1, art->icons_lo.end(), filled));
+    EXPECT_TRUE(std::ranges::all_of(art->wind, filled));
+    EXPECT_TRUE(std::ranges::all_of(art->replay_border, filled));
+    EXPECT_TRUE(filled(art->replay)) << std::get<std::string>(art->replay);
+    for (const TeamFontSlot& slot : prepare_team_fonts(*sprites)) EXPECT_TRUE(slot.font) << slot.error.value_or("");
 
     // The still scene of the starter landscape with the walking kelbo.
     const auto land = reads.read(kTerrain);
