@@ -14,6 +14,7 @@
 #include "kx/assets/theme_catalog.hpp"
 #include "kx/formats/archive.hpp"
 #include "kx/formats/bank_names.hpp"
+#include "kx/formats/font_style.hpp"
 #include "kx/formats/game_config.hpp"
 #include "kx/formats/image.hpp"
 #include "kx/formats/internet_directory.hpp"
@@ -291,6 +292,9 @@ TEST_F(SampleFolder, SpriteArchiveServesTheSceneProbeAndDecodesThroughout) {
             EXPECT_TRUE(is_indexed_image(e.payload, 128, 128)) << e.name;
         } else if (e.name.starts_with("data\\img\\wind")) {
             EXPECT_TRUE(is_indexed_image(e.payload, 256, 64)) << e.name;
+        } else if (e.name.starts_with("data\\fnt\\")) {
+            auto registry = *formats::PaletteRegistry::create(1, 255);
+            EXPECT_TRUE(formats::parse_font_style(e.payload, registry)) << e.name;
         } else {
             EXPECT_TRUE(formats::ImageRecord::parse(e.payload)) << e.name;
         }
