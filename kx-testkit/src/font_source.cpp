@@ -1,13 +1,20 @@
 // The original ".fnt" font source layout.
 #include "kx/testkit/font_source.hpp"
 
+#include <iterator>
+
 #include "kx/base/bytes.hpp"
 
 namespace kx::testkit {
 
 std::vector<std::uint8_t> write_font_source(const FontSourceSpec& spec) {
-    std::vector<std::uint8_t> out{'F', 'N', 'T', 0, 1, 0, 0, 0};
-    out.insert(out.end(), spec.name.begin(), spec.name.end());
+    std::size_t glyph_bytes = 0;
+    for (const FontSourceGlyph& g : spec.glyphs) glyph_bytes += 8 + g.pixels.size();
+    std::vector<std::uint8_t> out;
+    out.reserve(8 + spec.name.size() + 1 + 2 + spec.palette.size() + 256 + 4 + glyph_bytes);
+    const std::uint8_t lead[] = {'F', 'N', 'T', 0, 1, 0, 0, 0};
+    out.insert(out.end(), std::begin(lead), std::end(lead));
+    for (char c : spec.name) out.push_back(static_cast<std::uint8_t>(c));
     out.push_back(0);
     base::put_u16le(out, spec.palette_count.value_or(static_cast<std::uint16_t>(spec.palette.size() / 3)));
     out.insert(out.end(), spec.palette.begin(), spec.palette.end());
