@@ -12,6 +12,8 @@
 #include "kx/base/named_thread.hpp"
 #include "kx/client/weapon_editor/weapon_editor.hpp"
 #include "kx/testkit/dir_archive.hpp"
+#include "kx/testkit/image.hpp"
+#include "kx/testkit/landscape.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/wepfile.hpp"
 #include "manual_spawner.hpp"
@@ -342,6 +344,33 @@ TEST(PreviewJob, AHitSkipsTheDecoderAChangedFileIsDecodedAnewAndEntriesShareOneK
     EXPECT_EQ(error_of(run_one(worker, s)), "invalid or unsupported DIR archive: InvalidName(0)");
     worker.clear_preview_cache();
     EXPECT_EQ(worker.preview_cache_usage().first, 0u);
+}
+
+TEST(PreviewJob, TheBuildsDecoderOpensArchiveEntriesAndNamesItsRefusals) {
+    Folder f;
+    testkit::ImageSpec spec;
+    spec.width = 8;
+    spec.height = 1;
+    spec.eight_bit = false;
+    spec.pixels = {0xFF};
+    f.dir.write("Data/Gfx/Gfx.dir", testkit::write_dir(std::vector<testkit::DirMember>{{"m007.img", testkit::write_image(spec)}}));
+    f.dir.write("notes.txt", std::string_view("hello"));
+    f.dir.write("land.lnd", testkit::write_landscape(testkit::generated_landscape()));
+    auto dir = f.open();
+    ManualSpawner s;
+    SourceWorker worker(s.spawner());
+    ASSERT_TRUE(worker.preview(dir, {"Data/Gfx/Gfx.dir", "M007.IMG", 0}, resource_preview_decoder()));
+    const auto entry = inspection_of<inspection::Preview>(run_one(worker, s));
+    EXPECT_TRUE(entry.text.starts_with("Archive entry M007.IMG: IMG: 8 × 1, 1-bit")) << entry.text;
+    ASSERT_TRUE(entry.preview.image);
+    EXPECT_EQ(entry.preview.image->width, 8u);
+    EXPECT_EQ(entry.preview.image->pixels.size(), 8u * 4);
+    EXPECT_EQ(entry.preview.entry, "m007.img");
+    ASSERT_TRUE(worker.preview(dir, {"notes.txt", std::nullopt, 0}, resource_preview_decoder()));
+    EXPECT_FALSE(error_of(run_one(worker, s)).empty());
+    // A view beyond 32 bits is refused like an unknown one, not wrapped onto a small view.
+    ASSERT_TRUE(worker.preview(dir, {"land.lnd", std::nullopt, std::uint64_t{1} << 32}, resource_preview_decoder()));
+    EXPECT_NE(error_of(run_one(worker, s)).find("4294967295"), std::string::npos);
 }
 
 TEST(PreviewJob, ACancelDuringDecodingLeavesTheCacheUnchanged) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -34,6 +35,9 @@ struct ImportRequest;
 namespace kx::client::preview {
 enum class LegacyKind : std::uint8_t;
 }
+namespace kx::client::desktop {
+class ContentStore;
+}
 
 namespace kx::client::source {
 
@@ -49,6 +53,13 @@ using Spawner = std::function<std::expected<void, std::string>(std::function<voi
 // Detached, named "kx-data-inspection", with the default 2 MiB stack.
 Spawner thread_spawner();
 
+// A content load's own work on the loaded bytes: decoding and checking them;
+// what it returns travels in ContentLoaded beside the bytes.
+using ContentWork =
+    std::function<std::expected<OwnedPayload, std::string>(std::span<const std::uint8_t> bytes, const JobContext& context)>;
+// A content save's check of the encoded bytes, by decoding them again.
+using ContentCheck = std::function<std::expected<void, std::string>(std::span<const std::uint8_t> bytes)>;
+
 struct SourcePoll {
     enum class Kind : std::uint8_t { Pending, Finished, Cancelled };
     Kind kind = Kind::Pending;
@@ -58,6 +69,11 @@ struct SourcePoll {
 // The resource viewer's decoder: the preview of a file's bytes, or its text.
 using PreviewDecoder = std::function<std::expected<ResourcePreview, std::string>(
     std::span<const std::uint8_t> bytes, const std::optional<std::string>& entry, std::uint64_t view)>;
+
+// The resource viewer's decoder of this build (DIR listings and entries, IMG
+// images, LND landscapes); a view beyond 32 bits is passed on as the largest
+// 32-bit view, which the decoder refuses like any view it does not know.
+PreviewDecoder resource_preview_decoder();
 
 struct PreviewRequest {
     std::string path;
@@ -74,6 +90,13 @@ public:
     std::expected<void, std::string> start_context(ContextJob job);
     // A job between two checkpoints.
     std::expected<void, std::string> start(std::function<JobResult()> work);
+    // A user file's load or save through its store; `file` names the store's
+    // file in the result. A load of a file that is not stored hands back no
+    // bytes and runs no work.
+    std::expected<void, std::string> load_content(std::shared_ptr<desktop::ContentStore> store, std::string file,
+                                                  ContentWork work);
+    std::expected<void, std::string> save_content(std::shared_ptr<desktop::ContentStore> store, std::string file,
+                                                  std::vector<std::uint8_t> encoded, ContentCheck check);
 
     // Requests.
     std::expected<void, std::string> discover_roots(std::vector<std::string> candidates, SceneProbeRequest request,
