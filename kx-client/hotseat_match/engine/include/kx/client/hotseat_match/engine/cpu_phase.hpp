@@ -41,7 +41,7 @@ public:
     explicit CpuPhase(sim::KelboFootprints footprints) : footprints_(footprints) {}
     void set_terrain_probe(world::CpuTerrainProbe* probe) { probe_ = probe; }
 
-    std::expected<std::vector<CpuPacket>, std::string> run(TickWork& work);
+    [[nodiscard]] std::expected<std::vector<CpuPacket>, std::string> run(TickWork& work);
 
 private:
     void refresh_landscape(TickWork& work);

@@ -104,8 +104,8 @@ public:
     bool occupied(std::int32_t x, std::int32_t y);
     bool box_occupied(std::int32_t x, std::int32_t y);
     // The holder's body at a 16.16 point.
-    std::expected<bool, std::string> body_overlaps_occupancy(std::int32_t x, std::int32_t y);
-    std::expected<bool, std::string> probe_navigation_collision(std::int32_t x, std::int32_t y);
+    [[nodiscard]] std::expected<bool, std::string> body_overlaps_occupancy(std::int32_t x, std::int32_t y);
+    [[nodiscard]] std::expected<bool, std::string> probe_navigation_collision(std::int32_t x, std::int32_t y);
 
     // The computer's view of the landscape alone, with the lower limit.
     sim::CpuTerrain cpu_terrain() const;
@@ -116,7 +116,7 @@ public:
                                                  std::uint32_t second, std::uint8_t mode);
     bool nearby_kelbo_above(std::int32_t x, std::int32_t y) const;  // 16.16
     // A destination (16.16) for a Teleport, drawn with `random_state`.
-    std::expected<std::optional<std::pair<std::int32_t, std::int32_t>>, std::string> teleport(
+    [[nodiscard]] std::expected<std::optional<std::pair<std::int32_t, std::int32_t>>, std::string> teleport(
         std::uint32_t& random_state);
 
     // The navigation host.
