@@ -107,6 +107,49 @@ TEST(CpuPhase, ComputerTurnRunsItsTaskByTheMachineDelays) {
     EXPECT_EQ(codes[2], (std::pair<std::uint64_t, std::uint32_t>{t0 + 42, 1025}));
 }
 
+// A terrain probe that walks to the last saved candidate.
+class LastCandidate : public ai::world::CpuTerrainProbe {
+public:
+    std::expected<std::optional<std::size_t>, std::string> cpu_terrain_probe(
+        const ai::world::World&, std::span<const sim::CpuCandidate> candidates, std::uint32_t, std::uint32_t,
+        std::uint8_t, std::int32_t, std::int32_t) override {
+        ++calls;
+        if (candidates.size() < 2) return std::nullopt;
+        return candidates.size() - 1;
+    }
+    int calls = 0;
+};
+
+TEST(CpuPhase, AChosenWalkFollowsTheSavedPath) {
+    CpuMatch match;
+    LastCandidate probe;
+    match.phases->set_cpu_terrain_probe(&probe);
+    MatchCore& core = *match.core;
+    std::optional<int> followed;
+    std::optional<sim::CpuCandidate> target;
+    for (int tick = 0; tick < 330 && !followed; ++tick) {
+        ASSERT_TRUE(tick_match(core, {}, 0, *match.phases));
+        const auto& task = core.state.cpu.task;
+        if (task && task->player.execution.state == 'f') {
+            followed = tick;
+            const auto& c = task->player.navigation.candidates;
+            target = c.entries[c.count - 1];
+            EXPECT_EQ(task->player.follower.target_x, target->x);
+            EXPECT_EQ(task->player.execution.return_state, 'd');
+        }
+    }
+    ASSERT_TRUE(followed.has_value());
+    EXPECT_EQ(*followed, 262 + 4);  // `{` picks the walk after its delay of 3
+    EXPECT_GE(probe.calls, 1);
+    // Ten ticks later `f` loads the first record of the path and walks it: the
+    // kelbo at x = 150 walks toward the candidate's side.
+    match.phases->codes.clear();
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(tick_match(core, {}, 0, *match.phases));
+    ASSERT_FALSE(match.phases->codes.empty());
+    EXPECT_EQ(match.phases->codes[0].first, static_cast<std::uint64_t>(*followed + 11));
+    EXPECT_EQ(match.phases->codes[0].second, target->x > 150 ? 1024u : 1023u);
+}
+
 TEST(CpuPhase, ComputerTeamsAloneReachTheEndOfTheMatch) {
     CpuMatch match(true);
     MatchCore& core = *match.core;
