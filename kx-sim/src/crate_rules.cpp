@@ -34,8 +34,8 @@ bool CrateCandidates::push(CrateCandidate candidate) {
     return true;
 }
 
-std::expected<std::optional<CrateChoice>, WeaponWeightError> CrateCandidates::select(std::uint16_t draw) const {
-    if (count_ == 0) return std::optional<CrateChoice>{};
+std::expected<CrateChoice, WeaponWeightError> CrateCandidates::select(std::uint16_t draw) const {
+    if (count_ == 0) return CrateChoice{};
     const WeaponWeightError overflow{WeaponWeightError::WeightOverflow{}};
     std::int32_t total = 0;
     for (std::size_t i = 0; i < count_; ++i)
@@ -45,9 +45,9 @@ std::expected<std::optional<CrateChoice>, WeaponWeightError> CrateCandidates::se
         sum += candidates_[i].weight;  // cannot pass the checked total
         if (sum > INT16_MAX || sum < INT16_MIN) return std::unexpected(overflow);
         if (static_cast<std::int32_t>(draw) < sum * 65536 / total)
-            return std::optional<CrateChoice>{CrateChoice{candidates_[i].kind, candidates_[i].weapon}};
+            return CrateChoice{true, candidates_[i].kind, candidates_[i].weapon};
     }
-    return std::optional<CrateChoice>{};
+    return CrateChoice{};
 }
 
 CrateCandidates crate_weight_table(const WeaponTable& enabled, bool restrict) {

@@ -32,11 +32,8 @@ ShuffleBag16 booby_trap_deck(std::uint8_t percentage) {
     return deck;
 }
 
-std::optional<std::optional<std::uint8_t>> SpecialCrateBag::draw(std::uint32_t argument) {
-    auto card = deal_bits(middle_bits(argument));
-    if (!card) return std::nullopt;
-    if (card->present == 0) return std::optional<std::uint8_t>{};
-    return std::optional<std::uint8_t>{card->weapon};
+std::optional<SpecialCrateCard> SpecialCrateBag::draw(std::uint32_t argument) {
+    return deal_bits(middle_bits(argument));
 }
 
 CrateHealthBag CrateHealthBag::fresh() {

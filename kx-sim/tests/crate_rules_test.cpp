@@ -22,13 +22,13 @@ CrateCandidates weights(std::initializer_list<std::int32_t> list) {
 
 TEST(CrateCandidates, SelectsAtTheWeightBoundaries) {
     const auto pair = weights({1, 1});
-    EXPECT_EQ(pair.select(32767).value(), (std::optional<CrateChoice>{{1, 1}}));
-    EXPECT_EQ(pair.select(32768).value(), (std::optional<CrateChoice>{{1, 2}}));
-    EXPECT_EQ(pair.select(65535).value(), (std::optional<CrateChoice>{{1, 2}}));
-    EXPECT_EQ(CrateCandidates{}.select(0).value(), std::nullopt);
+    EXPECT_EQ(pair.select(32767).value(), (CrateChoice{true, 1, 1}));
+    EXPECT_EQ(pair.select(32768).value(), (CrateChoice{true, 1, 2}));
+    EXPECT_EQ(pair.select(65535).value(), (CrateChoice{true, 1, 2}));
+    EXPECT_EQ(CrateCandidates{}.select(0).value(), CrateChoice{});
     // A partial sum above 32767 fails only when the walk reaches it.
     EXPECT_EQ(debug_form(weights({40000}).select(0).error()), "WeightOverflow");
-    EXPECT_EQ(weights({1, 40000}).select(0).value(), (std::optional<CrateChoice>{{1, 1}}));
+    EXPECT_EQ(weights({1, 40000}).select(0).value(), (CrateChoice{true, 1, 1}));
     EXPECT_EQ(debug_form(weights({1, 40000}).select(2).error()), "WeightOverflow");
     // The total overflows before any candidate is looked at.
     EXPECT_EQ(debug_form(weights({1, INT32_MAX}).select(0).error()), "WeightOverflow");

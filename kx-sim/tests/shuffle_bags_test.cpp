@@ -52,8 +52,8 @@ TEST(ShuffleBag, CrateBagsReadTheirOwnBits) {
     special.available[0] = {0, 0};
     special.available[1] = {1, 47};
     special.available_len = 2;
-    EXPECT_EQ(special.draw(0x100u).value(), std::optional<std::uint8_t>(47));
-    EXPECT_EQ(special.draw(0).value(), std::optional<std::uint8_t>());
+    EXPECT_EQ(special.draw(0x100u).value(), (SpecialCrateCard{1, 47}));
+    EXPECT_EQ(special.draw(0).value(), (SpecialCrateCard{0, 0}));
 }
 
 TEST(ShuffleBag, BoobyTrapDeckFollowsThePercentage) {

@@ -33,8 +33,13 @@ struct CrateCandidate {
     bool operator==(const CrateCandidate&) const = default;
 };
 
-// What a selection picks: (kind, weapon).
-using CrateChoice = std::pair<std::uint8_t, std::uint8_t>;
+// What a selection picks: nothing, or a candidate's (kind, weapon).
+struct CrateChoice {
+    bool chosen = false;
+    std::uint8_t kind = 0;
+    std::uint8_t weapon = 0;
+    bool operator==(const CrateChoice&) const = default;
+};
 
 // The per-weapon settings the ordinary crate candidates are built from.
 struct CrateSettingsView {
@@ -59,7 +64,7 @@ public:
     // the draw; none for an empty list or when no candidate qualifies. The
     // total must fit 32 signed bits and every running sum reached before the
     // pick 16 signed bits, else `WeightOverflow`.
-    [[nodiscard]] std::expected<std::optional<CrateChoice>, WeaponWeightError> select(std::uint16_t draw) const;
+    [[nodiscard]] std::expected<CrateChoice, WeaponWeightError> select(std::uint16_t draw) const;
 
     std::size_t count() const { return count_; }
     const CrateCandidate& operator[](std::size_t i) const { return candidates_[i]; }

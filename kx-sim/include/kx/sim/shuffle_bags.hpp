@@ -78,9 +78,9 @@ struct SpecialCrateCard {
 };
 
 struct SpecialCrateBag : ShuffleBag<SpecialCrateCard, 16> {
-    // Reads bits 8..23. Nothing when the bag is empty; otherwise the card's
-    // weapon, or an absent weapon for the plain card.
-    std::optional<std::optional<std::uint8_t>> draw(std::uint32_t argument);
+    // Reads bits 8..23. Nothing when the bag is empty; otherwise the card:
+    // the plain card (no weapon present) or a weapon.
+    std::optional<SpecialCrateCard> draw(std::uint32_t argument);
 };
 
 struct CrateHealthBag : ShuffleBag<std::int32_t, 6> {
