@@ -14,40 +14,18 @@ constexpr std::uint32_t kStartupTimerRange = 9000;
 
 }  // namespace
 
-CrateCandidates CrateCandidates::ordinary(const CrateSettingsView& settings) {
+CrateCandidates ordinary_crate_candidates(const CrateSettingsView& settings) {
     CrateCandidates list;
     for (std::uint8_t w = 1; w < kCrateWeaponEntries; ++w) {
         if (settings.sign[w] < 0) continue;
         const std::int32_t weight =
-            settings.use_overrides && settings.overrides[w] != 0 ? kOverrideWeight : settings.weights[w];
+            settings.use_overrides && settings.overrides[w] != 0 ? kOverrideCrateWeight : settings.weights[w];
         if (weight < 1) continue;
         bool listed = false;
-        for (std::size_t i = 0; i < list.count_; ++i) listed = listed || list.candidates_[i].weapon == w;
+        for (std::size_t i = 0; i < list.count; ++i) listed = listed || list.entries[i].weapon == w;
         if (!listed) list.push({1, w, weight});
     }
     return list;
-}
-
-bool CrateCandidates::push(CrateCandidate candidate) {
-    if (count_ >= kCapacity || candidate.weight < 1) return false;
-    candidates_[count_++] = candidate;
-    return true;
-}
-
-std::expected<CrateChoice, WeaponWeightError> CrateCandidates::select(std::uint16_t draw) const {
-    if (count_ == 0) return CrateChoice{};
-    const WeaponWeightError overflow{WeaponWeightError::WeightOverflow{}};
-    std::int32_t total = 0;
-    for (std::size_t i = 0; i < count_; ++i)
-        if (__builtin_add_overflow(total, candidates_[i].weight, &total)) return std::unexpected(overflow);
-    std::int32_t sum = 0;
-    for (std::size_t i = 0; i < count_; ++i) {
-        sum += candidates_[i].weight;  // cannot pass the checked total
-        if (sum > INT16_MAX || sum < INT16_MIN) return std::unexpected(overflow);
-        if (static_cast<std::int32_t>(draw) < sum * 65536 / total)
-            return CrateChoice{true, candidates_[i].kind, candidates_[i].weapon};
-    }
-    return CrateChoice{};
 }
 
 CrateCandidates crate_weight_table(const WeaponTable& enabled, bool restrict) {

@@ -14,7 +14,6 @@ CrateCandidates weights(std::initializer_list<std::int32_t> list) {
     std::uint8_t w = 1;
     for (std::int32_t weight : list) {
         CrateCandidate candidate{1, w++, weight};
-        // push refuses weights below 1; tests of overflow need the raw list
         EXPECT_TRUE(c.push(candidate));
     }
     return c;
@@ -22,13 +21,13 @@ CrateCandidates weights(std::initializer_list<std::int32_t> list) {
 
 TEST(CrateCandidates, SelectsAtTheWeightBoundaries) {
     const auto pair = weights({1, 1});
-    EXPECT_EQ(pair.select(32767).value(), (CrateChoice{true, 1, 1}));
-    EXPECT_EQ(pair.select(32768).value(), (CrateChoice{true, 1, 2}));
-    EXPECT_EQ(pair.select(65535).value(), (CrateChoice{true, 1, 2}));
-    EXPECT_EQ(CrateCandidates{}.select(0).value(), CrateChoice{});
+    EXPECT_EQ(pair.select(32767).value(), (std::optional<CrateCandidate>{{1, 1, 1}}));
+    EXPECT_EQ(pair.select(32768).value(), (std::optional<CrateCandidate>{{1, 2, 1}}));
+    EXPECT_EQ(pair.select(65535).value(), (std::optional<CrateCandidate>{{1, 2, 1}}));
+    EXPECT_EQ(CrateCandidates{}.select(0).value(), std::nullopt);
     // A partial sum above 32767 fails only when the walk reaches it.
     EXPECT_EQ(debug_form(weights({40000}).select(0).error()), "WeightOverflow");
-    EXPECT_EQ(weights({1, 40000}).select(0).value(), (CrateChoice{true, 1, 1}));
+    EXPECT_EQ(weights({1, 40000}).select(0).value(), (std::optional<CrateCandidate>{{1, 1, 1}}));
     EXPECT_EQ(debug_form(weights({1, 40000}).select(2).error()), "WeightOverflow");
     // The total overflows before any candidate is looked at.
     EXPECT_EQ(debug_form(weights({1, INT32_MAX}).select(0).error()), "WeightOverflow");
@@ -41,25 +40,25 @@ TEST(CrateCandidates, OrdinaryListsEachPositiveWeightOnce) {
     view.weights[9] = 2;
     view.sign[9] = -1;        // skipped by its sign
     view.overrides[4] = 1;    // counts only with overrides
-    auto plain = CrateCandidates::ordinary(view);
-    ASSERT_EQ(plain.count(), 1u);
-    EXPECT_EQ(plain[0], (CrateCandidate{1, 3, 5}));
+    auto plain = ordinary_crate_candidates(view);
+    ASSERT_EQ(plain.count, 1u);
+    EXPECT_EQ(plain.entries[0], (CrateCandidate{1, 3, 5}));
     view.use_overrides = true;
-    auto overridden = CrateCandidates::ordinary(view);
-    ASSERT_EQ(overridden.count(), 2u);
-    EXPECT_EQ(overridden[1], (CrateCandidate{1, 4, 400}));
+    auto overridden = ordinary_crate_candidates(view);
+    ASSERT_EQ(overridden.count, 2u);
+    EXPECT_EQ(overridden.entries[1], (CrateCandidate{1, 4, 400}));
 }
 
 TEST(CrateCandidates, SpecialTableWithAndWithoutRestriction) {
     WeaponTable enabled{};
-    EXPECT_EQ(crate_weight_table(enabled, false).count(), 9u);
+    EXPECT_EQ(crate_weight_table(enabled, false).count, 9u);
     auto none = crate_weight_table(enabled, true);
-    ASSERT_EQ(none.count(), 1u);
-    EXPECT_EQ(none[0], (CrateCandidate{0, 0, 1}));
+    ASSERT_EQ(none.count, 1u);
+    EXPECT_EQ(none.entries[0], (CrateCandidate{0, 0, 1}));
     enabled[40] = 1;
     auto one = crate_weight_table(enabled, true);
-    ASSERT_EQ(one.count(), 2u);
-    EXPECT_EQ(one[1], (CrateCandidate{1, 40, 1}));
+    ASSERT_EQ(one.count, 2u);
+    EXPECT_EQ(one.entries[1], (CrateCandidate{1, 40, 1}));
 }
 
 TEST(CrateState, FreshCanonicalWordsAndBags) {

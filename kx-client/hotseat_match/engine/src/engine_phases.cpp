@@ -3,6 +3,8 @@
 
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/controller_replies.hpp"
+#include "kx/client/hotseat_match/engine/crate_pickups.hpp"
+#include "kx/client/hotseat_match/engine/environment_hosts.hpp"
 #include "kx/client/hotseat_match/engine/drowning.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/round_environment.hpp"
@@ -106,6 +108,10 @@ ControllerValue<bool> EngineTurnHost::settle_teams(const sim::Roster& roster) {
 
 ControllerValue<bool> EngineTurnHost::settle_crates(std::uint8_t team) { return turn_step_settle_crates(flow_, team); }
 
+ControllerValue<bool> EngineTurnHost::drop_special_crate(std::uint32_t draw) {
+    return drop_owed_special_crate(flow_.work, flow_.work.actors, footprints_, draw);
+}
+
 ControllerResult EngineTurnHost::mark_actors(std::uint32_t slot) {
     return turn_step_mark_actors(flow_, true, slot, 1);
 }
@@ -131,6 +137,9 @@ ControllerValue<ControllerCue> EngineTurnHost::answer_turn_timeout(std::uint8_t 
 ControllerResult EngineTurnHost::start_turn(std::uint8_t team, std::uint8_t kelbo) {
     auto started = engine::start_turn(flow_, team, kelbo);
     if (!started) return std::unexpected(std::move(started.error()));
+    // Every turn makes a crate due for the settlement after it, while crates drop at all.
+    CrateState& crates = flow_.work.state.crates;
+    if (crates.crate_chance > 0) crates.due = true;
     return {};
 }
 
@@ -155,9 +164,24 @@ std::expected<void, sim::MovementSessionError> EngineActorStepHost::dispatch_com
     return engine::dispatch_command(flow, *stages_, commands, cpu_commands, restarted);
 }
 
+std::expected<void, std::string> EngineActorStepHost::automatic_crate_pickup(TickWork& work, sim::ActorTable& table,
+                                                                            std::size_t slot) {
+    return collect_crates_for_actor(work, table, slot);
+}
+
+std::expected<void, std::string> EngineActorStepHost::removed_damage_text(TickWork& work, std::uint32_t rank,
+                                                                         std::uint32_t damage,
+                                                                         std::array<std::uint32_t, 2> identity) {
+    return push_damage_text(work, identity[0], static_cast<std::int32_t>(identity[1]), damage,
+                            static_cast<std::int32_t>(rank));
+}
+
 EngineTickPhases::EngineTickPhases(sim::KelboFootprints footprints, const RootCaptionSource& captions,
                                    TurnFlowHooks* hooks)
     : captions_(captions),
+      kelbo_footprints_(footprints),
+      world_footprints_{&kelbo_footprints_.by_class[0], nullptr},
+      default_hooks_(world_footprints_),
       hooks_(hooks != nullptr ? hooks : &default_hooks_),
       buffer_(std::make_unique<sim::ActorTable>()),
       actor_host_(captions, *hooks_, *buffer_),
@@ -170,9 +194,19 @@ std::expected<std::vector<CpuPacket>, std::string> EngineTickPhases::computer_pl
     return cpu_.run(work);
 }
 
+void EngineTickPhases::set_object_footprint(const sim::FootprintMask& footprint) {
+    object_footprint_ = footprint;
+    world_footprints_.object = &*object_footprint_;
+}
+
+std::expected<void, std::string> EngineTickPhases::visit_projectiles(TickWork& work) {
+    KX_TRY(movement_.visit_projectiles(work));
+    return visit_crates_and_drums(work, work.actors, world_footprints_, *fire_);
+}
+
 std::expected<void, std::string> EngineTickPhases::run_turn_controller(TickWork& work) {
     TurnFlow flow{work, captions_, *hooks_, *buffer_};
-    EngineTurnHost host(flow);
+    EngineTurnHost host(flow, world_footprints_);
     TurnControllerContext context{work, host, false};
     host.bind_weapon_used(context.weapon_used);
     return engine::run_turn_controller(context);

@@ -80,6 +80,11 @@ std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
     core->configuration = start.configuration;
     core->terrain = std::move(start.terrain);
     core->state.projectiles = std::move(start.projectiles);
+    core->state.crates = std::move(start.crates);
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s)
+        if (!table.slots[s].empty())
+            core->state.crates.initial_health[s] = static_cast<std::uint16_t>(table.slots[s].binding.health);
+    core->state.world = std::move(start.world);
     core->actors = std::move(start.actors);
 
     for (auto& grave : core->state.graves) grave[0] = 2;

@@ -71,12 +71,12 @@ StepValue<bool> turn_step_round_environment(TurnFlow& flow, const RoundEnvironme
             } else if (round.turns_until_sudden_death > 1) {
                 --round.turns_until_sudden_death;
             } else if (round.turns_until_sudden_death == 1) {
-                KX_TRY(flow.hooks.announce_sudden_death(flow.work));
+                KX_TRY(flow.hooks.announce_sudden_death(flow, table));
                 if (rules.sudden_death_health_reduction != 0) {
-                    KX_TRY(flow.hooks.forward_energy_reduction(flow.work));
+                    KX_TRY(flow.hooks.forward_energy_reduction(flow, table));
                 }
                 if (rules.sudden_death_selection_reset != 0 && selection_mode == kManualSelection) selection_mode = 0;
-                KX_TRY(flow.hooks.refresh_roster(flow.work));
+                KX_TRY(flow.hooks.refresh_roster(flow, table));
                 hud_timer = kHudSuddenDeath;
                 round.time_left_ms = 0;
                 round.turns_until_sudden_death = 0;
@@ -107,7 +107,7 @@ StepResult water_rise_step(TurnFlow& flow) {
             auto& waterline = table.shared[sim::shared_word::kWaterline];
             while (static_cast<std::int32_t>(waterline) > row) {
                 waterline -= 1;
-                KX_TRY(flow.hooks.lower_waterline_one(flow.work, static_cast<std::int32_t>(waterline)));
+                KX_TRY(flow.hooks.lower_waterline_one(flow, table, static_cast<std::int32_t>(waterline)));
             }
             env.water_mark_row = static_cast<std::int32_t>(waterline);
             hud_timer = kHudShort;

@@ -11,10 +11,12 @@
 //   after turn 1, and it expires in turn 2 with one draw; 1 + (low byte of
 //   the draw mod 2) = 2 turns until sudden death;
 // - the quiet moment after turn 2 counts down to 1, the one after turn 3
-//   (tick 562) starts sudden death with the HUD timer at 50, so the owed rise
+//   (tick 562) starts sudden death with the HUD timer at 50 (its caption
+//   draws once), so the owed rise
 //   starts at tick 612 and runs 51 ticks, one row at a time from 696 to 636;
 // - the rise reaches row 644 (the kelbo of team 2 rests at y = 644) at tick
-//   656, so that kelbo is under water and removed at tick 657 (one draw), and
+//   656 (each row taken out of the landscape as the water covers it), so
+//   that kelbo is under water and removed at tick 657 (one draw), and
 //   the settlement of that tick shows its team's elimination caption (one
 //   draw, as every root caption);
 // - its team's bar then falls 655 a tick for 101 ticks (to tick 757), the
@@ -107,10 +109,10 @@ TEST(WholeMatch, TwoHumanTeamsToTheEndWithDrowningAndSuddenDeath) {
         {411, 3, 0, 0, 0, -7489, 696, 0, 2, 0, 0, 2, 0xf9ee8eb1, true},
         {412, 1, 1, 1, 2000, 14979, 696, 0, 1, 0, 0, 3, 0x1ecbf80b, true},
         {561, 3, 0, 0, 0, 14979, 696, 0, 1, 0, 0, 3, 0x1ecbf80b, true},
-        {562, 3, 0, 0, 0, 14979, 696, 0, 0, 1, 1, 3, 0x1ecbf80b, true},
-        {612, 3, 0, 0, 0, 14979, 696, 0, 0, 1, 0, 3, 0x1ecbf80b, true},
-        {657, 3, 0, 0, 0, 14979, 643, 0, 0, 1, 0, 3, 0x2882dc75, false},
-        {769, 4, 0, 0, 0, 14979, 636, 0, 0, 1, 0, 3, 0xf657c350, false},
+        {562, 3, 0, 0, 0, 14979, 696, 0, 0, 1, 1, 3, 0x4ab1edee, true},
+        {612, 3, 0, 0, 0, 14979, 696, 0, 0, 1, 0, 3, 0x4ab1edee, true},
+        {657, 3, 0, 0, 0, 14979, 643, 0, 0, 1, 0, 3, 0xf657c350, false},
+        {769, 4, 0, 0, 0, 14979, 636, 0, 0, 1, 0, 3, 0xc985be6f, false},
     };
     EXPECT_EQ(rows, golden);
     const TurnState& turn = core->state.turn;

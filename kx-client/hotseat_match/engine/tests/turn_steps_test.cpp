@@ -40,11 +40,11 @@ public:
         ++crates_asked;
         return false;
     }
-    StepResult lower_waterline_one(TickWork&, std::int32_t row) override {
+    StepResult lower_waterline_one(TurnFlow&, sim::ActorTable&, std::int32_t row) override {
         rows.push_back(row);
         return {};
     }
-    StepResult announce_sudden_death(TickWork&) override {
+    StepResult announce_sudden_death(TurnFlow&, sim::ActorTable&) override {
         ++sudden_death;
         return {};
     }
@@ -177,7 +177,8 @@ TEST(TurnSteps, WindRedrawsNearTheCurrentWindAndUsesTheTenth) {
 
 TEST(TurnSteps, CratesAreDueOnlyBelowTheCountLimit) {
     Flow f;
-    f.state.crates = CrateState{true, 5};
+    f.state.crates.due = true;
+    f.state.crates.count = 5;
     const std::uint32_t seed = f.random();
     EXPECT_EQ(turn_step_settle_crates(*f.flow, 1), false);
     EXPECT_EQ(f.hooks.crates_asked, 0);

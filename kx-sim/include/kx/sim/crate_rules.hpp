@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "kx/sim/crate_candidates.hpp"
 #include "kx/sim/roster.hpp"
 #include "kx/sim/rule_errors.hpp"
 #include "kx/sim/shuffle_bags.hpp"
@@ -26,21 +27,6 @@ using WeaponTable = std::array<std::int32_t, kCrateWeaponEntries>;
 // The weapons a special crate may hold, ascending.
 inline constexpr std::array<std::uint8_t, 8> kSpecialCrateWeapons{35, 36, 39, 40, 43, 44, 47, 48};
 
-struct CrateCandidate {
-    std::uint8_t kind = 0;  // 0 the plain special entry, 1 a weapon
-    std::uint8_t weapon = 0;
-    std::int32_t weight = 0;
-    bool operator==(const CrateCandidate&) const = default;
-};
-
-// What a selection picks: nothing, or a candidate's (kind, weapon).
-struct CrateChoice {
-    bool chosen = false;
-    std::uint8_t kind = 0;
-    std::uint8_t weapon = 0;
-    bool operator==(const CrateChoice&) const = default;
-};
-
 // The per-weapon settings the ordinary crate candidates are built from.
 struct CrateSettingsView {
     std::array<std::int8_t, kCrateWeaponEntries> sign{};  // a negative sign byte leaves the weapon out
@@ -49,30 +35,10 @@ struct CrateSettingsView {
     bool use_overrides = false;
 };
 
-class CrateCandidates {
-public:
-    static constexpr std::size_t kCapacity = 49;
-    static constexpr std::int32_t kOverrideWeight = 400;
-
-    // Weapons 1..48 in order, each once, with a weight of at least 1.
-    static CrateCandidates ordinary(const CrateSettingsView& settings);
-
-    // Appends a candidate; refused (false) when full or the weight is below 1.
-    bool push(CrateCandidate candidate);
-
-    // The first candidate whose running weight sum × 65536 ÷ total exceeds
-    // the draw; none for an empty list or when no candidate qualifies. The
-    // total must fit 32 signed bits and every running sum reached before the
-    // pick 16 signed bits, else `WeightOverflow`.
-    [[nodiscard]] std::expected<CrateChoice, WeaponWeightError> select(std::uint16_t draw) const;
-
-    std::size_t count() const { return count_; }
-    const CrateCandidate& operator[](std::size_t i) const { return candidates_[i]; }
-
-private:
-    std::array<CrateCandidate, kCapacity> candidates_{};
-    std::size_t count_ = 0;
-};
+// The ordinary candidates: weapons 1..48 in order, each once, with a weight
+// of at least 1 (400 for an overridden weapon when overrides are used).
+inline constexpr std::int32_t kOverrideCrateWeight = 400;
+CrateCandidates ordinary_crate_candidates(const CrateSettingsView& settings);
 
 // The special candidates: the plain entry (0, 0, 1), then each special
 // weapon with weight 1, only the enabled ones (`enabled[w]` non-zero) when
@@ -118,11 +84,12 @@ struct ForcedCrateState {
 };
 
 // The crate state of a match, built once at match start.
+// Until the match start fills it, it holds fresh bags and a deck of no traps.
 struct CrateRuleState {
     std::int16_t startup_timer = 0;
-    CrateHealthBag health_bag;
-    ShuffleBag16 booby_deck;
-    CrateDirectionBag direction_bag;
+    CrateHealthBag health_bag = CrateHealthBag::fresh();
+    ShuffleBag16 booby_deck = booby_trap_deck(0);
+    CrateDirectionBag direction_bag = CrateDirectionBag::fresh();
     ForcedCrateState forced;
     std::uint16_t after_forced = 1;
     CrateTables tables;

@@ -8,8 +8,10 @@
 #include "kx/client/hotseat_match/engine/actor_step.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/cpu_phase.hpp"
+#include "kx/client/hotseat_match/engine/crate_lifecycle.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
+#include "kx/client/hotseat_match/engine/world_hooks.hpp"
 
 namespace kx::client::hotseat_match::engine {
 
@@ -17,7 +19,7 @@ namespace kx::client::hotseat_match::engine {
 // turn steps, the turn start, the retirement or the round environment.
 class EngineTurnHost : public TurnControllerHost {
 public:
-    explicit EngineTurnHost(TurnFlow& flow) : flow_(flow) {}
+    EngineTurnHost(TurnFlow& flow, const WorldFootprints& footprints) : flow_(flow), footprints_(footprints) {}
     // The tick's weapon-used flag, which a retirement sets.
     void bind_weapon_used(bool& flag) { weapon_used_ = &flag; }
 
@@ -54,9 +56,8 @@ public:
     // The HUD asks for no actor marks yet.
     bool actors_need_marks() override { return false; }
     ControllerResult actor_control_pair() override;
-    // Special crates come with the crate rules; none is owed yet.
-    std::uint32_t special_crates_owed() override { return 0; }
-    ControllerValue<bool> drop_special_crate(std::uint32_t) override { return false; }
+    std::uint32_t special_crates_owed() override { return flow_.work.state.crates.special_owed; }
+    ControllerValue<bool> drop_special_crate(std::uint32_t draw) override;
     ControllerResult water_rise_step() override;
     ControllerValue<bool> round_environment(const RoundEnvironmentFlags& flags) override;
     ControllerValue<std::optional<ControllerCue>> controller_countdown(std::uint8_t team,
@@ -68,12 +69,14 @@ public:
 
 private:
     TurnFlow& flow_;
+    const WorldFootprints& footprints_;
     bool unbound_weapon_used_ = false;
     bool* weapon_used_ = &unbound_weapon_used_;
 };
 
 // The engine's host of the actor step: the command dispatch over the
-// command stages, and the water check of every kelbo.
+// command stages, the water check of every kelbo, crate pickups and the
+// damage texts of removed revivo.
 class EngineActorStepHost : public ActorStepHost {
 public:
     EngineActorStepHost(const RootCaptionSource& captions, TurnFlowHooks& hooks, sim::ActorTable& buffer)
@@ -84,6 +87,10 @@ public:
         std::array<bool, sim::kActorSlots>& restarted) override;
     std::expected<DrowningOutcome, std::string> check_actor_drowning(TickWork& work, sim::ActorTable& table,
                                                                      std::size_t slot) override;
+    std::expected<void, std::string> automatic_crate_pickup(TickWork& work, sim::ActorTable& table,
+                                                            std::size_t slot) override;
+    std::expected<void, std::string> removed_damage_text(TickWork& work, std::uint32_t rank, std::uint32_t damage,
+                                                         std::array<std::uint32_t, 2> identity) override;
 
 private:
     const RootCaptionSource& captions_;
@@ -94,7 +101,9 @@ private:
 };
 
 // The tick phases of a match played by the engine. The hooks stand for the
-// parts that are not built yet; the defaults do nothing.
+// parts that are not built yet; the defaults carry out the world's part
+// (crates, sudden death, the water rise) and do nothing else. The fire the
+// world objects start goes to the fire host (by default a recording one).
 class EngineTickPhases : public TickPhases {
 public:
     EngineTickPhases(sim::KelboFootprints footprints, const RootCaptionSource& captions,
@@ -108,9 +117,7 @@ public:
         TickWork& work, std::span<const MatchCommand> merged) override {
         return movement_.step_actors(work, merged);
     }
-    std::expected<void, std::string> visit_projectiles(TickWork& work) override {
-        return movement_.visit_projectiles(work);
-    }
+    std::expected<void, std::string> visit_projectiles(TickWork& work) override;
     std::expected<void, std::string> run_turn_controller(TickWork& work) override;
     std::expected<std::optional<TerrainPlanes>, std::string> stage_terrain_edits(TickWork& work) override {
         return movement_.stage_terrain_edits(work);
@@ -120,10 +127,21 @@ public:
     void set_command_stages(CommandStages* stages) { actor_host_.set_command_stages(stages); }
     // Where the computer player's walks are chosen; none by default.
     void set_cpu_terrain_probe(ai::world::CpuTerrainProbe* probe) { cpu_.set_terrain_probe(probe); }
+    // The body of crates, drums and mines; without it the world objects'
+    // queries refuse.
+    void set_object_footprint(const sim::FootprintMask& footprint);
+    void set_fire_host(FireWorldHost* fire) { fire_ = fire != nullptr ? fire : &default_fire_; }
+    const RecordingFireHost& recorded_fire() const { return default_fire_; }
+    const WorldFootprints& world_footprints() const { return world_footprints_; }
 
 private:
     const RootCaptionSource& captions_;
-    TurnFlowHooks default_hooks_;
+    sim::KelboFootprints kelbo_footprints_;
+    std::optional<sim::FootprintMask> object_footprint_;
+    WorldFootprints world_footprints_;
+    RecordingFireHost default_fire_;
+    FireWorldHost* fire_ = &default_fire_;
+    WorldTurnFlowHooks default_hooks_;
     TurnFlowHooks* hooks_;
     std::unique_ptr<sim::ActorTable> buffer_;
     EngineActorStepHost actor_host_;

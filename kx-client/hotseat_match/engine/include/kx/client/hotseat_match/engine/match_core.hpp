@@ -20,6 +20,7 @@
 #include "kx/client/hotseat_match/engine/root_hud.hpp"
 #include "kx/client/hotseat_match/engine/round_statistics.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller_state.hpp"
+#include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/sim/common_sprites.hpp"
 #include "kx/sim/prepared_control.hpp"
 #include "kx/sim/turn_state.hpp"
@@ -214,8 +215,30 @@ struct MatchProjectile {
     bool triggered = false;  // detonated
     std::uint32_t trigger_word = 0;  // non-zero: scheduled
     bool remote_trigger = false;
-    // The record's words as the weapon rules number them.
+    // The record's words as the weapon rules number them (object_word).
     std::array<std::uint32_t, kWords> words{};
+
+    bool empty() const { return state == kEmpty; }
+    std::uint64_t key() const { return serial; }
+    void set_key(std::uint64_t key) { serial = key; }
+    std::int32_t word(std::size_t i) const { return static_cast<std::int32_t>(words[i]); }
+    void set(std::size_t i, std::int32_t v) { words[i] = static_cast<std::uint32_t>(v); }
+    std::uint8_t byte(std::size_t b) const { return static_cast<std::uint8_t>(words[b / 4] >> (8 * (b % 4))); }
+    void set_byte(std::size_t b, std::uint8_t v) {
+        const std::size_t shift = 8 * (b % 4);
+        words[b / 4] = (words[b / 4] & ~(0xFFu << shift)) | (static_cast<std::uint32_t>(v) << shift);
+    }
+    // Byte 166: taken out of play.
+    bool removed() const { return (byte(166) & 1u) != 0; }
+    void set_removed() { set_byte(166, static_cast<std::uint8_t>(byte(166) | 1u)); }
+    // Occupied and not taken out of play.
+    bool live() const { return !empty() && !removed(); }
+    std::int32_t kind() const { return word(54); }  // the world kind
+    std::uint64_t wide(std::size_t i) const { return static_cast<std::uint64_t>(words[i + 1]) << 32 | words[i]; }
+    void set_wide(std::size_t i, std::uint64_t v) {
+        words[i] = static_cast<std::uint32_t>(v);
+        words[i + 1] = static_cast<std::uint32_t>(v >> 32);
+    }
 };
 
 using GraveRecord = std::array<std::uint32_t, 48>;
@@ -241,6 +264,10 @@ struct PreparedHotseatStart {
     bool mission = false;
     std::optional<std::array<GirderImage, 18>> girders;  // none: no girder bank
     std::uint16_t girder_range = 0;                       // |dx| + |dy| whole pixels
+    // The crate settings and state, and the world objects' bookkeeping, as
+    // the preparation of the initial world objects left them.
+    CrateState crates;
+    WorldObjects world;
 };
 
 struct ActorSummary {
@@ -255,12 +282,19 @@ struct ActorSummary {
 };
 
 struct SceneChild {
-    std::uint8_t state = 255;  // 255 free
+    std::uint8_t state = 255;  // 255 free; 2 a damage text
     std::uint64_t order = 0;
     std::array<std::int32_t, 4> emission{};
     std::int32_t scale = 0;
     std::int32_t zero = 0;
     std::int32_t sprite = 0;
+    // A damage text: its team font, word, text and value, rising at 16.16
+    // pixels a tick.
+    std::int32_t font = 0;
+    std::int32_t word = 0;
+    std::array<char, 17> text{};
+    std::int32_t value = 0;
+    std::int32_t rise_speed = 0;
 };
 
 struct SceneTasks {
@@ -302,13 +336,6 @@ struct CountdownMemory {
     bool set = false;
     std::int32_t second = 0;
     bool operator==(const CountdownMemory&) const = default;
-};
-
-// The crate state as the settlement reads it.
-struct CrateState {
-    bool due = false;
-    std::uint32_t count = 0;
-    bool operator==(const CrateState&) const = default;
 };
 
 // Whose turn it is; the turn rules own its fields.
@@ -392,6 +419,7 @@ struct MatchState {
     RoundEnvironment round;
     CountdownMemory countdown;
     CrateState crates;
+    WorldObjects world;
     std::uint8_t kelbo_selection_mode = 0;  // 1 intelligent
     std::array<std::int32_t, sim::kActorSlots> selection_bias{};
     // Per kelbo slot: the two selection counters of the round's statistics.

@@ -26,6 +26,8 @@
 
 namespace kx::client::hotseat_match::engine {
 
+struct TurnFlow;
+
 using StepResult = std::expected<void, std::string>;
 template <class T>
 using StepValue = std::expected<T, std::string>;
@@ -33,12 +35,13 @@ using StepValue = std::expected<T, std::string>;
 class TurnFlowHooks {
 public:
     virtual ~TurnFlowHooks() = default;
-    // Sudden death and the environment's progress on the world.
-    virtual StepResult announce_sudden_death(TickWork&) { return {}; }
-    virtual StepResult forward_energy_reduction(TickWork&) { return {}; }
-    virtual StepResult refresh_roster(TickWork&) { return {}; }
+    // Sudden death and the environment's progress on the world, on the
+    // step's copy of the actor table.
+    virtual StepResult announce_sudden_death(TurnFlow&, sim::ActorTable&) { return {}; }
+    virtual StepResult forward_energy_reduction(TurnFlow&, sim::ActorTable&) { return {}; }
+    virtual StepResult refresh_roster(TurnFlow&, sim::ActorTable&) { return {}; }
     // The water has risen to `row`: the world's part of one row.
-    virtual StepResult lower_waterline_one(TickWork&, std::int32_t /*row*/) { return {}; }
+    virtual StepResult lower_waterline_one(TurnFlow&, sim::ActorTable&, std::int32_t /*row*/) { return {}; }
     // Crate production between turns for the next team: whether a crate was
     // built. Called only when a crate is due; the default builds none.
     virtual StepValue<bool> produce_crate(TickWork&, sim::ActorTable&, std::uint8_t /*next_team*/) { return false; }

@@ -1,0 +1,57 @@
+// The initial hazards of a match: the mines (and oil drums) that lie on the
+// landscape from the start, settled on the ground and written as world-object
+// records of the prepared start, and the ground-slope estimate that turns a
+// mine to lie along the ground.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "kx/client/hotseat_match/engine/crate_drops.hpp"
+#include "kx/client/hotseat_match/engine/match_core.hpp"
+#include "kx/sim/crate_rules.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+inline constexpr std::int32_t kMaxGroundSearch = 64;
+
+// The slope of the ground under (x, y) (16.16) in 16.16 pixels of height per
+// column, positive when it falls toward the right; none when the point is
+// not on the ground or nothing could be measured.
+[[nodiscard]] std::expected<std::optional<std::int32_t>, std::string> ground_slope(const WorldView& world,
+                                                                                   const sim::FootprintMask& body,
+                                                                                   std::int32_t x, std::int32_t y,
+                                                                                   std::int32_t limit);
+
+// `InitialConstruction::construct_initial` over a prepared start.
+class InitialConstructionHost : public sim::InitialHazardHost {
+public:
+    InitialConstructionHost(PreparedHotseatStart& start, const WorldFootprints& footprints)
+        : start_(start), footprints_(footprints) {}
+    std::expected<void, std::string> construct_initial(const sim::InitialConstruction& request) override;
+
+private:
+    PreparedHotseatStart& start_;
+    const WorldFootprints& footprints_;
+};
+
+// What match preparation hands over for the initial world objects.
+struct InitialWorldSettings {
+    std::expected<sim::CrateSettingsListing, sim::CrateSettingsFault> listing = sim::CrateSettingsListing{};
+    bool restrict_special = false;
+    sim::InitialObjectsConfiguration configuration;
+    std::span<const sim::InitialConstruction> oil_drums;  // placed after the mines
+};
+
+// Builds the crate state and the mine deck of the start and lays its initial
+// mines (from the placement pool) and oil drums, with the start's random
+// state. A failure leaves the start unusable: the match does not begin.
+[[nodiscard]] std::expected<void, std::string> prepare_initial_world_objects(PreparedHotseatStart& start,
+                                                                             const InitialWorldSettings& settings,
+                                                                             sim::PlacementPool& pool,
+                                                                             const WorldFootprints& footprints);
+
+}  // namespace kx::client::hotseat_match::engine

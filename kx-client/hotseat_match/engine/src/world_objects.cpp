@@ -1,0 +1,140 @@
+// Records, collision queries and bookkeeping shared by the world objects.
+#include "kx/client/hotseat_match/engine/world_objects.hpp"
+
+#include "kx/client/hotseat_match/engine/match_core.hpp"
+
+#include <algorithm>
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+constexpr std::uint32_t kTerrainClass = 18;
+
+// Whole-pixel rectangle of a footprint placed at (x, y) in 16.16.
+struct Placed {
+    const sim::FootprintMask* foot;
+    std::int64_t left;
+    std::int64_t top;
+};
+
+Placed place(const sim::FootprintMask& foot, std::int32_t x, std::int32_t y) {
+    return {&foot, static_cast<std::int64_t>(foot.origin_x) + (x >> 16),
+            static_cast<std::int64_t>(foot.origin_y) + (y >> 16)};
+}
+
+bool terrain_overlap(const WorldView& world, const Placed& p) {
+    const sim::FootprintMask& f = *p.foot;
+    for (std::int32_t j = 0; j < f.height; ++j) {
+        const std::int64_t wy = p.top + j;
+        if (wy < 0 || wy >= world.height) continue;
+        for (std::int32_t i = 0; i < f.width; ++i) {
+            const std::int64_t wx = p.left + i;
+            if (wx < 0 || wx >= world.width) continue;
+            if (!f.mask.get(i, j)) continue;
+            if (world.pixels[static_cast<std::size_t>(wy) * world.width + static_cast<std::size_t>(wx)] != 0) return true;
+        }
+    }
+    return false;
+}
+
+bool bodies_overlap(const Placed& a, const Placed& b) {
+    const std::int64_t x0 = std::max(a.left, b.left);
+    const std::int64_t y0 = std::max(a.top, b.top);
+    const std::int64_t x1 = std::min(a.left + a.foot->width, b.left + b.foot->width);
+    const std::int64_t y1 = std::min(a.top + a.foot->height, b.top + b.foot->height);
+    for (std::int64_t y = y0; y < y1; ++y)
+        for (std::int64_t x = x0; x < x1; ++x)
+            if (a.foot->mask.get(static_cast<std::int32_t>(x - a.left), static_cast<std::int32_t>(y - a.top)) &&
+                b.foot->mask.get(static_cast<std::int32_t>(x - b.left), static_cast<std::int32_t>(y - b.top)))
+                return true;
+    return false;
+}
+
+}  // namespace
+
+std::uint32_t collision_class_of_kind(std::int32_t kind) {
+    switch (kind) {
+        case world_kind::kPlain: return 20;
+        case world_kind::kMine: return 13;
+        case world_kind::kAnonymous: return 20;
+        case world_kind::kCrate: return 14;
+        default: return kind < 0 ? 13 : 23;
+    }
+}
+
+sim::ShuffleBag16 initial_mine_deck() {
+    std::array<std::int32_t, 16> cards{};
+    cards[15] = 1;
+    return sim::ShuffleBag16::of(cards);
+}
+
+std::expected<bool, std::string> place_ballistic_body(const WorldView& world, std::int32_t x, std::int32_t y,
+                                                      std::uint32_t class_mask, const sim::FootprintMask& body,
+                                                      std::optional<std::size_t> ignore_object,
+                                                      std::optional<std::size_t> ignore_actor) {
+    if (static_cast<std::int64_t>(body.width) * body.height > sim::kStampPixelLimit)
+        return std::unexpected(std::string("stamp extent exceeds the pixel-query limit"));
+    const Placed self = place(body, x, y);
+    if ((class_mask >> kTerrainClass & 1u) != 0 && terrain_overlap(world, self)) return true;
+    if (world.kelbo_footprint != nullptr) {
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+            const sim::PreparedControl& a = world.actors.slots[s];
+            if (a.empty() || ignore_actor == s) continue;
+            const auto& w = a.movement.words;
+            const std::uint32_t cls = w[sim::KelboMovementWords::kFootprintClass];
+            if (cls >= 32 || (class_mask >> cls & 1u) == 0) continue;
+            const Placed other = place(*world.kelbo_footprint, static_cast<std::int32_t>(w[sim::KelboMovementWords::kX]),
+                                       static_cast<std::int32_t>(w[sim::KelboMovementWords::kY]));
+            if (bodies_overlap(self, other)) return true;
+        }
+    }
+    if (world.object_footprint != nullptr) {
+        for (std::size_t i = 0; i < world.objects.size(); ++i) {
+            const MatchProjectile& o = world.objects[i];
+            if (!o.live() || ignore_object == i) continue;
+            const std::uint32_t cls = collision_class_of_kind(o.kind());
+            if ((class_mask >> cls & 1u) == 0) continue;
+            const Placed other = place(*world.object_footprint, o.word(object_word::kX), o.word(object_word::kY));
+            if (bodies_overlap(self, other)) return true;
+        }
+    }
+    return false;
+}
+
+bool body_meets_terrain(const WorldView& world, const sim::FootprintMask& body, std::int32_t x, std::int32_t y) {
+    return terrain_overlap(world, place(body, x, y));
+}
+
+bool body_meets_actor(const WorldView& world, const sim::FootprintMask& body, std::int32_t x, std::int32_t y,
+                      std::size_t slot) {
+    if (world.kelbo_footprint == nullptr || slot >= sim::kActorSlots || world.actors.slots[slot].empty()) return false;
+    const auto& w = world.actors.slots[slot].movement.words;
+    return bodies_overlap(place(body, x, y),
+                          place(*world.kelbo_footprint, static_cast<std::int32_t>(w[sim::KelboMovementWords::kX]),
+                                static_cast<std::int32_t>(w[sim::KelboMovementWords::kY])));
+}
+
+bool body_meets_object(const WorldView& world, const sim::FootprintMask& body, std::int32_t x, std::int32_t y,
+                       std::size_t index) {
+    if (world.object_footprint == nullptr || index >= world.objects.size() || !world.objects[index].live()) return false;
+    const MatchProjectile& o = world.objects[index];
+    return bodies_overlap(place(body, x, y), place(*world.object_footprint, o.word(object_word::kX), o.word(object_word::kY)));
+}
+
+std::expected<std::size_t, std::string> take_vacant_object(std::vector<MatchProjectile>& objects) {
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (objects[i].empty()) return i;
+    if (objects.size() >= kMaxTaskSlots)
+        return std::unexpected(std::string("The shared task registry is full at the original 0x900000-byte task arena bound."));
+    objects.emplace_back();
+    return objects.size() - 1;
+}
+
+void lower_ranks_above(std::vector<MatchProjectile>& objects, std::uint32_t rank, std::size_t except) {
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (i == except || !objects[i].live()) continue;
+        if (objects[i].words[object_word::kRank] > rank) --objects[i].words[object_word::kRank];
+    }
+}
+
+}  // namespace kx::client::hotseat_match::engine
