@@ -1,6 +1,13 @@
-// Indexing a synthetic data folder of 16,384 files in 64 folders, and
-// resolving and reading 1,000 of them through the index's checks.
+// Indexing a synthetic data folder of 16,384 files in 64 folders, beside a
+// bare walk of the same folder, and resolving and reading 1,000 of them
+// through the index's checks.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -47,6 +54,40 @@ void BM_OpenIndex(benchmark::State& state) {
     state.counters["entries"] = kFolders * kFilesPerFolder + kFolders + 1;
 }
 BENCHMARK(BM_OpenIndex)->Unit(benchmark::kMillisecond);
+
+// The anchor: open each folder, read its names and fstatat each entry, the
+// least any index of the folder has to do. Returns the entries seen.
+std::size_t bare_walk(int dir_fd) {
+    DIR* listing = ::fdopendir(dir_fd);
+    if (listing == nullptr) {
+        ::close(dir_fd);
+        return 0;
+    }
+    std::size_t seen = 0;
+    while (const dirent* ent = ::readdir(listing)) {
+        if (std::strcmp(ent->d_name, ".") == 0 || std::strcmp(ent->d_name, "..") == 0) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(listing), ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        ++seen;
+        if (S_ISDIR(st.st_mode)) {
+            const int child = ::openat(::dirfd(listing), ent->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0) seen += bare_walk(child);
+        }
+    }
+    ::closedir(listing);
+    return seen;
+}
+
+void BM_BareWalk(benchmark::State& state) {
+    const auto& dir = synthetic_folder();
+    for (auto _ : state) {
+        const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const std::size_t seen = fd < 0 ? 0 : bare_walk(fd);
+        if (seen != static_cast<std::size_t>(kFolders * kFilesPerFolder + kFolders + 1)) state.SkipWithError("walk failed");
+        benchmark::DoNotOptimize(seen);
+    }
+}
+BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond);
 
 void BM_CheckedPath1000(benchmark::State& state) {
     auto idx = NativeDirectory::open(synthetic_folder().path(), kx::assets::kIndexHardBounds).value();

@@ -213,6 +213,108 @@ bool lies_under(const fs::path& path, const fs::path& root) {
 
 std::unexpected<AssetError> fail(AssetError e) { return std::unexpected(std::move(e)); }
 
+// The chain of folders from the root down to the folder whose entries are
+// being checked, each held open without following a link, so that no entry
+// is reached through a link and no path is resolved again per entry.
+class FolderChain {
+public:
+    FolderChain() = default;
+    FolderChain(const FolderChain&) = delete;
+    FolderChain& operator=(const FolderChain&) = delete;
+    ~FolderChain() {
+        while (!folders_.empty()) pop();
+    }
+
+    [[nodiscard]] std::expected<void, AssetError> open_root(const NativeDirectory& dir) {
+        constexpr std::string_view kRootText = "asset root";
+        const int fd = ::open(dir.root().c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return fail(native::io_error(kRootText, errno));
+        folders_.push_back({fd, std::string()});
+        auto md = detail::handle_metadata(fd);
+        if (!md) return fail(native::io_error(kRootText, md.error()));
+        if (md->fingerprint != dir.root_fingerprint()) {
+            return fail(AssetError::with_path(Kind::SourceChanged, std::string(kRootText)));
+        }
+        return {};
+    }
+
+    // Makes the top of the chain the folder `parent` (a prefix of indexed
+    // texts; empty for the root), checking each folder newly entered
+    // against its entry.
+    [[nodiscard]] std::expected<void, AssetError> descend_to(const NativeDirectory& dir, std::string_view parent) {
+        while (folders_.size() > 1 && !contains(folders_.back().text, parent)) pop();
+        while (folders_.back().text.size() < parent.size()) {
+            const std::size_t start = folders_.back().text.empty() ? 0 : folders_.back().text.size() + 1;
+            const std::size_t slash = parent.find('/', start);
+            const std::size_t end = slash == std::string_view::npos ? parent.size() : slash;
+            if (auto ok = enter(dir, parent.substr(0, end), parent.substr(start, end - start)); !ok) return ok;
+        }
+        return {};
+    }
+
+    int top() const { return folders_.back().fd; }
+
+private:
+    struct Folder {
+        int fd;
+        std::string text;  // empty for the root
+    };
+
+    // Whether the folder of text `folder` is `parent` or one of its ancestors.
+    static bool contains(std::string_view folder, std::string_view parent) {
+        return parent.starts_with(folder) && (folder.size() == parent.size() || parent[folder.size()] == '/');
+    }
+
+    [[nodiscard]] std::expected<void, AssetError> enter(const NativeDirectory& dir, std::string_view text,
+                                                        std::string_view name) {
+        const std::string name_z(name);
+        const int fd = ::openat(top(), name_z.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            // A link or something else now in its place is reported as such.
+            auto md = detail::classify(detail::metadata_at(top(), name_z.c_str()), text);
+            if (!md) return fail(md.error());
+            return fail(native::io_error(text, error));
+        }
+        folders_.push_back({fd, std::string(text)});
+        auto md = detail::handle_metadata(fd);
+        if (!md) return fail(native::io_error(text, md.error()));
+        auto it = dir.entries().find(unicode_lower(text));
+        if (it == dir.entries().end() || it->second.fingerprint != md->fingerprint) {
+            return fail(AssetError::with_path(Kind::SourceChanged, std::string(text)));
+        }
+        return {};
+    }
+
+    void pop() {
+        ::close(folders_.back().fd);
+        folders_.pop_back();
+    }
+
+    std::vector<Folder> folders_;
+};
+
+// Checks every entry of a freshly walked index once more against the file
+// system, in key order, so that anything changed while the walk ran fails
+// the open. The root and each folder are checked once on entering them;
+// each entry is looked at inside its open folder.
+std::expected<void, AssetError> recheck_entries(const NativeDirectory& dir) {
+    if (auto ok = dir.check_root(); !ok) return fail(ok.error());
+    FolderChain chain;
+    if (auto ok = chain.open_root(dir); !ok) return ok;
+    for (const auto& [key, entry] : dir.entries()) {
+        const std::string_view text = entry.text;
+        const std::size_t slash = text.rfind('/');
+        const std::string_view parent = slash == std::string_view::npos ? std::string_view() : text.substr(0, slash);
+        if (auto ok = chain.descend_to(dir, parent); !ok) return ok;
+        const std::string name(slash == std::string_view::npos ? text : text.substr(slash + 1));
+        auto md = detail::classify(detail::metadata_at(chain.top(), name.c_str()), text);
+        if (!md) return fail(md.error());
+        if (md->fingerprint != entry.fingerprint) return fail(AssetError::with_path(Kind::SourceChanged, entry.text));
+    }
+    return {};
+}
+
 }  // namespace
 
 const IndexEntry* NativeDirectory::find_key(std::string_view key) const {
@@ -308,10 +410,7 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> NativeDirector
         }
     }
 
-    if (auto ok = dir->check_root(); !ok) return fail(ok.error());
-    for (const auto& [key, entry] : dir->entries_) {
-        if (auto ok = dir->checked_path(entry.text); !ok) return fail(ok.error());
-    }
+    if (auto ok = recheck_entries(*dir); !ok) return fail(ok.error());
     return std::shared_ptr<const NativeDirectory>(std::move(dir));
 } catch (const std::bad_alloc&) {
     return fail(AssetError::allocation_failed());

@@ -55,6 +55,20 @@ TEST(NativeDirectory, IndexesFilesAndFolders) {
     EXPECT_EQ(*checked, fs::canonical(dir / "Data/Gfx/Gfx.dir"));
 }
 
+// In key order a folder's own entries can be separated from it by names that
+// sort between "a" and "a/" ("a-b", "a.txt"); every entry is still checked
+// inside its own folder, and a case-folded prefix finds its folder.
+TEST(NativeDirectory, IndexesNamesSortingBetweenAFolderAndItsEntries) {
+    TempDir dir;
+    for (const char* file : {"a/b/c.txt", "a/b.txt", "a-b/c", "a.txt", "a b/x/y", "A0/z", "ab/x", "b"}) dir.write(file, "x");
+    auto idx = index(dir);
+    ASSERT_TRUE(idx) << to_string(idx.error());
+    std::vector<std::string> texts;
+    for (const auto& [key, entry] : (*idx)->entries()) texts.push_back(entry.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "a b", "a b/x", "a b/x/y", "a-b", "a-b/c", "a.txt", "a/b", "a/b.txt",
+                                               "a/b/c.txt", "A0", "A0/z", "ab", "ab/x", "b"}));
+}
+
 TEST(NativeDirectory, EmptyFolderAndRoots) {
     TempDir dir;
     dir.mkdir("root");
