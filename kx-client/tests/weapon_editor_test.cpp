@@ -28,8 +28,8 @@ TEST(WeaponEditor, EveryLoadRefusesARecordOfTheWrongShape) {
     auto good = testkit::wepfile(runnable());
     auto editor = WeaponEditor::from_bytes(good).value();
     EXPECT_EQ(editor.saved(), editor.draft());
-    auto shorter = good;
-    shorter.pop_back();
+    ASSERT_FALSE(good.empty());
+    const std::vector<std::uint8_t> shorter(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() - 1));
     auto longer = good;
     longer.push_back(0);
     auto misspelt = good;
