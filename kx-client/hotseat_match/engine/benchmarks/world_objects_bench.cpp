@@ -1,0 +1,62 @@
+// Cost of a settlement that drops an assisted crate (the drop-point walk of
+// the weakened kelbo's team at its effort budget, the column tests and the
+// crate's construction), and of one tick of a match with ten crates and oil
+// drums at rest.
+#include <benchmark/benchmark.h>
+
+#include "../tests/world_test.hpp"
+#include "kx/client/hotseat_match/engine/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/tick.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+void BM_AssistedCrateSettlement(benchmark::State& state) {
+    testing::World w;
+    CrateState& crates = w.core->state.crates;
+    crates.crate_chance = 100;
+    crates.assist_chance = 100;  // equal teams: a − h = 0 ≥ 3 × 0, so the next team is assisted
+    crates.rules.tables.weight[1] = 1;
+    std::size_t built = 0;
+    for (auto _ : state) {
+        w.reset();
+        auto crate = produce_turn_crate(*w.work, *w.actors, w.footprints, 1);
+        if (!crate) state.SkipWithError(crate.error().c_str());
+        built += *crate ? 1 : 0;
+    }
+    state.counters["built"] = static_cast<double>(built) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AssistedCrateSettlement);
+
+void BM_TickTenCratesAndDrumsAtRest(benchmark::State& state) {
+    testing::World w;
+    for (std::int32_t i = 0; i < 5; ++i) {
+        w.crate(60 + 12 * i, 598);
+        w.drum(140 + 12 * i, 598);
+    }
+    w.core->state = w.state;
+    w.core->common_registry = w.journal->registry;
+    EngineTickPhases phases(w.m.footprints, w.m.captions);
+    phases.set_object_footprint(w.object_mask);
+    for (auto _ : state) {
+        auto outcome = tick_match(*w.core, {}, 0, phases);
+        if (!outcome) state.SkipWithError(outcome.error().c_str());
+        benchmark::DoNotOptimize(outcome);
+    }
+}
+BENCHMARK(BM_TickTenCratesAndDrumsAtRest);
+
+void BM_TickWithoutWorldObjects(benchmark::State& state) {
+    testing::World w;
+    EngineTickPhases phases(w.m.footprints, w.m.captions);
+    phases.set_object_footprint(w.object_mask);
+    for (auto _ : state) {
+        auto outcome = tick_match(*w.core, {}, 0, phases);
+        if (!outcome) state.SkipWithError(outcome.error().c_str());
+        benchmark::DoNotOptimize(outcome);
+    }
+}
+BENCHMARK(BM_TickWithoutWorldObjects);
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine
