@@ -1,8 +1,8 @@
 // The match resources read from the sample data folder through the
 // preparation's reads, as a match preparation reads them: every request
 // table, the terrain's theme sprites and bubbles, the footprints, the
-// program file's captions, the HUD artwork, the team fonts and the still
-// scene.
+// program file's captions, the HUD artwork, the team fonts, the theme's
+// scene records and the still scene.
 #include <algorithm>
 
 #include <fmt/format.h>
@@ -10,6 +10,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/assets/preparation_reads.hpp"
+#include "kx/client/hotseat_match/resources/cluster_terrain.hpp"
 #include "kx/client/hotseat_match/resources/common_bubbles.hpp"
 #include "kx/client/hotseat_match/resources/footprint_sets.hpp"
 #include "kx/client/hotseat_match/resources/match_resource_reads.hpp"
@@ -17,6 +18,7 @@
 #include "kx/client/hotseat_match/resources/request_tables.hpp"
 #include "kx/client/hotseat_match/resources/root_captions.hpp"
 #include "kx/client/hotseat_match/resources/sprite_catalogue.hpp"
+#include "kx/client/hotseat_match/resources/theme_layers.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -97,6 +99,30 @@ TEST(SampleResources, AMatchReadsEverythingItAsksFor) {
     EXPECT_TRUE(std::ranges::all_of(art->replay_border, filled));
     EXPECT_TRUE(filled(art->replay)) << std::get<std::string>(art->replay);
     for (const TeamFontSlot& slot : prepare_team_fonts(*sprites)) EXPECT_TRUE(slot.font) << slot.error.value_or("");
+
+    // The theme's scene records of the starter landscape.
+    struct Presentation final : ThemeScenePresentation {
+        std::expected<std::shared_ptr<const ScenePalette>, std::string> build_scene_palette(
+            const formats::ImageRecord&, const formats::ImageRecord&) const override {
+            return std::make_shared<const ScenePalette>();
+        }
+        std::expected<std::shared_ptr<const PalettePrefix>, std::string> prepare_palette_prefix(
+            const formats::Directory&, const formats::ImageRecord&, const formats::ImageRecord&) const override {
+            return std::make_shared<const PalettePrefix>();
+        }
+    } presentation;
+    const auto land_bytes = reads.read(kTerrain);
+    ASSERT_TRUE(land_bytes.has_value());
+    const auto land_source = terrain_source::TerrainSource::parse(land_bytes->bytes);
+    ASSERT_TRUE(land_source.has_value());
+    const auto theme_paths = land_source->archive_paths();
+    ASSERT_TRUE(theme_paths.has_value());
+    const auto layers = read_theme_layers(reads, r.archive_cache, *sprites, *theme_paths, presentation);
+    ASSERT_TRUE(layers.has_value()) << layers.error();
+    EXPECT_EQ((*layers)->bubbles.size(), 4u);
+    // The sample's soil tiles are 64 × 64, so its themes give no cluster terrain.
+    EXPECT_EQ(read_cluster_terrain(reads, *land_source, r.archive_cache).error(),
+              "Cluster terrain requires a 256 × 256 indexed soil tile and grass sample (128, 0).");
 
     // The still scene of the starter landscape with the walking kelbo.
     const auto land = reads.read(kTerrain);
