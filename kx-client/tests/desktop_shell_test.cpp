@@ -274,15 +274,14 @@ TEST(ShellConstruction, WithoutStoresTheirRecordsAreNotRead) {
     EXPECT_EQ(shell.data_notice, "Looking for your Davove 2 folder… You can also choose it now.");
     EXPECT_TRUE(shell.discovery_running);
     EXPECT_TRUE(shell.source_worker.discovering());
-    for (int i = 0; i < 5000 && !shell.discovery_outcome; ++i) {
+    for (int i = 0; i < 5000 && shell.discovery_running; ++i) {
         shell.services->poll_data_jobs(shell);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_TRUE(shell.discovery_outcome);
     EXPECT_FALSE(shell.discovery_running);
-    const auto& failures = std::get<source::data_detection::NotFound>(shell.discovery_outcome->first).failures;
-    ASSERT_EQ(failures.size(), 2u);
-    EXPECT_EQ(failures[0].reason, "Folder not present.");
+    // Neither candidate under the working folder exists.
+    EXPECT_EQ(shell.data_notice,
+              "No game-data folder found in the usual locations. Choose your Davove 2 folder to continue.");
     shell.apply_audio_settings();
     EXPECT_EQ(shell.audio_notice, "Audio settings applied for this run; user storage unavailable.");
 }

@@ -73,6 +73,7 @@ void DesktopShell::inspect_data_folder() {
         return;
     }
     if (*started == JobStart::Unavailable) return;
+    source_worker.request_fingerprint = setup_fingerprint();
     data_job_running = true;
     data_notice = "Inspecting the selected folder…";
 }

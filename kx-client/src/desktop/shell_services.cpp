@@ -26,21 +26,7 @@ std::expected<JobStart, std::string> ShellServices::index(DesktopShell& shell, c
     return JobStart::Started;
 }
 void ShellServices::cancel_discovery(DesktopShell& shell) { shell.source_worker.cancel(); }
-// Collects what finished; applying it to the pages is the job polling's.
-void ShellServices::poll_data_jobs(DesktopShell& shell) {
-    if (auto outcome = shell.source_worker.take_discovery()) {
-        shell.discovery_running = false;
-        shell.discovery_user_running = false;
-        shell.data_job_running = false;
-        shell.discovery_outcome = std::move(outcome);
-        return;
-    }
-    source::SourcePoll polled = shell.source_worker.poll();
-    if (polled.kind == source::SourcePoll::Kind::Pending) return;
-    shell.source_worker.request_fingerprint.reset();
-    shell.data_job_running = false;
-    if (polled.result) shell.finished_job = std::move(polled.result);
-}
+void ShellServices::poll_data_jobs(DesktopShell& shell) { shell.poll_data_jobs(); }
 void ShellServices::controls_raw_input(DesktopShell&, const ui::Context&, ui::RawInput&) {}
 void ShellServices::reset_controls_capture(DesktopShell&) {}
 void ShellServices::finish_frontend_restore(DesktopShell& shell) { shell.pending_frontend_restore = false; }

@@ -134,6 +134,12 @@ struct SceneAnchor {
     friend bool operator==(const SceneAnchor&, const SceneAnchor&) = default;
 };
 
+// The weapon scheme a finished load installed, with its summary.
+struct RetainedWeapons {
+    std::shared_ptr<const weapon_editor::WeaponEditor> editor;
+    std::string summary;
+};
+
 // A running match as the shell sees it.
 class HotseatRuntime {
 public:
@@ -219,6 +225,18 @@ public:
     // SHA-256 over the inputs a background job's result depends on: a job
     // whose inputs changed while it ran is cancelled.
     std::array<std::uint8_t, 32> setup_fingerprint() const;
+
+    // Finished data jobs: once a frame the search's outcome, the cancellation
+    // of a job whose inputs changed, and the pending job's result, applied.
+    void poll_data_jobs();
+    void apply_inspection(source::SourcePoll polled);
+    // The search's outcome, under the folder-choice count it started with and
+    // whether it was cancelled; a stale one is dropped without a text.
+    void apply_discovery(source::data_detection::Outcome outcome, std::uint64_t count, bool cancelled);
+    // Adopts an indexed folder; the error is the sentence saying it will not
+    // be remembered, already added to the data notice.
+    std::expected<void, std::string> adopt_folder(const source::inspection::Index& index);
+    [[nodiscard]] std::expected<void, std::string> remember_data_folder(const std::string& folder);
     ShellPage page() const { return shell.page; }
 
     // The setup and session state machine every page reads and drives.
@@ -324,8 +342,18 @@ public:
     // The one background data worker, and what it handed back last, waiting
     // to be applied by the pages.
     source::SourceWorker source_worker;
-    std::optional<std::pair<source::data_detection::Outcome, std::uint64_t>> discovery_outcome;
-    std::optional<source::JobResult> finished_job;
+    // What the jobs handed back and the pages show.
+    std::shared_ptr<const assets::NativeDirectory> data_directory;
+    std::uint64_t data_file_count = 0;
+    std::optional<source::DataHealth> data_health;
+    std::string data_folder_label;
+    std::optional<source::data_detection::SceneProbe> scene_probe;
+    bool scene_outdated = false;
+    bool audio_origin = false;  // the settings page's audio controls started the job
+    std::string settings_notice;
+    std::string options_summary;
+    std::string teams_summary;
+    std::optional<RetainedWeapons> retained_weapons;
 
 private:
     void load_preferences();
@@ -348,6 +376,9 @@ private:
     void apply_picked_folder(const ui::Context& ctx);
     void leave_modern_menu(const ui::Context& ctx);
     void preparation_modal(ui::Ui& ui);
+    void apply_finished(source::Inspection inspection);
+    bool team_editor_shown() const;
+    bool local_setup_shown() const;
 };
 
 // The host's creator: the shell with the local match engine, with the GPU
