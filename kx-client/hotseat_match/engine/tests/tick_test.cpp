@@ -1,11 +1,13 @@
 #include "kx/client/hotseat_match/engine/tick.hpp"
 
 #include <cstring>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/cheat_words.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
+#include "kx/sim/cheat_codes.hpp"
 #include "test_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -303,6 +305,21 @@ TEST(Tick, NetworkAndMissionMatchesNeverApplyCheats) {
     EXPECT_FALSE(apply_cheat_word(*core, 8).has_value());
     ASSERT_TRUE(tick_match(*core, {}, 0).has_value());
     EXPECT_EQ(core->actors->slots[0].jump_flag, 1u);
+}
+
+TEST(Tick, ATypedCheatWordReachesTheKelboThroughTheTick) {
+    auto core = MatchCore::create(local_start(make_teams({1, 1})));
+    sim::CheatTyping typing;
+    std::uint8_t cheat = 0;
+    for (char c : std::string_view("**springheel")) cheat = typing.push(static_cast<std::uint8_t>(c));
+    EXPECT_TRUE(typing.word_open());
+    cheat = typing.push(sim::kCheatSubmit);
+    ASSERT_EQ(cheat, 5);
+    ASSERT_TRUE(apply_cheat_word(*core, cheat).has_value());
+    EXPECT_EQ(core->actors->slots[0].jump_flag, 0u);  // applied by the next tick
+    ASSERT_TRUE(tick_match(*core, {}, 0).has_value());
+    EXPECT_EQ(core->actors->slots[0].jump_flag, 1u);
+    EXPECT_EQ(core->actors->slots[8].jump_flag, 1u);
 }
 
 TEST(Tick, ResetRequestChangesOnlyTheContext) {

@@ -89,7 +89,6 @@ struct SlotControls {
     std::int32_t selected_weapon = -1;
     bool target_cursor = false;
     std::uint32_t saved_pose = 0;
-    std::array<std::int32_t, 2> hold_counters{};
     std::int32_t use_counter = 0;
     std::int32_t shot_counter = 0;
     bool fired_this_turn = false;
