@@ -177,5 +177,18 @@ TEST(TeamImport, PoolShape) {
               "Team pool has a partial 1-byte final record.");
 }
 
+TEST(BankCatalogue, PreviewPathsOfACue) {
+    const auto catalogue = preview::BankCatalogue::from_bytes(
+        testkit::write_bank_names({{"Hello", "Hello.WAV", ""}, {"Odd", "speech.mp3", ""}}));
+    ASSERT_TRUE(catalogue) << catalogue.error().to_string();
+    const auto& hello = catalogue->cues[0];
+    const auto plain = hello.preview_paths("").value();
+    EXPECT_EQ(plain.first, std::nullopt);
+    EXPECT_EQ(plain.second.text(), "Data/Wav/Speech/Hello.WAV");
+    EXPECT_EQ(hello.preview_paths("English")->first->text(), "Data/Wav/Speech/English/Hello.WAV");
+    EXPECT_EQ(hello.preview_paths("English/Extra").error(), "Enter one speech bank folder name.");
+    EXPECT_EQ(catalogue->cues[1].preview_paths("").error(), "Choose a speech cue with a single WAV filename.");
+}
+
 }  // namespace
 }  // namespace kx::client::source

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/ascii.hpp"
+
 namespace kx::client::preview {
 
 std::string BankCatalogueError::to_string() const {
@@ -19,6 +21,26 @@ std::string BankCatalogueError::to_string() const {
         case Kind::Allocation: return fmt::format("Could not allocate {} bytes for speech cue metadata", count);
     }
     return {};
+}
+
+std::expected<std::pair<std::optional<assets::AssetPath>, assets::AssetPath>, std::string> BankCue::preview_paths(
+    std::string_view folder) const {
+    const std::string& file = wav.text();
+    if (file.find('/') != std::string::npos || !base::ends_with_ignoring_ascii_case(file, ".wav")) {
+        return std::unexpected(std::string("Choose a speech cue with a single WAV filename."));
+    }
+    std::optional<assets::AssetPath> bank;
+    if (!folder.empty()) {
+        auto parsed = assets::AssetPath::parse(folder);
+        if (!parsed) return std::unexpected(assets::to_string(parsed.error()));
+        if (parsed->text().find('/') != std::string::npos) return std::unexpected(std::string("Enter one speech bank folder name."));
+        auto path = assets::AssetPath::parse(fmt::format("Data/Wav/Speech/{}/{}", parsed->text(), file));
+        if (!path) return std::unexpected(assets::to_string(path.error()));
+        bank = std::move(*path);
+    }
+    auto fallback = assets::AssetPath::parse(fmt::format("Data/Wav/Speech/{}", file));
+    if (!fallback) return std::unexpected(assets::to_string(fallback.error()));
+    return std::pair{std::move(bank), std::move(*fallback)};
 }
 
 std::expected<BankCatalogue, BankCatalogueError> BankCatalogue::from_bytes(std::span<const std::uint8_t> bytes) {

@@ -36,6 +36,12 @@ struct BankCue {
     std::string name;
     assets::AssetPath wav;
     std::string cue_description;
+
+    // The cue's WAV in the named speech bank folder (none for an empty folder
+    // text, the default bank) and in the default bank; callers play the first
+    // and fall back to the second.
+    [[nodiscard]] std::expected<std::pair<std::optional<assets::AssetPath>, assets::AssetPath>, std::string>
+    preview_paths(std::string_view folder) const;
 };
 
 struct BankCatalogue {
