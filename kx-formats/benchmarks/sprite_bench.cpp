@@ -1,7 +1,9 @@
 // Decoding a 256-frame packed sprite from memory: envelope, layout, decoder
-// and every frame, as match preparation does for a match sprite.
+// and every frame, as match preparation does for a match sprite, beside a
+// plain copy of the bytes it decodes to.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 #include "kx/formats/sprite.hpp"
@@ -56,6 +58,19 @@ void BM_Decode256FrameSprite(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 256 * 3600);
 }
 BENCHMARK(BM_Decode256FrameSprite)->Unit(benchmark::kMicrosecond);
+
+// The anchor for the decode: copying the 256 decoded frames' bytes once.
+void BM_MemcpyDecodedBytes(benchmark::State& state) {
+    const std::vector<std::uint8_t> decoded(256 * 3600, 7);
+    std::vector<std::uint8_t> copy(decoded.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), decoded.data(), decoded.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 256 * 3600);
+}
+BENCHMARK(BM_MemcpyDecodedBytes)->Unit(benchmark::kMicrosecond);
 
 // Serving frames once their groups are decoded: selection and slicing only.
 void BM_CachedFrameSelection(benchmark::State& state) {

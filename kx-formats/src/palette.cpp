@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/debug_form.hpp"
+#include "index_bytes.hpp"
 
 namespace kx::formats {
 
@@ -55,10 +56,9 @@ std::expected<void, PaletteRemapError> CompactIndexRemap::remap_in_place(std::sp
         return std::unexpected(e);
     }
     const std::size_t entries = table_.size();
-    // A branch-free maximum first (it vectorises); the offending byte is
-    // searched for only when there is one.
-    std::uint8_t highest = 0;
-    for (std::uint8_t b : bytes) highest = b > highest ? b : highest;
+    // The maximum first; the offending byte is searched for only when there
+    // is one.
+    const std::uint8_t highest = detail::highest_byte(bytes);
     for (std::size_t i = 0; highest > entries && i < bytes.size(); ++i) {
         if (bytes[i] > entries) {
             PaletteRemapError e;
@@ -72,7 +72,7 @@ std::expected<void, PaletteRemapError> CompactIndexRemap::remap_in_place(std::sp
     // A full 256-entry lookup keeps the write loop branch-free.
     std::uint8_t lut[256] = {};
     for (std::size_t k = 0; k < entries; ++k) lut[k + 1] = table_[k];
-    for (auto& b : bytes) b = lut[b];
+    detail::apply_lut(bytes, lut);
     return {};
 }
 

@@ -263,6 +263,61 @@ struct Command {
     }
 }
 
+// Copies 2..16 bytes between ranges that do not overlap, as two fixed-size
+// moves that may cover the middle twice: most copies of a stream are this
+// short, and a library call per copy would cost more than the copy.
+inline void copy_short(std::uint8_t* w, const std::uint8_t* src, std::size_t length) {
+    if (length >= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, src, 8);
+        std::memcpy(&tail, src + length - 8, 8);
+        std::memcpy(w, &head, 8);
+        std::memcpy(w + length - 8, &tail, 8);
+    } else if (length >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, src, 4);
+        std::memcpy(&tail, src + length - 4, 4);
+        std::memcpy(w, &head, 4);
+        std::memcpy(w + length - 4, &tail, 4);
+    } else {
+        for (std::size_t i = 0; i < length; ++i) w[i] = src[i];
+    }
+}
+
+// Repeats the `length` bytes that start `distance` bytes back, where the two
+// ranges may overlap: each block read lies wholly in output already written,
+// so copying forwards in blocks no wider than the distance gives the same
+// bytes as copying one at a time.
+inline void copy_match(std::uint8_t* w, const std::uint8_t* src, std::size_t distance, std::size_t length) {
+    if (distance >= length && length <= 16) return copy_short(w, src, length);
+    if (distance == 1) {
+        std::memset(w, *src, length);
+        return;
+    }
+    std::size_t done = 0;
+    if (distance >= 16) {
+        for (; done + 16 <= length; done += 16) {
+            std::uint64_t block[2];
+            std::memcpy(block, src + done, 16);
+            std::memcpy(w + done, block, 16);
+        }
+        if (done < length && distance >= length) {
+            // Apart ranges: the last block may cover bytes copied already.
+            std::uint64_t block[2];
+            std::memcpy(block, src + length - 16, 16);
+            std::memcpy(w + length - 16, block, 16);
+            return;
+        }
+    } else if (distance >= 8) {
+        for (; done + 8 <= length; done += 8) {
+            std::uint64_t block;
+            std::memcpy(&block, src + done, 8);
+            std::memcpy(w + done, &block, 8);
+        }
+    }
+    for (; done < length; ++done) w[done] = src[done];
+}
+
 // The second pass over a stream the first pass accepted.
 void expand_stream(Bytes in, std::uint8_t* out) {
     std::size_t pos = 0;
@@ -285,17 +340,7 @@ void expand_stream(Bytes in, std::uint8_t* out) {
             distance = static_cast<std::size_t>(b & 7) * 256 + in[pos + 1] + 1;
             pos += 2;
         }
-        const std::uint8_t* src = w - distance;
-        if (distance >= length) {
-            std::memcpy(w, src, length);
-        } else if (distance == 1) {
-            std::memset(w, *src, length);
-        } else {
-            // Overlapping copy: repeats the last `distance` bytes, a whole
-            // period at a time.
-            for (std::size_t done = 0; done < length; done += distance)
-                std::memcpy(w + done, src + done, std::min(distance, length - done));
-        }
+        copy_match(w, w - distance, distance, length);
         w += length;
     }
 }

@@ -5,6 +5,7 @@
 
 #include "kx/base/bytes.hpp"
 #include "kx/base/debug_form.hpp"
+#include "index_bytes.hpp"
 
 namespace kx::formats {
 namespace {
@@ -143,8 +144,7 @@ std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t 
         }
         const std::uint8_t maximum = static_cast<std::uint8_t>(profile_palette_entries(layout_.profile));
         std::vector<std::uint8_t>& bytes = decoded->bytes;
-        std::uint8_t highest = 0;
-        for (std::uint8_t b : bytes) highest = b > highest ? b : highest;
+        const std::uint8_t highest = detail::highest_byte(bytes);
         for (std::size_t i = 0; highest > maximum && i < bytes.size(); ++i) {
             if (bytes[i] > maximum) {
                 SpriteDecodeError e = decode_error(Kind::StoredIndexOutsideProfile);
@@ -154,14 +154,20 @@ std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t 
                 return std::unexpected(e);
             }
         }
-        std::expected<void, PaletteRemapError> remapped = std::unexpected(PaletteRemapError{});
-        if (remap_) remapped = remap_->remap_in_place(bytes);
-        else remapped = std::unexpected(remap_.error());
-        if (!remapped) {
+        if (!remap_) {
             SpriteDecodeError e = decode_error(Kind::Palette);
-            e.palette = remapped.error();
+            e.palette = remap_.error();
             return std::unexpected(e);
         }
+        // Every index is now at most the profile's entry count, which the
+        // mapping covers (checked when the decoder was made), and a group is
+        // never longer than a remap may be: the remap's own scan could not
+        // fail, so only its lookup runs.
+        static_assert(kOstrelDecodedMaxBytes <= kRemapMaxBytes);
+        std::uint8_t lut[256] = {};
+        const std::vector<std::uint8_t>& table = remap_->table();
+        for (std::size_t k = 0; k < table.size(); ++k) lut[k + 1] = table[k];
+        detail::apply_lut(bytes, lut);
         state.compressed_length = stream.size() - decoded->rest.size();
         state.decoded = std::move(bytes);
     }

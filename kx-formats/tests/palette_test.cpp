@@ -80,6 +80,33 @@ TEST(CompactIndexRemap, UnmappedIndexLeavesBytesUnchanged) {
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0, 1, 2}));
 }
 
+// The scan and the lookup work in blocks of 16 and 8 bytes: an unmapped
+// value is found, and every byte is mapped, in the whole blocks and in the
+// bytes after them alike.
+TEST(CompactIndexRemap, EveryLengthAndPositionAroundTheBlocks) {
+    std::vector<std::uint8_t> table(5);
+    for (std::size_t k = 0; k < table.size(); ++k) table[k] = static_cast<std::uint8_t>(200 + k);
+    const auto remap = CompactIndexRemap::from_table(table).value();
+    for (std::size_t length = 1; length <= 40; ++length) {
+        std::vector<std::uint8_t> source(length);
+        for (std::size_t i = 0; i < length; ++i) source[i] = static_cast<std::uint8_t>(i % 6);
+        std::vector<std::uint8_t> bytes = source;
+        ASSERT_TRUE(remap.remap_in_place(bytes)) << length;
+        for (std::size_t i = 0; i < length; ++i) {
+            ASSERT_EQ(bytes[i], source[i] == 0 ? 0 : 199 + source[i]) << length << " at " << i;
+        }
+        for (std::size_t bad = 0; bad < length; ++bad) {
+            bytes = source;
+            bytes[bad] = 6;
+            const auto e = remap.remap_in_place(bytes).error();
+            EXPECT_EQ(e.offset, bad) << length;
+            EXPECT_EQ(e.index, 6u);
+            bytes[bad] = source[bad];
+            EXPECT_EQ(bytes, source);
+        }
+    }
+}
+
 TEST(CompactIndexRemap, TableAndByteBounds) {
     std::vector<std::uint8_t> table(255, 1);
     EXPECT_TRUE(CompactIndexRemap::from_table(table));
