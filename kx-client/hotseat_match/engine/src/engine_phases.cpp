@@ -176,6 +176,27 @@ std::expected<void, std::string> EngineActorStepHost::removed_damage_text(TickWo
                             static_cast<std::int32_t>(rank));
 }
 
+PendingTerrain EngineActorStepHost::pending_terrain(TickWork& work) {
+    const PendingTerrainChanges& changes = work.context.terrain_changes;
+    return PendingTerrain{!changes.stamps().empty(), !changes.blasts().empty()};
+}
+
+std::expected<TerrainPlanes, std::string> EngineActorStepHost::stage_terrain_edits(TickWork& work) {
+    return work.context.terrain_changes.stage_terrain_edits(landscape_of(work.core));
+}
+
+std::expected<TerrainPlanes, std::string> EngineActorStepHost::apply_terrain_change(TickWork& work) {
+    return work.context.terrain_changes.stage_terrain_edits(landscape_of(work.core));
+}
+
+std::expected<std::optional<TerrainPlanes>, std::string> EngineTickPhases::stage_terrain_edits(TickWork& work) {
+    std::optional<TerrainPlanes> slot;
+    if (auto r = work.context.terrain_changes.commit_terrain_edits(slot, landscape_of(work.core)); !r)
+        return std::unexpected(std::move(r.error()));
+    if (slot) return slot;
+    return movement_.stage_terrain_edits(work);
+}
+
 EngineTickPhases::EngineTickPhases(sim::KelboFootprints footprints, const RootCaptionSource& captions,
                                    TurnFlowHooks* hooks)
     : captions_(captions),

@@ -103,6 +103,7 @@ std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
     core->cheats_allowed = start.local && !start.mission;
     core->girders = start.girders;
     core->girder_range = start.girder_range;
+    core->stamp_resources = std::move(start.stamp_resources);
 
     core->working_actors = std::make_unique<sim::ActorTable>();
     start.initial_world_objects.clear();

@@ -96,6 +96,12 @@ void sum_tool_requests(const RequestJournal& journal, TickOutcome& outcome) {
 
 }  // namespace
 
+LandscapeRef landscape_of(const MatchCore& core) {
+    static const StampResources kNoStampResources;
+    return LandscapeRef{core.terrain, core.landscape_revision,
+                        core.stamp_resources ? *core.stamp_resources : kNoStampResources, core.girders};
+}
+
 void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to) {
     std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(sim::ActorTable));
 }
@@ -193,7 +199,13 @@ std::expected<TickOutcome, std::string> tick_match(MatchCore& core, std::span<co
 
     // 15. Landscape edits.
     std::optional<TerrainPlanes> staged;
-    if (context.staged_terrain) {
+    if (!context.terrain_changes.empty()) {
+        // Changes queued after the actor step staged its planes are in the
+        // memo too; the phases stage from it.
+        auto result = phases.stage_terrain_edits(work);
+        if (!result) return std::unexpected(std::move(result.error()));
+        staged = std::move(*result);
+    } else if (context.staged_terrain) {
         staged.emplace(std::move(*context.staged_terrain));
     } else if (context.terrain_edits_queued || context.landscape_changed) {
         auto result = phases.stage_terrain_edits(work);

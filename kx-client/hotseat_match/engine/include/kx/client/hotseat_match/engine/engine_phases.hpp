@@ -91,6 +91,10 @@ public:
                                                             std::size_t slot) override;
     std::expected<void, std::string> removed_damage_text(TickWork& work, std::uint32_t rank, std::uint32_t damage,
                                                          std::array<std::uint32_t, 2> identity) override;
+    // The tick's queued blasts and stamps.
+    PendingTerrain pending_terrain(TickWork& work) override;
+    std::expected<TerrainPlanes, std::string> stage_terrain_edits(TickWork& work) override;
+    std::expected<TerrainPlanes, std::string> apply_terrain_change(TickWork& work) override;
 
 private:
     const RootCaptionSource& captions_;
@@ -119,9 +123,8 @@ public:
     }
     std::expected<void, std::string> visit_projectiles(TickWork& work) override;
     std::expected<void, std::string> run_turn_controller(TickWork& work) override;
-    std::expected<std::optional<TerrainPlanes>, std::string> stage_terrain_edits(TickWork& work) override {
-        return movement_.stage_terrain_edits(work);
-    }
+    // The planes of the tick's queued blasts and stamps when there are any.
+    std::expected<std::optional<TerrainPlanes>, std::string> stage_terrain_edits(TickWork& work) override;
     const ActorStepReport& report() const { return movement_.report(); }
     // The stages the dispatch offers each command to; none: the defaults.
     void set_command_stages(CommandStages* stages) { actor_host_.set_command_stages(stages); }

@@ -197,12 +197,26 @@ struct DrowningProvider {
     std::array<std::uint32_t, 3> values{};  // provider, rate, period
 };
 
+// The planes of the match landscape. `pixels` is the collision plane (non-zero
+// = solid). The retained planes beside it (absent in mask-only copies) are
+// the indexed image, the material plane (non-zero = material whose cut shows
+// the theme texture), the 256 x 256 theme texture, shared between copies,
+// and the edge colour that rims a cut.
 struct TerrainPlanes {
-    std::vector<std::uint8_t> pixels;  // palette slots, 0 = air
+    std::vector<std::uint8_t> pixels;
     std::uint16_t width = 0;
     std::uint16_t height = 0;
     bool border = false;
+    std::vector<std::uint8_t> indexed{};
+    std::vector<std::uint8_t> material{};
+    std::shared_ptr<const std::vector<std::uint8_t>> theme{};
+    std::uint8_t edge_colour = 0;
+
+    static constexpr std::size_t kThemeSide = 256;
+    bool retained() const { return !indexed.empty() || !material.empty() || theme != nullptr; }
 };
+
+struct StampResources;
 
 struct MatchProjectile {
     static constexpr std::uint32_t kEmpty = 2;
@@ -242,10 +256,13 @@ struct MatchProjectile {
 
 using GraveRecord = std::array<std::uint32_t, 48>;
 
-// The size of one of the 18 girder images.
+// One of the 18 girder images: its size, and for stamping its palette
+// indices (0 transparent) and whether they are bound to the match's palette.
 struct GirderImage {
     std::int32_t width = 0;
     std::int32_t height = 0;
+    std::vector<std::uint8_t> indices{};
+    bool bound = false;
 };
 
 struct PreparedHotseatStart {
@@ -267,6 +284,7 @@ struct PreparedHotseatStart {
     // the preparation of the initial world objects left them.
     CrateState crates;
     WorldObjects world;
+    std::shared_ptr<const StampResources> stamp_resources;  // none: no stamp footprints prepared
 };
 
 struct ActorSummary {
@@ -451,6 +469,7 @@ struct MatchCore {
     bool cheats_allowed = false;
     std::optional<std::array<GirderImage, 18>> girders;
     std::uint16_t girder_range = 0;
+    std::shared_ptr<const StampResources> stamp_resources;
 
     // Tick scratch, reused from tick to tick so a tick allocates nothing for
     // its copies: the working actor table and the working match state.

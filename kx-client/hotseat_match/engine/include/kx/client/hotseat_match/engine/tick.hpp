@@ -22,6 +22,7 @@
 #include "kx/client/hotseat_match/engine/error_context.hpp"
 #include "kx/client/hotseat_match/engine/match_core.hpp"
 #include "kx/client/hotseat_match/engine/request_journal.hpp"
+#include "kx/client/hotseat_match/engine/terrain_changes.hpp"
 
 namespace kx::client::hotseat_match::engine {
 
@@ -61,7 +62,13 @@ struct TickContext {
     std::size_t cpu_commands = 0;
     // Raised when a weapon use of the active kelbo has ended in this tick.
     bool action_complete = false;
+    // The blasts and stamps of the tick; the tick installs their staged
+    // planes at its end.
+    PendingTerrainChanges terrain_changes;
 };
+
+// The match landscape as the tick's changes see it.
+LandscapeRef landscape_of(const MatchCore& core);
 
 struct ActorStepResult {
     std::uint64_t tick_before = 0;

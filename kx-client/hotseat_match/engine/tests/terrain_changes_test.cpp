@@ -1,0 +1,243 @@
+#include "kx/client/hotseat_match/engine/terrain_changes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "kx/client/hotseat_match/engine/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/tick.hpp"
+#include "turn_match.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+constexpr std::uint16_t kW = 64;
+constexpr std::uint16_t kH = 40;
+constexpr std::uint8_t kEdge = 77;
+
+std::uint8_t theme_at(std::size_t u, std::size_t v) { return static_cast<std::uint8_t>((u + v) % 250 + 1); }
+
+// Solid from row 16 down; the right half is material; the image shows 5.
+TerrainPlanes landscape() {
+    TerrainPlanes p;
+    p.width = kW;
+    p.height = kH;
+    p.pixels.assign(std::size_t{kW} * kH, 0);
+    p.indexed.assign(p.pixels.size(), 0);
+    p.material.assign(p.pixels.size(), 0);
+    for (std::size_t y = 16; y < kH; ++y)
+        for (std::size_t x = 0; x < kW; ++x) {
+            p.pixels[y * kW + x] = 1;
+            p.indexed[y * kW + x] = 5;
+            p.material[y * kW + x] = x >= 32 ? 1 : 0;
+        }
+    auto theme = std::make_shared<std::vector<std::uint8_t>>(256 * 256);
+    for (std::size_t v = 0; v < 256; ++v)
+        for (std::size_t u = 0; u < 256; ++u) (*theme)[v * 256 + u] = theme_at(u, v);
+    p.theme = theme;
+    p.edge_colour = kEdge;
+    return p;
+}
+
+// A full square of `side` pixels centred on its hotspot.
+StampFootprint square(std::uint16_t side) {
+    StampFootprint f;
+    f.layout = sim::MaskLayout::packed(side, side);
+    f.bits.assign(f.layout.storage_length, 0);
+    sim::MonoMaskMut mask{f.bits, f.layout};
+    for (std::int32_t y = 0; y < side; ++y)
+        for (std::int32_t x = 0; x < side; ++x) mask.put(x, y, true);
+    f.dx = -(side / 2);
+    f.dy = -(side / 2);
+    return f;
+}
+
+StampResources resources() {
+    StampResources r;
+    r.melee_masks = {square(3), square(3), square(3)};
+    r.melee_ring = {square(5), square(5), square(5)};
+    StampResources::Tool tool;
+    tool.mask.fill(square(3));
+    tool.ring.fill(square(5));
+    r.tool = tool;
+    return r;
+}
+
+GirderBank girders() {
+    std::array<GirderImage, 18> bank{};
+    for (auto& image : bank) image = GirderImage{2, 1, {9, 9}, true};
+    return bank;
+}
+
+struct Changes {
+    TerrainPlanes land = landscape();
+    StampResources res = resources();
+    GirderBank bank = girders();
+    PendingTerrainChanges pending;
+    LandscapeRef ref() const { return LandscapeRef{land, 1, res, bank}; }
+    std::size_t at(std::int32_t x, std::int32_t y) const { return static_cast<std::size_t>(y) * kW + x; }
+};
+
+TEST(TerrainChanges, NothingQueuedStagesAFreshCopyAndCommitsNothing) {
+    Changes c;
+    auto staged = c.pending.stage_terrain_edits(c.ref());
+    ASSERT_TRUE(staged.has_value());
+    EXPECT_EQ(staged->pixels, c.land.pixels);
+    EXPECT_EQ(staged->theme, c.land.theme);  // shared, not copied
+    std::optional<TerrainPlanes> slot = c.land;
+    ASSERT_TRUE(c.pending.commit_terrain_edits(slot, c.ref()).has_value());
+    EXPECT_FALSE(slot.has_value());
+}
+
+TEST(TerrainChanges, StampBudget) {
+    PendingTerrainChanges pending;
+    for (std::size_t i = 0; i < kMaxTerrainStamps; ++i) ASSERT_TRUE(pending.queue_stamp(Stamp::melee_cut(0), 1, 1));
+    EXPECT_EQ(pending.queue_stamp(Stamp::melee_cut(0), 1, 1).error(), kStampBudgetText);
+    EXPECT_EQ(pending.stamps().size(), kMaxTerrainStamps);
+}
+
+// A girder pixel stamped inside a crater survives only when it was queued
+// after the blast.
+TEST(TerrainChanges, StampsApplyAtTheirPositionAmongBlasts) {
+    for (const bool after : {false, true}) {
+        Changes c;
+        const MatchBlast blast{20 << 16, 20 << 16, 0, 100, 0};  // radius 6
+        if (after) c.pending.queue_blast(blast);
+        ASSERT_TRUE(c.pending.queue_stamp(Stamp::girder(0, false), 20, 20));
+        if (!after) c.pending.queue_blast(blast);
+        EXPECT_EQ(c.pending.stamps()[0].position, after ? 1u : 0u);
+        auto view = c.pending.apply_terrain_change(c.ref());
+        ASSERT_TRUE(view.has_value());
+        EXPECT_EQ(view->planes().pixels[c.at(20, 20)], after ? 1 : 0);
+        EXPECT_EQ(view->planes().pixels[c.at(15, 20)], 0);  // inside the crater
+        EXPECT_EQ(view->planes().pixels[c.at(13, 20)], 1);  // beyond it
+    }
+}
+
+TEST(TerrainChanges, TheMemoIsReusedAndExtended) {
+    Changes c;
+    c.pending.queue_blast(MatchBlast{10 << 16, 20 << 16, 0, 100, 0});
+    ASSERT_TRUE(c.pending.apply_terrain_change(c.ref()).has_value());
+    ASSERT_TRUE(c.pending.apply_terrain_change(c.ref()).has_value());
+    EXPECT_EQ(c.pending.fresh_copies(), 1u);
+    c.pending.queue_blast(MatchBlast{40 << 16, 20 << 16, 0, 100, 0});
+    ASSERT_TRUE(c.pending.queue_stamp(Stamp::tool_bite(0), 50, 30));
+    {
+        auto view = c.pending.apply_terrain_change(c.ref());
+        ASSERT_TRUE(view.has_value());
+        EXPECT_EQ(c.pending.fresh_copies(), 1u);
+        EXPECT_EQ(view->planes().pixels[c.at(10, 20)], 0);
+        EXPECT_EQ(view->planes().pixels[c.at(40, 20)], 0);
+        EXPECT_EQ(view->planes().pixels[c.at(50, 30)], 0);
+    }
+    // Another landscape starts afresh.
+    LandscapeRef other{c.land, 2, c.res, c.bank};
+    ASSERT_TRUE(c.pending.apply_terrain_change(other).has_value());
+    EXPECT_EQ(c.pending.fresh_copies(), 2u);
+}
+
+TEST(TerrainChanges, CutPixelRules) {
+    Changes c;
+    // A bite across the material edge at (31..33, 20): material shows the
+    // theme texture, other solid pixels go blank; the ring colours what is
+    // still solid and leaves the cut pixels alone.
+    ASSERT_TRUE(c.pending.queue_stamp(Stamp::tool_bite(3), 32, 20));
+    auto view = c.pending.apply_terrain_change(c.ref());
+    ASSERT_TRUE(view.has_value());
+    const TerrainPlanes& p = view->planes();
+    EXPECT_EQ(p.pixels[c.at(33, 20)], 0);
+    EXPECT_EQ(p.indexed[c.at(33, 20)], theme_at(33, 20));
+    EXPECT_EQ(p.indexed[c.at(31, 20)], 0);
+    EXPECT_EQ(p.indexed[c.at(34, 20)], kEdge);  // ring, still solid
+    EXPECT_EQ(p.indexed[c.at(30, 22)], kEdge);
+    EXPECT_EQ(p.indexed[c.at(35, 20)], 5);  // beyond the ring
+    EXPECT_EQ(p.pixels[c.at(34, 20)], 1);
+}
+
+TEST(TerrainChanges, StampRefusals) {
+    struct Case {
+        std::uint64_t kind_word;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Stamp::fire_burn(0), "The selected fire terrain mask is unavailable."},
+        {Stamp::girder(18, false), "The selected Girder image is unavailable."},
+        {Stamp::tool_bite(7), "The selected digging footprint is unavailable."},
+    };
+    Changes c;
+    for (const Case& k : cases) {
+        TerrainPlanes planes = c.land;
+        EXPECT_EQ(prepare_terrain_stamp(planes, c.land, c.res, c.bank, k.kind_word, Stamp::point(5, 5)).error(), k.text);
+    }
+    TerrainPlanes planes = c.land;
+    StampResources res = c.res;
+    GirderBank bank = c.bank;
+    (*bank)[2].bound = false;
+    EXPECT_EQ(prepare_terrain_stamp(planes, c.land, res, bank, Stamp::girder(2, true), 0).error(),
+              "The Girder image palette is not bound to this match.");
+    (*bank)[3].indices.pop_back();
+    EXPECT_EQ(prepare_terrain_stamp(planes, c.land, res, bank, Stamp::girder(3, true), 0).error(),
+              "Girder source indices have incompatible dimensions.");
+    bank.reset();
+    EXPECT_EQ(prepare_terrain_stamp(planes, c.land, res, bank, Stamp::girder(0, false), 0).error(),
+              "The Girder resource bank is unavailable.");
+    res.melee_ring.reset();
+    EXPECT_EQ(prepare_terrain_stamp(planes, c.land, res, bank, Stamp::melee_cut(0), 0).error(),
+              "The selected melee terrain ring is unavailable.");
+    TerrainPlanes mask_only = c.land;
+    mask_only.indexed.clear();
+    mask_only.material.clear();
+    mask_only.theme.reset();
+    EXPECT_EQ(prepare_terrain_stamp(mask_only, c.land, c.res, c.bank, Stamp::melee_cut(0), 0).error(),
+              "The selected terrain stamp requires retained indexed/material/theme planes.");
+    EXPECT_EQ(prepare_terrain_stamp(mask_only, c.land, c.res, c.bank, Stamp::girder(0, true), 0).error(),
+              "Girder requires the indexed terrain destination.");
+    TerrainPlanes narrow = c.land;
+    narrow.pixels.pop_back();
+    EXPECT_EQ(prepare_terrain_stamp(narrow, c.land, c.res, c.bank, Stamp::girder(0, false), 0).error(),
+              "mask storage has 2559 bytes; expected 2560");
+    // A failed application leaves the memo empty and the lists as they were.
+    PendingTerrainChanges pending;
+    ASSERT_TRUE(pending.queue_stamp(Stamp::fire_burn(0), 1, 1));
+    EXPECT_FALSE(pending.apply_terrain_change(c.ref()).has_value());
+    EXPECT_EQ(pending.stamps().size(), 1u);
+}
+
+TEST(TerrainChanges, CraterRadiusAndRefusal) {
+    const std::pair<std::int32_t, std::int32_t> radii[] = {{-5, 6}, {0, 6}, {50, 49}, {74, 74}};
+    for (auto [power, radius] : radii) EXPECT_EQ(blast_crater_radius(power), radius) << power;
+    Changes c;
+    TerrainPlanes planes = c.land;
+    EXPECT_EQ(stage_blast_terrain(planes, c.land, 0, 0, 75).error(), "Blast terrain staging failed: AdditionalComposition");
+    planes.pixels.pop_back();
+    EXPECT_EQ(stage_blast_terrain(planes, c.land, 0, 0, 1).error(),
+              "Blast collision staging failed: mask storage has 2559 bytes; expected 2560");
+}
+
+// Through the tick: a blast queued by a phase is carved into the landscape
+// the tick installs.
+class BlastingPhases : public EngineTickPhases {
+public:
+    using EngineTickPhases::EngineTickPhases;
+    std::expected<void, std::string> visit_projectiles(TickWork& work) override {
+        work.context.terrain_changes.queue_blast(MatchBlast{128 << 16, 620 << 16, 10, 100, 0});
+        return EngineTickPhases::visit_projectiles(work);
+    }
+};
+
+TEST(TerrainChanges, TheTickInstallsTheStagedLandscape) {
+    testing::TurnMatch m;
+    auto core = MatchCore::create(m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 150}}));
+    BlastingPhases phases(m.footprints, m.captions);
+    const std::size_t centre = std::size_t{620} * testing::kTerrainWidth + 128;
+    ASSERT_EQ(core->terrain.pixels[centre], 1);
+    auto outcome = tick_match(*core, {}, 0, phases);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_TRUE(outcome->landscape_replaced);
+    EXPECT_EQ(core->landscape_revision, 1u);
+    EXPECT_EQ(core->terrain.pixels[centre], 0);
+    EXPECT_EQ(core->terrain.pixels[centre + 30], 1);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine
