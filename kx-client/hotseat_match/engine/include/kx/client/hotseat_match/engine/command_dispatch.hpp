@@ -54,7 +54,7 @@ inline constexpr std::uint8_t kSurrenderWeapon = 46;
 // payload words out of range for their kind. The runtime and the network
 // admission run it before a command reaches a tick, where it would fail on
 // every peer alike.
-std::expected<void, std::string> precheck_match_command(const MatchCommand& command);
+[[nodiscard]] std::expected<void, std::string> precheck_match_command(const MatchCommand& command);
 
 // One command as the stages see it. `work.actors` is the dispatch's working
 // actor table; `snapshot` is the addressed slot's record before the command.
@@ -95,7 +95,7 @@ bool note_match_action(MatchControls& controls, const sim::PreparedControl& acto
 // computer players, on `flow.work` (whose actor table is the dispatch's
 // working copy). `restarted[s]` is raised for a slot whose messages a command
 // restarted. Stops at the first failure.
-std::expected<void, sim::MovementSessionError> dispatch_command(TurnFlow& flow, CommandStages& stages,
+[[nodiscard]] std::expected<void, sim::MovementSessionError> dispatch_command(TurnFlow& flow, CommandStages& stages,
                                                                 std::span<const MatchCommand> commands,
                                                                 std::size_t cpu_commands,
                                                                 std::array<bool, sim::kActorSlots>& restarted);

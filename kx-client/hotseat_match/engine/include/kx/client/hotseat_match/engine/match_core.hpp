@@ -256,6 +256,31 @@ struct MatchProjectile {
 
 using GraveRecord = std::array<std::uint32_t, 48>;
 
+// The words of a grave record: its body (position, velocity, the body's wet
+// flag and force, 16.16) and the grave's own damage and wet byte.
+namespace grave_word {
+inline constexpr std::size_t kState = 0;  // 2: no grave
+inline constexpr std::size_t kX = 15;
+inline constexpr std::size_t kY = 16;
+inline constexpr std::size_t kVx = 17;
+inline constexpr std::size_t kVy = 18;
+inline constexpr std::size_t kBodyWet = 33;
+inline constexpr std::size_t kForce = 38;
+inline constexpr std::size_t kSleeping = 39;
+inline constexpr std::size_t kDamage = 44;
+inline constexpr std::size_t kWet = 47;
+}  // namespace grave_word
+
+// The damage notice of the tick's blasts: the last centre and four bits for
+// receivers that lost 100 %, 80-99 %, 65-79 % and 50-64 % of the power.
+struct BlastNotice {
+    bool present = false;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint8_t bits = 0;
+    bool operator==(const BlastNotice&) const = default;
+};
+
 // One of the 18 girder images: its size, and for stamping its palette
 // indices (0 transparent) and whether they are bound to the match's palette.
 struct GirderImage {
@@ -431,6 +456,7 @@ struct MatchState {
     DrawTaskTree draw_tasks;
     std::vector<MatchProjectile> projectiles;
     std::array<GraveRecord, 48> graves{};
+    BlastNotice blast_notice;
     CpuPlayersState cpu;
     ActivityRecord activity;
     RoundEnvironment round;

@@ -86,12 +86,12 @@ struct StampResources {
 using GirderBank = std::optional<std::array<GirderImage, 18>>;
 
 // Applies one stamp to `planes` in place; `landscape` gives the extents.
-std::expected<void, std::string> prepare_terrain_stamp(TerrainPlanes& planes, const TerrainPlanes& landscape,
+[[nodiscard]] std::expected<void, std::string> prepare_terrain_stamp(TerrainPlanes& planes, const TerrainPlanes& landscape,
                                                        const StampResources& resources, const GirderBank& girders,
                                                        std::uint64_t kind_word, std::uint64_t parameters);
 
 // Carves one blast crater (centre in 16.16) into the staged planes.
-std::expected<void, std::string> stage_blast_terrain(TerrainPlanes& planes, const TerrainPlanes& landscape,
+[[nodiscard]] std::expected<void, std::string> stage_blast_terrain(TerrainPlanes& planes, const TerrainPlanes& landscape,
                                                      std::int32_t x, std::int32_t y, std::int32_t power);
 
 // The disc radius of a crater of `power` below 75.
@@ -135,19 +135,19 @@ public:
 
     void queue_blast(const MatchBlast& blast);
     // Queues a stamp after the blasts queued so far; refused at the budget.
-    std::expected<void, std::string> queue_stamp(std::uint64_t kind_word, std::int32_t x, std::int32_t y);
+    [[nodiscard]] std::expected<void, std::string> queue_stamp(std::uint64_t kind_word, std::int32_t x, std::int32_t y);
 
     bool empty() const { return blasts_.empty() && stamps_.empty(); }
     std::span<const MatchBlast> blasts() const { return blasts_; }
     std::span<const Stamp> stamps() const { return stamps_; }
 
     // The landscape with every queued change applied in queue order.
-    std::expected<StagedTerrainView, std::string> apply_terrain_change(const LandscapeRef& landscape);
+    [[nodiscard]] std::expected<StagedTerrainView, std::string> apply_terrain_change(const LandscapeRef& landscape);
     // An owned copy of the staged planes (a fresh copy when nothing is queued).
-    std::expected<TerrainPlanes, std::string> stage_terrain_edits(const LandscapeRef& landscape);
+    [[nodiscard]] std::expected<TerrainPlanes, std::string> stage_terrain_edits(const LandscapeRef& landscape);
     // Stores the staged planes into `slot` when changes are queued, else
     // empties it; an error leaves the slot as it was.
-    std::expected<void, std::string> commit_terrain_edits(std::optional<TerrainPlanes>& slot,
+    [[nodiscard]] std::expected<void, std::string> commit_terrain_edits(std::optional<TerrainPlanes>& slot,
                                                           const LandscapeRef& landscape);
 
     // How many times the memo started again from a fresh copy of the landscape.

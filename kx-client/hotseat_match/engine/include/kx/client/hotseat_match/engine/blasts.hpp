@@ -1,0 +1,48 @@
+// A blast applied to what it hits: the revivo take damage and are pushed
+// (knocked into mode 125 or flying in 126, facing the way they fly), a hit
+// rope lets go, the active kelbo's turn is interrupted, and the damage notice
+// records how hard the blast hit; graves take damage and are pushed
+// vertically only. The crater is queued apart (PendingTerrainChanges).
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "kx/client/hotseat_match/engine/terrain_changes.hpp"
+#include "kx/client/hotseat_match/engine/turn_steps.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+// The reach of a blast in 16.16: (2 × power + 4) pixels.
+std::int64_t blast_reach(std::int32_t power);
+
+// The damage of a blast of `power` at Manhattan distance |dx| + |dy| (16.16)
+// from its centre, less the 10-pixel allowance.
+std::int32_t blast_damage(std::int64_t dx, std::int64_t dy, std::int32_t power);
+
+// What a blast calls of the parts that own the rope, the particles and the
+// per-slot control records; the defaults release the rope flag only and
+// leave the rest alone.
+class BlastHooks {
+public:
+    virtual ~BlastHooks() = default;
+    // The rope of a hit kelbo lets go.
+    virtual StepResult release_hit_constraint(TickWork&, sim::ActorTable& table, std::size_t slot);
+    virtual StepResult emit_contact_particles(TickWork&, std::size_t /*slot*/, std::int32_t /*power*/) { return {}; }
+    // The held-object mark, the four per-slot control records and the busy
+    // byte of a hit kelbo go back to idle.
+    virtual StepResult reset_hit_controls(TickWork&, std::size_t /*slot*/, std::uint32_t /*state*/) { return {}; }
+};
+
+// Applies `blast` to the 48 actor slots and the graves of the tick's working
+// copy; `planes` are the terrain planes the blast is staged against.
+[[nodiscard]] StepResult apply_blast(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table,
+                                     const MatchBlast& blast, const TerrainPlanes& planes);
+
+// An explosion's blast: the crater is queued on the tick's pending terrain
+// changes, then the blast hits the revivo and graves against the staged view.
+[[nodiscard]] StepResult explode_blast(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table,
+                                       const MatchBlast& blast);
+
+}  // namespace kx::client::hotseat_match::engine

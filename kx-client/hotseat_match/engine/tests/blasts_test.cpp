@@ -1,0 +1,163 @@
+#include "kx/client/hotseat_match/engine/blasts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "kx/base/expected.hpp"
+
+#include "kx/client/hotseat_match/engine/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/tick.hpp"
+#include "turn_match.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+using W = sim::KelboMovementWords;
+constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
+
+TEST(Blasts, DamageAtTheCentreAndAtTheEdgeOfReach) {
+    struct Case {
+        std::int32_t distance_px;
+        std::int32_t power;
+        std::int32_t damage;
+    };
+    // Reach of power 50: 104 pixels, beyond a 10-pixel allowance.
+    for (const Case c : {Case{0, 50, 50}, Case{10, 50, 50}, Case{62, 50, 25}, Case{113, 50, 0}, Case{114, 50, 0},
+                         Case{0, 0, 0}}) {
+        EXPECT_EQ(blast_damage(px(c.distance_px), 0, c.power), c.damage) << c.distance_px;
+        EXPECT_EQ(blast_damage(px(c.distance_px) / 2, -px(c.distance_px) / 2, c.power), c.damage) << c.distance_px;
+    }
+    EXPECT_EQ(blast_reach(50), px(104));
+}
+
+// Two teams on a floor; the tick's working copies made by hand.
+struct BlastFlow {
+    testing::TurnMatch m;
+    std::unique_ptr<MatchCore> core;
+    std::unique_ptr<sim::ActorTable> actors = std::make_unique<sim::ActorTable>();
+    std::unique_ptr<sim::ActorTable> buffer = std::make_unique<sim::ActorTable>();
+    MatchState state;
+    MatchControls controls;
+    std::unique_ptr<RequestJournal> journal;
+    TickContext context;
+    TurnFlowHooks hooks;
+    BlastHooks blast_hooks;
+    std::unique_ptr<TickWork> work;
+    std::unique_ptr<TurnFlow> flow;
+
+    BlastFlow() {
+        core = MatchCore::create(m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 150}}));
+        copy_actor_table(*core->actors, *actors);
+        state = core->state;
+        controls = core->controls;
+        journal = std::make_unique<RequestJournal>(core->common_registry);
+        work = std::make_unique<TickWork>(TickWork{*core, controls, *actors, state, *journal, context});
+        flow = std::make_unique<TurnFlow>(TurnFlow{*work, m.captions, hooks, *buffer});
+    }
+    sim::PreparedControl& slot(std::size_t s) { return actors->slots[s]; }
+    std::int32_t x(std::size_t s) { return static_cast<std::int32_t>(slot(s).movement.words[W::kX]); }
+    std::int32_t y(std::size_t s) { return static_cast<std::int32_t>(slot(s).movement.words[W::kY]); }
+    StepResult blast(const MatchBlast& b) { return apply_blast(*flow, blast_hooks, *actors, b, core->terrain); }
+};
+
+TEST(Blasts, DamageRecordHalfDamageAndNotice) {
+    BlastFlow f;
+    ASSERT_TRUE(f.blast(MatchBlast{f.x(0), f.y(0), 30, 100, 1}).has_value());
+    EXPECT_EQ(f.slot(0).binding.health, 70u);
+    EXPECT_EQ(f.slot(0).further[2], 30u);
+    EXPECT_EQ(f.slot(8).binding.health, 100u);  // 100 pixels away
+    EXPECT_EQ(f.state.blast_notice, (BlastNotice{true, f.x(0), f.y(0), 1}));
+    // With the half-damage word the kelbo loses 30 / 2 + 1; the record keeps 30.
+    f.slot(8).further[0] = 1;
+    ASSERT_TRUE(f.blast(MatchBlast{f.x(8), f.y(8), 30, 100, 0}).has_value());
+    EXPECT_EQ(f.slot(8).binding.health, 84u);
+    EXPECT_EQ(f.slot(8).further[2], 30u);
+    // Power 0 damages nobody and never divides for the notice.
+    ASSERT_TRUE(f.blast(MatchBlast{f.x(0), f.y(0), 0, 100, 1}).has_value());
+    EXPECT_EQ(f.slot(0).binding.health, 70u);
+}
+
+// A blast one pixel to the right of a kelbo of power 2 pushes it left by
+// exactly 26,214: the facing turns only beyond that.
+TEST(Blasts, PushLeftTurnsTheFacingPastItsBoundary) {
+    for (const std::int32_t start_vx : {0, -1}) {
+        BlastFlow f;
+        f.slot(0).movement.words[W::kVx] = static_cast<std::uint32_t>(start_vx);
+        ASSERT_TRUE(f.blast(MatchBlast{f.x(0) + px(1), f.y(0), 2, 100, 0}).has_value());
+        EXPECT_EQ(static_cast<std::int32_t>(f.slot(0).movement.words[W::kVx]), start_vx - 26214);
+        EXPECT_EQ(static_cast<std::int32_t>(f.slot(0).movement.words[W::kFacing]), start_vx == 0 ? 1 : -1);
+        EXPECT_EQ(f.slot(0).movement.words[W::kMode], 125u);  // a slow knock
+        EXPECT_EQ(f.slot(0).movement.words[32], 1u);
+    }
+}
+
+TEST(Blasts, TheActiveKelboHitEndsItsTurn) {
+    BlastFlow f;
+    f.state.turn.phase = sim::turn_phase::kActive;
+    f.state.turn.set_active(sim::TurnOwner{1, 1});
+    f.state.turn.retreat = 500;
+    ASSERT_TRUE(f.blast(MatchBlast{f.x(0), f.y(0), 10, 100, 0}).has_value());
+    EXPECT_EQ(f.state.turn.phase, sim::turn_phase::kTurnOver);
+    EXPECT_EQ(f.state.turn.retreat, 0);
+}
+
+TEST(Blasts, GravesAndTheLargePowers) {
+    BlastFlow f;
+    namespace g = grave_word;
+    GraveRecord dry{};
+    dry[g::kX] = static_cast<std::uint32_t>(px(100));
+    dry[g::kY] = static_cast<std::uint32_t>(px(500));
+    dry[g::kVx] = 5;
+    dry[g::kSleeping] = 1;
+    GraveRecord wet = dry;
+    wet[g::kWet] = 1;
+    f.state.graves[0] = dry;
+    f.state.graves[1] = wet;
+    ASSERT_TRUE(f.blast(MatchBlast{px(100), px(510), 20, 100, 0}).has_value());
+    EXPECT_EQ(f.state.graves[0][g::kDamage], 20u);
+    EXPECT_EQ(f.state.graves[0][g::kVx], 0u);  // graves never move sideways
+    EXPECT_LT(static_cast<std::int32_t>(f.state.graves[0][g::kVy]), 0);
+    EXPECT_EQ(f.state.graves[0][g::kSleeping], 0u);
+    EXPECT_EQ(f.state.graves[1], wet);  // a wet grave is ignored
+
+    EXPECT_EQ(f.blast(MatchBlast{0, 0, 256, 100, 0}).error(), "Blast arithmetic is unavailable: 256");
+    for (std::size_t s : {0u, 8u}) f.slot(s).movement.words[W::kMode] = 131;
+    EXPECT_EQ(f.blast(MatchBlast{0, 0, 256, 100, 0}).error(), "Grave blast arithmetic is unavailable: 256");
+    f.state.graves[0][g::kWet] = 1;
+    EXPECT_TRUE(f.blast(MatchBlast{0, 0, 256, 100, 0}).has_value());
+}
+
+// Through the tick: an explosion queues its crater and hits the kelbo
+// standing on it; both are in the committed match.
+class ExplodingPhases : public EngineTickPhases {
+public:
+    using EngineTickPhases::EngineTickPhases;
+    MatchBlast blast;
+    std::expected<void, std::string> visit_projectiles(TickWork& work) override {
+        TurnFlowHooks hooks;
+        BlastHooks blast_hooks;
+        auto buffer = std::make_unique<sim::ActorTable>();
+        testing::NamingCaptions captions;
+        TurnFlow flow{work, captions, hooks, *buffer};
+        KX_TRY(explode_blast(flow, blast_hooks, work.actors, blast));
+        return EngineTickPhases::visit_projectiles(work);
+    }
+};
+
+TEST(Blasts, AnExplosionThroughTheTick) {
+    testing::TurnMatch m;
+    auto core = MatchCore::create(m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 150}}));
+    ExplodingPhases phases(m.footprints, m.captions);
+    const auto& kelbo = core->actors->slots[0].movement.words;
+    phases.blast = MatchBlast{static_cast<std::int32_t>(kelbo[W::kX]), static_cast<std::int32_t>(kelbo[W::kY]), 20,
+                              100, 0};
+    auto outcome = tick_match(*core, {}, 0, phases);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_EQ(core->actors->slots[0].binding.health, 80u);
+    EXPECT_TRUE(outcome->landscape_replaced);
+    EXPECT_EQ(core->terrain.pixels[std::size_t{600} * testing::kTerrainWidth + 50], 0);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine
