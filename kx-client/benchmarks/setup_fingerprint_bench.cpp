@@ -1,7 +1,11 @@
 // The setup fingerprint, which the job poll computes once a frame: on a fresh
 // shell, and on one whose text fields are long (a 32-character seed, 512
-// characters of notes, a 4096-byte folder path, 100 team slots).
+// characters of notes, a 4096-byte folder path, 100 team slots); and the
+// job poll each frame runs, idle and while a job runs.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -42,5 +46,40 @@ void BM_SetupFingerprintLongFields(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(s.setup_fingerprint());
 }
 BENCHMARK(BM_SetupFingerprintLongFields);
+
+}  // namespace
+
+namespace {
+
+// One idle poll of the data jobs, as every frame runs it: the fingerprint
+// compared with the running job's (none is running) and an empty poll.
+void BM_PollDataJobsIdle(benchmark::State& state) {
+    Fixture f;
+    f.shell->source_worker.request_fingerprint = f.shell->setup_fingerprint();
+    for (auto _ : state) f.shell->poll_data_jobs();
+}
+BENCHMARK(BM_PollDataJobsIdle);
+
+}  // namespace
+
+namespace {
+
+// A poll while a job runs: the fingerprint is computed and compared each time.
+void BM_PollDataJobsWhileAJobRuns(benchmark::State& state) {
+    Fixture f;
+    auto started = f.shell->source_worker.start_context([](const kx::client::source::JobContext& ctx) {
+        while (!ctx.is_cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return std::optional<kx::client::source::JobResult>(std::string("stopped"));
+    });
+    if (!started) {
+        state.SkipWithError("the job did not start");
+        return;
+    }
+    f.shell->source_worker.request_fingerprint = f.shell->setup_fingerprint();
+    for (auto _ : state) f.shell->poll_data_jobs();
+    f.shell->source_worker.cancel();
+    while (!f.shell->source_worker.idle()) f.shell->poll_data_jobs();
+}
+BENCHMARK(BM_PollDataJobsWhileAJobRuns);
 
 }  // namespace
