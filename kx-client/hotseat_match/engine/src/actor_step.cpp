@@ -11,6 +11,7 @@
 #include "kx/client/hotseat_match/engine/camera_regions.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/fall_sprites.hpp"
+#include "kx/client/hotseat_match/engine/packed_landscape.hpp"
 #include "kx/sim/movement_step.hpp"
 #include "kx/sim/provider_phase.hpp"
 
@@ -63,17 +64,6 @@ struct Handover {
 
     static constexpr std::string_view kFallSpritePairLabel = "match fall sprite request pair";
 };
-
-// The solid pixels (any non-zero palette slot) of planes as a packed mask.
-sim::MonoMask planes_mask(const TerrainPlanes& planes, std::vector<std::uint8_t>& bytes) {
-    const auto layout = sim::MaskLayout::packed(planes.width, planes.height);
-    bytes.assign(layout.storage_length, 0);
-    for (std::size_t y = 0; y < planes.height; ++y)
-        for (std::size_t x = 0; x < planes.width; ++x)
-            if (planes.pixels[y * planes.width + x] != 0)
-                bytes[y * layout.stride + x / 8] |= static_cast<std::uint8_t>(1u << (x % 8));
-    return sim::MonoMask{bytes, layout};
-}
 
 // Staged planes replace the match's only with the same layout.
 void check_staged_layout(const TerrainPlanes& staged, const TerrainPlanes& planes) {
@@ -289,7 +279,7 @@ std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work,
                 return std::unexpected(MovementSessionError::bounds("actor current terrain rows"));
             check_staged_layout(*applied, work.core.terrain);
             staged = std::move(*applied);
-            landscape = planes_mask(*staged, scratch.staged_mask);
+            landscape = pack_planes(*staged, scratch.staged_mask);
         }
         if (auto r = wrap_host<void>(work.context.error_slot, host.actor_footprint_contacts(work, actors, s),
                                      context_label::kActorRegistryObstacles);
@@ -360,7 +350,7 @@ std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work,
                 return std::unexpected(MovementSessionError::bounds("post-prefix actor terrain"));
             check_staged_layout(*mask, work.core.terrain);
             staged = std::move(*mask);
-            landscape = planes_mask(*staged, scratch.staged_mask);
+            landscape = pack_planes(*staged, scratch.staged_mask);
             if (auto t = slot_terrain(actors, s, collision, landscape, scratch, view); !t)
                 return std::unexpected(t.error());
         }
@@ -481,24 +471,9 @@ std::expected<void, std::string> remove_queued_actors(TickWork& work) {
 MovementTickPhases::MovementTickPhases(sim::KelboFootprints footprints, ActorStepHost* host)
     : footprints_(footprints), host_(host != nullptr ? host : &default_host_) {}
 
-void MovementTickPhases::refresh_landscape(const MatchCore& core) {
-    if (mask_revision_ && *mask_revision_ == core.landscape_revision && mask_layout_.width == core.terrain.width &&
-        mask_layout_.height == core.terrain.height)
-        return;
-    const auto& planes = core.terrain;
-    mask_layout_ = sim::MaskLayout::packed(planes.width, planes.height);
-    mask_bytes_.assign(mask_layout_.storage_length, 0);
-    for (std::size_t y = 0; y < planes.height; ++y)
-        for (std::size_t x = 0; x < planes.width; ++x)
-            if (planes.pixels[y * planes.width + x] != 0)
-                mask_bytes_[y * mask_layout_.stride + x / 8] |= static_cast<std::uint8_t>(1u << (x % 8));
-    mask_revision_ = core.landscape_revision;
-}
-
 std::expected<ActorStepResult, MovementSessionError> MovementTickPhases::step_actors(
     TickWork& work, std::span<const MatchCommand> merged) {
-    refresh_landscape(work.core);
-    const ActorCollision collision{sim::MonoMask{mask_bytes_, mask_layout_}, footprints_};
+    const ActorCollision collision{landscape_.refresh(work.core), footprints_};
     return engine::step_actors(work, merged, collision, *host_, scratch_, report_);
 }
 

@@ -323,21 +323,6 @@ std::vector<CpuPacket> tick_packets(const sim::CpuAction& action, std::uint32_t 
     return out;
 }
 
-void CpuPhase::refresh_landscape(TickWork& work) {
-    const MatchCore& core = work.core;
-    if (mask_revision_ && *mask_revision_ == core.landscape_revision && mask_layout_.width == core.terrain.width &&
-        mask_layout_.height == core.terrain.height)
-        return;
-    const auto& planes = core.terrain;
-    mask_layout_ = sim::MaskLayout::packed(planes.width, planes.height);
-    mask_bytes_.assign(mask_layout_.storage_length, 0);
-    for (std::size_t y = 0; y < planes.height; ++y)
-        for (std::size_t x = 0; x < planes.width; ++x)
-            if (planes.pixels[y * planes.width + x] != 0)
-                mask_bytes_[y * mask_layout_.stride + x / 8] |= static_cast<std::uint8_t>(1u << (x % 8));
-    mask_revision_ = core.landscape_revision;
-}
-
 std::expected<std::vector<CpuPacket>, std::string> CpuPhase::run(TickWork& work) {
     const TurnState& turn = work.state.turn;
     if (turn.phase != sim::turn_phase::kActive || turn.active_owner == 0) return std::vector<CpuPacket>{};
@@ -364,18 +349,18 @@ std::expected<std::vector<CpuPacket>, std::string> CpuPhase::run(TickWork& work)
     if (!reach) return std::unexpected(sim::to_string(reach.error()));
 
     // 3. The world view.
-    refresh_landscape(work);
+    const sim::MonoMask landscape = landscape_.refresh(work.core);
     world::WorldInputs inputs;
     inputs.actors = &work.actors;
     inputs.controls = &work.controls;
-    inputs.landscape = sim::MonoMask{mask_bytes_, mask_layout_};
+    inputs.landscape = landscape;
     inputs.footprints = &footprints_;
     inputs.holder = slot;
     inputs.lower_limit = static_cast<std::int32_t>(work.actors.shared[sim::shared_word::kWaterline]);
     inputs.gravity = gravity;
     inputs.wind = static_cast<std::int32_t>(work.actors.shared[sim::shared_word::kWind]);
     inputs.fall_rows = *reach;
-    inputs.world_width = mask_layout_.width;
+    inputs.world_width = landscape.layout.width;
     inputs.weapons = cpu.weapons.get();
     inputs.records = work.core.weapons;
     inputs.terrain_probe = probe_;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kx/client/hotseat_match/engine/packed_landscape.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/sim/dry_motion.hpp"
 #include "kx/sim/mono_mask.hpp"
@@ -96,9 +97,7 @@ public:
     // The planes with the pending stamps and changes applied.
     virtual std::expected<TerrainPlanes, std::string> stage_terrain_edits(TickWork& work) { return work.core.terrain; }
     // The planes with the pending changes applied, for one actor.
-    virtual std::expected<TerrainPlanes, std::string> apply_terrain_change(TickWork& work) {
-        return work.core.terrain;
-    }
+    virtual std::expected<TerrainPlanes, std::string> apply_terrain_change(TickWork& work) { return work.core.terrain; }
     // The staged terrain after a rope flight changed it.
     virtual std::expected<TerrainPlanes, std::string> staged_terrain_mask(TickWork& work) { return work.core.terrain; }
     virtual std::expected<void, sim::MovementSessionError> world_physics(TickWork&, sim::ActorTable&) { return {}; }
@@ -171,7 +170,7 @@ public:
     }
     // Whether the synchronous visits finished the slot for this tick.
     virtual std::expected<bool, sim::MovementSessionError> visit_synchronous_actors(TickWork&, sim::ActorTable&,
-                                                                                   std::size_t) {
+                                                                                    std::size_t) {
         return false;
     }
     // The slot whose death owns the tick's shared death effects, if any (set
@@ -225,10 +224,10 @@ struct ActorStepScratch {
 };
 
 std::expected<ActorStepResult, sim::MovementSessionError> step_actors(TickWork& work,
-                                                                     std::span<const MatchCommand> merged,
-                                                                     const ActorCollision& collision,
-                                                                     ActorStepHost& host, ActorStepScratch& scratch,
-                                                                     ActorStepReport& report);
+                                                                      std::span<const MatchCommand> merged,
+                                                                      const ActorCollision& collision,
+                                                                      ActorStepHost& host, ActorStepScratch& scratch,
+                                                                      ActorStepReport& report);
 
 // The removed-actors stage of the projectile visit: every slot the actor
 // step queued for removal loses its physical identity (recorded for the
@@ -248,16 +247,12 @@ public:
     const ActorStepReport& report() const { return report_; }
 
 private:
-    void refresh_landscape(const MatchCore& core);
-
     sim::KelboFootprints footprints_;
     ActorStepHost default_host_;
     ActorStepHost* host_;
     ActorStepScratch scratch_;
     ActorStepReport report_;
-    std::vector<std::uint8_t> mask_bytes_;
-    sim::MaskLayout mask_layout_;
-    std::optional<std::uint64_t> mask_revision_;
+    PackedLandscape landscape_;
 };
 
 }  // namespace kx::client::hotseat_match::engine

@@ -15,6 +15,7 @@
 #include "kx/client/hotseat_match/engine/commands.hpp"
 #include "kx/client/hotseat_match/engine/cpu_players.hpp"
 #include "kx/client/hotseat_match/engine/cpu_world.hpp"
+#include "kx/client/hotseat_match/engine/packed_landscape.hpp"
 #include "kx/sim/dry_motion.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -44,14 +45,10 @@ public:
     [[nodiscard]] std::expected<std::vector<CpuPacket>, std::string> run(TickWork& work);
 
 private:
-    void refresh_landscape(TickWork& work);
-
     sim::KelboFootprints footprints_;
     world::CpuTerrainProbe default_probe_;
     world::CpuTerrainProbe* probe_ = &default_probe_;
-    std::vector<std::uint8_t> mask_bytes_;
-    sim::MaskLayout mask_layout_;
-    std::optional<std::uint64_t> mask_revision_;
+    PackedLandscape landscape_;
 };
 
 }  // namespace ai
