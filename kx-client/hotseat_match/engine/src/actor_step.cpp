@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "kx/base/check.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/camera_regions.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/fall_sprites.hpp"
@@ -67,7 +68,8 @@ struct Handover {
 
 // Staged planes replace the match's only with the same layout.
 void check_staged_layout(const TerrainPlanes& staged, const TerrainPlanes& planes) {
-    KX_CHECK(!(staged.width != planes.width || staged.pixels.size() != planes.pixels.size()), "private terrain layout and row extent remain valid");
+    KX_CHECK(!(staged.width != planes.width || staged.pixels.size() != planes.pixels.size()),
+             "private terrain layout and row extent remain valid");
 }
 
 bool at_rest(const sim::PreparedControl& c) {
@@ -134,9 +136,9 @@ std::expected<void, MovementSessionError> ActorStepHost::actor_prefix(TickWork&,
 }
 
 std::expected<void, MovementSessionError> ActorStepHost::dispatch_command(TickWork&, sim::ActorTable& table,
-                                                                         std::span<const MatchCommand> commands,
-                                                                         std::size_t,
-                                                                         std::array<bool, sim::kActorSlots>&) {
+                                                                          std::span<const MatchCommand> commands,
+                                                                          std::size_t,
+                                                                          std::array<bool, sim::kActorSlots>&) {
     for (const MatchCommand& command : commands) {
         if (command.kind != kMovementInputCommand || command.slot >= sim::kActorSlots) continue;
         auto& control = table.slots[command.slot];
@@ -155,8 +157,8 @@ std::expected<DrowningOutcome, std::string> ActorStepHost::check_actor_drowning(
 }
 
 std::expected<std::size_t, MovementSessionError> ActorStepHost::journal_fall_sprites(TickWork& work,
-                                                                                  RequestJournal& journal,
-                                                                                  bool final) {
+                                                                                     RequestJournal& journal,
+                                                                                     bool final) {
     return engine::journal_fall_sprites(journal, work.state.sprites, final);
 }
 
@@ -178,274 +180,356 @@ std::optional<RegistryEntity> ActorStepHost::find_actor_entry(TickWork& work, st
     return work.journal.registry.find_actor_entry(static_cast<std::uint8_t>(slot));
 }
 
-std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work, std::span<const MatchCommand> merged,
-                                                                const ActorCollision& collision, ActorStepHost& host,
-                                                                ActorStepScratch& scratch, ActorStepReport& report) {
-    // 1. The tick counter.
-    const std::uint64_t tick = work.actors.tick_counter();
-    if (tick == UINT64_MAX) return std::unexpected(MovementSessionError{MovementSessionError::TickExhausted{}});
-    report = ActorStepReport{};
-    ActorStepResult result;
-    result.tick_before = tick;
+namespace {
 
-    // 2. The working copy, with empty queues and receipts.
-    sim::ActorTable& table = *scratch.working;
-    copy_actor_table(work.actors, table);
-    for (auto& slot : table.slots) {
-        if (slot.empty()) continue;
-        for (auto& message : slot.messages) message.present = 0;
-        slot.set_message_count(0);
-        slot.receipt_a[sim::receipt_word::kTag] = 0;
-        slot.receipt_b[sim::receipt_word::kTag] = 0;
+// The terrain one actor's visit works on: the match's planes, or staged ones
+// while changes are pending.
+struct ActorTerrain {
+    std::optional<TerrainPlanes> staged;
+    sim::MonoMask landscape;
+};
+
+// One call of the actor step, phase by phase. Everything it changes before
+// the write-back is its working copies and the journal.
+class ActorStep {
+public:
+    ActorStep(TickWork& work, std::span<const MatchCommand> merged, const ActorCollision& collision,
+              ActorStepHost& host, ActorStepScratch& scratch, ActorStepReport& report)
+        : work_(work),
+          merged_(merged),
+          collision_(collision),
+          host_(host),
+          scratch_(scratch),
+          report_(report),
+          journal_{work, host} {}
+
+    std::expected<ActorStepResult, MovementSessionError> run() {
+        const std::uint64_t tick = work_.actors.tick_counter();
+        if (tick == UINT64_MAX) return std::unexpected(MovementSessionError{MovementSessionError::TickExhausted{}});
+        report_ = ActorStepReport{};
+        result_.tick_before = tick;
+        make_working_copy();
+        KX_TRY(dry_motion_pass(tick));
+        KX_TRY(world_phase());
+        KX_TRY(actor_pass());
+        write_back(tick);
+        return result_;
     }
-    Handover journal{work, host};
 
-    // 3. Dry motion, every kelbo against the others.
-    sim::DryMotionContext context;
-    context.dry_motion_passes = table.shared[sw::kDryMotionPasses];
-    context.tick = tick;
-    context.waterline = static_cast<std::int32_t>(table.shared[sw::kWaterline]);
-    context.gravity = static_cast<std::int32_t>(table.shared[sw::kRegistryForce]);
-    context.wind = static_cast<std::int32_t>(table.shared[sw::kWind]);
-    context.fall_damage = static_cast<std::uint8_t>(table.shared[sw::kMatchFlags] & 0xFFu);
-    const std::span<const sim::ObstacleBody> world_bodies = host.world_bodies(work);
-    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
-        if (table.slots[s].empty()) continue;
-        sim::PreparedControl actor = table.slots[s];
-        table.slots[s].messages[0].present = sim::kEmptySlotWord;
-        auto obstacles =
-            sim::registry_obstacles_into(scratch.obstacles, collision.footprints, table, false, s, world_bodies);
-        if (!obstacles) {
+private:
+    // The working copy, with empty queues and receipts.
+    void make_working_copy() {
+        sim::ActorTable& table = *scratch_.working;
+        copy_actor_table(work_.actors, table);
+        for (auto& slot : table.slots) {
+            if (slot.empty()) continue;
+            for (auto& message : slot.messages) message.present = 0;
+            slot.set_message_count(0);
+            slot.receipt_a[sim::receipt_word::kTag] = 0;
+            slot.receipt_b[sim::receipt_word::kTag] = 0;
+        }
+    }
+
+    // Dry motion, every kelbo against the others.
+    std::expected<void, MovementSessionError> dry_motion_pass(std::uint64_t tick) {
+        sim::ActorTable& table = *scratch_.working;
+        sim::DryMotionContext context;
+        context.dry_motion_passes = table.shared[sw::kDryMotionPasses];
+        context.tick = tick;
+        context.waterline = static_cast<std::int32_t>(table.shared[sw::kWaterline]);
+        context.gravity = static_cast<std::int32_t>(table.shared[sw::kRegistryForce]);
+        context.wind = static_cast<std::int32_t>(table.shared[sw::kWind]);
+        context.fall_damage = static_cast<std::uint8_t>(table.shared[sw::kMatchFlags] & 0xFFu);
+        const std::span<const sim::ObstacleBody> world_bodies = host_.world_bodies(work_);
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+            if (table.slots[s].empty()) continue;
+            sim::PreparedControl actor = table.slots[s];
+            table.slots[s].messages[0].present = sim::kEmptySlotWord;
+            auto obstacles =
+                sim::registry_obstacles_into(scratch_.obstacles, collision_.footprints, table, false, s, world_bodies);
+            if (!obstacles) {
+                table.slots[s] = actor;
+                return std::unexpected(obstacles.error());
+            }
+            sim::PhysicsServices services(collision_.landscape, collision_.footprints, scratch_.obstacles);
+            context.slot = s;
+            std::uint32_t random = table.shared[sw::kMatchRandom];
+            auto moved = sim::step_dry_motion(actor, table, services, context, random);
             table.slots[s] = actor;
-            return std::unexpected(obstacles.error());
+            if (!moved) return std::unexpected(actor_error(s, moved.error()));
+            // Velocities given to world bodies would be lost here.
+            if (!services.pending().empty() || services.overflow())
+                return std::unexpected(MovementSessionError::bounds("world contact effects"));
+            table.shared[sw::kMatchRandom] = random;
+            journal_.slot(table, s);
+            ++result_.dry_motion_slots;
         }
-        sim::PhysicsServices services(collision.landscape, collision.footprints, scratch.obstacles);
-        context.slot = s;
-        std::uint32_t random = table.shared[sw::kMatchRandom];
-        auto moved = sim::step_dry_motion(actor, table, services, context, random);
-        table.slots[s] = actor;
-        if (!moved) return std::unexpected(actor_error(s, moved.error()));
-        // Velocities given to world bodies would be lost here.
-        if (!services.pending().empty() || services.overflow())
-            return std::unexpected(MovementSessionError::bounds("world contact effects"));
-        table.shared[sw::kMatchRandom] = random;
-        journal.slot(table, s);
-        ++result.dry_motion_slots;
+        journal_.all(table);
+        table.shared[sw::kDryMotionPasses] += 1u;
+        return {};
     }
-    journal.all(table);
-    table.shared[sw::kDryMotionPasses] += 1u;
 
-    // 5. World phase on a second copy: terrain edits, physics, commands.
-    {
-        sim::ActorTable& world = *scratch.world;
-        copy_actor_table(table, world);
-        const PendingTerrain pending = host.pending_terrain(work);
+    // World phase on a second copy: terrain edits, physics, commands. The
+    // second copy replaces the first only when all of it succeeded.
+    std::expected<void, MovementSessionError> world_phase() {
+        sim::ActorTable& world = *scratch_.world;
+        copy_actor_table(*scratch_.working, world);
+        const PendingTerrain pending = host_.pending_terrain(work_);
         if (pending.stamps || pending.changes) {
-            auto staged = host.stage_terrain_edits(work);
+            auto staged = host_.stage_terrain_edits(work_);
             if (!staged) return std::unexpected(MovementSessionError::bounds("physical current terrain"));
-            check_staged_layout(*staged, work.core.terrain);
+            check_staged_layout(*staged, work_.core.terrain);
             // The tick commits these planes; it does not stage them again.
-            work.context.staged_terrain = std::move(*staged);
+            work_.context.staged_terrain = std::move(*staged);
         }
-        if (auto r = host.world_physics(work, world); !r) return std::unexpected(r.error());
+        KX_TRY(host_.world_physics(work_, world));
         std::array<bool, sim::kActorSlots> restarted{};
-        if (auto r = host.dispatch_command(work, world, merged, work.context.cpu_commands, restarted); !r)
-            return std::unexpected(r.error());
-        std::swap(scratch.working, scratch.world);
-        for (std::size_t s = 0; s < sim::kActorSlots; ++s) journal.slot(*scratch.working, s, restarted[s]);
+        KX_TRY(host_.dispatch_command(work_, world, merged_, work_.context.cpu_commands, restarted));
+        std::swap(scratch_.working, scratch_.world);
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s) journal_.slot(*scratch_.working, s, restarted[s]);
+        return {};
     }
-    sim::ActorTable& actors = *scratch.working;
 
-    // 6. The actor pass.
-    sim::MovementTerrain view;
-    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
-        if (actors.slots[s].empty()) continue;
-        std::optional<TerrainPlanes> staged;
-        {
-            const auto& c = actors.slots[s];
-            if (host.observation_flag(work, s / 8) == 0 && c.binding_present != 0 && c.binding.health != 0)
-                report.seconds[s] = static_cast<std::int32_t>(work.context.milliseconds / 1000);
-            report.word_1115[s] = c.aux[3];
+    // The actor pass: each slot occupied when its turn comes, in slot order.
+    std::expected<void, MovementSessionError> actor_pass() {
+        sim::ActorTable& actors = *scratch_.working;
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+            if (actors.slots[s].empty()) continue;
+            KX_TRY(visit_actor(actors, s));
+            journal_.slot(actors, s);
         }
+        return {};
+    }
 
-        // The terrain of this actor: the match's planes, or staged ones while
-        // changes are pending.
-        sim::MonoMask landscape = collision.landscape;
-        const bool changes_pending = host.pending_terrain(work).changes;
-        if (changes_pending) {
-            auto applied = host.apply_terrain_change(work);
-            if (!applied) return std::unexpected(MovementSessionError::bounds("actor current terrain"));
-            if (applied->height != work.core.terrain.height)
-                return std::unexpected(MovementSessionError::bounds("actor current terrain rows"));
-            check_staged_layout(*applied, work.core.terrain);
-            staged = std::move(*applied);
-            landscape = pack_planes(*staged, scratch.staged_mask);
-        }
-        if (auto r = wrap_host<void>(work.context.error_slot, host.actor_footprint_contacts(work, actors, s),
-                                     context_label::kActorRegistryObstacles);
-            !r)
-            return std::unexpected(r.error());
-        if (auto t = slot_terrain(actors, s, collision, landscape, scratch, view); !t)
-            return std::unexpected(t.error());
-        if (auto r = host.actor_prefix(work, actors, s, view); !r) return std::unexpected(r.error());
+    std::expected<void, MovementSessionError> visit_actor(sim::ActorTable& actors, std::size_t s) {
+        observe_slot(actors, s);
+        ActorTerrain terrain{std::nullopt, collision_.landscape};
+        KX_TRY(actor_terrain(terrain));
+        KX_TRY(wrap_host<void>(work_.context.error_slot, host_.actor_footprint_contacts(work_, actors, s),
+                               context_label::kActorRegistryObstacles));
+        KX_TRY(slot_terrain(actors, s, collision_, terrain.landscape, scratch_, view_));
+        KX_TRY(host_.actor_prefix(work_, actors, s, view_));
+        const bool standing_still = smooth_and_count_idle(actors, s);
+        KX_TRY(idle_weapon_pose(actors, s, standing_still));
+        aim_word(actors, s);
+        auto rope_flight_mode = rope_flight(actors, s);
+        if (!rope_flight_mode) return std::unexpected(rope_flight_mode.error());
+        if (actors.slots[s].empty()) return {};
+        KX_TRY(wrap_host<void>(work_.context.error_slot, host_.automatic_crate_pickup(work_, actors, s),
+                               context_label::kAutomaticCratePickup));
+        if (*rope_flight_mode) KX_TRY(post_prefix_terrain(actors, s, terrain));
+        auto finished = drowning_check(actors, s);
+        if (!finished) return std::unexpected(finished.error());
+        if (!*finished && !actors.slots[s].empty()) KX_TRY(movement_step(actors, s, terrain));
+        camera_regions(actors, s);
+        return {};
+    }
 
-        bool standing_still = false;
-        if (!actors.slots[s].empty()) {
-            if (RopeSmoothing* smoothing = host.rope_smoothing(work, s);
-                smoothing != nullptr && smoothing->enable_a != 0 && smoothing->enable_b != 0)
-                *smoothing = smooth_rope_control(*smoothing, host.control_value(work, s));
-            const auto& c = actors.slots[s];
-            if (c.movement.words[W::kContinuationLock] != 0 && c.aux[0] == 0 && c.aux[2] == 0 && at_rest(c)) {
-                report.idle_ticks[s] += 1;
-                host.count_idle_tick(work, s);
-                standing_still = true;
-            }
-        }
+    // Per-slot observations: the seconds of a living, unobserved kelbo and
+    // word 1115 of every slot.
+    void observe_slot(const sim::ActorTable& actors, std::size_t s) {
+        const auto& c = actors.slots[s];
+        if (host_.observation_flag(work_, s / 8) == 0 && c.binding_present != 0 && c.binding.health != 0)
+            report_.seconds[s] = static_cast<std::int32_t>(work_.context.milliseconds / 1000);
+        report_.word_1115[s] = c.aux[3];
+    }
 
-        // Idle weapon pose, aim and rope flight.
-        RopeSlot rope{};
-        bool rope_flight_mode = false;
-        if (!actors.slots[s].empty()) {
-            const std::uint32_t mode = actors.slots[s].movement.words[W::kMode];
-            if (auto record = host.idle_weapon_decision(work, s, mode, standing_still)) {
-                auto drawn = host.weapon_has_rope(work, *record)
-                                 ? host.rope_idle_weapon_draw(work, actors, s, *record)
-                                 : host.controls_idle_weapon_draw(work, actors, s, *record);
-                if (!drawn) return std::unexpected(drawn.error());
-            }
-        }
-        if (!actors.slots[s].empty()) {
-            auto& words = actors.slots[s].movement;
-            if (words.words[W::kMode] == 103) {
-                sim::PoseRecord pose = sim::current_pose(words);
-                const auto control = static_cast<std::uint32_t>(host.control_value(work, s));
-                if (pose.rate == 0 && control != pose.phase && host.aim_provider_allowed(work, pose.provider)) {
-                    pose.phase = control;
-                    sim::set_current_pose(words, pose);
-                }
-            }
-        }
-        if (!actors.slots[s].empty()) {
-            const auto& c = actors.slots[s];
-            rope = host.rope_slot(work, s);
-            rope_flight_mode = in_rope_flight_mode(c, rope);
-            if (c.movement.words[W::kEntryTail] != 0 || (rope.flag == 1 && rope_flight_mode)) {
-                auto flown = host.rope_flight(work, actors, s, view);
-                if (!flown) return std::unexpected(flown.error());
-                if (*flown) work.context.landscape_changed = true;
-            }
-        }
-        if (actors.slots[s].empty()) continue;
-        if (auto r = wrap_host<void>(work.context.error_slot, host.automatic_crate_pickup(work, actors, s),
-                                     context_label::kAutomaticCratePickup);
-            !r)
-            return std::unexpected(r.error());
+    // The terrain of this actor: staged planes while changes are pending.
+    std::expected<void, MovementSessionError> actor_terrain(ActorTerrain& terrain) {
+        if (!host_.pending_terrain(work_).changes) return {};
+        auto applied = host_.apply_terrain_change(work_);
+        if (!applied) return std::unexpected(MovementSessionError::bounds("actor current terrain"));
+        if (applied->height != work_.core.terrain.height)
+            return std::unexpected(MovementSessionError::bounds("actor current terrain rows"));
+        check_staged_layout(*applied, work_.core.terrain);
+        terrain.staged = std::move(*applied);
+        terrain.landscape = pack_planes(*terrain.staged, scratch_.staged_mask);
+        return {};
+    }
 
-        // After a rope flight the terrain may have moved under the actor.
-        if (rope_flight_mode && host.pending_terrain(work).changes) {
-            auto mask = host.staged_terrain_mask(work);
-            if (!mask) return std::unexpected(MovementSessionError::bounds("rope herd current terrain"));
-            const std::uint16_t rows_in_use = staged ? staged->height : work.core.terrain.height;
-            if (mask->height != rows_in_use)
-                return std::unexpected(MovementSessionError::bounds("post-prefix actor terrain"));
-            check_staged_layout(*mask, work.core.terrain);
-            staged = std::move(*mask);
-            landscape = pack_planes(*staged, scratch.staged_mask);
-            if (auto t = slot_terrain(actors, s, collision, landscape, scratch, view); !t)
-                return std::unexpected(t.error());
-        }
+    // The rope host's control smoothing, and the idle count of a kelbo that
+    // stands still; returns whether it does.
+    bool smooth_and_count_idle(const sim::ActorTable& actors, std::size_t s) {
+        if (actors.slots[s].empty()) return false;
+        if (RopeSmoothing* smoothing = host_.rope_smoothing(work_, s);
+            smoothing != nullptr && smoothing->enable_a != 0 && smoothing->enable_b != 0)
+            *smoothing = smooth_rope_control(*smoothing, host_.control_value(work_, s));
+        const auto& c = actors.slots[s];
+        if (c.movement.words[W::kContinuationLock] == 0 || c.aux[0] != 0 || c.aux[2] != 0 || !at_rest(c)) return false;
+        report_.idle_ticks[s] += 1;
+        host_.count_idle_tick(work_, s);
+        return true;
+    }
 
-        bool finished = false;
-        auto drowning = wrap_host<DrowningOutcome>(work.context.error_slot, host.check_actor_drowning(work, actors, s),
-                                                   context_label::kWaterSynchronousModeEntry);
+    std::expected<void, MovementSessionError> idle_weapon_pose(sim::ActorTable& actors, std::size_t s,
+                                                               bool standing_still) {
+        if (actors.slots[s].empty()) return {};
+        const std::uint32_t mode = actors.slots[s].movement.words[W::kMode];
+        const auto record = host_.idle_weapon_decision(work_, s, mode, standing_still);
+        if (!record) return {};
+        return host_.weapon_has_rope(work_, *record) ? host_.rope_idle_weapon_draw(work_, actors, s, *record)
+                                                     : host_.controls_idle_weapon_draw(work_, actors, s, *record);
+    }
+
+    // The aim word: a still pose in mode 103 takes the slot's control value
+    // as its phase.
+    void aim_word(sim::ActorTable& actors, std::size_t s) {
+        if (actors.slots[s].empty()) return;
+        auto& words = actors.slots[s].movement;
+        if (words.words[W::kMode] != 103) return;
+        sim::PoseRecord pose = sim::current_pose(words);
+        const auto control = static_cast<std::uint32_t>(host_.control_value(work_, s));
+        if (pose.rate == 0 && control != pose.phase && host_.aim_provider_allowed(work_, pose.provider)) {
+            pose.phase = control;
+            sim::set_current_pose(words, pose);
+        }
+    }
+
+    // Returns whether the kelbo is in the rope's flight mode, which decides
+    // the post-prefix terrain.
+    std::expected<bool, MovementSessionError> rope_flight(sim::ActorTable& actors, std::size_t s) {
+        if (actors.slots[s].empty()) return false;
+        const auto& c = actors.slots[s];
+        const RopeSlot rope = host_.rope_slot(work_, s);
+        const bool flight_mode = in_rope_flight_mode(c, rope);
+        if (c.movement.words[W::kEntryTail] != 0 || (rope.flag == 1 && flight_mode)) {
+            auto flown = host_.rope_flight(work_, actors, s, view_);
+            if (!flown) return std::unexpected(flown.error());
+            if (*flown) work_.context.landscape_changed = true;
+        }
+        return flight_mode;
+    }
+
+    // After a rope flight the terrain may have moved under the actor.
+    std::expected<void, MovementSessionError> post_prefix_terrain(sim::ActorTable& actors, std::size_t s,
+                                                                  ActorTerrain& terrain) {
+        if (!host_.pending_terrain(work_).changes) return {};
+        auto mask = host_.staged_terrain_mask(work_);
+        if (!mask) return std::unexpected(MovementSessionError::bounds("rope herd current terrain"));
+        const std::uint16_t rows_in_use = terrain.staged ? terrain.staged->height : work_.core.terrain.height;
+        if (mask->height != rows_in_use)
+            return std::unexpected(MovementSessionError::bounds("post-prefix actor terrain"));
+        check_staged_layout(*mask, work_.core.terrain);
+        terrain.staged = std::move(*mask);
+        terrain.landscape = pack_planes(*terrain.staged, scratch_.staged_mask);
+        return slot_terrain(actors, s, collision_, terrain.landscape, scratch_, view_);
+    }
+
+    // The drowning check and its outcome; returns whether the slot is
+    // finished for this tick.
+    std::expected<bool, MovementSessionError> drowning_check(sim::ActorTable& actors, std::size_t s) {
+        auto drowning =
+            wrap_host<DrowningOutcome>(work_.context.error_slot, host_.check_actor_drowning(work_, actors, s),
+                                       context_label::kWaterSynchronousModeEntry);
         if (!drowning) return std::unexpected(drowning.error());
         switch (*drowning) {
-            case DrowningOutcome::Dry: {
-                auto goes_on = host.ordinary_death(work, actors, s);
-                if (!goes_on) return std::unexpected(goes_on.error());
-                if (*goes_on) {
-                    auto visited = host.visit_synchronous_actors(work, actors, s);
-                    if (!visited) return std::unexpected(visited.error());
-                    finished = *visited;
-                } else {
-                    finished = true;
-                    if (host.death_effects_owner(work) == s) {
-                        std::optional<TerrainPlanes> death_terrain;
-                        if (const PendingTerrain p = host.pending_terrain(work); p.stamps || p.changes) {
-                            auto staged_edits = host.stage_terrain_edits(work);
-                            if (!staged_edits)
-                                return std::unexpected(MovementSessionError::bounds("ordinary death current terrain"));
-                            check_staged_layout(*staged_edits, work.core.terrain);
-                            death_terrain = std::move(*staged_edits);
-                        }
-                        if (auto r = wrap_host<void>(
-                                work.context.error_slot,
-                                host.visit_fire_children(work, actors, s, death_terrain ? &*death_terrain : nullptr),
-                                context_label::kOrdinaryDeathSharedEffects);
-                            !r)
-                            return std::unexpected(r.error());
-                    }
-                }
-                break;
-            }
-            case DrowningOutcome::Drowning: {
-                if (auto r = host.consume_pending_ammunition(work, s); !r) return std::unexpected(r.error());
-                if (SlotControlRecords* records = host.control_records(work, s)) {
-                    records->held = {0, 0};
-                    records->pending_pair = {4, 0, 0};
-                    records->first_choice = {5, 0};
-                    records->second_choice = {5, 0};
-                    const std::uint32_t mode = actors.slots[s].movement.words[W::kMode];
-                    if (mode != 110 && mode != 113) records->control_byte = 0;
-                }
-                finished = true;
-                break;
-            }
-            case DrowningOutcome::BelowWaterline: {
-                const auto& c = actors.slots[s];
-                if (c.binding_present == 1 && c.binding.damage_total != 0) {
-                    const auto entry = host.find_actor_entry(work, s);
-                    const auto rank = entry ? work.journal.registry.rank(*entry) : std::nullopt;
-                    if (!rank) return std::unexpected(MovementSessionError::bounds("removed damage text rank"));
-                    const std::array<std::uint32_t, 2> identity{c.movement.words[W::kIdentity1],
-                                                                c.movement.words[W::kIdentity2]};
-                    if (auto r = wrap_host<void>(work.context.error_slot,
-                                                 host.removed_damage_text(work, *rank, c.binding.damage_total, identity),
-                                                 context_label::kRemovedDamageTextConstructor);
-                        !r)
-                        return std::unexpected(r.error());
-                }
-                work.context.removed_actors.push_back(s);
-                report.removed_actors.push_back(s);
-                report.actors_removed = true;
-                finished = true;
-                break;
-            }
+            case DrowningOutcome::Dry: return dry_actor(actors, s);
+            case DrowningOutcome::Drowning: KX_TRY(drowning_actor(actors, s)); return true;
+            case DrowningOutcome::BelowWaterline: KX_TRY(removed_actor(actors, s)); return true;
         }
-        if (!finished && !actors.slots[s].empty()) {
-            if (auto t = slot_terrain(actors, s, collision, landscape, scratch, view); !t)
-                return std::unexpected(t.error());
-            std::uint32_t random = actors.shared[sw::kMatchRandom];
-            auto stepped = sim::step_inner(actors.slots[s], view, {}, &random, true, true);
-            if (!stepped) return std::unexpected(actor_error(s, stepped.error()));
-            actors.shared[sw::kMatchRandom] = random;
-            ++result.stepped_slots;
-        }
-
-        // The camera regions follow the kelbo from its earlier record.
-        if (auto earlier = host.take_presented_actor(work, s);
-            earlier && !earlier->empty() && !actors.slots[s].empty() && counts_for_camera_regions(*earlier))
-            host.update_camera_regions(work, s, actors.slots[s], *earlier);
-        journal.slot(actors, s);
+        KX_UNREACHABLE("drowning outcome out of range");
     }
 
-    // 7. Counters and the write-back.
-    actors.shared[sw::kActorPasses] += 1u;
-    actors.set_tick_counter(tick + 1);
-    result.actor_passes = actors.shared[sw::kActorPasses];
-    result.dry_motion_passes = actors.shared[sw::kDryMotionPasses];
-    copy_actor_table(actors, work.actors);
-    return result;
+    // A dry kelbo goes on to the synchronous visits, or dies; the death
+    // effects owner visits the fire children of its entry.
+    std::expected<bool, MovementSessionError> dry_actor(sim::ActorTable& actors, std::size_t s) {
+        auto goes_on = host_.ordinary_death(work_, actors, s);
+        if (!goes_on) return std::unexpected(goes_on.error());
+        if (*goes_on) return host_.visit_synchronous_actors(work_, actors, s);
+        if (host_.death_effects_owner(work_) != s) return true;
+        std::optional<TerrainPlanes> death_terrain;
+        if (const PendingTerrain p = host_.pending_terrain(work_); p.stamps || p.changes) {
+            auto staged_edits = host_.stage_terrain_edits(work_);
+            if (!staged_edits) return std::unexpected(MovementSessionError::bounds("ordinary death current terrain"));
+            check_staged_layout(*staged_edits, work_.core.terrain);
+            death_terrain = std::move(*staged_edits);
+        }
+        KX_TRY(wrap_host<void>(work_.context.error_slot,
+                               host_.visit_fire_children(work_, actors, s, death_terrain ? &*death_terrain : nullptr),
+                               context_label::kOrdinaryDeathSharedEffects));
+        return true;
+    }
+
+    // A drowning kelbo settles its ammunition and resets its control records.
+    std::expected<void, MovementSessionError> drowning_actor(const sim::ActorTable& actors, std::size_t s) {
+        KX_TRY(host_.consume_pending_ammunition(work_, s));
+        if (SlotControlRecords* records = host_.control_records(work_, s)) {
+            records->held = {0, 0};
+            records->pending_pair = {4, 0, 0};
+            records->first_choice = {5, 0};
+            records->second_choice = {5, 0};
+            const std::uint32_t mode = actors.slots[s].movement.words[W::kMode];
+            if (mode != 110 && mode != 113) records->control_byte = 0;
+        }
+        return {};
+    }
+
+    // A kelbo below the waterline leaves its damage text and is queued for
+    // removal.
+    std::expected<void, MovementSessionError> removed_actor(const sim::ActorTable& actors, std::size_t s) {
+        const auto& c = actors.slots[s];
+        if (c.binding_present == 1 && c.binding.damage_total != 0) {
+            const auto entry = host_.find_actor_entry(work_, s);
+            const auto rank = entry ? work_.journal.registry.rank(*entry) : std::nullopt;
+            if (!rank) return std::unexpected(MovementSessionError::bounds("removed damage text rank"));
+            const std::array<std::uint32_t, 2> identity{c.movement.words[W::kIdentity1],
+                                                        c.movement.words[W::kIdentity2]};
+            KX_TRY(wrap_host<void>(work_.context.error_slot,
+                                   host_.removed_damage_text(work_, *rank, c.binding.damage_total, identity),
+                                   context_label::kRemovedDamageTextConstructor));
+        }
+        work_.context.removed_actors.push_back(s);
+        report_.removed_actors.push_back(s);
+        report_.actors_removed = true;
+        return {};
+    }
+
+    // The kelbo's own movement step.
+    std::expected<void, MovementSessionError> movement_step(sim::ActorTable& actors, std::size_t s,
+                                                            const ActorTerrain& terrain) {
+        KX_TRY(slot_terrain(actors, s, collision_, terrain.landscape, scratch_, view_));
+        std::uint32_t random = actors.shared[sw::kMatchRandom];
+        auto stepped = sim::step_inner(actors.slots[s], view_, {}, &random, true, true);
+        if (!stepped) return std::unexpected(actor_error(s, stepped.error()));
+        actors.shared[sw::kMatchRandom] = random;
+        ++result_.stepped_slots;
+        return {};
+    }
+
+    // The camera regions follow the kelbo from its earlier record.
+    void camera_regions(const sim::ActorTable& actors, std::size_t s) {
+        if (auto earlier = host_.take_presented_actor(work_, s);
+            earlier && !earlier->empty() && !actors.slots[s].empty() && counts_for_camera_regions(*earlier))
+            host_.update_camera_regions(work_, s, actors.slots[s], *earlier);
+    }
+
+    // Counters and the write-back.
+    void write_back(std::uint64_t tick) {
+        sim::ActorTable& actors = *scratch_.working;
+        actors.shared[sw::kActorPasses] += 1u;
+        actors.set_tick_counter(tick + 1);
+        result_.actor_passes = actors.shared[sw::kActorPasses];
+        result_.dry_motion_passes = actors.shared[sw::kDryMotionPasses];
+        copy_actor_table(actors, work_.actors);
+    }
+
+    TickWork& work_;
+    std::span<const MatchCommand> merged_;
+    const ActorCollision& collision_;
+    ActorStepHost& host_;
+    ActorStepScratch& scratch_;
+    ActorStepReport& report_;
+    Handover journal_;
+    ActorStepResult result_;
+    sim::MovementTerrain view_;
+};
+
+}  // namespace
+
+std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work, std::span<const MatchCommand> merged,
+                                                                 const ActorCollision& collision, ActorStepHost& host,
+                                                                 ActorStepScratch& scratch, ActorStepReport& report) {
+    return ActorStep{work, merged, collision, host, scratch, report}.run();
 }
 
 std::expected<void, std::string> remove_queued_actors(TickWork& work) {
