@@ -61,9 +61,8 @@ std::string SpritePreviewError::to_string() const {
     return {};
 }
 
-std::expected<SpritePreview, SpritePreviewError> decode_sprite_preview(std::span<const std::uint8_t> bytes,
-                                                                       formats::SpriteProfile profile,
-                                                                       std::uint32_t phase) {
+std::expected<CheckedSprite, SpritePreviewError> check_sprite(std::span<const std::uint8_t> bytes,
+                                                              formats::SpriteProfile profile) {
     using formats::SpriteError;
     if (bytes.size() > formats::kSpriteRecordMaxBytes) {
         SpriteError e;
@@ -81,8 +80,12 @@ std::expected<SpritePreview, SpritePreviewError> decode_sprite_preview(std::span
     }
     const auto layout = formats::SpriteLayout::parse_with_profile(envelope->first, profile);
     if (!layout) return fail(Kind::Layout, 0, 0, layout.error().to_string());
-    const auto signed_phase = static_cast<std::int32_t>(phase);
-    const auto selection = formats::sprite_select::select_frame(*layout, signed_phase);
+    return CheckedSprite{envelope->first, *layout};
+}
+
+std::expected<formats::FrameSelection, SpritePreviewError> check_frame(
+    const formats::SpriteLayout& layout, std::uint32_t phase) {
+    const auto selection = formats::sprite_select::select_frame(layout, static_cast<std::int32_t>(phase));
     if (!selection)
         return fail(Kind::Selection, 0, 0,
                     "unsupported SPR phase selection: " + formats::debug_form(selection.error()));
@@ -92,11 +95,25 @@ std::expected<SpritePreview, SpritePreviewError> decode_sprite_preview(std::span
         return fail(Kind::AxisLimit, w, h);
     const std::uint64_t count = std::uint64_t(w) * std::uint64_t(h);
     if (count > kPreviewMaxPixels) return fail(Kind::PixelLimit, static_cast<std::int64_t>(count));
+    return *selection;
+}
+
+std::expected<SpritePreview, SpritePreviewError> decode_sprite_preview(std::span<const std::uint8_t> bytes,
+                                                                       formats::SpriteProfile profile,
+                                                                       std::uint32_t phase) {
+    const auto checked = check_sprite(bytes, profile);
+    if (!checked) return std::unexpected(checked.error());
+    const formats::SpriteLayout& layout = checked->layout;
+    const auto selection = check_frame(layout, phase);
+    if (!selection) return std::unexpected(selection.error());
+    const auto signed_phase = static_cast<std::int32_t>(phase);
+    const std::int32_t w = selection->width, h = selection->height;
+    const std::uint64_t count = std::uint64_t(w) * std::uint64_t(h);
 
     auto registry = formats::PaletteRegistry::create(1, 255);
     if (!registry) return fail(Kind::Registry, 0, 0, registry.error().to_string());
     std::array<std::uint8_t, kMappedColours> slots{};
-    const formats::Bytes palette = envelope->first.palette;
+    const formats::Bytes palette = checked->envelope.palette;
     for (std::size_t k = 0; k < palette.size() / 3 && k < kMappedColours; ++k) {
         auto slot = registry->register_color({palette[3 * k], palette[3 * k + 1], palette[3 * k + 2]});
         if (!slot) return fail(Kind::Registration, static_cast<std::int64_t>(k + 1));
@@ -104,7 +121,7 @@ std::expected<SpritePreview, SpritePreviewError> decode_sprite_preview(std::span
     }
     const formats::Rgb8Palette rgb = formats::Rgb8Palette::from_registry(*registry);
 
-    auto decoder = formats::SpriteDecoder::create(*layout, slots);
+    auto decoder = formats::SpriteDecoder::create(layout, slots);
     if (!decoder) return fail(Kind::Decoder, 0, 0, decoder.error().to_string());
     const auto frame = formats::sprite_frame::decode_frame(*decoder, signed_phase);
     if (!frame) return fail(Kind::Frame, 0, 0, frame.error().to_string());
@@ -148,7 +165,7 @@ std::expected<SpritePreview, SpritePreviewError> decode_sprite_preview(std::span
     out.center_x = selection->anchor_x;
     out.center_y = selection->anchor_y;
     out.frame_index = selection->index;
-    out.frame_count = layout->frame_count;
+    out.frame_count = layout.frame_count;
     return out;
 }
 

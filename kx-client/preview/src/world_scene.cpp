@@ -1,5 +1,6 @@
-// The still world scene: preparation from a parsed terrain and the batch
-// refresh that paints the kelbo into the composite.
+// The world scene: the still, walking and falling preparations, the walking
+// step over the terrain's mask, and the batch refresh that paints the kelbo
+// into the composite.
 #include "kx/client/match_scene/world_scene.hpp"
 
 #include <algorithm>
@@ -26,10 +27,13 @@ std::unexpected<SceneError> fail_with(Kind kind, std::string inner) {
     return std::unexpected(SceneError{kind, 0, {}, std::move(inner)});
 }
 
-// The whole part of a 16.16 value: its upper 16 bits, signed.
-std::int32_t whole(std::int32_t fixed) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(fixed) >> 16));
-}
+using walk_preview::whole;
+
+// A pixel coordinate's 16 bits as a 16.16 value, read as signed.
+std::int32_t fixed(std::uint16_t pixel) { return static_cast<std::int32_t>(std::uint32_t{pixel} << 16); }
+std::uint16_t pixel(std::int32_t fixed_value) { return static_cast<std::uint16_t>(whole(fixed_value)); }
+
+constexpr std::string_view kResetBeforeWalking = "Reset the preview pose before walking again.";
 
 std::optional<SceneDraw> place(const SceneInstance& instance, const SceneAtlas& atlas, std::uint16_t scene_width,
                                std::uint16_t scene_height) {
@@ -97,6 +101,13 @@ std::string SceneError::to_string() const {
     switch (kind) {
         case Kind::InputTooLarge:
             return fmt::format("Scene resource has {} bytes; the limit is {}.", bytes, kSceneInputMaxBytes);
+        case Kind::Terrain:
+            if (!inner) return "Could not load the landscape. Choose a complete supported LND file.";
+            return "Could not prepare scene terrain: " + *inner;
+        case Kind::Walk: return inner.value_or("");
+        case Kind::NoWalk: return "Walking preview needs the supported flat-walk sprite and footprint metadata.";
+        case Kind::AirborneFrames: return inner.value_or("");
+        case Kind::AirborneState: return inner.value_or("");
         case Kind::Colors: return "Could not prepare scene colors: " + inner.value_or("");
         case Kind::Sprite: return "Could not prepare scene sprite: " + inner.value_or("");
         case Kind::ColorPlaneMismatch:
@@ -108,13 +119,40 @@ std::string SceneError::to_string() const {
     return {};
 }
 
+// The one instance the pose sources ask for, the first that applies.
+SceneInstance WorldScene::requested_instance() const {
+    SceneInstance instance;
+    bool chosen = false;
+    if (airborne.presence == kAirborneActive) {
+        for (std::size_t k = 0; k < airborne_preview::kAirborneKinds.size(); ++k)
+            if (airborne.sprite_kind == airborne_preview::kAirborneKinds[k]) {
+                instance.frame = walk_frame_count + k;
+                instance.x = airborne.x;
+                instance.y = airborne.y;
+                chosen = true;
+            }
+    }
+    if (!chosen && walk) {
+        instance.frame = ((walk->phase & 0xFFFFu) * walk_frame_count) >> 16;
+        instance.x = walk->state == walk_preview::kWalking ? walk->cycle_base_x : walk->x;
+        instance.y = walk->y;
+        instance.mirrored = walk->facing == 1;
+        chosen = true;
+    }
+    if (!chosen) {
+        instance.frame = 0;
+        instance.x = fixed(anchor_x);
+        instance.y = fixed(anchor_y);
+    }
+    KX_CHECK(instance.frame < atlas.frames.size(), "a prepared scene has the frame its pose shows");
+    instance.anchor_x = atlas.frames[instance.frame].center_x;
+    instance.anchor_y = atlas.frames[instance.frame].center_y;
+    return instance;
+}
+
 void WorldScene::refresh_batch() {
     requested.clear();
-    KX_CHECK(!atlas.frames.empty(), "a prepared scene has a frame to show");
-    const AtlasFrame& still = atlas.frames[0];
-    requested.push_back({0, static_cast<std::int32_t>(std::uint32_t{anchor_x} << 16),
-                         static_cast<std::int32_t>(std::uint32_t{anchor_y} << 16), 0, 0, still.center_x, still.center_y,
-                         false});
+    requested.push_back(requested_instance());
     KX_CHECK(scene_width > 0 && scene_height > 0, "a prepared scene is not empty");
 
     auto draws = place_all(requested, atlas, scene_width, scene_height);
@@ -210,6 +248,141 @@ std::expected<WorldScene, SceneError> prepare_scene_terrain(terrain_source::Terr
     scene.terrain.prepare_borders(false);
     scene.refresh_batch();
     return scene;
+}
+
+namespace {
+
+std::expected<terrain_source::TerrainSource, SceneError> parse_terrain(std::span<const std::uint8_t> terrain) {
+    auto source = terrain_source::TerrainSource::parse(terrain);
+    if (source) return std::move(*source);
+    // A file that is no landscape at all gets the plain sentence.
+    if (source.error().kind == terrain_source::TerrainSourceError::Kind::Landscape)
+        return std::unexpected(SceneError{Kind::Terrain, 0, {}, std::nullopt});
+    return fail_with(Kind::Terrain, source.error().to_string());
+}
+
+std::expected<WorldScene, SceneError> still_scene(std::span<const std::uint8_t> terrain,
+                                                  std::span<const std::uint8_t> sprite, std::uint32_t anchor_x,
+                                                  std::uint32_t anchor_y) {
+    if (terrain.size() > kSceneInputMaxBytes) return fail(Kind::InputTooLarge, terrain.size());
+    if (sprite.size() > kSceneInputMaxBytes) return fail(Kind::InputTooLarge, sprite.size());
+    auto source = parse_terrain(terrain);
+    if (!source) return std::unexpected(source.error());
+    return prepare_scene_terrain(std::move(*source), terrain.size(), sprite, static_cast<std::uint16_t>(anchor_x),
+                                 static_cast<std::uint16_t>(anchor_y));
+}
+
+// The atlas of the walk frames followed by `extra`.
+std::expected<SceneAtlas, SceneError> walk_atlas(const walk_preview::WalkPreview& walk,
+                                                 std::span<const sprite_preview::SpritePreview> extra) {
+    std::vector<const sprite_preview::SpritePreview*> frames;
+    for (const auto& f : walk.frames) frames.push_back(&f);
+    for (const auto& f : extra) frames.push_back(&f);
+    auto atlas = SceneAtlas::from_frames(frames);
+    if (!atlas) return fail_with(Kind::Message, atlas.error().to_string());
+    return std::move(*atlas);
+}
+
+}  // namespace
+
+std::expected<WorldScene, SceneError> WorldScene::prepare(std::span<const std::uint8_t> terrain,
+                                                          std::span<const std::uint8_t> sprite, std::uint32_t anchor_x,
+                                                          std::uint32_t anchor_y) {
+    return still_scene(terrain, sprite, anchor_x, anchor_y);
+}
+
+std::expected<WorldScene, SceneError> WorldScene::prepare_with_walk(std::span<const std::uint8_t> terrain,
+                                                                    std::span<const std::uint8_t> walk,
+                                                                    std::span<const std::uint8_t> masks,
+                                                                    std::uint32_t anchor_x, std::uint32_t anchor_y) {
+    auto scene = still_scene(terrain, walk, anchor_x, anchor_y);
+    if (!scene) return scene;
+    auto preview = walk_preview::WalkPreview::prepare(walk, masks, fixed(static_cast<std::uint16_t>(anchor_x)),
+                                                      fixed(static_cast<std::uint16_t>(anchor_y)));
+    if (!preview) return fail_with(Kind::Walk, preview.error().to_string());
+    auto atlas = walk_atlas(*preview, {});
+    if (!atlas) return std::unexpected(atlas.error());
+    scene->atlas = std::move(*atlas);
+    scene->walk_frame_count = scene->atlas.frames.size();
+    scene->walk = std::move(*preview);
+    scene->refresh_batch();
+    return scene;
+}
+
+std::expected<WorldScene, SceneError> WorldScene::prepare_with_airborne(
+    std::span<const std::uint8_t> terrain, std::span<const std::uint8_t> walk, std::span<const std::uint8_t> masks,
+    std::span<const std::uint8_t> fly, std::span<const std::uint8_t> land, std::span<const std::uint8_t> hard,
+    std::uint32_t anchor_x, std::uint32_t anchor_y) {
+    auto frames = airborne_preview::AirborneFrames::prepare(fly, land, hard);
+    if (!frames) return fail_with(Kind::AirborneFrames, frames.error().to_string());
+    auto scene = prepare_with_walk(terrain, walk, masks, anchor_x, anchor_y);
+    if (!scene) return scene;
+    auto atlas = walk_atlas(*scene->walk, frames->frames);
+    if (!atlas) return std::unexpected(atlas.error());
+    scene->atlas = std::move(*atlas);
+    scene->airborne_frames = std::move(*frames);
+    scene->refresh_batch();
+    return scene;
+}
+
+std::expected<walk_preview::WalkStep, SceneError> WorldScene::step_walk(const walk_preview::WalkRequest& request) {
+    if (airborne.presence != kAirborneAbsent) return fail_with(Kind::Message, std::string(kResetBeforeWalking));
+    if (!walk) return fail(Kind::NoWalk);
+    const walk_preview::ContactHolder ground{0, 0, terrain.mask(), 0, 1};
+    auto step = walk->step_with_contacts(request, 1, std::span(&ground, 1));
+    if (step) {
+        anchor_x = pixel(walk->x);
+        anchor_y = pixel(walk->y);
+        refresh_batch();
+        return *step;
+    }
+    if (!walk->has_pending_fall() || !airborne_frames) {
+        walk->pending_fall = walk_preview::FallRecord{};
+        return fail_with(Kind::Walk, step.error().to_string());
+    }
+    const walk_preview::FallRecord fall = std::exchange(walk->pending_fall, walk_preview::FallRecord{});
+    airborne = AirborneBody{};
+    airborne.presence = kAirborneActive;
+    airborne.sprite_kind = 0x2E;
+    airborne.x = fall.x;
+    airborne.y = fall.y;
+    airborne.landing_word = 9;
+    airborne.state_word = 123;
+    airborne.velocity_factor = 0x10000;
+    airborne.parameter = 0x9999;
+    airborne.vertical_ground_factor = 0;
+    airborne.horizontal_ground_factor = 0xF851;
+    airborne.word_88 = 1;
+    airborne.motion_enabled = 1;
+    airborne.rotation_radius = 0x100000;
+    airborne.gravity_factor = 0x10000;
+    airborne.contact_mask = 0xE46200;
+    airborne.footprint_identity = 1;
+    airborne.bottom_row = 696;
+    airborne.gravity = 0x3D70;
+    airborne.horizontal_force = -3744;
+    airborne.horizontal_force_factor = 0;
+    airborne.running = 1;
+    contact_baseline = ContactBaseline{};
+    anchor_x = pixel(fall.x);
+    anchor_y = pixel(fall.y);
+    if (fall.state != walk_preview::kStanding && fall.state != walk_preview::kWalking) {
+        airborne.presence = kAirborneRefused;
+        airborne.running = 0;
+        refresh_batch();
+        return fail_with(Kind::AirborneState, fmt::format("Unsupported preview entry mode {:#x}.", fall.state));
+    }
+    refresh_batch();
+    return fall.step;
+}
+
+void WorldScene::reset_pose(std::uint16_t x, std::uint16_t y) {
+    airborne = AirborneBody{};
+    contact_baseline = ContactBaseline{};
+    anchor_x = x;
+    anchor_y = y;
+    if (walk) walk->restart(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+    refresh_batch();
 }
 
 }  // namespace kx::client::match_scene

@@ -11,6 +11,8 @@
 
 #include "kx/base/display.hpp"
 #include "kx/formats/sprite.hpp"
+#include "kx/formats/sprite_layout.hpp"
+#include "kx/formats/sprite_select.hpp"
 
 namespace kx::client::sprite_preview {
 
@@ -56,6 +58,18 @@ struct SpritePreviewError {
 
     std::string to_string() const;
 };
+
+// The checks the decoder makes before it decodes: the record bound, the
+// envelope without trailing bytes and the layout. Both borrow `bytes`.
+struct CheckedSprite {
+    formats::SpriteEnvelope envelope;
+    formats::SpriteLayout layout;
+};
+[[nodiscard]] std::expected<CheckedSprite, SpritePreviewError> check_sprite(std::span<const std::uint8_t> bytes,
+                                                                            formats::SpriteProfile profile);
+// The frame `phase` selects, with its size inside the preview bounds.
+[[nodiscard]] std::expected<formats::FrameSelection, SpritePreviewError> check_frame(
+    const formats::SpriteLayout& layout, std::uint32_t phase);
 
 // Frame `phase` selects of the sprite file `bytes`, read under `profile`.
 [[nodiscard]] std::expected<SpritePreview, SpritePreviewError> decode_sprite_preview(
