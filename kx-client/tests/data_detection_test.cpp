@@ -9,6 +9,7 @@
 #include "kx/client/terrain_source/terrain_source.hpp"
 #include "kx/testkit/dir_archive.hpp"
 #include "kx/testkit/landscape.hpp"
+#include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/wepfile.hpp"
 
@@ -255,6 +256,33 @@ TEST(Discovery, ADamagedWeaponFileTravelsOnlyInTheHealth) {
     ASSERT_EQ(found.health.problems.size(), 1u);
     EXPECT_EQ(found.health.problems[0].first, "Weapons/Revivo.wep");
     EXPECT_TRUE(std::holds_alternative<data_health::Damaged>(found.health.problems[0].second));
+}
+
+TEST(Discovery, TheProgramsOwnScenesConfirmTheSampleFolder) {
+    testkit::TempDir dir;
+    ASSERT_TRUE(testkit::write_sample_data(dir / "sample").has_value());
+    SceneServices scenes;  // the build's own scene preparation
+    const std::vector<std::string> candidates{(dir / "missing").string(), (dir / "sample").string()};
+    const Outcome out = scan_candidates(candidates, SceneProbeRequest{}, JobContext{}, scenes);
+    ASSERT_TRUE(std::holds_alternative<Found>(out)) << std::get<NotFound>(out).failures.back().reason;
+    const Found& found = std::get<Found>(out);
+    EXPECT_EQ(found.root, candidates[1]);
+    EXPECT_TRUE(found.probe.animated);  // the sample's archive makes a falling scene
+    EXPECT_EQ(std::pair(found.probe.anchor_x, found.probe.anchor_y), std::pair(std::uint16_t{960}, std::uint16_t{100}));
+    EXPECT_EQ(found.probe.pose_frame, 0);  // a fresh walk shows its first frame
+    EXPECT_EQ(data_health::report(found.health), "All required game files are present and readable.");
+    EXPECT_GT(found.file_count, 400u);
+}
+
+TEST(Discovery, TheProgramsOwnScenesRefuseWhatIsNoSprite) {
+    Tree t;
+    t.write({kWalk, kMasks});  // members that only name themselves
+    SceneServices scenes;
+    const Outcome out = scan_candidates(std::vector<std::string>{t.root()}, SceneProbeRequest{}, JobContext{}, scenes);
+    const std::string reason = std::get<NotFound>(out).failures.at(0).reason;
+    EXPECT_TRUE(reason.starts_with("Could not prepare terrain Data/land.dat and kelbo \"data\\\\spr\\\\wwalk.spr\" "
+                                   "from Data/Gfx/Gfx.dir: Could not prepare scene sprite: Could not read sprite: "))
+        << reason;
 }
 
 TEST(StarterReport, SentencesForEachCase) {

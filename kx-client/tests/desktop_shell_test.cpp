@@ -8,6 +8,7 @@
 #include <thread>
 #include <iterator>
 
+#include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "shell_fakes.hpp"
 
@@ -270,7 +271,7 @@ TEST(ShellConstruction, WithoutStoresTheirRecordsAreNotRead) {
     DesktopShell shell(std::nullopt, std::move(env));
     EXPECT_EQ(shell.audio_notice, "Audio settings apply for this run.");
     EXPECT_EQ(shell.preview_notice, "Preview keys apply for this run.");
-    // The shell's own worker searches (and, without a scene viewer, finds nothing).
+    // The shell's own worker searches, with the program's own scene preparation.
     EXPECT_EQ(shell.data_notice, "Looking for your Davove 2 folder… You can also choose it now.");
     EXPECT_TRUE(shell.discovery_running);
     EXPECT_TRUE(shell.source_worker.discovering());
@@ -284,6 +285,30 @@ TEST(ShellConstruction, WithoutStoresTheirRecordsAreNotRead) {
               "No game-data folder found in the usual locations. Choose your Davove 2 folder to continue.");
     shell.apply_audio_settings();
     EXPECT_EQ(shell.audio_notice, "Audio settings applied for this run; user storage unavailable.");
+}
+
+TEST(ShellConstruction, DiscoveryFindsTheSampleFolderInTheWorkingFolder) {
+    Home h;
+    h.dir.mkdir("home/.local/share/tarvold");
+    ASSERT_TRUE(testkit::write_sample_data(h.cwd() / "game").has_value());
+    ShellEnvironment env;
+    env.storage = h.storage();
+    env.working_directory = h.cwd();
+    DesktopShell shell(std::nullopt, std::move(env));
+    ASSERT_TRUE(shell.discovery_running);
+    for (int i = 0; i < 20000 && shell.discovery_running; ++i) {
+        shell.services->poll_data_jobs(shell);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(shell.discovery_running);
+    const std::string root = (h.cwd() / "game").string();
+    EXPECT_EQ(shell.data_notice, "Found game data in " + root + ". All required game files are present and readable.");
+    ASSERT_NE(shell.data_directory, nullptr);
+    EXPECT_EQ(shell.data_folder, std::filesystem::path(root));
+    ASSERT_TRUE(shell.scene_probe.has_value());
+    EXPECT_TRUE(shell.scene_probe->animated);
+    // The found folder is remembered for the next start.
+    EXPECT_TRUE(std::filesystem::exists(h.storage() / "data-folder-v1.conf"));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "kx/formats/sprite_layout.hpp"
 #include "kx/testkit/image.hpp"
 #include "kx/testkit/landscape.hpp"
-#include "kx/testkit/sprite.hpp"
+#include "kx/testkit/scene_sprites.hpp"
 
 namespace kx::client {
 namespace {
@@ -19,29 +19,9 @@ using walk_preview::WalkStep;
 
 constexpr std::int32_t px(std::int32_t pixels) { return pixels * 0x10000; }
 
-// `count` frames of 6 × 8 anchored at their bottom centre, frame k coloured k + 1.
-std::vector<std::uint8_t> walk_sprite(std::size_t count = 15, std::uint16_t flags = formats::kSpriteFlagWrap) {
-    std::vector<testkit::SpriteFramePixels> frames;
-    for (std::size_t k = 0; k < count; ++k)
-        frames.push_back({-3, -8, 3, 0, std::vector<std::uint8_t>(48, static_cast<std::uint8_t>(k + 1))});
-    auto spec = testkit::packed_sprite(frames, 8);
-    spec.flags = flags;
-    return testkit::write_sprite(spec);
-}
-
-std::vector<std::uint8_t> still_sprite(std::uint8_t colour) {
-    std::vector<testkit::SpriteFramePixels> frames{{-2, -4, 2, 0, std::vector<std::uint8_t>(16, colour)}};
-    return testkit::write_sprite(testkit::packed_sprite(frames, 1));
-}
-
-// An 8-bit image whose whole footprint crop (13..21, 10..25) is solid.
-std::vector<std::uint8_t> footprint_image(std::uint16_t width = 22, std::uint16_t height = 26) {
-    testkit::ImageSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.pixels.assign(std::size_t{width} * height, 1);
-    return testkit::write_image(spec);
-}
+using testkit::footprint_image;
+using testkit::still_sprite;
+using testkit::walk_sprite;
 
 // A 128 × 64 one-bit plane, 16 bytes a row, solid where `solid(x, y)` says.
 struct Plane {

@@ -8,42 +8,14 @@
 #include "kx/assets/native.hpp"
 #include "kx/base/ascii.hpp"
 #include "kx/base/utf8.hpp"
+#include "kx/client/match_scene/scene_jobs.hpp"
+#include "kx/client/match_scene/world_scene.hpp"
+#include "kx/client/source/scene_jobs.hpp"
 #include "kx/formats/archive.hpp"
 
 namespace kx::client::source {
 
 namespace {
-
-constexpr std::string_view kWalk = "data\\spr\\wwalk.spr";
-constexpr std::string_view kMasks = "data\\img\\masks.img";
-constexpr std::string_view kAirborne[3] = {"data\\spr\\wflydn.spr", "data\\spr\\wland1.spr", "data\\spr\\wland2.spr"};
-
-std::expected<PreparedScene, std::string> unavailable() {
-    return std::unexpected(std::string("The scene preview is not available in this build."));
-}
-
-// Double quotes, doubled backslashes, escaped control characters.
-std::string quoted_name(std::string_view s) {
-    std::string out = "\"";
-    for (char c : s) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (b < 0x20 || b == 0x7F) {
-            out += fmt::format("\\u{{{:x}}}", b);
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 // The first 512 characters.
 std::string cut_reason(std::string text) {
@@ -85,80 +57,64 @@ Examined examine(const std::string& root, const SceneProbeRequest& request, cons
     for (const auto& [key, entry] : (*directory)->entries())
         if (!entry.is_directory()) ++files;
     if (auto ok = context.checkpoint(); !ok) return std::unexpected(ok.error());
-    if (request.sprite_entry.empty() || request.sprite_entry.size() > 255) {
-        return std::unexpected(std::string("Choose a sprite archive entry with 1 through 255 bytes."));
-    }
-    auto landscape = (*directory)->read(request.landscape);
-    if (!landscape) return std::unexpected(assets::to_string(landscape.error()));
-    if (landscape->length > kSceneInputBytes) return std::unexpected(std::string("Landscape exceeds the scene input limit."));
-    auto archive_bytes = (*directory)->read(request.sprite_archive);
-    if (!archive_bytes) return std::unexpected(assets::to_string(archive_bytes.error()));
-    if (archive_bytes->length > kSceneInputBytes) {
-        return std::unexpected(std::string("Sprite archive exceeds the scene input limit."));
-    }
-    auto archive = formats::Directory::parse(archive_bytes->bytes);
-    if (!archive) {
-        return std::unexpected(fmt::format("Could not decode sprite archive {}: {}", archive_bytes->path,
-                                           formats::to_string(archive.error())));
-    }
-    auto entry = archive->get(request.sprite_entry);
-    if (!entry) {
-        return std::unexpected(fmt::format("Sprite entry {} was not found in {}.", quoted_name(request.sprite_entry),
-                                           archive_bytes->path));
-    }
-    const std::uint16_t x = request.anchor_x;
-    const std::uint16_t y = request.anchor_y;
-    auto masks = archive->get(kMasks);
-    std::expected<PreparedScene, std::string> scene = std::unexpected(std::string());
-    if (base::equal_ignoring_ascii_case(request.sprite_entry, kWalk) && masks) {
-        std::optional<formats::ArchiveEntry> airborne[3];
-        std::vector<std::string_view> missing;
-        for (int i = 0; i < 3; ++i) {
-            airborne[i] = archive->get(kAirborne[i]);
-            if (!airborne[i]) missing.push_back(kAirborne[i]);
-        }
-        if (missing.empty()) {
-            scene = scenes.prepare_with_airborne(landscape->bytes, entry->payload, masks->payload, airborne[0]->payload,
-                                                 airborne[1]->payload, airborne[2]->payload, x, y);
-        } else if (missing.size() == 3) {
-            scene = scenes.prepare_with_walk(landscape->bytes, entry->payload, masks->payload, x, y);
-        } else {
-            return std::unexpected(fmt::format("Incomplete airborne sprite set in {}. Missing archive entries: {}.",
-                                               archive_bytes->path, fmt::join(missing, ", ")));
-        }
-    } else {
-        scene = scenes.prepare(landscape->bytes, entry->payload, x, y);
-    }
-    if (!scene) {
-        return std::unexpected(fmt::format("Could not prepare terrain {} and kelbo {} from {}: {}", landscape->path,
-                                           quoted_name(request.sprite_entry), archive_bytes->path, scene.error()));
-    }
-    if (auto key = archive_entry_key(request.sprite_entry); !key) return std::unexpected(formats::to_string(key.error()));
-    data_detection::SceneProbe probe{landscape->path, archive_bytes->path, request.sprite_entry,
-                                     scene->anchor_x, scene->anchor_y, pose_frame(*scene), scene->has_walk};
+    std::optional<data_detection::SceneProbe> probe;
+    auto chosen = choose_scene(
+        **directory, request, [] { return std::expected<void, std::string>(); },
+        [&](const SceneChoice& choice) -> std::expected<void, std::string> {
+            const std::uint16_t x = request.anchor_x, y = request.anchor_y;
+            std::expected<PreparedScene, std::string> scene = std::unexpected(std::string());
+            switch (choice.kind) {
+                case SceneKind::Still: scene = scenes.prepare(choice.landscape, choice.sprite, x, y); break;
+                case SceneKind::Walk:
+                    scene = scenes.prepare_with_walk(choice.landscape, choice.sprite, choice.masks, x, y);
+                    break;
+                case SceneKind::Airborne:
+                    scene = scenes.prepare_with_airborne(choice.landscape, choice.sprite, choice.masks,
+                                                         choice.airborne[0], choice.airborne[1], choice.airborne[2],
+                                                         x, y);
+                    break;
+            }
+            if (!scene) {
+                return std::unexpected(match_scene::scene_preparation_error_text(
+                    choice.landscape_path, request.sprite_entry, choice.archive_path, scene.error()));
+            }
+            if (auto key = archive_entry_key(request.sprite_entry); !key)
+                return std::unexpected(formats::to_string(key.error()));
+            probe = data_detection::SceneProbe{choice.landscape_path, choice.archive_path, request.sprite_entry,
+                                               scene->anchor_x,       scene->anchor_y,     pose_frame(*scene),
+                                               scene->has_walk};
+            return {};
+        });
+    if (!chosen) return std::unexpected(chosen.error());
     if (auto ok = context.checkpoint(); !ok) return std::unexpected(ok.error());
     DataHealth health = read_checked_starter_files(**directory, checks);
-    return data_detection::Found{root, std::move(probe), std::move(health), *directory, files};
+    return data_detection::Found{root, std::move(*probe), std::move(health), *directory, files};
+}
+
+std::expected<PreparedScene, std::string> summarized(
+    std::expected<match_scene::WorldScene, match_scene::SceneError> scene) {
+    if (!scene) return std::unexpected(scene.error().to_string());
+    return summarize_scene(*scene);
 }
 
 }  // namespace
 
-std::expected<PreparedScene, std::string> SceneServices::prepare(std::span<const std::uint8_t>,
-                                                                 std::span<const std::uint8_t>, std::uint16_t,
-                                                                 std::uint16_t) {
-    return unavailable();
+std::expected<PreparedScene, std::string> SceneServices::prepare(std::span<const std::uint8_t> landscape,
+                                                                 std::span<const std::uint8_t> sprite,
+                                                                 std::uint16_t x, std::uint16_t y) {
+    return summarized(match_scene::WorldScene::prepare(landscape, sprite, x, y));
 }
-std::expected<PreparedScene, std::string> SceneServices::prepare_with_walk(std::span<const std::uint8_t>,
-                                                                           std::span<const std::uint8_t>,
-                                                                           std::span<const std::uint8_t>,
-                                                                           std::uint16_t, std::uint16_t) {
-    return unavailable();
+std::expected<PreparedScene, std::string> SceneServices::prepare_with_walk(std::span<const std::uint8_t> landscape,
+                                                                           std::span<const std::uint8_t> walk,
+                                                                           std::span<const std::uint8_t> masks,
+                                                                           std::uint16_t x, std::uint16_t y) {
+    return summarized(match_scene::WorldScene::prepare_with_walk(landscape, walk, masks, x, y));
 }
 std::expected<PreparedScene, std::string> SceneServices::prepare_with_airborne(
-    std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::span<const std::uint8_t>,
-    std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::uint16_t,
-    std::uint16_t) {
-    return unavailable();
+    std::span<const std::uint8_t> landscape, std::span<const std::uint8_t> walk, std::span<const std::uint8_t> masks,
+    std::span<const std::uint8_t> fly, std::span<const std::uint8_t> land1, std::span<const std::uint8_t> land2,
+    std::uint16_t x, std::uint16_t y) {
+    return summarized(match_scene::WorldScene::prepare_with_airborne(landscape, walk, masks, fly, land1, land2, x, y));
 }
 
 std::string data_detection::to_string(const DetectionError& e) {

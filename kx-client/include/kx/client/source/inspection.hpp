@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "kx/client/match_scene/scene_key.hpp"
 #include "kx/client/source/data_health.hpp"
 #include "kx/client/source/preview_cache.hpp"
 
@@ -31,6 +32,9 @@ struct LegacyInspection;
 }  // namespace kx::client::preview
 namespace kx::client::team_import {
 class TeamImport;
+}
+namespace kx::client::match_scene {
+struct WorldScene;
 }
 
 namespace kx::client::source {
@@ -79,8 +83,27 @@ struct Weapons { std::string path; std::uint64_t length = 0; std::shared_ptr<con
 struct Options { std::vector<std::uint8_t> bytes; std::string path; std::uint64_t length = 0; };
 struct Teams { std::string path; std::uint64_t length = 0; std::shared_ptr<const team_import::TeamImport> import; };
 struct Preview { std::string text; ResourcePreview preview; };
-struct Scene { std::string terrain; std::string kelbo; OwnedPayload scene; };
-struct SceneData { std::string terrain; std::string kelbo; std::string source; OwnedPayload placement; };
+// The prepared scene, moved whole to the main thread, which alone steps it.
+struct Scene {
+    std::string terrain;  // the landscape's path
+    std::string kelbo;    // the sprite entry
+    std::string source;   // the sprite archive's path
+    match_scene::SceneKey key;
+    std::shared_ptr<match_scene::WorldScene> scene;
+};
+// What a scene would show, the scene itself dropped: its size, the frame
+// count of the sprite it shows, the kelbo's resolved position and whether it
+// can walk.
+struct SceneData {
+    std::string terrain;
+    std::string kelbo;
+    std::string source;
+    match_scene::SceneKey key;
+    std::uint16_t width = 0, height = 0;
+    std::uint16_t frame_count = 0;
+    std::uint16_t anchor_x = 0, anchor_y = 0;
+    bool can_walk = false;
+};
 }  // namespace inspection
 
 using Inspection = std::variant<

@@ -117,6 +117,12 @@ public:
     std::expected<void, std::string> bank_audio_source(std::string folder, std::vector<std::filesystem::path> roots);
     std::expected<void, std::string> preview(std::shared_ptr<const assets::NativeDirectory> directory,
                                              PreviewRequest request, PreviewDecoder decoder);
+    // A preview scene of a landscape, a sprite archive and an entry at an
+    // anchor: the scene itself (Scene) or what it would show (SceneData).
+    std::expected<void, std::string> scene(std::shared_ptr<const assets::NativeDirectory> directory,
+                                           SceneProbeRequest request);
+    std::expected<void, std::string> scene_data(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                SceneProbeRequest request);
 
     // Terrain jobs: generation from a theme archive and import from the game
     // data (TerrainGenerated, TerrainImported), import of one file of a user
