@@ -4,40 +4,33 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "kx/client/desktop/data_folder_record.hpp"
 #include "kx/client/desktop/play_setup_record.hpp"
 #include "kx/client/desktop/preferences.hpp"
+#include "kx/testkit/seed_corpus.hpp"
 
 namespace fs = std::filesystem;
 using namespace kx::client::desktop;
 
 namespace {
 
-void put(const fs::path& dir, const std::string& name, std::string_view text) {
-    fs::create_directories(dir);
-    std::ofstream(dir / name, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
 void put_record(const fs::path& dir, const std::string& name, const PreferenceResult<std::string>& record) {
     if (!record) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), record.error().text.c_str());
         std::exit(1);
     }
-    put(dir, name, *record);
+    kx::testkit::write_seed(dir, name, *record);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: seeds <corpus root>\n");
-        return 2;
-    }
-    const fs::path dir = fs::path(argv[1]) / "preferences";
+    const auto corpus = kx::testkit::seed_corpus_root(argc, argv);
+    if (!corpus) return 2;
+    const fs::path dir = *corpus / "preferences";
     put_record(dir, "window.conf", check_window_size({1280, 800, true}));
     put_record(dir, "menu.conf", save_menu_record({}));
     put_record(dir, "comfort.conf", save_comfort_record({}));
@@ -49,6 +42,6 @@ int main(int argc, char** argv) {
     setup.wins = 2;
     setup.options = SavedScheme{{'O', 'P', 'T', 'F', 'I', 'L', 'E'}, std::string("User/Schemes/Fast.opt")};
     put_record(dir, "play-setup.conf", save_play_setup(setup));
-    put(dir, "music.txt", std::string_view("music/Track{NN}.ogg"));
+    kx::testkit::write_seed(dir, "music.txt", std::string_view("music/Track{NN}.ogg"));
     return 0;
 }

@@ -1,33 +1,20 @@
 // Writes the seed corpus of the match resources' fuzz targets: a caption
 // program file with every table, and one whose strings lie in a second
 // section.
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "kx/testkit/pe_image.hpp"
+#include "kx/testkit/seed_corpus.hpp"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-void put(const fs::path& dir, const char* name, const std::vector<std::uint8_t>& bytes) {
-    fs::create_directories(dir);
-    std::ofstream(dir / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: seeds <corpus root>\n");
-        return 2;
-    }
-    const fs::path dir = fs::path(argv[1]) / "original-captions";
+    const auto corpus = kx::testkit::seed_corpus_root(argc, argv);
+    if (!corpus) return 2;
+    const fs::path dir = *corpus / "original-captions";
     auto spec = kx::testkit::caption_program(kx::testkit::sample_caption_texts());
-    put(dir, "captions.exe", kx::testkit::write_pe(spec));
+    kx::testkit::write_seed(dir, "captions.exe", kx::testkit::write_pe(spec));
 
     auto& whole = spec.sections[0];
     kx::testkit::PeSection strings{whole.virtual_address + 0xA000, whole.raw_size - 0xA000, 0x20000,
@@ -35,6 +22,6 @@ int main(int argc, char** argv) {
     whole.raw.resize(0xA000);
     whole.raw_size = 0xA000;
     spec.sections.push_back(std::move(strings));
-    put(dir, "split.exe", kx::testkit::write_pe(spec));
+    kx::testkit::write_seed(dir, "split.exe", kx::testkit::write_pe(spec));
     return 0;
 }
