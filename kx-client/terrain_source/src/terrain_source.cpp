@@ -243,11 +243,15 @@ OwnedTerrain TerrainSource::into_owned() && {
 }
 
 sim::MonoMask OwnedTerrain::mask() const {
-    return sim::MonoMask{mask_bits, layout_of(row_stride, byte_length, width, height)};
+    sim::MaskLayout layout = layout_of(row_stride, byte_length, width, height);
+    layout.clip = clip;
+    return sim::MonoMask{mask_bits, layout};
 }
 
 sim::MonoMaskMut OwnedTerrain::mask_mut() {
-    return sim::MonoMaskMut{mask_bits, layout_of(row_stride, byte_length, width, height)};
+    sim::MaskLayout layout = layout_of(row_stride, byte_length, width, height);
+    layout.clip = clip;
+    return sim::MonoMaskMut{mask_bits, layout};
 }
 
 sim::ClipRect OwnedTerrain::prepare_borders(bool all_sides) {

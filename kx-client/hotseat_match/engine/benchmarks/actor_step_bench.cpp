@@ -16,10 +16,10 @@ class InputHost : public ActorStepHost {};
 
 // Terraces: each 160-pixel band drops 24 pixels, so walkers fall off every edge.
 TerrainPlanes terraces() {
-    TerrainPlanes planes{std::vector<std::uint8_t>(1920 * 696, 0), 1920, 696, true};
+    TerrainPlanes planes = TerrainPlanes::blank(1920, 696, true);
     for (int x = 0; x < 1920; ++x) {
         const int top = 300 + (x / 160) * 24;
-        for (int y = top; y < 696; ++y) planes.pixels[static_cast<std::size_t>(y) * 1920 + x] = 1;
+        for (int y = top; y < 696; ++y) planes.set_solid(x, y, true);
     }
     return planes;
 }

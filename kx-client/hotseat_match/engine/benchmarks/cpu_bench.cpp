@@ -35,9 +35,9 @@ std::unique_ptr<MatchCore> rolling_match(bool crowded) {
     start.actors->shared[sim::shared_word::kWaterline] = 680;
     start.actors->shared[sim::shared_word::kRegistryForce] = 0x1999;
     start.team_count = 2;
-    start.terrain = TerrainPlanes{std::vector<std::uint8_t>(kWidth * kHeight), kWidth, kHeight, true};
+    start.terrain = TerrainPlanes::blank(kWidth, kHeight, true);
     for (std::int32_t x = 0; x < kWidth; ++x)
-        for (std::int32_t y = ground_row(x); y < kHeight; ++y) start.terrain.pixels[y * kWidth + x] = 1;
+        for (std::int32_t y = ground_row(x); y < kHeight; ++y) start.terrain.set_solid(x, y, true);
     const std::int32_t open[] = {300, 700, 1100, 1500};
     const std::int32_t close[] = {300, 700, 690, 712};
     const std::int32_t* xs = crowded ? close : open;

@@ -32,7 +32,7 @@ std::unique_ptr<MatchCore> eighteen_revivo_match() {
         start.teams.push_back(TeamRecord{"Team", {}, static_cast<std::uint8_t>(team + 1)});
     }
     for (std::uint8_t w = 1; w <= 48; ++w) start.weapons.push_back(PreparedWeaponRecord{w, w});
-    start.terrain = TerrainPlanes{std::vector<std::uint8_t>(1920 * 696), 1920, 696, true};
+    start.terrain = TerrainPlanes::blank(1920, 696, true);
     return MatchCore::create(std::move(start));
 }
 
@@ -71,8 +71,8 @@ struct SpawnedMatch {
         testkit::TestLandscape land(1920, 696);
         land.solid(0, 600, 1920, 696);
         PreparedHotseatStart start;
-        start.terrain = TerrainPlanes{std::vector<std::uint8_t>(1920 * 696), 1920, 696, true};
-        for (std::size_t i = 600 * 1920; i < start.terrain.pixels.size(); ++i) start.terrain.pixels[i] = 1;
+        start.terrain = TerrainPlanes::blank(1920, 696, true);
+        for (std::size_t i = 600 * start.terrain.row_stride; i < start.terrain.mask_bits.size(); ++i) start.terrain.mask_bits[i] = 0xFF;
         sim::MovementTerrain view;
         view.terrain = land.view();
         view.footprint = foot.mask();

@@ -12,7 +12,7 @@
 #include "kx/client/hotseat_match/engine/camera_regions.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/fall_sprites.hpp"
-#include "kx/client/hotseat_match/engine/packed_landscape.hpp"
+#include "kx/client/hotseat_match/engine/terrain_changes.hpp"
 #include "kx/sim/movement_step.hpp"
 #include "kx/sim/provider_phase.hpp"
 
@@ -68,7 +68,8 @@ struct Handover {
 
 // Staged planes replace the match's only with the same layout.
 void check_staged_layout(const TerrainPlanes& staged, const TerrainPlanes& planes) {
-    KX_CHECK(!(staged.width != planes.width || staged.pixels.size() != planes.pixels.size()),
+    expect_planes_layout(staged);
+    KX_CHECK(staged.width == planes.width && staged.byte_length == planes.byte_length,
              "private terrain layout and row extent remain valid");
 }
 
@@ -343,7 +344,7 @@ private:
             return std::unexpected(MovementSessionError::bounds("actor current terrain rows"));
         check_staged_layout(*applied, work_.core.terrain);
         terrain.staged = std::move(*applied);
-        terrain.landscape = pack_planes(*terrain.staged, scratch_.staged_mask);
+        terrain.landscape = terrain.staged->mask();
         return {};
     }
 
@@ -411,7 +412,7 @@ private:
             return std::unexpected(MovementSessionError::bounds("post-prefix actor terrain"));
         check_staged_layout(*mask, work_.core.terrain);
         terrain.staged = std::move(*mask);
-        terrain.landscape = pack_planes(*terrain.staged, scratch_.staged_mask);
+        terrain.landscape = terrain.staged->mask();
         return slot_terrain(actors, s, collision_, terrain.landscape, scratch_, view_);
     }
 
@@ -557,7 +558,8 @@ MovementTickPhases::MovementTickPhases(sim::KelboFootprints footprints, ActorSte
 
 std::expected<ActorStepResult, MovementSessionError> MovementTickPhases::step_actors(
     TickWork& work, std::span<const MatchCommand> merged) {
-    const ActorCollision collision{landscape_.refresh(work.core), footprints_};
+    expect_planes_layout(work.core.terrain);
+    const ActorCollision collision{work.core.terrain.mask(), footprints_};
     return engine::step_actors(work, merged, collision, *host_, scratch_, report_);
 }
 

@@ -189,9 +189,9 @@ StepResult apply_blast(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table
     // 2. The planes must be the landscape's.
     const TerrainPlanes& landscape = work.core.terrain;
     if (planes.width != landscape.width || planes.height != landscape.height ||
-        planes.pixels.size() != landscape.pixels.size())
+        planes.mask_bits.size() != landscape.mask_bits.size())
         return std::unexpected(fmt::format("Blast receiver terrain is unavailable: mask storage has {} bytes; expected {}",
-                                           planes.pixels.size(), landscape.pixels.size()));
+                                           planes.mask_bits.size(), landscape.byte_length));
     // 3. The posted messages first.
     KX_TRY(drain(work.journal, table));
     // 4. Powers above 255 reach no one, and are refused while anyone could be hit.

@@ -349,7 +349,7 @@ std::expected<std::vector<CpuPacket>, std::string> CpuPhase::run(TickWork& work)
     if (!reach) return std::unexpected(sim::to_string(reach.error()));
 
     // 3. The world view.
-    const sim::MonoMask landscape = landscape_.refresh(work.core);
+    const sim::MonoMask landscape = work.core.terrain.mask();
     world::WorldInputs inputs;
     inputs.actors = &work.actors;
     inputs.controls = &work.controls;

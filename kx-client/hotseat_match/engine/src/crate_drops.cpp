@@ -48,7 +48,7 @@ const TerrainPlanes& terrain_in_use(const TickWork& work) {
 
 WorldView world_view(const TickWork& work, const sim::ActorTable& table, const WorldFootprints& footprints) {
     const TerrainPlanes& t = terrain_in_use(work);
-    return WorldView{t.pixels, t.width, t.height, table, work.state.projectiles, footprints.kelbo, footprints.object};
+    return WorldView{t.mask(), table, work.state.projectiles, footprints.kelbo, footprints.object};
 }
 
 std::string construction_query_error(const std::optional<std::string>& inner) {
@@ -364,7 +364,7 @@ std::expected<std::optional<DropPosition>, std::string> random_drop_position(Tic
     if (!foot) return std::unexpected(construction_query_error(foot.error()));
     const WorldView view = world_view(work, table, footprints);
     CrateDropWorld world(view, **foot);
-    DropContext context{table, terrain_in_use(work).border, world};
+    DropContext context{table, terrain_in_use(work).has_roof(), world};
     auto point = find_drop_point(context, on_ground);
     if (!point) return std::unexpected(std::move(point.error()));
     if (!*point) return std::optional<DropPosition>{};

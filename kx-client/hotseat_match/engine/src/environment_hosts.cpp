@@ -36,11 +36,11 @@ std::expected<void, std::string> lower_waterline_one(TickWork& work, sim::ActorT
     TickContext& context = work.context;
     if (!context.staged_terrain) context.staged_terrain = work.core.terrain;
     TerrainPlanes& planes = *context.staged_terrain;
-    if (planes.pixels.size() != static_cast<std::size_t>(planes.width) * planes.height)
+    if (planes.mask_bits.size() != planes.byte_length || planes.row_stride * planes.height != planes.byte_length)
         return std::unexpected(std::string("Environmental terrain has incompatible indexed row extents."));
     if (row >= 0 && row < planes.height && planes.width > 0) {
-        auto begin = planes.pixels.begin() + static_cast<std::ptrdiff_t>(row) * planes.width;
-        std::fill(begin, begin + planes.width, std::uint8_t{0});
+        auto begin = planes.mask_bits.begin() + static_cast<std::ptrdiff_t>(static_cast<std::uint64_t>(row) * planes.row_stride);
+        std::fill(begin, begin + static_cast<std::ptrdiff_t>(planes.row_stride), std::uint8_t{0});
         context.landscape_changed = true;
     }
     return {};

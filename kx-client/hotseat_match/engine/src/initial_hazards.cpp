@@ -78,7 +78,7 @@ std::expected<void, std::string> InitialConstructionHost::construct_initial(cons
     if (footprints_.object == nullptr) return std::unexpected(std::string("The checked world-object footprint is unavailable."));
     const sim::FootprintMask& body = *footprints_.object;
 
-    const WorldView view{start_.terrain.pixels, start_.terrain.width, start_.terrain.height, *start_.actors, objects,
+    const WorldView view{start_.terrain.mask(), *start_.actors, objects,
                          footprints_.kelbo, footprints_.object};
     const std::int64_t limit = static_cast<std::int64_t>(start_.terrain.height) * kOne;
     auto test = [&](std::int64_t y, std::uint32_t mask) -> std::expected<bool, std::string> {

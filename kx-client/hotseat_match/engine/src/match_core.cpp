@@ -9,6 +9,19 @@
 #include <cstdlib>
 
 namespace kx::client::hotseat_match::engine {
+
+TerrainPlanes TerrainPlanes::blank(std::uint16_t width, std::uint16_t height, bool roof) {
+    TerrainPlanes planes;
+    planes.width = width;
+    planes.height = height;
+    planes.clip = sim::ClipRect{0, 0, width, height};
+    planes.row_stride = (static_cast<std::uint64_t>(width) + 7) / 8;
+    planes.row_stride = (planes.row_stride + 3) / 4 * 4;
+    planes.byte_length = planes.row_stride * height;
+    planes.mask_bits.assign(static_cast<std::size_t>(planes.byte_length), 0);
+    planes.roof = roof ? 1u : 0u;
+    return planes;
+}
 namespace {
 
 }  // namespace

@@ -56,7 +56,7 @@ std::expected<WorldPoint, std::string> clicked_teleport_target(const MatchCore& 
     if (!here) return std::unexpected(std::move(here.error()));
     if (*here) return at(x, row);
     for (std::int32_t d = 1; d <= kTeleportSearchRows; ++d) {
-        if (match.terrain.border && row - d < kBorderTopRows) break;
+        if (match.terrain.has_roof() && row - d < kBorderTopRows) break;
         auto up = free_at(row - d);
         if (!up) return std::unexpected(std::move(up.error()));
         if (*up) return at(x, row - d);

@@ -17,21 +17,25 @@ using Result = std::expected<void, std::string>;
 std::int32_t low_x(std::uint64_t parameters) { return static_cast<std::int32_t>(parameters & 0xFFFF'FFFFu); }
 std::int32_t high_y(std::uint64_t parameters) { return static_cast<std::int32_t>(parameters >> 32); }
 
-std::size_t pixel_count(const TerrainPlanes& p) { return std::size_t{p.width} * p.height; }
+std::size_t pixel_count(const TerrainPlanes& p) { return static_cast<std::size_t>(p.row_samples()) * p.height; }
 
-// The byte offset of (x, y), or none outside the landscape's extent or
-// beyond the plane.
+// The byte offset of (x, y) in a retained plane, or none outside the
+// landscape's extent or beyond the plane.
 std::optional<std::size_t> offset(const TerrainPlanes& p, std::int64_t x, std::int64_t y, std::size_t plane_size) {
     if (x < 0 || y < 0 || x >= p.width || y >= p.height) return std::nullopt;
-    const auto o = static_cast<std::size_t>(y) * p.width + static_cast<std::size_t>(x);
+    const auto o = static_cast<std::size_t>(y) * static_cast<std::size_t>(p.row_samples()) + static_cast<std::size_t>(x);
     if (o >= plane_size) return std::nullopt;
     return o;
 }
 
+bool inside(const TerrainPlanes& p, std::int64_t x, std::int64_t y) {
+    return x >= 0 && y >= 0 && x < p.width && y < p.height;
+}
+
 Result check_mask_length(const TerrainPlanes& planes, const TerrainPlanes& landscape) {
-    if (planes.pixels.size() != landscape.pixels.size())
+    if (planes.mask_bits.size() != landscape.mask_bits.size() || planes.byte_length != landscape.byte_length)
         return std::unexpected(
-            fmt::format("mask storage has {} bytes; expected {}", planes.pixels.size(), landscape.pixels.size()));
+            fmt::format("mask storage has {} bytes; expected {}", planes.mask_bits.size(), landscape.byte_length));
     return {};
 }
 
@@ -72,21 +76,24 @@ Result cut(TerrainPlanes& planes, const TerrainPlanes& landscape, const StampFoo
     const auto& theme = *planes.theme;
     // Erase: material shows the theme texture, other solid pixels go blank.
     for_each_target(erase, x, y, [&](std::int64_t tx, std::int64_t ty) {
-        const auto o = offset(planes, tx, ty, planes.pixels.size());
+        const auto o = offset(planes, tx, ty, planes.indexed.size());
         if (!o) return;
+        const auto px = static_cast<std::int32_t>(tx);
+        const auto py = static_cast<std::int32_t>(ty);
         if (planes.material[*o] != 0) {
             const auto u = static_cast<std::size_t>(tx % 256);
             const auto v = static_cast<std::size_t>(ty % 256);
             planes.indexed[*o] = theme[v * TerrainPlanes::kThemeSide + u];
-        } else if (planes.pixels[*o] != 0) {
+        } else if (planes.solid(px, py)) {
             planes.indexed[*o] = 0;
         }
-        planes.pixels[*o] = 0;
+        planes.set_solid(px, py, false);
     });
     // Rim: pixels the erase left solid take the edge colour.
     for_each_target(ring, x, y, [&](std::int64_t tx, std::int64_t ty) {
-        const auto o = offset(planes, tx, ty, planes.pixels.size());
-        if (o && planes.pixels[*o] != 0) planes.indexed[*o] = planes.edge_colour;
+        const auto o = offset(planes, tx, ty, planes.indexed.size());
+        if (o && planes.solid(static_cast<std::int32_t>(tx), static_cast<std::int32_t>(ty)))
+            planes.indexed[*o] = planes.edge_colour;
     });
     return {};
 }
@@ -110,14 +117,18 @@ Result girder(TerrainPlanes& planes, const TerrainPlanes& landscape, const Girde
             planes.indexed.size() != pixel_count(planes))
             return std::unexpected("Girder destination indices have incompatible dimensions.");
     }
-    std::vector<std::uint8_t>& target = image_layer ? planes.indexed : planes.pixels;
     for (std::int32_t iy = 0; iy < image.height; ++iy)
         for (std::int32_t ix = 0; ix < image.width; ++ix) {
             const std::uint8_t value =
                 image.indices[static_cast<std::size_t>(iy) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(ix)];
             if (value == 0) continue;
-            const auto o = offset(planes, std::int64_t{x} + ix, std::int64_t{y} + iy, target.size());
-            if (o) target[*o] = image_layer ? value : 1;
+            const std::int64_t tx = std::int64_t{x} + ix;
+            const std::int64_t ty = std::int64_t{y} + iy;
+            if (image_layer) {
+                if (const auto o = offset(planes, tx, ty, planes.indexed.size())) planes.indexed[*o] = value;
+            } else if (inside(planes, tx, ty)) {
+                planes.set_solid(static_cast<std::int32_t>(tx), static_cast<std::int32_t>(ty), true);
+            }
         }
     return {};
 }
@@ -159,31 +170,61 @@ std::int32_t blast_crater_radius(std::int32_t power) {
     return (((power * 15) / 4) / 25) * 94 / 15 + 6;
 }
 
+void expect_planes_layout(const TerrainPlanes& planes) {
+    KX_CHECK(planes.row_stride * planes.height == planes.byte_length && planes.byte_length == planes.mask_bits.size(),
+             "private terrain layout and row extent remain valid");
+}
+
+std::expected<void, std::string> CraterSurface::apply(TerrainPlanes& planes, std::int32_t x, std::int32_t y,
+                                                      std::int32_t strength) const {
+    // Until the cluster crater rule exists, its crater is the plain disc
+    // carved through the mask and the material planes together.
+    const std::int32_t radius = blast_crater_radius(std::min(strength, 100));
+    const std::int32_t cx = x >> 16;
+    const std::int32_t cy = y >> 16;
+    if (sim::draw_mono_disc(planes.mask_mut(), cx, cy, radius, false))
+        return std::unexpected("Blast terrain staging failed: Raster(RadiusTooLarge)");
+    for (std::int64_t py = std::int64_t{cy} - radius; py <= std::int64_t{cy} + radius; ++py)
+        for (std::int64_t px = std::int64_t{cx} - radius; px <= std::int64_t{cx} + radius; ++px) {
+            const std::int64_t dx = px - cx;
+            const std::int64_t dy = py - cy;
+            if (dx * dx + dy * dy >= std::int64_t{radius} * radius) continue;
+            if (const auto o = offset(planes, px, py, planes.indexed.size())) planes.indexed[*o] = 0;
+            if (const auto o = offset(planes, px, py, planes.material.size())) planes.material[*o] = 0;
+        }
+    return {};
+}
+
+namespace {
+
+// Why the material part cannot be carved with the mask, if it cannot.
+std::optional<std::string_view> material_disagreement(const TerrainPlanes& planes) {
+    if (planes.indexed.empty() || planes.theme == nullptr) return "DifferentPlanes";
+    if (planes.row_samples() < planes.width) return "IndexedStride";
+    if (planes.row_samples() * planes.height != planes.indexed.size()) return "IndexedLength";
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::expected<void, std::string> stage_blast_terrain(TerrainPlanes& planes, const TerrainPlanes& landscape,
-                                                     std::int32_t x, std::int32_t y, std::int32_t power) {
+                                                     std::int32_t x, std::int32_t y, std::int32_t power,
+                                                     const CraterSurface& crater) {
+    expect_planes_layout(planes);
     if (auto r = check_mask_length(planes, landscape); !r)
         return std::unexpected("Blast collision staging failed: " + r.error());
+    if (planes.retained()) {
+        const std::size_t material_length = static_cast<std::size_t>(planes.width) * planes.height;
+        if (planes.material.size() != material_length)
+            return std::unexpected(fmt::format("Blast material staging failed: mask storage has {} bytes; expected {}",
+                                               planes.material.size(), material_length));
+        if (const auto name = material_disagreement(planes))
+            return std::unexpected(fmt::format("Blast terrain planes are unavailable: {}", *name));
+        return crater.apply(planes, x, y, power);
+    }
     if (power >= 75) return std::unexpected("Blast terrain staging failed: AdditionalComposition");
-    const std::int32_t radius = blast_crater_radius(power);
-    // The disc rule of the masks, drawn into a scratch mask around the centre
-    // and cleared from every plane of the landscape.
-    const auto side = static_cast<std::uint16_t>(2 * radius + 1);
-    const sim::MaskLayout layout = sim::MaskLayout::packed(side, side);
-    std::vector<std::uint8_t> disc(layout.storage_length);
-    if (sim::draw_mono_disc(sim::MonoMaskMut{disc, layout}, radius, radius, radius, true))
+    if (sim::draw_mono_disc(planes.mask_mut(), x >> 16, y >> 16, blast_crater_radius(power), false))
         return std::unexpected("Blast terrain staging failed: Raster(RadiusTooLarge)");
-    const sim::MonoMask mask{disc, layout};
-    const std::int64_t cx = x >> 16;
-    const std::int64_t cy = y >> 16;
-    for (std::int32_t dy = 0; dy < side; ++dy)
-        for (std::int32_t dx = 0; dx < side; ++dx) {
-            if (!mask.get(dx, dy)) continue;
-            const auto o = offset(planes, cx - radius + dx, cy - radius + dy, planes.pixels.size());
-            if (!o) continue;
-            planes.pixels[*o] = 0;
-            if (*o < planes.indexed.size()) planes.indexed[*o] = 0;
-            if (*o < planes.material.size()) planes.material[*o] = 0;
-        }
     return {};
 }
 
@@ -245,6 +286,7 @@ std::expected<StagedTerrainView, std::string> PendingTerrainChanges::apply_terra
     }
 
     // 3. Stamps at their positions, blasts in order.
+    const CraterSurface default_crater;
     const StampResources& resources = landscape.resources;
     const std::size_t n = blasts_.size();
     for (; j <= n; ++j) {
@@ -255,7 +297,8 @@ std::expected<StagedTerrainView, std::string> PendingTerrainChanges::apply_terra
         }
         if (j < n) {
             const MatchBlast& b = blasts_[j];
-            KX_TRY(stage_blast_terrain(memo->planes, landscape.planes, b.x, b.y, b.power));
+            KX_TRY(stage_blast_terrain(memo->planes, landscape.planes, b.x, b.y, b.power,
+                                       landscape.crater != nullptr ? *landscape.crater : default_crater));
         }
     }
 

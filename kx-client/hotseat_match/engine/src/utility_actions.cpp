@@ -271,9 +271,9 @@ StepResult recover_actor_terrain_contact(RecoveryAction& action, const TerrainPl
     if (action.handled[0] || action.handled[1] || action.revision[0] == action.revision[1]) return {};
     action.handled[0] = true;
     if (staged != nullptr && (staged->width != current.width || staged->height != current.height ||
-                              staged->pixels.size() != current.pixels.size()))
+                              staged->mask_bits.size() != current.mask_bits.size()))
         return std::unexpected(to_string(sim::MaskError{sim::MaskError::Kind::WrongStorageLength,
-                                                        current.pixels.size(), staged->pixels.size()}));
+                                                        current.mask_bits.size(), staged->mask_bits.size()}));
     if (slot >= sim::kActorSlots) return std::unexpected(slot_bounds_error("match actor slot"));
     const auto& kelbo = actors.slots[slot];
     if (kelbo.empty() || kelbo.movement.words[W::kRopeAttached] == 0) return {};

@@ -26,12 +26,12 @@ bool terrain_overlap(const WorldView& world, const Placed& p) {
     const sim::FootprintMask& f = *p.foot;
     for (std::int32_t j = 0; j < f.height; ++j) {
         const std::int64_t wy = p.top + j;
-        if (wy < 0 || wy >= world.height) continue;
+        if (wy < 0 || wy >= world.terrain.layout.height) continue;
         for (std::int32_t i = 0; i < f.width; ++i) {
             const std::int64_t wx = p.left + i;
-            if (wx < 0 || wx >= world.width) continue;
+            if (wx < 0 || wx >= world.terrain.layout.width) continue;
             if (!f.mask.get(i, j)) continue;
-            if (world.pixels[static_cast<std::size_t>(wy) * world.width + static_cast<std::size_t>(wx)] != 0) return true;
+            if (world.terrain.get(static_cast<std::int32_t>(wx), static_cast<std::int32_t>(wy))) return true;
         }
     }
     return false;

@@ -114,8 +114,8 @@ std::expected<void, std::string> queue_object_effect(RequestJournal& journal, st
 std::expected<void, std::string> commit_staged_rows(TerrainPlanes& target, TerrainPlanes&& staged) {
     TerrainPlanes taken = std::move(staged);
     if (taken.width != target.width || taken.height != target.height ||
-        taken.pixels.size() != target.pixels.size()) {
-        sim::MaskError error{sim::MaskError::Kind::WrongStorageLength, target.pixels.size(), taken.pixels.size()};
+        taken.mask_bits.size() != target.mask_bits.size()) {
+        sim::MaskError error{sim::MaskError::Kind::WrongStorageLength, target.mask_bits.size(), taken.mask_bits.size()};
         return std::unexpected(to_string(error));
     }
     target = std::move(taken);

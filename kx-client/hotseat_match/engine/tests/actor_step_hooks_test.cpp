@@ -180,9 +180,9 @@ std::unique_ptr<MatchCore> floor_core(std::initializer_list<std::size_t> slots) 
                                                            static_cast<std::uint32_t>(slot % 8 + 1));
     for (std::uint8_t t = 1; t <= 2; ++t) start.teams.push_back(TeamRecord{"Team", {}, t});
     start.weapons.push_back(PreparedWeaponRecord{1, PreparedWeaponRecord::kRopeOnlyKind});
-    TerrainPlanes planes{std::vector<std::uint8_t>(240 * 200, 0), 240, 200, false};
-    for (std::size_t y = 100; y < 200; ++y)
-        for (std::size_t x = 0; x < 240; ++x) planes.pixels[y * 240 + x] = 1;
+    TerrainPlanes planes = TerrainPlanes::blank(240, 200);
+    for (std::int32_t y = 100; y < 200; ++y)
+        for (std::int32_t x = 0; x < 240; ++x) planes.set_solid(x, y, true);
     start.terrain = std::move(planes);
     return MatchCore::create(std::move(start));
 }
@@ -420,7 +420,7 @@ TEST_F(HooksFixture, PendingTerrainIsStagedAndChecked) {
     EXPECT_EQ(staged.error(), "movement session: invalid physical current terrain");
     host.stage_text.reset();
 
-    TerrainPlanes short_planes{std::vector<std::uint8_t>(240 * 150, 0), 240, 150, false};
+    TerrainPlanes short_planes = TerrainPlanes::blank(240, 150);
     host.applied_planes = short_planes;
     auto rows = tick(*core);
     ASSERT_FALSE(rows);
@@ -434,7 +434,7 @@ TEST_F(HooksFixture, TheActorMovesOverTheStagedTerrain) {
     auto open = floor_core({3});
     ASSERT_TRUE(tick(*solid));
     host.pending = {false, true};
-    host.applied_planes = TerrainPlanes{std::vector<std::uint8_t>(240 * 200, 0), 240, 200, false};
+    host.applied_planes = TerrainPlanes::blank(240, 200);
     ASSERT_TRUE(tick(*open));
     EXPECT_NE(std::memcmp(&solid->actors->slots[3].movement, &open->actors->slots[3].movement,
                           sizeof(sim::KelboMovementWords)),
@@ -455,7 +455,7 @@ TEST_F(HooksFixture, PostFlightTerrainMustKeepItsRows) {
     EXPECT_EQ(host.mask_calls, 1);
     EXPECT_TRUE(host.flights.empty());  // the rope flag is not set
 
-    host.mask_planes = TerrainPlanes{std::vector<std::uint8_t>(240 * 100, 0), 240, 100, false};
+    host.mask_planes = TerrainPlanes::blank(240, 100);
     core = floor_core({7});
     auto failed = tick(*core);
     ASSERT_FALSE(failed);

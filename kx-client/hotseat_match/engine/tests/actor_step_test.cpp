@@ -55,10 +55,10 @@ sim::KelboFootprints footprints(const testkit::KelboFootprint& foot) {
 // x 110..119 up to row 40, an edge at x 120 and a lower floor at row 150
 // beyond it, water from row 190.
 TerrainPlanes scenario_planes() {
-    TerrainPlanes planes{std::vector<std::uint8_t>(240 * 200, 0), 240, 200, false};
+    TerrainPlanes planes = TerrainPlanes::blank(240, 200);
     auto fill = [&](int x0, int y0, int x1, int y1) {
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) planes.pixels[static_cast<std::size_t>(y) * 240 + x] = 1;
+            for (int x = x0; x < x1; ++x) planes.set_solid(x, y, true);
     };
     fill(0, 100, 120, 200);
     fill(60, 96, 120, 100);
@@ -235,13 +235,13 @@ TEST_F(ActorStepFixture, TerrainStagedInTheWorldPhaseIsCommitted) {
     auto core = scenario_core({{3, 20}});
     host.pending.stamps = true;
     host.staged = core->terrain;
-    host.staged.pixels[10 * 240 + 230] = 5;  // a stamp far from the kelbo
+    host.staged.set_solid(230, 10, true);  // a stamp far from the kelbo
     const auto outcome = tick(*core);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(host.stagings, 1);
     EXPECT_TRUE(outcome->landscape_replaced);
     EXPECT_EQ(core->landscape_revision, 1u);
-    EXPECT_EQ(core->terrain.pixels[10 * 240 + 230], 5);
+    EXPECT_TRUE(core->terrain.solid(230, 10));
 }
 
 TEST_F(ActorStepFixture, ContactEffectsOnWorldBodiesFailTheStep) {

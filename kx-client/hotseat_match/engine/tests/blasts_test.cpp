@@ -156,7 +156,7 @@ TEST(Blasts, AnExplosionThroughTheTick) {
     ASSERT_TRUE(outcome.has_value()) << outcome.error();
     EXPECT_EQ(core->actors->slots[0].binding.health, 80u);
     EXPECT_TRUE(outcome->landscape_replaced);
-    EXPECT_EQ(core->terrain.pixels[std::size_t{600} * testing::kTerrainWidth + 50], 0);
+    EXPECT_FALSE(core->terrain.solid(50, 600));
 }
 
 }  // namespace

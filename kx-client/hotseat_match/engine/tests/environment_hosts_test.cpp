@@ -20,13 +20,13 @@ TEST(WaterRise, RowsInsideAndOutsideTheTerrain) {
     ASSERT_TRUE(lower_waterline_one(*w.work, *w.actors, 650));
     EXPECT_TRUE(w.context.landscape_changed);
     const TerrainPlanes& staged = *w.context.staged_terrain;
-    for (std::size_t x = 0; x < staged.width; ++x) {
-        EXPECT_EQ(staged.pixels[650u * staged.width + x], 0);
-        EXPECT_EQ(staged.pixels[651u * staged.width + x], 1);
+    for (std::int32_t x = 0; x < staged.width; ++x) {
+        EXPECT_FALSE(staged.solid(x, 650));
+        EXPECT_TRUE(staged.solid(x, 651));
     }
-    EXPECT_EQ(w.core->terrain.pixels[650u * staged.width], 1);  // the match's planes wait for the commit
+    EXPECT_TRUE(w.core->terrain.solid(0, 650));  // the match's planes wait for the commit
 
-    w.context.staged_terrain->pixels.pop_back();
+    w.context.staged_terrain->mask_bits.pop_back();
     EXPECT_EQ(lower_waterline_one(*w.work, *w.actors, 640).error(),
               "Environmental terrain has incompatible indexed row extents.");
 }

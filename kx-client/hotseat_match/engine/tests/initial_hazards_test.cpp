@@ -24,7 +24,7 @@ struct Start {
         : start(m.start(2, floors, {{0, 10}, {8, 30}})) {}
     InitialConstructionHost host() { return InitialConstructionHost(start, footprints); }
     WorldView view() {
-        return WorldView{start.terrain.pixels, start.terrain.width, start.terrain.height, *start.actors,
+        return WorldView{start.terrain.mask(), *start.actors,
                          start.projectiles, &kelbo_mask, &object_mask};
     }
     std::pair<std::int32_t, std::int32_t> at(std::size_t i) {
@@ -87,7 +87,7 @@ TEST(InitialHazards, GroundSlopeLimitsAndWalls) {
     Start ramp;
     TerrainPlanes& t = ramp.start.terrain;
     for (std::int32_t x = 80; x <= 120; ++x)
-        for (std::int32_t y = 0; y < 696; ++y) t.pixels[static_cast<std::size_t>(y) * t.width + x] = y >= 500 + x ? 1 : 0;
+        for (std::int32_t y = 0; y < 696; ++y) t.set_solid(x, y, y >= 500 + x);
     const sim::MaskLayout dot_layout = sim::MaskLayout::packed(1, 1);
     const std::vector<std::uint8_t> dot_bytes(dot_layout.storage_length, 0xFF);
     const sim::FootprintMask dot{sim::MonoMask{dot_bytes, dot_layout}, 1, 1, 0, 0};

@@ -36,7 +36,7 @@ std::unique_ptr<MatchCore> active_match(bool border = false) {
     auto start = make_teams({2, 1});
     start.terrain.width = 1920;
     start.terrain.height = 696;
-    start.terrain.border = border;
+    start.terrain.roof = border ? 1u : 0u;
     std::array<GirderImage, 18> girders{};
     girders.fill(GirderImage{40, 10});
     girders[5] = GirderImage{0, 10};

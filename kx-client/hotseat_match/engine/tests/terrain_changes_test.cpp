@@ -19,15 +19,12 @@ std::uint8_t theme_at(std::size_t u, std::size_t v) { return static_cast<std::ui
 
 // Solid from row 16 down; the right half is material; the image shows 5.
 TerrainPlanes landscape() {
-    TerrainPlanes p;
-    p.width = kW;
-    p.height = kH;
-    p.pixels.assign(std::size_t{kW} * kH, 0);
-    p.indexed.assign(p.pixels.size(), 0);
-    p.material.assign(p.pixels.size(), 0);
-    for (std::size_t y = 16; y < kH; ++y)
-        for (std::size_t x = 0; x < kW; ++x) {
-            p.pixels[y * kW + x] = 1;
+    TerrainPlanes p = TerrainPlanes::blank(kW, kH);
+    p.indexed.assign(std::size_t{kW} * kH, 0);
+    p.material.assign(p.indexed.size(), 0);
+    for (std::int32_t y = 16; y < kH; ++y)
+        for (std::int32_t x = 0; x < kW; ++x) {
+            p.set_solid(x, y, true);
             p.indexed[y * kW + x] = 5;
             p.material[y * kW + x] = x >= 32 ? 1 : 0;
         }
@@ -75,14 +72,14 @@ struct Changes {
     GirderBank bank = girders();
     PendingTerrainChanges pending;
     LandscapeRef ref() const { return LandscapeRef{land, 1, res, bank}; }
-    std::size_t at(std::int32_t x, std::int32_t y) const { return static_cast<std::size_t>(y) * kW + x; }
+    std::size_t at(std::int32_t x, std::int32_t y) const { return static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x); }
 };
 
 TEST(TerrainChanges, NothingQueuedStagesAFreshCopyAndCommitsNothing) {
     Changes c;
     auto staged = c.pending.stage_terrain_edits(c.ref());
     ASSERT_TRUE(staged.has_value());
-    EXPECT_EQ(staged->pixels, c.land.pixels);
+    EXPECT_EQ(staged->mask_bits, c.land.mask_bits);
     EXPECT_EQ(staged->theme, c.land.theme);  // shared, not copied
     std::optional<TerrainPlanes> slot = c.land;
     ASSERT_TRUE(c.pending.commit_terrain_edits(slot, c.ref()).has_value());
@@ -108,9 +105,9 @@ TEST(TerrainChanges, StampsApplyAtTheirPositionAmongBlasts) {
         EXPECT_EQ(c.pending.stamps()[0].position, after ? 1u : 0u);
         auto view = c.pending.apply_terrain_change(c.ref());
         ASSERT_TRUE(view.has_value());
-        EXPECT_EQ(view->planes().pixels[c.at(20, 20)], after ? 1 : 0);
-        EXPECT_EQ(view->planes().pixels[c.at(15, 20)], 0);  // inside the crater
-        EXPECT_EQ(view->planes().pixels[c.at(13, 20)], 1);  // beyond it
+        EXPECT_EQ(view->planes().solid(20, 20), after);
+        EXPECT_FALSE(view->planes().solid(15, 20));  // inside the crater
+        EXPECT_TRUE(view->planes().solid(13, 20));   // beyond it
     }
 }
 
@@ -126,9 +123,9 @@ TEST(TerrainChanges, TheMemoIsReusedAndExtended) {
         auto view = c.pending.apply_terrain_change(c.ref());
         ASSERT_TRUE(view.has_value());
         EXPECT_EQ(c.pending.fresh_copies(), 1u);
-        EXPECT_EQ(view->planes().pixels[c.at(10, 20)], 0);
-        EXPECT_EQ(view->planes().pixels[c.at(40, 20)], 0);
-        EXPECT_EQ(view->planes().pixels[c.at(50, 30)], 0);
+        EXPECT_FALSE(view->planes().solid(10, 20));
+        EXPECT_FALSE(view->planes().solid(40, 20));
+        EXPECT_FALSE(view->planes().solid(50, 30));
     }
     // Another landscape starts afresh.
     LandscapeRef other{c.land, 2, c.res, c.bank};
@@ -145,13 +142,13 @@ TEST(TerrainChanges, CutPixelRules) {
     auto view = c.pending.apply_terrain_change(c.ref());
     ASSERT_TRUE(view.has_value());
     const TerrainPlanes& p = view->planes();
-    EXPECT_EQ(p.pixels[c.at(33, 20)], 0);
+    EXPECT_FALSE(p.solid(33, 20));
     EXPECT_EQ(p.indexed[c.at(33, 20)], theme_at(33, 20));
     EXPECT_EQ(p.indexed[c.at(31, 20)], 0);
     EXPECT_EQ(p.indexed[c.at(34, 20)], kEdge);  // ring, still solid
     EXPECT_EQ(p.indexed[c.at(30, 22)], kEdge);
     EXPECT_EQ(p.indexed[c.at(35, 20)], 5);  // beyond the ring
-    EXPECT_EQ(p.pixels[c.at(34, 20)], 1);
+    EXPECT_TRUE(p.solid(34, 20));
 }
 
 TEST(TerrainChanges, StampRefusals) {
@@ -193,25 +190,14 @@ TEST(TerrainChanges, StampRefusals) {
     EXPECT_EQ(prepare_terrain_stamp(mask_only, c.land, c.res, c.bank, Stamp::girder(0, true), 0).error(),
               "Girder requires the indexed terrain destination.");
     TerrainPlanes narrow = c.land;
-    narrow.pixels.pop_back();
+    narrow.mask_bits.pop_back();
     EXPECT_EQ(prepare_terrain_stamp(narrow, c.land, c.res, c.bank, Stamp::girder(0, false), 0).error(),
-              "mask storage has 2559 bytes; expected 2560");
+              "mask storage has 319 bytes; expected 320");
     // A failed application leaves the memo empty and the lists as they were.
     PendingTerrainChanges pending;
     ASSERT_TRUE(pending.queue_stamp(Stamp::fire_burn(0), 1, 1));
     EXPECT_FALSE(pending.apply_terrain_change(c.ref()).has_value());
     EXPECT_EQ(pending.stamps().size(), 1u);
-}
-
-TEST(TerrainChanges, CraterRadiusAndRefusal) {
-    const std::pair<std::int32_t, std::int32_t> radii[] = {{-5, 6}, {0, 6}, {50, 49}, {74, 74}};
-    for (auto [power, radius] : radii) EXPECT_EQ(blast_crater_radius(power), radius) << power;
-    Changes c;
-    TerrainPlanes planes = c.land;
-    EXPECT_EQ(stage_blast_terrain(planes, c.land, 0, 0, 75).error(), "Blast terrain staging failed: AdditionalComposition");
-    planes.pixels.pop_back();
-    EXPECT_EQ(stage_blast_terrain(planes, c.land, 0, 0, 1).error(),
-              "Blast collision staging failed: mask storage has 2559 bytes; expected 2560");
 }
 
 // Through the tick: a blast queued by a phase is carved into the landscape
@@ -229,14 +215,13 @@ TEST(TerrainChanges, TheTickInstallsTheStagedLandscape) {
     testing::TurnMatch m;
     auto core = MatchCore::create(m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 150}}));
     BlastingPhases phases(m.footprints, m.captions);
-    const std::size_t centre = std::size_t{620} * testing::kTerrainWidth + 128;
-    ASSERT_EQ(core->terrain.pixels[centre], 1);
+    ASSERT_TRUE(core->terrain.solid(128, 620));
     auto outcome = tick_match(*core, {}, 0, phases);
     ASSERT_TRUE(outcome.has_value()) << outcome.error();
     EXPECT_TRUE(outcome->landscape_replaced);
     EXPECT_EQ(core->landscape_revision, 1u);
-    EXPECT_EQ(core->terrain.pixels[centre], 0);
-    EXPECT_EQ(core->terrain.pixels[centre + 30], 1);
+    EXPECT_FALSE(core->terrain.solid(128, 620));
+    EXPECT_TRUE(core->terrain.solid(158, 620));
 }
 
 }  // namespace

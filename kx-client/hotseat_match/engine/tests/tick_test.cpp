@@ -437,7 +437,8 @@ TEST(Tick, ToolSumsAndLandscapeReplacement) {
                    JournalRequest{48, {27, kId1, kId2, 100}},
                    JournalRequest{3, {26, kId1, kId2, 100}}};
     phases.queue_terrain = true;
-    phases.staged_planes = TerrainPlanes{std::vector<std::uint8_t>(8, 7), 4, 2, false};
+    phases.staged_planes = TerrainPlanes::blank(4, 2);
+    phases.staged_planes->set_solid(0, 0, true);
     const auto outcome = tick_match(*core, {}, 0, phases);
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->tool_sums_27[3], 540);
@@ -446,7 +447,7 @@ TEST(Tick, ToolSumsAndLandscapeReplacement) {
     EXPECT_EQ(outcome->tool_sums_27[2], 0);
     EXPECT_TRUE(outcome->landscape_replaced);
     EXPECT_EQ(core->landscape_revision, 1u);
-    EXPECT_EQ(core->terrain.pixels[0], 7);
+    EXPECT_TRUE(core->terrain.solid(0, 0));
 
     RecordingPhases failing;
     failing.queue_terrain = true;
@@ -454,7 +455,7 @@ TEST(Tick, ToolSumsAndLandscapeReplacement) {
     const Snapshot before(*core);
     EXPECT_EQ(tick_match(*core, {}, 0, failing).error(), "phase failed");
     before.expect_unchanged(*core);
-    EXPECT_EQ(core->terrain.pixels[0], 7);
+    EXPECT_TRUE(core->terrain.solid(0, 0));
 }
 
 TEST(Tick, SameCommandsReproduceEveryDraw) {

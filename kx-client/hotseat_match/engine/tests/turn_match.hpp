@@ -62,13 +62,12 @@ struct TurnMatch {
     PreparedHotseatStart start(std::uint8_t team_count, std::initializer_list<Floor> floors,
                                std::initializer_list<Placed> placed, std::uint32_t seed = 0x1234) const {
         PreparedHotseatStart start;
-        start.terrain = TerrainPlanes{std::vector<std::uint8_t>(kTerrainWidth * kTerrainHeight), kTerrainWidth,
-                                      kTerrainHeight, true};
+        start.terrain = TerrainPlanes::blank(kTerrainWidth, kTerrainHeight, true);
         testkit::TestLandscape land(kTerrainWidth, kTerrainHeight);
         for (const Floor& f : floors) {
             land.solid(f.x0, f.top, f.x1, kTerrainHeight);
             for (std::int32_t y = f.top; y < kTerrainHeight; ++y)
-                for (std::int32_t x = f.x0; x < f.x1; ++x) start.terrain.pixels[y * kTerrainWidth + x] = 1;
+                for (std::int32_t x = f.x0; x < f.x1; ++x) start.terrain.set_solid(x, y, true);
         }
         sim::MovementTerrain view;
         view.terrain = land.view();

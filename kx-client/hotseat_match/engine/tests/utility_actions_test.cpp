@@ -183,7 +183,7 @@ TEST(ActorActions, RecoveryNeedsTheStagedTerrain) {
     EXPECT_TRUE(recover_actor_terrain_contact(mark, nullptr, f.core->terrain, 0, *f.actors));
     EXPECT_EQ(mark.handled, (std::array<bool, 2>{true, true}));
     // A staged terrain of another row extent is refused before anything else.
-    TerrainPlanes other{{0, 0}, 1, 2, false};
+    TerrainPlanes other = TerrainPlanes::blank(1, 2);
     RecoveryAction mismatch;
     mismatch.revision = {1, 2};
     EXPECT_FALSE(recover_actor_terrain_contact(mismatch, &other, f.core->terrain, 0, *f.actors).has_value());

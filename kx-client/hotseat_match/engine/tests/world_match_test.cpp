@@ -22,11 +22,10 @@ TEST(WorldMatch, CratesMinesDrumsAndSuddenDeathRunToTheEnd) {
     // Widen the landscape to 1024 columns with a floor at row 600 beyond the
     // first 256, so that drop points far from every body (and more than 64
     // pixels above the water) exist.
-    TerrainPlanes wide{std::vector<std::uint8_t>(1024u * testing::kTerrainHeight), 1024, testing::kTerrainHeight, true};
-    for (std::size_t y = 0; y < testing::kTerrainHeight; ++y)
-        for (std::size_t x = 0; x < 1024; ++x)
-            wide.pixels[y * 1024 + x] = x < testing::kTerrainWidth ? start.terrain.pixels[y * testing::kTerrainWidth + x]
-                                                                    : static_cast<std::uint8_t>(y >= 600 ? 1 : 0);
+    TerrainPlanes wide = TerrainPlanes::blank(1024, testing::kTerrainHeight, true);
+    for (std::int32_t y = 0; y < testing::kTerrainHeight; ++y)
+        for (std::int32_t x = 0; x < 1024; ++x)
+            wide.set_solid(x, y, x < testing::kTerrainWidth ? start.terrain.solid(x, y) : y >= 600);
     start.terrain = std::move(wide);
     RuleConfiguration& rules = start.configuration;
     rules.turn_seconds = 2;

@@ -128,15 +128,16 @@ TEST(WorldServices, RopeLineProbe) {
 }
 
 TEST(WorldServices, CommitStagedRowsNeedsTheSameRowExtent) {
-    TerrainPlanes target{{1, 2, 3, 4, 5, 6}, 3, 2, false};
-    TerrainPlanes same{{9, 9, 9, 9, 9, 9}, 3, 2, false};
+    TerrainPlanes target = TerrainPlanes::blank(3, 2);
+    TerrainPlanes same = TerrainPlanes::blank(3, 2);
+    same.set_solid(2, 1, true);
     ASSERT_TRUE(commit_staged_rows(target, std::move(same)));
-    EXPECT_EQ(target.pixels, (std::vector<std::uint8_t>{9, 9, 9, 9, 9, 9}));
-    TerrainPlanes other{{1, 1, 1, 1, 1, 1}, 2, 3, false};
+    EXPECT_TRUE(target.solid(2, 1));
+    TerrainPlanes other = TerrainPlanes::blank(2, 3);
     const auto mismatch = commit_staged_rows(target, std::move(other));
     ASSERT_FALSE(mismatch.has_value());
     EXPECT_EQ(target.width, 3);
-    EXPECT_EQ(target.pixels, (std::vector<std::uint8_t>{9, 9, 9, 9, 9, 9}));
+    EXPECT_TRUE(target.solid(2, 1));
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "kx/client/hotseat_match/engine/packed_landscape.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/sim/dry_motion.hpp"
 #include "kx/sim/mono_mask.hpp"
@@ -220,7 +219,6 @@ struct ActorStepScratch {
     std::unique_ptr<sim::ActorTable> world = std::make_unique<sim::ActorTable>();
     std::vector<sim::ObstacleBody> obstacles;
     std::vector<sim::RegistryBody> bodies;
-    std::vector<std::uint8_t> staged_mask;
 };
 
 std::expected<ActorStepResult, sim::MovementSessionError> step_actors(TickWork& work,
@@ -235,9 +233,9 @@ std::expected<ActorStepResult, sim::MovementSessionError> step_actors(TickWork& 
 // slot fails with "movement session: invalid match actor slot".
 std::expected<void, std::string> remove_queued_actors(TickWork& work);
 
-// Tick phases whose actor step moves the revivo over the match's terrain
-// planes (any non-zero palette slot is solid). Their projectile visit has
-// no projectiles yet; it removes the actors the step queued.
+// Tick phases whose actor step moves the revivo over the match's one-bit
+// terrain mask. Their projectile visit has no projectiles yet; it removes the
+// actors the step queued.
 class MovementTickPhases : public IdleTickPhases {
 public:
     explicit MovementTickPhases(sim::KelboFootprints footprints, ActorStepHost* host = nullptr);
@@ -252,7 +250,6 @@ private:
     ActorStepHost* host_;
     ActorStepScratch scratch_;
     ActorStepReport report_;
-    PackedLandscape landscape_;
 };
 
 }  // namespace kx::client::hotseat_match::engine

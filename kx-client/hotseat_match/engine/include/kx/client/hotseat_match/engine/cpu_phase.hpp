@@ -15,7 +15,6 @@
 #include "kx/client/hotseat_match/engine/commands.hpp"
 #include "kx/client/hotseat_match/engine/cpu_players.hpp"
 #include "kx/client/hotseat_match/engine/cpu_world.hpp"
-#include "kx/client/hotseat_match/engine/packed_landscape.hpp"
 #include "kx/sim/dry_motion.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -48,7 +47,6 @@ private:
     sim::KelboFootprints footprints_;
     world::CpuTerrainProbe default_probe_;
     world::CpuTerrainProbe* probe_ = &default_probe_;
-    PackedLandscape landscape_;
 };
 
 }  // namespace ai

@@ -21,6 +21,7 @@
 #include "kx/client/hotseat_match/engine/round_statistics.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller_state.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
+#include "kx/client/terrain_source/terrain_source.hpp"
 #include "kx/sim/common_sprites.hpp"
 #include "kx/sim/prepared_control.hpp"
 #include "kx/sim/turn_state.hpp"
@@ -197,23 +198,30 @@ struct DrowningProvider {
     std::array<std::uint32_t, 3> values{};  // provider, rate, period
 };
 
-// The planes of the match landscape. `pixels` is the collision plane (non-zero
-// = solid). The retained planes beside it (absent in mask-only copies) are
-// the indexed image, the material plane (non-zero = material whose cut shows
-// the theme texture), the 256 x 256 theme texture, shared between copies,
-// and the edge colour that rims a cut.
-struct TerrainPlanes {
-    std::vector<std::uint8_t> pixels;
-    std::uint16_t width = 0;
-    std::uint16_t height = 0;
-    bool border = false;
+// The planes of the match landscape. The collision plane is the owned
+// terrain's one-bit mask, the match's truth in the layout the rules read (set
+// bit = solid), with its geometry and roof flag; a staged copy keeps the same
+// layout, so nothing is repacked when the landscape changes. The retained
+// planes beside it (absent in mask-only copies) are the material part of a
+// landscape whose cuts show material: the indexed image (`samples` bytes a
+// row), the material plane (non-zero = material whose cut shows the theme
+// texture), the 256 x 256 theme texture, shared between copies, and the edge
+// colour that rims a cut.
+struct TerrainPlanes : terrain_source::OwnedTerrain {
     std::vector<std::uint8_t> indexed{};
     std::vector<std::uint8_t> material{};
     std::shared_ptr<const std::vector<std::uint8_t>> theme{};
     std::uint8_t edge_colour = 0;
+    std::uint64_t samples = 0;  // indexed bytes a row; 0: the width
 
     static constexpr std::size_t kThemeSide = 256;
+    // All-clear planes of the given size with the terrain source's row layout.
+    static TerrainPlanes blank(std::uint16_t width, std::uint16_t height, bool roof = false);
     bool retained() const { return !indexed.empty() || !material.empty() || theme != nullptr; }
+    bool solid(std::int32_t x, std::int32_t y) const { return mask().get(x, y); }
+    void set_solid(std::int32_t x, std::int32_t y, bool value) { mask_mut().put(x, y, value); }
+    bool has_roof() const { return roof != 0; }
+    std::uint64_t row_samples() const { return samples != 0 ? samples : width; }
 };
 
 struct StampResources;

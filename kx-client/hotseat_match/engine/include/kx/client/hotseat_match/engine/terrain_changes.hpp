@@ -90,12 +90,28 @@ using GirderBank = std::optional<std::array<GirderImage, 18>>;
                                                        const StampResources& resources, const GirderBank& girders,
                                                        std::uint64_t kind_word, std::uint64_t parameters);
 
-// Carves one blast crater (centre in 16.16) into the staged planes.
+// The crater surface of a landscape with a material part: carves the mask
+// and the material planes together at a centre (16.16) with a strength taken
+// as at most 100. The base carves the plain crater disc through every plane.
+class CraterSurface {
+public:
+    virtual ~CraterSurface() = default;
+    [[nodiscard]] virtual std::expected<void, std::string> apply(TerrainPlanes& planes, std::int32_t x,
+                                                                 std::int32_t y, std::int32_t strength) const;
+};
+
+// Carves one blast crater (centre in 16.16, strength `power`) into the staged
+// planes: a disc into a plain mask, the crater surface into a landscape with
+// a material part.
 [[nodiscard]] std::expected<void, std::string> stage_blast_terrain(TerrainPlanes& planes, const TerrainPlanes& landscape,
-                                                     std::int32_t x, std::int32_t y, std::int32_t power);
+                                                                   std::int32_t x, std::int32_t y, std::int32_t power,
+                                                                   const CraterSurface& crater = CraterSurface{});
 
 // The disc radius of a crater of `power` below 75.
 std::int32_t blast_crater_radius(std::int32_t power);
+
+// A broken row layout of the planes is a program fault.
+void expect_planes_layout(const TerrainPlanes& planes);
 
 class PendingTerrainChanges;
 
@@ -125,6 +141,7 @@ struct LandscapeRef {
     std::uint64_t identity = 0;
     const StampResources& resources;
     const GirderBank& girders;
+    const CraterSurface* crater = nullptr;  // none: the base crater surface
 };
 
 class PendingTerrainChanges {

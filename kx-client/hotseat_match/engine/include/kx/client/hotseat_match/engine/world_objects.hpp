@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kx/sim/crate_rules.hpp"
+#include "kx/sim/mono_mask.hpp"
 #include "kx/sim/movement_terrain.hpp"
 #include "kx/sim/prepared_control.hpp"
 #include "kx/sim/shuffle_bags.hpp"
@@ -170,9 +171,7 @@ struct MatchProjectile;
 // What the collision queries of the world objects see: the terrain in use,
 // the actors, the records and the footprints (none: the query refuses).
 struct WorldView {
-    const std::vector<std::uint8_t>& pixels;  // palette slots, 0 = air
-    std::uint16_t width = 0;
-    std::uint16_t height = 0;
+    sim::MonoMask terrain;
     const sim::ActorTable& actors;
     const std::vector<MatchProjectile>& objects;
     const sim::FootprintMask* kelbo_footprint = nullptr;
