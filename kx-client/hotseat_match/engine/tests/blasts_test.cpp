@@ -1,13 +1,13 @@
 #include "kx/client/hotseat_match/engine/blasts.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 
-#include "kx/base/expected.hpp"
+#include <gtest/gtest.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
+
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -23,8 +23,8 @@ TEST(Blasts, DamageAtTheCentreAndAtTheEdgeOfReach) {
         std::int32_t damage;
     };
     // Reach of power 50: 104 pixels, beyond a 10-pixel allowance.
-    for (const Case c : {Case{0, 50, 50}, Case{10, 50, 50}, Case{62, 50, 25}, Case{113, 50, 0}, Case{114, 50, 0},
-                         Case{0, 0, 0}}) {
+    for (const Case c :
+         {Case{0, 50, 50}, Case{10, 50, 50}, Case{62, 50, 25}, Case{113, 50, 0}, Case{114, 50, 0}, Case{0, 0, 0}}) {
         EXPECT_EQ(blast_damage(px(c.distance_px), 0, c.power), c.damage) << c.distance_px;
         EXPECT_EQ(blast_damage(px(c.distance_px) / 2, -px(c.distance_px) / 2, c.power), c.damage) << c.distance_px;
     }
@@ -32,30 +32,10 @@ TEST(Blasts, DamageAtTheCentreAndAtTheEdgeOfReach) {
 }
 
 // Two teams on a floor; the tick's working copies made by hand.
-struct BlastFlow {
-    testing::TurnMatch m;
-    std::unique_ptr<MatchCore> core;
-    std::unique_ptr<sim::ActorTable> actors = std::make_unique<sim::ActorTable>();
-    std::unique_ptr<sim::ActorTable> buffer = std::make_unique<sim::ActorTable>();
-    MatchState state;
-    MatchControls controls;
-    std::unique_ptr<RequestJournal> journal;
-    TickContext context;
-    TurnFlowHooks hooks;
+struct BlastFlow : testing::WorkingMatch<> {
     BlastHooks blast_hooks;
-    std::unique_ptr<TickWork> work;
-    std::unique_ptr<TurnFlow> flow;
 
-    BlastFlow() {
-        core = MatchCore::create(m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 150}}));
-        copy_actor_table(*core->actors, *actors);
-        state = core->state;
-        controls = core->controls;
-        journal = std::make_unique<RequestJournal>(core->common_registry);
-        work = std::make_unique<TickWork>(TickWork{*core, controls, *actors, state, *journal, context});
-        flow = std::make_unique<TurnFlow>(TurnFlow{*work, m.captions, hooks, *buffer});
-    }
-    sim::PreparedControl& slot(std::size_t s) { return actors->slots[s]; }
+    BlastFlow() { begin(2, {{0, 256, 600}}, {{0, 50}, {8, 150}}); }
     std::int32_t x(std::size_t s) { return static_cast<std::int32_t>(slot(s).movement.words[W::kX]); }
     std::int32_t y(std::size_t s) { return static_cast<std::int32_t>(slot(s).movement.words[W::kY]); }
     StepResult blast(const MatchBlast& b) { return apply_blast(*flow, blast_hooks, *actors, b, core->terrain); }
@@ -150,8 +130,8 @@ TEST(Blasts, AnExplosionThroughTheTick) {
     auto core = MatchCore::create(m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 150}}));
     ExplodingPhases phases(m.footprints, m.captions);
     const auto& kelbo = core->actors->slots[0].movement.words;
-    phases.blast = MatchBlast{static_cast<std::int32_t>(kelbo[W::kX]), static_cast<std::int32_t>(kelbo[W::kY]), 20,
-                              100, 0};
+    phases.blast =
+        MatchBlast{static_cast<std::int32_t>(kelbo[W::kX]), static_cast<std::int32_t>(kelbo[W::kY]), 20, 100, 0};
     auto outcome = tick_match(*core, {}, 0, phases);
     ASSERT_TRUE(outcome.has_value()) << outcome.error();
     EXPECT_EQ(core->actors->slots[0].binding.health, 80u);

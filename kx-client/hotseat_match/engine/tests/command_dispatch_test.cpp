@@ -1,14 +1,15 @@
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
+
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -60,22 +61,11 @@ MatchCommand command(std::uint8_t k, std::uint64_t slot, std::uint32_t p0 = 0, s
 
 // Team 1 with revivo in slots 0 and 1, team 2 in slot 8, in the first
 // turn: kelbo 1 of team 1 active with its selection window open.
-struct Dispatch {
-    testing::TurnMatch m;
-    std::unique_ptr<MatchCore> core;
-    std::unique_ptr<sim::ActorTable> actors = std::make_unique<sim::ActorTable>();
-    std::unique_ptr<sim::ActorTable> buffer = std::make_unique<sim::ActorTable>();
-    MatchState state;
-    MatchControls controls;
-    std::unique_ptr<RequestJournal> journal;
-    TickContext context;
-    TurnFlowHooks hooks;
-    std::unique_ptr<TickWork> work;
-    std::unique_ptr<TurnFlow> flow;
+struct Dispatch : testing::WorkingMatch<> {
     RecordingStages stages;
 
     Dispatch() {
-        core = MatchCore::create(m.start(2, {{0, 256, 600}}, {{0, 50}, {1, 80}, {8, 150}}));
+        begin(2, {{0, 256, 600}}, {{0, 50}, {1, 80}, {8, 150}});
         MatchState& s = core->state;
         s.turn.phase = sim::turn_phase::kActive;
         s.turn.set_active(sim::TurnOwner{1, 1});
@@ -87,15 +77,6 @@ struct Dispatch {
         core->controls.teams[1].selected_kelbo = 1;
         core->controls.slots[0].activation = ControlStamp{true, 0};
         reset();
-    }
-    void reset() {
-        copy_actor_table(*core->actors, *actors);
-        state = core->state;
-        controls = core->controls;
-        journal = std::make_unique<RequestJournal>(core->common_registry);
-        context = TickContext{};
-        work = std::make_unique<TickWork>(TickWork{*core, controls, *actors, state, *journal, context});
-        flow = std::make_unique<TurnFlow>(TurnFlow{*work, m.captions, hooks, *buffer});
     }
     std::expected<void, sim::MovementSessionError> run(std::vector<MatchCommand> commands, std::size_t cpu = 0) {
         std::array<bool, sim::kActorSlots> restarted{};
@@ -115,11 +96,11 @@ TEST(CommandDispatch, StagesInOrderAndConsumption) {
     // The active kelbo's input passes every stage but the tool stage (no
     // selection); a consumed fire ends at the weapon stage; another kelbo's
     // command skips the projectile stage.
-    ASSERT_TRUE(d.run({command(kind::kInput, 0, 1024), command(kind::kFirePressed, 0), command(kind::kAim, 1, 1)})
-                    .has_value());
-    EXPECT_EQ(d.stages.log, (std::vector<std::string>{"projectile 0 active", "weapon 0 active", "targets 0 active",
-                                                      "projectile 14 active", "weapon 14 active", "weapon 8",
-                                                      "targets 8"}));
+    ASSERT_TRUE(
+        d.run({command(kind::kInput, 0, 1024), command(kind::kFirePressed, 0), command(kind::kAim, 1, 1)}).has_value());
+    EXPECT_EQ(d.stages.log,
+              (std::vector<std::string>{"projectile 0 active", "weapon 0 active", "targets 0 active",
+                                        "projectile 14 active", "weapon 14 active", "weapon 8", "targets 8"}));
     // With a selection the tool stage comes before the weapon stage; kind 9
     // arrives as kind 8.
     d.stages.log.clear();

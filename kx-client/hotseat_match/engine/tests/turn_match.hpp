@@ -1,16 +1,19 @@
 // Prepared starts of whole matches for the turn-flow tests: a small terrain
-// with two floors, revivo placed by the spawn, and a caption source that
-// names what it was asked.
+// with two floors, revivo placed by the spawn, a caption source that names
+// what it was asked, and the tick's working copies of such a match.
 #pragma once
-
-#include <fmt/format.h>
 
 #include <memory>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/match_core.hpp"
+#include "kx/client/hotseat_match/engine/request_journal.hpp"
 #include "kx/client/hotseat_match/engine/root_captions.hpp"
+#include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/turn_steps.hpp"
 #include "kx/sim/spawn.hpp"
 #include "kx/testkit/kelbo.hpp"
 
@@ -76,9 +79,14 @@ struct TurnMatch {
         std::array<sim::spawn::StartPlacement, sim::kActorSlots> placements{};
         std::array<std::uint8_t, 6> counts{};
         for (const Placed& p : placed) {
-            placements[p.slot] = sim::spawn::StartPlacement{p.x << 16, 100 << 16, p.health, 0, 1,
+            placements[p.slot] = sim::spawn::StartPlacement{p.x << 16,
+                                                            100 << 16,
+                                                            p.health,
+                                                            0,
+                                                            1,
                                                             static_cast<std::uint8_t>(p.slot / 8 + 1),
-                                                            static_cast<std::uint8_t>(p.slot % 8 + 1), 0};
+                                                            static_cast<std::uint8_t>(p.slot % 8 + 1),
+                                                            0};
             counts[p.slot / 8] = std::max<std::uint8_t>(counts[p.slot / 8], static_cast<std::uint8_t>(p.slot % 8 + 1));
         }
         sim::spawn::SpawnParameters parameters;
@@ -101,6 +109,42 @@ struct TurnMatch {
         start.drowning = DrowningProvider{true, {120, 0x10000, 1}};
         return start;
     }
+};
+
+// The tick's working copies of a started match, made by hand as the tick
+// makes them, with a turn flow over them that calls `Hooks`. A test changes
+// `core` and calls `reset()` to copy it again.
+template <class Hooks = TurnFlowHooks>
+struct WorkingMatch {
+    TurnMatch m;
+    std::unique_ptr<MatchCore> core;
+    std::unique_ptr<sim::ActorTable> actors = std::make_unique<sim::ActorTable>();
+    std::unique_ptr<sim::ActorTable> buffer = std::make_unique<sim::ActorTable>();
+    MatchState state;
+    MatchControls controls;
+    std::unique_ptr<RequestJournal> journal;
+    TickContext context;
+    Hooks hooks;
+    std::unique_ptr<TickWork> work;
+    std::unique_ptr<TurnFlow> flow;
+
+    // Starts the match of `team_count` teams and copies it.
+    void begin(std::uint8_t team_count, std::initializer_list<Floor> floors, std::initializer_list<Placed> placed,
+               std::uint32_t seed = 0x1234) {
+        core = MatchCore::create(m.start(team_count, floors, placed, seed));
+        reset();
+    }
+    void reset() {
+        copy_actor_table(*core->actors, *actors);
+        state = core->state;
+        controls = core->controls;
+        journal = std::make_unique<RequestJournal>(core->common_registry);
+        context = TickContext{};
+        work = std::make_unique<TickWork>(TickWork{*core, controls, *actors, state, *journal, context});
+        flow = std::make_unique<TurnFlow>(TurnFlow{*work, m.captions, hooks, *buffer});
+    }
+    std::uint32_t& random() { return actors->shared[sim::shared_word::kMatchRandom]; }
+    sim::PreparedControl& slot(std::size_t s) { return actors->slots[s]; }
 };
 
 }  // namespace kx::client::hotseat_match::engine::testing

@@ -1,15 +1,16 @@
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/controller_replies.hpp"
 #include "kx/client/hotseat_match/engine/drowning.hpp"
 #include "kx/client/hotseat_match/engine/round_environment.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/turn_start.hpp"
+
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -52,33 +53,10 @@ public:
 
 // A match of two teams (slots 0 and 8 on a floor) with the tick's working
 // copies made by hand, as the tick makes them.
-struct Flow {
-    testing::TurnMatch m;
-    std::unique_ptr<MatchCore> core;
-    std::unique_ptr<sim::ActorTable> actors = std::make_unique<sim::ActorTable>();
-    std::unique_ptr<sim::ActorTable> buffer = std::make_unique<sim::ActorTable>();
-    MatchState state;
-    MatchControls controls;
-    std::unique_ptr<RequestJournal> journal;
-    TickContext context;
-    CountingHooks hooks;
-    std::unique_ptr<TickWork> work;
-    std::unique_ptr<TurnFlow> flow;
-
+struct Flow : testing::WorkingMatch<CountingHooks> {
     explicit Flow(std::uint32_t seed = 0x1234, std::initializer_list<testing::Placed> placed = {{0, 50}, {8, 150}}) {
-        core = MatchCore::create(m.start(2, {{0, 256, 600}}, placed, seed));
-        reset();
+        begin(2, {{0, 256, 600}}, placed, seed);
     }
-    void reset() {
-        copy_actor_table(*core->actors, *actors);
-        state = core->state;
-        controls = core->controls;
-        journal = std::make_unique<RequestJournal>(core->common_registry);
-        work = std::make_unique<TickWork>(TickWork{*core, controls, *actors, state, *journal, context});
-        flow = std::make_unique<TurnFlow>(TurnFlow{*work, m.captions, hooks, *buffer});
-    }
-    std::uint32_t& random() { return actors->shared[sim::shared_word::kMatchRandom]; }
-    sim::PreparedControl& slot(std::size_t s) { return actors->slots[s]; }
 };
 
 bool same_table(const sim::ActorTable& a, const sim::ActorTable& b) {
@@ -118,7 +96,8 @@ TEST(TurnSteps, WindBiasFollowsThePosition) {
     for (const Case c : {Case{960, 0}, Case{0, 7}, Case{1919, -7}, Case{1087, 0}, Case{1088, -1}}) {
         for (std::uint32_t seed = 1; seed < 40; ++seed) {
             const std::uint32_t draw = lcg(seed);
-            const std::int32_t v = std::clamp<std::int32_t>(c.bias - 10 + static_cast<std::int32_t>((draw & 0xFF) % 21), -10, 10);
+            const std::int32_t v =
+                std::clamp<std::int32_t>(c.bias - 10 + static_cast<std::int32_t>((draw & 0xFF) % 21), -10, 10);
             const std::int32_t candidate = v * 65536 / 35;
             const std::int32_t current = candidate > 0 ? -20000 : 20000;  // far from every candidate
             std::uint32_t random = seed;
@@ -225,7 +204,8 @@ TEST(TurnSteps, HealthAcknowledgementAndActorEvent) {
 TEST(TurnSteps, StatisticsDelta) {
     const std::vector<StatisticsEntry> entries{{3, 1}, {5, 2}};
     EXPECT_EQ(*statistics_observed_delta(entries, 3), (std::vector<StatisticsEntry>{{0, 1}, {2, 2}}));
-    EXPECT_EQ(statistics_observed_delta(entries, 4).error(), "A statistics switch precedes the already observed prefix.");
+    EXPECT_EQ(statistics_observed_delta(entries, 4).error(),
+              "A statistics switch precedes the already observed prefix.");
 }
 
 TEST(IntelligentSelection, Boundaries) {
@@ -285,8 +265,9 @@ TEST(TurnStart, PauseCaptionAndOwedRise) {
         bool turn_caption = false;
         const auto& hud = f.state.root_hud;
         for (std::uint32_t i = hud.read_index; i != hud.write_index; i = (i + 1) % RootHud::kRing)
-            turn_caption = turn_caption || std::string_view(reinterpret_cast<const char*>(hud.captions[i].text.data())) ==
-                                               "group 2 team 0 argument 1";
+            turn_caption =
+                turn_caption || std::string_view(reinterpret_cast<const char*>(hud.captions[i].text.data())) ==
+                                    "group 2 team 0 argument 1";
         EXPECT_EQ(turn_caption, c.caption);
         EXPECT_EQ(f.state.round.water_rise, 0);
     }
@@ -324,8 +305,8 @@ TEST(ControllerReplies, ReplyAndCountdown) {
     EXPECT_EQ(answer_turn_timeout(RetainedPosition{true, 0, 0}, 1, registry, *f.actors)->cue, 2u);
     EXPECT_EQ(surrender_reply(RetainedPosition{}, 1, *f.journal, *f.actors, f.core->team_kelbo_counts, 2).error(),
               "The surrender reply has no retained controller position.");
-    ASSERT_TRUE(controller_command_reply(RetainedPosition{true, 0, 0}, 2, *f.journal, *f.actors,
-                                         f.core->team_kelbo_counts, 2));
+    ASSERT_TRUE(
+        controller_command_reply(RetainedPosition{true, 0, 0}, 2, *f.journal, *f.actors, f.core->team_kelbo_counts, 2));
     EXPECT_EQ(f.journal->common_cues.back().sound[0], 9u);
 
     CountdownMemory memory;
@@ -341,8 +322,10 @@ TEST(ControllerReplies, ReplyAndCountdown) {
     EXPECT_EQ((*tick)->kind, ControllerCue::kEnvironmentCue);
     EXPECT_EQ((*tick)->pitch, 65536 - 13107);
     EXPECT_EQ(*controller_countdown(memory, 0, 100), std::nullopt);
-    EXPECT_EQ(controller_countdown(memory, 7, 100).error(), "The controller countdown has no admitted active team/timer.");
-    EXPECT_EQ(controller_countdown(memory, 1, -1).error(), "The controller countdown has no admitted active team/timer.");
+    EXPECT_EQ(controller_countdown(memory, 7, 100).error(),
+              "The controller countdown has no admitted active team/timer.");
+    EXPECT_EQ(controller_countdown(memory, 1, -1).error(),
+              "The controller countdown has no admitted active team/timer.");
 }
 
 TEST(Drowning, Outcomes) {
@@ -408,7 +391,8 @@ TEST(Drowning, MatchPoseAfterADiggingTool) {
         if (c.closing) {
             EXPECT_EQ(f.hooks.digging_poses, std::vector<std::uint32_t>{*c.closing});
             bool queued = false;
-            for (std::size_t i = 0; i < 16; ++i) queued = queued || f.slot(0).movement.words[W::kPoseRing + i * 5 + 1] == *c.closing;
+            for (std::size_t i = 0; i < 16; ++i)
+                queued = queued || f.slot(0).movement.words[W::kPoseRing + i * 5 + 1] == *c.closing;
             EXPECT_TRUE(queued) << c.previous;
         } else {
             EXPECT_TRUE(f.hooks.digging_poses.empty());
@@ -438,7 +422,8 @@ TEST(Drowning, TerminalRemovalDuringTheRetreatEndsTheTurn) {
     EXPECT_EQ(f.controls.slots[8].tools[1].mode, 4);
     EXPECT_FALSE(f.journal->registry.rank(RegistryEntity::actor(8)).has_value());
     EXPECT_EQ(f.journal->task_events.back().kind, 2u);
-    EXPECT_EQ(remove_terminal_actor(*f.flow, *f.actors, 8).error(), "The terminal actor has no admitted roster health.");
+    EXPECT_EQ(remove_terminal_actor(*f.flow, *f.actors, 8).error(),
+              "The terminal actor has no admitted roster health.");
 }
 
 TEST(RoundEnvironment, WaterRisesOneRowPerCallAndStopsAtRowZero) {
@@ -578,8 +563,9 @@ TEST(SelectionPause, RetirementAccountsAndCountsHeldWeapons) {
     f.slot(0).aux[0] = 0;
     f.slot(0).movement.words[19] = 1;
     const sim::PreparedControl before = f.slot(0);
-    EXPECT_EQ(apply_selection_pause(*f.flow, 0, weapon_used).error(),
-              "Actor416 virtualEC recovery requires the current staged terrain; the complete retirement is rolled back.");
+    EXPECT_EQ(
+        apply_selection_pause(*f.flow, 0, weapon_used).error(),
+        "Actor416 virtualEC recovery requires the current staged terrain; the complete retirement is rolled back.");
     EXPECT_EQ(std::memcmp(&before, &f.slot(0), sizeof before), 0);
     EXPECT_EQ(apply_selection_pause(*f.flow, 1, weapon_used).error(), "movement session: invalid match actor slot");
 }

@@ -7,6 +7,7 @@
 #include "kx/sim/actor_messages.hpp"
 #include "kx/sim/movement_modes.hpp"
 #include "kx/sim/random.hpp"
+
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -38,34 +39,17 @@ struct CountingUtilityHost : UtilityHost {
 
 // Slot 0 (team 1) with the first utility (identity 45) selected, and the
 // tick's working copies made by hand as the tick makes them.
-struct Flow {
-    testing::TurnMatch m;
-    std::unique_ptr<MatchCore> core;
-    std::unique_ptr<sim::ActorTable> actors = std::make_unique<sim::ActorTable>();
-    std::unique_ptr<sim::ActorTable> buffer = std::make_unique<sim::ActorTable>();
-    MatchState state;
-    MatchControls controls;
-    std::unique_ptr<RequestJournal> journal;
-    TickContext context;
-    TurnFlowHooks hooks;
-    std::unique_ptr<TickWork> work;
-    std::unique_ptr<TurnFlow> flow;
+struct Flow : testing::WorkingMatch<> {
     NumberedPoses poses;
     CountingUtilityHost host;
     bool weapon_used = false;
 
     explicit Flow(std::uint8_t identity = 45) {
-        core = MatchCore::create(m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 150}}, 0x1234));
+        begin(2, {{0, 256, 600}}, {{0, 50}, {8, 150}});
         PreparedWeaponRecord utility{identity, identity == 45 ? 14u : 13u, identity};
         core->weapons.push_back(utility);
-        copy_actor_table(*core->actors, *actors);
-        state = core->state;
-        controls = core->controls;
         controls.slots[0].current_selection = true;
         controls.slots[0].descriptor = static_cast<std::int32_t>(core->weapons.size() - 1);
-        journal = std::make_unique<RequestJournal>(core->common_registry);
-        work = std::make_unique<TickWork>(TickWork{*core, controls, *actors, state, *journal, context});
-        flow = std::make_unique<TurnFlow>(TurnFlow{*work, m.captions, hooks, *buffer});
     }
     std::uint32_t mode() const { return actors->slots[0].movement.words[W::kMode]; }
     void set_mode(std::uint32_t m) { actors->slots[0].movement.words[W::kMode] = m; }
@@ -86,9 +70,8 @@ TEST(InventoryActions, EntryPosesByMode) {
         std::uint8_t state;
     };
     const Case cases[] = {
-        {45, 101, 103, {268, 271}, 0}, {45, 104, 103, {271}, 0}, {45, 107, 103, {}, 0},
-        {46, 101, 103, {282, 285}, 0}, {45, 101, 105, {271}, 2}, {45, 101, 106, {}, 3},
-        {45, 101, 107, {}, 4},
+        {45, 101, 103, {268, 271}, 0}, {45, 104, 103, {271}, 0}, {45, 107, 103, {}, 0}, {46, 101, 103, {282, 285}, 0},
+        {45, 101, 105, {271}, 2},      {45, 101, 106, {}, 3},    {45, 101, 107, {}, 4},
     };
     for (const auto& c : cases) {
         Flow f(c.identity);
@@ -152,8 +135,8 @@ TEST(ActorActions, NextDyingKelboTiesAndSkips) {
     };
     dying(9, 50, 0);
     dying(4, 50, 0);
-    dying(2, 10, 5);         // alive
-    dying(20, 5, 0, 132);    // already in its last mode
+    dying(2, 10, 5);       // alive
+    dying(20, 5, 0, 132);  // already in its last mode
     EXPECT_EQ(next_dying_kelbo(*table), std::optional<std::size_t>(4));
     dying(30, -20, 0);
     EXPECT_EQ(next_dying_kelbo(*table), std::optional<std::size_t>(30));
@@ -293,8 +276,10 @@ TEST(ActorActions, ToolViewAndFalls) {
     f.actors->slots[0].movement.words[W::kRotationPhase] = 99;
     f.controls.slots[0].tool_word = 7;
     EXPECT_EQ(*actor_tool_view(*f.actors, f.controls, 0), (ActorToolView{1, 7, 99}));
-    EXPECT_EQ(to_string(actor_tool_view(*f.actors, f.controls, 48).error()), "movement session: invalid match actor slot");
-    EXPECT_EQ(to_string(actor_tool_view(*f.actors, f.controls, 1).error()), "movement session: invalid match actor slot");
+    EXPECT_EQ(to_string(actor_tool_view(*f.actors, f.controls, 48).error()),
+              "movement session: invalid match actor slot");
+    EXPECT_EQ(to_string(actor_tool_view(*f.actors, f.controls, 1).error()),
+              "movement session: invalid match actor slot");
     EXPECT_EQ(to_string(actor_enter_fall(*f.actors, 1, sim::mode::kFalling).error()),
               "movement session: invalid match actor slot");
     ASSERT_TRUE(actor_enter_fall(*f.actors, 0, sim::mode::kFalling));

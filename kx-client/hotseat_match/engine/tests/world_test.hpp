@@ -8,6 +8,7 @@
 #include "kx/client/hotseat_match/engine/crate_drops.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
 #include "kx/sim/random.hpp"
+
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine::testing {
@@ -22,39 +23,16 @@ struct ObjectFootprint {
 
 inline constexpr std::int32_t kOne = 0x10000;
 
-struct World {
-    TurnMatch m;
+struct World : WorkingMatch<> {
     ObjectFootprint object;
     sim::FootprintMask object_mask = object.mask();
     sim::FootprintMask kelbo_mask = m.foot.mask();
     WorldFootprints footprints{&kelbo_mask, &object_mask};
-    std::unique_ptr<MatchCore> core;
-    std::unique_ptr<sim::ActorTable> actors = std::make_unique<sim::ActorTable>();
-    std::unique_ptr<sim::ActorTable> buffer = std::make_unique<sim::ActorTable>();
-    MatchState state;
-    MatchControls controls;
-    std::unique_ptr<RequestJournal> journal;
-    TickContext context;
-    TurnFlowHooks hooks;
-    std::unique_ptr<TickWork> work;
-    std::unique_ptr<TurnFlow> flow;
 
     explicit World(std::initializer_list<Placed> placed = {{0, 30}, {8, 230}},
                    std::initializer_list<Floor> floors = {{0, 256, 600}}) {
-        core = MatchCore::create(m.start(2, floors, placed));
-        reset();
+        begin(2, floors, placed);
     }
-    void reset() {
-        copy_actor_table(*core->actors, *actors);
-        state = core->state;
-        controls = core->controls;
-        journal = std::make_unique<RequestJournal>(core->common_registry);
-        context = TickContext{};
-        work = std::make_unique<TickWork>(TickWork{*core, controls, *actors, state, *journal, context});
-        flow = std::make_unique<TurnFlow>(TurnFlow{*work, m.captions, hooks, *buffer});
-    }
-    std::uint32_t& random() { return actors->shared[sim::shared_word::kMatchRandom]; }
-    sim::PreparedControl& slot(std::size_t s) { return actors->slots[s]; }
     NormalCrateContext crates() { return NormalCrateContext(*work, *actors, footprints); }
     WorldView view() { return world_view(*work, *actors, footprints); }
     MatchProjectile& object_at(std::size_t i) { return state.projectiles[i]; }
