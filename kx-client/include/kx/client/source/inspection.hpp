@@ -13,6 +13,7 @@
 #include "kx/client/match_scene/scene_key.hpp"
 #include "kx/client/source/data_health.hpp"
 #include "kx/client/source/preview_cache.hpp"
+#include "kx/platform/audio.hpp"
 
 namespace kx::assets {
 class NativeDirectory;
@@ -46,7 +47,14 @@ namespace inspection {
 struct MissionMenu { OwnedPayload menu; };
 struct MissionPrepared { OwnedPayload bundle; std::uint64_t request = 0; };
 struct MissionProgressSaved { OwnedPayload progress; };
-struct FrontendWaveform { std::string source; std::uint64_t length = 0; OwnedPayload reader; std::uint64_t request = 0; };
+// A frontend cue's sample, checked as cue input, with the request and cue it answers.
+struct FrontendWaveform {
+    std::string source;
+    std::uint64_t length = 0;
+    platform::AudioSource reader;
+    std::uint64_t request = 0;
+    std::uint8_t cue = 0;
+};
 struct FrontendMenu { std::string status; OwnedPayload assets; };
 struct FrontendLanguage { OwnedPayload language; std::uint64_t request = 0; };
 struct FrontendAbout { OwnedPayload document; std::uint64_t request = 0; };
@@ -74,7 +82,7 @@ struct ContentSaved { std::string file; };
 struct ProfileSaved {};
 struct ProfileRestored { OwnedPayload profile; OwnedPayload state; std::shared_ptr<const assets::NativeDirectory> directory; bool migrated = false; };
 struct Legacy { std::string path; std::uint64_t length = 0; std::shared_ptr<const preview::LegacyInspection> inspection; };
-struct Audio { std::string path; std::uint64_t length = 0; OwnedPayload reader; std::uint8_t channel = 0; };
+struct Audio { std::string path; std::uint64_t length = 0; platform::AudioSource reader; std::uint8_t channel = 0; };
 struct Index { std::string folder; DataHealth health; std::shared_ptr<const assets::NativeDirectory> directory; std::uint64_t file_count = 0; };
 struct File { std::string path; std::uint64_t length = 0; };
 struct Banks { std::string path; std::uint64_t length = 0; std::shared_ptr<const preview::BankCatalogue> catalogue; };

@@ -115,6 +115,13 @@ public:
     std::expected<void, std::string> legacy(std::shared_ptr<const assets::NativeDirectory> directory, std::string path,
                                             preview::LegacyKind kind);
     std::expected<void, std::string> bank_audio_source(std::string folder, std::vector<std::filesystem::path> roots);
+    // A sound file of the game data opened as an audio source for a cue
+    // channel (0 Music, 1 Effects, 2 Speech), and a frontend cue's sample
+    // checked as cue input; the request number travels back with the cue.
+    std::expected<void, std::string> audio(std::shared_ptr<const assets::NativeDirectory> directory, std::string path,
+                                           std::uint8_t channel);
+    std::expected<void, std::string> frontend_waveform(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                       FrontendWaveformCue cue, std::uint64_t request);
     std::expected<void, std::string> preview(std::shared_ptr<const assets::NativeDirectory> directory,
                                              PreviewRequest request, PreviewDecoder decoder);
     // A preview scene of a landscape, a sprite archive and an entry at an

@@ -1,0 +1,325 @@
+// The error texts, formats, bounded and shared readers, and the opening of a
+// checked decoder over libsndfile's virtual input.
+#include "kx/platform/audio.hpp"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kx::platform {
+namespace {
+
+constexpr std::size_t kDecodeFrames = 1024;
+
+void set_status(const SourceStatus& status, std::uint8_t value) {
+    std::uint8_t expected = 0;
+    status->compare_exchange_strong(expected, value, std::memory_order_release, std::memory_order_relaxed);
+}
+
+// Where a seek lands, or none when it leaves 0..length or overflows.
+std::optional<std::uint64_t> seek_target(assets::SeekFrom target, std::uint64_t position, std::uint64_t length) {
+    using W = assets::SeekFrom::Whence;
+    if (target.whence == W::Start) {
+        if (target.start_offset > length) return std::nullopt;
+        return target.start_offset;
+    }
+    const std::uint64_t base = target.whence == W::End ? length : position;
+    if (target.offset < 0) {
+        const std::uint64_t back = static_cast<std::uint64_t>(-(target.offset + 1)) + 1;
+        if (back > base) return std::nullopt;
+        return base - back;
+    }
+    const auto ahead = static_cast<std::uint64_t>(target.offset);
+    if (ahead > length || base > length - ahead) return std::nullopt;
+    return base + ahead;
+}
+
+}  // namespace
+
+std::string_view audio_error_text(AudioError error) {
+    switch (error) {
+        case AudioError::OutputUnavailable: return "Audio output is unavailable. Check your device and retry.";
+        case AudioError::OutputLost: return "Audio output was lost. Retry your device.";
+        case AudioError::Undecodable:
+            return "Could not decode this file. Choose a supported PCM WAV, OGG Vorbis or FLAC file.";
+        case AudioError::NoSamples: return "This audio file contains no samples.";
+        case AudioError::ChannelCount: return "Audio must have between one and eight channels.";
+        case AudioError::SampleRate: return "Audio must use a sample rate from 1 Hz through 192 kHz.";
+        case AudioError::DurationExceeded: return "This audio file exceeds the allowed playback duration.";
+        case AudioError::LengthChanged: return "The audio file length changed. Inspect your data folder again.";
+        case AudioError::ReadFailed: return "The audio file could not be read or changed during playback.";
+        case AudioError::WorkExhausted: return "This audio file exceeds the bounded decoding work.";
+        case AudioError::FormatChanged: return "The audio format changed during playback. Choose another file.";
+        case AudioError::InvalidSamples: return "This audio file contains invalid samples.";
+        case AudioError::Busy: return "Previous audio requests are still finishing. Wait before retrying.";
+        case AudioError::UnsupportedRequest:
+            return "This original frequency or loop request is unsupported by the audio backend.";
+        case AudioError::SourceSize: return "Audio source exceeds the supported byte limit or is empty.";
+        case AudioError::VoiceCapacity: return "Audio channel has reached its bounded voice capacity.";
+        case AudioError::OutputNotOpen: return "Audio output is unavailable; retry the device explicitly.";
+    }
+    return {};
+}
+
+std::string_view extension(AudioFormat format) {
+    switch (format) {
+        case AudioFormat::Wav: return "wav";
+        case AudioFormat::Ogg: return "ogg";
+        case AudioFormat::Flac: return "flac";
+    }
+    return {};
+}
+
+std::optional<AudioFormat> audio_format_from_path(std::string_view path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == path.size()) return std::nullopt;
+    std::string ext(path.substr(dot + 1));
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (AudioFormat f : {AudioFormat::Wav, AudioFormat::Ogg, AudioFormat::Flac})
+        if (ext == extension(f)) return f;
+    return std::nullopt;
+}
+
+std::string_view category_name(AudioCategory category) {
+    switch (category) {
+        case AudioCategory::Music: return "Music";
+        case AudioCategory::Effects: return "Effects";
+        case AudioCategory::Speech: return "Speech";
+    }
+    return {};
+}
+
+std::uint32_t duration_limit_seconds(AudioCategory category) { return category == AudioCategory::Music ? 1800 : 120; }
+
+AudioError status_error(std::uint8_t status) {
+    switch (status) {
+        case 0: return AudioError::Undecodable;
+        case 1: return AudioError::ReadFailed;
+        case 2: return AudioError::WorkExhausted;
+        case 3: return AudioError::FormatChanged;
+        case 4: return AudioError::DurationExceeded;
+        default: return AudioError::InvalidSamples;
+    }
+}
+
+std::expected<std::size_t, std::string> StreamReader::read(std::span<std::uint8_t> buffer) {
+    auto n = stream_.read(buffer);
+    if (!n) return std::unexpected(assets::to_string(n.error()));
+    return *n;
+}
+
+std::expected<std::uint64_t, std::string> StreamReader::seek(assets::SeekFrom target) {
+    auto at = stream_.seek(target);
+    if (!at) return std::unexpected(assets::to_string(at.error()));
+    return *at;
+}
+
+std::expected<std::size_t, std::string> MemoryReader::read(std::span<std::uint8_t> buffer) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes_.size() - position_));
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), n, buffer.begin());
+    position_ += n;
+    return n;
+}
+
+std::expected<std::uint64_t, std::string> MemoryReader::seek(assets::SeekFrom target) {
+    auto to = seek_target(target, position_, bytes_.size());
+    if (!to) return std::unexpected(std::string(assets::kStreamSeekOutOfRange));
+    position_ = *to;
+    return position_;
+}
+
+BoundedReader::BoundedReader(std::shared_ptr<AudioReader> inner, SourceStatus status, std::uint64_t length,
+                             std::uint64_t read_budget, std::uint64_t operation_budget)
+    : inner_(std::move(inner)),
+      status_(std::move(status)),
+      length_(length),
+      read_budget_(read_budget),
+      operation_budget_(operation_budget) {}
+
+std::expected<std::size_t, std::string> BoundedReader::read(std::span<std::uint8_t> buffer) {
+    if (operation_budget_ == 0) {
+        set_status(status_, 2);
+        return std::unexpected(std::string("Audio input operation budget exhausted"));
+    }
+    --operation_budget_;
+    const std::uint64_t m = std::min<std::uint64_t>({buffer.size(), read_budget_, length_ - position_});
+    if (m == 0) {
+        if (buffer.empty() || position_ == length_) return 0;
+        set_status(status_, 2);
+        return std::unexpected(std::string("Audio input read budget exhausted"));
+    }
+    auto got = inner_->read(buffer.first(static_cast<std::size_t>(m)));
+    if (!got) {
+        set_status(status_, 1);
+        return got;
+    }
+    if (*got == 0) {
+        set_status(status_, 1);
+        return std::unexpected(std::string("Audio source ended before declared length"));
+    }
+    if (*got > m) {
+        set_status(status_, 1);
+        return std::unexpected(std::string("Audio reader exceeded requested byte count"));
+    }
+    position_ += *got;
+    read_budget_ -= *got;
+    return *got;
+}
+
+std::expected<std::uint64_t, std::string> BoundedReader::seek(assets::SeekFrom target) {
+    if (operation_budget_ == 0) {
+        set_status(status_, 2);
+        return std::unexpected(std::string("Audio input operation budget exhausted"));
+    }
+    --operation_budget_;
+    const auto to = seek_target(target, position_, length_);
+    if (!to) {
+        set_status(status_, 1);
+        return std::unexpected(std::string("Audio seek exceeds declared source"));
+    }
+    auto at = inner_->seek(assets::SeekFrom::start(*to));
+    if (!at || *at != *to) {
+        set_status(status_, 1);
+        return std::unexpected(std::string("Audio source seek failed"));
+    }
+    position_ = *to;
+    return position_;
+}
+
+SharedReader::SharedReader(std::shared_ptr<AudioReader> inner) : shared_(std::make_shared<Shared>()) {
+    shared_->reader = std::move(inner);
+}
+
+std::expected<std::size_t, std::string> SharedReader::read(std::span<std::uint8_t> buffer) {
+    std::lock_guard guard(shared_->lock);
+    return shared_->reader->read(buffer);
+}
+
+std::expected<std::uint64_t, std::string> SharedReader::seek(assets::SeekFrom target) {
+    std::lock_guard guard(shared_->lock);
+    return shared_->reader->seek(target);
+}
+
+// libsndfile's side of a checked source: its virtual input reads through the
+// bounded reader, whose failures it only sees as short reads.
+struct CheckedSource::Decoder {
+    std::unique_ptr<BoundedReader> reader;
+    SNDFILE* file = nullptr;
+    SF_INFO info{};
+    std::vector<float> frames;
+    std::size_t next = 0;
+
+    ~Decoder() {
+        if (file != nullptr) sf_close(file);
+    }
+
+    static sf_count_t length(void* self) { return static_cast<sf_count_t>(static_cast<Decoder*>(self)->reader->length()); }
+    static sf_count_t seek(sf_count_t offset, int whence, void* self) {
+        auto& r = *static_cast<Decoder*>(self)->reader;
+        const assets::SeekFrom target = whence == SEEK_SET   ? assets::SeekFrom::start(static_cast<std::uint64_t>(std::max<sf_count_t>(offset, 0)))
+                                        : whence == SEEK_END ? assets::SeekFrom::end(offset)
+                                                             : assets::SeekFrom::current(offset);
+        if (whence == SEEK_SET && offset < 0) return -1;
+        auto at = r.seek(target);
+        return at ? static_cast<sf_count_t>(*at) : -1;
+    }
+    static sf_count_t read(void* into, sf_count_t count, void* self) {
+        auto& r = *static_cast<Decoder*>(self)->reader;
+        auto* bytes = static_cast<std::uint8_t*>(into);
+        sf_count_t total = 0;
+        while (total < count) {
+            auto got = r.read(std::span(bytes + total, static_cast<std::size_t>(count - total)));
+            if (!got || *got == 0) break;
+            total += static_cast<sf_count_t>(*got);
+        }
+        return total;
+    }
+    static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t tell(void* self) { return static_cast<sf_count_t>(static_cast<Decoder*>(self)->reader->position()); }
+};
+
+CheckedSource::CheckedSource(CheckedSource&&) noexcept = default;
+CheckedSource& CheckedSource::operator=(CheckedSource&&) noexcept = default;
+CheckedSource::~CheckedSource() = default;
+
+std::optional<float> CheckedSource::decode() {
+    Decoder& d = *decoder_;
+    if (d.next == d.frames.size()) {
+        d.frames.resize(kDecodeFrames * channels_);
+        const sf_count_t got = sf_readf_float(d.file, d.frames.data(), static_cast<sf_count_t>(kDecodeFrames));
+        d.frames.resize(static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * channels_);
+        d.next = 0;
+        if (d.frames.empty()) return std::nullopt;
+    }
+    return d.frames[d.next++];
+}
+
+std::optional<float> CheckedSource::next() {
+    if (status_->load(std::memory_order_acquire) != 0) return std::nullopt;
+    std::optional<float> sample = std::exchange(first_, std::nullopt);
+    if (!sample) sample = decode();
+    if (!sample || status_->load(std::memory_order_acquire) != 0) return std::nullopt;
+    if (sample_budget_ == 0) {
+        set_status(status_, 4);
+        return std::nullopt;
+    }
+    if (!std::isfinite(*sample)) {
+        set_status(status_, 5);
+        return std::nullopt;
+    }
+    --sample_budget_;
+    return sample;
+}
+
+std::expected<CheckedSource, AudioError> open_checked_decoder(AudioCategory category, const AudioSource& source) {
+    auto end = source.reader->seek(assets::SeekFrom::end(0));
+    if (!end) return std::unexpected(AudioError::ReadFailed);
+    if (*end != source.length) return std::unexpected(AudioError::LengthChanged);
+    auto start = source.reader->seek(assets::SeekFrom::start(0));
+    if (!start || *start != 0) return std::unexpected(AudioError::ReadFailed);
+
+    CheckedSource out;
+    out.status_ = std::make_shared<std::atomic<std::uint8_t>>(0);
+    const std::uint64_t budget =
+        source.length > (kReadBudgetMax - 32'768) / 4 ? kReadBudgetMax : std::min(kReadBudgetMax, 4 * source.length + 32'768);
+    out.decoder_ = std::make_unique<CheckedSource::Decoder>();
+    CheckedSource::Decoder& d = *out.decoder_;
+    d.reader = std::make_unique<BoundedReader>(source.reader, out.status_, source.length, budget, kOperationBudget);
+    SF_VIRTUAL_IO io{&CheckedSource::Decoder::length, &CheckedSource::Decoder::seek, &CheckedSource::Decoder::read,
+                     &CheckedSource::Decoder::write, &CheckedSource::Decoder::tell};
+    d.file = sf_open_virtual(&io, SFM_READ, &d.info, &d);
+    if (d.file == nullptr) return std::unexpected(status_error(out.status_->load(std::memory_order_acquire)));
+    if (d.info.channels < 1 || d.info.channels > kMaxChannels) return std::unexpected(AudioError::ChannelCount);
+    if (d.info.samplerate < 1 || static_cast<std::uint32_t>(d.info.samplerate) > kMaxSampleRate)
+        return std::unexpected(AudioError::SampleRate);
+    out.channels_ = static_cast<std::uint16_t>(d.info.channels);
+    out.sample_rate_ = static_cast<std::uint32_t>(d.info.samplerate);
+    const std::uint64_t limit = duration_limit_seconds(category);
+    const bool known = d.info.frames > 0 && d.info.frames != std::numeric_limits<sf_count_t>::max();
+    if (known && static_cast<std::uint64_t>(d.info.frames) > limit * out.sample_rate_)
+        return std::unexpected(AudioError::DurationExceeded);
+
+    const auto first = out.decode();
+    const std::uint8_t status = out.status_->load(std::memory_order_acquire);
+    if (!first) return std::unexpected(status == 0 ? AudioError::NoSamples : status_error(status));
+    if (!std::isfinite(*first)) return std::unexpected(AudioError::InvalidSamples);
+    if (status != 0) return std::unexpected(status_error(status));
+    out.first_ = first;
+    out.sample_budget_ = std::uint64_t{out.sample_rate_} * limit * out.channels_;
+    return out;
+}
+
+std::expected<AudioSource, AudioError> validate_cue_input(AudioCategory category, AudioSource source) {
+    if (category == AudioCategory::Music || source.length > kCueInputMaxBytes)
+        return std::unexpected(AudioError::SourceSize);
+    auto shared = std::make_shared<SharedReader>(std::move(source.reader));
+    if (source.length == 0) return std::unexpected(AudioError::ReadFailed);
+    auto checked = open_checked_decoder(category, AudioSource{shared, source.length, source.format});
+    if (!checked) return std::unexpected(checked.error());
+    return AudioSource{shared, source.length, source.format};
+}
+
+}  // namespace kx::platform

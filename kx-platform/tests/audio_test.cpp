@@ -1,0 +1,111 @@
+// Bounded audio sources: formats by name, the bounded reader's budgets and
+// seeks, and the checks made when a decoder is opened, over small WAV files.
+#include "kx/platform/audio.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kx/testkit/wav.hpp"
+
+namespace kx::platform {
+namespace {
+
+AudioSource memory(std::vector<std::uint8_t> bytes, std::optional<std::uint64_t> declared = std::nullopt) {
+    const std::uint64_t length = declared.value_or(bytes.size());
+    return AudioSource{std::make_shared<MemoryReader>(std::move(bytes)), length, AudioFormat::Wav};
+}
+
+std::vector<std::uint8_t> wav(std::size_t frames, testkit::WavFormat format) {
+    std::vector<std::int16_t> samples(frames * format.channels, 1000);
+    return testkit::write_wav(samples, format);
+}
+
+std::string error_text(const std::expected<CheckedSource, AudioError>& opened) {
+    return opened ? std::string("(opened)") : std::string(audio_error_text(opened.error()));
+}
+
+TEST(AudioFormat, TheLastDotNamesTheFormat) {
+    const std::pair<std::string_view, std::optional<AudioFormat>> cases[] = {
+        {"Data/Wav/Effects/Laugh.WAV", AudioFormat::Wav},
+        {"music/Track01.Flac", AudioFormat::Flac},
+        {"a.ogg", AudioFormat::Ogg},
+        {"Data/Wav.d/Laugh", std::nullopt},
+        {"Laugh.", std::nullopt},
+        {"Laugh.mp3", std::nullopt},
+        {"Laugh", std::nullopt},
+    };
+    for (const auto& [path, format] : cases) EXPECT_EQ(audio_format_from_path(path), format) << path;
+}
+
+TEST(BoundedReader, BudgetsAndSeeksStayWithinTheDeclaredLength) {
+    auto status = std::make_shared<std::atomic<std::uint8_t>>(0);
+    auto inner = std::make_shared<MemoryReader>(std::vector<std::uint8_t>(100, 7));
+    BoundedReader reader(inner, status, 100, 1000, 10);
+    std::vector<std::uint8_t> buffer(60);
+    EXPECT_EQ(reader.read(buffer).value(), 60u);
+    EXPECT_EQ(reader.read(buffer).value(), 40u);
+    EXPECT_EQ(reader.read(buffer).value(), 0u);  // a normal end
+    EXPECT_EQ(reader.seek(assets::SeekFrom::end(0)).value(), 100u);
+    EXPECT_EQ(reader.seek(assets::SeekFrom::end(1)).error(), "Audio seek exceeds declared source");
+    EXPECT_EQ(status->load(), 1);
+
+    // A reader that ends before the declared length.
+    auto short_status = std::make_shared<std::atomic<std::uint8_t>>(0);
+    BoundedReader early(std::make_shared<MemoryReader>(std::vector<std::uint8_t>(10)), short_status, 20, 1000, 10);
+    EXPECT_EQ(early.read(buffer).value(), 10u);
+    EXPECT_EQ(early.read(buffer).error(), "Audio source ended before declared length");
+    EXPECT_EQ(short_status->load(), 1);
+    EXPECT_EQ(status_error(1), AudioError::ReadFailed);
+
+    auto work = std::make_shared<std::atomic<std::uint8_t>>(0);
+    BoundedReader budget(inner, work, 100, 50, 2);
+    ASSERT_TRUE(budget.seek(assets::SeekFrom::start(0)));
+    EXPECT_EQ(budget.read(buffer).value(), 50u);
+    EXPECT_EQ(budget.read(buffer).error(), "Audio input operation budget exhausted");
+    EXPECT_EQ(work->load(), 2);
+}
+
+TEST(CheckedDecoder, OpeningChecksFormatDurationAndSamples) {
+    EXPECT_EQ(error_text(open_checked_decoder(AudioCategory::Effects, memory(wav(10, {1, 11025})))), "(opened)");
+    EXPECT_EQ(error_text(open_checked_decoder(AudioCategory::Effects, memory(wav(10, {9, 11025})))),
+              "Audio must have between one and eight channels.");
+    EXPECT_EQ(error_text(open_checked_decoder(AudioCategory::Effects, memory(wav(10, {1, 192000})))), "(opened)");
+    EXPECT_EQ(error_text(open_checked_decoder(AudioCategory::Effects, memory(wav(10, {1, 192001})))),
+              "Audio must use a sample rate from 1 Hz through 192 kHz.");
+    // At one sample a second, 121 frames run past the 120 seconds of an effect, not the 1,800 of music.
+    EXPECT_EQ(error_text(open_checked_decoder(AudioCategory::Effects, memory(wav(120, {1, 1})))), "(opened)");
+    EXPECT_EQ(error_text(open_checked_decoder(AudioCategory::Effects, memory(wav(121, {1, 1})))),
+              "This audio file exceeds the allowed playback duration.");
+    EXPECT_EQ(error_text(open_checked_decoder(AudioCategory::Music, memory(wav(121, {1, 1})))), "(opened)");
+    EXPECT_EQ(error_text(open_checked_decoder(AudioCategory::Effects, memory(wav(0, {1, 11025})))),
+              "This audio file contains no samples.");
+    EXPECT_EQ(error_text(open_checked_decoder(AudioCategory::Effects, memory(wav(10, {1, 11025}), 50))),
+              "The audio file length changed. Inspect your data folder again.");
+    EXPECT_EQ(error_text(open_checked_decoder(AudioCategory::Effects, memory(std::vector<std::uint8_t>(64, 'x')))),
+              "Could not decode this file. Choose a supported PCM WAV, OGG Vorbis or FLAC file.");
+}
+
+TEST(CheckedDecoder, SamplesComeInterleavedUntilTheEnd) {
+    std::vector<std::int16_t> samples{16384, -16384, 0, 8192};
+    auto opened = open_checked_decoder(AudioCategory::Speech, memory(testkit::write_wav(samples, {2, 8000})));
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->channels(), 2);
+    EXPECT_EQ(opened->sample_rate(), 8000u);
+    std::vector<float> got;
+    while (auto s = opened->next()) got.push_back(*s);
+    EXPECT_EQ(got, (std::vector<float>{0.5f, -0.5f, 0.0f, 0.25f}));
+    EXPECT_EQ(opened->status()->load(), 0);
+}
+
+TEST(CueInput, MusicAndSizeBoundsAreRefusedBeforeDecoding) {
+    EXPECT_EQ(validate_cue_input(AudioCategory::Music, memory(wav(10, {1, 11025}))).error(), AudioError::SourceSize);
+    EXPECT_EQ(validate_cue_input(AudioCategory::Effects, memory({}, kCueInputMaxBytes + 1)).error(),
+              AudioError::SourceSize);
+    EXPECT_EQ(validate_cue_input(AudioCategory::Effects, memory({})).error(), AudioError::ReadFailed);
+    auto checked = validate_cue_input(AudioCategory::Effects, memory(wav(10, {1, 11025})));
+    ASSERT_TRUE(checked.has_value());
+    // The checked source opens again from its start.
+    EXPECT_TRUE(open_checked_decoder(AudioCategory::Effects, *checked).has_value());
+}
+
+}  // namespace
+}  // namespace kx::platform
