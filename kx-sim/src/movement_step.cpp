@@ -368,6 +368,18 @@ bool kelbo_moving(const PreparedControl& c) {
     return {};
 }
 
+[[nodiscard]] std::expected<bool, PreparedControlError> advance_mobility_prefix(PreparedControl& control) {
+    PreparedControl c = control;
+    const std::uint32_t m = word(c, W::kMode);
+    if (!in(m, 101, 126)) return std::unexpected(movement(ME{ME::UnsupportedMode{m}}));
+    if (auto r = provider_phase_step(c.movement, kTickPhaseDelta); !r) return std::unexpected(PE{PE::Provider{r.error()}});
+    if (c.binding_present & 1u)
+        if (auto r = binding_tick(c); !r) return std::unexpected(r.error());
+    const bool fast = (m == 108 || m == 118 || m == 119 || m == 124) && sword(c, W::kVy) > 0x7FFFF;
+    control = c;
+    return fast;
+}
+
 [[nodiscard]] std::expected<bool, PreparedControlError> complete_mobility_prefix(PreparedControl& control,
                                                                    const MovementTerrain& terrain,
                                                                    bool allow_fast_fall) {

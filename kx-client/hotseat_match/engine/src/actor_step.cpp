@@ -434,7 +434,7 @@ private:
     // A dry kelbo goes on to the synchronous visits, or dies; the death
     // effects owner visits the fire children of its entry.
     std::expected<bool, MovementSessionError> dry_actor(sim::ActorTable& actors, std::size_t s) {
-        auto goes_on = host_.ordinary_death(work_, actors, s);
+        auto goes_on = host_.ordinary_death(work_, actors, s, view_);
         if (!goes_on) return std::unexpected(goes_on.error());
         if (*goes_on) return host_.visit_synchronous_actors(work_, actors, s);
         if (host_.death_effects_owner(work_) != s) return true;

@@ -176,6 +176,23 @@ std::expected<void, std::string> EngineActorStepHost::removed_damage_text(TickWo
                             static_cast<std::int32_t>(rank));
 }
 
+std::expected<void, sim::MovementSessionError> EngineActorStepHost::actor_prefix(TickWork& work,
+                                                                            sim::ActorTable& table, std::size_t slot,
+                                                                            const sim::MovementTerrain& terrain) {
+    return step_actor_prefix(work, table, slot, terrain, poses_, work.context.actor_steps);
+}
+
+std::expected<bool, sim::MovementSessionError> EngineActorStepHost::ordinary_death(
+    TickWork& work, sim::ActorTable& table, std::size_t slot, const sim::MovementTerrain& terrain) {
+    return step_actor_ordinary(work, table, slot, terrain, poses_, work.context.actor_steps, *services_);
+}
+
+std::optional<std::size_t> EngineActorStepHost::death_effects_owner(TickWork& work) {
+    const auto& owner = work.state.actor_steps.effects_owner;
+    if (!owner.present) return std::nullopt;
+    return owner.slot;
+}
+
 PendingTerrain EngineActorStepHost::pending_terrain(TickWork& work) {
     const PendingTerrainChanges& changes = work.context.terrain_changes;
     return PendingTerrain{!changes.stamps().empty(), !changes.blasts().empty()};

@@ -95,7 +95,8 @@ public:
         if (contacts_text) return std::unexpected(*contacts_text);
         return {};
     }
-    std::expected<bool, sim::MovementSessionError> ordinary_death(TickWork&, sim::ActorTable&, std::size_t) override {
+    std::expected<bool, sim::MovementSessionError> ordinary_death(TickWork&, sim::ActorTable&, std::size_t,
+                                                                  const sim::MovementTerrain&) override {
         return !dying;
     }
     std::optional<std::size_t> death_effects_owner(TickWork&) override { return owner; }

@@ -45,6 +45,13 @@ inline constexpr std::int32_t kWalkTable[15] = {
 [[nodiscard]] std::expected<void, PreparedControlError> advance_match_prefix(PreparedControl& control,
                                                                const MovementTerrain& terrain);
 
+// The mobility form of the prefix, for the kelbo that holds the continuation
+// lock: the pose clock (a mode outside 101..126 is refused) and the health
+// binding's trail advance, and the walk is left to `complete_mobility_prefix`,
+// which commits a fall. True when the kelbo falls fast: mode 108, 118, 119
+// or 124 with vy above 0x7FFFF.
+[[nodiscard]] std::expected<bool, PreparedControlError> advance_mobility_prefix(PreparedControl& control);
+
 // True when the walk left the kelbo unsupported.
 [[nodiscard]] std::expected<bool, PreparedControlError> complete_mobility_prefix(PreparedControl& control,
                                                                    const MovementTerrain& terrain,

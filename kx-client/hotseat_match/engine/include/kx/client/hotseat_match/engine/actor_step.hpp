@@ -163,8 +163,10 @@ public:
     }
     virtual std::expected<DrowningOutcome, std::string> check_actor_drowning(TickWork&, sim::ActorTable& table,
                                                                              std::size_t slot);
-    // Whether the kelbo goes on normally (false while it is dying).
-    virtual std::expected<bool, sim::MovementSessionError> ordinary_death(TickWork&, sim::ActorTable&, std::size_t) {
+    // The ordinary step: whether the slot goes on to the synchronous visits
+    // (false while the kelbo is dying, or once the step moved it itself).
+    virtual std::expected<bool, sim::MovementSessionError> ordinary_death(TickWork&, sim::ActorTable&, std::size_t,
+                                                                          const sim::MovementTerrain&) {
         return true;
     }
     // Whether the synchronous visits finished the slot for this tick.

@@ -95,6 +95,20 @@ public:
     PendingTerrain pending_terrain(TickWork& work) override;
     std::expected<TerrainPlanes, std::string> stage_terrain_edits(TickWork& work) override;
     std::expected<TerrainPlanes, std::string> apply_terrain_change(TickWork& work) override;
+    // The per-actor steps: the prefix with fidgets and bubbles, and the
+    // ordinary step with the death sequence and the control step.
+    std::expected<void, sim::MovementSessionError> actor_prefix(TickWork& work, sim::ActorTable& table,
+                                                                std::size_t slot,
+                                                                const sim::MovementTerrain& terrain) override;
+    std::expected<bool, sim::MovementSessionError> ordinary_death(TickWork& work, sim::ActorTable& table,
+                                                                  std::size_t slot,
+                                                                  const sim::MovementTerrain& terrain) override;
+    std::optional<std::size_t> death_effects_owner(TickWork& work) override;
+    void set_actor_poses(ActorPoses poses) { poses_ = std::move(poses); }
+    // What the steps ask of the player controls; none: the defaults.
+    void set_actor_step_services(ActorStepServices* services) {
+        services_ = services != nullptr ? services : &default_services_;
+    }
 
 private:
     const RootCaptionSource& captions_;
@@ -102,6 +116,9 @@ private:
     sim::ActorTable& buffer_;
     CommandStages default_stages_;
     CommandStages* stages_ = &default_stages_;
+    ActorPoses poses_;
+    ActorStepServices default_services_;
+    ActorStepServices* services_ = &default_services_;
 };
 
 // The tick phases of a match played by the engine. The hooks stand for the
@@ -133,6 +150,9 @@ public:
     // The body of crates, drums and mines; without it the world objects'
     // queries refuse.
     void set_object_footprint(const sim::FootprintMask& footprint);
+    // The prepared poses of the per-actor steps (fidgets, death, resting).
+    void set_actor_poses(ActorPoses poses) { actor_host_.set_actor_poses(std::move(poses)); }
+    void set_actor_step_services(ActorStepServices* services) { actor_host_.set_actor_step_services(services); }
     void set_fire_host(FireWorldHost* fire) { fire_ = fire != nullptr ? fire : &default_fire_; }
     const RecordingFireHost& recorded_fire() const { return default_fire_; }
     const WorldFootprints& world_footprints() const { return world_footprints_; }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kx/client/hotseat_match/engine/actor_steps.hpp"
 #include "kx/client/hotseat_match/engine/common_registry.hpp"
 #include "kx/client/hotseat_match/engine/cpu_players.hpp"
 #include "kx/client/hotseat_match/engine/draw_tasks.hpp"
@@ -471,6 +472,7 @@ struct MatchState {
     CountdownMemory countdown;
     CrateState crates;
     WorldObjects world;
+    ActorStepRecords actor_steps;
     std::uint8_t kelbo_selection_mode = 0;  // 1 intelligent
     std::array<std::int32_t, sim::kActorSlots> selection_bias{};
     // Per kelbo slot: the two selection counters of the round's statistics.

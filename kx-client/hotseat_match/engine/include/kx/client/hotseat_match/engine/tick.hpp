@@ -65,6 +65,8 @@ struct TickContext {
     // The blasts and stamps of the tick; the tick installs their staged
     // planes at its end.
     PendingTerrainChanges terrain_changes;
+    // The per-actor steps' marks and weapon uses of the tick.
+    ActorStepContext actor_steps;
 };
 
 // The match landscape as the tick's changes see it.
