@@ -9,11 +9,7 @@ std::expected<void, std::string> apply_body_explosion(ExplosionHost& host, const
         if (auto r = host.push_unowned_entity_effect(explosion_entity(explosion.registry_index), kExplosionEffectKind); !r)
             return r;
     }
-    if (explosion.blast) {
-        if (auto r = host.fire_children_react(*explosion.blast); !r) return r;
-        if (auto r = host.apply_blast(*explosion.blast); !r) return r;
-        if (auto r = host.apply_hits(*explosion.blast); !r) return r;
-    }
+    if (explosion.blast) return apply_blast_with_fire(host, *explosion.blast);
     return {};
 }
 

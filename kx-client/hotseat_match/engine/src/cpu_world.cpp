@@ -115,11 +115,20 @@ std::expected<bool, std::string> World::body_overlaps_occupancy(std::int32_t x, 
 }
 
 std::expected<bool, std::string> World::probe_navigation_collision(std::int32_t x, std::int32_t y) {
-    const std::uint64_t key =
-        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x >> 16)) << 32) | static_cast<std::uint32_t>(y >> 16);
-    if (auto found = probe_memo_.find(key); found != probe_memo_.end()) return found->second;
+    const sim::PreparedControl& c = in_.actors->slots[in_.holder];
+    const sim::FootprintMask& foot = in_.footprints->for_class(c.movement.words[Words::kFootprintClass]);
+    if (!probe_) {
+        static TerrainRegistry no_bodies;
+        probe_.emplace(in_.registry != nullptr ? *in_.registry : no_bodies, foot.mask, holder_x(), holder_y(),
+                       in_.landscape);
+    }
+    auto canvas = probe_->terrain_live_canvas();
+    if (!canvas) return std::unexpected(std::move(canvas.error()));
+    auto& results = (*canvas)->results;
+    const ProbeRectangle key{foot.origin_x + (x >> 16), foot.origin_y + (y >> 16), foot.width, foot.height};
+    if (auto found = results.find(key); found != results.end()) return found->second;
     auto blocked = body_overlaps_occupancy(x, y);
-    if (blocked) probe_memo_.emplace(key, *blocked);
+    if (blocked) results.emplace(key, *blocked);
     return blocked;
 }
 

@@ -8,6 +8,7 @@
 
 #include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
+#include "kx/sim/cluster_crater.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
@@ -49,7 +50,7 @@ Result check_stamp_planes(const TerrainPlanes& planes, const TerrainPlanes& land
     if (!retained_planes_complete(planes))
         return std::unexpected("The selected terrain stamp requires retained indexed/material/theme planes.");
     if (planes.width != landscape.width || planes.height != landscape.height ||
-        planes.indexed.size() != pixel_count(planes) || planes.material.size() != pixel_count(planes))
+        planes.indexed.size() != pixel_count(planes) || planes.material.size() != planes.byte_length)
         return std::unexpected("The selected terrain stamp planes have incompatible extents.");
     return check_mask_length(planes, landscape);
 }
@@ -80,7 +81,7 @@ Result cut(TerrainPlanes& planes, const TerrainPlanes& landscape, const StampFoo
         if (!o) return;
         const auto px = static_cast<std::int32_t>(tx);
         const auto py = static_cast<std::int32_t>(ty);
-        if (planes.material[*o] != 0) {
+        if (planes.material_mask().get(px, py)) {
             const auto u = static_cast<std::size_t>(tx % 256);
             const auto v = static_cast<std::size_t>(ty % 256);
             planes.indexed[*o] = theme[v * TerrainPlanes::kThemeSide + u];
@@ -175,26 +176,6 @@ void expect_planes_layout(const TerrainPlanes& planes) {
              "private terrain layout and row extent remain valid");
 }
 
-std::expected<void, std::string> CraterSurface::apply(TerrainPlanes& planes, std::int32_t x, std::int32_t y,
-                                                      std::int32_t strength) const {
-    // Until the cluster crater rule exists, its crater is the plain disc
-    // carved through the mask and the material planes together.
-    const std::int32_t radius = blast_crater_radius(std::min(strength, 100));
-    const std::int32_t cx = x >> 16;
-    const std::int32_t cy = y >> 16;
-    if (sim::draw_mono_disc(planes.mask_mut(), cx, cy, radius, false))
-        return std::unexpected("Blast terrain staging failed: Raster(RadiusTooLarge)");
-    for (std::int64_t py = std::int64_t{cy} - radius; py <= std::int64_t{cy} + radius; ++py)
-        for (std::int64_t px = std::int64_t{cx} - radius; px <= std::int64_t{cx} + radius; ++px) {
-            const std::int64_t dx = px - cx;
-            const std::int64_t dy = py - cy;
-            if (dx * dx + dy * dy >= std::int64_t{radius} * radius) continue;
-            if (const auto o = offset(planes, px, py, planes.indexed.size())) planes.indexed[*o] = 0;
-            if (const auto o = offset(planes, px, py, planes.material.size())) planes.material[*o] = 0;
-        }
-    return {};
-}
-
 namespace {
 
 // Why the material part cannot be carved with the mask, if it cannot.
@@ -208,19 +189,22 @@ std::optional<std::string_view> material_disagreement(const TerrainPlanes& plane
 }  // namespace
 
 std::expected<void, std::string> stage_blast_terrain(TerrainPlanes& planes, const TerrainPlanes& landscape,
-                                                     std::int32_t x, std::int32_t y, std::int32_t power,
-                                                     const CraterSurface& crater) {
+                                                     std::int32_t x, std::int32_t y, std::int32_t power) {
     expect_planes_layout(planes);
     if (auto r = check_mask_length(planes, landscape); !r)
         return std::unexpected("Blast collision staging failed: " + r.error());
     if (planes.retained()) {
-        const std::size_t material_length = static_cast<std::size_t>(planes.width) * planes.height;
-        if (planes.material.size() != material_length)
+        if (planes.material.size() != planes.byte_length)
             return std::unexpected(fmt::format("Blast material staging failed: mask storage has {} bytes; expected {}",
-                                               planes.material.size(), material_length));
+                                               planes.material.size(), planes.byte_length));
         if (const auto name = material_disagreement(planes))
             return std::unexpected(fmt::format("Blast terrain planes are unavailable: {}", *name));
-        return crater.apply(planes, x, y, power);
+        sim::CraterPlanes crater{planes.indexed,          static_cast<std::size_t>(planes.row_samples()),
+                                 planes.mask_mut(),       planes.material_mask_mut(),
+                                 *planes.theme,           planes.edge_colour};
+        // The crater's description of its rings is not needed here.
+        sim::ClusterCraterSurface::for_strength(power).apply(crater, x >> 16, y >> 16);
+        return {};
     }
     if (power >= 75) return std::unexpected("Blast terrain staging failed: AdditionalComposition");
     if (sim::draw_mono_disc(planes.mask_mut(), x >> 16, y >> 16, blast_crater_radius(power), false))
@@ -286,7 +270,6 @@ std::expected<StagedTerrainView, std::string> PendingTerrainChanges::apply_terra
     }
 
     // 3. Stamps at their positions, blasts in order.
-    const CraterSurface default_crater;
     const StampResources& resources = landscape.resources;
     const std::size_t n = blasts_.size();
     for (; j <= n; ++j) {
@@ -297,8 +280,7 @@ std::expected<StagedTerrainView, std::string> PendingTerrainChanges::apply_terra
         }
         if (j < n) {
             const MatchBlast& b = blasts_[j];
-            KX_TRY(stage_blast_terrain(memo->planes, landscape.planes, b.x, b.y, b.power,
-                                       landscape.crater != nullptr ? *landscape.crater : default_crater));
+            KX_TRY(stage_blast_terrain(memo->planes, landscape.planes, b.x, b.y, b.power));
         }
     }
 

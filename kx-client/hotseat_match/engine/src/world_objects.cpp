@@ -1,6 +1,7 @@
 // Records, collision queries and bookkeeping shared by the world objects.
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 
+#include "kx/client/hotseat_match/engine/footprint_queries.hpp"
 #include "kx/client/hotseat_match/engine/match_core.hpp"
 
 #include <algorithm>
@@ -71,9 +72,9 @@ sim::ShuffleBag16 initial_mine_deck() {
 std::expected<bool, std::string> place_ballistic_body(const WorldView& world, std::int32_t x, std::int32_t y,
                                                       std::uint32_t class_mask, const sim::FootprintMask& body,
                                                       std::optional<std::size_t> ignore_object,
-                                                      std::optional<std::size_t> ignore_actor) {
-    if (static_cast<std::int64_t>(body.width) * body.height > sim::kStampPixelLimit)
-        return std::unexpected(std::string("stamp extent exceeds the pixel-query limit"));
+                                                      std::optional<std::size_t> ignore_actor,
+                                                      std::optional<std::uint64_t> own_owner) {
+    if (!within_pixel_query_limit(body)) return std::unexpected(std::string(kPixelQueryText));
     const Placed self = place(body, x, y);
     if ((class_mask >> kTerrainClass & 1u) != 0 && terrain_overlap(world, self)) return true;
     if (world.kelbo_footprint != nullptr) {
@@ -91,7 +92,8 @@ std::expected<bool, std::string> place_ballistic_body(const WorldView& world, st
     if (world.object_footprint != nullptr) {
         for (std::size_t i = 0; i < world.objects.size(); ++i) {
             const MatchProjectile& o = world.objects[i];
-            if (!o.live() || ignore_object == i) continue;
+            if (!o.live() || ignore_object == i || o.kind() == world_kind::kPlain) continue;
+            if (own_owner && o.wide(object_word::kOwner) == *own_owner) continue;
             const std::uint32_t cls = collision_class_of_kind(o.kind());
             if ((class_mask >> cls & 1u) == 0) continue;
             const Placed other = place(*world.object_footprint, o.word(object_word::kX), o.word(object_word::kY));

@@ -63,8 +63,20 @@ struct CpuMatch {
     }
 };
 
+// A terrain probe that walks nowhere.
+class NoWalk : public ai::world::CpuTerrainProbe {
+public:
+    std::expected<std::optional<std::size_t>, std::string> cpu_terrain_probe(
+        const ai::world::World&, std::span<const sim::CpuCandidate>, std::uint32_t, std::uint32_t, std::uint8_t,
+        std::int32_t, std::int32_t) override {
+        return std::nullopt;
+    }
+};
+
 TEST(CpuPhase, ComputerTurnRunsItsTaskByTheMachineDelays) {
     CpuMatch match;
+    NoWalk no_walk;
+    match.phases->set_cpu_terrain_probe(&no_walk);
     MatchCore& core = *match.core;
     std::optional<int> started;
     std::vector<std::pair<int, std::uint8_t>> states;
@@ -148,6 +160,22 @@ TEST(CpuPhase, AChosenWalkFollowsTheSavedPath) {
     ASSERT_FALSE(match.phases->codes.empty());
     EXPECT_EQ(match.phases->codes[0].first, static_cast<std::uint64_t>(*followed + 11));
     EXPECT_EQ(match.phases->codes[0].second, target->x > 150 ? 1024u : 1023u);
+}
+
+// The engine's own terrain probe scores the navigation candidates when `{`
+// looks for something to reach: the kelbo walks to the best of them.
+TEST(CpuPhase, TheTerrainProbeChoosesTheWalk) {
+    CpuMatch match;
+    MatchCore& core = *match.core;
+    std::optional<int> followed;
+    for (int tick = 0; tick < 330 && !followed; ++tick) {
+        ASSERT_TRUE(tick_match(core, {}, 0, *match.phases));
+        const auto& task = core.state.cpu.task;
+        if (task && task->player.execution.state == 'f') followed = tick;
+    }
+    ASSERT_TRUE(followed.has_value());
+    EXPECT_EQ(*followed, 262 + 4);
+    EXPECT_EQ(core.state.cpu.task->player.execution.return_state, 'd');
 }
 
 TEST(CpuPhase, ComputerTeamsAloneReachTheEndOfTheMatch) {

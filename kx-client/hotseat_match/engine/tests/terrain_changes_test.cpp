@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
@@ -21,12 +23,12 @@ std::uint8_t theme_at(std::size_t u, std::size_t v) { return static_cast<std::ui
 TerrainPlanes landscape() {
     TerrainPlanes p = TerrainPlanes::blank(kW, kH);
     p.indexed.assign(std::size_t{kW} * kH, 0);
-    p.material.assign(p.indexed.size(), 0);
+    p.material.assign(static_cast<std::size_t>(p.byte_length), 0);
     for (std::int32_t y = 16; y < kH; ++y)
         for (std::int32_t x = 0; x < kW; ++x) {
             p.set_solid(x, y, true);
             p.indexed[y * kW + x] = 5;
-            p.material[y * kW + x] = x >= 32 ? 1 : 0;
+            p.material_mask_mut().put(x, y, x >= 32);
         }
     auto theme = std::make_shared<std::vector<std::uint8_t>>(256 * 256);
     for (std::size_t v = 0; v < 256; ++v)
@@ -198,6 +200,66 @@ TEST(TerrainChanges, StampRefusals) {
     ASSERT_TRUE(pending.queue_stamp(Stamp::fire_burn(0), 1, 1));
     EXPECT_FALSE(pending.apply_terrain_change(c.ref()).has_value());
     EXPECT_EQ(pending.stamps().size(), 1u);
+}
+
+TEST(TerrainChanges, PlainBlastCarvesTheDiscOfItsStrength) {
+    // A solid plain landscape without a material part.
+    TerrainPlanes land = TerrainPlanes::blank(200, 200);
+    std::fill(land.mask_bits.begin(), land.mask_bits.end(), std::uint8_t{0xFF});
+    const std::pair<std::int32_t, std::int32_t> radii[] = {
+        {std::numeric_limits<std::int32_t>::min(), 6}, {-5, 6}, {0, 6}, {1, 6}, {50, 49}, {73, 68}, {74, 74}};
+    for (auto [power, radius] : radii) {
+        EXPECT_EQ(blast_crater_radius(power), radius) << power;
+        TerrainPlanes planes = land;
+        ASSERT_TRUE(stage_blast_terrain(planes, land, 100 << 16, (100 << 16) + 0x8000, power)) << power;
+        EXPECT_FALSE(planes.solid(100 + radius - 1, 100)) << power;
+        EXPECT_TRUE(planes.solid(100 + radius, 100)) << power;
+        EXPECT_FALSE(planes.solid(100, 100 - radius + 1)) << power;
+        EXPECT_TRUE(planes.solid(100, 100 - radius)) << power;
+    }
+    TerrainPlanes planes = land;
+    EXPECT_EQ(stage_blast_terrain(planes, land, 100 << 16, 100 << 16, 75).error(),
+              "Blast terrain staging failed: AdditionalComposition");
+    EXPECT_EQ(planes.mask_bits, land.mask_bits);
+    TerrainPlanes shorter = TerrainPlanes::blank(200, 199);
+    EXPECT_EQ(stage_blast_terrain(shorter, land, 0, 0, 1).error(),
+              "Blast collision staging failed: mask storage has 5572 bytes; expected 5600");
+}
+
+TEST(TerrainChanges, MaterialBlastCarvesTheClusterCrater) {
+    Changes c;
+    // Strength 0 at (40, 20), inside the material half: the crater carves the
+    // mask and shows the theme texture where material was, and the rim
+    // colours what stays solid around it.
+    TerrainPlanes carved = c.land;
+    ASSERT_TRUE(stage_blast_terrain(carved, c.land, 40 << 16, 20 << 16, 0));
+    EXPECT_FALSE(carved.solid(40, 20));
+    EXPECT_EQ(carved.indexed[c.at(40, 20)], theme_at(40, 20));
+    EXPECT_TRUE(carved.solid(40, 30));
+    EXPECT_EQ(carved.indexed[c.at(40, 35)], 5);
+    // Strengths of 75 and more belong to the crater surface too.
+    TerrainPlanes strong = c.land;
+    ASSERT_TRUE(stage_blast_terrain(strong, c.land, 40 << 16, 20 << 16, 90));
+    EXPECT_FALSE(strong.solid(40, 30));
+
+    struct Case {
+        void (*spoil)(TerrainPlanes&);
+        const char* text;
+    };
+    const Case cases[] = {
+        {[](TerrainPlanes& p) { p.material.pop_back(); },
+         "Blast material staging failed: mask storage has 319 bytes; expected 320"},
+        {[](TerrainPlanes& p) { p.indexed.clear(); }, "Blast terrain planes are unavailable: DifferentPlanes"},
+        {[](TerrainPlanes& p) { p.theme.reset(); }, "Blast terrain planes are unavailable: DifferentPlanes"},
+        {[](TerrainPlanes& p) { p.samples = kW - 1; }, "Blast terrain planes are unavailable: IndexedStride"},
+        {[](TerrainPlanes& p) { p.samples = kW + 1; }, "Blast terrain planes are unavailable: IndexedLength"},
+    };
+    for (const Case& k : cases) {
+        TerrainPlanes spoilt = c.land;
+        k.spoil(spoilt);
+        EXPECT_EQ(stage_blast_terrain(spoilt, c.land, 40 << 16, 20 << 16, 10).error(), k.text);
+        EXPECT_EQ(spoilt.mask_bits, c.land.mask_bits);
+    }
 }
 
 // Through the tick: a blast queued by a phase is carved into the landscape

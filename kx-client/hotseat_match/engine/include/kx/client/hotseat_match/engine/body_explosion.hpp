@@ -9,14 +9,9 @@
 #include <optional>
 #include <string>
 
-namespace kx::client::hotseat_match::engine {
+#include "kx/client/hotseat_match/engine/blast_fire.hpp"
 
-struct ExplosionBlast {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint32_t power = 0;
-    std::int32_t scale = 100;
-};
+namespace kx::client::hotseat_match::engine {
 
 struct BodyExplosion {
     bool effect = false;
@@ -31,14 +26,10 @@ constexpr std::uint32_t explosion_entity(std::uint32_t registry_index) {
     return registry_index + (registry_index < 512 ? 48u : 97u);
 }
 
-class ExplosionHost {
+class ExplosionHost : public BlastFireSteps {
 public:
-    virtual ~ExplosionHost() = default;
     virtual std::expected<void, std::string> drain_actor_requests() = 0;
     virtual std::expected<void, std::string> push_unowned_entity_effect(std::uint32_t entity, std::uint32_t kind) = 0;
-    virtual std::expected<void, std::string> fire_children_react(const ExplosionBlast& blast) = 0;
-    virtual std::expected<void, std::string> apply_blast(const ExplosionBlast& blast) = 0;
-    virtual std::expected<void, std::string> apply_hits(const ExplosionBlast& blast) = 0;
 };
 
 std::expected<void, std::string> apply_body_explosion(ExplosionHost& host, const BodyExplosion& explosion);

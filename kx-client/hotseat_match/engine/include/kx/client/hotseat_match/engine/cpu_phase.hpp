@@ -14,6 +14,7 @@
 
 #include "kx/client/hotseat_match/engine/commands.hpp"
 #include "kx/client/hotseat_match/engine/cpu_players.hpp"
+#include "kx/client/hotseat_match/engine/cpu_terrain_probe.hpp"
 #include "kx/client/hotseat_match/engine/cpu_world.hpp"
 #include "kx/sim/dry_motion.hpp"
 
@@ -45,7 +46,7 @@ public:
 
 private:
     sim::KelboFootprints footprints_;
-    world::CpuTerrainProbe default_probe_;
+    world::TerrainProbe default_probe_;
     world::CpuTerrainProbe* probe_ = &default_probe_;
 };
 

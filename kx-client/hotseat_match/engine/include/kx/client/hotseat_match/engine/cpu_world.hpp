@@ -10,10 +10,10 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "kx/client/hotseat_match/engine/probe_canvas.hpp"
 #include "kx/sim/cpu_navigation.hpp"
 #include "kx/sim/cpu_terrain.hpp"
 #include "kx/sim/dry_motion.hpp"
@@ -59,16 +59,15 @@ struct Target {
 
 class World;
 
-// Picks where to walk among the navigation candidates (the landscape's
-// terrain probe). The default finds nothing.
+// Picks where to walk among the navigation candidates: the index of the
+// chosen one, none, or a failure text. The engine's probe is `TerrainProbe`
+// (cpu_terrain_probe.hpp).
 class CpuTerrainProbe {
 public:
     virtual ~CpuTerrainProbe() = default;
     virtual std::expected<std::optional<std::size_t>, std::string> cpu_terrain_probe(
-        const World&, std::span<const sim::CpuCandidate>, std::uint32_t /*first*/, std::uint32_t /*second*/,
-        std::uint8_t /*mode*/, std::int32_t /*holder_x*/, std::int32_t /*holder_y*/) {
-        return std::nullopt;
-    }
+        const World& world, std::span<const sim::CpuCandidate> candidates, std::uint32_t first, std::uint32_t second,
+        std::uint8_t mode, std::int32_t holder_x, std::int32_t holder_y) = 0;
 };
 
 struct WorldInputs {
@@ -85,6 +84,7 @@ struct WorldInputs {
     const CpuWeaponTable* weapons = nullptr;
     std::span<const PreparedWeaponRecord> records;
     CpuTerrainProbe* terrain_probe = nullptr;
+    TerrainRegistry* registry = nullptr;  // none: no registered bodies
 };
 
 class World : public sim::CpuNavigationHost {
@@ -145,7 +145,7 @@ private:
     std::vector<std::uint8_t> combined_;
     sim::MaskLayout combined_layout_;
     std::vector<Holder> holders_;
-    std::unordered_map<std::uint64_t, bool> probe_memo_;
+    std::optional<ProbeContext> probe_;  // the navigation probe's canvas, on first use
 };
 
 }  // namespace ai::world

@@ -205,9 +205,9 @@ struct DrowningProvider {
 // layout, so nothing is repacked when the landscape changes. The retained
 // planes beside it (absent in mask-only copies) are the material part of a
 // landscape whose cuts show material: the indexed image (`samples` bytes a
-// row), the material plane (non-zero = material whose cut shows the theme
-// texture), the 256 x 256 theme texture, shared between copies, and the edge
-// colour that rims a cut.
+// row), the one-bit material mask in the collision mask's layout (set =
+// material whose cut shows the theme texture), the 256 x 256 theme texture,
+// shared between copies, and the edge colour that rims a cut.
 struct TerrainPlanes : terrain_source::OwnedTerrain {
     std::vector<std::uint8_t> indexed{};
     std::vector<std::uint8_t> material{};
@@ -221,6 +221,8 @@ struct TerrainPlanes : terrain_source::OwnedTerrain {
     bool retained() const { return !indexed.empty() || !material.empty() || theme != nullptr; }
     bool solid(std::int32_t x, std::int32_t y) const { return mask().get(x, y); }
     void set_solid(std::int32_t x, std::int32_t y, bool value) { mask_mut().put(x, y, value); }
+    sim::MonoMask material_mask() const { return sim::MonoMask{material, mask().layout}; }
+    sim::MonoMaskMut material_mask_mut() { return sim::MonoMaskMut{material, mask().layout}; }
     bool has_roof() const { return roof != 0; }
     std::uint64_t row_samples() const { return samples != 0 ? samples : width; }
 };

@@ -90,22 +90,11 @@ using GirderBank = std::optional<std::array<GirderImage, 18>>;
                                                        const StampResources& resources, const GirderBank& girders,
                                                        std::uint64_t kind_word, std::uint64_t parameters);
 
-// The crater surface of a landscape with a material part: carves the mask
-// and the material planes together at a centre (16.16) with a strength taken
-// as at most 100. The base carves the plain crater disc through every plane.
-class CraterSurface {
-public:
-    virtual ~CraterSurface() = default;
-    [[nodiscard]] virtual std::expected<void, std::string> apply(TerrainPlanes& planes, std::int32_t x,
-                                                                 std::int32_t y, std::int32_t strength) const;
-};
-
 // Carves one blast crater (centre in 16.16, strength `power`) into the staged
-// planes: a disc into a plain mask, the crater surface into a landscape with
-// a material part.
+// planes: the disc rule into a plain mask, the cluster crater surface into a
+// landscape with a material part (mask and material planes together).
 [[nodiscard]] std::expected<void, std::string> stage_blast_terrain(TerrainPlanes& planes, const TerrainPlanes& landscape,
-                                                                   std::int32_t x, std::int32_t y, std::int32_t power,
-                                                                   const CraterSurface& crater = CraterSurface{});
+                                                                   std::int32_t x, std::int32_t y, std::int32_t power);
 
 // The disc radius of a crater of `power` below 75.
 std::int32_t blast_crater_radius(std::int32_t power);
@@ -141,7 +130,6 @@ struct LandscapeRef {
     std::uint64_t identity = 0;
     const StampResources& resources;
     const GirderBank& girders;
-    const CraterSurface* crater = nullptr;  // none: the base crater surface
 };
 
 class PendingTerrainChanges {

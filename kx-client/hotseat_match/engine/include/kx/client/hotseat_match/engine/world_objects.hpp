@@ -180,13 +180,16 @@ struct WorldView {
 
 // Whether `body` placed at (x, y) (16.16) meets the terrain (class bit 18) or
 // a body whose class bit is set in `class_mask`: an occupied actor by its
-// class word, a live record by its kind. `ignore_object` and `ignore_actor`
-// are left out. Fails for a footprint above the pixel-query limit.
+// class word, a live record by its kind (13 a mine, 20 an anonymous object,
+// 14 a crate, 23 a drum; a plain record is met by no bit). `ignore_object`
+// and `ignore_actor` are left out, and with `own_owner` the records of that
+// owner. Fails for a footprint above the pixel-query limit.
 [[nodiscard]] std::expected<bool, std::string> place_ballistic_body(const WorldView& world, std::int32_t x,
                                                                     std::int32_t y, std::uint32_t class_mask,
                                                                     const sim::FootprintMask& body,
                                                                     std::optional<std::size_t> ignore_object = {},
-                                                                    std::optional<std::size_t> ignore_actor = {});
+                                                                    std::optional<std::size_t> ignore_actor = {},
+                                                                    std::optional<std::uint64_t> own_owner = {});
 
 // The single tests the queries are made of.
 bool body_meets_terrain(const WorldView& world, const sim::FootprintMask& body, std::int32_t x, std::int32_t y);

@@ -1,0 +1,118 @@
+// Footprint tests of the engine: which prepared footprint a world object is
+// met with, whether two placed footprints share a solid pixel, and the mask a
+// Girder is admitted against, with every body stamped in. The
+// footprints themselves are resolved by the weapon hosts
+// (`projectile_footprint`); a footprint tested pixel by pixel is bounded.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "kx/sim/mono_mask.hpp"
+#include "kx/sim/movement_terrain.hpp"
+#include "kx/sim/prepared_control.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+// A footprint tested pixel by pixel holds at most this many pixels.
+inline constexpr std::int64_t kPixelQueryLimit = 1'048'576;
+inline constexpr std::string_view kPixelQueryText = "stamp extent exceeds the pixel-query limit";
+
+// A prepared footprint by group and index.
+struct FootprintSelector {
+    std::uint8_t group = 0;
+    std::uint8_t index = 0;
+    friend bool operator==(const FootprintSelector&, const FootprintSelector&) = default;
+};
+
+// Resolves selectors to prepared footprints with their anchor offsets
+// (`origin_x`, `origin_y`), or the weapon hosts' refusal text.
+class PreparedFootprints {
+public:
+    virtual ~PreparedFootprints() = default;
+    [[nodiscard]] virtual std::expected<sim::FootprintMask, std::string> projectile_footprint(
+        FootprintSelector selector) const = 0;
+};
+
+// The footprint a world object is met with, by its state word: 0 and below
+// group 3 index 13, 1 group 3 index 20, 2 group 4 index 14, 3 and above group
+// 6 index 23. For the Girder mask a state −1 object of kind byte 2 takes
+// index 20.
+FootprintSelector world_object_footprint(std::int32_t state, std::uint8_t kind_byte = 0, bool girder = false);
+
+// Whether the footprint selected for `first` at its 16.16 position shares a
+// solid pixel with the one selected for `second` at its own.
+struct PlacedFootprint {
+    FootprintSelector selector;
+    std::int32_t x = 0;  // 16.16
+    std::int32_t y = 0;
+};
+[[nodiscard]] std::expected<bool, std::string> footprint_overlaps(const PreparedFootprints& footprints,
+                                                                  const PlacedFootprint& first,
+                                                                  const PlacedFootprint& second);
+
+// The same over two footprints already resolved.
+bool footprints_overlap(const sim::FootprintMask& first, std::int32_t first_x, std::int32_t first_y,
+                        const sim::FootprintMask& second, std::int32_t second_x, std::int32_t second_y);
+
+// Whether a footprint is within the pixel-query limit.
+bool within_pixel_query_limit(const sim::FootprintMask& footprint);
+
+// Sets the footprint's solid pixels into `mask`, its anchor at the 16.16 point.
+void stamp_footprint(sim::MonoMaskMut mask, const sim::FootprintMask& footprint, std::int32_t x, std::int32_t y);
+
+// What the Girder admission reads of a world object.
+struct GirderObject {
+    bool occupied = false;
+    std::int32_t state = 0;
+    std::uint8_t kind_byte = 0;
+    std::int32_t x = 0;  // 16.16
+    std::int32_t y = 0;
+    bool solid = false;
+    bool passable = false;
+    bool strike_carrier = false;  // carries the strike part the HUD counts
+    std::array<std::uint32_t, 3> busy{};
+    std::int32_t owner_weapon = -1;  // index into the weapon profiles
+};
+
+// The strike holder profile of a weapon: with a payload, three footprints
+// chosen by the strike part's first word (below 2, 2, above 2); without one,
+// the weapon's own footprint if it has one.
+struct StrikeHolderProfile {
+    bool payload = false;
+    std::optional<std::int32_t> strike_word;  // none: no strike part
+    std::array<FootprintSelector, 3> payload_footprints{};
+    std::optional<FootprintSelector> footprint;
+};
+
+// One of the 48 holder records of the terrain tools.
+struct GirderHolder {
+    bool occupied = false;
+    bool passable = false;
+    std::int32_t x = 0;  // 16.16
+    std::int32_t y = 0;
+};
+
+inline constexpr std::string_view kGirderHolderText = "Girder admission requires the checked strike holder profile.";
+
+// The mask a Girder is admitted against: a copy of the current mask with
+// every actor's body, every solid idle world object and every holder record
+// stamped in. The source is left unchanged.
+struct GirderMaskSources {
+    const sim::ActorTable& actors;
+    const sim::FootprintMask& body;  // the kelbo body footprint
+    std::span<const GirderObject> objects;
+    std::span<const StrikeHolderProfile> weapons;
+    std::span<const GirderHolder> holders;
+    const PreparedFootprints& footprints;
+};
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> girder_overlap_mask(
+    const sim::MonoMask& current, std::uint64_t expected_length, const GirderMaskSources& sources);
+
+}  // namespace kx::client::hotseat_match::engine

@@ -1,0 +1,232 @@
+#include "kx/client/hotseat_match/engine/footprint_queries.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "kx/client/hotseat_match/engine/world_objects.hpp"
+#include "kx/testkit/kelbo.hpp"
+#include "test_match.hpp"
+#include "world_test.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+constexpr std::int32_t P = 65536;
+
+// A solid rectangle footprint with its anchor offset.
+struct Rect {
+    Rect(std::uint16_t w, std::uint16_t h, std::int32_t dx = 0, std::int32_t dy = 0)
+        : layout(sim::MaskLayout::packed(w, h)), bytes(layout.storage_length, 0xFF), dx(dx), dy(dy) {}
+    sim::FootprintMask mask() const { return sim::FootprintMask{sim::MonoMask{bytes, layout}, layout.width, layout.height, dx, dy}; }
+    sim::MaskLayout layout;
+    std::vector<std::uint8_t> bytes;
+    std::int32_t dx, dy;
+};
+
+// Prepared footprints by selector, recording what was asked.
+class TableFootprints : public PreparedFootprints {
+public:
+    std::expected<sim::FootprintMask, std::string> projectile_footprint(FootprintSelector selector) const override {
+        asked.push_back(selector);
+        const auto found = table.find({selector.group, selector.index});
+        if (found == table.end()) return std::unexpected(std::string("unsupported selector"));
+        return found->second.mask();
+    }
+    std::map<std::pair<std::uint8_t, std::uint8_t>, Rect> table;
+    mutable std::vector<FootprintSelector> asked;
+};
+
+TEST(FootprintQueries, WorldObjectFootprintsByState) {
+    struct Case {
+        std::int32_t state;
+        std::uint8_t kind_byte;
+        bool girder;
+        FootprintSelector selector;
+    };
+    const Case cases[] = {
+        {-5, 0, false, {3, 13}}, {-1, 2, false, {3, 13}}, {0, 0, false, {3, 13}}, {1, 0, false, {3, 20}},
+        {2, 0, false, {4, 14}},  {3, 0, false, {6, 23}},  {9, 0, false, {6, 23}},
+        {-1, 2, true, {3, 20}},  {-1, 1, true, {3, 13}},  {0, 2, true, {3, 13}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(world_object_footprint(c.state, c.kind_byte, c.girder), c.selector) << c.state << " " << c.girder;
+}
+
+TEST(FootprintQueries, OverlapWithAnchorsAndThePixelLimit) {
+    TableFootprints f;
+    f.table.emplace(std::pair{1, 0}, Rect(1, 1, -3, -2));
+    f.table.emplace(std::pair{2, 0}, Rect(1, 1, 2, 2));
+    f.table.emplace(std::pair{3, 0}, Rect(1024, 1024));
+    f.table.emplace(std::pair{4, 0}, Rect(17, 61681));  // 1,048,577 pixels
+    // (10, 10) less (3, 2) and (5, 6) plus (2, 2) are the same world pixel.
+    EXPECT_TRUE(footprint_overlaps(f, {{1, 0}, 10 * P, 10 * P}, {{2, 0}, 5 * P, 6 * P}).value());
+    EXPECT_TRUE(footprint_overlaps(f, {{1, 0}, 10 * P + P - 1, 10 * P}, {{2, 0}, 5 * P, 6 * P}).value());
+    EXPECT_FALSE(footprint_overlaps(f, {{1, 0}, 11 * P, 10 * P}, {{2, 0}, 5 * P, 6 * P}).value());
+    EXPECT_FALSE(footprint_overlaps(f, {{1, 0}, 10 * P, 9 * P}, {{2, 0}, 5 * P, 6 * P}).value());
+    // The limit applies to the first footprint.
+    EXPECT_TRUE(footprint_overlaps(f, {{3, 0}, 0, 0}, {{2, 0}, 0, 0}).value());
+    EXPECT_EQ(footprint_overlaps(f, {{4, 0}, 0, 0}, {{2, 0}, 0, 0}).error(), kPixelQueryText);
+    EXPECT_TRUE(footprint_overlaps(f, {{2, 0}, 0, 0}, {{4, 0}, 0, 0}).value());
+    EXPECT_EQ(footprint_overlaps(f, {{9, 9}, 0, 0}, {{2, 0}, 0, 0}).error(), "unsupported selector");
+}
+
+// A crate-sized body placed on objects of every state; the mask selects
+// what it is tested against.
+TEST(FootprintQueries, PlaceBallisticBodySelectsByCategoryMask) {
+    testing::World w;
+    const std::size_t index = w.crate(100, 400);
+    MatchProjectile& object = w.object_at(index);
+    const sim::FootprintMask body = w.object_mask;
+    const auto placed = [&](std::uint32_t mask, std::optional<std::uint64_t> owner = {}) {
+        return place_ballistic_body(w.view(), 100 * P, 400 * P, mask, body, std::nullopt, std::nullopt, owner).value();
+    };
+    struct Case {
+        std::int32_t kind;
+        std::uint32_t bit;
+    };
+    const Case cases[] = {{world_kind::kMine, 13}, {world_kind::kAnonymous, 20}, {world_kind::kCrate, 14},
+                          {world_kind::kOilDrum, 23}, {7, 23}};
+    for (const Case& c : cases) {
+        object.set(object_word::kKind, c.kind);
+        EXPECT_TRUE(placed(1u << c.bit)) << c.kind;
+        EXPECT_FALSE(placed(~(1u << c.bit))) << c.kind;  // every other bit, the terrain's included
+        EXPECT_FALSE(placed(1u << 18)) << c.kind;        // the terrain alone: air here
+    }
+    // A plain record is met by no bit; the own-owner filter leaves its records out.
+    object.set(object_word::kKind, world_kind::kPlain);
+    EXPECT_FALSE(placed(0xFFFF'FFFFu));
+    object.set(object_word::kKind, world_kind::kCrate);
+    object.set_wide(object_word::kOwner, 7);
+    EXPECT_FALSE(placed(1u << 14, 7));
+    EXPECT_TRUE(placed(1u << 14, 8));
+    // The terrain bit alone meets the floor.
+    EXPECT_TRUE(place_ballistic_body(w.view(), 100 * P, 600 * P, 1u << 18, body).value());
+    EXPECT_FALSE(place_ballistic_body(w.view(), 100 * P, 600 * P, 1u << 14, body).value());
+    // A body at the pixel-query limit is tested; one past it is refused.
+    const Rect limit(1024, 1024);
+    EXPECT_TRUE(place_ballistic_body(w.view(), 100 * P, 400 * P, 1u << 14, limit.mask()).has_value());
+    const Rect beyond(17, 61681);
+    EXPECT_EQ(place_ballistic_body(w.view(), 100 * P, 400 * P, 1u << 14, beyond.mask()).error(), kPixelQueryText);
+}
+
+struct Girder {
+    std::unique_ptr<sim::ActorTable> actors = std::make_unique<sim::ActorTable>();
+    testkit::TestLandscape land{64, 32};
+    Rect body{1, 1};
+    TableFootprints footprints;
+    std::vector<GirderObject> objects;
+    std::vector<StrikeHolderProfile> weapons;
+    std::vector<GirderHolder> holders;
+    Girder() {
+        sim::ActorTable::clear(*actors);
+        const std::pair<std::uint8_t, std::uint8_t> keys[] = {{3, 13}, {3, 20}, {4, 14}, {6, 23}, {15, 0},
+                                                              {8, 1},  {8, 2},  {8, 3},  {9, 9}};
+        for (const auto& key : keys) footprints.table.emplace(key, Rect(1, 1));
+    }
+    GirderObject object(std::int32_t state, std::int32_t x, std::int32_t y) {
+        GirderObject o;
+        o.occupied = true;
+        o.state = state;
+        o.solid = true;
+        o.x = x * P;
+        o.y = y * P;
+        return o;
+    }
+    std::expected<std::vector<std::uint8_t>, std::string> mask() {
+        return girder_overlap_mask(land.view(), land.bytes.size(),
+                                   GirderMaskSources{*actors, body.mask(), objects, weapons, holders, footprints});
+    }
+};
+
+bool solid(const std::vector<std::uint8_t>& bytes, std::int32_t x, std::int32_t y) {
+    return sim::MonoMask{bytes, sim::MaskLayout::packed(64, 32)}.get(x, y);
+}
+
+TEST(FootprintQueries, GirderMaskStampsBodiesIntoACopy) {
+    Girder g;
+    testing::occupy(*g.actors, 5, 100);
+    g.actors->slots[5].movement.words[sim::KelboMovementWords::kX] = 3 * P;
+    g.actors->slots[5].movement.words[sim::KelboMovementWords::kY] = 4 * P;
+    g.objects.push_back(g.object(2, 10, 10));       // stamped with group 4
+    g.objects.push_back(g.object(0, 11, 10));       // group 3
+    GirderObject busy = g.object(3, 12, 10);
+    busy.busy[1] = 1;
+    g.objects.push_back(busy);                      // busy: left out
+    GirderObject carrier = g.object(3, 13, 10);
+    carrier.strike_carrier = true;
+    g.objects.push_back(carrier);                   // a strike carrier: left out
+    GirderObject passable = g.object(3, 14, 10);
+    passable.passable = true;
+    g.objects.push_back(passable);
+    g.holders.resize(48);
+    g.holders[7] = GirderHolder{true, false, 20 * P, 21 * P};
+    g.holders[8] = GirderHolder{true, true, 22 * P, 21 * P};
+    const std::vector<std::uint8_t> before = g.land.bytes;
+    auto stamped = g.mask();
+    ASSERT_TRUE(stamped.has_value()) << stamped.error();
+    EXPECT_EQ(g.land.bytes, before);  // the source is left unchanged
+    EXPECT_TRUE(solid(*stamped, 3, 4));
+    EXPECT_TRUE(solid(*stamped, 10, 10));
+    EXPECT_TRUE(solid(*stamped, 11, 10));
+    EXPECT_FALSE(solid(*stamped, 12, 10));
+    EXPECT_FALSE(solid(*stamped, 13, 10));
+    EXPECT_FALSE(solid(*stamped, 14, 10));
+    EXPECT_TRUE(solid(*stamped, 20, 21));
+    EXPECT_FALSE(solid(*stamped, 22, 21));
+    EXPECT_EQ(g.footprints.asked,
+              (std::vector<FootprintSelector>{{4, 14}, {3, 13}, {15, 0}}));
+    // A copy of the wrong length is the mask error.
+    EXPECT_EQ(girder_overlap_mask(g.land.view(), 255, GirderMaskSources{*g.actors, g.body.mask(), g.objects, g.weapons,
+                                                                        g.holders, g.footprints})
+                  .error(),
+              "mask storage has 256 bytes; expected 255");
+}
+
+TEST(FootprintQueries, GirderMaskTakesNegativeStatesFromTheOwnerWeapon) {
+    StrikeHolderProfile payload;
+    payload.payload = true;
+    payload.payload_footprints = {FootprintSelector{8, 1}, FootprintSelector{8, 2}, FootprintSelector{8, 3}};
+    StrikeHolderProfile own;
+    own.footprint = FootprintSelector{9, 9};
+    const StrikeHolderProfile plain;
+    struct Case {
+        StrikeHolderProfile weapon;
+        std::int32_t owner;
+        std::uint8_t kind_byte;
+        std::optional<FootprintSelector> selector;  // none: refused
+    };
+    const auto with_word = [&](std::int32_t w) {
+        StrikeHolderProfile p = payload;
+        p.strike_word = w;
+        return p;
+    };
+    const Case cases[] = {
+        {with_word(1), 0, 0, FootprintSelector{8, 1}}, {with_word(2), 0, 0, FootprintSelector{8, 2}},
+        {with_word(3), 0, 0, FootprintSelector{8, 3}}, {own, 0, 0, FootprintSelector{9, 9}},
+        {plain, 0, 0, FootprintSelector{3, 13}},       {plain, 0, 2, FootprintSelector{3, 20}},
+        {payload, 0, 0, std::nullopt},                 // a payload without its strike part
+        {plain, 1, 0, std::nullopt},                   // an owner outside the list
+        {plain, -1, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Girder g;
+        g.weapons = {c.weapon};
+        GirderObject o = g.object(-1, 30, 5);
+        o.owner_weapon = c.owner;
+        o.kind_byte = c.kind_byte;
+        g.objects = {o};
+        auto stamped = g.mask();
+        if (c.selector) {
+            ASSERT_TRUE(stamped.has_value()) << stamped.error();
+            EXPECT_EQ(g.footprints.asked, std::vector<FootprintSelector>{*c.selector});
+            EXPECT_TRUE(solid(*stamped, 30, 5));
+        } else {
+            EXPECT_EQ(stamped.error(), kGirderHolderText);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine
