@@ -20,7 +20,7 @@ NavigationField editor_field(Editor e) { return NavigationField::of(FieldKind::E
 std::string_view home_choice_name(std::uint8_t v) { return v == 0 ? "LocalHotseat" : "Multiplayer"; }
 std::string_view role_name(std::uint8_t v) { return v == 0 ? "Host" : "Join"; }
 
-std::expected<void, AppStateError> check_draft(const SetupDraft& draft) {
+[[nodiscard]] std::expected<void, AppStateError> check_draft(const SetupDraft& draft) {
     if (draft.teams.size() > kMaxDraftTeams) return std::unexpected(AppStateError{AppStateError::DraftTooLarge{}});
     std::set<TeamId> seen;
     for (const auto& slot : draft.teams)
@@ -94,7 +94,9 @@ std::string debug_form(const AppStateError& error) {
                                                                 {"operation", base::debug_quoted(e.operation)}});
             },
             [](const AppStateError::DraftTooLarge&) { return std::string("DraftTooLarge"); },
-            [](const AppStateError::DuplicateTeam& e) { return base::debug_tuple("DuplicateTeam", debug_form(e.team)); },
+            [](const AppStateError::DuplicateTeam& e) {
+                return base::debug_tuple("DuplicateTeam", debug_form(e.team));
+            },
             [](const AppStateError::IdExhausted&) { return std::string("IdExhausted"); },
             [](const AppStateError::Validation& e) { return base::debug_tuple("Validation", debug_form(e.issue)); },
             [](const AppStateError::RoundSeries& e) { return base::debug_tuple("RoundSeries", debug_form(e.error)); },
@@ -184,7 +186,7 @@ std::expected<MatchSession, AppStateError> AppState::start_match(const StartSumm
 }
 
 std::expected<MatchSession, AppStateError> AppState::continue_round(std::optional<std::uint32_t> requested_seed,
-                                                                     const StartSummary& start) {
+                                                                    const StartSummary& start) {
     if (screen.kind != AppScreen::Kind::Results) return refuse("continue round");
     if (!series) return series_error(RoundSeriesError::of(RoundSeriesError::Kind::MissingSeries));
     if (auto allowed = series->continuation_allowed(); !allowed) return series_error(allowed.error());

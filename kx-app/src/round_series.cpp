@@ -29,8 +29,9 @@ std::optional<std::size_t> position_of(const std::vector<TeamSlot>& teams, TeamI
 // A per-team list checked against the setup's teams and reordered into their
 // order; `error` names what does not match.
 template <class Entry>
-std::expected<std::vector<Entry>, RoundSeriesError> in_team_order(const std::vector<Entry>& list,
-                                                                  const std::vector<TeamSlot>& teams, Kind error) {
+[[nodiscard]] std::expected<std::vector<Entry>, RoundSeriesError> in_team_order(const std::vector<Entry>& list,
+                                                                                const std::vector<TeamSlot>& teams,
+                                                                                Kind error) {
     if (list.size() != teams.size()) return fail(error);
     std::vector<Entry> ordered;
     ordered.reserve(list.size());
@@ -235,8 +236,8 @@ std::expected<void, RoundSeriesError> RoundSeries::accept_terminal(const MatchSe
     return {};
 }
 
-std::expected<RoundSeries, RoundSeriesError> RoundSeries::next_round(const MatchSession& next,
-                                                                     std::optional<std::uint32_t> requested_seed) const {
+std::expected<RoundSeries, RoundSeriesError> RoundSeries::next_round(
+    const MatchSession& next, std::optional<std::uint32_t> requested_seed) const {
     if (auto allowed = continuation_allowed(); !allowed) return std::unexpected(allowed.error());
     if (next.session == current_session) return fail(Kind::SessionMismatch);
     for (const auto& r : rounds)
@@ -268,7 +269,8 @@ std::expected<InventoryTable, std::string> physical_inventory_baseline(
     for (const auto& [team, slot] : selected) {
         auto it = std::find_if(inventories.begin(), inventories.end(),
                                [&](const TeamInventory& inv) { return inv.team == team; });
-        if (it == inventories.end()) return std::unexpected(std::string("The completed inventory is missing a selected team."));
+        if (it == inventories.end())
+            return std::unexpected(std::string("The completed inventory is missing a selected team."));
         table[slot] = it->counts;
     }
     return table;

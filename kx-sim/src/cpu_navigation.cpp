@@ -40,10 +40,10 @@ class Search {
 public:
     Search(CpuNavigation& navigation, CpuNavigationHost& host) : nav_(navigation), host_(host) {}
 
-    std::expected<void, std::string> from(std::int32_t x, std::int32_t y, std::int32_t d);
+    [[nodiscard]] std::expected<void, std::string> from(std::int32_t x, std::int32_t y, std::int32_t d);
 
 private:
-    std::expected<bool, std::string> blocked(std::int32_t x, std::int32_t y) {
+    [[nodiscard]] std::expected<bool, std::string> blocked(std::int32_t x, std::int32_t y) {
         return host_.collision_probe(x, y, host_.probe_flags() & ~kProbeFlagExcluded);
     }
     void push(std::int32_t x, std::int32_t y, std::int32_t mode) {
@@ -65,11 +65,11 @@ private:
         nav_.near_hazard = false;
         return false;
     }
-    std::expected<void, std::string> drop(std::int32_t ex, std::int32_t ey, std::int32_t d);
-    std::expected<void, std::string> back_off_and_jump(std::int32_t ex, std::int32_t ey, std::int32_t d);
-    std::expected<bool, std::string> level_ground(std::int32_t x, std::int32_t y);
-    std::expected<void, std::string> jump_arc(std::int32_t px, std::int32_t py, std::int32_t vx, std::int32_t vy,
-                                              std::int32_t d);
+    [[nodiscard]] std::expected<void, std::string> drop(std::int32_t ex, std::int32_t ey, std::int32_t d);
+    [[nodiscard]] std::expected<void, std::string> back_off_and_jump(std::int32_t ex, std::int32_t ey, std::int32_t d);
+    [[nodiscard]] std::expected<bool, std::string> level_ground(std::int32_t x, std::int32_t y);
+    [[nodiscard]] std::expected<void, std::string> jump_arc(std::int32_t px, std::int32_t py, std::int32_t vx,
+                                                            std::int32_t vy, std::int32_t d);
 
     CpuNavigation& nav_;
     CpuNavigationHost& host_;

@@ -37,7 +37,8 @@ PE physics(DE e) { return PE{PE::Physics{std::move(e)}}; }
 PE service(MPE e) { return physics(DE{DE::Service{std::move(e)}}); }
 PE terrain_failure(const TerrainQueryError& e) { return service(MPE{MPE::Terrain{e}}); }
 PE contact_failure(MPE e) {
-    return physics(DE{DE::MovementContact{MovementContactError<MPE>{MovementContactError<MPE>::Contacted{std::move(e)}}}});
+    return physics(
+        DE{DE::MovementContact{MovementContactError<MPE>{MovementContactError<MPE>::Contacted{std::move(e)}}}});
 }
 PE entry_failure(MPE e) {
     return physics(DE{DE::MovementContact{MovementContactError<MPE>{MovementContactError<MPE>::Entry{std::move(e)}}}});
@@ -51,12 +52,13 @@ bool moving(const PreparedControl& c) {
 }
 
 [[nodiscard]] std::expected<void, PE> post(PreparedControl& c, std::uint32_t kind, std::uint32_t a, std::uint32_t b,
-                             std::uint32_t d) {
+                                           std::uint32_t d) {
     if (!post_message(c, kind, a, b, d)) return std::unexpected(requests_full());
     return {};
 }
 
-[[nodiscard]] std::expected<void, PE> enter_mode(PreparedControl& c, std::uint32_t target, std::uint32_t* random = nullptr) {
+[[nodiscard]] std::expected<void, PE> enter_mode(PreparedControl& c, std::uint32_t target,
+                                                 std::uint32_t* random = nullptr) {
     if (auto r = enter_fall(c, target, random); !r) return std::unexpected(entry_failure(r.error()));
     return {};
 }
@@ -80,15 +82,15 @@ struct Step {
     std::int32_t x() const { return sword(c, W::kX); }
     std::int32_t y() const { return sword(c, W::kY); }
 
-    std::expected<bool, PE> touches(std::int32_t px, std::int32_t py) const {
+    [[nodiscard]] std::expected<bool, PE> touches(std::int32_t px, std::int32_t py) const {
         auto hit = services.query_contact(px, py);
         if (!hit) return std::unexpected(terrain_failure(hit.error()));
         return hit->kind != PhysicsServices::Contact::Kind::None;
     }
-    std::expected<bool, PE> ground_below() const { return touches(x(), wrap_add(y(), kPixel)); }
+    [[nodiscard]] std::expected<bool, PE> ground_below() const { return touches(x(), wrap_add(y(), kPixel)); }
 
     // A hard hit of a falling kelbo: damage and the puff.
-    std::expected<void, PE> fall_damage(std::uint32_t edge) {
+    [[nodiscard]] std::expected<void, PE> fall_damage(std::uint32_t edge) {
         auto& b = c.binding;
         const std::int64_t impact = edge == 1 || edge == 3 ? mag(sword(c, W::kVy)) : mag(sword(c, W::kVx));
         const std::int64_t hit = static_cast<std::int64_t>(word(c, W::kAirFallDamage)) * (impact - 7 * kPixel);
@@ -100,25 +102,30 @@ struct Step {
             const bool a_taken = c.receipt_a[receipt_word::kTag] == 1;
             auto* receipt = !a_taken ? &c.receipt_a : c.receipt_b[receipt_word::kTag] != 1 ? &c.receipt_b : nullptr;
             if (receipt == nullptr) return std::unexpected(requests_full());
-            const auto after =
-                static_cast<std::uint32_t>(std::clamp<std::int64_t>(static_cast<std::int64_t>(health) - damage, 0, 9999));
-            *receipt = {1, static_cast<std::uint32_t>(c.message_count()), word(c, W::kIdentity1), word(c, W::kIdentity2),
-                        dealt, word(c, W::kMode) != 109 ? 1u : 0u, after};
+            const auto after = static_cast<std::uint32_t>(
+                std::clamp<std::int64_t>(static_cast<std::int64_t>(health) - damage, 0, 9999));
+            *receipt = {1,
+                        static_cast<std::uint32_t>(c.message_count()),
+                        word(c, W::kIdentity1),
+                        word(c, W::kIdentity2),
+                        dealt,
+                        word(c, W::kMode) != 109 ? 1u : 0u,
+                        after};
             if (auto r = post(c, message_kind::kDamage, word(c, W::kIdentity1), word(c, W::kIdentity2), dealt); !r)
                 return r;
             b.health = after;
             b.damage_total += dealt;
             if (b.reset_b != 0) b.reset_a = 0;
         }
-        if (auto r = post(c, message_kind::kTrail, word(c, W::kX), static_cast<std::uint32_t>(wrap_add(y(), 7 * kPixel)),
-                          b.puff_variant != 0 ? 664u : 663u);
+        if (auto r = post(c, message_kind::kTrail, word(c, W::kX),
+                          static_cast<std::uint32_t>(wrap_add(y(), 7 * kPixel)), b.puff_variant != 0 ? 664u : 663u);
             !r)
             return r;
         return post(c, message_kind::kTrailSpeed, 12u << 16, static_cast<std::uint32_t>(kPixel), 6553);
     }
 
     // The hook's answer to a body contact: true when it set the kelbo's velocity.
-    std::expected<bool, PE> respond(const PhysicsServices::Contact& hit, std::uint32_t edge) {
+    [[nodiscard]] std::expected<bool, PE> respond(const PhysicsServices::Contact& hit, std::uint32_t edge) {
         if (hit.kind != PhysicsServices::Contact::Kind::Body) return false;
         ObstacleBody& body = services.obstacles()[hit.index];
         const std::uint32_t m = word(c, W::kMode);
@@ -128,8 +135,8 @@ struct Step {
             const std::uint32_t other_mode = other.movement.words[W::kMode];
             if (footprint == 10 && in(m, 124, 126)) {
                 if (other.movement.words[W::kPhysicsSuspended] == 0)
-                    set(other, W::kVx, wrap_add(sword(other, W::kVx),
-                                                fixed_mul(sword(c, W::kVx), sword(other, W::kMotionScale))));
+                    set(other, W::kVx,
+                        wrap_add(sword(other, W::kVx), fixed_mul(sword(c, W::kVx), sword(other, W::kMotionScale))));
                 if (other_mode != m)
                     if (auto r = enter_fall(other, m, &random); !r) return std::unexpected(contact_failure(r.error()));
                 const std::uint32_t s0 = random;
@@ -154,7 +161,8 @@ struct Step {
                 return true;
             }
             if (other_mode == 118 || in(other_mode, 123, 126)) {
-                MovingBody a{sword(c, W::kVx), sword(c, W::kVy), sword(c, W::kMotionScale), sword(c, W::kContactRetention)};
+                MovingBody a{sword(c, W::kVx), sword(c, W::kVy), sword(c, W::kMotionScale),
+                             sword(c, W::kContactRetention)};
                 MovingBody b{sword(other, W::kVx), sword(other, W::kVy), sword(other, W::kMotionScale),
                              sword(other, W::kContactRetention)};
                 auto exchanged = moving_body_contact(a, b, static_cast<std::int32_t>(edge));
@@ -182,7 +190,7 @@ struct Step {
         return false;
     }
 
-    std::expected<void, PE> movement_contact(const PhysicsServices::Contact& hit, std::uint32_t edge) {
+    [[nodiscard]] std::expected<void, PE> movement_contact(const PhysicsServices::Contact& hit, std::uint32_t edge) {
         auto handled = respond(hit, edge);
         if (!handled) return std::unexpected(handled.error());
         const std::uint32_t m = word(c, W::kMode);
@@ -232,14 +240,15 @@ struct Step {
         return {};
     }
 
-    std::expected<void, PE> contact_response(const PhysicsServices::Contact& hit, std::uint32_t edge) {
+    [[nodiscard]] std::expected<void, PE> contact_response(const PhysicsServices::Contact& hit, std::uint32_t edge) {
         std::uint32_t m = word(c, W::kMode);
         if (m == 114) {
             if (auto r = enter_mode(c, mode::kFastFall); !r) return r;
             m = mode::kFastFall;
         }
         if (in(m, 124, 126)) {
-            if ((c.binding_present & 1u) == 0) return std::unexpected(service(MPE{MPE::UnsupportedProfile{"unbound fall health"}}));
+            if ((c.binding_present & 1u) == 0)
+                return std::unexpected(service(MPE{MPE::UnsupportedProfile{"unbound fall health"}}));
             const std::int64_t avx = mag(sword(c, W::kVx));
             const std::int64_t avy = mag(sword(c, W::kVy));
             word(c, W::kMaxAirVx) = static_cast<std::uint32_t>(std::max<std::int64_t>(word(c, W::kMaxAirVx), avx));
@@ -257,7 +266,9 @@ struct Step {
             }
             if (avx + avy > 3 * kPixel && c.binding.trail_countdown == 0) {
                 random = lcg_advance(random);
-                if (auto r = post(c, message_kind::kVoice, word(c, W::kIdentity1), draw::low_byte_mod(random, 6) + 35, 1); !r)
+                if (auto r =
+                        post(c, message_kind::kVoice, word(c, W::kIdentity1), draw::low_byte_mod(random, 6) + 35, 1);
+                    !r)
                     return r;
                 c.binding.trail_countdown = 12;
             }
@@ -275,7 +286,9 @@ struct Step {
             if (edge == 1) {
                 if (!(m == 118 && hit.contact_class == 9)) {
                     random = lcg_advance(random);
-                    if (auto r = post(c, message_kind::kVoice, word(c, W::kIdentity1), draw::low_byte_mod(random, 3) + 38, 1); !r)
+                    if (auto r = post(c, message_kind::kVoice, word(c, W::kIdentity1),
+                                      draw::low_byte_mod(random, 3) + 38, 1);
+                        !r)
                         return r;
                 }
                 return movement_contact(hit, edge);
@@ -296,20 +309,23 @@ struct Step {
             return movement_contact(hit, edge);
         }
         if (in(m, 101, 107) || m == 110 || m == 113 || in(m, 115, 117) || m == 119) return movement_contact(hit, edge);
-        return std::unexpected(physics(DE{DE::Contact{KelboContactError<MPE>{
-            typename KelboContactError<MPE>::Landing{LandingError<MPE>{typename LandingError<MPE>::UnsupportedMode{m}}}}}}));
+        return std::unexpected(physics(DE{DE::Contact{KelboContactError<MPE>{typename KelboContactError<MPE>::Landing{
+            LandingError<MPE>{typename LandingError<MPE>::UnsupportedMode{m}}}}}}));
     }
 
     // One sweep pass; false when the pass ended the sweep.
-    std::expected<bool, PE> sweep(std::int32_t& remaining) {
+    [[nodiscard]] std::expected<bool, PE> sweep(std::int32_t& remaining) {
         using SE = MotionSweepError<MPE>;
         auto sweep_error = [](SE e) { return physics(DE{DE::Sweep{std::move(e)}}); };
-        if (remaining > kPixel) return std::unexpected(sweep_error(SE{typename SE::RemainingOutOfRange{static_cast<std::uint32_t>(remaining)}}));
+        if (remaining > kPixel)
+            return std::unexpected(
+                sweep_error(SE{typename SE::RemainingOutOfRange{static_cast<std::uint32_t>(remaining)}}));
         const std::int32_t vx = sword(c, W::kVx);
         const std::int32_t vy = sword(c, W::kVy);
         const std::int64_t dx = (static_cast<std::int64_t>(vx) * remaining) >> 16;
         const std::int64_t dy = (static_cast<std::int64_t>(vy) * remaining) >> 16;
-        if (dx == INT32_MIN || dy == INT32_MIN) return std::unexpected(sweep_error(SE{typename SE::SignedMagnitudeOverflow{}}));
+        if (dx == INT32_MIN || dy == INT32_MIN)
+            return std::unexpected(sweep_error(SE{typename SE::SignedMagnitudeOverflow{}}));
         const std::int64_t ex = static_cast<std::int64_t>(x()) + dx;
         const std::int64_t ey = static_cast<std::int64_t>(y()) + dy;
         if (ex < INT32_MIN || ex > INT32_MAX || ey < INT32_MIN || ey > INT32_MAX)
@@ -348,10 +364,12 @@ struct Step {
                 const std::int32_t direction = major_axis ? major_dir : ((horizontal ? dy : dx) > 0 ? 1 : -1);
                 std::uint32_t edge = on_x ? (direction > 0 ? 2u : 4u) : (direction > 0 ? 3u : 1u);
                 std::int32_t& axis = on_x ? free_x : free_y;
-                axis = static_cast<std::int32_t>((static_cast<std::uint32_t>(axis) & 0xFFFF0000u) | (direction > 0 ? 0xFFFFu : 0u));
+                axis = static_cast<std::int32_t>((static_cast<std::uint32_t>(axis) & 0xFFFF0000u) |
+                                                 (direction > 0 ? 0xFFFFu : 0u));
                 set(c, W::kX, free_x);
                 set(c, W::kY, free_y);
-                remaining = static_cast<std::int32_t>(remaining - static_cast<std::int64_t>(remaining) * (i - 1) / steps);
+                remaining =
+                    static_cast<std::int32_t>(remaining - static_cast<std::int64_t>(remaining) * (i - 1) / steps);
                 if (i == 1 && remaining == kPixel) remaining = kPixel;  // nothing covered
                 const std::int32_t before_vx = sword(c, W::kVx), before_vy = sword(c, W::kVy);
                 if (auto r = contact_response(*hit, edge); !r) return std::unexpected(r.error());
@@ -376,9 +394,11 @@ struct Step {
 
     // One pass of a rope swing. The chain pivots about its last wrap point;
     // all arithmetic is 16.16 integer arithmetic (see rope_points).
-    std::expected<void, PE> swing() {
-        if (!context.attached_c0) return std::unexpected(service(MPE{MPE::UnsupportedProfile{"attached coefficient C0"}}));
-        if (!context.attached_c8) return std::unexpected(service(MPE{MPE::UnsupportedProfile{"attached coefficient C8"}}));
+    [[nodiscard]] std::expected<void, PE> swing() {
+        if (!context.attached_c0)
+            return std::unexpected(service(MPE{MPE::UnsupportedProfile{"attached coefficient C0"}}));
+        if (!context.attached_c8)
+            return std::unexpected(service(MPE{MPE::UnsupportedProfile{"attached coefficient C8"}}));
         const auto n = static_cast<std::size_t>(c.rope_words[3]);
         auto phase_word = [&](std::size_t i) -> std::uint32_t& { return c.rope_segments[2 * i]; };
         auto wrap_word = [&](std::size_t i) -> std::uint32_t& { return c.rope_segments[2 * i + 1]; };
@@ -393,14 +413,16 @@ struct Step {
                 if (wrap_word(i) != 0) f = i;
             return f;
         };
-        auto fault = [&] { return std::unexpected(service(MPE{MPE::UnsupportedProfile{"451150 fixed division fault"}})); };
+        auto fault = [&] {
+            return std::unexpected(service(MPE{MPE::UnsupportedProfile{"451150 fixed division fault"}}));
+        };
 
         std::int32_t vx = fixed_mul(*context.attached_c0, sword(c, W::kVx));
         std::int32_t vy = fixed_mul(*context.attached_c0, sword(c, W::kVy));
         auto [dx0, dy0] = phase_vector(total_phase());
         // Increasing phase moves the end along (−dy, dx).
-        std::int32_t speed = std::clamp(wrap_add(fixed_mul(vx, -dy0), fixed_mul(vy, dx0)), -kRopeMaxSwingSpeed,
-                                        kRopeMaxSwingSpeed);
+        std::int32_t speed =
+            std::clamp(wrap_add(fixed_mul(vx, -dy0), fixed_mul(vy, dx0)), -kRopeMaxSwingSpeed, kRopeMaxSwingSpeed);
         std::size_t pivot = first_free();
         const std::int64_t free_length = static_cast<std::int64_t>(n - pivot) * kRopeSegmentLength;
         const std::int32_t circumference = fixed_mul(static_cast<std::int32_t>(free_length), kTwoPi);
@@ -424,7 +446,8 @@ struct Step {
             // A chain point that lands on solid terrain wraps the rope there.
             const auto points = rope_points(c);
             for (std::size_t i = pivot; i + 1 < n; ++i) {
-                if (!services.view().terrain || !services.view().terrain->get(points[i].first >> 16, points[i].second >> 16))
+                if (!services.view().terrain ||
+                    !services.view().terrain->get(points[i].first >> 16, points[i].second >> 16))
                     continue;
                 wrap_word(i + 1) = static_cast<std::uint32_t>(part >= 0 ? 1 : -1);
                 pivot = i + 1;
@@ -450,20 +473,22 @@ struct Step {
         const std::uint32_t a = (total_phase() & 0xFFFFu) ^ 0x8000u;
         const std::int64_t along = static_cast<std::int64_t>(fixed_mul(vx, dx)) + fixed_mul(vy, dy);
         const auto c8 = static_cast<std::int64_t>(*context.attached_c8);
-        if ((a > 0x8000 && 0x10000 - static_cast<std::int64_t>(a) < c8 && along > 0) || (a <= 0x8000 && a < c8 && along < 0)) {
+        if ((a > 0x8000 && 0x10000 - static_cast<std::int64_t>(a) < c8 && along > 0) ||
+            (a <= 0x8000 && a < c8 && along < 0)) {
             vx = vx * 19 / 20;
             vy = vy * 19 / 20;
         }
         set(c, W::kVx, vx);
         set(c, W::kVy, vy);
-        auto spun = angular_motion_words(vx, vy, sword(c, W::kSpinRadius), sword(c, W::kSpin), sword(c, W::kRotationPhase));
+        auto spun =
+            angular_motion_words(vx, vy, sword(c, W::kSpinRadius), sword(c, W::kSpin), sword(c, W::kRotationPhase));
         if (!spun) return std::unexpected(physics(DE{DE::Angular{spun.error()}}));
         set(c, W::kSpin, spun->first);
         set(c, W::kRotationPhase, spun->second);
         return {};
     }
 
-    std::expected<void, PE> run() {
+    [[nodiscard]] std::expected<void, PE> run() {
         const std::uint32_t m = word(c, W::kMode);
         if (!(in(m, 101, 126) || in(m, 129, 131))) return std::unexpected(physics(DE{DE::UnsupportedWord{0x8c, m}}));
         const std::uint32_t expected38 = m == mode::kAirborne ? 0 : 1;
@@ -476,7 +501,8 @@ struct Step {
         const bool wet_profile = (word(c, W::kMotionFlags) & 0x400000u) != 0;
         const bool below_water = (y() >> 16) >= context.waterline;
         if (!context.water_and_rope && wet_profile && below_water)
-            return std::unexpected(physics(DE{DE::UnsupportedWaterProfile{word(c, W::kMotionFlags), y() >> 16, context.waterline}}));
+            return std::unexpected(
+                physics(DE{DE::UnsupportedWaterProfile{word(c, W::kMotionFlags), y() >> 16, context.waterline}}));
 
         if (word(c, W::kPhysicsOn) == 0 || word(c, W::kPhysicsSuspended) != 0) return {};
         if (!moving(c) && word(c, W::kSettled) != 0) {
@@ -494,7 +520,8 @@ struct Step {
         const bool rope = word(c, W::kRopeAttached) != 0;
         if (rope) {
             const std::uint32_t segments = c.rope_words[3];
-            if (segments < 1 || segments > 256) return std::unexpected(physics(DE{DE::UnsupportedWord{0x114, segments}}));
+            if (segments < 1 || segments > 256)
+                return std::unexpected(physics(DE{DE::UnsupportedWord{0x114, segments}}));
             const std::int32_t g = fixed_mul(context.gravity, sword(c, W::kGravityShare));
             set(c, W::kVy, wrap_add(sword(c, W::kVy), g));
             if (g != 0) word(c, W::kGravityActing) = 1;
@@ -612,11 +639,9 @@ std::vector<std::pair<std::int32_t, std::int32_t>> rope_points(const PreparedCon
     return list;
 }
 
-[[nodiscard]] std::expected<void, MovementSessionError> registry_obstacles_into(std::vector<ObstacleBody>& list,
-                                                                  const KelboFootprints& footprints,
-                                                                  const ActorTable& slots, bool exclude_self,
-                                                                  std::size_t self_index,
-                                                                  std::span<const ObstacleBody> extra) {
+[[nodiscard]] std::expected<void, MovementSessionError> registry_obstacles_into(
+    std::vector<ObstacleBody>& list, const KelboFootprints& footprints, const ActorTable& slots, bool exclude_self,
+    std::size_t self_index, std::span<const ObstacleBody> extra) {
     list.clear();
     for (std::size_t s = 0; s < kActorSlots; ++s) {
         const PreparedControl& c = slots.slots[s];
@@ -685,7 +710,8 @@ std::expected<PhysicsServices::Contact, TerrainQueryError> PhysicsServices::quer
     std::optional<std::size_t> best;
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
         const RegistryBody& body = bodies_[i];
-        if ((body.active & 1u) == 0 || body.body_class > 31 || (view_.class_mask >> body.body_class & 1u) == 0) continue;
+        if ((body.active & 1u) == 0 || body.body_class > 31 || (view_.class_mask >> body.body_class & 1u) == 0)
+            continue;
         if (best && bodies_[*best].body_class <= body.body_class) continue;
         const FootprintMask& foot = view_.footprint;
         if (MovementTerrain::meets(foot, body, static_cast<std::int64_t>(foot.origin_x) + view_.reference_x,
@@ -719,9 +745,11 @@ void PhysicsServices::set_body_velocity(std::size_t index, std::int32_t vx, std:
 }
 
 [[nodiscard]] std::expected<void, PreparedControlError> step_dry_motion(PreparedControl& control, ActorTable& others,
-                                                          PhysicsServices& services, const DryMotionContext& context,
-                                                          std::uint32_t& random) {
-    if (context.terrain_body.words[0] != 0 || context.terrain_body.words[1] != 0 || context.terrain_body.body_class > 31)
+                                                                        PhysicsServices& services,
+                                                                        const DryMotionContext& context,
+                                                                        std::uint32_t& random) {
+    if (context.terrain_body.words[0] != 0 || context.terrain_body.words[1] != 0 ||
+        context.terrain_body.body_class > 31)
         return std::unexpected(service(MPE{MPE::UnsupportedProfile{"static terrain body"}}));
     if ((control.fall_damage_factor & 0xFFu) != context.fall_damage)
         return std::unexpected(service(MPE{MPE::UnsupportedProfile{"registry/entry context binding"}}));

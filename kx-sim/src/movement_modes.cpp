@@ -23,16 +23,17 @@ std::int32_t sword(const PreparedControl& c, std::size_t i) { return static_cast
 
 bool in(std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return v >= lo && v <= hi; }
 
-Result post(PreparedControl& c, std::uint32_t kind, std::uint32_t a, std::uint32_t b = 0, std::uint32_t d = 0) {
+[[nodiscard]] Result post(PreparedControl& c, std::uint32_t kind, std::uint32_t a, std::uint32_t b = 0,
+                          std::uint32_t d = 0) {
     return post_message(c, kind, a, b, d);
 }
 
-Result post_mode_left(PreparedControl& c) {
+[[nodiscard]] Result post_mode_left(PreparedControl& c) {
     const PoseRecord pose = current_pose(c.movement);
     return post(c, mk::kModeLeft, pose.provider, pose.phase);
 }
 
-Result change_footprint(PreparedControl& c, std::uint32_t target_class) {
+[[nodiscard]] Result change_footprint(PreparedControl& c, std::uint32_t target_class) {
     const std::uint32_t old = word(c, W::kFootprintClass);
     if (old == target_class) return {};
     KX_TRY(post(c, mk::kFootprintBefore, word(c, W::kIdentity1), word(c, W::kIdentity2), old));
@@ -41,7 +42,7 @@ Result change_footprint(PreparedControl& c, std::uint32_t target_class) {
     return {};
 }
 
-Result settle_pending_word(PreparedControl& c) {
+[[nodiscard]] Result settle_pending_word(PreparedControl& c) {
     if (word(c, W::kRopeAttached) != 0) {
         word(c, W::kAirFallDamage) = c.fall_damage_factor & 0xFFu;
         KX_TRY(post(c, mk::kPendingValue, word(c, W::kPendingValue)));
@@ -52,13 +53,15 @@ Result settle_pending_word(PreparedControl& c) {
     return {};
 }
 
-Result post_mode_entered(PreparedControl& c, std::uint32_t target) {
+[[nodiscard]] Result post_mode_entered(PreparedControl& c, std::uint32_t target) {
     KX_TRY(post(c, mk::kModeEntered, word(c, W::kIdentity1), word(c, W::kIdentity2), target));
-    return post(c, mk::kModeFlag, word(c, W::kIdentity1), word(c, W::kIdentity2), word(c, W::kEntryFlag) != 0 ? 1u : 0u);
+    return post(c, mk::kModeFlag, word(c, W::kIdentity1), word(c, W::kIdentity2),
+                word(c, W::kEntryFlag) != 0 ? 1u : 0u);
 }
 
 // Clears the queue (kind 2), posts kind 3 and starts the provider's pose with phase 0.
-Result play_provider(PreparedControl& c, std::uint32_t provider, const PoseRecord* override_pose = nullptr) {
+[[nodiscard]] Result play_provider(PreparedControl& c, std::uint32_t provider,
+                                   const PoseRecord* override_pose = nullptr) {
     KX_TRY(post(c, mk::kPoseQueueCleared, 0));
     reset_pose_queue(c.movement);
     KX_TRY(post(c, mk::kPoseQueued, provider));
@@ -82,7 +85,7 @@ constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 23> kStandingTrans
     {241, 244}, {247, 250}, {253, 256}, {144, 148}, {223, 226}, {94, 97},   {100, 103},
 }};
 
-Result enter_standing(PreparedControl& c, const PoseRecord* override_pose) {
+[[nodiscard]] Result enter_standing(PreparedControl& c, const PoseRecord* override_pose) {
     const std::uint32_t old = word(c, W::kMode);
     if (!(in(old, 101, 114) || old == 116 || in(old, 118, 126)))
         return std::unexpected(E{E::UnsupportedEntry{old, mode::kStanding}});
@@ -160,13 +163,23 @@ std::uint32_t entry_footprint_class(std::uint32_t target) {
 
 std::uint32_t engine_footprint_class(std::uint32_t target) {
     switch (target) {
-        case 114: case 120: case 121: return 12;
-        case 108: case 109: case 110: case 113: case 126: case 129: case 130: case 131: return 10;
+        case 114:
+        case 120:
+        case 121: return 12;
+        case 108:
+        case 109:
+        case 110:
+        case 113:
+        case 126:
+        case 129:
+        case 130:
+        case 131: return 10;
         default: return 9;
     }
 }
 
-[[nodiscard]] std::expected<PoseRecord, MovementPreparedError> lookup_pose(const PreparedControl& control, std::uint32_t provider) {
+[[nodiscard]] std::expected<PoseRecord, MovementPreparedError> lookup_pose(const PreparedControl& control,
+                                                                           std::uint32_t provider) {
     const std::size_t count = std::min<std::uint64_t>(control.resource_count_low, control.resources.size());
     for (std::size_t i = 0; i < count; ++i) {
         const PoseEntry& e = control.resources[i];
@@ -187,10 +200,11 @@ std::uint32_t engine_footprint_class(std::uint32_t target) {
 }
 
 [[nodiscard]] std::expected<void, MovementPreparedError> enter(PreparedControl& c, std::uint32_t t,
-                                                 std::optional<std::uint32_t> voice) {
+                                                               std::optional<std::uint32_t> voice) {
     if (t == mode::kStanding) return enter_standing(c, nullptr);
     const std::uint32_t from = word(c, W::kMode);
-    if (!edge_allowed(from, t, word(c, W::kSpeechPending) != 0)) return std::unexpected(E{E::UnsupportedEntry{from, t}});
+    if (!edge_allowed(from, t, word(c, W::kSpeechPending) != 0))
+        return std::unexpected(E{E::UnsupportedEntry{from, t}});
     if (!in(t, 124, 126) && word(c, W::kEntryTail) != 0)
         return std::unexpected(E{E::EntryTail{0x22c, word(c, W::kEntryTail)}});
     const std::uint32_t previous = current_pose(c.movement).provider;
@@ -226,7 +240,8 @@ std::uint32_t engine_footprint_class(std::uint32_t target) {
     return post_mode_entered(c, t);
 }
 
-[[nodiscard]] std::expected<void, MovementPreparedError> enter_fall(PreparedControl& c, std::uint32_t t, std::uint32_t* random) {
+[[nodiscard]] std::expected<void, MovementPreparedError> enter_fall(PreparedControl& c, std::uint32_t t,
+                                                                    std::uint32_t* random) {
     if (t != mode::kGettingUp) return enter(c, t);
     std::optional<std::uint32_t> voice;
     if (word(c, W::kSpeechPending) != 0 && random != nullptr) {
@@ -236,11 +251,13 @@ std::uint32_t engine_footprint_class(std::uint32_t target) {
     return enter(c, t, voice);
 }
 
-[[nodiscard]] std::expected<void, MovementPreparedError> prepare_provider_phase(PreparedControl& c, const PoseRecord& override_pose) {
+[[nodiscard]] std::expected<void, MovementPreparedError> prepare_provider_phase(PreparedControl& c,
+                                                                                const PoseRecord& override_pose) {
     return enter_standing(c, &override_pose);
 }
 
-[[nodiscard]] std::expected<void, MovementPreparedError> enqueue_match_pose(PreparedControl& c, const PoseRecord& pose) {
+[[nodiscard]] std::expected<void, MovementPreparedError> enqueue_match_pose(PreparedControl& c,
+                                                                            const PoseRecord& pose) {
     if (pose.provider == 0 || static_cast<std::int32_t>(pose.period) < 1)
         return std::unexpected(E{E::UnsupportedProfile{"ordinary match provider metadata"}});
     KX_TRY(post(c, mk::kPoseQueued, pose.provider));
@@ -251,7 +268,7 @@ std::uint32_t engine_footprint_class(std::uint32_t target) {
 }
 
 [[nodiscard]] std::expected<void, MovementPreparedError> set_match_provider(PreparedControl& c, bool clear,
-                                                              std::span<const PoseRecord> poses) {
+                                                                            std::span<const PoseRecord> poses) {
     if (poses.size() > 2) return std::unexpected(E{E::UnsupportedProfile{"match provider append count"}});
     if (clear) {
         KX_TRY(post(c, mk::kPoseQueueCleared, 0));
@@ -261,25 +278,28 @@ std::uint32_t engine_footprint_class(std::uint32_t target) {
     return {};
 }
 
-[[nodiscard]] std::expected<void, MovementSessionError> enqueue_command_pose(ActorTable& table, std::size_t slot, bool clear,
-                                                               std::span<const PoseRecord> poses) {
+[[nodiscard]] std::expected<void, MovementSessionError> enqueue_command_pose(ActorTable& table, std::size_t slot,
+                                                                             bool clear,
+                                                                             std::span<const PoseRecord> poses) {
     if (slot >= kActorSlots || table.slots[slot].empty())
         return std::unexpected(MovementSessionError::bounds("match actor slot"));
     PreparedControl copy = table.slots[slot];
     if (auto r = set_match_provider(copy, clear, poses); !r)
         return std::unexpected(MovementSessionError{MovementSessionError::Actor{
-            slot, PreparedControlError{PreparedControlError::Movement{MovementError{MovementError::Service{r.error()}}}}}});
+            slot,
+            PreparedControlError{PreparedControlError::Movement{MovementError{MovementError::Service{r.error()}}}}}});
     table.slots[slot] = copy;
     return {};
 }
 
-[[nodiscard]] std::expected<void, MovementPreparedError> enter_match_pose_inner(PreparedControl& c, std::uint32_t t, bool clear,
-                                                                  std::span<const PoseRecord> poses,
-                                                                  const std::optional<MatchPoseContext>& context) {
+[[nodiscard]] std::expected<void, MovementPreparedError> enter_match_pose_inner(
+    PreparedControl& c, std::uint32_t t, bool clear, std::span<const PoseRecord> poses,
+    const std::optional<MatchPoseContext>& context) {
     const bool plain = t == 101 || in(t, 103, 110) || t == 113 || t == 115 || t == 126 || in(t, 129, 132);
     const bool with_context = context && (t == 111 || t == 112 || t == 114 || in(t, 120, 122));
     bool poses_ok = poses.size() <= 2;
-    for (const auto& pose : poses) poses_ok = poses_ok && pose.provider != 0 && static_cast<std::int32_t>(pose.period) >= 1;
+    for (const auto& pose : poses)
+        poses_ok = poses_ok && pose.provider != 0 && static_cast<std::int32_t>(pose.period) >= 1;
     if (!(plain || with_context) || !poses_ok)
         return std::unexpected(E{E::UnsupportedProfile{"ordinary match mode/provider"}});
     if (!context && (word(c, W::kRopeAttached) != 0 || word(c, W::kPendingValue) != 0))
@@ -324,8 +344,8 @@ std::uint32_t engine_footprint_class(std::uint32_t target) {
 
     if (context) {
         if (t == 122) {
-            word(c, W::kWindShare) = static_cast<std::uint32_t>(static_cast<std::int32_t>(
-                static_cast<std::int64_t>(context->percentage) * 65536 / 100));
+            word(c, W::kWindShare) = static_cast<std::uint32_t>(
+                static_cast<std::int32_t>(static_cast<std::int64_t>(context->percentage) * 65536 / 100));
         } else if (t == 120 || t == 121) {
             c.optional_words[0] = OptionalWord{1, 0xFEB8};
             c.aux[1] = 0;
@@ -387,7 +407,7 @@ std::uint32_t engine_footprint_class(std::uint32_t target) {
             const bool boosted = kind == 0 && word(c, W::kJumpBoost) != 0;
             const std::int32_t speed =
                 (c.jump_flag != 0 && !boosted && word(c, W::kJumpStrengthLock) == 0) ? 0x6C000 : 0x48000;
-            LaunchAngle angle = kind > 0 ? LaunchAngle{0xDDB1, 0x8003}
+            LaunchAngle angle = kind > 0   ? LaunchAngle{0xDDB1, 0x8003}
                                 : kind < 0 ? LaunchAngle{0xFC1B, 0x2C77}
                                 : boosted  ? LaunchAngle{0xFF7E, 0x1017}
                                            : LaunchAngle{0x10000, 0};
@@ -424,8 +444,18 @@ std::uint32_t engine_footprint_class(std::uint32_t target) {
 
 std::uint32_t weighted_fidget(std::uint32_t draw_value) {
     constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 12> kTable{{
-        {10082, 48}, {14115, 51}, {24197, 54}, {28230, 57}, {32263, 60}, {38313, 66},
-        {48395, 69}, {52428, 72}, {58478, 75}, {62511, 81}, {63519, 84}, {64527, 87},
+        {10082, 48},
+        {14115, 51},
+        {24197, 54},
+        {28230, 57},
+        {32263, 60},
+        {38313, 66},
+        {48395, 69},
+        {52428, 72},
+        {58478, 75},
+        {62511, 81},
+        {63519, 84},
+        {64527, 87},
     }};
     const std::uint32_t u = draw_value & 0xFFFFu;
     for (const auto& [limit, provider] : kTable)
@@ -437,9 +467,11 @@ std::uint32_t weighted_fidget(std::uint32_t draw_value) {
 
 namespace kx::sim {
 
-[[nodiscard]] std::expected<void, std::string> enter_mobility_mode(MobilityWorld& world, std::size_t slot, std::uint32_t tool) {
+[[nodiscard]] std::expected<void, std::string> enter_mobility_mode(MobilityWorld& world, std::size_t slot,
+                                                                   std::uint32_t tool) {
     if (auto checked = world.check_tool_start(slot, tool); !checked) return checked;
-    if (auto posted = post_effect_sound(world.actors(), slot, 35); !posted) return std::unexpected(to_string(posted.error()));
+    if (auto posted = post_effect_sound(world.actors(), slot, 35); !posted)
+        return std::unexpected(to_string(posted.error()));
     if (auto drained = world.drain_slot(slot); !drained) return drained;
     world.mark_mobility_tool(slot);
     return world.enter(slot, mode::kMobility);

@@ -39,8 +39,8 @@ PoseTable pose_table_of(const PreparedControl& control) {
 namespace spawn {
 namespace {
 
-std::expected<std::uint32_t, SpawnFailure> spawn_pose(const PoseTable& table, std::int32_t health,
-                                                      std::size_t index, PoseEntry& found) {
+[[nodiscard]] std::expected<std::uint32_t, SpawnFailure> spawn_pose(const PoseTable& table, std::int32_t health,
+                                                                    std::size_t index, PoseEntry& found) {
     const std::uint32_t provider = health < 30 ? kSpawnPoseWounded : kSpawnPoseHealthy;
     const std::size_t count = table.count < table.entries.size() ? table.count : table.entries.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -122,8 +122,7 @@ std::expected<std::unique_ptr<ActorTable>, SpawnFailure> initialize_movement(
             y = lower;
         }
         PoseEntry pose{};
-        if (auto found = spawn_pose(parameters.poses, p.health, i, pose); !found)
-            return std::unexpected(found.error());
+        if (auto found = spawn_pose(parameters.poses, p.health, i, pose); !found) return std::unexpected(found.error());
         fill_controller(table->slots[i], p, y, pose, parameters);
     }
 
@@ -139,9 +138,9 @@ std::expected<std::unique_ptr<ActorTable>, SpawnFailure> initialize_movement(
     shared[shared_word::kWind] = u(parameters.wind);
     shared[shared_word::kRegistryForce] = u(parameters.gravity);
     shared[shared_word::kMatchFlags] = static_cast<std::uint32_t>(parameters.fall_damage_factor) |
-                                      static_cast<std::uint32_t>(parameters.flag_bytes[0]) << 8 |
-                                      static_cast<std::uint32_t>(parameters.flag_bytes[1]) << 16 |
-                                      static_cast<std::uint32_t>(parameters.flag_bytes[2]) << 24;
+                                       static_cast<std::uint32_t>(parameters.flag_bytes[0]) << 8 |
+                                       static_cast<std::uint32_t>(parameters.flag_bytes[1]) << 16 |
+                                       static_cast<std::uint32_t>(parameters.flag_bytes[2]) << 24;
     shared[shared_word::kRandomCarryA] = random_block[0];
     shared[shared_word::kEffectsRandom] = random_block[1];
     shared[shared_word::kMatchRandom] = random_block[2];

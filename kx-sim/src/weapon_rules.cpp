@@ -24,7 +24,7 @@ constexpr std::int32_t mul_shift(std::int32_t a, std::int32_t b) {
         static_cast<std::uint64_t>((static_cast<std::int64_t>(a) * static_cast<std::int64_t>(b)) >> 16)));
 }
 
-std::expected<void, MeleeRuleError> check_facing(std::int32_t facing) {
+[[nodiscard]] std::expected<void, MeleeRuleError> check_facing(std::int32_t facing) {
     if (facing != 1 && facing != -1) return std::unexpected(MeleeRuleError{MeleeRuleError::Kind::BadFacing, facing});
     return {};
 }
@@ -58,20 +58,22 @@ std::int64_t nearest_quarter(std::int64_t aim) {
 
 std::string to_string(const MeleeRuleError& error) {
     switch (error.kind) {
-        case MeleeRuleError::Kind::BadFacing: return fmt::format("close-combat facing {} is neither 1 nor -1", error.value);
+        case MeleeRuleError::Kind::BadFacing:
+            return fmt::format("close-combat facing {} is neither 1 nor -1", error.value);
         case MeleeRuleError::Kind::BadAim: return fmt::format("close-combat aim {} exceeds 0x10000", error.value);
     }
     return "close-combat rule error";
 }
 
 std::expected<std::pair<std::int32_t, std::int32_t>, MeleeRuleError> packet_direction(const MeleeProfile& profile,
-                                                                                       std::uint32_t aim,
-                                                                                       std::int32_t facing) {
+                                                                                      std::uint32_t aim,
+                                                                                      std::int32_t facing) {
     if (auto r = check_facing(facing); !r) return std::unexpected(r.error());
     if (aim > kMaxAim) return std::unexpected(MeleeRuleError{MeleeRuleError::Kind::BadAim, aim});
     if (profile.kind == 0 || profile.kind == 3) return std::pair{0, 0};
     if (profile.kind == 1) return std::pair{facing * kOne, 0};
-    const std::int32_t half = facing == -1 ? (-static_cast<std::int32_t>(aim)) >> 1 : static_cast<std::int32_t>(aim / 2);
+    const std::int32_t half =
+        facing == -1 ? (-static_cast<std::int32_t>(aim)) >> 1 : static_cast<std::int32_t>(aim / 2);
     const auto [s, c] = phase_vector(static_cast<std::uint32_t>(half));
     return std::pair{s, -c};
 }
@@ -97,7 +99,7 @@ ContactPacket DigProfile::drill_contact(std::int32_t x, std::int32_t y, std::uin
 }
 
 std::expected<std::uint32_t, MeleeRuleError> adjust_melee_aim(std::int32_t melee_id, std::uint32_t aim, bool up,
-                                                             bool down, AimLatches& latches) {
+                                                              bool down, AimLatches& latches) {
     if (aim > kMaxAim) return std::unexpected(MeleeRuleError{MeleeRuleError::Kind::BadAim, aim});
     if (up == down || melee_id == 16 || melee_id == 13 || melee_id == 14) return aim;
     std::int64_t a = aim;
@@ -147,8 +149,7 @@ std::optional<MortarChildren::Packet> MortarChildren::packet(std::uint8_t index,
     std::int32_t speed = percent_fraction(speed_percent);
     const auto spread = static_cast<std::int32_t>(static_cast<std::int64_t>(speed) * spread_percent / 100);
     random = lcg_advance(random);
-    speed = speed - spread +
-            static_cast<std::int32_t>((static_cast<std::int64_t>(random & 0xFFFFu) * spread) >> 16);
+    speed = speed - spread + static_cast<std::int32_t>((static_cast<std::int64_t>(random & 0xFFFFu) * spread) >> 16);
     random = lcg_advance(random);
     const std::int64_t offset = (static_cast<std::int64_t>(random & 0xFFFFu) - 32768) * angle_spread / 360;
     const auto phase = static_cast<std::uint32_t>(degrees_phase(degrees) + static_cast<std::int32_t>(offset));

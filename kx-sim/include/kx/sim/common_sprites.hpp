@@ -79,7 +79,8 @@ std::int32_t accumulate_emitter(SpriteEmitter& emitter, std::int32_t divisor);
 // twice from `random` and is appended while the list has room (a full list
 // keeps the draws). On failure neither the emitter, the list nor the random
 // state changes.
-std::expected<void, std::string> append_trail_records(SpriteEmitter& emitter, CommonSpriteRecords& records,
-                                                      std::uint32_t& random);
+[[nodiscard]] std::expected<void, std::string> append_trail_records(SpriteEmitter& emitter,
+                                                                    CommonSpriteRecords& records,
+                                                                    std::uint32_t& random);
 
 }  // namespace kx::sim

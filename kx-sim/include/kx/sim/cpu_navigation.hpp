@@ -63,11 +63,14 @@ class CpuNavigationHost {
 public:
     virtual ~CpuNavigationHost() = default;
     // Whether a kelbo placed at the point collides with terrain or an object.
-    virtual std::expected<bool, std::string> collision_probe(std::int32_t x, std::int32_t y, std::uint32_t flags) = 0;
+    [[nodiscard]] virtual std::expected<bool, std::string> collision_probe(std::int32_t x, std::int32_t y,
+                                                                           std::uint32_t flags) = 0;
     // One column sideways (step ±1.0); by default the rules' walking probe.
-    virtual std::expected<CpuWalk, std::string> walking_probe(std::int32_t x, std::int32_t y, std::int32_t step);
+    [[nodiscard]] virtual std::expected<CpuWalk, std::string> walking_probe(std::int32_t x, std::int32_t y,
+                                                                            std::int32_t step);
     virtual bool hazard_near(std::int32_t x, std::int32_t y, std::int32_t radius) = 0;
-    virtual std::expected<std::pair<std::uint32_t, std::uint32_t>, std::string> coefficients(std::int32_t angle) {
+    [[nodiscard]] virtual std::expected<std::pair<std::uint32_t, std::uint32_t>, std::string> coefficients(
+        std::int32_t angle) {
         return jump_coefficients(angle);
     }
     virtual std::int32_t world_height() const = 0;  // whole pixels

@@ -25,7 +25,7 @@ struct PoseTable {
 
 // Builds a table from its entries, checking the rules: at most 19 entries,
 // providers 1..1023, loop words 0 or 1 and no provider twice.
-std::expected<PoseTable, MovementResourceError> build_pose_table(std::span<const PoseEntry> entries);
+[[nodiscard]] std::expected<PoseTable, MovementResourceError> build_pose_table(std::span<const PoseEntry> entries);
 
 // The pose table of a controller as its entries (the present ones in order).
 PoseTable pose_table_of(const PreparedControl& control);
@@ -68,7 +68,7 @@ struct SpawnFailure {
 };
 
 // `terrain` is the movement view with the kelbo footprint (class 9).
-std::expected<std::unique_ptr<ActorTable>, SpawnFailure> initialize_movement(
+[[nodiscard]] std::expected<std::unique_ptr<ActorTable>, SpawnFailure> initialize_movement(
     std::span<const StartPlacement, kActorSlots> placements, const std::array<std::uint32_t, 3>& random_block,
     const MovementTerrain& terrain, const SpawnParameters& parameters);
 
@@ -80,15 +80,15 @@ public:
     virtual ~MobilityResources() = default;
     // Prepares the profile's base resources with the profile's own two values
     // (30, 31 and 32 have their own, other profiles the defaults).
-    virtual std::expected<void, std::string> prepare_base(std::uint32_t profile) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> prepare_base(std::uint32_t profile) = 0;
     // Decodes a pose from the prepared sprites.
-    virtual std::expected<PoseEntry, std::string> decode_pose(std::uint32_t provider) = 0;
+    [[nodiscard]] virtual std::expected<PoseEntry, std::string> decode_pose(std::uint32_t provider) = 0;
 };
 
 // Adds the pose a mobility profile needs (31: 120, 32: 315; 30 needs none)
 // to the match's pose table and re-checks the table; the table is replaced
 // only on success.
-std::expected<void, std::string> read_mobility_resources(MobilityResources& resources, std::uint32_t profile,
-                                                         PoseTable& table);
+[[nodiscard]] std::expected<void, std::string> read_mobility_resources(MobilityResources& resources,
+                                                                       std::uint32_t profile, PoseTable& table);
 
 }  // namespace kx::sim

@@ -33,8 +33,8 @@ struct MeleeProfile {
     // profile kind's and every field is in its range; checks run in the
     // order of the error codes FactoryKind, Lifetime, FixedDescriptor,
     // ByteSetting.
-    std::expected<MeleeProfile, MeleeProfileError> checked(std::uint32_t descriptor_kind,
-                                                           std::uint32_t descriptor_subkind) const;
+    [[nodiscard]] std::expected<MeleeProfile, MeleeProfileError> checked(std::uint32_t descriptor_kind,
+                                                                         std::uint32_t descriptor_subkind) const;
 
     friend bool operator==(const MeleeProfile&, const MeleeProfile&) = default;
 };
