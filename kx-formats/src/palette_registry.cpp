@@ -1,6 +1,8 @@
 // Palette slot registry.
 #include "kx/formats/palette_registry.hpp"
 
+#include <vector>
+
 #include <fmt/format.h>
 
 namespace kx::formats {
@@ -32,6 +34,14 @@ std::optional<std::uint8_t> PaletteRegistry::register_color(PaletteColor color) 
     order_.push_back(s);
     changed_ = true;
     return s;
+}
+
+bool PaletteRegistry::take(std::uint8_t slot, PaletteColor color) {
+    if (slot < first_ || slot > last_ || slots_[slot].used) return false;
+    std::erase(free_, slot);
+    slots_[slot] = Slot{true, color};
+    order_.push_back(slot);
+    return true;
 }
 
 }  // namespace kx::formats

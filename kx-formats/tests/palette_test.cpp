@@ -36,6 +36,19 @@ TEST(PaletteRegistry, HandsOutFromTheTopAndReusesEqualColours) {
     EXPECT_EQ(*table.entries[254], (Rgb8{20, 0, 0}));
 }
 
+TEST(PaletteRegistry, TakenSlotsAreReusedAndSkipped) {
+    auto r = PaletteRegistry::create(1, 255);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->take(255, {10, 0, 0}));
+    EXPECT_TRUE(r->take(7, {20, 0, 0}));
+    EXPECT_FALSE(r->take(7, {30, 0, 0}));  // already taken
+    EXPECT_FALSE(r->take(0, {30, 0, 0}));  // outside the range
+    EXPECT_FALSE(r->changed());
+    EXPECT_EQ(r->register_color({20, 0, 0}), 7);     // an equal colour keeps its slot
+    EXPECT_EQ(r->register_color({40, 0, 0}), 254);   // a new one skips the taken top slot
+    EXPECT_EQ(r->order(), (std::vector<std::uint8_t>{255, 7, 254}));
+}
+
 TEST(PaletteRegistry, FullRangeAndReversedRange) {
     auto full = PaletteRegistry::create(0, 255);
     ASSERT_TRUE(full);

@@ -126,8 +126,8 @@ std::vector<std::uint8_t> indexed_image(std::string name, const Canvas& c, std::
 // footprints from (flames, melee, kelbo body, projectile, terrain tools,
 // strike), everything else clear.
 std::vector<std::uint8_t> masks_image() {
-    Canvas c(480, 64);
-    constexpr std::array<std::array<int, 4>, 17> kShapes{{
+    Canvas c(512, 64);
+    constexpr std::array<std::array<int, 4>, 19> kShapes{{
         {224, 0, 230, 6}, {224, 8, 229, 13}, {224, 16, 228, 20}, {224, 24, 227, 27},  // flames
         {200, 3, 219, 26}, {136, 8, 155, 27}, {165, 6, 188, 29},                      // melee
         {13, 10, 22, 26},                                                             // kelbo body
@@ -135,6 +135,7 @@ std::vector<std::uint8_t> masks_image() {
         {104, 8, 123, 34}, {320, 0, 352, 32}, {256, 0, 288, 32}, {288, 0, 320, 32},   // tools
         {256, 32, 288, 64}, {320, 32, 352, 64}, {288, 32, 320, 64},
         {371, 9, 472, 27},                                                            // strike
+        {0, 32, 24, 61}, {485, 7, 505, 38},                                           // world objects
     }};
     for (const auto& r : kShapes) c.ellipse(r[0], r[1], r[2], r[3], 1);
     return indexed_image("masks", c, {0, 0, 0, 255, 255, 255});

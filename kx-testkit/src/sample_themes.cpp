@@ -83,10 +83,11 @@ std::vector<std::uint8_t> land_texture(std::string_view theme, const ThemeLook& 
     return theme_image("text", c, ramp_of(look.land_dark, look.land_light, 8));
 }
 
+// 256 × 256, the tile size the cluster landscape repeats.
 std::vector<std::uint8_t> soil_image(const ThemeLook& look) {
-    Canvas c(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) c.put(x, y, static_cast<std::uint8_t>(1 + ((x * 7 + y * 13) / 9) % 4));
+    Canvas c(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) c.put(x, y, static_cast<std::uint8_t>(1 + ((x * 7 + y * 13) / 9) % 4));
     return theme_image("soil", c, ramp_of(look.land_dark, look.land_light, 4));
 }
 

@@ -120,9 +120,10 @@ TEST(SampleResources, AMatchReadsEverythingItAsksFor) {
     const auto layers = read_theme_layers(reads, r.archive_cache, *sprites, *theme_paths, presentation);
     ASSERT_TRUE(layers.has_value()) << layers.error();
     EXPECT_EQ((*layers)->bubbles.size(), 4u);
-    // The sample's soil tiles are 64 × 64, so its themes give no cluster terrain.
-    EXPECT_EQ(read_cluster_terrain(reads, *land_source, r.archive_cache).error(),
-              "Cluster terrain requires a 256 × 256 indexed soil tile and grass sample (128, 0).");
+    // The sample's soil tiles are 256 × 256: its themes give the cluster terrain.
+    const auto cluster = read_cluster_terrain(reads, *land_source, r.archive_cache);
+    ASSERT_TRUE(cluster.has_value()) << cluster.error();
+    EXPECT_EQ(cluster->soil->size(), kClusterSoilBytes);
 
     // The still scene of the starter landscape with the walking kelbo.
     const auto land = reads.read(kTerrain);

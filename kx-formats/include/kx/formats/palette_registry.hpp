@@ -41,6 +41,10 @@ public:
     // The slot of an equal colour already handed out, else a fresh slot from
     // the top of the range downwards; none once the range is exhausted.
     std::optional<std::uint8_t> register_color(PaletteColor color);
+    // Marks `slot` as already holding `color`, as when the registry starts
+    // from a palette that is in use; false when the slot lies outside the
+    // range or is taken.
+    bool take(std::uint8_t slot, PaletteColor color);
 
     const std::array<Slot, 256>& slots() const { return slots_; }
     const std::vector<std::uint8_t>& order() const { return order_; }
