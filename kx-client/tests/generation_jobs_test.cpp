@@ -7,10 +7,12 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/assets/path.hpp"
+#include "kx/client/hotseat_match/resources/prepared_match_resources.hpp"
 #include "kx/client/terrain_generation/terrain_import.hpp"
 #include "kx/client/terrain_generation/terrain_jobs.hpp"
 #include "kx/testkit/landscape.hpp"
 #include "kx/testkit/legacy_terrain.hpp"
+#include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/theme_archive.hpp"
 #include "manual_spawner.hpp"
@@ -176,9 +178,35 @@ TEST(TerrainWorkerJobs, AdoptionChecksItsBoundAndPathsBeforeReadingResources) {
     EXPECT_EQ(run_one(worker, s).kind, SourcePoll::Kind::Cancelled);
     ASSERT_TRUE(resources->read_error);
     EXPECT_TRUE(resources->read_error->ends_with(kCancelledText)) << *resources->read_error;
+    // The program's own reader: one byte is no landscape.
     ASSERT_TRUE(worker.prepare_terrain_adoption(dir, {"UserTerrain/Selected.lnd", "Data/land.dat", bytes(1), 6},
                                                 std::make_shared<MatchResourceServices>()));
-    EXPECT_EQ(error_of(run_one(worker, s)), "Match resource preparation is not available in this build.");
+    const std::string refused = error_of(run_one(worker, s));
+    EXPECT_TRUE(refused.starts_with("Could not read terrain: invalid or unsupported LND container")) << refused;
+}
+
+// Adoption over the sample data folder: the edited landscape's bytes with
+// the original sprite archive become the prepared match resources.
+TEST(TerrainWorkerJobs, AdoptionPreparesTheSampleFoldersResources) {
+    testkit::TempDir temp;
+    ASSERT_TRUE(testkit::write_sample_data(temp.path() / "Davove2").has_value());
+    auto dir = assets::NativeDirectory::open(temp.path() / "Davove2", assets::kSourceWorkerLimits);
+    ASSERT_TRUE(dir.has_value());
+    const auto land = (*dir)->read("Data/land.dat");
+    ASSERT_TRUE(land.has_value());
+    ManualSpawner s;
+    SourceWorker worker(s.spawner());
+    const auto landscape = std::make_shared<const std::vector<std::uint8_t>>(land->bytes);
+    ASSERT_TRUE(worker.prepare_terrain_adoption(*dir, {"UserTerrain/Selected.lnd", "Data/Gfx/Gfx.dir", landscape, 9},
+                                                std::make_shared<MatchResourceServices>()));
+    const auto adoption = inspection_of<inspection::TerrainAdoption>(run_one(worker, s));
+    const auto prepared =
+        std::static_pointer_cast<const hotseat_match::resources::PreparedMatchResources>(adoption.resources);
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(prepared->terrain_name, "UserTerrain/Selected.lnd");
+    EXPECT_EQ(prepared->terrain.width, 1920);
+    EXPECT_TRUE(prepared->scene);
+    EXPECT_FALSE(prepared->cluster_terrain.has_value());
 }
 
 }  // namespace

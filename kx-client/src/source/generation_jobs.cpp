@@ -5,9 +5,12 @@
 // resources through a reader that honours the job's cancellation.
 #include "kx/client/source/generation_jobs.hpp"
 
+#include "kx/client/hotseat_match/resources/load_match_resources.hpp"
+
 #include "kx/assets/native.hpp"
 #include "kx/assets/path.hpp"
 #include "kx/client/desktop/shell_routines.hpp"
+#include "kx/client/hotseat_match/resources/load_match_resources.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/client/terrain_generation/terrain_jobs.hpp"
 
@@ -47,11 +50,16 @@ tg::JobContext terrain_context(std::shared_ptr<const assets::NativeDirectory> di
 
 }  // namespace
 
-std::expected<OwnedPayload, std::string> MatchResourceServices::load_match_resources(const assets::AssetSource&,
-                                                                                    std::string_view,
-                                                                                    std::string_view,
-                                                                                    std::span<const std::uint8_t>) {
-    return std::unexpected(std::string("Match resource preparation is not available in this build."));
+// The adopted landscape's bytes stand in for the landscape path, which then
+// only names the terrain; the resource path is the archive the match's
+// sprites come from. No cluster landscape: adoption prepares no match yet.
+std::expected<OwnedPayload, std::string> MatchResourceServices::load_match_resources(
+    const assets::AssetSource& source, std::string_view landscape_path, std::string_view resource_path,
+    std::span<const std::uint8_t> landscape) {
+    auto prepared = hotseat_match::resources::load_match_resources(
+        source, {std::string(landscape_path), std::string(resource_path)}, landscape, false);
+    if (!prepared) return std::unexpected(std::move(prepared.error()));
+    return std::make_shared<const hotseat_match::resources::PreparedMatchResources>(std::move(*prepared));
 }
 
 std::expected<void, std::string> SourceWorker::generate_terrain(std::shared_ptr<const assets::NativeDirectory> directory,

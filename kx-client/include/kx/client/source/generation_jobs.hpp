@@ -30,8 +30,9 @@ struct TerrainAdoptionRequest {
 };
 
 // Match preparation's reading of everything a match takes from the original
-// data for one landscape; the result is the prepared resources, owned on the
-// heap, or their error text. The base has no reader yet and refuses.
+// data for one landscape; the result is the prepared resources (a
+// `PreparedMatchResources`), owned on the heap, or their error text. Tests
+// put a recording reader in its place.
 class MatchResourceServices {
 public:
     virtual ~MatchResourceServices() = default;

@@ -231,5 +231,13 @@ inline constexpr std::uint16_t kFireSelector = 0x124;
 inline constexpr std::uint16_t kFlameCount = 0x12c;
 inline constexpr std::uint16_t kFireSpread = 0x130;
 inline constexpr std::uint16_t kFireLifetime = 0x134;
+// The payload word the strike resources test for 5 (the strike footprint):
+// GAME 0xa8 for the ordinary and homing carriers, the payload's 0x80 for the
+// special payloads, and the Confused Sheep carrier's constant at this index.
+inline constexpr std::uint16_t kCarrierPayload = 0xa8;
+inline constexpr std::uint16_t kSpecialPayload = 0x80;
+inline constexpr std::size_t kSheepCarrierPayload = 2;
+// A strike burns when its fire word, the flame count, is not zero.
+inline constexpr std::uint16_t kFireWord = kFlameCount;
 
 }  // namespace kx::client::hotseat_match::configuration::strike_words
