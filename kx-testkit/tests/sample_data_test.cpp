@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "296a62527c895bccdd6d16bfde8a89c92561338d6d64a4776d0786f483051237")
+              "f80c5dc83cad89c48c371fdf6ea508480580b53f73e193ed0a3f399ab54683d8")
         << manifest;
     EXPECT_EQ(files.size(), 476u);
 }
