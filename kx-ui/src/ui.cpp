@@ -2,6 +2,7 @@
 // region's layer, clip and scroll areas.
 #include "kx/ui/ui.hpp"
 
+#include "kx/ui/input.hpp"
 #include "kx/ui/style.hpp"
 
 #include <algorithm>
@@ -138,11 +139,25 @@ std::pair<Rect, Response> Ui::allocate_exact_size(Vec2 size, Sense sense) {
     return {rect, interact(rect, id, sense)};
 }
 
+bool Ui::scroll_into_view_requested(Id id) const {
+    bool asked = false;
+    ctx_.with_input([&](InputState& in) {
+        for (const Event& ev : in.events) {
+            const auto* a = ev.get_if<Event::AccessibilityAction>();
+            if (a != nullptr && a->request.target == id && a->request.action == action::kScrollIntoView) asked = true;
+        }
+    });
+    return asked;
+}
+
 Response Ui::interact(Rect rect, Id id, Sense sense) {
     if (id != id_) ctx_.set_accessibility_parent(id, id_);
     Response r = ctx_.interact(rect, clip_rect_, id, sense, enabled_, layer_, scroll_ancestors_);
     // Focus moved here (by Tab, say): bring the widget into view.
     if (r.gained_focus && !scroll_ancestors_.empty()) {
+        request_scroll_into_view(ctx_, rect, kAlignNone, scroll_ancestors_);
+    } else if (!scroll_ancestors_.empty() && scroll_into_view_requested(id)) {
+        // The screen reader asked to see this widget.
         request_scroll_into_view(ctx_, rect, kAlignNone, scroll_ancestors_);
     }
     return r;

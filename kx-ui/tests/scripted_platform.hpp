@@ -9,8 +9,29 @@
 
 #include <deque>
 #include <functional>
+#include <mutex>
 
 namespace kx::ui::native::scripted {
+
+// The loop's proxy: any thread may send; the loop takes in order.
+class Proxy final : public EventProxy {
+public:
+    void send(AccessEvent e) override {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(e));
+    }
+    std::optional<AccessEvent> take() {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty()) return std::nullopt;
+        AccessEvent e = std::move(queue_.front());
+        queue_.pop_front();
+        return e;
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<AccessEvent> queue_;
+};
 
 struct World {
     std::vector<std::string> calls;  // window and platform calls, in order
@@ -38,6 +59,13 @@ struct World {
 
     // Stops a run_loop: after `limit` the next wait queues a close request.
     std::optional<Clock::time_point> close_at;
+
+    // The screen-reader side: the proxy the host is given, the adapter made
+    // for the window (none by default) and where the window sits on screen.
+    std::shared_ptr<Proxy> proxy = std::make_shared<Proxy>();
+    std::function<std::unique_ptr<AccessibilityAdapter>(const AdapterSetup&, std::shared_ptr<EventProxy>)>
+        make_adapter;
+    std::pair<int, int> screen_position{0, 0};
 };
 
 class FakeWindow final : public Window {
@@ -49,6 +77,7 @@ public:
     bool fullscreen() const override { return fullscreen_; }
     bool minimized() const override { return w_.minimized; }
     bool visible() const override { return visible_; }
+    std::pair<int, int> screen_position() const override { return w_.screen_position; }
     void set_title(const std::string& t) override { w_.calls.push_back("title " + t); }
     void set_inner_size(Vec2 p) override { w_.calls.push_back(fmt::format("inner_size {} {}", p.x, p.y)); }
     void set_fullscreen(bool on) override {
@@ -153,6 +182,7 @@ public:
     }
     Clock::time_point now() const override { return w_.now; }
     std::optional<LoopEvent> poll() override {
+        if (auto a = w_.proxy->take()) return LoopEvent{std::move(*a)};
         if (w_.events.empty()) return std::nullopt;
         LoopEvent e = std::move(w_.events.front());
         w_.events.pop_front();
@@ -179,6 +209,12 @@ public:
         auto a = w_.pick_answers.front();
         w_.pick_answers.erase(w_.pick_answers.begin());
         return a;
+    }
+    std::shared_ptr<EventProxy> create_proxy() override { return w_.proxy; }
+    std::unique_ptr<AccessibilityAdapter> create_accessibility_adapter(Window&, const AdapterSetup& setup,
+                                                                       std::shared_ptr<EventProxy> proxy) override {
+        w_.calls.push_back("accessibility_adapter " + setup.window_title);
+        return w_.make_adapter ? w_.make_adapter(setup, std::move(proxy)) : nullptr;
     }
     [[nodiscard]] std::expected<std::shared_ptr<gpu::Instance>, std::string> create_gpu_instance(Window&) override {
         return std::make_shared<FakeInstance>(w_);

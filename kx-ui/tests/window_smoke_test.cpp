@@ -1,6 +1,7 @@
 // A real window under X: SDL2 opens a window of the minimum size, the host
 // presents frames through Vulkan on the software device with the validation
-// layer on, and the window closes cleanly. Without a display the test starts
+// layer on, publishes its accessibility tree on a private accessibility bus,
+// and the window closes cleanly. Without a display the test starts
 // its own Xvfb on a free display number.
 #include "kx/ui/native/host.hpp"
 #include "kx/ui/native/sdl_platform.hpp"
@@ -10,46 +11,106 @@
 #include "kx/ui/viewport_command.hpp"
 
 #include "kx/testkit/virtual_display.hpp"
+#include "accessibility_desktop.hpp"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace kx::ui::native {
 namespace {
 
 class CountingApp final : public App {
 public:
-    explicit CountingApp(std::size_t& frames) : frames_(frames) {}
+    CountingApp(std::size_t& frames, std::atomic<bool>& read) : frames_(frames), read_(read) {}
     void raw_input_hook(const Context&, RawInput&) override {}
     void logic(const Context& ctx, const WindowState& ws) override {
         ++frames_;
         width_ = ws.width;
         ctx.request_repaint();
-        if (frames_ == 5) ctx.send_viewport_cmd({ViewportCommand::Close{}});
+        if (frames_ >= 5 && (read_ || frames_ >= 3000)) ctx.send_viewport_cmd({ViewportCommand::Close{}});
     }
     void ui(Ui&, const WindowState&) override {}
     std::uint32_t width_ = 0;
 
 private:
     std::size_t& frames_;
+    std::atomic<bool>& read_;
 };
+
+// A screen reader's first look: the registry lists the application, and its
+// window is the frame named after the window's title.
+std::string window_name(const std::string& bus) {
+    DBusConnection* client = connect(bus);
+    if (client == nullptr) return {};
+    std::string name;
+    for (int i = 0; i < 500 && name.empty(); ++i) {
+        for (const std::string& app : registered_applications(client)) {
+            DBusMessage* m = dbus_message_new_method_call(app.c_str(), "/org/a11y/atspi/accessible/root",
+                                                          "org.a11y.atspi.Accessible", "GetChildAtIndex");
+            dbus_int32_t index = 0;
+            dbus_message_append_args(m, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID);
+            DBusMessage* r = call(client, m);
+            if (r == nullptr) continue;
+            DBusMessageIter it, ref;
+            const char* path = nullptr;
+            if (dbus_message_iter_init(r, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_STRUCT) {
+                dbus_message_iter_recurse(&it, &ref);
+                dbus_message_iter_next(&ref);
+                dbus_message_iter_get_basic(&ref, &path);
+            }
+            const std::string window = path != nullptr ? path : "";
+            dbus_message_unref(r);
+            if (window.empty() || window == "/org/a11y/atspi/null") continue;
+            m = dbus_message_new_method_call(app.c_str(), window.c_str(), "org.freedesktop.DBus.Properties", "Get");
+            const char* iface = "org.a11y.atspi.Accessible";
+            const char* prop = "Name";
+            dbus_message_append_args(m, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &prop, DBUS_TYPE_INVALID);
+            r = call(client, m);
+            if (r == nullptr) continue;
+            DBusMessageIter v;
+            if (dbus_message_iter_init(r, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_VARIANT) {
+                dbus_message_iter_recurse(&it, &v);
+                const char* s = nullptr;
+                if (dbus_message_iter_get_arg_type(&v) == DBUS_TYPE_STRING) dbus_message_iter_get_basic(&v, &s);
+                if (s != nullptr) name = s;
+            }
+            dbus_message_unref(r);
+        }
+        if (name.empty()) std::this_thread::sleep_for(10ms);
+    }
+    disconnect(client);
+    return name;
+}
 
 TEST(WindowSmoke, MinimumSizeWindowPresentsFramesAndCloses) {
     testkit::VirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no display and Xvfb could not start";
     testkit::VirtualDisplay::preload_vulkan_libraries();
 
+    AccessibilityDesktop desktop;
+    ASSERT_TRUE(desktop.ok()) << "the AT-SPI launcher did not come up (at-spi2-core)";
+
     std::vector<std::string> messages;
-    auto platform = create_sdl_platform("tarvold", {true, [&](const std::string& m) { messages.push_back(m); }});
+    auto platform = create_sdl_platform(
+        "tarvold", {true, [&](const std::string& m) { messages.push_back(m); }, "", desktop.session()});
     ASSERT_TRUE(platform.has_value()) << platform.error();
     EXPECT_EQ(create_sdl_platform("tarvold").error(), "The event loop can be created only once per process");
 
     std::size_t frames = 0;
+    std::atomic<bool> read{false};
+    std::string published;
+    std::thread reader([&] {
+        published = window_name(desktop.accessibility_bus());
+        read = true;
+    });
     std::expected<void, std::string> result;
     {
         Host host(
             "tarvold", WindowOptions{"Tarvold", {640, 480}, {640, 480}, false},
             [&](CreationContext) -> std::expected<std::unique_ptr<App>, std::string> {
-                return std::make_unique<CountingApp>(frames);
+                return std::make_unique<CountingApp>(frames, read);
             },
             **platform, [](std::shared_ptr<gpu::Device> d, std::shared_ptr<gpu::Queue> q, gpu::TextureFormat f) {
                 return Renderer::create(std::move(d), std::move(q), f);
@@ -60,7 +121,10 @@ TEST(WindowSmoke, MinimumSizeWindowPresentsFramesAndCloses) {
         EXPECT_EQ(host.window_state()->width, 640u);
         EXPECT_GE(host.presented_frames(), 1u);
     }
-    EXPECT_EQ(frames, 5u);
+    reader.join();
+    // The window published its tree on the accessibility bus.
+    EXPECT_EQ(published, "Tarvold");
+    EXPECT_GE(frames, 5u);
     EXPECT_TRUE(messages.empty()) << messages.front();
     platform->reset();
 }

@@ -8,7 +8,7 @@
 // cannot be missed; only signals from the portal that took the request count.
 #include "kx/ui/native/file_picker.hpp"
 
-#include <dbus/dbus.h>
+#include "dbus_support.hpp"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -32,51 +32,11 @@ constexpr const char* kChooserInterface = "org.freedesktop.portal.FileChooser";
 constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
 constexpr int kCallTimeoutMs = 25'000;
 
-struct ConnectionCloser {
-    void operator()(DBusConnection* c) const {
-        dbus_connection_close(c);
-        dbus_connection_unref(c);
-    }
-};
-using Connection = std::unique_ptr<DBusConnection, ConnectionCloser>;
+using dbus::Connection;
+using dbus::Error;
+using dbus::Message;
 
-struct MessageUnref {
-    void operator()(DBusMessage* m) const { dbus_message_unref(m); }
-};
-using Message = std::unique_ptr<DBusMessage, MessageUnref>;
-
-class Error {
-public:
-    Error() { dbus_error_init(&e_); }
-    ~Error() { dbus_error_free(&e_); }
-    Error(const Error&) = delete;
-    Error& operator=(const Error&) = delete;
-    DBusError* get() { return &e_; }
-    bool set() const { return dbus_error_is_set(&e_) != 0; }
-    std::string text() const { return set() ? std::string(e_.name) + ": " + (e_.message ? e_.message : "") : ""; }
-
-private:
-    DBusError e_;
-};
-
-std::string session_address(const PickerSetup& setup) {
-    if (!setup.session_bus_address.empty()) return setup.session_bus_address;
-    if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a != nullptr && *a != '\0') return a;
-    // The user bus of a systemd session, which libdbus itself would find, but
-    // without its X11 autolaunch, which would start a bus just for this.
-    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run != nullptr && *run == '/') {
-        const std::string socket = std::string(run) + "/bus";
-        struct stat st {};
-        if (stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
-            char* escaped = dbus_address_escape_value(socket.c_str());
-            if (escaped == nullptr) return {};
-            std::string out = std::string("unix:path=") + escaped;
-            dbus_free(escaped);
-            return out;
-        }
-    }
-    return {};
-}
+std::string session_address(const PickerSetup& setup) { return dbus::session_bus_address(setup.session_bus_address); }
 
 // Appends {key: variant} to an a{sv} being written.
 template <typename Fill>
@@ -237,15 +197,12 @@ std::optional<std::string> path_of_file_uri(std::string_view uri) {
 std::expected<std::optional<std::string>, PortalUnavailable> pick_with_portal(const PickRequest& request,
                                                                               const PickerSetup& setup) {
     static std::atomic<unsigned> next_token{0};
-    dbus_threads_init_default();
     const std::string address = session_address(setup);
     if (address.empty()) return std::unexpected(PortalUnavailable{"no session bus"});
 
     Error error;
-    Connection bus{dbus_connection_open_private(address.c_str(), error.get())};
+    Connection bus = dbus::open_private(address, error);
     if (!bus) return std::unexpected(PortalUnavailable{error.text()});
-    dbus_connection_set_exit_on_disconnect(bus.get(), FALSE);
-    if (!dbus_bus_register(bus.get(), error.get())) return std::unexpected(PortalUnavailable{error.text()});
 
     const std::string token = "tarvold_" + std::to_string(getpid()) + "_" + std::to_string(next_token++);
     std::string handle = request_path(dbus_bus_get_unique_name(bus.get()), token);

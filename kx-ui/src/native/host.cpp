@@ -96,6 +96,7 @@ struct Host::State {
     RendererFactory renderer_factory;
 
     RawInput raw;
+    std::shared_ptr<EventProxy> proxy;
     std::optional<DialogResult> dialog_result;  // delivered by the next frame
 
     std::optional<gpu::SurfaceConfiguration> config;
@@ -109,6 +110,7 @@ struct Host::State {
     Clock::time_point repaint_at;
     Context context;
     std::unique_ptr<App> app;
+    std::unique_ptr<AccessibilityAdapter> adapter;
 
     float cursor_x = 0, cursor_y = 0;
     bool pointer_inside = false;
@@ -126,7 +128,7 @@ struct Host::State {
 
     State(std::string id, WindowOptions o, AppCreator c, Platform& p, RendererFactory f)
         : app_id(std::move(id)), options(std::move(o)), creator(std::move(c)), platform(p),
-          renderer_factory(std::move(f)), start(p.now()), repaint_at(start) {}
+          renderer_factory(std::move(f)), proxy(p.create_proxy()), start(p.now()), repaint_at(start) {}
 
     float ppp() const { return context.pixels_per_point(); }
 
@@ -195,8 +197,10 @@ Host::Host(std::string app_id, WindowOptions options, AppCreator creator, Platfo
                                  std::move(renderer_factory))) {}
 
 Host::~Host() {
-    // The application goes first, then the GPU objects, then the window.
+    // The application goes first, then the screen-reader adapter, the GPU
+    // objects and the window.
     s_->app.reset();
+    s_->adapter.reset();
     s_->render_state.reset();
     s_->window_state.reset();
     s_->surface.reset();
@@ -229,8 +233,9 @@ std::expected<void, std::string> Host::initialize() {
                            paint_window_icon()};
     auto window = s.platform.create_window(attrs);
     if (!window) return std::unexpected(window.error());
-    // The screen-reader adapter attaches here once there is one; until then
-    // tree updates are dropped.
+    // The screen-reader adapter attaches while the window is still hidden.
+    std::unique_ptr<AccessibilityAdapter> access =
+        s.platform.create_accessibility_adapter(**window, {s.app_id, s.options.title}, s.proxy);
     auto instance = s.platform.create_gpu_instance(**window);
     if (!instance) return std::unexpected(instance.error());
     auto surface = (*instance)->create_surface((*window)->surface_factory());
@@ -298,6 +303,7 @@ std::expected<void, std::string> Host::initialize() {
     s.config = config;
     s.surface = *surface;
     s.instance = *instance;
+    s.adapter = std::move(access);
     s.applied_cursor.reset();
 
     s.window->set_ime_allowed(true);
@@ -329,6 +335,7 @@ void Host::window_event(const WindowEvent& event) {
                 s.call_hook();
                 exit_ = true;
             } else if constexpr (std::is_same_v<T, WindowEvent::Focused>) {
+                if (s.adapter) s.adapter->update_window_focus_state(e.focused);
                 s.focused = e.focused;
                 s.apply_cursor_grab();
                 s.raw.windows[0].focused = e.focused;
@@ -404,6 +411,23 @@ void Host::device_event(const DeviceEvent& event) {
         }
     }
     s.raw.events.push_back({Event::MouseMoved{d}});
+}
+
+void Host::user_event(const AccessEvent& event) {
+    State& s = *s_;
+    switch (event.kind) {
+        case AccessEvent::Kind::InitialTreeRequested: s.context.set_accessibility_active(true); break;
+        case AccessEvent::Kind::ActionRequested: {
+            const auto queued = std::count_if(s.raw.events.begin(), s.raw.events.end(), [](const Event& e) {
+                return e.get_if<Event::AccessibilityAction>() != nullptr;
+            });
+            if (static_cast<std::size_t>(queued) < kMaxAccessibilityActionsPerFrame)
+                s.raw.events.push_back({Event::AccessibilityAction{event.request}});
+            break;
+        }
+        case AccessEvent::Kind::Deactivated: break;
+    }
+    if (s.window) s.window->request_redraw();
 }
 
 std::optional<Clock::time_point> Host::about_to_wait() {
@@ -555,7 +579,13 @@ void Host::apply_output(const FrameOutput& output) {
         s.applied_cursor = output.cursor;
     }
     if (!output.copied_text.empty()) s.platform.set_clipboard_text(output.copied_text);
-    // Accessibility updates are dropped until the screen-reader adapter exists.
+    if (s.adapter && output.accessibility_update) {
+        // Node bounds are in points; the root's transform turns them into the window's pixels.
+        const auto [x, y] = s.window->screen_position();
+        const PhysicalSize size = s.window->physical_size();
+        s.adapter->update_if_active(*output.accessibility_update,
+                                    {x, y, static_cast<double>(s.ppp()), size.width, size.height});
+    }
 
     if (!output.viewport_outputs.empty()) {
         for (const ViewportCommand& c : output.viewport_outputs.begin()->second.commands) {
@@ -566,6 +596,7 @@ void Host::apply_output(const FrameOutput& output) {
                         exit_ = true;
                     } else if constexpr (std::is_same_v<T, ViewportCommand::Title>) {
                         s.window->set_title(cmd.title);
+                        if (s.adapter) s.adapter->set_window_title(cmd.title);
                     } else if constexpr (std::is_same_v<T, ViewportCommand::InnerSize>) {
                         s.window->set_inner_size(cmd.size);
                     } else if constexpr (std::is_same_v<T, ViewportCommand::Fullscreen>) {
@@ -595,6 +626,7 @@ std::expected<void, std::string> run_loop(Host& host, Platform& platform) {
         while (auto e = platform.poll()) {
             if (const auto* w = std::get_if<WindowEvent>(&e->value)) host.window_event(*w);
             if (const auto* d = std::get_if<DeviceEvent>(&e->value)) host.device_event(*d);
+            if (const auto* a = std::get_if<AccessEvent>(&e->value)) host.user_event(*a);
             if (host.exit_requested()) break;
         }
         if (host.exit_requested()) break;

@@ -4,6 +4,7 @@
 #include "kx/ui/native/sdl_platform.hpp"
 
 #include "kx/ui/gpu/vulkan.hpp"
+#include "kx/ui/native/atspi_adapter.hpp"
 #include "kx/ui/native/file_picker.hpp"
 #include "kx/ui/native/host.hpp"
 #include "native/sdl_parent_window.hpp"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <mutex>
 
 namespace kx::ui::native {
 namespace {
@@ -91,6 +93,13 @@ public:
     SDL_Window* raw() const { return w_; }
     Uint32 id() const { return SDL_GetWindowID(w_); }
 
+    std::pair<int, int> screen_position() const override {
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(w_, &x, &y);
+        const double k = scale_factor();
+        return {static_cast<int>(std::lround(x * k)), static_cast<int>(std::lround(y * k))};
+    }
+
     PhysicalSize physical_size() const override {
         if (minimized()) return {};
         int w = 0, h = 0;
@@ -163,12 +172,64 @@ private:
     SDL_Cursor* cursors_[4] = {};
 };
 
+// The loop's wake-up handle: user events wait in a queue of their own, and an
+// SDL user event wakes a loop that is waiting for events.
+class SdlProxy final : public EventProxy {
+public:
+    explicit SdlProxy(Uint32 wake_type) : wake_type_(wake_type) {}
+    void send(AccessEvent e) override {
+        {
+            std::lock_guard lock(mutex_);
+            if (closed_) return;
+            queue_.push_back(std::move(e));
+        }
+        SDL_Event wake{};
+        wake.type = wake_type_;
+        SDL_PushEvent(&wake);
+    }
+    std::optional<AccessEvent> take() {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty()) return std::nullopt;
+        AccessEvent e = std::move(queue_.front());
+        queue_.pop_front();
+        return e;
+    }
+    bool pending() {
+        std::lock_guard lock(mutex_);
+        return !queue_.empty();
+    }
+    void close() {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        queue_.clear();
+    }
+
+private:
+    Uint32 wake_type_;
+    std::mutex mutex_;
+    std::deque<AccessEvent> queue_;
+    bool closed_ = false;
+};
+
 class SdlPlatform final : public Platform {
 public:
-    SdlPlatform(std::string app_id, SdlPlatformOptions options) : app_id_(std::move(app_id)), options_(std::move(options)) {}
+    SdlPlatform(std::string app_id, SdlPlatformOptions options)
+        : app_id_(std::move(app_id)), options_(std::move(options)),
+          proxy_(std::make_shared<SdlProxy>(SDL_RegisterEvents(1))) {}
     ~SdlPlatform() override {
+        proxy_->close();
         window_.reset();
         SDL_Quit();
+    }
+
+    std::shared_ptr<EventProxy> create_proxy() override { return proxy_; }
+
+    std::unique_ptr<AccessibilityAdapter> create_accessibility_adapter(Window&, const AdapterSetup& setup,
+                                                                       std::shared_ptr<EventProxy> proxy) override {
+        AtspiOptions o;
+        o.bus_address = options_.accessibility_bus_address;
+        o.session_bus_address = options_.session_bus_address;
+        return open_atspi_adapter(setup, std::move(o), std::move(proxy));
     }
 
     std::expected<std::shared_ptr<Window>, std::string> create_window(const WindowAttributes& a) override {
@@ -198,6 +259,7 @@ public:
     Clock::time_point now() const override { return Clock::now(); }
 
     std::optional<LoopEvent> poll() override {
+        if (auto a = proxy_->take()) return LoopEvent{std::move(*a)};
         SDL_Event e;
         while (pending_.empty() && SDL_PollEvent(&e) != 0) translate(e);
         if (pending_.empty()) return std::nullopt;
@@ -207,7 +269,7 @@ public:
     }
 
     void wait(std::optional<Clock::time_point> deadline) override {
-        if (!pending_.empty() || redraw_) return;
+        if (!pending_.empty() || redraw_ || proxy_->pending()) return;
         SDL_Event e;
         if (!deadline) {
             if (SDL_WaitEvent(&e) != 0) translate(e);
@@ -365,6 +427,7 @@ private:
 
     std::string app_id_;
     SdlPlatformOptions options_;
+    std::shared_ptr<SdlProxy> proxy_;
     std::shared_ptr<SdlWindow> window_;
     std::deque<LoopEvent> pending_;
     std::atomic<bool> redraw_{false};

@@ -80,6 +80,7 @@ inline constexpr std::uint32_t kClick = 0;
 inline constexpr std::uint32_t kFocus = 1;
 inline constexpr std::uint32_t kDecrement = 6;
 inline constexpr std::uint32_t kIncrement = 7;
+inline constexpr std::uint32_t kScrollIntoView = 17;
 inline constexpr std::uint32_t kSetTextSelection = 18;
 inline constexpr std::uint32_t kSetValue = 20;
 }  // namespace action

@@ -106,6 +106,7 @@ public:
 private:
     Ui(Context ctx, LayerId layer, Rect clip) : painter_(ctx, layer, clip), ctx_(std::move(ctx)) {}
     void start_new_row();
+    bool scroll_into_view_requested(Id id) const;
 
     std::optional<Columns> columns_;
     std::optional<Id> popup_anchor_;

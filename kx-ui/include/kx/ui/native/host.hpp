@@ -78,6 +78,9 @@ inline constexpr const char* kSurfaceValidation = "The graphics surface failed v
 inline constexpr const char* kDeviceLost = "The graphics device was lost";
 inline constexpr const char* kAlreadyInitialized = "The native app was already initialized";
 
+// Screen-reader requests taken into one frame's input; more in a burst are dropped.
+inline constexpr std::size_t kMaxAccessibilityActionsPerFrame = 64;
+
 // Inner size in points: physical size / scale to the nearest whole number,
 // capped at 2^32 - 1; a scale that is not positive and finite counts as 1.
 std::uint32_t points_from_pixels(std::uint32_t pixels, double scale);
@@ -94,6 +97,8 @@ public:
     void resumed();
     void window_event(const WindowEvent& event);
     void device_event(const DeviceEvent& event);
+    // The loop's user events: what the accessibility adapter asks for.
+    void user_event(const AccessEvent& event);
     // Waits until the returned instant, or without limit when none.
     std::optional<Clock::time_point> about_to_wait();
 

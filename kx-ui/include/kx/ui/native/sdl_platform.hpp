@@ -16,6 +16,10 @@ struct SdlPlatformOptions {
     // message passed here (tests fail on any).
     bool gpu_validation = false;
     std::function<void(const std::string&)> on_validation_message;
+    // Where the screen-reader adapter looks for the accessibility bus; empty:
+    // where the environment says (AT_SPI_BUS_ADDRESS, the session bus).
+    std::string accessibility_bus_address;
+    std::string session_bus_address;
 };
 
 inline constexpr const char* kEventLoopExists = "The event loop can be created only once per process";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kx/ui/gpu/gpu.hpp"
+#include "kx/ui/native/accessibility_adapter.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
 #include <chrono>
@@ -111,6 +112,8 @@ public:
     virtual bool fullscreen() const = 0;
     virtual bool minimized() const = 0;
     virtual bool visible() const = 0;
+    // Where the content's top-left corner is on the screen, in physical pixels.
+    virtual std::pair<int, int> screen_position() const { return {0, 0}; }
 
     virtual void set_title(const std::string& title) = 0;
     virtual void set_inner_size(Vec2 points) = 0;
@@ -139,9 +142,10 @@ struct PickRequest {
     std::optional<std::string> start_folder;
 };
 
-// One thing the loop delivers.
+// One thing the loop delivers; an AccessEvent is a user event sent through
+// the loop's proxy.
 struct LoopEvent {
-    std::variant<WindowEvent, DeviceEvent> value;
+    std::variant<WindowEvent, DeviceEvent, AccessEvent> value;
 };
 
 class Platform {
@@ -161,6 +165,14 @@ public:
     virtual void set_clipboard_text(const std::string& text) = 0;
     // Runs a modal picker; none when cancelled or when no picker could start.
     virtual std::optional<std::string> pick(const PickRequest& request, Window& parent) = 0;
+    // The loop's wake-up handle, for the accessibility adapter.
+    virtual std::shared_ptr<EventProxy> create_proxy() = 0;
+    // The screen-reader adapter for the window, or none where the desktop
+    // offers no accessibility bus.
+    virtual std::unique_ptr<AccessibilityAdapter> create_accessibility_adapter(Window&, const AdapterSetup&,
+                                                                               std::shared_ptr<EventProxy>) {
+        return nullptr;
+    }
     // The GPU instance for presenting to the window.
     [[nodiscard]] virtual std::expected<std::shared_ptr<gpu::Instance>, std::string> create_gpu_instance(
         Window& window) = 0;
