@@ -3,10 +3,13 @@
 // presents frames and closes. Without a display the test starts its own Xvfb.
 // The second case is what the run command does without a folder of the
 // user's: the shell starts on the generated sample folder and indexes it.
+// The window publishes its accessibility tree on a private AT-SPI bus.
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/run.hpp"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include "kx/ui/context.hpp"
 #include "kx/ui/native/sdl_platform.hpp"
 #include "kx/ui/viewport_command.hpp"
+#include "accessibility_desktop.hpp"
 
 namespace kx::client::desktop {
 namespace {
@@ -58,9 +62,18 @@ TEST(ShellWindow, TheHostRunsTheShellOnTheSampleFolderAndPresentsWithoutValidati
     ASSERT_TRUE(testkit::write_sample_data(sample).has_value());
     home.write(".local/share/tarvold/window-v1.conf", "tarvold-window\nversion=1\nwidth=800\nheight=600\nmaximized=0\n");
 
+    ui::native::AccessibilityDesktop accessibility;
+    ASSERT_TRUE(accessibility.ok()) << "the AT-SPI launcher did not come up (at-spi2-core)";
+    std::atomic<bool> read{false};
+    std::string published;
+    std::jthread reader([&] {
+        published = ui::native::published_window_name(accessibility.accessibility_bus());
+        read = true;
+    });
+
     std::vector<std::string> messages;
-    auto platform =
-        ui::native::create_sdl_platform("tarvold", {true, [&](const std::string& m) { messages.push_back(m); }});
+    auto platform = ui::native::create_sdl_platform(
+        "tarvold", {true, [&](const std::string& m) { messages.push_back(m); }, "", accessibility.session()});
     ASSERT_TRUE(platform.has_value()) << platform.error();
 
     const WindowOptions options = window_options_for(user_storage_dir_from(home.path().string(), std::nullopt));
@@ -82,7 +95,7 @@ TEST(ShellWindow, TheHostRunsTheShellOnTheSampleFolderAndPresentsWithoutValidati
                 // The index of a few hundred files finishes well within the limit; a
                 // worker that never reports keeps the window to it and fails below.
                 auto wrapped = std::make_unique<ClosingApp>(
-                    std::move(app), [&] { return shell != nullptr && !shell->data_job_running; }, 3000);
+                    std::move(app), [&] { return shell != nullptr && !shell->data_job_running && read; }, 3000);
                 closing = wrapped.get();
                 return wrapped;
             },
@@ -99,6 +112,8 @@ TEST(ShellWindow, TheHostRunsTheShellOnTheSampleFolderAndPresentsWithoutValidati
         ASSERT_TRUE(host.window_state());
         EXPECT_EQ(host.window_state()->width, 800u);
     }
+    reader.join();
+    EXPECT_EQ(published, "Tarvold");  // a screen reader finds the shell's window
     EXPECT_GE(presented, 4u);
     EXPECT_TRUE(messages.empty()) << messages.front();
     platform->reset();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kx/testkit/temp_dir.hpp"
+#include "private_bus.hpp"
 
 #include <dbus/dbus.h>
 
@@ -44,25 +45,6 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::
     return rc == 0 ? pid : 0;
 }
 
-inline DBusConnection* connect(const std::string& address) {
-    DBusError e;
-    dbus_error_init(&e);
-    DBusConnection* c = dbus_connection_open_private(address.c_str(), &e);
-    if (c != nullptr && !dbus_bus_register(c, &e)) {
-        dbus_connection_close(c);
-        dbus_connection_unref(c);
-        c = nullptr;
-    }
-    dbus_error_free(&e);
-    if (c != nullptr) dbus_connection_set_exit_on_disconnect(c, FALSE);
-    return c;
-}
-
-inline void disconnect(DBusConnection* c) {
-    dbus_connection_close(c);
-    dbus_connection_unref(c);
-}
-
 inline DBusMessage* call(DBusConnection* c, DBusMessage* m) {
     DBusError e;
     dbus_error_init(&e);
@@ -76,28 +58,7 @@ inline DBusMessage* call(DBusConnection* c, DBusMessage* m) {
 // accessibility bus and the registry; all stopped at the end.
 class AccessibilityDesktop {
 public:
-    AccessibilityDesktop() {
-        const auto config = dir_.write("session.conf", R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=)" + dir_.path().string() + R"(</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
-        int out[2];
-        if (pipe(out) != 0) return;
-        bus_ = spawn({"dbus-daemon", "--config-file=" + config.string(), "--nofork", "--nopidfile", "--print-address=1"},
-                     {"PATH=/usr/bin:/bin"}, out[1], false);
-        close(out[1]);
-        char c;
-        while (bus_ > 0 && read(out[0], &c, 1) == 1 && c != '\n') session_ += c;
-        close(out[0]);
+    AccessibilityDesktop() : session_(bus_.address()) {
         if (session_.empty()) return;
         // The launcher keeps its socket under XDG_RUNTIME_DIR; without DISPLAY
         // it publishes the address only on the session bus.
@@ -114,10 +75,6 @@ public:
         if (launcher_ > 0) {
             kill(-launcher_, SIGTERM);  // the launcher, its bus and the registry it started
             waitpid(launcher_, nullptr, 0);
-        }
-        if (bus_ > 0) {
-            kill(bus_, SIGTERM);
-            waitpid(bus_, nullptr, 0);
         }
     }
     bool ok() const { return !a11y_.empty(); }
@@ -139,8 +96,9 @@ private:
         return out;
     }
 
+    PrivateBus bus_;
     testkit::TempDir dir_;
-    pid_t bus_ = 0, launcher_ = 0;
+    pid_t launcher_ = 0;
     std::string session_, a11y_;
 };
 
@@ -162,6 +120,53 @@ inline std::vector<std::string> registered_applications(DBusConnection* client) 
     }
     dbus_message_unref(r);
     return out;
+}
+
+// A screen reader's first look: the registry lists the application, and its
+// window is the frame named after the window's title.
+inline std::string published_window_name(const std::string& bus) {
+    DBusConnection* client = connect(bus);
+    if (client == nullptr) return {};
+    std::string name;
+    // A window under a loaded machine's software GPU may take a while to come up.
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (name.empty() && std::chrono::steady_clock::now() < give_up) {
+        for (const std::string& app : registered_applications(client)) {
+            DBusMessage* m = dbus_message_new_method_call(app.c_str(), "/org/a11y/atspi/accessible/root",
+                                                          "org.a11y.atspi.Accessible", "GetChildAtIndex");
+            dbus_int32_t index = 0;
+            dbus_message_append_args(m, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID);
+            DBusMessage* r = call(client, m);
+            if (r == nullptr) continue;
+            DBusMessageIter it, ref;
+            const char* path = nullptr;
+            if (dbus_message_iter_init(r, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_STRUCT) {
+                dbus_message_iter_recurse(&it, &ref);
+                dbus_message_iter_next(&ref);
+                dbus_message_iter_get_basic(&ref, &path);
+            }
+            const std::string window = path != nullptr ? path : "";
+            dbus_message_unref(r);
+            if (window.empty() || window == "/org/a11y/atspi/null") continue;
+            m = dbus_message_new_method_call(app.c_str(), window.c_str(), "org.freedesktop.DBus.Properties", "Get");
+            const char* iface = "org.a11y.atspi.Accessible";
+            const char* prop = "Name";
+            dbus_message_append_args(m, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &prop, DBUS_TYPE_INVALID);
+            r = call(client, m);
+            if (r == nullptr) continue;
+            DBusMessageIter v;
+            if (dbus_message_iter_init(r, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_VARIANT) {
+                dbus_message_iter_recurse(&it, &v);
+                const char* s = nullptr;
+                if (dbus_message_iter_get_arg_type(&v) == DBUS_TYPE_STRING) dbus_message_iter_get_basic(&v, &s);
+                if (s != nullptr) name = s;
+            }
+            dbus_message_unref(r);
+        }
+        if (name.empty()) std::this_thread::sleep_for(10ms);
+    }
+    disconnect(client);
+    return name;
 }
 
 }  // namespace kx::ui::native

@@ -3,6 +3,7 @@
 #include "kx/ui/native/file_picker.hpp"
 
 #include "kx/testkit/temp_dir.hpp"
+#include "private_bus.hpp"
 
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
@@ -23,81 +24,6 @@ extern char** environ;
 
 namespace kx::ui::native {
 namespace {
-
-// A bus daemon of the test's own, with no activatable services.
-class PrivateBus {
-public:
-    PrivateBus() {
-        const auto config = dir_.write("bus.conf", R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=)" + dir_.path().string() + R"(</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string config_arg = "--config-file=" + config.string();
-        std::vector<std::string> args{"dbus-daemon", config_arg, "--nofork", "--nopidfile", "--print-address=1"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int rc = posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        if (rc != 0) {
-            pid_ = 0;
-            close(out[0]);
-            return;
-        }
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n') address_ += c;
-        close(out[0]);
-    }
-    ~PrivateBus() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& address() const { return address_; }
-
-private:
-    testkit::TempDir dir_;
-    pid_t pid_ = 0;
-    std::string address_;
-};
-
-DBusConnection* connect(const std::string& address) {
-    DBusError e;
-    dbus_error_init(&e);
-    DBusConnection* c = dbus_connection_open_private(address.c_str(), &e);
-    if (c != nullptr && !dbus_bus_register(c, &e)) {
-        dbus_connection_close(c);
-        dbus_connection_unref(c);
-        c = nullptr;
-    }
-    dbus_error_free(&e);
-    if (c != nullptr) dbus_connection_set_exit_on_disconnect(c, FALSE);
-    return c;
-}
-
-void disconnect(DBusConnection*& c) {
-    if (c == nullptr) return;
-    dbus_connection_close(c);
-    dbus_connection_unref(c);
-    c = nullptr;
-}
 
 // What the fake portal does after answering OpenFile.
 struct Script {

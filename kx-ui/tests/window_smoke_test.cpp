@@ -39,51 +39,6 @@ private:
     std::atomic<bool>& read_;
 };
 
-// A screen reader's first look: the registry lists the application, and its
-// window is the frame named after the window's title.
-std::string window_name(const std::string& bus) {
-    DBusConnection* client = connect(bus);
-    if (client == nullptr) return {};
-    std::string name;
-    for (int i = 0; i < 500 && name.empty(); ++i) {
-        for (const std::string& app : registered_applications(client)) {
-            DBusMessage* m = dbus_message_new_method_call(app.c_str(), "/org/a11y/atspi/accessible/root",
-                                                          "org.a11y.atspi.Accessible", "GetChildAtIndex");
-            dbus_int32_t index = 0;
-            dbus_message_append_args(m, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID);
-            DBusMessage* r = call(client, m);
-            if (r == nullptr) continue;
-            DBusMessageIter it, ref;
-            const char* path = nullptr;
-            if (dbus_message_iter_init(r, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_STRUCT) {
-                dbus_message_iter_recurse(&it, &ref);
-                dbus_message_iter_next(&ref);
-                dbus_message_iter_get_basic(&ref, &path);
-            }
-            const std::string window = path != nullptr ? path : "";
-            dbus_message_unref(r);
-            if (window.empty() || window == "/org/a11y/atspi/null") continue;
-            m = dbus_message_new_method_call(app.c_str(), window.c_str(), "org.freedesktop.DBus.Properties", "Get");
-            const char* iface = "org.a11y.atspi.Accessible";
-            const char* prop = "Name";
-            dbus_message_append_args(m, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &prop, DBUS_TYPE_INVALID);
-            r = call(client, m);
-            if (r == nullptr) continue;
-            DBusMessageIter v;
-            if (dbus_message_iter_init(r, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_VARIANT) {
-                dbus_message_iter_recurse(&it, &v);
-                const char* s = nullptr;
-                if (dbus_message_iter_get_arg_type(&v) == DBUS_TYPE_STRING) dbus_message_iter_get_basic(&v, &s);
-                if (s != nullptr) name = s;
-            }
-            dbus_message_unref(r);
-        }
-        if (name.empty()) std::this_thread::sleep_for(10ms);
-    }
-    disconnect(client);
-    return name;
-}
-
 TEST(WindowSmoke, MinimumSizeWindowPresentsFramesAndCloses) {
     testkit::VirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no display and Xvfb could not start";
@@ -101,8 +56,8 @@ TEST(WindowSmoke, MinimumSizeWindowPresentsFramesAndCloses) {
     std::size_t frames = 0;
     std::atomic<bool> read{false};
     std::string published;
-    std::thread reader([&] {
-        published = window_name(desktop.accessibility_bus());
+    std::jthread reader([&] {
+        published = published_window_name(desktop.accessibility_bus());
         read = true;
     });
     std::expected<void, std::string> result;

@@ -76,28 +76,19 @@ void text_edit_signals(Id id, const std::string& before, const std::string& afte
     while (suffix < common - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) ++suffix;
     while (suffix > 0 && (static_cast<unsigned char>(before[before.size() - suffix]) & 0xC0) == 0x80) --suffix;
     const auto at = static_cast<std::int32_t>(char_count(std::string_view(before).substr(0, prefix)));
-    const std::string removed = before.substr(prefix, before.size() - prefix - suffix);
-    const std::string added = after.substr(prefix, after.size() - prefix - suffix);
-    if (!removed.empty()) {
+    const auto edit = [&](const char* kind, std::string text) {
+        if (text.empty()) return;
         Signal s;
         s.source = Path{id};
         s.member = "TextChanged";
-        s.detail = "delete";
+        s.detail = kind;
         s.detail1 = at;
-        s.detail2 = static_cast<std::int32_t>(char_count(removed));
-        s.data = removed;
+        s.detail2 = static_cast<std::int32_t>(char_count(text));
+        s.data = std::move(text);
         out.push_back(std::move(s));
-    }
-    if (!added.empty()) {
-        Signal s;
-        s.source = Path{id};
-        s.member = "TextChanged";
-        s.detail = "insert";
-        s.detail1 = at;
-        s.detail2 = static_cast<std::int32_t>(char_count(added));
-        s.data = added;
-        out.push_back(std::move(s));
-    }
+    };
+    edit("delete", before.substr(prefix, before.size() - prefix - suffix));
+    edit("insert", after.substr(prefix, after.size() - prefix - suffix));
 }
 
 }  // namespace
