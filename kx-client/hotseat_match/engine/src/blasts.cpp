@@ -48,6 +48,21 @@ StepResult enter_with_pose(sim::ActorTable& table, std::size_t slot, std::uint32
     return {};
 }
 
+// The fall of a kelbo whose rope a blast has hit. The movement rules enter
+// mode 114 only with the rope's entry context, so the release passes an empty
+// one (no percentage, no value), as the rope's own release does.
+StepResult enter_rope_release(sim::ActorTable& table, std::size_t slot) {
+    auto record = sim::lookup_pose(table.slots[slot], kRopeReleasePose);
+    if (!record) return std::unexpected(sim::to_string(record.error()));
+    sim::PreparedControl copy = table.slots[slot];
+    if (auto r = sim::enter_match_pose_inner(copy, 114, false, std::span(&*record, 1), sim::MatchPoseContext{}); !r)
+        return std::unexpected(sim::to_string(sim::MovementSessionError{sim::MovementSessionError::Actor{
+            slot, sim::PreparedControlError{sim::PreparedControlError::Movement{
+                      sim::MovementError{sim::MovementError::Service{r.error()}}}}}}));
+    table.slots[slot] = copy;
+    return {};
+}
+
 // The push of a blast of `damage` along the direction from the centre.
 std::pair<std::int32_t, std::int32_t> blast_push(std::int64_t dx, std::int64_t dy, std::int32_t damage,
                                                  std::int32_t impulse) {
@@ -70,6 +85,25 @@ StepResult note_percent(BlastNotice& notice, std::int32_t damage, std::int32_t p
     return {};
 }
 
+// Whether the blast reaches the rope: a point of its segment chain, walked
+// from the anchor 8 pixels a segment, or the kelbo itself (no allowance).
+bool rope_within_reach(const sim::PreparedControl& actor, std::int64_t dx, std::int64_t dy, std::int64_t reach) {
+    const std::uint32_t count = actor.rope_words[kRopeCount];
+    const std::int64_t bx = static_cast<std::int64_t>(static_cast<std::int32_t>(actor.movement.words[W::kX])) - dx;
+    const std::int64_t by = static_cast<std::int64_t>(static_cast<std::int32_t>(actor.movement.words[W::kY])) - dy;
+    std::int64_t x = static_cast<std::int32_t>(actor.rope_words[0]);
+    std::int64_t y = static_cast<std::int32_t>(actor.rope_words[1]);
+    std::uint32_t angle = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (std::llabs(x - bx) + std::llabs(y - by) < reach) return true;
+        angle += actor.rope_segments[1 + i];
+        const auto [c, s] = constraint_coefficients(angle);
+        x += static_cast<std::int64_t>(c) * 8;
+        y -= static_cast<std::int64_t>(s) * 8;
+    }
+    return std::llabs(dx) + std::llabs(dy) < reach;
+}
+
 // A hit on the rope of a kelbo on one: the rope lets go and the kelbo falls.
 StepResult rope_hit(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, std::size_t slot, std::int64_t dx,
                     std::int64_t dy, std::int64_t reach) {
@@ -77,12 +111,10 @@ StepResult rope_hit(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, s
     if (actor.movement.words[kRopeFlag] == 0) return {};
     const std::uint32_t count = actor.rope_words[kRopeCount];
     if (count > 256) return std::unexpected(fmt::format("Blast tether reach is unavailable: {}", count));
-    // The segment walk needs the rope's segment geometry, which the rope host
-    // owns; the kelbo's own distance decides until then.
-    if (std::llabs(dx) + std::llabs(dy) >= reach) return {};
+    if (!rope_within_reach(actor, dx, dy, reach)) return {};
     actor.movement.words[kFallContext] = table.shared[sim::shared_word::kMatchFlags] & 0xFFu;
     KX_TRY(hooks.release_hit_constraint(flow.work, table, slot));
-    return enter_with_pose(table, slot, 114, kRopeReleasePose);
+    return enter_rope_release(table, slot);
 }
 
 StepResult hit_actor(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, std::size_t slot,
@@ -145,23 +177,29 @@ StepResult hit_actor(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, 
 }
 
 StepResult hit_graves(TickWork& work, const MatchBlast& blast) {
-    namespace g = grave_word;
-    for (GraveRecord& grave : work.state.graves) {
-        if (grave[g::kState] == 2 || grave[g::kWet] != 0) continue;
+    for (MatchGrave& grave : work.state.graves) {
+        if (!grave.present() || grave.wet != 0) continue;
         if (blast.power > 255) return std::unexpected(fmt::format("Grave blast arithmetic is unavailable: {}", blast.power));
-        const std::int64_t dx = static_cast<std::int64_t>(static_cast<std::int32_t>(grave[g::kX])) - blast.x;
-        const std::int64_t dy = static_cast<std::int64_t>(static_cast<std::int32_t>(grave[g::kY])) - blast.y;
+        const std::int64_t dx = static_cast<std::int64_t>(grave.body.x) - blast.x;
+        const std::int64_t dy = static_cast<std::int64_t>(grave.body.y) - blast.y;
         const std::int32_t damage = blast_damage(dx, dy, blast.power);
         const auto push = blast_push(dx, dy, damage, blast.impulse);
-        grave[g::kVx] = 0;
-        grave[g::kVy] += static_cast<std::uint32_t>(push.second);
-        grave[g::kDamage] += static_cast<std::uint32_t>(damage);
-        grave[g::kSleeping] = 0;
+        grave.body.vx = 0;
+        grave.body.vy = static_cast<std::int32_t>(static_cast<std::uint32_t>(grave.body.vy) +
+                                                  static_cast<std::uint32_t>(push.second));
+        grave.damage = static_cast<std::int32_t>(static_cast<std::uint32_t>(grave.damage) +
+                                                 static_cast<std::uint32_t>(damage));
+        grave.body.sleeping = 0;
     }
     return {};
 }
 
 }  // namespace
+
+std::pair<std::int32_t, std::int32_t> constraint_coefficients(std::uint32_t angle) {
+    const auto [sine, minus_cosine] = sim::phase_vector(angle);
+    return {sine, -minus_cosine};
+}
 
 std::int64_t blast_reach(std::int32_t power) { return (static_cast<std::int64_t>(power) << 17) + 0x40000; }
 

@@ -61,11 +61,9 @@ std::expected<void, std::string> NormalCrateContext::construct_crate(std::int32_
                                                                       bool materialise) {
     auto& objects = work_.state.projectiles;
     WorldObjects& world = work_.state.world;
-    std::size_t index = objects.size();
-    for (std::size_t i = 0; i < objects.size() && index == objects.size(); ++i)
-        if (objects[i].empty()) index = i;
-    if (index == objects.size() && objects.size() >= kMaxTaskSlots)
-        return std::unexpected(std::string("The shared task registry is full at the original 0x900000-byte task arena bound."));
+    const auto vacant = vacant_object_index(objects);
+    if (!vacant) return std::unexpected(vacant.error());
+    const std::size_t index = *vacant;
     if (world.appearance == UINT64_MAX) return std::unexpected(std::string("World appearance order is exhausted."));
     const std::uint64_t key = world.appearance;
 

@@ -153,7 +153,7 @@ bool visit_matches(const MatchCore& match, const DrawTaskVisit& v) {
                 case RegistryEntity::kProjectile:
                     return v.a < state.projectiles.size() && state.projectiles[v.a].state != MatchProjectile::kEmpty &&
                            state.projectiles[v.a].serial == v.b;
-                case RegistryEntity::kGrave: return v.a < state.graves.size() && state.graves[v.a][0] != 2;
+                case RegistryEntity::kGrave: return v.a < state.graves.size() && state.graves[v.a].present();
                 default: return false;
             }
         default: return true;

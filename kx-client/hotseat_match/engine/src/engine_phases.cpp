@@ -219,6 +219,7 @@ EngineTickPhases::EngineTickPhases(sim::KelboFootprints footprints, const RootCa
     : captions_(captions),
       kelbo_footprints_(footprints),
       world_footprints_{&kelbo_footprints_.by_class[0], nullptr},
+      projectile_footprints_{&kelbo_footprints_.by_class[0], nullptr, nullptr, nullptr, nullptr},
       default_hooks_(world_footprints_),
       hooks_(hooks != nullptr ? hooks : &default_hooks_),
       buffer_(std::make_unique<sim::ActorTable>()),
@@ -235,10 +236,18 @@ std::expected<std::vector<CpuPacket>, std::string> EngineTickPhases::computer_pl
 void EngineTickPhases::set_object_footprint(const sim::FootprintMask& footprint) {
     object_footprint_ = footprint;
     world_footprints_.object = &*object_footprint_;
+    projectile_footprints_.world_object = &*object_footprint_;
+}
+
+void EngineTickPhases::set_projectile_footprint(const sim::FootprintMask& footprint) {
+    projectile_footprint_ = footprint;
+    projectile_footprints_.projectile = &*projectile_footprint_;
 }
 
 std::expected<void, std::string> EngineTickPhases::visit_projectiles(TickWork& work) {
-    KX_TRY(movement_.visit_projectiles(work));
+    TurnFlow flow{work, captions_, *hooks_, *buffer_};
+    ProjectileVisit visit{flow, *blast_hooks_, *profiles_, projectile_footprints_, *kinds_};
+    KX_TRY(engine::visit_projectiles(visit));
     return visit_crates_and_drums(work, work.actors, world_footprints_, *fire_);
 }
 

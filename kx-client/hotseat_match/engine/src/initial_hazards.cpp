@@ -68,11 +68,9 @@ std::expected<std::optional<std::int32_t>, std::string> ground_slope(const World
 
 std::expected<void, std::string> InitialConstructionHost::construct_initial(const sim::InitialConstruction& request) {
     auto& objects = start_.projectiles;
-    std::size_t index = objects.size();
-    for (std::size_t i = 0; i < objects.size() && index == objects.size(); ++i)
-        if (objects[i].empty()) index = i;
-    if (index == objects.size() && objects.size() >= kMaxTaskSlots)
-        return std::unexpected(std::string("The shared task registry is full at the original 0x900000-byte task arena bound."));
+    const auto vacant = vacant_object_index(objects);
+    if (!vacant) return std::unexpected(vacant.error());
+    const std::size_t index = *vacant;
     WorldObjects& world = start_.world;
     if (world.appearance == UINT64_MAX) return std::unexpected(std::string("World appearance order is exhausted."));
     if (footprints_.object == nullptr) return std::unexpected(std::string("The checked world-object footprint is unavailable."));

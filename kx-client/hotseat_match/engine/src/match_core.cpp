@@ -100,7 +100,6 @@ std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
     core->state.world = std::move(start.world);
     core->actors = std::move(start.actors);
 
-    for (auto& grave : core->state.graves) grave[0] = 2;
     const auto water = static_cast<std::int32_t>(
         static_cast<std::uint32_t>(core->actors->shared[sim::shared_word::kWaterline]) << 16);
     environment.water_start = water;

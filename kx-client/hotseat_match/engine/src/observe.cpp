@@ -160,22 +160,22 @@ std::expected<std::optional<DrawKey>, std::string> collect_draw_ranks(const Matc
             return key;
         }
         case RegistryEntity::kGrave: {
-            if (identity.index >= match.state.graves.size() || match.state.graves[identity.index][0] == 2)
+            if (identity.index >= match.state.graves.size() || !match.state.graves[identity.index].present())
                 return std::unexpected("The admitted grave identity is no longer live.");
             if (identity.serial != 0) return std::unexpected("The admitted grave generation is unsupported.");
             const auto rank = registry.rank(identity);
             if (!rank) return std::unexpected("The admitted grave has no common physical rank.");
-            const GraveRecord& grave = match.state.graves[identity.index];
+            const MatchGrave& grave = match.state.graves[identity.index];
             DrawKey key;
             key.category = RegistryEntity::kGrave;
             key.index = identity.index;
             key.depth = 0x110000u + *rank;
-            key.x = static_cast<std::int32_t>(grave[15]);
-            key.y = static_cast<std::int32_t>(grave[16]);
-            const auto style = static_cast<std::int32_t>(grave[44]);
-            key.sprite = (style < 31 ? 574u : style < 61 ? 580u : 586u) + grave[42];
-            if (static_cast<std::int32_t>(grave[43]) > 0) key.sprite |= kGraveSinkingFlag;
-            key.value = static_cast<std::int32_t>(grave[46]);
+            key.x = grave.body.x;
+            key.y = grave.body.y;
+            const std::int32_t style = grave.damage;
+            key.sprite = (style < 31 ? 574u : style < 61 ? 580u : 586u) + static_cast<std::uint32_t>(grave.team);
+            if (grave.facing > 0) key.sprite |= kGraveSinkingFlag;
+            key.value = grave.phase;
             return key;
         }
         case RegistryEntity::kProjectile: return projectile_key(match, registry, identity, side);
@@ -253,7 +253,7 @@ TurnStatus observe_turn_status(const MatchCore& match) {
 
 bool any_grave_moving(const MatchCore& match) {
     for (const auto& grave : match.state.graves)
-        if (grave[0] != 2 && (grave[17] != 0 || grave[18] != 0 || grave[33] != 0 || grave[38] != 0)) return true;
+        if (grave.present() && grave.body.moving()) return true;
     return false;
 }
 

@@ -23,20 +23,22 @@ Placed place(const sim::FootprintMask& foot, std::int32_t x, std::int32_t y) {
             static_cast<std::int64_t>(foot.origin_y) + (y >> 16)};
 }
 
-bool terrain_overlap(const WorldView& world, const Placed& p) {
+bool mask_overlap(const sim::MonoMask& terrain, const Placed& p) {
     const sim::FootprintMask& f = *p.foot;
     for (std::int32_t j = 0; j < f.height; ++j) {
         const std::int64_t wy = p.top + j;
-        if (wy < 0 || wy >= world.terrain.layout.height) continue;
+        if (wy < 0 || wy >= terrain.layout.height) continue;
         for (std::int32_t i = 0; i < f.width; ++i) {
             const std::int64_t wx = p.left + i;
-            if (wx < 0 || wx >= world.terrain.layout.width) continue;
+            if (wx < 0 || wx >= terrain.layout.width) continue;
             if (!f.mask.get(i, j)) continue;
-            if (world.terrain.get(static_cast<std::int32_t>(wx), static_cast<std::int32_t>(wy))) return true;
+            if (terrain.get(static_cast<std::int32_t>(wx), static_cast<std::int32_t>(wy))) return true;
         }
     }
     return false;
 }
+
+bool terrain_overlap(const WorldView& world, const Placed& p) { return mask_overlap(world.terrain, p); }
 
 bool bodies_overlap(const Placed& a, const Placed& b) {
     const std::int64_t x0 = std::max(a.left, b.left);
@@ -52,6 +54,16 @@ bool bodies_overlap(const Placed& a, const Placed& b) {
 }
 
 }  // namespace
+
+bool footprints_overlap(const sim::FootprintMask& a, std::int32_t ax, std::int32_t ay, const sim::FootprintMask& b,
+                        std::int32_t bx, std::int32_t by) {
+    return bodies_overlap(place(a, ax, ay), place(b, bx, by));
+}
+
+bool footprint_meets_terrain(const sim::MonoMask& terrain, const sim::FootprintMask& body, std::int32_t x,
+                             std::int32_t y) {
+    return mask_overlap(terrain, place(body, x, y));
+}
 
 std::uint32_t collision_class_of_kind(std::int32_t kind) {
     switch (kind) {
@@ -123,13 +135,17 @@ bool body_meets_object(const WorldView& world, const sim::FootprintMask& body, s
     return bodies_overlap(place(body, x, y), place(*world.object_footprint, o.word(object_word::kX), o.word(object_word::kY)));
 }
 
-std::expected<std::size_t, std::string> take_vacant_object(std::vector<MatchProjectile>& objects) {
+std::expected<std::size_t, std::string> vacant_object_index(const std::vector<MatchProjectile>& objects) {
     for (std::size_t i = 0; i < objects.size(); ++i)
         if (objects[i].empty()) return i;
-    if (objects.size() >= kMaxTaskSlots)
-        return std::unexpected(std::string("The shared task registry is full at the original 0x900000-byte task arena bound."));
-    objects.emplace_back();
-    return objects.size() - 1;
+    if (objects.size() >= kTaskArenaRecords) return std::unexpected(std::string(kRegistryFullText));
+    return objects.size();
+}
+
+std::expected<std::size_t, std::string> take_vacant_object(std::vector<MatchProjectile>& objects) {
+    auto index = vacant_object_index(objects);
+    if (index && *index == objects.size()) objects.emplace_back();
+    return index;
 }
 
 void lower_ranks_above(std::vector<MatchProjectile>& objects, std::uint32_t rank, std::size_t except) {

@@ -72,6 +72,44 @@ TEST(Blasts, PushLeftTurnsTheFacingPastItsBoundary) {
     }
 }
 
+TEST(Blasts, RopeSegmentDirections) {
+    struct Case {
+        std::uint32_t angle;
+        std::pair<std::int32_t, std::int32_t> coefficients;
+    };
+    for (const Case& c : {Case{0, {0, 65536}}, Case{0x1000, {25079, 60547}}, Case{0x2000, {46340, 46340}},
+                         Case{10922, {56753, 32771}}, Case{0x8000, {0, -65536}},
+                         Case{static_cast<std::uint32_t>(-0x2000), {-46340, 46340}}, Case{0xFFFF, {-6, 65535}}})
+        EXPECT_EQ(constraint_coefficients(c.angle), c.coefficients) << c.angle;
+}
+
+// A kelbo 200 pixels from a blast of reach 24 pixels, whose rope hangs from
+// 30 pixels above the centre: the first point is out of reach, the second
+// (one segment down) within it.
+TEST(Blasts, TheRopeIsHitAlongItsSegments) {
+    for (const std::uint32_t segments : {1u, 2u}) {
+        BlastFlow f;
+        const MatchBlast blast{f.x(0) + px(200), f.y(0), 10, 100, 0};
+        auto& kelbo = f.slot(0);
+        kelbo.movement.words[19] = 1;  // on a rope
+        kelbo.movement.words[W::kMode] = 120;
+        kelbo.rope_words[0] = static_cast<std::uint32_t>(blast.x);
+        kelbo.rope_words[1] = static_cast<std::uint32_t>(blast.y - px(30));
+        kelbo.rope_words[3] = segments;
+        kelbo.rope_segments[1] = 0x8000;  // straight down
+        kelbo.rope_segments[2] = 0;
+        const auto applied = f.blast(blast);
+        ASSERT_TRUE(applied.has_value()) << applied.error();
+        EXPECT_EQ(f.slot(0).movement.words[19], segments == 2 ? 0u : 1u) << segments;
+        EXPECT_EQ(f.slot(0).movement.words[W::kMode] == 114, segments == 2) << segments;
+        EXPECT_EQ(f.slot(0).binding.health, 100u);
+    }
+    BlastFlow f;
+    f.slot(0).movement.words[19] = 1;
+    f.slot(0).rope_words[3] = 257;
+    EXPECT_EQ(f.blast(MatchBlast{0, 0, 10, 100, 0}).error(), "Blast tether reach is unavailable: 257");
+}
+
 TEST(Blasts, TheActiveKelboHitEndsItsTurn) {
     BlastFlow f;
     f.state.turn.phase = sim::turn_phase::kActive;
@@ -84,27 +122,27 @@ TEST(Blasts, TheActiveKelboHitEndsItsTurn) {
 
 TEST(Blasts, GravesAndTheLargePowers) {
     BlastFlow f;
-    namespace g = grave_word;
-    GraveRecord dry{};
-    dry[g::kX] = static_cast<std::uint32_t>(px(100));
-    dry[g::kY] = static_cast<std::uint32_t>(px(500));
-    dry[g::kVx] = 5;
-    dry[g::kSleeping] = 1;
-    GraveRecord wet = dry;
-    wet[g::kWet] = 1;
+    MatchGrave dry;
+    dry.body.contact.present = 0;
+    dry.body.x = px(100);
+    dry.body.y = px(500);
+    dry.body.vx = 5;
+    dry.body.sleeping = 1;
+    MatchGrave wet = dry;
+    wet.wet = 1;
     f.state.graves[0] = dry;
     f.state.graves[1] = wet;
     ASSERT_TRUE(f.blast(MatchBlast{px(100), px(510), 20, 100, 0}).has_value());
-    EXPECT_EQ(f.state.graves[0][g::kDamage], 20u);
-    EXPECT_EQ(f.state.graves[0][g::kVx], 0u);  // graves never move sideways
-    EXPECT_LT(static_cast<std::int32_t>(f.state.graves[0][g::kVy]), 0);
-    EXPECT_EQ(f.state.graves[0][g::kSleeping], 0u);
+    EXPECT_EQ(f.state.graves[0].damage, 20);
+    EXPECT_EQ(f.state.graves[0].body.vx, 0);  // graves never move sideways
+    EXPECT_LT(f.state.graves[0].body.vy, 0);
+    EXPECT_EQ(f.state.graves[0].body.sleeping, 0);
     EXPECT_EQ(f.state.graves[1], wet);  // a wet grave is ignored
 
     EXPECT_EQ(f.blast(MatchBlast{0, 0, 256, 100, 0}).error(), "Blast arithmetic is unavailable: 256");
     for (std::size_t s : {0u, 8u}) f.slot(s).movement.words[W::kMode] = 131;
     EXPECT_EQ(f.blast(MatchBlast{0, 0, 256, 100, 0}).error(), "Grave blast arithmetic is unavailable: 256");
-    f.state.graves[0][g::kWet] = 1;
+    f.state.graves[0].wet = 1;
     EXPECT_TRUE(f.blast(MatchBlast{0, 0, 256, 100, 0}).has_value());
 }
 

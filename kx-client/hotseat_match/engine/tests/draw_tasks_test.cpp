@@ -97,7 +97,9 @@ TEST(ObserveDrawTasks, VisitingOrderAndConsistency) {
     auto core = MatchCore::create(testing::make_start(2, {{0}, {9}}));
     for (auto& c : core->state.environment.scene_tasks.children) c.state = 255;
     core->state.projectiles.resize(4);
-    core->state.projectiles[3] = MatchProjectile{0, 42};
+    core->state.projectiles[3] = MatchProjectile{};
+    core->state.projectiles[3].state = 0;
+    core->state.projectiles[3].serial = 42;
     core->state.environment.scene_tasks.children[5] = SceneChild{0, 7, {}, 0, 0, 666};
     const TaskOperation ops[] = {
         TaskOperation::construct(RegistryEntity::projectile(3, 42), ParentAddress{6, 0}, 0),

@@ -58,7 +58,7 @@ TEST(MatchCore, TakesSharedWordsAsPreparedAndIdlesTheRest) {
     EXPECT_EQ(core->actors->shared[sim::shared_word::kMatchRandom], 0xDEADBEEFu);
     EXPECT_EQ(core->state.environment.water_start, 696 << 16);
     EXPECT_EQ(core->state.environment.water_target, 696 << 16);
-    for (const auto& grave : core->state.graves) EXPECT_EQ(grave[0], 2u);
+    for (const auto& grave : core->state.graves) EXPECT_FALSE(grave.present());
     for (const auto& caption : core->state.root_hud.captions) EXPECT_EQ(caption.tag, RootCaption::kEmpty);
     EXPECT_EQ(core->state.lead.pending_cheats, 0);
     EXPECT_TRUE(core->state.environment.actors[8].occupied);

@@ -62,7 +62,7 @@ TEST(Observe, DrawDepthsByRankAndCategory) {
     core->state.projectiles[5].words[pw::kRaisedDepth] = 9;
     core->state.projectiles[6].words[pw::kHeld] = 1;
     core->state.projectiles[7].words[pw::kBallisticByte] = 3;
-    core->state.graves[4][0] = 0;
+    core->state.graves[4].body.contact.present = 0;
     CommonRegistry registry;
     const auto a = [](std::uint8_t s) { return RegistryEntity::actor(s); };
     const auto p = [&](std::uint16_t i) { return RegistryEntity::projectile(i, 100 + i); };
@@ -151,13 +151,13 @@ TEST(Observe, GraveKeys) {
     auto core = MatchCore::create(make_teams({1, 0}));
     CommonRegistry registry;
     auto& grave = core->state.graves[3];
-    grave[0] = 0;
-    grave[15] = 11;
-    grave[16] = 12;
-    grave[42] = 2;
-    grave[43] = 1;
-    grave[44] = 40;
-    grave[46] = 5;
+    grave.body.contact.present = 0;
+    grave.body.x = 11;
+    grave.body.y = 12;
+    grave.team = 2;
+    grave.facing = 1;
+    grave.damage = 40;
+    grave.phase = 5;
     const Side side;
     EXPECT_EQ(collect_draw_ranks(*core, registry, RegistryEntity::grave(3, 0), side).error(),
               "The admitted grave has no common physical rank.");
@@ -241,8 +241,8 @@ TEST(Observe, RestTests) {
     Side side;
     EXPECT_FALSE(any_grave_moving(*core));
     EXPECT_FALSE(any_actor_moving(*core->actors));
-    core->state.graves[7][0] = 0;
-    core->state.graves[7][33] = 1;
+    core->state.graves[7].body.contact.present = 0;
+    core->state.graves[7].body.force = 1;
     EXPECT_TRUE(any_grave_moving(*core));
     core->actors->slots[9].movement.words[sim::KelboMovementWords::kFurtherMotion] = 1;
     EXPECT_TRUE(any_actor_moving(*core->actors));

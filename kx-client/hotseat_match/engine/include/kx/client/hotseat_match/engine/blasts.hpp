@@ -8,11 +8,17 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <utility>
 
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
 
 namespace kx::client::hotseat_match::engine {
+
+// The direction of a rope segment at the running angle (a phase, 0x10000 a
+// turn): (sin, cos) in 16.16, truncated toward zero; a segment steps by
+// (8 × sin, −8 × cos).
+std::pair<std::int32_t, std::int32_t> constraint_coefficients(std::uint32_t angle);
 
 // The reach of a blast in 16.16: (2 × power + 4) pixels.
 std::int64_t blast_reach(std::int32_t power);

@@ -8,6 +8,7 @@
 #include "kx/client/hotseat_match/engine/actor_step.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/cpu_phase.hpp"
+#include "kx/client/hotseat_match/engine/projectile_visit.hpp"
 #include "kx/client/hotseat_match/engine/crate_lifecycle.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
@@ -154,6 +155,18 @@ public:
     void set_actor_poses(ActorPoses poses) { actor_host_.set_actor_poses(std::move(poses)); }
     void set_actor_step_services(ActorStepServices* services) { actor_host_.set_actor_step_services(services); }
     void set_fire_host(FireWorldHost* fire) { fire_ = fire != nullptr ? fire : &default_fire_; }
+    // The footprint of a plain projectile (selector 3); the others come with
+    // the world objects' footprint.
+    void set_projectile_footprint(const sim::FootprintMask& footprint);
+    // What the projectile visit calls of the weapon rules; none: no weapon
+    // has a projectile profile, records with a part are left alone and a
+    // plain record explodes with its profile's blast.
+    void set_projectile_profiles(const ProjectileProfiles* profiles) {
+        profiles_ = profiles != nullptr ? profiles : &default_profiles_;
+    }
+    void set_projectile_kinds(ProjectileKindVisits* kinds) { kinds_ = kinds != nullptr ? kinds : &default_kinds_; }
+    void set_blast_hooks(BlastHooks* hooks) { blast_hooks_ = hooks != nullptr ? hooks : &default_blast_hooks_; }
+    const ProjectileFootprints& projectile_footprints() const { return projectile_footprints_; }
     const RecordingFireHost& recorded_fire() const { return default_fire_; }
     const WorldFootprints& world_footprints() const { return world_footprints_; }
 
@@ -162,6 +175,14 @@ private:
     sim::KelboFootprints kelbo_footprints_;
     std::optional<sim::FootprintMask> object_footprint_;
     WorldFootprints world_footprints_;
+    std::optional<sim::FootprintMask> projectile_footprint_;
+    ProjectileFootprints projectile_footprints_;
+    NoProjectileProfiles default_profiles_;
+    const ProjectileProfiles* profiles_ = &default_profiles_;
+    ProjectileKindVisits default_kinds_;
+    ProjectileKindVisits* kinds_ = &default_kinds_;
+    BlastHooks default_blast_hooks_;
+    BlastHooks* blast_hooks_ = &default_blast_hooks_;
     RecordingFireHost default_fire_;
     FireWorldHost* fire_ = &default_fire_;
     WorldTurnFlowHooks default_hooks_;

@@ -7,6 +7,7 @@
 // can work on one copy of them and write it back at its commit.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "kx/client/hotseat_match/engine/actor_steps.hpp"
+#include "kx/client/hotseat_match/engine/ballistic_body.hpp"
 #include "kx/client/hotseat_match/engine/common_registry.hpp"
 #include "kx/client/hotseat_match/engine/cpu_players.hpp"
 #include "kx/client/hotseat_match/engine/draw_tasks.hpp"
@@ -191,6 +193,14 @@ struct RuleConfiguration {
     std::uint8_t sudden_death_selection_reset = 0;
     std::uint8_t water_rise_rows = 0;
     std::uint8_t kelbo_selection_mode = 0;  // 1 intelligent, 2 manual
+    std::uint8_t friction_percent = 100;    // config.friction: what a body keeps of its speed at a contact
+    // The row at or below which a grave sinks out of the match; negative:
+    // the landscape's height.
+    std::int32_t grave_sink_row = -1;
+    // The world's side margin and top row (whole pixels) that tell the
+    // in-world extent of the projectiles from the off-world one.
+    std::int32_t world_margin = 0;
+    std::int32_t world_top = -287;
 };
 
 // The prepared drowning sprite of the theme's water.
@@ -229,22 +239,101 @@ struct TerrainPlanes : terrain_source::OwnedTerrain {
 
 struct StampResources;
 
+// What a launch is asked for: the owner (team 1..6, kelbo 1..8), position,
+// velocity and homing target (16.16), the child flag and two words of the
+// caller's, handed on unchanged.
+struct LaunchRequest {
+    std::uint32_t team = 0;
+    std::uint32_t kelbo = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t vx = 0;
+    std::int32_t vy = 0;
+    std::int32_t target_x = 0;
+    std::int32_t target_y = 0;
+    std::uint32_t child = 0;
+    std::array<std::uint32_t, 2> extra{};
+    bool operator==(const LaunchRequest&) const = default;
+};
+
+// The homing state of a projectile record; it steers while its mode is 1 or
+// 2 and its active time is above 0.
+struct HomingState {
+    std::int32_t target_x = 0;
+    std::int32_t target_y = 0;
+    std::int32_t mode = 0;
+    std::int32_t delay_ms = 0;
+    std::int32_t active_ms = 0;
+    std::int32_t steered_vx = 0;
+    std::int32_t steered_vy = 0;
+    std::int32_t armed = 2;
+    std::uint8_t started = 0;
+    bool operator==(const HomingState&) const = default;
+};
+
+struct SpriteAnimation {
+    std::int32_t phase = 0;
+    std::int32_t rate = 0;
+    bool operator==(const SpriteAnimation&) const = default;
+};
+
+// Trail and smoke counters and rates (16.16).
+struct TrailState {
+    bool smoke = false;
+    std::int32_t trail_counter = 0;
+    std::int32_t trail_rate = 0;
+    std::int32_t smoke_counter = 0;
+    std::int32_t smoke_rate = 0;
+    bool operator==(const TrailState&) const = default;
+};
+
+// The optional part of a record that decides which visit it takes (the world
+// part is the world kind word: -1 for a plain projectile).
+enum class ProjectilePart : std::uint8_t { kNone, kStrikeCarrier, kFlame, kMelee, kAnimal };
+
 struct MatchProjectile {
     static constexpr std::uint32_t kEmpty = 2;
     static constexpr std::size_t kWords = 204;
     std::uint32_t state = kEmpty;
-    std::uint64_t serial = 0;
+    std::uint64_t serial = 0;  // the physical key, unique for the whole match
     std::int32_t weapon = -1;  // weapon record index, -1 none
     std::uint32_t owner_team = 0;
     bool triggered = false;  // detonated
     std::uint32_t trigger_word = 0;  // non-zero: scheduled
     bool remote_trigger = false;
-    // The record's words as the weapon rules number them (object_word).
+    // The record's words as the weapon rules number them (object_word); the
+    // first 42 are the ballistic body.
     std::array<std::uint32_t, kWords> words{};
+    // While either is non-zero the visit and blasts pass the record over.
+    std::array<std::uint32_t, 2> hold{};
+    ProjectilePart part = ProjectilePart::kNone;
+    bool child = false;
+    bool explode_now = false;
+    bool fuse_policy = true;  // the second fuse waits while the body moves
+    bool mine_state = false;  // a weapon body placed as a mine: other bodies can hit it
+    std::int64_t blast_damage = 0;  // accumulated from blasts
+    LaunchRequest request;
+    HomingState homing;
+    std::optional<SpriteAnimation> animation;
+    TrailState trail;
+    // The animal part: its direction (-1 or +1) and two seeds.
+    std::optional<std::array<std::int32_t, 3>> animal;
+    std::optional<std::int32_t> launch_effect;  // the looping effect's code, while it runs
+    std::int32_t blast_power = 0;  // the profile's blast, for the explosion
 
     bool empty() const { return state == kEmpty; }
     std::uint64_t key() const { return serial; }
     void set_key(std::uint64_t key) { serial = key; }
+    BallisticBody body() const {
+        return BallisticBody::from_words(std::span<const std::uint32_t, BallisticBody::kWords>(words.data(),
+                                                                                                BallisticBody::kWords));
+    }
+    void set_body(const BallisticBody& body) {
+        const auto w = body.to_words();
+        std::copy(w.begin(), w.end(), words.begin());
+    }
+    bool held() const { return hold[0] != 0 || hold[1] != 0; }
+    bool world_part() const { return kind() != -1; }
     std::int32_t word(std::size_t i) const { return static_cast<std::int32_t>(words[i]); }
     void set(std::size_t i, std::int32_t v) { words[i] = static_cast<std::uint32_t>(v); }
     std::uint8_t byte(std::size_t b) const { return static_cast<std::uint8_t>(words[b / 4] >> (8 * (b % 4))); }
@@ -265,22 +354,6 @@ struct MatchProjectile {
     }
 };
 
-using GraveRecord = std::array<std::uint32_t, 48>;
-
-// The words of a grave record: its body (position, velocity, the body's wet
-// flag and force, 16.16) and the grave's own damage and wet byte.
-namespace grave_word {
-inline constexpr std::size_t kState = 0;  // 2: no grave
-inline constexpr std::size_t kX = 15;
-inline constexpr std::size_t kY = 16;
-inline constexpr std::size_t kVx = 17;
-inline constexpr std::size_t kVy = 18;
-inline constexpr std::size_t kBodyWet = 33;
-inline constexpr std::size_t kForce = 38;
-inline constexpr std::size_t kSleeping = 39;
-inline constexpr std::size_t kDamage = 44;
-inline constexpr std::size_t kWet = 47;
-}  // namespace grave_word
 
 // The damage notice of the tick's blasts: the last centre and four bits for
 // receivers that lost 100 %, 80-99 %, 65-79 % and 50-64 % of the power.
@@ -466,7 +539,7 @@ struct MatchState {
     RootHud root_hud;
     DrawTaskTree draw_tasks;
     std::vector<MatchProjectile> projectiles;
-    std::array<GraveRecord, 48> graves{};
+    std::array<MatchGrave, 48> graves{};
     BlastNotice blast_notice;
     CpuPlayersState cpu;
     ActivityRecord activity;
@@ -485,6 +558,18 @@ struct MatchState {
     std::uint8_t idle_cue_mode = 0;   // 2: no idle cues
     std::array<std::uint32_t, 6> banner_values{};
     CameraRegions camera;
+    // The extents of the projectiles' positions this tick: under water, in
+    // the world and off it.
+    std::array<ActivityBox, 3> projectile_extents{};
+    // Constructors launched at the start of the next projectile visit, and
+    // which of them have been launched.
+    struct DeferredConstructor {
+        std::size_t weapon = 0;
+        LaunchRequest request;
+        bool launched = false;
+    };
+    std::vector<DeferredConstructor> deferred_constructors;
+    std::uint64_t blasts_applied = 0;
 };
 
 struct MatchCore {

@@ -58,6 +58,9 @@ struct TickContext {
     // The actor slots queued for removal in this tick; the projectile visit
     // removes them.
     std::vector<std::size_t> removed_actors;
+    // The kelbo that dies in this tick; the projectile visit turns it into
+    // its grave.
+    std::optional<std::size_t> dying_actor;
     // How many of the merged commands, at their head, came from computers.
     std::size_t cpu_commands = 0;
     // Raised when a weapon use of the active kelbo has ended in this tick.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kx/sim/crate_rules.hpp"
@@ -85,7 +86,12 @@ inline constexpr std::uint32_t kCrateMask = 0x444600;
 inline constexpr std::uint32_t kMineMask = 0xE44200;
 inline constexpr std::uint32_t kDrumMask = 0x444600;
 inline constexpr std::uint32_t kTerrainClassMask = 0x40000;
-inline constexpr std::size_t kMaxTaskSlots = 63'764;
+inline constexpr std::size_t kMaxTaskSlots = 63'764;  // the identity bound
+// The projectile table grows on demand within the original task arena:
+// 0x900000 bytes of 816-byte records.
+inline constexpr std::size_t kTaskArenaRecords = 0x900000 / 816;  // 11,565
+inline constexpr std::string_view kRegistryFullText =
+    "The shared task registry is full at the original 0x900000-byte task arena bound.";
 inline constexpr std::size_t kMaxNotices = 8'192;
 inline constexpr std::size_t kMaxSceneBubbles = 8'192;
 
@@ -191,6 +197,15 @@ struct WorldView {
                                                                     std::optional<std::size_t> ignore_actor = {},
                                                                     std::optional<std::uint64_t> own_owner = {});
 
+// Whether two footprints, each anchored at the integer pixel of its owner's
+// 16.16 position, share a set pixel.
+bool footprints_overlap(const sim::FootprintMask& a, std::int32_t ax, std::int32_t ay, const sim::FootprintMask& b,
+                        std::int32_t bx, std::int32_t by);
+// Whether a footprint at (x, y) covers a solid pixel of a landscape mask;
+// pixels off the mask are air.
+bool footprint_meets_terrain(const sim::MonoMask& terrain, const sim::FootprintMask& body, std::int32_t x,
+                             std::int32_t y);
+
 // The single tests the queries are made of.
 bool body_meets_terrain(const WorldView& world, const sim::FootprintMask& body, std::int32_t x, std::int32_t y);
 bool body_meets_actor(const WorldView& world, const sim::FootprintMask& body, std::int32_t x, std::int32_t y,
@@ -198,6 +213,9 @@ bool body_meets_actor(const WorldView& world, const sim::FootprintMask& body, st
 bool body_meets_object(const WorldView& world, const sim::FootprintMask& body, std::int32_t x, std::int32_t y,
                        std::size_t index);
 
+// The index a new record takes: the first vacant one, else the end of the
+// table while it is below the arena bound.
+[[nodiscard]] std::expected<std::size_t, std::string> vacant_object_index(const std::vector<MatchProjectile>& objects);
 // The first vacant record, appending one while the table is below its bound.
 [[nodiscard]] std::expected<std::size_t, std::string> take_vacant_object(std::vector<MatchProjectile>& objects);
 // Lowers by 1 the rank of every live record ranked above `rank`, except `except`.

@@ -1,0 +1,124 @@
+// Cost of a tick of a full match (18 revivo) with 100 resting bodies in the
+// projectile table and a dozen stamps queued: every body asks the staged
+// contacts what it touches, against the memoised staged landscape, and the
+// projectile visit steps every record. Beside it, one copy of the landscape's
+// collision plane, which the queries must not make.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "kx/base/expected.hpp"
+
+#include "kx/client/hotseat_match/engine/projectile_visit.hpp"
+#include "kx/client/hotseat_match/engine/staged_contacts.hpp"
+#include "kx/client/hotseat_match/engine/terrain_changes.hpp"
+#include "spawned_match.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+StampFootprint square(std::uint16_t side) {
+    StampFootprint f;
+    f.layout = sim::MaskLayout::packed(side, side);
+    f.bits.assign(f.layout.storage_length, 0xFF);
+    f.dx = -(side / 2);
+    f.dy = -(side / 2);
+    return f;
+}
+
+// Queues the stamps, then stages and queries the contacts of every body the
+// way the body step does, then runs the engine's projectile visit.
+class BusyPhases : public EngineTickPhases {
+public:
+    BusyPhases(bench::SpawnedMatch& m, const sim::FootprintMask& body)
+        : EngineTickPhases(m.footprints, m.captions), body_(body) {
+        set_projectile_footprint(body);
+    }
+    std::uint64_t queries = 0;
+    std::uint64_t contacts = 0;
+    std::uint64_t fresh_copies = 0;
+
+    std::expected<void, std::string> visit_projectiles(TickWork& work) override {
+        for (std::int32_t i = 0; i < 12; ++i)
+            KX_TRY(work.context.terrain_changes.queue_stamp(Stamp::melee_cut(0), 100 + i * 140, 598));
+        auto view = work.context.terrain_changes.apply_terrain_change(landscape_of(work.core));
+        if (!view) return std::unexpected(std::move(view.error()));
+        StagedContacts staged(projectile_footprints());
+        staged.install_kelbo_rows(work.actors);
+        staged.use_terrain(view->planes());
+        KX_TRY(staged.set_moving_footprint(body_));
+        const auto& records = work.state.projectiles;
+        for (std::size_t s = 0; s < records.size(); ++s) {
+            staged.stage_body_rows(records, s, 3);
+            const BallisticBody b = records[s].body();
+            KX_TRY(staged.prepare(b.x, b.y));
+            auto hit = staged.query(b.x, b.y + (1 << 16), 0x442000);
+            if (!hit) return std::unexpected(std::move(hit.error()));
+            ++queries;
+            contacts += hit->has_value();
+        }
+        fresh_copies += work.context.terrain_changes.fresh_copies();
+        return EngineTickPhases::visit_projectiles(work);
+    }
+
+private:
+    const sim::FootprintMask& body_;
+};
+
+void BM_TickWith100BodiesAndTwelveStamps(benchmark::State& state) {
+    bench::SpawnedMatch m;
+    auto resources = std::make_shared<StampResources>();
+    resources->melee_masks = {square(9), square(9), square(9)};
+    resources->melee_ring = {square(11), square(11), square(11)};
+    m.core->stamp_resources = resources;
+    const sim::FootprintMask body = m.foot.mask();
+    for (std::int32_t i = 0; i < 100; ++i) {
+        MatchProjectile r;
+        r.state = 0;
+        BallisticBody b;
+        b.x = (40 + i * 18) << 16;
+        b.y = 590 << 16;
+        b.enabled = 1;
+        b.sleeping = 1;
+        b.fuse1 = 0x7FFF'FFFF;
+        b.fuse2 = 0x7FFF'FFFF;
+        b.mask = 0x442000;
+        r.set_body(b);
+        r.set(object_word::kKind, world_kind::kPlain);
+        r.mine_state = true;
+        r.set_key(m.core->state.world.appearance++);
+        m.core->state.projectiles.push_back(r);
+    }
+    BusyPhases phases(m, body);
+    while (m.core->state.turn.phase != 1)
+        if (!tick_match(*m.core, {}, 0, phases)) state.SkipWithError("tick failed");
+    const std::uint64_t queries_before = phases.queries;
+    const std::uint64_t copies_before = phases.fresh_copies;
+    for (auto _ : state) {
+        auto outcome = tick_match(*m.core, {}, 0, phases);
+        if (!outcome) {
+            state.SkipWithError(outcome.error().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(outcome);
+    }
+    const auto ticks = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["queries_per_tick"] = static_cast<double>(phases.queries - queries_before) / ticks;
+    state.counters["landscape_copies_per_tick"] = static_cast<double>(phases.fresh_copies - copies_before) / ticks;
+}
+BENCHMARK(BM_TickWith100BodiesAndTwelveStamps)->Unit(benchmark::kMicrosecond);
+
+// The reference: one copy of the collision plane of a 1920 x 696 landscape.
+void BM_LandscapePlaneCopy(benchmark::State& state) {
+    std::vector<std::uint8_t> from(std::size_t{1920} * 696, 1), to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(from.size()));
+}
+BENCHMARK(BM_LandscapePlaneCopy)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine

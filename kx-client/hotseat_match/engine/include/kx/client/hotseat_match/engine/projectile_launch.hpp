@@ -1,0 +1,72 @@
+// Every projectile of a match enters the world through `launch_projectile`:
+// its profile, the lowest free slot of the projectile table, the next value
+// of the match's projectile sequence as its key, a contact test at the launch
+// point, the record's fields and its physical identity.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "kx/client/hotseat_match/engine/staged_contacts.hpp"
+#include "kx/client/hotseat_match/engine/tick.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+// The projectile settings of a weapon (or of its child) as one record.
+struct ProjectileProfile {
+    std::uint8_t weapon_id = 0;  // 1..48 of the weapon list
+    std::int32_t variant = -1;   // -1 the ballistic projectile, else 0..3
+    // Fuse mode other than 2 and late-fuse byte 2: placed like a mine.
+    bool placed = false;
+    std::uint8_t body_mode = 2;  // 2: no animal
+    std::uint32_t motion_mode = 0;
+    BodyProfile body;                  // the settings the body is built from
+    std::uint32_t footprint_selector = 3;  // the variant's selector (variants 0..3)
+    std::int32_t homing_mode = 0;
+    std::int32_t homing_delay_ms = 0;
+    std::int32_t homing_active_ms = 0;
+    bool explode_now = false;
+    bool one_shot_effect = false;
+    bool fuse_policy = true;  // off for fuse mode 2 and late-fuse byte 2
+    std::uint8_t sprite_kind = 0;
+    std::uint8_t sprite_flag = 0;
+    std::int32_t blast_power = 0;
+};
+
+// What the launch asks of the weapon rules: the descriptor's terrain-tool
+// mark, the profile, and the body of a placed mine.
+class ProjectileProfiles {
+public:
+    virtual ~ProjectileProfiles() = default;
+    virtual bool names_terrain_tool(const TickWork& work, std::size_t weapon) const = 0;
+    [[nodiscard]] virtual std::expected<ProjectileProfile, std::string> construct_child_projectiles(
+        const TickWork& work, std::size_t weapon, bool child) const = 0;
+    // `free`: nothing overlapped the mine's spot.
+    virtual BallisticBody mine_body(const ProjectileProfile& profile, const LaunchRequest& request,
+                                    std::uint8_t friction_percent, bool free) const;
+};
+
+// No weapon has a projectile profile: every launch is refused.
+class NoProjectileProfiles : public ProjectileProfiles {
+public:
+    bool names_terrain_tool(const TickWork&, std::size_t) const override { return false; }
+    std::expected<ProjectileProfile, std::string> construct_child_projectiles(const TickWork&, std::size_t,
+                                                                            bool) const override;
+};
+
+// The body a profile and a request make (positions and velocities from the
+// request, the profile's settings as percentages of 0x10000).
+BallisticBody new_ballistic_body(const LaunchRequest& request, const BodyProfile& settings,
+                                 std::uint8_t friction_percent, std::uint32_t motion_mode);
+
+// Launches a projectile of weapon record `weapon` into the tick's working
+// projectile table and returns its slot. A failure stores nothing and leaves
+// the sequence as it was.
+[[nodiscard]] std::expected<std::size_t, std::string> launch_projectile(TickWork& work,
+                                                                        const ProjectileProfiles& profiles,
+                                                                        const ProjectileFootprints& footprints,
+                                                                        std::size_t weapon,
+                                                                        const LaunchRequest& request);
+
+}  // namespace kx::client::hotseat_match::engine

@@ -1,0 +1,81 @@
+// The projectile half of a tick. After the actor step has moved the bodies,
+// `visit_projectiles` launches the deferred constructors, explodes the
+// flagged records, removes the actors queued for removal, steps the graves
+// (bubbles, sinking, breaking) and turns the dying kelbo into its grave,
+// applies the graves' blasts, and then visits every live record once in the
+// order of its key, children launched on the way included.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "kx/client/hotseat_match/engine/blasts.hpp"
+#include "kx/client/hotseat_match/engine/projectile_launch.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+inline constexpr std::int32_t kGraveBreakDamage = 100;
+
+struct ProjectileVisit;
+
+// The visits of the records by kind, and the explosion, homing, trail and
+// late-fuse steps of a plain record. Each visit works on
+// `visit.work().state.projectiles[slot]` and answers whether it removed the
+// record. The defaults leave the records with a part alone (crates and oil
+// drums take their own visit after this one), steer nothing, draw no trail
+// and no late-fuse warning, and explode a record with its profile's blast.
+class ProjectileKindVisits {
+public:
+    virtual ~ProjectileKindVisits() = default;
+    virtual std::expected<bool, std::string> visit_world(ProjectileVisit&, std::size_t) { return false; }
+    virtual std::expected<bool, std::string> visit_strike_carrier(ProjectileVisit&, std::size_t) { return false; }
+    virtual std::expected<bool, std::string> visit_emission(ProjectileVisit&, std::size_t, std::uint32_t /*kind*/) {
+        return false;
+    }
+    virtual std::expected<bool, std::string> visit_melee(ProjectileVisit&, std::size_t, std::size_t /*owner*/) {
+        return false;
+    }
+    virtual std::expected<bool, std::string> visit_animal(ProjectileVisit&, std::size_t) { return false; }
+    // The explosions of the records flagged to explode at once.
+    virtual StepResult explode_flagged_projectiles(ProjectileVisit& visit);
+    // One explosion; it marks the record removed.
+    virtual StepResult explode_projectile(ProjectileVisit& visit, std::size_t slot);
+    virtual StepResult homing_steer(ProjectileVisit&, std::size_t) { return {}; }
+    virtual StepResult late_fuse_warning(ProjectileVisit&, std::size_t) { return {}; }
+    virtual StepResult emit_trail(ProjectileVisit&, std::size_t) { return {}; }
+};
+
+// What one visit borrows.
+struct ProjectileVisit {
+    TurnFlow& flow;
+    BlastHooks& blast_hooks;
+    const ProjectileProfiles& profiles;
+    const ProjectileFootprints& footprints;
+    ProjectileKindVisits& kinds;
+
+    TickWork& work() { return flow.work; }
+    std::vector<MatchProjectile>& records() { return flow.work.state.projectiles; }
+};
+
+// Applies `blast` to the live records of the projectile table: damage is
+// accumulated, the push moves bodies that are not held, a damaged crate
+// breaks up and a damaged dry oil drum bursts. The exploding record (`key`)
+// is left out when `exclude_self` is set.
+[[nodiscard]] StepResult blast_hit_receiver(std::vector<MatchProjectile>& records, const MatchBlast& blast,
+                                            bool exclude_self, std::uint64_t key, BlastNotice& notice);
+
+// The blast on the revivo and graves and then on the records, against the
+// staged terrain (the blast itself must already be queued).
+[[nodiscard]] StepResult apply_queued_blast(ProjectileVisit& visit, const MatchBlast& blast, bool exclude_self,
+                                            std::uint64_t key);
+
+// Removes the record's physical identity and empties its slot.
+[[nodiscard]] StepResult drop_projectile(TickWork& work, std::size_t slot);
+
+// Grows the extent box of the position: under water, in the world or off it.
+void finish_projectile_visit(TickWork& work, std::int32_t x, std::int32_t y, bool wet);
+
+[[nodiscard]] StepResult visit_projectiles(ProjectileVisit& visit);
+
+}  // namespace kx::client::hotseat_match::engine

@@ -1,0 +1,160 @@
+// The staged contacts of one moving body, in the order of their queries.
+#include "kx/client/hotseat_match/engine/staged_contacts.hpp"
+
+#include <fmt/format.h>
+
+#include "kx/client/hotseat_match/engine/world_objects.hpp"
+#include "kx/sim/mono_mask.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+using W = sim::KelboMovementWords;
+
+constexpr std::size_t kBodyFlag = 41;  // actor word 459
+
+bool too_large(const sim::FootprintMask& f) {
+    return static_cast<std::int64_t>(f.width) * f.height > sim::kStampPixelLimit;
+}
+
+std::int32_t word(const sim::PreparedControl& actor, std::size_t i) {
+    return static_cast<std::int32_t>(actor.movement.words[i]);
+}
+
+}  // namespace
+
+std::uint64_t projectile_entity(std::uint64_t slot) { return slot < 512 ? slot + 48 : slot + 97; }
+
+std::expected<const sim::FootprintMask*, std::string> projectile_footprint(const ProjectileFootprints& footprints,
+                                                                           std::uint32_t selector) {
+    const sim::FootprintMask* found = nullptr;
+    switch (selector) {
+        case 3: found = footprints.projectile; break;
+        case 4: found = footprints.world_object; break;
+        case 6: found = footprints.second_world_object; break;
+        case 5:
+            if (footprints.fifth == nullptr) return std::unexpected(std::string("The checked selector5 footprint is unavailable."));
+            return footprints.fifth;
+        default: break;
+    }
+    if (found != nullptr) return found;
+    if (selector == 4 || selector == 6) return std::unexpected(std::string("The checked world-object footprint is unavailable."));
+    return std::unexpected(fmt::format("The projectile footprint selector {} is unsupported.", selector));
+}
+
+std::optional<BodyClass> body_class_of(const MatchProjectile& record) {
+    switch (record.kind()) {
+        case world_kind::kAnonymous: return BodyClass{3, 20};
+        case world_kind::kCrate: return BodyClass{4, 14};
+        case world_kind::kMine: return BodyClass{3, 13};
+        default:
+            if (record.kind() >= world_kind::kOilDrum) return BodyClass{6, 23};
+            if (record.mine_state) return BodyClass{3, 13};
+            return std::nullopt;
+    }
+}
+
+void StagedContacts::install_kelbo_rows(const sim::ActorTable& actors) {
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        const sim::PreparedControl& a = actors.slots[s];
+        KelboRow& row = kelbos_[s];
+        if (a.empty()) {
+            row = KelboRow{};
+            continue;
+        }
+        row.x = word(a, W::kX);
+        row.y = word(a, W::kY);
+        row.vx = word(a, W::kVx);
+        row.vy = word(a, W::kVy);
+        row.state = a.movement.words[W::kMode];
+        row.word_418 = a.movement.words[0];
+        row.word_455 = a.movement.words[W::kContactRetention];
+        row.category = static_cast<std::uint8_t>(a.movement.words[W::kFootprintClass]);
+        row.presence = a.movement.words[kBodyFlag] != 0 ? 1 : 0;
+    }
+}
+
+void StagedContacts::stage_body_rows(const std::vector<MatchProjectile>& records, std::optional<std::size_t> moving,
+                                     std::uint32_t moving_selector) {
+    rows_.clear();
+    moving_selector_ = moving_selector;
+    for (std::size_t s = 0; s < records.size(); ++s) {
+        const MatchProjectile& r = records[s];
+        if (r.empty() || moving == s) continue;
+        const auto cls = body_class_of(r);
+        if (!cls) continue;
+        const BallisticBody body = r.body();
+        rows_.push_back(BodyRow{s, r.key(), body.x, body.y, body.vx, body.vy, cls->selector, cls->category,
+                                static_cast<std::uint8_t>(body.enabled == 1 && body.removed == 0), 0, 0});
+    }
+}
+
+std::expected<void, std::string> StagedContacts::set_moving_footprint(const sim::FootprintMask& footprint) {
+    if (too_large(footprint)) return std::unexpected(std::string("stamp extent exceeds the pixel-query limit"));
+    moving_ = &footprint;
+    kelbo_start_.fill(0);
+    return {};
+}
+
+bool StagedContacts::kelbo_overlaps(std::size_t slot, std::int32_t x, std::int32_t y) const {
+    const KelboRow& k = kelbos_[slot];
+    return k.presence == 1 && moving_ != nullptr && footprints_.kelbo != nullptr &&
+           footprints_overlap(*moving_, x, y, *footprints_.kelbo, k.x, k.y);
+}
+
+bool StagedContacts::terrain_overlaps(std::int32_t x, std::int32_t y) const {
+    return terrain_ != nullptr && moving_ != nullptr &&
+           footprint_meets_terrain(terrain_->mask(), *moving_, x, y);
+}
+
+std::expected<bool, std::string> StagedContacts::row_overlaps(const BodyRow& row, std::int32_t x,
+                                                              std::int32_t y) const {
+    auto moving = projectile_footprint(footprints_, moving_selector_);
+    if (!moving) return std::unexpected(std::move(moving.error()));
+    auto target = projectile_footprint(footprints_, row.selector);
+    if (!target) return std::unexpected(std::move(target.error()));
+    if (too_large(**moving)) return std::unexpected(std::string("stamp extent exceeds the pixel-query limit"));
+    return footprints_overlap(**moving, x, y, **target, row.x, row.y);
+}
+
+std::expected<void, std::string> StagedContacts::prepare(std::int32_t x, std::int32_t y) {
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) kelbo_start_[s] = kelbo_overlaps(s, x, y) ? 1 : 0;
+    for (BodyRow& row : rows_) {
+        row.start_overlap = 0;
+        if (row.active == 0) continue;
+        auto hit = row_overlaps(row, x, y);
+        if (!hit) return std::unexpected(std::move(hit.error()));
+        row.start_overlap = *hit ? 1 : 0;
+    }
+    return {};
+}
+
+std::expected<std::optional<StagedContact>, std::string> StagedContacts::query(std::int32_t x, std::int32_t y,
+                                                                               std::uint32_t mask) const {
+    std::optional<StagedContact> best;
+    // 1. Revivo and terrain, category by category; the first hit ends the scan.
+    for (std::uint32_t c = 0; c < 32 && !best; ++c) {
+        if ((mask >> c & 1u) == 0) continue;
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+            const KelboRow& k = kelbos_[s];
+            if (k.category != c || kelbo_start_[s] != 0 || !kelbo_overlaps(s, x, y)) continue;
+            best = StagedContact{s, k.vx, k.vy, static_cast<std::uint8_t>(c)};
+            break;
+        }
+        if (!best && c == kTerrainCategory && terrain_overlaps(x, y))
+            best = StagedContact{kTerrainEntity, 0, 0, static_cast<std::uint8_t>(kTerrainCategory)};
+    }
+    // 2. Bodies: a lower category, or the same with a lower id, replaces it.
+    for (const BodyRow& row : rows_) {
+        if (row.active == 0 || row.start_overlap != 0 || row.category >= 32 || (mask >> row.category & 1u) == 0) continue;
+        auto hit = row_overlaps(row, x, y);
+        if (!hit) return std::unexpected(std::move(hit.error()));
+        if (!*hit) continue;
+        const std::uint64_t entity = projectile_entity(row.slot);
+        if (!best || row.category < best->category || (row.category == best->category && entity < best->entity))
+            best = StagedContact{entity, row.vx, row.vy, row.category};
+    }
+    return best;
+}
+
+}  // namespace kx::client::hotseat_match::engine
