@@ -75,7 +75,9 @@ std::pair<std::int32_t, std::int32_t> blast_push(std::int64_t dx, std::int64_t d
     return {component(unit->x), component(unit->y)};
 }
 
-StepResult note_percent(BlastNotice& notice, std::int32_t damage, std::int32_t power) {
+}  // namespace
+
+StepResult note_blast_percent(BlastNotice& notice, std::int32_t damage, std::int32_t power) {
     if (power == 0) return std::unexpected("A percentage blast notice has no admitted power divisor.");
     const std::int64_t percent = static_cast<std::int64_t>(damage) * 100 / power;
     if (percent >= 100) notice.bits |= 1;
@@ -84,6 +86,8 @@ StepResult note_percent(BlastNotice& notice, std::int32_t damage, std::int32_t p
     else if (percent >= 50) notice.bits |= 8;
     return {};
 }
+
+namespace {
 
 // Whether the blast reaches the rope: a point of its segment chain, walked
 // from the anchor 8 pixels a segment, or the kelbo itself (no allowance).
@@ -129,7 +133,7 @@ StepResult hit_actor(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, 
     if (damage == 0) return {};
 
     TickWork& work = flow.work;
-    if (blast.notice == 1) KX_TRY(note_percent(work.state.blast_notice, damage, blast.power));
+    if (blast.notice == 1) KX_TRY(note_blast_percent(work.state.blast_notice, damage, blast.power));
     actor.further[kTurnDamage] += static_cast<std::uint32_t>(damage);
     if (actor.further[kOverride] != 0) damage = damage / 2 + 1;
 

@@ -9,6 +9,7 @@
 #include "kx/client/hotseat_match/engine/actor_requests.hpp"
 #include "kx/client/hotseat_match/engine/crate_drops.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
+#include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -117,12 +118,6 @@ std::expected<const sim::FootprintMask*, std::string> launch_footprint(const Pro
     return foot;
 }
 
-std::expected<void, std::string> drain(TickWork& work) {
-    std::array<std::uint8_t, sim::kActorSlots> drained{};
-    if (auto r = drain_actor_requests(work.journal, work.actors, drained); !r)
-        return std::unexpected(sim::to_string(r.error()));
-    return {};
-}
 
 }  // namespace
 
@@ -220,7 +215,7 @@ std::expected<std::size_t, std::string> launch_projectile(TickWork& work, const 
     }
 
     // 7. The identity, under the owner's team when the request names one.
-    KX_TRY(drain(work));
+    KX_TRY(drain_actor_requests_checked(work.journal, work.actors));
     const RegistryEntity entity = RegistryEntity::projectile(static_cast<std::uint16_t>(*slot), key);
     const auto owner = owner_slot(request);
     const ParentAddress parent = owner ? ParentAddress{2, request.team} : ParentAddress{6, 0};

@@ -34,22 +34,6 @@ std::uint32_t draw(std::uint32_t& state) {
     return state;
 }
 
-StepResult drain(TickWork& work) {
-    std::array<std::uint8_t, sim::kActorSlots> drained{};
-    if (auto r = drain_actor_requests(work.journal, work.actors, drained); !r)
-        return std::unexpected(sim::to_string(r.error()));
-    return {};
-}
-
-StepResult note_percent(BlastNotice& notice, std::int32_t damage, std::int32_t power) {
-    if (power == 0) return std::unexpected("A percentage blast notice has no admitted power divisor.");
-    const std::int64_t percent = static_cast<std::int64_t>(damage) * 100 / power;
-    if (percent >= 100) notice.bits |= 1;
-    else if (percent >= 80) notice.bits |= 2;
-    else if (percent >= 65) notice.bits |= 4;
-    else if (percent >= 50) notice.bits |= 8;
-    return {};
-}
 
 // The push scaled by the body's impulse word, as an unsigned 64-bit product.
 std::int32_t scaled_push(std::int32_t push, std::int32_t impulse) {
@@ -300,7 +284,7 @@ std::expected<bool, std::string> step_projectile(ProjectileVisit& v, std::size_t
         if (event.effect && !rec.child && rec.weapon >= 0) {
             auto profile = v.profiles.construct_child_projectiles(work, static_cast<std::size_t>(rec.weapon), false);
             if (profile && profile->weapon_id == kVodaVizivud) {
-                KX_TRY(drain(work));
+                KX_TRY(drain_actor_requests_checked(work.journal, work.actors));
                 KX_TRY(push_unowned_entity_effect(work.journal, projectile_entity(slot), rec.key(), 0, {}, 21));
             }
         }
@@ -373,7 +357,7 @@ StepResult blast_hit_receiver(std::vector<MatchProjectile>& records, const Match
                                         static_cast<std::uint32_t>(blast.power), blast.impulse);
         if (!hit) return std::unexpected(fmt::format("Projectile blast is unavailable: {}", sim::to_string(hit.error())));
         r.blast_damage += hit->damage;
-        if (r.kind() != world_kind::kOilDrum && blast.notice != 0) KX_TRY(note_percent(notice, hit->damage, blast.power));
+        if (r.kind() != world_kind::kOilDrum && blast.notice != 0) KX_TRY(note_blast_percent(notice, hit->damage, blast.power));
         if (body.held90 == 0) {
             body.vx = static_cast<std::int32_t>(static_cast<std::uint32_t>(body.vx) +
                                                 static_cast<std::uint32_t>(scaled_push(hit->push_x, body.impulse94)));
@@ -423,7 +407,7 @@ StepResult visit_projectiles(ProjectileVisit& v) {
     // 1. Deferred constructors; 2. flagged explosions, then the posted messages.
     KX_TRY(launch_deferred(v));
     KX_TRY(v.kinds.explode_flagged_projectiles(v));
-    KX_TRY(drain(work));
+    KX_TRY(drain_actor_requests_checked(work.journal, work.actors));
     // 3. The actors queued for removal.
     KX_TRY(remove_queued_actors(work));
     // 4. The graves, then the kelbo that dies this tick.

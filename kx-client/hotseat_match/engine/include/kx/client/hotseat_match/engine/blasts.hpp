@@ -27,6 +27,10 @@ std::int64_t blast_reach(std::int32_t power);
 // from its centre, less the 10-pixel allowance.
 std::int32_t blast_damage(std::int64_t dx, std::int64_t dy, std::int32_t power);
 
+// The notice bits of a receiver that lost `damage` of a blast of `power`:
+// 100 % or more, 80-99 %, 65-79 % and 50-64 %.
+[[nodiscard]] StepResult note_blast_percent(BlastNotice& notice, std::int32_t damage, std::int32_t power);
+
 // What a blast calls of the parts that own the rope, the particles and the
 // per-slot control records; the defaults release the rope flag only and
 // leave the rest alone.
