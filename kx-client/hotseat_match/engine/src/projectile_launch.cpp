@@ -10,6 +10,7 @@
 #include "kx/client/hotseat_match/engine/crate_drops.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
+#include "kx/client/hotseat_match/engine/footprint_queries.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 
 namespace kx::client::hotseat_match::engine {

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/client/hotseat_match/engine/footprint_queries.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/sim/mono_mask.hpp"
 
@@ -13,9 +14,7 @@ using W = sim::KelboMovementWords;
 
 constexpr std::size_t kBodyFlag = 41;  // actor word 459
 
-bool too_large(const sim::FootprintMask& f) {
-    return static_cast<std::int64_t>(f.width) * f.height > sim::kStampPixelLimit;
-}
+bool too_large(const sim::FootprintMask& f) { return !within_pixel_query_limit(f); }
 
 std::int32_t word(const sim::PreparedControl& actor, std::size_t i) {
     return static_cast<std::int32_t>(actor.movement.words[i]);
@@ -40,6 +39,13 @@ std::expected<const sim::FootprintMask*, std::string> projectile_footprint(const
     if (found != nullptr) return found;
     if (selector == 4 || selector == 6) return std::unexpected(std::string("The checked world-object footprint is unavailable."));
     return std::unexpected(fmt::format("The projectile footprint selector {} is unsupported.", selector));
+}
+
+std::expected<sim::FootprintMask, std::string> SelectorFootprints::projectile_footprint(
+    FootprintSelector selector) const {
+    auto found = engine::projectile_footprint(footprints_, selector.group);
+    if (!found) return std::unexpected(std::move(found.error()));
+    return **found;
 }
 
 std::optional<BodyClass> body_class_of(const MatchProjectile& record) {
@@ -90,7 +96,7 @@ void StagedContacts::stage_body_rows(const std::vector<MatchProjectile>& records
 }
 
 std::expected<void, std::string> StagedContacts::set_moving_footprint(const sim::FootprintMask& footprint) {
-    if (too_large(footprint)) return std::unexpected(std::string("stamp extent exceeds the pixel-query limit"));
+    if (too_large(footprint)) return std::unexpected(std::string(kPixelQueryText));
     moving_ = &footprint;
     kelbo_start_.fill(0);
     return {};
@@ -113,7 +119,7 @@ std::expected<bool, std::string> StagedContacts::row_overlaps(const BodyRow& row
     if (!moving) return std::unexpected(std::move(moving.error()));
     auto target = projectile_footprint(footprints_, row.selector);
     if (!target) return std::unexpected(std::move(target.error()));
-    if (too_large(**moving)) return std::unexpected(std::string("stamp extent exceeds the pixel-query limit"));
+    if (too_large(**moving)) return std::unexpected(std::string(kPixelQueryText));
     return footprints_overlap(**moving, x, y, **target, row.x, row.y);
 }
 

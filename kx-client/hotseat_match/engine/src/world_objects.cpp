@@ -55,11 +55,6 @@ bool bodies_overlap(const Placed& a, const Placed& b) {
 
 }  // namespace
 
-bool footprints_overlap(const sim::FootprintMask& a, std::int32_t ax, std::int32_t ay, const sim::FootprintMask& b,
-                        std::int32_t bx, std::int32_t by) {
-    return bodies_overlap(place(a, ax, ay), place(b, bx, by));
-}
-
 bool footprint_meets_terrain(const sim::MonoMask& terrain, const sim::FootprintMask& body, std::int32_t x,
                              std::int32_t y) {
     return mask_overlap(terrain, place(body, x, y));

@@ -167,6 +167,11 @@ TEST(StagedContacts, FootprintSelectors) {
     EXPECT_EQ(projectile_footprint(bare, 6).error(), "The checked world-object footprint is unavailable.");
     EXPECT_EQ(projectile_footprint(bare, 5).error(), "The checked selector5 footprint is unavailable.");
     EXPECT_EQ(projectile_footprint(bare, 7).error(), "The projectile footprint selector 7 is unsupported.");
+    // The same table for the terrain's footprint queries, by selector group.
+    const SelectorFootprints table(bare);
+    EXPECT_EQ(table.projectile_footprint(FootprintSelector{3, 13})->width, 4);
+    EXPECT_EQ(table.projectile_footprint(FootprintSelector{4, 14}).error(),
+              "The checked world-object footprint is unavailable.");
     // A row whose footprint is missing fails the query.
     f.place_object(world_kind::kCrate, 100, 500);
     StagedContacts contacts(bare);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kx/client/hotseat_match/engine/footprint_queries.hpp"
 #include "kx/client/hotseat_match/engine/match_core.hpp"
 #include "kx/sim/movement_terrain.hpp"
 
@@ -34,6 +35,18 @@ struct ProjectileFootprints {
 
 [[nodiscard]] std::expected<const sim::FootprintMask*, std::string> projectile_footprint(
     const ProjectileFootprints& footprints, std::uint32_t selector);
+
+// The same footprints for the terrain's footprint queries, whose selector
+// group is the footprint selector (the index, a contact category, does not
+// choose the footprint).
+class SelectorFootprints : public PreparedFootprints {
+public:
+    explicit SelectorFootprints(const ProjectileFootprints& footprints) : footprints_(footprints) {}
+    std::expected<sim::FootprintMask, std::string> projectile_footprint(FootprintSelector selector) const override;
+
+private:
+    const ProjectileFootprints& footprints_;
+};
 
 // The footprint selector and contact category other bodies meet a record
 // as, or none when other bodies cannot hit it (a weapon body without a mine

@@ -197,10 +197,6 @@ struct WorldView {
                                                                     std::optional<std::size_t> ignore_actor = {},
                                                                     std::optional<std::uint64_t> own_owner = {});
 
-// Whether two footprints, each anchored at the integer pixel of its owner's
-// 16.16 position, share a set pixel.
-bool footprints_overlap(const sim::FootprintMask& a, std::int32_t ax, std::int32_t ay, const sim::FootprintMask& b,
-                        std::int32_t bx, std::int32_t by);
 // Whether a footprint at (x, y) covers a solid pixel of a landscape mask;
 // pixels off the mask are air.
 bool footprint_meets_terrain(const sim::MonoMask& terrain, const sim::FootprintMask& body, std::int32_t x,
