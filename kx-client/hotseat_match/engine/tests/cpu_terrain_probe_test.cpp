@@ -128,6 +128,19 @@ TEST(CpuTerrainProbe, HeightDropAndDistanceTerms) {
                                   kProbeDistanceBonus),
               std::numeric_limits<std::int32_t>::max());
 
+    // A fall to the lower limit after s safe steps costs 78,643 − 256 × s: a
+    // candidate 25 steps further from the edge (a wall blocks the other way)
+    // scores 25 × 256 / 100 = 64 more.
+    testkit::TestLandscape edge(200, 120);
+    edge.solid(0, 100, 100, 120);
+    edge.solid(0, 0, 10, 100);
+    const std::vector<DangerRecord> inert{DangerRecord{0, 0, 0, 21}};
+    const ProbeHost edge_host{edge.view(), inert, 110, 0, 99 * P};
+    const std::int32_t near = cpu_candidate_score(edge_host, 90 * P, 99 * P, 0, 0, 0);
+    EXPECT_EQ(cpu_candidate_score(edge_host, 65 * P, 99 * P, 0, 0, 0) - near, 64);
+    EXPECT_LT(near, 0);
+    EXPECT_GT(near, -786);  // less than a fall from the first step
+
     // 256 safe steps each way on a long floor: 2 × 13,107 / 100.
     testkit::TestLandscape flat(700, 120);
     flat.solid(0, 100, 700, 120);
