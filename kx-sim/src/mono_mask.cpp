@@ -81,6 +81,31 @@ std::int64_t disc_half(std::int64_t limit) {
     return low;
 }
 
+// Sets or clears pixels x0 .. x1 of row y a byte at a time, under the same
+// rules as `put`: pixels off the clip or the storage are skipped.
+void fill_run(MonoMaskMut& mask, std::int64_t x0, std::int64_t x1, std::int64_t y, bool solid) {
+    const ClipRect& c = mask.layout.clip;
+    if (y < 0 || y < c.y0 || y >= c.y1) return;
+    const std::int64_t first = std::max<std::int64_t>({x0, 0, c.x0});
+    const std::int64_t last = std::min<std::int64_t>(x1, std::int64_t{c.x1} - 1);
+    if (first > last) return;
+    std::size_t row = 0;
+    if (__builtin_mul_overflow(static_cast<std::size_t>(y), mask.layout.stride, &row)) return;
+    const std::size_t limit = std::min(mask.layout.storage_length, mask.bytes.size());
+    for (std::int64_t bx = first / 8; bx <= last / 8; ++bx) {
+        std::size_t index = 0;
+        if (__builtin_add_overflow(row, static_cast<std::size_t>(bx), &index) || index >= limit) return;
+        const std::int64_t lo = std::max<std::int64_t>(first, bx * 8) - bx * 8;
+        const std::int64_t hi = std::min<std::int64_t>(last, bx * 8 + 7) - bx * 8;
+        const auto bits = static_cast<std::uint8_t>(((1u << (hi - lo + 1)) - 1u) << lo);
+        if (solid) {
+            mask.bytes[index] |= bits;
+        } else {
+            mask.bytes[index] &= static_cast<std::uint8_t>(~bits);
+        }
+    }
+}
+
 bool full_clip(const MaskLayout& layout) {
     return layout.clip == ClipRect{0, 0, layout.width, layout.height};
 }
@@ -140,10 +165,7 @@ bool draw_mono_disc(MonoMaskMut mask, std::int32_t x, std::int32_t y, std::int32
         for (int k = 0; k < (i == 0 ? 1 : 2); ++k) {
             const std::int64_t row = rows[k];
             if (row < INT32_MIN || row > INT32_MAX) continue;
-            for (std::int64_t px = x - half + 1; px <= x + half - 1; ++px) {
-                if (px < 0 || px > INT32_MAX) continue;
-                mask.put(static_cast<std::int32_t>(px), static_cast<std::int32_t>(row), solid);
-            }
+            fill_run(mask, x - half + 1, x + half - 1, row, solid);
         }
     }
     return false;

@@ -114,6 +114,28 @@ TEST(MonoMask, DiscOutsideTheClipChangesOnlyTheInside) {
     EXPECT_FALSE(c.view().get(8, 0));
 }
 
+// Disc rows are written a byte at a time: runs across byte edges stop at the
+// clip's columns and at the end of a short storage.
+TEST(MonoMask, DiscRowsStopAtTheClipAndTheStorage) {
+    Canvas c(32, 16);
+    c.layout.clip = ClipRect{5, 0, 19, 16};
+    c.layout.storage_length = 4 * 6;  // six rows of storage
+    draw_mono_disc(c.mut(), 12, 3, 10, true);
+    c.layout.clip = ClipRect{0, 0, 32, 16};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) EXPECT_EQ(c.view().get(x, y), x >= 5 && x < 19 && y < 6) << x << "," << y;
+    c.layout.storage_length = 4 * 16;
+    EXPECT_FALSE(c.view().get(12, 6));
+    // Clearing follows the same rules.
+    c.layout.clip = ClipRect{8, 0, 17, 16};
+    draw_mono_disc(c.mut(), 12, 3, 2, false);
+    c.layout.clip = ClipRect{0, 0, 32, 16};
+    EXPECT_FALSE(c.view().get(11, 3));
+    EXPECT_FALSE(c.view().get(13, 2));
+    EXPECT_TRUE(c.view().get(14, 3));
+    EXPECT_TRUE(c.view().get(7, 3));
+}
+
 TEST(MonoMask, BordersAndTheirInside) {
     Canvas c(20, 12);
     EXPECT_EQ(apply_borders(c.mut(), false, false, false, false), (ClipRect{0, 0, 20, 12}));
