@@ -1,6 +1,8 @@
 // Records, collision queries and bookkeeping shared by the world objects.
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 
+#include <fmt/format.h>
+
 #include "kx/client/hotseat_match/engine/footprint_queries.hpp"
 #include "kx/client/hotseat_match/engine/match_core.hpp"
 
@@ -81,6 +83,9 @@ std::expected<bool, std::string> place_ballistic_body(const WorldView& world, st
                                                       std::optional<std::size_t> ignore_object,
                                                       std::optional<std::size_t> ignore_actor,
                                                       std::optional<std::uint64_t> own_owner) {
+    // The snapshot's object footprint first, then the body's own.
+    if (world.object_footprint != nullptr && !within_pixel_query_limit(*world.object_footprint))
+        return std::unexpected(fmt::format("The checked collision footprints are unavailable: {}", kPixelQueryText));
     if (!within_pixel_query_limit(body)) return std::unexpected(std::string(kPixelQueryText));
     const Placed self = place(body, x, y);
     if ((class_mask >> kTerrainClass & 1u) != 0 && terrain_overlap(world, self)) return true;

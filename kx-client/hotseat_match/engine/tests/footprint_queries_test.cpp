@@ -109,6 +109,12 @@ TEST(FootprintQueries, PlaceBallisticBodySelectsByCategoryMask) {
     EXPECT_TRUE(place_ballistic_body(w.view(), 100 * P, 400 * P, 1u << 14, limit.mask()).has_value());
     const Rect beyond(17, 61681);
     EXPECT_EQ(place_ballistic_body(w.view(), 100 * P, 400 * P, 1u << 14, beyond.mask()).error(), kPixelQueryText);
+    // An object footprint beyond it makes the collision footprints unavailable.
+    const sim::FootprintMask huge = beyond.mask();
+    WorldView view = w.view();
+    view.object_footprint = &huge;
+    EXPECT_EQ(place_ballistic_body(view, 100 * P, 400 * P, 1u << 14, body).error(),
+              "The checked collision footprints are unavailable: stamp extent exceeds the pixel-query limit");
 }
 
 struct Girder {

@@ -189,7 +189,7 @@ struct WorldView {
 // class word, a live record by its kind (13 a mine, 20 an anonymous object,
 // 14 a crate, 23 a drum; a plain record is met by no bit). `ignore_object`
 // and `ignore_actor` are left out, and with `own_owner` the records of that
-// owner. Fails for a footprint above the pixel-query limit.
+// owner. Fails for an object footprint or a body above the pixel-query limit.
 [[nodiscard]] std::expected<bool, std::string> place_ballistic_body(const WorldView& world, std::int32_t x,
                                                                     std::int32_t y, std::uint32_t class_mask,
                                                                     const sim::FootprintMask& body,
