@@ -539,6 +539,10 @@ TEST_F(AtspiBusTest, AScreenReaderReadsThePageAndDrivesIt) {
         EXPECT_TRUE(atspi_value_set_current_value(value, 7.0, nullptr));
         EXPECT_TRUE(eventually([&] { return page_.volume == 7; }));
         EXPECT_TRUE(eventually([&] { return atspi_value_get_current_value(value, nullptr) == 7.0; }));
+        // Moving the caret by the screen reader reaches the editor, whose new
+        // selection comes back in the tree.
+        EXPECT_TRUE(atspi_text_set_caret_offset(name_text, 1, nullptr));
+        EXPECT_TRUE(eventually([&] { return atspi_text_get_caret_offset(name_text, nullptr) == 1; }));
         AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(name);
         EXPECT_TRUE(atspi_editable_text_set_text_contents(editable, "Bea", nullptr));
         EXPECT_TRUE(eventually([&] {

@@ -199,26 +199,20 @@ std::vector<Signal> Tree::apply(const TreeUpdate& update, ScreenPlacement placem
             const Object& b = before->second;
             const Path p{Id::from_value(id)};
             // Children that left or came.
-            for (std::size_t i = 0; i < b.children.size(); ++i) {
-                if (std::find(o.children.begin(), o.children.end(), b.children[i]) != o.children.end()) continue;
-                Signal s;
-                s.source = p;
-                s.member = "ChildrenChanged";
-                s.detail = "remove";
-                s.detail1 = static_cast<std::int32_t>(i);
-                s.data = Path{b.children[i]};
-                out.push_back(std::move(s));
-            }
-            for (std::size_t i = 0; i < o.children.size(); ++i) {
-                if (std::find(b.children.begin(), b.children.end(), o.children[i]) != b.children.end()) continue;
-                Signal s;
-                s.source = p;
-                s.member = "ChildrenChanged";
-                s.detail = "add";
-                s.detail1 = static_cast<std::int32_t>(i);
-                s.data = Path{o.children[i]};
-                out.push_back(std::move(s));
-            }
+            const auto changed = [&](const char* kind, const std::vector<Id>& from, const std::vector<Id>& other) {
+                for (std::size_t i = 0; i < from.size(); ++i) {
+                    if (std::find(other.begin(), other.end(), from[i]) != other.end()) continue;
+                    Signal s;
+                    s.source = p;
+                    s.member = "ChildrenChanged";
+                    s.detail = kind;
+                    s.detail1 = static_cast<std::int32_t>(i);
+                    s.data = Path{from[i]};
+                    out.push_back(std::move(s));
+                }
+            };
+            changed("remove", b.children, o.children);
+            changed("add", o.children, b.children);
         }
     }
 
