@@ -1,0 +1,101 @@
+// One frame of a page of 500 push buttons through the frame pass, with and
+// without the accessibility tree, beside Dear ImGui doing the same work in
+// the same process: 500 Button calls between NewFrame and Render, no back
+// end. Both lay out their labels, hit-test the pointer and build their
+// draw lists; only the ratio of the two is meaningful on a shared machine.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include "kx/ui/context.hpp"
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/text/text_engine.hpp"
+#include "kx/ui/ui.hpp"
+#include "kx/ui/widgets/button.hpp"
+
+namespace {
+
+using namespace kx::ui;
+
+constexpr int kButtons = 500;
+constexpr float kWidth = 1280.0f;
+constexpr float kHeight = 1200.0f;  // every row on screen for both
+
+std::vector<std::string> labels() {
+    std::vector<std::string> out;
+    for (int i = 0; i < kButtons; ++i) out.push_back("Button " + std::to_string(i));
+    return out;
+}
+
+void run_button_page(benchmark::State& state, bool accessibility) {
+    const Context ctx;
+    ctx.set_fonts(std::make_shared<TextEngine>());
+    ctx.set_accessibility_active(accessibility);
+    const std::vector<std::string> names = labels();
+    float x = 0.0f;
+    std::size_t clicks = 0;
+    for (auto _ : state) {
+        RawInput raw;
+        raw.screen_rect = Rect{{0, 0}, {kWidth, kHeight}};
+        x = x > 600.0f ? 0.0f : x + 1.0f;
+        raw.events.push_back(Event::pointer_moved({x, 100.0f}));
+        FrameOutput out = ctx.run_ui(std::move(raw), [&](Ui& ui) {
+            UiOptions wrapped;
+            wrapped.layout = UiLayout{false, true};
+            Ui page = ui.new_child(wrapped);
+            for (int i = 0; i < kButtons; ++i)
+                if (Button(WidgetText(names[static_cast<std::size_t>(i)])).ui(page).clicked) ++clicks;
+        });
+        benchmark::DoNotOptimize(out);
+    }
+    benchmark::DoNotOptimize(clicks);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kButtons);
+}
+
+void BM_ButtonPageWithAccessibility(benchmark::State& state) { run_button_page(state, true); }
+void BM_ButtonPageWithoutAccessibility(benchmark::State& state) { run_button_page(state, false); }
+
+// The anchor: Dear ImGui's own immediate-mode pass over the same page.
+void BM_ButtonPageDearImGui(benchmark::State& state) {
+    IMGUI_CHECKVERSION();
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(kWidth, kHeight);
+    io.DeltaTime = 1.0f / 60.0f;
+    unsigned char* pixels = nullptr;
+    int w = 0;
+    int h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // builds the default font atlas
+    const std::vector<std::string> names = labels();
+    float x = 0.0f;
+    std::size_t clicks = 0;
+    for (auto _ : state) {
+        x = x > 600.0f ? 0.0f : x + 1.0f;
+        io.MousePos = ImVec2(x, 100.0f);
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
+        ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
+        for (int i = 0; i < kButtons; ++i) {
+            if (i % 15 != 0) ImGui::SameLine();
+            if (ImGui::Button(names[static_cast<std::size_t>(i)].c_str())) ++clicks;
+        }
+        ImGui::End();
+        ImGui::Render();
+        benchmark::DoNotOptimize(ImGui::GetDrawData());
+    }
+    benchmark::DoNotOptimize(clicks);
+    ImGui::DestroyContext(context);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kButtons);
+}
+
+BENCHMARK(BM_ButtonPageWithAccessibility)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ButtonPageWithoutAccessibility)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ButtonPageDearImGui)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

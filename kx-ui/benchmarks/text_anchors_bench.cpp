@@ -1,0 +1,167 @@
+// The text benchmarks' anchors, run beside the toolkit's own text in the same
+// process over the same 2,000 characters of DejaVu Sans at 14 points, 480
+// wide: stb_truetype doing the layout's work (glyph lookup, metrics,
+// kerning, boxes and greedy wrapping), and FreeType rendering the galley's
+// glyphs unhinted, beside the toolkit rasterising the galley into its tile.
+// Only the ratios between a pair are meaningful on a shared machine.
+#include <benchmark/benchmark.h>
+#include <ft2build.h>
+
+#include "kx/ui/text/layout_cache.hpp"
+#include "kx/ui/text/text_engine.hpp"
+#include "kx/ui/text/text_raster.hpp"
+#include FT_FREETYPE_H
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <stb_truetype.h>
+
+namespace {
+
+using namespace kx::ui;
+
+constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr float kSize = 14.0f;
+constexpr float kWrapWidth = 480.0f;
+
+// The paragraph of the toolkit's layout benchmark.
+std::string paragraph() {
+    static const char* words[] = {"artillery", "turn", "wind", "crate", "rope", "girder", "the", "a", "of", "team"};
+    std::string s;
+    for (std::size_t i = 0; s.size() < 2000; ++i) {
+        s += words[(i * 7 + 3) % 10];
+        s += ' ';
+    }
+    s.resize(2000);
+    return s;
+}
+
+std::vector<unsigned char> font_bytes() {
+    std::ifstream in(kFontFile, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct StbGlyph {
+    float x = 0.0f;
+    float y = 0.0f;
+    int box[4] = {0, 0, 0, 0};
+};
+
+// Cold layout of the paragraph with stb_truetype: every glyph looked up,
+// measured, kerned against its predecessor and boxed; rows broken greedily
+// at the last space that fits.
+void BM_LayoutParagraphStbTruetype(benchmark::State& state) {
+    const std::vector<unsigned char> bytes = font_bytes();
+    const std::string text = paragraph();
+    std::vector<StbGlyph> glyphs;
+    for (auto _ : state) {
+        stbtt_fontinfo font;
+        if (stbtt_InitFont(&font, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0)) == 0) {
+            state.SkipWithError("DejaVu Sans did not load");
+            return;
+        }
+        const float scale = stbtt_ScaleForMappingEmToPixels(&font, kSize);
+        int ascent = 0, descent = 0, gap = 0;
+        stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
+        const float row_height = static_cast<float>(ascent - descent + gap) * scale;
+        glyphs.clear();
+        glyphs.reserve(text.size());
+        float x = 0.0f;
+        float y = static_cast<float>(ascent) * scale;
+        int previous = 0;
+        std::size_t row_start = 0;
+        std::size_t last_space = std::string::npos;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const int index = stbtt_FindGlyphIndex(&font, static_cast<unsigned char>(text[i]));
+            if (previous != 0) x += static_cast<float>(stbtt_GetGlyphKernAdvance(&font, previous, index)) * scale;
+            int advance = 0, bearing = 0;
+            stbtt_GetGlyphHMetrics(&font, index, &advance, &bearing);
+            StbGlyph g;
+            g.x = x;
+            g.y = y;
+            stbtt_GetGlyphBitmapBox(&font, index, scale, scale, &g.box[0], &g.box[1], &g.box[2], &g.box[3]);
+            const float next = x + static_cast<float>(advance) * scale;
+            if (next > kWrapWidth && last_space != std::string::npos && last_space >= row_start) {
+                // Move the glyphs after the last space to a new row.
+                const float shift = last_space + 1 < glyphs.size() ? glyphs[last_space + 1].x : g.x;
+                y += row_height;
+                for (std::size_t k = last_space + 1; k < glyphs.size(); ++k) {
+                    glyphs[k].x -= shift;
+                    glyphs[k].y = y;
+                }
+                g.x -= shift;
+                g.y = y;
+                x = g.x;
+                row_start = last_space + 1;
+                last_space = std::string::npos;
+            }
+            if (text[i] == ' ') last_space = i;
+            glyphs.push_back(g);
+            x += static_cast<float>(advance) * scale;
+            previous = index;
+        }
+        benchmark::DoNotOptimize(glyphs.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LayoutParagraphStbTruetype)->Unit(benchmark::kMicrosecond);
+
+std::shared_ptr<const Galley> paragraph_galley() {
+    LayoutCache cache;
+    TextEngine engine(system_outline_resolver(), &cache);
+    return engine.layout_job(LayoutJob::simple(paragraph(), FontId::proportional(kSize), Color32::kWhite, kWrapWidth));
+}
+
+// The toolkit's raster of the laid-out paragraph into one tile.
+void BM_RasteriseParagraph(benchmark::State& state) {
+    const std::shared_ptr<const Galley> galley = paragraph_galley();
+    const auto bounds = text_pixel_bounds(*galley, 1.0f);
+    if (!bounds) {
+        state.SkipWithError("the paragraph has no pixel bounds");
+        return;
+    }
+    const OutlineResolver resolver = system_outline_resolver();
+    for (auto _ : state) {
+        auto tile = rasterise_text(*galley, Color32::kWhite, std::nullopt, 1.0f, *bounds, resolver);
+        if (!tile) state.SkipWithError("the paragraph did not rasterise");
+        benchmark::DoNotOptimize(tile);
+    }
+}
+BENCHMARK(BM_RasteriseParagraph)->Unit(benchmark::kMicrosecond);
+
+// FreeType rendering the galley's glyphs, unhinted, at their subpixel x.
+void BM_RasteriseParagraphFreeType(benchmark::State& state) {
+    const std::shared_ptr<const Galley> galley = paragraph_galley();
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kFontFile, 0, &face) != 0 ||
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(kSize)) != 0) {
+        state.SkipWithError("FreeType did not load DejaVu Sans");
+        return;
+    }
+    std::vector<FT_UInt> indices;
+    std::vector<FT_Vector> offsets;
+    for (const PlacedGlyph& g : galley->glyphs) {
+        indices.push_back(FT_Get_Char_Index(face, static_cast<FT_ULong>(g.ch)));
+        const float fraction = g.x - std::floor(g.x);
+        offsets.push_back(FT_Vector{static_cast<FT_Pos>(std::lround(fraction * 64.0f)), 0});
+    }
+    std::size_t ink = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            FT_Set_Transform(face, nullptr, &offsets[i]);
+            if (FT_Load_Glyph(face, indices[i], FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
+            if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
+            ink += face->glyph->bitmap.rows;
+        }
+        benchmark::DoNotOptimize(ink);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+BENCHMARK(BM_RasteriseParagraphFreeType)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
