@@ -4,6 +4,8 @@
 // job poll each frame runs, idle and while a job runs.
 #include <benchmark/benchmark.h>
 
+#include "kx/ui/context.hpp"
+
 #include <chrono>
 #include <thread>
 
@@ -55,8 +57,9 @@ namespace {
 // compared with the running job's (none is running) and an empty poll.
 void BM_PollDataJobsIdle(benchmark::State& state) {
     Fixture f;
+    const kx::ui::Context ctx;
     f.shell->source_worker.request_fingerprint = f.shell->setup_fingerprint();
-    for (auto _ : state) f.shell->poll_data_jobs();
+    for (auto _ : state) f.shell->poll_data_jobs(ctx);
 }
 BENCHMARK(BM_PollDataJobsIdle);
 
@@ -67,6 +70,7 @@ namespace {
 // A poll while a job runs: the fingerprint is computed and compared each time.
 void BM_PollDataJobsWhileAJobRuns(benchmark::State& state) {
     Fixture f;
+    const kx::ui::Context ctx;
     auto started = f.shell->source_worker.start_context([](const kx::client::source::JobContext& ctx) {
         while (!ctx.is_cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return std::optional<kx::client::source::JobResult>(std::string("stopped"));
@@ -76,9 +80,9 @@ void BM_PollDataJobsWhileAJobRuns(benchmark::State& state) {
         return;
     }
     f.shell->source_worker.request_fingerprint = f.shell->setup_fingerprint();
-    for (auto _ : state) f.shell->poll_data_jobs();
+    for (auto _ : state) f.shell->poll_data_jobs(ctx);
     f.shell->source_worker.cancel();
-    while (!f.shell->source_worker.idle()) f.shell->poll_data_jobs();
+    while (!f.shell->source_worker.idle()) f.shell->poll_data_jobs(ctx);
 }
 BENCHMARK(BM_PollDataJobsWhileAJobRuns);
 

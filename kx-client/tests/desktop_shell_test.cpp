@@ -276,7 +276,7 @@ TEST(ShellConstruction, WithoutStoresTheirRecordsAreNotRead) {
     EXPECT_TRUE(shell.discovery_running);
     EXPECT_TRUE(shell.source_worker.discovering());
     for (int i = 0; i < 5000 && shell.discovery_running; ++i) {
-        shell.services->poll_data_jobs(shell);
+        shell.services->poll_data_jobs(shell, ui::Context{});
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_FALSE(shell.discovery_running);

@@ -45,7 +45,7 @@ public:
         return JobStart::Started;
     }
     void cancel_discovery(DesktopShell&) override { ++calls_->cancelled_discoveries; }
-    void poll_data_jobs(DesktopShell&) override { ++calls_->polls; }
+    void poll_data_jobs(DesktopShell&, const ui::Context&) override { ++calls_->polls; }
     void controls_raw_input(DesktopShell& shell, const ui::Context&, ui::RawInput& raw) override {
         ++calls_->controls;
         if (controller_event) {
@@ -67,7 +67,7 @@ public:
         ShellServices::draw_frontend_frame(shell, ui);
     }
     bool exit_confirmation_open(const DesktopShell&) const override { return exit_open; }
-    void quit_confirmation(DesktopShell&, const ui::Context&) override { ++calls_->quit_confirmations; }
+    void quit_confirmation(DesktopShell&, ui::Ui&) override { ++calls_->quit_confirmations; }
     void claim_results_control(DesktopShell&, ControlOwner owner, const std::string& status) override {
         calls_->claimed.emplace_back(owner, status);
     }

@@ -347,13 +347,13 @@ TEST(FolderPicker, AnswersBecomeTheTypedFolder) {
     }
 }
 
-TEST(FolderInspection, CancelsTheSearchAndRefusesAnEmptyPath) {
+TEST(FolderInspection, CancelsTheSearchAndRefusesAnEmptyPathWithItsBounds) {
     Frame f;
     f.shell->discovery_running = true;
     f.shell->inspect_data_folder();
     EXPECT_EQ(f.rig.calls->cancelled_discoveries, 1);
     EXPECT_FALSE(f.shell->discovery_running);
-    EXPECT_EQ(f.shell->data_notice, "Choose your data folder, then Inspect folder.");
+    EXPECT_EQ(f.shell->data_notice, "Enter a game-data folder path containing 1 through 4096 characters.");
     f.shell->folder_choice_count = UINT64_MAX;
     f.shell->data_folder_input = "/games";
     f.shell->inspect_data_folder();

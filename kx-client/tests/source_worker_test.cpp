@@ -207,7 +207,7 @@ TEST(IndexJob, AFolderOfOnlySubfoldersHasNoDataFilesAndItsStarterFilesAreMissing
     const auto index = inspection_of<inspection::Index>(run_one(worker, s));
     EXPECT_EQ(index.file_count, 0u);
     EXPECT_EQ(index.folder, f.dir.path().string());
-    EXPECT_EQ(data_health::report(index.health),
+    EXPECT_EQ(data_health::report(*index.health),
               "Data/Gfx/Gfx.dir is missing; Data/land.dat is missing; Weapons/Revivo.wep is missing. Replace these "
               "files from your original installation.");
 }

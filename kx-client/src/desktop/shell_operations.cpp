@@ -1,5 +1,5 @@
 // The shell's own operations that pages and the frame call: full screen and
-// the menu record, the window record, the data-folder inspection, the audio
+// the menu record, the window record, the audio
 // apply path, the multiplayer settings record, the match-engine slot, the
 // update status line, and the host's creator.
 #include "kx/client/desktop/desktop_shell.hpp"
@@ -43,39 +43,6 @@ void DesktopShell::save_menu_preferences() {
 void DesktopShell::save_window_preferences() {
     window_save_due.reset();
     desktop::save_window_preferences(window_save, {window_width, window_height, window_maximized}, original_data_roots());
-}
-
-void DesktopShell::inspect_data_folder() {
-    user_inspects = true;
-    if (folder_choice_count == UINT64_MAX) {
-        folder_choice_run_out = true;
-    } else {
-        ++folder_choice_count;
-    }
-    if (discovery_running || discovery_user_running) {
-        services->cancel_discovery(*this);
-        discovery_running = false;
-        discovery_user_running = false;
-        data_job_running = false;
-    }
-    if (data_folder_input.empty()) {
-        data_notice = "Choose your data folder, then Inspect folder.";
-        return;
-    }
-    const std::size_t length = base::utf8_length(data_folder_input);
-    if (length > 4096) {
-        data_notice = "The folder path must contain 1 through 4096 characters.";
-        return;
-    }
-    auto started = services->index(*this, data_folder_input);
-    if (!started) {
-        data_notice = started.error();
-        return;
-    }
-    if (*started == JobStart::Unavailable) return;
-    source_worker.request_fingerprint = setup_fingerprint();
-    data_job_running = true;
-    data_notice = "Inspecting the selected folder…";
 }
 
 void DesktopShell::apply_audio_settings() {

@@ -5,6 +5,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/ui/ui.hpp"
+#include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/label.hpp"
 
 namespace kx::client::desktop {
@@ -26,7 +27,12 @@ std::expected<JobStart, std::string> ShellServices::index(DesktopShell& shell, c
     return JobStart::Started;
 }
 void ShellServices::cancel_discovery(DesktopShell& shell) { shell.source_worker.cancel(); }
-void ShellServices::poll_data_jobs(DesktopShell& shell) { shell.poll_data_jobs(); }
+void ShellServices::poll_data_jobs(DesktopShell& shell, const ui::Context& ctx) { shell.poll_data_jobs(ctx); }
+std::expected<JobStart, std::string> ShellServices::scene(DesktopShell&, std::shared_ptr<const assets::NativeDirectory>,
+                                                         std::string, std::string, std::string, std::uint16_t,
+                                                         std::uint16_t) {
+    return std::unexpected(std::string("The scene preview is not available in this build."));
+}
 void ShellServices::controls_raw_input(DesktopShell&, const ui::Context&, ui::RawInput&) {}
 void ShellServices::reset_controls_capture(DesktopShell&) {}
 void ShellServices::finish_frontend_restore(DesktopShell& shell) { shell.pending_frontend_restore = false; }
@@ -36,13 +42,52 @@ void ShellServices::pump_network_events(DesktopShell&, const ui::Context&) {}
 void ShellServices::check_updates(DesktopShell&) {}
 
 void ShellServices::draw_frontend_frame(DesktopShell& shell, ui::Ui& ui) {
-    poll_data_jobs(shell);
+    poll_data_jobs(shell, ui.ctx());
     ui::Label(ui::WidgetText(shell.data_notice)).ui(ui);
+    ui::Button locate(ui::WidgetText("Locate game…"));
+    locate.id = ui::Id::from_text("locate-game");
+    if (std::move(locate).ui(ui).clicked) shell.prompt_data_folder(ui.ctx());
 }
 
-bool ShellServices::exit_confirmation_open(const DesktopShell&) const { return false; }
-void ShellServices::quit_confirmation(DesktopShell&, const ui::Context&) {}
+bool ShellServices::exit_confirmation_open(const DesktopShell& shell) const { return shell.open_dialog == kExitDialog; }
+void ShellServices::quit_confirmation(DesktopShell& shell, ui::Ui& root) { shell.quit_confirmation(root); }
 void ShellServices::claim_results_control(DesktopShell&, ControlOwner, const std::string&) {}
+void ShellServices::request_frontend_cue(DesktopShell&, std::uint8_t) {}
+
+bool ShellServices::finish_weapon_load(DesktopShell&, const source::inspection::Weapons&) { return false; }
+bool ShellServices::finish_option_load(DesktopShell&, const source::inspection::Options&) { return false; }
+bool ShellServices::finish_content(DesktopShell&, source::Inspection&) { return false; }
+std::optional<std::string> ShellServices::import_team_pool(DesktopShell&, std::span<const std::uint8_t>) {
+    return std::nullopt;
+}
+std::optional<std::string> ShellServices::apply_team_record(DesktopShell&, std::size_t, std::span<const std::uint8_t>) {
+    return std::nullopt;
+}
+void ShellServices::speech_failure(DesktopShell& shell, const std::string& text) {
+    shell.requests.speech.reset();
+    shell.settings_notice = text;
+}
+void ShellServices::stop_cue_voices(DesktopShell&) {}
+void ShellServices::refresh_readiness_notice(DesktopShell&) {}
+void ShellServices::upload_scene_preview(DesktopShell&, const ui::Context&) {}
+
+bool ShellServices::return_to_setup(DesktopShell&) { return false; }
+bool ShellServices::terrain_regeneration_running(const DesktopShell&) const { return false; }
+void ShellServices::cancel_terrain_regeneration(DesktopShell&) {}
+void ShellServices::cancel_team_editor(DesktopShell&) {}
+void ShellServices::cancel_bank_editor(DesktopShell&) {}
+void ShellServices::cancel_terrain_editor(DesktopShell&) {}
+void ShellServices::request_bank_sound(DesktopShell&) {}
+std::expected<void, std::string> ShellServices::assign_speech_bank(DesktopShell&) { return {}; }
+void ShellServices::stop_edited_sound_preview(DesktopShell&) {}
+void ShellServices::stop_speech_preview(DesktopShell&) {}
+void ShellServices::refresh_terrain_drafts(DesktopShell&) {}
+bool ShellServices::retain_terrain_family(DesktopShell&) { return false; }
+void ShellServices::cancel_match_preparation(DesktopShell& shell) {
+    if (!shell.match_preparation) return;
+    shell.match_preparation->cancel->store(1, std::memory_order_release);
+    shell.match_preparation.reset();
+}
 
 std::expected<std::unique_ptr<AudioSettingsStore>, std::string> ShellStores::open_audio_settings(
     const std::filesystem::path&) {

@@ -9,6 +9,7 @@ std::size_t preview_cost(const ResourcePreview& p) {
     std::size_t cost = sizeof(ResourcePreview) + p.text.size();
     for (const std::string& t : p.texts) cost += t.size();
     if (p.image) cost += p.image->pixels.size() + p.image->palette.size();
+    if (p.indexed && p.indexed->palette_name) cost += p.indexed->palette_name->size();
     if (p.entry) cost += p.entry->size();
     return cost;
 }

@@ -19,14 +19,14 @@ namespace kx::client::source {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::uint64_t count_files(const assets::NativeDirectory& directory) {
+std::uint64_t indexed_file_count(const assets::NativeDirectory& directory) {
     std::uint64_t n = 0;
     for (const auto& [key, entry] : directory.entries())
         if (!entry.is_directory()) ++n;
     return n;
 }
+
+namespace {
 
 // Whole path components: the folder is the root or lies inside it.
 bool inside(const fs::path& folder, const fs::path& root) {
@@ -165,7 +165,7 @@ std::expected<void, std::string> SourceWorker::index(std::string folder, Starter
     return start([folder = std::move(folder), checks = std::move(checks)]() -> JobResult {
         auto directory = assets::NativeDirectory::open(fs::path(folder), assets::kSourceWorkerLimits);
         if (!directory) return assets::to_string(directory.error());
-        const std::uint64_t files = count_files(**directory);
+        const std::uint64_t files = indexed_file_count(**directory);
         DataHealth health = read_checked_starter_files(**directory, checks);
         return Inspection{inspection::Index{folder, std::move(health), *directory, files}};
     });

@@ -90,6 +90,7 @@ void Context::begin_frame(RawInput raw) const {
     {
         auto mem = state_->memory.lock();
         mem->focus_at_frame_start = mem->focus;
+        if (mem->focus_request) mem->focus = *std::exchange(mem->focus_request, std::nullopt);
         mem->previous_focus_order = mem->focus_order.ids();
         mem->focus_order.clear();
         modal = std::exchange(mem->modal_layer, std::nullopt);

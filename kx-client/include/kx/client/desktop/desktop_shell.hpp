@@ -19,7 +19,11 @@
 #include <vector>
 
 #include "kx/client/desktop/audio_settings.hpp"
+#include "kx/client/desktop/back_action.hpp"
+#include "kx/client/desktop/menu_bundle_texts.hpp"
 #include "kx/client/desktop/multiplayer_records.hpp"
+#include "kx/client/desktop/page_requests.hpp"
+#include "kx/client/desktop/profile_restore.hpp"
 #include "kx/client/desktop/play_setup_record.hpp"
 #include "kx/client/desktop/preferences.hpp"
 #include "kx/client/desktop/shell_services.hpp"
@@ -40,6 +44,10 @@ using ShellClock = std::chrono::steady_clock;
 inline constexpr std::string_view kProgramVersion = "0.2.3";
 inline constexpr std::size_t kCandidateLimit = 16;
 inline constexpr std::size_t kDiscoveryRootLimit = 64;
+inline constexpr std::uint8_t kJobStateIdle = 0;
+inline constexpr std::uint8_t kNoDialog = 255;
+inline constexpr std::uint8_t kExitDialog = 9;
+inline constexpr std::size_t kFolderPathCharacters = 4096;
 
 // Where the shell finds its folders; from_process() reads the real ones.
 struct ShellEnvironment {
@@ -212,7 +220,19 @@ public:
     void toggle_fullscreen(const ui::Context& ctx);
     void save_menu_preferences();
     void save_window_preferences();
+    // The data-folder prompt: the typed folder inspected, or the native
+    // picker asked for; both take the folder choice over from the search.
     void inspect_data_folder();
+    void prompt_data_folder(const ui::Context& ctx);
+    // True when a quick-start request was pending and the finished weapon
+    // scheme has now served it.
+    bool quick_start_presets(const source::inspection::Weapons& weapons);
+    // Every Back and Cancel control ends here.
+    void go_back();
+    // The exit confirmation, drawn while the open-dialog marker names it.
+    void quit_confirmation(ui::Ui& root);
+    // The home page's exit control: opens the confirmation, remembering focus.
+    void open_exit_confirmation(const ui::Context& ctx);
     void apply_audio_settings();
     void cancel_audio_changes() { pending_audio = applied_audio; }
     void save_multiplayer_settings();
@@ -228,8 +248,9 @@ public:
 
     // Finished data jobs: once a frame the search's outcome, the cancellation
     // of a job whose inputs changed, and the pending job's result, applied.
-    void poll_data_jobs();
-    void apply_inspection(source::SourcePoll polled);
+    void poll_data_jobs(const ui::Context& ctx);
+    void apply_inspection(const ui::Context& ctx, source::SourcePoll polled);
+    void request_scene_preview();
     // The search's outcome, under the folder-choice count it started with and
     // whether it was cancelled; a stale one is dropped without a text.
     void apply_discovery(source::data_detection::Outcome outcome, std::uint64_t count, bool cancelled);
@@ -237,7 +258,16 @@ public:
     // be remembered, already added to the data notice.
     std::expected<void, std::string> adopt_folder(const source::inspection::Index& index);
     [[nodiscard]] std::expected<void, std::string> remember_data_folder(const std::string& folder);
+    void apply_restored_profile(const ui::Context& ctx, const UserProfile& profile, const kx::client::shell::Shell& state,
+                                std::shared_ptr<const assets::NativeDirectory> directory, bool migrated);
+    void apply_mission_menu(const MissionMenu& menu);
+    void forget_scheme_loads();
+    void import_team_pool_into_editor(std::span<const std::uint8_t> pool);
+    void reset_team_form();
+    [[nodiscard]] std::optional<std::string> apply_team_form();
+    void release_preview_cache_slot();
     ShellPage page() const { return shell.page; }
+    PageRoute route() const { return page_route(shell.page, shell.editor_kind); }
 
     // The setup and session state machine every page reads and drives.
     kx::client::shell::Shell shell;
@@ -354,6 +384,57 @@ public:
     std::string options_summary;
     std::string teams_summary;
     std::optional<RetainedWeapons> retained_weapons;
+    std::string language_notice;
+    std::string about_notice;
+    std::string artwork_notice;
+    std::string mission_notice;
+    std::string weapon_notice;
+    std::string match_notice;
+    PendingRequests requests;
+    std::optional<ui::Id> focus_return;  // the control that started the running job
+    std::uint8_t job_state = kJobStateIdle;
+    bool speech_playing = false;
+    bool bank_library_loading = false;
+    bool team_library_loading = false;
+    RetainedResourcePreview resource_preview;
+    RetainedScene scene_preview;
+    std::array<std::optional<ui::TextureHandle>, 2> scene_textures;  // "scene-preview", "scene-atlas"
+    PreviewSlot preview_slot;
+    std::optional<RetainedLegacy> legacy;
+    std::optional<RetainedCatalogue> catalogue;
+    std::optional<std::string> bank_selection;
+    bool frontend_picture_flag = false;  // frontend pictures sample smoothly
+    MissionPage missions;
+    std::string game_setup_label;
+    std::string weapons_label;
+    std::string options_label;
+    std::string teams_label;
+    std::optional<std::vector<std::uint8_t>> saved_game_setup;
+    std::array<std::optional<std::uint32_t>, 3> selected_team_slots;
+    std::uint8_t setup_byte_option = 0;
+    float setup_percentage = 1.0f;
+    std::array<std::uint8_t, 9> setup_choices{};
+
+    // The data-folder prompt and the quick start.
+    bool quick_start_requested = false;
+    bool quick_start_preview = false;
+    bool quick_start_in_progress = false;
+
+    // Back: the editors' operation slots and drafts, the shell-wide markers
+    // and the hints the arrival page focuses by.
+    EditorBackState editors;
+    FocusHints focus_hints;
+    bool setup_selection_pending = false;
+    std::optional<std::uint8_t> page_request_marker;
+    std::uint32_t page_request_counter = 0;
+
+    // The exit confirmation.
+    std::uint8_t open_dialog = kNoDialog;
+    std::optional<ui::Id> dialog_return_focus;
+    std::uint8_t home_focus_target = 0;
+    std::optional<double> quit_deadline;
+    std::optional<std::uint64_t> dialog_opened_frame;
+    MenuBundleTexts menu_texts;
 
 private:
     void load_preferences();
@@ -376,7 +457,21 @@ private:
     void apply_picked_folder(const ui::Context& ctx);
     void leave_modern_menu(const ui::Context& ctx);
     void preparation_modal(ui::Ui& ui);
-    void apply_finished(source::Inspection inspection);
+    void apply_finished(const ui::Context& ctx, source::Inspection inspection);
+    bool route_failure(const ui::Context& ctx, const source::SourcePoll& polled);
+    void general_failure(const source::SourcePoll& polled);
+    void apply_weapons(source::inspection::Weapons& weapons);
+    void install_weapons(const source::inspection::Weapons& weapons);
+    void apply_preview(const ui::Context& ctx, source::inspection::Preview& preview);
+    void apply_scene(const ui::Context& ctx, source::inspection::Scene& scene);
+    void apply_legacy(const source::inspection::Legacy& legacy);
+    void take_over_folder_choice();
+    bool back_from_scheme_editor();
+    bool back_from_bank_editor();
+    bool back_from_team_editor();
+    bool back_from_terrain_editor();
+    void back_common_steps();
+    void answer_exit_confirmation(const ui::Context& ctx, bool yes, bool no);
     bool team_editor_shown() const;
     bool local_setup_shown() const;
 };

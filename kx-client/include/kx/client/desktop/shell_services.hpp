@@ -19,9 +19,13 @@
 #include "kx/client/desktop/audio_settings.hpp"
 #include "kx/client/shell/shell_page.hpp"
 #include "kx/client/source/data_detection.hpp"
+#include "kx/client/source/inspection.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/ui/id.hpp"
 
+namespace kx::assets {
+class NativeDirectory;
+}
 namespace kx::ui {
 class Context;
 class Ui;
@@ -63,7 +67,12 @@ public:
         DesktopShell& shell, std::vector<std::filesystem::path> candidates, const SceneDefaults& scene);
     [[nodiscard]] virtual std::expected<JobStart, std::string> index(DesktopShell& shell, const std::string& folder);
     virtual void cancel_discovery(DesktopShell& shell);
-    virtual void poll_data_jobs(DesktopShell& shell);
+    virtual void poll_data_jobs(DesktopShell& shell, const ui::Context& ctx);
+    // The terrain-and-kelbo scene job over the folder index, with the three
+    // preview texts and the kelbo's anchor.
+    [[nodiscard]] virtual std::expected<JobStart, std::string> scene(
+        DesktopShell& shell, std::shared_ptr<const assets::NativeDirectory> directory, std::string terrain,
+        std::string archive, std::string entry, std::uint16_t x, std::uint16_t y);
     std::shared_ptr<source::SceneServices> scenes = std::make_shared<source::SceneServices>();
 
     // Raw input.
@@ -82,9 +91,51 @@ public:
     // The page router; the stand-in polls the data jobs and shows the
     // data-folder notice.
     virtual void draw_frontend_frame(DesktopShell& shell, ui::Ui& ui);
+    // The exit confirmation: open while the shell's open-dialog marker names
+    // it; drawn by the shell.
     virtual bool exit_confirmation_open(const DesktopShell& shell) const;
-    virtual void quit_confirmation(DesktopShell& shell, const ui::Context& ctx);
+    virtual void quit_confirmation(DesktopShell& shell, ui::Ui& root);
     virtual void claim_results_control(DesktopShell& shell, ControlOwner owner, const std::string& status);
+    // A frontend sound cue (2 confirms, 25 closes).
+    virtual void request_frontend_cue(DesktopShell& shell, std::uint8_t cue);
+
+    // Finished results that pages of other parts take first; each answers
+    // whether it took the result.
+    virtual bool finish_weapon_load(DesktopShell& shell, const source::inspection::Weapons& weapons);
+    virtual bool finish_option_load(DesktopShell& shell, const source::inspection::Options& options);
+    // The team-library, sound-bank, scheme and terrain finishers, in that order.
+    virtual bool finish_content(DesktopShell& shell, source::Inspection& content);
+    // The team editor's pool import; its status text.
+    virtual std::optional<std::string> import_team_pool(DesktopShell& shell, std::span<const std::uint8_t> pool);
+    // The team form's record applied to the team editor at that index; the
+    // editor's error text.
+    virtual std::optional<std::string> apply_team_record(DesktopShell& shell, std::size_t index,
+                                                         std::span<const std::uint8_t> record);
+    // A failure that reaches the pending speech request.
+    virtual void speech_failure(DesktopShell& shell, const std::string& text);
+    // Stops the original cue voices on the Music, Effects and Speech channels.
+    virtual void stop_cue_voices(DesktopShell& shell);
+    // Rewrites the audio-output and controller readiness notice.
+    virtual void refresh_readiness_notice(DesktopShell& shell);
+    // Uploads the retained scene preview's textures.
+    virtual void upload_scene_preview(DesktopShell& shell, const ui::Context& ctx);
+
+    // What Back hands to the pages and editors it leaves.
+    virtual bool return_to_setup(DesktopShell& shell);
+    virtual bool terrain_regeneration_running(const DesktopShell& shell) const;
+    virtual void cancel_terrain_regeneration(DesktopShell& shell);
+    virtual void cancel_team_editor(DesktopShell& shell);
+    virtual void cancel_bank_editor(DesktopShell& shell);
+    virtual void cancel_terrain_editor(DesktopShell& shell);
+    virtual void request_bank_sound(DesktopShell& shell);
+    [[nodiscard]] virtual std::expected<void, std::string> assign_speech_bank(DesktopShell& shell);
+    virtual void stop_edited_sound_preview(DesktopShell& shell);
+    virtual void stop_speech_preview(DesktopShell& shell);
+    virtual void refresh_terrain_drafts(DesktopShell& shell);
+    // Starts saving the five landscape choices as the family file; true while
+    // that save runs afterwards.
+    virtual bool retain_terrain_family(DesktopShell& shell);
+    virtual void cancel_match_preparation(DesktopShell& shell);
 };
 
 // One user file of the content store (music pattern, CD order).

@@ -83,7 +83,8 @@ struct ProfileSaved {};
 struct ProfileRestored { OwnedPayload profile; OwnedPayload state; std::shared_ptr<const assets::NativeDirectory> directory; bool migrated = false; };
 struct Legacy { std::string path; std::uint64_t length = 0; std::shared_ptr<const preview::LegacyInspection> inspection; };
 struct Audio { std::string path; std::uint64_t length = 0; platform::AudioSource reader; std::uint8_t channel = 0; };
-struct Index { std::string folder; DataHealth health; std::shared_ptr<const assets::NativeDirectory> directory; std::uint64_t file_count = 0; };
+// The health is absent when no starter-file check was made (a restored profile).
+struct Index { std::string folder; std::optional<DataHealth> health; std::shared_ptr<const assets::NativeDirectory> directory; std::uint64_t file_count = 0; };
 struct File { std::string path; std::uint64_t length = 0; };
 struct Banks { std::string path; std::uint64_t length = 0; std::shared_ptr<const preview::BankCatalogue> catalogue; };
 struct Setup { std::string path; std::uint64_t length = 0; std::shared_ptr<const preview::SetupImport> import; };

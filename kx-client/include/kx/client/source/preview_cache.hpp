@@ -28,6 +28,19 @@ struct PreviewKey {
     bool operator==(const PreviewKey&) const = default;
 };
 
+// What an indexed-pixel preview was drawn from: its source, size and palette
+// choice. Two equal ones show the same picture, so its texture can stay.
+struct IndexedPreviewState {
+    std::uint64_t source = 0;  // the file or entry's identity
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint64_t frame = 0;
+    std::uint64_t palette_source = 0;
+    std::uint32_t palette_offset = 0;
+    std::optional<std::string> palette_name;
+    bool operator==(const IndexedPreviewState&) const = default;
+};
+
 // What the resource viewer shows of one file or archive entry.
 struct ResourcePreview {
     std::string text;
@@ -37,8 +50,10 @@ struct ResourcePreview {
         std::uint32_t height = 0;
         std::vector<std::uint8_t> pixels;
         std::vector<std::uint8_t> palette;
+        std::string text = {};  // what the picture itself says (its size, its frame)
     };
-    std::optional<Image> image;
+    std::optional<Image> image;  // straight-alpha RGBA
+    std::optional<IndexedPreviewState> indexed;
     std::optional<std::string> entry;
     std::optional<PreviewKey> key;  // set before the preview is cached
 };

@@ -53,6 +53,9 @@ using Spawner = std::function<std::expected<void, std::string>(std::function<voi
 // Detached, named "kx-data-inspection", with the default 2 MiB stack.
 Spawner thread_spawner();
 
+// The files of a folder index, folders not counted: the count an index result carries.
+std::uint64_t indexed_file_count(const assets::NativeDirectory& directory);
+
 // A content load's own work on the loaded bytes: decoding and checking them;
 // what it returns travels in ContentLoaded beside the bytes.
 using ContentWork =

@@ -17,6 +17,9 @@ namespace kx::ui {
 struct Memory {
     std::optional<Id> focus;
     std::optional<Id> focus_at_frame_start;
+    // A page's request that a widget take focus on the next frame; a later
+    // request waits until this one has been served.
+    std::optional<Id> focus_request;
     IdList focus_order;                    // this pass, as far as a modal layer allows
     std::vector<Id> previous_focus_order;  // what Tab navigation walks
     std::optional<LayerId> modal_layer;

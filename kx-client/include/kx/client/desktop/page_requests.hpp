@@ -1,0 +1,147 @@
+// What the shell keeps about the work its pages started and the results they
+// show: the page a result must land on (`DesktopPage`, derived from the
+// setup state machine's page), the requests that wait for the source worker,
+// and the previews, catalogues and summaries the finished jobs left behind.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kx/client/shell/shell.hpp"
+#include "kx/client/source/preview_cache.hpp"
+#include "kx/ui/context/textures.hpp"
+#include "kx/ui/id.hpp"
+
+namespace kx::assets {
+class NativeDirectory;
+}
+namespace kx::client::preview {
+struct BankCatalogue;
+struct LegacyInspection;
+}  // namespace kx::client::preview
+namespace kx::client::match_scene {
+struct WorldScene;
+}
+
+namespace kx::client::desktop {
+
+// The page as Back and the result routing see it. The state machine's finer
+// pages map onto it: HomeChoice is the settings page, SetupRecord the scene
+// preview screen of the setup, SetupEditor an Editor page reached from Setup
+// and ResourceEditor a LibraryFeature page reached from the library.
+enum class DesktopPage : std::uint8_t {
+    Home,
+    Play,
+    Setup,
+    ScenePreview,
+    Match,
+    Results,
+    Multiplayer,
+    Library,
+    ResourceViewer,
+    Settings,
+    Editor,
+    LibraryFeature,
+};
+
+struct PageRoute {
+    DesktopPage page = DesktopPage::Home;
+    shell::EditorKind editor = shell::EditorKind::Teams;  // Editor and LibraryFeature only
+    bool editor_page() const { return page == DesktopPage::Editor || page == DesktopPage::LibraryFeature; }
+    bool shows_editor(shell::EditorKind kind) const { return editor_page() && editor == kind; }
+    friend bool operator==(const PageRoute&, const PageRoute&) = default;
+};
+PageRoute page_route(shell::ShellPage page, shell::EditorKind editor);
+
+// One page's request to the source worker, kept until its first result,
+// failure or cancellation: what it read and where focus goes back to.
+struct PageRequest {
+    std::optional<std::string> folder;
+    std::uint64_t folder_choice_count = 0;
+    std::shared_ptr<const assets::NativeDirectory> directory;
+    PageRoute page;
+    bool any_page = false;
+    bool superseded = false;
+    std::uint64_t number = 0;
+    std::optional<ui::Id> focus;
+};
+
+enum class MissionRequest : std::uint8_t { Idle = 255, Menu = 0, Prepare = 1, SaveProgress = 2 };
+
+struct PendingRequests {
+    MissionRequest mission = MissionRequest::Idle;
+    bool mission_waiting = false;  // the missions page's waiting flag
+    std::optional<PageRequest> frontend_cue;
+    std::optional<PageRequest> language;
+    std::optional<PageRequest> about;
+    std::optional<PageRequest> artwork;
+    std::optional<PageRequest> speech;
+};
+
+// The resource viewer's camera as the preview result resets it: a viewport
+// of 640 × 320 points, centred, the image's size, zoom 1, the saved fit mode.
+struct ViewerCamera {
+    enum class Mode : std::uint8_t { Fit, Actual, Scale };
+    float viewport_width = 640.0f;
+    float viewport_height = 320.0f;
+    float pixels_per_point = 1.0f;
+    std::uint32_t image_width = 0;
+    std::uint32_t image_height = 0;
+    float zoom = 1.0f;
+    float scale = 1.0f;          // the camera's own scale outside fit mode
+    float pixel_factor = 1.0f;
+    Mode mode = Mode::Fit;
+    bool fractional_zoom = false;
+    bool wide_range = false;
+    bool dragging = false;
+    bool has_image() const { return image_width > 0 && image_height > 0; }
+};
+
+struct RetainedResourcePreview {
+    std::optional<ui::TextureHandle> texture;
+    std::shared_ptr<const std::vector<std::uint8_t>> pixels;
+    std::optional<source::IndexedPreviewState> indexed;
+    std::string text;
+    ViewerCamera camera;
+    ViewerCamera::Mode saved_mode = ViewerCamera::Mode::Fit;  // the viewer's saved choice
+};
+
+struct RetainedScene {
+    std::shared_ptr<const match_scene::WorldScene> scene;
+    std::string label;
+    std::optional<std::string> key;  // the terrain's asset path
+};
+
+struct RetainedLegacy {
+    std::string summary;
+    std::shared_ptr<const preview::LegacyInspection> record;
+};
+
+struct RetainedCatalogue {
+    std::shared_ptr<const preview::BankCatalogue> catalogue;
+    std::string summary;
+    std::size_t selection = 0;
+};
+
+// The file the preview slot keeps beside the scene, released when idle.
+struct PreviewSlot {
+    bool busy = false;
+    std::optional<std::pair<std::string, std::shared_ptr<const std::vector<std::uint8_t>>>> file;
+};
+
+// Two indexed previews show the same picture.
+bool indexed_preview_unchanged(const std::optional<source::IndexedPreviewState>& a,
+                               const std::optional<source::IndexedPreviewState>& b);
+// The preview texture's sampling for the viewer camera; `preview_flag` is the
+// shell's choice for frontend pictures.
+ui::TextureOptions resource_preview_texture_options(const ViewerCamera& camera, bool preview_flag);
+inline constexpr ui::TextureOptions kFractionalScaleOptions = ui::TextureOptions::linear();
+inline constexpr ui::TextureOptions kWholeScaleOptions = ui::TextureOptions::nearest();
+inline constexpr ui::TextureOptions kDefaultPreviewOptions = ui::TextureOptions::linear();
+
+}  // namespace kx::client::desktop

@@ -1,0 +1,202 @@
+// Back: every Back and Cancel control ends in go_back, which decides from the
+// running work and the page shown whether the page may be left now, what is
+// cancelled, which unsaved edits are discarded, and which notice says so.
+// Back never waits: a running atomic save refuses it with a Finishing notice.
+#include <fmt/format.h>
+
+#include "kx/client/desktop/desktop_shell.hpp"
+
+namespace kx::client::desktop {
+
+namespace {
+
+using kx::client::shell::EditorKind;
+
+bool data_job_runs(const source::SourceWorker& worker) { return !worker.idle(); }
+
+}  // namespace
+
+void DesktopShell::go_back() {
+    // A preparation is cancelled once; the next Back goes on.
+    if (match_preparation && match_preparation->cancel->load(std::memory_order_acquire) == 0) {
+        match_preparation->cancel->store(1, std::memory_order_release);
+        setup_notice = "Match preparation cancelled. Previous selections are retained.";
+        return;
+    }
+    if (services->return_to_setup(*this)) return;
+    const PageRoute from = route();
+    if (from.page == DesktopPage::Setup && services->terrain_regeneration_running(*this)) {
+        services->cancel_terrain_regeneration(*this);
+        return;
+    }
+    if (from.editor_page()) {
+        switch (from.editor) {
+            case EditorKind::Options:
+            case EditorKind::Weapons:
+                if (!back_from_scheme_editor()) return;
+                break;
+            case EditorKind::SoundBanks:
+                if (!back_from_bank_editor()) return;
+                break;
+            case EditorKind::Teams:
+                if (!back_from_team_editor()) return;
+                break;
+            case EditorKind::Terrain:
+                if (!back_from_terrain_editor()) return;
+                break;
+        }
+    }
+    back_common_steps();
+
+    if (!shell.back()) return;  // the state machine's refusal is not shown
+    const PageRoute to = route();
+    switch (to.page) {
+        case DesktopPage::Home: focus_hints.home = true; break;
+        case DesktopPage::Play: focus_hints.play = true; break;
+        case DesktopPage::Setup:
+            focus_hints.scene_preview = from.page == DesktopPage::ScenePreview;
+            if (from.page == DesktopPage::Editor) focus_hints.editor = from.editor;
+            break;
+        case DesktopPage::Library:
+            focus_hints.resource_viewer = from.page == DesktopPage::ResourceViewer;
+            if (from.page == DesktopPage::LibraryFeature) focus_hints.editor = from.editor;
+            break;
+        default: break;
+    }
+}
+
+// Each editor step answers whether Back goes on past it.
+bool DesktopShell::back_from_scheme_editor() {
+    SchemeEditorState& s = editors.scheme;
+    if (s.operation == EditorOperation::Finished && !data_job_runs(source_worker)) {
+        s.operation = EditorOperation::None;
+        s.notice = data_notice + " Previous complete draft and selection retained.";
+    }
+    if (s.operation == EditorOperation::Running) {
+        s.waiting = true;
+        s.notice = "Finishing the requested atomic scheme save…";
+        return false;
+    }
+    s.operation = EditorOperation::None;
+    if (s.saved_selection) s.selection = s.saved_selection;
+    s.busy = false;
+    return true;
+}
+
+bool DesktopShell::back_from_bank_editor() {
+    BankEditorState& b = editors.bank;
+    if (std::exchange(b.handle_next_back, false)) {
+        b.back_inside_page = true;
+        return false;
+    }
+    if (std::exchange(b.bank_sound_pending, false)) services->request_bank_sound(*this);
+    if (b.operation == EditorOperation::Running) {
+        b.waiting = true;
+        b.notice = "Finishing the requested atomic bank save…";
+        return false;
+    }
+    if (b.dialog_shown) return false;
+    if (data_job_runs(source_worker)) {
+        source_worker.cancel();
+        b.bank_request = false;
+        services->stop_edited_sound_preview(*this);
+        services->stop_speech_preview(*this);
+    }
+    bool differs = b.changed || b.banks.size() != b.saved_banks.size();
+    for (std::size_t i = 0; !differs && i < b.banks.size(); ++i) differs = b.banks[i] != b.saved_banks[i];
+    if (differs) {
+        b.dialog_shown = true;
+        b.dialog_flags[0] = b.dialog_flags[1] = true;
+        return false;
+    }
+    if (auto assigned = services->assign_speech_bank(*this); !assigned) {
+        b.notice = assigned.error();
+        return false;
+    }
+    services->cancel_bank_editor(*this);
+    if (b.snapshot) {
+        shell = *std::exchange(b.snapshot, std::nullopt);
+        b.returned = true;
+        return false;
+    }
+    return true;
+}
+
+bool DesktopShell::back_from_team_editor() {
+    TeamEditorState& t = editors.team;
+    if (t.operation == EditorOperation::Finished && !data_job_runs(source_worker)) {
+        t.operation = EditorOperation::None;
+        t.notice = data_notice + " Existing teams retained.";
+    }
+    if (t.operation == EditorOperation::Running) {
+        t.waiting = true;
+        t.notice = "Finishing the requested team save…";
+        return false;
+    }
+    services->cancel_team_editor(*this);
+    t.slot_selection_counts = {};
+    t.selected_team.reset();
+    t.draft.reset();
+    t.computer_skill = kDefaultComputerSkill;
+    t.notice = "Unsaved team edits discarded. Saved library retained.";
+    return true;
+}
+
+bool DesktopShell::back_from_terrain_editor() {
+    TerrainEditorState& t = editors.terrain;
+    if (t.operation == EditorOperation::Finished && !data_job_runs(source_worker)) {
+        t.operation = EditorOperation::None;
+        t.notice = data_notice + " Previous terrain and saved data retained.";
+    }
+    if (t.operation == EditorOperation::Running) {
+        t.waiting = true;
+        t.notice = "Finishing the requested atomic terrain save…";
+        return false;
+    }
+    t.operation = EditorOperation::None;
+    services->cancel_terrain_editor(*this);
+    if (t.snapshot) {
+        if (t.snapshot->landscapes != t.current.landscapes) t.family_changed = true;
+        t.current = *t.snapshot;
+    } else {
+        services->refresh_terrain_drafts(*this);
+    }
+    t.preview_slot = false;
+    if (!data_job_runs(source_worker) && t.current.committed && t.family_changed && !t.family_save_refused &&
+        storage) {
+        if (services->retain_terrain_family(*this)) {
+            t.operation = EditorOperation::Running;
+            t.waiting = true;
+            return false;  // the next Back finishes the step
+        }
+    }
+    return true;
+}
+
+void DesktopShell::back_common_steps() {
+    page_request_marker.reset();
+    page_request_counter = 0;
+    if (data_job_runs(source_worker)) source_worker.cancel();
+    const PageRoute from = route();
+    switch (from.page) {
+        case DesktopPage::Setup: setup_selection_pending = false; break;
+        case DesktopPage::Match:
+        case DesktopPage::Results: services->cancel_match_preparation(*this); break;
+        case DesktopPage::Settings:
+            pending_audio = applied_audio;
+            pending_preview_keys = preview_keys;
+            preview_key_capture.reset();
+            preview_keys_status.clear();
+            break;
+        default: break;
+    }
+    if (from.shows_editor(EditorKind::SoundBanks)) services->stop_speech_preview(*this);
+    if (from.shows_editor(EditorKind::Weapons)) {
+        SchemeEditorState& s = editors.scheme;
+        s.weapon_table = s.saved_weapon_table;
+        s.undo.clear();
+        s.redo.clear();
+    }
+}
+
+}  // namespace kx::client::desktop

@@ -1,0 +1,142 @@
+// The exit confirmation of the home page, drawn like one of the original
+// frontend's message boxes: Yes closes the window 0.6 s later so that the
+// confirmation sound can play; No, Escape or a press outside the box closes
+// the dialog and gives focus back.
+#include <algorithm>
+#include <cmath>
+
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/menu/frontend_widgets.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/context/memory.hpp"
+#include "kx/ui/context/typed_values.hpp"
+#include "kx/ui/paint/shape.hpp"
+#include "kx/ui/ui.hpp"
+#include "kx/ui/viewport_command.hpp"
+
+namespace kx::client::desktop {
+
+namespace {
+
+constexpr double kQuitDelay = 0.6;
+constexpr double kQuitRepaint = 0.05;
+constexpr std::uint8_t kConfirmCue = 2;
+constexpr std::uint8_t kCloseCue = 25;
+constexpr std::uint8_t kHomeExitControl = 9;
+
+struct ExitPresence {
+    std::uint64_t last_frame = 0;
+    std::uint64_t appeared_frame = 0;
+};
+
+ui::Duration seconds(double s) {
+    const auto ns = static_cast<std::uint64_t>(std::max(0.0, s) * 1e9);
+    return {ns / 1'000'000'000, static_cast<std::uint32_t>(ns % 1'000'000'000)};
+}
+
+}  // namespace
+
+void DesktopShell::open_exit_confirmation(const ui::Context& ctx) {
+    open_dialog = kExitDialog;
+    dialog_return_focus = ctx.focused();
+}
+
+void DesktopShell::quit_confirmation(ui::Ui& root) {
+    const ui::Context& ctx = root.ctx();
+    double clock = 0.0;
+    ctx.with_input([&](ui::InputState& input) { clock = input.time; });
+    if (quit_deadline) {
+        if (clock >= *quit_deadline) {
+            quit_deadline.reset();
+            open_dialog = kNoDialog;
+            dialog_return_focus.reset();
+            source_worker.cancel();
+            ctx.send_viewport_cmd({ui::ViewportCommand::Close{}});
+            return;
+        }
+        ctx.request_repaint_after(seconds(std::min(*quit_deadline - clock, kQuitRepaint)));
+    }
+
+    const std::string title = menu_texts.text(17, "Exit Davove 2");
+    const std::string question = menu_texts.text(2140, "Exit Davove 2?");
+    const std::string yes_text = menu_texts.text(140, "Yes");
+    const std::string no_text = menu_texts.text(141, "No");
+    // Template 327 of the menu bundle names Yes the default and No the cancel
+    // button, the same roles the dialog has without it.
+
+    const ui::Id modal = ui::Id::from_text("original-home-exit-confirmation");
+    const ui::Id presence_id = ui::Id::child_str(modal, "modal-presence");
+    const ui::Id size_id = ui::Id::child_str(modal, "modal-size");
+    const std::uint64_t frame = ctx.cumulative_frame_nr();
+    ExitPresence presence;
+    std::optional<ui::Vec2> remembered;
+    ctx.with_typed_values([&](ui::TypedValues& values) {
+        auto old = values.get_value<ExitPresence>(presence_id);
+        presence.appeared_frame = old && old->last_frame + 1 >= frame ? old->appeared_frame : frame;
+        presence.last_frame = frame;
+        values.insert_value(presence_id, presence);
+        remembered = values.get_value<ui::Vec2>(size_id);
+    });
+
+    const ui::LayerId layer{ui::Order::Overlay, modal};
+    ctx.set_modal_layer(layer);
+    const ui::Rect content = ctx.content_rect();
+    ctx.add_shape(layer, content, ui::Shape::rect_filled(content, {}, ui::Color32::from_rgba(0, 0, 0, 160)));
+
+    ui::Vec2 size = remembered.value_or(ui::Vec2{300, 130});
+    const ui::Vec2 room{std::max(1.0f, content.width() - 24.0f), std::max(1.0f, content.height() - 24.0f)};
+    size = {std::clamp(size.x, 1.0f, room.x), std::clamp(size.y, 1.0f, room.y)};
+    const ui::Pos2 c = content.center();
+    const ui::Rect box =
+        ui::Rect::from_min_size({std::round(c.x - size.x / 2.0f), std::round(c.y - size.y / 2.0f)}, size);
+    ctx.add_shape(layer, content, ui::Shape::rect_filled(box, {}, ui::Color32::from_rgb(192, 192, 192)));
+    ctx.add_shape(layer, content,
+                  ui::Shape::rect_stroke(box, {}, {1.0f, ui::Color32::from_rgb(0, 0, 0)}, ui::StrokeKind::Inside));
+
+    const ui::Rect inner = box.shrink(12.0f);
+    ui::Ui contents = root.new_child(ui::UiOptions{modal, std::nullopt, layer, inner, std::nullopt, false});
+    const float line = 20.0f;
+    const float button_width = std::max(1.0f, std::min(80.0f, (inner.width() - 12.0f) / 2.0f));
+    const ui::Rect title_rect = ui::Rect::from_min_size(inner.min, {inner.width(), line});
+    const ui::Rect question_rect = ui::Rect::from_min_size({inner.min.x, inner.min.y + line + 6.0f}, {inner.width(), line});
+    const float button_y = std::max(question_rect.max.y + 8.0f, inner.max.y - 24.0f);
+    const ui::Rect yes_rect = ui::Rect::from_min_size({c.x - button_width - 6.0f, button_y}, {button_width, 24.0f});
+    const ui::Rect no_rect = ui::Rect::from_min_size({c.x + 6.0f, button_y}, {button_width, 24.0f});
+    menu::frontend_ui::default_font_label(contents, title_rect, title);
+    menu::frontend_ui::default_font_label(contents, question_rect, question);
+    const ui::Response yes = menu::frontend_ui::default_font_caption_button(contents, yes_rect, "exit-yes", yes_text, false);
+    const ui::Response no = menu::frontend_ui::default_font_caption_button(contents, no_rect, "exit-no", no_text, false);
+    ctx.with_typed_values([&](ui::TypedValues& values) { values.insert_value(size_id, ui::Vec2{300, 130}); });
+
+    if (quit_deadline) return;  // quitting: answers are ignored
+    bool escape = false;
+    bool outside = false;
+    ctx.with_input([&](ui::InputState& input) {
+        escape = input.count_and_consume_key(ui::Modifiers::none(), ui::Key::Escape) > 0;
+        for (const ui::Event& e : input.events)
+            if (const auto* p = e.get_if<ui::Event::PointerButton>(); p && p->pressed && !box.contains(p->pos))
+                outside = true;
+    });
+    outside = outside && frame > presence.appeared_frame;
+    answer_exit_confirmation(ctx, yes.clicked, no.clicked || escape || outside);
+}
+
+void DesktopShell::answer_exit_confirmation(const ui::Context& ctx, bool yes, bool no) {
+    if (yes) {
+        services->request_frontend_cue(*this, kConfirmCue);
+        double clock = 0.0;
+        ctx.with_input([&](ui::InputState& input) { clock = input.time; });
+        quit_deadline = clock + kQuitDelay;
+        ctx.request_repaint();
+        return;
+    }
+    if (!no) return;
+    services->request_frontend_cue(*this, kCloseCue);
+    open_dialog = kNoDialog;
+    if (page() == ShellPage::Home) home_focus_target = kHomeExitControl;
+    // The remembered control takes focus on the next frame, when it is drawn again.
+    if (auto focus = std::exchange(dialog_return_focus, std::nullopt))
+        ctx.with_memory([&](ui::Memory& memory) { memory.focus_request = *focus; });
+}
+
+}  // namespace kx::client::desktop

@@ -1,0 +1,179 @@
+// The handlers the job dispatch hands over whole: the restored setup profile
+// (refused off Setup, with a damaged GAME record or with storage inside the
+// data folder; the folder adopted only when it differs), the mission menu
+// accepted only while it is awaited, and the preview texture-options table.
+#include <gtest/gtest.h>
+
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/testkit/temp_dir.hpp"
+#include "kx/ui/context.hpp"
+#include "shell_fakes.hpp"
+
+namespace kx::client::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Restore {
+    testkit::TempDir dir;
+    testing::Rig rig;
+    ui::Context ctx;
+    std::unique_ptr<DesktopShell> shell;
+    explicit Restore(std::string storage = "storage") {
+        dir.mkdir("games/d2");
+        dir.mkdir(storage);
+        shell = std::make_unique<DesktopShell>(std::nullopt,
+                                               rig.environment(dir.path() / storage, std::nullopt, std::nullopt));
+        shell->data_notice = "before";
+        EXPECT_TRUE(shell->shell.enter(0));
+        EXPECT_TRUE(shell->shell.hotseat());
+    }
+    UserProfile profile() const {
+        UserProfile p;
+        p.data_folder = (dir.path() / "games/d2").string();
+        p.seed_text = "42";
+        p.notes = "restored";
+        p.percentage = 250;
+        p.selected_teams = {1u, std::nullopt, 3u};
+        return p;
+    }
+    void restore(const UserProfile& p, bool migrated = false) {
+        kx::client::shell::Shell state = shell->shell;
+        state.game_rule_byte = 7;
+        shell->apply_restored_profile(ctx, p, state, nullptr, migrated);
+    }
+};
+
+TEST(ProfileRestore, RefusalsChangeNothing) {
+    {
+        Restore r;
+        r.shell->shell.page = ShellPage::Home;
+        r.restore(r.profile());
+        EXPECT_EQ(r.shell->data_notice, "Profile finished outside Setup. Previous setup retained.");
+    }
+    {
+        Restore r;
+        UserProfile p = r.profile();
+        p.game_setup = std::vector<std::uint8_t>{'G', 'A', 'M'};
+        r.restore(p);
+        EXPECT_NE(r.shell->data_notice, "before");
+        EXPECT_NE(r.shell->shell.game_rule_byte, 7);
+    }
+    {  // the user storage folder inside the profile's data folder
+        Restore r("games/d2/storage");
+        r.restore(r.profile());
+        EXPECT_EQ(r.shell->data_notice, "Profile storage must be outside original game data. Previous setup retained.");
+        EXPECT_FALSE(r.shell->data_folder);
+    }
+    {  // a sibling that only shares the text prefix is outside
+        Restore r("games/d2-storage");
+        r.restore(r.profile());
+        EXPECT_EQ(r.shell->data_notice, "Saved setup profile restored. Original files remain unchanged.");
+    }
+}
+
+TEST(ProfileRestore, AppliesTheSetupAndAdoptsOnlyAnotherFolder) {
+    Restore r;
+    r.restore(r.profile(), true);
+    EXPECT_EQ(r.shell->data_notice, "Older setup migrated in memory. Save to commit the current format.");
+    EXPECT_EQ(r.shell->data_folder, r.dir.path() / "games/d2");
+    EXPECT_EQ(r.shell->shell.game_rule_byte, 7);  // the restored Shell replaced whole
+    EXPECT_EQ(r.shell->shell.notes, "restored");
+    EXPECT_EQ(r.shell->shell.seed_text, "42");
+    EXPECT_FLOAT_EQ(r.shell->setup_percentage, 2.5f);
+    EXPECT_EQ(r.shell->selected_team_slots[2], 3u);
+    EXPECT_EQ(r.shell->weapons_label, "Saved applied weapon scheme restored.");
+    EXPECT_TRUE(r.shell->game_setup_label.empty());
+
+    // The same folder again, spelt with a trailing separator: no second adoption.
+    r.shell->scene_outdated = false;
+    UserProfile again = r.profile();
+    again.data_folder += "/";
+    r.restore(again);
+    EXPECT_FALSE(r.shell->scene_outdated);
+    EXPECT_EQ(r.shell->data_notice, "Saved setup profile restored. Original files remain unchanged.");
+}
+
+MissionTeam team(std::uint8_t tag, std::uint8_t flag) {
+    MissionTeam t;
+    t.record[0] = tag;
+    t.record[kMissionTeamFlagByte] = flag;
+    return t;
+}
+
+TEST(MissionMenu, AcceptedOnlyWhileAwaitedAndTheHumanTeamChosenAgain) {
+    Restore r;
+    MissionMenu menu;
+    menu.teams = {team(1, 1), team(2, 0), team(3, 0)};
+    r.shell->apply_mission_menu(menu);  // nobody waits for it (a cancelled request)
+    EXPECT_FALSE(r.shell->missions.loaded);
+
+    r.shell->requests.mission = MissionRequest::Menu;
+    r.shell->missions.pending_choice = MissionSelection{4, false, 0};
+    r.shell->apply_mission_menu(menu);
+    EXPECT_TRUE(r.shell->missions.loaded);
+    EXPECT_EQ(r.shell->requests.mission, MissionRequest::Idle);
+    EXPECT_EQ(r.shell->missions.human_team, 1u);  // the first with a clear flag byte
+    EXPECT_FALSE(r.shell->missions.pending_choice);  // the menu holds no selection: expressed
+
+    r.shell->requests.mission = MissionRequest::Menu;
+    r.shell->missions.held_team = team(3, 0).record;
+    menu.selection = MissionSelection{4, true, 1};
+    r.shell->missions.pending_choice = MissionSelection{4, true, 2};
+    r.shell->apply_mission_menu(menu);
+    EXPECT_EQ(r.shell->missions.human_team, 2u);
+    EXPECT_FALSE(r.shell->missions.held_team);
+    EXPECT_TRUE(r.shell->missions.pending_choice);  // differs in a field
+    EXPECT_TRUE(r.shell->mission_notice.empty());
+
+    r.shell->requests.mission = MissionRequest::Menu;
+    r.shell->missions.held_team = team(9, 0).record;
+    r.shell->apply_mission_menu(menu);
+    EXPECT_EQ(r.shell->mission_notice, "The selected mission team could not be adopted.");
+    EXPECT_FALSE(r.shell->missions.human_team);
+    EXPECT_TRUE(r.shell->missions.held_team);
+}
+
+TEST(PreviewHelpers, TextureOptionsDecisionTable) {
+    const auto camera = [](std::uint32_t w, std::uint32_t h, bool fractional, ViewerCamera::Mode mode, float zoom,
+                           float scale, bool wide = false) {
+        ViewerCamera c;
+        c.image_width = w;
+        c.image_height = h;
+        c.fractional_zoom = fractional;
+        c.mode = mode;
+        c.zoom = zoom;
+        c.scale = scale;
+        c.wide_range = wide;
+        return c;
+    };
+    using M = ViewerCamera::Mode;
+    struct Case {
+        ViewerCamera camera;
+        bool flag;
+        ui::TextureOptions want;
+    };
+    const std::vector<Case> cases{
+        {camera(0, 0, true, M::Fit, 1, 1), false, kDefaultPreviewOptions},
+        {camera(0, 0, true, M::Fit, 1, 1), true, kFractionalScaleOptions},
+        {camera(64, 32, false, M::Scale, 1, 1.5f), false, kWholeScaleOptions},
+        {camera(320, 160, true, M::Fit, 1, 1), false, kWholeScaleOptions},       // fits at exactly 2
+        {camera(300, 150, true, M::Fit, 1, 1), false, kFractionalScaleOptions},  // 640 / 300
+        {camera(10, 10, true, M::Fit, 1, 1), false, kWholeScaleOptions},         // 32, capped at 16
+        {camera(10, 10, true, M::Fit, 1, 1, true), false, kWholeScaleOptions},   // 32 under the wide cap
+        {camera(64, 32, true, M::Scale, 1, 0.5f), false, kFractionalScaleOptions},
+        {camera(64, 32, true, M::Scale, 1, 3.0f), false, kWholeScaleOptions},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(resource_preview_texture_options(cases[i].camera, cases[i].flag), cases[i].want) << i;
+
+    source::IndexedPreviewState a{1, 2, 3, 4, 5, 6, std::string("pal")};
+    source::IndexedPreviewState b = a;
+    EXPECT_TRUE(indexed_preview_unchanged(a, b));
+    b.palette_name.reset();
+    EXPECT_FALSE(indexed_preview_unchanged(a, b));
+    EXPECT_FALSE(indexed_preview_unchanged(std::nullopt, std::nullopt));
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
