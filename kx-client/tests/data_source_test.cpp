@@ -314,6 +314,15 @@ std::shared_ptr<const weapon_editor::WeaponEditor> weapons_editor() {
     return std::make_shared<const weapon_editor::WeaponEditor>(*editor);
 }
 
+ins::SceneData scene_data() {
+    ins::SceneData d;
+    d.terrain = "Data/other.lnd";
+    d.kelbo = "data\\spr\\wfly.spr";
+    d.source = "Data/Gfx/Gfx.dir";
+    d.anchor_x = 70;
+    return d;
+}
+
 TEST(DataSource, LegacyBanksAndSceneDataOnTheirPagesAndElsewhere) {
     preview::LegacyInspection session;
     session.holds = preview::LegacySession{std::size_t{2}, std::string("the block walk stopped at byte 9"), 120, 77, 0};
@@ -345,14 +354,16 @@ TEST(DataSource, LegacyBanksAndSceneDataOnTheirPagesAndElsewhere) {
 
     // Scene data only lands on the settings page, silently dropped elsewhere.
     f.shell->data_notice = "kept";
-    f.finish(ins::SceneData{"Data/other.lnd", "Data/Gfx/Gfx.dir", "data\\spr\\wfly.spr", nullptr});
+    f.finish(scene_data());
     EXPECT_EQ(f.shell->data_notice, "kept");
     EXPECT_FALSE(f.shell->scene_probe);
     Fixture settings;
     ASSERT_TRUE(settings.shell->shell.enter(3));
-    settings.finish(ins::SceneData{"Data/other.lnd", "Data/Gfx/Gfx.dir", "data\\spr\\wfly.spr", nullptr});
+    settings.finish(scene_data());
     EXPECT_EQ(settings.shell->data_notice, "Selected terrain and kelbo resources are ready to preview.");
     EXPECT_EQ(settings.shell->scene_probe->landscape, "Data/other.lnd");
+    EXPECT_EQ(settings.shell->scene_probe->sprite_entry, "data\\spr\\wfly.spr");
+    EXPECT_EQ(settings.shell->scene_probe->anchor_x, 70);
 }
 
 TEST(DataSource, WeaponsGoToTheQuickStartFirstThenToTheSetupOrEditor) {
@@ -420,7 +431,11 @@ TEST(DataSource, ScenesAtTheLimitAreShownAndOnePastItRefused) {
         scene->atlas.height = atlas_h;
         scene->anchor_x = 300;
         scene->anchor_y = 20;
-        return ins::Scene{"Data/land.dat", "Data/Gfx/Gfx.dir", scene};
+        ins::Scene result;
+        result.terrain = "Data/land.dat";
+        result.source = "Data/Gfx/Gfx.dir";
+        result.scene = scene;
+        return result;
     };
     f.shell->scene_outdated = true;
     f.finish(scene_of(limit, 4));
@@ -443,9 +458,15 @@ TEST(DataSource, SceneRequestsNeedAFolderAndRecordTheFingerprint) {
     auto folder = assets::NativeDirectory::open(f.dir.path(), assets::kSourceWorkerLimits);
     ASSERT_TRUE(folder);
     f.shell->data_directory = *folder;
-    f.shell->request_scene_preview();  // this build has no scene job: its refusal is the text
-    EXPECT_EQ(f.shell->data_notice, "The scene preview is not available in this build.");
+    f.shell->request_scene_preview();
+    EXPECT_EQ(f.shell->data_notice, "Loading terrain and kelbo…");
+    EXPECT_EQ(f.shell->source_worker.request_fingerprint, f.shell->setup_fingerprint());
+    for (int i = 0; i < 5000 && !f.shell->source_worker.idle(); ++i) {
+        f.shell->poll_data_jobs(f.ctx);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_FALSE(f.shell->source_worker.request_fingerprint);
+    EXPECT_NE(f.shell->data_notice, "Loading terrain and kelbo…");  // the empty folder has no landscape
 }
 
 }  // namespace

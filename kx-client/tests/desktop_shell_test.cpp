@@ -297,7 +297,7 @@ TEST(ShellConstruction, DiscoveryFindsTheSampleFolderInTheWorkingFolder) {
     DesktopShell shell(std::nullopt, std::move(env));
     ASSERT_TRUE(shell.discovery_running);
     for (int i = 0; i < 20000 && shell.discovery_running; ++i) {
-        shell.services->poll_data_jobs(shell);
+        shell.services->poll_data_jobs(shell, ui::Context{});
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_FALSE(shell.discovery_running);

@@ -74,15 +74,7 @@ void DesktopShell::inspect_data_folder() {
         data_notice = "Enter a game-data folder path containing 1 through 4096 characters.";
         return;
     }
-    auto started = services->index(*this, data_folder_input);
-    if (!started) {
-        data_notice = started.error();
-        return;
-    }
-    if (*started == JobStart::Unavailable) return;
-    source_worker.request_fingerprint = setup_fingerprint();
-    data_job_running = true;
-    data_notice = "Inspecting the selected folder…";
+    record_job_start(services->index(*this, data_folder_input), "Inspecting the selected folder…");
 }
 
 void DesktopShell::prompt_data_folder(const ui::Context& ctx) {

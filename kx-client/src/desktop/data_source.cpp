@@ -333,8 +333,8 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
             [&](s::Scene& scene) { apply_scene(ctx, scene); },
             [&](s::SceneData& data) {
                 if (route().page != DesktopPage::Settings) return;
-                scene_probe = detection::SceneProbe{data.terrain, data.kelbo, data.source, scene_anchor.x,
-                                                    scene_anchor.y, 0, false};
+                scene_probe = detection::SceneProbe{data.terrain, data.source, data.kelbo, data.anchor_x,
+                                                    data.anchor_y, 0, data.can_walk};
                 data_notice = "Selected terrain and kelbo resources are ready to preview.";
             },
             [](auto&) {},  // a result whose page is not in this build is dropped
@@ -429,24 +429,24 @@ void DesktopShell::apply_preview(const ui::Context& ctx, source::inspection::Pre
 
 void DesktopShell::apply_scene(const ui::Context& ctx, source::inspection::Scene& result) {
     if (!result.scene) return;
-    auto scene = std::static_pointer_cast<const match_scene::WorldScene>(result.scene);
     const std::uint64_t limit = ctx.max_texture_side();
-    const std::uint64_t sides[4] = {scene->scene_width, scene->scene_height, scene->atlas.width, scene->atlas.height};
+    const match_scene::WorldScene& scene = *result.scene;
+    const std::uint64_t sides[4] = {scene.scene_width, scene.scene_height, scene.atlas.width, scene.atlas.height};
     for (std::uint64_t side : sides) {
         if (side > limit) {
             data_notice = fmt::format("Scene exceeds this display's {}-pixel texture limit. Previous scene retained.", limit);
             return;
         }
     }
-    scene_preview.label =
-        fmt::format("Terrain: {}. Kelbo: {} from {}.", result.terrain, file_names.scene_entry, result.kelbo);
+    const std::string& kelbo = result.kelbo.empty() ? file_names.scene_entry : result.kelbo;
+    scene_preview.label = fmt::format("Terrain: {}. Kelbo: {} from {}.", result.terrain, kelbo, result.source);
     if (auto key = assets::AssetPath::parse(result.terrain))
         scene_preview.key = key->text();
     else
         scene_preview.key.reset();
     release_preview_cache_slot();
-    scene_anchor = {scene->anchor_x, scene->anchor_y};
-    scene_preview.scene = std::move(scene);
+    scene_anchor = {scene.anchor_x, scene.anchor_y};
+    scene_preview.scene = std::move(result.scene);
     services->upload_scene_preview(*this, ctx);
     scene_outdated = false;
     data_notice = "Terrain and kelbo loaded.";
@@ -457,8 +457,14 @@ void DesktopShell::request_scene_preview() {
         data_notice = "Choose a game-data folder in Settings first.";
         return;
     }
-    auto started = services->scene(*this, data_directory, file_names.scene_terrain, file_names.scene_archive,
-                                   file_names.scene_entry, scene_anchor.x, scene_anchor.y);
+    record_job_start(services->scene(*this, data_directory, file_names.scene_terrain, file_names.scene_archive,
+                                     file_names.scene_entry, scene_anchor.x, scene_anchor.y),
+                     "Loading terrain and kelbo…");
+}
+
+// A refused start shows its text; a started job records the fingerprint it
+// answers and says that it runs.
+void DesktopShell::record_job_start(std::expected<JobStart, std::string> started, std::string_view running) {
     if (!started) {
         data_notice = started.error();
         return;
@@ -466,7 +472,7 @@ void DesktopShell::request_scene_preview() {
     if (*started == JobStart::Unavailable) return;
     source_worker.request_fingerprint = setup_fingerprint();
     data_job_running = true;
-    data_notice = "Loading terrain and kelbo…";
+    data_notice = std::string(running);
 }
 
 }  // namespace kx::client::desktop

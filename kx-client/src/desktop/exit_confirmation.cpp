@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+
+#include "shell_modal.hpp"
 #include "kx/client/menu/frontend_widgets.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
@@ -23,11 +25,6 @@ constexpr double kQuitRepaint = 0.05;
 constexpr std::uint8_t kConfirmCue = 2;
 constexpr std::uint8_t kCloseCue = 25;
 constexpr std::uint8_t kHomeExitControl = 9;
-
-struct ExitPresence {
-    std::uint64_t last_frame = 0;
-    std::uint64_t appeared_frame = 0;
-};
 
 ui::Duration seconds(double s) {
     const auto ns = static_cast<std::uint64_t>(std::max(0.0, s) * 1e9);
@@ -65,34 +62,10 @@ void DesktopShell::quit_confirmation(ui::Ui& root) {
     // button, the same roles the dialog has without it.
 
     const ui::Id modal = ui::Id::from_text("original-home-exit-confirmation");
-    const ui::Id presence_id = ui::Id::child_str(modal, "modal-presence");
-    const ui::Id size_id = ui::Id::child_str(modal, "modal-size");
-    const std::uint64_t frame = ctx.cumulative_frame_nr();
-    ExitPresence presence;
-    std::optional<ui::Vec2> remembered;
-    ctx.with_typed_values([&](ui::TypedValues& values) {
-        auto old = values.get_value<ExitPresence>(presence_id);
-        presence.appeared_frame = old && old->last_frame + 1 >= frame ? old->appeared_frame : frame;
-        presence.last_frame = frame;
-        values.insert_value(presence_id, presence);
-        remembered = values.get_value<ui::Vec2>(size_id);
-    });
-
-    const ui::LayerId layer{ui::Order::Overlay, modal};
-    ctx.set_modal_layer(layer);
-    const ui::Rect content = ctx.content_rect();
-    ctx.add_shape(layer, content, ui::Shape::rect_filled(content, {}, ui::Color32::from_rgba(0, 0, 0, 160)));
-
-    ui::Vec2 size = remembered.value_or(ui::Vec2{300, 130});
-    const ui::Vec2 room{std::max(1.0f, content.width() - 24.0f), std::max(1.0f, content.height() - 24.0f)};
-    size = {std::clamp(size.x, 1.0f, room.x), std::clamp(size.y, 1.0f, room.y)};
-    const ui::Pos2 c = content.center();
-    const ui::Rect box =
-        ui::Rect::from_min_size({std::round(c.x - size.x / 2.0f), std::round(c.y - size.y / 2.0f)}, size);
-    ctx.add_shape(layer, content, ui::Shape::rect_filled(box, {}, ui::Color32::from_rgb(192, 192, 192)));
-    ctx.add_shape(layer, content,
-                  ui::Shape::rect_stroke(box, {}, {1.0f, ui::Color32::from_rgb(0, 0, 0)}, ui::StrokeKind::Inside));
-
+    const ShellModal m = begin_shell_modal(ctx, modal, ui::Vec2{300, 130});
+    const ui::LayerId layer = m.layer;
+    const ui::Rect box = m.box;
+    const ui::Pos2 c = box.center();
     const ui::Rect inner = box.shrink(12.0f);
     ui::Ui contents = root.new_child(ui::UiOptions{modal, std::nullopt, layer, inner, std::nullopt, false});
     const float line = 20.0f;
@@ -106,7 +79,7 @@ void DesktopShell::quit_confirmation(ui::Ui& root) {
     menu::frontend_ui::default_font_label(contents, question_rect, question);
     const ui::Response yes = menu::frontend_ui::default_font_caption_button(contents, yes_rect, "exit-yes", yes_text, false);
     const ui::Response no = menu::frontend_ui::default_font_caption_button(contents, no_rect, "exit-no", no_text, false);
-    ctx.with_typed_values([&](ui::TypedValues& values) { values.insert_value(size_id, ui::Vec2{300, 130}); });
+    ctx.with_typed_values([&](ui::TypedValues& values) { values.insert_value(m.size_id, ui::Vec2{300, 130}); });
 
     if (quit_deadline) return;  // quitting: answers are ignored
     bool escape = false;
@@ -117,7 +90,7 @@ void DesktopShell::quit_confirmation(ui::Ui& root) {
             if (const auto* p = e.get_if<ui::Event::PointerButton>(); p && p->pressed && !box.contains(p->pos))
                 outside = true;
     });
-    outside = outside && frame > presence.appeared_frame;
+    outside = outside && m.frame > m.appeared_frame;
     answer_exit_confirmation(ctx, yes.clicked, no.clicked || escape || outside);
 }
 

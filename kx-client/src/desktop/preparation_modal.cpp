@@ -3,6 +3,8 @@
 // cancel (the button, Escape, a click on the backdrop after the opening frame).
 #include "kx/client/desktop/desktop_shell.hpp"
 
+#include "shell_modal.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,11 +22,6 @@ namespace kx::client::desktop {
 
 namespace {
 
-struct ModalPresence {
-    std::uint64_t last_frame = 0;
-    std::uint64_t appeared_frame = 0;
-};
-
 std::string_view stage_text(std::uint8_t stage) {
     if (stage == 0) return "Checking match resources…";
     if (stage == 1) return "Preparing the landscape and teams…";
@@ -36,33 +33,12 @@ std::string_view stage_text(std::uint8_t stage) {
 void DesktopShell::preparation_modal(ui::Ui& root) {
     const ui::Context& ctx = root.ctx();
     const ui::Id modal = ui::Id::from_text("normal-match-preparation");
-    const ui::Id presence_id = ui::Id::child_str(modal, "modal-presence");
-    const ui::Id size_id = ui::Id::child_str(modal, "modal-size");
-    const std::uint64_t frame = ctx.cumulative_frame_nr();
-
-    ModalPresence presence;
-    std::optional<ui::Vec2> remembered;
-    ctx.with_typed_values([&](ui::TypedValues& values) {
-        auto old = values.get_value<ModalPresence>(presence_id);
-        presence.appeared_frame = old && old->last_frame + 1 >= frame ? old->appeared_frame : frame;
-        presence.last_frame = frame;
-        values.insert_value(presence_id, presence);
-        remembered = values.get_value<ui::Vec2>(size_id);
-    });
-
-    const ui::LayerId layer{ui::Order::Overlay, modal};
-    ctx.set_modal_layer(layer);
-    const ui::Rect content = ctx.content_rect();
-    ctx.add_shape(layer, content, ui::Shape::rect_filled(content, {}, ui::Color32::from_rgba(0, 0, 0, 160)));
+    const ShellModal m = begin_shell_modal(ctx, modal, ui::Vec2{480, 240});
+    const ui::LayerId layer = m.layer;
+    const ui::Rect content = m.content;
+    const ui::Rect panel = m.box;
     const ui::Response backdrop =
         ctx.interact(content, content, ui::Id::child_str(modal, "backdrop"), ui::Sense::clickable(), true, layer, {});
-
-    ui::Vec2 size = remembered.value_or(ui::Vec2{480, 240});
-    const ui::Vec2 room{std::max(1.0f, content.width() - 24.0f), std::max(1.0f, content.height() - 24.0f)};
-    size = {std::clamp(size.x, 1.0f, room.x), std::clamp(size.y, 1.0f, room.y)};
-    const ui::Pos2 c = content.center();
-    const ui::Rect panel = ui::Rect::from_min_size(
-        {std::round(c.x - size.x / 2.0f), std::round(c.y - size.y / 2.0f)}, size);
     const ui::Rect inner = panel.shrink(10.0f);
     ctx.add_shape(layer, content, ui::Shape::rect_filled(panel, {}, ui::Color32::from_rgb(192, 192, 192)));
     ctx.add_shape(layer, content,
@@ -81,7 +57,7 @@ void DesktopShell::preparation_modal(ui::Ui& root) {
 
     const ui::Rect used = contents.min_rect();
     const ui::Vec2 next{std::max(80.0f, std::ceil(used.width() + 20.0f)), std::max(32.0f, std::ceil(used.height() + 20.0f))};
-    ctx.with_typed_values([&](ui::TypedValues& values) { values.insert_value(size_id, next); });
+    ctx.with_typed_values([&](ui::TypedValues& values) { values.insert_value(m.size_id, next); });
 
     bool escape = false;
     std::optional<ui::Pos2> pointer;
@@ -89,7 +65,7 @@ void DesktopShell::preparation_modal(ui::Ui& root) {
         escape = input.count_and_consume_key(ui::Modifiers::none(), ui::Key::Escape) > 0;
         pointer = input.pointer;
     });
-    const bool outside = backdrop.clicked && frame > presence.appeared_frame && pointer && !panel.contains(*pointer);
+    const bool outside = backdrop.clicked && m.frame > m.appeared_frame && pointer && !panel.contains(*pointer);
     if (!cancel.clicked && !escape && !outside) return;
 
     if (match_preparation->cancel->load(std::memory_order_acquire) == 0) {

@@ -28,10 +28,14 @@ std::expected<JobStart, std::string> ShellServices::index(DesktopShell& shell, c
 }
 void ShellServices::cancel_discovery(DesktopShell& shell) { shell.source_worker.cancel(); }
 void ShellServices::poll_data_jobs(DesktopShell& shell, const ui::Context& ctx) { shell.poll_data_jobs(ctx); }
-std::expected<JobStart, std::string> ShellServices::scene(DesktopShell&, std::shared_ptr<const assets::NativeDirectory>,
-                                                         std::string, std::string, std::string, std::uint16_t,
-                                                         std::uint16_t) {
-    return std::unexpected(std::string("The scene preview is not available in this build."));
+std::expected<JobStart, std::string> ShellServices::scene(DesktopShell& shell,
+                                                         std::shared_ptr<const assets::NativeDirectory> directory,
+                                                         std::string terrain, std::string archive, std::string entry,
+                                                         std::uint16_t x, std::uint16_t y) {
+    source::SceneProbeRequest request{std::move(terrain), std::move(archive), std::move(entry), x, y};
+    auto started = shell.source_worker.scene(std::move(directory), std::move(request));
+    if (!started) return std::unexpected(started.error());
+    return JobStart::Started;
 }
 void ShellServices::controls_raw_input(DesktopShell&, const ui::Context&, ui::RawInput&) {}
 void ShellServices::reset_controls_capture(DesktopShell&) {}

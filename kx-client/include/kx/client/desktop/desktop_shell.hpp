@@ -78,6 +78,8 @@ struct UpdateStatus {
     };
     Kind kind = Kind::Idle;
     std::string text;  // the version, or the case's own text
+    std::uint64_t received = 0;            // Downloading: bytes so far
+    std::optional<std::uint64_t> total = {};  // Downloading: the declared length
 };
 std::string update_status_line(const UpdateStatus& status);
 
@@ -466,6 +468,7 @@ private:
     void apply_scene(const ui::Context& ctx, source::inspection::Scene& scene);
     void apply_legacy(const source::inspection::Legacy& legacy);
     void take_over_folder_choice();
+    void record_job_start(std::expected<JobStart, std::string> started, std::string_view running);
     bool back_from_scheme_editor();
     bool back_from_bank_editor();
     bool back_from_team_editor();
