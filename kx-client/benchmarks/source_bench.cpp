@@ -1,11 +1,13 @@
-// Discovery of one candidate at the worker's index limits, and a preview-cache
-// hit (one read and one SHA-256) against a miss (read, hash and decode).
+// Discovery of one candidate at the worker's index limits and of the sample
+// folder with real scenes, and a preview-cache hit (one read and one SHA-256)
+// against a miss (read, hash and decode).
 #include <benchmark/benchmark.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/client/source/data_detection.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/testkit/dir_archive.hpp"
+#include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/wepfile.hpp"
 
@@ -49,6 +51,22 @@ void BM_DiscoveryOfOneCandidateAtTheIndexLimits(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DiscoveryOfOneCandidateAtTheIndexLimits)->Unit(benchmark::kMillisecond);
+
+// Discovery of the sample folder with the program's own scene preparation: the
+// index, the reads, the falling scene (15 walk frames and 3 airborne frames
+// over a 1920 × 696 terrain) and the starter files.
+void BM_DiscoveryOfTheSampleFolderWithRealScenes(benchmark::State& state) {
+    kx::testkit::TempDir dir;
+    if (!kx::testkit::write_sample_data(dir / "sample")) state.SkipWithError("sample not written");
+    SceneServices scenes;
+    const std::vector<std::string> roots{(dir / "sample").string()};
+    for (auto _ : state) {
+        auto out = data_detection::scan_candidates(roots, SceneProbeRequest{}, JobContext{}, scenes);
+        if (!std::holds_alternative<data_detection::Found>(out)) state.SkipWithError("not found");
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_DiscoveryOfTheSampleFolderWithRealScenes)->Unit(benchmark::kMillisecond);
 
 // The preview job's body, synchronously on a worker whose spawner runs it at once.
 void preview_once(SourceWorker& worker, const std::shared_ptr<const kx::assets::NativeDirectory>& dir,

@@ -37,6 +37,9 @@ class TeamImport;
 namespace kx::client::match_scene {
 struct WorldScene;
 }
+namespace kx::client::frontend_menu::document {
+struct Document;
+}
 
 namespace kx::client::source {
 
@@ -57,7 +60,7 @@ struct FrontendWaveform {
 };
 struct FrontendMenu { std::string status; OwnedPayload assets; };
 struct FrontendLanguage { OwnedPayload language; std::uint64_t request = 0; };
-struct FrontendAbout { OwnedPayload document; std::uint64_t request = 0; };
+struct FrontendAbout { std::shared_ptr<const frontend_menu::document::Document> document; std::uint64_t request = 0; };
 struct TerrainGenerated { std::shared_ptr<const terrain_generation::GeneratedTerrain> terrain; };
 // One imported landscape or drawing, or the five-terrain start library; each
 // carries the echoed request tag and the source's digest.

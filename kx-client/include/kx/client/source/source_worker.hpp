@@ -125,6 +125,10 @@ public:
                                            std::uint8_t channel);
     std::expected<void, std::string> frontend_waveform(std::shared_ptr<const assets::NativeDirectory> directory,
                                                        FrontendWaveformCue cue, std::uint64_t request);
+    // The About document "Data/About.rtf", read within its bound and parsed;
+    // the request number travels back with it.
+    std::expected<void, std::string> frontend_about(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                    std::uint64_t request);
     // A candidate user WAV of the user sound folder, read whole within 16 MiB
     // and checked as a user PCM WAV and as speech cue input.
     std::expected<void, std::string> bank_sound_bytes(std::shared_ptr<const assets::NativeDirectory> directory,
