@@ -1,6 +1,7 @@
-// Writes the seed corpus of the preference-record fuzz target: one stored
+// Writes the seed corpora of kx-client's fuzz targets: one stored preference
 // record of each kind, written by the records' own writers, and a music
-// pattern.
+// pattern; the sample folder's About document; a small WAV; and a walk sprite
+// with its footprint image.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +11,10 @@
 #include "kx/client/desktop/data_folder_record.hpp"
 #include "kx/client/desktop/play_setup_record.hpp"
 #include "kx/client/desktop/preferences.hpp"
+#include "kx/testkit/sample_data.hpp"
+#include "kx/testkit/scene_sprites.hpp"
 #include "kx/testkit/seed_corpus.hpp"
+#include "kx/testkit/wav.hpp"
 
 namespace fs = std::filesystem;
 using namespace kx::client::desktop;
@@ -43,5 +47,18 @@ int main(int argc, char** argv) {
     setup.options = SavedScheme{{'O', 'P', 'T', 'F', 'I', 'L', 'E'}, std::string("User/Schemes/Fast.opt")};
     put_record(dir, "play-setup.conf", save_play_setup(setup));
     kx::testkit::write_seed(dir, "music.txt", std::string_view("music/Track{NN}.ogg"));
+
+    for (const auto& file : kx::testkit::sample_data_files())
+        if (file.path == "Data/About.rtf") kx::testkit::write_seed(*corpus / "about-document", "about.rtf", file.bytes);
+    kx::testkit::write_seed(*corpus / "about-document", "unicode.rtf",
+                            std::string_view("{\\rtf1\\ansi{\\colortbl;\\red9;}\\cf1\\u-10179?\\u-8704?x\\par }"));
+    kx::testkit::write_seed(*corpus / "user-sound", "tone.wav",
+                            kx::testkit::write_wav(kx::testkit::synth_tone(8000, 20, 400), {2, 8000}));
+    const auto sprite = kx::testkit::walk_sprite();
+    std::vector<std::uint8_t> walk{static_cast<std::uint8_t>(sprite.size()), static_cast<std::uint8_t>(sprite.size() >> 8)};
+    walk.insert(walk.end(), sprite.begin(), sprite.end());
+    const auto footprint = kx::testkit::footprint_image();
+    walk.insert(walk.end(), footprint.begin(), footprint.end());
+    kx::testkit::write_seed(*corpus / "walk-preview", "walk.bin", walk);
     return 0;
 }
