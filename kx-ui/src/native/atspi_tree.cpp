@@ -227,7 +227,13 @@ std::vector<Signal> Tree::apply(const TreeUpdate& update, ScreenPlacement placem
     std::unordered_map<std::uint64_t, Seen> seen;
     if (!first) {
         for (const auto& [id, b] : objects_) {
-            if (!next.contains(id)) continue;
+            const auto n = next.find(id);
+            if (n == next.end()) continue;
+            // A node drawn as before that neither the focus nor a label's text
+            // concerns presents itself as before.
+            if (n->second.node == b.node && n->second.text == b.text && b.node.labelled_by.empty() &&
+                id != old_focus.value() && id != new_focus.value())
+                continue;
             const Path p{Id::from_value(id)};
             seen[id] = Seen{name_of(p), description_of(p), states_of(p), b.node.numeric_value, b.text,
                             selection_offsets(b)};
