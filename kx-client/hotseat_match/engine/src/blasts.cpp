@@ -9,6 +9,7 @@
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/actor_requests.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
+#include "kx/client/hotseat_match/engine/terrain_queries.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/sim/movement_modes.hpp"
 #include "kx/sim/movement_step.hpp"
@@ -151,7 +152,7 @@ StepResult hit_actor(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, 
     words[kAirborne] = 1;
 
     if (words[kRopeFlag] != 0) KX_TRY(hooks.release_hit_constraint(work, table, slot));
-    KX_TRY(flow.hooks.exit_torch_mode(work, table, slot));
+    KX_TRY(exit_torch_over_current_mask(flow.hooks, work, table, slot));
 
     const auto vx = static_cast<std::int32_t>(table.slots[slot].movement.words[W::kVx]);
     const auto vy = static_cast<std::int32_t>(table.slots[slot].movement.words[W::kVy]);

@@ -4,6 +4,7 @@
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
+#include "kx/client/hotseat_match/engine/terrain_queries.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/sim/movement_modes.hpp"
@@ -93,7 +94,7 @@ std::expected<DrowningOutcome, std::string> check_actor_drowning(TurnFlow& flow,
             KX_TRY(deal_whole_health(copy));
             const sim::PreparedControl before = table.slots[slot];
             table.slots[slot] = copy;
-            if (auto r = flow.hooks.exit_torch_mode(flow.work, table, slot); !r) {
+            if (auto r = exit_torch_over_current_mask(flow.hooks, flow.work, table, slot); !r) {
                 table.slots[slot] = before;
                 return std::unexpected(r.error());
             }
@@ -138,13 +139,13 @@ std::expected<void, std::string> drown_actor(TurnFlow& flow, sim::ActorTable& ta
     if (pose == kDrowningPose) {
         if ((c.binding_present & 1u) == 0) return std::unexpected("The drowning actor has no roster health.");
         KX_TRY(deal_whole_health(c));
-        KX_TRY(flow.hooks.exit_torch_mode(flow.work, table, slot));
+        KX_TRY(exit_torch_over_current_mask(flow.hooks, flow.work, table, slot));
         const DrowningProvider& provider = flow.work.core.drowning;
         if (!provider.prepared) return std::unexpected(kNoProvider);
         const sim::PoseRecord record = provider_pose(provider);
         return enter_pose(table, slot, kDrowningPose, std::span(&record, 1));
     }
-    KX_TRY(flow.hooks.exit_torch_mode(flow.work, table, slot));
+    KX_TRY(exit_torch_over_current_mask(flow.hooks, flow.work, table, slot));
     if (pose == kMatchPose) return enter_match_pose_after_tool(flow, table, slot);
     if (auto r = sim::enter_match_pose_inner(table.slots[slot], pose, false, {}, std::nullopt); !r)
         return std::unexpected(sim::to_string(r.error()));

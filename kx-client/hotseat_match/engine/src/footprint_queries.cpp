@@ -3,6 +3,10 @@
 
 #include <climits>
 
+#include <fmt/format.h>
+
+#include "kx/client/hotseat_match/engine/match_core.hpp"
+#include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/sim/rule_errors.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -50,6 +54,43 @@ void stamp_footprint(sim::MonoMaskMut mask, const sim::FootprintMask& footprint,
             if (px < 0 || py < 0 || px > INT32_MAX || py > INT32_MAX || !footprint.mask.get(i, j)) continue;
             mask.put(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py), true);
         }
+}
+
+std::expected<CollisionSnapshot, std::string> collision_footprints(const sim::ActorTable& actors,
+                                                                   const sim::FootprintMask* kelbo,
+                                                                   const sim::FootprintMask* projectile,
+                                                                   const sim::MonoMask& terrain) {
+    using W = sim::KelboMovementWords;
+    CollisionSnapshot snapshot{{}, kelbo, projectile, terrain};
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        const sim::PreparedControl& a = actors.slots[s];
+        if (a.empty()) continue;
+        const auto& w = a.movement.words;
+        snapshot.actors[s] = CollisionActor{static_cast<std::int32_t>(w[W::kX]), static_cast<std::int32_t>(w[W::kY]),
+                                            w[W::kMode], w[W::kFootprintClass], {w[0], w[W::kContactRetention]}, 0};
+    }
+    if (projectile != nullptr && !within_pixel_query_limit(*projectile))
+        return std::unexpected(fmt::format("The checked collision footprints are unavailable: {}", kPixelQueryText));
+    return snapshot;
+}
+
+std::expected<std::vector<ObjectFootprintContact>, std::string> actor_footprint_contacts(
+    std::span<const MatchProjectile> objects, const PreparedFootprints& footprints) {
+    std::vector<ObjectFootprintContact> contacts;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const MatchProjectile& o = objects[i];
+        if (!o.live()) continue;
+        const std::int32_t state = o.kind();
+        if (state == world_kind::kPlain && o.part == ProjectilePart::kFlame) continue;
+        const FootprintSelector selector = world_object_footprint(state);
+        auto footprint = footprints.projectile_footprint(selector);
+        if (!footprint) return std::unexpected(std::move(footprint.error()));
+        contacts.push_back(ObjectFootprintContact{
+            1, i, *footprint, o.word(object_word::kX), o.word(object_word::kY), o.word(object_word::kVx),
+            o.word(object_word::kVy), 0, {o.words[object_word::kState], o.words[object_word::kState + 1]},
+            true, state == world_kind::kPlain, selector.index});
+    }
+    return contacts;
 }
 
 namespace {

@@ -36,6 +36,14 @@ MaskBytes expect_terrain_layout(const TerrainPlanes* staged, const TerrainPlanes
     return MaskBytes{staged->mask_bits, staged->byte_length};
 }
 
+std::expected<void, std::string> exit_torch_over_current_mask(TurnFlowHooks& hooks, TickWork& work,
+                                                              sim::ActorTable& table, std::size_t slot) {
+    const TerrainPlanes* staged = work.context.staged_terrain ? &*work.context.staged_terrain : nullptr;
+    (void)expect_terrain_layout(staged, work.core.terrain);
+    const sim::MonoMask current = staged != nullptr ? staged->mask() : work.core.terrain.mask();
+    return hooks.exit_torch_mode(work, table, slot, current);
+}
+
 std::expected<bool, std::string> terrain_mask_hit(const sim::MonoMask& mask, std::uint64_t byte_length,
                                                   std::uint64_t packed) {
     if (byte_length != mask.bytes.size() || mask.layout.storage_length != mask.bytes.size())

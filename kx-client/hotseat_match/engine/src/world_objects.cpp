@@ -83,22 +83,17 @@ std::expected<bool, std::string> place_ballistic_body(const WorldView& world, st
                                                       std::optional<std::size_t> ignore_object,
                                                       std::optional<std::size_t> ignore_actor,
                                                       std::optional<std::uint64_t> own_owner) {
-    // The snapshot's object footprint first, then the body's own.
-    if (world.object_footprint != nullptr && !within_pixel_query_limit(*world.object_footprint))
-        return std::unexpected(fmt::format("The checked collision footprints are unavailable: {}", kPixelQueryText));
+    auto snapshot = collision_footprints(world.actors, world.kelbo_footprint, world.object_footprint, world.terrain);
+    if (!snapshot) return std::unexpected(std::move(snapshot.error()));
     if (!within_pixel_query_limit(body)) return std::unexpected(std::string(kPixelQueryText));
     const Placed self = place(body, x, y);
     if ((class_mask >> kTerrainClass & 1u) != 0 && terrain_overlap(world, self)) return true;
-    if (world.kelbo_footprint != nullptr) {
+    if (snapshot->kelbo != nullptr) {
         for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
-            const sim::PreparedControl& a = world.actors.slots[s];
-            if (a.empty() || ignore_actor == s) continue;
-            const auto& w = a.movement.words;
-            const std::uint32_t cls = w[sim::KelboMovementWords::kFootprintClass];
-            if (cls >= 32 || (class_mask >> cls & 1u) == 0) continue;
-            const Placed other = place(*world.kelbo_footprint, static_cast<std::int32_t>(w[sim::KelboMovementWords::kX]),
-                                       static_cast<std::int32_t>(w[sim::KelboMovementWords::kY]));
-            if (bodies_overlap(self, other)) return true;
+            const std::optional<CollisionActor>& a = snapshot->actors[s];
+            if (!a || a->flag != 0 || ignore_actor == s) continue;
+            if (a->category >= 32 || (class_mask >> a->category & 1u) == 0) continue;
+            if (bodies_overlap(self, place(*snapshot->kelbo, a->x, a->y))) return true;
         }
     }
     if (world.object_footprint != nullptr) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <tuple>
 #include <vector>
 
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
@@ -115,6 +117,87 @@ TEST(FootprintQueries, PlaceBallisticBodySelectsByCategoryMask) {
     view.object_footprint = &huge;
     EXPECT_EQ(place_ballistic_body(view, 100 * P, 400 * P, 1u << 14, body).error(),
               "The checked collision footprints are unavailable: stamp extent exceeds the pixel-query limit");
+}
+
+TEST(FootprintQueries, CollisionSnapshotHoldsTheSlotsInOrder) {
+    using W = sim::KelboMovementWords;
+    auto actors = std::make_unique<sim::ActorTable>();
+    sim::ActorTable::clear(*actors);
+    testing::occupy(*actors, 3);
+    testing::occupy(*actors, 47);
+    auto& w = actors->slots[3].movement.words;
+    w[W::kMode] = 113;
+    w[W::kFootprintClass] = 9;
+    w[0] = 418;
+    w[W::kContactRetention] = 455;
+    const Rect kelbo(3, 5), projectile(1024, 1024), beyond(17, 61681);
+    const testkit::TestLandscape land{64, 32};
+    const sim::FootprintMask k = kelbo.mask(), p = projectile.mask(), b = beyond.mask();
+
+    auto snapshot = collision_footprints(*actors, &k, &p, land.view());
+    ASSERT_TRUE(snapshot.has_value());
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) EXPECT_EQ(snapshot->actors[s].has_value(), s == 3 || s == 47) << s;
+    EXPECT_EQ(*snapshot->actors[3], (CollisionActor{103 * P, 200 * P, 113, 9, {418, 455}, 0}));
+    EXPECT_EQ(snapshot->actors[47]->x, 147 * P);
+    EXPECT_EQ(snapshot->kelbo, &k);
+    EXPECT_EQ(snapshot->projectile, &p);
+    EXPECT_EQ(snapshot->terrain.bytes.data(), land.bytes.data());
+    // One pixel past the limit makes the snapshot unavailable.
+    EXPECT_EQ(collision_footprints(*actors, &k, &b, land.view()).error(),
+              "The checked collision footprints are unavailable: stamp extent exceeds the pixel-query limit");
+}
+
+TEST(FootprintQueries, ObjectContactsByStateInTableOrder) {
+    TableFootprints f;
+    for (const auto& key : {std::pair<std::uint8_t, std::uint8_t>{3, 13}, {3, 20}, {4, 14}, {6, 23}})
+        f.table.emplace(key, Rect(1, 1));
+    std::vector<MatchProjectile> objects(8);
+    const auto record = [&](std::size_t i, std::int32_t kind) -> MatchProjectile& {
+        MatchProjectile& o = objects[i];
+        o.state = 0;
+        o.set(object_word::kKind, kind);
+        o.set(object_word::kX, static_cast<std::int32_t>(i) * P);
+        o.set(object_word::kY, 2 * P);
+        o.set(object_word::kVx, -3);
+        o.set(object_word::kVy, 4);
+        o.words[object_word::kState] = 50 + static_cast<std::uint32_t>(i);
+        o.words[object_word::kState + 1] = 60;
+        return o;
+    };
+    record(0, world_kind::kCrate);
+    record(1, world_kind::kPlain);
+    record(2, world_kind::kPlain).part = ProjectilePart::kFlame;  // no footprint
+    record(3, world_kind::kMine);
+    record(4, world_kind::kOilDrum).set_removed();                 // out of play
+    record(5, world_kind::kAnonymous);
+    record(6, 9);
+    // Slot 7 is vacant.
+    auto contacts = actor_footprint_contacts(objects, f);
+    ASSERT_TRUE(contacts.has_value());
+    struct Expect {
+        std::size_t index;
+        FootprintSelector selector;
+        bool plain;
+    };
+    const Expect expected[] = {{0, {4, 14}, false}, {1, {3, 13}, true}, {3, {3, 13}, false},
+                               {5, {3, 20}, false}, {6, {6, 23}, false}};
+    ASSERT_EQ(contacts->size(), std::size(expected));
+    EXPECT_EQ(f.asked, (std::vector<FootprintSelector>{{4, 14}, {3, 13}, {3, 13}, {3, 20}, {6, 23}}));
+    for (std::size_t k = 0; k < std::size(expected); ++k) {
+        const ObjectFootprintContact& c = (*contacts)[k];
+        EXPECT_EQ(c.index, expected[k].index);
+        EXPECT_EQ(c.footprint_index, expected[k].selector.index);
+        EXPECT_EQ(c.plain, expected[k].plain);
+        EXPECT_EQ(c.present, 1);
+        EXPECT_TRUE(c.solid);
+        EXPECT_EQ(c.reserved, 0u);
+        EXPECT_EQ(std::tuple(c.x, c.y, c.vx, c.vy), std::tuple(static_cast<std::int32_t>(c.index) * P, 2 * P, -3, 4));
+        EXPECT_EQ(c.state, (std::array<std::uint32_t, 2>{50 + static_cast<std::uint32_t>(c.index), 60}));
+        EXPECT_EQ(c.footprint.width, 1);
+    }
+    // A footprint the hosts cannot resolve ends the scan with their text.
+    f.table.erase({3, 20});
+    EXPECT_EQ(actor_footprint_contacts(objects, f).error(), "unsupported selector");
 }
 
 struct Girder {

@@ -6,8 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "kx/client/hotseat_match/engine/drowning.hpp"
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
 #include "test_match.hpp"
+#include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
@@ -231,6 +233,41 @@ TEST(TerrainQueriesDeathTest, ProbeCanvasBuiltWhileBuildingIsAFault) {
     ProbeContext context(a.registry, a.land.mask(), 0, 0, a.land.mask());
     a.registry.reenter = &context;
     EXPECT_DEATH((void)context.terrain_live_canvas(), "built once at a time");
+}
+
+// Records the mask the terrain tool is left against.
+class TorchHooks : public TurnFlowHooks {
+public:
+    StepResult exit_torch_mode(TickWork&, sim::ActorTable&, std::size_t slot, const sim::MonoMask& current) override {
+        exits.emplace_back(slot, current.bytes.data());
+        return {};
+    }
+    std::vector<std::pair<std::size_t, const std::uint8_t*>> exits;
+};
+
+struct TorchMatch : testing::WorkingMatch<TorchHooks> {
+    TorchMatch() { begin(2, {{0, 256, 600}}, {{0, 30}, {8, 230}}); }
+};
+
+TEST(TerrainQueries, TorchExitReadsTheCurrentMask) {
+    TorchMatch t;
+    // A kelbo leaving a tool for the match pose leaves the terrain tool
+    // against the match's mask while nothing is staged ...
+    ASSERT_TRUE(drown_actor(*t.flow, *t.actors, 0, kMatchPose).has_value());
+    // ... and against the staged planes once a step has staged them.
+    t.context.staged_terrain = copy_terrain_planes(t.core->terrain);
+    ASSERT_TRUE(exit_torch_over_current_mask(t.hooks, *t.work, *t.actors, 8).has_value());
+    using Exit = std::pair<std::size_t, const std::uint8_t*>;
+    EXPECT_EQ(t.hooks.exits, (std::vector<Exit>{{0, t.core->terrain.mask_bits.data()},
+                                                {8, t.context.staged_terrain->mask_bits.data()}}));
+}
+
+TEST(TerrainQueriesDeathTest, TorchExitOverABrokenLayoutIsAFault) {
+    TorchMatch t;
+    t.context.staged_terrain = copy_terrain_planes(t.core->terrain);
+    t.context.staged_terrain->byte_length += 1;
+    EXPECT_DEATH((void)exit_torch_over_current_mask(t.hooks, *t.work, *t.actors, 0),
+                 "private terrain layout and row extent remain valid");
 }
 
 }  // namespace

@@ -67,6 +67,54 @@ bool within_pixel_query_limit(const sim::FootprintMask& footprint);
 // Sets the footprint's solid pixels into `mask`, its anchor at the 16.16 point.
 void stamp_footprint(sim::MonoMaskMut mask, const sim::FootprintMask& footprint, std::int32_t x, std::int32_t y);
 
+// One occupied actor slot as the tick's collision tests see it.
+struct CollisionActor {
+    std::int32_t x = 0;  // 16.16
+    std::int32_t y = 0;
+    std::uint32_t pose = 0;      // the mode word
+    std::uint32_t category = 0;  // the footprint class word: the contact category it is met as
+    std::array<std::uint32_t, 2> state{};
+    std::uint8_t flag = 0;  // non-zero: a new body is not tested against it
+    friend bool operator==(const CollisionActor&, const CollisionActor&) = default;
+};
+
+// The tick's collision snapshot: the 48 actor slots in slot order (none for
+// an empty one), the kelbo-body and projectile footprints and the terrain.
+struct CollisionSnapshot {
+    std::array<std::optional<CollisionActor>, sim::kActorSlots> actors{};
+    const sim::FootprintMask* kelbo = nullptr;
+    const sim::FootprintMask* projectile = nullptr;
+    sim::MonoMask terrain;
+};
+// Refused with "The checked collision footprints are unavailable: ..." when
+// the projectile footprint is above the pixel-query limit.
+[[nodiscard]] std::expected<CollisionSnapshot, std::string> collision_footprints(const sim::ActorTable& actors,
+                                                                                 const sim::FootprintMask* kelbo,
+                                                                                 const sim::FootprintMask* projectile,
+                                                                                 const sim::MonoMask& terrain);
+
+// One world object's footprint for the tick, as the actors meet it.
+struct ObjectFootprintContact {
+    std::uint8_t present = 1;
+    std::size_t index = 0;  // into the projectile table
+    sim::FootprintMask footprint;
+    std::int32_t x = 0;  // 16.16
+    std::int32_t y = 0;
+    std::int32_t vx = 0;  // the pair stored after the position
+    std::int32_t vy = 0;
+    std::uint32_t reserved = 0;
+    std::array<std::uint32_t, 2> state{};
+    bool solid = false;
+    bool plain = false;  // a state −1 record
+    std::uint8_t footprint_index = 0;
+};
+struct MatchProjectile;
+// The footprints of every live world object in table order. A record's state
+// is its world kind; a plain record whose part is a flame has none. A
+// footprint the weapon hosts cannot resolve ends the scan with their text.
+[[nodiscard]] std::expected<std::vector<ObjectFootprintContact>, std::string> actor_footprint_contacts(
+    std::span<const MatchProjectile> objects, const PreparedFootprints& footprints);
+
 // What the Girder admission reads of a world object.
 struct GirderObject {
     bool occupied = false;

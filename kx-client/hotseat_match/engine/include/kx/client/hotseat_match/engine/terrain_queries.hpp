@@ -55,6 +55,12 @@ struct MaskBytes {
 // ones'. A broken layout is a program fault.
 MaskBytes expect_terrain_layout(const TerrainPlanes* staged, const TerrainPlanes& owned);
 MaskBytes expect_owned_terrain_layout(const TerrainPlanes& owned);
+// The third form leaves the terrain-tool mode of `slot` against the current
+// mask of the tick (its staged planes once staged, else the match's).
+class TurnFlowHooks;
+struct TickWork;
+[[nodiscard]] std::expected<void, std::string> exit_torch_over_current_mask(TurnFlowHooks& hooks, TickWork& work,
+                                                                            sim::ActorTable& table, std::size_t slot);
 
 // Whether the pixel at a packed whole-pixel position is solid: clear for a
 // negative x, outside the clip rectangle and beyond the byte length (an

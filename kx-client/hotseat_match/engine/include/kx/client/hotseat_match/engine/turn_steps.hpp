@@ -53,9 +53,14 @@ public:
     // Statistics lines and notices of the round.
     virtual StepResult refresh_statistics_lines(TickWork&) { return {}; }
     virtual StepResult record_statistics_notice(TickWork&, const sim::Roster&) { return {}; }
-    // Player controls: the terrain tool's exit, the kelbo's remembered
-    // weapon or tool, the per-kelbo controls of a team at a turn start.
-    virtual StepResult exit_torch_mode(TickWork&, sim::ActorTable&, std::size_t /*slot*/) { return {}; }
+    // Player controls: the terrain tool's exit (called with the checked
+    // current mask through `exit_torch_over_current_mask`), the kelbo's
+    // remembered weapon or tool, the per-kelbo controls of a team at a turn
+    // start.
+    virtual StepResult exit_torch_mode(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                       const sim::MonoMask& /*current*/) {
+        return {};
+    }
     virtual StepResult restore_remembered_capability(TickWork&, std::size_t /*slot*/) { return {}; }
     virtual StepResult reset_team_turn_controls(TickWork&, std::uint8_t /*team*/) { return {}; }
     // The idle pose of a kelbo whose descriptor has no idle animation.
