@@ -10,6 +10,7 @@
 #include "kx/client/hotseat_match/engine/match_random.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
+#include "kx/client/hotseat_match/engine/utility_actions.hpp"
 #include "kx/sim/actor_messages.hpp"
 #include "kx/sim/movement_modes.hpp"
 #include "kx/sim/movement_step.hpp"
@@ -185,9 +186,10 @@ bool attack_weapon(std::uint32_t weapon) {
 }  // namespace
 
 std::optional<sim::PoseRecord> ActorPoses::find(std::uint32_t id) const {
-    for (const sim::PoseRecord& pose : poses)
-        if (pose.provider == id) return pose;
-    return std::nullopt;
+    if (poses == nullptr) return std::nullopt;
+    auto pose = poses->pose(id);
+    if (!pose) return std::nullopt;
+    return *pose;
 }
 
 bool ActorStepContext::mobility_tick(const sim::PreparedControl& c) {

@@ -6,6 +6,7 @@
 
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/utility_actions.hpp"
 #include "kx/sim/movement_modes.hpp"
 #include "kx/sim/movement_step.hpp"
 #include "kx/sim/random.hpp"
@@ -18,13 +19,13 @@ using W = sim::KelboMovementWords;
 namespace sw = sim::shared_word;
 constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
 
-ActorPoses every_pose() {
-    ActorPoses poses;
-    poses.fidgets_prepared = true;
-    for (std::uint32_t id : {14u, 40u, 43u, 63u, 78u, 271u}) poses.poses.push_back({0, id, 0x400, 0, 1});
-    for (std::uint32_t id = 48; id <= 90; id += 3) poses.poses.push_back({0, id, 0x400, 0, 1});
-    return poses;
-}
+// Every pose prepared, numbered by its provider.
+struct EveryPose : MatchPoses {
+    std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {
+        return sim::PoseRecord{0, number, 0x400, 0, 1};
+    }
+};
+const EveryPose kEveryPose;
 
 // One team of two on a floor, the tick's working copies made by hand.
 struct StepFlow {
@@ -38,7 +39,7 @@ struct StepFlow {
     std::unique_ptr<TickWork> work;
     testkit::TestLandscape land{testing::kTerrainWidth, testing::kTerrainHeight};
     sim::MovementTerrain terrain;
-    ActorPoses poses = every_pose();
+    ActorPoses poses{&kEveryPose, true};
     ActorStepContext step;
     ActorStepServices services;
 

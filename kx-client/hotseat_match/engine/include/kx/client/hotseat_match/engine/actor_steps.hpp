@@ -46,9 +46,11 @@ struct ActorStepRecords {
     bool operator==(const ActorStepRecords&) const = default;
 };
 
-// The prepared poses these steps enter, by pose id (the provider).
+class MatchPoses;
+
+// The prepared poses these steps enter (none: no pose is prepared).
 struct ActorPoses {
-    std::vector<sim::PoseRecord> poses;
+    const MatchPoses* poses = nullptr;
     bool fidgets_prepared = false;  // every idle fidget pose is prepared
     std::optional<sim::PoseRecord> find(std::uint32_t id) const;
 };
