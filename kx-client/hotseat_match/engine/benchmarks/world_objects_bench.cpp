@@ -38,6 +38,7 @@ void BM_TickTenCratesAndDrumsAtRest(benchmark::State& state) {
     w.core->common_registry = w.journal->registry;
     EngineTickPhases phases(w.m.footprints, w.m.captions);
     phases.set_object_footprint(w.object_mask);
+    phases.set_projectile_footprint(w.object_mask);
     for (auto _ : state) {
         auto outcome = tick_match(*w.core, {}, 0, phases);
         if (!outcome) state.SkipWithError(outcome.error().c_str());
@@ -50,6 +51,7 @@ void BM_TickWithoutWorldObjects(benchmark::State& state) {
     testing::World w;
     EngineTickPhases phases(w.m.footprints, w.m.captions);
     phases.set_object_footprint(w.object_mask);
+    phases.set_projectile_footprint(w.object_mask);
     for (auto _ : state) {
         auto outcome = tick_match(*w.core, {}, 0, phases);
         if (!outcome) state.SkipWithError(outcome.error().c_str());

@@ -187,6 +187,13 @@ std::expected<bool, sim::MovementSessionError> EngineActorStepHost::ordinary_dea
     return step_actor_ordinary(work, table, slot, terrain, poses_, work.context.actor_steps, *services_);
 }
 
+std::expected<void, sim::MovementSessionError> EngineActorStepHost::world_physics(TickWork& work,
+                                                                             sim::ActorTable& table) {
+    if (projectile_footprints_ == nullptr) return {};
+    StagedContacts contacts(*projectile_footprints_);
+    return step_projectile_physics(work, table, *projectile_footprints_, {}, contacts, *physics_);
+}
+
 std::optional<std::size_t> EngineActorStepHost::death_effects_owner(TickWork& work) {
     const auto& owner = work.state.actor_steps.effects_owner;
     if (!owner.present) return std::nullopt;
@@ -225,7 +232,11 @@ EngineTickPhases::EngineTickPhases(sim::KelboFootprints footprints, const RootCa
       buffer_(std::make_unique<sim::ActorTable>()),
       actor_host_(captions, *hooks_, *buffer_),
       movement_(footprints, &actor_host_),
-      cpu_(footprints) {}
+      cpu_(footprints) {
+    // Graves move with the kelbo's body until the match prepares one of their own.
+    projectile_footprints_.grave = &kelbo_footprints_.by_class[0];
+    actor_host_.set_projectile_footprints(&projectile_footprints_);
+}
 
 std::expected<std::vector<CpuPacket>, std::string> EngineTickPhases::computer_player(TickWork& work) {
     // The player controls' clock follows the tick counter.
@@ -237,6 +248,8 @@ void EngineTickPhases::set_object_footprint(const sim::FootprintMask& footprint)
     object_footprint_ = footprint;
     world_footprints_.object = &*object_footprint_;
     projectile_footprints_.world_object = &*object_footprint_;
+    // Crates, drums and mines share the match's one world-object body.
+    projectile_footprints_.second_world_object = &*object_footprint_;
 }
 
 void EngineTickPhases::set_projectile_footprint(const sim::FootprintMask& footprint) {

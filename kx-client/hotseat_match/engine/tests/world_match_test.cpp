@@ -51,6 +51,7 @@ TEST(WorldMatch, CratesMinesDrumsAndSuddenDeathRunToTheEnd) {
 
     EngineTickPhases phases(m.footprints, m.captions);
     phases.set_object_footprint(object_mask);
+    phases.set_projectile_footprint(object_mask);
     int tick = 0;
     for (; tick < 3000 && core->state.turn.phase != sim::turn_phase::kMatchOver; ++tick) {
         auto outcome = tick_match(*core, {}, 0, phases);

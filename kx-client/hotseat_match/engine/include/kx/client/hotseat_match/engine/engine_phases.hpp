@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "kx/client/hotseat_match/engine/actor_step.hpp"
+#include "kx/client/hotseat_match/engine/body_physics.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/cpu_phase.hpp"
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
@@ -105,6 +106,11 @@ public:
                                                                   std::size_t slot,
                                                                   const sim::MovementTerrain& terrain) override;
     std::optional<std::size_t> death_effects_owner(TickWork& work) override;
+    // The body physics step over the projectile table and the graves.
+    std::expected<void, sim::MovementSessionError> world_physics(TickWork& work, sim::ActorTable& table) override;
+    void set_projectile_footprints(const ProjectileFootprints* footprints) { projectile_footprints_ = footprints; }
+    // What the body physics needs of the animal and strike Parts; none: the defaults.
+    void set_body_physics_host(BodyPhysicsHost* host) { physics_ = host != nullptr ? host : &default_physics_; }
     void set_actor_poses(ActorPoses poses) { poses_ = std::move(poses); }
     // What the steps ask of the player controls; none: the defaults.
     void set_actor_step_services(ActorStepServices* services) {
@@ -120,6 +126,9 @@ private:
     ActorPoses poses_;
     ActorStepServices default_services_;
     ActorStepServices* services_ = &default_services_;
+    const ProjectileFootprints* projectile_footprints_ = nullptr;
+    BodyPhysicsHost default_physics_;
+    BodyPhysicsHost* physics_ = &default_physics_;
 };
 
 // The tick phases of a match played by the engine. The hooks stand for the

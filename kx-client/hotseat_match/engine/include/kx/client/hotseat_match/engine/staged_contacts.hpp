@@ -31,6 +31,7 @@ struct ProjectileFootprints {
     const sim::FootprintMask* world_object = nullptr;         // selector 4
     const sim::FootprintMask* fifth = nullptr;                // selector 5
     const sim::FootprintMask* second_world_object = nullptr;  // selector 6
+    const sim::FootprintMask* grave = nullptr;                // the graves' body
 };
 
 [[nodiscard]] std::expected<const sim::FootprintMask*, std::string> projectile_footprint(
@@ -117,6 +118,8 @@ public:
 
     std::vector<BodyRow>& body_rows() { return rows_; }
     const std::array<KelboRow, sim::kActorSlots>& kelbo_rows() const { return kelbos_; }
+    // A contact writes the kelbo's new velocity into its row.
+    KelboRow& kelbo_row(std::size_t slot) { return kelbos_[slot]; }
     std::uint32_t moving_selector() const { return moving_selector_; }
 
 private:

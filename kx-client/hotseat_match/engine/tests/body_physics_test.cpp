@@ -1,0 +1,335 @@
+#include "kx/client/hotseat_match/engine/body_physics.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/world_objects.hpp"
+#include "kx/sim/random.hpp"
+#include "turn_match.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
+constexpr std::uint32_t kTerrainBit = 1u << 18;
+constexpr std::uint32_t kWaterBit = 1u << 22;
+
+// A one-pixel footprint over a 64 x 64 landscape whose solid columns and rows
+// the test chooses.
+struct Arena {
+    sim::MaskLayout layout = sim::MaskLayout::packed(1, 1);
+    std::vector<std::uint8_t> bits{1};
+    sim::FootprintMask dot{sim::MonoMask{bits, layout}, 1, 1, 0, 0};
+    ProjectileFootprints footprints;
+    TerrainPlanes planes = TerrainPlanes::blank(64, 64);
+    std::vector<MatchProjectile> records;
+    std::unique_ptr<sim::ActorTable> actors = std::make_unique<sim::ActorTable>();
+    std::unique_ptr<StagedContacts> contacts;
+
+    Arena() {
+        footprints.projectile = &dot;
+        footprints.world_object = &dot;
+        footprints.second_world_object = &dot;
+        footprints.grave = &dot;
+        sim::ActorTable::clear(*actors);
+        contacts = std::make_unique<StagedContacts>(footprints);
+        contacts->install_kelbo_rows(*actors);
+        contacts->stage_body_rows(records, std::nullopt, 3);
+        (void)contacts->set_moving_footprint(dot);
+        contacts->use_terrain(planes);
+    }
+    void solid_columns(std::int32_t x0, std::int32_t x1) {
+        for (std::int32_t y = 0; y < 64; ++y)
+            for (std::int32_t x = x0; x < x1; ++x) planes.set_solid(x, y, true);
+    }
+    void solid_rows(std::int32_t y0, std::int32_t y1) {
+        for (std::int32_t y = y0; y < y1; ++y)
+            for (std::int32_t x = 0; x < 64; ++x) planes.set_solid(x, y, true);
+    }
+};
+
+BallisticBody free_body(std::int32_t x, std::int32_t y, std::int32_t vx, std::int32_t vy) {
+    BallisticBody b;
+    b.contact.present = 0;
+    b.enabled = 1;
+    b.x = x;
+    b.y = y;
+    b.vx = vx;
+    b.vy = vy;
+    b.mask = kTerrainBit | kWaterBit;
+    b.motion.a0 = 0x10000;
+    b.motion.a4 = 0x10000;
+    b.motion.a8 = 0x10000;
+    b.motion.b4 = 0x10000;
+    b.motion.b8 = 0x10000;
+    b.motion.bc = 0x10000;
+    return b;
+}
+
+// Records what it was given; bounces like the generic body.
+struct Bouncing : BodyReaction {
+    std::vector<BodyContactEvent> events;
+    std::expected<void, std::string> react(BallisticBody& b, const BodyContactEvent& e, StagedContacts& c,
+                                           std::uint32_t&) override {
+        events.push_back(e);
+        bounce_off_contact(b, e, c);
+        return {};
+    }
+};
+
+TEST(BodyPhysics, SkimsOnlyWhenFastFlatAndDry) {
+    struct Case {
+        std::int32_t vx;
+        bool was_wet;
+        bool skims;
+    };
+    for (const Case c : {Case{0x60000, false, false}, Case{0x60001, false, true}, Case{0x90000, true, false}}) {
+        Arena a;
+        BallisticBody b = free_body(px(10), px(41) + 0x8000, c.vx, 0x8000);
+        b.wet = c.was_wet ? 1 : 0;
+        Bouncing reaction;
+        std::uint32_t random = 1;
+        const BodyStepInputs in{0, 0, 40, 0};
+        auto report = step_body(b, in, 0, true, *a.contacts, reaction, random);
+        ASSERT_TRUE(report) << c.vx;
+        EXPECT_EQ(report->skimmed, c.skims) << c.vx;
+        if (c.skims) {
+            EXPECT_EQ(b.vy, -0x8000);  // reversed, undamped
+            EXPECT_EQ(b.wet, 0);
+            EXPECT_EQ(b.y >> 16, 39);  // from the water-line row, half a pixel up
+        } else {
+            EXPECT_EQ(b.wet, 1);
+            EXPECT_EQ(b.vy, static_cast<std::int32_t>((static_cast<std::int64_t>(0x8000) * 52428) >> 16));
+        }
+    }
+}
+
+TEST(BodyPhysics, ASleepingBodyIsExaminedOneTickInThirteenBySlot) {
+    for (const std::uint64_t tick : {7u, 8u, 20u, 21u, 34u}) {
+        Arena a;
+        BallisticBody b = free_body(px(10), px(10), 0, 0);
+        b.sleeping = 1;
+        Bouncing reaction;
+        std::uint32_t random = 1;
+        const BodyStepInputs in{0x1999, 0, 63, tick};
+        ASSERT_TRUE(step_body(b, in, 5, true, *a.contacts, reaction, random));
+        const bool examined = (tick + 5) % 13 == 0;
+        EXPECT_EQ(b.vy != 0, examined) << tick;  // woken in mid-air, gravity takes it
+        EXPECT_EQ(b.sleeping, examined ? 0 : 1) << tick;
+    }
+}
+
+TEST(BodyPhysics, AtMostTwoSweepSegmentsAndTheSecondContactStops) {
+    Arena a;
+    a.solid_columns(0, 9);
+    a.solid_columns(15, 64);
+    BallisticBody b = free_body(px(12) + 0x8000, px(30) + 0x8000, px(10), 0);
+    b.motion.a8 = 0;  // no gravity
+    Bouncing reaction;
+    std::uint32_t random = 1;
+    auto report = step_body(b, BodyStepInputs{0x1999, 0, 63, 1}, 0, true, *a.contacts, reaction, random);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->segments, 2);
+    ASSERT_EQ(reaction.events.size(), 2u);
+    EXPECT_EQ(reaction.events[0].side, 2);
+    EXPECT_EQ(reaction.events[1].side, 4);
+    EXPECT_EQ(reaction.events[0].contact, (StagedContact{kTerrainEntity, 0, 0, 18}));
+    // Stopped in the last free pixel, entered from the right: fraction 0.
+    EXPECT_EQ(b.x, px(9));
+    EXPECT_EQ(b.vx, px(10));  // reflected twice; the rest of the motion is dropped
+}
+
+TEST(BodyPhysics, StaysInItsPixelWithoutQueriesAndClampsAfterTheMove) {
+    Arena a;
+    a.solid_rows(40, 64);
+    // Inside its pixel: no query, so even a body inside terrain stays put.
+    BallisticBody inside = free_body(px(20) + 0x1000, px(50) + 0x1000, 0x2000, 0x2000);
+    inside.motion.a8 = 0;
+    Bouncing reaction;
+    std::uint32_t random = 1;
+    ASSERT_TRUE(step_body(inside, BodyStepInputs{0, 0, 63, 1}, 0, true, *a.contacts, reaction, random));
+    EXPECT_TRUE(reaction.events.empty());
+    EXPECT_EQ(inside.x, px(20) + 0x3000);
+    // A velocity above 32 pixels a tick moves the body by all of it, then is clamped.
+    BallisticBody fast = free_body(px(2), px(10), px(40), 0);
+    fast.motion.a8 = 0;
+    ASSERT_TRUE(step_body(fast, BodyStepInputs{0, 0, 63, 1}, 0, true, *a.contacts, reaction, random));
+    EXPECT_EQ(fast.x, px(42));
+    EXPECT_EQ(fast.vx, kBodySpeedBound);
+}
+
+TEST(BodyReactions, CountdownEdgeMaskAndReversal) {
+    struct Case {
+        std::int32_t remaining, edge_mask, reverse;
+        std::uint8_t side;
+        bool detonates, draws;
+        std::int32_t vx_after;
+    };
+    const Case cases[] = {
+        {1, 1 << 3, 0, 3, true, false, px(3)},     // the last contact detonates, no draw
+        {0, 1 << 3, 0, 3, false, true, px(3)},     // unlimited: no countdown, still a draw
+        {2, 1 << 2, 100, 3, false, false, px(3)},  // a side outside the mask: nothing
+        {0, 1 << 3, 100, 3, false, true, -px(5)},  // vx 3.0, vy -2.0: -|vy| - vx
+    };
+    for (const Case& c : cases) {
+        BallisticBody b = free_body(0, 0, px(3), -px(2));
+        b.contact = BodyContact{1, c.edge_mask, c.reverse, c.remaining};
+        std::uint32_t random = 7;
+        EXPECT_EQ(count_down_contact(b, c.side, random), c.detonates) << c.remaining;
+        EXPECT_EQ(random != 7, c.draws) << c.remaining;
+        EXPECT_EQ(b.detonating, c.detonates ? 1 : 0);
+        EXPECT_EQ(b.vx, c.vx_after) << c.remaining;
+    }
+}
+
+TEST(BodyReactions, BounceStopsSlowBodiesAndSettlesTheContacted) {
+    Arena a;
+    BallisticBody b = free_body(0, 0, 20000, 5000);
+    b.motion.bc = 0x10000;
+    b.motion.b8 = 0x10000;
+    bounce_off_contact(b, BodyContactEvent{StagedContact{kTerrainEntity, 0, 0, 18}, 3}, *a.contacts);
+    EXPECT_EQ(b.vx, 0);  // 20000 + 5000 is below 0.4
+    EXPECT_EQ(b.vy, 0);
+    BallisticBody fast = free_body(0, 0, px(2), px(1));
+    fast.motion.b8 = 0x8000;
+    bounce_off_contact(fast, BodyContactEvent{StagedContact{kTerrainEntity, 0, 0, 18}, 3}, *a.contacts);
+    EXPECT_EQ(fast.vx, px(2));
+    EXPECT_EQ(fast.vy, -0x8000);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+TEST(BodyReactions, ASlidingMineClimbsOnePixelButBouncesOffTwo) {
+    for (const bool wall : {false, true}) {
+        Arena a;
+        a.planes.set_solid(20, 38, true);
+        if (wall) a.planes.set_solid(20, 37, true);
+        if (wall) a.planes.set_solid(20, 39, true);
+        BallisticBody b = free_body(px(19) + 0xFFFF, px(38), px(2), 0);
+        b.motion.bc = 0x10000;
+        b.motion.b4 = 0x8000;
+        mine_bounce(b, BodyContactEvent{StagedContact{kTerrainEntity, 0, 0, 18}, 2}, *a.contacts, true);
+        if (!wall) {
+            EXPECT_EQ(b.x >> 16, 20);
+            EXPECT_EQ(b.y >> 16, 37);
+            EXPECT_EQ(b.vx, static_cast<std::int32_t>((static_cast<std::int64_t>(px(2)) * (0x10000 * 30 / 32)) >> 16));
+        } else {
+            EXPECT_EQ(b.x >> 16, 19);
+            EXPECT_EQ(b.vx, -px(1));
+        }
+    }
+}
+
+TEST(BodyReactions, MomentumExchangeOnlyWithAFlyingKelbo) {
+    for (const std::uint32_t state : {118u, 101u}) {
+        Arena a;
+        sim::PreparedControl& k = a.actors->slots[3];
+        k = sim::PreparedControl{};
+        k.movement.words[sim::KelboMovementWords::kMode] = state;
+        k.movement.words[sim::KelboMovementWords::kVx] = static_cast<std::uint32_t>(px(1));
+        k.movement.words[0] = 0x10000;  // word 418: mass 1.0
+        k.binding_present = 1;
+        k.movement.words[41] = 1;       // word 459: a body that can be hit
+        k.movement.words[37] = 0x10000; // word 455: its damping
+        a.contacts->install_kelbo_rows(*a.actors);
+        BallisticBody b = free_body(0, 0, px(4), 0);
+        b.impulse94 = 0x10000;
+        bounce_off_contact(b, BodyContactEvent{StagedContact{3, px(1), 0, 9}, 2}, *a.contacts);
+        const KelboRow& row = a.contacts->kelbo_row(3);
+        if (state == 118) {
+            EXPECT_NE(row.vx, px(1));  // exchanged momentum along the normal
+            EXPECT_NE(b.vx, -px(4));
+        } else {
+            EXPECT_EQ(b.vx, -px(4));  // an ordinary wall bounce
+            EXPECT_EQ(row.vx, px(1));  // the contacted velocity, at least 0.4, stays
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+// The whole step over a match's projectile table and graves, with the
+// one-pixel footprint for every selector.
+struct PhysicsFlow : testing::WorkingMatch<> {
+    Arena arena;
+    BodyPhysicsHost host;
+
+    PhysicsFlow() {
+        begin(2, {{0, 256, 600}}, {{0, 50}, {8, 150}});
+        actors->shared[sim::shared_word::kRegistryForce] = 0;
+        actors->shared[sim::shared_word::kWind] = 0;
+    }
+    std::size_t add(const BallisticBody& body, std::int32_t kind, bool mine = false) {
+        MatchProjectile r;
+        r.state = 0;
+        r.serial = 100 + state.projectiles.size();
+        r.set_body(body);
+        r.set(object_word::kKind, kind);
+        r.mine_state = mine;
+        state.projectiles.push_back(r);
+        return state.projectiles.size() - 1;
+    }
+    BallisticBody body(std::size_t slot) const { return state.projectiles[slot].body(); }
+    std::expected<void, sim::MovementSessionError> step() {
+        StagedContacts contacts(arena.footprints);
+        return step_projectile_physics(*work, *actors, arena.footprints, {}, contacts, host);
+    }
+};
+
+TEST(ProjectilePhysics, ALaterSlotSeesAnEarlierSlotsNewPosition) {
+    PhysicsFlow f;
+    BallisticBody mine = free_body(px(20), px(100), px(5), 0);
+    mine.mask = 1u << 13;
+    f.add(mine, world_kind::kMine, true);
+    BallisticBody grenade = free_body(px(30), px(100), -px(6), 0);
+    grenade.mask = 1u << 13;
+    grenade.motion.b4 = 0x10000;
+    f.add(grenade, world_kind::kPlain);
+    ASSERT_TRUE(f.step());
+    EXPECT_EQ(f.body(0).x, px(25));
+    // The mine now stands at 25: the grenade meets it from pixel 26, half
+    // way through its move, and bounces back 3 pixels (against the mine's
+    // old place at 20 it would have flown on to 24).
+    EXPECT_EQ(f.body(1).x, px(29));
+    EXPECT_EQ(f.body(1).vx, px(6));
+}
+
+TEST(ProjectilePhysics, GravesTakeNoWind) {
+    PhysicsFlow f;
+    f.actors->shared[sim::shared_word::kRegistryForce] = 0x1999;
+    f.actors->shared[sim::shared_word::kWind] = static_cast<std::uint32_t>(px(1));
+    f.add(free_body(px(40), px(100), 0, 0), world_kind::kPlain);
+    f.state.graves[2].body = free_body(px(60), px(100), 0, 0);
+    ASSERT_TRUE(f.step());
+    EXPECT_GT(f.body(0).vx, 0);  // the weapon body drifts
+    EXPECT_EQ(f.state.graves[2].body.vx, 0);
+    EXPECT_GT(f.state.graves[2].body.vy, 0);  // but the grave falls
+}
+
+TEST(ProjectilePhysics, TwoContactsOfADrumRecordTwoEffectsInOrder) {
+    PhysicsFlow f;
+    for (std::int32_t y = 0; y < 600; ++y) {
+        for (std::int32_t x = 0; x < 9; ++x) f.core->terrain.set_solid(x, y, true);
+        for (std::int32_t x = 15; x < 40; ++x) f.core->terrain.set_solid(x, y, true);
+    }
+    BallisticBody drum = free_body(px(12) + 0x8000, px(300), px(10), 0);
+    drum.motion.b4 = 0xC000;
+    f.add(drum, world_kind::kOilDrum);
+    const std::size_t before = f.journal->entity_effects.size();
+    ASSERT_TRUE(f.step());
+    ASSERT_EQ(f.journal->entity_effects.size(), before + 2);
+    EXPECT_EQ(f.journal->entity_effects[before].payload, (std::array<std::uint32_t, 5>{73, 0, 0x10000, 131072, 0}));
+    EXPECT_EQ(f.journal->entity_effects[before + 1].payload, (std::array<std::uint32_t, 5>{73, 0, 0x10000, 98304, 0}));
+    EXPECT_EQ(f.journal->entity_effects[before].entity, projectile_entity(0));
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine
