@@ -61,7 +61,7 @@ std::expected<void, std::string> read_petrol_fire(PreparedMatchResources& r, con
 std::expected<void, std::string> read_world_object_resources(PreparedMatchResources& r,
                                                              const assets::AssetSource& reads,
                                                              const MatchResourcePaths& paths, WorldObjectNeeds needs) {
-    if (needs.byte(0) == 0 && needs.byte(4) == 0) return {};
+    if (needs.byte(0) == 0 && needs.byte(4) == 0 && needs.byte(7) == 0) return {};
     if (!r.world_object_footprints)
         if (auto ok = read_world_object_footprints(r, reads, paths.sprite_archive); !ok) return ok;
     if (auto ok = read_match_resource(r, reads, paths.sprite_archive, kCratesAndDrums); !ok) return ok;

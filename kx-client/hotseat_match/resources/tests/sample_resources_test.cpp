@@ -13,6 +13,7 @@
 #include "kx/client/hotseat_match/resources/cluster_terrain.hpp"
 #include "kx/client/hotseat_match/resources/common_bubbles.hpp"
 #include "kx/client/hotseat_match/resources/footprint_sets.hpp"
+#include "kx/client/hotseat_match/resources/load_match_resources.hpp"
 #include "kx/client/hotseat_match/resources/match_resource_reads.hpp"
 #include "kx/client/hotseat_match/resources/match_ui_art.hpp"
 #include "kx/client/hotseat_match/resources/request_tables.hpp"
@@ -101,16 +102,7 @@ TEST(SampleResources, AMatchReadsEverythingItAsksFor) {
     for (const TeamFontSlot& slot : prepare_team_fonts(*sprites)) EXPECT_TRUE(slot.font) << slot.error.value_or("");
 
     // The theme's scene records of the starter landscape.
-    struct Presentation final : ThemeScenePresentation {
-        std::expected<std::shared_ptr<const ScenePalette>, std::string> build_scene_palette(
-            const formats::ImageRecord&, const formats::ImageRecord&) const override {
-            return std::make_shared<const ScenePalette>();
-        }
-        std::expected<std::shared_ptr<const PalettePrefix>, std::string> prepare_palette_prefix(
-            const formats::Directory&, const formats::ImageRecord&, const formats::ImageRecord&) const override {
-            return std::make_shared<const PalettePrefix>();
-        }
-    } presentation;
+    const ThemeScenePresentation& presentation = bare_theme_presentation();
     const auto land_bytes = reads.read(kTerrain);
     ASSERT_TRUE(land_bytes.has_value());
     const auto land_source = terrain_source::TerrainSource::parse(land_bytes->bytes);

@@ -24,8 +24,11 @@ TEST(WorldObjectResources, NeedFlagsDecideWhatIsRead) {
     const SampleFolder folder;
     PreparedMatchResources r = loaded_sample();
     folder.asked.clear();
-    ASSERT_TRUE(read_world_object_resources(r, folder, kPaths, needs({6, 1, 7})).has_value());
+    ASSERT_TRUE(read_world_object_resources(r, folder, kPaths, needs({6, 1})).has_value());
     EXPECT_TRUE(folder.asked.empty()) << folder.asked.front();
+    PreparedMatchResources hazards = loaded_sample();
+    ASSERT_TRUE(read_world_object_resources(hazards, folder, kPaths, needs({7})).has_value());
+    EXPECT_EQ(count_of(hazards, 469), 1u);  // byte 7 alone reads the mines too
 
     // Byte 4 with byte 6: the objects and the petrol fire, no animals.
     ASSERT_TRUE(read_world_object_resources(r, folder, kPaths, needs({4, 6})).has_value());

@@ -23,8 +23,10 @@ inline constexpr std::array<FootprintCut, 2> kWorldObjectCuts{{
     {485, 7, 505, 38, 495, 22},
 }};
 
-// Eight one-byte need flags, byte 0 in the low bits: bytes 0 and 4 ask for
-// the world objects, byte 0 also for the animals, byte 6 for the petrol fire.
+// Eight one-byte need flags, byte 0 in the low bits: bytes 0, 4 and 7 ask
+// for the world objects (byte 7 the initial hazards, whose placed objects
+// need their sprites too), byte 0 also for the animals, byte 6 for the
+// petrol fire.
 struct WorldObjectNeeds {
     std::uint64_t packed = 0;
     std::uint8_t byte(unsigned i) const { return static_cast<std::uint8_t>(packed >> (8 * i)); }

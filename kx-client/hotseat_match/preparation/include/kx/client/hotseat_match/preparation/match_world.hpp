@@ -1,0 +1,46 @@
+// One preparation's match world: the resources (loaded, or the cached copy),
+// the option scheme and the friction, the checked setup in runtime team
+// order, the weapon list, the reads its teams, weapons and world objects
+// need, the turn configuration and the start identity.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "kx/assets/asset_source.hpp"
+#include "kx/client/hotseat_match/configuration/hotseat_setup.hpp"
+#include "kx/client/hotseat_match/preparation/prepared_start.hpp"
+#include "kx/client/hotseat_match/preparation/start_order.hpp"
+#include "kx/client/hotseat_match/resources/theme_layers.hpp"
+
+namespace kx::client::hotseat_match::preparation {
+
+inline constexpr std::size_t kSharedRegistryEntries = 256;
+
+struct MatchWorldInputs {
+    const configuration::ShellSetupState& shell;
+    const configuration::SetupSelection& selection;
+    const assets::AssetSource& reads;
+    std::string_view terrain_path;
+    std::string_view sprite_archive;
+    std::optional<StartOrderRequest> request;
+    configuration::SupportedMatchOptions options;
+    std::uint32_t fallback_seed = 0;
+    std::optional<std::span<const std::uint8_t>> preloaded;  // the landscape's bytes when held
+    std::uint8_t default_friction = 0;                        // the shell's
+};
+
+// The world-object option bytes: option words 23, 24, 25, 27, 4, 5, 31 (0
+// for a 131-byte scheme) and 20 × word 26, byte 0 first.
+std::uint64_t pack_world_object_options(const formats::RuleConfiguration& rules);
+
+// With `cached` resources nothing is loaded and the two read passes are
+// skipped: the cached copy already holds what they add.
+[[nodiscard]] std::expected<PreparedHotseatStart, std::string> prepare_match_world(
+    const MatchWorldInputs& inputs, std::optional<resources::PreparedMatchResources> cached);
+
+}  // namespace kx::client::hotseat_match::preparation
