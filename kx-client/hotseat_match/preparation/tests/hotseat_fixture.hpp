@@ -4,8 +4,6 @@
 // weapon the setup check admits).
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include "kx/client/hotseat_match/configuration/hotseat_setup.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/formats/weapon_scheme.hpp"
@@ -21,6 +19,7 @@ struct Hotseat {
     testkit::WepFile weapons;
     configuration::SupportedMatchOptions options;
     std::optional<std::uint32_t> seed = 7;
+    bool with_option_scheme = true;
 
     explicit Hotseat(std::size_t teams = 2) {
         for (const auto& range : formats::kOptionWordRanges) words[range.word] = range.default_value;
@@ -41,17 +40,19 @@ struct Hotseat {
         for (std::size_t t = 0; t < records.size(); ++t)
             resolved.push_back({testkit::write_team_record(records[t]), 1000 + t});
         s.team_pool = std::make_shared<ResolvedTeamImport>(std::move(resolved));
-        s.option_scheme = testkit::optfile(words);
+        const std::vector<std::uint8_t> options_bytes = testkit::optfile(words);
+        const auto rules = formats::RuleConfiguration::validate(options_bytes);
+        if (with_option_scheme) s.option_scheme = options_bytes;
         s.option_identity = 11;
-        const auto rules = formats::RuleConfiguration::validate(*s.option_scheme);
-        EXPECT_TRUE(rules.has_value());
-        s.option_projection = formats::OptionProjection::from_rules(*rules, 96);
+        if (rules) s.option_projection = formats::OptionProjection::from_rules(*rules, 96);
         s.weapon_scheme = testkit::wepfile(weapons);
         s.weapon_identity = 22;
         const auto scheme = formats::WeaponSchemeWords::parse(*s.weapon_scheme);
         s.weapon_settings = formats::GameWeaponSettings::from_projection(formats::project_weapon_scheme(*scheme));
-        s.setup_effects = SetupEffects{
-            formats::SupportedSetupEffects::from_rules(*rules, {}, formats::weapon_scheme_base_stock(*scheme)), false};
+        if (rules)
+            s.setup_effects = SetupEffects{
+                formats::SupportedSetupEffects::from_rules(*rules, {}, formats::weapon_scheme_base_stock(*scheme)),
+                false};
         return s;
     }
 

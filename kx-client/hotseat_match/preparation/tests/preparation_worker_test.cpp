@@ -241,9 +241,8 @@ TEST_F(Worker, FailuresPassTheirText) {
     auto in = inputs();
     in.directory.reset();
     EXPECT_EQ(run(std::move(in)).error(), "Choose the original game-data folder before starting.");
-    auto no_scheme = inputs();
-    no_scheme.shell.option_scheme.reset();
-    EXPECT_EQ(run(std::move(no_scheme)).error(), "Select an option scheme before starting.");
+    hotseat.with_option_scheme = false;
+    EXPECT_EQ(run(inputs()).error(), "Select an option scheme before starting.");
 }
 
 }  // namespace
