@@ -19,25 +19,15 @@
 
 #include <stb_truetype.h>
 
+#include "paragraph.hpp"
+
 namespace {
 
 using namespace kx::ui;
 
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr float kSize = 14.0f;
-constexpr float kWrapWidth = 480.0f;
-
-// The paragraph of the toolkit's layout benchmark.
-std::string paragraph() {
-    static const char* words[] = {"artillery", "turn", "wind", "crate", "rope", "girder", "the", "a", "of", "team"};
-    std::string s;
-    for (std::size_t i = 0; s.size() < 2000; ++i) {
-        s += words[(i * 7 + 3) % 10];
-        s += ' ';
-    }
-    s.resize(2000);
-    return s;
-}
+constexpr float kSize = bench::kParagraphSize;
+constexpr float kWrapWidth = bench::kParagraphWidth;
 
 std::vector<unsigned char> font_bytes() {
     std::ifstream in(kFontFile, std::ios::binary);
@@ -55,7 +45,7 @@ struct StbGlyph {
 // at the last space that fits.
 void BM_LayoutParagraphStbTruetype(benchmark::State& state) {
     const std::vector<unsigned char> bytes = font_bytes();
-    const std::string text = paragraph();
+    const std::string text = bench::paragraph();
     std::vector<StbGlyph> glyphs;
     for (auto _ : state) {
         stbtt_fontinfo font;
@@ -112,7 +102,8 @@ BENCHMARK(BM_LayoutParagraphStbTruetype)->Unit(benchmark::kMicrosecond);
 std::shared_ptr<const Galley> paragraph_galley() {
     LayoutCache cache;
     TextEngine engine(system_outline_resolver(), &cache);
-    return engine.layout_job(LayoutJob::simple(paragraph(), FontId::proportional(kSize), Color32::kWhite, kWrapWidth));
+    return engine.layout_job(
+        LayoutJob::simple(bench::paragraph(), FontId::proportional(kSize), Color32::kWhite, kWrapWidth));
 }
 
 // The toolkit's raster of the laid-out paragraph into one tile.

@@ -1,30 +1,22 @@
 // Laying out a 2,000-character paragraph with the installed interface face:
 // cold (an empty layout cache, so every pass runs) and from the cache (the
 // key is built and the shared galley returned).
-#include "kx/ui/text/layout_cache.hpp"
-#include "kx/ui/text/text_engine.hpp"
+#include <string>
 
 #include <benchmark/benchmark.h>
 
-#include <string>
+#include "kx/ui/text/layout_cache.hpp"
+#include "kx/ui/text/text_engine.hpp"
+
+#include "paragraph.hpp"
 
 namespace {
 
 using namespace kx::ui;
 
-std::string paragraph() {
-    static const char* words[] = {"artillery", "turn", "wind", "crate", "rope", "girder", "the", "a", "of", "team"};
-    std::string s;
-    for (std::size_t i = 0; s.size() < 2000; ++i) {
-        s += words[(i * 7 + 3) % 10];
-        s += ' ';
-    }
-    s.resize(2000);
-    return s;
-}
-
 LayoutJob job() {
-    return LayoutJob::simple(paragraph(), FontId::proportional(14.0f), Color32::kWhite, 480.0f);
+    return LayoutJob::simple(bench::paragraph(), FontId::proportional(bench::kParagraphSize), Color32::kWhite,
+                             bench::kParagraphWidth);
 }
 
 void BM_LayoutParagraphCold(benchmark::State& state) {
