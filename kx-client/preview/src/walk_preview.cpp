@@ -49,7 +49,8 @@ public:
         return (mask_ >> h.category & 1u) != 0 && (h.flags & 1u) != 0 && !ignored_[i];
     }
 
-    std::expected<bool, sim::WordOverlapError> overlaps(const ContactHolder& h, std::int32_t x, std::int32_t y) const {
+    [[nodiscard]] std::expected<bool, sim::WordOverlapError> overlaps(const ContactHolder& h, std::int32_t x,
+                                                                      std::int32_t y) const {
         const std::int32_t left = (whole(x) - kFootprintLeft) - whole(h.x);
         const std::int32_t top = (whole(y) - kFootprintTop) - whole(h.y);
         const std::int32_t shift = ((left % 32) + 32) % 32;
@@ -57,7 +58,7 @@ public:
     }
 
     // Holders already overlapping at the start are left out of every test.
-    std::expected<void, sim::WordOverlapError> ignore_overlapping(std::int32_t x, std::int32_t y) {
+    [[nodiscard]] std::expected<void, sim::WordOverlapError> ignore_overlapping(std::int32_t x, std::int32_t y) {
         for (std::size_t i = 0; i < holders_.size(); ++i) {
             if (!tested(i)) continue;
             auto hit = overlaps(holders_[i], x, y);
@@ -68,7 +69,7 @@ public:
     }
 
     // Categories in order, holders in order; the first overlap blocks.
-    std::expected<bool, sim::WordOverlapError> blocked(std::int32_t x, std::int32_t y) const {
+    [[nodiscard]] std::expected<bool, sim::WordOverlapError> blocked(std::int32_t x, std::int32_t y) const {
         for (std::uint32_t category = 0; category < 32; ++category) {
             if ((mask_ >> category & 1u) == 0) continue;
             for (std::size_t i = 0; i < holders_.size(); ++i) {
@@ -95,8 +96,8 @@ struct Move {
 
 // A move by `dx`: down onto ground within 8 rows, or up over an obstacle of
 // at most 8 rows.
-std::expected<Move, sim::WordOverlapError> attempt(const Contacts& contacts, std::int32_t x, std::int32_t y,
-                                                   std::int32_t dx) {
+[[nodiscard]] std::expected<Move, sim::WordOverlapError> attempt(const Contacts& contacts, std::int32_t x,
+                                                                 std::int32_t y, std::int32_t dx) {
     const std::int32_t to = add(x, dx);
     auto here = contacts.blocked(to, y);
     if (!here) return std::unexpected(here.error());
@@ -117,7 +118,7 @@ std::expected<Move, sim::WordOverlapError> attempt(const Contacts& contacts, std
 }
 
 // The frames of the flat-walk profile at phases ceil(k × 65536 / 15).
-std::expected<std::vector<sprite_preview::SpritePreview>, WalkPreviewError> walk_frames(
+[[nodiscard]] std::expected<std::vector<sprite_preview::SpritePreview>, WalkPreviewError> walk_frames(
     std::span<const std::uint8_t> sprite) {
     const auto checked = sprite_preview::check_sprite(sprite, formats::SpriteProfile::Packed80);
     if (!checked) return fail(Kind::Frames, 0, 0, checked.error().to_string());

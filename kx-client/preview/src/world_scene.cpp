@@ -252,7 +252,8 @@ std::expected<WorldScene, SceneError> prepare_scene_terrain(terrain_source::Terr
 
 namespace {
 
-std::expected<terrain_source::TerrainSource, SceneError> parse_terrain(std::span<const std::uint8_t> terrain) {
+[[nodiscard]] std::expected<terrain_source::TerrainSource, SceneError> parse_terrain(
+    std::span<const std::uint8_t> terrain) {
     auto source = terrain_source::TerrainSource::parse(terrain);
     if (source) return std::move(*source);
     // A file that is no landscape at all gets the plain sentence.
@@ -261,9 +262,9 @@ std::expected<terrain_source::TerrainSource, SceneError> parse_terrain(std::span
     return fail_with(Kind::Terrain, source.error().to_string());
 }
 
-std::expected<WorldScene, SceneError> still_scene(std::span<const std::uint8_t> terrain,
-                                                  std::span<const std::uint8_t> sprite, std::uint32_t anchor_x,
-                                                  std::uint32_t anchor_y) {
+[[nodiscard]] std::expected<WorldScene, SceneError> still_scene(std::span<const std::uint8_t> terrain,
+                                                                std::span<const std::uint8_t> sprite,
+                                                                std::uint32_t anchor_x, std::uint32_t anchor_y) {
     if (terrain.size() > kSceneInputMaxBytes) return fail(Kind::InputTooLarge, terrain.size());
     if (sprite.size() > kSceneInputMaxBytes) return fail(Kind::InputTooLarge, sprite.size());
     auto source = parse_terrain(terrain);
@@ -273,8 +274,8 @@ std::expected<WorldScene, SceneError> still_scene(std::span<const std::uint8_t> 
 }
 
 // The atlas of the walk frames followed by `extra`.
-std::expected<SceneAtlas, SceneError> walk_atlas(const walk_preview::WalkPreview& walk,
-                                                 std::span<const sprite_preview::SpritePreview> extra) {
+[[nodiscard]] std::expected<SceneAtlas, SceneError> walk_atlas(const walk_preview::WalkPreview& walk,
+                                                               std::span<const sprite_preview::SpritePreview> extra) {
     std::vector<const sprite_preview::SpritePreview*> frames;
     for (const auto& f : walk.frames) frames.push_back(&f);
     for (const auto& f : extra) frames.push_back(&f);

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kPrefix = "tarvold-data-folder\nversion=1\npath=";
 }
 
-PreferenceResult<std::string> encode_data_folder_record(std::string_view path) {
+[[nodiscard]] PreferenceResult<std::string> encode_data_folder_record(std::string_view path) {
     if (!base::utf8_valid(path)) {
         return std::unexpected(detail::fault(Kind::Refused, "The game-data folder's path is not Unicode."));
     }
@@ -27,7 +27,7 @@ PreferenceResult<std::string> encode_data_folder_record(std::string_view path) {
     return out;
 }
 
-PreferenceResult<std::string> decode_data_folder_record(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] PreferenceResult<std::string> decode_data_folder_record(std::span<const std::uint8_t> bytes) {
     std::string_view text = detail::as_text(bytes);
     if (!base::utf8_valid(text)) {
         return std::unexpected(detail::fault(Kind::NotUtf8, "The saved game-data folder is not UTF-8."));
@@ -46,7 +46,7 @@ PreferenceResult<std::string> decode_data_folder_record(std::span<const std::uin
     return std::string(path);
 }
 
-PreferenceResult<std::optional<std::string>> read_data_folder_record(const UserFileLocation& at) {
+[[nodiscard]] PreferenceResult<std::optional<std::string>> read_data_folder_record(const UserFileLocation& at) {
     auto bytes = read_user_file(at);
     if (!bytes) return std::unexpected(detail::fault(Kind::Storage, bytes.error().text));
     if (!*bytes) return std::nullopt;

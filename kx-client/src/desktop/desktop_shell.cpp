@@ -33,7 +33,7 @@ std::string_view text_of(std::span<const std::uint8_t> bytes) {
 
 // The folder the storage resolver gave, held to the location rules of the
 // record files (bounded, absolute, plain components).
-std::expected<fs::path, std::string> usable_storage(const std::expected<fs::path, std::string>& storage) {
+[[nodiscard]] std::expected<fs::path, std::string> usable_storage(const std::expected<fs::path, std::string>& storage) {
     if (!storage) return storage;
     if (!user_storage_file(*storage, kWindowFile)) {
         return std::unexpected(std::string("Preview storage requires a bounded absolute user directory"));

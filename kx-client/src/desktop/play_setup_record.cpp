@@ -67,7 +67,7 @@ std::optional<std::vector<std::uint8_t>> decode_scheme_hex(std::string_view hex)
     return bytes;
 }
 
-PreferenceResult<void> check_scheme(const std::optional<SavedScheme>& scheme) {
+[[nodiscard]] PreferenceResult<void> check_scheme(const std::optional<SavedScheme>& scheme) {
     if (!scheme) return {};
     if (scheme->bytes.empty() || scheme->bytes.size() > kSchemeByteLimit) return invalid("scheme");
     if (scheme->file) return check_play_setup_file_name(*scheme->file);
@@ -79,7 +79,7 @@ void write_scheme(std::string& out, std::string_view name, const std::optional<S
     out += fmt::format("{}={}\n", name, scheme ? base::to_hex(scheme->bytes) : std::string());
 }
 
-PreferenceResult<std::optional<SavedScheme>> read_scheme(LineReader& lines, std::string_view name) {
+[[nodiscard]] PreferenceResult<std::optional<SavedScheme>> read_scheme(LineReader& lines, std::string_view name) {
     auto file = key_line(lines, fmt::format("{}-file", name), kSetupTexts);
     if (!file) return std::unexpected(file.error());
     auto hex = key_line(lines, name, kSetupTexts);
@@ -92,7 +92,7 @@ PreferenceResult<std::optional<SavedScheme>> read_scheme(LineReader& lines, std:
     return std::optional(std::move(scheme));
 }
 
-PreferenceResult<std::optional<SetupTerrain>> read_terrain(std::string_view value) {
+[[nodiscard]] PreferenceResult<std::optional<SetupTerrain>> read_terrain(std::string_view value) {
     if (value.empty()) return std::nullopt;
     auto fields = split_commas(value);
     if (fields.size() != 8) return invalid("landscape");

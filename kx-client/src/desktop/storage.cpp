@@ -76,7 +76,7 @@ std::optional<std::uint32_t> parse_u32(std::string_view s) {
 }
 
 // Reads until `size` bytes have arrived or the file ends; the errno of a failed read.
-std::expected<std::size_t, int> read_up_to(int fd, void* buffer, std::size_t size) {
+[[nodiscard]] std::expected<std::size_t, int> read_up_to(int fd, void* buffer, std::size_t size) {
     auto* out = static_cast<char*>(buffer);
     std::size_t got = 0;
     while (got < size) {

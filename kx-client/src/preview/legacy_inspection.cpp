@@ -29,7 +29,8 @@ std::uint32_t u32_at(std::span<const std::uint8_t> b, std::size_t at) {
 
 std::string_view which(bool session) { return session ? "session" : "landscape"; }
 
-std::expected<assets::AssetPath, SetupImportError> read_setup_path(std::span<const std::uint8_t> field, bool session) {
+[[nodiscard]] std::expected<assets::AssetPath, SetupImportError> read_setup_path(std::span<const std::uint8_t> field,
+                                                                                 bool session) {
     const auto nul = std::ranges::find(field, std::uint8_t{0});
     if (nul == field.end()) return std::unexpected(SetupImportError::of_path(SetupImportError::Kind::NoTerminator, session));
     if (std::any_of(field.begin(), nul, [](std::uint8_t b) { return b >= 0x80; })) {

@@ -39,8 +39,9 @@ const app::CompletedRound* carried_round(const Shell& shell) {
     return &round;
 }
 
-std::expected<formats::TeamStock, std::string> carried_inventories(const Shell& shell, const app::CompletedRound& round,
-                                                                   const formats::TeamStock& start) {
+[[nodiscard]] std::expected<formats::TeamStock, std::string> carried_inventories(const Shell& shell,
+                                                                                 const app::CompletedRound& round,
+                                                                                 const formats::TeamStock& start) {
     if (!shell.team_pool) return std::unexpected(std::string("The retained team pool is unavailable."));
     auto pool = team_import::TeamImport::from_bytes(*shell.team_pool);
     if (!pool) return std::unexpected(pool.error());

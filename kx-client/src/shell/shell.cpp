@@ -78,7 +78,7 @@ struct WeaponImport {
     std::array<std::uint16_t, kWeaponProjectionValues> projection{};
     formats::GameWeaponSettings settings;
 };
-std::expected<WeaponImport, std::string> check_weapons(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<WeaponImport, std::string> check_weapons(std::span<const std::uint8_t> bytes) {
     if (auto text = formats::weapon_scheme_check_text(bytes)) return std::unexpected(*text);
     const auto words = formats::WeaponSchemeWords::parse(bytes);
     if (!words) return std::unexpected(std::string("invalid weapon scheme"));
@@ -91,8 +91,8 @@ std::expected<WeaponImport, std::string> check_weapons(std::span<const std::uint
     return result;
 }
 
-std::expected<formats::OptionProjection, std::string> project_options(std::span<const std::uint8_t> bytes,
-                                                                      std::uint8_t game_rule_byte) {
+[[nodiscard]] std::expected<formats::OptionProjection, std::string> project_options(std::span<const std::uint8_t> bytes,
+                                                                                    std::uint8_t game_rule_byte) {
     auto rules = formats::RuleConfiguration::validate(bytes);
     if (!rules) return std::unexpected(to_string(rules.error()));
     return formats::OptionProjection::from_rules(*rules, game_rule_byte);
@@ -101,7 +101,8 @@ std::expected<formats::OptionProjection, std::string> project_options(std::span<
 // The hand-back of an editor: its draft changed, put back and applied to the
 // draft below it, all on `state`.
 template <class Change>
-std::expected<void, std::string> hand_back(app::AppState& state, std::string_view gone, const Change& change) {
+[[nodiscard]] std::expected<void, std::string> hand_back(app::AppState& state, std::string_view gone,
+                                                         const Change& change) {
     if (state.editors.empty()) return failure(gone);
     app::SetupDraft draft = state.editors.back().draft;
     change(draft);

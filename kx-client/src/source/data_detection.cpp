@@ -46,8 +46,8 @@ std::uint16_t pose_frame(const PreparedScene& scene) {
 
 using Examined = std::expected<data_detection::Found, std::string>;
 
-Examined examine(const std::string& root, const SceneProbeRequest& request, const JobContext& context,
-                 SceneServices& scenes, const StarterChecks& checks) {
+[[nodiscard]] Examined examine(const std::string& root, const SceneProbeRequest& request, const JobContext& context,
+                               SceneServices& scenes, const StarterChecks& checks) {
     if (auto ok = context.checkpoint(); !ok) return std::unexpected(ok.error());
     struct stat st {};
     if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::unexpected(std::string("Folder not present."));
@@ -91,7 +91,7 @@ Examined examine(const std::string& root, const SceneProbeRequest& request, cons
     return data_detection::Found{root, std::move(*probe), std::move(health), *directory, files};
 }
 
-std::expected<PreparedScene, std::string> summarized(
+[[nodiscard]] std::expected<PreparedScene, std::string> summarized(
     std::expected<match_scene::WorldScene, match_scene::SceneError> scene) {
     if (!scene) return std::unexpected(scene.error().to_string());
     return summarize_scene(*scene);

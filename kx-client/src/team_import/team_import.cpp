@@ -25,8 +25,9 @@ constexpr std::size_t kKelboStride = 20;
 constexpr std::size_t kTailAt = 262;
 
 // The bytes before the first zero within `window` bytes, or the label's text.
-std::expected<std::vector<std::uint8_t>, std::string> terminated(std::span<const std::uint8_t> entry, std::size_t at,
-                                                                 std::size_t window, std::string_view label) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> terminated(std::span<const std::uint8_t> entry,
+                                                                               std::size_t at, std::size_t window,
+                                                                               std::string_view label) {
     const auto field = entry.subspan(at, window);
     const auto nul = std::ranges::find(field, std::uint8_t{0});
     if (nul == field.end()) return std::unexpected(std::string(label) + " has no terminator in its supported constructor span");

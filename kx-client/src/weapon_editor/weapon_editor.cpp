@@ -32,7 +32,7 @@ constexpr std::array<std::optional<Range>, schemes::kWeaponWords> kColumnRanges 
     Range{5, 200},  Range{0, 90},   Range{0, 2500}, Range{0, 5000}, Range{1, 8},   Range{5, 100}, Range{0, 90},
 }};
 
-std::expected<WeaponDraft, std::string> checked_record(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<WeaponDraft, std::string> checked_record(std::span<const std::uint8_t> bytes) {
     if (auto ok = schemes::check_weapon_container(bytes); !ok) {
         return std::unexpected(formats::to_string(WeaponSchemeError{WeaponSchemeError::Container{ok.error()}}));
     }

@@ -15,8 +15,9 @@ namespace {
 
 std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
-std::expected<GeneratedTerrain, std::string> run(const assets::AssetSource& source, terrain::GenerationRequest request,
-                                                 const std::atomic<bool>* cancel) {
+[[nodiscard]] std::expected<GeneratedTerrain, std::string> run(const assets::AssetSource& source,
+                                                               terrain::GenerationRequest request,
+                                                               const std::atomic<bool>* cancel) {
     terrain::JobContext job(cancel);
     const auto checkpoint = [&]() -> std::expected<void, std::string> {
         if (auto c = job.checkpoint(); !c) return fail(job.text_of(c.error()));

@@ -36,8 +36,8 @@ std::string_view kind_name(formats::FileKind kind) {
     }
 }
 
-std::expected<ResourcePreview, PreviewError> image_preview(const formats::ImageRecord& record, std::string label,
-                                                           std::uint32_t ordinals) {
+[[nodiscard]] std::expected<ResourcePreview, PreviewError> image_preview(const formats::ImageRecord& record,
+                                                                         std::string label, std::uint32_t ordinals) {
     const std::uint32_t bits = record.eight_bit ? 8 : 1;
     const char* note = !record.eight_bit ? "Diagnostic mono view uses stored row order. Game colors, screen "
                                            "orientation and collision roles remain unverified."
@@ -91,7 +91,8 @@ std::expected<ResourcePreview, PreviewError> image_preview(const formats::ImageR
     return out;
 }
 
-std::expected<ResourcePreview, PreviewError> single_resource(formats::Bytes bytes, std::uint32_t ordinal) {
+[[nodiscard]] std::expected<ResourcePreview, PreviewError> single_resource(formats::Bytes bytes,
+                                                                           std::uint32_t ordinal) {
     if (has_magic(bytes, "IMG")) {
         auto record = formats::ImageRecord::parse(bytes);
         if (!record) return fail(Kind::Image, 0, 0, record.error().to_string());

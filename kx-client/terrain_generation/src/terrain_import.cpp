@@ -25,14 +25,15 @@ struct Drawing {
     std::string water_directory;
 };
 
-std::expected<std::string, std::string> directory_of(const assets::AssetPath& archive, const char* missing) {
+[[nodiscard]] std::expected<std::string, std::string> directory_of(const assets::AssetPath& archive,
+                                                                   const char* missing) {
     const std::string& text = archive.text();
     const std::size_t slash = text.rfind('/');
     if (slash == std::string::npos) return fail(missing);
     return text.substr(0, slash);
 }
 
-std::expected<Drawing, std::string> landscape(const std::vector<std::uint8_t>& bytes) {
+[[nodiscard]] std::expected<Drawing, std::string> landscape(const std::vector<std::uint8_t>& bytes) {
     auto record = formats::LandscapeRecord::parse(bytes);
     if (!record) return fail(record.error().to_string());
     auto source = terrain_source::TerrainSource::parse(bytes);
@@ -53,7 +54,7 @@ std::expected<Drawing, std::string> landscape(const std::vector<std::uint8_t>& b
                    std::move(*water)};
 }
 
-std::expected<Drawing, std::string> mono_img(const std::vector<std::uint8_t>& bytes) {
+[[nodiscard]] std::expected<Drawing, std::string> mono_img(const std::vector<std::uint8_t>& bytes) {
     auto record = formats::ImageRecord::parse(bytes);
     if (!record) return fail(record.error().to_string());
     if (record->eight_bit) return fail("Grafitti import requires a monochrome IMG.");
@@ -63,7 +64,8 @@ std::expected<Drawing, std::string> mono_img(const std::vector<std::uint8_t>& by
     return Drawing{std::move(*image), nullptr, {}, {}};
 }
 
-std::expected<Drawing, std::string> mono_bmp(const std::vector<std::uint8_t>& bytes, const std::atomic<bool>* cancel) {
+[[nodiscard]] std::expected<Drawing, std::string> mono_bmp(const std::vector<std::uint8_t>& bytes,
+                                                           const std::atomic<bool>* cancel) {
     auto bitmap = formats::MonoBitmap::parse(bytes);
     if (!bitmap) return fail(formats::to_string(bitmap.error()));
     auto image = convert_mono_bitmap(*bitmap, cancel);

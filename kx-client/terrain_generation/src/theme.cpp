@@ -20,8 +20,8 @@ char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 
 // Reads and bounds the archive; the directory is parsed by the caller so that
 // it can borrow from the returned bytes.
-std::expected<std::vector<std::uint8_t>, std::string> read_archive(const assets::AssetSource& source,
-                                                                   std::string_view theme_directory) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> read_archive(const assets::AssetSource& source,
+                                                                                 std::string_view theme_directory) {
     auto path = theme::archive_path(theme_directory);
     if (!path) return fail(path.error());
     auto read = source.read(*path);
@@ -31,7 +31,7 @@ std::expected<std::vector<std::uint8_t>, std::string> read_archive(const assets:
 }
 
 // Draws the image back into itself mirrored left to right.
-std::expected<void, std::string> mirror(terrain::IndexedPlane& plane) {
+[[nodiscard]] std::expected<void, std::string> mirror(terrain::IndexedPlane& plane) {
     const std::vector<std::uint8_t> copy = plane.pixels;
     std::fill(plane.pixels.begin(), plane.pixels.end(), 0);
     const auto drawing_error = [](const render::IndexedRenderError& e) {

@@ -49,8 +49,8 @@ bool drive_prefix(std::string_view t) {
 
 // A stored theme directory as an asset path: a relative path as it stands, a
 // legacy drive path by its data/level or data/water tail.
-std::expected<assets::AssetPath, TerrainSourceError> resolve_archive_directory(formats::Bytes stored,
-                                                                               std::uint8_t archive) {
+[[nodiscard]] std::expected<assets::AssetPath, TerrainSourceError> resolve_archive_directory(formats::Bytes stored,
+                                                                                             std::uint8_t archive) {
     const auto text = formats::decode_windows1252(stored);
     if (!text) return std::unexpected(directory_error(Kind::DirectoryEncoding, archive));
     if (!drive_prefix(*text)) {
@@ -83,7 +83,8 @@ std::expected<assets::AssetPath, TerrainSourceError> resolve_archive_directory(f
     return *path;
 }
 
-std::expected<assets::AssetPath, TerrainSourceError> archive_path(formats::Bytes stored, std::uint8_t archive) {
+[[nodiscard]] std::expected<assets::AssetPath, TerrainSourceError> archive_path(formats::Bytes stored,
+                                                                                std::uint8_t archive) {
     const auto directory = resolve_archive_directory(stored, archive);
     if (!directory) return std::unexpected(directory.error());
     const std::string_view file = archive == 0 ? "Level.dir" : "Water.dir";

@@ -6,8 +6,8 @@ namespace {
 
 using sim::MovementSessionError;
 
-std::expected<void, MovementSessionError> journal_receipt(RequestJournal& journal, std::size_t slot,
-                                                          const std::array<std::uint32_t, 7>& receipt) {
+[[nodiscard]] std::expected<void, MovementSessionError> journal_receipt(RequestJournal& journal, std::size_t slot,
+                                                                        const std::array<std::uint32_t, 7>& receipt) {
     namespace rw = sim::receipt_word;
     if (journal.health_receipts.size() >= kMaxHealthReceipts ||
         journal.journal_bytes() + RequestJournal::kReceiptBytes > RequestJournal::kByteBudget)

@@ -85,9 +85,11 @@ struct SlotTerrain {
     sim::MovementTerrain view;
 };
 
-std::expected<void, MovementSessionError> slot_terrain(sim::ActorTable& table, std::size_t slot,
-                                                       const ActorCollision& collision, const sim::MonoMask& landscape,
-                                                       ActorStepScratch& scratch, sim::MovementTerrain& view) {
+[[nodiscard]] std::expected<void, MovementSessionError> slot_terrain(sim::ActorTable& table, std::size_t slot,
+                                                                     const ActorCollision& collision,
+                                                                     const sim::MonoMask& landscape,
+                                                                     ActorStepScratch& scratch,
+                                                                     sim::MovementTerrain& view) {
     auto& control = table.slots[slot];
     const std::uint32_t saved = control.messages[0].present;
     control.messages[0].present = sim::kEmptySlotWord;
@@ -204,7 +206,7 @@ public:
           report_(report),
           journal_{work, host} {}
 
-    std::expected<ActorStepResult, MovementSessionError> run() {
+    [[nodiscard]] std::expected<ActorStepResult, MovementSessionError> run() {
         const std::uint64_t tick = work_.actors.tick_counter();
         if (tick == UINT64_MAX) return std::unexpected(MovementSessionError{MovementSessionError::TickExhausted{}});
         report_ = ActorStepReport{};
@@ -232,7 +234,7 @@ private:
     }
 
     // Dry motion, every kelbo against the others.
-    std::expected<void, MovementSessionError> dry_motion_pass(std::uint64_t tick) {
+    [[nodiscard]] std::expected<void, MovementSessionError> dry_motion_pass(std::uint64_t tick) {
         sim::ActorTable& table = *scratch_.working;
         sim::DryMotionContext context;
         context.dry_motion_passes = table.shared[sw::kDryMotionPasses];
@@ -272,7 +274,7 @@ private:
 
     // World phase on a second copy: terrain edits, physics, commands. The
     // second copy replaces the first only when all of it succeeded.
-    std::expected<void, MovementSessionError> world_phase() {
+    [[nodiscard]] std::expected<void, MovementSessionError> world_phase() {
         sim::ActorTable& world = *scratch_.world;
         copy_actor_table(*scratch_.working, world);
         const PendingTerrain pending = host_.pending_terrain(work_);
@@ -292,7 +294,7 @@ private:
     }
 
     // The actor pass: each slot occupied when its turn comes, in slot order.
-    std::expected<void, MovementSessionError> actor_pass() {
+    [[nodiscard]] std::expected<void, MovementSessionError> actor_pass() {
         sim::ActorTable& actors = *scratch_.working;
         for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
             if (actors.slots[s].empty()) continue;
@@ -302,7 +304,7 @@ private:
         return {};
     }
 
-    std::expected<void, MovementSessionError> visit_actor(sim::ActorTable& actors, std::size_t s) {
+    [[nodiscard]] std::expected<void, MovementSessionError> visit_actor(sim::ActorTable& actors, std::size_t s) {
         observe_slot(actors, s);
         ActorTerrain terrain{std::nullopt, collision_.landscape};
         KX_TRY(actor_terrain(terrain));
@@ -336,7 +338,7 @@ private:
     }
 
     // The terrain of this actor: staged planes while changes are pending.
-    std::expected<void, MovementSessionError> actor_terrain(ActorTerrain& terrain) {
+    [[nodiscard]] std::expected<void, MovementSessionError> actor_terrain(ActorTerrain& terrain) {
         if (!host_.pending_terrain(work_).changes) return {};
         auto applied = host_.apply_terrain_change(work_);
         if (!applied) return std::unexpected(MovementSessionError::bounds("actor current terrain"));
@@ -362,8 +364,8 @@ private:
         return true;
     }
 
-    std::expected<void, MovementSessionError> idle_weapon_pose(sim::ActorTable& actors, std::size_t s,
-                                                               bool standing_still) {
+    [[nodiscard]] std::expected<void, MovementSessionError> idle_weapon_pose(sim::ActorTable& actors, std::size_t s,
+                                                                             bool standing_still) {
         if (actors.slots[s].empty()) return {};
         const std::uint32_t mode = actors.slots[s].movement.words[W::kMode];
         const auto record = host_.idle_weapon_decision(work_, s, mode, standing_still);
@@ -388,7 +390,7 @@ private:
 
     // Returns whether the kelbo is in the rope's flight mode, which decides
     // the post-prefix terrain.
-    std::expected<bool, MovementSessionError> rope_flight(sim::ActorTable& actors, std::size_t s) {
+    [[nodiscard]] std::expected<bool, MovementSessionError> rope_flight(sim::ActorTable& actors, std::size_t s) {
         if (actors.slots[s].empty()) return false;
         const auto& c = actors.slots[s];
         const RopeSlot rope = host_.rope_slot(work_, s);
@@ -402,8 +404,8 @@ private:
     }
 
     // After a rope flight the terrain may have moved under the actor.
-    std::expected<void, MovementSessionError> post_prefix_terrain(sim::ActorTable& actors, std::size_t s,
-                                                                  ActorTerrain& terrain) {
+    [[nodiscard]] std::expected<void, MovementSessionError> post_prefix_terrain(sim::ActorTable& actors, std::size_t s,
+                                                                                ActorTerrain& terrain) {
         if (!host_.pending_terrain(work_).changes) return {};
         auto mask = host_.staged_terrain_mask(work_);
         if (!mask) return std::unexpected(MovementSessionError::bounds("rope herd current terrain"));
@@ -418,7 +420,7 @@ private:
 
     // The drowning check and its outcome; returns whether the slot is
     // finished for this tick.
-    std::expected<bool, MovementSessionError> drowning_check(sim::ActorTable& actors, std::size_t s) {
+    [[nodiscard]] std::expected<bool, MovementSessionError> drowning_check(sim::ActorTable& actors, std::size_t s) {
         auto drowning =
             wrap_host<DrowningOutcome>(work_.context.error_slot, host_.check_actor_drowning(work_, actors, s),
                                        context_label::kWaterSynchronousModeEntry);
@@ -433,7 +435,7 @@ private:
 
     // A dry kelbo goes on to the synchronous visits, or dies; the death
     // effects owner visits the fire children of its entry.
-    std::expected<bool, MovementSessionError> dry_actor(sim::ActorTable& actors, std::size_t s) {
+    [[nodiscard]] std::expected<bool, MovementSessionError> dry_actor(sim::ActorTable& actors, std::size_t s) {
         auto goes_on = host_.ordinary_death(work_, actors, s, view_);
         if (!goes_on) return std::unexpected(goes_on.error());
         if (*goes_on) return host_.visit_synchronous_actors(work_, actors, s);
@@ -452,7 +454,8 @@ private:
     }
 
     // A drowning kelbo settles its ammunition and resets its control records.
-    std::expected<void, MovementSessionError> drowning_actor(const sim::ActorTable& actors, std::size_t s) {
+    [[nodiscard]] std::expected<void, MovementSessionError> drowning_actor(const sim::ActorTable& actors,
+                                                                           std::size_t s) {
         KX_TRY(host_.consume_pending_ammunition(work_, s));
         if (SlotControlRecords* records = host_.control_records(work_, s)) {
             records->held = {0, 0};
@@ -467,7 +470,8 @@ private:
 
     // A kelbo below the waterline leaves its damage text and is queued for
     // removal.
-    std::expected<void, MovementSessionError> removed_actor(const sim::ActorTable& actors, std::size_t s) {
+    [[nodiscard]] std::expected<void, MovementSessionError> removed_actor(const sim::ActorTable& actors,
+                                                                          std::size_t s) {
         const auto& c = actors.slots[s];
         if (c.binding_present == 1 && c.binding.damage_total != 0) {
             const auto entry = host_.find_actor_entry(work_, s);
@@ -486,8 +490,8 @@ private:
     }
 
     // The kelbo's own movement step.
-    std::expected<void, MovementSessionError> movement_step(sim::ActorTable& actors, std::size_t s,
-                                                            const ActorTerrain& terrain) {
+    [[nodiscard]] std::expected<void, MovementSessionError> movement_step(sim::ActorTable& actors, std::size_t s,
+                                                                          const ActorTerrain& terrain) {
         KX_TRY(slot_terrain(actors, s, collision_, terrain.landscape, scratch_, view_));
         std::uint32_t random = actors.shared[sw::kMatchRandom];
         auto stepped = sim::step_inner(actors.slots[s], view_, {}, &random, true, true);

@@ -37,7 +37,7 @@ MovementSessionError prepared_error(std::size_t slot, sim::MovementPreparedError
                                  sim::PreparedControlError::Movement{sim::MovementError{sim::MovementError::Service{std::move(error)}}}});
 }
 
-std::expected<void, MovementSessionError> check_slot(const sim::ActorTable& table, std::size_t slot) {
+[[nodiscard]] std::expected<void, MovementSessionError> check_slot(const sim::ActorTable& table, std::size_t slot) {
     if (slot >= sim::kActorSlots || table.slots[slot].empty())
         return std::unexpected(MovementSessionError::bounds("match actor slot"));
     return {};
@@ -46,7 +46,8 @@ std::expected<void, MovementSessionError> check_slot(const sim::ActorTable& tabl
 std::uint32_t mode_of(const sim::PreparedControl& c) { return c.movement.words[W::kMode]; }
 
 // The 1060 and 1061 requests share the journal's budget rule.
-std::expected<void, MovementSessionError> push_request(RequestJournal& journal, const JournalRequest& request) {
+[[nodiscard]] std::expected<void, MovementSessionError> push_request(RequestJournal& journal,
+                                                                     const JournalRequest& request) {
     if (!journal.budget_allows(RequestJournal::kRequestBytes, RequestJournal::List::Requests))
         return std::unexpected(MovementSessionError::bounds("match detached request budget"));
     journal.requests.push_back(request);
@@ -54,8 +55,9 @@ std::expected<void, MovementSessionError> push_request(RequestJournal& journal, 
 }
 
 // Drowning bubbles: one scene child for every whole unit the accumulator reaches.
-std::expected<void, MovementSessionError> emit_bubbles(TickWork& work, sim::ActorTable& table,
-                                                       const sim::PreparedControl& c, std::int32_t& accumulator) {
+[[nodiscard]] std::expected<void, MovementSessionError> emit_bubbles(TickWork& work, sim::ActorTable& table,
+                                                                     const sim::PreparedControl& c,
+                                                                     std::int32_t& accumulator) {
     accumulator += kBubbleStep;
     while (accumulator >= kOne) {
         accumulator -= kOne;
@@ -82,9 +84,9 @@ bool fidget_candidate(const sim::PreparedControl& c, const ActorPoses& poses) {
 }
 
 // The idle fidget of a kelbo resting in mode 101.
-std::expected<void, MovementSessionError> idle_fidget(TickWork& work, sim::ActorTable& table, std::size_t slot,
-                                                      sim::PreparedControl& c, const ActorPoses& poses,
-                                                      bool surrendered) {
+[[nodiscard]] std::expected<void, MovementSessionError> idle_fidget(TickWork& work, sim::ActorTable& table,
+                                                                    std::size_t slot, sim::PreparedControl& c,
+                                                                    const ActorPoses& poses, bool surrendered) {
     auto& countdown = work.state.actor_steps.fidget_countdown[slot];
     if (countdown > 0) {
         --countdown;
@@ -119,15 +121,16 @@ std::expected<void, MovementSessionError> idle_fidget(TickWork& work, sim::Actor
 
 // The mobility form of the prefix: the pose clock and the health trail move,
 // and the walk is left to the mobility prefix. Notes a fast fall.
-std::expected<bool, MovementSessionError> mobility_prefix(std::size_t slot, sim::PreparedControl& c) {
+[[nodiscard]] std::expected<bool, MovementSessionError> mobility_prefix(std::size_t slot, sim::PreparedControl& c) {
     auto fast = sim::advance_mobility_prefix(c);
     if (!fast) return std::unexpected(actor_error(slot, fast.error()));
     return *fast;
 }
 
 // The ordinary step's death sequence; true when it took the slot.
-std::expected<bool, MovementSessionError> death_sequence(TickWork& work, sim::ActorTable& table, std::size_t slot,
-                                                         sim::PreparedControl& c, const ActorPoses& poses) {
+[[nodiscard]] std::expected<bool, MovementSessionError> death_sequence(TickWork& work, sim::ActorTable& table,
+                                                                       std::size_t slot, sim::PreparedControl& c,
+                                                                       const ActorPoses& poses) {
     ActorStepRecords& records = work.state.actor_steps;
     if (records.pending_death.is(slot) && mode_of(c) == 101) {
         const auto pose = poses.find(kDeathPose);
@@ -167,10 +170,11 @@ std::expected<bool, MovementSessionError> death_sequence(TickWork& work, sim::Ac
     return true;
 }
 
-std::expected<void, MovementSessionError> control_in_place(TickWork& work, std::size_t slot,
-                                                           sim::PreparedControl& record,
-                                                           const sim::MovementTerrain& terrain, std::uint32_t& random,
-                                                           ActorStepServices& services) {
+[[nodiscard]] std::expected<void, MovementSessionError> control_in_place(TickWork& work, std::size_t slot,
+                                                                         sim::PreparedControl& record,
+                                                                         const sim::MovementTerrain& terrain,
+                                                                         std::uint32_t& random,
+                                                                         ActorStepServices& services) {
     if (auto r = sim::step_inner(record, terrain, {}, &random, false, true); !r)
         return std::unexpected(actor_error(slot, r.error()));
     services.present(work, slot, record);

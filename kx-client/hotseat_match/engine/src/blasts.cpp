@@ -35,13 +35,14 @@ constexpr std::uint32_t kFlyingPose = 18;
 
 bool untouched_state(std::uint32_t state) { return state == 109 || state == 129 || state == 130 || state == 131; }
 
-StepResult drain(RequestJournal& journal, sim::ActorTable& table) {
+[[nodiscard]] StepResult drain(RequestJournal& journal, sim::ActorTable& table) {
     std::array<std::uint8_t, sim::kActorSlots> drained{};
     if (auto r = drain_actor_requests(journal, table, drained); !r) return std::unexpected(sim::to_string(r.error()));
     return {};
 }
 
-StepResult enter_with_pose(sim::ActorTable& table, std::size_t slot, std::uint32_t mode, std::uint32_t pose) {
+[[nodiscard]] StepResult enter_with_pose(sim::ActorTable& table, std::size_t slot, std::uint32_t mode,
+                                         std::uint32_t pose) {
     auto record = sim::lookup_pose(table.slots[slot], pose);
     if (!record) return std::unexpected(sim::to_string(record.error()));
     if (auto r = actor_enter_match_pose(table, slot, MatchPoseRequest{mode, false, std::span(&*record, 1)}); !r)
@@ -52,7 +53,7 @@ StepResult enter_with_pose(sim::ActorTable& table, std::size_t slot, std::uint32
 // The fall of a kelbo whose rope a blast has hit. The movement rules enter
 // mode 114 only with the rope's entry context, so the release passes an empty
 // one (no percentage, no value), as the rope's own release does.
-StepResult enter_rope_release(sim::ActorTable& table, std::size_t slot) {
+[[nodiscard]] StepResult enter_rope_release(sim::ActorTable& table, std::size_t slot) {
     auto record = sim::lookup_pose(table.slots[slot], kRopeReleasePose);
     if (!record) return std::unexpected(sim::to_string(record.error()));
     sim::PreparedControl copy = table.slots[slot];
@@ -110,8 +111,8 @@ bool rope_within_reach(const sim::PreparedControl& actor, std::int64_t dx, std::
 }
 
 // A hit on the rope of a kelbo on one: the rope lets go and the kelbo falls.
-StepResult rope_hit(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, std::size_t slot, std::int64_t dx,
-                    std::int64_t dy, std::int64_t reach) {
+[[nodiscard]] StepResult rope_hit(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, std::size_t slot,
+                                  std::int64_t dx, std::int64_t dy, std::int64_t reach) {
     sim::PreparedControl& actor = table.slots[slot];
     if (actor.movement.words[kRopeFlag] == 0) return {};
     const std::uint32_t count = actor.rope_words[kRopeCount];
@@ -122,8 +123,8 @@ StepResult rope_hit(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, s
     return enter_rope_release(table, slot);
 }
 
-StepResult hit_actor(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, std::size_t slot,
-                     const MatchBlast& blast) {
+[[nodiscard]] StepResult hit_actor(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, std::size_t slot,
+                                   const MatchBlast& blast) {
     sim::PreparedControl& actor = table.slots[slot];
     const std::int64_t dx = static_cast<std::int64_t>(static_cast<std::int32_t>(actor.movement.words[W::kX])) - blast.x;
     const std::int64_t dy = static_cast<std::int64_t>(static_cast<std::int32_t>(actor.movement.words[W::kY])) - blast.y;
@@ -181,7 +182,7 @@ StepResult hit_actor(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, 
     return {};
 }
 
-StepResult hit_graves(TickWork& work, const MatchBlast& blast) {
+[[nodiscard]] StepResult hit_graves(TickWork& work, const MatchBlast& blast) {
     for (MatchGrave& grave : work.state.graves) {
         if (!grave.present() || grave.wet != 0) continue;
         if (blast.power > 255) return std::unexpected(fmt::format("Grave blast arithmetic is unavailable: {}", blast.power));

@@ -57,7 +57,7 @@ std::optional<std::uint8_t> selected_weapon(const TickWork& work, std::size_t sl
 }
 
 // Requests of the dispatch, checked for all of them before the first goes in.
-DispatchResult push_requests(RequestJournal& journal, std::span<const JournalRequest> requests) {
+[[nodiscard]] DispatchResult push_requests(RequestJournal& journal, std::span<const JournalRequest> requests) {
     const std::size_t bytes = requests.size() * RequestJournal::kRequestBytes;
     if (!journal.budget_allows(bytes, RequestJournal::List::Requests) ||
         journal.requests.size() + requests.size() > RequestJournal::kMaxRequests)
@@ -71,7 +71,7 @@ JournalRequest pause_end_request(std::size_t slot) {
 }
 
 // Closes the team's selection window when it is open.
-DispatchResult close_selection_window(TickWork& work, std::size_t slot) {
+[[nodiscard]] DispatchResult close_selection_window(TickWork& work, std::size_t slot) {
     auto& pause = work.state.turn.selection_pause[slot / 8];
     if (pause.a8 == 0) return {};
     const JournalRequest request = pause_end_request(slot);
@@ -82,7 +82,8 @@ DispatchResult close_selection_window(TickWork& work, std::size_t slot) {
 }
 
 template <class T>
-DispatchResult labelled(TickWork& work, const std::expected<T, std::string>& result, std::string_view label) {
+[[nodiscard]] DispatchResult labelled(TickWork& work, const std::expected<T, std::string>& result,
+                                      std::string_view label) {
     if (result) return {};
     work.context.error_slot.park(result.error());
     return invalid(label);
@@ -116,7 +117,7 @@ bool extends_activity(const MatchCommand& c, const SlotControls& controls) {
 }
 
 // Step 3: what a command of the active kelbo does before anything else.
-DispatchResult active_preamble(TickWork& work, const MatchCommand& c, std::size_t slot) {
+[[nodiscard]] DispatchResult active_preamble(TickWork& work, const MatchCommand& c, std::size_t slot) {
     TurnState& turn = work.state.turn;
     MatchControls& controls = work.controls;
     const sim::PreparedControl& actor = work.actors.slots[slot];
@@ -147,8 +148,8 @@ DispatchResult active_preamble(TickWork& work, const MatchCommand& c, std::size_
 
 // The next living kelbo of the team after its current one, wrapping, among
 // at most eight.
-std::expected<std::optional<std::size_t>, MovementSessionError> next_selectable_kelbo(const TickWork& work,
-                                                                                      std::uint8_t team) {
+[[nodiscard]] std::expected<std::optional<std::size_t>, MovementSessionError> next_selectable_kelbo(
+    const TickWork& work, std::uint8_t team) {
     const std::uint8_t current = work.controls.teams[team - 1].selected_kelbo;
     const std::uint8_t n = work.core.team_kelbo_counts[team - 1];
     if (n < 1 || n > 8 || current < 1 || current > n) return invalid("manual selection physical kelbo");
@@ -161,7 +162,7 @@ std::expected<std::optional<std::size_t>, MovementSessionError> next_selectable_
 }
 
 // The computer's search: the same walk from the turn's kelbo.
-std::expected<std::optional<std::size_t>, MovementSessionError> computer_selection(const TickWork& work) {
+[[nodiscard]] std::expected<std::optional<std::size_t>, MovementSessionError> computer_selection(const TickWork& work) {
     const TurnState& turn = work.state.turn;
     if (turn.active_owner == 0 || !turn_running(turn) || turn.active_team < 1 || turn.active_team > 6)
         return std::optional<std::size_t>{};
@@ -186,7 +187,7 @@ bool human_selection_allowed(const TickWork& work) {
 }
 
 // The activation of a manually selected kelbo, as a turn start activates one.
-DispatchResult activate_selected(TurnFlow& flow, std::size_t s) {
+[[nodiscard]] DispatchResult activate_selected(TurnFlow& flow, std::size_t s) {
     TickWork& work = flow.work;
     MatchControls& controls = work.controls;
     sim::ActorTable& table = work.actors;
@@ -230,7 +231,7 @@ DispatchResult activate_selected(TurnFlow& flow, std::size_t s) {
 }
 
 // Kind 7 of the active kelbo.
-DispatchResult manual_selection(TurnFlow& flow, std::size_t a, bool computer) {
+[[nodiscard]] DispatchResult manual_selection(TurnFlow& flow, std::size_t a, bool computer) {
     TickWork& work = flow.work;
     TurnState& turn = work.state.turn;
     std::optional<std::size_t> chosen;
@@ -278,7 +279,7 @@ DispatchResult manual_selection(TurnFlow& flow, std::size_t a, bool computer) {
 
 // Step 5: an action of the active kelbo is journalled and closes the
 // selection window; the controller's countdown starts.
-DispatchResult action_notice(TickWork& work, const MatchCommand& c, std::size_t a) {
+[[nodiscard]] DispatchResult action_notice(TickWork& work, const MatchCommand& c, std::size_t a) {
     if (!note_match_action(work.controls, work.actors.slots[a], c, a)) return {};
     auto& pause = work.state.turn.selection_pause[a / 8];
     std::array<JournalRequest, 2> requests{
@@ -301,8 +302,8 @@ struct TurnCommand {
 };
 
 // Step 6: skip and surrender.
-std::expected<TurnCommand, MovementSessionError> skip_and_surrender(TurnFlow& flow, MatchCommand c, std::size_t a,
-                                                                    bool active) {
+[[nodiscard]] std::expected<TurnCommand, MovementSessionError> skip_and_surrender(TurnFlow& flow, MatchCommand c,
+                                                                                  std::size_t a, bool active) {
     TickWork& work = flow.work;
     TurnState& turn = work.state.turn;
     MatchControls& controls = work.controls;
@@ -352,8 +353,8 @@ std::expected<TurnCommand, MovementSessionError> skip_and_surrender(TurnFlow& fl
     return TurnCommand{c, false};
 }
 
-DispatchResult dispatch_one(TurnFlow& flow, CommandStages& stages, const MatchCommand& original, bool computer,
-                            bool& restarted) {
+[[nodiscard]] DispatchResult dispatch_one(TurnFlow& flow, CommandStages& stages, const MatchCommand& original,
+                                          bool computer, bool& restarted) {
     TickWork& work = flow.work;
     const std::uint64_t a64 = original.slot;
     // 1. The slot.

@@ -16,9 +16,10 @@ struct ReplyTexts {
     const char* no_position;
 };
 
-std::expected<ControllerCue, std::string> reply(const ReplyTexts& texts, std::uint32_t cue_number,
-                                                const RetainedPosition& position, std::uint32_t team,
-                                                const CommonRegistry& registry, const sim::ActorTable& actors) {
+[[nodiscard]] std::expected<ControllerCue, std::string> reply(const ReplyTexts& texts, std::uint32_t cue_number,
+                                                              const RetainedPosition& position, std::uint32_t team,
+                                                              const CommonRegistry& registry,
+                                                              const sim::ActorTable& actors) {
     if (team < 1 || team > 6) return std::unexpected(texts.no_team);
     if (!position.present) return std::unexpected(texts.no_position);
     auto speaker = controller_reply(team, position.x, position.y, registry, actors);
@@ -26,10 +27,11 @@ std::expected<ControllerCue, std::string> reply(const ReplyTexts& texts, std::ui
     return ControllerCue{ControllerCue::kTeamCue, *speaker, cue_number, 8, 65536, 65536, 1};
 }
 
-std::expected<void, std::string> queue_reply(const ReplyTexts& texts, const RetainedPosition& position,
-                                             std::uint32_t team, RequestJournal& journal,
-                                             const sim::ActorTable& actors,
-                                             const std::array<std::uint8_t, 6>& team_sizes, std::uint32_t team_count) {
+[[nodiscard]] std::expected<void, std::string> queue_reply(const ReplyTexts& texts, const RetainedPosition& position,
+                                                           std::uint32_t team, RequestJournal& journal,
+                                                           const sim::ActorTable& actors,
+                                                           const std::array<std::uint8_t, 6>& team_sizes,
+                                                           std::uint32_t team_count) {
     auto cue = reply(texts, 9, position, team, journal.registry, actors);
     if (!cue) return std::unexpected(std::move(cue.error()));
     return queue_common_cue(journal, common_cue_of(*cue), team_sizes, team_count);

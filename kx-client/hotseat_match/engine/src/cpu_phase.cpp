@@ -62,7 +62,7 @@ struct TaskStep {
 
     // Prepares the navigation and searches from the kelbo; false when it does
     // not stand on anything.
-    std::expected<bool, std::string> start_navigation(bool skip) {
+    [[nodiscard]] std::expected<bool, std::string> start_navigation(bool skip) {
         sim::CpuNavigation& nav = task.player.navigation;
         nav.reset();
         task.unsupported = false;
@@ -100,12 +100,12 @@ struct TaskStep {
         e.pending_turn = aim.facing != 0 && aim.facing != facing ? aim.facing : 0;
     }
 
-    std::expected<void, std::string> step(std::uint8_t letter);
-    std::expected<void, std::string> follow();
-    std::expected<void, std::string> plan_walk(std::uint8_t letter);
-    std::expected<void, std::string> look_around();
-    std::expected<void, std::string> continue_plan();
-    std::expected<bool, std::string> choose_task_weapon();
+    [[nodiscard]] std::expected<void, std::string> step(std::uint8_t letter);
+    [[nodiscard]] std::expected<void, std::string> follow();
+    [[nodiscard]] std::expected<void, std::string> plan_walk(std::uint8_t letter);
+    [[nodiscard]] std::expected<void, std::string> look_around();
+    [[nodiscard]] std::expected<void, std::string> continue_plan();
+    [[nodiscard]] std::expected<bool, std::string> choose_task_weapon();
 };
 
 std::expected<void, std::string> TaskStep::step(std::uint8_t letter) {

@@ -13,8 +13,8 @@ constexpr std::int32_t kImpatienceFall = 15;
 
 // Shared by every task operation: the flag goes first, so a failed close
 // still leaves the controller inactive.
-std::expected<void, std::string> close_current_task(CpuPlayersState& state,
-                                                    const std::optional<std::array<TeamRules, 6>>& profiles) {
+[[nodiscard]] std::expected<void, std::string> close_current_task(
+    CpuPlayersState& state, const std::optional<std::array<TeamRules, 6>>& profiles) {
     CpuTaskController& c = state.controller;
     if (!c.active) return {};
     c.active = false;

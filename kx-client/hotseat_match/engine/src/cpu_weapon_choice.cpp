@@ -55,7 +55,7 @@ struct Evaluation {
 
     // The sampled positions for one target: every s-th from a drawn start.
     template <class Visit>
-    std::expected<void, std::string> sample(Visit&& visit) {
+    [[nodiscard]] std::expected<void, std::string> sample(Visit&& visit) {
         const std::size_t s = std::max<std::size_t>(positions.size() / 10, 1);
         random = sim::lcg_advance(random);
         for (std::size_t i = (random >> 16) % s; i < positions.size(); i += s) {
@@ -67,7 +67,8 @@ struct Evaluation {
     }
 
     // The first free sampled position, if any.
-    std::expected<std::optional<std::size_t>, std::string> first_free(std::int32_t target_x, bool far_only) {
+    [[nodiscard]] std::expected<std::optional<std::size_t>, std::string> first_free(std::int32_t target_x,
+                                                                                    bool far_only) {
         std::optional<std::size_t> found;
         auto sampled = sample([&](std::size_t i) -> std::expected<bool, std::string> {
             if (far_only && std::abs(static_cast<std::int64_t>(px(i)) - target_x) < 256LL * P) return true;
@@ -98,10 +99,10 @@ struct Evaluation {
         return p;
     }
 
-    std::expected<void, std::string> placed();
-    std::expected<void, std::string> ray_or_strike(bool strike);
-    std::expected<void, std::string> ballistic();
-    std::expected<void, std::string> melee();
+    [[nodiscard]] std::expected<void, std::string> placed();
+    [[nodiscard]] std::expected<void, std::string> ray_or_strike(bool strike);
+    [[nodiscard]] std::expected<void, std::string> ballistic();
+    [[nodiscard]] std::expected<void, std::string> melee();
 };
 
 std::expected<void, std::string> Evaluation::placed() {

@@ -33,7 +33,8 @@ std::int32_t word(const sim::PreparedControl& c, std::size_t w) { return static_
 
 std::string invalid_slot() { return sim::to_string(sim::MovementSessionError::bounds("match actor slot")); }
 
-std::expected<const sim::FootprintMask*, std::string> object_footprint(const WorldFootprints& footprints) {
+[[nodiscard]] std::expected<const sim::FootprintMask*, std::string> object_footprint(
+    const WorldFootprints& footprints) {
     if (footprints.object == nullptr) return std::unexpected(std::string("The checked world-object footprint is unavailable."));
     return footprints.object;
 }
@@ -339,7 +340,7 @@ namespace {
 class CrateDropWorld : public DropPointWorld {
 public:
     CrateDropWorld(const WorldView& view, const sim::FootprintMask& body) : view_(view), body_(body) {}
-    std::expected<bool, std::string> body_blocked(std::int32_t x, std::int32_t y) override {
+    [[nodiscard]] std::expected<bool, std::string> body_blocked(std::int32_t x, std::int32_t y) override {
         return place_ballistic_body(view_, x, y, kCrateMask, body_);
     }
     std::optional<std::int32_t> nearest_body_distance(std::int32_t x, std::int32_t y) override {

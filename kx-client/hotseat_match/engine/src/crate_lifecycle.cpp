@@ -35,8 +35,8 @@ public:
                 std::size_t index)
         : work_(work), table_(table), footprints_(footprints), fire_(fire), index_(index) {}
 
-    std::expected<bool, std::string> visit_crate();
-    std::expected<bool, std::string> visit_drum();
+    [[nodiscard]] std::expected<bool, std::string> visit_crate();
+    [[nodiscard]] std::expected<bool, std::string> visit_drum();
 
 private:
     MatchProjectile& record() { return work_.state.projectiles[index_]; }
@@ -48,13 +48,13 @@ private:
         return (y() >> 16) >= static_cast<std::int32_t>(table_.shared[sim::shared_word::kWaterline]);
     }
 
-    std::expected<void, std::string> refresh_rank_and_activity();
-    std::expected<void, std::string> enter_mode(CrateBlock& block, std::int32_t mode);
-    std::expected<void, std::string> effect(std::uint32_t sound, std::uint32_t variant);
-    std::expected<void, std::string> bubbles(std::int32_t& accumulator, bool high_bits);
-    std::expected<void, std::string> crate_breakup(CrateBlock& block);
-    std::expected<void, std::string> drum_breakup(std::array<std::int32_t, 5>& block);
-    std::expected<void, std::string> four_fire_children(std::int32_t lifetime, std::int32_t spread);
+    [[nodiscard]] std::expected<void, std::string> refresh_rank_and_activity();
+    [[nodiscard]] std::expected<void, std::string> enter_mode(CrateBlock& block, std::int32_t mode);
+    [[nodiscard]] std::expected<void, std::string> effect(std::uint32_t sound, std::uint32_t variant);
+    [[nodiscard]] std::expected<void, std::string> bubbles(std::int32_t& accumulator, bool high_bits);
+    [[nodiscard]] std::expected<void, std::string> crate_breakup(CrateBlock& block);
+    [[nodiscard]] std::expected<void, std::string> drum_breakup(std::array<std::int32_t, 5>& block);
+    [[nodiscard]] std::expected<void, std::string> four_fire_children(std::int32_t lifetime, std::int32_t spread);
     void remove();
 
     TickWork& work_;

@@ -31,7 +31,7 @@ public:
     Pickup(TickWork& work, sim::ActorTable& table, const Collector& collector)
         : work_(work), table_(table), collector_(collector) {}
 
-    std::expected<std::size_t, std::string> resolve_collector() {
+    [[nodiscard]] std::expected<std::size_t, std::string> resolve_collector() {
         const auto& counts = work_.core.team_kelbo_counts;
         if (collector_.team < 1 || collector_.team > 6 || counts[collector_.team - 1] == 0 || collector_.kelbo < 1 ||
             collector_.kelbo > 8)
@@ -41,14 +41,14 @@ public:
         return slot;
     }
 
-    std::expected<void, std::string> pickup_cue(std::uint32_t team) {
+    [[nodiscard]] std::expected<void, std::string> pickup_cue(std::uint32_t team) {
         auto slot = resolve_collector();
         if (!slot) return std::unexpected(std::move(slot.error()));
         KX_TRY(drain_requests(work_, table_));
         return push_request(*slot, {kPickupCueRequest, team, 7, 1});
     }
 
-    std::expected<void, std::string> set_health(std::uint32_t value) {
+    [[nodiscard]] std::expected<void, std::string> set_health(std::uint32_t value) {
         auto slot = resolve_collector();
         if (!slot) return std::unexpected(std::move(slot.error()));
         sim::PreparedControl& c = table_.slots[*slot];
@@ -57,7 +57,7 @@ public:
         return {};
     }
 
-    std::expected<std::uint32_t, std::string> health() {
+    [[nodiscard]] std::expected<std::uint32_t, std::string> health() {
         auto slot = resolve_collector();
         if (!slot) return std::unexpected(std::move(slot.error()));
         const sim::PreparedControl& c = table_.slots[*slot];
@@ -65,12 +65,12 @@ public:
         return c.binding.health;
     }
 
-    std::expected<std::uint32_t*, std::string> team_flags(std::uint32_t team) {
+    [[nodiscard]] std::expected<std::uint32_t*, std::string> team_flags(std::uint32_t team) {
         if (team < 1 || team > 6) return std::unexpected(std::string("The sentinel has no admitted team."));
         return &work_.state.world.team_crate_flags[team - 1];
     }
 
-    std::expected<void, std::string> booby_event_432(std::size_t index, std::uint64_t key) {
+    [[nodiscard]] std::expected<void, std::string> booby_event_432(std::size_t index, std::uint64_t key) {
         KX_TRY(check_record(index, key));
         MatchProjectile& crate = work_.state.projectiles[index];
         if (crate.kind() != world_kind::kCrate)
@@ -81,14 +81,14 @@ public:
         return {};
     }
 
-    std::expected<void, std::string> queue_collected_3ef() {
+    [[nodiscard]] std::expected<void, std::string> queue_collected_3ef() {
         auto slot = resolve_collector();
         if (!slot) return std::unexpected(std::move(slot.error()));
         return push_request(*slot, {kCollectedRequest, 0, 0, 0});
     }
 
     // The stock entry of the GAME weapon slot's prepared row for the team.
-    std::expected<std::int32_t*, std::string> stock(std::uint32_t team, std::int32_t weapon) {
+    [[nodiscard]] std::expected<std::int32_t*, std::string> stock(std::uint32_t team, std::int32_t weapon) {
         const auto& counts = work_.core.team_kelbo_counts;
         if (team < 1 || team > 6 || counts[team - 1] == 0) return std::unexpected(std::string("The crate grant has no admitted team."));
         if (weapon < 0 || weapon >= 49) return std::unexpected(fmt::format("GAME weapon selector {} is outside 0..=48", weapon));
@@ -98,7 +98,7 @@ public:
         return std::unexpected(fmt::format("Crate weapon {} was not prepared before Start.", weapon));
     }
 
-    std::expected<void, std::string> notify(std::uint32_t team, PickupNotice notice) {
+    [[nodiscard]] std::expected<void, std::string> notify(std::uint32_t team, PickupNotice notice) {
         if (team != collector_.team) return std::unexpected(std::string("The committed crate notice identity is invalid."));
         notice.team = collector_.team;
         notice.kelbo = collector_.kelbo;
@@ -107,7 +107,7 @@ public:
         return {};
     }
 
-    std::expected<void, std::string> remove(std::size_t index, std::uint64_t key) {
+    [[nodiscard]] std::expected<void, std::string> remove(std::size_t index, std::uint64_t key) {
         KX_TRY(check_record(index, key));
         if (index >= kMaxTaskSlots) return std::unexpected(std::string("The removed task slot is outside its registry."));
         KX_TRY(remove_task_slot(work_.journal, index, key));
@@ -119,7 +119,7 @@ public:
         return {};
     }
 
-    std::expected<void, std::string> check_record(std::size_t index, std::uint64_t key) {
+    [[nodiscard]] std::expected<void, std::string> check_record(std::size_t index, std::uint64_t key) {
         const auto& objects = work_.state.projectiles;
         if (index >= objects.size() || !objects[index].live() || objects[index].key() != key)
             return std::unexpected(std::string("The collected crate appearance is no longer registered."));
@@ -127,7 +127,8 @@ public:
     }
 
 private:
-    std::expected<void, std::string> push_request(std::size_t slot, const std::array<std::uint32_t, 4>& payload) {
+    [[nodiscard]] std::expected<void, std::string> push_request(std::size_t slot,
+                                                                const std::array<std::uint32_t, 4>& payload) {
         if (!work_.journal.budget_allows(RequestJournal::kRequestBytes, RequestJournal::List::Requests))
             return std::unexpected(sim::to_string(sim::MovementSessionError::bounds("match detached request budget")));
         work_.journal.requests.push_back(JournalRequest{slot, payload});
@@ -149,7 +150,8 @@ CratePickupError host_failure(std::string text) { return CratePickupError{CrateP
             return std::unexpected(host_failure(std::move(kx_pickup_r.error()))); \
     } while (false)
 
-PickupResult collect(TickWork& work, sim::ActorTable& table, const Collector& collector, std::uint8_t health_value) {
+[[nodiscard]] PickupResult collect(TickWork& work, sim::ActorTable& table, const Collector& collector,
+                                   std::uint8_t health_value) {
     Pickup host(work, table, collector);
     std::optional<std::pair<std::uint64_t, std::size_t>> last;
     for (;;) {

@@ -19,7 +19,7 @@ bool attached_anywhere(const DrawTaskTree& tree, const RegistryEntity& entity) {
     return false;
 }
 
-std::expected<void, std::string> remove_task(DrawTaskTree& tree, const RegistryEntity& entity) {
+[[nodiscard]] std::expected<void, std::string> remove_task(DrawTaskTree& tree, const RegistryEntity& entity) {
     auto ordinary = std::find_if(tree.address5.begin(), tree.address5.end(),
                                  [&](const Task5Child& c) { return c.scene == 0 && c.entity == entity; });
     if (ordinary != tree.address5.end()) {
@@ -39,7 +39,7 @@ std::expected<void, std::string> remove_task(DrawTaskTree& tree, const RegistryE
     return std::unexpected("The removed task is absent from its retained parent.");
 }
 
-std::expected<void, std::string> apply_one(DrawTaskTree& tree, const TaskOperation& op) {
+[[nodiscard]] std::expected<void, std::string> apply_one(DrawTaskTree& tree, const TaskOperation& op) {
     switch (op.kind) {
         case 0:
         case 1:

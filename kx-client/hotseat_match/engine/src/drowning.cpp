@@ -20,14 +20,14 @@ sim::PoseRecord provider_pose(const DrowningProvider& provider) {
     return sim::PoseRecord{0, provider.values[0], provider.values[1], 0, provider.values[2]};
 }
 
-std::expected<void, std::string> enter_pose(sim::ActorTable& table, std::uint32_t slot, std::uint32_t mode,
-                                            std::span<const sim::PoseRecord> poses) {
+[[nodiscard]] std::expected<void, std::string> enter_pose(sim::ActorTable& table, std::uint32_t slot,
+                                                          std::uint32_t mode, std::span<const sim::PoseRecord> poses) {
     if (auto r = actor_enter_match_pose(table, slot, MatchPoseRequest{mode, false, poses}); !r)
         return std::unexpected(sim::to_string(r.error()));
     return {};
 }
 
-std::expected<void, std::string> deal_whole_health(sim::PreparedControl& c) {
+[[nodiscard]] std::expected<void, std::string> deal_whole_health(sim::PreparedControl& c) {
     const auto health = static_cast<std::int32_t>(c.binding.health);
     if (health == 0) return {};
     if (auto r = sim::apply_match_damage(c, health, true); !r) return std::unexpected(sim::to_string(r.error()));
@@ -52,8 +52,8 @@ bool descriptor_has_idle_animation(const TurnFlow& flow, std::uint32_t slot) {
     return index < flow.work.core.weapons.size() && flow.work.core.weapons[index].idle_animation;
 }
 
-std::expected<void, std::string> enter_match_pose_after_tool(TurnFlow& flow, sim::ActorTable& table,
-                                                             std::uint32_t slot) {
+[[nodiscard]] std::expected<void, std::string> enter_match_pose_after_tool(TurnFlow& flow, sim::ActorTable& table,
+                                                                           std::uint32_t slot) {
     if (!descriptor_has_idle_animation(flow, slot)) {
         KX_TRY(flow.hooks.enter_idle_pose(flow.work, table, slot));
         return enter_pose(table, slot, kMatchPose, {});

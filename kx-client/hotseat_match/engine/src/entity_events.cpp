@@ -33,8 +33,8 @@ bool roster_admitted(const std::array<std::uint8_t, 6>& sizes, std::uint32_t tea
     return total <= 18;
 }
 
-EventResult check_cue_target(const CommonCue& cue, const std::array<std::uint8_t, 6>& sizes,
-                             std::uint32_t team_count) {
+[[nodiscard]] EventResult check_cue_target(const CommonCue& cue, const std::array<std::uint8_t, 6>& sizes,
+                                           std::uint32_t team_count) {
     switch (cue.target_kind) {
         case 0:
             if (cue.team < 1 || cue.team > team_count || cue.kelbo_or_entity < 1 ||

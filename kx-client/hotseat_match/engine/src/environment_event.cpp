@@ -18,7 +18,8 @@ bool at_rest(const sim::PreparedControl& c) {
            w[Words::kGravityActing] == 0;
 }
 
-std::expected<void, std::string> emit_pending_scene_child(EnvironmentWork& work, const EmissionRequest& request) {
+[[nodiscard]] std::expected<void, std::string> emit_pending_scene_child(EnvironmentWork& work,
+                                                                        const EmissionRequest& request) {
     if (request.kind != 1) return {};
     const auto waterline = static_cast<std::int32_t>(work.actors.shared[sim::shared_word::kWaterline]);
     SceneEmission emission;
@@ -32,8 +33,8 @@ std::expected<void, std::string> emit_pending_scene_child(EnvironmentWork& work,
 
 // Eases every occupied slot's indicator, asks for idle cues and returns the
 // slots that qualified for the ready mask.
-std::expected<std::uint64_t, std::string> ease_indicators(EnvironmentWork& work, bool cues_allowed, bool cue_choice,
-                                                          EnvironmentHost& host) {
+[[nodiscard]] std::expected<std::uint64_t, std::string> ease_indicators(EnvironmentWork& work, bool cues_allowed,
+                                                                        bool cue_choice, EnvironmentHost& host) {
     const std::uint32_t cue = cue_choice ? 8 : 20;
     std::uint64_t qualified = 0;
     for (std::size_t s = 0; s < sim::kActorSlots; ++s) {

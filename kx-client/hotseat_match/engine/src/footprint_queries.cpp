@@ -101,8 +101,8 @@ bool idle(const GirderObject& o) { return o.busy[0] == 0 && o.busy[1] == 0 && o.
 
 // The footprint an object is stamped with; a negative state takes it from
 // its owner weapon's strike holder profile.
-std::expected<FootprintSelector, std::string> girder_object_footprint(const GirderObject& o,
-                                                                      std::span<const StrikeHolderProfile> weapons) {
+[[nodiscard]] std::expected<FootprintSelector, std::string> girder_object_footprint(
+    const GirderObject& o, std::span<const StrikeHolderProfile> weapons) {
     const FootprintSelector by_state = world_object_footprint(o.state, o.kind_byte, true);
     if (o.state >= 0) return by_state;
     if (o.owner_weapon < 0 || static_cast<std::size_t>(o.owner_weapon) >= weapons.size())
@@ -116,8 +116,10 @@ std::expected<FootprintSelector, std::string> girder_object_footprint(const Gird
     return weapon.footprint ? *weapon.footprint : by_state;
 }
 
-std::expected<void, std::string> stamp_selected(sim::MonoMaskMut mask, const PreparedFootprints& footprints,
-                                                FootprintSelector selector, std::int32_t x, std::int32_t y) {
+[[nodiscard]] std::expected<void, std::string> stamp_selected(sim::MonoMaskMut mask,
+                                                              const PreparedFootprints& footprints,
+                                                              FootprintSelector selector, std::int32_t x,
+                                                              std::int32_t y) {
     auto footprint = footprints.projectile_footprint(selector);
     if (!footprint) return std::unexpected(std::move(footprint.error()));
     stamp_footprint(mask, *footprint, x, y);

@@ -29,7 +29,8 @@ std::optional<std::uint32_t> depth_override(const MatchProjectile& p) {
 }
 
 // The sprite and value of an initial mine (and of a projectile drawn like one).
-std::expected<void, std::string> mine_sprite(const MatchProjectile& p, const ProjectileSide& side, DrawKey& key) {
+[[nodiscard]] std::expected<void, std::string> mine_sprite(const MatchProjectile& p, const ProjectileSide& side,
+                                                           DrawKey& key) {
     if (!side.mine_state_present(p)) return std::unexpected("The initial mine has no retained mine state.");
     const bool blinking = word(p, pw::kArmed) != 0 && ((p.words[pw::kBlinkClock] & 0x3FFFFFFFu) / 250u) % 2u == 1u;
     key.sprite = blinking ? 469u | kSpriteBlinkFlag : 470u;
@@ -45,10 +46,10 @@ std::uint32_t mine_depth(const MatchProjectile& p, std::uint32_t rank) {
     return (word(p, pw::kArmed) == 0 ? 0xF0001u : 0x80001u) + 2u * rank;
 }
 
-std::expected<std::optional<DrawKey>, std::string> projectile_key(const MatchCore& match,
-                                                                  const CommonRegistry& registry,
-                                                                  const RegistryEntity& identity,
-                                                                  const ProjectileSide& side) {
+[[nodiscard]] std::expected<std::optional<DrawKey>, std::string> projectile_key(const MatchCore& match,
+                                                                                const CommonRegistry& registry,
+                                                                                const RegistryEntity& identity,
+                                                                                const ProjectileSide& side) {
     const auto& table = match.state.projectiles;
     if (identity.index >= table.size() || table[identity.index].state == MatchProjectile::kEmpty ||
         table[identity.index].serial != identity.serial)

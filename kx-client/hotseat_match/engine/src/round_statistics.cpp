@@ -22,7 +22,7 @@ void add(std::int32_t& sum, std::int32_t value) {
     sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) + static_cast<std::uint32_t>(value));
 }
 
-StatisticsResult check(const RoundStatistics& block, KelboIdentity id) {
+[[nodiscard]] StatisticsResult check(const RoundStatistics& block, KelboIdentity id) {
     if (id.team < 1 || id.team > 6) return std::unexpected(kTeamIdentity);
     if (id.kelbo < 1 || id.kelbo > block.kelbo_counts[id.team - 1]) return std::unexpected(kKelboIdentity);
     return {};

@@ -15,8 +15,8 @@ using W = sim::KelboMovementWords;
 
 bool in(std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return v >= lo && v <= hi; }
 
-StepResult push_slot_request(RequestJournal& journal, std::uint32_t kind, std::uint32_t slot,
-                             std::array<std::uint32_t, 3> values = {}) {
+[[nodiscard]] StepResult push_slot_request(RequestJournal& journal, std::uint32_t kind, std::uint32_t slot,
+                                           std::array<std::uint32_t, 3> values = {}) {
     if (!journal.budget_allows(RequestJournal::kRequestBytes, RequestJournal::List::Requests))
         return std::unexpected(slot_bounds_error("match detached request budget"));
     journal.requests.push_back(JournalRequest{slot, {kind, values[0], values[1], values[2]}});
@@ -31,7 +31,7 @@ std::optional<std::uint8_t> selected_identity(const TurnFlow& flow, std::uint32_
     return flow.work.core.weapons[index].identity;
 }
 
-StepResult weapon_use(TurnFlow& flow, std::uint32_t slot, std::int32_t weapon, bool& weapon_used) {
+[[nodiscard]] StepResult weapon_use(TurnFlow& flow, std::uint32_t slot, std::int32_t weapon, bool& weapon_used) {
     if (auto r = push_slot_request(flow.work.journal, request_kind::kWeaponUse, slot,
                                    {slot / 8 + 1, slot % 8 + 1, static_cast<std::uint32_t>(weapon)});
         !r)
@@ -45,7 +45,7 @@ constexpr std::uint32_t kReplacedMode = 125;
 // Movement word 19 holds the kelbo's pending kind-6 value.
 constexpr std::size_t kPendingContactWord = 19;
 
-StepResult place_again(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot) {
+[[nodiscard]] StepResult place_again(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot) {
     sim::PreparedControl& actor = table.slots[slot];
     if (actor.movement.words[kPendingContactWord] == 0) return {};
     actor.aux[0] = 1;  // word 1112: a recovery ran

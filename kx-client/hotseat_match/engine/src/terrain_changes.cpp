@@ -33,7 +33,7 @@ bool inside(const TerrainPlanes& p, std::int64_t x, std::int64_t y) {
     return x >= 0 && y >= 0 && x < p.width && y < p.height;
 }
 
-Result check_mask_length(const TerrainPlanes& planes, const TerrainPlanes& landscape) {
+[[nodiscard]] Result check_mask_length(const TerrainPlanes& planes, const TerrainPlanes& landscape) {
     if (planes.mask_bits.size() != landscape.mask_bits.size() || planes.byte_length != landscape.byte_length)
         return std::unexpected(
             fmt::format("mask storage has {} bytes; expected {}", planes.mask_bits.size(), landscape.byte_length));
@@ -46,7 +46,7 @@ bool retained_planes_complete(const TerrainPlanes& p) {
 }
 
 // The extent checks every kind but the girder's collision layer makes.
-Result check_stamp_planes(const TerrainPlanes& planes, const TerrainPlanes& landscape) {
+[[nodiscard]] Result check_stamp_planes(const TerrainPlanes& planes, const TerrainPlanes& landscape) {
     if (!retained_planes_complete(planes))
         return std::unexpected("The selected terrain stamp requires retained indexed/material/theme planes.");
     if (planes.width != landscape.width || planes.height != landscape.height ||
@@ -71,8 +71,8 @@ void for_each_target(const StampFootprint& footprint, std::int64_t x, std::int64
             if (mask.get(fx, fy)) visit(x + footprint.dx + fx, y + footprint.dy + fy);
 }
 
-Result cut(TerrainPlanes& planes, const TerrainPlanes& landscape, const StampFootprint& erase,
-           const StampFootprint& ring, std::int32_t x, std::int32_t y) {
+[[nodiscard]] Result cut(TerrainPlanes& planes, const TerrainPlanes& landscape, const StampFootprint& erase,
+                         const StampFootprint& ring, std::int32_t x, std::int32_t y) {
     KX_TRY(check_stamp_planes(planes, landscape));
     const auto& theme = *planes.theme;
     // Erase: material shows the theme texture, other solid pixels go blank.
@@ -99,8 +99,8 @@ Result cut(TerrainPlanes& planes, const TerrainPlanes& landscape, const StampFoo
     return {};
 }
 
-Result girder(TerrainPlanes& planes, const TerrainPlanes& landscape, const GirderBank& girders,
-              std::uint64_t kind_word, std::int32_t x, std::int32_t y) {
+[[nodiscard]] Result girder(TerrainPlanes& planes, const TerrainPlanes& landscape, const GirderBank& girders,
+                            std::uint64_t kind_word, std::int32_t x, std::int32_t y) {
     if (!girders) return std::unexpected("The Girder resource bank is unavailable.");
     const std::uint64_t index = kind_word >> 32;
     if (index > 17) return std::unexpected("The selected Girder image is unavailable.");

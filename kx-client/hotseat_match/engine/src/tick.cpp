@@ -49,8 +49,8 @@ std::uint8_t apply_pending_cheats(sim::ActorTable& actors, MatchState& state) {
     return applied;
 }
 
-std::expected<void, std::string> mark_active_kelbo(const MatchCore& core, sim::ActorTable& actors,
-                                                   const TurnState& turn) {
+[[nodiscard]] std::expected<void, std::string> mark_active_kelbo(const MatchCore& core, sim::ActorTable& actors,
+                                                                 const TurnState& turn) {
     bool any_kelbo = false;
     for (auto count : core.team_kelbo_counts) any_kelbo = any_kelbo || count != 0;
     if (!any_kelbo) return {};

@@ -97,7 +97,7 @@ public:
           turn_(context.work.state.turn),
           cs_(context.work.state.controller) {}
 
-    ControllerResult run();
+    [[nodiscard]] ControllerResult run();
 
 private:
     std::uint8_t team_count() const { return work_.core.team_count; }
@@ -118,19 +118,20 @@ private:
         for (std::uint32_t team = 1; team <= std::min<std::uint32_t>(team_count(), 6); ++team) n += t[team - 1] > 0;
         return n;
     }
-    ControllerResult queue(std::uint32_t cue, std::uint8_t kind, std::uint32_t team, std::int32_t volume = kOne) {
+    [[nodiscard]] ControllerResult queue(std::uint32_t cue, std::uint8_t kind, std::uint32_t team,
+                                         std::int32_t volume = kOne) {
         return host_.queue_cue(ControllerCue{kind, team, cue, 8, kOne, volume, 1});
     }
 
-    ControllerResult bar_timers();
-    ControllerResult team_bars();
+    [[nodiscard]] ControllerResult bar_timers();
+    [[nodiscard]] ControllerResult team_bars();
     void caption_ring();
-    ControllerResult weapon_uses();
+    [[nodiscard]] ControllerResult weapon_uses();
     void selection_pause_flag();
-    ControllerResult selection_pause_countdowns();
-    ControllerResult special_crate_rain();
-    ControllerResult settlement(bool health_change_pending);
-    ControllerResult turn_machine_and_after();
+    [[nodiscard]] ControllerResult selection_pause_countdowns();
+    [[nodiscard]] ControllerResult special_crate_rain();
+    [[nodiscard]] ControllerResult settlement(bool health_change_pending);
+    [[nodiscard]] ControllerResult turn_machine_and_after();
 
     TurnControllerContext& ctx_;
     TickWork& work_;

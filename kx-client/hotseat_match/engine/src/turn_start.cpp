@@ -19,7 +19,7 @@ std::unexpected<std::string> selection_failure(std::string_view cause) {
 }
 
 // (n << 16) / d, required to fit a signed 32-bit value.
-StepValue<std::int64_t> ratio(std::int64_t n, std::int64_t d) {
+[[nodiscard]] StepValue<std::int64_t> ratio(std::int64_t n, std::int64_t d) {
     if (d == 0) return selection_failure("zero divisor");
     const std::int64_t q = n * 65536 / d;
     if (q > std::numeric_limits<std::int32_t>::max() || q < std::numeric_limits<std::int32_t>::min())
@@ -31,7 +31,7 @@ std::uint8_t kelbo_count(const MatchCore& core, std::uint8_t team) {
     return team >= 1 && team <= 6 ? core.team_kelbo_counts[team - 1] : 0;
 }
 
-StepValue<std::uint8_t> select_kelbo(TurnFlow& flow, std::uint8_t team) {
+[[nodiscard]] StepValue<std::uint8_t> select_kelbo(TurnFlow& flow, std::uint8_t team) {
     const MatchState& state = flow.work.state;
     // Statistics that failed once answer every later query with their error.
     if (state.statistics.error) return std::unexpected(*state.statistics.error);

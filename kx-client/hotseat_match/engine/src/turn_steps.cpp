@@ -23,15 +23,15 @@ const TeamRecord* team_record(const MatchCore& core, std::uint32_t team) {
     return nullptr;
 }
 
-StepResult drain(TurnFlow& flow, sim::ActorTable& table) {
+[[nodiscard]] StepResult drain(TurnFlow& flow, sim::ActorTable& table) {
     std::array<std::uint8_t, sim::kActorSlots> drained{};
     if (auto r = drain_actor_requests(flow.work.journal, table, drained); !r)
         return std::unexpected(sim::to_string(r.error()));
     return {};
 }
 
-StepResult caption(TurnFlow& flow, sim::ActorTable& table, std::uint8_t group, std::uint32_t team,
-                   std::uint32_t style, std::uint32_t argument) {
+[[nodiscard]] StepResult caption(TurnFlow& flow, sim::ActorTable& table, std::uint8_t group, std::uint32_t team,
+                                 std::uint32_t style, std::uint32_t argument) {
     CaptionRequest request;
     request.group = group;
     request.team = team;

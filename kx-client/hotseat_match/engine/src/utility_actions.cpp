@@ -21,18 +21,18 @@ using W = sim::KelboMovementWords;
 
 bool in_utility(std::uint32_t mode) { return mode >= 104 && mode <= 113 && mode != 112; }
 
-StepResult session_text(const sim::MovementSessionError& e) { return std::unexpected(sim::to_string(e)); }
+[[nodiscard]] StepResult session_text(const sim::MovementSessionError& e) { return std::unexpected(sim::to_string(e)); }
 
-StepResult post(sim::ActorTable& table, std::uint32_t slot, std::uint32_t kind, std::uint32_t a, std::uint32_t b,
-                std::uint32_t c) {
+[[nodiscard]] StepResult post(sim::ActorTable& table, std::uint32_t slot, std::uint32_t kind, std::uint32_t a,
+                              std::uint32_t b, std::uint32_t c) {
     if (auto r = sim::post_message(table.slots[slot], kind, a, b, c); !r) return session_text(sim::requests_full_at(slot));
     return {};
 }
 
 // The entry of one utility mode on `table`; `forced` picks the poses of a
 // utility regardless of the selected profile.
-StepResult enter_on(TurnFlow& flow, sim::ActorTable& table, const MatchPoses& poses, std::uint32_t slot,
-                    std::uint32_t action, bool& weapon_used, const UtilityPoses* forced = nullptr) {
+[[nodiscard]] StepResult enter_on(TurnFlow& flow, sim::ActorTable& table, const MatchPoses& poses, std::uint32_t slot,
+                                  std::uint32_t action, bool& weapon_used, const UtilityPoses* forced = nullptr) {
     RequestJournal& journal = flow.work.journal;
     KX_TRY(drain_actor_requests_checked(journal, table));
     KX_CHECK(slot < sim::kActorSlots && !table.slots[slot].empty(), "current utility actor");
@@ -96,16 +96,16 @@ StepResult enter_on(TurnFlow& flow, sim::ActorTable& table, const MatchPoses& po
     return drain_actor_requests_checked(journal, table);
 }
 
-StepResult second_enter_on(TurnFlow& flow, sim::ActorTable& table, const MatchPoses& poses, UtilityHost& host,
-                           std::uint32_t slot, std::uint32_t mode, bool& weapon_used) {
+[[nodiscard]] StepResult second_enter_on(TurnFlow& flow, sim::ActorTable& table, const MatchPoses& poses,
+                                         UtilityHost& host, std::uint32_t slot, std::uint32_t mode, bool& weapon_used) {
     KX_TRY(check_actor_slot(table, slot));
     if (table.slots[slot].movement.words[W::kRopeAttached] != 0)
         KX_TRY(host.release_constraint(flow.work, table, slot));
     return enter_on(flow, table, poses, slot, mode, weapon_used, &kSecondUtilityPoses);
 }
 
-StepResult hold_on(TurnFlow& flow, sim::ActorTable& table, const MatchPoses& poses, UtilityHost& host,
-                   std::uint32_t slot) {
+[[nodiscard]] StepResult hold_on(TurnFlow& flow, sim::ActorTable& table, const MatchPoses& poses, UtilityHost& host,
+                                 std::uint32_t slot) {
     KX_TRY(check_actor_slot(table, slot));
     SlotControls& s = flow.work.controls.slots[slot];
     s.utility_state = 2;

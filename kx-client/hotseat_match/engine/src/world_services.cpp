@@ -22,14 +22,14 @@ struct AttemptResult {
     DropPoint point;
 };
 
-std::expected<bool, std::string> blocked(DropPointWorld& world, std::int32_t x, std::int32_t y) {
+[[nodiscard]] std::expected<bool, std::string> blocked(DropPointWorld& world, std::int32_t x, std::int32_t y) {
     auto r = world.body_blocked(fixed(x), fixed(y));
     if (!r) return std::unexpected("World-object construction query failed: " + r.error());
     return *r;
 }
 
-std::expected<AttemptResult, std::string> try_drop(DropContext& context, bool on_ground, std::int32_t x,
-                                                   std::int32_t y) {
+[[nodiscard]] std::expected<AttemptResult, std::string> try_drop(DropContext& context, bool on_ground, std::int32_t x,
+                                                                 std::int32_t y) {
     DropPointWorld& world = context.world;
     auto start = blocked(world, x, y);
     if (!start) return std::unexpected(std::move(start.error()));

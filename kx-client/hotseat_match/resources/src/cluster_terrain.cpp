@@ -19,8 +19,8 @@ constexpr std::string_view kUnavailableSlot = "Cluster image refers to an unavai
 std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 // The slots of an image's palette colours, in palette order.
-std::expected<std::vector<std::uint8_t>, std::string> register_palette(formats::PaletteRegistry& registry,
-                                                                       formats::Bytes palette) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> register_palette(formats::PaletteRegistry& registry,
+                                                                                     formats::Bytes palette) {
     std::vector<std::uint8_t> table;
     for (std::size_t k = 0; k + 3 <= palette.size(); k += 3) {
         const auto slot = registry.register_color({palette[k], palette[k + 1], palette[k + 2]});
@@ -31,8 +31,8 @@ std::expected<std::vector<std::uint8_t>, std::string> register_palette(formats::
 }
 
 // The image's pixels in registry slots.
-std::expected<std::vector<std::uint8_t>, std::string> remap(formats::PaletteRegistry& registry,
-                                                            const formats::ImageRecord& image) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> remap(formats::PaletteRegistry& registry,
+                                                                          const formats::ImageRecord& image) {
     std::vector<std::uint8_t> pixels(image.pixels.begin(), image.pixels.end());
     if (image.palette) {
         const auto table = register_palette(registry, *image.palette);

@@ -19,11 +19,9 @@ bool all_prepared(const PreparedMatchResources& resources, RequestTable requests
 
 // The water archive's path: the cached resolution when there is one, else
 // resolved from the landscape (not stored).
-std::expected<assets::AssetPath, std::string> water_archive_path(const PreparedMatchResources& resources,
-                                                                 const assets::AssetSource& reads,
-                                                                 std::string_view terrain_path,
-                                                                 std::optional<std::span<const std::uint8_t>> preloaded,
-                                                                 std::string_view label) {
+[[nodiscard]] std::expected<assets::AssetPath, std::string> water_archive_path(
+    const PreparedMatchResources& resources, const assets::AssetSource& reads, std::string_view terrain_path,
+    std::optional<std::span<const std::uint8_t>> preloaded, std::string_view label) {
     if (resources.terrain_archive_paths) {
         if (!*resources.terrain_archive_paths) return std::unexpected(resources.terrain_archive_paths->error());
         return (*resources.terrain_archive_paths)->second;

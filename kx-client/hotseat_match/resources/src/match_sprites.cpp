@@ -31,7 +31,7 @@ std::uint64_t byte_total(std::span<const PreparedSprite> list) {
 }
 
 // Adds one file to the running sprite total.
-std::expected<void, std::string> charge(std::uint64_t& total, std::uint64_t length) {
+[[nodiscard]] std::expected<void, std::string> charge(std::uint64_t& total, std::uint64_t length) {
     if (length > std::numeric_limits<std::uint64_t>::max() - total)
         return std::unexpected(std::string("Match sprite size overflow."));
     total += length;

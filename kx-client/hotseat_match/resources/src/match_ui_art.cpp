@@ -105,7 +105,7 @@ class ReplayReader {
 public:
     explicit ReplayReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
-    std::expected<ReplayFrames, std::string> read() {
+    [[nodiscard]] std::expected<ReplayFrames, std::string> read() {
         using formats::SpriteProfile;
         const auto no_envelope = "Original replay602 has no checked ordinary sprite envelope.";
         if (bytes_.size() > kSpriteArtMaxBytes) return fail(no_envelope);
@@ -150,13 +150,13 @@ private:
         return static_cast<std::int32_t>((std::uint64_t{m} * 65536 + steps_ - 1) / steps_);
     }
 
-    std::expected<formats::FrameSelection, std::string> select(std::uint32_t m) const {
+    [[nodiscard]] std::expected<formats::FrameSelection, std::string> select(std::uint32_t m) const {
         auto s = formats::sprite_select::select_frame(layout_, phase_of(m));
         if (!s) return std::unexpected("unsupported SPR phase selection: " + formats::debug_form(s.error()));
         return *s;
     }
 
-    std::expected<void, std::string> check_frames() const {
+    [[nodiscard]] std::expected<void, std::string> check_frames() const {
         std::uint64_t total = 0;
         for (std::uint32_t m = 0; m < layout_.frame_count; ++m) {
             const auto s = select(m);
@@ -172,7 +172,7 @@ private:
         return {};
     }
 
-    std::expected<void, std::string> build_palette(formats::Bytes palette) {
+    [[nodiscard]] std::expected<void, std::string> build_palette(formats::Bytes palette) {
         auto registry = *formats::PaletteRegistry::create(1, 255);
         for (std::size_t k = 0; k + 3 <= palette.size(); k += 3) {
             const auto slot = registry.register_color({palette[k], palette[k + 1], palette[k + 2]});
@@ -186,7 +186,7 @@ private:
         return {};
     }
 
-    std::expected<void, std::string> prepare_theme_pixels() {
+    [[nodiscard]] std::expected<void, std::string> prepare_theme_pixels() {
         const auto sprite = formats::OrdinaryThemeSprite::parse_with_profile(bytes_, profile_);
         if (!sprite) return std::unexpected(theme_sprite_error(sprite.error()));
         std::vector<std::pair<std::size_t, std::size_t>> spans;
@@ -207,8 +207,9 @@ private:
     }
 
     // One decoded frame of palette slots to RGBA.
-    std::expected<SpritePreview, std::string> expand(formats::Bytes pixels, std::size_t stride,
-                                                     const formats::FrameSelection& s, std::int32_t phase) const {
+    [[nodiscard]] std::expected<SpritePreview, std::string> expand(formats::Bytes pixels, std::size_t stride,
+                                                                   const formats::FrameSelection& s,
+                                                                   std::int32_t phase) const {
         const auto w = static_cast<std::size_t>(s.width), h = static_cast<std::size_t>(s.height);
         SpritePreview p;
         try {
@@ -242,7 +243,7 @@ private:
         return p;
     }
 
-    std::expected<void, std::string> decode_frames(std::vector<std::optional<SpritePreview>>& frames) {
+    [[nodiscard]] std::expected<void, std::string> decode_frames(std::vector<std::optional<SpritePreview>>& frames) {
         std::optional<formats::SpriteDecoder> decoder;
         if (profile_ == formats::SpriteProfile::ThemeUnpacked80) {
             if (auto r = prepare_theme_pixels(); !r) return r;

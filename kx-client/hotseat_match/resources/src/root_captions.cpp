@@ -25,11 +25,11 @@ std::unexpected<std::string> fail(std::string_view text) { return std::unexpecte
 // Little-endian reads that report truncation.
 struct Reader {
     std::span<const std::uint8_t> bytes;
-    std::expected<std::uint32_t, std::string> u32(std::uint64_t at) const {
+    [[nodiscard]] std::expected<std::uint32_t, std::string> u32(std::uint64_t at) const {
         if (at + 4 > bytes.size()) return fail(kTruncated);
         return base::load_u32le(bytes.data() + at);
     }
-    std::expected<std::uint16_t, std::string> u16(std::uint64_t at) const {
+    [[nodiscard]] std::expected<std::uint16_t, std::string> u16(std::uint64_t at) const {
         if (at + 2 > bytes.size()) return fail(kTruncated);
         return base::load_u16le(bytes.data() + at);
     }
@@ -38,7 +38,7 @@ struct Reader {
 // The running size of everything the selection reads.
 class Selection {
 public:
-    std::expected<void, std::string> add(std::uint64_t bytes) {
+    [[nodiscard]] std::expected<void, std::string> add(std::uint64_t bytes) {
         total_ += bytes;
         if (total_ > kCaptionSelectionMaxBytes) return fail(kSelectionTooLarge);
         return {};
@@ -49,16 +49,17 @@ private:
 };
 
 // `length` bytes at `va`, all from one section.
-std::expected<std::span<const std::uint8_t>, std::string> whole_range(const CaptionImage& image, std::uint32_t va,
-                                                                      std::uint32_t length) {
+[[nodiscard]] std::expected<std::span<const std::uint8_t>, std::string> whole_range(const CaptionImage& image,
+                                                                                    std::uint32_t va,
+                                                                                    std::uint32_t length) {
     auto range = locate_caption_section(image, va, length);
     if (!range) return std::unexpected(range.error());
     if (range->size() < length) return fail(kCrosses);
     return range;
 }
 
-std::expected<std::uint32_t, std::string> pointer_at(const CaptionImage& image, std::uint32_t va,
-                                                     Selection& selection) {
+[[nodiscard]] std::expected<std::uint32_t, std::string> pointer_at(const CaptionImage& image, std::uint32_t va,
+                                                                   Selection& selection) {
     if (auto r = selection.add(4); !r) return std::unexpected(r.error());
     const auto range = whole_range(image, va, 4);
     if (!range) return std::unexpected(range.error());
@@ -66,8 +67,9 @@ std::expected<std::uint32_t, std::string> pointer_at(const CaptionImage& image, 
 }
 
 // The NUL-terminated text at `va` within `max` bytes, charged with its NUL.
-std::expected<std::string, std::string> bounded_text(const CaptionImage& image, std::uint32_t va, std::uint32_t max,
-                                                     std::string_view no_terminator, Selection& selection) {
+[[nodiscard]] std::expected<std::string, std::string> bounded_text(const CaptionImage& image, std::uint32_t va,
+                                                                   std::uint32_t max, std::string_view no_terminator,
+                                                                   Selection& selection) {
     const auto range = locate_caption_section(image, va, max);
     if (!range) return std::unexpected(range.error());
     const auto nul = std::ranges::find(*range, std::uint8_t{0});
@@ -81,7 +83,7 @@ bool is_control(std::uint8_t b) { return b < 32 || b == 127; }
 
 // Whether a caption's text is literal apart from "%%" and at most one "%s";
 // true when it takes a name.
-std::expected<bool, std::string> check_caption(std::string_view text) {
+[[nodiscard]] std::expected<bool, std::string> check_caption(std::string_view text) {
     if (std::ranges::any_of(text, [](char c) { return is_control(static_cast<std::uint8_t>(c)); }))
         return fail("Original caption contains a nonliteral control byte.");
     bool name = false;
@@ -96,8 +98,8 @@ std::expected<bool, std::string> check_caption(std::string_view text) {
     return name;
 }
 
-std::expected<std::string, std::string> read_actor_status_text(const CaptionImage& image, std::uint32_t va,
-                                                               Selection& selection) {
+[[nodiscard]] std::expected<std::string, std::string> read_actor_status_text(const CaptionImage& image,
+                                                                             std::uint32_t va, Selection& selection) {
     auto text =
         bounded_text(image, va, kCaptionReadBytes, "Actor status text has no bounded NUL terminator.", selection);
     if (!text) return text;
@@ -106,7 +108,8 @@ std::expected<std::string, std::string> read_actor_status_text(const CaptionImag
     return text;
 }
 
-std::expected<void, std::string> check_status_contract(std::string_view format, std::string_view contract) {
+[[nodiscard]] std::expected<void, std::string> check_status_contract(std::string_view format,
+                                                                     std::string_view contract) {
     std::size_t next = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') continue;
@@ -121,8 +124,8 @@ std::expected<void, std::string> check_status_contract(std::string_view format, 
     return {};
 }
 
-std::expected<std::optional<CaptionImage>, std::string> checked_file(const assets::AssetSource& reads,
-                                                                     assets::AssetBytes& file) {
+[[nodiscard]] std::expected<std::optional<CaptionImage>, std::string> checked_file(const assets::AssetSource& reads,
+                                                                                   assets::AssetBytes& file) {
     auto read = reads.read(kCaptionProgramFile);
     if (!read) {
         if (read.error().kind == assets::AssetError::Kind::Missing) return std::nullopt;
@@ -139,7 +142,7 @@ std::expected<std::optional<CaptionImage>, std::string> checked_file(const asset
     return std::optional<CaptionImage>(std::move(*image));
 }
 
-std::expected<void, std::string> check_kill_table(const CaptionImage& image) {
+[[nodiscard]] std::expected<void, std::string> check_kill_table(const CaptionImage& image) {
     const auto table = whole_range(image, kCaptionKillTableVa, 60);
     if (!table) return std::unexpected(table.error());
     for (std::size_t k = 0; k < 15; ++k)
@@ -148,8 +151,9 @@ std::expected<void, std::string> check_kill_table(const CaptionImage& image) {
     return {};
 }
 
-std::expected<std::vector<std::string>, std::string> read_group(const CaptionImage& image,
-                                                                const CaptionGroupSource& group, Selection& selection) {
+[[nodiscard]] std::expected<std::vector<std::string>, std::string> read_group(const CaptionImage& image,
+                                                                              const CaptionGroupSource& group,
+                                                                              Selection& selection) {
     const std::uint32_t length = 4 * (group.count + 1);
     const auto array = whole_range(image, group.va, length);
     if (!array) return std::unexpected(array.error());

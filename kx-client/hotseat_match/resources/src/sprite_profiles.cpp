@@ -19,13 +19,15 @@ bool envelope_fits(std::span<const std::uint8_t> bytes, SpriteProfile profile) {
     return parsed && parsed->second.empty();
 }
 
-std::expected<SpriteProfile, std::string> ordinary_theme(std::span<const std::uint8_t> bytes, SpriteProfile profile) {
+[[nodiscard]] std::expected<SpriteProfile, std::string> ordinary_theme(std::span<const std::uint8_t> bytes,
+                                                                       SpriteProfile profile) {
     const auto sprite = formats::OrdinaryThemeSprite::parse_with_profile(bytes, profile);
     if (!sprite) return std::unexpected(sprite.error().to_string());
     return profile;
 }
 
-std::expected<SpriteProfile, std::string> layout_profile(std::span<const std::uint8_t> bytes, SpriteProfile profile) {
+[[nodiscard]] std::expected<SpriteProfile, std::string> layout_profile(std::span<const std::uint8_t> bytes,
+                                                                       SpriteProfile profile) {
     const auto envelope = formats::SpriteEnvelope::parse_prefix_with_profile(bytes, profile);
     const auto layout = formats::SpriteLayout::parse_with_profile(envelope->first, profile);
     if (!layout) return std::unexpected(layout.error().to_string());

@@ -17,8 +17,9 @@ struct ThemeArchive {
     SharedDirectory directory;
 };
 
-std::expected<ThemeArchive, std::string> open_archive(const assets::AssetSource& reads, PreparationArchiveCache& cache,
-                                                      const assets::AssetPath& path) {
+[[nodiscard]] std::expected<ThemeArchive, std::string> open_archive(const assets::AssetSource& reads,
+                                                                    PreparationArchiveCache& cache,
+                                                                    const assets::AssetPath& path) {
     auto read = read_theme_archive(reads, path);
     if (!read) return std::unexpected(read.error());
     auto directory = cache.read_asset_bytes(path.text(), read->bytes);
@@ -26,7 +27,8 @@ std::expected<ThemeArchive, std::string> open_archive(const assets::AssetSource&
     return ThemeArchive{&path, std::move(*read), std::move(*directory)};
 }
 
-std::expected<formats::ArchiveEntry, std::string> member(const ThemeArchive& archive, std::string_view name) {
+[[nodiscard]] std::expected<formats::ArchiveEntry, std::string> member(const ThemeArchive& archive,
+                                                                       std::string_view name) {
     auto entry = archive.directory->get(name);
     if (!entry) return fail(fmt::format("{} is missing {}.", archive.path->text(), name));
     return *entry;
@@ -36,20 +38,22 @@ SharedBytes share(formats::Bytes bytes) {
     return std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
 }
 
-std::expected<formats::ImageRecord, std::string> theme_image(const SharedBytes& bytes, std::string_view name) {
+[[nodiscard]] std::expected<formats::ImageRecord, std::string> theme_image(const SharedBytes& bytes,
+                                                                           std::string_view name) {
     auto image = formats::ImageRecord::parse(*bytes);
     if (!image) return fail(fmt::format("{}: {}", name, image.error().to_string()));
     return *image;
 }
 
-std::expected<formats::PlainThemeSprite, std::string> plain_sprite(const SharedBytes& bytes, std::string_view name) {
+[[nodiscard]] std::expected<formats::PlainThemeSprite, std::string> plain_sprite(const SharedBytes& bytes,
+                                                                                 std::string_view name) {
     auto sprite = formats::PlainThemeSprite::parse(*bytes);
     if (!sprite) return fail(fmt::format("{}: {}", name, sprite.error().to_string()));
     if (sprite->frame_count == 0) return fail(fmt::format("{} has no plain theme frames.", name));
     return *sprite;
 }
 
-std::expected<DebrisSprite, std::string> debris_sprite(const SharedBytes& bytes) {
+[[nodiscard]] std::expected<DebrisSprite, std::string> debris_sprite(const SharedBytes& bytes) {
     if (const auto envelope = formats::SpriteEnvelope::parse(*bytes)) {
         const auto layout = formats::SpriteLayout::parse_with_profile(*envelope, formats::SpriteProfile::Packed80);
         if (!layout) return fail("debris.spr: " + layout.error().to_string());

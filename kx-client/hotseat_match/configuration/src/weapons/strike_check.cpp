@@ -92,7 +92,7 @@ void push_flag_words(StrikeProfile& p, const SlotSettings& s, std::int32_t w8c, 
     p.words.push(0xec, w8c | s.get_or(0xec, ec_default));
 }
 
-Checked<void> special_payload(StrikeProfile& p, const SlotSettings& s) {
+[[nodiscard]] Checked<void> special_payload(StrikeProfile& p, const SlotSettings& s) {
     const std::uint8_t slot = s.slot();
     if (slot != 36 && slot != 44) return refuse("The selected descriptor is not a special strike payload.");
     const bool donkey = slot == 44;
@@ -111,7 +111,7 @@ Checked<void> special_payload(StrikeProfile& p, const SlotSettings& s) {
     return {};
 }
 
-Checked<void> ordinary_strike(StrikeProfile& p, const SlotSettings& s) {
+[[nodiscard]] Checked<void> ordinary_strike(StrikeProfile& p, const SlotSettings& s) {
     const std::uint8_t slot = s.slot();
     const bool homing = slot == 22;
     const bool napalm = slot == 23;

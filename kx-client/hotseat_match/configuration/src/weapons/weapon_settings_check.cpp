@@ -26,8 +26,8 @@ std::string_view name_of(TerrainToolCode code) {
     KX_UNREACHABLE("every terrain-tool code has a name");
 }
 
-Checked<MatchWeapon> check_terrain_tool(const WeaponSettingsView& view, std::uint8_t slot,
-                                        const formats::TeamStock& inventory) {
+[[nodiscard]] Checked<MatchWeapon> check_terrain_tool(const WeaponSettingsView& view, std::uint8_t slot,
+                                                      const formats::TeamStock& inventory) {
     struct Tool {
         std::string_view name;
         std::int32_t kind, subkind;
@@ -74,8 +74,8 @@ Checked<MatchWeapon> check_terrain_tool(const WeaponSettingsView& view, std::uin
     return w;
 }
 
-Checked<MatchWeapon> check_utility(const WeaponSettingsView& view, std::uint8_t slot,
-                                   const formats::TeamStock& inventory) {
+[[nodiscard]] Checked<MatchWeapon> check_utility(const WeaponSettingsView& view, std::uint8_t slot,
+                                                 const formats::TeamStock& inventory) {
     const SlotSettings s(view, slot);
     const Descriptor expected = slot == 45 ? Descriptor{4, 14, 0} : Descriptor{4, 13, 0};
     if (s.descriptor() != expected) return refuse("The selected utility needs its checked original class4 descriptor.");
@@ -88,7 +88,8 @@ Checked<MatchWeapon> check_utility(const WeaponSettingsView& view, std::uint8_t 
     return w;
 }
 
-Checked<MatchWeapon> check_nuclear_bomb(const WeaponSettingsView& view, const formats::TeamStock& inventory) {
+[[nodiscard]] Checked<MatchWeapon> check_nuclear_bomb(const WeaponSettingsView& view,
+                                                      const formats::TeamStock& inventory) {
     if (view.discriminators(47) != kNuclearDescriptor) return refuse(std::string(kNuclearRefusal));
     MatchWeapon w;
     w.id = 47;
