@@ -484,6 +484,16 @@ private:
 
 constexpr std::uint32_t kBreakupDetonationMask = 0x41E00;  // categories 9-12 and 18
 
+// What the body algorithm's first checks decide before any query: a removed
+// body goes on to fail there, a disabled, held or sleeping one stays put.
+bool moves_this_tick(const BallisticBody& b, std::uint64_t tick, std::size_t slot) {
+    if (b.removed == 1) return true;
+    if (b.enabled != 1 || b.held90 != 0) return false;
+    const auto key = static_cast<std::int32_t>(static_cast<std::uint32_t>(tick + slot));
+    const bool wake = key % 13 == 0 || b.vx != 0 || b.vy != 0 || b.force != 0 || b.wet != 0;
+    return wake || b.sleeping != 1;
+}
+
 }  // namespace
 
 void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts& contacts, bool slide) {
@@ -538,6 +548,12 @@ std::expected<void, MovementSessionError> step_projectile_physics(TickWork& work
         const std::uint32_t selector = footprint_selector(record);
         auto footprint = projectile_footprint(footprints, selector);
         if (!footprint) return std::unexpected(labelled("projectile footprint selection"));
+        // A body that will not move this tick needs no staged rows: it costs
+        // work only on its check tick.
+        if (!moves_this_tick(record.body(), in.tick, slot)) {
+            advance_crate_clock(record);
+            continue;
+        }
         contacts.stage_body_rows(records, slot, selector);
         if (auto r = contacts.set_moving_footprint(**footprint); !r)
             return std::unexpected(labelled("projectile footprint preparation"));
