@@ -567,5 +567,21 @@ TEST(ShellCreator, TheDeviceLossFillsTheSlotOnceAndAsksForARepaint) {
     }
 }
 
+TEST(ShellFrame, TheRouterStampsTheMenuClockAndReadsTheMenuKeys) {
+    Frame f;
+    const std::vector<std::pair<float, float>> steps{{0.25f, 0.1f}, {-0.5f, 0.0f}, {0.02f, 0.02f}};
+    for (const auto& [given, stored] : steps) {
+        ui::RawInput raw;
+        raw.time = 12.5;
+        raw.predicted_dt = given;
+        raw.events = {Event::key(Key::Enter, true)};
+        f.run(std::move(raw));
+        EXPECT_FLOAT_EQ(f.shell->menu.frame_step, stored);
+        EXPECT_DOUBLE_EQ(f.shell->menu.clock, 12.5);
+        EXPECT_DOUBLE_EQ(f.shell->menu.animation_clock, 12.5);
+        EXPECT_EQ(f.shell->menu.focus.actions[menu::kActivate], 1);
+    }
+}
+
 }  // namespace
 }  // namespace kx::client::desktop

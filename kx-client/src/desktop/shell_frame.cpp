@@ -182,6 +182,20 @@ void DesktopShell::raw_input_preview_capture(const ui::Context& ctx, ui::RawInpu
     preview_keys_status = "Key selected. Apply to use these preview bindings.";
 }
 
+void DesktopShell::stamp_menu_clock(const ui::Context& ctx) {
+    double time = 0.0;
+    float step = 0.0f;
+    ctx.with_input([&](ui::InputState& input) {
+        time = input.time;
+        step = input.predicted_dt;
+    });
+    menu.clock = time;
+    menu.animation_clock = time;
+    menu.frame_step = std::clamp(step, 0.0f, 0.1f);
+    menu.comfort_motion = comfort.motion;
+    menu.comfort_contrast = comfort.contrast;
+}
+
 // ---- logic ----
 
 void DesktopShell::logic(const ui::Context& ctx, const ui::native::WindowState& window) {

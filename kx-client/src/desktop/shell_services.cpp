@@ -47,6 +47,11 @@ void ShellServices::check_updates(DesktopShell&) {}
 
 void ShellServices::draw_frontend_frame(DesktopShell& shell, ui::Ui& ui) {
     poll_data_jobs(shell, ui.ctx());
+    shell.stamp_menu_clock(ui.ctx());
+    // A shell modal drawn above the pages takes the keys (Escape above all).
+    const bool modal = exit_confirmation_open(shell) ||
+                       (shell.match_preparation && shell.match_preparation->cancel->load(std::memory_order_acquire) == 0);
+    if (!modal) menu::menu_frame_input(shell.menu.focus, ui.ctx());
     ui::Label(ui::WidgetText(shell.data_notice)).ui(ui);
     ui::Button locate(ui::WidgetText("Locate game…"));
     locate.id = ui::Id::from_text("locate-game");

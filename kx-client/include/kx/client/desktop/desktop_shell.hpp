@@ -29,6 +29,7 @@
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/desktop/storage.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
+#include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/native/host.hpp"
@@ -103,6 +104,11 @@ struct MenuUi {
     std::shared_ptr<const menu::bitmap_text::Face> title_face;  // the bitmap title face, once loaded
     bool comfort_motion = false;
     bool comfort_contrast = false;
+    // The focus navigation and the animation clock, stamped once a frame.
+    menu::MenuFocusState focus;
+    double clock = 0.0;            // the frame time, as the pages read it
+    double animation_clock = 0.0;  // the same, as the animations read it
+    float frame_step = 1.0f / 60.0f;
 };
 
 struct MultiplayerState {
@@ -220,6 +226,8 @@ public:
 
     // Operations other parts of the shell call.
     void toggle_fullscreen(const ui::Context& ctx);
+    // The menu's animation clock from the frame's input time and step.
+    void stamp_menu_clock(const ui::Context& ctx);
     void save_menu_preferences();
     void save_window_preferences();
     // The data-folder prompt: the typed folder inspected, or the native
