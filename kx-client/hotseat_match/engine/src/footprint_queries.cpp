@@ -56,6 +56,10 @@ void stamp_footprint(sim::MonoMaskMut mask, const sim::FootprintMask& footprint,
         }
 }
 
+namespace {
+constexpr std::size_t kPresenceWord = 41;  // actor word 459
+}  // namespace
+
 std::expected<CollisionSnapshot, std::string> collision_footprints(const sim::ActorTable& actors,
                                                                    const sim::FootprintMask* kelbo,
                                                                    const sim::FootprintMask* projectile,
@@ -67,7 +71,8 @@ std::expected<CollisionSnapshot, std::string> collision_footprints(const sim::Ac
         if (a.empty()) continue;
         const auto& w = a.movement.words;
         snapshot.actors[s] = CollisionActor{static_cast<std::int32_t>(w[W::kX]), static_cast<std::int32_t>(w[W::kY]),
-                                            w[W::kMode], w[W::kFootprintClass], {w[0], w[W::kContactRetention]}, 0};
+                                            w[W::kMode], w[W::kFootprintClass], {w[0], w[W::kContactRetention]},
+                                            static_cast<std::uint8_t>(w[kPresenceWord])};
     }
     if (projectile != nullptr && !within_pixel_query_limit(*projectile))
         return std::unexpected(fmt::format("The checked collision footprints are unavailable: {}", kPixelQueryText));

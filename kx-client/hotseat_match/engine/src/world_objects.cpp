@@ -91,7 +91,9 @@ std::expected<bool, std::string> place_ballistic_body(const WorldView& world, st
     if (snapshot->kelbo != nullptr) {
         for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
             const std::optional<CollisionActor>& a = snapshot->actors[s];
-            if (!a || a->flag != 0 || ignore_actor == s) continue;
+            // Every occupied slot is met, whatever its presence byte: placements
+            // have always been refused on a kelbo.
+            if (!a || ignore_actor == s) continue;
             if (a->category >= 32 || (class_mask >> a->category & 1u) == 0) continue;
             if (bodies_overlap(self, place(*snapshot->kelbo, a->x, a->y))) return true;
         }

@@ -130,6 +130,7 @@ TEST(FootprintQueries, CollisionSnapshotHoldsTheSlotsInOrder) {
     w[W::kFootprintClass] = 9;
     w[0] = 418;
     w[W::kContactRetention] = 455;
+    w[41] = 1;  // present
     const Rect kelbo(3, 5), projectile(1024, 1024), beyond(17, 61681);
     const testkit::TestLandscape land{64, 32};
     const sim::FootprintMask k = kelbo.mask(), p = projectile.mask(), b = beyond.mask();
@@ -137,7 +138,7 @@ TEST(FootprintQueries, CollisionSnapshotHoldsTheSlotsInOrder) {
     auto snapshot = collision_footprints(*actors, &k, &p, land.view());
     ASSERT_TRUE(snapshot.has_value());
     for (std::size_t s = 0; s < sim::kActorSlots; ++s) EXPECT_EQ(snapshot->actors[s].has_value(), s == 3 || s == 47) << s;
-    EXPECT_EQ(*snapshot->actors[3], (CollisionActor{103 * P, 200 * P, 113, 9, {418, 455}, 0}));
+    EXPECT_EQ(*snapshot->actors[3], (CollisionActor{103 * P, 200 * P, 113, 9, {418, 455}, 1}));
     EXPECT_EQ(snapshot->actors[47]->x, 147 * P);
     EXPECT_EQ(snapshot->kelbo, &k);
     EXPECT_EQ(snapshot->projectile, &p);

@@ -74,7 +74,7 @@ struct CollisionActor {
     std::uint32_t pose = 0;      // the mode word
     std::uint32_t category = 0;  // the footprint class word: the contact category it is met as
     std::array<std::uint32_t, 2> state{};
-    std::uint8_t flag = 0;  // non-zero: a new body is not tested against it
+    std::uint8_t flag = 0;  // the presence byte (actor word 459): 1 for a body others can hit
     friend bool operator==(const CollisionActor&, const CollisionActor&) = default;
 };
 
