@@ -26,7 +26,7 @@ StampFootprint square(std::uint16_t side) {
     return f;
 }
 
-// Queues the stamps, then stages and queries the contacts of every body the
+// Queues the stamps (cuts inside the floor, clear of the revivo), then stages and queries the contacts of every body the
 // way the body step does, then runs the engine's projectile visit.
 class BusyPhases : public EngineTickPhases {
 public:
@@ -40,7 +40,7 @@ public:
 
     std::expected<void, std::string> visit_projectiles(TickWork& work) override {
         for (std::int32_t i = 0; i < 12; ++i)
-            KX_TRY(work.context.terrain_changes.queue_stamp(Stamp::melee_cut(0), 100 + i * 140, 598));
+            KX_TRY(work.context.terrain_changes.queue_stamp(Stamp::melee_cut(0), 130 + i * 150, 650));
         auto view = work.context.terrain_changes.apply_terrain_change(landscape_of(work.core));
         if (!view) return std::unexpected(std::move(view.error()));
         StagedContacts staged(projectile_footprints());
@@ -71,6 +71,13 @@ void BM_TickWith100BodiesAndTwelveStamps(benchmark::State& state) {
     resources->melee_masks = {square(9), square(9), square(9)};
     resources->melee_ring = {square(11), square(11), square(11)};
     m.core->stamp_resources = resources;
+    // The stamps cut the retained planes too: an indexed image and a material
+    // plane beside the mask, and the theme texture.
+    m.core->actors->shared[sim::shared_word::kWaterline] = 696;
+    TerrainPlanes& land = m.core->terrain;
+    land.indexed.assign(std::size_t{land.width} * land.height, 7);
+    land.material.assign(land.byte_length, 0xFF);
+    land.theme = std::make_shared<const std::vector<std::uint8_t>>(TerrainPlanes::kThemeSide * TerrainPlanes::kThemeSide, 3);
     const sim::FootprintMask body = m.foot.mask();
     for (std::int32_t i = 0; i < 100; ++i) {
         MatchProjectile r;
@@ -90,8 +97,12 @@ void BM_TickWith100BodiesAndTwelveStamps(benchmark::State& state) {
         m.core->state.projectiles.push_back(r);
     }
     BusyPhases phases(m, body);
-    while (m.core->state.turn.phase != 1)
-        if (!tick_match(*m.core, {}, 0, phases)) state.SkipWithError("tick failed");
+    while (m.core->state.turn.phase != 1) {
+        if (auto r = tick_match(*m.core, {}, 0, phases); !r) {
+            state.SkipWithError(r.error().c_str());
+            return;
+        }
+    }
     const std::uint64_t queries_before = phases.queries;
     const std::uint64_t copies_before = phases.fresh_copies;
     for (auto _ : state) {
@@ -108,9 +119,10 @@ void BM_TickWith100BodiesAndTwelveStamps(benchmark::State& state) {
 }
 BENCHMARK(BM_TickWith100BodiesAndTwelveStamps)->Unit(benchmark::kMicrosecond);
 
-// The reference: one copy of the collision plane of a 1920 x 696 landscape.
+// The reference: one copy of the collision mask of a 1920 x 696 landscape.
 void BM_LandscapePlaneCopy(benchmark::State& state) {
-    std::vector<std::uint8_t> from(std::size_t{1920} * 696, 1), to(from.size());
+    const std::vector<std::uint8_t> from = TerrainPlanes::blank(1920, 696, true).mask_bits;
+    std::vector<std::uint8_t> to(from.size());
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), from.size());
         benchmark::DoNotOptimize(to.data());

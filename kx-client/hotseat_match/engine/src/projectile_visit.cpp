@@ -348,9 +348,14 @@ StepResult blast_hit_receiver(std::vector<MatchProjectile>& records, const Match
         if (r.empty() || (exclude_self && r.key() == key) || r.part == ProjectilePart::kMelee || r.held() ||
             r.part == ProjectilePart::kStrikeCarrier)
             continue;
-        // Flames take their heat from a blast through their own record,
-        // which the fire visit keeps; a flame record without one is passed over.
-        if (r.part == ProjectilePart::kFlame) continue;
+        if (r.part == ProjectilePart::kFlame) {
+            if (r.flame) {
+                if (auto heated = r.flame->receive_blast(blast.power, blast.x, blast.y); !heated)
+                    return std::unexpected(
+                        fmt::format("Flame blast arithmetic is unavailable: {}", sim::to_string(heated.error())));
+            }
+            continue;
+        }
         if (r.removed()) continue;
         BallisticBody body = r.body();
         const auto hit = sim::blast_hit(body.x, body.y, blast.x, blast.y,

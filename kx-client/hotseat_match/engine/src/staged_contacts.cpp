@@ -84,14 +84,21 @@ void StagedContacts::stage_body_rows(const std::vector<MatchProjectile>& records
                                      std::uint32_t moving_selector) {
     rows_.clear();
     moving_selector_ = moving_selector;
+    const auto resolved = [&](std::uint32_t selector) -> const sim::FootprintMask* {
+        auto f = projectile_footprint(footprints_, selector);
+        return f && within_pixel_query_limit(**f) ? *f : nullptr;
+    };
+    moving_row_footprint_ = resolved(moving_selector);
     for (std::size_t s = 0; s < records.size(); ++s) {
         const MatchProjectile& r = records[s];
         if (r.empty() || moving == s) continue;
         const auto cls = body_class_of(r);
         if (!cls) continue;
-        const BallisticBody body = r.body();
-        rows_.push_back(BodyRow{s, r.key(), body.x, body.y, body.vx, body.vy, cls->selector, cls->category,
-                                static_cast<std::uint8_t>(body.enabled == 1 && body.removed == 0), 0, 0});
+        const std::uint32_t flags = r.words[object_word::kFlags];
+        const bool active = (flags & 0xFFu) == 1 && (flags >> 16 & 0xFFu) == 0;  // enabled, not removed
+        rows_.push_back(BodyRow{s, r.key(), r.word(object_word::kX), r.word(object_word::kY), r.word(object_word::kVx),
+                                r.word(object_word::kVy), cls->selector, resolved(cls->selector), cls->category,
+                                static_cast<std::uint8_t>(active), 0, 0});
     }
 }
 
@@ -115,6 +122,9 @@ bool StagedContacts::terrain_overlaps(std::int32_t x, std::int32_t y) const {
 
 std::expected<bool, std::string> StagedContacts::row_overlaps(const BodyRow& row, std::int32_t x,
                                                               std::int32_t y) const {
+    if (moving_row_footprint_ != nullptr && row.footprint != nullptr)
+        return footprints_overlap(*moving_row_footprint_, x, y, *row.footprint, row.x, row.y);
+    // The refusal of a selector the staging could not resolve.
     auto moving = projectile_footprint(footprints_, moving_selector_);
     if (!moving) return std::unexpected(std::move(moving.error()));
     auto target = projectile_footprint(footprints_, row.selector);

@@ -305,9 +305,13 @@ std::expected<void, std::string> PendingTerrainChanges::commit_terrain_edits(std
         slot.reset();
         return {};
     }
-    auto staged = stage_terrain_edits(landscape);
-    if (!staged) return std::unexpected(std::move(staged.error()));
-    slot = std::move(*staged);
+    // The memo is not read after the commit, so its planes move into the slot.
+    {
+        auto view = apply_terrain_change(landscape);
+        if (!view) return std::unexpected(std::move(view.error()));
+    }
+    slot = std::move(memo_->planes);
+    memo_.reset();
     return {};
 }
 

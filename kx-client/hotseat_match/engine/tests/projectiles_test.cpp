@@ -422,6 +422,23 @@ TEST(BlastHitReceiver, DamagePushCratesDrumsAndHeldBodies) {
     EXPECT_NE(notice.bits, 0);
 }
 
+TEST(BlastHitReceiver, FlamesTakeHeatExceptAtTheCentre) {
+    ProjectileMatch f;
+    for (const std::int32_t x_px : {100, 130}) {
+        const std::size_t s = f.place_object(world_kind::kPlain, x_px, 300);
+        f.state.projectiles[s].part = ProjectilePart::kFlame;
+        sim::FlameState flame;
+        flame.words[sim::FlameState::kX] = px(x_px);
+        flame.words[sim::FlameState::kY] = px(300);
+        f.state.projectiles[s].flame = flame;
+    }
+    BlastNotice notice;
+    ASSERT_TRUE(blast_hit_receiver(f.state.projectiles, MatchBlast{px(100), px(300), 10, 100, 1}, false, 0, notice));
+    EXPECT_EQ(f.state.projectiles[0].flame->words[sim::FlameState::kHeat], 0);  // at the centre: nothing
+    EXPECT_GT(f.state.projectiles[1].flame->words[sim::FlameState::kHeat], 0);
+    EXPECT_EQ(notice.bits, 0);  // flames raise no notice
+}
+
 TEST(BlastHitReceiver, PowerZeroWithTheNoticeFailsAtTheFirstRecordThatIsNoDrum) {
     ProjectileMatch f;
     f.place_object(world_kind::kOilDrum, 100, 300);

@@ -26,6 +26,7 @@
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/client/terrain_source/terrain_source.hpp"
 #include "kx/sim/common_sprites.hpp"
+#include "kx/sim/flame_state.hpp"
 #include "kx/sim/prepared_control.hpp"
 #include "kx/sim/turn_state.hpp"
 
@@ -318,7 +319,8 @@ struct MatchProjectile {
     TrailState trail;
     // The animal part: its direction (-1 or +1) and two seeds.
     std::optional<std::array<std::int32_t, 3>> animal;
-    std::optional<std::int32_t> launch_effect;  // the looping effect's code, while it runs
+    std::optional<std::int32_t> launch_effect;
+    std::optional<sim::FlameState> flame;  // the flame part's state  // the looping effect's code, while it runs
     std::int32_t blast_power = 0;  // the profile's blast, for the explosion
 
     bool empty() const { return state == kEmpty; }

@@ -66,6 +66,7 @@ struct BodyRow {
     std::int32_t vx = 0;
     std::int32_t vy = 0;
     std::uint32_t selector = 3;
+    const sim::FootprintMask* footprint = nullptr;  // resolved at staging; none: the selector's refusal
     std::uint8_t category = 0;
     std::uint8_t active = 0;
     std::uint8_t start_overlap = 0;
@@ -134,6 +135,7 @@ private:
     std::array<std::uint8_t, sim::kActorSlots> kelbo_start_{};
     std::array<KelboRow, sim::kActorSlots> kelbos_{};
     const sim::FootprintMask* moving_ = nullptr;
+    const sim::FootprintMask* moving_row_footprint_ = nullptr;  // the moving selector's, resolved at staging
     const TerrainPlanes* terrain_ = nullptr;
 };
 
