@@ -34,8 +34,7 @@ TEST(AppStateTest, DraftChecksSizeBeforeDuplicates) {
     EXPECT_EQ(refusal(s.replace_draft(draft_of({4, 5, 4}))), "DuplicateTeam(TeamId(4))");
     EXPECT_EQ(s, before);
     AppState home;
-    EXPECT_EQ(refusal(home.replace_draft({})),
-              "InvalidTransition { screen: Home, operation: \"edit setup draft\" }");
+    EXPECT_EQ(refusal(home.replace_draft({})), "InvalidTransition { screen: Home, operation: \"edit setup draft\" }");
 }
 
 TEST(AppStateTest, EditorStackClosesIntoTheDraftBelow) {
@@ -76,8 +75,9 @@ TEST(AppStateTest, StartMatchChecksTheSeedAndCountsSessions) {
     ASSERT_TRUE(s.replace_draft(d));
     auto refused = s.start_match({7, 41, 0});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(debug_form(refused.error()),
-              "Validation(ValidationIssue { field: Seed, message: \"Resolved seed differs from the requested seed.\" })");
+    EXPECT_EQ(
+        debug_form(refused.error()),
+        "Validation(ValidationIssue { field: Seed, message: \"Resolved seed differs from the requested seed.\" })");
     EXPECT_EQ(s.issue->message, kResolvedSeedDiffers);
     EXPECT_EQ(s.current_field.kind, NavigationField::Kind::Seed);
     EXPECT_EQ(s.screen, AppScreen::setup());

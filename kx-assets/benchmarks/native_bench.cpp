@@ -1,17 +1,17 @@
 // Indexing a synthetic data folder of 16,384 files in 64 folders, beside a
 // bare walk of the same folder, and resolving and reading 1,000 of them
 // through the index's checks.
-#include <benchmark/benchmark.h>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "kx/assets/native.hpp"
 
 #include <cstring>
 
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "kx/assets/native.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
 namespace {
@@ -26,7 +26,8 @@ const kx::testkit::TempDir& synthetic_folder() {
     static const bool filled = [] {
         const std::string payload(64, 'x');
         for (int f = 0; f < kFolders; ++f) {
-            for (int i = 0; i < kFilesPerFolder; ++i) dir.write(fmt::format("Data/Set{:02}/File{:03}.bin", f, i), payload);
+            for (int i = 0; i < kFilesPerFolder; ++i)
+                dir.write(fmt::format("Data/Set{:02}/File{:03}.bin", f, i), payload);
         }
         return true;
     }();
@@ -38,7 +39,8 @@ const kx::testkit::TempDir& synthetic_folder() {
 std::vector<std::string> sample_paths() {
     std::vector<std::string> out;
     for (int n = 0; out.size() < 1000; n += 16) {
-        out.push_back(fmt::format("Data/Set{:02}/File{:03}.bin", (n / kFilesPerFolder) % kFolders, n % kFilesPerFolder));
+        out.push_back(
+            fmt::format("Data/Set{:02}/File{:03}.bin", (n / kFilesPerFolder) % kFolders, n % kFilesPerFolder));
     }
     return out;
 }
@@ -83,7 +85,8 @@ void BM_BareWalk(benchmark::State& state) {
     for (auto _ : state) {
         const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const std::size_t seen = fd < 0 ? 0 : bare_walk(fd);
-        if (seen != static_cast<std::size_t>(kFolders * kFilesPerFolder + kFolders + 1)) state.SkipWithError("walk failed");
+        if (seen != static_cast<std::size_t>(kFolders * kFilesPerFolder + kFolders + 1))
+            state.SkipWithError("walk failed");
         benchmark::DoNotOptimize(seen);
     }
 }

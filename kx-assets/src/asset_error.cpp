@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <ostream>
 
+#include "kx/base/debug_form.hpp"
 #include "kx/base/debug_text.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/base/debug_form.hpp"
 
 namespace kx::assets {
 
@@ -16,26 +16,51 @@ using base::debug_quoted;
 
 std::string_view to_string(PathProblem problem) {
     static constexpr std::array<std::string_view, 10> kNames = {
-        "Empty",          "Absolute",  "TooLong",
-        "TooDeep",        "UnsupportedEncoding",
-        "EmptyComponent", "Traversal", "InvalidWindowsCharacter",
-        "TrailingWindowsAlias",        "ReservedWindowsName",
+        "Empty",
+        "Absolute",
+        "TooLong",
+        "TooDeep",
+        "UnsupportedEncoding",
+        "EmptyComponent",
+        "Traversal",
+        "InvalidWindowsCharacter",
+        "TrailingWindowsAlias",
+        "ReservedWindowsName",
     };
-    static_assert(kNames.size() == static_cast<std::size_t>(PathProblem::ReservedWindowsName) + 1, "one name per problem");
+    static_assert(kNames.size() == static_cast<std::size_t>(PathProblem::ReservedWindowsName) + 1,
+                  "one name per problem");
     return kNames[static_cast<std::size_t>(problem)];
 }
 
 std::string_view to_string(IoKind kind) {
     static constexpr std::array<std::string_view, 28> kNames = {
-        "NotFound",        "PermissionDenied",   "AlreadyExists",
-        "WouldBlock",      "NotADirectory",      "IsADirectory",
-        "DirectoryNotEmpty", "ReadOnlyFilesystem", "FilesystemLoop",
-        "StaleNetworkFileHandle", "InvalidInput", "InvalidData",
-        "TimedOut",        "StorageFull",        "NotSeekable",
-        "FilesystemQuotaExceeded", "FileTooLarge", "ResourceBusy",
-        "ExecutableFileBusy", "CrossesDevices",  "TooManyLinks",
-        "InvalidFilename", "Interrupted",        "Unsupported",
-        "UnexpectedEof",   "OutOfMemory",        "Other",
+        "NotFound",
+        "PermissionDenied",
+        "AlreadyExists",
+        "WouldBlock",
+        "NotADirectory",
+        "IsADirectory",
+        "DirectoryNotEmpty",
+        "ReadOnlyFilesystem",
+        "FilesystemLoop",
+        "StaleNetworkFileHandle",
+        "InvalidInput",
+        "InvalidData",
+        "TimedOut",
+        "StorageFull",
+        "NotSeekable",
+        "FilesystemQuotaExceeded",
+        "FileTooLarge",
+        "ResourceBusy",
+        "ExecutableFileBusy",
+        "CrossesDevices",
+        "TooManyLinks",
+        "InvalidFilename",
+        "Interrupted",
+        "Unsupported",
+        "UnexpectedEof",
+        "OutOfMemory",
+        "Other",
         "Uncategorized",
     };
     static_assert(kNames.size() == static_cast<std::size_t>(IoKind::Uncategorized) + 1, "one name per kind");
@@ -135,12 +160,9 @@ std::string to_string(const AssetError& e) {
     switch (e.kind) {
         case K::InvalidPath:
             return fmt::format("Invalid asset path {}: {}", debug_quoted(e.path), to_string(e.problem));
-        case K::Missing:
-            return fmt::format("Missing asset {}; check the selected data folder", debug_quoted(e.path));
-        case K::NotAFile:
-            return fmt::format("Asset path {} is a directory", debug_quoted(e.path));
-        case K::NotADirectory:
-            return fmt::format("Selected asset root {} is not a directory", debug_quoted(e.path));
+        case K::Missing: return fmt::format("Missing asset {}; check the selected data folder", debug_quoted(e.path));
+        case K::NotAFile: return fmt::format("Asset path {} is a directory", debug_quoted(e.path));
+        case K::NotADirectory: return fmt::format("Selected asset root {} is not a directory", debug_quoted(e.path));
         case K::Symlink:
             return fmt::format("Asset path {} contains a symlink; supply regular data files", debug_quoted(e.path));
         case K::UnsupportedEntry:
@@ -151,16 +173,12 @@ std::string to_string(const AssetError& e) {
         case K::SourceChanged:
             return fmt::format("Asset source changed at {}; rebuild the directory index", debug_quoted(e.path));
         case K::FileTooLarge:
-            return fmt::format("Asset {} has {} bytes, exceeding the {}-byte read limit", debug_quoted(e.path),
-                               e.bytes, e.maximum);
-        case K::IndexLimit:
-            return fmt::format("Asset index exceeds {} at {}", e.limit, debug_quoted(e.path));
-        case K::InvalidLimits:
-            return fmt::format("Asset source limit {} exceeds the supported hard bound", e.limit);
-        case K::AllocationFailed:
-            return "Could not allocate bounded asset storage";
-        case K::Io:
-            return fmt::format("Could not read asset path {}: {}", debug_quoted(e.path), e.message);
+            return fmt::format("Asset {} has {} bytes, exceeding the {}-byte read limit", debug_quoted(e.path), e.bytes,
+                               e.maximum);
+        case K::IndexLimit: return fmt::format("Asset index exceeds {} at {}", e.limit, debug_quoted(e.path));
+        case K::InvalidLimits: return fmt::format("Asset source limit {} exceeds the supported hard bound", e.limit);
+        case K::AllocationFailed: return "Could not allocate bounded asset storage";
+        case K::Io: return fmt::format("Could not read asset path {}: {}", debug_quoted(e.path), e.message);
     }
     return {};
 }
@@ -175,15 +193,18 @@ std::string debug_form(const AssetError& e) {
                 .finish();
         case K::Missing: return base::DebugForm::record("Missing").field("path", debug_quoted(e.path)).finish();
         case K::NotAFile: return base::DebugForm::record("NotAFile").field("path", debug_quoted(e.path)).finish();
-        case K::NotADirectory: return base::DebugForm::record("NotADirectory").field("path", debug_quoted(e.path)).finish();
+        case K::NotADirectory:
+            return base::DebugForm::record("NotADirectory").field("path", debug_quoted(e.path)).finish();
         case K::Symlink: return base::DebugForm::record("Symlink").field("path", debug_quoted(e.path)).finish();
-        case K::UnsupportedEntry: return base::DebugForm::record("UnsupportedEntry").field("path", debug_quoted(e.path)).finish();
+        case K::UnsupportedEntry:
+            return base::DebugForm::record("UnsupportedEntry").field("path", debug_quoted(e.path)).finish();
         case K::CaseCollision:
             return base::DebugForm::record("CaseCollision")
                 .field("first", debug_quoted(e.first))
                 .field("second", debug_quoted(e.second))
                 .finish();
-        case K::SourceChanged: return base::DebugForm::record("SourceChanged").field("path", debug_quoted(e.path)).finish();
+        case K::SourceChanged:
+            return base::DebugForm::record("SourceChanged").field("path", debug_quoted(e.path)).finish();
         case K::FileTooLarge:
             return base::DebugForm::record("FileTooLarge")
                 .field("path", debug_quoted(e.path))

@@ -3,12 +3,6 @@
 // it detects a change the next time the affected path is used.
 #include "kx/assets/native.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -16,8 +10,15 @@
 #include <new>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include "kx/assets/path.hpp"
 #include "kx/base/utf8.hpp"
+
 #include "native_fs.hpp"
 
 namespace kx::assets {
@@ -157,7 +158,8 @@ std::string utf8_lossy(std::string_view bytes) {
 }
 
 [[nodiscard]] std::expected<void, AssetError> confirm_missing(const fs::path& folder, std::string_view missing_name,
-                                               std::size_t max_items, std::string_view text, const AssetError& missing) {
+                                                              std::size_t max_items, std::string_view text,
+                                                              const AssetError& missing) {
     const std::string missing_key = unicode_lower(missing_name);
     DirStream listing(folder);
     if (listing.open_error() != 0) return std::unexpected(native::io_error(text, listing.open_error()));
@@ -323,7 +325,7 @@ const IndexEntry* NativeDirectory::find_key(std::string_view key) const {
 }
 
 std::expected<std::shared_ptr<const NativeDirectory>, AssetError> NativeDirectory::open(const fs::path& root,
-                                                                                       IndexLimits limits) try {
+                                                                                        IndexLimits limits) try {
     if (limits.entries > kIndexHardBounds.entries) return fail(AssetError::invalid_limits("entries"));
     if (limits.path_bytes > kIndexHardBounds.path_bytes) return fail(AssetError::invalid_limits("path bytes"));
     if (limits.depth > kIndexHardBounds.depth) return fail(AssetError::invalid_limits("depth"));
@@ -395,7 +397,8 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> NativeDirector
                 return fail(AssetError::index_limit("entry count", asset_path_text(text)));
             }
             path_bytes += text.size();
-            if (path_bytes > limits.path_bytes) return fail(AssetError::index_limit("path bytes", asset_path_text(text)));
+            if (path_bytes > limits.path_bytes)
+                return fail(AssetError::index_limit("path bytes", asset_path_text(text)));
             if (const IndexEntry* existing = dir->find_key(parsed->key())) {
                 const bool existing_first = existing->text < text;
                 return fail(AssetError::case_collision(existing_first ? existing->text : text,
@@ -420,7 +423,8 @@ std::expected<void, AssetError> NativeDirectory::check_root() const {
     constexpr std::string_view kRootText = "asset root";
     auto md = native::metadata(root_, kRootText);
     if (!md) return fail(md.error());
-    if (md->fingerprint != root_fingerprint_) return fail(AssetError::with_path(Kind::SourceChanged, std::string(kRootText)));
+    if (md->fingerprint != root_fingerprint_)
+        return fail(AssetError::with_path(Kind::SourceChanged, std::string(kRootText)));
     return {};
 }
 
@@ -496,7 +500,8 @@ std::expected<void, AssetError> NativeDirectory::validate(std::string_view text)
     return detail::confirm_missing(look_in, missing_name, limits_.entries, normalised, entry.error());
 }
 
-[[nodiscard]] std::expected<OpenedFile, AssetError> open_indexed_file(const NativeDirectory& directory, const IndexEntry& entry) {
+[[nodiscard]] std::expected<OpenedFile, AssetError> open_indexed_file(const NativeDirectory& directory,
+                                                                      const IndexEntry& entry) {
     auto path = directory.checked_path(entry.text);
     if (!path) return fail(path.error());
     // O_NONBLOCK: should a pipe be swapped in after the check, opening it must
@@ -531,7 +536,8 @@ std::expected<AssetBytes, AssetError> NativeDirectory::read(std::string_view pat
     auto changed = [&] { return std::unexpected(AssetError::with_path(Kind::SourceChanged, entry.text)); };
 
     const std::uint64_t size = opened->metadata.fingerprint.size;
-    if (size > limits_.file_bytes) return std::unexpected(AssetError::file_too_large(entry.text, size, limits_.file_bytes));
+    if (size > limits_.file_bytes)
+        return std::unexpected(AssetError::file_too_large(entry.text, size, limits_.file_bytes));
 
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     std::size_t done = 0;
@@ -562,8 +568,8 @@ std::expected<AssetBytes, AssetError> NativeDirectory::read(std::string_view pat
     return std::unexpected(AssetError::allocation_failed());
 }
 
-std::shared_ptr<const std::vector<std::uint8_t>> read_shared_asset(const std::shared_ptr<const NativeDirectory>& directory,
-                                                                   std::string_view path) {
+std::shared_ptr<const std::vector<std::uint8_t>> read_shared_asset(
+    const std::shared_ptr<const NativeDirectory>& directory, std::string_view path) {
     if (!directory) return nullptr;
     auto result = directory->read(path);
     if (!result) return nullptr;

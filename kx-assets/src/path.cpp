@@ -4,11 +4,11 @@
 // mean the same file there.
 #include "kx/assets/path.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <optional>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include "kx/base/ascii.hpp"
 #include "kx/base/utf8.hpp"
@@ -21,7 +21,8 @@ std::string unicode_lower(std::string_view utf8) {
     if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         return base::ascii_lower(utf8);
     }
-    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    icu::UnicodeString s =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
     s.toLower(icu::Locale::getRoot());
     std::string out;
     s.toUTF8String(out);
@@ -33,7 +34,13 @@ namespace {
 bool is_invalid_windows_character(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
     switch (c) {
-        case U'"': case U'*': case U':': case U'<': case U'>': case U'?': case U'|': return true;
+        case U'"':
+        case U'*':
+        case U':':
+        case U'<':
+        case U'>':
+        case U'?':
+        case U'|': return true;
         default: return false;
     }
 }
@@ -49,7 +56,8 @@ bool is_reserved_device_name(std::string_view component) {
     const std::string lower = unicode_lower(stem);
     if (!lower.starts_with("com") && !lower.starts_with("lpt")) return false;
     if (lower.size() == 4) return lower[3] >= '1' && lower[3] <= '9';
-    if (lower.size() == 5) return lower.ends_with("\xC2\xB9") || lower.ends_with("\xC2\xB2") || lower.ends_with("\xC2\xB3");
+    if (lower.size() == 5)
+        return lower.ends_with("\xC2\xB9") || lower.ends_with("\xC2\xB2") || lower.ends_with("\xC2\xB3");
     return false;
 }
 

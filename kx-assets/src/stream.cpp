@@ -3,13 +3,13 @@
 // saw mixed state never yields bytes again, even if the file is restored.
 #include "kx/assets/stream.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "native_fs.hpp"
 
@@ -30,7 +30,8 @@ StreamError seek_out_of_range(const std::string& path) {
 
 }  // namespace
 
-std::expected<AssetStream, AssetError> NativeDirectory::open_stream(std::string_view path, std::uint64_t maximum) const {
+std::expected<AssetStream, AssetError> NativeDirectory::open_stream(std::string_view path,
+                                                                    std::uint64_t maximum) const {
     if (maximum == 0 || maximum > kStreamMaxBytes) return std::unexpected(AssetError::invalid_limits("stream bytes"));
     auto info_result = info(path);
     if (!info_result) return std::unexpected(info_result.error());
@@ -77,9 +78,7 @@ std::expected<std::uint64_t, StreamError> AssetStream::seek(SeekFrom target) {
     if (auto ok = check(); !ok) return std::unexpected(ok.error());
     std::uint64_t next = 0;
     switch (target.whence) {
-        case SeekFrom::Whence::Start:
-            next = target.start_offset;
-            break;
+        case SeekFrom::Whence::Start: next = target.start_offset; break;
         case SeekFrom::Whence::End:
         case SeekFrom::Whence::Current: {
             const std::uint64_t base = target.whence == SeekFrom::Whence::End ? length_ : position_;

@@ -9,8 +9,8 @@
 #include "kx/assets/native.hpp"
 #include "kx/assets/path.hpp"
 #include "kx/base/ascii.hpp"
-#include "kx/base/debug_text.hpp"
 #include "kx/base/debug_form.hpp"
+#include "kx/base/debug_text.hpp"
 
 namespace kx::assets {
 namespace {
@@ -18,8 +18,8 @@ namespace {
 using Error = ThemeCatalogError;
 
 constexpr std::array<std::string_view, 16> kLevelNames{
-    "-BEACH", "-DESERT", "-FARM",      "-FOREST", "-HELL",     "ART",    "CHEESE", "CONSTRUCTION",
-    "GULF",   "HELL",    "MANHATTAN", "MEDIEVAL", "PIRATE",    "SNOW",   "SPORTS", "TIME",
+    "-BEACH", "-DESERT", "-FARM",     "-FOREST",  "-HELL",  "ART",  "CHEESE", "CONSTRUCTION",
+    "GULF",   "HELL",    "MANHATTAN", "MEDIEVAL", "PIRATE", "SNOW", "SPORTS", "TIME",
 };
 constexpr std::array<std::string_view, 5> kWaterNames{"Blue", "Green", "Purple", "Red", "Yellow"};
 
@@ -31,10 +31,8 @@ std::vector<ThemeVariant> expected_variants() {
     const auto add = [&](ThemeKind kind, std::string_view folder, std::string_view name, std::string_view archive,
                          std::string_view sidecar) {
         variants.push_back(ThemeVariant{
-            ThemeFile{fmt::format("Data/{}/{}/{}", folder, name, archive), std::nullopt,
-                      ThemeCatalog::kArchiveMaximum},
-            ThemeFile{fmt::format("Data/{}/{}/{}", folder, name, sidecar), std::nullopt,
-                      ThemeCatalog::kSidecarMaximum},
+            ThemeFile{fmt::format("Data/{}/{}/{}", folder, name, archive), std::nullopt, ThemeCatalog::kArchiveMaximum},
+            ThemeFile{fmt::format("Data/{}/{}/{}", folder, name, sidecar), std::nullopt, ThemeCatalog::kSidecarMaximum},
             name, kind});
     };
     for (std::string_view name : kLevelNames) add(ThemeKind::Level, "LEVEL", name, "LEVEL.DIR", "FRICTION.TXT");
@@ -51,7 +49,8 @@ bool under_theme_folders(std::string_view key) {
 std::string_view to_string(ThemeKind kind) { return kind == ThemeKind::Level ? "Level" : "Water"; }
 
 std::string to_string(const ThemeCatalogError& error) {
-    if (auto* e = std::get_if<AssetError>(&error.value)) return base::DebugForm::tuple("Asset").value(debug_form(*e)).finish();
+    if (auto* e = std::get_if<AssetError>(&error.value))
+        return base::DebugForm::tuple("Asset").value(debug_form(*e)).finish();
     if (auto* e = std::get_if<formats::ArchiveError>(&error.value))
         return base::DebugForm::tuple("Archive").value(debug_form(*e)).finish();
     if (auto* e = std::get_if<Error::UnknownVariant>(&error.value)) {
@@ -134,7 +133,7 @@ std::expected<ThemeCatalog, ThemeCatalogError> ThemeCatalog::from_entries(std::s
 }
 
 std::expected<const ThemeVariant*, ThemeCatalogError> ThemeCatalog::variant(ThemeKind kind,
-                                                                           std::string_view name) const {
+                                                                            std::string_view name) const {
     for (const auto& v : variants_)
         if (v.kind == kind && v.name == name) return &v;
     return fail({Error::UnknownVariant{kind, std::string(name)}});

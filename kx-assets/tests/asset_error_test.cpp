@@ -21,8 +21,10 @@ TEST(AssetError, DisplayAndStructuralTexts) {
         {AssetError::invalid_path("a//b", PathProblem::EmptyComponent), "Invalid asset path \"a//b\": EmptyComponent",
          "InvalidPath { path: \"a//b\", problem: EmptyComponent }"},
         {AssetError::with_path(K::Missing, "Data/Gfx/Gfx.dir"),
-         "Missing asset \"Data/Gfx/Gfx.dir\"; check the selected data folder", "Missing { path: \"Data/Gfx/Gfx.dir\" }"},
-        {AssetError::with_path(K::NotAFile, "Data"), "Asset path \"Data\" is a directory", "NotAFile { path: \"Data\" }"},
+         "Missing asset \"Data/Gfx/Gfx.dir\"; check the selected data folder",
+         "Missing { path: \"Data/Gfx/Gfx.dir\" }"},
+        {AssetError::with_path(K::NotAFile, "Data"), "Asset path \"Data\" is a directory",
+         "NotAFile { path: \"Data\" }"},
         {AssetError::with_path(K::NotADirectory, "/tmp/x"), "Selected asset root \"/tmp/x\" is not a directory",
          "NotADirectory { path: \"/tmp/x\" }"},
         {AssetError::with_path(K::Symlink, "Data/l"),
@@ -33,7 +35,8 @@ TEST(AssetError, DisplayAndStructuralTexts) {
          "Ambiguous asset names \"GFX.DIR\" and \"Gfx.dir\"; retain only one case-insensitive path",
          "CaseCollision { first: \"GFX.DIR\", second: \"Gfx.dir\" }"},
         {AssetError::with_path(K::SourceChanged, "asset root"),
-         "Asset source changed at \"asset root\"; rebuild the directory index", "SourceChanged { path: \"asset root\" }"},
+         "Asset source changed at \"asset root\"; rebuild the directory index",
+         "SourceChanged { path: \"asset root\" }"},
         {AssetError::file_too_large("a.wav", 11, 10), "Asset \"a.wav\" has 11 bytes, exceeding the 10-byte read limit",
          "FileTooLarge { path: \"a.wav\", bytes: 11, maximum: 10 }"},
         {AssetError::index_limit("entry count", "a/b"), "Asset index exceeds entry count at \"a/b\"",
@@ -61,7 +64,9 @@ TEST(AssetError, SystemErrorsAreCutAndCategorised) {
     EXPECT_EQ(e.message, "No such file or directory (os error 2)");
     EXPECT_EQ(native::io_error("p", EACCES).io_kind, IoKind::PermissionDenied);
     EXPECT_EQ(native::io_error("p", EINVAL).io_kind, IoKind::InvalidInput);
-    EXPECT_EQ(native::path_hint(std::filesystem::path("/tmp/\xFF" "x")), "/tmp/\xEF\xBF\xBDx");
+    EXPECT_EQ(native::path_hint(std::filesystem::path("/tmp/\xFF"
+                                                      "x")),
+              "/tmp/\xEF\xBF\xBDx");
     EXPECT_EQ(asset_path_text(std::string(200, 'a')).size(), 160u);
     EXPECT_EQ(asset_path_text("short"), "short");
 }

@@ -1,11 +1,11 @@
 #include "kx/assets/native.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include "kx/testkit/temp_dir.hpp"
+
 #include "native_fs.hpp"
 
 namespace kx::assets {
@@ -16,7 +16,7 @@ using K = AssetError::Kind;
 using testkit::TempDir;
 
 std::expected<std::shared_ptr<const NativeDirectory>, AssetError> index(const TempDir& dir,
-                                                                       IndexLimits limits = kSourceWorkerLimits) {
+                                                                        IndexLimits limits = kSourceWorkerLimits) {
     return NativeDirectory::open(dir.path(), limits);
 }
 
@@ -60,13 +60,14 @@ TEST(NativeDirectory, IndexesFilesAndFolders) {
 // inside its own folder, and a case-folded prefix finds its folder.
 TEST(NativeDirectory, IndexesNamesSortingBetweenAFolderAndItsEntries) {
     TempDir dir;
-    for (const char* file : {"a/b/c.txt", "a/b.txt", "a-b/c", "a.txt", "a b/x/y", "A0/z", "ab/x", "b"}) dir.write(file, "x");
+    for (const char* file : {"a/b/c.txt", "a/b.txt", "a-b/c", "a.txt", "a b/x/y", "A0/z", "ab/x", "b"})
+        dir.write(file, "x");
     auto idx = index(dir);
     ASSERT_TRUE(idx) << to_string(idx.error());
     std::vector<std::string> texts;
     for (const auto& [key, entry] : (*idx)->entries()) texts.push_back(entry.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"a", "a b", "a b/x", "a b/x/y", "a-b", "a-b/c", "a.txt", "a/b", "a/b.txt",
-                                               "a/b/c.txt", "A0", "A0/z", "ab", "ab/x", "b"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "a b", "a b/x", "a b/x/y", "a-b", "a-b/c", "a.txt", "a/b",
+                                               "a/b.txt", "a/b/c.txt", "A0", "A0/z", "ab", "ab/x", "b"}));
 }
 
 TEST(NativeDirectory, EmptyFolderAndRoots) {
@@ -162,7 +163,8 @@ TEST(NativeDirectory, RefusesLinksSpecialFilesAndCollisions) {
         dir.write("GFX.DIR", "b");
         auto e = index_error(dir);
         EXPECT_EQ(e, AssetError::case_collision("GFX.DIR", "Gfx.dir"));
-        EXPECT_EQ(to_string(e), "Ambiguous asset names \"GFX.DIR\" and \"Gfx.dir\"; retain only one case-insensitive path");
+        EXPECT_EQ(to_string(e),
+                  "Ambiguous asset names \"GFX.DIR\" and \"Gfx.dir\"; retain only one case-insensitive path");
     }
     {
         TempDir dir;

@@ -79,8 +79,8 @@ TEST(AssetPath, RulesInOrder) {
         {"x/prn.a.b", P::ReservedWindowsName},
         {"x/com1.dat", P::ReservedWindowsName},
         {"x/LPT9", P::ReservedWindowsName},
-        {"x/lpt\xC2\xB2", P::ReservedWindowsName},  // lpt²
-        {"x/COM\xC2\xB9.x", P::ReservedWindowsName}, // COM¹
+        {"x/lpt\xC2\xB2", P::ReservedWindowsName},    // lpt²
+        {"x/COM\xC2\xB9.x", P::ReservedWindowsName},  // COM¹
         {"x/com0", std::nullopt},
         {"x/lpt10", std::nullopt},
         {"x/console", std::nullopt},

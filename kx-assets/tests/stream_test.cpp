@@ -1,9 +1,9 @@
 #include "kx/assets/stream.hpp"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "kx/testkit/temp_dir.hpp"
 
@@ -72,7 +72,9 @@ protected:
         dir_.write("Data/Wav/empty.wav", "");
         idx_ = NativeDirectory::open(dir_.path(), kSourceWorkerLimits).value();
     }
-    AssetStream open(std::string_view path = "Data/Wav/a.wav") { return idx_->open_stream(path, kStreamMaxBytes).value(); }
+    AssetStream open(std::string_view path = "Data/Wav/a.wav") {
+        return idx_->open_stream(path, kStreamMaxBytes).value();
+    }
 
     TempDir dir_;
     std::shared_ptr<const NativeDirectory> idx_;
@@ -102,9 +104,9 @@ TEST_F(AssetStreamTest, ReadsAndSeeksWithinTheIndexedLength) {
     EXPECT_EQ(s.seek(SeekFrom::start(10)).value(), 10u);  // exactly the end is allowed
     EXPECT_EQ(s.read(buf).value(), 0u);
 
-    const StreamError out_of_range{IoKind::InvalidInput,
-                                   AssetError::io("Data/Wav/a.wav", IoKind::InvalidInput,
-                                                  "Stream seek must stay within indexed file length")};
+    const StreamError out_of_range{
+        IoKind::InvalidInput,
+        AssetError::io("Data/Wav/a.wav", IoKind::InvalidInput, "Stream seek must stay within indexed file length")};
     EXPECT_EQ(s.seek(SeekFrom::start(11)).error(), out_of_range);
     EXPECT_EQ(s.seek(SeekFrom::end(1)).error(), out_of_range);
     EXPECT_EQ(s.position(), 10u);
@@ -150,7 +152,8 @@ TEST_F(AssetStreamTest, ChangeLatches) {
     EXPECT_EQ(t.read(buf).error().error.kind, K::SourceChanged);
 
     // Opening after the change fails at once.
-    EXPECT_EQ(idx_->open_stream("Data/Wav/a.wav", 100).error(), AssetError::with_path(K::SourceChanged, "Data/Wav/a.wav"));
+    EXPECT_EQ(idx_->open_stream("Data/Wav/a.wav", 100).error(),
+              AssetError::with_path(K::SourceChanged, "Data/Wav/a.wav"));
 }
 
 TEST_F(AssetStreamTest, StreamsOnThreadsShareTheIndex) {

@@ -1,9 +1,9 @@
 #include "kx/assets/theme_catalog.hpp"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/testkit/temp_dir.hpp"

@@ -25,9 +25,8 @@ CheckHandler set_check_handler(CheckHandler handler) noexcept { return g_handler
         handler(failure);
     } else {
         const std::string text = check_failure_text(failure);
-        std::fprintf(stderr, "%s:%u:%u: %s\n", failure.where.file_name(),
-                     static_cast<unsigned>(failure.where.line()), static_cast<unsigned>(failure.where.column()),
-                     text.c_str());
+        std::fprintf(stderr, "%s:%u:%u: %s\n", failure.where.file_name(), static_cast<unsigned>(failure.where.line()),
+                     static_cast<unsigned>(failure.where.column()), text.c_str());
         std::fflush(stderr);
     }
     std::abort();

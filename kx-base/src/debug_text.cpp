@@ -3,9 +3,8 @@
 // input cannot hide inside an error message.
 #include "kx/base/debug_text.hpp"
 
-#include <unicode/uchar.h>
-
 #include <fmt/format.h>
+#include <unicode/uchar.h>
 
 #include "kx/base/utf8.hpp"
 
@@ -21,10 +20,8 @@ bool is_printable(char32_t c) {
         case U_UNASSIGNED:
         case U_SPACE_SEPARATOR:
         case U_LINE_SEPARATOR:
-        case U_PARAGRAPH_SEPARATOR:
-            return false;
-        default:
-            return true;
+        case U_PARAGRAPH_SEPARATOR: return false;
+        default: return true;
     }
 }
 

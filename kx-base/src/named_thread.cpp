@@ -2,10 +2,10 @@
 // attributes, the kernel name after the start on the thread itself.
 #include "kx/base/named_thread.hpp"
 
-#include <pthread.h>
-
 #include <cstring>
 #include <memory>
+
+#include <pthread.h>
 
 namespace kx::base {
 
@@ -28,7 +28,9 @@ void* run(void* arg) {
     return nullptr;
 }
 
-std::string os_error(int error) { return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")"; }
+std::string os_error(int error) {
+    return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
+}
 
 }  // namespace
 
@@ -43,11 +45,11 @@ const std::string& current_thread_name() { return t_name; }
 std::expected<void, std::string> spawn_detached(std::string name, std::size_t stack_bytes, std::function<void()> body) {
     pthread_attr_t attr;
     if (int e = ::pthread_attr_init(&attr); e != 0) return std::unexpected(os_error(e));
-    std::unique_ptr<pthread_attr_t, void (*)(pthread_attr_t*)> guard(&attr, [](pthread_attr_t* a) {
-        ::pthread_attr_destroy(a);
-    });
+    std::unique_ptr<pthread_attr_t, void (*)(pthread_attr_t*)> guard(
+        &attr, [](pthread_attr_t* a) { ::pthread_attr_destroy(a); });
     if (int e = ::pthread_attr_setstacksize(&attr, stack_bytes); e != 0) return std::unexpected(os_error(e));
-    if (int e = ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED); e != 0) return std::unexpected(os_error(e));
+    if (int e = ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED); e != 0)
+        return std::unexpected(os_error(e));
     auto start = std::make_unique<Start>(Start{std::move(name), std::move(body)});
     pthread_t thread;
     if (int e = ::pthread_create(&thread, &attr, run, start.get()); e != 0) return std::unexpected(os_error(e));

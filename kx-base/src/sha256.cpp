@@ -1,9 +1,9 @@
 // SHA-256 over OpenSSL's EVP interface.
 #include "kx/base/sha256.hpp"
 
-#include <openssl/evp.h>
-
 #include <stdexcept>
+
+#include <openssl/evp.h>
 
 namespace kx::base {
 

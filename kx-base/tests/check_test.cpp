@@ -1,8 +1,8 @@
 #include "kx/base/check.hpp"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace kx::base {
 namespace {

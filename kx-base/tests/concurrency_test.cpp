@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "kx/base/named_thread.hpp"
 #include "kx/base/one_shot.hpp"
@@ -15,12 +15,13 @@ namespace {
 
 TEST(NamedThread, RunsDetachedWithItsFullNameAndTheKernelKeepsFifteenBytes) {
     auto [tx, rx] = one_shot<std::pair<std::string, std::string>>();
-    auto ok = spawn_detached("kx-data-inspection", kDefaultStackBytes,
-                             [tx = std::make_shared<OneShotSender<std::pair<std::string, std::string>>>(std::move(tx))] {
-                                 char kernel[32] = {};
-                                 pthread_getname_np(pthread_self(), kernel, sizeof kernel);
-                                 tx->send({current_thread_name(), kernel});
-                             });
+    auto ok =
+        spawn_detached("kx-data-inspection", kDefaultStackBytes,
+                       [tx = std::make_shared<OneShotSender<std::pair<std::string, std::string>>>(std::move(tx))] {
+                           char kernel[32] = {};
+                           pthread_getname_np(pthread_self(), kernel, sizeof kernel);
+                           tx->send({current_thread_name(), kernel});
+                       });
     ASSERT_TRUE(ok) << ok.error();
     std::optional<std::pair<std::string, std::string>> got;
     for (int i = 0; i < 2000 && rx.try_receive(got) == ReceiveState::Empty; ++i)
@@ -28,7 +29,7 @@ TEST(NamedThread, RunsDetachedWithItsFullNameAndTheKernelKeepsFifteenBytes) {
     ASSERT_TRUE(got);
     EXPECT_EQ(got->first, "kx-data-inspection");
     EXPECT_EQ(got->second, "kx-data-inspect");
-    EXPECT_EQ(kernel_thread_name("kx-ääääääää"), "kx-ääääää");  // exactly 15 bytes
+    EXPECT_EQ(kernel_thread_name("kx-ääääääää"), "kx-ääääää");   // exactly 15 bytes
     EXPECT_EQ(kernel_thread_name("kx-aääääääää"), "kx-aäääää");  // 15 bytes would split the sixth
     EXPECT_TRUE(current_thread_name().empty());
 }
@@ -72,8 +73,7 @@ TEST(PoisonMutex, AnExceptionThroughAHolderPoisonsTheValue) {
         auto g = m.lock();
         **g = 3;
         throw std::runtime_error("half-changed");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_TRUE(m.poisoned());
     EXPECT_FALSE(m.lock());
 }

@@ -1,8 +1,8 @@
 #include "kx/base/debug_form.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+
+#include <gtest/gtest.h>
 
 namespace kx::base {
 namespace {

@@ -1,9 +1,9 @@
 #include "kx/base/display.hpp"
 
-#include <gtest/gtest.h>
-
 #include <expected>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "kx/base/expected.hpp"
 

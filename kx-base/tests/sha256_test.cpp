@@ -1,7 +1,8 @@
-#include "kx/base/bytes.hpp"
 #include "kx/base/sha256.hpp"
 
 #include <gtest/gtest.h>
+
+#include "kx/base/bytes.hpp"
 
 namespace kx::base {
 namespace {

@@ -1,10 +1,10 @@
 #include "kx/base/utf8.hpp"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace kx::base {
 namespace {
@@ -33,8 +33,12 @@ TEST(Utf8, StepsAndRejectsMalformed) {
         }
         return out;
     };
-    EXPECT_EQ(steps("\xE2\x82" "a"), (std::vector<std::size_t>{2, 1}));
-    EXPECT_EQ(steps("\xF0\x9F\x98" "a"), (std::vector<std::size_t>{3, 1}));
+    EXPECT_EQ(steps("\xE2\x82"
+                    "a"),
+              (std::vector<std::size_t>{2, 1}));
+    EXPECT_EQ(steps("\xF0\x9F\x98"
+                    "a"),
+              (std::vector<std::size_t>{3, 1}));
     EXPECT_EQ(steps("\xE0\x80\x80"), (std::vector<std::size_t>{1, 1, 1}));  // overlong lead alone
     EXPECT_EQ(steps("\xED\xA0\x80"), (std::vector<std::size_t>{1, 1, 1}));  // surrogate
     EXPECT_EQ(steps("\xC0\xAF"), (std::vector<std::size_t>{1, 1}));
@@ -47,12 +51,14 @@ TEST(Utf8, PrefixEndsOnACharacterBoundary) {
         std::string_view prefix;
     };
     const Case cases[] = {
-        {"a\xE2\x82\xAC", 4, "a\xE2\x82\xAC"},               // fits
-        {"a\xE2\x82\xAC", 3, "a"},                          // inside the euro sign
+        {"a\xE2\x82\xAC", 4, "a\xE2\x82\xAC"},  // fits
+        {"a\xE2\x82\xAC", 3, "a"},              // inside the euro sign
         {"a\xE2\x82\xAC", 1, "a"},
-        {"\xF0\x9F\x98\x80" "b", 3, ""},                     // inside the first character
+        {"\xF0\x9F\x98\x80"
+         "b",
+         3, ""},  // inside the first character
         {"ab", 0, ""},
-        {"\x80\x80\x80\x80\x80", 3, "\x80\x80\x80"},            // not UTF-8: cut where it stands
+        {"\x80\x80\x80\x80\x80", 3, "\x80\x80\x80"},  // not UTF-8: cut where it stands
     };
     for (const Case& c : cases) EXPECT_EQ(utf8_prefix(c.text, c.limit), c.prefix) << c.limit;
 }

@@ -1,9 +1,10 @@
 // Reading a full 1920 × 696 landscape from memory: the container parse alone
 // (views, no copies), and the parse followed by reading every pixel of the
 // picture and mask through the row accessors.
+#include "kx/formats/landscape.hpp"
+
 #include <benchmark/benchmark.h>
 
-#include "kx/formats/landscape.hpp"
 #include "kx/testkit/landscape.hpp"
 
 namespace {

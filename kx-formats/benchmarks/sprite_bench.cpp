@@ -1,12 +1,13 @@
 // Decoding a 256-frame packed sprite from memory: envelope, layout, decoder
 // and every frame, as match preparation does for a match sprite, beside a
 // plain copy of the bytes it decodes to.
-#include <benchmark/benchmark.h>
+#include "kx/formats/sprite.hpp"
 
 #include <cstring>
 #include <vector>
 
-#include "kx/formats/sprite.hpp"
+#include <benchmark/benchmark.h>
+
 #include "kx/formats/sprite_decode.hpp"
 #include "kx/formats/sprite_frame.hpp"
 #include "kx/formats/sprite_layout.hpp"

@@ -1,12 +1,13 @@
 // Fuzz target: DIR archives, through the borrowed view and the owned form,
 // which must agree on every member.
+#include "kx/formats/archive.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "kx/base/check.hpp"
-#include "kx/formats/archive.hpp"
 
 using namespace kx::formats;
 

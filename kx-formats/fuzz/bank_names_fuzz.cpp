@@ -1,8 +1,8 @@
 // Fuzz target: the cue names of a speech bank.
+#include "kx/formats/bank_names.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "kx/formats/bank_names.hpp"
 
 using namespace kx::formats;
 

@@ -1,8 +1,8 @@
 // Fuzz target: IMG records, alone and in sequence.
+#include "kx/formats/image.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "kx/formats/image.hpp"
 
 using namespace kx::formats;
 
@@ -28,8 +28,10 @@ unsigned walk(const ImageRecord& image) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Bytes input(data, size);
     volatile unsigned sink = 0;
-    if (auto one = ImageRecord::parse(input)) sink = sink + walk(*one);
-    else (void)one.error().to_string();
+    if (auto one = ImageRecord::parse(input))
+        sink = sink + walk(*one);
+    else
+        (void)one.error().to_string();
     Bytes rest = input;
     for (int i = 0; i < 64 && !rest.empty(); ++i) {
         auto next = ImageRecord::parse_prefix(rest);

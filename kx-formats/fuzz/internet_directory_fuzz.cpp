@@ -1,8 +1,8 @@
 // Fuzz target: the internet directory of the legacy-files page.
+#include "kx/formats/internet_directory.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "kx/formats/internet_directory.hpp"
 
 using namespace kx::formats;
 

@@ -1,9 +1,9 @@
 // Fuzz target: LND landscapes and their embedded images. Built by
 // scripts/fuzz.
+#include "kx/formats/landscape.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "kx/formats/landscape.hpp"
 
 using namespace kx::formats;
 

@@ -1,9 +1,9 @@
 // Fuzz target: legacy terrain records, alone, in sequence and as the start
 // terrain library, and run-length previews on their own.
+#include "kx/formats/legacy_terrain.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "kx/formats/legacy_terrain.hpp"
 
 using namespace kx::formats;
 
@@ -26,8 +26,10 @@ unsigned walk(const LegacyTerrainRecord& record) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Bytes input(data, size);
     volatile unsigned sink = 0;
-    if (auto one = LegacyTerrainRecord::parse(input)) sink = sink + walk(*one);
-    else sink = sink + static_cast<unsigned>(to_string(one.error()).size());
+    if (auto one = LegacyTerrainRecord::parse(input))
+        sink = sink + walk(*one);
+    else
+        sink = sink + static_cast<unsigned>(to_string(one.error()).size());
     if (auto library = StartTerrainLibrary::parse(input)) {
         for (const auto& record : library->records) sink = sink + walk(record);
     }

@@ -1,12 +1,13 @@
 // Fuzz target: stored Windows-1252 texts, decoded to UTF-8 and back, and
 // UTF-8 input encoded.
+#include "kx/formats/legacy_text.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "kx/base/check.hpp"
-#include "kx/formats/legacy_text.hpp"
 
 using namespace kx::formats;
 

@@ -1,8 +1,8 @@
 // Fuzz target: the key=value descriptors of original missions.
+#include "kx/formats/mission_descriptor.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "kx/formats/mission_descriptor.hpp"
 
 using namespace kx::formats;
 

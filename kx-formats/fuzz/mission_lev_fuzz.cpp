@@ -1,8 +1,8 @@
 // Fuzz target: mission LEV files (gzip wrapper and the terrain record inside).
+#include "kx/formats/mission_lev.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "kx/formats/mission_lev.hpp"
 
 using namespace kx::formats;
 

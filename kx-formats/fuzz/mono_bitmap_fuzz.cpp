@@ -1,8 +1,8 @@
 // Fuzz target: one-bit BMP files, with every served pixel byte touched.
+#include "kx/formats/mono_bitmap.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "kx/formats/mono_bitmap.hpp"
 
 using namespace kx::formats;
 

@@ -1,8 +1,9 @@
 // Fuzz target: option files, imported and then checked as rules.
+#include "kx/formats/option_rules.hpp"
+
 #include <cstddef>
 #include <cstdint>
 
-#include "kx/formats/option_rules.hpp"
 #include "kx/formats/schemes.hpp"
 
 using namespace kx::formats;
@@ -24,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes input(data, size);
     volatile unsigned sink = 0;
     if (auto imported = ImportedOptions::parse(input)) {
-        if (auto rules = imported->validated()) sink = sink + walk(*rules);
-        else sink = sink + static_cast<unsigned>(to_string(rules.error()).size());
+        if (auto rules = imported->validated())
+            sink = sink + walk(*rules);
+        else
+            sink = sink + static_cast<unsigned>(to_string(rules.error()).size());
     } else {
         sink = sink + static_cast<unsigned>(to_string(imported.error()).size());
     }

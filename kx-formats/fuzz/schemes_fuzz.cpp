@@ -1,8 +1,8 @@
 // Fuzz target: the container checks of option and weapon scheme files.
+#include "kx/formats/schemes.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "kx/formats/schemes.hpp"
 
 using namespace kx::formats;
 

@@ -1,12 +1,13 @@
 // Fuzz target: SPR records under every profile (envelope, layout, group
 // decoding and frame selection) and both theme sprite readers, plus the
 // prefix decompressor on its own.
+#include "kx/formats/sprite.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "kx/formats/ordinary_theme_sprite.hpp"
-#include "kx/formats/sprite.hpp"
 #include "kx/formats/sprite_decode.hpp"
 #include "kx/formats/sprite_frame.hpp"
 #include "kx/formats/sprite_layout.hpp"
@@ -48,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!decoder) continue;
             for (std::int32_t phase : kPhases) {
                 auto frame = sprite_frame::decode_frame(*decoder, phase);
-                if (frame) sink = sink + touch(frame->pixels);
-                else (void)frame.error().to_string();
+                if (frame)
+                    sink = sink + touch(frame->pixels);
+                else
+                    (void)frame.error().to_string();
             }
             for (std::size_t g = 0; g < decoder->groups().size() && g < 8; ++g)
                 if (auto group = decoder->group(g)) sink = sink + touch(group->bytes);

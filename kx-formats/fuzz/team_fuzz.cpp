@@ -1,8 +1,8 @@
 // Fuzz target: team records and team pools, with every name they hold.
+#include "kx/formats/team.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "kx/formats/team.hpp"
 
 using namespace kx::formats;
 
@@ -28,8 +28,10 @@ unsigned walk(const TeamRecord& record) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Bytes input(data, size);
     volatile unsigned sink = 0;
-    if (auto one = TeamRecord::parse(input)) sink = sink + walk(*one);
-    else sink = sink + static_cast<unsigned>(to_string(one.error()).size());
+    if (auto one = TeamRecord::parse(input))
+        sink = sink + walk(*one);
+    else
+        sink = sink + static_cast<unsigned>(to_string(one.error()).size());
     if (auto pool = TeamPool::parse(input)) {
         for (std::size_t i = 0; i <= pool->size(); ++i) {
             if (auto record = pool->record(i)) sink = sink + walk(*record);

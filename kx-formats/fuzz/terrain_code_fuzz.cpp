@@ -1,11 +1,12 @@
 // Fuzz target: the terrain-code parsers (canonical, numeric, typed text and
 // the C-locale reading of typed text).
+#include "kx/content/terrain_code.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "kx/base/check.hpp"
-#include "kx/content/terrain_code.hpp"
 
 using namespace kx::content;
 

@@ -1,10 +1,11 @@
 // Fuzz target: weapon schemes, borrowed and owned, with every word read
 // through the checked lookup.
+#include "kx/formats/weapon_scheme.hpp"
+
 #include <cstddef>
 #include <cstdint>
 
 #include "kx/formats/game_weapon_settings.hpp"
-#include "kx/formats/weapon_scheme.hpp"
 
 using namespace kx::formats;
 
@@ -20,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t row = 0; row <= schemes::kWeaponRows; ++row) {
         for (std::size_t word = 0; word <= schemes::kWeaponWords; ++word) {
             auto value = words->checked_word(row, word);
-            sink = sink + (value ? static_cast<unsigned>(*value) : static_cast<unsigned>(to_string(value.error()).size()));
+            sink =
+                sink + (value ? static_cast<unsigned>(*value) : static_cast<unsigned>(to_string(value.error()).size()));
         }
     }
     const GameWeaponProjection projection = project_weapon_scheme(*words);

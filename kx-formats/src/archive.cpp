@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <new>
 
-#include "kx/base/check.hpp"
-#include "kx/base/expected.hpp"
 #include "kx/base/ascii.hpp"
 #include "kx/base/bytes.hpp"
-#include "kx/base/debug_text.hpp"
-#include "kx/base/utf8.hpp"
+#include "kx/base/check.hpp"
 #include "kx/base/debug_form.hpp"
+#include "kx/base/debug_text.hpp"
+#include "kx/base/expected.hpp"
+#include "kx/base/utf8.hpp"
 
 namespace kx::formats {
 
@@ -54,10 +54,8 @@ std::unexpected<ArchiveError> fail(ArchiveError e) { return std::unexpected(std:
 std::string debug_form(const ArchiveError& e) {
     const std::string_view name = kKindNames[static_cast<std::size_t>(e.kind)];
     switch (e.kind) {
-        case Kind::Truncated:
-            return base::DebugForm::tuple(name).value(formats::debug_form(e.truncated)).finish();
-        case Kind::LimitExceeded:
-            return base::DebugForm::tuple(name).value(base::debug_quoted(e.limit)).finish();
+        case Kind::Truncated: return base::DebugForm::tuple(name).value(formats::debug_form(e.truncated)).finish();
+        case Kind::LimitExceeded: return base::DebugForm::tuple(name).value(base::debug_quoted(e.limit)).finish();
         case Kind::LengthMismatch:
             return base::DebugForm::record(name).field("declared", e.declared).field("actual", e.actual).finish();
         case Kind::WrongBucket:
@@ -76,13 +74,11 @@ std::string debug_form(const ArchiveError& e) {
         case Kind::RepeatedNode:
         case Kind::InvalidName:
         case Kind::IndexOverlapOrUnexplainedBytes:
-        case Kind::PayloadOverlap:
-            return base::DebugForm::tuple(name).value(e.value).finish();
+        case Kind::PayloadOverlap: return base::DebugForm::tuple(name).value(e.value).finish();
         case Kind::WrongSignature:
         case Kind::DuplicateName:
         case Kind::ArithmeticOverflow:
-        case Kind::AllocationFailed:
-            return std::string(name);
+        case Kind::AllocationFailed: return std::string(name);
     }
     return std::string(name);
 }
@@ -260,7 +256,8 @@ std::expected<void, ArchiveError> check_index_tiling(std::vector<ArchiveEntry>& 
               [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.node_offset < b.node_offset; });
     std::uint64_t expected = kArchiveNodesStart;
     for (const ArchiveEntry& e : entries) {
-        if (e.node_offset != expected) return fail(ArchiveError::of(Kind::IndexOverlapOrUnexplainedBytes, e.node_offset));
+        if (e.node_offset != expected)
+            return fail(ArchiveError::of(Kind::IndexOverlapOrUnexplainedBytes, e.node_offset));
         expected += 13 + e.name.size() + e.padding.size();
     }
     if (expected != index_size) return fail(ArchiveError::of(Kind::IndexOverlapOrUnexplainedBytes, expected));

@@ -9,8 +9,8 @@
 #include <new>
 
 #include "kx/base/ascii.hpp"
-#include "kx/base/debug_text.hpp"
 #include "kx/base/debug_form.hpp"
+#include "kx/base/debug_text.hpp"
 
 namespace kx::formats {
 
@@ -65,40 +65,36 @@ bool is_reserved_device_name(std::string_view stem) {
 
 std::string_view debug_form(BankField field) {
     switch (field) {
-        case BankField::Name:
-            return "Name";
-        case BankField::WavFilename:
-            return "WavFilename";
-        case BankField::Description:
-            return "Description";
+        case BankField::Name: return "Name";
+        case BankField::WavFilename: return "WavFilename";
+        case BankField::Description: return "Description";
     }
     return {};
 }
 
 std::string debug_form(const BankNamesError& e) {
     switch (e.kind) {
-        case K::Truncated:
-            return base::DebugForm::tuple("Truncated").value(debug_form(e.truncated)).finish();
+        case K::Truncated: return base::DebugForm::tuple("Truncated").value(debug_form(e.truncated)).finish();
         case K::LimitExceeded:
             return base::DebugForm::tuple("LimitExceeded").value(kx::base::debug_quoted(e.limit)).finish();
         case K::UnsupportedObjectTag:
             return base::DebugForm::record("UnsupportedObjectTag").field("cue", e.cue).field("tag", e.tag).finish();
-        case K::UnsupportedSchema:
-            return base::DebugForm::tuple("UnsupportedSchema").value(e.value).finish();
-        case K::UnsupportedClassLength:
-            return base::DebugForm::tuple("UnsupportedClassLength").value(e.value).finish();
-        case K::UnsupportedClass:
-            return "UnsupportedClass";
+        case K::UnsupportedSchema: return base::DebugForm::tuple("UnsupportedSchema").value(e.value).finish();
+        case K::UnsupportedClassLength: return base::DebugForm::tuple("UnsupportedClassLength").value(e.value).finish();
+        case K::UnsupportedClass: return "UnsupportedClass";
         case K::UnsupportedStringLength:
-            return base::DebugForm::record("UnsupportedStringLength").field("cue", e.cue).field("field", debug_form(e.field)).finish();
+            return base::DebugForm::record("UnsupportedStringLength")
+                .field("cue", e.cue)
+                .field("field", debug_form(e.field))
+                .finish();
         case K::NonAsciiString:
-            return base::DebugForm::record("NonAsciiString").field("cue", e.cue).field("field", debug_form(e.field)).finish();
-        case K::InvalidWavFilename:
-            return base::DebugForm::record("InvalidWavFilename").field("cue", e.cue).finish();
-        case K::TrailingBytes:
-            return base::DebugForm::tuple("TrailingBytes").value(e.count).finish();
-        case K::AllocationFailed:
-            return "AllocationFailed";
+            return base::DebugForm::record("NonAsciiString")
+                .field("cue", e.cue)
+                .field("field", debug_form(e.field))
+                .finish();
+        case K::InvalidWavFilename: return base::DebugForm::record("InvalidWavFilename").field("cue", e.cue).finish();
+        case K::TrailingBytes: return base::DebugForm::tuple("TrailingBytes").value(e.count).finish();
+        case K::AllocationFailed: return "AllocationFailed";
     }
     return {};
 }
@@ -158,7 +154,8 @@ std::expected<BankNames, BankNamesError> BankNames::parse(Bytes bytes) {
             const auto field = static_cast<BankField>(i);
             const auto length = reader.u8();
             if (!length) return std::unexpected(BankNamesError::short_read(length.error()));
-            if (*length == kRefusedStringLength) return std::unexpected(with_field(K::UnsupportedStringLength, cue, field));
+            if (*length == kRefusedStringLength)
+                return std::unexpected(with_field(K::UnsupportedStringLength, cue, field));
             const auto text = reader.take(*length);
             if (!text) return std::unexpected(BankNamesError::short_read(text.error()));
             if (std::any_of(text->begin(), text->end(), [](std::uint8_t b) { return b >= 0x80; })) {

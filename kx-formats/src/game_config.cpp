@@ -16,7 +16,9 @@ std::unexpected<Error> fail(Error error) { return std::unexpected(std::move(erro
 
 std::string debug_form(const GameConfigError& error) {
     struct Visitor {
-        std::string operator()(const Truncated& t) const { return base::DebugForm::tuple("Truncated").value(debug_form(t)).finish(); }
+        std::string operator()(const Truncated& t) const {
+            return base::DebugForm::tuple("Truncated").value(debug_form(t)).finish();
+        }
         std::string operator()(const Error::WrongSignature&) const { return "WrongSignature"; }
         std::string operator()(const Error::UnsupportedLength& e) const {
             return base::DebugForm::tuple("UnsupportedLength").value(e.size).finish();

@@ -9,8 +9,8 @@
 namespace kx::formats {
 
 std::string_view to_string(FileKind kind) {
-    static constexpr std::array<std::string_view, 10> kNames = {
-        "Dir", "Sprite", "Image", "Landscape", "Game", "Stat", "Options", "Weapons", "Gzip", "Unknown"};
+    static constexpr std::array<std::string_view, 10> kNames = {"Dir",  "Sprite",  "Image",   "Landscape", "Game",
+                                                                "Stat", "Options", "Weapons", "Gzip",      "Unknown"};
     static_assert(kNames.size() == static_cast<std::size_t>(FileKind::Unknown) + 1, "one name per file kind");
     return kNames[static_cast<std::size_t>(kind)];
 }

@@ -15,9 +15,17 @@ namespace {
 using Kind = ImageRecordError::Kind;
 
 constexpr std::array<const char*, 11> kKindNames = {
-    "Truncated",      "WrongSignature",        "InvalidDeclaredLength", "RecordTooLarge",
-    "UnterminatedOrExcessiveName", "UnsupportedDepthField", "ExcessivePaletteCount",
-    "ZeroDimension",  "ArithmeticOverflow",    "LengthMismatch",        "TrailingBytes",
+    "Truncated",
+    "WrongSignature",
+    "InvalidDeclaredLength",
+    "RecordTooLarge",
+    "UnterminatedOrExcessiveName",
+    "UnsupportedDepthField",
+    "ExcessivePaletteCount",
+    "ZeroDimension",
+    "ArithmeticOverflow",
+    "LengthMismatch",
+    "TrailingBytes",
 };
 static_assert(kKindNames.size() == static_cast<std::size_t>(Kind::TrailingBytes) + 1, "one name per kind");
 
@@ -43,18 +51,18 @@ std::string debug_form(const ImageRecordError& error) {
     using Kind = ImageRecordError::Kind;
     const char* name = kKindNames[static_cast<std::size_t>(error.kind)];
     switch (error.kind) {
-        case Kind::Truncated:
-            return base::DebugForm::tuple(name).value(debug_form(error.truncated)).finish();
+        case Kind::Truncated: return base::DebugForm::tuple(name).value(debug_form(error.truncated)).finish();
         case Kind::InvalidDeclaredLength:
         case Kind::RecordTooLarge:
         case Kind::UnsupportedDepthField:
         case Kind::ExcessivePaletteCount:
-        case Kind::TrailingBytes:
-            return base::DebugForm::tuple(name).value(error.value).finish();
+        case Kind::TrailingBytes: return base::DebugForm::tuple(name).value(error.value).finish();
         case Kind::LengthMismatch:
-            return base::DebugForm::record(name).field("declared", error.mismatch.declared).field("expected", error.mismatch.expected).finish();
-        default:
-            return name;
+            return base::DebugForm::record(name)
+                .field("declared", error.mismatch.declared)
+                .field("expected", error.mismatch.expected)
+                .finish();
+        default: return name;
     }
 }
 

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/debug_form.hpp"
 #include "kx/base/debug_text.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/base/debug_form.hpp"
 #include "kx/formats/legacy_text.hpp"
 
 namespace kx::formats {
@@ -20,8 +20,8 @@ constexpr std::size_t kLabelSize = 33;
 constexpr std::size_t kHostOffset = 33;
 constexpr std::size_t kHostSize = 49;
 
-[[nodiscard]] std::expected<Bytes, InternetDirectoryError> bounded_name(Bytes record, std::size_t offset, std::size_t size,
-                                                          InternetField field) {
+[[nodiscard]] std::expected<Bytes, InternetDirectoryError> bounded_name(Bytes record, std::size_t offset,
+                                                                        std::size_t size, InternetField field) {
     if (auto name = before_first_zero(record.subspan(offset, size))) return *name;
     InternetDirectoryError e;
     e.kind = K::Unterminated;
@@ -33,20 +33,16 @@ constexpr std::size_t kHostSize = 49;
 
 std::string_view debug_form(InternetField field) {
     switch (field) {
-        case InternetField::Label:
-            return "Label";
-        case InternetField::Host:
-            return "Host";
-        case InternetField::Description:
-            return "Description";
+        case InternetField::Label: return "Label";
+        case InternetField::Host: return "Host";
+        case InternetField::Description: return "Description";
     }
     return {};
 }
 
 std::string to_string(const InternetDirectoryError& e) {
     switch (e.kind) {
-        case K::PartialRecord:
-            return fmt::format("Internet directory has a partial {}-byte final record.", e.bytes);
+        case K::PartialRecord: return fmt::format("Internet directory has a partial {}-byte final record.", e.bytes);
         case K::TooManyRecords:
             return fmt::format("Internet directory has {} records; supported maximum is {}.", e.count, e.maximum);
         case K::RecordIndex:
@@ -59,10 +55,12 @@ std::string to_string(const InternetDirectoryError& e) {
 
 std::string debug_form(const InternetDirectoryError& e) {
     switch (e.kind) {
-        case K::PartialRecord:
-            return base::DebugForm::record("PartialRecord").field("bytes", e.bytes).finish();
+        case K::PartialRecord: return base::DebugForm::record("PartialRecord").field("bytes", e.bytes).finish();
         case K::TooManyRecords:
-            return base::DebugForm::record("TooManyRecords").field("count", e.count).field("maximum", e.maximum).finish();
+            return base::DebugForm::record("TooManyRecords")
+                .field("count", e.count)
+                .field("maximum", e.maximum)
+                .finish();
         case K::RecordIndex:
             return base::DebugForm::record("RecordIndex").field("index", e.index).field("count", e.count).finish();
         case K::Unterminated:

@@ -31,26 +31,34 @@ LandscapeError lnd_truncated(Truncated t) {
 std::string debug_form(const LandscapeError& error) {
     using Kind = LandscapeError::Kind;
     switch (error.kind) {
-        case Kind::Truncated:
-            return base::DebugForm::tuple("Truncated").value(debug_form(error.truncated)).finish();
-        case Kind::WrongSignature:
-            return "WrongSignature";
+        case Kind::Truncated: return base::DebugForm::tuple("Truncated").value(debug_form(error.truncated)).finish();
+        case Kind::WrongSignature: return "WrongSignature";
         case Kind::InvalidDeclaredLength:
             return base::DebugForm::tuple("InvalidDeclaredLength").value(error.value).finish();
-        case Kind::RecordTooLarge:
-            return base::DebugForm::tuple("RecordTooLarge").value(error.value).finish();
+        case Kind::RecordTooLarge: return base::DebugForm::tuple("RecordTooLarge").value(error.value).finish();
         case Kind::UnsupportedDimensions:
-            return base::DebugForm::record("UnsupportedDimensions").field("width", error.width).field("height", error.height).finish();
+            return base::DebugForm::record("UnsupportedDimensions")
+                .field("width", error.width)
+                .field("height", error.height)
+                .finish();
         case Kind::ExcessiveRecordCount:
-            return base::DebugForm::record("ExcessiveRecordCount").field("array", error.array).field("count", error.count).finish();
-        case Kind::ArithmeticOverflow:
-            return "ArithmeticOverflow";
+            return base::DebugForm::record("ExcessiveRecordCount")
+                .field("array", error.array)
+                .field("count", error.count)
+                .finish();
+        case Kind::ArithmeticOverflow: return "ArithmeticOverflow";
         case Kind::Image:
-            return base::DebugForm::record("Image").field("index", error.index).field("offset", error.offset).field("error", debug_form(error.image)).finish();
+            return base::DebugForm::record("Image")
+                .field("index", error.index)
+                .field("offset", error.offset)
+                .field("error", debug_form(error.image))
+                .finish();
         case Kind::LengthMismatch:
-            return base::DebugForm::record("LengthMismatch").field("declared", error.declared).field("parsed", error.parsed).finish();
-        case Kind::TrailingBytes:
-            return base::DebugForm::tuple("TrailingBytes").value(error.value).finish();
+            return base::DebugForm::record("LengthMismatch")
+                .field("declared", error.declared)
+                .field("parsed", error.parsed)
+                .finish();
+        case Kind::TrailingBytes: return base::DebugForm::tuple("TrailingBytes").value(error.value).finish();
     }
     return {};
 }
@@ -68,7 +76,8 @@ std::expected<std::pair<LandscapeRecord, Bytes>, LandscapeError> LandscapeRecord
     if (std::memcmp(bytes.data(), kSignature, 4) != 0) return std::unexpected(lnd_error(Kind::WrongSignature));
     if (n < 8) return std::unexpected(lnd_truncated({4, 4, n - 4}));
     const std::uint32_t record_length = base::load_u32le(bytes.data() + 4);
-    if (record_length > kLandscapeRecordMaxBytes) return std::unexpected(lnd_error(Kind::RecordTooLarge, record_length));
+    if (record_length > kLandscapeRecordMaxBytes)
+        return std::unexpected(lnd_error(Kind::RecordTooLarge, record_length));
     if (record_length < kLandscapeRecordMinBytes)
         return std::unexpected(lnd_error(Kind::InvalidDeclaredLength, record_length));
     if (n < record_length) return std::unexpected(lnd_truncated({8, record_length - 8, n - 8}));

@@ -32,7 +32,9 @@ LegacyTerrainError trailing_bytes(std::size_t count) {
     return e;
 }
 
-std::unexpected<LegacyTerrainError> fail(const Truncated& t) { return std::unexpected(LegacyTerrainError::short_read(t)); }
+std::unexpected<LegacyTerrainError> fail(const Truncated& t) {
+    return std::unexpected(LegacyTerrainError::short_read(t));
+}
 std::unexpected<LegacyTerrainError> fail(K kind) { return std::unexpected(LegacyTerrainError::make(kind)); }
 
 Truncated shifted(Truncated t, std::size_t base) {
@@ -44,26 +46,20 @@ Truncated shifted(Truncated t, std::size_t base) {
 
 std::string debug_form(const LegacyTerrainError& e) {
     switch (e.kind) {
-        case K::Truncated:
-            return base::DebugForm::tuple("Truncated").value(debug_form(e.truncated)).finish();
-        case K::Size:
-            return "Size";
-        case K::UnsupportedStringLength:
-            return "UnsupportedStringLength";
-        case K::UnsupportedMode:
-            return base::DebugForm::tuple("UnsupportedMode").value(e.value).finish();
-        case K::UnsupportedMaskFlag:
-            return base::DebugForm::tuple("UnsupportedMaskFlag").value(e.value).finish();
+        case K::Truncated: return base::DebugForm::tuple("Truncated").value(debug_form(e.truncated)).finish();
+        case K::Size: return "Size";
+        case K::UnsupportedStringLength: return "UnsupportedStringLength";
+        case K::UnsupportedMode: return base::DebugForm::tuple("UnsupportedMode").value(e.value).finish();
+        case K::UnsupportedMaskFlag: return base::DebugForm::tuple("UnsupportedMaskFlag").value(e.value).finish();
         case K::UnsupportedDimensions:
-            return base::DebugForm::record("UnsupportedDimensions").field("width", e.width).field("height", e.height).finish();
-        case K::ThumbnailLength:
-            return "ThumbnailLength";
-        case K::InvalidRun:
-            return "InvalidRun";
-        case K::TrailingBytes:
-            return base::DebugForm::tuple("TrailingBytes").value(e.count).finish();
-        case K::StartHeader:
-            return "StartHeader";
+            return base::DebugForm::record("UnsupportedDimensions")
+                .field("width", e.width)
+                .field("height", e.height)
+                .finish();
+        case K::ThumbnailLength: return "ThumbnailLength";
+        case K::InvalidRun: return "InvalidRun";
+        case K::TrailingBytes: return base::DebugForm::tuple("TrailingBytes").value(e.count).finish();
+        case K::StartHeader: return "StartHeader";
     }
     return {};
 }
@@ -119,7 +115,8 @@ std::array<std::uint8_t, kThumbnailDecodedSize> RleThumbnail::decode() const {
     return out;
 }
 
-std::expected<std::pair<LegacyTerrainRecord, Bytes>, LegacyTerrainError> LegacyTerrainRecord::parse_prefix(Bytes bytes) {
+std::expected<std::pair<LegacyTerrainRecord, Bytes>, LegacyTerrainError> LegacyTerrainRecord::parse_prefix(
+    Bytes bytes) {
     const Bytes visible = bytes.first(std::min(bytes.size(), kLegacyTerrainMaxBytes));
     Reader reader(visible);
     // The graphic is filled in last; the record is only built once it is whole.

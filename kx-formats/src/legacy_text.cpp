@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <array>
 
+#include "kx/base/debug_form.hpp"
 #include "kx/base/debug_text.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 
@@ -36,8 +36,7 @@ int byte_for(char32_t c) {
 
 std::string to_string(const LegacyTextError& e) {
     switch (e.kind) {
-        case LegacyTextError::Kind::TooLong:
-            return "Legacy text exceeds the 64 KiB encoded-byte limit.";
+        case LegacyTextError::Kind::TooLong: return "Legacy text exceeds the 64 KiB encoded-byte limit.";
         case LegacyTextError::Kind::UndefinedByte:
             return fmt::format("Original byte 0x{:02X} at {} is undefined in Windows-1252; original bytes retained.",
                                e.byte, e.offset);
@@ -50,8 +49,7 @@ std::string to_string(const LegacyTextError& e) {
 
 std::string debug_form(const LegacyTextError& e) {
     switch (e.kind) {
-        case LegacyTextError::Kind::TooLong:
-            return "TooLong";
+        case LegacyTextError::Kind::TooLong: return "TooLong";
         case LegacyTextError::Kind::UndefinedByte:
             return base::DebugForm::record("UndefinedByte").field("byte", e.byte).field("offset", e.offset).finish();
         case LegacyTextError::Kind::Unrepresentable:

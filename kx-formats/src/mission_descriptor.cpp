@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "kx/base/debug_text.hpp"
 #include "kx/base/debug_form.hpp"
+#include "kx/base/debug_text.hpp"
 
 namespace kx::formats {
 
@@ -15,7 +15,9 @@ namespace {
 
 using K = DescriptorError::Kind;
 
-std::unexpected<DescriptorError> fail(K kind, std::string_view key = {}) { return std::unexpected(DescriptorError{kind, key}); }
+std::unexpected<DescriptorError> fail(K kind, std::string_view key = {}) {
+    return std::unexpected(DescriptorError{kind, key});
+}
 
 bool allowed_byte(std::uint8_t b) { return (b >= 0x20 && b <= 0x7F) || b == '\t' || b == '\n' || b == '\r'; }
 
@@ -65,18 +67,15 @@ bool valid_value(std::string_view raw) {
 
 std::string debug_form(const DescriptorError& e) {
     switch (e.kind) {
-        case K::Size:
-            return "Size";
-        case K::Encoding:
-            return "Encoding";
+        case K::Size: return "Size";
+        case K::Encoding: return "Encoding";
         case K::MissingField:
             return base::DebugForm::tuple("MissingField").value(kx::base::debug_quoted(e.key)).finish();
         case K::DuplicateField:
             return base::DebugForm::tuple("DuplicateField").value(kx::base::debug_quoted(e.key)).finish();
         case K::InvalidField:
             return base::DebugForm::tuple("InvalidField").value(kx::base::debug_quoted(e.key)).finish();
-        case K::UnknownRecord:
-            return "UnknownRecord";
+        case K::UnknownRecord: return "UnknownRecord";
     }
     return {};
 }

@@ -8,8 +8,8 @@
 
 #include <zlib.h>
 
-#include "kx/base/check.hpp"
 #include "kx/base/bytes.hpp"
+#include "kx/base/check.hpp"
 #include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
@@ -61,22 +61,18 @@ InflateOutcome inflate_exactly(Bytes stream, std::vector<std::uint8_t>& out, std
 
 std::string debug_form(const MissionLevError& e) {
     switch (e.kind) {
-        case K::Size:
-            return "Size";
-        case K::Header:
-            return "Header";
-        case K::UnsupportedHeader:
-            return "UnsupportedHeader";
-        case K::Deflate:
-            return "Deflate";
-        case K::IncompleteOrTrailingDeflate:
-            return "IncompleteOrTrailingDeflate";
-        case K::UncompressedSize:
-            return "UncompressedSize";
+        case K::Size: return "Size";
+        case K::Header: return "Header";
+        case K::UnsupportedHeader: return "UnsupportedHeader";
+        case K::Deflate: return "Deflate";
+        case K::IncompleteOrTrailingDeflate: return "IncompleteOrTrailingDeflate";
+        case K::UncompressedSize: return "UncompressedSize";
         case K::CrcMismatch:
-            return base::DebugForm::record("CrcMismatch").field("expected", e.expected).field("computed", e.computed).finish();
-        case K::Payload:
-            return base::DebugForm::tuple("Payload").value(debug_form(e.payload)).finish();
+            return base::DebugForm::record("CrcMismatch")
+                .field("expected", e.expected)
+                .field("computed", e.computed)
+                .finish();
+        case K::Payload: return base::DebugForm::tuple("Payload").value(debug_form(e.payload)).finish();
     }
     return {};
 }
@@ -85,7 +81,9 @@ std::string to_string(const MissionLevError& e) { return "invalid or unsupported
 
 std::span<const kx::base::Sha256Digest> known_original_mission_digests() { return {}; }
 
-std::uint32_t gzip_crc32(Bytes bytes) { return crc32_update(static_cast<std::uint32_t>(::crc32(0, nullptr, 0)), bytes); }
+std::uint32_t gzip_crc32(Bytes bytes) {
+    return crc32_update(static_cast<std::uint32_t>(::crc32(0, nullptr, 0)), bytes);
+}
 
 std::uint32_t truncated_length_crc32(Bytes payload) {
     const std::size_t length = payload.size();
@@ -104,7 +102,8 @@ std::expected<MissionLev, MissionLevError> MissionLev::parse_with_policy(Bytes f
 std::expected<MissionLev, MissionLevError> MissionLev::parse_with_policy(
     Bytes file, bool allow_known_originals, std::span<const kx::base::Sha256Digest> known_originals) {
     if (file.size() > kMissionLevMaxBytes) return fail(K::Size);
-    if (file.size() < kGzipHeaderBytes + kGzipTrailerBytes || !std::equal(std::begin(kGzipMagic), std::end(kGzipMagic), file.begin())) {
+    if (file.size() < kGzipHeaderBytes + kGzipTrailerBytes ||
+        !std::equal(std::begin(kGzipMagic), std::end(kGzipMagic), file.begin())) {
         return fail(K::Header);
     }
     if (file[kFlagsOffset] != 0) return fail(K::UnsupportedHeader);
@@ -117,12 +116,9 @@ std::expected<MissionLev, MissionLevError> MissionLev::parse_with_policy(
     std::size_t produced = 0;
     const Bytes stream = file.subspan(kGzipHeaderBytes, file.size() - kGzipHeaderBytes - kGzipTrailerBytes);
     switch (inflate_exactly(stream, lev.payload_, produced)) {
-        case InflateOutcome::StreamError:
-            return fail(K::Deflate);
-        case InflateOutcome::NotEndedAtTrailer:
-            return fail(K::IncompleteOrTrailingDeflate);
-        case InflateOutcome::Ok:
-            break;
+        case InflateOutcome::StreamError: return fail(K::Deflate);
+        case InflateOutcome::NotEndedAtTrailer: return fail(K::IncompleteOrTrailingDeflate);
+        case InflateOutcome::Ok: break;
     }
     if (produced != stated_size) return fail(K::UncompressedSize);
     lev.payload_.resize(produced);

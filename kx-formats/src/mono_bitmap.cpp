@@ -17,16 +17,11 @@ using kx::base::load_u32le;
 
 std::string_view debug_form(MonoBitmapError error) {
     switch (error) {
-        case MonoBitmapError::Size:
-            return "Size";
-        case MonoBitmapError::Header:
-            return "Header";
-        case MonoBitmapError::UnsupportedProfile:
-            return "UnsupportedProfile";
-        case MonoBitmapError::Dimensions:
-            return "Dimensions";
-        case MonoBitmapError::PixelBoundary:
-            return "PixelBoundary";
+        case MonoBitmapError::Size: return "Size";
+        case MonoBitmapError::Header: return "Header";
+        case MonoBitmapError::UnsupportedProfile: return "UnsupportedProfile";
+        case MonoBitmapError::Dimensions: return "Dimensions";
+        case MonoBitmapError::PixelBoundary: return "PixelBoundary";
     }
     return {};
 }

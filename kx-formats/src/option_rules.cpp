@@ -86,7 +86,9 @@ std::expected<RuleConfiguration, OptionRulesError> RuleConfiguration::validate(B
     return RuleConfiguration(bytes, extended);
 }
 
-std::int32_t RuleConfiguration::word(std::size_t index) const { return OptionScheme(bytes_).raw_word_at(index).value(); }
+std::int32_t RuleConfiguration::word(std::size_t index) const {
+    return OptionScheme(bytes_).raw_word_at(index).value();
+}
 
 std::uint32_t RuleConfiguration::round_seconds() const {
     return static_cast<std::uint32_t>(static_cast<std::uint16_t>(word(0))) * 60u;

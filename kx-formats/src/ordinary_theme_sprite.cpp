@@ -24,8 +24,9 @@ struct FrameExtent {
 };
 
 // The per-frame checks shared by parsing, mapping and serving a frame.
-[[nodiscard]] std::expected<FrameExtent, OrdinaryThemeSpriteError> check_frame(const SpriteFrameDescriptor& d, std::size_t frame,
-                                                                 std::size_t blob_bytes) {
+[[nodiscard]] std::expected<FrameExtent, OrdinaryThemeSpriteError> check_frame(const SpriteFrameDescriptor& d,
+                                                                               std::size_t frame,
+                                                                               std::size_t blob_bytes) {
     FrameExtent x;
     x.width = static_cast<std::int32_t>(d.right) - d.left;
     x.height = static_cast<std::int32_t>(d.bottom) - d.top;
@@ -65,18 +66,22 @@ std::size_t mapping_work(const FrameExtent& x) {
 std::string debug_form(const OrdinaryThemeSpriteError& error) {
     using Kind = OrdinaryThemeSpriteError::Kind;
     switch (error.kind) {
-        case Kind::Envelope:
-            return base::DebugForm::tuple("Envelope").value(debug_form(error.envelope)).finish();
+        case Kind::Envelope: return base::DebugForm::tuple("Envelope").value(debug_form(error.envelope)).finish();
         case Kind::UnsupportedProfile:
             return base::DebugForm::tuple("UnsupportedProfile").value(debug_form(error.profile)).finish();
-        case Kind::Layout:
-            return base::DebugForm::tuple("Layout").value(debug_form(error.layout)).finish();
-        case Kind::Selection:
-            return base::DebugForm::tuple("Selection").value(debug_form(error.selection)).finish();
+        case Kind::Layout: return base::DebugForm::tuple("Layout").value(debug_form(error.layout)).finish();
+        case Kind::Selection: return base::DebugForm::tuple("Selection").value(debug_form(error.selection)).finish();
         case Kind::NegativeExtent:
-            return base::DebugForm::record("NegativeExtent").field("frame", error.frame).field("width", error.width).field("height", error.height).finish();
+            return base::DebugForm::record("NegativeExtent")
+                .field("frame", error.frame)
+                .field("width", error.width)
+                .field("height", error.height)
+                .finish();
         case Kind::UnsafeNarrowFrame:
-            return base::DebugForm::record("UnsafeNarrowFrame").field("frame", error.frame).field("width", error.width).finish();
+            return base::DebugForm::record("UnsafeNarrowFrame")
+                .field("frame", error.frame)
+                .field("width", error.width)
+                .finish();
         case Kind::FrameOutsideBlob:
             return base::DebugForm::record("FrameOutsideBlob")
                 .field("frame", error.frame)
@@ -85,7 +90,10 @@ std::string debug_form(const OrdinaryThemeSpriteError& error) {
                 .field("blob_bytes", error.blob_bytes)
                 .finish();
         case Kind::WorkLimitExceeded:
-            return base::DebugForm::record("WorkLimitExceeded").field("bytes", error.bytes).field("maximum", error.maximum).finish();
+            return base::DebugForm::record("WorkLimitExceeded")
+                .field("bytes", error.bytes)
+                .field("maximum", error.maximum)
+                .finish();
         case Kind::MissingProfileMapping:
             return base::DebugForm::record("MissingProfileMapping").field("index", error.index).finish();
         case Kind::UnmappedIndex:
@@ -95,15 +103,15 @@ std::string debug_form(const OrdinaryThemeSpriteError& error) {
                 .field("index", error.index)
                 .field("maximum", error.maximum)
                 .finish();
-        case Kind::SizeOverflow:
-            return "SizeOverflow";
-        case Kind::AllocationFailed:
-            return "AllocationFailed";
+        case Kind::SizeOverflow: return "SizeOverflow";
+        case Kind::AllocationFailed: return "AllocationFailed";
     }
     return {};
 }
 
-std::string OrdinaryThemeSpriteError::to_string() const { return "invalid or unsupported ordinary theme SPR: " + debug_form(*this); }
+std::string OrdinaryThemeSpriteError::to_string() const {
+    return "invalid or unsupported ordinary theme SPR: " + debug_form(*this);
+}
 
 std::expected<OrdinaryThemeSprite, OrdinaryThemeSpriteError> OrdinaryThemeSprite::parse_with_profile(
     Bytes bytes, SpriteProfile profile) {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/debug_form.hpp"
+
 #include "index_bytes.hpp"
 
 namespace kx::formats {
@@ -16,21 +17,23 @@ std::string debug_form(const PaletteRemapError& error) {
             return base::DebugForm::record("TooManyMappings").field("entries", error.entries).finish();
         case Kind::ByteLimitExceeded:
             return base::DebugForm::record("ByteLimitExceeded").field("bytes", error.bytes).finish();
-        case Kind::UnmappedIndex:
-            break;
+        case Kind::UnmappedIndex: break;
     }
-    return base::DebugForm::record("UnmappedIndex").field("offset", error.offset).field("index", error.index).field("entries", error.entries).finish();
+    return base::DebugForm::record("UnmappedIndex")
+        .field("offset", error.offset)
+        .field("index", error.index)
+        .field("entries", error.entries)
+        .finish();
 }
 
 std::string PaletteRemapError::to_string() const {
     switch (kind) {
         case Kind::TooManyMappings:
-            return fmt::format("Compact palette has {} mappings; at most {} nonzero stored indices are supported.", entries,
-                               kCompactPaletteMaxMappings);
+            return fmt::format("Compact palette has {} mappings; at most {} nonzero stored indices are supported.",
+                               entries, kCompactPaletteMaxMappings);
         case Kind::ByteLimitExceeded:
             return fmt::format("Remapping {} bytes exceeds the per-operation limit of {}.", bytes, kRemapMaxBytes);
-        case Kind::UnmappedIndex:
-            break;
+        case Kind::UnmappedIndex: break;
     }
     return fmt::format("Stored index {} at byte {} has no mapping in a compact palette with {} entries.", index, offset,
                        entries);

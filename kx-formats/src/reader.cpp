@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "kx/base/debug_form.hpp"
 #include "kx/base/check.hpp"
+#include "kx/base/debug_form.hpp"
 
 namespace kx::formats {
 
@@ -22,7 +22,10 @@ std::string debug_form(const UnsupportedLength& v) {
 }
 
 std::string debug_form(const LengthMismatch& v) {
-    return base::DebugForm::record("LengthMismatch").field("declared", v.declared).field("expected", v.expected).finish();
+    return base::DebugForm::record("LengthMismatch")
+        .field("declared", v.declared)
+        .field("expected", v.expected)
+        .finish();
 }
 
 std::optional<Bytes> before_first_zero(Bytes field) {

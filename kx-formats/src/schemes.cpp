@@ -19,7 +19,9 @@ std::unexpected<OpaqueSchemeError> fail(OpaqueSchemeError error) { return std::u
 
 std::string debug_form(const OpaqueSchemeError& error) {
     struct Visitor {
-        std::string operator()(const Truncated& t) const { return base::DebugForm::tuple("Truncated").value(debug_form(t)).finish(); }
+        std::string operator()(const Truncated& t) const {
+            return base::DebugForm::tuple("Truncated").value(debug_form(t)).finish();
+        }
         std::string operator()(const OpaqueSchemeError::WrongSignature&) const { return "WrongSignature"; }
         std::string operator()(const UnsupportedLength& v) const { return debug_form(v); }
     };
@@ -33,8 +35,7 @@ std::string to_string(const OpaqueSchemeError& error) {
 namespace schemes {
 
 [[nodiscard]] std::expected<void, OpaqueSchemeError> check_option_container(Bytes bytes) {
-    if (bytes.size() < kOptionSignatureBytes)
-        return fail({Truncated{0, kOptionSignatureBytes, bytes.size()}});
+    if (bytes.size() < kOptionSignatureBytes) return fail({Truncated{0, kOptionSignatureBytes, bytes.size()}});
     if (std::memcmp(bytes.data(), kOptionSignature, kOptionSignatureBytes) != 0)
         return fail({OpaqueSchemeError::WrongSignature{}});
     if (bytes.size() != kOptionShortBytes && bytes.size() != kOptionExtendedBytes)
@@ -50,8 +51,8 @@ namespace schemes {
         return fail({OpaqueSchemeError::WrongSignature{}});
     if (bytes.size() > kWeaponSchemeBytes) return fail({UnsupportedLength{bytes.size()}});
     if (bytes.size() < kWeaponSchemeBytes)
-        return fail({Truncated{kWeaponRowsOffset, kWeaponSchemeBytes - kWeaponRowsOffset,
-                               bytes.size() - kWeaponRowsOffset}});
+        return fail(
+            {Truncated{kWeaponRowsOffset, kWeaponSchemeBytes - kWeaponRowsOffset, bytes.size() - kWeaponRowsOffset}});
     return {};
 }
 
@@ -59,8 +60,7 @@ namespace schemes {
 
 std::optional<std::int32_t> OptionScheme::raw_word_at(std::size_t index) const {
     // An index whose offset would overflow is simply absent.
-    if (index > (std::numeric_limits<std::size_t>::max() - schemes::kOptionSignatureBytes - 4) / 4)
-        return std::nullopt;
+    if (index > (std::numeric_limits<std::size_t>::max() - schemes::kOptionSignatureBytes - 4) / 4) return std::nullopt;
     const std::size_t offset = schemes::kOptionSignatureBytes + 4 * index;
     if (offset + 4 > bytes_.size()) return std::nullopt;
     return static_cast<std::int32_t>(base::load_u32le(bytes_.data() + offset));

@@ -46,13 +46,10 @@ std::uint16_t profile_marker(SpriteProfile p) {
 std::uint16_t profile_palette_entries(SpriteProfile p) {
     switch (p) {
         case SpriteProfile::Packed80:
-        case SpriteProfile::ThemeUnpacked80:
-            return 80;
-        case SpriteProfile::Packed16:
-            return 16;
+        case SpriteProfile::ThemeUnpacked80: return 80;
+        case SpriteProfile::Packed16: return 16;
         case SpriteProfile::ThemePacked32:
-        case SpriteProfile::ThemeUnpacked32:
-            return 32;
+        case SpriteProfile::ThemeUnpacked32: return 32;
     }
     return 0;
 }
@@ -70,23 +67,26 @@ std::string debug_form(SpriteProfile p) {
 
 std::string debug_form(const SpriteError& error) {
     static constexpr std::array<const char*, 9> names = {
-        "Truncated",         "WrongSignature",          "InvalidDeclaredLength",
-        "RecordTooLarge",    "UnterminatedOrExcessiveName", "UnsupportedMarker",
-        "UnsupportedPaletteCount", "EmptyOpaqueTail",   "TrailingBytes",
+        "Truncated",
+        "WrongSignature",
+        "InvalidDeclaredLength",
+        "RecordTooLarge",
+        "UnterminatedOrExcessiveName",
+        "UnsupportedMarker",
+        "UnsupportedPaletteCount",
+        "EmptyOpaqueTail",
+        "TrailingBytes",
     };
     static_assert(names.size() == static_cast<std::size_t>(SpriteError::Kind::TrailingBytes) + 1, "one name per kind");
     const char* name = names[static_cast<std::size_t>(error.kind)];
     switch (error.kind) {
-        case EKind::Truncated:
-            return base::DebugForm::tuple(name).value(debug_form(error.truncated)).finish();
+        case EKind::Truncated: return base::DebugForm::tuple(name).value(debug_form(error.truncated)).finish();
         case EKind::InvalidDeclaredLength:
         case EKind::RecordTooLarge:
         case EKind::UnsupportedMarker:
         case EKind::UnsupportedPaletteCount:
-        case EKind::TrailingBytes:
-            return base::DebugForm::tuple(name).value(error.value).finish();
-        default:
-            return name;
+        case EKind::TrailingBytes: return base::DebugForm::tuple(name).value(error.value).finish();
+        default: return name;
     }
 }
 
@@ -99,7 +99,8 @@ std::expected<std::pair<SpriteEnvelope, Bytes>, SpriteError> SpriteEnvelope::par
     if (std::memcmp(bytes.data(), kSignature, 4) != 0) return std::unexpected(envelope_error(EKind::WrongSignature));
     if (n < 8) return std::unexpected(envelope_truncated({4, 4, n - 4}));
     const std::uint32_t record_length = base::load_u32le(bytes.data() + 4);
-    if (record_length > kSpriteRecordMaxBytes) return std::unexpected(envelope_error(EKind::RecordTooLarge, record_length));
+    if (record_length > kSpriteRecordMaxBytes)
+        return std::unexpected(envelope_error(EKind::RecordTooLarge, record_length));
     if (record_length < kSpriteRecordMinBytes)
         return std::unexpected(envelope_error(EKind::InvalidDeclaredLength, record_length));
     if (n < record_length) return std::unexpected(envelope_truncated({8, record_length - 8, n - 8}));
@@ -134,7 +135,8 @@ std::expected<std::pair<SpriteEnvelope, Bytes>, SpriteError> SpriteEnvelope::par
 }
 
 std::expected<SpriteEnvelope, SpriteError> SpriteEnvelope::parse_with_profile(Bytes bytes, SpriteProfile profile) {
-    if (bytes.size() > kSpriteRecordMaxBytes) return std::unexpected(envelope_error(EKind::RecordTooLarge, bytes.size()));
+    if (bytes.size() > kSpriteRecordMaxBytes)
+        return std::unexpected(envelope_error(EKind::RecordTooLarge, bytes.size()));
     auto parsed = parse_prefix_with_profile(bytes, profile);
     if (!parsed) return std::unexpected(parsed.error());
     if (!parsed->second.empty()) return std::unexpected(envelope_error(EKind::TrailingBytes, parsed->second.size()));
@@ -147,14 +149,11 @@ std::expected<SpriteEnvelope, SpriteError> SpriteEnvelope::parse(Bytes bytes) {
 
 std::string debug_form(const PrefixDecodeError& error) {
     switch (error.kind) {
-        case PKind::CompressedLimitExceeded:
-            return "CompressedLimitExceeded";
+        case PKind::CompressedLimitExceeded: return "CompressedLimitExceeded";
         case PKind::DecodedLimitExceeded:
             return base::DebugForm::tuple("DecodedLimitExceeded").value(error.value).finish();
-        case PKind::MissingTerminator:
-            return "MissingTerminator";
-        case PKind::TruncatedCommand:
-            return base::DebugForm::tuple("TruncatedCommand").value(error.value).finish();
+        case PKind::MissingTerminator: return "MissingTerminator";
+        case PKind::TruncatedCommand: return base::DebugForm::tuple("TruncatedCommand").value(error.value).finish();
         case PKind::InvalidBackReference:
             return base::DebugForm::record("InvalidBackReference")
                 .field("offset", error.offset)
@@ -168,13 +167,13 @@ std::string debug_form(const PrefixDecodeError& error) {
                 .field("attempted", error.attempted)
                 .finish();
         case PKind::OutputLengthMismatch:
-            return base::DebugForm::record("OutputLengthMismatch").field("expected", error.expected).field("actual", error.actual).finish();
-        case PKind::TrailingBytes:
-            return base::DebugForm::tuple("TrailingBytes").value(error.value).finish();
-        case PKind::ArithmeticOverflow:
-            return "ArithmeticOverflow";
-        case PKind::AllocationFailed:
-            return "AllocationFailed";
+            return base::DebugForm::record("OutputLengthMismatch")
+                .field("expected", error.expected)
+                .field("actual", error.actual)
+                .finish();
+        case PKind::TrailingBytes: return base::DebugForm::tuple("TrailingBytes").value(error.value).finish();
+        case PKind::ArithmeticOverflow: return "ArithmeticOverflow";
+        case PKind::AllocationFailed: return "AllocationFailed";
     }
     return {};
 }
@@ -203,7 +202,8 @@ struct Command {
         } else if ((b & 0x78) == 0) {
             // 0x80..0x87: the terminator (0x80 0x00) or a three-byte long copy.
             if (b == 0x80 && pos + 1 < n && in[pos + 1] == 0) {
-                if (pos >= kOstrelCompressedMaxBytes - 1) return std::unexpected(prefix_error(PKind::CompressedLimitExceeded));
+                if (pos >= kOstrelCompressedMaxBytes - 1)
+                    return std::unexpected(prefix_error(PKind::CompressedLimitExceeded));
                 c.length = 2;
                 c.terminator = true;
             } else {
@@ -214,7 +214,8 @@ struct Command {
                         return std::unexpected(prefix_error(PKind::CompressedLimitExceeded));
                     return std::unexpected(prefix_error(PKind::TruncatedCommand, pos + 1));
                 }
-                if (pos >= kOstrelCompressedMaxBytes - 2) return std::unexpected(prefix_error(PKind::CompressedLimitExceeded));
+                if (pos >= kOstrelCompressedMaxBytes - 2)
+                    return std::unexpected(prefix_error(PKind::CompressedLimitExceeded));
                 if (pos + 1 >= n) return std::unexpected(prefix_error(PKind::TruncatedCommand, pos + 1));
                 if (pos + 2 >= n) return std::unexpected(prefix_error(PKind::TruncatedCommand, pos + 2));
                 c.length = 3;
@@ -222,7 +223,8 @@ struct Command {
                 c.produces = static_cast<std::size_t>(in[pos + 2]) + 18;
             }
         } else {
-            if (pos >= kOstrelCompressedMaxBytes - 1) return std::unexpected(prefix_error(PKind::CompressedLimitExceeded));
+            if (pos >= kOstrelCompressedMaxBytes - 1)
+                return std::unexpected(prefix_error(PKind::CompressedLimitExceeded));
             if (pos + 1 >= n) return std::unexpected(prefix_error(PKind::TruncatedCommand, pos + 1));
             c.length = 2;
             c.produces = static_cast<std::size_t>((b >> 3) & 0x0F) + 2;
@@ -347,7 +349,8 @@ void expand_stream(Bytes in, std::uint8_t* out) {
 
 }  // namespace
 
-[[nodiscard]] std::expected<PrefixDecoded, PrefixDecodeError> decode_ostrel_prefix(Bytes compressed, std::size_t expected_length) {
+[[nodiscard]] std::expected<PrefixDecoded, PrefixDecodeError> decode_ostrel_prefix(Bytes compressed,
+                                                                                   std::size_t expected_length) {
     if (expected_length > kOstrelDecodedMaxBytes)
         return std::unexpected(prefix_error(PKind::DecodedLimitExceeded, expected_length));
     if (compressed.empty()) return std::unexpected(prefix_error(PKind::MissingTerminator));

@@ -5,6 +5,7 @@
 
 #include "kx/base/bytes.hpp"
 #include "kx/base/debug_form.hpp"
+
 #include "index_bytes.hpp"
 
 namespace kx::formats {
@@ -26,16 +27,16 @@ std::string debug_form(const SpriteDecodeError& error) {
     switch (error.kind) {
         case Kind::Compression:
             return base::DebugForm::tuple("Compression").value(debug_form(error.compression)).finish();
-        case Kind::RecordTooLarge:
-            return base::DebugForm::tuple("RecordTooLarge").value(error.value).finish();
-        case Kind::UnsupportedMarker:
-            return base::DebugForm::tuple("UnsupportedMarker").value(error.value).finish();
-        case Kind::SizeOverflow:
-            return "SizeOverflow";
+        case Kind::RecordTooLarge: return base::DebugForm::tuple("RecordTooLarge").value(error.value).finish();
+        case Kind::UnsupportedMarker: return base::DebugForm::tuple("UnsupportedMarker").value(error.value).finish();
+        case Kind::SizeOverflow: return "SizeOverflow";
         case Kind::TotalDecodedLimitExceeded:
             return base::DebugForm::tuple("TotalDecodedLimitExceeded").value(error.value).finish();
         case Kind::UnsupportedCacheWord:
-            return base::DebugForm::record("UnsupportedCacheWord").field("group", error.group).field("word", error.word).finish();
+            return base::DebugForm::record("UnsupportedCacheWord")
+                .field("group", error.group)
+                .field("word", error.word)
+                .finish();
         case Kind::InvalidSourceOffset:
             return base::DebugForm::record("InvalidSourceOffset")
                 .field("group", error.group)
@@ -45,17 +46,18 @@ std::string debug_form(const SpriteDecodeError& error) {
         case Kind::MissingProfileMapping:
             return base::DebugForm::record("MissingProfileMapping").field("index", error.index).finish();
         case Kind::GroupOutOfRange:
-            return base::DebugForm::record("GroupOutOfRange").field("index", error.index).field("groups", error.groups).finish();
+            return base::DebugForm::record("GroupOutOfRange")
+                .field("index", error.index)
+                .field("groups", error.groups)
+                .finish();
         case Kind::StoredIndexOutsideProfile:
             return base::DebugForm::record("StoredIndexOutsideProfile")
                 .field("offset", error.offset)
                 .field("index", error.index)
                 .field("maximum", error.maximum)
                 .finish();
-        case Kind::Palette:
-            return base::DebugForm::tuple("Palette").value(debug_form(error.palette)).finish();
-        case Kind::AllocationFailed:
-            return "AllocationFailed";
+        case Kind::Palette: return base::DebugForm::tuple("Palette").value(debug_form(error.palette)).finish();
+        case Kind::AllocationFailed: return "AllocationFailed";
     }
     return {};
 }
@@ -69,7 +71,8 @@ std::string SpriteDecodeError::to_string() const {
 
 std::expected<SpriteDecoder, SpriteDecodeError> SpriteDecoder::create(const SpriteLayout& layout,
                                                                       std::span<const std::uint8_t> remap) {
-    if (!profile_is_packed(layout.profile)) return std::unexpected(decode_error(Kind::UnsupportedMarker, kUnpackedSpriteMarker));
+    if (!profile_is_packed(layout.profile))
+        return std::unexpected(decode_error(Kind::UnsupportedMarker, kUnpackedSpriteMarker));
     std::size_t blob_end = 0;
     if (__builtin_add_overflow(layout.blob_offset, layout.blob.size(), &blob_end))
         return std::unexpected(decode_error(Kind::SizeOverflow));
@@ -112,7 +115,8 @@ std::expected<SpriteDecoder, SpriteDecodeError> SpriteDecoder::create(const Spri
         state.decoded_size = size;
         out.groups_.push_back(std::move(state));
     }
-    if (total > kSpriteTotalDecodedMaxBytes) return std::unexpected(decode_error(Kind::TotalDecodedLimitExceeded, total));
+    if (total > kSpriteTotalDecodedMaxBytes)
+        return std::unexpected(decode_error(Kind::TotalDecodedLimitExceeded, total));
 
     const std::size_t entries = profile_palette_entries(layout.profile);
     if (remap.size() < entries) {

@@ -10,20 +10,22 @@ namespace kx::formats {
 std::string debug_form(const SpriteFrameError& error) {
     using Kind = SpriteFrameError::Kind;
     switch (error.kind) {
-        case Kind::Selection:
-            return base::DebugForm::tuple("Selection").value(debug_form(error.selection)).finish();
-        case Kind::Decode:
-            return base::DebugForm::tuple("Decode").value(debug_form(error.decode)).finish();
+        case Kind::Selection: return base::DebugForm::tuple("Selection").value(debug_form(error.selection)).finish();
+        case Kind::Decode: return base::DebugForm::tuple("Decode").value(debug_form(error.decode)).finish();
         case Kind::NegativeGroupSelector:
             return base::DebugForm::tuple("NegativeGroupSelector").value(error.selector).finish();
         case Kind::GroupOutOfRange:
-            return base::DebugForm::record("GroupOutOfRange").field("group", error.group).field("groups", error.groups).finish();
+            return base::DebugForm::record("GroupOutOfRange")
+                .field("group", error.group)
+                .field("groups", error.groups)
+                .finish();
         case Kind::NonPositiveDimensions:
-            return base::DebugForm::record("NonPositiveDimensions").field("width", error.width).field("height", error.height).finish();
-        case Kind::SizeOverflow:
-            return "SizeOverflow";
-        case Kind::FrameOutsideGroup:
-            break;
+            return base::DebugForm::record("NonPositiveDimensions")
+                .field("width", error.width)
+                .field("height", error.height)
+                .finish();
+        case Kind::SizeOverflow: return "SizeOverflow";
+        case Kind::FrameOutsideGroup: break;
     }
     return base::DebugForm::record("FrameOutsideGroup")
         .field("offset", error.offset)
@@ -34,12 +36,9 @@ std::string debug_form(const SpriteFrameError& error) {
 
 std::string SpriteFrameError::to_string() const {
     switch (kind) {
-        case Kind::Selection:
-            return "unsupported SPR phase selection: " + debug_form(selection);
-        case Kind::Decode:
-            return decode.to_string();
-        default:
-            return "invalid or unsupported packed SPR frame: " + debug_form(*this);
+        case Kind::Selection: return "unsupported SPR phase selection: " + debug_form(selection);
+        case Kind::Decode: return decode.to_string();
+        default: return "invalid or unsupported packed SPR frame: " + debug_form(*this);
     }
 }
 

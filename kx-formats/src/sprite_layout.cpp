@@ -31,19 +31,15 @@ SpriteLayoutError layout_truncated(Truncated t) {
 std::string debug_form(const SpriteLayoutError& error) {
     using Kind = SpriteLayoutError::Kind;
     switch (error.kind) {
-        case Kind::Truncated:
-            return base::DebugForm::tuple("Truncated").value(debug_form(error.truncated)).finish();
+        case Kind::Truncated: return base::DebugForm::tuple("Truncated").value(debug_form(error.truncated)).finish();
         case Kind::UnsupportedProfile:
             return base::DebugForm::record("UnsupportedProfile")
                 .field("marker", error.marker)
                 .field("palette_entry_count", error.palette_entry_count)
                 .finish();
-        case Kind::InconsistentEnvelope:
-            return "InconsistentEnvelope";
-        case Kind::RecordTooLarge:
-            return base::DebugForm::tuple("RecordTooLarge").value(error.value).finish();
-        case Kind::SizeOverflow:
-            return "SizeOverflow";
+        case Kind::InconsistentEnvelope: return "InconsistentEnvelope";
+        case Kind::RecordTooLarge: return base::DebugForm::tuple("RecordTooLarge").value(error.value).finish();
+        case Kind::SizeOverflow: return "SizeOverflow";
     }
     return {};
 }

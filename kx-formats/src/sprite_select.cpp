@@ -12,14 +12,15 @@ namespace kx::formats {
 std::string debug_form(const SelectionError& error) {
     using Kind = SelectionError::Kind;
     switch (error.kind) {
-        case Kind::NoFrames:
-            return "NoFrames";
+        case Kind::NoFrames: return "NoFrames";
         case Kind::NegativeFrameIndex:
             return base::DebugForm::tuple("NegativeFrameIndex").value(error.negative_index).finish();
-        case Kind::FrameIndexOutOfRange:
-            break;
+        case Kind::FrameIndexOutOfRange: break;
     }
-    return base::DebugForm::record("FrameIndexOutOfRange").field("index", error.index).field("frame_count", error.frame_count).finish();
+    return base::DebugForm::record("FrameIndexOutOfRange")
+        .field("index", error.index)
+        .field("frame_count", error.frame_count)
+        .finish();
 }
 
 namespace sprite_select {
@@ -30,7 +31,7 @@ std::int32_t wrapping_mul(std::int32_t a, std::int32_t b) {
 }
 
 [[nodiscard]] std::expected<std::uint32_t, SelectionError> index_for(std::uint16_t flags, std::uint16_t frame_count,
-                                                       std::int32_t phase) {
+                                                                     std::int32_t phase) {
     if (frame_count == 0) return std::unexpected(SelectionError{});
     const std::int32_t n = frame_count;
     const std::int32_t p = (flags & kSpriteFlagWrap) ? (phase & 0xFFFF) : std::clamp(phase, 0, 65'535);
@@ -61,13 +62,14 @@ std::int32_t wrapping_mul(std::int32_t a, std::int32_t b) {
 }  // namespace
 
 [[nodiscard]] std::expected<std::uint16_t, SelectionError> select_index(std::uint16_t flags, std::uint16_t frame_count,
-                                                          std::int32_t phase) {
+                                                                        std::int32_t phase) {
     auto index = index_for(flags, frame_count, phase);
     if (!index) return std::unexpected(index.error());
     return static_cast<std::uint16_t>(*index);
 }
 
-[[nodiscard]] std::expected<FrameSelection, SelectionError> select_frame(const SpriteLayout& layout, std::int32_t phase) {
+[[nodiscard]] std::expected<FrameSelection, SelectionError> select_frame(const SpriteLayout& layout,
+                                                                         std::int32_t phase) {
     auto index = index_for(layout.flags, layout.frame_count, phase);
     if (!index) return std::unexpected(index.error());
     if (layout.frame_table.size() / kSpriteFrameDescriptorBytes < static_cast<std::size_t>(*index) + 1) {

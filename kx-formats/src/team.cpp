@@ -23,12 +23,9 @@ constexpr std::size_t kCpuWordOffset = 384;
 
 std::string debug_form(const TeamField& field) {
     switch (field.kind) {
-        case TeamField::Kind::TeamName:
-            return "TeamName";
-        case TeamField::Kind::SpeechBank:
-            return "SpeechBank";
-        case TeamField::Kind::KelboName:
-            return base::DebugForm::tuple("KelboName").value(field.kelbo).finish();
+        case TeamField::Kind::TeamName: return "TeamName";
+        case TeamField::Kind::SpeechBank: return "SpeechBank";
+        case TeamField::Kind::KelboName: return base::DebugForm::tuple("KelboName").value(field.kelbo).finish();
     }
     return {};
 }
@@ -36,20 +33,14 @@ std::string debug_form(const TeamField& field) {
 std::string to_string(const TeamError& e) {
     using K = TeamError::Kind;
     switch (e.kind) {
-        case K::RecordLength:
-            return fmt::format("Team record requires {} bytes; received {}.", e.required, e.received);
-        case K::TrailingBytes:
-            return fmt::format("Team record has {} unexplained trailing bytes.", e.count);
-        case K::PartialRecord:
-            return fmt::format("Team pool has a partial {}-byte final record.", e.bytes);
+        case K::RecordLength: return fmt::format("Team record requires {} bytes; received {}.", e.required, e.received);
+        case K::TrailingBytes: return fmt::format("Team record has {} unexplained trailing bytes.", e.count);
+        case K::PartialRecord: return fmt::format("Team pool has a partial {}-byte final record.", e.bytes);
         case K::TooManyRecords:
             return fmt::format("Team pool has {} records; supported maximum is {}.", e.count, e.maximum);
-        case K::RecordIndex:
-            return fmt::format("Team record index {} is outside {} stored records.", e.index, e.count);
-        case K::KelboNameIndex:
-            return fmt::format("Kelbo name index {} is outside the eight proved slots.", e.index);
-        case K::Unterminated:
-            return fmt::format("Team {} has no NUL in its bounded byte window.", debug_form(e.field));
+        case K::RecordIndex: return fmt::format("Team record index {} is outside {} stored records.", e.index, e.count);
+        case K::KelboNameIndex: return fmt::format("Kelbo name index {} is outside the eight proved slots.", e.index);
+        case K::Unterminated: return fmt::format("Team {} has no NUL in its bounded byte window.", debug_form(e.field));
     }
     return {};
 }
@@ -58,17 +49,20 @@ std::string debug_form(const TeamError& e) {
     using K = TeamError::Kind;
     switch (e.kind) {
         case K::RecordLength:
-            return base::DebugForm::record("RecordLength").field("required", e.required).field("received", e.received).finish();
-        case K::TrailingBytes:
-            return base::DebugForm::record("TrailingBytes").field("count", e.count).finish();
-        case K::PartialRecord:
-            return base::DebugForm::record("PartialRecord").field("bytes", e.bytes).finish();
+            return base::DebugForm::record("RecordLength")
+                .field("required", e.required)
+                .field("received", e.received)
+                .finish();
+        case K::TrailingBytes: return base::DebugForm::record("TrailingBytes").field("count", e.count).finish();
+        case K::PartialRecord: return base::DebugForm::record("PartialRecord").field("bytes", e.bytes).finish();
         case K::TooManyRecords:
-            return base::DebugForm::record("TooManyRecords").field("count", e.count).field("maximum", e.maximum).finish();
+            return base::DebugForm::record("TooManyRecords")
+                .field("count", e.count)
+                .field("maximum", e.maximum)
+                .finish();
         case K::RecordIndex:
             return base::DebugForm::record("RecordIndex").field("index", e.index).field("count", e.count).finish();
-        case K::KelboNameIndex:
-            return base::DebugForm::record("KelboNameIndex").field("index", e.index).finish();
+        case K::KelboNameIndex: return base::DebugForm::record("KelboNameIndex").field("index", e.index).finish();
         case K::Unterminated:
             return base::DebugForm::record("Unterminated").field("field", debug_form(e.field)).finish();
     }
@@ -104,13 +98,9 @@ std::expected<Bytes, TeamError> TeamRecord::kelbo_name(std::size_t k) const {
     return std::unexpected(TeamError::unterminated(TeamField::kelbo_name(k)));
 }
 
-std::uint32_t TeamRecord::cpu_word() const {
-    return base::load_u32le(bytes_.data() + kCpuWordOffset);
-}
+std::uint32_t TeamRecord::cpu_word() const { return base::load_u32le(bytes_.data() + kCpuWordOffset); }
 
-std::int32_t TeamRecord::negated_cpu_low_byte() const {
-    return -static_cast<std::int32_t>(cpu_word() & 0xFFu);
-}
+std::int32_t TeamRecord::negated_cpu_low_byte() const { return -static_cast<std::int32_t>(cpu_word() & 0xFFu); }
 
 std::expected<TeamPool, TeamError> TeamPool::parse(Bytes bytes) {
     if (const std::size_t rest = bytes.size() % kTeamRecordSize; rest != 0) {

@@ -46,11 +46,11 @@ ParsedTerrainCode hashed(std::span<const std::uint8_t> bytes) {
 
 // Byte sequences of the characters with the Unicode White_Space property.
 constexpr std::array<std::string_view, 25> kWhiteSpace = {
-    "\t", "\n", "\v", "\f", "\r", " ",
-    "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80",
-    "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
-    "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
-    "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
+    "\t",           "\n",           "\v",           "\f",           "\r",           " ",
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
+    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
+    "\xE3\x80\x80",
 };
 
 std::string_view trim_white_space(std::string_view text) {
@@ -77,14 +77,16 @@ std::string_view trim_white_space(std::string_view text) {
     return text;
 }
 
-[[nodiscard]] std::expected<ParsedTerrainCode, TextCodeError> text_rule(std::span<const std::uint8_t> bytes, bool locale_dependent) {
+[[nodiscard]] std::expected<ParsedTerrainCode, TextCodeError> text_rule(std::span<const std::uint8_t> bytes,
+                                                                        bool locale_dependent) {
     if (bytes.empty()) return std::unexpected(TextCodeError::Empty);
     if (std::find(bytes.begin(), bytes.end(), std::uint8_t{0}) != bytes.end()) {
         return std::unexpected(TextCodeError::ContainsNul);
     }
     if (bytes.size() == kCanonicalLength) {
         const bool any_high = std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b >= 0x80; });
-        const bool low_all_hex = std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b >= 0x80 || is_hex(b); });
+        const bool low_all_hex =
+            std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b >= 0x80 || is_hex(b); });
         if (locale_dependent && any_high && low_all_hex) return std::unexpected(TextCodeError::UnprovedNonAsciiHex);
         if (std::all_of(bytes.begin(), bytes.end(), is_hex)) return *terrain_code::parse_canonical_terrain_code(bytes);
     }
@@ -103,22 +105,21 @@ std::string_view debug_form(NumericCodeError error) {
 
 std::string_view debug_form(TextCodeError error) {
     switch (error) {
-        case TextCodeError::Empty:
-            return "Empty";
-        case TextCodeError::ContainsNul:
-            return "ContainsNul";
-        case TextCodeError::UnprovedNonAsciiHex:
-            return "UnprovedNonAsciiHex";
+        case TextCodeError::Empty: return "Empty";
+        case TextCodeError::ContainsNul: return "ContainsNul";
+        case TextCodeError::UnprovedNonAsciiHex: return "UnprovedNonAsciiHex";
     }
     return {};
 }
 
 namespace terrain_code {
 
-[[nodiscard]] std::expected<ParsedTerrainCode, CanonicalCodeError> parse_canonical_terrain_code(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<ParsedTerrainCode, CanonicalCodeError> parse_canonical_terrain_code(
+    std::span<const std::uint8_t> bytes) {
     if (bytes.size() != kCanonicalLength) return std::unexpected(CanonicalCodeError::WrongLength);
     if (!std::all_of(bytes.begin(), bytes.end(), is_hex)) return std::unexpected(CanonicalCodeError::NotHexadecimal);
-    return ParsedTerrainCode{hex_number(bytes.first(8)), roughness(bytes.subspan(8, 2)), roughness(bytes.subspan(10, 2))};
+    return ParsedTerrainCode{hex_number(bytes.first(8)), roughness(bytes.subspan(8, 2)),
+                             roughness(bytes.subspan(10, 2))};
 }
 
 [[nodiscard]] std::expected<std::uint32_t, NumericCodeError> parse_numeric_terrain_code(std::string_view text) {
@@ -141,11 +142,13 @@ namespace terrain_code {
     return static_cast<std::uint32_t>(value);
 }
 
-[[nodiscard]] std::expected<ParsedTerrainCode, TextCodeError> parse_text_terrain_code(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<ParsedTerrainCode, TextCodeError> parse_text_terrain_code(
+    std::span<const std::uint8_t> bytes) {
     return text_rule(bytes, true);
 }
 
-[[nodiscard]] std::expected<ParsedTerrainCode, TextCodeError> parse_c_locale_terrain_code(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<ParsedTerrainCode, TextCodeError> parse_c_locale_terrain_code(
+    std::span<const std::uint8_t> bytes) {
     return text_rule(bytes, false);
 }
 

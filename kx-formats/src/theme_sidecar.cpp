@@ -16,7 +16,7 @@ struct Number {
 // Reads an optional sign and digits at `pos`. No digits gives an empty result;
 // a value outside the signed 32-bit range gives Overflow at `pos`.
 [[nodiscard]] std::expected<std::optional<Number>, ThemeSidecarError> read_number(std::span<const std::uint8_t> bytes,
-                                                                    std::size_t pos) {
+                                                                                  std::size_t pos) {
     std::size_t i = pos;
     bool negative = false;
     if (i < bytes.size() && (bytes[i] == '+' || bytes[i] == '-')) {
@@ -81,8 +81,7 @@ namespace theme_sidecar {
         auto number = read_number(bytes, skip_space(bytes, after_previous));
         if (!number) return std::unexpected(number.error());
         if (!*number)
-            return std::unexpected(
-                ThemeSidecarError{ThemeSidecarError::MissingComponent{component, after_previous}});
+            return std::unexpected(ThemeSidecarError{ThemeSidecarError::MissingComponent{component, after_previous}});
         colour[component] = static_cast<std::uint8_t>(static_cast<std::uint32_t>((*number)->value));
         after_previous = (*number)->end;
     }

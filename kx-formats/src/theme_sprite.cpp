@@ -41,43 +41,46 @@ PlainThemeSpriteError frame_error(Kind kind, std::size_t frame) {
 std::string debug_form(const PlainThemeSpriteError& error) {
     using Kind = PlainThemeSpriteError::Kind;
     static constexpr std::array<const char*, 17> names = {
-        "Truncated",           "WrongSignature",   "InvalidDeclaredLength", "RecordTooLarge",
-        "TrailingBytes",       "UnterminatedOrExcessiveName", "UnsupportedMarker", "ExcessivePaletteCount",
-        "NegativeFrameCount",  "ExcessiveFrameCount", "NegativeExtent",     "UnsafeNarrowFrame",
-        "AxisLimit",           "FramePixelLimit",  "TotalPixelLimit",       "ArithmeticOverflow",
-        "PixelLengthMismatch",
+        "Truncated",           "WrongSignature",        "InvalidDeclaredLength",
+        "RecordTooLarge",      "TrailingBytes",         "UnterminatedOrExcessiveName",
+        "UnsupportedMarker",   "ExcessivePaletteCount", "NegativeFrameCount",
+        "ExcessiveFrameCount", "NegativeExtent",        "UnsafeNarrowFrame",
+        "AxisLimit",           "FramePixelLimit",       "TotalPixelLimit",
+        "ArithmeticOverflow",  "PixelLengthMismatch",
     };
     static_assert(names.size() == static_cast<std::size_t>(Kind::PixelLengthMismatch) + 1, "one name per kind");
     const char* name = names[static_cast<std::size_t>(error.kind)];
     switch (error.kind) {
-        case Kind::Truncated:
-            return base::DebugForm::tuple(name).value(debug_form(error.truncated)).finish();
+        case Kind::Truncated: return base::DebugForm::tuple(name).value(debug_form(error.truncated)).finish();
         case Kind::InvalidDeclaredLength:
         case Kind::RecordTooLarge:
         case Kind::TrailingBytes:
         case Kind::UnsupportedMarker:
         case Kind::ExcessivePaletteCount:
         case Kind::NegativeFrameCount:
-        case Kind::ExcessiveFrameCount:
-            return base::DebugForm::tuple(name).value(error.value).finish();
+        case Kind::ExcessiveFrameCount: return base::DebugForm::tuple(name).value(error.value).finish();
         case Kind::NegativeExtent:
-        case Kind::FramePixelLimit:
-            return base::DebugForm::record(name).field("frame", error.frame).finish();
+        case Kind::FramePixelLimit: return base::DebugForm::record(name).field("frame", error.frame).finish();
         case Kind::UnsafeNarrowFrame:
             return base::DebugForm::record(name).field("frame", error.frame).field("width", error.width).finish();
         case Kind::AxisLimit:
             return base::DebugForm::record(name)
-                .field("frame", error.axis_frame ? std::string_view(base::DebugForm::tuple("Some").value(*error.axis_frame).finish())
-                                           : std::string_view("None"))
+                .field("frame", error.axis_frame
+                                    ? std::string_view(base::DebugForm::tuple("Some").value(*error.axis_frame).finish())
+                                    : std::string_view("None"))
                 .finish();
         case Kind::PixelLengthMismatch:
-            return base::DebugForm::record(name).field("declared", error.declared).field("expected", error.expected).finish();
-        default:
-            return name;
+            return base::DebugForm::record(name)
+                .field("declared", error.declared)
+                .field("expected", error.expected)
+                .finish();
+        default: return name;
     }
 }
 
-std::string PlainThemeSpriteError::to_string() const { return "invalid or unsupported plain theme SPR: " + debug_form(*this); }
+std::string PlainThemeSpriteError::to_string() const {
+    return "invalid or unsupported plain theme SPR: " + debug_form(*this);
+}
 
 std::expected<std::pair<PlainThemeSprite, Bytes>, PlainThemeSpriteError> PlainThemeSprite::parse_prefix(Bytes bytes) {
     const std::size_t n = bytes.size();
@@ -87,7 +90,8 @@ std::expected<std::pair<PlainThemeSprite, Bytes>, PlainThemeSpriteError> PlainTh
     const std::uint32_t record_length = base::load_u32le(bytes.data() + 4);
     if (record_length < kPlainThemeRecordMinBytes)
         return std::unexpected(plain_error(Kind::InvalidDeclaredLength, record_length));
-    if (record_length > kPlainThemeRecordMaxBytes) return std::unexpected(plain_error(Kind::RecordTooLarge, record_length));
+    if (record_length > kPlainThemeRecordMaxBytes)
+        return std::unexpected(plain_error(Kind::RecordTooLarge, record_length));
     if (n < record_length) return std::unexpected(plain_truncated({0, record_length, n}));
 
     const Bytes record = bytes.first(record_length);
@@ -119,7 +123,8 @@ std::expected<std::pair<PlainThemeSprite, Bytes>, PlainThemeSpriteError> PlainTh
     auto frame_count = r.u16_le();
     if (!frame_count) return std::unexpected(plain_truncated(frame_count.error()));
     if (*frame_count & 0x8000) return std::unexpected(plain_error(Kind::NegativeFrameCount, *frame_count));
-    if (*frame_count > kPlainThemeMaxFrames) return std::unexpected(plain_error(Kind::ExcessiveFrameCount, *frame_count));
+    if (*frame_count > kPlainThemeMaxFrames)
+        return std::unexpected(plain_error(Kind::ExcessiveFrameCount, *frame_count));
     if (*box_width > kPlainThemeAxisMax || *box_height > kPlainThemeAxisMax)
         return std::unexpected(plain_error(Kind::AxisLimit));
     auto table = r.take(kSpriteFrameDescriptorBytes * *frame_count);
@@ -148,7 +153,8 @@ std::expected<std::pair<PlainThemeSprite, Bytes>, PlainThemeSpriteError> PlainTh
     }
 
     std::size_t end = 0;
-    if (__builtin_add_overflow(r.position(), total, &end)) return std::unexpected(plain_error(Kind::ArithmeticOverflow));
+    if (__builtin_add_overflow(r.position(), total, &end))
+        return std::unexpected(plain_error(Kind::ArithmeticOverflow));
     if (end != record_length) {
         PlainThemeSpriteError e = plain_error(Kind::PixelLengthMismatch);
         e.declared = record_length;

@@ -41,7 +41,9 @@ constexpr std::array<ControlRow, weapon_scheme::kControlCount> kControls{{
 
 std::string to_string(const WeaponSchemeError& error) {
     struct Visitor {
-        std::string operator()(const Error::Container& e) const { return "invalid weapon scheme: " + to_string(e.error); }
+        std::string operator()(const Error::Container& e) const {
+            return "invalid weapon scheme: " + to_string(e.error);
+        }
         std::string operator()(const Error::RowIndex& e) const {
             return fmt::format("weapon row index {} is outside 0..{}", e.index, schemes::kWeaponRows);
         }

@@ -211,8 +211,24 @@ TEST(Archive, NodeErrors) {
 
 TEST(Archive, InvalidNames) {
     const std::vector<std::string> names = {
-        "Abc", "a//b", "/a", "a/", "a\\\\b", "\\a", "./a", "a/..", ".", "..", "a*b", "a:b", "a?b",
-        "a\x7f", "a\x1f", "caf\xc3\xa9", std::string(256, 'a'), "",
+        "Abc",
+        "a//b",
+        "/a",
+        "a/",
+        "a\\\\b",
+        "\\a",
+        "./a",
+        "a/..",
+        ".",
+        "..",
+        "a*b",
+        "a:b",
+        "a?b",
+        "a\x7f",
+        "a\x1f",
+        "caf\xc3\xa9",
+        std::string(256, 'a'),
+        "",
     };
     for (const std::string& name : names) {
         auto layout = write_dir_layout(std::vector<DirMember>{{name, {}}});
@@ -254,7 +270,8 @@ TEST(Archive, PayloadErrors) {
     EXPECT_EQ(parse_error(nested.bytes), ArchiveError::nested_length_mismatch(nested.payload_offsets[0], 15, 16));
     EXPECT_EQ(to_string(ArchiveError::nested_length_mismatch(12, 15, 16)),
               "invalid or unsupported DIR archive: NestedLengthMismatch { offset: 12, declared: 15, actual: 16 }");
-    auto tiny = write_dir_layout(std::vector<DirMember>{{"masks.img", bytes_of("IMG\x1a" "ab")}});
+    auto tiny = write_dir_layout(std::vector<DirMember>{{"masks.img", bytes_of("IMG\x1a"
+                                                                               "ab")}});
     EXPECT_EQ(parse_error(tiny.bytes), ArchiveError::short_read({0, 4, 2}));
     // Every signed kind carries a nested length; a nested archive is checked too.
     for (std::string_view sig : {"DIR\x1a", "SPR\x1a", "LND\x1a"}) {
@@ -300,7 +317,8 @@ TEST(Archive, UnreachableVariantsHaveTheirTexts) {
               "invalid or unsupported DIR archive: ArithmeticOverflow");
     EXPECT_EQ(to_string(ArchiveError::of(Kind::AllocationFailed)),
               "invalid or unsupported DIR archive: AllocationFailed");
-    EXPECT_EQ(to_string(ArchiveError::of(Kind::InvalidName, 4100)), "invalid or unsupported DIR archive: InvalidName(4100)");
+    EXPECT_EQ(to_string(ArchiveError::of(Kind::InvalidName, 4100)),
+              "invalid or unsupported DIR archive: InvalidName(4100)");
 }
 
 TEST(Archive, CheckReportsDisplayText) {

@@ -18,9 +18,7 @@ BankNamesError parse_error(const std::vector<std::uint8_t>& bytes) {
     return names ? BankNamesError{} : names.error();
 }
 
-std::vector<BankCueFields> two_cues() {
-    return {{"Hello", "HELLO.WAV", "A greeting"}, {"Ouch", "ouch.wav", ""}};
-}
+std::vector<BankCueFields> two_cues() { return {{"Hello", "HELLO.WAV", "A greeting"}, {"Ouch", "ouch.wav", ""}}; }
 
 TEST(BankNames, ParsesCuesInFileOrder) {
     const auto bytes = write_bank_names(two_cues());

@@ -1,8 +1,8 @@
 #include "kx/formats/game_config.hpp"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kx/testkit/game.hpp"
 

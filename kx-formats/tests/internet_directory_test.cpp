@@ -14,8 +14,8 @@ using Kind = InternetDirectoryError::Kind;
 std::string text(Bytes b) { return {b.begin(), b.end()}; }
 
 TEST(InternetDirectory, ReadsLabelsAndHosts) {
-    const auto file = write_internet_directory(
-        {{"Games", "games.example.org", 0x41}, {std::string(32, 'L'), "", 0x42}});
+    const auto file =
+        write_internet_directory({{"Games", "games.example.org", 0x41}, {std::string(32, 'L'), "", 0x42}});
     const auto directory = InternetDirectory::parse(file);
     ASSERT_TRUE(directory.has_value());
     ASSERT_EQ(directory->size(), 2u);
@@ -34,8 +34,10 @@ TEST(InternetDirectory, UnterminatedFields) {
     const auto file = write_internet_directory({{std::string(33, 'L'), std::string(49, 'h')}});
     const auto record = InternetDirectory::parse(file)->record(0);
     ASSERT_TRUE(record.has_value());
-    EXPECT_EQ(to_string(record->label_bytes().error()), "Internet directory Label has no NUL in its bounded byte window.");
-    EXPECT_EQ(to_string(record->host_bytes().error()), "Internet directory Host has no NUL in its bounded byte window.");
+    EXPECT_EQ(to_string(record->label_bytes().error()),
+              "Internet directory Label has no NUL in its bounded byte window.");
+    EXPECT_EQ(to_string(record->host_bytes().error()),
+              "Internet directory Host has no NUL in its bounded byte window.");
     EXPECT_EQ(debug_form(record->host_bytes().error()), "Unterminated { field: Host }");
 
     // 48 host bytes fit with their zero.

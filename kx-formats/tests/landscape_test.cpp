@@ -91,8 +91,9 @@ TEST(LandscapeRecord, SmallestHeaderThenMissingImage) {
         bytes.resize(bytes.size() + 4);
         testkit::patch_u32(bytes, bytes.size() - 4, v);
     }
-    EXPECT_EQ(lnd_error(bytes), "Image { index: 0, offset: 28, error: Truncated(Truncated { offset: 0, requested: 4, "
-                                "remaining: 0 }) }");
+    EXPECT_EQ(lnd_error(bytes),
+              "Image { index: 0, offset: 28, error: Truncated(Truncated { offset: 0, requested: 4, "
+              "remaining: 0 }) }");
     auto r = LandscapeRecord::parse(bytes);
     EXPECT_EQ(r.error().to_string(), "invalid or unsupported LND container: " + debug_form(r.error()));
 }

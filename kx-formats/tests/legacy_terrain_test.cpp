@@ -80,7 +80,8 @@ TEST(LegacyTerrain, EmbeddedMaskRecord) {
     EXPECT_EQ(mask->packed.data() + mask->packed.size(), bytes.data() + bytes.size());
 
     fields.mask_height = 695;
-    EXPECT_EQ(debug_form(record_error(write_legacy_terrain(fields))), "UnsupportedDimensions { width: 1920, height: 695 }");
+    EXPECT_EQ(debug_form(record_error(write_legacy_terrain(fields))),
+              "UnsupportedDimensions { width: 1920, height: 695 }");
     fields.mask_height = 696;
     fields.mask.assign(167039, 0);
     EXPECT_EQ(record_error(write_legacy_terrain(fields)).kind, Kind::Truncated);

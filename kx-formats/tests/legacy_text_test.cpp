@@ -62,8 +62,7 @@ TEST(LegacyText, EncodeFailures) {
     // U+0081, a C1 control, has no byte even though 0x81 is in the high range.
     auto c1 = encode_windows1252("ab\xC2\x81").error();
     EXPECT_EQ(c1, LegacyTextError::unrepresentable(0x81, 2));
-    EXPECT_EQ(to_string(c1),
-              "Character '\\u{81}' at 2 cannot be represented in Windows-1252; previous text retained.");
+    EXPECT_EQ(to_string(c1), "Character '\\u{81}' at 2 cannot be represented in Windows-1252; previous text retained.");
     EXPECT_EQ(debug_form(c1), "Unrepresentable { character: '\\u{81}', index: 2 }");
 
     // The index counts characters, which equals encoded bytes before the failure.

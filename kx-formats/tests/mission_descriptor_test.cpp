@@ -78,9 +78,9 @@ TEST(MissionDescriptor, ValuesAndRemarks) {
         {"mine_count=-4", "InvalidField(\"mine_count\")"},
         {"mine_count=4 5", "InvalidField(\"mine_count\")"},
         {"mine_count=120", "120"},
-        {"mine_count= 120", "12"},     // only three characters are read
+        {"mine_count= 120", "12"},  // only three characters are read
         {"mine_count=\t\t7", "7"},
-        {"mine_count=   7", "0"},      // the window holds whitespace only
+        {"mine_count=   7", "0"},  // the window holds whitespace only
         {"mine_count=1234", "123"},
         {"mine_count=007", "7"},
     };

@@ -51,7 +51,8 @@ TEST(MissionLev, BadChecksumFailsWhateverThePolicy) {
     const std::string expected = fmt::format("CrcMismatch {{ expected: {}, computed: {} }}", crc ^ 1, crc);
     EXPECT_EQ(error_of(file, true), expected);
     EXPECT_EQ(error_of(file, false), expected);
-    EXPECT_EQ(to_string(MissionLev::parse_with_policy(file, true).error()), "invalid or unsupported mission LEV: " + expected);
+    EXPECT_EQ(to_string(MissionLev::parse_with_policy(file, true).error()),
+              "invalid or unsupported mission LEV: " + expected);
 }
 
 TEST(MissionLev, KnownOriginalWithSixteenBitChecksum) {

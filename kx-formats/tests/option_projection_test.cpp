@@ -1,8 +1,8 @@
 #include "kx/formats/option_projection.hpp"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kx/formats/option_rules.hpp"
 #include "kx/formats/setup_rule_effects.hpp"
@@ -13,8 +13,8 @@ namespace {
 
 // Every word distinct where its range allows, so that each lands visibly.
 std::vector<std::int32_t> distinct_words() {
-    return {7, 45, 1, 2, 5, -1, 1, 66, 2, 9, 499, 1, 33, 8, 1, 31,
-            1, 1, 1, 1, 1, 14, 1, 77, 88, 99, 1, 1, 150, 1, 1, 1};
+    return {7, 45, 1, 2, 5, -1, 1, 66, 2,  9,  499, 1, 33,  8, 1, 31,
+            1, 1,  1, 1, 1, 14, 1, 77, 88, 99, 1,   1, 150, 1, 1, 1};
 }
 
 OptionProjection project(const std::vector<std::int32_t>& words, std::uint8_t friction = 96) {
@@ -25,9 +25,9 @@ OptionProjection project(const std::vector<std::int32_t>& words, std::uint8_t fr
 }
 
 TEST(OptionProjection, PacksEveryWordAtItsOffset) {
-    const std::array<std::uint8_t, 35> expected{
-        1,    66, 97, 0, 1, 33, 8, 1, 1,  1,  0xF3, 0x01, 9, 1, 2, 0xA4, 0x01, 45,
-        0,    255, 5, 1, 77, 20, 99, 88, 1, 31, 1,    1,    1, 14, 1, 0x90, 0x01};
+    const std::array<std::uint8_t, 35> expected{1,  66, 97, 0,    1,    33, 8, 1,   1, 1,    0xF3, 0x01,
+                                                9,  1,  2,  0xA4, 0x01, 45, 0, 255, 5, 1,    77,   20,
+                                                99, 88, 1,  31,   1,    1,  1, 14,  1, 0x90, 0x01};
     EXPECT_EQ(project(distinct_words()).bytes, expected);
 }
 
@@ -37,8 +37,8 @@ TEST(OptionProjection, EachFlagWordMovesOnlyItsOwnBytes) {
         std::vector<std::size_t> offsets;  // what changes when the word goes from 1 to 0
     };
     const Case cases[] = {
-        {6, {8}},   {11, {9}},  {14, {7}},      {16, {28}}, {17, {30}}, {18, {33, 34}}, {20, {3}},
-        {22, {}},   {26, {23}}, {27, {26}},     {29, {32}}, {30, {29}}, {31, {21}},
+        {6, {8}}, {11, {9}},  {14, {7}},  {16, {28}}, {17, {30}}, {18, {33, 34}}, {20, {3}},
+        {22, {}}, {26, {23}}, {27, {26}}, {29, {32}}, {30, {29}}, {31, {21}},
     };
     const auto base = project(distinct_words());
     for (const auto& c : cases) {

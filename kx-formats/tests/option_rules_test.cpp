@@ -1,9 +1,9 @@
 #include "kx/formats/option_rules.hpp"
 
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kx/formats/schemes.hpp"
 #include "kx/testkit/optfile.hpp"
@@ -147,12 +147,15 @@ TEST(OptionRules, ContainerFaultsAreOpaqueSchemeErrors) {
     auto odd_length = short_form;
     odd_length.resize(133);
     const Case cases[] = {
-        {{'O', 'P', 'T'}, "parse: invalid or unsupported opaque scheme: Truncated(Truncated { offset: 0, requested: 7, remaining: 3 })"},
-        {{}, "parse: invalid or unsupported opaque scheme: Truncated(Truncated { offset: 0, requested: 7, remaining: 0 })"},
+        {{'O', 'P', 'T'},
+         "parse: invalid or unsupported opaque scheme: Truncated(Truncated { offset: 0, requested: 7, remaining: 3 })"},
+        {{},
+         "parse: invalid or unsupported opaque scheme: Truncated(Truncated { offset: 0, requested: 7, remaining: 0 })"},
         {wrong_signature, "parse: invalid or unsupported opaque scheme: WrongSignature"},
         {odd_length, "invalid or unsupported opaque scheme: UnsupportedLength { actual: 133 }"},
         {testkit::optfile({}), "invalid or unsupported opaque scheme: UnsupportedLength { actual: 7 }"},
-        {testkit::optfile(default_words(33)), "invalid or unsupported opaque scheme: UnsupportedLength { actual: 139 }"},
+        {testkit::optfile(default_words(33)),
+         "invalid or unsupported opaque scheme: UnsupportedLength { actual: 139 }"},
     };
     for (const auto& c : cases) EXPECT_EQ(validation_text(c.bytes), c.text);
 }

@@ -44,8 +44,8 @@ TEST(PaletteRegistry, TakenSlotsAreReusedAndSkipped) {
     EXPECT_FALSE(r->take(7, {30, 0, 0}));  // already taken
     EXPECT_FALSE(r->take(0, {30, 0, 0}));  // outside the range
     EXPECT_FALSE(r->changed());
-    EXPECT_EQ(r->register_color({20, 0, 0}), 7);     // an equal colour keeps its slot
-    EXPECT_EQ(r->register_color({40, 0, 0}), 254);   // a new one skips the taken top slot
+    EXPECT_EQ(r->register_color({20, 0, 0}), 7);    // an equal colour keeps its slot
+    EXPECT_EQ(r->register_color({40, 0, 0}), 254);  // a new one skips the taken top slot
     EXPECT_EQ(r->order(), (std::vector<std::uint8_t>{255, 7, 254}));
 }
 

@@ -1,8 +1,8 @@
 #include "kx/formats/reader.hpp"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kx/base/debug_form.hpp"
 #include "kx/formats/identify.hpp"

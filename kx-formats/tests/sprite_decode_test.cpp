@@ -82,7 +82,8 @@ TEST(SpriteDecoder, ConstructionChecks) {
     auto p = parse(spec);
     auto e = SpriteDecoder::create(p.layout, identity_plus(80, 0));
     ASSERT_FALSE(e);
-    EXPECT_EQ(e.error().to_string(), "invalid or unsupported packed SPR group: UnsupportedCacheWord { group: 1, word: 7 }");
+    EXPECT_EQ(e.error().to_string(),
+              "invalid or unsupported packed SPR group: UnsupportedCacheWord { group: 1, word: 7 }");
 
     spec.groups = {{{0x80, 0x00}, 0, 0}};
     p = parse(spec);
@@ -148,7 +149,7 @@ TEST(SpriteDecoder, GroupErrors) {
     SpriteSpec spec;
     spec.groups = {
         {{1, 81, 0x80, 0x00}, 2, 0},  // a value beyond the profile
-        {{1, 2}, 3, 0},                // no terminator of its own
+        {{1, 2}, 3, 0},               // no terminator of its own
         {{0x80, 0x00}, 0, 0},
     };
     const Parsed p = parse(spec);
@@ -156,8 +157,9 @@ TEST(SpriteDecoder, GroupErrors) {
     ASSERT_TRUE(d);
     auto g = d->group(0);
     ASSERT_FALSE(g);
-    EXPECT_EQ(g.error().to_string(),
-              "invalid or unsupported packed SPR group: StoredIndexOutsideProfile { offset: 1, index: 81, maximum: 80 }");
+    EXPECT_EQ(
+        g.error().to_string(),
+        "invalid or unsupported packed SPR group: StoredIndexOutsideProfile { offset: 1, index: 81, maximum: 80 }");
     // A failed group stays undecoded and is tried again.
     EXPECT_FALSE(d->group(0));
     EXPECT_EQ(d->decompressions(), 2u);

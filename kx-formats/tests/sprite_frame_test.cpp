@@ -136,7 +136,8 @@ TEST(SpriteFrame, Errors) {
     spec.frames = {{0x0300'0000, 0, 0, 1, 1}};
     EXPECT_EQ(frame_error(spec), "invalid or unsupported packed SPR frame: GroupOutOfRange { group: 3, groups: 3 }");
     spec.frames = {{0, 5, 0, 5, 1}};
-    EXPECT_EQ(frame_error(spec), "invalid or unsupported packed SPR frame: NonPositiveDimensions { width: 0, height: 1 }");
+    EXPECT_EQ(frame_error(spec),
+              "invalid or unsupported packed SPR frame: NonPositiveDimensions { width: 0, height: 1 }");
     spec.frames = {{0, 0, 0, 2, -1}};
     EXPECT_EQ(frame_error(spec),
               "invalid or unsupported packed SPR frame: NonPositiveDimensions { width: 2, height: -1 }");
@@ -151,8 +152,9 @@ TEST(SpriteFrame, Errors) {
     // A group that fails to decode reports the group error's own text.
     spec.groups[0].stream = {1, 2, 3, 99, 0x80, 0x00};
     spec.frames = {{0, 0, 0, 1, 1}};
-    EXPECT_EQ(frame_error(spec),
-              "invalid or unsupported packed SPR group: StoredIndexOutsideProfile { offset: 3, index: 99, maximum: 80 }");
+    EXPECT_EQ(
+        frame_error(spec),
+        "invalid or unsupported packed SPR group: StoredIndexOutsideProfile { offset: 3, index: 99, maximum: 80 }");
 }
 
 }  // namespace

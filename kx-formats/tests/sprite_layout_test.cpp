@@ -72,8 +72,8 @@ TEST(SpriteLayout, UnpackedBodyHasNoGroupTable) {
 }
 
 TEST(SpriteLayout, ZeroFramesAndEmptyBlob) {
-    auto layout = layout_of(sprite_with_body(0xC008, 80, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
-                            SpriteProfile::Packed80);
+    auto layout =
+        layout_of(sprite_with_body(0xC008, 80, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), SpriteProfile::Packed80);
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->frame_count, 0);
     EXPECT_TRUE(layout->blob.empty());

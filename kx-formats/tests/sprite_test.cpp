@@ -196,7 +196,8 @@ TEST(OstrelPrefix, StreamErrors) {
     EXPECT_EQ(debug_form(decode_fail({0x41, 0x80}, 100)), "TruncatedCommand(2)");
     EXPECT_EQ(debug_form(decode_fail({1, 2, 3}, 3)), "MissingTerminator");
     EXPECT_EQ(debug_form(decode_fail({}, 0)), "MissingTerminator");
-    EXPECT_EQ(debug_form(decode_fail({1, 2, 3, 0x80, 0x00}, 2)), "OutputOverrun { offset: 2, expected: 2, attempted: 3 }");
+    EXPECT_EQ(debug_form(decode_fail({1, 2, 3, 0x80, 0x00}, 2)),
+              "OutputOverrun { offset: 2, expected: 2, attempted: 3 }");
     EXPECT_EQ(debug_form(decode_fail({0x80, 0x00}, 16'777'217)), "DecodedLimitExceeded(16777217)");
     // The decoded bound itself is allowed.
     std::vector<std::uint8_t> big = {0x00};

@@ -1,10 +1,10 @@
 #include "kx/formats/theme_sidecar.hpp"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kx/testkit/theme_sidecar.hpp"
 

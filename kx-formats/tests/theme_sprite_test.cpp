@@ -202,7 +202,8 @@ TEST(OrdinaryThemeSprite, ParseErrors) {
     const auto bytes = testkit::write_sprite(testkit::ordinary_theme_sprite(two_frames(), 32));
     auto packed = OrdinaryThemeSprite::parse_with_profile(bytes, SpriteProfile::ThemePacked32);
     ASSERT_FALSE(packed);
-    EXPECT_EQ(packed.error().to_string(), "invalid or unsupported ordinary theme SPR: UnsupportedProfile(ThemePacked32)");
+    EXPECT_EQ(packed.error().to_string(),
+              "invalid or unsupported ordinary theme SPR: UnsupportedProfile(ThemePacked32)");
 
     auto wrong = OrdinaryThemeSprite::parse_with_profile(bytes, SpriteProfile::ThemeUnpacked80);
     ASSERT_FALSE(wrong);
@@ -272,8 +273,9 @@ TEST(OrdinaryThemeSprite, MappingErrors) {
     EXPECT_EQ(debug_form(missing.error()), "MissingProfileMapping { index: 32 }");
     auto unmapped = sprite->mapped(remap_table(40));
     ASSERT_FALSE(unmapped);
-    EXPECT_EQ(unmapped.error().to_string(),
-              "invalid or unsupported ordinary theme SPR: UnmappedIndex { frame: 0, offset: 2, index: 33, maximum: 32 }");
+    EXPECT_EQ(
+        unmapped.error().to_string(),
+        "invalid or unsupported ordinary theme SPR: UnmappedIndex { frame: 0, offset: 2, index: 33, maximum: 32 }");
 }
 
 TEST(OrdinaryThemeSprite, SelectionErrors) {
@@ -300,8 +302,10 @@ namespace {
 TEST(ThemeArchive, ReadsSpritesAndImagesFromArchiveMembers) {
     const auto debris = testkit::write_sprite(testkit::ordinary_theme_sprite(two_frames(), 32));
     const auto layer = testkit::write_sprite(testkit::plain_theme_sprite(two_frames(), 32));
-    const auto gradient = testkit::write_image({"gradient", 1, 4, true, std::vector<std::uint8_t>(12, 1), {0, 1, 2, 3}});
-    const testkit::DirMember members[] = {{"debris.spr", debris}, {"layer\\layer.spr", layer}, {"gradient.img", gradient}};
+    const auto gradient =
+        testkit::write_image({"gradient", 1, 4, true, std::vector<std::uint8_t>(12, 1), {0, 1, 2, 3}});
+    const testkit::DirMember members[] = {
+        {"debris.spr", debris}, {"layer\\layer.spr", layer}, {"gradient.img", gradient}};
     const auto archive = testkit::write_dir(members);
     auto dir = Directory::parse(archive);
     ASSERT_TRUE(dir) << to_string(dir.error());

@@ -2,11 +2,11 @@
 // checked decoder over libsndfile's virtual input.
 #include "kx/platform/audio.hpp"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include <sndfile.h>
 
 namespace kx::platform {
 namespace {
@@ -216,12 +216,15 @@ struct CheckedSource::Decoder {
         if (file != nullptr) sf_close(file);
     }
 
-    static sf_count_t length(void* self) { return static_cast<sf_count_t>(static_cast<Decoder*>(self)->reader->length()); }
+    static sf_count_t length(void* self) {
+        return static_cast<sf_count_t>(static_cast<Decoder*>(self)->reader->length());
+    }
     static sf_count_t seek(sf_count_t offset, int whence, void* self) {
         auto& r = *static_cast<Decoder*>(self)->reader;
-        const assets::SeekFrom target = whence == SEEK_SET   ? assets::SeekFrom::start(static_cast<std::uint64_t>(std::max<sf_count_t>(offset, 0)))
-                                        : whence == SEEK_END ? assets::SeekFrom::end(offset)
-                                                             : assets::SeekFrom::current(offset);
+        const assets::SeekFrom target =
+            whence == SEEK_SET   ? assets::SeekFrom::start(static_cast<std::uint64_t>(std::max<sf_count_t>(offset, 0)))
+            : whence == SEEK_END ? assets::SeekFrom::end(offset)
+                                 : assets::SeekFrom::current(offset);
         if (whence == SEEK_SET && offset < 0) return -1;
         auto at = r.seek(target);
         return at ? static_cast<sf_count_t>(*at) : -1;
@@ -238,7 +241,9 @@ struct CheckedSource::Decoder {
         return total;
     }
     static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
-    static sf_count_t tell(void* self) { return static_cast<sf_count_t>(static_cast<Decoder*>(self)->reader->position()); }
+    static sf_count_t tell(void* self) {
+        return static_cast<sf_count_t>(static_cast<Decoder*>(self)->reader->position());
+    }
 };
 
 CheckedSource::CheckedSource(CheckedSource&&) noexcept = default;
@@ -283,8 +288,9 @@ std::expected<CheckedSource, AudioError> open_checked_decoder(AudioCategory cate
 
     CheckedSource out;
     out.status_ = std::make_shared<std::atomic<std::uint8_t>>(0);
-    const std::uint64_t budget =
-        source.length > (kReadBudgetMax - 32'768) / 4 ? kReadBudgetMax : std::min(kReadBudgetMax, 4 * source.length + 32'768);
+    const std::uint64_t budget = source.length > (kReadBudgetMax - 32'768) / 4
+                                     ? kReadBudgetMax
+                                     : std::min(kReadBudgetMax, 4 * source.length + 32'768);
     out.decoder_ = std::make_unique<CheckedSource::Decoder>();
     CheckedSource::Decoder& d = *out.decoder_;
     d.reader = std::make_unique<BoundedReader>(source.reader, out.status_, source.length, budget, kOperationBudget);

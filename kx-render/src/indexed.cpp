@@ -11,8 +11,8 @@
 namespace kx::render {
 namespace {
 
-[[nodiscard]] std::expected<void, IndexedRenderError> check_view(std::uint64_t length, std::uint32_t width, std::uint32_t height,
-                                                   std::uint64_t stride) {
+[[nodiscard]] std::expected<void, IndexedRenderError> check_view(std::uint64_t length, std::uint32_t width,
+                                                                 std::uint32_t height, std::uint64_t stride) {
     using E = IndexedRenderError;
     if (width == 0 || height == 0) return std::unexpected(E{E::InvalidDimensions{width, height}});
     if (width > kMaxViewSide || height > kMaxViewSide)
@@ -87,7 +87,8 @@ std::expected<IndexedTarget, IndexedRenderError> IndexedTarget::create(std::span
 namespace indexed {
 
 [[nodiscard]] std::expected<bool, IndexedRenderError> draw_indexed_zero_skip(const IndexedTarget& target,
-                                                               const IndexedSource& source, const IndexedBlit& blit) {
+                                                                             const IndexedSource& source,
+                                                                             const IndexedBlit& blit) {
     using E = IndexedRenderError;
     if (blit.width < 0 || blit.height < 0)
         return std::unexpected(E{E::NegativeRequestExtents{blit.width, blit.height}});
@@ -116,16 +117,17 @@ namespace indexed {
                                                       static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)}});
     }
 
-    const auto last_offset = [](std::uint64_t row, std::uint64_t col, std::uint64_t stride) -> std::optional<std::uint64_t> {
+    const auto last_offset = [](std::uint64_t row, std::uint64_t col,
+                                std::uint64_t stride) -> std::optional<std::uint64_t> {
         if (stride != 0 && row > UINT64_MAX / stride) return std::nullopt;
         const std::uint64_t base = row * stride;
         if (base > UINT64_MAX - col) return std::nullopt;
         return base + col;
     };
-    const auto src_last = last_offset(static_cast<std::uint64_t>(sy) + h - 1, static_cast<std::uint64_t>(sx) + w - 1,
-                                      source.stride());
-    const auto dst_last = last_offset(static_cast<std::uint64_t>(y1 - 1), static_cast<std::uint64_t>(x1 - 1),
-                                      target.stride());
+    const auto src_last =
+        last_offset(static_cast<std::uint64_t>(sy) + h - 1, static_cast<std::uint64_t>(sx) + w - 1, source.stride());
+    const auto dst_last =
+        last_offset(static_cast<std::uint64_t>(y1 - 1), static_cast<std::uint64_t>(x1 - 1), target.stride());
     if (!src_last || !dst_last) return std::unexpected(E{E::SizeOverflow{}});
     if (*src_last >= source.bytes().size())
         return std::unexpected(E{E::StorageTooShort{*src_last + 1, source.bytes().size()}});
@@ -135,7 +137,8 @@ namespace indexed {
     const std::uint8_t* src = source.bytes().data();
     std::uint8_t* dst = target.bytes().data();
     for (std::uint64_t r = 0; r < h; ++r) {
-        const std::uint8_t* s = src + (static_cast<std::uint64_t>(sy) + r) * source.stride() + static_cast<std::uint64_t>(sx);
+        const std::uint8_t* s =
+            src + (static_cast<std::uint64_t>(sy) + r) * source.stride() + static_cast<std::uint64_t>(sx);
         std::uint8_t* d = dst + (static_cast<std::uint64_t>(y0) + r) * target.stride() + static_cast<std::uint64_t>(x0);
         if (blit.mirror) {
             for (std::uint64_t c = 0; c < w; ++c)

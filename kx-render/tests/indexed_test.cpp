@@ -1,8 +1,8 @@
 #include "kx/render/indexed.hpp"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace kx::render {
 namespace {

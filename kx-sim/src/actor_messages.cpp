@@ -6,8 +6,9 @@ namespace {
 
 using W = KelboMovementWords;
 
-[[nodiscard]] std::expected<void, MovementSessionError> post_to_slot(ActorTable& table, std::size_t slot, std::uint32_t kind,
-                                                       std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+[[nodiscard]] std::expected<void, MovementSessionError> post_to_slot(ActorTable& table, std::size_t slot,
+                                                                     std::uint32_t kind, std::uint32_t a,
+                                                                     std::uint32_t b, std::uint32_t c) {
     if (slot >= kActorSlots || table.slots[slot].empty())
         return std::unexpected(MovementSessionError::bounds("match actor slot"));
     if (!post_message(table.slots[slot], kind, a, b, c)) return std::unexpected(requests_full_at(slot));
@@ -22,12 +23,13 @@ std::uint32_t identity_1(const ActorTable& table, std::size_t slot) {
 
 MovementSessionError requests_full_at(std::size_t slot) {
     return MovementSessionError{MovementSessionError::Actor{
-        slot, PreparedControlError{PreparedControlError::Movement{
-                  MovementError{MovementError::Service{MovementPreparedError{MovementPreparedError::RequestsFull{}}}}}}}};
+        slot, PreparedControlError{PreparedControlError::Movement{MovementError{
+                  MovementError::Service{MovementPreparedError{MovementPreparedError::RequestsFull{}}}}}}}};
 }
 
 [[nodiscard]] std::expected<void, MovementPreparedError> post_message(PreparedControl& control, std::uint32_t kind,
-                                                        std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+                                                                      std::uint32_t a, std::uint32_t b,
+                                                                      std::uint32_t c) {
     const std::uint64_t count = control.message_count();
     if (count >= kMessageCapacity) return std::unexpected(MovementPreparedError{MovementPreparedError::RequestsFull{}});
     control.messages[count] = MessageEntry{1, kind, {a, b, c}};
@@ -36,17 +38,18 @@ MovementSessionError requests_full_at(std::size_t slot) {
 }
 
 [[nodiscard]] std::expected<void, MovementSessionError> post_actor_message_9(ActorTable& table, std::size_t slot,
-                                                               std::uint32_t value) {
+                                                                             std::uint32_t value) {
     return post_to_slot(table, slot, message_kind::kVoice, identity_1(table, slot), value, 1);
 }
 
 [[nodiscard]] std::expected<void, MovementSessionError> post_actor_message_25(ActorTable& table, std::size_t slot,
-                                                                std::uint32_t value) {
+                                                                              std::uint32_t value) {
     return post_to_slot(table, slot, message_kind::kControlCue, identity_1(table, slot), value, 0);
 }
 
 [[nodiscard]] std::expected<void, MovementSessionError> post_actor_message_20(ActorTable& table, std::size_t slot,
-                                                                std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+                                                                              std::uint32_t a, std::uint32_t b,
+                                                                              std::uint32_t c) {
     return post_to_slot(table, slot, message_kind::kControls, a, b, c & 0xFFu);
 }
 
@@ -55,13 +58,13 @@ MovementSessionError requests_full_at(std::size_t slot) {
 }
 
 [[nodiscard]] std::expected<void, MovementSessionError> post_effect_sound(ActorTable& table, std::size_t slot,
-                                                            std::uint32_t sound) {
+                                                                          std::uint32_t sound) {
     return post_to_slot(table, slot, message_kind::kEffectSound, identity_1(table, slot), sound, 3);
 }
 
 [[nodiscard]] std::expected<void, std::string> queue_terrain_tool_event(ActorTable& table, std::size_t team_count,
-                                                          std::size_t team, std::size_t kelbo, bool tool_flag,
-                                                          std::uint32_t value) {
+                                                                        std::size_t team, std::size_t kelbo,
+                                                                        bool tool_flag, std::uint32_t value) {
     if (team < 1 || team > team_count || kelbo < 1 || kelbo > 8 || (team - 1) * 8 + (kelbo - 1) >= kActorSlots)
         return std::unexpected(std::string("The digging roster identity is outside the physical match."));
     const std::size_t slot = (team - 1) * 8 + (kelbo - 1);

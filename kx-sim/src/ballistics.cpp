@@ -18,7 +18,8 @@ std::int32_t percent_fraction(std::uint32_t percent) {
 
 std::int32_t jitter(std::int32_t spread, std::uint32_t draw_value) {
     const std::int32_t centred = static_cast<std::int32_t>((draw_value >> 8) & 0xFFFFu) - 32768;
-    const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(spread) * static_cast<std::uint32_t>(centred));
+    const auto product =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(spread) * static_cast<std::uint32_t>(centred));
     return product / 100;
 }
 
@@ -161,8 +162,9 @@ std::string to_string(const BlastPowerError& error) {
     return fmt::format("common terrain burst power outside0..255: {}", error.power);
 }
 
-[[nodiscard]] std::expected<BlastHit, BlastPowerError> blast_hit(std::int32_t bx, std::int32_t by, std::int32_t cx, std::int32_t cy,
-                                                   std::uint32_t power, std::int32_t scale) {
+[[nodiscard]] std::expected<BlastHit, BlastPowerError> blast_hit(std::int32_t bx, std::int32_t by, std::int32_t cx,
+                                                                 std::int32_t cy, std::uint32_t power,
+                                                                 std::int32_t scale) {
     if (power > 255) return std::unexpected(BlastPowerError{power});
     const std::int64_t reach = (2 * static_cast<std::int64_t>(power) + 4) * 65536;
     const std::int64_t dx = static_cast<std::int64_t>(bx) - cx;
@@ -175,9 +177,7 @@ std::string to_string(const BlastPowerError& error) {
     const auto unit = normalize_vector(static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy));
     const std::int64_t ux = unit ? unit->x : 0;
     const std::int64_t uy = unit ? unit->y : 0;
-    auto push = [&](std::int64_t u) {
-        return static_cast<std::int32_t>((u * damage) / 5 * scale / 100);
-    };
+    auto push = [&](std::int64_t u) { return static_cast<std::int32_t>((u * damage) / 5 * scale / 100); };
     return BlastHit{push(ux), push(uy), damage};
 }
 
@@ -192,12 +192,13 @@ std::string to_string(const BlastPowerError& error) {
     if (magnitude(vx) < third) speed = static_cast<std::int32_t>(vx < 0 ? -third : third);
     auto spin = fixed_div(speed, circumference);
     if (!spin) return std::unexpected(spin.error());
-    const auto phase = static_cast<std::int32_t>(static_cast<std::uint32_t>(previous_phase) + static_cast<std::uint32_t>(*spin));
+    const auto phase =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(previous_phase) + static_cast<std::uint32_t>(*spin));
     return std::pair{*spin, phase};
 }
 
-[[nodiscard]] std::expected<std::pair<MovingBody, MovingBody>, MovingContactError> moving_body_contact(MovingBody a, MovingBody b,
-                                                                                        std::int32_t kind) {
+[[nodiscard]] std::expected<std::pair<MovingBody, MovingBody>, MovingContactError> moving_body_contact(
+    MovingBody a, MovingBody b, std::int32_t kind) {
     std::int32_t* an;
     std::int32_t* bn;
     std::int32_t* bt;
@@ -218,7 +219,8 @@ std::string to_string(const BlastPowerError& error) {
     if (magnitude(tangent) < 0x6666) tangent = 0;
     *bt = tangent;
     if (sign_class(pa) == sign_class(pb) && magnitude(*bn) <= magnitude(*an)) return std::pair{a, b};
-    std::int32_t difference = static_cast<std::int32_t>(static_cast<std::uint32_t>(pb) - static_cast<std::uint32_t>(pa));
+    std::int32_t difference =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(pb) - static_cast<std::uint32_t>(pa));
     if (magnitude(difference) > 0x6665) difference >>= 1;
     auto qa = fixed_div(difference, a.mass);
     if (!qa) return std::unexpected(MovingContactError{MovingContactError::Kind::Division, kind, qa.error()});
@@ -242,7 +244,8 @@ std::expected<ContactRegistry, ContactRegistryError> ContactRegistry::build(
         for (std::size_t s = 0; s < categories[c].size(); ++s)
             if (categories[c][s] >= bodies.size())
                 return std::unexpected(E{E::InvalidBucketReference{static_cast<std::uint8_t>(c), s, categories[c][s]}});
-    if (excluded.size() != bodies.size()) return std::unexpected(E{E::InitialFlagsMismatch{bodies.size(), excluded.size()}});
+    if (excluded.size() != bodies.size())
+        return std::unexpected(E{E::InitialFlagsMismatch{bodies.size(), excluded.size()}});
     std::vector<std::uint32_t> ids;
     for (const auto& body : bodies) ids.push_back(body.identity);
     std::sort(ids.begin(), ids.end());
@@ -255,8 +258,8 @@ std::expected<ContactRegistry, ContactRegistryError> ContactRegistry::build(
     return registry;
 }
 
-std::expected<bool, ContactRegistryError> ContactRegistry::query(const Stamp& footprint, std::int32_t x,
-                                                                 std::int32_t y, std::uint32_t category_mask,
+std::expected<bool, ContactRegistryError> ContactRegistry::query(const Stamp& footprint, std::int32_t x, std::int32_t y,
+                                                                 std::uint32_t category_mask,
                                                                  std::uint32_t excluded_identity) const {
     if (category_mask == 0) return false;
     if (!baseline_) return std::unexpected(ContactRegistryError{ContactRegistryError::BaselineNotPrepared{}});

@@ -79,7 +79,8 @@ void forced_crate_state_new(CrateRuleState& state, const WeaponTable& enabled, b
     state.booby_deck = booby_trap_deck(booby_percentage);
     state.health_bag = CrateHealthBag::fresh();
     state.direction_bag = CrateDirectionBag::fresh();
-    state.startup_timer = static_cast<std::int16_t>(-1 - static_cast<std::int32_t>((random_state & 0xFFFFu) % kStartupTimerRange));
+    state.startup_timer =
+        static_cast<std::int16_t>(-1 - static_cast<std::int32_t>((random_state & 0xFFFFu) % kStartupTimerRange));
 }
 
 std::expected<void, std::string> initial_world_objects(

@@ -75,8 +75,8 @@ std::expected<bool, std::string> DropPointSearch::probe_drop_ground(CratePointHo
     return false;
 }
 
-std::expected<void, std::string> DropPointSearch::find_drop_points(CratePointHost& host, std::int32_t x,
-                                                                   std::int32_t y, std::int32_t d) {
+std::expected<void, std::string> DropPointSearch::find_drop_points(CratePointHost& host, std::int32_t x, std::int32_t y,
+                                                                   std::int32_t d) {
     return enter(host, x, y, d);
 }
 
@@ -185,8 +185,10 @@ std::expected<void, std::string> DropPointSearch::jump(CratePointHost& host, std
     path_.push_back({whole(x), whole(y), mode});
     auto landing = follow_drop_trajectory(host, x, y, vx, vy);
     std::expected<void, std::string> searched;
-    if (!landing) searched = std::unexpected(std::move(landing.error()));
-    else if (*landing) searched = enter(host, (*landing)->first, (*landing)->second, direction);
+    if (!landing)
+        searched = std::unexpected(std::move(landing.error()));
+    else if (*landing)
+        searched = enter(host, (*landing)->first, (*landing)->second, direction);
     path_.pop_back();
     return searched;
 }

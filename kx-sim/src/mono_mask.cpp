@@ -106,9 +106,7 @@ void fill_run(MonoMaskMut& mask, std::int64_t x0, std::int64_t x1, std::int64_t 
     }
 }
 
-bool full_clip(const MaskLayout& layout) {
-    return layout.clip == ClipRect{0, 0, layout.width, layout.height};
-}
+bool full_clip(const MaskLayout& layout) { return layout.clip == ClipRect{0, 0, layout.width, layout.height}; }
 
 }  // namespace
 
@@ -209,8 +207,8 @@ bool nonzero_overlap(const MonoMask& landscape, const Stamp& stamp, std::int32_t
     return false;
 }
 
-[[nodiscard]] std::expected<bool, WordOverlapError> overlap_words(const MonoMask& target, const MonoMask& source, std::int32_t x,
-                                                    std::int32_t y) {
+[[nodiscard]] std::expected<bool, WordOverlapError> overlap_words(const MonoMask& target, const MonoMask& source,
+                                                                  std::int32_t x, std::int32_t y) {
     using E = WordOverlapError;
     if (x % 32 != 0) return std::unexpected(E{E::UnalignedOffset{x}});
     if (!full_clip(target.layout)) return std::unexpected(E{E::NonFullClip{OverlapImage::Target, target.layout.clip}});

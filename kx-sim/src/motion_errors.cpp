@@ -8,7 +8,8 @@ std::string to_string(const BaseResponseError& error) {
 }
 
 std::string debug_form(const BaseResponseError& error, bool pretty) {
-    return base::debug_record("UnsupportedResponseWord", {base::DebugField{"word", base::debug_value(error.word)}}, pretty);
+    return base::debug_record("UnsupportedResponseWord", {base::DebugField{"word", base::debug_value(error.word)}},
+                              pretty);
 }
 
 }  // namespace kx::sim

@@ -19,7 +19,9 @@ std::string to_string(const MovementError& error) {
             },
             [](const E::Provider& e) { return to_string(e.error); },
             [](const E::UnsupportedMode& e) { return fmt::format("unsupported movement mode {:#x}", e.mode); },
-            [](const E::FastFallContinuation&) { return std::string("fast fall requires the recovered 7d continuation"); },
+            [](const E::FastFallContinuation&) {
+                return std::string("fast fall requires the recovered 7d continuation");
+            },
             [](const E::Service& e) { return to_string(e.error); },
             [](const E::UnsupportedWord& e) {
                 return fmt::format("unsupported movement word +{:#x}: {:#x}", e.offset, e.word);
@@ -34,10 +36,12 @@ std::string debug_form(const MovementError& error, bool pretty) {
         base::Overloaded{
             [&](const E::Walk& e) { return base::debug_tuple("Walk", debug_form(e.error, pretty), pretty); },
             [&](const E::UnsupportedEvent& e) {
-                return base::debug_record("UnsupportedEvent", {DebugField{"event", base::debug_value(e.event)}}, pretty);
+                return base::debug_record("UnsupportedEvent", {DebugField{"event", base::debug_value(e.event)}},
+                                          pretty);
             },
             [&](const E::UnsupportedDirection& e) {
-                return base::debug_record("UnsupportedDirection", {DebugField{"word", base::debug_value(e.word)}}, pretty);
+                return base::debug_record("UnsupportedDirection", {DebugField{"word", base::debug_value(e.word)}},
+                                          pretty);
             },
             [](const E::FallingContinuation&) { return base::debug_unit("FallingContinuation"); },
             [&](const E::Provider& e) { return base::debug_tuple("Provider", debug_form(e.error, pretty), pretty); },
@@ -47,8 +51,10 @@ std::string debug_form(const MovementError& error, bool pretty) {
             [](const E::FastFallContinuation&) { return base::debug_unit("FastFallContinuation"); },
             [&](const E::Service& e) { return base::debug_tuple("Service", debug_form(e.error, pretty), pretty); },
             [&](const E::UnsupportedWord& e) {
-                return base::debug_record("UnsupportedWord", {DebugField{"offset", base::debug_value(e.offset)}, DebugField{"word", base::debug_value(e.word)}},
-                                     pretty);
+                return base::debug_record(
+                    "UnsupportedWord",
+                    {DebugField{"offset", base::debug_value(e.offset)}, DebugField{"word", base::debug_value(e.word)}},
+                    pretty);
             },
         },
         error.value);
@@ -56,17 +62,16 @@ std::string debug_form(const MovementError& error, bool pretty) {
 
 std::string to_string(const CommonControlError& error) {
     using E = CommonControlError;
-    return std::visit(base::Overloaded{
-                          [](const E::UnsupportedMode& e) {
-                              return fmt::format("unsupported common-control mode {:#x}", e.mode);
-                          },
-                          [](const E::Movement& e) { return to_string(e.error); },
-                          [](const E::VerticalControlUnavailable& e) {
-                              return fmt::format("common-control vertical mode {:#x} requires original424460", e.mode);
-                          },
-                          [](const E::Service& e) { return "common-control entry service: " + to_string(e.error); },
-                      },
-                      error.value);
+    return std::visit(
+        base::Overloaded{
+            [](const E::UnsupportedMode& e) { return fmt::format("unsupported common-control mode {:#x}", e.mode); },
+            [](const E::Movement& e) { return to_string(e.error); },
+            [](const E::VerticalControlUnavailable& e) {
+                return fmt::format("common-control vertical mode {:#x} requires original424460", e.mode);
+            },
+            [](const E::Service& e) { return "common-control entry service: " + to_string(e.error); },
+        },
+        error.value);
 }
 
 std::string debug_form(const CommonControlError& error, bool pretty) {
@@ -78,7 +83,8 @@ std::string debug_form(const CommonControlError& error, bool pretty) {
             },
             [&](const E::Movement& e) { return base::debug_tuple("Movement", debug_form(e.error, pretty), pretty); },
             [&](const E::VerticalControlUnavailable& e) {
-                return base::debug_record("VerticalControlUnavailable", {DebugField{"mode", base::debug_value(e.mode)}}, pretty);
+                return base::debug_record("VerticalControlUnavailable", {DebugField{"mode", base::debug_value(e.mode)}},
+                                          pretty);
             },
             [&](const E::Service& e) { return base::debug_tuple("Service", debug_form(e.error, pretty), pretty); },
         },
@@ -110,18 +116,21 @@ std::string debug_form(const ReconcileError& error, bool pretty) {
 
 std::string to_string(const PreparedControlError& error) {
     using E = PreparedControlError;
-    return std::visit(
-        base::Overloaded{
-            [](const E::EventsFull&) { return std::string("prepared control input capacity exceeded"); },
-            [](const E::UnsupportedEvent& e) { return fmt::format("unavailable prepared control input {:#x}", e.event); },
-            [](const E::Movement& e) { return to_string(e.error); },
-            [](const E::Provider& e) { return to_string(e.error); },
-            [](const E::Common& e) { return to_string(e.error); },
-            [](const E::Reconcile& e) { return to_string(e.error); },
-            [](const E::Physics& e) { return to_string(e.error); },
-            [](const E::UnavailableContact& e) { return fmt::format("unavailable prepared contact edge {:#x}", e.edge); },
-        },
-        error.value);
+    return std::visit(base::Overloaded{
+                          [](const E::EventsFull&) { return std::string("prepared control input capacity exceeded"); },
+                          [](const E::UnsupportedEvent& e) {
+                              return fmt::format("unavailable prepared control input {:#x}", e.event);
+                          },
+                          [](const E::Movement& e) { return to_string(e.error); },
+                          [](const E::Provider& e) { return to_string(e.error); },
+                          [](const E::Common& e) { return to_string(e.error); },
+                          [](const E::Reconcile& e) { return to_string(e.error); },
+                          [](const E::Physics& e) { return to_string(e.error); },
+                          [](const E::UnavailableContact& e) {
+                              return fmt::format("unavailable prepared contact edge {:#x}", e.edge);
+                          },
+                      },
+                      error.value);
 }
 
 std::string debug_form(const PreparedControlError& error, bool pretty) {
@@ -130,7 +139,8 @@ std::string debug_form(const PreparedControlError& error, bool pretty) {
         base::Overloaded{
             [](const E::EventsFull&) { return base::debug_unit("EventsFull"); },
             [&](const E::UnsupportedEvent& e) {
-                return base::debug_record("UnsupportedEvent", {DebugField{"event", base::debug_value(e.event)}}, pretty);
+                return base::debug_record("UnsupportedEvent", {DebugField{"event", base::debug_value(e.event)}},
+                                          pretty);
             },
             [&](const E::Movement& e) { return base::debug_tuple("Movement", debug_form(e.error, pretty), pretty); },
             [&](const E::Provider& e) { return base::debug_tuple("Provider", debug_form(e.error, pretty), pretty); },
@@ -138,7 +148,8 @@ std::string debug_form(const PreparedControlError& error, bool pretty) {
             [&](const E::Reconcile& e) { return base::debug_tuple("Reconcile", debug_form(e.error, pretty), pretty); },
             [&](const E::Physics& e) { return base::debug_tuple("Physics", debug_form(e.error, pretty), pretty); },
             [&](const E::UnavailableContact& e) {
-                return base::debug_record("UnavailableContact", {DebugField{"edge", base::debug_value(e.edge)}}, pretty);
+                return base::debug_record("UnavailableContact", {DebugField{"edge", base::debug_value(e.edge)}},
+                                          pretty);
             },
         },
         error.value);
@@ -160,15 +171,19 @@ std::string debug_form(const MovementSessionError& error, bool pretty) {
     using E = MovementSessionError;
     return std::visit(
         base::Overloaded{
-            [&](const E::Bounds& e) { return base::debug_record("Bounds", {DebugField{"name", base::debug_quoted(e.name)}}, pretty); },
+            [&](const E::Bounds& e) {
+                return base::debug_record("Bounds", {DebugField{"name", base::debug_quoted(e.name)}}, pretty);
+            },
             [](const E::TickExhausted&) { return base::debug_unit("TickExhausted"); },
             [&](const E::UnsupportedEvent& e) {
-                return base::debug_record("UnsupportedEvent", {DebugField{"event", base::debug_value(e.event)}}, pretty);
+                return base::debug_record("UnsupportedEvent", {DebugField{"event", base::debug_value(e.event)}},
+                                          pretty);
             },
             [&](const E::Actor& e) {
-                return base::debug_record("Actor",
-                                     {DebugField{"slot", base::debug_value(e.slot)}, DebugField{"error", debug_form(e.error, pretty)}},
-                                     pretty);
+                return base::debug_record(
+                    "Actor",
+                    {DebugField{"slot", base::debug_value(e.slot)}, DebugField{"error", debug_form(e.error, pretty)}},
+                    pretty);
             },
         },
         error.value);

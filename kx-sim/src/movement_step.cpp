@@ -105,7 +105,8 @@ void clear_held(PreparedControl& c) {
 
 // The walk rule. Returns whether the step left the kelbo unsupported (only
 // reported with `commit_fall`).
-[[nodiscard]] std::expected<bool, CommonControlError> walk_rule(PreparedControl& c, const MovementTerrain& terrain, bool commit_fall) {
+[[nodiscard]] std::expected<bool, CommonControlError> walk_rule(PreparedControl& c, const MovementTerrain& terrain,
+                                                                bool commit_fall) {
     const std::uint32_t m = word(c, W::kMode);
     if (!(m == 101 || m == 102 || in(m, 116, 119) || in(m, 123, 126)))
         return std::unexpected(CommonControlError{CommonControlError::UnsupportedMode{m}});
@@ -117,8 +118,10 @@ void clear_held(PreparedControl& c) {
     if (up && down) up = down = false;
     auto resolve_counter = [](std::uint32_t& counter, bool held) {
         auto v = static_cast<std::int32_t>(counter);
-        if (v > 0) v -= 1;
-        else if (v < 0 && !held) v = 0;
+        if (v > 0)
+            v -= 1;
+        else if (v < 0 && !held)
+            v = 0;
         counter = static_cast<std::uint32_t>(v);
     };
     resolve_counter(c.hold_counter_1025, up);
@@ -153,7 +156,8 @@ void clear_held(PreparedControl& c) {
     if (m > mode::kWalking) return finish();
     const std::int32_t facing = sword(c, W::kFacing);
     if (facing != 1 && facing != -1)
-        return std::unexpected(CommonControlError{CommonControlError::Movement{ME{ME::UnsupportedDirection{word(c, W::kFacing)}}}});
+        return std::unexpected(
+            CommonControlError{CommonControlError::Movement{ME{ME::UnsupportedDirection{word(c, W::kFacing)}}}});
     const std::int32_t d = left ? -1 : 1;
     const bool continuing = m == mode::kWalking && facing == d;
     if (!continuing) {
@@ -167,8 +171,8 @@ void clear_held(PreparedControl& c) {
     const std::int32_t x = sword(c, W::kX);
     const std::int32_t y = sword(c, W::kY);
     const std::size_t index = continuing ? ((word(c, W::kWalkCyclePhase) & 0xFFFFu) * 15u) >> 16 : 0;
-    const std::int32_t target = static_cast<std::int32_t>(
-        add(word(c, W::kWalkStartX), d * kWalkTable[index]) - static_cast<std::uint32_t>(x));
+    const std::int32_t target =
+        static_cast<std::int32_t>(add(word(c, W::kWalkStartX), d * kWalkTable[index]) - static_cast<std::uint32_t>(x));
     auto ground_error = [](const TerrainQueryError& e) {
         return CommonControlError{CommonControlError::Movement{
             ME{ME::Walk{WalkError<MPE>{typename WalkError<MPE>::Ground{MPE{MPE::Terrain{e}}}}}}}};
@@ -207,8 +211,8 @@ void clear_held(PreparedControl& c) {
 }
 
 [[nodiscard]] std::expected<void, PE> step_in_place(PreparedControl& c, const MovementTerrain& terrain,
-                                      std::span<const std::uint32_t> inputs, std::uint32_t* random, bool physical,
-                                      bool mode_rules) {
+                                                    std::span<const std::uint32_t> inputs, std::uint32_t* random,
+                                                    bool physical, bool mode_rules) {
     if (inputs.size() > kMaxStepInputs) return std::unexpected(PE{PE::EventsFull{}});
     for (auto code : inputs)
         if (!valid_code(code)) return std::unexpected(PE{PE::UnsupportedEvent{code}});
@@ -277,11 +281,13 @@ void clear_held(PreparedControl& c) {
 
     // Reconciliation of the mode with the motion.
     const std::uint32_t now = word(c, W::kMode);
-    if (!in(now, 101, 126)) return std::unexpected(PE{PE::Reconcile{ReconcileError{ReconcileError::UnsupportedMode{now}}}});
+    if (!in(now, 101, 126))
+        return std::unexpected(PE{PE::Reconcile{ReconcileError{ReconcileError::UnsupportedMode{now}}}});
     const bool moving = kelbo_moving(c);
     std::uint32_t target = 0;
     if ((now == 101 || now == 102 || now == 116 || now == 117 || now == 119) && moving) target = mode::kFalling;
-    if ((now == 114 || now == 118 || now == 122 || now == 123 || in(now, 124, 126)) && !moving) target = mode::kStanding;
+    if ((now == 114 || now == 118 || now == 122 || now == 123 || in(now, 124, 126)) && !moving)
+        target = mode::kStanding;
     if (target != 0)
         if (auto r = enter(c, target); !r)
             return std::unexpected(PE{PE::Reconcile{ReconcileError{ReconcileError::Service{r.error()}}}});
@@ -327,13 +333,15 @@ bool kelbo_moving(const PreparedControl& c) {
     return {};
 }
 
-[[nodiscard]] std::expected<void, PreparedControlError> step_inner(PreparedControl& control, const MovementTerrain& terrain,
-                                                     std::span<const std::uint32_t> inputs, std::uint32_t* random,
-                                                     bool physical_phase, bool mode_rules) {
+[[nodiscard]] std::expected<void, PreparedControlError> step_inner(PreparedControl& control,
+                                                                   const MovementTerrain& terrain,
+                                                                   std::span<const std::uint32_t> inputs,
+                                                                   std::uint32_t* random, bool physical_phase,
+                                                                   bool mode_rules) {
     PreparedControl copy = control;
     std::uint32_t draw_state = random != nullptr ? *random : 0;
-    if (auto r = step_in_place(copy, terrain, inputs, random != nullptr ? &draw_state : nullptr, physical_phase,
-                               mode_rules);
+    if (auto r =
+            step_in_place(copy, terrain, inputs, random != nullptr ? &draw_state : nullptr, physical_phase, mode_rules);
         !r)
         return r;
     control = copy;
@@ -342,7 +350,7 @@ bool kelbo_moving(const PreparedControl& c) {
 }
 
 [[nodiscard]] std::expected<void, PreparedControlError> advance_match_prefix(PreparedControl& control,
-                                                               const MovementTerrain& terrain) {
+                                                                             const MovementTerrain& terrain) {
     PreparedControl c = control;
     c.further[1] = 0;
     const std::uint32_t m = word(c, W::kMode);
@@ -372,7 +380,8 @@ bool kelbo_moving(const PreparedControl& c) {
     PreparedControl c = control;
     const std::uint32_t m = word(c, W::kMode);
     if (!in(m, 101, 126)) return std::unexpected(movement(ME{ME::UnsupportedMode{m}}));
-    if (auto r = provider_phase_step(c.movement, kTickPhaseDelta); !r) return std::unexpected(PE{PE::Provider{r.error()}});
+    if (auto r = provider_phase_step(c.movement, kTickPhaseDelta); !r)
+        return std::unexpected(PE{PE::Provider{r.error()}});
     if (c.binding_present & 1u)
         if (auto r = binding_tick(c); !r) return std::unexpected(r.error());
     const bool fast = (m == 108 || m == 118 || m == 119 || m == 124) && sword(c, W::kVy) > 0x7FFFF;
@@ -381,8 +390,8 @@ bool kelbo_moving(const PreparedControl& c) {
 }
 
 [[nodiscard]] std::expected<bool, PreparedControlError> complete_mobility_prefix(PreparedControl& control,
-                                                                   const MovementTerrain& terrain,
-                                                                   bool allow_fast_fall) {
+                                                                                 const MovementTerrain& terrain,
+                                                                                 bool allow_fast_fall) {
     PreparedControl c = control;
     std::uint32_t m = word(c, W::kMode);
     if (allow_fast_fall && (m == 108 || m == 118 || m == 123 || m == 124)) {
@@ -405,8 +414,9 @@ bool kelbo_moving(const PreparedControl& c) {
     return result;
 }
 
-[[nodiscard]] std::expected<std::uint32_t, PreparedControlError> apply_match_damage(PreparedControl& control, std::int32_t amount,
-                                                                      bool allow_second_receipt) {
+[[nodiscard]] std::expected<std::uint32_t, PreparedControlError> apply_match_damage(PreparedControl& control,
+                                                                                    std::int32_t amount,
+                                                                                    bool allow_second_receipt) {
     if ((control.binding_present & 1u) == 0)
         return std::unexpected(service(MPE{MPE::UnsupportedProfile{"match health binding"}}));
     PreparedControl c = control;
@@ -414,13 +424,13 @@ bool kelbo_moving(const PreparedControl& c) {
     const auto health = static_cast<std::int32_t>(b.health);
     const bool a_taken = c.receipt_a[receipt_word::kTag] == 1;
     if (health <= 0 || amount <= 0 || (a_taken && !allow_second_receipt)) return 0u;
-    std::array<std::uint32_t, 7>* receipt = !a_taken ? &c.receipt_a
-                                           : c.receipt_b[receipt_word::kTag] != 1 ? &c.receipt_b
-                                                                                  : nullptr;
+    std::array<std::uint32_t, 7>* receipt = !a_taken                               ? &c.receipt_a
+                                            : c.receipt_b[receipt_word::kTag] != 1 ? &c.receipt_b
+                                                                                   : nullptr;
     if (receipt == nullptr) return std::unexpected(service(MPE{MPE::RequestsFull{}}));
     const auto dealt = static_cast<std::uint32_t>(std::min(health, amount));
-    const auto after = static_cast<std::uint32_t>(
-        std::clamp<std::int64_t>(static_cast<std::int64_t>(health) - amount, 0, 9999));
+    const auto after =
+        static_cast<std::uint32_t>(std::clamp<std::int64_t>(static_cast<std::int64_t>(health) - amount, 0, 9999));
     *receipt = {1,
                 static_cast<std::uint32_t>(c.message_count()),
                 word(c, W::kIdentity1),

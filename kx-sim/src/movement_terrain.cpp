@@ -16,19 +16,20 @@ MovementPreparedError terrain_error(TerrainQueryError error) {
 
 }  // namespace
 
-bool MovementTerrain::meets(const FootprintMask& foot, const RegistryBody& body, std::int64_t left,
-                            std::int64_t top) {
+bool MovementTerrain::meets(const FootprintMask& foot, const RegistryBody& body, std::int64_t left, std::int64_t top) {
     const std::int64_t rx = left - body.left();
     const std::int64_t ry = top - body.top();
     if (rx < 1 - static_cast<std::int64_t>(foot.width) || rx > static_cast<std::int64_t>(body.width) - 1) return false;
-    if (ry < 1 - static_cast<std::int64_t>(foot.height) || ry > static_cast<std::int64_t>(body.height) - 1) return false;
+    if (ry < 1 - static_cast<std::int64_t>(foot.height) || ry > static_cast<std::int64_t>(body.height) - 1)
+        return false;
     const Stamp stamp{foot.mask, foot.width, foot.height, 0, 0};
     return nonzero_overlap(body.mask, stamp, static_cast<std::int32_t>(rx), static_cast<std::int32_t>(ry));
 }
 
 std::expected<void, TerrainQueryError> MovementTerrain::check() const {
     if (static_cast<std::int64_t>(footprint.width) * footprint.height > kFootprintPixelLimit)
-        return std::unexpected(TerrainQueryError{TerrainQueryError::Footprint{StampError{StampError::Kind::TooManyPixels}}});
+        return std::unexpected(
+            TerrainQueryError{TerrainQueryError::Footprint{StampError{StampError::Kind::TooManyPixels}}});
     if (!terrain) return std::unexpected(TerrainQueryError{TerrainQueryError::Footprint{missing_reason}});
     return {};
 }
@@ -73,9 +74,8 @@ std::expected<GroundStep, TerrainQueryError> MovementTerrain::ground(std::int32_
     return GroundStep{-1, tx, y};
 }
 
-[[nodiscard]] std::expected<std::optional<std::int32_t>, MovementPreparedError> ground_angle(const MovementTerrain& terrain,
-                                                                               std::int32_t x, std::int32_t y,
-                                                                               std::int32_t max_step) {
+[[nodiscard]] std::expected<std::optional<std::int32_t>, MovementPreparedError> ground_angle(
+    const MovementTerrain& terrain, std::int32_t x, std::int32_t y, std::int32_t max_step) {
     auto standing = terrain.contact(x, pixels_up(y, -1));
     if (!standing) return std::unexpected(terrain_error(standing.error()));
     if (!*standing) return std::optional<std::int32_t>{};

@@ -45,11 +45,11 @@ private:
 }  // namespace
 
 [[nodiscard]] std::expected<std::size_t, EncodeLengthError> encode_movement_words(const KelboMovementWords& words,
-                                                                    std::span<std::uint8_t> out) {
+                                                                                  std::span<std::uint8_t> out) {
     if (out.size() < kMovementWordsBytes) return std::unexpected(EncodeLengthError{kMovementWordsBytes, out.size()});
     session_encoding::Encoder dry(out);
-    std::span<const std::uint32_t, session_encoding::kDryWordCount> dry_words(
-        words.words.data() + W::kFirstDryWord, session_encoding::kDryWordCount);
+    std::span<const std::uint32_t, session_encoding::kDryWordCount> dry_words(words.words.data() + W::kFirstDryWord,
+                                                                              session_encoding::kDryWordCount);
     (void)dry.encode_dry_words(dry_words);  // the length was checked above
     Writer w(out);
     w.skip(dry.position());
@@ -62,7 +62,7 @@ private:
 }
 
 [[nodiscard]] std::expected<std::size_t, EncodeLengthError> encode_prepared_movement(const PreparedControl& control,
-                                                                       std::span<std::uint8_t> out) {
+                                                                                     std::span<std::uint8_t> out) {
     if (out.size() < kPreparedMovementBytes)
         return std::unexpected(EncodeLengthError{kPreparedMovementBytes, out.size()});
     Writer w(out);
@@ -83,14 +83,15 @@ private:
     w.word(control.message_count_low);
     for (const auto& message : control.messages) {
         if (message.present == kEmptySlotWord) break;
-        const std::array<std::uint32_t, 4> values{message.kind, message.values[0], message.values[1], message.values[2]};
+        const std::array<std::uint32_t, 4> values{message.kind, message.values[0], message.values[1],
+                                                  message.values[2]};
         w.masked(message.present, values);
     }
     return w.position();
 }
 
 [[nodiscard]] std::expected<std::size_t, EncodeLengthError> encode_canonical(const PreparedControl& control,
-                                                               std::span<std::uint8_t> out) {
+                                                                             std::span<std::uint8_t> out) {
     const bool bound = (control.binding_present & 1u) != 0;
     const std::size_t needed = bound ? kControlBytesBound : kControlBytesUnbound;
     if (out.size() < needed) return std::unexpected(EncodeLengthError{needed, out.size()});

@@ -10,9 +10,11 @@ using W = KelboMovementWords;
 
 [[nodiscard]] std::expected<void, ProviderPhaseError> check_cursors(const KelboMovementWords& words) {
     if (words.words[W::kWriteIndex] > 15)
-        return std::unexpected(ProviderPhaseError{ProviderPhaseError::CursorOutOfBounds{0x1c, words.words[W::kWriteIndex]}});
+        return std::unexpected(
+            ProviderPhaseError{ProviderPhaseError::CursorOutOfBounds{0x1c, words.words[W::kWriteIndex]}});
     if (words.words[W::kReadIndex] > 15)
-        return std::unexpected(ProviderPhaseError{ProviderPhaseError::CursorOutOfBounds{0x20, words.words[W::kReadIndex]}});
+        return std::unexpected(
+            ProviderPhaseError{ProviderPhaseError::CursorOutOfBounds{0x20, words.words[W::kReadIndex]}});
     return {};
 }
 
@@ -53,7 +55,8 @@ void reset_pose_queue(KelboMovementWords& words) {
     words.words[W::kReadIndex] = 0;
 }
 
-[[nodiscard]] std::expected<bool, ProviderPhaseError> provider_phase_enqueue(KelboMovementWords& words, const PoseRecord& pose) {
+[[nodiscard]] std::expected<bool, ProviderPhaseError> provider_phase_enqueue(KelboMovementWords& words,
+                                                                             const PoseRecord& pose) {
     if (auto ok = check_cursors(words); !ok) return std::unexpected(ok.error());
     auto& write = words.words[W::kWriteIndex];
     const auto read = words.words[W::kReadIndex];
@@ -64,7 +67,8 @@ void reset_pose_queue(KelboMovementWords& words) {
     return true;
 }
 
-[[nodiscard]] std::expected<void, ProviderPhaseError> provider_phase_step(KelboMovementWords& words, std::int32_t delta) {
+[[nodiscard]] std::expected<void, ProviderPhaseError> provider_phase_step(KelboMovementWords& words,
+                                                                          std::int32_t delta) {
     if (auto ok = check_cursors(words); !ok) return std::unexpected(ok.error());
     if (delta == 0 || current_pose(words).provider == 0) return {};
     // Each hand-over consumes a ring entry, so the loop ends within 16 rounds.
@@ -83,16 +87,16 @@ void reset_pose_queue(KelboMovementWords& words) {
         set_current_pose(words, pose);
         if (ring_empty(words)) return {};
         const auto new_phase = static_cast<std::int32_t>(pose.phase);
-        const bool finished = rate == 0 || (old_phase >> 16) != (new_phase >> 16) ||
-                              (new_phase >= 65536 && pose.loop == 0);
+        const bool finished =
+            rate == 0 || (old_phase >> 16) != (new_phase >> 16) || (new_phase >= 65536 && pose.loop == 0);
         if (!finished) return {};
         std::int32_t carried = 0;
         if (rate != 0) {
             const i128 numerator = static_cast<i128>(step) * period * 65536;
             const i128 quotient = numerator / rate;
             if (quotient < INT32_MIN || quotient > INT32_MAX)
-                return std::unexpected(ProviderPhaseError{ProviderPhaseError::FixedDivision{
-                    FixedDivisionError{FixedDivisionError::Kind::QuotientOverflow}}});
+                return std::unexpected(ProviderPhaseError{
+                    ProviderPhaseError::FixedDivision{FixedDivisionError{FixedDivisionError::Kind::QuotientOverflow}}});
             carried = static_cast<std::int32_t>(quotient);
         }
         take_next(words);

@@ -2,7 +2,6 @@
 // machine places the same teams in the same spots from the same seed.
 #include "kx/sim/roster.hpp"
 
-
 #include "kx/base/check.hpp"
 #include "kx/sim/random.hpp"
 
@@ -71,8 +70,8 @@ std::expected<std::int32_t, PlacementError> PlacementPool::take(std::uint16_t dr
     return key;
 }
 
-[[nodiscard]] std::expected<Roster, RosterError> place_roster(const RosterConfiguration& configuration, PlacementPool& pool,
-                                                std::uint32_t& random_state) {
+[[nodiscard]] std::expected<Roster, RosterError> place_roster(const RosterConfiguration& configuration,
+                                                              PlacementPool& pool, std::uint32_t& random_state) {
     const auto& counts = configuration.counts;
     if (counts[0] == 0) return std::unexpected(RosterError{RosterError::InvalidTeamCount{0}});
     if (counts[1] == 0) return std::unexpected(RosterError{RosterError::InvalidTeamCount{1}});

@@ -17,7 +17,8 @@ std::array<std::int32_t, kTeams> roster_totals(const Roster& roster) {
     }
     std::array<std::int32_t, kTeams> totals{};
     for (std::size_t t = 0; t < kTeams; ++t) {
-        totals[t] = static_cast<std::int32_t>(std::min<std::int64_t>(sums[t], std::numeric_limits<std::int32_t>::max()));
+        totals[t] =
+            static_cast<std::int32_t>(std::min<std::int64_t>(sums[t], std::numeric_limits<std::int32_t>::max()));
     }
     return totals;
 }

@@ -66,8 +66,8 @@ MineBody mine_body(const MineSettings& settings, const MinePlacement& placement,
     body.vx = with_velocity ? placement.vx : 0;
     body.vy = with_velocity ? placement.vy : MineBody::kDropSpeed;
     // The sum wraps as the original's 32-bit registers did.
-    const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(placement.vx) +
-                                               static_cast<std::uint32_t>(placement.vy));
+    const auto sum =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(placement.vx) + static_cast<std::uint32_t>(placement.vy));
     body.wobble = static_cast<std::uint16_t>(sum / 256) / 20u + 52428u;
     return body;
 }

@@ -31,7 +31,10 @@ TEST(Ballistics, RestingBodiesNeitherJitterNorCountDown) {
     const std::uint32_t r2 = lcg_advance(r1);
     advance_event_with_fuse_policy(body, world, random, false, false);
     EXPECT_EQ(random, r2);
-    EXPECT_EQ(body.vx, px(1) + static_cast<std::int32_t>(50u * static_cast<std::uint32_t>(static_cast<std::int32_t>((r1 >> 8) & 0xFFFF) - 32768)) / 100);
+    EXPECT_EQ(body.vx,
+              px(1) + static_cast<std::int32_t>(
+                          50u * static_cast<std::uint32_t>(static_cast<std::int32_t>((r1 >> 8) & 0xFFFF) - 32768)) /
+                          100);
     EXPECT_EQ(body.first_countdown, 980u);
     // The warning voice comes once, when 799 ms or less are left.
     body.vx = body.vy = 0;

@@ -24,7 +24,7 @@ TEST(CheatWords, HashOfShortInputs) {
 }
 
 TEST(CheatWords, EveryWordSelectsItsCheat) {
-    constexpr std::array<std::string_view, 7> words{"**greenhills", "**kelboparty", "**thunderrun", "**puffpuff",
+    constexpr std::array<std::string_view, 7> words{"**greenhills", "**kelboparty",  "**thunderrun", "**puffpuff",
                                                     "**springheel", "**featherfall", "**softlanding"};
     for (std::size_t i = 0; i < words.size(); ++i) {
         CheatTyping typing;

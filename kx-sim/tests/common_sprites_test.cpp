@@ -41,8 +41,8 @@ TEST(CommonSprites, AdvanceMovesAndAgesEveryRecord) {
 
 TEST(CommonSprites, LifetimeAndAgeRate) {
     CommonSpriteRecords list;
-    list.push(aged(1, 0, 100, 0));   // never expires
-    list.push(aged(2, 99, 100, 0));  // below its lifetime forever
+    list.push(aged(1, 0, 100, 0));    // never expires
+    list.push(aged(2, 99, 100, 0));   // below its lifetime forever
     list.push(aged(3, 90, 100, 10));  // reaches it on the next advance
     EXPECT_EQ(list.advance(), (SpriteAdvance{1, 3}));
     ASSERT_EQ(list.count, 2u);
@@ -115,10 +115,9 @@ TEST(CommonSprites, TrailRecordsDrawTwicePerSprite) {
     ASSERT_EQ(list.count, 2u);
     const std::uint32_t s1 = lcg_advance(1234), s2 = lcg_advance(s1);
     const CommonSpriteRecord& r = list.records[0];
-    EXPECT_EQ(r.words(), (std::array<std::int32_t, 12>{0x60000, 10 << 16, 20 << 16, 0,
-                                                        static_cast<std::int32_t>(s2 & 0xFFFF) - 32768,
-                                                        static_cast<std::int32_t>(s1 & 0xFFFF) - 32768, 0, 0, 0,
-                                                        65536, 50 * 5242 / 100, 7}));
+    EXPECT_EQ(r.words(), (std::array<std::int32_t, 12>{
+                             0x60000, 10 << 16, 20 << 16, 0, static_cast<std::int32_t>(s2 & 0xFFFF) - 32768,
+                             static_cast<std::int32_t>(s1 & 0xFFFF) - 32768, 0, 0, 0, 65536, 50 * 5242 / 100, 7}));
     EXPECT_EQ(random, lcg_advance(lcg_advance(s2)));
 
     // A full list keeps the draws.

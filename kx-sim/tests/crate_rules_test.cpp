@@ -1,8 +1,8 @@
 #include "kx/sim/crate_rules.hpp"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kx/sim/random.hpp"
 
@@ -36,10 +36,10 @@ TEST(CrateCandidates, SelectsAtTheWeightBoundaries) {
 TEST(CrateCandidates, OrdinaryListsEachPositiveWeightOnce) {
     CrateSettingsView view;
     view.weights[3] = 5;
-    view.weights[4] = 0;      // skipped
+    view.weights[4] = 0;  // skipped
     view.weights[9] = 2;
-    view.sign[9] = -1;        // skipped by its sign
-    view.overrides[4] = 1;    // counts only with overrides
+    view.sign[9] = -1;      // skipped by its sign
+    view.overrides[4] = 1;  // counts only with overrides
     auto plain = ordinary_crate_candidates(view);
     ASSERT_EQ(plain.count, 1u);
     EXPECT_EQ(plain.entries[0], (CrateCandidate{1, 3, 5}));
@@ -130,8 +130,8 @@ TEST(InitialWorldObjects, PlacesMinesWhileThePoolLasts) {
         RecordingHazards host;
         std::uint32_t random = 77;
         const std::uint8_t fuse = random_fuse ? 0x83 : 3;
-        ASSERT_TRUE(initial_world_objects(crates, CrateSettingsListing{}, false, mines(3, fuse, 1, 100), pool, random,
-                                          host));
+        ASSERT_TRUE(
+            initial_world_objects(crates, CrateSettingsListing{}, false, mines(3, fuse, 1, 100), pool, random, host));
         ASSERT_EQ(host.built.size(), 2u);
         EXPECT_EQ(pool.count(), 0u);
         // Three placement draws, and one fuse draw per placed mine.

@@ -1,9 +1,9 @@
 #include "kx/sim/drop_points.hpp"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace kx::sim {
 namespace {

@@ -100,7 +100,8 @@ TEST_F(DryFixture, FallDamageBoundary) {
 }
 
 TEST_F(DryFixture, ObstacleListBound) {
-    for (std::size_t s = 0; s < kActorSlots; ++s) table->slots[s] = testkit::spawned_kelbo(static_cast<std::int32_t>(s), 10);
+    for (std::size_t s = 0; s < kActorSlots; ++s)
+        table->slots[s] = testkit::spawned_kelbo(static_cast<std::int32_t>(s), 10);
     std::vector<ObstacleBody> extra(112);
     EXPECT_TRUE(registry_obstacles(footprints, *table, false, 0, extra).has_value());
     extra.resize(113);
@@ -118,7 +119,8 @@ TEST_F(DryFixture, WordChecks) {
     EXPECT_EQ(to_string(step(c).error()), "unsupported dry motion word +0x88: 0x1");
     c.movement.words[W::kMode] = mode::kStanding;
     c.fall_damage_factor = 2;
-    EXPECT_EQ(to_string(step(c).error()), "dry motion service: unavailable prepared movement profile: registry/entry context binding");
+    EXPECT_EQ(to_string(step(c).error()),
+              "dry motion service: unavailable prepared movement profile: registry/entry context binding");
 }
 
 TEST_F(DryFixture, AFastFallerKnocksAnotherKelboOver) {
@@ -158,18 +160,20 @@ TEST_F(DryFixture, RopeSwingIsPinned) {
         trace.push_back(static_cast<std::int32_t>(c.movement.words[W::kY]));
     }
     // Golden values of the integer swing: it rises to the right, slowing down.
-    EXPECT_EQ(trace, (std::vector<std::int32_t>{6749776, 4450304, 6943744, 4432112, 7133200, 4402544, 7316176,
-                                                 4362608, 7490656, 4313600, 7655248, 4257200, 7808752, 4195184,
-                                                 7949872, 4129568, 8078032, 4062368, 8192752, 3995600, 8293984,
-                                                 3931136, 8381632, 3870752}));
+    EXPECT_EQ(trace,
+              (std::vector<std::int32_t>{6749776, 4450304, 6943744, 4432112, 7133200, 4402544, 7316176, 4362608,
+                                         7490656, 4313600, 7655248, 4257200, 7808752, 4195184, 7949872, 4129568,
+                                         8078032, 4062368, 8192752, 3995600, 8293984, 3931136, 8381632, 3870752}));
     EXPECT_EQ(c.rope_segments[1], 0u);
 }
 
 TEST_F(DryFixture, RopeWrapsAroundTerrainAndNeedsItsCoefficients) {
     PreparedControl c = roped_kelbo();
-    EXPECT_EQ(to_string(step(c).error()), "dry motion service: unavailable prepared movement profile: attached coefficient C0");
+    EXPECT_EQ(to_string(step(c).error()),
+              "dry motion service: unavailable prepared movement profile: attached coefficient C0");
     context.attached_c0 = 0x10000;
-    EXPECT_EQ(to_string(step(c).error()), "dry motion service: unavailable prepared movement profile: attached coefficient C8");
+    EXPECT_EQ(to_string(step(c).error()),
+              "dry motion service: unavailable prepared movement profile: attached coefficient C8");
     context.attached_c8 = 0x1000;
     c.rope_words[3] = 0;
     EXPECT_EQ(to_string(step(c).error()), "unsupported dry motion word +0x114: 0x0");

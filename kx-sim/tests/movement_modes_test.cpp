@@ -60,11 +60,10 @@ TEST(MovementModes, TransitionTable) {
         bool allowed;
     };
     const Edge edges[] = {
-        {101, 102, true},  {101, 117, true},  {102, 117, true},  {117, 118, true},  {118, 119, true},
-        {123, 119, true},  {119, 123, true},  {101, 118, false}, {102, 118, false}, {116, 123, true},
-        {101, 123, true},  {118, 123, false}, {124, 116, true},  {125, 116, false}, {101, 125, true},
-        {110, 126, true},  {113, 125, true},  {113, 102, false}, {122, 119, true},  {131, 126, true},
-        {131, 125, false}, {111, 124, true},  {120, 102, false}, {127, 126, false},
+        {101, 102, true}, {101, 117, true},  {102, 117, true},  {117, 118, true}, {118, 119, true},  {123, 119, true},
+        {119, 123, true}, {101, 118, false}, {102, 118, false}, {116, 123, true}, {101, 123, true},  {118, 123, false},
+        {124, 116, true}, {125, 116, false}, {101, 125, true},  {110, 126, true}, {113, 125, true},  {113, 102, false},
+        {122, 119, true}, {131, 126, true},  {131, 125, false}, {111, 124, true}, {120, 102, false}, {127, 126, false},
     };
     for (const auto& e : edges) {
         PreparedControl c = testkit::spawned_kelbo(10, 10);

@@ -112,8 +112,10 @@ TEST_F(StepFixture, LeanThresholds) {
         std::int32_t slope, facing;
         std::uint32_t lean_before, lean_after;
     };
-    for (const auto& k : {Case{21626, 1, 0, 0}, Case{21627, 1, 0, 1}, Case{-21626, 1, 0, 0}, Case{-21627, 1, 0, static_cast<std::uint32_t>(-1)},
-                          Case{1, 1, 1, 1}, Case{0, 1, 1, 0}, Case{-21627, -1, 0, 1}, Case{-1, 1, static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1)}}) {
+    for (const auto& k :
+         {Case{21626, 1, 0, 0}, Case{21627, 1, 0, 1}, Case{-21626, 1, 0, 0},
+          Case{-21627, 1, 0, static_cast<std::uint32_t>(-1)}, Case{1, 1, 1, 1}, Case{0, 1, 1, 0},
+          Case{-21627, -1, 0, 1}, Case{-1, 1, static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1)}}) {
         PreparedControl c = testkit::spawned_kelbo(20, 24);
         c.movement.words[W::kGroundAnglePending] = 0;
         c.movement.words[W::kFacing] = static_cast<std::uint32_t>(k.facing);

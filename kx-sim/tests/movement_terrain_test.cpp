@@ -71,7 +71,8 @@ TEST_F(TerrainFixture, AKelboInsideACrateCanLeaveButNotEnter) {
     EXPECT_FALSE(*view.contact(px(37), px(14)));
     // Class filters and the class mask.
     view.reference_x = 30;
-    EXPECT_EQ(view.obstacle_at(view.footprint, px(37), px(14), true, 4, [](std::size_t) { return true; }), std::nullopt);
+    EXPECT_EQ(view.obstacle_at(view.footprint, px(37), px(14), true, 4, [](std::size_t) { return true; }),
+              std::nullopt);
     EXPECT_EQ(view.obstacle_at(view.footprint, px(37), px(14), true, 3, [](std::size_t) { return true; }), 0u);
     view.class_mask = ~(1u << 3);
     EXPECT_FALSE(*view.contact(px(37), px(14)));

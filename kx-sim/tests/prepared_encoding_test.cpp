@@ -64,10 +64,10 @@ TEST(PreparedEncoding, OrderOfTheWords) {
     EXPECT_EQ(std::string(out.begin() + 8, out.begin() + 12), "KXPM");
     EXPECT_EQ(word_at(out, 12), 3u);
     const std::size_t mw = 16;
-    EXPECT_EQ(word_at(out, mw), 0x1000u + 16);        // dry words first, from word 16
-    EXPECT_EQ(word_at(out, mw + 156), 0x1000u + 0);   // then words 0..11
-    EXPECT_EQ(word_at(out, mw + 204), 0x1000u + 131); // current pose
-    EXPECT_EQ(word_at(out, mw + 224), 0x1000u + 51);  // ring
+    EXPECT_EQ(word_at(out, mw), 0x1000u + 16);         // dry words first, from word 16
+    EXPECT_EQ(word_at(out, mw + 156), 0x1000u + 0);    // then words 0..11
+    EXPECT_EQ(word_at(out, mw + 204), 0x1000u + 131);  // current pose
+    EXPECT_EQ(word_at(out, mw + 224), 0x1000u + 51);   // ring
     EXPECT_EQ(word_at(out, mw + 544), 0x1000u + 136);
     EXPECT_EQ(word_at(out, mw + 548), 0x1000u + 137);
     const std::size_t tail = mw + 552;

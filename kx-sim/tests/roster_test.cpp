@@ -1,9 +1,9 @@
 #include "kx/sim/roster.hpp"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kx/sim/random.hpp"
 
@@ -108,8 +108,7 @@ TEST(PlaceRoster, HealthBoundsAndCheckOrder) {
 TEST(PlaceRoster, MissingPlacements) {
     auto pool = *PlacementPool::create(distinct_keys(3));
     std::uint32_t state = 0;
-    EXPECT_EQ(debug_form(place_roster(configuration({2, 2, 0, 0, 0, 0}), pool, state).error()),
-              "MissingPlacements");
+    EXPECT_EQ(debug_form(place_roster(configuration({2, 2, 0, 0, 0, 0}), pool, state).error()), "MissingPlacements");
     EXPECT_EQ(state, 0u);
 }
 

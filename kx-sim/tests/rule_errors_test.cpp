@@ -1,7 +1,7 @@
-#include "kx/sim/movement_errors.hpp"
-
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include "kx/sim/movement_errors.hpp"
 
 namespace kx::sim {
 namespace {
@@ -20,8 +20,7 @@ TEST(RuleErrors, NestedTemplatesCompose) {
     const PreparedControlError error{
         PreparedControlError::Physics{Dry{Dry::Sweep{Sweep{Sweep::DisplacementExceeded{-12, 40, 32}}}}}};
     EXPECT_EQ(to_string(error), "dry motion sweep: Motion displacement (-12, 40) exceeds 32 pixels");
-    EXPECT_EQ(debug_form(error),
-              "Physics(Sweep(DisplacementExceeded { x: -12, y: 40, maximum_pixels: 32 }))");
+    EXPECT_EQ(debug_form(error), "Physics(Sweep(DisplacementExceeded { x: -12, y: 40, maximum_pixels: 32 }))");
     EXPECT_EQ(debug_form(error, true),
               "Physics(\n"
               "    Sweep(\n"
@@ -73,8 +72,8 @@ TEST(RuleErrors, MessageTable) {
          "control domain is unavailable"},
         {to_string(ProviderPhaseError{ProviderPhaseError::FixedDivision{{FixedDivisionError::Kind::DivideByZero}}}),
          "provider carried delta: fixed division denominator is zero"},
-        {to_string(MovementError{MovementError::Walk{{WalkError<MovementPreparedError>::Ground{
-             {MovementPreparedError::RequestsFull{}}}}}}),
+        {to_string(MovementError{
+             MovementError::Walk{{WalkError<MovementPreparedError>::Ground{{MovementPreparedError::RequestsFull{}}}}}}),
          "Walking ground query failed: movement request capacity exceeded"},
         {to_string(CommonControlError{CommonControlError::Service{{MovementPreparedError::ActionsFull{}}}}),
          "common-control entry service: movement action capacity exceeded"},

@@ -12,7 +12,8 @@ namespace {
 
 std::array<std::uint32_t, kDryWordCount> numbered_words() {
     std::array<std::uint32_t, kDryWordCount> words{};
-    for (std::size_t i = 0; i < words.size(); ++i) words[i] = static_cast<std::uint32_t>(kFirstDryWord + i) * 0x01010101u;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<std::uint32_t>(kFirstDryWord + i) * 0x01010101u;
     return words;
 }
 

@@ -1,8 +1,8 @@
 #include "kx/sim/shuffle_bags.hpp"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace kx::sim {
 namespace {
@@ -10,7 +10,9 @@ namespace {
 std::vector<std::int32_t> available(const ShuffleBag16& bag) {
     return {bag.available.begin(), bag.available.begin() + bag.available_len};
 }
-std::vector<std::int32_t> dealt(const ShuffleBag16& bag) { return {bag.dealt.begin(), bag.dealt.begin() + bag.dealt_len}; }
+std::vector<std::int32_t> dealt(const ShuffleBag16& bag) {
+    return {bag.dealt.begin(), bag.dealt.begin() + bag.dealt_len};
+}
 
 TEST(ShuffleBag, DealsWithoutReplacementAndRefillsInDealtOrder) {
     const std::int32_t cards[] = {10, 20, 30};  // a, b, c

@@ -1,8 +1,8 @@
 #include "kx/sim/spawn.hpp"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kx/sim/provider_phase.hpp"
 #include "kx/testkit/kelbo.hpp"
@@ -34,8 +34,14 @@ struct SpawnFixture : ::testing::Test {
         parameters.contact_percent = 70;
     }
     void place(std::size_t slot, std::int32_t x, std::int32_t y, std::int32_t health = 100) {
-        placements[slot] = spawn::StartPlacement{px(x), px(y), health, 7, -1, static_cast<std::uint8_t>(slot / 8 + 1),
-                                                 static_cast<std::uint8_t>(slot % 8 + 1), 0};
+        placements[slot] = spawn::StartPlacement{px(x),
+                                                 px(y),
+                                                 health,
+                                                 7,
+                                                 -1,
+                                                 static_cast<std::uint8_t>(slot / 8 + 1),
+                                                 static_cast<std::uint8_t>(slot % 8 + 1),
+                                                 0};
     }
     auto run() { return spawn::initialize_movement(placements, {0xA, 0xB, 0xC}, view, parameters); }
 
@@ -96,8 +102,8 @@ TEST_F(SpawnFixture, SharedWordsAfterTheSlots) {
     place(0, 10, 100);
     auto table = run();
     ASSERT_TRUE(table.has_value());
-    const std::array<std::uint32_t, 16> expected{0, 0, 0, 0, 18, 18, 696, static_cast<std::uint32_t>(-1234), 0x1999,
-                                                 0x33221103, 0xA, 0xB, 0xC, 0, 0, 0};
+    const std::array<std::uint32_t, 16> expected{
+        0, 0, 0, 0, 18, 18, 696, static_cast<std::uint32_t>(-1234), 0x1999, 0x33221103, 0xA, 0xB, 0xC, 0, 0, 0};
     EXPECT_EQ((*table)->shared, expected);
 }
 
@@ -139,9 +145,9 @@ TEST(PoseTable, RulesWithTheirErrors) {
               "movement metadata record 1 has unsupported resource 0x400");
     EXPECT_EQ(to_string(build_pose_table(std::vector<PoseEntry>{{1, 5, 0, 2, 0}}).error()),
               "movement metadata record 0 has non-normalized loop word 0x2");
-    EXPECT_EQ(to_string(build_pose_table(std::vector<PoseEntry>{{1, 5, 0, 0, 0}, {1, 6, 0, 1, 0}, {1, 5, 0, 0, 0}})
-                            .error()),
-              "movement metadata resource 0x5 repeats record 2 at 0");
+    EXPECT_EQ(
+        to_string(build_pose_table(std::vector<PoseEntry>{{1, 5, 0, 0, 0}, {1, 6, 0, 1, 0}, {1, 5, 0, 0, 0}}).error()),
+        "movement metadata resource 0x5 repeats record 2 at 0");
     std::vector<PoseEntry> twenty;
     for (std::uint32_t p = 1; p <= 20; ++p) twenty.push_back({1, p, 0, 0, 0});
     EXPECT_EQ(to_string(build_pose_table(twenty).error()), "movement metadata has 20 records; maximum is 19");

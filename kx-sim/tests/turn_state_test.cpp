@@ -1,8 +1,8 @@
 #include "kx/sim/turn_state.hpp"
 
-#include <gtest/gtest.h>
-
 #include <limits>
+
+#include <gtest/gtest.h>
 
 namespace kx::sim {
 namespace {

@@ -35,8 +35,8 @@ TEST(ContactPackets, PlaceBoxesAndLaunchAlongTheAngle) {
     const FirePunchProfile punch{MeleeProfile{0, {30, 90, 60, 0, 0, 0, 0}}};
     const auto left = punch.contact(100 * kOne, 50 * kOne, -1);
     ASSERT_TRUE(left);
-    EXPECT_EQ(*left, (ContactPacket{92 * kOne, 50 * kOne, 16 * kOne, 30 * kOne, 30, -6 * kOne, 0,
-                                    {8, 68, 504, 0x802600}}));
+    EXPECT_EQ(*left,
+              (ContactPacket{92 * kOne, 50 * kOne, 16 * kOne, 30 * kOne, 30, -6 * kOne, 0, {8, 68, 504, 0x802600}}));
     EXPECT_FALSE(punch.contact(0, 0, 0));
 
     const KamikazeProfile kamikaze{MeleeProfile{2, {500, 50, 63, 40, 20, 0, 0}}};
@@ -61,10 +61,10 @@ TEST(MeleeAim, FineStepsClampAndOneStepPressesLatch) {
         AimLatches want_latches;
     };
     const Case cases[] = {
-        {20, 0x8000, false, true, {}, 0x8000, {}},   // the lower clamp
+        {20, 0x8000, false, true, {}, 0x8000, {}},  // the lower clamp
         {20, 0x8000, true, false, {}, 0x8200, {}},
-        {20, 55500, true, false, {}, 55296, {}},      // clamped to 55705, then down to a multiple of 512
-        {20, 0x9000, true, true, {}, 0x9000, {}},     // both pressed: unchanged
+        {20, 55500, true, false, {}, 55296, {}},   // clamped to 55705, then down to a multiple of 512
+        {20, 0x9000, true, true, {}, 0x9000, {}},  // both pressed: unchanged
         {16, 0x8000, true, false, {}, 0x8000, {}},
         {13, 0x1234, false, true, {}, 0x1234, {}},
         {3, 0x5000, false, true, {0, 5}, 0x4000, {0, 5}},    // latch running: no step, but a snap
@@ -181,16 +181,16 @@ TEST(ClusterCrater, CoreThenTextureThenRim) {
     surface.apply(planes, 32, 32);
     const MonoMask solid = planes.collision.view();
     EXPECT_FALSE(solid.get(32, 32));
-    EXPECT_EQ(image[32 * kSide + 20], 0);                 // untextured inside: index 0
-    EXPECT_EQ(image[33 * kSide + 40], 44);                // textured inside: the soil texture
-    EXPECT_TRUE(solid.get(32 - 26, 32));                  // the rim stays solid
-    EXPECT_EQ(image[32 * kSide + (32 - 26)], 200);        // and takes the rim colour
-    EXPECT_EQ(image[0], 9);                               // beyond the rim nothing changes
-    EXPECT_TRUE(planes.material.view().get(40, 33));      // no core: the material stays
+    EXPECT_EQ(image[32 * kSide + 20], 0);             // untextured inside: index 0
+    EXPECT_EQ(image[33 * kSide + 40], 44);            // textured inside: the soil texture
+    EXPECT_TRUE(solid.get(32 - 26, 32));              // the rim stays solid
+    EXPECT_EQ(image[32 * kSide + (32 - 26)], 200);    // and takes the rim colour
+    EXPECT_EQ(image[0], 9);                           // beyond the rim nothing changes
+    EXPECT_TRUE(planes.material.view().get(40, 33));  // no core: the material stays
 
     std::ranges::fill(collision, 0xFF);
     ClusterCraterSurface::for_strength(75).apply(planes, 32, 32);
-    EXPECT_FALSE(planes.material.view().get(40, 33));     // the core clears the material first
+    EXPECT_FALSE(planes.material.view().get(40, 33));  // the core clears the material first
     EXPECT_EQ(image[33 * kSide + 40], 0);
 }
 

@@ -91,8 +91,7 @@ Point spline(const Point* points, std::uint32_t count, std::uint32_t t) {
     const std::int64_t tt = t;
     const std::int64_t b = (tt * tt) >> 16;
     const std::int64_t c = (tt * b) >> 16;
-    const std::int64_t weights[4] = {3 * b - 3 * tt - c + 65536, 3 * (c - 2 * b) + 262144, 3 * (tt + b - c) + 65536,
-                                     c};
+    const std::int64_t weights[4] = {3 * b - 3 * tt - c + 65536, 3 * (c - 2 * b) + 262144, 3 * (tt + b - c) + 65536, c};
     std::int32_t sx = 0, sy = 0;
     for (std::uint32_t i = 0; i < count && i < 4; ++i) {
         sx = wrap32(std::int64_t{sx} + wrap32((std::int64_t{points[i].x} * weights[i]) >> 16));

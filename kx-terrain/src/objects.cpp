@@ -15,7 +15,8 @@ std::uint8_t classify_block(const IndexedPlane& plane, std::int64_t cx, std::int
     for (std::int64_t y = cy * 8; y < cy * 8 + 8; ++y) {
         if (y < 0 || y >= plane.height) continue;
         for (std::int64_t x = cx * 8; x < cx * 8 + 8; ++x)
-            if (x >= 0 && x < plane.width && plane.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)) != 0)
+            if (x >= 0 && x < plane.width &&
+                plane.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)) != 0)
                 ++count;
     }
     return count == 0 ? kCellEmpty : count == 64 ? kCellFull : kCellPartial;
@@ -174,9 +175,11 @@ TerrainStatus place_objects(IndexedPlane& landscape, Masks masks, Cells& cells, 
         for (int attempt = 0; attempt < 16; ++attempt) {
             const std::uint32_t s1 = lcg_step(state);
             state = s1;
-            const auto x = static_cast<std::int32_t>((s1 & 0xFFFFu) % static_cast<std::uint32_t>(kCellColumns - d.columns));
+            const auto x =
+                static_cast<std::int32_t>((s1 & 0xFFFFu) % static_cast<std::uint32_t>(kCellColumns - d.columns));
             state = lcg_step(s1);
-            const auto y = static_cast<std::int32_t>((state & 0xFFFFu) % static_cast<std::uint32_t>(kCellRows - d.rows));
+            const auto y =
+                static_cast<std::int32_t>((state & 0xFFFFu) % static_cast<std::uint32_t>(kCellRows - d.rows));
             auto placed = try_place_object(landscape, masks, cells, d, x, y, d.object->side, job);
             if (!placed) return std::unexpected(placed.error());
             if (*placed) break;

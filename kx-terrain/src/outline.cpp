@@ -17,13 +17,11 @@ struct Template {
 };
 
 const Template& outline_template(std::uint32_t index) {
-    static const std::vector<Point> kSteps = {{120, 43},   {1800, 43},  {1800, 174}, {960, 174},
-                                              {960, 304},  {1800, 304}, {1800, 652}, {120, 652},
-                                              {120, 565},  {960, 565},  {960, 435},  {120, 435}};
+    static const std::vector<Point> kSteps = {{120, 43},   {1800, 43}, {1800, 174}, {960, 174}, {960, 304}, {1800, 304},
+                                              {1800, 652}, {120, 652}, {120, 565},  {960, 565}, {960, 435}, {120, 435}};
     static const Template kTemplates[8] = {
         {false, {{120, 695}, {240, 261}, {1680, 261}, {1800, 695}}},
-        {false,
-         {{120, 695}, {240, 261}, {600, 261}, {720, 696}, {1200, 696}, {1320, 261}, {1680, 261}, {1800, 695}}},
+        {false, {{120, 695}, {240, 261}, {600, 261}, {720, 696}, {1200, 696}, {1320, 261}, {1680, 261}, {1800, 695}}},
         {false, {{120, 695}, {240, 522}, {1680, 522}, {1800, 695}}},
         {true, kSteps},
         {true, {{120, 43}, {1800, 43}, {1800, 565}, {120, 565}}},
@@ -121,13 +119,15 @@ TerrainStatus subdivide_outline(OutlineContext& ctx, Point a, Point b, std::uint
     const std::int64_t sum_x = std::int64_t{a.x} + b.x;
     const std::int64_t sum_y = std::int64_t{a.y} + b.y;
     Point m{static_cast<std::int32_t>(sum_x / 2), static_cast<std::int32_t>(sum_y / 2)};
-    const auto whole = [](std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) & 0xFFFF0000u); };
+    const auto whole = [](std::int32_t v) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) & 0xFFFF0000u);
+    };
 
     if (sum_x <= 249'561'087 && whole(m.x) >= 1'048'576 && whole(m.y) >= 1'048'576 && sum_y < 89'128'960) {
         const GenerationParameters& p = ctx.parameters;
         const std::uint32_t f = std::min<std::uint32_t>(static_cast<std::uint32_t>(len) / 1920u, 65536u);
-        const std::int32_t k =
-            wrap32(std::int64_t{p.short_factor} + ((std::int64_t{f} * (std::int64_t{p.long_factor} - p.short_factor)) >> 16));
+        const std::int32_t k = wrap32(std::int64_t{p.short_factor} +
+                                      ((std::int64_t{f} * (std::int64_t{p.long_factor} - p.short_factor)) >> 16));
         const std::int32_t r = static_cast<std::int32_t>(seed & 0xFFFFu) - 32768;
         const std::int32_t d = wrap32((std::int64_t{wrap32((std::int64_t{len} * k) >> 16)} * r) >> 16);
         const std::int32_t dny = wrap32((std::int64_t{d} * norm->ny) >> 16);
@@ -135,8 +135,7 @@ TerrainStatus subdivide_outline(OutlineContext& ctx, Point a, Point b, std::uint
         const Point candidate{wrap32(std::int64_t{m.x} - ((std::int64_t{dny} * p.x_scale) >> 16)),
                               wrap32(std::int64_t{m.y} + ((std::int64_t{dnx} * p.y_scale) >> 16))};
         if (candidate.x <= 124'780'543 && whole(candidate.x) >= 1'048'576 && whole(candidate.y) >= 1'048'576 &&
-            candidate.y < 44'564'480 &&
-            geometry::coarse(ctx.plane, to_24_8(a), to_24_8(candidate), false, 0) == 0 &&
+            candidate.y < 44'564'480 && geometry::coarse(ctx.plane, to_24_8(a), to_24_8(candidate), false, 0) == 0 &&
             geometry::coarse(ctx.plane, to_24_8(candidate), to_24_8(b), false, 0) == 0)
             m = candidate;
     }

@@ -9,8 +9,8 @@ namespace kx::terrain::paint {
 namespace {
 
 bool valid_view(const IndexedPlane& p) {
-    return p.width >= 1 && p.height >= 1 && p.width <= 4096 && p.height <= 4096 &&
-           p.pixels.size() <= 16'777'216 && p.pixels.size() >= std::size_t{p.width} * p.height;
+    return p.width >= 1 && p.height >= 1 && p.width <= 4096 && p.height <= 4096 && p.pixels.size() <= 16'777'216 &&
+           p.pixels.size() >= std::size_t{p.width} * p.height;
 }
 
 }  // namespace

@@ -34,20 +34,10 @@ std::expected<Output, TerrainError> mono_preview(const IndexedPlane& plane, std:
             for (std::uint32_t x = 0; x < 160; ++x) source.at(x, y) = plane.at(x, y);
     }
     MonoImage collision = MonoImage::from_indexed(source);
-    Output out{{},
-               collision,
-               collision,
-               cell_flag_mask(nullptr),
-               {},
-               shape.outline,
-               parameters,
-               shape.state,
-               shape.state,
-               shape.state,
-               std::nullopt,
-               std::nullopt,
-               kind,
-               shape.cavern};
+    Output out{{},          collision,     collision,    cell_flag_mask(nullptr),
+               {},          shape.outline, parameters,   shape.state,
+               shape.state, shape.state,   std::nullopt, std::nullopt,
+               kind,        shape.cavern};
     return out;
 }
 
@@ -105,20 +95,10 @@ std::expected<Output, TerrainError> build_output(const GenerationRequest& reques
     MonoImage flags = cell_flag_mask(&cells);
     std::vector<Rgb> colours = paint::compact(plane, *palette);
 
-    return Output{std::move(colours),
-                  std::move(collision),
-                  std::move(material),
-                  std::move(flags),
-                  std::move(*positions),
-                  std::move(shape.outline),
-                  parameters,
-                  shape.state,
-                  after_objects,
-                  object_state,
-                  std::move(shape_mask),
-                  std::move(plane),
-                  request.kind,
-                  shape.cavern};
+    return Output{
+        std::move(colours),       std::move(collision), std::move(material), std::move(flags), std::move(*positions),
+        std::move(shape.outline), parameters,           shape.state,         after_objects,    object_state,
+        std::move(shape_mask),    std::move(plane),     request.kind,        shape.cavern};
 }
 
 }  // namespace kx::terrain

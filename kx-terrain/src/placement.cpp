@@ -20,7 +20,8 @@ std::uint32_t isqrt(std::uint32_t v) {
 
 void disc(MonoImage& image, std::int32_t radius, bool value) {
     for (std::int32_t m = 0; m < radius; ++m) {
-        const auto h = static_cast<std::int32_t>(isqrt(static_cast<std::uint32_t>(radius * (radius + 1) - m * (m + 1))));
+        const auto h =
+            static_cast<std::int32_t>(isqrt(static_cast<std::uint32_t>(radius * (radius + 1) - m * (m + 1))));
         for (std::int32_t x = kMaskCentre - (h - 1); x <= kMaskCentre + (h - 1); ++x) {
             image.set_pixel(x, kMaskCentre - m, value);
             image.set_pixel(x, kMaskCentre + m, value);
@@ -99,7 +100,8 @@ TerrainStatus carve_caves(IndexedPlane& land, Masks masks, const Theme& theme, s
             for (std::int32_t mx = 0; mx < kMaskSide; ++mx) {
                 const std::int32_t lx = x + mx - kMaskCentre, ly = y + my - kMaskCentre;
                 if (!disc_mask.pixel(mx, my) || !land.inside(lx, ly)) continue;
-                if (masks.collision.pixel(lx, ly)) land.at(static_cast<std::uint32_t>(lx), static_cast<std::uint32_t>(ly)) = 0;
+                if (masks.collision.pixel(lx, ly))
+                    land.at(static_cast<std::uint32_t>(lx), static_cast<std::uint32_t>(ly)) = 0;
                 masks.collision.set_pixel(lx, ly, false);
                 masks.material.set_pixel(lx, ly, false);
             }
@@ -133,11 +135,8 @@ std::pair<MonoImage, MonoImage> clearance_masks() {
 
 }  // namespace placement
 
-std::expected<std::vector<StartingPosition>, TerrainError> place_starting_positions(IndexedPlane& landscape,
-                                                                                     Masks masks, Cells& cells,
-                                                                                     const Theme& theme,
-                                                                                     std::uint32_t& state,
-                                                                                     JobContext& job) {
+std::expected<std::vector<StartingPosition>, TerrainError> place_starting_positions(
+    IndexedPlane& landscape, Masks masks, Cells& cells, const Theme& theme, std::uint32_t& state, JobContext& job) {
     std::vector<StartingPosition> out;
     KX_TRY(find_ledges(masks, cells, state, out, job));
     if (out.size() < kMinStartingPositions) {

@@ -8,16 +8,15 @@ namespace kx::terrain {
 namespace {
 
 bool valid_image(const IndexedPlane& p) {
-    return p.width != 0 && p.height != 0 && std::size_t{p.width} * p.height <= kThemeImageMaxPixels &&
-           p.consistent();
+    return p.width != 0 && p.height != 0 && std::size_t{p.width} * p.height <= kThemeImageMaxPixels && p.consistent();
 }
 
 }  // namespace
 
 TerrainStatus Theme::validate() const {
     if (objects.size() > kThemeMaxObjects) return std::unexpected(TerrainError::UnsupportedTheme);
-    const std::array<const IndexedPlane*, 6> fixed = {&land_texture, &soil, &grass, &bridge_left, &bridge,
-                                                      &bridge_right};
+    const std::array<const IndexedPlane*, 6> fixed = {&land_texture, &soil,   &grass,
+                                                      &bridge_left,  &bridge, &bridge_right};
     for (const IndexedPlane* p : fixed)
         if (!valid_image(*p)) return std::unexpected(TerrainError::InvalidImage);
     for (const Object& o : objects)

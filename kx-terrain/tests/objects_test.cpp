@@ -1,8 +1,9 @@
+#include "kx/terrain/objects.hpp"
+
 #include <atomic>
 
 #include <gtest/gtest.h>
 
-#include "kx/terrain/objects.hpp"
 #include "test_theme.hpp"
 
 namespace kx::terrain {
@@ -130,8 +131,8 @@ TEST(TryPlaceObject, SlidesTowardItsSideAndReservesOrReclassifies) {
     // It came to rest with its anchor row in the ground: cells (20..21, 49..50).
     EXPECT_EQ(s.cells.at(20, 49), kCellReserved);
     EXPECT_EQ(s.cells.at(21, 50), kCellReserved);
-    EXPECT_EQ(s.land.at(160, 392), 4);   // drawn into air
-    EXPECT_EQ(s.land.at(160, 400), 2);   // ground kept: painted only into air
+    EXPECT_EQ(s.land.at(160, 392), 4);  // drawn into air
+    EXPECT_EQ(s.land.at(160, 400), 2);  // ground kept: painted only into air
     EXPECT_TRUE(s.collision.pixel(160, 392));
     EXPECT_FALSE(s.material.pixel(160, 392));
     // A second rock cannot overlap the reserved one, so it stops short.
@@ -142,7 +143,7 @@ TEST(TryPlaceObject, SlidesTowardItsSideAndReservesOrReclassifies) {
     const auto db = objects::descriptor(bush);
     ASSERT_TRUE(*try_place_object(s.land, s.masks(), s.cells, db, 40, 5, kSideDown, s.job));
     EXPECT_EQ(s.cells.at(40, 49), kCellFull);  // re-classified from the landscape
-    EXPECT_EQ(s.land.at(320, 400), 6);        // overwrites the ground
+    EXPECT_EQ(s.land.at(320, 400), 6);         // overwrites the ground
     EXPECT_FALSE(s.collision.pixel(320, 392));
 }
 

@@ -1,10 +1,11 @@
+#include "kx/terrain/outline.hpp"
+
 #include <algorithm>
 #include <atomic>
 
 #include <gtest/gtest.h>
 
 #include "kx/terrain/math.hpp"
-#include "kx/terrain/outline.hpp"
 
 namespace kx::terrain {
 namespace {

@@ -1,8 +1,9 @@
+#include "kx/terrain/paint.hpp"
+
 #include <atomic>
 
 #include <gtest/gtest.h>
 
-#include "kx/terrain/paint.hpp"
 #include "test_theme.hpp"
 
 namespace kx::terrain {

@@ -1,9 +1,10 @@
+#include "kx/terrain/pipeline.hpp"
+
 #include <atomic>
 #include <functional>
 
 #include <gtest/gtest.h>
 
-#include "kx/terrain/pipeline.hpp"
 #include "test_theme.hpp"
 
 namespace kx::terrain {
@@ -23,7 +24,8 @@ GenerationRequest request_of(std::int32_t kind) {
 }
 
 SharedMonoImage drawing(std::uint16_t w, std::uint16_t h) {
-    return std::make_shared<const MonoImage>(*MonoImage::create(w, h, std::vector<std::uint8_t>(MonoImage::stride_of(w) * h, 0)));
+    return std::make_shared<const MonoImage>(
+        *MonoImage::create(w, h, std::vector<std::uint8_t>(MonoImage::stride_of(w) * h, 0)));
 }
 
 TEST(BuildOutput, ChecksComeInOrder) {
@@ -150,19 +152,38 @@ TEST(ThemeValidate, FirstFailingCheckDecides) {
     };
     const auto bad_object = [](Theme& t) { t.objects[0].side = 4; };
     const Case cases[] = {
-        {"65 objects, before images", [](Theme& t) { t.objects.resize(65, t.objects[0]); t.soil.width = 0; },
+        {"65 objects, before images",
+         [](Theme& t) {
+             t.objects.resize(65, t.objects[0]);
+             t.soil.width = 0;
+         },
          TerrainError::UnsupportedTheme},
-        {"image before texture", [](Theme& t) { t.soil.pixels.pop_back(); t.land_texture = test::filled(256, 255, 5); },
+        {"image before texture",
+         [](Theme& t) {
+             t.soil.pixels.pop_back();
+             t.land_texture = test::filled(256, 255, 5);
+         },
          TerrainError::InvalidImage},
         {"object image", [](Theme& t) { t.objects[0].image.height = 0; }, TerrainError::InvalidImage},
-        {"texture before settings", [&](Theme& t) { t.grass = test::filled(127, 4, 8); bad_object(t); },
+        {"texture before settings",
+         [&](Theme& t) {
+             t.grass = test::filled(127, 4, 8);
+             bad_object(t);
+         },
          TerrainError::UnsupportedTheme},
         {"side", bad_object, TerrainError::ObjectSettings},
         {"negative weight", [](Theme& t) { t.objects[0].weight = -1; }, TerrainError::ObjectSettings},
-        {"weight sum", [](Theme& t) { t.objects.resize(3, t.objects[0]); for (auto& o : t.objects) o.weight = 1'000'000'000; },
+        {"weight sum",
+         [](Theme& t) {
+             t.objects.resize(3, t.objects[0]);
+             for (auto& o : t.objects) o.weight = 1'000'000'000;
+         },
          TerrainError::ObjectSettings},
         {"wide object", [](Theme& t) { t.objects[0].image = test::filled(1913, 1, 1); }, TerrainError::ObjectSettings},
-        {"total bytes", [](Theme& t) { t.objects.assign(64, Object{test::filled(1912, 137, 1), 1, 0, false, false, false, 0}); },
+        {"total bytes",
+         [](Theme& t) {
+             t.objects.assign(64, Object{test::filled(1912, 137, 1), 1, 0, false, false, false, 0});
+         },
          TerrainError::UnsupportedTheme},
     };
     EXPECT_TRUE(test::small_theme().validate());

@@ -1,8 +1,9 @@
+#include "kx/terrain/placement.hpp"
+
 #include <atomic>
 
 #include <gtest/gtest.h>
 
-#include "kx/terrain/placement.hpp"
 #include "test_theme.hpp"
 
 namespace kx::terrain {

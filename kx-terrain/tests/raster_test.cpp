@@ -13,8 +13,13 @@ TEST(MonoImage, CreateChecksDimensionsBoundAndByteCount) {
         bool ok;
     };
     const Case cases[] = {
-        {9, 2, 4, true},          {9, 2, 3, false},       {9, 2, 5, false},          {0, 2, 0, false},
-        {9, 0, 0, false},         {2048, 2048, 524'288, true}, {65535, 600, 4'915'200, false},
+        {9, 2, 4, true},
+        {9, 2, 3, false},
+        {9, 2, 5, false},
+        {0, 2, 0, false},
+        {9, 0, 0, false},
+        {2048, 2048, 524'288, true},
+        {65535, 600, 4'915'200, false},
     };
     for (const Case& c : cases) {
         auto image = MonoImage::create(c.w, c.h, std::vector<std::uint8_t>(c.bytes, 0xA5));

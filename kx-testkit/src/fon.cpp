@@ -1,9 +1,9 @@
 // FON and FNT writers for the bitmap-font tests.
 #include "kx/testkit/fon.hpp"
 
-#include "kx/base/bytes.hpp"
-
 #include <algorithm>
+
+#include "kx/base/bytes.hpp"
 
 namespace kx::testkit {
 namespace {

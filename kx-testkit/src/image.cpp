@@ -1,6 +1,6 @@
-#include <algorithm>
-
 #include "kx/testkit/image.hpp"
+
+#include <algorithm>
 
 #include "kx/base/bytes.hpp"
 
@@ -12,7 +12,8 @@ std::size_t image_row_bytes(std::uint16_t width, bool eight_bit) {
 
 std::vector<std::uint8_t> write_image(const ImageSpec& spec) {
     std::vector<std::uint8_t> out;
-    out.reserve(spec.name.size() + 32 + (spec.palette ? spec.palette->size() : 0) + std::max(spec.pixels.size(), image_row_bytes(spec.width, spec.eight_bit) * spec.height));
+    out.reserve(spec.name.size() + 32 + (spec.palette ? spec.palette->size() : 0) +
+                std::max(spec.pixels.size(), image_row_bytes(spec.width, spec.eight_bit) * spec.height));
     for (char ch : {'I', 'M', 'G'}) out.push_back(static_cast<std::uint8_t>(ch));
     out.push_back(0x1A);
     base::put_u32le(out, 0);  // record length, patched below

@@ -1,6 +1,6 @@
-#include <algorithm>
-
 #include "kx/testkit/landscape.hpp"
+
+#include <algorithm>
 
 #include "kx/base/bytes.hpp"
 #include "kx/testkit/image.hpp"
@@ -9,7 +9,8 @@ namespace kx::testkit {
 
 std::vector<std::uint8_t> write_landscape(const LandscapeSpec& spec) {
     std::vector<std::uint8_t> out;
-    out.reserve(64 + spec.images[0].size() + spec.images[1].size() + spec.images[2].size() + spec.images[3].size() + spec.name0.size() + spec.name1.size() + 8 * (spec.placements0.size() + spec.placements1.size()));
+    out.reserve(64 + spec.images[0].size() + spec.images[1].size() + spec.images[2].size() + spec.images[3].size() +
+                spec.name0.size() + spec.name1.size() + 8 * (spec.placements0.size() + spec.placements1.size()));
     for (char ch : {'L', 'N', 'D'}) out.push_back(static_cast<std::uint8_t>(ch));
     out.push_back(0x1A);
     base::put_u32le(out, 0);  // record length, patched below

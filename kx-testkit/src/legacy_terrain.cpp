@@ -56,7 +56,8 @@ std::vector<std::uint8_t> write_legacy_terrain(const LegacyTerrainFields& fields
             put_bytes(out, fields.mask);
         }
     } else if (fields.graphic_flag == 0) {
-        const std::vector<std::uint8_t> block = fields.thumbnail.empty() ? write_uniform_thumbnail(0) : fields.thumbnail;
+        const std::vector<std::uint8_t> block =
+            fields.thumbnail.empty() ? write_uniform_thumbnail(0) : fields.thumbnail;
         put_u32le(out, static_cast<std::uint32_t>(block.size()));
         put_bytes(out, block);
     }

@@ -78,7 +78,8 @@ void Canvas::text(int x, int y, std::string_view line, std::uint8_t v, int scale
         if (const char* rows = glyph_rows(ch))
             for (int r = 0; r < 5; ++r)
                 for (int c = 0; c < 3; ++c)
-                    if (rows[r * 3 + c] == '#') rect(x + c * scale, y + r * scale, x + (c + 1) * scale, y + (r + 1) * scale, v);
+                    if (rows[r * 3 + c] == '#')
+                        rect(x + c * scale, y + r * scale, x + (c + 1) * scale, y + (r + 1) * scale, v);
         x += 4 * scale;
     }
 }
@@ -107,15 +108,15 @@ std::uint32_t name_hash(std::string_view name) {
 std::vector<std::uint8_t> sprite_palette() {
     // Darkest and lightest colour of each ramp.
     constexpr std::array<std::array<std::uint8_t, 6>, 9> kRamps{{
-        {{96, 48, 40, 255, 200, 176}},   // skin
-        {{80, 0, 0, 255, 128, 128}},     // red
-        {{0, 0, 96, 128, 160, 255}},     // blue
-        {{0, 64, 0, 128, 255, 128}},     // green
-        {{96, 80, 0, 255, 255, 128}},    // yellow
-        {{64, 0, 80, 224, 128, 255}},    // purple
-        {{0, 64, 80, 128, 255, 255}},    // cyan
-        {{32, 32, 32, 224, 224, 224}},   // grey
-        {{56, 32, 8, 200, 144, 88}},     // brown
+        {{96, 48, 40, 255, 200, 176}},  // skin
+        {{80, 0, 0, 255, 128, 128}},    // red
+        {{0, 0, 96, 128, 160, 255}},    // blue
+        {{0, 64, 0, 128, 255, 128}},    // green
+        {{96, 80, 0, 255, 255, 128}},   // yellow
+        {{64, 0, 80, 224, 128, 255}},   // purple
+        {{0, 64, 80, 128, 255, 255}},   // cyan
+        {{32, 32, 32, 224, 224, 224}},  // grey
+        {{56, 32, 8, 200, 144, 88}},    // brown
     }};
     std::vector<std::uint8_t> p = {0, 0, 0, 255, 255, 255, 24, 16, 16};
     for (const auto& r : kRamps) {
@@ -127,7 +128,8 @@ std::vector<std::uint8_t> sprite_palette() {
     return p;  // 80 triples
 }
 
-std::vector<std::uint8_t> gradient_palette(std::array<std::uint8_t, 3> from, std::array<std::uint8_t, 3> to, int count) {
+std::vector<std::uint8_t> gradient_palette(std::array<std::uint8_t, 3> from, std::array<std::uint8_t, 3> to,
+                                           int count) {
     std::vector<std::uint8_t> p;
     p.reserve(static_cast<std::size_t>(count) * 3);
     for (int i = 0; i < count; ++i)

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "kx/base/sha256.hpp"
+
 #include "sample_parts.hpp"
 
 namespace kx::testkit {

@@ -8,6 +8,7 @@
 #include "kx/testkit/font_source.hpp"
 #include "kx/testkit/image.hpp"
 #include "kx/testkit/sprite.hpp"
+
 #include "sample_art.hpp"
 #include "sample_catalogue.hpp"
 #include "sample_parts.hpp"
@@ -23,7 +24,8 @@ constexpr int kSmallSize = 16;
 // end of a stem pick their team's ramp; other names pick one by hash.
 int ramp_of(std::string_view stem) {
     if (!stem.empty()) {
-        const char last = stem.back() >= '0' && stem.back() <= '9' && stem.size() > 1 ? stem[stem.size() - 2] : stem.back();
+        const char last =
+            stem.back() >= '0' && stem.back() <= '9' && stem.size() > 1 ? stem[stem.size() - 2] : stem.back();
         switch (last) {
             case 'r': return 1;
             case 'b': return 2;
@@ -87,8 +89,8 @@ Canvas cloud_frame(std::string_view stem) {
 
 SpriteFramePixels centred(const Canvas& c) {
     const auto w = static_cast<std::int16_t>(c.width), h = static_cast<std::int16_t>(c.height);
-    return {static_cast<std::int16_t>(-w / 2), static_cast<std::int16_t>(-h / 2),
-            static_cast<std::int16_t>(w - w / 2), static_cast<std::int16_t>(h - h / 2), c.pixels};
+    return {static_cast<std::int16_t>(-w / 2), static_cast<std::int16_t>(-h / 2), static_cast<std::int16_t>(w - w / 2),
+            static_cast<std::int16_t>(h - h / 2), c.pixels};
 }
 
 std::vector<std::uint8_t> catalogue_sprite(std::string_view stem, std::uint32_t pose) {
@@ -128,14 +130,13 @@ std::vector<std::uint8_t> indexed_image(std::string name, const Canvas& c, std::
 std::vector<std::uint8_t> masks_image() {
     Canvas c(512, 64);
     constexpr std::array<std::array<int, 4>, 19> kShapes{{
-        {224, 0, 230, 6}, {224, 8, 229, 13}, {224, 16, 228, 20}, {224, 24, 227, 27},  // flames
-        {200, 3, 219, 26}, {136, 8, 155, 27}, {165, 6, 188, 29},                      // melee
-        {13, 10, 22, 26},                                                             // kelbo body
-        {45, 7, 52, 12},                                                              // projectile
-        {104, 8, 123, 34}, {320, 0, 352, 32}, {256, 0, 288, 32}, {288, 0, 320, 32},   // tools
-        {256, 32, 288, 64}, {320, 32, 352, 64}, {288, 32, 320, 64},
-        {371, 9, 472, 27},                                                            // strike
-        {0, 32, 24, 61}, {485, 7, 505, 38},                                           // world objects
+        {224, 0, 230, 6},   {224, 8, 229, 13},  {224, 16, 228, 20}, {224, 24, 227, 27},  // flames
+        {200, 3, 219, 26},  {136, 8, 155, 27},  {165, 6, 188, 29},                       // melee
+        {13, 10, 22, 26},                                                                // kelbo body
+        {45, 7, 52, 12},                                                                 // projectile
+        {104, 8, 123, 34},  {320, 0, 352, 32},  {256, 0, 288, 32},  {288, 0, 320, 32},   // tools
+        {256, 32, 288, 64}, {320, 32, 352, 64}, {288, 32, 320, 64}, {371, 9, 472, 27},   // strike
+        {0, 32, 24, 61},    {485, 7, 505, 38},                                           // world objects
     }};
     for (const auto& r : kShapes) c.ellipse(r[0], r[1], r[2], r[3], 1);
     return indexed_image("masks", c, {0, 0, 0, 255, 255, 255});
@@ -171,11 +172,12 @@ std::vector<std::uint8_t> wind_image(bool left) {
 }
 
 constexpr std::array<std::string_view, 48> kIconFiles{
-    "zivirod", "hmissile", "mortar", "pigeon", "grenade", "cluster", "banana", "hcluster", "shotgun", "handgun",
-    "uzi", "minigun", "firepnch", "dragball", "kamikaze", "prod", "dynamite", "mine", "sheep", "sprsheep",
-    "airstrke", "homestrk", "firestrk", "postal", "blwtorch", "drill", "girder", "baseball", "rope", "bungee",
-    "parachut", "teleport", "sbanana", "hgrenade", "tamborin", "mbbomb", "petrolbm", "mingvase", "shpstrke",
-    "carpet", "cow", "oldwoman", "clone", "donkey", "skipgo", "surender", "nuke", "bullet"};
+    "zivirod",  "hmissile", "mortar",   "pigeon",   "grenade",  "cluster",  "banana",   "hcluster",
+    "shotgun",  "handgun",  "uzi",      "minigun",  "firepnch", "dragball", "kamikaze", "prod",
+    "dynamite", "mine",     "sheep",    "sprsheep", "airstrke", "homestrk", "firestrk", "postal",
+    "blwtorch", "drill",    "girder",   "baseball", "rope",     "bungee",   "parachut", "teleport",
+    "sbanana",  "hgrenade", "tamborin", "mbbomb",   "petrolbm", "mingvase", "shpstrke", "carpet",
+    "cow",      "oldwoman", "clone",    "donkey",   "skipgo",   "surender", "nuke",     "bullet"};
 
 std::vector<std::uint8_t> icon_image(std::string_view file, bool high) {
     const int size = high ? 32 : 16;
@@ -192,13 +194,13 @@ std::vector<std::uint8_t> icon_image(std::string_view file, bool high) {
 // The labels' and clocks' fonts: the block font's 3 × 5 characters (lower
 // case drawn as capitals) inked in the font's colour with a dark shadow.
 constexpr std::array<std::string_view, 27> kFontNames{
-    "smlred1", "smlblu1", "smlgrn1", "smlyel1", "smlppl1", "smlcyn1", "smlwht1", "smlwht2", "stdwht2",
-    "medred1", "medblu1", "medgrn1", "medyel1", "medppl1", "medcyn1", "medwht1", "lnumred1", "lnumwht1",
-    "lnumred2", "lnumwht2", "stdred1", "stdblu1", "stdgrn1", "stdyel1", "stdppl1", "stdcyn1", "stdwht1"};
+    "smlred1",  "smlblu1",  "smlgrn1", "smlyel1", "smlppl1", "smlcyn1", "smlwht1", "smlwht2",  "stdwht2",
+    "medred1",  "medblu1",  "medgrn1", "medyel1", "medppl1", "medcyn1", "medwht1", "lnumred1", "lnumwht1",
+    "lnumred2", "lnumwht2", "stdred1", "stdblu1", "stdgrn1", "stdyel1", "stdppl1", "stdcyn1",  "stdwht1"};
 
 std::array<std::uint8_t, 3> font_colour(std::string_view name) {
     const std::pair<std::string_view, std::array<std::uint8_t, 3>> colours[] = {
-        {"red", {220, 40, 40}},  {"blu", {70, 110, 240}}, {"grn", {50, 190, 70}}, {"yel", {235, 215, 50}},
+        {"red", {220, 40, 40}},  {"blu", {70, 110, 240}}, {"grn", {50, 190, 70}},  {"yel", {235, 215, 50}},
         {"ppl", {180, 80, 210}}, {"cyn", {50, 205, 215}}, {"wht", {240, 240, 240}}};
     for (const auto& [key, rgb] : colours)
         if (name.find(key) != std::string_view::npos) return rgb;

@@ -5,6 +5,7 @@
 #include "kx/testkit/image.hpp"
 #include "kx/testkit/landscape.hpp"
 #include "kx/testkit/legacy_terrain.hpp"
+
 #include "sample_art.hpp"
 #include "sample_parts.hpp"
 
@@ -31,7 +32,8 @@ std::vector<std::uint8_t> lnd_picture(const Canvas& land) {
     spec.height = kHeight;
     // 1 to 8 soil, 9 to 12 grass, 13 the label.
     std::vector<std::uint8_t> palette = {0, 0, 0};
-    for (const auto& r : {gradient_palette({80, 50, 30}, {190, 140, 90}, 8), gradient_palette({30, 110, 30}, {120, 220, 100}, 4)})
+    for (const auto& r :
+         {gradient_palette({80, 50, 30}, {190, 140, 90}, 8), gradient_palette({30, 110, 30}, {120, 220, 100}, 4)})
         palette.insert(palette.end(), r.begin(), r.end());
     palette.insert(palette.end(), {60, 30, 20});
     spec.palette = palette;

@@ -14,6 +14,7 @@
 #include "kx/testkit/pe_image.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/testkit/wepfile.hpp"
+
 #include "sample_parts.hpp"
 
 namespace kx::testkit::sample {
@@ -22,8 +23,8 @@ namespace {
 
 // The frontend's default of each option word, in word order (word 31 only
 // in the 135-byte form).
-constexpr std::array<std::int32_t, 32> kOptionDefaults{10, 60, 4, 3,  8,  -1, 1, 50, 0,  3,  250, 1, 20, 3, 0, 16,
-                                                       1,  0,  0, 2,  0,  10, 0, 15, 25, 25, 1,   1, 100, 0, 0, 0};
+constexpr std::array<std::int32_t, 32> kOptionDefaults{10, 60, 4, 3, 8, -1, 1, 50, 0,  3,  250, 1, 20,  3, 0, 16,
+                                                       1,  0,  0, 2, 0, 10, 0, 15, 25, 25, 1,   1, 100, 0, 0, 0};
 
 // The editor's range of each weapon-row word; words without a slider
 // (3, 4 and 14) hold 0.
@@ -32,10 +33,10 @@ struct WordRange {
     std::int32_t maximum;
 };
 constexpr std::array<WordRange, 35> kWeaponWordRanges{{
-    {0, 10},  {0, 9},   {0, 10},  {0, 0},   {0, 0},   {1, 5},   {1, 50},   {0, 100},  {5, 100},
-    {10, 200}, {0, 100}, {0, 2000}, {0, 8000}, {0, 100}, {0, 0},   {1, 10},   {10, 200}, {0, 90},
-    {5, 100}, {0, 20},  {5, 100}, {10, 200}, {10, 200}, {5, 200}, {0, 90},   {0, 100},  {50, 200},
-    {5, 100}, {5, 200}, {0, 90},  {0, 2500}, {0, 5000}, {1, 8},   {5, 100},  {0, 90},
+    {0, 10},   {0, 9},   {0, 10},   {0, 0},    {0, 0},    {1, 5},   {1, 50},  {0, 100},  {5, 100},
+    {10, 200}, {0, 100}, {0, 2000}, {0, 8000}, {0, 100},  {0, 0},   {1, 10},  {10, 200}, {0, 90},
+    {5, 100},  {0, 20},  {5, 100},  {10, 200}, {10, 200}, {5, 200}, {0, 90},  {0, 100},  {50, 200},
+    {5, 100},  {5, 200}, {0, 90},   {0, 2500}, {0, 5000}, {1, 8},   {5, 100}, {0, 90},
 }};
 
 const std::array<std::string, 8> kRedNames = {"Ada", "Bram", "Cleo", "Dov", "Eli", "Fen", "Gil", "Hana"};
@@ -63,7 +64,7 @@ std::vector<std::uint8_t> legacy_terrain(std::uint32_t seed, std::string_view th
 std::vector<std::uint8_t> sample_option_scheme(int variant) {
     std::vector<std::int32_t> words(kOptionDefaults.begin(), kOptionDefaults.end());
     if (variant % 2 == 1) words.pop_back();  // the short, 131-byte form
-    words[1] = 30 + 5 * (variant % 7);        // turn time
+    words[1] = 30 + 5 * (variant % 7);       // turn time
     return optfile(words);
 }
 
@@ -78,7 +79,8 @@ std::vector<std::uint8_t> sample_weapon_scheme(int variant) {
             scheme.rows[r][w] = range.minimum + span / 4 + step % (span / 2 + 1);
         }
     // Stock: the first rows plentiful, the rest a few each.
-    for (std::size_t r = 0; r < scheme.rows.size(); ++r) scheme.rows[r][0] = r < 4 ? 10 : static_cast<std::int32_t>(1 + r % 3);
+    for (std::size_t r = 0; r < scheme.rows.size(); ++r)
+        scheme.rows[r][0] = r < 4 ? 10 : static_cast<std::int32_t>(1 + r % 3);
     return wepfile(scheme);
 }
 
@@ -109,8 +111,8 @@ void add_missions(Files& files) {
         // round, turn, mines, select, artillery, player first, human and
         // computer revivo, their health, secret weapon, booby traps, crates,
         // energy reduction, water rise, oil drums.
-        d.values = {10 + n % 20, 30 + 5 * (n % 10), n % 9, n % 2, 0, 1, 1 + n % 4, 1 + (n + 2) % 6, 100, 50 + n,
-                    0, n % 2, 10 * (n % 11), 0, n % 3, n % 2};
+        d.values = {10 + n % 20, 30 + 5 * (n % 10), n % 9, n % 2, 0,    1, 1 + n % 4, 1 + (n + 2) % 6, 100, 50 + n, 0,
+                    n % 2,       10 * (n % 11),     0,     n % 3, n % 2};
         files.push_back({dir + "MISSION.DAT", text_bytes(write_mission_descriptor(d))});
         files.push_back({dir + "MISSION.OPT", sample_option_scheme(static_cast<int>(n))});
         files.push_back({dir + "MISSION.WEP", sample_weapon_scheme(static_cast<int>(n))});

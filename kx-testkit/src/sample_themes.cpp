@@ -8,6 +8,7 @@
 #include "kx/testkit/sprite.hpp"
 #include "kx/testkit/theme_sidecar.hpp"
 #include "kx/testkit/theme_sprite.hpp"
+
 #include "sample_art.hpp"
 #include "sample_parts.hpp"
 
@@ -76,7 +77,8 @@ std::vector<std::uint8_t> theme_image(std::string name, const Canvas& c, std::ve
 std::vector<std::uint8_t> land_texture(std::string_view theme, const ThemeLook& look) {
     Canvas c(256, 256);
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) c.put(x, y, static_cast<std::uint8_t>(2 + ((x + y) / 16 + (x / 32) * (y / 32)) % 6));
+        for (int x = 0; x < 256; ++x)
+            c.put(x, y, static_cast<std::uint8_t>(2 + ((x + y) / 16 + (x / 32) * (y / 32)) % 6));
     const int w = text_width(theme, 4);
     c.text((256 - w) / 2, 108, theme, 8, 4);
     c.text((256 - text_width("SAMPLE", 3)) / 2, 140, "SAMPLE", 1, 3);
@@ -167,7 +169,8 @@ SpriteFramePixels at_origin(const Canvas& c) {
 // The background: a row of hills in the theme's own colours.
 std::vector<std::uint8_t> back_sprite(const ThemeLook& look) {
     Canvas c(160, 48);
-    for (int i = 0; i < 5; ++i) c.ellipse(i * 36 - 10, 8 + (i % 2) * 10, i * 36 + 50, 80, static_cast<std::uint8_t>(12 + i));
+    for (int i = 0; i < 5; ++i)
+        c.ellipse(i * 36 - 10, 8 + (i % 2) * 10, i * 36 + 50, 80, static_cast<std::uint8_t>(12 + i));
     const std::vector<SpriteFramePixels> frames{at_origin(c)};
     SpriteSpec spec = plain_theme_sprite(frames, 32);
     spec.name = "back";
@@ -219,14 +222,15 @@ std::vector<std::uint8_t> level_archive(std::string_view theme, const ThemeLook&
 // Names of the water archive's sprites: bubbles, target marks, animals,
 // projectiles, crates, and the poses of a kelbo in the water.
 constexpr std::array<std::string_view, 73> kWaterSprites{
-    "bubble1", "bubble2", "bubble3", "bubble4", "fish", "crossr1", "crossb1", "crossg1", "crossy1", "crossp1",
-    "crossc1", "crossr2", "crossb2", "crossg2", "crossy2", "crossp2", "crossc2", "crossr3", "crossb3", "crossg3",
-    "crossy3", "crossp3", "crossc3", "carpet1", "carpet2", "sheep", "clone", "cowwalk", "woman", "sally",
-    "pigeonr0", "pigeonr1", "pigeonr2", "pigeonr3", "mineon", "mineoff", "missile", "bullet", "donkey", "airmisl",
-    "hairmsl", "letter1", "letter2", "hmissil1", "hmissil2", "mortar", "grenade", "hgrenade", "bible", "tamborin",
-    "cluster", "clustlet", "hcluster", "hclustlt", "banana", "sbanana", "petrolbm", "dynamite", "vase", "vasebit1",
-    "vasebit2", "vasebit3", "mbbomb", "wdrown", "wswim", "wfloat", "wstd2flt", "wflt2std", "wflt2drn", "wcrate1",
-    "mcrate1", "sheepfal", "oildrum"};
+    "bubble1", "bubble2", "bubble3",  "bubble4",  "fish",     "crossr1",  "crossb1",  "crossg1",  "crossy1",
+    "crossp1", "crossc1", "crossr2",  "crossb2",  "crossg2",  "crossy2",  "crossp2",  "crossc2",  "crossr3",
+    "crossb3", "crossg3", "crossy3",  "crossp3",  "crossc3",  "carpet1",  "carpet2",  "sheep",    "clone",
+    "cowwalk", "woman",   "sally",    "pigeonr0", "pigeonr1", "pigeonr2", "pigeonr3", "mineon",   "mineoff",
+    "missile", "bullet",  "donkey",   "airmisl",  "hairmsl",  "letter1",  "letter2",  "hmissil1", "hmissil2",
+    "mortar",  "grenade", "hgrenade", "bible",    "tamborin", "cluster",  "clustlet", "hcluster", "hclustlt",
+    "banana",  "sbanana", "petrolbm", "dynamite", "vase",     "vasebit1", "vasebit2", "vasebit3", "mbbomb",
+    "wdrown",  "wswim",   "wfloat",   "wstd2flt", "wflt2std", "wflt2drn", "wcrate1",  "mcrate1",  "sheepfal",
+    "oildrum"};
 
 Canvas water_sprite_frame(std::string_view stem, int frame) {
     if (stem.starts_with("bubble")) {
@@ -295,7 +299,8 @@ std::vector<std::uint8_t> water_archive(const WaterLook& look) {
     std::vector<DirMember> members;
     members.push_back({"layer\\layer.spr", water_layer(look)});
     members.push_back({"fill.img", water_fill(look)});
-    for (std::string_view stem : kWaterSprites) members.push_back({std::string(stem) + ".spr", water_sprite(stem, look)});
+    for (std::string_view stem : kWaterSprites)
+        members.push_back({std::string(stem) + ".spr", water_sprite(stem, look)});
     return write_dir(members);
 }
 

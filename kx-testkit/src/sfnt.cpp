@@ -1,10 +1,10 @@
 // TrueType writer for the font tests.
 #include "kx/testkit/sfnt.hpp"
 
-#include "kx/base/bytes.hpp"
-
 #include <algorithm>
 #include <array>
+
+#include "kx/base/bytes.hpp"
 
 namespace kx::testkit {
 namespace {
@@ -31,9 +31,12 @@ std::string utf16be(const std::string& utf8) {
         const auto b = static_cast<unsigned char>(utf8[i]);
         char32_t c = b;
         std::size_t len = 1;
-        if (b >= 0xF0) c = b & 0x07, len = 4;
-        else if (b >= 0xE0) c = b & 0x0F, len = 3;
-        else if (b >= 0xC0) c = b & 0x1F, len = 2;
+        if (b >= 0xF0)
+            c = b & 0x07, len = 4;
+        else if (b >= 0xE0)
+            c = b & 0x0F, len = 3;
+        else if (b >= 0xC0)
+            c = b & 0x1F, len = 2;
         for (std::size_t k = 1; k < len && i + k < utf8.size(); ++k) c = (c << 6) | (utf8[i + k] & 0x3F);
         i += len;
         auto unit = [&](std::uint32_t u) {
@@ -81,7 +84,9 @@ SfntSpec simple_sfnt(std::string family) {
     SfntSpec s;
     s.names = {{3, 1, 0x409, 1, std::move(family), {}}};
     s.line_gap = 100;
-    auto box = [](std::int16_t adv) { return std::array<std::int16_t, 4>{50, 0, static_cast<std::int16_t>(adv - 50), 700}; };
+    auto box = [](std::int16_t adv) {
+        return std::array<std::int16_t, 4>{50, 0, static_cast<std::int16_t>(adv - 50), 700};
+    };
     s.glyphs = {{500, std::nullopt}, {250, std::nullopt}, {600, box(600)}, {600, box(600)},
                 {500, box(500)},     {500, box(500)},     {400, box(400)}};
     s.cmap = {{U' ', 1}, {U'A', 2}, {U'V', 3}, {U'a', 4}, {U'b', 5}, {U'\u2022', 6}};
@@ -202,7 +207,7 @@ std::vector<std::uint8_t> write_sfnt(const SfntSpec& s) {
         be16(name, static_cast<std::uint16_t>(s.names.size()));
         be16(name, static_cast<std::uint16_t>(6 + 12 * s.names.size()));
         for (const SfntName& n : s.names) {
-            const std::string bytes = !n.raw_bytes.empty() ? n.raw_bytes
+            const std::string bytes = !n.raw_bytes.empty()                   ? n.raw_bytes
                                       : (n.platform == 0 || n.platform == 3) ? utf16be(n.text)
                                                                              : n.text;
             be16(name, n.platform);

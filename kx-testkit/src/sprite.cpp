@@ -11,7 +11,8 @@ SpriteBytes write_sprite_layout(const SpriteSpec& spec) {
     SpriteBytes s;
     std::vector<std::uint8_t>& out = s.bytes;
     out.clear();
-    out.reserve(256 + spec.name.size() + spec.palette.size() + 3u * spec.palette_count + 12 * (spec.groups.size() + spec.frames.size()) + spec.blob_tail.size());
+    out.reserve(256 + spec.name.size() + spec.palette.size() + 3u * spec.palette_count +
+                12 * (spec.groups.size() + spec.frames.size()) + spec.blob_tail.size());
     for (char ch : {'S', 'P', 'R'}) out.push_back(static_cast<std::uint8_t>(ch));
     out.push_back(0x1A);
     base::put_u32le(out, 0);  // record length, patched below
@@ -178,8 +179,7 @@ SpriteSpec unpacked_sprite(std::span<const SpriteFramePixels> frames, std::uint1
     spec.palette_count = palette_count;
     spec.packed = false;
     for (const auto& f : frames) {
-        spec.frames.push_back(
-            {static_cast<std::uint32_t>(spec.blob_tail.size()), f.left, f.top, f.right, f.bottom});
+        spec.frames.push_back({static_cast<std::uint32_t>(spec.blob_tail.size()), f.left, f.top, f.right, f.bottom});
         spec.blob_tail.insert(spec.blob_tail.end(), f.pixels.begin(), f.pixels.end());
     }
     return spec;

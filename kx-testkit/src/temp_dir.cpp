@@ -2,10 +2,6 @@
 // folders a test made unreadable.
 #include "kx/testkit/temp_dir.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,14 +10,16 @@
 #include <string>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kx::testkit {
 
 namespace fs = std::filesystem;
 
 namespace {
-[[noreturn]] void fail(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
+[[noreturn]] void fail(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 }  // namespace
 
 TempDir::TempDir() {
@@ -94,8 +92,6 @@ void TempDir::set_mtime(std::string_view rel, std::int64_t seconds, std::int64_t
     if (::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) fail("utimensat " + p.string());
 }
 
-void TempDir::truncate(std::string_view rel, std::uintmax_t size) const {
-    fs::resize_file(root_ / rel, size);
-}
+void TempDir::truncate(std::string_view rel, std::uintmax_t size) const { fs::resize_file(root_ / rel, size); }
 
 }  // namespace kx::testkit

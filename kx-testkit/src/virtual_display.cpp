@@ -1,15 +1,15 @@
 // Xvfb started with -displayfd, which writes the display number it chose.
 #include "kx/testkit/virtual_display.hpp"
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include <dlfcn.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstdlib>
-#include <string>
-#include <vector>
 
 extern char** environ;
 
@@ -52,7 +52,8 @@ VirtualDisplay::~VirtualDisplay() {
 }
 
 void VirtualDisplay::preload_vulkan_libraries() {
-    for (const char* lib : {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"}) dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    for (const char* lib : {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"})
+        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
 }
 
 }  // namespace kx::testkit

@@ -37,7 +37,8 @@ std::vector<std::int16_t> synth_tone(std::uint32_t sample_rate, std::uint32_t mi
         const std::uint64_t pitch = (second_hz != 0 && 2 * i >= count) ? second_hz : hz;
         // Position within the period in units of 1 / sample_rate periods.
         const bool high = pitch != 0 && (i * pitch * 2 / sample_rate) % 2 == 0;
-        const std::int64_t level = std::int64_t{peak} * static_cast<std::int64_t>(count - i) / static_cast<std::int64_t>(count);
+        const std::int64_t level =
+            std::int64_t{peak} * static_cast<std::int64_t>(count - i) / static_cast<std::int64_t>(count);
         out.push_back(static_cast<std::int16_t>(high ? level : -level));
     }
     return out;

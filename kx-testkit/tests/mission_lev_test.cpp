@@ -1,8 +1,7 @@
 #include "kx/testkit/mission_lev.hpp"
 
-#include <zlib.h>
-
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace kx::testkit {
 namespace {

@@ -1,10 +1,10 @@
 // The sample folder generator: its pinned content, and what it writes.
 #include "kx/testkit/sample_data.hpp"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <iterator>
+
+#include <gtest/gtest.h>
 
 #include "kx/base/sha256.hpp"
 #include "kx/testkit/temp_dir.hpp"

@@ -1,14 +1,14 @@
 // End to end: the sample folder written to disk, indexed with the limits
 // the source worker uses, and every file read by the format readers that
 // the program reads it with.
-#include <gtest/gtest.h>
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/assets/theme_catalog.hpp"
@@ -246,7 +246,8 @@ TEST_F(SampleFolder, WaterArchivesHoldTheLayerFillAndWaterSprites) {
             EXPECT_TRUE(dir->get(needed)) << needed;
         for (const formats::ArchiveEntry& e : dir->entries()) {
             if (!e.name.ends_with(".spr") || e.name.starts_with("layer")) continue;
-            auto sprite = formats::OrdinaryThemeSprite::parse_with_profile(e.payload, formats::SpriteProfile::ThemeUnpacked32);
+            auto sprite =
+                formats::OrdinaryThemeSprite::parse_with_profile(e.payload, formats::SpriteProfile::ThemeUnpacked32);
             EXPECT_TRUE(sprite) << e.name << ": " << (sprite ? "" : why(sprite.error()));
         }
     }
@@ -428,9 +429,22 @@ TEST_F(SampleFolder, MissionsAreCompleteBundlesOnCataloguedThemes) {
     const std::set<std::string> themes(kSampleLevelThemes.begin(), kSampleLevelThemes.end());
     const std::set<std::string> waters(kSampleWaterColours.begin(), kSampleWaterColours.end());
     // Lowest and highest value of each descriptor word that a mission may use.
-    constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 16> kWordRanges{
-        {{0, 30}, {15, 90}, {0, 8}, {0, 1}, {0, 1}, {0, 1}, {1, 8}, {1, 8}, {1, 200}, {1, 200}, {0, 1}, {0, 1},
-         {0, 100}, {0, 1}, {0, 32}, {0, 1}}};
+    constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 16> kWordRanges{{{0, 30},
+                                                                                   {15, 90},
+                                                                                   {0, 8},
+                                                                                   {0, 1},
+                                                                                   {0, 1},
+                                                                                   {0, 1},
+                                                                                   {1, 8},
+                                                                                   {1, 8},
+                                                                                   {1, 200},
+                                                                                   {1, 200},
+                                                                                   {0, 1},
+                                                                                   {0, 1},
+                                                                                   {0, 100},
+                                                                                   {0, 1},
+                                                                                   {0, 32},
+                                                                                   {0, 1}}};
     for (std::size_t n = 1; n <= kSampleMissionCount; ++n) {
         SCOPED_TRACE(n);
         const std::string dir = "Data/Mission/" + std::to_string(n) + "/";

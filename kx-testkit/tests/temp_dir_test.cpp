@@ -1,8 +1,7 @@
 #include "kx/testkit/temp_dir.hpp"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace kx::testkit {
 namespace {

@@ -12,8 +12,8 @@ TEST(ThemeArchiveWriter, SyntheticThemeIsAValidArchiveOfValidImages) {
     const auto bytes = write_theme_archive(synthetic_theme());
     auto dir = formats::Directory::parse(bytes);
     ASSERT_TRUE(dir) << formats::to_string(dir.error());
-    for (const char* name : {"text.img", "soil.img", "grass.img", "bridge-l.img", "bridge.img", "bridge-r.img",
-                             "rock.img", "bush.img"}) {
+    for (const char* name :
+         {"text.img", "soil.img", "grass.img", "bridge-l.img", "bridge.img", "bridge-r.img", "rock.img", "bush.img"}) {
         auto entry = dir->get(name);
         ASSERT_TRUE(entry) << name;
         auto image = formats::ImageRecord::parse(entry->payload);
@@ -31,8 +31,7 @@ TEST(ThemeArchiveWriter, SyntheticThemeIsAValidArchiveOfValidImages) {
     auto index = dir->get("index.txt");
     ASSERT_TRUE(index);
     EXPECT_EQ(std::string(index->payload.begin(), index->payload.end()), "rock\nbush\n!\n");
-    EXPECT_EQ(std::string(dir->get("rock.inf")->payload.begin(), dir->get("rock.inf")->payload.end()),
-              "3 0 1 1 1 3\n");
+    EXPECT_EQ(std::string(dir->get("rock.inf")->payload.begin(), dir->get("rock.inf")->payload.end()), "3 0 1 1 1 3\n");
 }
 
 TEST(ThemeArchiveWriter, OverridesIndexOmitsAndAddsMembersAndVariantsDiffer) {
