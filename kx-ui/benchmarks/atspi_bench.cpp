@@ -2,13 +2,14 @@
 // update of 500 nodes replacing the last one, with the notifications that
 // follow (the focus moves and a value changes every frame), against the frame
 // budget of 1 ms; and the cost of an update while no client listens.
-#include "kx/ui/accessibility.hpp"
-#include "kx/ui/native/atspi_adapter.hpp"
-#include "native/atspi_tree.hpp"
+#include <string>
 
 #include <benchmark/benchmark.h>
 
-#include <string>
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/native/atspi_adapter.hpp"
+
+#include "native/atspi_tree.hpp"
 
 namespace {
 
@@ -94,7 +95,8 @@ BENCHMARK(BM_AtspiTreeApply500Nodes)->Unit(benchmark::kMicrosecond);
 
 // Nobody reads the tree: the adapter drops the update at once.
 void BM_AtspiAdapterUpdateWithoutClient(benchmark::State& state) {
-    auto adapter = native::open_atspi_adapter({"tarvold", "Tarvold"}, {"unix:path=/nonexistent/kx-bench", {}, {}}, nullptr);
+    auto adapter =
+        native::open_atspi_adapter({"tarvold", "Tarvold"}, {"unix:path=/nonexistent/kx-bench", {}, {}}, nullptr);
     const TreeUpdate a = page(1, 10.0);
     for (auto _ : state) adapter->update_if_active(a, {0, 0, 1.0, 1280, 800});
     state.counters["nodes"] = static_cast<double>(a.nodes.size());

@@ -1,17 +1,18 @@
 // One frame of a page whose drop-down list is open over 1,000 rows in its
 // scroll area: the field, the modal pop-up, every row placed (most of them
 // outside the view) and registered, and the tree update.
+#include "kx/ui/widgets/choice_dropdown.hpp"
+
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
 #include "kx/ui/containers/popup.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
-#include "kx/ui/widgets/choice_dropdown.hpp"
-
-#include <benchmark/benchmark.h>
-
-#include <string>
-#include <vector>
 
 namespace {
 

@@ -1,15 +1,15 @@
 // One frame of a page with 500 widgets: identities, interaction and
 // accessibility registration, with the tree update built at the end.
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/response.hpp"
 #include "kx/ui/widget_info.hpp"
-
-#include <benchmark/benchmark.h>
-
-#include <string>
-#include <vector>
 
 namespace {
 

@@ -2,15 +2,16 @@
 // textures (against the recording GPU, calls not kept), and the same frame
 // drawn for real on the software Vulkan device, waiting for the GPU each time.
 #include "kx/ui/gpu/renderer.hpp"
-#include "kx/ui/gpu/vulkan.hpp"
-
-#include "kx/ui/font/loaded_face.hpp"
-#include "recording_gpu.hpp"
-
-#include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <iterator>
+
+#include <benchmark/benchmark.h>
+
+#include "kx/ui/font/loaded_face.hpp"
+#include "kx/ui/gpu/vulkan.hpp"
+
+#include "recording_gpu.hpp"
 
 namespace kx::ui {
 namespace {
@@ -71,8 +72,8 @@ void BM_LavapipeFrame(benchmark::State& state) {
     auto r = Renderer::create(dq.device, dq.queue, gpu::TextureFormat::Rgba8Unorm, {[] { return face(); }}).value();
     install_textures(*r);
     r->flush_indexed();
-    auto target = dq.device->create_texture({"frame", 1280, 800, gpu::TextureFormat::Rgba8Unorm,
-                                             gpu::usage::kRenderAttachment | gpu::usage::kCopySrc});
+    auto target = dq.device->create_texture(
+        {"frame", 1280, 800, gpu::TextureFormat::Rgba8Unorm, gpu::usage::kRenderAttachment | gpu::usage::kCopySrc});
     auto fence = dq.device->create_texture({"fence", 1, 1, gpu::TextureFormat::Rgba8Unorm, gpu::usage::kCopySrc});
     const auto shapes = frame_shapes();
     for (auto _ : state) {

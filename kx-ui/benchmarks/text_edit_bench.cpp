@@ -2,16 +2,17 @@
 // 50), laid out with the fixed-metric fonts: once with its text unchanged, so
 // the sizing galley serves every step, and once with an edit in every frame
 // (a typed character, then its deletion, so the text keeps its size).
+#include "kx/ui/widgets/text_edit.hpp"
+
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
-#include "kx/ui/widgets/text_edit.hpp"
-
-#include <benchmark/benchmark.h>
-
-#include <string>
-#include <vector>
 
 namespace {
 

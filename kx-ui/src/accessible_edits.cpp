@@ -1,11 +1,11 @@
 // What pages add to a widget's accessibility node after the widget call: help
 // descriptions, tab and list-option selection, and live status labels.
+#include <fmt/format.h>
+
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/response.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/label.hpp"
-
-#include <fmt/format.h>
 
 namespace kx::ui {
 namespace {

@@ -1,6 +1,7 @@
 // What a page can do with a widget's response after the widget call.
-#include "context/state.hpp"
 #include "kx/ui/response.hpp"
+
+#include "context/state.hpp"
 
 namespace kx::ui {
 

@@ -2,14 +2,14 @@
 // content region, then the bars; and the bar itself in its thin and classic looks.
 #include "kx/ui/containers/scroll_area.hpp"
 
+#include <algorithm>
+
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/scroll.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/widgets/button.hpp"
-
-#include <algorithm>
 
 namespace kx::ui {
 namespace {
@@ -36,8 +36,10 @@ ScrollArea::Prepared ScrollArea::begin(Ui& ui) {
     Vec2 offset = state.offset;
     if (request && ctx.cumulative_frame_nr() <= request->frame + 1) {
         const Rect target = request->rect.translate(view.min.to_vec2() - offset);
-        if (options_.scroll_x) offset.x += reveal_delta(target.min.x, target.max.x, view.min.x, view.max.x, request->alignment);
-        if (options_.scroll_y) offset.y += reveal_delta(target.min.y, target.max.y, view.min.y, view.max.y, request->alignment);
+        if (options_.scroll_x)
+            offset.x += reveal_delta(target.min.x, target.max.x, view.min.x, view.max.x, request->alignment);
+        if (options_.scroll_y)
+            offset.y += reveal_delta(target.min.y, target.max.y, view.min.y, view.max.y, request->alignment);
     }
     ctx.with_input([&](InputState& in) {
         const Rect hit = view.intersect(ui.clip_rect());
@@ -75,24 +77,25 @@ void ScrollArea::end(Ui& ui, Prepared& p) {
     if (max_offset.y > 0.0f) {
         const Rect bar{{p.view.max.x - t, p.view.min.y}, p.view.max};
         const Response r = ui.interact(bar, Id::child_str(p.id, "v-bar"), Sense::click_and_drag());
-        offset.y = containers::scroll::classic_scrollbar(ui, r, bar, true, t, view.y, content_size.y, max_offset.y,
-                                                         offset.y);
+        offset.y =
+            containers::scroll::classic_scrollbar(ui, r, bar, true, t, view.y, content_size.y, max_offset.y, offset.y);
     }
     if (options_.scroll_x && max_offset.x > 0.0f) {
         const Rect bar{{p.view.min.x, p.view.max.y - t}, p.view.max};
         const Response r = ui.interact(bar, Id::child_str(p.id, "h-bar"), Sense::click_and_drag());
-        offset.x = containers::scroll::classic_scrollbar(ui, r, bar, false, t, view.x, content_size.x, max_offset.x,
-                                                         offset.x);
+        offset.x =
+            containers::scroll::classic_scrollbar(ui, r, bar, false, t, view.x, content_size.x, max_offset.x, offset.x);
     }
-    ctx.with_typed_values(
-        [&](TypedValues& v) { v.insert_value(scroll_state_key(p.id), ScrollState{offset, content_size}); });
+    ctx.with_typed_values([&](TypedValues& v) {
+        v.insert_value(scroll_state_key(p.id), ScrollState{offset, content_size});
+    });
     ui.reserve({std::min(content_size.x, view.x), std::min(content_size.y, view.y)});
 }
 
 namespace containers::scroll {
 
-float classic_scrollbar(Ui& ui, const Response& response, Rect rect, bool vertical, float thickness,
-                        float view_length, float content_length, float max_offset, float offset) {
+float classic_scrollbar(Ui& ui, const Response& response, Rect rect, bool vertical, float thickness, float view_length,
+                        float content_length, float max_offset, float offset) {
     const Painter& painter = ui.painter();
     const Style& style = ui.style();
     const float l = view_length;

@@ -13,10 +13,8 @@ FontId TextStyle::resolve(const Selection& selection) const {
 
 Style::Style() {
     text_styles = {
-        {TextStyle::Kind::Small, FontId::proportional(11.0f)},
-        {TextStyle::Kind::Body, FontId::proportional(14.0f)},
-        {TextStyle::Kind::Monospace, FontId::monospace(13.0f)},
-        {TextStyle::Kind::Button, FontId::proportional(14.0f)},
+        {TextStyle::Kind::Small, FontId::proportional(11.0f)},   {TextStyle::Kind::Body, FontId::proportional(14.0f)},
+        {TextStyle::Kind::Monospace, FontId::monospace(13.0f)},  {TextStyle::Kind::Button, FontId::proportional(14.0f)},
         {TextStyle::Kind::Heading, FontId::proportional(22.0f)},
     };
     const WidgetVisuals v{

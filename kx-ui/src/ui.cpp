@@ -2,11 +2,11 @@
 // region's layer, clip and scroll areas.
 #include "kx/ui/ui.hpp"
 
-#include "kx/ui/input.hpp"
-#include "kx/ui/style.hpp"
-
 #include <algorithm>
 #include <cmath>
+
+#include "kx/ui/input.hpp"
+#include "kx/ui/style.hpp"
 
 namespace kx::ui {
 namespace {
@@ -58,7 +58,8 @@ Ui Ui::new_child(UiOptions options) {
     if (options.max_rect) {
         rect = *options.max_rect;
     } else if (columns_) {
-        const float x = max_rect_.min.x + (columns_->width + style_->item_spacing.x) * static_cast<float>(columns_->index);
+        const float x =
+            max_rect_.min.x + (columns_->width + style_->item_spacing.x) * static_cast<float>(columns_->index);
         rect = Rect{{x, cursor_.y}, {x + columns_->width, max_rect_.max.y}};
     } else {
         rect = Rect{cursor_, max_rect_.max};

@@ -1,8 +1,8 @@
-#include "frame_harness.hpp"
-
 #include "kx/ui/accessibility.hpp"
 
 #include <gtest/gtest.h>
+
+#include "frame_harness.hpp"
 
 namespace kx::ui {
 namespace {
@@ -79,9 +79,12 @@ TEST(Accessibility, RolesLabelsValuesAndActions) {
 
 TEST(Accessibility, RolesOfEveryWidgetType) {
     const std::pair<WidgetType, Role> table[] = {
-        {WidgetType::Checkbox, Role::CheckBox},      {WidgetType::RadioButton, Role::RadioButton},
-        {WidgetType::Trackbar, Role::Slider},        {WidgetType::NumericField, Role::Slider},
-        {WidgetType::ChoiceDropdown, Role::PopupButton}, {WidgetType::SectionHeader, Role::Button},
+        {WidgetType::Checkbox, Role::CheckBox},
+        {WidgetType::RadioButton, Role::RadioButton},
+        {WidgetType::Trackbar, Role::Slider},
+        {WidgetType::NumericField, Role::Slider},
+        {WidgetType::ChoiceDropdown, Role::PopupButton},
+        {WidgetType::SectionHeader, Role::Button},
         {WidgetType::Image, Role::Image},
     };
     for (auto [type, role] : table) {

@@ -3,31 +3,31 @@
 // session bus with the AT-SPI launcher on it (which brings up the
 // accessibility bus and the registry), run a small page of widgets through the
 // host, and read and drive it with libatspi, the library screen readers use.
-#include "kx/ui/native/atspi_adapter.hpp"
-#include "kx/ui/native/host.hpp"
-
-#include "kx/testkit/temp_dir.hpp"
-#include "kx/ui/font/loaded_face.hpp"
-#include "kx/ui/frame_output.hpp"
-#include "kx/ui/gpu/renderer.hpp"
-#include "kx/ui/ui.hpp"
-#include "kx/ui/widgets/button.hpp"
-#include "kx/ui/widgets/label.hpp"
-#include "kx/ui/widgets/text_edit.hpp"
-#include "kx/ui/widgets/trackbar.hpp"
-#include "native/atspi_tree.hpp"
-#include "accessibility_desktop.hpp"
-#include "scripted_platform.hpp"
-
-#include <atspi/atspi.h>
-#include <dbus/dbus.h>
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <thread>
+
+#include <atspi/atspi.h>
+#include <dbus/dbus.h>
+#include <gtest/gtest.h>
+
+#include "kx/testkit/temp_dir.hpp"
+#include "kx/ui/font/loaded_face.hpp"
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/gpu/renderer.hpp"
+#include "kx/ui/native/atspi_adapter.hpp"
+#include "kx/ui/native/host.hpp"
+#include "kx/ui/ui.hpp"
+#include "kx/ui/widgets/button.hpp"
+#include "kx/ui/widgets/label.hpp"
+#include "kx/ui/widgets/text_edit.hpp"
+#include "kx/ui/widgets/trackbar.hpp"
+
+#include "accessibility_desktop.hpp"
+#include "native/atspi_tree.hpp"
+#include "scripted_platform.hpp"
 
 namespace kx::ui::native {
 namespace {
@@ -42,13 +42,20 @@ using atspi::Tree;
 TEST(AtspiRoles, EveryRoleHasTheNearestAtspiRole) {
     // Against libatspi's own numbers, so a wrong constant cannot hide.
     const std::pair<Role, AtspiRole> expected[] = {
-        {Role::Unknown, ATSPI_ROLE_UNKNOWN},         {Role::WindowRoot, ATSPI_ROLE_FRAME},
-        {Role::StaticText, ATSPI_ROLE_LABEL},        {Role::Button, ATSPI_ROLE_PUSH_BUTTON},
-        {Role::CheckBox, ATSPI_ROLE_CHECK_BOX},      {Role::RadioButton, ATSPI_ROLE_RADIO_BUTTON},
-        {Role::TextField, ATSPI_ROLE_ENTRY},         {Role::MultilineTextField, ATSPI_ROLE_TEXT},
-        {Role::PasswordInput, ATSPI_ROLE_PASSWORD_TEXT}, {Role::TextRun, ATSPI_ROLE_UNKNOWN},
-        {Role::Slider, ATSPI_ROLE_SLIDER},           {Role::PopupButton, ATSPI_ROLE_COMBO_BOX},
-        {Role::Image, ATSPI_ROLE_IMAGE},             {Role::Tab, ATSPI_ROLE_PAGE_TAB},
+        {Role::Unknown, ATSPI_ROLE_UNKNOWN},
+        {Role::WindowRoot, ATSPI_ROLE_FRAME},
+        {Role::StaticText, ATSPI_ROLE_LABEL},
+        {Role::Button, ATSPI_ROLE_PUSH_BUTTON},
+        {Role::CheckBox, ATSPI_ROLE_CHECK_BOX},
+        {Role::RadioButton, ATSPI_ROLE_RADIO_BUTTON},
+        {Role::TextField, ATSPI_ROLE_ENTRY},
+        {Role::MultilineTextField, ATSPI_ROLE_TEXT},
+        {Role::PasswordInput, ATSPI_ROLE_PASSWORD_TEXT},
+        {Role::TextRun, ATSPI_ROLE_UNKNOWN},
+        {Role::Slider, ATSPI_ROLE_SLIDER},
+        {Role::PopupButton, ATSPI_ROLE_COMBO_BOX},
+        {Role::Image, ATSPI_ROLE_IMAGE},
+        {Role::Tab, ATSPI_ROLE_PAGE_TAB},
         {Role::ListOption, ATSPI_ROLE_LIST_ITEM},
     };
     for (int r = 0; r <= static_cast<int>(Role::ListOption); ++r) {
@@ -130,7 +137,8 @@ TreeUpdate sample_tree(Id focus, std::string edited = "ab\ncd", double volume = 
         AccessNode r;
         r.role = Role::TextRun;
         r.value = edited.substr(start, end - start);
-        r.bounds = AccessBounds{10, 60.0 + 14.0 * static_cast<double>(line - 1), 40, 74.0 + 14.0 * static_cast<double>(line - 1)};
+        r.bounds = AccessBounds{10, 60.0 + 14.0 * static_cast<double>(line - 1), 40,
+                                74.0 + 14.0 * static_cast<double>(line - 1)};
         u.nodes.push_back({run, r});
         if (lf == std::string::npos) break;
         start = end;
@@ -211,8 +219,9 @@ TEST(AtspiTree, ObjectsNamesStatesTextAndExtents) {
 std::vector<std::string> describe(const std::vector<atspi::Signal>& signals) {
     std::vector<std::string> out;
     for (const auto& s : signals) {
-        std::string d = std::string(s.member) + ":" + s.detail + " " + std::to_string(s.source.node ? s.source.node->value() : 0) +
-                        " " + std::to_string(s.detail1) + " " + std::to_string(s.detail2);
+        std::string d = std::string(s.member) + ":" + s.detail + " " +
+                        std::to_string(s.source.node ? s.source.node->value() : 0) + " " + std::to_string(s.detail1) +
+                        " " + std::to_string(s.detail2);
         if (const auto* t = std::get_if<std::string>(&s.data)) d += " '" + *t + "'";
         if (const auto* v = std::get_if<double>(&s.data)) d += " " + std::to_string(static_cast<int>(*v));
         out.push_back(d);
@@ -236,12 +245,13 @@ TEST(AtspiTree, ChangesBecomeTheNotificationsAScreenReaderAnnounces) {
 
     // The check box is checked and the button is no longer drawn.
     next = sample_tree(nid(30), "ab\nxcd", 4);
-    next.nodes.erase(std::find_if(next.nodes.begin(), next.nodes.end(), [](const auto& n) { return n.first == nid(20); }));
+    next.nodes.erase(
+        std::find_if(next.nodes.begin(), next.nodes.end(), [](const auto& n) { return n.first == nid(20); }));
     for (auto& [id, n] : next.nodes)
         if (id == nid(30)) n.toggled = true;
     const std::string window = std::to_string(accessible_window_id().value());
-    EXPECT_EQ(describe(t.apply(next, {})), (std::vector<std::string>{"ChildrenChanged:remove " + window + " 1 0",
-                                                                    "StateChanged:checked 30 1 0"}));
+    EXPECT_EQ(describe(t.apply(next, {})),
+              (std::vector<std::string>{"ChildrenChanged:remove " + window + " 1 0", "StateChanged:checked 30 1 0"}));
     EXPECT_EQ(t.find(nid(20)), nullptr);
 
     // Losing the window's focus takes the focus state away; a password never reports text.
@@ -331,7 +341,8 @@ protected:
             [this](CreationContext) -> std::expected<std::unique_ptr<App>, std::string> {
                 return std::make_unique<PageApp>(page_);
             },
-            platform_, [](std::shared_ptr<gpu::Device> d, std::shared_ptr<gpu::Queue> q, gpu::TextureFormat f) {
+            platform_,
+            [](std::shared_ptr<gpu::Device> d, std::shared_ptr<gpu::Queue> q, gpu::TextureFormat f) {
                 return Renderer::create(std::move(d), std::move(q), f, {[] { return some_face(); }});
             });
         host_->resumed();
@@ -378,8 +389,7 @@ template <class F>
 bool eventually(F f) {
     for (int i = 0; i < 1500; ++i) {
         if (f()) return true;
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
+        while (g_main_context_iteration(nullptr, FALSE)) {}
         std::this_thread::sleep_for(2ms);
     }
     return f();
@@ -406,7 +416,8 @@ std::string dump(AtspiAccessible* at, int depth = 0) {
     if (at == nullptr || depth > 8) return {};
     gchar* role = atspi_accessible_get_role_name(at, nullptr);
     gchar* n = atspi_accessible_get_name(at, nullptr);
-    std::string out = std::string(static_cast<std::size_t>(depth) * 2, ' ') + (role ? role : "?") + " '" + (n ? n : "") + "'\n";
+    std::string out =
+        std::string(static_cast<std::size_t>(depth) * 2, ' ') + (role ? role : "?") + " '" + (n ? n : "") + "'\n";
     g_free(role);
     g_free(n);
     for (gint i = 0, count = atspi_accessible_get_child_count(at, nullptr); i < count; ++i) {
@@ -571,8 +582,10 @@ TEST_F(AtspiBusTest, TheCostFallsBackWhenTheClientLeaves) {
     // The registry's desktop lists the application.
     std::string app;
     for (int i = 0; i < 200 && app.empty(); ++i) {
-        if (const auto apps = registered_applications(client); !apps.empty()) app = apps.front();
-        else std::this_thread::sleep_for(10ms);
+        if (const auto apps = registered_applications(client); !apps.empty())
+            app = apps.front();
+        else
+            std::this_thread::sleep_for(10ms);
     }
     ASSERT_FALSE(app.empty());
 
@@ -665,7 +678,8 @@ TEST(HostAccessibility, TheHostFeedsTheAdapterAndBoundsABurstOfRequests) {
         [&](CreationContext) -> std::expected<std::unique_ptr<App>, std::string> {
             return std::make_unique<BurstApp>(seen);
         },
-        platform, [](std::shared_ptr<gpu::Device> d, std::shared_ptr<gpu::Queue> q, gpu::TextureFormat f) {
+        platform,
+        [](std::shared_ptr<gpu::Device> d, std::shared_ptr<gpu::Queue> q, gpu::TextureFormat f) {
             return Renderer::create(std::move(d), std::move(q), f, {[] { return some_face(); }});
         });
     host.resumed();
@@ -673,7 +687,8 @@ TEST(HostAccessibility, TheHostFeedsTheAdapterAndBoundsABurstOfRequests) {
     // Attached while the window is hidden.
     const auto attached = std::find(world.calls.begin(), world.calls.end(), "accessibility_adapter Tarvold");
     ASSERT_NE(attached, world.calls.end());
-    EXPECT_LT(attached - world.calls.begin(), std::find(world.calls.begin(), world.calls.end(), "visible true") - world.calls.begin());
+    EXPECT_LT(attached - world.calls.begin(),
+              std::find(world.calls.begin(), world.calls.end(), "visible true") - world.calls.begin());
 
     for (int i = 0; i < 200; ++i) world.proxy->send({AccessEvent::Kind::ActionRequested, {nid(5), action::kClick, {}}});
     while (auto e = platform.poll())

@@ -1,12 +1,12 @@
 #include "kx/ui/font/bitmap_font.hpp"
 
-#include "kx/testkit/fon.hpp"
-#include "kx/testkit/temp_dir.hpp"
-#include "kx/ui/paint/text.hpp"
+#include <functional>
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include "kx/testkit/fon.hpp"
+#include "kx/testkit/temp_dir.hpp"
+#include "kx/ui/paint/text.hpp"
 
 namespace kx::ui {
 namespace {
@@ -66,7 +66,11 @@ TEST(BitmapFont, ProfileMismatchesRefuseTheFont) {
         {"first char", [](FntFont& f) { f.first_char = 0x21; }},
         {"face name", [](FntFont& f) { f.face = "Systemx"; }},
         {"glyph width 0", [](FntFont& f) { f.widths[7] = 0; }},
-        {"glyph wider than max", [](FntFont& f) { f.widths[7] = 16; f.masks[7].assign(16 * 16, 0); }},
+        {"glyph wider than max",
+         [](FntFont& f) {
+             f.widths[7] = 16;
+             f.masks[7].assign(16 * 16, 0);
+         }},
         {"default char 224", [](FntFont& f) { f.default_char = 224; }},
         {"bits offset too small", [](FntFont& f) { f.bits_offset_override = 1497; }},
     };
@@ -123,9 +127,9 @@ TEST(BitmapFont, FamilyTextsAndLookup) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->index, 2u);
     EXPECT_FALSE(p->bold);
-    for (const char* bad : {"kx-frontend-bitmap/2", "kx-frontend-bitmap/2/2", "kx-frontend-bitmap/2/0/0",
-                            "kx-frontend-bitmap//0", "kx-frontend-bitmap/-1/0", "kx-frontend-bitmap/a/1",
-                            "kx-frontend/2/0/0"}) {
+    for (const char* bad :
+         {"kx-frontend-bitmap/2", "kx-frontend-bitmap/2/2", "kx-frontend-bitmap/2/0/0", "kx-frontend-bitmap//0",
+          "kx-frontend-bitmap/-1/0", "kx-frontend-bitmap/a/1", "kx-frontend/2/0/0"}) {
         EXPECT_FALSE(parse_bitmap_family(bad)) << bad;
     }
 
@@ -137,7 +141,7 @@ TEST(BitmapFont, FamilyTextsAndLookup) {
     ASSERT_TRUE(font);
     EXPECT_FLOAT_EQ(font->scale, 1.625f);
     EXPECT_TRUE(font->bold);
-    EXPECT_FALSE(bitmap_font_for({26.0f, family}, true, registry));   // italic
+    EXPECT_FALSE(bitmap_font_for({26.0f, family}, true, registry));    // italic
     EXPECT_FALSE(bitmap_font_for({513.0f, family}, false, registry));  // size
     EXPECT_FALSE(bitmap_font_for({0.5f, family}, false, registry));
     EXPECT_FALSE(bitmap_font_for({16.0f, FontFamily::named(bitmap_family_text(1, false))}, false, registry));
@@ -146,8 +150,8 @@ TEST(BitmapFont, FamilyTextsAndLookup) {
 TEST(BitmapFont, RegistryKeepsIndexesAndDeduplicatesByName) {
     BitmapRegistry registry;
     auto system = std::make_shared<const BitmapFace>(*parse_fon(fon_of(testkit::system_fnt()), kSystemBitmapProfile));
-    auto sans = std::make_shared<const BitmapFace>(
-        *parse_fon(fon_of(testkit::ms_sans_serif_fnt()), kMsSansSerifBitmapProfile));
+    auto sans =
+        std::make_shared<const BitmapFace>(*parse_fon(fon_of(testkit::ms_sans_serif_fnt()), kMsSansSerifBitmapProfile));
     EXPECT_EQ(registry.add(system), 0u);
     EXPECT_EQ(registry.add(sans), 1u);
     EXPECT_EQ(registry.add(std::make_shared<const BitmapFace>(*system)), 0u);

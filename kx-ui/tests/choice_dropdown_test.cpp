@@ -1,6 +1,11 @@
 // The drop-down choice and the pop-up it opens, through whole frames with the
 // default style: a 200 × 22 field, rows 22 high and 4 apart.
-#include "frame_harness.hpp"
+#include "kx/ui/widgets/choice_dropdown.hpp"
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
 
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/popup.hpp"
@@ -8,12 +13,8 @@
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
-#include "kx/ui/widgets/choice_dropdown.hpp"
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <string>
+#include "frame_harness.hpp"
 
 namespace kx::ui {
 namespace {
@@ -51,7 +52,8 @@ struct Fixture {
                 ui, Id::make("choice"), WidgetText("r" + std::to_string(current)),
                 [&](Ui& list) {
                     for (int i = 0; i < rows; ++i) {
-                        const Response row = choice_dropdown_row(list, current == i, WidgetText("r" + std::to_string(i)));
+                        const Response row =
+                            choice_dropdown_row(list, current == i, WidgetText("r" + std::to_string(i)));
                         row_ids.push_back(row.id);
                         if (row.clicked && current != i) current = i;
                     }
@@ -261,7 +263,8 @@ TEST(ChoiceDropdown, InsideAModalDialog) {
             Ui box = Ui::create(ctx, Id::make("dialog"), od);
             d = choice_dropdown(box, Id::make("pick"), WidgetText("x"), [&](Ui& list) {
                 for (int i = 0; i < 3; ++i) {
-                    if (choice_dropdown_row(list, current == i, WidgetText("r" + std::to_string(i))).clicked) current = i;
+                    if (choice_dropdown_row(list, current == i, WidgetText("r" + std::to_string(i))).clicked)
+                        current = i;
                 }
             });
             inside = Button(WidgetText("inside")).ui(box);

@@ -1,4 +1,4 @@
-#include "frame_harness.hpp"
+#include <gtest/gtest.h>
 
 #include "kx/ui/context/lock.hpp"
 #include "kx/ui/context/memory.hpp"
@@ -6,7 +6,7 @@
 #include "kx/ui/painter.hpp"
 #include "kx/ui/style.hpp"
 
-#include <gtest/gtest.h>
+#include "frame_harness.hpp"
 
 namespace kx::ui {
 namespace {

@@ -1,12 +1,12 @@
+#include <functional>
+#include <limits>
+
+#include <gtest/gtest.h>
+
 #include "kx/ui/text/layout_cache.hpp"
 #include "kx/ui/text/text_engine.hpp"
 
 #include "text_fake_font.hpp"
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <limits>
 
 namespace kx::ui {
 namespace {
@@ -37,21 +37,51 @@ TEST_F(Document, ChecksReportTheirVariantAndIndex) {
         DocumentLayoutError want;
     };
     const std::vector<Case> cases = {
-        {"gap between paragraphs", [](auto&, auto& p) { p = {para(0, 5), para(6, 10)}; }, {Kind::InvalidParagraphRange, 1}},
+        {"gap between paragraphs",
+         [](auto&, auto& p) {
+             p = {para(0, 5), para(6, 10)};
+         },
+         {Kind::InvalidParagraphRange, 1}},
         {"short of the end", [](auto&, auto& p) { p = {para(0, 8)}; }, {Kind::InvalidParagraphRange, 1}},
         {"infinite width", [](auto& j, auto&) { j.wrap.max_width = kInf; }, {Kind::InvalidWidth, 0}},
         {"zero width", [](auto& j, auto&) { j.wrap.max_width = 0.0f; }, {Kind::InvalidWidth, 0}},
         {"negative width", [](auto& j, auto&) { j.wrap.max_width = -3.0f; }, {Kind::InvalidWidth, 0}},
         {"zero tab interval", [](auto&, auto& p) { p[0].tab_interval = 0.0f; }, {Kind::InvalidParagraphMetrics, 0}},
         {"negative indent", [](auto&, auto& p) { p[0].left_indent = -1.0f; }, {Kind::InvalidParagraphMetrics, 0}},
-        {"indent past the width", [](auto&, auto& p) { p[0].left_indent = 150.0f, p[0].right_indent = 50.0f; }, {Kind::InvalidParagraphMetrics, 0}},
-        {"65 tab stops", [](auto&, auto& p) { for (int i = 1; i <= 65; ++i) p[0].tab_stops.push_back(float(i)); }, {Kind::InvalidTabStops, 0}},
+        {"indent past the width",
+         [](auto&, auto& p) { p[0].left_indent = 150.0f, p[0].right_indent = 50.0f; },
+         {Kind::InvalidParagraphMetrics, 0}},
+        {"65 tab stops",
+         [](auto&, auto& p) {
+             for (int i = 1; i <= 65; ++i) p[0].tab_stops.push_back(float(i));
+         },
+         {Kind::InvalidTabStops, 0}},
         {"tab stop 0", [](auto&, auto& p) { p[0].tab_stops = {0.0f}; }, {Kind::InvalidTabStops, 0}},
-        {"equal stops", [](auto&, auto& p) { p[0].tab_stops = {40.0f, 40.0f}; }, {Kind::InvalidTabStops, 0}},
-        {"section past the text", [](auto& j, auto&) { j.sections.push_back({0.0f, 8, 11, {}}); }, {Kind::InvalidSection, 1}},
+        {"equal stops",
+         [](auto&, auto& p) {
+             p[0].tab_stops = {40.0f, 40.0f};
+         },
+         {Kind::InvalidTabStops, 0}},
+        {"section past the text",
+         [](auto& j, auto&) {
+             j.sections.push_back({0.0f, 8, 11, {}});
+         },
+         {Kind::InvalidSection, 1}},
         {"nonfinite leading", [](auto& j, auto&) { j.sections[0].leading_space = kInf; }, {Kind::InvalidSection, 0}},
-        {"text limit", [](auto& j, auto& p) { j.text.assign(65'537, 'a'); j.sections.clear(); p = {para(0, 65'537)}; }, {Kind::TextLimit, 0}},
-        {"paragraph limit", [](auto& j, auto& p) { j.text.clear(); j.sections.clear(); p.assign(2'049, para(0, 0)); }, {Kind::ParagraphLimit, 0}},
+        {"text limit",
+         [](auto& j, auto& p) {
+             j.text.assign(65'537, 'a');
+             j.sections.clear();
+             p = {para(0, 65'537)};
+         },
+         {Kind::TextLimit, 0}},
+        {"paragraph limit",
+         [](auto& j, auto& p) {
+             j.text.clear();
+             j.sections.clear();
+             p.assign(2'049, para(0, 0));
+         },
+         {Kind::ParagraphLimit, 0}},
         {"no paragraphs over text", [](auto&, auto& p) { p.clear(); }, {Kind::InvalidParagraphRange, 0}},
     };
     for (const Case& c : cases) {
@@ -62,7 +92,8 @@ TEST_F(Document, ChecksReportTheirVariantAndIndex) {
         ASSERT_FALSE(r) << c.what;
         EXPECT_EQ(r.error(), c.want) << c.what << ": " << r.error().to_string();
     }
-    EXPECT_EQ((DocumentLayoutError{Kind::InvalidParagraphRange, 1}).to_string(), "InvalidParagraphRange { paragraph: 1 }");
+    EXPECT_EQ((DocumentLayoutError{Kind::InvalidParagraphRange, 1}).to_string(),
+              "InvalidParagraphRange { paragraph: 1 }");
     EXPECT_EQ((DocumentLayoutError{Kind::InvalidSection, 3}).to_string(), "InvalidSection { section: 3 }");
     EXPECT_EQ((DocumentLayoutError{Kind::TextLimit, 0}).to_string(), "TextLimit");
     // A paragraph starting inside a character.

@@ -2,23 +2,23 @@
 // against a stand-in for zenity; no desktop is involved.
 #include "kx/ui/native/file_picker.hpp"
 
-#include "kx/testkit/temp_dir.hpp"
-#include "private_bus.hpp"
-
-#include <dbus/dbus.h>
-#include <gtest/gtest.h>
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
+
+#include <dbus/dbus.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "kx/testkit/temp_dir.hpp"
+
+#include "private_bus.hpp"
 
 extern char** environ;
 
@@ -186,8 +186,7 @@ private:
         dbus_connection_send(portal_, reply, nullptr);
         dbus_connection_flush(portal_);
         dbus_message_unref(reply);
-        if (script_.imposter_first)
-            send_response(imposter_, handle, caller.c_str(), 0, {"file:///from/the/imposter"});
+        if (script_.imposter_first) send_response(imposter_, handle, caller.c_str(), 0, {"file:///from/the/imposter"});
         if (script_.vanish) {
             disconnect(portal_);
             return;
@@ -205,9 +204,7 @@ private:
     std::jthread thread_;
 };
 
-PickRequest file_request() {
-    return {false, "Open a landscape", "Landscapes", {"lev", "txt"}, "/data/maps"};
-}
+PickRequest file_request() { return {false, "Open a landscape", "Landscapes", {"lev", "txt"}, "/data/maps"}; }
 PickRequest folder_request() { return {true, "Choose the game folder", {}, {}, std::nullopt}; }
 
 TEST(FilePicker, PortalDeliversTheChosenFileAndIgnoresResponsesFromOtherPeers) {

@@ -1,14 +1,14 @@
 #include "kx/ui/font/font_discovery.hpp"
 
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/paint/text.hpp"
 
 #include "font/font_candidates.hpp"
-
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
 
 namespace kx::ui {
 namespace {
@@ -155,9 +155,15 @@ TEST(FontFolders, OrderAndVariables) {
         return std::nullopt;
     };
     const auto f = font_folders(env);
-    const std::vector<fs::path> want{"/home/u/.local/share/fonts", "/home/u/.fonts", "/home/u/Library/Fonts",
-                                     "C:/Win/Fonts", "/usr/local/share/fonts", "/usr/share/fonts", "/Library/Fonts",
-                                     "/System/Library/Fonts", "C:/Windows/Fonts"};
+    const std::vector<fs::path> want{"/home/u/.local/share/fonts",
+                                     "/home/u/.fonts",
+                                     "/home/u/Library/Fonts",
+                                     "C:/Win/Fonts",
+                                     "/usr/local/share/fonts",
+                                     "/usr/share/fonts",
+                                     "/Library/Fonts",
+                                     "/System/Library/Fonts",
+                                     "C:/Windows/Fonts"};
     EXPECT_EQ(f, want);
 }
 

@@ -1,13 +1,13 @@
-#include "kx/ui/context.hpp"
+#include <gtest/gtest.h>
+
 #include "kx/ui/accessibility.hpp"
+#include "kx/ui/context.hpp"
 #include "kx/ui/context/textures.hpp"
 #include "kx/ui/context/ui_scale.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
-
-#include <gtest/gtest.h>
 
 namespace kx::ui {
 namespace {

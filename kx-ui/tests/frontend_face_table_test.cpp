@@ -1,19 +1,18 @@
 // Frontend face slots over real files: synthetic candidates in a temporary
 // folder, the shared byte budget, the Symbol glyph rules, and the faces this
 // machine's installed fonts give.
-#include "kx/ui/font/frontend_face.hpp"
+#include <cmath>
+#include <map>
+
+#include <gtest/gtest.h>
 
 #include "kx/testkit/sfnt.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/ui/font/frontend_face.hpp"
 #include "kx/ui/font/frontend_font.hpp"
 #include "kx/ui/font/loaded_face.hpp"
 #include "kx/ui/text/layout_cache.hpp"
 #include "kx/ui/text/text_engine.hpp"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <map>
 
 namespace kx::ui {
 namespace {

@@ -1,10 +1,10 @@
 #include "kx/ui/font/frontend_face.hpp"
 
-#include "kx/testkit/sfnt.hpp"
+#include <functional>
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include "kx/testkit/sfnt.hpp"
 
 namespace kx::ui {
 namespace {
@@ -62,15 +62,53 @@ TEST(FrontendFace, ChecksFamilyWeightAndStyleBits) {
         {"italic bit on a regular", 2, 0, [](SfntSpec& s) { s.fs_selection = 1; }, false},
         {"italic by macStyle", 2, 2, [](SfntSpec& s) { s.fs_selection = 0, s.mac_style = 2; }, true},
         {"bold bit on a regular", 2, 0, [](SfntSpec& s) { s.fs_selection = 0x20; }, false},
-        {"Tahoma Regular", 1, 0, [](SfntSpec& s) { s.names = {{3, 1, 0x409, 1, "Tahoma Regular", {}}, {3, 1, 0x409, 16, "Tahoma Regular", {}}}; }, false},
-        {"typographic family name", 1, 0, [](SfntSpec& s) { s.names = {{3, 1, 0x409, 1, "Tahoma X", {}}, {3, 1, 0x409, 16, "Tahoma", {}}}; }, true},
-        {"subfamily id only", 1, 0, [](SfntSpec& s) { s.names = {{3, 1, 0x409, 2, "Tahoma", {}}}; }, false},
-        {"Mac roman name", 1, 0, [](SfntSpec& s) { s.names = {{1, 0, 0, 1, "Tahoma", {}}}; }, true},
-        {"Mac name with a high byte", 1, 0, [](SfntSpec& s) { s.names = {{1, 0, 0, 1, "Tahoma\xE9", {}}}; }, false},
-        {"odd UTF-16 length", 1, 0, [](SfntSpec& s) { s.names = {{3, 1, 0x409, 1, "", std::string("\0T\0a\0h\0o\0m\0a\0", 13)}}; }, false},
-        {"lone surrogate", 1, 0, [](SfntSpec& s) { s.names = {{3, 1, 0x409, 1, "", std::string("\xD8\x00\0T", 4)}}; }, false},
-        {"other platform", 1, 0, [](SfntSpec& s) { s.names = {{2, 0, 0, 1, "Tahoma", {}}}; }, false},
-        {"name longer than 512", 1, 0, [](SfntSpec& s) { s.names = {{1, 0, 0, 1, std::string(513, ' ') , {}}, }; }, false},
+        {"Tahoma Regular", 1, 0,
+         [](SfntSpec& s) {
+             s.names = {{3, 1, 0x409, 1, "Tahoma Regular", {}}, {3, 1, 0x409, 16, "Tahoma Regular", {}}};
+         },
+         false},
+        {"typographic family name", 1, 0,
+         [](SfntSpec& s) {
+             s.names = {{3, 1, 0x409, 1, "Tahoma X", {}}, {3, 1, 0x409, 16, "Tahoma", {}}};
+         },
+         true},
+        {"subfamily id only", 1, 0,
+         [](SfntSpec& s) {
+             s.names = {{3, 1, 0x409, 2, "Tahoma", {}}};
+         },
+         false},
+        {"Mac roman name", 1, 0,
+         [](SfntSpec& s) {
+             s.names = {{1, 0, 0, 1, "Tahoma", {}}};
+         },
+         true},
+        {"Mac name with a high byte", 1, 0,
+         [](SfntSpec& s) {
+             s.names = {{1, 0, 0, 1, "Tahoma\xE9", {}}};
+         },
+         false},
+        {"odd UTF-16 length", 1, 0,
+         [](SfntSpec& s) {
+             s.names = {{3, 1, 0x409, 1, "", std::string("\0T\0a\0h\0o\0m\0a\0", 13)}};
+         },
+         false},
+        {"lone surrogate", 1, 0,
+         [](SfntSpec& s) {
+             s.names = {{3, 1, 0x409, 1, "", std::string("\xD8\x00\0T", 4)}};
+         },
+         false},
+        {"other platform", 1, 0,
+         [](SfntSpec& s) {
+             s.names = {{2, 0, 0, 1, "Tahoma", {}}};
+         },
+         false},
+        {"name longer than 512", 1, 0,
+         [](SfntSpec& s) {
+             s.names = {
+                 {1, 0, 0, 1, std::string(513, ' '), {}},
+             };
+         },
+         false},
         {"no OS/2", 2, 0, [](SfntSpec& s) { s.with_os2 = false; }, false},
         {"short OS/2", 2, 0, [](SfntSpec& s) { s.os2_length = 63; }, false},
         {"OS/2 of 64 bytes", 2, 0, [](SfntSpec& s) { s.os2_length = 64; }, true},

@@ -1,11 +1,12 @@
 #include "kx/ui/font/frontend_font.hpp"
 
-#include "kx/ui/font/frontend_face.hpp"
-#include "text_fake_font.hpp"
+#include <set>
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include "kx/ui/font/frontend_face.hpp"
+
+#include "text_fake_font.hpp"
 
 namespace kx::ui {
 namespace {
@@ -47,7 +48,8 @@ TEST(FrontendFont, ChecksRunInOrderWithTheirTexts) {
         {req(std::string(128, 'a')), "Unsupported frontend font family: " + std::string(128, 'a') + "."},
         {req("TAHOMACYR"), "Font alias TAHOMACYR requires charset 204, received 0."},
         {req("Arial", 16, 2), "Font alias Arial requires charset 0, received 2."},
-        {req("Courier New", 16, 0, true), "No checked installed face is available for Courier New (bold=true, italic=false)."},
+        {req("Courier New", 16, 0, true),
+         "No checked installed face is available for Courier New (bold=true, italic=false)."},
         {req("DejaVu Sans", 1), "Unsupported frontend font size: 1 half-points."},
     };
     for (const Case& c : cases) {
@@ -66,8 +68,9 @@ TEST(FrontendFont, OutlineChainsSizesAndNotes) {
     EXPECT_EQ(r->face_name, "Liberation Serif");
     EXPECT_EQ(r->font_id.family.name(), "kx-frontend/7/1/0");
     EXPECT_FLOAT_EQ(r->font_id.size, 24 * 0.6666667f);  // ascent − descent equals the em
-    EXPECT_EQ(r->note, "Requested  Times New Roman  bold is unavailable; using checked Liberation Serif bold. "
-                       "Liberation is a metrically targeted substitute; original control metrics remain unverified.");
+    EXPECT_EQ(r->note,
+              "Requested  Times New Roman  bold is unavailable; using checked Liberation Serif bold. "
+              "Liberation is a metrically targeted substitute; original control metrics remain unverified.");
 
     r = resolve_frontend_font(req("Arial"), sources({{2, 0}}));
     ASSERT_TRUE(r);
@@ -81,14 +84,16 @@ TEST(FrontendFont, OutlineChainsSizesAndNotes) {
     r = resolve_frontend_font(req("Symbol", 16, 2), sources({{9, 0}}));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->font_id.family.name(), "kx-frontend/9/0/2");
-    EXPECT_EQ(r->note, "Requested Symbol regular is unavailable; using checked DejaVu Sans regular. Only Symbol byte "
-                       "0xB7 is supported by the Unicode U+2022 fallback; other Symbol bytes need an actual Symbol face.");
+    EXPECT_EQ(r->note,
+              "Requested Symbol regular is unavailable; using checked DejaVu Sans regular. Only Symbol byte "
+              "0xB7 is supported by the Unicode U+2022 fallback; other Symbol bytes need an actual Symbol face.");
 
     r = resolve_frontend_font(req("Tahoma", 16, 0, false, true), sources({{2, 2}}));
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->italic);
-    EXPECT_EQ(r->note, "Requested Tahoma italic is unavailable; using checked Arial italic. Original control "
-                       "metrics remain unverified.");
+    EXPECT_EQ(r->note,
+              "Requested Tahoma italic is unavailable; using checked Arial italic. Original control "
+              "metrics remain unverified.");
 }
 
 TEST(FrontendFont, BitmapRouteAndItsFallbacks) {
@@ -106,8 +111,9 @@ TEST(FrontendFont, BitmapRouteAndItsFallbacks) {
     // Without the bitmap file: Microsoft Sans Serif with the System note.
     r = resolve_frontend_font(req("System", 20, 0, true), sources({{0, 1}}));
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->note, "System is a bitmap family and vgasys.fon is not installed; using checked Microsoft Sans "
-                       "Serif bold. Original System metrics remain unverified.");
+    EXPECT_EQ(r->note,
+              "System is a bitmap family and vgasys.fon is not installed; using checked Microsoft Sans "
+              "Serif bold. Original System metrics remain unverified.");
     // MS Sans Serif: bold passes to the bitmap family; without it, the fixed note.
     r = resolve_frontend_font(req("MS Sans Serif", 16, 0, true), sources({}, std::nullopt, 2));
     ASSERT_TRUE(r);
@@ -115,8 +121,9 @@ TEST(FrontendFont, BitmapRouteAndItsFallbacks) {
     EXPECT_EQ(r->font_id.size, 13.0f);
     r = resolve_frontend_font(req("MS Sans Serif"), sources({{0, 0}}));
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->note, "MS Sans Serif is a bitmap family; using checked Microsoft Sans Serif outline. Original "
-                       "control metrics remain unverified.");
+    EXPECT_EQ(r->note,
+              "MS Sans Serif is a bitmap family; using checked Microsoft Sans Serif outline. Original "
+              "control metrics remain unverified.");
 }
 
 TEST(FrontendFont, TextDiagnostics) {

@@ -1,18 +1,16 @@
 // Real pixels: the renderer draws a small frame off screen on the software
 // Vulkan device with the validation layer on, and the read-back pixels are
 // compared with what the frame must show. Any validation message fails.
-#include "kx/ui/gpu/renderer.hpp"
-#include "kx/ui/gpu/vulkan.hpp"
-
-#include "kx/ui/font/loaded_face.hpp"
-#include "kx/ui/paint/indexed.hpp"
-
-#include <gtest/gtest.h>
-
-#include <dlfcn.h>
-
 #include <fstream>
 #include <iterator>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "kx/ui/font/loaded_face.hpp"
+#include "kx/ui/gpu/renderer.hpp"
+#include "kx/ui/gpu/vulkan.hpp"
+#include "kx/ui/paint/indexed.hpp"
 
 namespace kx::ui {
 namespace {
@@ -42,7 +40,8 @@ protected:
         ASSERT_TRUE(dq.has_value()) << dq.error();
         device = dq->device;
         queue = dq->queue;
-        device->set_error_handler([this](const std::string& op, const std::string& m) { errors.push_back(op + ": " + m); });
+        device->set_error_handler(
+            [this](const std::string& op, const std::string& m) { errors.push_back(op + ": " + m); });
     }
     void TearDown() override {
         EXPECT_TRUE(messages.empty()) << messages.front();
@@ -102,7 +101,8 @@ TEST_F(GpuPixels, MeshTextureAndIndexedImage) {
     const std::vector<Color32> rgba{green, blue, yellow, half};
     ColorImage tex(ImageSize{2, 2}, Color32::kWhite);
     tex.pixels = rgba;
-    r.update_texture_encoded(TextureId::managed(1), {ImageData(std::move(tex)), std::nullopt, TextureOptions::nearest()});
+    r.update_texture_encoded(TextureId::managed(1),
+                             {ImageData(std::move(tex)), std::nullopt, TextureOptions::nearest()});
 
     std::vector<Color32> palette(256, Color32{1, 2, 3, 255});
     palette[0] = {10, 20, 30, 255};  // index 0 is an ordinary colour on the GPU

@@ -1,14 +1,15 @@
 #include "kx/ui/native/host.hpp"
 
-#include "kx/ui/font/loaded_face.hpp"
-#include "kx/ui/frame_output.hpp"
-#include "kx/ui/gpu/renderer.hpp"
-#include "scripted_platform.hpp"
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include "kx/ui/font/loaded_face.hpp"
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/gpu/renderer.hpp"
+
+#include "scripted_platform.hpp"
 
 namespace kx::ui::native {
 namespace {
@@ -117,9 +118,12 @@ TEST_F(HostTest, SetUpFailuresGiveTheirMessages) {
     w2.hardware_adapter = false;
     w2.software_adapter = false;
     scripted::ScriptedPlatform p2(w2);
-    Host h2("tarvold", {}, [](CreationContext) -> std::expected<std::unique_ptr<App>, std::string> {
-        return std::unexpected(std::string("unused"));
-    }, p2, test_renderer());
+    Host h2(
+        "tarvold", {},
+        [](CreationContext) -> std::expected<std::unique_ptr<App>, std::string> {
+            return std::unexpected(std::string("unused"));
+        },
+        p2, test_renderer());
     h2.resumed();
     EXPECT_EQ(h2.error(), "GPU initialization failed: No graphics adapter is available: none here");
     EXPECT_EQ(w2.adapter_fallbacks, (std::vector<bool>{false, true}));
@@ -208,7 +212,8 @@ TEST_F(HostTest, PreeditCursorNeedsCharacterBoundaries) {
     frame(*host);
     const auto& ev = rec.hooks.at(0).events;
     ASSERT_EQ(ev.size(), 2u);
-    EXPECT_EQ(ev[0].get_if<Event::Ime>()->ime.cursor_range, (std::optional<std::pair<std::uint64_t, std::uint64_t>>{{1, 2}}));
+    EXPECT_EQ(ev[0].get_if<Event::Ime>()->ime.cursor_range,
+              (std::optional<std::pair<std::uint64_t, std::uint64_t>>{{1, 2}}));
     EXPECT_FALSE(ev[1].get_if<Event::Ime>()->ime.cursor_range.has_value());
 }
 

@@ -1,10 +1,10 @@
 #include "kx/ui/id.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <new>
 #include <optional>
+
+#include <gtest/gtest.h>
 
 namespace {
 // Counts global allocations so the test can show that deriving an Id allocates nothing.

@@ -1,7 +1,8 @@
 #include "kx/ui/paint/indexed.hpp"
-#include "kx/ui/paint/texture.hpp"
 
 #include <gtest/gtest.h>
+
+#include "kx/ui/paint/texture.hpp"
 
 namespace kx::ui {
 namespace {
@@ -13,8 +14,12 @@ TEST(IndexedPixels, BoundsOfThePlane) {
         bool ok;
     };
     const Case cases[] = {
-        {8192, 1024, 8192u * 1024u, true}, {8192, 1025, 8192u * 1025u, false}, {0, 1, 0, false},
-        {8193, 1, 8193, false},            {3, 2, 5, false},                   {3, 2, 7, false},
+        {8192, 1024, 8192u * 1024u, true},
+        {8192, 1025, 8192u * 1025u, false},
+        {0, 1, 0, false},
+        {8193, 1, 8193, false},
+        {3, 2, 5, false},
+        {3, 2, 7, false},
         {1, 1, 1, true},
     };
     for (const Case& c : cases) {

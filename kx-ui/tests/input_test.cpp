@@ -25,13 +25,27 @@ TEST(Key, FromNameSpellingRules) {
         std::optional<Key> want;
     };
     const Case cases[] = {
-        {"arrowdown", Key::ArrowDown}, {"ARROWDOWN", Key::ArrowDown}, {"up", std::nullopt},
-        {"Up", Key::ArrowUp},          {"return", std::nullopt},      {"Return", Key::Enter},
-        {"enter", Key::Enter},         {"a", Key::A},                 {"f12", Key::F12},
-        {"F21", std::nullopt},         {"", std::nullopt},            {":", Key::Colon},
-        {"Colon", Key::Colon},         {"'", Key::Quote},             {"\\", Key::Backslash},
-        {"|", Key::Pipe},              {"`", Key::Backtick},          {"?", Key::Questionmark},
-        {"Left", Key::ArrowLeft},      {"LEFT", std::nullopt},        {" ", std::nullopt},
+        {"arrowdown", Key::ArrowDown},
+        {"ARROWDOWN", Key::ArrowDown},
+        {"up", std::nullopt},
+        {"Up", Key::ArrowUp},
+        {"return", std::nullopt},
+        {"Return", Key::Enter},
+        {"enter", Key::Enter},
+        {"a", Key::A},
+        {"f12", Key::F12},
+        {"F21", std::nullopt},
+        {"", std::nullopt},
+        {":", Key::Colon},
+        {"Colon", Key::Colon},
+        {"'", Key::Quote},
+        {"\\", Key::Backslash},
+        {"|", Key::Pipe},
+        {"`", Key::Backtick},
+        {"?", Key::Questionmark},
+        {"Left", Key::ArrowLeft},
+        {"LEFT", std::nullopt},
+        {" ", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(Key::from_name(c.text), c.want) << '"' << c.text << '"';
 }
@@ -78,7 +92,8 @@ TEST(InputState, WheelUnits) {
 TEST(InputState, ButtonsPointerAndTime) {
     InputState in;
     RawInput raw;
-    raw.events = {Event::button({5, 5}, PointerButton::Primary, true), Event::button({6, 6}, PointerButton::Primary, false),
+    raw.events = {Event::button({5, 5}, PointerButton::Primary, true),
+                  Event::button({6, 6}, PointerButton::Primary, false),
                   Event::button({6, 6}, static_cast<PointerButton>(7), true)};
     in.begin_frame(raw);
     EXPECT_FALSE(in.button_down(PointerButton::Primary));

@@ -1,8 +1,8 @@
-#include "frame_harness.hpp"
+#include <gtest/gtest.h>
 
 #include "kx/ui/context/memory.hpp"
 
-#include <gtest/gtest.h>
+#include "frame_harness.hpp"
 
 namespace kx::ui {
 namespace {
@@ -42,14 +42,38 @@ TEST(Interaction, SingleFrameOutcomes) {
         {"release outside", {press(in), release(out)}, Sense::clickable(), true, false, false, false, false},
         {"disabled", {press(in), release(in)}, Sense::clickable(), false, true, false, false, false},
         {"hover sense only", {press(in), release(in)}, Sense::hover(), true, true, false, false, false},
-        {"secondary", {Event::button(in, PointerButton::Secondary, false)}, Sense::hover(), true, true, false, true,
+        {"secondary",
+         {Event::button(in, PointerButton::Secondary, false)},
+         Sense::hover(),
+         true,
+         true,
+         false,
+         true,
          false},
-        {"middle ignored", {Event::button(in, PointerButton::Middle, false)}, Sense::clickable(), true, true, false,
-         false, false},
-        {"accessibility click", {Event::accessibility(kA, action::kClick)}, Sense::clickable(), true, false, true,
-         false, false},
-        {"accessibility click needs click sense", {Event::accessibility(kA, action::kClick)}, Sense::hover(), true,
-         false, false, false, false},
+        {"middle ignored",
+         {Event::button(in, PointerButton::Middle, false)},
+         Sense::clickable(),
+         true,
+         true,
+         false,
+         false,
+         false},
+        {"accessibility click",
+         {Event::accessibility(kA, action::kClick)},
+         Sense::clickable(),
+         true,
+         false,
+         true,
+         false,
+         false},
+        {"accessibility click needs click sense",
+         {Event::accessibility(kA, action::kClick)},
+         Sense::hover(),
+         true,
+         false,
+         false,
+         false,
+         false},
     };
     for (const Outcome& c : cases) {
         FrameHarness h;
@@ -186,9 +210,9 @@ TEST(Interaction, FloatingAreasHitTest) {
         ctx.register_floating_area(low, {{0, 0}, {100, 100}});
         ctx.register_floating_area(high, {{50, 50}, {150, 150}});
         for (auto [name, layer] : {std::pair{"low", low}, {"high", high}, {"overlay", overlay}, {"base", base}}) {
-            hovered[name] =
-                ctx.interact({{0, 0}, {200, 200}}, testing::kScreen, Id::make(name), Sense::clickable(), true, layer, {})
-                    .hovered;
+            hovered[name] = ctx.interact({{0, 0}, {200, 200}}, testing::kScreen, Id::make(name), Sense::clickable(),
+                                         true, layer, {})
+                                .hovered;
         }
     };
     h.run({move_to({75, 75})}, draw);
@@ -208,9 +232,9 @@ TEST(Interaction, OverlayAreaWinsWhateverTheSequence) {
     h.run({move_to({10, 10})}, [&](const Context& ctx, int) {
         ctx.register_floating_area(overlay, {{0, 0}, {50, 50}});
         ctx.register_floating_area(floating, {{0, 0}, {50, 50}});
-        floating_hovered = ctx.interact({{0, 0}, {50, 50}}, testing::kScreen, Id::make("f"), Sense::clickable(), true,
-                                        floating, {})
-                               .hovered;
+        floating_hovered =
+            ctx.interact({{0, 0}, {50, 50}}, testing::kScreen, Id::make("f"), Sense::clickable(), true, floating, {})
+                .hovered;
     });
     EXPECT_FALSE(floating_hovered);
 }

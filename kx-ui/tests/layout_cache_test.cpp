@@ -1,11 +1,12 @@
 #include "kx/ui/text/layout_cache.hpp"
-#include "kx/ui/text/text_engine.hpp"
 
-#include "text_fake_font.hpp"
+#include <limits>
 
 #include <gtest/gtest.h>
 
-#include <limits>
+#include "kx/ui/text/text_engine.hpp"
+
+#include "text_fake_font.hpp"
 
 namespace kx::ui {
 namespace {

@@ -1,8 +1,8 @@
 #include "kx/ui/context/lock.hpp"
 
-#include <gtest/gtest.h>
-
 #include <thread>
+
+#include <gtest/gtest.h>
 
 namespace kx::ui {
 namespace {

@@ -1,18 +1,19 @@
 // The numeric field through whole frames: drafts, parsing, saturation per
 // type, ranges, hexadecimal display, steps, drags and screen-reader actions.
-#include "frame_harness.hpp"
+#include "kx/ui/widgets/numeric.hpp"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include <gtest/gtest.h>
 
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/ui.hpp"
-#include "kx/ui/widgets/numeric.hpp"
 #include "kx/ui/widgets/text_edit.hpp"
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <cmath>
-#include <limits>
+#include "frame_harness.hpp"
 
 namespace kx::ui {
 namespace {
@@ -92,9 +93,8 @@ TEST(NumericField, DraftsSurviveWhileFocused) {
 
 TEST(NumericField, DecimalRoundingAndRejectedTexts) {
     const std::vector<std::pair<std::string, std::int32_t>> cases{
-        {"2.5", 3},   {"-2.5", -3}, {"1e3", 1000}, {" 7 ", 7},  {"+5", 5},   {"0.49", 0},
-        {"nan", 42},  {"inf", 42},  {"-inf", 42},  {"abc", 42}, {"1,5", 42}, {"", 42},
-        {"++1", 42},  {"+-1", 42},  {"12abc", 42}, {"0x10", 42}};
+        {"2.5", 3},   {"-2.5", -3}, {"1e3", 1000}, {" 7 ", 7}, {"+5", 5},   {"0.49", 0}, {"nan", 42},   {"inf", 42},
+        {"-inf", 42}, {"abc", 42},  {"1,5", 42},   {"", 42},   {"++1", 42}, {"+-1", 42}, {"12abc", 42}, {"0x10", 42}};
     for (const auto& [text, expected] : cases) {
         Fixture<std::int32_t> f(42);
         f.type_over(text);
@@ -170,7 +170,8 @@ TEST(NumericField, ArrowKeysNeedFocusAndNoModifiers) {
     EXPECT_EQ(f.value, 5);
     std::size_t left = 99;
     f.after = [&](Ui& ui) { ui.ctx().with_input([&](InputState& in) { left = in.events.size(); }); };
-    f.frame({key(Key::ArrowUp), Event::key(Key::ArrowUp, true, {}, true), key(Key::ArrowDown, Modifiers::shift_only())});
+    f.frame(
+        {key(Key::ArrowUp), Event::key(Key::ArrowUp, true, {}, true), key(Key::ArrowDown, Modifiers::shift_only())});
     EXPECT_EQ(f.value, 6);
     EXPECT_EQ(left, 0u);  // the steps taken by the field, the shifted key by the editor
 }
@@ -188,9 +189,17 @@ TEST(NumericField, HexadecimalWidthCaseAndPrefixes) {
     upper = true;
     f.frame();
     EXPECT_EQ(f.shown(), "001F");
-    for (const auto& [text, expected] : std::vector<std::pair<std::string, int>>{
-             {"0x0x1F", 31}, {"+1f", 31}, {"ff", 255}, {" 0xA ", 10}, {"+", 7}, {"-1", 7}, {"0x", 7},
-             {"0x+", 7}, {"1g", 7}, {"10000000000000000", 7}, {"fffff", 65535}}) {
+    for (const auto& [text, expected] : std::vector<std::pair<std::string, int>>{{"0x0x1F", 31},
+                                                                                 {"+1f", 31},
+                                                                                 {"ff", 255},
+                                                                                 {" 0xA ", 10},
+                                                                                 {"+", 7},
+                                                                                 {"-1", 7},
+                                                                                 {"0x", 7},
+                                                                                 {"0x+", 7},
+                                                                                 {"1g", 7},
+                                                                                 {"10000000000000000", 7},
+                                                                                 {"fffff", 65535}}) {
         f.value = 7;
         f.type_over(text);
         EXPECT_EQ(f.value, expected) << text;
@@ -214,9 +223,8 @@ TEST(NumericField, ScreenReaderActionsWithoutFocus) {
     EXPECT_EQ(f.value, 4);
     f.frame({request(action::kSetValue, 7.6)});
     EXPECT_EQ(f.value, 8);
-    const FrameOutput out =
-        f.frame({request(action::kSetValue, std::string("9")), request(action::kSetValue, std::nan("")),
-                 request(action::kClick)});
+    const FrameOutput out = f.frame({request(action::kSetValue, std::string("9")),
+                                     request(action::kSetValue, std::nan("")), request(action::kClick)});
     EXPECT_EQ(f.value, 8);
     ASSERT_EQ(left.size(), 1u);  // only the click stays
     const AccessNode* node = out.accessibility_update->find(kField);

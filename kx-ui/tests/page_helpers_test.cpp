@@ -1,6 +1,6 @@
 // What pages add around widgets: accessibility edits after a widget call,
 // labels in exact rectangles and aligned one-line text.
-#include "frame_harness.hpp"
+#include <gtest/gtest.h>
 
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/paint/fixed_fonts.hpp"
@@ -9,7 +9,7 @@
 #include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/label.hpp"
 
-#include <gtest/gtest.h>
+#include "frame_harness.hpp"
 
 namespace kx::ui {
 namespace {

@@ -1,13 +1,14 @@
 #include "kx/ui/gpu/renderer.hpp"
 
-#include "kx/ui/font/loaded_face.hpp"
-#include "kx/ui/paint/indexed.hpp"
-#include "recording_gpu.hpp"
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include "kx/ui/font/loaded_face.hpp"
+#include "kx/ui/paint/indexed.hpp"
+
+#include "recording_gpu.hpp"
 
 namespace kx::ui {
 namespace {
@@ -22,7 +23,9 @@ std::shared_ptr<const LoadedFace> some_face() {
     return face;
 }
 
-RendererOptions with_font() { return {[] { return some_face(); }}; }
+RendererOptions with_font() {
+    return {[] { return some_face(); }};
+}
 
 std::unique_ptr<Renderer> make(Gpu& gpu, gpu::TextureFormat format = gpu::TextureFormat::Bgra8Unorm) {
     auto r = Renderer::create(gpu.device, gpu.queue, format, with_font());
@@ -195,11 +198,13 @@ TEST(Renderer, DrawsMergeWhileKeyAndScissorStay) {
     r->update_texture_encoded(TextureId::managed(1), whole(2, 2));
     r->update_texture_encoded(TextureId::managed(2), whole(2, 2, {TextureFilter::Sharp, TextureFilter::Nearest, {}}));
     const Rect other{{0, 0}, {50, 50}};
-    const std::vector<ClippedShape> shapes{
-        rect({{0, 0}, {10, 10}}, kScreen),          rect({{10, 0}, {20, 10}}, kScreen),
-        rect({{20, 0}, {30, 10}}, other),           image(TextureId::managed(1), {{0, 0}, {5, 5}}, other),
-        image(TextureId::managed(1), {{5, 0}, {9, 5}}, other), image(TextureId::managed(2), {{0, 0}, {5, 5}}, other),
-        image(TextureId::white(), {{0, 0}, {5, 5}}, other)};
+    const std::vector<ClippedShape> shapes{rect({{0, 0}, {10, 10}}, kScreen),
+                                           rect({{10, 0}, {20, 10}}, kScreen),
+                                           rect({{20, 0}, {30, 10}}, other),
+                                           image(TextureId::managed(1), {{0, 0}, {5, 5}}, other),
+                                           image(TextureId::managed(1), {{5, 0}, {9, 5}}, other),
+                                           image(TextureId::managed(2), {{0, 0}, {5, 5}}, other),
+                                           image(TextureId::white(), {{0, 0}, {5, 5}}, other)};
     r->update_buffers(shapes, {100, 100, 1.0f});
     ASSERT_EQ(r->draws().size(), 5u);
     EXPECT_EQ(r->draws()[0].end, 12u);

@@ -1,17 +1,17 @@
 // Text shapes through the renderer: tiles become TextTile textures drawn as
 // white-tinted rectangles, split the draw batching, and age out with their textures.
-#include "kx/ui/gpu/renderer.hpp"
-
-#include "kx/ui/font/loaded_face.hpp"
-#include "kx/ui/text/layout_cache.hpp"
-#include "kx/ui/text/text_engine.hpp"
-#include "recording_gpu.hpp"
-#include "text_fake_font.hpp"
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include "kx/ui/font/loaded_face.hpp"
+#include "kx/ui/gpu/renderer.hpp"
+#include "kx/ui/text/layout_cache.hpp"
+#include "kx/ui/text/text_engine.hpp"
+
+#include "recording_gpu.hpp"
+#include "text_fake_font.hpp"
 
 namespace kx::ui {
 namespace {

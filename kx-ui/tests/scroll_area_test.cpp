@@ -1,16 +1,17 @@
 // Scroll areas and their bars through whole frames: thumb and offset
 // arithmetic, the wheel, short content, the classic arrows, requests.
-#include "frame_harness.hpp"
-
 #include "kx/ui/containers/scroll_area.hpp"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/scroll.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
 
-#include <gtest/gtest.h>
-
-#include <functional>
+#include "frame_harness.hpp"
 
 namespace kx::ui {
 namespace {
@@ -52,7 +53,9 @@ struct Fixture {
         return s.value_or(ScrollState{});
     }
     void set_offset(Vec2 offset) {
-        h.ctx.with_typed_values([&](TypedValues& v) { v.insert_value(scroll_state_key(kArea), ScrollState{offset, content}); });
+        h.ctx.with_typed_values([&](TypedValues& v) {
+            v.insert_value(scroll_state_key(kArea), ScrollState{offset, content});
+        });
     }
 };
 

@@ -1,9 +1,10 @@
-#include "frame_harness.hpp"
-
-#include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/scroll.hpp"
 
 #include <gtest/gtest.h>
+
+#include "kx/ui/context/typed_values.hpp"
+
+#include "frame_harness.hpp"
 
 namespace kx::ui {
 namespace {
@@ -22,9 +23,8 @@ TEST(Scroll, RevealDelta) {
     };
     // View 0..100.
     const Case cases[] = {
-        {10, 20, kAlignNone, 0},   {10, 20, kAlignCenter, 0}, {10, 20, kAlignEnd, 0},
-        {90, 110, kAlignNone, 10}, {90, 110, kAlignCenter, 50}, {90, 110, kAlignEnd, 10},
-        {-30, -10, kAlignNone, -30}, {-30, -10, 7, -30},
+        {10, 20, kAlignNone, 0},     {10, 20, kAlignCenter, 0}, {10, 20, kAlignEnd, 0},      {90, 110, kAlignNone, 10},
+        {90, 110, kAlignCenter, 50}, {90, 110, kAlignEnd, 10},  {-30, -10, kAlignNone, -30}, {-30, -10, 7, -30},
     };
     for (const Case& c : cases) EXPECT_EQ(reveal_delta(c.tmin, c.tmax, 0, 100, c.align), c.want) << c.tmin;
 }
@@ -54,8 +54,9 @@ TEST(Scroll, NestedAreasRevealInnermostFirst) {
 
 TEST(Scroll, NoAncestorsNoRepaint) {
     testing::FrameHarness h;
-    const FrameOutput out =
-        h.run({}, [&](const Context& ctx, int) { request_scroll_into_view(ctx, {{0, 0}, {1, 1}}, kAlignNone, {}); });
+    const FrameOutput out = h.run({}, [&](const Context& ctx, int) {
+        request_scroll_into_view(ctx, {{0, 0}, {1, 1}}, kAlignNone, {});
+    });
     EXPECT_EQ(out.viewport_outputs.at(0).repaint_delay, Duration::seconds(60));
 }
 

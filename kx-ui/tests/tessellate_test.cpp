@@ -1,8 +1,8 @@
 #include "kx/ui/paint/tessellate.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 namespace kx::ui {
 namespace {

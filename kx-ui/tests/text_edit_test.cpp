@@ -1,17 +1,18 @@
 // The text editor through whole frames, measured with the fixed-metric fonts:
 // the 14-point body font advances 8.4 points a character and rows are 14
 // points high; the default style pads a framed editor by (6, 4).
-#include "frame_harness.hpp"
+#include "kx/ui/widgets/text_edit.hpp"
+
+#include <functional>
+
+#include <gtest/gtest.h>
 
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
-#include "kx/ui/widgets/text_edit.hpp"
 
-#include <gtest/gtest.h>
-
-#include <functional>
+#include "frame_harness.hpp"
 
 namespace kx::ui {
 namespace {
@@ -124,10 +125,10 @@ TEST(TextEditEntry, CursorOfAFreshEditor) {
         std::uint64_t cursor;
     };
     for (const Case& c : std::vector<Case>{{"", false, false, 0},
-                                          {"abc", false, false, 3},
-                                          {"ab\ncd", true, true, 0},
-                                          {"abc", false, true, 3},
-                                          {"ab\ncd", true, false, 5}}) {
+                                           {"abc", false, false, 3},
+                                           {"ab\ncd", true, true, 0},
+                                           {"abc", false, true, 3},
+                                           {"ab\ncd", true, false, 5}}) {
         Fixture f(c.text, c.read_only);
         if (c.multiline) f.multiline();
         f.frame();
@@ -187,8 +188,8 @@ TEST(TextEditEntry, CharacterLimitAppliesOnlyAfterAnEdit) {
 }
 
 TEST(TextEditEntry, SingleLineDropsLineBreaksOfPastedText) {
-    for (const auto& [pasted, expected] : std::vector<std::pair<std::string, std::string>>{
-             {"a\nb", "ab"}, {"x\r\ny", "xy"}}) {
+    for (const auto& [pasted, expected] :
+         std::vector<std::pair<std::string, std::string>>{{"a\nb", "ab"}, {"x\r\ny", "xy"}}) {
         Fixture f;
         f.focus();
         f.frame({{Event::Paste{pasted}}});
@@ -232,11 +233,11 @@ TEST(TextEditEntry, WidthRules) {
         float width;
     };
     for (const Case& c : std::vector<Case>{{std::nullopt, 640, false, 280},
-                                          {1000.0f, 500, false, 500},
-                                          {1000.0f, 0, false, 1},
-                                          {50.0f, 640, false, 50},
-                                          {1000.0f, 2000, true, 640},    // the screen is 640 wide
-                                          {1000.0f, 2000, false, 1000}}) {
+                                           {1000.0f, 500, false, 500},
+                                           {1000.0f, 0, false, 1},
+                                           {50.0f, 640, false, 50},
+                                           {1000.0f, 2000, true, 640},  // the screen is 640 wide
+                                           {1000.0f, 2000, false, 1000}}) {
         Fixture f;
         f.make_region = [&](const Context& ctx) { return region(ctx, {{0, 0}, {c.region_width, 480}}); };
         f.configure = [&](TextEdit& e) {
@@ -330,7 +331,7 @@ TEST(TextEditKeys, MovementTable) {
         {"ab\ncd\nef", true, 4, key(Key::ArrowDown), 7},
         {"ab\ncd\nef", true, 1, key(Key::ArrowUp), 0},
         {"ab\ncd\nef", true, 7, key(Key::ArrowDown), 8},
-        {"ab\ncd\nef", true, 8, {Event::KeyEvent{Key::ArrowUp, true, true, {}}}, 5},  // repeats count
+        {"ab\ncd\nef", true, 8, {Event::KeyEvent{Key::ArrowUp, true, true, {}}}, 5},    // repeats count
         {"ab\ncd\nef", true, 4, {Event::KeyEvent{Key::ArrowUp, false, false, {}}}, 4},  // releases do not
     };
     for (const Case& c : cases) {
@@ -380,12 +381,12 @@ TEST(TextEditKeys, Deletion) {
         std::uint64_t cursor_after;
     };
     for (const Case& c : std::vector<Case>{{"abc", 0, {}, Key::Backspace, "abc", 0},
-                                          {"abc", 3, {}, Key::Delete, "abc", 3},
-                                          {"a\xC3\xA9", 3, {}, Key::Backspace, "a", 1},
-                                          {"\xC3\xA9z", 0, {}, Key::Delete, "z", 0},
-                                          {"abcd", 1, 3, Key::Backspace, "ad", 1},
-                                          {"abcd", 3, 1, Key::Delete, "ad", 1},
-                                          {"ab", 1, 1, Key::Backspace, "b", 0}}) {
+                                           {"abc", 3, {}, Key::Delete, "abc", 3},
+                                           {"a\xC3\xA9", 3, {}, Key::Backspace, "a", 1},
+                                           {"\xC3\xA9z", 0, {}, Key::Delete, "z", 0},
+                                           {"abcd", 1, 3, Key::Backspace, "ad", 1},
+                                           {"abcd", 3, 1, Key::Delete, "ad", 1},
+                                           {"ab", 1, 1, Key::Backspace, "b", 0}}) {
         Fixture f(c.text);
         f.at(c.cursor, {key(c.k)}, c.anchor);
         EXPECT_EQ(f.text, c.after) << c.text;
@@ -434,7 +435,7 @@ TEST(TextEditKeys, EnterInsertsALineFeedOnlyInAMultiLineEditor) {
 }
 
 TEST(TextEditKeys, WhichKeysLeaveTheFrame) {
-    const std::vector<Event> sent{key(Key::ArrowLeft), key(Key::Insert),  key(Key::PageDown),
+    const std::vector<Event> sent{key(Key::ArrowLeft),  key(Key::Insert), key(Key::PageDown),
                                   key(Key::Home, kCmd), key(Key::Escape), Event::key(Key::Backspace, false),
                                   key(Key::Delete),     key(Key::Enter),  key(Key::PageUp, kShift)};
     auto remaining = [&](bool multiline, bool focused) {
@@ -479,7 +480,9 @@ TEST(TextEditComposition, RangesKeysAndCommit) {
     EXPECT_EQ(f.state().cursor, 1u);
     EXPECT_EQ(f.state().anchor, std::nullopt);
     f.frame({{Event::Ime{ImeEvent{ImeEvent::Kind::Commit, "\xE6\x97\xA5", std::nullopt}}}});
-    EXPECT_EQ(f.text, "a\xE6\x97\xA5" "b");
+    EXPECT_EQ(f.text,
+              "a\xE6\x97\xA5"
+              "b");
     EXPECT_EQ(f.state().cursor, 4u);
     EXPECT_FALSE(f.state().preedit);
     // An empty preedit clears; Enabled and Disabled clear.
@@ -524,7 +527,8 @@ TEST(TextEditAccessibility, SelectionAndValueRequestsNeedNoFocus) {
     // A read-only buffer takes the selection, not the value; a disabled editor neither.
     Fixture g("abc", true);
     g.frame({{Event::AccessibilityAction{{kEditor, action::kSetValue, std::string("x")}}},
-             {Event::AccessibilityAction{{kEditor, action::kSetTextSelection, TextSelectionData{kEditor, 0, kEditor, 2}}}}});
+             {Event::AccessibilityAction{
+                 {kEditor, action::kSetTextSelection, TextSelectionData{kEditor, 0, kEditor, 2}}}}});
     EXPECT_EQ(g.text, "abc");
     EXPECT_EQ(g.state().cursor, 2u);
     Fixture d("abc");
@@ -639,8 +643,7 @@ TEST(TextEditPaint, FrameVisualsByState) {
     EXPECT_EQ(frame_fill(false, {}, false), style->inactive.bg_fill);
     EXPECT_EQ(frame_fill(false, {testing::move_to({10, 10})}, false), style->hovered.bg_fill);
     EXPECT_EQ(frame_fill(false, {}, true), style->hovered.bg_fill);
-    EXPECT_EQ(frame_fill(false, {testing::move_to({10, 10}), testing::press({10, 10})}, false),
-              style->active.bg_fill);
+    EXPECT_EQ(frame_fill(false, {testing::move_to({10, 10}), testing::press({10, 10})}, false), style->active.bg_fill);
 }
 
 TEST(TextEditPaint, MultiLineAsksItsScrollAreaToShowTheCursor) {
@@ -769,7 +772,9 @@ TEST(TextEditOutput, TextChangedEventCarriesBothTexts) {
 // Password mode -------------------------------------------------------------
 
 TEST(TextEditPassword, BulletsNoTextInTheTreeOrEventsAndNothingCopied) {
-    Fixture f("s\xC3\xA9" "cret");
+    Fixture f(
+        "s\xC3\xA9"
+        "cret");
     f.h.ctx.set_accessibility_active(true);
     f.configure = [](TextEdit& e) { e.password = true; };
     FrameOutput out = f.at(6, {key(Key::A, kCmd), key(Key::C, kCmd), {Event::Copy{}}});

@@ -1,13 +1,13 @@
-#include "kx/ui/text/layout_cache.hpp"
-#include "kx/ui/text/text_engine.hpp"
-
-#include "kx/testkit/fon.hpp"
-#include "text_fake_font.hpp"
+#include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
+#include "kx/testkit/fon.hpp"
+#include "kx/ui/text/layout_cache.hpp"
+#include "kx/ui/text/text_engine.hpp"
+
+#include "text_fake_font.hpp"
 
 namespace kx::ui {
 namespace {
@@ -165,8 +165,8 @@ TEST_F(Layout, AlignmentShiftsAgainstTheWidestRow) {
 }
 
 TEST_F(Layout, BitmapFacesAdvanceByPixelWidths) {
-    auto face = parse_fon(testkit::write_fon({{0x8008, testkit::write_fnt(testkit::system_fnt())}}),
-                          kSystemBitmapProfile);
+    auto face =
+        parse_fon(testkit::write_fon({{0x8008, testkit::write_fnt(testkit::system_fnt())}}), kSystemBitmapProfile);
     ASSERT_TRUE(face);
     const auto index = bitmap_registry().add(std::make_shared<const BitmapFace>(*face));
     ASSERT_TRUE(index);

@@ -1,13 +1,14 @@
-#include "kx/ui/text/layout_cache.hpp"
-#include "kx/ui/text/text_engine.hpp"
 #include "kx/ui/text/text_raster.hpp"
 
-#include "kx/testkit/fon.hpp"
-#include "text_fake_font.hpp"
+#include <limits>
 
 #include <gtest/gtest.h>
 
-#include <limits>
+#include "kx/testkit/fon.hpp"
+#include "kx/ui/text/layout_cache.hpp"
+#include "kx/ui/text/text_engine.hpp"
+
+#include "text_fake_font.hpp"
 
 namespace kx::ui {
 namespace {
@@ -119,8 +120,8 @@ TEST_F(Raster, BitmapGlyphsAndSyntheticBold) {
     const auto index = bitmap_registry().add(std::make_shared<const BitmapFace>(renamed));
     ASSERT_TRUE(index);
     for (bool bold : {false, true}) {
-        auto g = engine.layout("I", FontId{16.0f, FontFamily::named(bitmap_family_text(*index, bold))},
-                               Color32::kWhite, kInf);
+        auto g = engine.layout("I", FontId{16.0f, FontFamily::named(bitmap_family_text(*index, bold))}, Color32::kWhite,
+                               kInf);
         const auto tile = rasterise_text(*g, Color32::kWhite, std::nullopt, 1.0f, kAll, resolver);
         ASSERT_TRUE(tile);
         const std::size_t w = tile->image.size.width;

@@ -1,6 +1,6 @@
-#include "kx/ui/paint/fixed_fonts.hpp"
-
 #include <gtest/gtest.h>
+
+#include "kx/ui/paint/fixed_fonts.hpp"
 
 namespace kx::ui {
 namespace {

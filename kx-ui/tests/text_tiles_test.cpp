@@ -1,10 +1,10 @@
 #include "kx/ui/text/text_tiles.hpp"
 
-#include "text_fake_font.hpp"
+#include <map>
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include "text_fake_font.hpp"
 
 namespace kx::ui {
 namespace {
@@ -23,8 +23,7 @@ std::shared_ptr<const Galley> blank_galley(FontFamily family = FontFamily::propo
 struct Tiles : ::testing::Test {
     std::map<std::uint64_t, ImageSize> installed;
     std::vector<std::uint64_t> removed;
-    TextTiles tiles{test::fake_resolver(),
-                    [this](std::uint64_t n, const ColorImage& img) { installed[n] = img.size; },
+    TextTiles tiles{test::fake_resolver(), [this](std::uint64_t n, const ColorImage& img) { installed[n] = img.size; },
                     [this](std::uint64_t n) {
                         removed.push_back(n);
                         installed.erase(n);

@@ -1,8 +1,9 @@
-#include "kx/ui/context.hpp"
 #include "kx/ui/context/textures.hpp"
-#include "kx/ui/paint/indexed.hpp"
 
 #include <gtest/gtest.h>
+
+#include "kx/ui/context.hpp"
+#include "kx/ui/paint/indexed.hpp"
 
 namespace kx::ui {
 namespace {

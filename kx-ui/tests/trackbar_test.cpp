@@ -1,15 +1,16 @@
 // The trackbar through whole frames with the default style: 160 points wide
 // and 18 high, so the travel is 149 points.
-#include "frame_harness.hpp"
+#include "kx/ui/widgets/trackbar.hpp"
+
+#include <functional>
+
+#include <gtest/gtest.h>
 
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
-#include "kx/ui/widgets/trackbar.hpp"
 
-#include <gtest/gtest.h>
-
-#include <functional>
+#include "frame_harness.hpp"
 
 namespace kx::ui {
 namespace {

@@ -1,7 +1,8 @@
-#include "kx/ui/context/memory.hpp"
 #include "kx/ui/context/typed_values.hpp"
 
 #include <gtest/gtest.h>
+
+#include "kx/ui/context/memory.hpp"
 
 namespace kx::ui {
 namespace {

@@ -1,10 +1,11 @@
-#include "kx/ui/context.hpp"
 #include "kx/ui/context/ui_scale.hpp"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
+
+#include "kx/ui/context.hpp"
 
 namespace kx::ui {
 namespace {

@@ -1,15 +1,16 @@
-#include "frame_harness.hpp"
+#include "kx/ui/ui.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
 
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/paint/shape.hpp"
 #include "kx/ui/style.hpp"
-#include "kx/ui/ui.hpp"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <limits>
+#include "frame_harness.hpp"
 
 namespace kx::ui {
 namespace {
@@ -185,9 +186,7 @@ TEST(UiResponse, FocusScrollCursorAndClickedElsewhere) {
     EXPECT_TRUE(b.has_focus());
     EXPECT_TRUE(b.gained_focus);
     std::optional<ScrollRequest> req;
-    h.ctx.with_typed_values([&](TypedValues& tv) {
-        req = tv.get_value<ScrollRequest>(scroll_request_key(area.id));
-    });
+    h.ctx.with_typed_values([&](TypedValues& tv) { req = tv.get_value<ScrollRequest>(scroll_request_key(area.id)); });
     ASSERT_TRUE(req);
     EXPECT_EQ(req->rect, b.rect.translate({0, 50}));
 

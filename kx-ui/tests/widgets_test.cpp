@@ -1,4 +1,4 @@
-#include "frame_harness.hpp"
+#include <gtest/gtest.h>
 
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/style.hpp"
@@ -7,7 +7,7 @@
 #include "kx/ui/widgets/image.hpp"
 #include "kx/ui/widgets/label.hpp"
 
-#include <gtest/gtest.h>
+#include "frame_harness.hpp"
 
 namespace kx::ui {
 namespace {

@@ -1,8 +1,8 @@
 #include "kx/ui/native/window_icon.hpp"
 
-#include <gtest/gtest.h>
-
 #include <array>
+
+#include <gtest/gtest.h>
 
 namespace kx::ui::native {
 namespace {
@@ -15,7 +15,7 @@ TEST(WindowIcon, KnownPixels) {
         return std::array<int, 4>{icon[i], icon[i + 1], icon[i + 2], icon[i + 3]};
     };
     EXPECT_EQ(at(0, 0), (std::array<int, 4>{0, 0, 0, 0}));
-    EXPECT_EQ(at(54, 24), (std::array<int, 4>{29, 20, 70, 255}));    // the eye
+    EXPECT_EQ(at(54, 24), (std::array<int, 4>{29, 20, 70, 255}));     // the eye
     EXPECT_EQ(at(32, 32), (std::array<int, 4>{255, 126, 182, 255}));  // the body
     EXPECT_EQ(at(10, 0), (std::array<int, 4>{108, 92, 231, 143}));    // a rounded corner, 9 of 16 samples
 }

@@ -3,20 +3,19 @@
 // layer on, publishes its accessibility tree on a private accessibility bus,
 // and the window closes cleanly. Without a display the test starts
 // its own Xvfb on a free display number.
-#include "kx/ui/native/host.hpp"
-#include "kx/ui/native/sdl_platform.hpp"
-
-#include "kx/ui/font/loaded_face.hpp"
-#include "kx/ui/gpu/renderer.hpp"
-#include "kx/ui/viewport_command.hpp"
-
-#include "kx/testkit/virtual_display.hpp"
-#include "accessibility_desktop.hpp"
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include "kx/testkit/virtual_display.hpp"
+#include "kx/ui/font/loaded_face.hpp"
+#include "kx/ui/gpu/renderer.hpp"
+#include "kx/ui/native/host.hpp"
+#include "kx/ui/native/sdl_platform.hpp"
+#include "kx/ui/viewport_command.hpp"
+
+#include "accessibility_desktop.hpp"
 
 namespace kx::ui::native {
 namespace {
@@ -67,7 +66,8 @@ TEST(WindowSmoke, MinimumSizeWindowPresentsFramesAndCloses) {
             [&](CreationContext) -> std::expected<std::unique_ptr<App>, std::string> {
                 return std::make_unique<CountingApp>(frames, read);
             },
-            **platform, [](std::shared_ptr<gpu::Device> d, std::shared_ptr<gpu::Queue> q, gpu::TextureFormat f) {
+            **platform,
+            [](std::shared_ptr<gpu::Device> d, std::shared_ptr<gpu::Queue> q, gpu::TextureFormat f) {
                 return Renderer::create(std::move(d), std::move(q), f);
             });
         result = run_loop(host, **platform);

@@ -1,9 +1,9 @@
 // The accessibility tree of a pass: nodes built from widget registrations,
 // placed under their regions, edited by pages, and moved out as one update.
-#include "context/state.hpp"
-
 #include <algorithm>
 #include <set>
+
+#include "context/state.hpp"
 
 namespace kx::ui {
 namespace {

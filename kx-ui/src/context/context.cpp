@@ -1,15 +1,16 @@
 // The context's plain accessors, output requests, the frame cycle hooks and
 // one redraw: the frame's input, one or two passes of the application over a
 // fresh root region, then the frame's output for the host.
-#include "context/state.hpp"
+#include <algorithm>
+#include <cmath>
+
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/paint/fixed_fonts.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 
-#include <algorithm>
-#include <cmath>
+#include "context/state.hpp"
 
 namespace kx::ui {
 

@@ -1,8 +1,8 @@
 // Interaction: what the pointer and keyboard did to each widget, across
 // floating layers and the modal layer, with keyboard focus and its order.
-#include "context/state.hpp"
-
 #include <algorithm>
+
+#include "context/state.hpp"
 
 namespace kx::ui {
 namespace {
@@ -124,8 +124,8 @@ Response Context::interact(Rect rect, Rect clip, Id id, Sense sense, bool enable
                 }
             } else if (b->button == PointerButton::Primary) {
                 if (fs->pointer_owner && fs->pointer_owner->id == id) {
-                    r.clicked = allowed && irect_non_empty && sense.click && irect.contains(b->pos) &&
-                                passes_hit_test(b->pos);
+                    r.clicked =
+                        allowed && irect_non_empty && sense.click && irect.contains(b->pos) && passes_hit_test(b->pos);
                     r.drag_released = sense.drag;
                 }
             } else if (b->button == PointerButton::Secondary && !b->pressed) {

@@ -1,19 +1,19 @@
 // The per-thread record of held context locks behind the lock-order check.
 #include "kx/ui/context/lock.hpp"
 
-#include <fmt/format.h>
-
 #include <bit>
 #include <iterator>
+
+#include <fmt/format.h>
 
 namespace kx::ui {
 namespace {
 
 thread_local std::uint32_t t_held = 0;
 
-constexpr const char* kNames[] = {"memory", "typed values", "frame state", "input",         "maximum passes",
-                                  "style",  "native scale", "UI scale",    "accessibility", "textures",
-                                  "fonts",  "renderer"};
+constexpr const char* kNames[] = {"memory",         "typed values", "frame state",  "input",
+                                  "maximum passes", "style",        "native scale", "UI scale",
+                                  "accessibility",  "textures",     "fonts",        "renderer"};
 
 }  // namespace
 

@@ -3,9 +3,9 @@
 // frame's input is dropped. One context lock at a time.
 #include "kx/ui/containers/popup.hpp"
 
-#include "context/state.hpp"
-
 #include <algorithm>
+
+#include "context/state.hpp"
 
 namespace kx::ui {
 
@@ -15,7 +15,9 @@ std::optional<Id> Popup::anchor(const Context& ctx) {
     return ctx.state().typed_values.lock()->get_value<Id>(state_key());
 }
 
-void Popup::open(const Context& ctx, Id anchor) { ctx.state().typed_values.lock()->insert_value<Id>(state_key(), anchor); }
+void Popup::open(const Context& ctx, Id anchor) {
+    ctx.state().typed_values.lock()->insert_value<Id>(state_key(), anchor);
+}
 
 void Popup::close_all(const Context& ctx) {
     Context::State& st = ctx.state();

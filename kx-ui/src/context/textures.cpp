@@ -2,10 +2,11 @@
 // textures.
 #include "kx/ui/context/textures.hpp"
 
-#include "context/state.hpp"
+#include <algorithm>
+
 #include "kx/ui/paint/indexed.hpp"
 
-#include <algorithm>
+#include "context/state.hpp"
 
 namespace kx::ui {
 namespace {
@@ -40,11 +41,12 @@ void TextureManager::set(TextureId id, ImageData image, TextureOptions options, 
         const auto patch = image.as_color();
         // A colour image whose pixel list disagrees with its size is never
         // copied from or into.
-        const bool consistent = patch && patch->pixels.size() == new_size.width * new_size.height &&
-                                (r.image.kind() == ImageData::Kind::Indexed ||
-                                 r.image.color->pixels.size() == rs.width * rs.height);
+        const bool consistent =
+            patch && patch->pixels.size() == new_size.width * new_size.height &&
+            (r.image.kind() == ImageData::Kind::Indexed || r.image.color->pixels.size() == rs.width * rs.height);
         if (consistent && fits(pos->x, new_size.width, rs.width) && fits(pos->y, new_size.height, rs.height)) {
-            const bool in_place = r.image.kind() == ImageData::Kind::Color && r.private_copy && r.image.color.use_count() == 1;
+            const bool in_place =
+                r.image.kind() == ImageData::Kind::Color && r.private_copy && r.image.color.use_count() == 1;
             std::shared_ptr<ColorImage> target;
             if (in_place) {
                 // Made by make_shared<ColorImage> below and held only here.

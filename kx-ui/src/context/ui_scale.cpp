@@ -1,10 +1,10 @@
 // Resolving the UI scale for a surface, and the context's scale accessors.
 #include "kx/ui/context/ui_scale.hpp"
 
-#include "context/state.hpp"
-
 #include <algorithm>
 #include <cmath>
+
+#include "context/state.hpp"
 
 namespace kx::ui {
 namespace {
@@ -28,7 +28,7 @@ std::optional<UiScaleResolution> resolve_ui_scale(UiScalePolicy policy, std::uin
         scale = std::fmin(requested, fit);
     } else {
         requested = policy.kind == UiScalePolicy::Kind::Automatic ? std::fmax(std::floor(fit), 1.0f)
-                                                                   : static_cast<float>(policy.value);
+                                                                  : static_cast<float>(policy.value);
         const std::uint32_t k = std::min(w / 640u, h / 480u);
         const float cap = k == 0 ? 1.0f : static_cast<float>(std::min(k, 255u));
         scale = std::fmin(requested, cap);

@@ -3,16 +3,17 @@
 // profile, and the glyph bits (columns of eight pixels) become row masks.
 #include "kx/ui/font/bitmap_font.hpp"
 
-#include "font/bounded_file.hpp"
-#include "font/font_candidates.hpp"
-#include "kx/base/bytes.hpp"
-#include "kx/ui/paint/text.hpp"
-
-#include <fmt/format.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
+
+#include <fmt/format.h>
+
+#include "kx/base/bytes.hpp"
+#include "kx/ui/paint/text.hpp"
+
+#include "font/bounded_file.hpp"
+#include "font/font_candidates.hpp"
 
 namespace kx::ui {
 namespace {
@@ -28,10 +29,10 @@ constexpr std::uint32_t kMinBitsOffset = 1498;
 constexpr std::string_view kBitmapPrefix = "kx-frontend-bitmap/";
 
 // Characters of the code page's 0x80..0x9F row; 0 where the byte has none.
-constexpr std::array<char32_t, 32> kHighRow = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kHighRow = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                               0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // A bounded view of one FNT resource: reads outside dfSize fail.
 struct Fnt {

@@ -1,10 +1,10 @@
 #include "font/bounded_file.hpp"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace kx::ui::font_files {
 namespace {

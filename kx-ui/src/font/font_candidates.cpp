@@ -1,13 +1,13 @@
 #include "font/font_candidates.hpp"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <system_error>
+
+#include <fontconfig/fontconfig.h>
 
 namespace kx::ui::font_files {
 namespace {

@@ -4,13 +4,6 @@
 // the first file met under a name keeps it even if it later fails to load.
 #include "kx/ui/font/font_discovery.hpp"
 
-#include "kx/ui/paint/text.hpp"
-
-#include "font/bounded_file.hpp"
-
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <array>
 #include <cstdlib>
 #include <deque>
@@ -18,38 +11,78 @@
 #include <mutex>
 #include <string>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "kx/ui/paint/text.hpp"
+
+#include "font/bounded_file.hpp"
+
 namespace kx::ui {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::string_view, 16> kRegular = {
-    "dejavusans.ttf",        "liberationsans-regular.ttf", "notosans-regular.ttf", "ubuntu-r.ttf",
-    "ubuntu-regular.ttf",    "cantarell-regular.otf",      "inter-regular.ttf",    "freesans.ttf",
-    "nimbussans-regular.otf", "arial.ttf",                 "segoeui.ttf",          "helvetica.ttf",
-    "sfns.ttf",              "sfprodisplay-regular.otf",   "roboto-regular.ttf",   "opensans-regular.ttf"};
-constexpr std::array<std::string_view, 16> kMonospace = {
-    "dejavusansmono.ttf",       "liberationmono-regular.ttf", "notosansmono-regular.ttf", "ubuntumono-r.ttf",
-    "ubuntumono-regular.ttf",   "jetbrainsmono-regular.ttf",  "hack-regular.ttf",         "freemono.ttf",
-    "nimbusmonops-regular.otf", "consola.ttf",                "cour.ttf",                 "courier new.ttf",
-    "cascadiamono.ttf",         "firacode-regular.ttf",       "sfnsmono.ttf",             "andale mono.ttf"};
-constexpr std::array<std::string_view, 14> kItalic = {
-    "dejavusans-oblique.ttf", "liberationsans-italic.ttf", "notosans-italic.ttf",   "ubuntu-ri.ttf",
-    "ubuntu-italic.ttf",      "cantarell-oblique.otf",     "inter-italic.ttf",      "freesansoblique.ttf",
-    "nimbussans-italic.otf",  "ariali.ttf",                "arial italic.ttf",      "segoeuii.ttf",
-    "roboto-italic.ttf",      "opensans-italic.ttf"};
-constexpr std::array<std::string_view, 13> kMonospaceItalic = {
-    "dejavusansmono-oblique.ttf", "liberationmono-italic.ttf", "notosansmono-italic.ttf", "ubuntumono-ri.ttf",
-    "ubuntumono-italic.ttf",      "jetbrainsmono-italic.ttf",  "hack-italic.ttf",         "freemonooblique.ttf",
-    "nimbusmonops-italic.otf",    "consolai.ttf",              "couri.ttf",               "courier new italic.ttf",
-    "inconsolata-italic.ttf"};
+constexpr std::array<std::string_view, 16> kRegular = {"dejavusans.ttf",
+                                                       "liberationsans-regular.ttf",
+                                                       "notosans-regular.ttf",
+                                                       "ubuntu-r.ttf",
+                                                       "ubuntu-regular.ttf",
+                                                       "cantarell-regular.otf",
+                                                       "inter-regular.ttf",
+                                                       "freesans.ttf",
+                                                       "nimbussans-regular.otf",
+                                                       "arial.ttf",
+                                                       "segoeui.ttf",
+                                                       "helvetica.ttf",
+                                                       "sfns.ttf",
+                                                       "sfprodisplay-regular.otf",
+                                                       "roboto-regular.ttf",
+                                                       "opensans-regular.ttf"};
+constexpr std::array<std::string_view, 16> kMonospace = {"dejavusansmono.ttf",
+                                                         "liberationmono-regular.ttf",
+                                                         "notosansmono-regular.ttf",
+                                                         "ubuntumono-r.ttf",
+                                                         "ubuntumono-regular.ttf",
+                                                         "jetbrainsmono-regular.ttf",
+                                                         "hack-regular.ttf",
+                                                         "freemono.ttf",
+                                                         "nimbusmonops-regular.otf",
+                                                         "consola.ttf",
+                                                         "cour.ttf",
+                                                         "courier new.ttf",
+                                                         "cascadiamono.ttf",
+                                                         "firacode-regular.ttf",
+                                                         "sfnsmono.ttf",
+                                                         "andale mono.ttf"};
+constexpr std::array<std::string_view, 14> kItalic = {"dejavusans-oblique.ttf", "liberationsans-italic.ttf",
+                                                      "notosans-italic.ttf",    "ubuntu-ri.ttf",
+                                                      "ubuntu-italic.ttf",      "cantarell-oblique.otf",
+                                                      "inter-italic.ttf",       "freesansoblique.ttf",
+                                                      "nimbussans-italic.otf",  "ariali.ttf",
+                                                      "arial italic.ttf",       "segoeuii.ttf",
+                                                      "roboto-italic.ttf",      "opensans-italic.ttf"};
+constexpr std::array<std::string_view, 13> kMonospaceItalic = {"dejavusansmono-oblique.ttf",
+                                                               "liberationmono-italic.ttf",
+                                                               "notosansmono-italic.ttf",
+                                                               "ubuntumono-ri.ttf",
+                                                               "ubuntumono-italic.ttf",
+                                                               "jetbrainsmono-italic.ttf",
+                                                               "hack-italic.ttf",
+                                                               "freemonooblique.ttf",
+                                                               "nimbusmonops-italic.otf",
+                                                               "consolai.ttf",
+                                                               "couri.ttf",
+                                                               "courier new italic.ttf",
+                                                               "inconsolata-italic.ttf"};
 constexpr std::array<std::string_view, 12> kMenuDisplay = {
-    "lilitaone-regular.ttf", "lilitaone.ttf",      "arlrdbd.ttf",          "arial rounded mt bold.ttf",
-    "ariblk.ttf",            "arial black.ttf",    "notosans-black.ttf",   "dejavusans-bold.ttf",
-    "liberationsans-bold.ttf", "freesansbold.ttf", "arialbd.ttf",          "arial bold.ttf"};
+    "lilitaone-regular.ttf",     "lilitaone.ttf",       "arlrdbd.ttf",
+    "arial rounded mt bold.ttf", "ariblk.ttf",          "arial black.ttf",
+    "notosans-black.ttf",        "dejavusans-bold.ttf", "liberationsans-bold.ttf",
+    "freesansbold.ttf",          "arialbd.ttf",         "arial bold.ttf"};
 constexpr std::array<std::string_view, 10> kMenuBody = {
-    "nunito-extrabold.ttf",  "nunito-black.ttf",        "nunito-bold.ttf",  "nunitosans-extrabold.ttf",
-    "manrope-extrabold.ttf", "dejavusans-bold.ttf",     "liberationsans-bold.ttf", "freesansbold.ttf",
+    "nunito-extrabold.ttf",  "nunito-black.ttf",    "nunito-bold.ttf",         "nunitosans-extrabold.ttf",
+    "manrope-extrabold.ttf", "dejavusans-bold.ttf", "liberationsans-bold.ttf", "freesansbold.ttf",
     "arialbd.ttf",           "arial bold.ttf"};
 
 template <std::size_t N>

@@ -3,9 +3,9 @@
 // table it belongs to and the table against the file.
 #include "kx/ui/font/frontend_face.hpp"
 
-#include <fmt/format.h>
-
 #include <charconv>
+
+#include <fmt/format.h>
 
 namespace kx::ui {
 namespace {
@@ -35,8 +35,7 @@ constexpr std::array<FamilyRow, kFrontendFamilies> kFamilies = {{
     {"DejaVu Serif",
      {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSerif-Italic.ttf", "DejaVuSerif-BoldItalic.ttf"}},
     {"DejaVu Sans Mono",
-     {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf",
-      "DejaVuSansMono-BoldOblique.ttf"}},
+     {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf", "DejaVuSansMono-BoldOblique.ttf"}},
 }};
 
 constexpr std::array<std::string_view, 4> kStyleWords = {"regular", "bold", "italic", "bold italic"};
@@ -245,7 +244,7 @@ std::optional<FrontendFamily> parse_frontend_family(std::string_view name) {
 }
 
 std::expected<CheckedFaceTables, std::string> check_frontend_face_tables(std::span<const std::uint8_t> file,
-                                                                        std::size_t family, std::size_t style) {
+                                                                         std::size_t family, std::size_t style) {
     if (family >= kFamilies.size() || style > 3) return std::unexpected("no such family or style");
     if (file.size() < 12) return std::unexpected("no table directory");
     const std::uint32_t version = be32(file.data());

@@ -1,10 +1,10 @@
 // The 48 frontend face slots: candidates are read within the shared byte
 // budget, checked table by table, parsed, and kept for the process.
 #include "kx/ui/font/frontend_face.hpp"
+#include "kx/ui/font/loaded_face.hpp"
 
 #include "font/bounded_file.hpp"
 #include "font/font_candidates.hpp"
-#include "kx/ui/font/loaded_face.hpp"
 
 namespace kx::ui {
 

@@ -1,15 +1,15 @@
 // The alias table, the bitmap route, the outline chains and the notes.
 #include "kx/ui/font/frontend_font.hpp"
 
-#include "kx/base/utf8.hpp"
-#include "kx/ui/font/bitmap_font.hpp"
-#include "kx/ui/font/frontend_face.hpp"
-
-#include <fmt/format.h>
-
 #include <array>
 #include <cmath>
 #include <vector>
+
+#include <fmt/format.h>
+
+#include "kx/base/utf8.hpp"
+#include "kx/ui/font/bitmap_font.hpp"
+#include "kx/ui/font/frontend_face.hpp"
 
 namespace kx::ui {
 namespace {
@@ -26,16 +26,20 @@ struct Alias {
 };
 
 constexpr std::array<Alias, 19> kAliases = {{
-    {"microsoftsansserif", 0, -1}, {"tahoma", 1, -1},         {"tahomace", 1, 238},     {"tahomacyr", 1, 204},
-    {"tahomagreek", 1, 161},       {"tahomatur", 1, 162},     {"tahomabaltic", 1, 186}, {"arial", 2, -1},
-    {"timesnewroman", 3, -1},      {"couriernew", 4, -1},     {"symbol", 5, 2},         {"liberationsans", 6, -1},
-    {"liberationserif", 7, -1},    {"liberationmono", 8, -1}, {"dejavusans", 9, -1},    {"dejavuserif", 10, -1},
-    {"dejavusansmono", 11, -1},    {"mssansserif", kMsSansSerifKey, -1}, {"system", kSystemKey, -1},
+    {"microsoftsansserif", 0, -1}, {"tahoma", 1, -1},          {"tahomace", 1, 238},
+    {"tahomacyr", 1, 204},         {"tahomagreek", 1, 161},    {"tahomatur", 1, 162},
+    {"tahomabaltic", 1, 186},      {"arial", 2, -1},           {"timesnewroman", 3, -1},
+    {"couriernew", 4, -1},         {"symbol", 5, 2},           {"liberationsans", 6, -1},
+    {"liberationserif", 7, -1},    {"liberationmono", 8, -1},  {"dejavusans", 9, -1},
+    {"dejavuserif", 10, -1},       {"dejavusansmono", 11, -1}, {"mssansserif", kMsSansSerifKey, -1},
+    {"system", kSystemKey, -1},
 }};
 
 std::vector<std::size_t> chain_of(int family) {
     switch (family) {
-        case 0: case kMsSansSerifKey: case kSystemKey: return {0, 1, 6, 2, 9};
+        case 0:
+        case kMsSansSerifKey:
+        case kSystemKey: return {0, 1, 6, 2, 9};
         case 1: return {1, 0, 6, 2, 9};
         case 2: return {2, 6, 9};
         case 3: return {3, 7, 10};
@@ -119,14 +123,18 @@ std::expected<FrontendFont, FontResolutionError> resolve_frontend_font(const Fro
         if (auto index = src.system_bitmap ? src.system_bitmap() : std::nullopt) {
             return FrontendFont{{static_cast<float>(kSystemBitmapProfile.pixel_height),
                                  FontFamily::named(bitmap_family_text(*index, true))},
-                                "System", std::nullopt, false};
+                                "System",
+                                std::nullopt,
+                                false};
         }
     }
     if (alias->family == kMsSansSerifKey && r.size_half_points == 16 && r.charset == 0 && !r.italic) {
         if (auto index = src.ms_sans_serif_bitmap ? src.ms_sans_serif_bitmap() : std::nullopt) {
             return FrontendFont{{static_cast<float>(kMsSansSerifBitmapProfile.pixel_height),
                                  FontFamily::named(bitmap_family_text(*index, r.bold))},
-                                "MS Sans Serif", std::nullopt, false};
+                                "MS Sans Serif",
+                                std::nullopt,
+                                false};
         }
     }
 
@@ -150,12 +158,14 @@ std::expected<FrontendFont, FontResolutionError> resolve_frontend_font(const Fro
         if (static_cast<int>(candidate) == alias->family) {
             // the requested outline family: no note
         } else if (alias->family == kMsSansSerifKey && candidate == 0) {
-            out.note = "MS Sans Serif is a bitmap family; using checked Microsoft Sans Serif outline. Original "
-                       "control metrics remain unverified.";
+            out.note =
+                "MS Sans Serif is a bitmap family; using checked Microsoft Sans Serif outline. Original "
+                "control metrics remain unverified.";
         } else if (alias->family == kSystemKey && candidate == 0) {
-            out.note = fmt::format("System is a bitmap family and vgasys.fon is not installed; using checked {} {}. "
-                                   "Original System metrics remain unverified.",
-                                   frontend_family_name(0), word);
+            out.note = fmt::format(
+                "System is a bitmap family and vgasys.fon is not installed; using checked {} {}. "
+                "Original System metrics remain unverified.",
+                frontend_family_name(0), word);
         } else {
             const char* suffix =
                 r.charset == 2 ? " Only Symbol byte 0xB7 is supported by the Unicode U+2022 fallback; other Symbol "

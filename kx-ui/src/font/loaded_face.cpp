@@ -79,8 +79,7 @@ std::int16_t LoadedFace::kerning(std::uint16_t left, std::uint16_t right) const 
 
 bool LoadedFace::outline(std::uint16_t glyph, OutlineSink& sink) const {
     std::lock_guard lock(impl_->mutex);
-    if (FT_Load_Glyph(impl_->face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
-        return false;
+    if (FT_Load_Glyph(impl_->face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
     FT_GlyphSlot slot = impl_->face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_contours <= 0) return false;
 

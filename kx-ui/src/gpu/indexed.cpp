@@ -1,10 +1,10 @@
 // Palette expansion of indexed pictures in a compute pass.
 #include "kx/ui/gpu/indexed.hpp"
 
-#include "kx/ui/paint/indexed.hpp"
-
 #include <algorithm>
 #include <cstring>
+
+#include "kx/ui/paint/indexed.hpp"
 
 namespace kx::ui {
 namespace {
@@ -53,11 +53,11 @@ std::expected<IndexedExpander, std::string> IndexedExpander::create(gpu::Device&
     using gpu::BindingType;
     using gpu::ShaderStage;
     IndexedExpander out;
-    out.layout_ = device.create_bind_group_layout(
-        "indexed palette expansion", {{0, ShaderStage::Compute, BindingType::ReadOnlyStorageBuffer},
-                                      {1, ShaderStage::Compute, BindingType::ReadOnlyStorageBuffer},
-                                      {2, ShaderStage::Compute, BindingType::WriteOnlyStorageTexture},
-                                      {3, ShaderStage::Compute, BindingType::UniformBuffer}});
+    out.layout_ = device.create_bind_group_layout("indexed palette expansion",
+                                                  {{0, ShaderStage::Compute, BindingType::ReadOnlyStorageBuffer},
+                                                   {1, ShaderStage::Compute, BindingType::ReadOnlyStorageBuffer},
+                                                   {2, ShaderStage::Compute, BindingType::WriteOnlyStorageTexture},
+                                                   {3, ShaderStage::Compute, BindingType::UniformBuffer}});
     auto module = device.create_shader_module("exact byte palette", kExpandShader);
     auto layout = device.create_pipeline_layout("indexed palette expansion", {out.layout_});
     auto pipeline = device.create_compute_pipeline({"indexed palette expansion", layout, module, "expand"});

@@ -2,14 +2,14 @@
 // two drawing pipelines (plain textured and sharp pixel art).
 #include "kx/ui/gpu/renderer.hpp"
 
+#include <bit>
+#include <cmath>
+#include <cstring>
+
 #include "kx/ui/font/font_discovery.hpp"
 #include "kx/ui/paint/indexed.hpp"
 #include "kx/ui/paint/tessellate.hpp"
 #include "kx/ui/paint/text.hpp"
-
-#include <bit>
-#include <cmath>
-#include <cstring>
 
 namespace kx::ui {
 namespace {
@@ -114,21 +114,20 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(std::shar
                                                                        std::shared_ptr<gpu::Queue> queue,
                                                                        gpu::TextureFormat target_format,
                                                                        RendererOptions options) {
-    const auto face = options.proportional_face
-                          ? options.proportional_face()
-                          : face_for_family(FontId::proportional(14.0f).family, false);
+    const auto face = options.proportional_face ? options.proportional_face()
+                                                : face_for_family(FontId::proportional(14.0f).family, false);
     if (face == nullptr) return std::unexpected(std::string(kMissingFontMessage));
 
     using gpu::BindingType;
     using gpu::ShaderStage;
-    auto layout = device->create_bind_group_layout(
-        "native image bindings", {{0, ShaderStage::Fragment, BindingType::SampledTexture},
-                                  {1, ShaderStage::Fragment, BindingType::FilteringSampler}});
+    auto layout = device->create_bind_group_layout("native image bindings",
+                                                   {{0, ShaderStage::Fragment, BindingType::SampledTexture},
+                                                    {1, ShaderStage::Fragment, BindingType::FilteringSampler}});
     auto pipeline_layout = device->create_pipeline_layout("native drawing layout", {layout});
     const bool srgb = gpu::is_srgb(target_format);
     auto module = device->create_shader_module("native textured drawing", substitute_target(kDrawingShader, srgb));
-    auto straight = device->create_render_pipeline(
-        {"native straight-alpha drawing", pipeline_layout, module, "vertex_main", "fragment_main", target_format, true});
+    auto straight = device->create_render_pipeline({"native straight-alpha drawing", pipeline_layout, module,
+                                                    "vertex_main", "fragment_main", target_format, true});
     if (!straight) return std::unexpected(straight.error());
     auto sharp = device->create_render_pipeline({"native sharp pixel-art drawing", pipeline_layout, module,
                                                  "vertex_main", "fragment_sharp", target_format, true});
@@ -213,9 +212,9 @@ void Renderer::install_color(const TextureKey& key, const ColorImage& image, Tex
         return;
     }
     TextureEntry entry;
-    entry.texture = device_->create_texture({"native image", static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
-                                             gpu::TextureFormat::Rgba8Unorm,
-                                             gpu::usage::kTextureBinding | gpu::usage::kCopyDst});
+    entry.texture =
+        device_->create_texture({"native image", static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                                 gpu::TextureFormat::Rgba8Unorm, gpu::usage::kTextureBinding | gpu::usage::kCopyDst});
     entry.width = static_cast<std::uint32_t>(w);
     entry.height = static_cast<std::uint32_t>(h);
     write_pixels(*entry.texture, image, 0, 0);
@@ -306,7 +305,8 @@ void Renderer::update_buffers(std::span<const ClippedShape> shapes, ScreenDescri
                 const TextureKey key = TextureKey::text_tile(q.tile);
                 const auto first = static_cast<std::uint32_t>(vertices_.size());
                 const auto corner = [&](float x, float y, float u, float v) {
-                    vertices_.push_back({x / points_w * 2.0f - 1.0f, 1.0f - y / points_h * 2.0f, u, v, Color32::kWhite});
+                    vertices_.push_back(
+                        {x / points_w * 2.0f - 1.0f, 1.0f - y / points_h * 2.0f, u, v, Color32::kWhite});
                 };
                 corner(q.rect.min.x, q.rect.min.y, q.uv.min.x, q.uv.min.y);
                 corner(q.rect.max.x, q.rect.min.y, q.uv.max.x, q.uv.min.y);
@@ -330,8 +330,8 @@ void Renderer::update_buffers(std::span<const ClippedShape> shapes, ScreenDescri
             const TextureKey key = TextureKey::texture(run.texture);
             const auto first = static_cast<std::uint32_t>(vertices_.size());
             for (const Vertex& v : run.vertices)
-                vertices_.push_back({v.pos.x / points_w * 2.0f - 1.0f, 1.0f - v.pos.y / points_h * 2.0f, v.uv.x,
-                                     v.uv.y, v.color});
+                vertices_.push_back(
+                    {v.pos.x / points_w * 2.0f - 1.0f, 1.0f - v.pos.y / points_h * 2.0f, v.uv.x, v.uv.y, v.color});
             const auto end = static_cast<std::uint32_t>(vertices_.size());
             if (!draws_.empty() && draws_.back().key == key && draws_.back().scissor == scissor) {
                 draws_.back().end = end;

@@ -13,9 +13,6 @@
 // matter; the rest are meant to stay zero.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
-#include <shaderc/shaderc.h>
-#include <vulkan/vulkan.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +22,8 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <shaderc/shaderc.h>
+#include <vulkan/vulkan.h>
 
 namespace kx::ui::gpu {
 namespace {
@@ -207,8 +206,8 @@ struct Core {
         VkMemoryBarrier barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
         barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
         barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-        vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1,
-                             &barrier, 0, nullptr, 0, nullptr);
+        vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier,
+                             0, nullptr, 0, nullptr);
     }
 
     VkCommandBuffer upload_buffer() {
@@ -246,8 +245,8 @@ struct Core {
         if (!check(vkCreateBuffer(device, &info, nullptr, &c.buffer), "write_buffer")) return {};
         VkMemoryRequirements req;
         vkGetBufferMemoryRequirements(device, c.buffer, &req);
-        c.memory = allocate(req, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
-                            "write_buffer");
+        c.memory =
+            allocate(req, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, "write_buffer");
         if (c.memory == VK_NULL_HANDLE) {
             vkDestroyBuffer(device, c.buffer, nullptr);
             return {};
@@ -356,7 +355,8 @@ using CorePtr = std::shared_ptr<Core>;
 
 class VkBufferImpl final : public Buffer {
 public:
-    VkBufferImpl(CorePtr core, std::string label, VkDeviceSize size) : core_(std::move(core)), label_(std::move(label)), size_(size) {}
+    VkBufferImpl(CorePtr core, std::string label, VkDeviceSize size)
+        : core_(std::move(core)), label_(std::move(label)), size_(size) {}
     ~VkBufferImpl() override {
         if (buffer != VK_NULL_HANDLE) vkDestroyBuffer(core_->device, buffer, nullptr);
         if (memory != VK_NULL_HANDLE) vkFreeMemory(core_->device, memory, nullptr);
@@ -415,7 +415,8 @@ public:
         info.format = vk_format(format_);
         info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
         VkImageView view = VK_NULL_HANDLE;
-        if (image == VK_NULL_HANDLE || !core_->check(vkCreateImageView(core_->device, &info, nullptr, &view), "create_view"))
+        if (image == VK_NULL_HANDLE ||
+            !core_->check(vkCreateImageView(core_->device, &info, nullptr, &view), "create_view"))
             return std::make_shared<VkViewImpl>(core_, shared_from_this(), VK_NULL_HANDLE);
         return std::make_shared<VkViewImpl>(core_, shared_from_this(), view);
     }
@@ -440,7 +441,8 @@ VkTextureImpl& VkViewImpl::impl() const { return static_cast<VkTextureImpl&>(*te
 
 class VkSamplerImpl final : public Sampler {
 public:
-    VkSamplerImpl(CorePtr core, SamplerDescriptor d, VkSampler s) : core_(std::move(core)), desc_(std::move(d)), sampler(s) {}
+    VkSamplerImpl(CorePtr core, SamplerDescriptor d, VkSampler s)
+        : core_(std::move(core)), desc_(std::move(d)), sampler(s) {}
     ~VkSamplerImpl() override {
         if (sampler != VK_NULL_HANDLE) vkDestroySampler(core_->device, sampler, nullptr);
     }
@@ -544,9 +546,9 @@ struct SwapchainState {
     std::shared_ptr<Core> core;
     VkSwapchainKHR swapchain = VK_NULL_HANDLE;
     std::vector<std::shared_ptr<VkTextureImpl>> images;
-    std::vector<VkSemaphore> render_done;                // one per image
-    std::vector<VkSemaphore> pending_acquire;            // per image, until a submission waits on it
-    std::vector<bool> rendered;                          // per image, since its acquisition
+    std::vector<VkSemaphore> render_done;      // one per image
+    std::vector<VkSemaphore> pending_acquire;  // per image, until a submission waits on it
+    std::vector<bool> rendered;                // per image, since its acquisition
 
     ~SwapchainState() {
         if (core == nullptr) return;
@@ -608,7 +610,8 @@ public:
         groups_[index] = static_cast<VkBindGroupImpl*>(group.get())->set;
         if (layout_ != VK_NULL_HANDLE) bind(index, groups_[index]);
     }
-    void draw(std::uint32_t first, std::uint32_t count, std::uint32_t first_instance, std::uint32_t instances) override {
+    void draw(std::uint32_t first, std::uint32_t count, std::uint32_t first_instance,
+              std::uint32_t instances) override {
         vkCmdDraw(rec_.cb, count, instances, first, first_instance);
     }
     void end() override {
@@ -859,8 +862,8 @@ public:
         VkMemoryBarrier barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
         barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
         barrier.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
-        vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &barrier, 0,
-                             nullptr, 0, nullptr);
+        vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &barrier, 0, nullptr,
+                             0, nullptr);
         core_->upload_refs.push_back(texture);
         submit({});
         vkQueueWaitIdle(core_->queue);
@@ -966,8 +969,8 @@ public:
         if (core_->lost) return out;
         if (desc.width == 0 || desc.height == 0 || desc.width > core_->limits.max_texture_dimension_2d ||
             desc.height > core_->limits.max_texture_dimension_2d) {
-            core_->report("create_texture", fmt::format("size {}x{} of \"{}\" is outside the device limits",
-                                                        desc.width, desc.height, desc.label));
+            core_->report("create_texture", fmt::format("size {}x{} of \"{}\" is outside the device limits", desc.width,
+                                                        desc.height, desc.label));
             return out;
         }
         VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
@@ -1013,8 +1016,8 @@ public:
         VkSamplerCreateInfo info{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
         info.magFilter = desc.mag_filter == FilterMode::Linear ? VK_FILTER_LINEAR : VK_FILTER_NEAREST;
         info.minFilter = desc.min_filter == FilterMode::Linear ? VK_FILTER_LINEAR : VK_FILTER_NEAREST;
-        info.mipmapMode = desc.mipmap_filter == FilterMode::Linear ? VK_SAMPLER_MIPMAP_MODE_LINEAR
-                                                                   : VK_SAMPLER_MIPMAP_MODE_NEAREST;
+        info.mipmapMode =
+            desc.mipmap_filter == FilterMode::Linear ? VK_SAMPLER_MIPMAP_MODE_LINEAR : VK_SAMPLER_MIPMAP_MODE_NEAREST;
         info.addressModeU = vk_address(desc.address_u);
         info.addressModeV = vk_address(desc.address_v);
         info.addressModeW = vk_address(desc.address_w);
@@ -1091,12 +1094,13 @@ public:
                 w.pBufferInfo = &buffers.back();
             } else if (e.view) {
                 out->refs.push_back(e.view);
-                images.push_back({VK_NULL_HANDLE, static_cast<VkViewImpl*>(e.view.get())->view, VK_IMAGE_LAYOUT_GENERAL});
+                images.push_back(
+                    {VK_NULL_HANDLE, static_cast<VkViewImpl*>(e.view.get())->view, VK_IMAGE_LAYOUT_GENERAL});
                 w.pImageInfo = &images.back();
             } else if (e.sampler) {
                 out->refs.push_back(e.sampler);
-                images.push_back({static_cast<VkSamplerImpl*>(e.sampler.get())->sampler, VK_NULL_HANDLE,
-                                  VK_IMAGE_LAYOUT_UNDEFINED});
+                images.push_back(
+                    {static_cast<VkSamplerImpl*>(e.sampler.get())->sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED});
                 w.pImageInfo = &images.back();
             } else {
                 continue;
@@ -1122,8 +1126,8 @@ public:
             core_->compiler, m.source.data(), m.source.size(), kind, m.label().c_str(), "main", options);
         shaderc_compile_options_release(options);
         if (shaderc_result_get_compilation_status(result) != shaderc_compilation_status_success) {
-            std::string message = fmt::format("shader \"{}\", entry {}: {}", m.label(), entry,
-                                              shaderc_result_get_error_message(result));
+            std::string message =
+                fmt::format("shader \"{}\", entry {}: {}", m.label(), entry, shaderc_result_get_error_message(result));
             shaderc_result_release(result);
             return std::unexpected(std::move(message));
         }
@@ -1147,12 +1151,25 @@ public:
             return std::unexpected(fs.error());
         }
         VkPipelineShaderStageCreateInfo stages[2]{};
-        stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_VERTEX_BIT, *vs, "main", nullptr};
-        stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_FRAGMENT_BIT, *fs, "main", nullptr};
+        stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO,
+                     nullptr,
+                     0,
+                     VK_SHADER_STAGE_VERTEX_BIT,
+                     *vs,
+                     "main",
+                     nullptr};
+        stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO,
+                     nullptr,
+                     0,
+                     VK_SHADER_STAGE_FRAGMENT_BIT,
+                     *fs,
+                     "main",
+                     nullptr};
 
         VkVertexInputBindingDescription binding{0, 20, VK_VERTEX_INPUT_RATE_VERTEX};
-        VkVertexInputAttributeDescription attrs[3] = {
-            {0, 0, VK_FORMAT_R32G32_SFLOAT, 0}, {1, 0, VK_FORMAT_R32G32_SFLOAT, 8}, {2, 0, VK_FORMAT_R8G8B8A8_UNORM, 16}};
+        VkVertexInputAttributeDescription attrs[3] = {{0, 0, VK_FORMAT_R32G32_SFLOAT, 0},
+                                                      {1, 0, VK_FORMAT_R32G32_SFLOAT, 8},
+                                                      {2, 0, VK_FORMAT_R8G8B8A8_UNORM, 16}};
         VkPipelineVertexInputStateCreateInfo vertex{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
         vertex.vertexBindingDescriptionCount = 1;
         vertex.pVertexBindingDescriptions = &binding;
@@ -1178,8 +1195,8 @@ public:
         blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
         blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
         blend.alphaBlendOp = VK_BLEND_OP_ADD;
-        blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
-                               VK_COLOR_COMPONENT_A_BIT;
+        blend.colorWriteMask =
+            VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
         VkPipelineColorBlendStateCreateInfo color{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
         color.attachmentCount = 1;
         color.pAttachments = &blend;
@@ -1208,7 +1225,8 @@ public:
         const VkResult r = vkCreateGraphicsPipelines(core_->device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
         vkDestroyShaderModule(core_->device, *vs, nullptr);
         vkDestroyShaderModule(core_->device, *fs, nullptr);
-        if (r != VK_SUCCESS) return std::unexpected(fmt::format("render pipeline \"{}\": {}", desc.label, result_name(r)));
+        if (r != VK_SUCCESS)
+            return std::unexpected(fmt::format("render pipeline \"{}\": {}", desc.label, result_name(r)));
         return std::make_shared<VkRenderPipelineImpl>(core_, desc.label, desc.layout, pipeline);
     }
 
@@ -1217,12 +1235,19 @@ public:
         auto cs = compile(*desc.module, desc.entry, shaderc_compute_shader);
         if (!cs) return std::unexpected(cs.error());
         VkComputePipelineCreateInfo info{VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO};
-        info.stage = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_COMPUTE_BIT, *cs, "main", nullptr};
+        info.stage = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO,
+                      nullptr,
+                      0,
+                      VK_SHADER_STAGE_COMPUTE_BIT,
+                      *cs,
+                      "main",
+                      nullptr};
         info.layout = static_cast<VkPipelineLayoutImpl*>(desc.layout.get())->layout;
         VkPipeline pipeline = VK_NULL_HANDLE;
         const VkResult r = vkCreateComputePipelines(core_->device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
         vkDestroyShaderModule(core_->device, *cs, nullptr);
-        if (r != VK_SUCCESS) return std::unexpected(fmt::format("compute pipeline \"{}\": {}", desc.label, result_name(r)));
+        if (r != VK_SUCCESS)
+            return std::unexpected(fmt::format("compute pipeline \"{}\": {}", desc.label, result_name(r)));
         return std::make_shared<VkComputePipelineImpl>(core_, desc.label, desc.layout, pipeline);
     }
 
@@ -1379,7 +1404,8 @@ public:
         std::vector<VkImage> images(n);
         vkGetSwapchainImagesKHR(core->device, state->swapchain, &n, images.data());
         for (std::uint32_t i = 0; i < n; ++i) {
-            auto tex = std::make_shared<VkTextureImpl>(core, "surface texture", extent.width, extent.height, config.format);
+            auto tex =
+                std::make_shared<VkTextureImpl>(core, "surface texture", extent.width, extent.height, config.format);
             tex->image = images[i];
             tex->owned = false;
             tex->is_surface_image = true;
@@ -1406,8 +1432,8 @@ public:
         }
         VkSemaphore sem = core_->take_semaphore();
         std::uint32_t index = 0;
-        const VkResult r = vkAcquireNextImageKHR(core_->device, swapchain_->swapchain, 1'000'000'000ull, sem,
-                                                 VK_NULL_HANDLE, &index);
+        const VkResult r =
+            vkAcquireNextImageKHR(core_->device, swapchain_->swapchain, 1'000'000'000ull, sem, VK_NULL_HANDLE, &index);
         switch (r) {
             case VK_SUCCESS:
             case VK_SUBOPTIMAL_KHR: {
@@ -1444,8 +1470,8 @@ public:
             barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
             barrier.image = tex->image;
             barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-            vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT,
-                                 0, 0, nullptr, 0, nullptr, 1, &barrier);
+            vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                                 VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
             vkEndCommandBuffer(cb);
             InFlight flight;
             flight.presents = true;
@@ -1570,7 +1596,8 @@ std::expected<std::shared_ptr<Instance>, std::string> create_vulkan_instance(con
     app.pApplicationName = options.application_name.c_str();
     app.apiVersion = VK_API_VERSION_1_3;
     VkDebugUtilsMessengerCreateInfoEXT debug{VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT};
-    debug.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
+    debug.messageSeverity =
+        VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
     // Performance hints are left out: keeping our images in the general
     // layout is a choice, not a fault.
     debug.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT;

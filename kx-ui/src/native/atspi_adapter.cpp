@@ -9,15 +9,6 @@
 // again.
 #include "kx/ui/native/atspi_adapter.hpp"
 
-#include "atspi_tree.hpp"
-#include "dbus_support.hpp"
-#include "kx/base/utf8.hpp"
-
-#include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -28,6 +19,16 @@
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "kx/base/utf8.hpp"
+
+#include "atspi_tree.hpp"
+#include "dbus_support.hpp"
 
 namespace kx::ui::native {
 namespace {
@@ -298,7 +299,8 @@ private:
             if (dbus_message_iter_get_arg_type(&st) == DBUS_TYPE_STRING) {
                 dbus_message_iter_get_basic(&st, &name);
                 dbus_message_iter_next(&st);
-                if (dbus_message_iter_get_arg_type(&st) == DBUS_TYPE_OBJECT_PATH) dbus_message_iter_get_basic(&st, &path);
+                if (dbus_message_iter_get_arg_type(&st) == DBUS_TYPE_OBJECT_PATH)
+                    dbus_message_iter_get_basic(&st, &path);
             }
             if (name != nullptr && path != nullptr) {
                 desktop_name_ = name;
@@ -458,13 +460,20 @@ private:
             }
             Writer w(reply.get());
             const Request r{call, interface, member};
-            if (interface == kProperties) handled = properties(r, *target, w);
-            else if (interface == kAccessible) handled = accessible(r, *target, w);
-            else if (interface == kApplication) handled = application(r, w);
-            else if (interface == kComponent) handled = component(r, *target, w);
-            else if (interface == kAction) handled = action(r, *target, w);
-            else if (interface == kText) handled = text(r, *target, w);
-            else if (interface == kEditableText) handled = editable_text(r, *target, w);
+            if (interface == kProperties)
+                handled = properties(r, *target, w);
+            else if (interface == kAccessible)
+                handled = accessible(r, *target, w);
+            else if (interface == kApplication)
+                handled = application(r, w);
+            else if (interface == kComponent)
+                handled = component(r, *target, w);
+            else if (interface == kAction)
+                handled = action(r, *target, w);
+            else if (interface == kText)
+                handled = text(r, *target, w);
+            else if (interface == kEditableText)
+                handled = editable_text(r, *target, w);
             if (handled && !w.ok()) return reply_error(call, DBUS_ERROR_NO_MEMORY, "reply not built");
         }
         if (!handled) return reply_error(call, DBUS_ERROR_UNKNOWN_METHOD, "not served");
@@ -478,8 +487,10 @@ private:
             dbus_int32_t index = -1;
             if (!dbus_message_get_args(r.m, nullptr, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID)) return false;
             const auto kids = tree_.children_of(p);
-            if (index < 0 || static_cast<std::size_t>(index) >= kids.size()) ref_or_null(w, std::nullopt);
-            else ref(w, kids[static_cast<std::size_t>(index)]);
+            if (index < 0 || static_cast<std::size_t>(index) >= kids.size())
+                ref_or_null(w, std::nullopt);
+            else
+                ref(w, kids[static_cast<std::size_t>(index)]);
         } else if (m == "GetChildren") {
             w.open(DBUS_TYPE_ARRAY, "(so)");
             for (const Path& c : tree_.children_of(p)) ref(w, c);
@@ -561,12 +572,15 @@ private:
         if (r.member == "GetAll") {
             if (!dbus_message_get_args(r.m, nullptr, DBUS_TYPE_STRING, &iface, DBUS_TYPE_INVALID)) return false;
             static constexpr std::pair<const char*, const char*> kAll[] = {
-                {kAccessible, "Name"},        {kAccessible, "Description"},     {kAccessible, "Parent"},
-                {kAccessible, "ChildCount"},  {kAccessible, "Locale"},          {kAccessible, "AccessibleId"},
-                {kApplication, "ToolkitName"}, {kApplication, "Version"},       {kApplication, "AtspiVersion"},
-                {kApplication, "Id"},         {kAction, "NActions"},            {kValue, "MinimumValue"},
-                {kValue, "MaximumValue"},     {kValue, "MinimumIncrement"},     {kValue, "CurrentValue"},
-                {kValue, "Text"},             {kText, "CharacterCount"},        {kText, "CaretOffset"},
+                {kAccessible, "Name"},          {kAccessible, "Description"},
+                {kAccessible, "Parent"},        {kAccessible, "ChildCount"},
+                {kAccessible, "Locale"},        {kAccessible, "AccessibleId"},
+                {kApplication, "ToolkitName"},  {kApplication, "Version"},
+                {kApplication, "AtspiVersion"}, {kApplication, "Id"},
+                {kAction, "NActions"},          {kValue, "MinimumValue"},
+                {kValue, "MaximumValue"},       {kValue, "MinimumIncrement"},
+                {kValue, "CurrentValue"},       {kValue, "Text"},
+                {kText, "CharacterCount"},      {kText, "CaretOffset"},
             };
             w.open(DBUS_TYPE_ARRAY, "{sv}");
             for (const auto& [i, n] : kAll) {
@@ -595,24 +609,35 @@ private:
         const auto num = [&](double v) { w.open(DBUS_TYPE_VARIANT, "d").d(v).close(); };
         const auto int32 = [&](std::int32_t v) { w.open(DBUS_TYPE_VARIANT, "i").i(v).close(); };
         if (iface == kAccessible) {
-            if (name == "Name") str(tree_.name_of(p));
-            else if (name == "Description") str(tree_.description_of(p));
+            if (name == "Name")
+                str(tree_.name_of(p));
+            else if (name == "Description")
+                str(tree_.description_of(p));
             else if (name == "Parent") {
                 w.open(DBUS_TYPE_VARIANT, "(so)");
                 parent_ref(w, p);
                 w.close();
-            } else if (name == "ChildCount") int32(static_cast<std::int32_t>(tree_.children_of(p).size()));
-            else if (name == "Locale") str("");
-            else if (name == "AccessibleId") str(p.node ? std::to_string(p.node->value()) : std::string());
-            else return false;
+            } else if (name == "ChildCount")
+                int32(static_cast<std::int32_t>(tree_.children_of(p).size()));
+            else if (name == "Locale")
+                str("");
+            else if (name == "AccessibleId")
+                str(p.node ? std::to_string(p.node->value()) : std::string());
+            else
+                return false;
             return true;
         }
         if (iface == kApplication) {
-            if (name == "ToolkitName") str(kToolkitName);
-            else if (name == "Version") str("");
-            else if (name == "AtspiVersion") str("2.1");
-            else if (name == "Id") int32(app_id_);
-            else return false;
+            if (name == "ToolkitName")
+                str(kToolkitName);
+            else if (name == "Version")
+                str("");
+            else if (name == "AtspiVersion")
+                str("2.1");
+            else if (name == "Id")
+                int32(app_id_);
+            else
+                return false;
             return true;
         }
         if (o == nullptr) return false;
@@ -622,20 +647,28 @@ private:
         }
         if (iface == kValue) {
             const std::optional<NumericRange>& range = o->node.numeric_range;
-            if (name == "MinimumValue") num(range && range->min ? *range->min : -std::numeric_limits<double>::max());
-            else if (name == "MaximumValue") num(range && range->max ? *range->max : std::numeric_limits<double>::max());
-            else if (name == "MinimumIncrement") num(range ? range->step : 0.0);
-            else if (name == "CurrentValue") num(o->node.numeric_value.value_or(0.0));
-            else if (name == "Text") str(o->node.value.value_or(std::string()));
-            else return false;
+            if (name == "MinimumValue")
+                num(range && range->min ? *range->min : -std::numeric_limits<double>::max());
+            else if (name == "MaximumValue")
+                num(range && range->max ? *range->max : std::numeric_limits<double>::max());
+            else if (name == "MinimumIncrement")
+                num(range ? range->step : 0.0);
+            else if (name == "CurrentValue")
+                num(o->node.numeric_value.value_or(0.0));
+            else if (name == "Text")
+                str(o->node.value.value_or(std::string()));
+            else
+                return false;
             return true;
         }
         if (iface == kText) {
-            if (name == "CharacterCount") int32(static_cast<std::int32_t>(o->text_length));
+            if (name == "CharacterCount")
+                int32(static_cast<std::int32_t>(o->text_length));
             else if (name == "CaretOffset") {
                 const auto sel = tree_.selection_offsets(*o);
                 int32(sel ? static_cast<std::int32_t>(sel->first) : -1);
-            } else return false;
+            } else
+                return false;
             return true;
         }
         return false;
@@ -772,7 +805,8 @@ private:
         } else if (m == "GetCharacterAtOffset") {
             dbus_int32_t a = 0;
             if (!dbus_message_get_args(r.m, nullptr, DBUS_TYPE_INT32, &a, DBUS_TYPE_INVALID)) return false;
-            const std::string_view c = a < 0 ? std::string_view() : slice(clamp_offset(a, len), clamp_offset(a + 1, len));
+            const std::string_view c =
+                a < 0 ? std::string_view() : slice(clamp_offset(a, len), clamp_offset(a + 1, len));
             std::size_t pos = 0;
             w.i(c.empty() ? 0 : static_cast<std::int32_t>(base::utf8_next(c, pos)));
         } else if (m == "GetStringAtOffset" || m == "GetTextAtOffset") {
@@ -799,8 +833,8 @@ private:
             } else if (m == "AddSelection") {
                 args = dbus_message_get_args(r.m, nullptr, DBUS_TYPE_INT32, &a, DBUS_TYPE_INT32, &b, DBUS_TYPE_INVALID);
             } else if (m == "SetSelection") {
-                args = dbus_message_get_args(r.m, nullptr, DBUS_TYPE_INT32, &n, DBUS_TYPE_INT32, &a, DBUS_TYPE_INT32, &b,
-                                             DBUS_TYPE_INVALID) &&
+                args = dbus_message_get_args(r.m, nullptr, DBUS_TYPE_INT32, &n, DBUS_TYPE_INT32, &a, DBUS_TYPE_INT32,
+                                             &b, DBUS_TYPE_INVALID) &&
                        n == 0;
             } else {
                 args = dbus_message_get_args(r.m, nullptr, DBUS_TYPE_INT32, &n, DBUS_TYPE_INVALID) && n == 0;
@@ -831,8 +865,10 @@ private:
                 e = run_extents(*o->runs[i].bounds, coord);
                 break;
             }
-            if (m == "GetCharacterExtents") w.i(e.x).i(e.y).i(e.width).i(e.height);
-            else w.open(DBUS_TYPE_STRUCT).i(e.x).i(e.y).i(e.width).i(e.height).close();
+            if (m == "GetCharacterExtents")
+                w.i(e.x).i(e.y).i(e.width).i(e.height);
+            else
+                w.open(DBUS_TYPE_STRUCT).i(e.x).i(e.y).i(e.width).i(e.height).close();
         } else if (m == "GetDefaultAttributes" || m == "GetDefaultAttributeSet") {
             w.open(DBUS_TYPE_ARRAY, "{ss}").close();
         } else if (m == "GetAttributes" || m == "GetAttributeRun") {
@@ -877,7 +913,9 @@ private:
         if (word) {
             std::vector<char32_t> cps;
             for (std::size_t pos = 0; pos < o.text.size();) cps.push_back(base::utf8_next(o.text, pos));
-            const auto space = [&](std::int32_t i) { return cps[static_cast<std::size_t>(i)] == U' ' || cps[static_cast<std::size_t>(i)] == U'\n'; };
+            const auto space = [&](std::int32_t i) {
+                return cps[static_cast<std::size_t>(i)] == U' ' || cps[static_cast<std::size_t>(i)] == U'\n';
+            };
             std::int32_t from = std::min(at, len), to = from;
             while (from > 0 && !space(from - 1)) --from;
             while (to < len && !space(to)) ++to;
@@ -911,7 +949,8 @@ private:
             if (!dbus_message_get_args(r.m, nullptr, DBUS_TYPE_INT32, &a, DBUS_TYPE_INT32, &b, DBUS_TYPE_INVALID))
                 return false;
             std::string t = o->text;
-            const std::size_t from = atspi::byte_of_char(t, static_cast<std::uint64_t>(clamp_offset(a, o->text_length)));
+            const std::size_t from =
+                atspi::byte_of_char(t, static_cast<std::uint64_t>(clamp_offset(a, o->text_length)));
             const std::size_t to = atspi::byte_of_char(t, static_cast<std::uint64_t>(clamp_offset(b, o->text_length)));
             if (to > from) t.erase(from, to - from);
             value = std::move(t);

@@ -39,8 +39,10 @@ bool value_is_name(Role r) {
 std::int32_t clamp_i32(double v) {
     if (!std::isfinite(v)) return 0;
     v = std::round(v);
-    if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-    if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+    if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(v);
 }
 
@@ -57,7 +59,8 @@ Signal state_signal(Id id, const char* name, bool on) {
     return s;
 }
 
-Signal property_signal(Id id, const char* property, std::variant<std::monostate, std::int32_t, double, std::string, Path> v) {
+Signal property_signal(Id id, const char* property,
+                       std::variant<std::monostate, std::int32_t, double, std::string, Path> v) {
     Signal s;
     s.source = Path{id};
     s.member = "PropertyChange";
@@ -176,12 +179,15 @@ std::vector<Signal> Tree::apply(const TreeUpdate& update, ScreenPlacement placem
             o.text.clear();
             o.text_length = 0;
         } else if (o.runs.empty() && o.node.role != Role::WindowRoot) {
-            if (o.node.value) o.text = *o.node.value;
-            else if (o.node.role == Role::StaticText && o.node.label) o.text = *o.node.label;
+            if (o.node.value)
+                o.text = *o.node.value;
+            else if (o.node.role == Role::StaticText && o.node.label)
+                o.text = *o.node.label;
             o.text_length = char_count(o.text);
         }
         for (Id l : o.node.labelled_by) {
-            if (const auto lab = next.find(l.value()); lab != next.end()) lab->second.label_for.push_back(Id::from_value(id));
+            if (const auto lab = next.find(l.value()); lab != next.end())
+                lab->second.label_for.push_back(Id::from_value(id));
         }
     }
     if (update.tree) window_ = update.tree->root;
@@ -235,8 +241,8 @@ std::vector<Signal> Tree::apply(const TreeUpdate& update, ScreenPlacement placem
                 id != old_focus.value() && id != new_focus.value())
                 continue;
             const Path p{Id::from_value(id)};
-            seen[id] = Seen{name_of(p), description_of(p), states_of(p), b.node.numeric_value, b.text,
-                            selection_offsets(b)};
+            seen[id] =
+                Seen{name_of(p), description_of(p), states_of(p), b.node.numeric_value, b.text, selection_offsets(b)};
         }
     }
     objects_ = std::move(next);
@@ -248,19 +254,21 @@ std::vector<Signal> Tree::apply(const TreeUpdate& update, ScreenPlacement placem
             const Object& o = objects_.at(id);
             const Id nid = Id::from_value(id);
             const Path p{nid};
-            if (const std::string n = name_of(p); n != s.name) out.push_back(property_signal(nid, "accessible-name", n));
+            if (const std::string n = name_of(p); n != s.name)
+                out.push_back(property_signal(nid, "accessible-name", n));
             if (const std::string d = description_of(p); d != s.description)
                 out.push_back(property_signal(nid, "accessible-description", d));
             if (o.node.numeric_value != s.value && o.node.numeric_value)
                 out.push_back(property_signal(nid, "accessible-value", *o.node.numeric_value));
             const auto st = states_of(p);
             static constexpr std::pair<std::uint32_t, const char*> kWatched[] = {
-                {state::kChecked, "checked"},   {state::kSelected, "selected"}, {state::kExpanded, "expanded"},
-                {state::kEnabled, "enabled"},   {state::kSensitive, "sensitive"}, {state::kEditable, "editable"},
+                {state::kChecked, "checked"},    {state::kSelected, "selected"},   {state::kExpanded, "expanded"},
+                {state::kEnabled, "enabled"},    {state::kSensitive, "sensitive"}, {state::kEditable, "editable"},
                 {state::kReadOnly, "read-only"}, {state::kActive, "active"},
             };
             for (const auto& [bit, name] : kWatched)
-                if (has_bit(st, bit) != has_bit(s.states, bit)) out.push_back(state_signal(nid, name, has_bit(st, bit)));
+                if (has_bit(st, bit) != has_bit(s.states, bit))
+                    out.push_back(state_signal(nid, name, has_bit(st, bit)));
             if (has_text(o) && is_editor(o.node.role) && o.text != s.text) text_edit_signals(nid, s.text, o.text, out);
             const auto caret = selection_offsets(o);
             if (caret && caret != s.caret && nid == focus_) {
@@ -376,8 +384,10 @@ std::array<std::uint32_t, 2> Tree::states_of(const Path& p) const {
     }
     if (is_editor(n.role)) {
         set_bit(s, n.role == Role::MultilineTextField ? state::kMultiLine : state::kSingleLine);
-        if (n.read_only) set_bit(s, state::kReadOnly);
-        else set_bit(s, state::kEditable);
+        if (n.read_only)
+            set_bit(s, state::kReadOnly);
+        else
+            set_bit(s, state::kEditable);
         if (n.role != Role::PasswordInput) set_bit(s, state::kSelectableText);
     }
     return s;

@@ -1,9 +1,9 @@
 // How the window layer's D-Bus clients find and join a bus.
 #include "dbus_support.hpp"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace kx::ui::native::dbus {
 

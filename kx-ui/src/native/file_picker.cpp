@@ -8,18 +8,18 @@
 // cannot be missed; only signals from the portal that took the request count.
 #include "kx/ui/native/file_picker.hpp"
 
-#include "dbus_support.hpp"
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cctype>
-#include <cstdlib>
-#include <memory>
-#include <vector>
+#include "dbus_support.hpp"
 
 extern char** environ;
 
@@ -236,7 +236,8 @@ std::expected<std::optional<std::string>, PortalUnavailable> pick_with_portal(co
     // From here the portal owns the request: every ending is a path or none.
     for (;;) {
         while (Message m{dbus_connection_pop_message(bus.get())}) {
-            if (dbus_message_is_signal(m.get(), DBUS_INTERFACE_LOCAL, "Disconnected")) return std::optional<std::string>{};
+            if (dbus_message_is_signal(m.get(), DBUS_INTERFACE_LOCAL, "Disconnected"))
+                return std::optional<std::string>{};
             if (dbus_message_is_signal(m.get(), DBUS_INTERFACE_DBUS, "NameOwnerChanged")) {
                 const char *name = nullptr, *old_owner = nullptr, *new_owner = nullptr;
                 if (dbus_message_get_args(m.get(), nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &old_owner,

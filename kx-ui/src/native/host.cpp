@@ -3,17 +3,17 @@
 // surface, device, renderer and application.
 #include "kx/ui/native/host.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
 #include "kx/ui/context/ui_scale.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/gpu/renderer.hpp"
 #include "kx/ui/native/window_icon.hpp"
 #include "kx/ui/text/text_engine.hpp"
 #include "kx/ui/ui.hpp"
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <limits>
 
 namespace kx::ui::native {
 
@@ -127,16 +127,26 @@ struct Host::State {
     };
 
     State(std::string id, WindowOptions o, AppCreator c, Platform& p, RendererFactory f)
-        : app_id(std::move(id)), options(std::move(o)), creator(std::move(c)), platform(p),
-          renderer_factory(std::move(f)), proxy(p.create_proxy()), start(p.now()), repaint_at(start) {}
+        : app_id(std::move(id)),
+          options(std::move(o)),
+          creator(std::move(c)),
+          platform(p),
+          renderer_factory(std::move(f)),
+          proxy(p.create_proxy()),
+          start(p.now()),
+          repaint_at(start) {}
 
     float ppp() const { return context.pixels_per_point(); }
 
     WindowState compute_window_state() const {
         const PhysicalSize size = window->physical_size();
         const double scale = window->scale_factor();
-        return WindowState{render_state, points_from_pixels(size.width, scale), points_from_pixels(size.height, scale),
-                           window->maximized(), window->fullscreen(), window->minimized()};
+        return WindowState{render_state,
+                           points_from_pixels(size.width, scale),
+                           points_from_pixels(size.height, scale),
+                           window->maximized(),
+                           window->fullscreen(),
+                           window->minimized()};
     }
 
     void call_hook() {
@@ -229,8 +239,8 @@ void Host::resumed() {
 
 std::expected<void, std::string> Host::initialize() {
     State& s = *s_;
-    WindowAttributes attrs{s.options.title, s.options.inner_size, s.options.min_inner_size, s.options.maximized, false,
-                           paint_window_icon()};
+    WindowAttributes attrs{s.options.title, s.options.inner_size, s.options.min_inner_size, s.options.maximized,
+                           false,           paint_window_icon()};
     auto window = s.platform.create_window(attrs);
     if (!window) return std::unexpected(window.error());
     // The screen-reader adapter attaches while the window is still hidden.
@@ -241,7 +251,9 @@ std::expected<void, std::string> Host::initialize() {
     auto surface = (*instance)->create_surface((*window)->surface_factory());
     if (!surface) return std::unexpected(surface.error());
 
-    const auto gpu_failed = [](const std::string& inner) { return std::unexpected("GPU initialization failed: " + inner); };
+    const auto gpu_failed = [](const std::string& inner) {
+        return std::unexpected("GPU initialization failed: " + inner);
+    };
     auto adapter = (*instance)->request_adapter({gpu::PowerPreference::LowPower, false, surface->get()});
     if (!adapter) adapter = (*instance)->request_adapter({gpu::PowerPreference::LowPower, true, surface->get()});
     if (!adapter) return gpu_failed("No graphics adapter is available: " + adapter.error());
@@ -258,9 +270,8 @@ std::expected<void, std::string> Host::initialize() {
 
     auto dq = (*adapter)->request_device({"Davove 2 native graphics", (*adapter)->limits()});
     if (!dq) return gpu_failed("Unable to open the graphics device: " + dq.error());
-    dq->device->set_error_handler([&s](const std::string& op, const std::string& message) {
-        s.gpu_errors.record(op, message, s.diagnostics);
-    });
+    dq->device->set_error_handler(
+        [&s](const std::string& op, const std::string& message) { s.gpu_errors.record(op, message, s.diagnostics); });
 
     auto renderer = s.renderer_factory ? s.renderer_factory(dq->device, dq->queue, format)
                                        : Renderer::create(dq->device, dq->queue, format);
@@ -377,8 +388,7 @@ void Host::window_event(const WindowEvent& event) {
                 if (e.button != MouseButtonCode::Other) {
                     const float p = s.ppp();
                     s.raw.events.push_back(Event::button({s.cursor_x / p, s.cursor_y / p},
-                                                         static_cast<PointerButton>(e.button), e.pressed,
-                                                         s.modifiers));
+                                                         static_cast<PointerButton>(e.button), e.pressed, s.modifiers));
                 }
             } else if constexpr (std::is_same_v<T, WindowEvent::ScaleFactorChanged>) {
                 if (e.scale > 0.0 && std::isfinite(e.scale))
@@ -534,12 +544,8 @@ std::expected<void, std::string> Host::run_frame() {
             s.window->request_redraw();
             return {};
         }
-        case gpu::AcquireOutcome::Validation:
-            free_all();
-            return std::unexpected(std::string(kSurfaceValidation));
-        case gpu::AcquireOutcome::DeviceLost:
-            free_all();
-            return std::unexpected(std::string(kDeviceLost));
+        case gpu::AcquireOutcome::Validation: free_all(); return std::unexpected(std::string(kSurfaceValidation));
+        case gpu::AcquireOutcome::DeviceLost: free_all(); return std::unexpected(std::string(kDeviceLost));
     }
 
     auto& device = *s.render_state->device;
@@ -603,9 +609,8 @@ void Host::apply_output(const FrameOutput& output) {
                         s.window->set_fullscreen(cmd.on);
                     } else if constexpr (std::is_same_v<T, ViewportCommand::PickFile>) {
                         if (s.dialog_result) return;  // one result pending at most
-                        s.dialog_result = DialogResult{
-                            s.platform.pick({false, cmd.title, cmd.filter_name, cmd.extensions, cmd.start_folder},
-                                            *s.window)};
+                        s.dialog_result = DialogResult{s.platform.pick(
+                            {false, cmd.title, cmd.filter_name, cmd.extensions, cmd.start_folder}, *s.window)};
                     } else if constexpr (std::is_same_v<T, ViewportCommand::PickFolder>) {
                         if (s.dialog_result) return;
                         s.dialog_result =

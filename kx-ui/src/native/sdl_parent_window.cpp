@@ -4,7 +4,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
-
 #include <fmt/format.h>
 
 namespace kx::ui::native {
@@ -14,7 +13,8 @@ std::string portal_parent_window(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return {};
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (info.subsystem == SDL_SYSWM_X11) return fmt::format("x11:{:x}", static_cast<unsigned long>(info.info.x11.window));
+    if (info.subsystem == SDL_SYSWM_X11)
+        return fmt::format("x11:{:x}", static_cast<unsigned long>(info.info.x11.window));
 #endif
     // A Wayland parent needs an exported surface handle; the dialog then opens unparented.
     return {};

@@ -3,21 +3,22 @@
 // enables the input method. A minimised window reports no physical size.
 #include "kx/ui/native/sdl_platform.hpp"
 
-#include "kx/ui/gpu/vulkan.hpp"
-#include "kx/ui/native/atspi_adapter.hpp"
-#include "kx/ui/native/file_picker.hpp"
-#include "kx/ui/native/host.hpp"
-#include "native/sdl_parent_window.hpp"
-
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_vulkan.h>
-#include <vulkan/vulkan.h>
-
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_vulkan.h>
+#include <vulkan/vulkan.h>
+
+#include "kx/ui/gpu/vulkan.hpp"
+#include "kx/ui/native/atspi_adapter.hpp"
+#include "kx/ui/native/file_picker.hpp"
+#include "kx/ui/native/host.hpp"
+
+#include "native/sdl_parent_window.hpp"
 
 namespace kx::ui::native {
 namespace {
@@ -68,7 +69,8 @@ LogicalKey logical_key(SDL_Keycode k) {
     }
     if (k >= SDLK_F1 && k <= SDLK_F12) return named(static_cast<N>(static_cast<int>(N::F1) + (k - SDLK_F1)));
     if (k >= SDLK_F13 && k <= SDLK_F24) return named(static_cast<N>(static_cast<int>(N::F13) + (k - SDLK_F13)));
-    if ((k & SDLK_SCANCODE_MASK) == 0 && k >= 32 && k != 127) return {LogicalKey::Character{utf8_of(static_cast<std::uint32_t>(k))}};
+    if ((k & SDLK_SCANCODE_MASK) == 0 && k >= 32 && k != 127)
+        return {LogicalKey::Character{utf8_of(static_cast<std::uint32_t>(k))}};
     if ((k & SDLK_SCANCODE_MASK) != 0) return named(N::Other);
     return {LogicalKey::Unidentified{}};
 }
@@ -214,7 +216,8 @@ private:
 class SdlPlatform final : public Platform {
 public:
     SdlPlatform(std::string app_id, SdlPlatformOptions options)
-        : app_id_(std::move(app_id)), options_(std::move(options)),
+        : app_id_(std::move(app_id)),
+          options_(std::move(options)),
           proxy_(std::make_shared<SdlProxy>(SDL_RegisterEvents(1))) {}
     ~SdlPlatform() override {
         proxy_->close();
@@ -390,13 +393,14 @@ private:
                     push({WindowEvent::Ime{WindowEvent::Ime::Kind::Commit, e.text.text, std::nullopt}});
                     composing_ = false;
                 } else {
-                    push({WindowEvent::KeyboardInput{{LogicalKey::Unidentified{}}, true, false, std::string(e.text.text)}});
+                    push({WindowEvent::KeyboardInput{
+                        {LogicalKey::Unidentified{}}, true, false, std::string(e.text.text)}});
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.windowID != window_->id()) return;
-                pending_.push_back({DeviceEvent{DeviceEvent::MouseMotion{static_cast<double>(e.motion.xrel),
-                                                                         static_cast<double>(e.motion.yrel)}}});
+                pending_.push_back({DeviceEvent{
+                    DeviceEvent::MouseMotion{static_cast<double>(e.motion.xrel), static_cast<double>(e.motion.yrel)}}});
                 push({WindowEvent::CursorMoved{static_cast<float>(e.motion.x * scale),
                                                static_cast<float>(e.motion.y * scale)}});
                 break;

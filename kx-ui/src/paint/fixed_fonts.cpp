@@ -87,7 +87,7 @@ std::shared_ptr<const Galley> FixedFonts::layout_job(LayoutJob job) const {
             const float ls = job.sections[*section].leading_space;
             leading = ls > 0.0f ? ls : 0.0f;  // negative and NaN count as 0
         }
-        const float advance = c.ch == U'\n' ? 0.0f
+        const float advance = c.ch == U'\n'   ? 0.0f
                               : c.ch == U'\t' ? 4.0f * metrics_.advance * font.size
                                               : metrics_.advance * font.size;
         units.push_back({c.ch, section, font, italics, advance, metrics_.ascent * font.size, leading,

@@ -1,9 +1,9 @@
 // Checked index planes and their processor-side expansion.
 #include "kx/ui/paint/indexed.hpp"
 
-#include "kx/ui/paint/texture.hpp"
-
 #include <algorithm>
+
+#include "kx/ui/paint/texture.hpp"
 
 namespace kx::ui {
 namespace {

@@ -13,9 +13,7 @@ void Mesh::add_rect_with_uv(const Rect& rect, const Rect& uv, Color32 color) {
     indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
-Shape Shape::mesh(ui::Mesh mesh) {
-    return Shape{Mesh{std::make_shared<const ui::Mesh>(std::move(mesh))}};
-}
+Shape Shape::mesh(ui::Mesh mesh) { return Shape{Mesh{std::make_shared<const ui::Mesh>(std::move(mesh))}}; }
 
 Shape Shape::rect_filled(const ui::Rect& rect, CornerRadius radius, Color32 fill) {
     return Shape{Rect{rect, radius, fill, {}, StrokeKind::Middle}};
@@ -25,12 +23,8 @@ Shape Shape::rect_stroke(const ui::Rect& rect, CornerRadius radius, ui::Stroke s
     return Shape{Rect{rect, radius, Color32::kTransparent, stroke, kind}};
 }
 
-Shape Shape::circle_filled(Pos2 center, float radius, Color32 fill) {
-    return Shape{Circle{center, {}, radius, fill}};
-}
+Shape Shape::circle_filled(Pos2 center, float radius, Color32 fill) { return Shape{Circle{center, {}, radius, fill}}; }
 
-Shape Shape::line_segment(Pos2 a, Pos2 b, ui::Stroke stroke) {
-    return Shape{LineSegment{{a, b}, stroke}};
-}
+Shape Shape::line_segment(Pos2 a, Pos2 b, ui::Stroke stroke) { return Shape{LineSegment{{a, b}, stroke}}; }
 
 }  // namespace kx::ui

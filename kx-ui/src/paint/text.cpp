@@ -65,8 +65,6 @@ std::shared_ptr<const Galley> Fonts::layout_no_wrap(std::string text, FontId fon
     return layout(std::move(text), std::move(font), color, std::numeric_limits<float>::infinity());
 }
 
-float Fonts::row_height(const FontId& font) const {
-    return layout_no_wrap("M", font, Color32::kWhite)->row_height;
-}
+float Fonts::row_height(const FontId& font) const { return layout_no_wrap("M", font, Color32::kWhite)->row_height; }
 
 }  // namespace kx::ui

@@ -2,13 +2,13 @@
 // indents, spacing, tab stops and alignment. Unlike plain layout, every limit
 // and every paragraph and section is checked first, and a bad document is an
 // error value; a document is never laid out without an identity.
-#include "kx/ui/text/layout_cache.hpp"
-#include "kx/ui/text/text_engine.hpp"
+#include <bit>
+#include <cmath>
 
 #include <fmt/format.h>
 
-#include <bit>
-#include <cmath>
+#include "kx/ui/text/layout_cache.hpp"
+#include "kx/ui/text/text_engine.hpp"
 
 namespace kx::ui {
 namespace {
@@ -64,13 +64,13 @@ std::expected<std::shared_ptr<const Galley>, DocumentLayoutError> TextEngine::la
             return fail(Kind::InvalidParagraphRange, i);
         }
         expected_start = p.byte_end;
-        const float metrics[] = {p.left_indent, p.right_indent, p.first_line_indent,
-                                 p.space_before, p.space_after, p.tab_interval};
+        const float metrics[] = {p.left_indent,  p.right_indent, p.first_line_indent,
+                                 p.space_before, p.space_after,  p.tab_interval};
         bool finite = true;
         for (float m : metrics) finite = finite && std::isfinite(m);
         const float available = max_width - p.right_indent;
-        if (!finite || p.left_indent < 0.0f || p.right_indent < 0.0f || p.space_before < 0.0f ||
-            p.space_after < 0.0f || !(p.tab_interval > 0.0f) || !(p.left_indent < available) ||
+        if (!finite || p.left_indent < 0.0f || p.right_indent < 0.0f || p.space_before < 0.0f || p.space_after < 0.0f ||
+            !(p.tab_interval > 0.0f) || !(p.left_indent < available) ||
             !(p.left_indent + p.first_line_indent < available)) {
             return fail(Kind::InvalidParagraphMetrics, i);
         }
@@ -103,8 +103,8 @@ std::expected<std::shared_ptr<const Galley>, DocumentLayoutError> TextEngine::la
         put_u64(key, p.byte_start);
         put_u64(key, p.byte_end);
         key.push_back(static_cast<char>(p.align));
-        for (float v : {p.left_indent, p.right_indent, p.first_line_indent, p.space_before, p.space_after,
-                        p.tab_interval})
+        for (float v :
+             {p.left_indent, p.right_indent, p.first_line_indent, p.space_before, p.space_after, p.tab_interval})
             put_f32(key, v);
         put_u64(key, p.tab_stops.size());
         for (float s : p.tab_stops) put_f32(key, s);

@@ -19,12 +19,16 @@ std::optional<float> whitespace_advance(const OutlineFont& font, float size, cha
     const auto upem = font.units_per_em();
     const float em = upem ? scale * *upem : scale * (font.ascent() - font.descent());
     switch (c) {
-        case 0x2000: case 0x2002: return em / 2.0f;
-        case 0x2001: case 0x2003: case 0x3000: return em;
+        case 0x2000:
+        case 0x2002: return em / 2.0f;
+        case 0x2001:
+        case 0x2003:
+        case 0x3000: return em;
         case 0x2004: return em / 3.0f;
         case 0x2005: return em / 4.0f;
         case 0x2006: return em / 6.0f;
-        case 0x2009: case 0x202F: return em / 5.0f;
+        case 0x2009:
+        case 0x202F: return em / 5.0f;
         case 0x200A: return em / 10.0f;
         case 0x205F: return em * 4.0f / 18.0f;
         default: return scale * font.advance(font.glyph(U' '));

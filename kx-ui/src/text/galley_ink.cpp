@@ -1,11 +1,11 @@
 // Where a galley's pixels are: the union of the glyph ink boxes, and per row
 // the vertical ink range including decorations, made monotonic down the rows
 // so a painter can find the rows that touch a clip area.
-#include "kx/ui/text/text_engine.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "kx/ui/text/text_engine.hpp"
 
 namespace kx::ui {
 namespace {
@@ -21,7 +21,8 @@ std::optional<Rect> bitmap_box(const BitmapFont& bf, const PlacedGlyph& g) {
     std::size_t x0 = w, x1 = 0, y0 = h, y1 = 0;
     for (std::size_t y = 0; y < h; ++y)
         for (std::size_t x = 0; x < w; ++x) {
-            const bool set = (x < glyph.width && glyph.ink(x, y)) || (bf.bold && x > 0 && x - 1 < glyph.width && glyph.ink(x - 1, y));
+            const bool set = (x < glyph.width && glyph.ink(x, y)) ||
+                             (bf.bold && x > 0 && x - 1 < glyph.width && glyph.ink(x - 1, y));
             if (!set) continue;
             x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
         }
@@ -70,8 +71,10 @@ void measure_ink(Galley& galley, const OutlineResolver& resolver) {
                     last_italic = g.italics;
                 }
                 std::optional<Rect> box;
-                if (rf.bitmap) box = bitmap_box(*rf.bitmap, g);
-                else if (rf.outline) box = outline_box(*rf.outline, g);
+                if (rf.bitmap)
+                    box = bitmap_box(*rf.bitmap, g);
+                else if (rf.outline)
+                    box = outline_box(*rf.outline, g);
                 if (box) {
                     r.ink_top = std::min(r.ink_top, box->min.y);
                     r.ink_bottom = std::max(r.ink_bottom, box->max.y);

@@ -27,9 +27,7 @@ void put_u64(std::string& b, std::uint64_t v) {
     for (int i = 0; i < 8; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
 }
 void put_f32(std::string& b, float v) { put_u32(b, std::bit_cast<std::uint32_t>(v)); }
-void put_color(std::string& b, Color32 c) {
-    put_u8(b, c.r), put_u8(b, c.g), put_u8(b, c.b), put_u8(b, c.a);
-}
+void put_color(std::string& b, Color32 c) { put_u8(b, c.r), put_u8(b, c.g), put_u8(b, c.b), put_u8(b, c.a); }
 
 std::uint64_t mix(std::uint64_t x) {
     x ^= x >> 33;
@@ -93,8 +91,7 @@ std::size_t galley_cost(const Galley& g) {
     c = sat_add(c, sat_mul(8, g.positions.capacity()));
     c = sat_add(c, sat_mul(64, g.rows.capacity()));
     for (const PlacedGlyph& pg : g.glyphs)
-        if (pg.font_id.family.kind() == FontFamily::Kind::Name)
-            c = sat_add(c, pg.font_id.family.name().size() + 16);
+        if (pg.font_id.family.kind() == FontFamily::Kind::Name) c = sat_add(c, pg.font_id.family.name().size() + 16);
     return c;
 }
 

@@ -2,16 +2,16 @@
 // loaded faces of font discovery and over the checked frontend faces. One
 // adapter per face (and per frontend family and charset) is kept for the
 // process, with the glyph bounds it has measured.
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
 #include "kx/ui/font/font_discovery.hpp"
 #include "kx/ui/font/frontend_face.hpp"
 #include "kx/ui/font/frontend_font.hpp"
 #include "kx/ui/font/loaded_face.hpp"
 #include "kx/ui/text/font_services.hpp"
-
-#include <cmath>
-#include <map>
-#include <mutex>
-#include <unordered_map>
 
 namespace kx::ui {
 namespace {

@@ -3,14 +3,13 @@
 // feeds; units record the gap before each character; placement breaks the
 // paragraphs into rows, resolves tabs, indents and alignment and writes the
 // glyphs, cursor positions and rows. Ink measurement finishes the galley.
-#include "kx/ui/text/text_engine.hpp"
-
-#include "kx/base/utf8.hpp"
-#include "kx/ui/text/layout_cache.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "kx/base/utf8.hpp"
+#include "kx/ui/text/layout_cache.hpp"
+#include "kx/ui/text/text_engine.hpp"
 
 namespace kx::ui {
 namespace {
@@ -22,9 +21,7 @@ float corrected_size(float size) {
     return size < 1.0f ? 1.0f : size;
 }
 
-bool kerning_family(const FontFamily& f) {
-    return f.kind() != FontFamily::Kind::Name || f.name().starts_with("menu:");
-}
+bool kerning_family(const FontFamily& f) { return f.kind() != FontFamily::Kind::Name || f.name().starts_with("menu:"); }
 
 struct Shaped {
     char32_t ch = 0;
@@ -84,9 +81,12 @@ Metrics char_metrics(const ResolvedFont& rf, float size, char32_t c) {
         const float scale = outline_scale(f, size);
         const std::uint16_t g = f.glyph(c);
         float advance;
-        if (c == U'\t') advance = 4.0f * f.advance(f.glyph(U' ')) * scale;
-        else if (auto ws = whitespace_advance(f, size, c)) advance = *ws;
-        else advance = f.advance(g) * scale;
+        if (c == U'\t')
+            advance = 4.0f * f.advance(f.glyph(U' ')) * scale;
+        else if (auto ws = whitespace_advance(f, size, c))
+            advance = *ws;
+        else
+            advance = f.advance(g) * scale;
         return {advance, f.ascent() * scale, g};
     }
     return {c == U'\t' ? 2.4f * size : 0.6f * size, 0.8f * size, 0};
@@ -325,8 +325,10 @@ private:
             }
             x = e;
         }
-        if (start == end) set_pos(start, {x0, y_});
-        else set_pos(end, {x, y_});
+        if (start == end)
+            set_pos(start, {x0, y_});
+        else
+            set_pos(end, {x, y_});
         row.glyph_end = g_.glyphs.size();
         row.width = start == end ? 0.0f : x - x0;
         float offset = 0.0f;
@@ -378,7 +380,8 @@ void shift_rows(Galley& g, HorizontalAlign align) {
 
 }  // namespace
 
-std::shared_ptr<Galley> TextEngine::layout_paragraphs(LayoutJob job, std::span<const ParagraphLayout> paragraphs) const {
+std::shared_ptr<Galley> TextEngine::layout_paragraphs(LayoutJob job,
+                                                      std::span<const ParagraphLayout> paragraphs) const {
     auto g = std::make_shared<Galley>();
     FontCache fonts(resolver_);
     const Shaping s = shape(job, fonts);

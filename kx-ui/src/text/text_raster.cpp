@@ -4,11 +4,11 @@
 // its decorations.
 #include "kx/ui/text/text_raster.hpp"
 
-#include "kx/base/utf8.hpp"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
+
+#include "kx/base/utf8.hpp"
 
 namespace kx::ui {
 namespace {
@@ -214,10 +214,14 @@ void fill_tile_rect(ColorImage& tile, std::int64_t ox, std::int64_t oy, const Re
     const double fx0 = std::floor(double{rect.min.x}), fy0 = std::floor(double{rect.min.y});
     const double fx1 = std::ceil(double{rect.max.x}), fy1 = std::ceil(double{rect.max.y});
     if (!std::isfinite(fx0) || !std::isfinite(fy0) || !std::isfinite(fx1) || !std::isfinite(fy1)) return;
-    const std::int64_t x0 = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::clamp(fx0, -kLimit, kLimit)) - ox, 0, w);
-    const std::int64_t x1 = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::clamp(fx1, -kLimit, kLimit)) - ox, 0, w);
-    const std::int64_t y0 = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::clamp(fy0, -kLimit, kLimit)) - oy, 0, h);
-    const std::int64_t y1 = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::clamp(fy1, -kLimit, kLimit)) - oy, 0, h);
+    const std::int64_t x0 =
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(std::clamp(fx0, -kLimit, kLimit)) - ox, 0, w);
+    const std::int64_t x1 =
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(std::clamp(fx1, -kLimit, kLimit)) - ox, 0, w);
+    const std::int64_t y0 =
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(std::clamp(fy0, -kLimit, kLimit)) - oy, 0, h);
+    const std::int64_t y1 =
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(std::clamp(fy1, -kLimit, kLimit)) - oy, 0, h);
     const float a = static_cast<float>(color.a) / 255.0f;
     for (std::int64_t y = y0; y < y1; ++y)
         for (std::int64_t x = x0; x < x1; ++x) {
@@ -344,8 +348,8 @@ void paint_decorations(const TileCanvas& c, const PlacedGlyph& g, const TextForm
 }  // namespace
 
 std::optional<RasterTile> rasterise_text(const Galley& galley, Color32 default_color,
-                                         const std::optional<TextHighlight>& highlight, float p,
-                                         const PixelRect& apron, const OutlineResolver& resolver) {
+                                         const std::optional<TextHighlight>& highlight, float p, const PixelRect& apron,
+                                         const OutlineResolver& resolver) {
     const auto bounds = text_pixel_bounds(galley, p);
     if (!bounds) return std::nullopt;
     const PixelRect tile = bounds->intersect(apron);
@@ -376,9 +380,8 @@ std::optional<RasterTile> rasterise_text(const Galley& galley, Color32 default_c
     const auto first = std::partition_point(rows.begin(), rows.end(), [&](const TextRow& r) {
         return double{r.ink_bottom} * p <= static_cast<double>(tile.top);
     });
-    const auto last = std::partition_point(first, rows.end(), [&](const TextRow& r) {
-        return double{r.ink_top} * p < static_cast<double>(tile.bottom);
-    });
+    const auto last = std::partition_point(
+        first, rows.end(), [&](const TextRow& r) { return double{r.ink_top} * p < static_cast<double>(tile.bottom); });
 
     std::optional<FontId> last_font;
     bool last_italic = false;
@@ -415,9 +418,10 @@ std::optional<RasterTile> rasterise_text(const Galley& galley, Color32 default_c
 }
 
 bool operator==(const TextTileKey& a, const TextTileKey& b) {
-    const bool hl = a.highlight.has_value() == b.highlight.has_value() &&
-                    (!a.highlight || (a.highlight->start == b.highlight->start && a.highlight->end == b.highlight->end &&
-                                      a.highlight->color == b.highlight->color));
+    const bool hl =
+        a.highlight.has_value() == b.highlight.has_value() &&
+        (!a.highlight || (a.highlight->start == b.highlight->start && a.highlight->end == b.highlight->end &&
+                          a.highlight->color == b.highlight->color));
     return hl && a.identity_bytes() == b.identity_bytes() && a.color == b.color &&
            std::bit_cast<std::uint32_t>(a.pixels_per_point) == std::bit_cast<std::uint32_t>(b.pixels_per_point) &&
            a.tile == b.tile && a.apron == b.apron;
@@ -425,7 +429,9 @@ bool operator==(const TextTileKey& a, const TextTileKey& b) {
 
 std::size_t TextTileKeyHash::operator()(const TextTileKey& k) const {
     std::size_t h = std::hash<std::string_view>{}(k.identity_bytes());
-    auto mix = [&](std::uint64_t v) { h ^= std::hash<std::uint64_t>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    auto mix = [&](std::uint64_t v) {
+        h ^= std::hash<std::uint64_t>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    };
     mix(k.color.to_word());
     mix(std::bit_cast<std::uint32_t>(k.pixels_per_point));
     for (std::int64_t v : {k.tile.left, k.tile.top, k.apron.right, k.apron.bottom}) mix(static_cast<std::uint64_t>(v));

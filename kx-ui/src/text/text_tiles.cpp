@@ -58,8 +58,7 @@ void TextTiles::draw(const Shape::Text& text, PixelScissor s, float p, std::uint
     if (!text.galley || !positive_normal(p) || text.galley->rows.empty()) return;
     const Pos2 pos = snapped_text_position(*text.galley, text.pos, p);
     const auto bounds = text_pixel_bounds(*text.galley, p);
-    if (!bounds || !std::isfinite(pos.x) || !std::isfinite(pos.y) || bounds->empty() || s.width == 0 ||
-        s.height == 0) {
+    if (!bounds || !std::isfinite(pos.x) || !std::isfinite(pos.y) || bounds->empty() || s.width == 0 || s.height == 0) {
         return;
     }
     const double px = double{pos.x} * p, py = double{pos.y} * p;
@@ -89,8 +88,9 @@ void TextTiles::draw(const Shape::Text& text, PixelScissor s, float p, std::uint
             q.tile = *number;
             q.rect = {{pos.x + static_cast<float>(tile.left) / p, pos.y + static_cast<float>(tile.top) / p},
                       {pos.x + static_cast<float>(tile.right) / p, pos.y + static_cast<float>(tile.bottom) / p}};
-            q.uv = {{static_cast<float>(tile.left - apron.left) / aw, static_cast<float>(tile.top - apron.top) / ah},
-                    {static_cast<float>(tile.right - apron.left) / aw, static_cast<float>(tile.bottom - apron.top) / ah}};
+            q.uv = {
+                {static_cast<float>(tile.left - apron.left) / aw, static_cast<float>(tile.top - apron.top) / ah},
+                {static_cast<float>(tile.right - apron.left) / aw, static_cast<float>(tile.bottom - apron.top) / ah}};
             out.push_back(q);
         }
     }

@@ -2,13 +2,13 @@
 // buttons; the icons are the classic grey ones.
 #include "kx/ui/widgets/button.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "kx/ui/painter.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
-
-#include <algorithm>
-#include <cmath>
 
 namespace kx::ui {
 namespace {
@@ -123,7 +123,8 @@ void paint_button_indicator(const Painter& painter, Indicator indicator, bool in
 // Check boxes and radio buttons register their own information in place of
 // the button's, so a click reaches the host as one event of their own type.
 Response button_ui(Button&& self, Ui& ui, bool register_info) {
-    auto& [id, text, min_size, stroke, indicator, indicator_state, selected, toggle, frame, small, fill, wrap_mode] = self;
+    auto& [id, text, min_size, stroke, indicator, indicator_state, selected, toggle, frame, small, fill, wrap_mode] =
+        self;
     const Style& style = ui.style();
     const std::string label = text.text;
     if (selected && !text.colour) text.colour = style.selection_stroke.color;

@@ -2,6 +2,8 @@
 // keyboard walking of the rows, and the closing rules.
 #include "kx/ui/widgets/choice_dropdown.hpp"
 
+#include <algorithm>
+
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/popup.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
@@ -14,14 +16,13 @@
 #include "kx/ui/widget_info.hpp"
 #include "kx/ui/widgets/button.hpp"
 
-#include <algorithm>
-
 namespace kx::ui {
 namespace {
 
 std::vector<Id> rows_of(const Context& ctx, Id anchor) {
     std::vector<Id> rows;
-    ctx.with_typed_values([&](TypedValues& v) { rows = v.get_value<std::vector<Id>>(Popup::rows_key(anchor)).value_or(rows); });
+    ctx.with_typed_values(
+        [&](TypedValues& v) { rows = v.get_value<std::vector<Id>>(Popup::rows_key(anchor)).value_or(rows); });
     return rows;
 }
 
@@ -31,7 +32,8 @@ void walk_rows(const Context& ctx, Id field, const std::vector<Id>& rows) {
     const std::optional<Id> focus = ctx.focused();
     std::size_t i = 0;
     if (focus) {
-        if (auto it = std::find(rows.begin(), rows.end(), *focus); it != rows.end()) i = static_cast<std::size_t>(it - rows.begin());
+        if (auto it = std::find(rows.begin(), rows.end(), *focus); it != rows.end())
+            i = static_cast<std::size_t>(it - rows.begin());
     }
     std::optional<std::size_t> target;
     ctx.with_input([&](InputState& in) {
@@ -115,7 +117,8 @@ DropdownResponse choice_dropdown(Ui& ui, Id key, WidgetText text, const std::fun
     const Id field_id = Id::with(region.id(), key);
     const Vec2 pad = style.button_padding;
 
-    const float w = std::max(1.0f, std::min(width.value_or(style.combo_width), std::max(0.0f, region.available_width())));
+    const float w =
+        std::max(1.0f, std::min(width.value_or(style.combo_width), std::max(0.0f, region.available_width())));
     const std::string label = text.text;
     const auto galley = std::move(text).into_galley(region, 0, std::max(w - 2.0f * pad.x - style.icon_width, 1.0f),
                                                     TextStyle::Kind::Button);
@@ -135,8 +138,8 @@ DropdownResponse choice_dropdown(Ui& ui, Id key, WidgetText text, const std::fun
     }
 
     const Painter& painter = region.painter();
-    painter.add(Shape{Shape::Rect{rect, CornerRadius{}, style.inactive.bg_fill, style.inactive.bg_stroke,
-                                  StrokeKind::Middle}});
+    painter.add(
+        Shape{Shape::Rect{rect, CornerRadius{}, style.inactive.bg_fill, style.inactive.bg_stroke, StrokeKind::Middle}});
     const Color32 colour = style.text_color();
     painter.with_clip_rect(Rect{rect.min + pad, rect.max - pad})
         .galley({rect.min.x + pad.x, rect.center().y - galley->size().y / 2.0f}, galley, colour);

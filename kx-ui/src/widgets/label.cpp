@@ -2,11 +2,11 @@
 // left of the layout rectangle still start at the reserved edge.
 #include "kx/ui/widgets/label.hpp"
 
+#include <algorithm>
+
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
-
-#include <algorithm>
 
 namespace kx::ui {
 

@@ -3,16 +3,6 @@
 // zero and saturated to the type.
 #include "kx/ui/widgets/numeric.hpp"
 
-#include "kx/ui/context/memory.hpp"
-#include "kx/ui/context/typed_values.hpp"
-#include "kx/ui/input.hpp"
-#include "kx/base/check.hpp"
-#include "kx/ui/accessibility.hpp"
-#include "kx/ui/ui.hpp"
-#include "kx/ui/widget_info.hpp"
-#include "kx/ui/widgets/text_edit.hpp"
-#include "widgets/round_to_integer.hpp"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -20,6 +10,17 @@
 #include <string_view>
 
 #include <fmt/format.h>
+
+#include "kx/base/check.hpp"
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/context/memory.hpp"
+#include "kx/ui/context/typed_values.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/ui.hpp"
+#include "kx/ui/widget_info.hpp"
+#include "kx/ui/widgets/text_edit.hpp"
+
+#include "widgets/round_to_integer.hpp"
 
 namespace kx::ui {
 namespace {

@@ -3,14 +3,15 @@
 // the mappings between byte offsets and the accessibility tree's text positions.
 #include "kx/ui/widgets/text_edit.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "kx/base/check.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
-#include "widgets/text_edit_pass.hpp"
 
-#include <algorithm>
-#include <cmath>
+#include "widgets/text_edit_pass.hpp"
 
 namespace kx::ui {
 
@@ -87,7 +88,8 @@ Measures measure(Ui& ui, const TextEdit& e) {
     w = std::fmax(std::fmin(w, std::max(ui.available_width(), 0.0f)), 1.0f);
     if (e.multiline) w = std::fmax(std::fmin(w, ui.ctx().content_rect().width()), 1.0f);
     m.width = w;
-    m.font = style.override_font ? *style.override_font : TextStyle(TextStyle::Kind::Body).resolve(std::cref(style.text_styles));
+    m.font = style.override_font ? *style.override_font
+                                 : TextStyle(TextStyle::Kind::Body).resolve(std::cref(style.text_styles));
     m.colour = style.text_color();
     m.padding = e.frame ? style.button_padding : Vec2{0, 0};
     m.row_height = ui.ctx().fonts()->layout_no_wrap("M", m.font, m.colour)->size().y;

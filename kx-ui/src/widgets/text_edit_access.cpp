@@ -6,6 +6,7 @@
 #include "kx/ui/context.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
+
 #include "widgets/text_edit_pass.hpp"
 
 namespace kx::ui::text_edit_detail {
@@ -51,9 +52,9 @@ void register_accessibility(EditPass& p) {
         });
         return;
     }
-    ctx.register_widget(p.id, p.rect,
-                        WidgetInfo::text_edit(std::move(label), p.response.interactive, p.entry,
-                                              std::string(e.text.as_str())));
+    ctx.register_widget(
+        p.id, p.rect,
+        WidgetInfo::text_edit(std::move(label), p.response.interactive, p.entry, std::string(e.text.as_str())));
 
     const std::shared_ptr<const Galley> galley = p.displayed_text == p.text ? p.displayed : p.working_galley();
     const std::vector<TextRun> runs = text_runs(p.text, p.id);

@@ -2,12 +2,13 @@
 // cursor, selection and composition: screen-reader requests, clipboard, typed
 // text, the key bindings and the input method; and which keys it takes from
 // the frame so that no other widget acts on them.
-#include "kx/ui/context.hpp"
-#include "kx/ui/ui.hpp"
-#include "widgets/text_edit_pass.hpp"
-
 #include <algorithm>
 #include <variant>
+
+#include "kx/ui/context.hpp"
+#include "kx/ui/ui.hpp"
+
+#include "widgets/text_edit_pass.hpp"
 
 namespace kx::ui::text_edit_detail {
 namespace {

@@ -2,14 +2,15 @@
 // text or its dimmed hint, and the cursor; and the horizontal scroll that keeps
 // the cursor of a single-line editor inside the frame (a multi-line editor asks
 // its scroll area instead).
+#include <algorithm>
+#include <cmath>
+
 #include "kx/ui/painter.hpp"
 #include "kx/ui/scroll.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
-#include "widgets/text_edit_pass.hpp"
 
-#include <algorithm>
-#include <cmath>
+#include "widgets/text_edit_pass.hpp"
 
 namespace kx::ui::text_edit_detail {
 namespace {

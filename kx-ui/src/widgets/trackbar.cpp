@@ -2,6 +2,11 @@
 // classic groove and thumb and a centred label over them.
 #include "kx/ui/widgets/trackbar.hpp"
 
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
 #include "kx/base/check.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/input.hpp"
@@ -11,12 +16,8 @@
 #include "kx/ui/widget_info.hpp"
 #include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/numeric.hpp"
+
 #include "widgets/round_to_integer.hpp"
-
-#include <algorithm>
-#include <cmath>
-
-#include <fmt/format.h>
 
 namespace kx::ui {
 namespace {
@@ -59,9 +60,8 @@ Response trackbar(Ui& ui, Trackbar bar) {
     if (response.interactive) {
         acted = widgets::numeric::consume_numeric_actions(ui, id, v, 1.0);
         if ((response.clicked || response.dragged || response.pointer_down) && response.pointer_pos) {
-            const double t =
-                std::clamp(static_cast<double>((response.pointer_pos->x - rect.min.x) / (rect.max.x - rect.min.x)), 0.0,
-                           1.0);
+            const double t = std::clamp(
+                static_cast<double>((response.pointer_pos->x - rect.min.x) / (rect.max.x - rect.min.x)), 0.0, 1.0);
             const double lo = bar.min;
             const double hi = bar.max;
             v = log_mapping(bar) ? std::exp(std::log(lo) + t * (std::log(hi) - std::log(lo))) : lo + t * (hi - lo);
@@ -128,8 +128,8 @@ void paint_trackbar(const Ui& ui, const Response& response, Rect rect, float fra
                         response.interactive ? Color32::from_rgb(255, 255, 255) : Color32::from_rgb(227, 227, 227));
     paint_widget_bevel(painter, thumb, false);
     if (response.has_focus()) {
-        painter.add(Shape{Shape::Rect{rect, CornerRadius{}, Color32::kTransparent, ui.style().selection_stroke,
-                                      StrokeKind::Middle}});
+        painter.add(Shape{
+            Shape::Rect{rect, CornerRadius{}, Color32::kTransparent, ui.style().selection_stroke, StrokeKind::Middle}});
     }
 }
 

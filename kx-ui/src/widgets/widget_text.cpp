@@ -1,9 +1,9 @@
 // Laying out a widget's text with the region's style and the context's fonts.
 #include "kx/ui/widgets/widget_text.hpp"
 
-#include "kx/ui/ui.hpp"
-
 #include <algorithm>
+
+#include "kx/ui/ui.hpp"
 
 namespace kx::ui {
 
@@ -14,7 +14,8 @@ std::shared_ptr<const Galley> WidgetText::into_galley(const Ui& ui, std::uint8_t
     FontId font = style.widget_font(text_style, size, fallback);
     const Color32 color = colour.value_or(style.text_color());
     const auto fonts = ui.ctx().fonts();
-    if (wrap_mode == kWrapModeWrap) return fonts->layout(std::move(text), std::move(font), color, std::max(width, 1.0f));
+    if (wrap_mode == kWrapModeWrap)
+        return fonts->layout(std::move(text), std::move(font), color, std::max(width, 1.0f));
     return fonts->layout_no_wrap(std::move(text), std::move(font), color);
 }
 
