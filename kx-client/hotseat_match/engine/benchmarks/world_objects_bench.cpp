@@ -4,9 +4,10 @@
 // drums at rest.
 #include <benchmark/benchmark.h>
 
-#include "../tests/world_test.hpp"
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
+
+#include "../tests/world_test.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
@@ -28,14 +29,8 @@ void BM_AssistedCrateSettlement(benchmark::State& state) {
 }
 BENCHMARK(BM_AssistedCrateSettlement);
 
-void BM_TickTenCratesAndDrumsAtRest(benchmark::State& state) {
-    testing::World w;
-    for (std::int32_t i = 0; i < 5; ++i) {
-        w.crate(60 + 12 * i, 598);
-        w.drum(140 + 12 * i, 598);
-    }
-    w.core->state = w.state;
-    w.core->common_registry = w.journal->registry;
+// Ticks the match with the object mask as both the object and the projectile footprint.
+void run_ticks(benchmark::State& state, testing::World& w) {
     EngineTickPhases phases(w.m.footprints, w.m.captions);
     phases.set_object_footprint(w.object_mask);
     phases.set_projectile_footprint(w.object_mask);
@@ -45,18 +40,22 @@ void BM_TickTenCratesAndDrumsAtRest(benchmark::State& state) {
         benchmark::DoNotOptimize(outcome);
     }
 }
+
+void BM_TickTenCratesAndDrumsAtRest(benchmark::State& state) {
+    testing::World w;
+    for (std::int32_t i = 0; i < 5; ++i) {
+        w.crate(60 + 12 * i, 598);
+        w.drum(140 + 12 * i, 598);
+    }
+    w.core->state = w.state;
+    w.core->common_registry = w.journal->registry;
+    run_ticks(state, w);
+}
 BENCHMARK(BM_TickTenCratesAndDrumsAtRest);
 
 void BM_TickWithoutWorldObjects(benchmark::State& state) {
     testing::World w;
-    EngineTickPhases phases(w.m.footprints, w.m.captions);
-    phases.set_object_footprint(w.object_mask);
-    phases.set_projectile_footprint(w.object_mask);
-    for (auto _ : state) {
-        auto outcome = tick_match(*w.core, {}, 0, phases);
-        if (!outcome) state.SkipWithError(outcome.error().c_str());
-        benchmark::DoNotOptimize(outcome);
-    }
+    run_ticks(state, w);
 }
 BENCHMARK(BM_TickWithoutWorldObjects);
 
