@@ -8,72 +8,14 @@
 #include "kx/formats/option_rules.hpp"
 #include "kx/testkit/optfile.hpp"
 #include "kx/testkit/team.hpp"
+#include "hotseat_setup_fixture.hpp"
 #include "settings_fixture.hpp"
 
 namespace kx::client::hotseat_match::configuration {
 namespace {
 
 using testing::FakeSettings;
-
-// A setup that passes: `teams` teams of the given records, an option scheme
-// with the given words, a weapon scheme whose every word is 1 unless edited.
-struct Hotseat {
-    std::vector<testkit::TeamRecordFields> records;
-    std::array<std::int32_t, 32> words{};
-    testkit::WepFile weapons;
-    SupportedMatchOptions options;
-    std::uint64_t option_identity = 11;
-    std::uint64_t weapon_identity = 22;
-    std::uint8_t friction = 96;
-
-    explicit Hotseat(std::size_t teams = 2) {
-        for (const auto& range : formats::kOptionWordRanges) words[range.word] = range.default_value;
-        for (auto& row : weapons.rows) row.fill(1);
-        for (std::size_t t = 0; t < teams; ++t) {
-            testkit::TeamRecordFields team;
-            team.team_name = "Team " + std::to_string(t + 1);
-            team.speech_bank = "Bank " + std::to_string(t + 1);
-            records.push_back(team);
-            options.revivo_per_team[t] = 2;
-        }
-    }
-
-    ShellSetupState shell() const {
-        ShellSetupState s;
-        std::vector<ResolvedTeam> resolved;
-        for (std::size_t t = 0; t < records.size(); ++t)
-            resolved.push_back({testkit::write_team_record(records[t]), 1000 + t});
-        s.team_pool = std::make_shared<ResolvedTeamImport>(std::move(resolved));
-        s.option_scheme = testkit::optfile(words);
-        s.option_identity = option_identity;
-        const auto rules = formats::RuleConfiguration::validate(*s.option_scheme);
-        EXPECT_TRUE(rules.has_value());
-        s.option_projection = formats::OptionProjection::from_rules(*rules, friction);
-        s.weapon_scheme = testkit::wepfile(weapons);
-        s.weapon_identity = weapon_identity;
-        const auto scheme = formats::WeaponSchemeWords::parse(*s.weapon_scheme);
-        s.weapon_settings = formats::GameWeaponSettings::from_projection(formats::project_weapon_scheme(*scheme));
-        s.setup_effects = SetupEffects{
-            formats::SupportedSetupEffects::from_rules(*rules, {}, formats::weapon_scheme_base_stock(*scheme)), false};
-        return s;
-    }
-
-    SetupSelection selection() const {
-        SetupSelection sel;
-        sel.option_identity = option_identity;
-        sel.weapon_identity = weapon_identity;
-        for (std::size_t t = 0; t < records.size(); ++t) sel.teams.push_back({100 + t, t});
-        return sel;
-    }
-
-    std::expected<CheckedHotseatSetup, std::string> check() const {
-        return CheckedHotseatSetup::from_setup(shell(), selection(), options, friction);
-    }
-    std::string outcome() const {
-        const auto r = check();
-        return r ? "passed" : r.error();
-    }
-};
+using testing::Hotseat;
 
 // What the option rules say of a turn time of 200 seconds.
 std::string turn_time_200_text() {

@@ -1,69 +1,13 @@
-// A hotseat setup that passes the setup check, for the match-world and
-// worker tests: `teams` teams of two revivo, the default option words, and a
-// weapon scheme whose every word is 1 (so every team starts with every
-// weapon the setup check admits).
+// The configuration tests' passing hotseat setup, with a fixed seed so the
+// match-world and worker tests prepare the same match every run.
 #pragma once
 
-#include "kx/client/hotseat_match/configuration/hotseat_setup.hpp"
-#include "kx/formats/option_rules.hpp"
-#include "kx/formats/weapon_scheme.hpp"
-#include "kx/testkit/optfile.hpp"
-#include "kx/testkit/team.hpp"
-#include "kx/testkit/wepfile.hpp"
+#include "hotseat_setup_fixture.hpp"
 
 namespace kx::client::hotseat_match::preparation {
 
-struct Hotseat {
-    std::vector<testkit::TeamRecordFields> records;
-    std::array<std::int32_t, 32> words{};
-    testkit::WepFile weapons;
-    configuration::SupportedMatchOptions options;
-    std::optional<std::uint32_t> seed = 7;
-    bool with_option_scheme = true;
-
-    explicit Hotseat(std::size_t teams = 2) {
-        for (const auto& range : formats::kOptionWordRanges) words[range.word] = range.default_value;
-        for (auto& row : weapons.rows) row.fill(1);
-        for (std::size_t t = 0; t < teams; ++t) {
-            testkit::TeamRecordFields team;
-            team.team_name = "Team " + std::to_string(t + 1);
-            team.speech_bank = "Bank " + std::to_string(t + 1);
-            records.push_back(team);
-            options.revivo_per_team[t] = 2;
-        }
-    }
-
-    configuration::ShellSetupState shell() const {
-        using namespace configuration;
-        ShellSetupState s;
-        std::vector<ResolvedTeam> resolved;
-        for (std::size_t t = 0; t < records.size(); ++t)
-            resolved.push_back({testkit::write_team_record(records[t]), 1000 + t});
-        s.team_pool = std::make_shared<ResolvedTeamImport>(std::move(resolved));
-        const std::vector<std::uint8_t> options_bytes = testkit::optfile(words);
-        const auto rules = formats::RuleConfiguration::validate(options_bytes);
-        if (with_option_scheme) s.option_scheme = options_bytes;
-        s.option_identity = 11;
-        if (rules) s.option_projection = formats::OptionProjection::from_rules(*rules, 96);
-        s.weapon_scheme = testkit::wepfile(weapons);
-        s.weapon_identity = 22;
-        const auto scheme = formats::WeaponSchemeWords::parse(*s.weapon_scheme);
-        s.weapon_settings = formats::GameWeaponSettings::from_projection(formats::project_weapon_scheme(*scheme));
-        if (rules)
-            s.setup_effects = SetupEffects{
-                formats::SupportedSetupEffects::from_rules(*rules, {}, formats::weapon_scheme_base_stock(*scheme)),
-                false};
-        return s;
-    }
-
-    configuration::SetupSelection selection() const {
-        configuration::SetupSelection sel;
-        sel.option_identity = 11;
-        sel.weapon_identity = 22;
-        for (std::size_t t = 0; t < records.size(); ++t) sel.teams.push_back({100 + t, t});
-        sel.seed = seed;
-        return sel;
-    }
+struct Hotseat : configuration::testing::Hotseat {
+    explicit Hotseat(std::size_t teams = 2) : configuration::testing::Hotseat(teams) { seed = 7; }
 };
 
 }  // namespace kx::client::hotseat_match::preparation
