@@ -121,6 +121,26 @@ std::expected<std::uint32_t, MeleeRuleError> adjust_melee_aim(std::int32_t melee
     return static_cast<std::uint32_t>(a) & ~511u;
 }
 
+std::uint32_t ruze_vovir_aim_step(std::int64_t aim) {
+    const std::int64_t e = std::clamp<std::int64_t>((aim * 6 + 0x8000) >> 16, 2, 4);
+    return static_cast<std::uint32_t>(e * kOne / 6);
+}
+
+std::expected<std::uint32_t, MeleeRuleError> adjust_terrain_tool_aim(std::int32_t tool_id, std::uint32_t aim, bool up,
+                                                                     bool down, AimLatches& latches) {
+    if (aim > kMaxAim) return std::unexpected(MeleeRuleError{MeleeRuleError::Kind::BadAim, aim});
+    if (tool_id != 25) return aim;
+    std::int64_t a = aim;
+    if (down && latches.down == 0) {
+        a -= 10922;
+        latches.down = 16;
+    } else if (up && latches.up == 0) {
+        a += 13107;
+        latches.up = 16;
+    }
+    return ruze_vovir_aim_step(a) & ~511u;
+}
+
 std::optional<DeploymentPacket> deployment_packet(const PlacedSettings& settings) {
     if (settings.mode == 2) return std::nullopt;
     const std::int32_t speed = settings.mode == 1 ? 3276 : percent_fraction(settings.speed_percent);

@@ -85,6 +85,44 @@ TEST(MeleeAim, FineStepsClampAndOneStepPressesLatch) {
     EXPECT_FALSE(adjust_melee_aim(20, 0x10001, true, false, latches));
 }
 
+TEST(TerrainToolAim, OnlyTheRuzeVovirStepsAndSnapsToItsThreeSteps) {
+    struct Case {
+        std::int32_t tool;
+        std::uint32_t aim;
+        bool up, down;
+        AimLatches latches;
+        std::uint32_t want;
+        AimLatches want_latches;
+    };
+    const Case cases[] = {
+        {25, 0x8000, false, false, {}, 32768, {}},
+        {25, 0x8000, false, true, {}, 21504, {0, 16}},  // 21846 is nearest 2/6, 21845 cut to 512s
+        {25, 0x8000, true, false, {}, 43520, {16, 0}},  // 45875 is nearest 4/6
+        {25, 0x8000, true, false, {3, 0}, 32768, {3, 0}},  // latch running: only the snap
+        {25, 0x8000, true, true, {0, 5}, 43520, {16, 5}},  // down latched, so up steps
+        {25, 0, false, false, {}, 21504, {}},          // the lowest step
+        {25, 0x10000, false, false, {}, 43520, {}},    // the highest step
+        {25, 0x1000, false, true, {}, 21504, {0, 16}},  // below 0 after the step
+        {26, 0x8123, true, false, {}, 0x8123, {}},
+        {27, 0x10000, false, true, {}, 0x10000, {}},
+    };
+    for (const Case& c : cases) {
+        AimLatches latches = c.latches;
+        const auto aim = adjust_terrain_tool_aim(c.tool, c.aim, c.up, c.down, latches);
+        ASSERT_TRUE(aim) << c.tool << " " << c.aim;
+        EXPECT_EQ(*aim, c.want) << c.tool << " " << c.aim;
+        EXPECT_EQ(latches.up, c.want_latches.up) << c.tool << " " << c.aim;
+        EXPECT_EQ(latches.down, c.want_latches.down) << c.tool << " " << c.aim;
+    }
+    for (const std::int32_t tool : {25, 26}) {
+        AimLatches latches;
+        const auto refused = adjust_terrain_tool_aim(tool, 0x10001, true, false, latches);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().kind, MeleeRuleError::Kind::BadAim);
+        EXPECT_EQ(latches.up, 0);
+    }
+}
+
 TEST(Deployment, SpeedByModeBounceAndFuse) {
     EXPECT_FALSE(deployment_packet(PlacedSettings{2, 100, 1, 0, 0}));
     const auto slow = deployment_packet(PlacedSettings{1, 100, 1, 0, 4});

@@ -90,6 +90,21 @@ struct AimLatches {
 [[nodiscard]] std::expected<std::uint32_t, MeleeRuleError> adjust_melee_aim(std::int32_t melee_id, std::uint32_t aim,
                                                                             bool up, bool down, AimLatches& latches);
 
+// The three aim steps of the Ruze Vovir: the step nearest `aim` among 2, 3
+// and 4 sixths of a turn, as e × 65536 ÷ 6 truncated (21845, 32768, 43690),
+// before any rounding to a multiple of 512. `aim` may lie a step outside
+// 0 ..= 0x10000.
+std::uint32_t ruze_vovir_aim_step(std::int64_t aim);
+
+// One tick of a terrain tool's held aim (tool ids 25 Ruze Vovir, 26
+// Pneumatic Drill, 27 Girder). Only the Ruze Vovir moves: one step a press
+// (down 10922, else up 13107, each latched for 16 ticks that the caller
+// counts down), then it snaps to its step rounded down to a multiple of 512
+// (21504, 32768 or 43520). Other tools keep the aim.
+[[nodiscard]] std::expected<std::uint32_t, MeleeRuleError> adjust_terrain_tool_aim(std::int32_t tool_id,
+                                                                                   std::uint32_t aim, bool up,
+                                                                                   bool down, AimLatches& latches);
+
 // The settings of a placed explosive that its deployment reads.
 struct PlacedSettings {
     std::uint32_t mode = 0;           // 1: a slow drop, 2: no launch

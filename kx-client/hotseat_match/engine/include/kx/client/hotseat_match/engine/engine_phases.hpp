@@ -13,6 +13,7 @@
 #include "kx/client/hotseat_match/engine/crate_lifecycle.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
+#include "kx/client/hotseat_match/engine/weapon_commands.hpp"
 #include "kx/client/hotseat_match/engine/world_hooks.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -82,8 +83,10 @@ private:
 class EngineActorStepHost : public ActorStepHost {
 public:
     EngineActorStepHost(const RootCaptionSource& captions, TurnFlowHooks& hooks, sim::ActorTable& buffer)
-        : captions_(captions), hooks_(hooks), buffer_(buffer) {}
+        : captions_(captions), hooks_(hooks), buffer_(buffer), default_stages_(captions, hooks, buffer) {}
     void set_command_stages(CommandStages* stages) { stages_ = stages != nullptr ? stages : &default_stages_; }
+    // The weapon families' starts behind the weapon commands; none: the defaults.
+    void set_weapon_start_hosts(WeaponStartHosts* hosts) { default_stages_.set_start_hosts(hosts); }
     std::expected<void, sim::MovementSessionError> dispatch_command(
         TickWork& work, sim::ActorTable& table, std::span<const MatchCommand> commands, std::size_t cpu_commands,
         std::array<bool, sim::kActorSlots>& restarted) override;
@@ -111,7 +114,10 @@ public:
     void set_projectile_footprints(const ProjectileFootprints* footprints) { projectile_footprints_ = footprints; }
     // What the body physics needs of the animal and strike Parts; none: the defaults.
     void set_body_physics_host(BodyPhysicsHost* host) { physics_ = host != nullptr ? host : &default_physics_; }
-    void set_actor_poses(ActorPoses poses) { poses_ = std::move(poses); }
+    void set_actor_poses(ActorPoses poses) {
+        poses_ = std::move(poses);
+        default_stages_.set_poses(poses_.poses);
+    }
     // What the steps ask of the player controls; none: the defaults.
     void set_actor_step_services(ActorStepServices* services) {
         services_ = services != nullptr ? services : &default_services_;
@@ -121,7 +127,7 @@ private:
     const RootCaptionSource& captions_;
     TurnFlowHooks& hooks_;
     sim::ActorTable& buffer_;
-    CommandStages default_stages_;
+    EngineCommandStages default_stages_;
     CommandStages* stages_ = &default_stages_;
     ActorPoses poses_;
     ActorStepServices default_services_;
@@ -155,6 +161,7 @@ public:
     const ActorStepReport& report() const { return movement_.report(); }
     // The stages the dispatch offers each command to; none: the defaults.
     void set_command_stages(CommandStages* stages) { actor_host_.set_command_stages(stages); }
+    void set_weapon_start_hosts(WeaponStartHosts* hosts) { actor_host_.set_weapon_start_hosts(hosts); }
     // Where the computer player's walks are chosen; none by default.
     void set_cpu_terrain_probe(ai::world::CpuTerrainProbe* probe) { cpu_.set_terrain_probe(probe); }
     // The body of crates, drums and mines; without it the world objects'

@@ -47,6 +47,40 @@ struct ControlStamp {
     bool operator==(const ControlStamp&) const = default;
 };
 
+// A chosen target in whole pixels.
+struct TargetChoice {
+    bool present = false;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const TargetChoice&) const = default;
+};
+
+// An admitted girder: its rectangle in whole pixels and its image (0..17).
+struct GirderPlacement {
+    bool present = false;
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint8_t variant = 0;
+    bool operator==(const GirderPlacement&) const = default;
+};
+
+// The use of a terrain tool (Ruze Vovir, Pneumatic Drill, Girder) by one
+// slot: the girder placed, the actions used, the countdowns and the torch
+// words, and the phase (0 idle, 1 use started, 2 working, 5 finished).
+struct TerrainToolRecord {
+    GirderPlacement girder{};
+    std::int32_t actions_used = 0;
+    std::int32_t remaining = 0;
+    std::int32_t remaining_ms250 = 0;
+    std::int32_t torch_phase1e0 = 0;
+    std::int32_t torch_whole1dc = 0;
+    std::int32_t torch_anchor1e4 = 0;
+    std::uint8_t phase = 0;
+    bool operator==(const TerrainToolRecord&) const = default;
+};
+
 // What the player controls keep per actor slot for the turn flow.
 struct SlotControls {
     std::array<TimedTool, 3> tools{};
@@ -102,6 +136,14 @@ struct SlotControls {
     std::uint8_t fuse = 0;           // 0..4: (fuse + 1) seconds
     std::uint8_t bounce = 0;         // 0 low
     bool launch_pending = false;     // the slot has pending launch parameters
+    // The aiming record beside `aim`: the launch power (16.16), the ticks
+    // left in the current pose and the weapon use under way (0 none).
+    std::int32_t charge = 0;
+    std::int32_t remaining = 0;
+    std::uint8_t shot_phase = 0;
+    TargetChoice target{};
+    std::int32_t strike_direction = 0;  // -1 or +1; 0 none chosen yet
+    TerrainToolRecord terrain_tool{};
     bool operator==(const SlotControls&) const = default;
 };
 
@@ -158,6 +200,28 @@ struct TeamRecord {
     std::uint8_t team_number = 0;
 };
 
+// The descriptor fields the weapon commands read to pick the family a fire
+// command starts.
+struct WeaponCommandProfile {
+    // The strike profile: the family (0..7, naming the strike weapon) and the
+    // exemption word that lets it start while the landscape has a roof.
+    struct Strike {
+        std::uint8_t family = 0;
+        std::int32_t exemption = 0;
+        bool operator==(const Strike&) const = default;
+    };
+    std::int32_t terrain_tool = -1;  // -1 none, 0 Ruze Vovir, 1 Pneumatic Drill, other Girder
+    std::int32_t actions = 0;        // descriptor word 0x50: uses a terrain tool allows, a utility's setting
+    std::optional<Strike> strike{};
+    std::int32_t melee_kind = -1;   // 2: the Kamikaze
+    std::int32_t placed_state = 2;  // 2: no placed profile
+    std::uint8_t placed_body_kind = 0;  // 2: the Voda Vizivud
+    bool animal = false;                // an animal profile is present
+    std::int32_t animal_power = 0;      // percent
+    std::uint8_t launch_class = 0;
+    bool operator==(const WeaponCommandProfile&) const = default;
+};
+
 // A prepared weapon record, read by role.
 struct PreparedWeaponRecord {
     // The rope-reach cache is filled only when some record's kind differs from this.
@@ -174,6 +238,7 @@ struct PreparedWeaponRecord {
     std::int32_t profile = 0;           // 3: drawn with its fuse progress
     std::int32_t time = 0;              // ms
     bool remote_second_fire = false;
+    WeaponCommandProfile commands{};
 };
 
 struct TeamRules {
@@ -202,6 +267,12 @@ struct RuleConfiguration {
     // in-world extent of the projectiles from the off-world one.
     std::int32_t world_margin = 0;
     std::int32_t world_top = -287;
+    // config.nuclear: the mode, the actions a use allows and the retirement time.
+    struct Nuclear {
+        std::int32_t mode = 0;
+        std::int32_t actions = 1;
+        std::int32_t retirement_ms = 0;
+    } nuclear{};
 };
 
 // The prepared drowning sprite of the theme's water.

@@ -1,0 +1,116 @@
+// The weapon stage of the command dispatch: the weapon families a command
+// starts directly. The utilities (Skip Go, Surrender), the Nuclear Bomb, the
+// terrain tools, the strikes, the Kamikaze in the air, the animals, the
+// Super Zadoda Vero's second stage and the placed explosives. Weapons that
+// are charged and released pass on to the targets and controls stage.
+//
+// The starts that belong to the weapon families' own hosts (the Kamikaze,
+// the animal launch and deploy, the placing of explosives, the girder
+// admission and the terrain tool's stop) go through `WeaponStartHosts`, so
+// each family can be built on its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kx/client/hotseat_match/engine/command_dispatch.hpp"
+#include "kx/client/hotseat_match/engine/turn_steps.hpp"
+#include "kx/client/hotseat_match/engine/utility_actions.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+namespace weapon_id {
+inline constexpr std::uint8_t kMortar = 3;
+inline constexpr std::uint8_t kRuzeVovir = 25;
+inline constexpr std::uint8_t kPneumaticDrill = 26;
+inline constexpr std::uint8_t kGirder = 27;
+inline constexpr std::uint8_t kSuperZadodaVero = 33;
+inline constexpr std::uint8_t kNuclearBomb = 47;
+}  // namespace weapon_id
+
+// The strike weapon of each strike family 0..7.
+inline constexpr std::array<std::uint8_t, 8> kStrikeFamilyWeapons{21, 22, 23, 24, 36, 39, 40, 44};
+
+inline constexpr std::uint32_t kStrikePose = 300;
+inline constexpr std::uint32_t kDetachedRequest = 1061;
+
+// The starts of the weapon families' own hosts. The defaults stand for hosts
+// not built yet: they start nothing and admit no girder, except that a
+// working terrain tool's stop puts its kelbo into the mode asked for.
+class WeaponStartHosts {
+public:
+    virtual ~WeaponStartHosts() = default;
+    // A working Ruze Vovir or Pneumatic Drill hands its kelbo back to `mode`.
+    [[nodiscard]] virtual StepResult enter_tool_mode(TurnFlow& flow, std::size_t slot, std::uint32_t mode);
+    // The girder the kelbo's cursor places; none when the place is refused.
+    [[nodiscard]] virtual StepValue<std::optional<GirderPlacement>> admit_girder(TurnFlow&, std::size_t /*slot*/) {
+        return std::nullopt;
+    }
+    [[nodiscard]] virtual StepResult start_kamikaze(TurnFlow&, std::size_t /*slot*/) { return {}; }
+    // An animal released from the air, and one launched from the ground with
+    // the descriptor's launch power (percent).
+    [[nodiscard]] virtual StepResult deploy_animal(TurnFlow&, std::size_t /*slot*/, std::uint8_t /*launch_class*/) {
+        return {};
+    }
+    [[nodiscard]] virtual StepResult launch_animal(TurnFlow&, std::size_t /*slot*/, std::int32_t /*power*/,
+                                                   std::uint8_t /*launch_class*/) {
+        return {};
+    }
+    [[nodiscard]] virtual StepResult start_placed_weapon(TurnFlow&, std::size_t /*slot*/) { return {}; }
+};
+
+// What the stage works with besides the command: the prepared poses, the
+// utilities' host and the families' hosts.
+struct WeaponCommandServices {
+    const MatchPoses& poses;
+    UtilityHost& utility;
+    WeaponStartHosts& hosts;
+};
+
+// The weapon stage for one command: true when the command is handled and
+// ends at the dispatcher. A failure stores its detail in the tick's error
+// slot and leaves the tick uncommitted.
+[[nodiscard]] HandledResult weapon_commands(TurnFlow& flow, const StageCommand& stage,
+                                            const WeaponCommandServices& services);
+
+// The projectiles of `team` (1..6) that are in play and armed (a non-zero
+// trigger mode), as indices into `projectiles` in key order (then index).
+std::vector<std::size_t> collect_team_armed_projectiles(std::span<const MatchProjectile> projectiles,
+                                                        std::uint32_t team);
+
+// The poses of a match that has none prepared: every lookup fails naming
+// the sprite.
+class NoMatchPoses : public MatchPoses {
+public:
+    [[nodiscard]] std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override;
+};
+
+// The dispatch's stages as the engine runs them: the weapon stage is built,
+// the others keep the defaults.
+class EngineCommandStages : public CommandStages {
+public:
+    EngineCommandStages(const RootCaptionSource& captions, TurnFlowHooks& hooks, sim::ActorTable& buffer)
+        : captions_(captions), hooks_(hooks), buffer_(buffer) {}
+    HandledResult weapon_commands(StageCommand& stage) override;
+    void set_poses(const MatchPoses* poses) { poses_ = poses != nullptr ? poses : &no_poses_; }
+    void set_utility_host(UtilityHost* host) { utility_ = host != nullptr ? host : &default_utility_; }
+    void set_start_hosts(WeaponStartHosts* hosts) { hosts_ = hosts != nullptr ? hosts : &default_hosts_; }
+
+private:
+    const RootCaptionSource& captions_;
+    TurnFlowHooks& hooks_;
+    sim::ActorTable& buffer_;
+    NoMatchPoses no_poses_;
+    const MatchPoses* poses_ = &no_poses_;
+    UtilityHost default_utility_;
+    UtilityHost* utility_ = &default_utility_;
+    WeaponStartHosts default_hosts_;
+    WeaponStartHosts* hosts_ = &default_hosts_;
+};
+
+}  // namespace kx::client::hotseat_match::engine
