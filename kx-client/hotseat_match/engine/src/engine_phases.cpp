@@ -244,6 +244,16 @@ std::expected<std::vector<CpuPacket>, std::string> EngineTickPhases::computer_pl
     return cpu_.run(work);
 }
 
+std::expected<void, std::string> EngineTickPhases::footprint_contacts(TickWork& work) {
+    KX_TRY(movement_.footprint_contacts(work));
+    object_contacts_.clear();
+    if (projectile_footprints_.projectile == nullptr || projectile_footprints_.world_object == nullptr) return {};
+    auto contacts = actor_footprint_contacts(work.state.projectiles, SelectorFootprints(projectile_footprints_));
+    if (!contacts) return std::unexpected(std::move(contacts.error()));
+    object_contacts_ = std::move(*contacts);
+    return {};
+}
+
 void EngineTickPhases::set_object_footprint(const sim::FootprintMask& footprint) {
     object_footprint_ = footprint;
     world_footprints_.object = &*object_footprint_;

@@ -56,6 +56,13 @@ TEST(WorldMatch, CratesMinesDrumsAndSuddenDeathRunToTheEnd) {
     for (; tick < 3000 && core->state.turn.phase != sim::turn_phase::kMatchOver; ++tick) {
         auto outcome = tick_match(*core, {}, 0, phases);
         ASSERT_TRUE(outcome.has_value()) << tick << ": " << outcome.error();
+        // The first tick lists the two mines and the drum as the actors meet
+        // them, each with its contact category.
+        if (tick == 0) {
+            ASSERT_EQ(phases.object_contacts().size(), 3u);
+            EXPECT_EQ(phases.object_contacts()[0].footprint_index, 13);
+            EXPECT_EQ(phases.object_contacts()[2].footprint_index, 23);
+        }
     }
     EXPECT_EQ(core->state.turn.phase, sim::turn_phase::kMatchOver);
     EXPECT_EQ(core->state.round.sudden_death, 1);

@@ -9,6 +9,7 @@
 #include "kx/client/hotseat_match/engine/body_physics.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/cpu_phase.hpp"
+#include "kx/client/hotseat_match/engine/footprint_queries.hpp"
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
 #include "kx/client/hotseat_match/engine/crate_lifecycle.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
@@ -147,9 +148,11 @@ public:
                      TurnFlowHooks* hooks = nullptr);
 
     std::expected<std::vector<CpuPacket>, std::string> computer_player(TickWork& work) override;
-    std::expected<void, std::string> footprint_contacts(TickWork& work) override {
-        return movement_.footprint_contacts(work);
-    }
+    // The tick's object footprints, once the match's projectile and
+    // world-object bodies are installed (a match without them lists none).
+    std::expected<void, std::string> footprint_contacts(TickWork& work) override;
+    // The object footprints the last tick listed, in table order.
+    const std::vector<ObjectFootprintContact>& object_contacts() const { return object_contacts_; }
     std::expected<ActorStepResult, sim::MovementSessionError> step_actors(
         TickWork& work, std::span<const MatchCommand> merged) override {
         return movement_.step_actors(work, merged);
@@ -193,6 +196,7 @@ private:
     WorldFootprints world_footprints_;
     std::optional<sim::FootprintMask> projectile_footprint_;
     ProjectileFootprints projectile_footprints_;
+    std::vector<ObjectFootprintContact> object_contacts_;
     NoProjectileProfiles default_profiles_;
     const ProjectileProfiles* profiles_ = &default_profiles_;
     ProjectileKindVisits default_kinds_;
