@@ -2,10 +2,13 @@
 #include "kx/client/hotseat_match/preparation/match_world.hpp"
 
 #include <algorithm>
-#include <numeric>
 
 #include <fmt/format.h>
 
+#include "kx/base/debug_form.hpp"
+#include "kx/client/hotseat_match/configuration/settings_view.hpp"
+#include "kx/client/hotseat_match/engine/initial_hazards.hpp"
+#include "kx/client/hotseat_match/preparation/engine_start.hpp"
 #include "kx/client/hotseat_match/preparation/resource_schedule.hpp"
 #include "kx/client/hotseat_match/preparation/terrain_friction.hpp"
 #include "kx/client/hotseat_match/resources/load_match_resources.hpp"
@@ -27,6 +30,84 @@ std::expected<void, std::string> check_weapon_ids(std::span<const configuration:
         if (w.id < seen.size()) seen[w.id] = true;
     }
     return {};
+}
+
+// The crate values the weapon settings list: scheme fields 2 and 3 and GAME
+// setting 0x4c of every slot.
+std::expected<sim::CrateSettingsListing, std::string> crate_settings_listing(const configuration::ShellSetupState& shell) {
+    if (!shell.weapon_settings) return fail("Crate weapons are unavailable.");
+    if (!*shell.weapon_settings)
+        return fail(fmt::format("Weapon setting at GAME {:#x} divides by zero; executable setting view unavailable",
+                                shell.weapon_settings->error().offset));
+    const configuration::GameSettingsView view(**shell.weapon_settings);
+    sim::CrateSettingsListing listing;
+    for (std::uint8_t slot = 0; slot < sim::kCrateWeaponEntries; ++slot) {
+        listing.weight[slot] = view.field(slot, 2);
+        listing.quantity[slot] = view.field(slot, 3);
+        listing.descriptor_flag[slot] = view.game(slot, 0x4c);
+    }
+    return listing;
+}
+
+// The revivo placed from the terrain's keys and dropped onto it; the pool
+// keeps the keys left for the initial world objects.
+std::expected<std::unique_ptr<sim::ActorTable>, std::string> place_revivo(const resources::PreparedMatchResources& r,
+                                                                        const configuration::CheckedHotseatSetup& s,
+                                                                        bool jump_flag, std::uint32_t seed,
+                                                                        sim::PlacementPool& pool) {
+    sim::RosterConfiguration configuration;
+    configuration.health = s.roster.health;
+    configuration.counts = s.roster.count;
+    std::uint32_t random = seed;
+    const auto roster = sim::place_roster(configuration, pool, random);
+    if (!roster) return fail(fmt::format("Could not place the selected revivo: {}", debug_form(roster.error())));
+
+    std::array<sim::spawn::StartPlacement, sim::kActorSlots> placements{};
+    for (std::size_t slot = 0; slot < placements.size(); ++slot) {
+        const sim::RosterEntry& e = roster->entries[slot];
+        if (e.occupancy == sim::occupancy::kEmpty) continue;
+        placements[slot] = sim::spawn::StartPlacement{e.x, e.y, e.health, e.damage_total, e.facing, e.team, e.kelbo, 0};
+    }
+    sim::MovementTerrain view;
+    view.terrain = r.terrain.mask();
+    view.footprint = footprint_mask(r.body_footprint);
+    view.class_mask = ~0u;
+    sim::spawn::SpawnParameters parameters;
+    parameters.poses = r.movement;
+    parameters.gravity = static_cast<std::int32_t>(s.gravity);
+    parameters.fall_damage_factor = s.fall_damage;
+    parameters.contact_percent = s.friction;
+    parameters.jump_flag = jump_flag ? 1u : 0u;
+    // The placement's draws go before the match's: the state they leave
+    // seeds the match random source.
+    auto table = sim::spawn::initialize_movement(placements, {0, 0, random}, view, parameters);
+    if (!table)
+        return fail(fmt::format("Could not initialize revivo on this terrain: spawn result {} at placement {}",
+                                table.error().code, table.error().index));
+    return std::move(*table);
+}
+
+// Lays the initial mines (from the keys the revivo left) and fills the crate
+// state through the engine's own construction of them.
+std::expected<PlacedWorld, std::string> place_initial_world(const PreparedHotseatStart& start,
+                                                            std::unique_ptr<sim::ActorTable> actors,
+                                                            sim::CrateSettingsListing listing, bool restrict_special,
+                                                            sim::PlacementPool& pool) {
+    PreparedHotseatStart placed_start;
+    placed_start.resources.terrain = start.resources.terrain;
+    placed_start.placed.actors = std::move(actors);
+    engine::PreparedHotseatStart world = engine_start(placed_start);
+    const EngineFootprints footprints = engine_footprints(start.resources);
+    const engine::WorldFootprints world_footprints{&footprints.kelbo.by_class[0],
+                                                   footprints.object ? &*footprints.object : nullptr};
+    engine::InitialWorldSettings settings;
+    settings.listing = std::move(listing);
+    settings.restrict_special = restrict_special;
+    settings.configuration = {start.world_object_options};
+    if (auto ok = engine::prepare_initial_world_objects(world, settings, pool, world_footprints); !ok)
+        return fail(std::move(ok.error()));
+    return PlacedWorld{std::move(world.actors), std::move(world.projectiles), std::move(world.initial_world_objects),
+                       std::move(world.crates), std::move(world.world)};
 }
 
 }  // namespace
@@ -71,6 +152,8 @@ std::expected<PreparedHotseatStart, std::string> prepare_match_world(
     const ScheduleInputs schedule{r, in.reads, in.terrain_path, in.sprite_archive, in.preloaded};
     if (loaded)
         if (auto ok = read_common_scene(schedule, s.teams.size()); !ok) return fail(ok.error());
+    auto listing = crate_settings_listing(in.shell);
+    if (!listing) return fail(std::move(listing.error()));
 
     if (auto ok = check_weapon_ids(s.weapons); !ok) return fail(ok.error());
     start.world_object_options = pack_world_object_options(*rules);
@@ -81,12 +164,25 @@ std::expected<PreparedHotseatStart, std::string> prepare_match_world(
     if (loaded)
         if (auto ok = read_weapon_resources(schedule, s.weapons, s.force_borders); !ok) return fail(ok.error());
 
-    const std::size_t occupied = std::accumulate(s.roster.count.begin(), s.roster.count.end(), std::size_t{0});
+    const std::uint32_t seed = in.selection.seed.value_or(in.fallback_seed);
+    std::vector<std::int32_t> keys;
+    for (std::size_t k = 0; k < r.terrain.placement_keys.count && k < r.terrain.placement_keys.keys.size(); ++k)
+        keys.push_back(static_cast<std::int32_t>(r.terrain.placement_keys.keys[k]));
+    auto pool = sim::PlacementPool::create(keys);
+    if (!pool) return fail(fmt::format("Terrain placement keys are unavailable: {}", debug_form(pool.error())));
+    auto actors = place_revivo(r, s, rules->word(29) != 0, seed, *pool);
+    if (!actors) return fail(std::move(actors.error()));
+    auto placed = place_initial_world(start, std::move(*actors), std::move(*listing), s.secret_weapons, *pool);
+    if (!placed) return fail(std::move(placed.error()));
+    start.placed = std::move(*placed);
+
+    std::size_t occupied = start.placed.projectiles.size();
+    for (const sim::PreparedControl& slot : start.placed.actors->slots) occupied += slot.empty() ? 0 : 1;
     if (occupied > kSharedRegistryEntries)
         return fail("The original 256-entry shared physical registry cannot contain this initial world.");
     if (s.previous_team >= 7 || s.turn_seconds == 0) return fail("Could not initialize the selected turn configuration.");
     start.turns = {s.turn_seconds, s.retreat_seconds, s.previous_team};
-    start.identity.seed = in.selection.seed.value_or(in.fallback_seed);
+    start.identity.seed = seed;
     start.identity.seedless = in.selection.seed ? 0 : 2;
     return start;
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
@@ -106,6 +107,41 @@ protected:
     Hotseat hotseat;
     MatchPreparationCache cache;
 };
+
+// The program's own path: the worker prepares the sample folder's two teams,
+// the engine's match begins from the prepared start and plays its ticks.
+TEST_F(Worker, TheEngineRuntimeBeginsAndTicksATwoTeamMatch) {
+    WorkerInputs in = inputs();
+    in.builder = std::make_shared<EngineRuntimeBuilder>();
+    auto launched = run(std::move(in));
+    ASSERT_TRUE(launched.has_value()) << launched.error();
+    auto& runtime = dynamic_cast<EngineMatchRuntime&>(*launched->runtime);
+    const engine::MatchCore& core = runtime.core();
+    EXPECT_EQ(core.team_count, 2);
+    ASSERT_EQ(core.teams.size(), 2u);
+    EXPECT_EQ(core.teams[0].team_number, 1);
+    for (std::size_t slot = 0; slot < sim::kActorSlots; ++slot) {
+        const bool placed = slot == 0 || slot == 1 || slot == 8 || slot == 9;
+        EXPECT_EQ(!core.actors->slots[slot].empty(), placed) << slot;
+        if (!placed) continue;
+        // Dropped onto the sample's hills, above the water.
+        const auto y = static_cast<std::int32_t>(core.actors->slots[slot].movement.words[sim::KelboMovementWords::kY]);
+        EXPECT_LT(y, 690 << 16) << slot;
+    }
+    EXPECT_TRUE(std::holds_alternative<std::shared_ptr<const PreparedHotseatStart>>(runtime.replay_preparation));
+    // The default scheme's mines lie on the keys the revivo left.
+    EXPECT_FALSE(core.state.projectiles.empty());
+    EXPECT_EQ(core.state.projectiles.size(), runtime.start().placed.projectiles.size());
+    EXPECT_NE(runtime.phases().projectile_footprints().projectile, nullptr);
+
+    const std::uint64_t before = core.actors->tick_counter();
+    for (int tick = 0; tick < 500 && !runtime.over(); ++tick) {
+        auto outcome = runtime.tick();
+        ASSERT_TRUE(outcome.has_value()) << tick << ": " << outcome.error();
+    }
+    EXPECT_GT(core.actors->tick_counter(), before);
+    EXPECT_NE(core.state.turn.phase, 0);
+}
 
 TEST_F(Worker, ASecondStartIsACacheHitThatReadsNothing) {
     const auto cold = run(inputs());

@@ -95,6 +95,7 @@ public:
     // worker ended without sending.
     Poll poll();
     void cancel() { shared_->cancel.store(true, std::memory_order_release); }
+    bool cancel_requested() const { return shared_->cancel.load(std::memory_order_acquire); }
     PreparationStage stage() const {
         return static_cast<PreparationStage>(shared_->stage.load(std::memory_order_acquire));
     }

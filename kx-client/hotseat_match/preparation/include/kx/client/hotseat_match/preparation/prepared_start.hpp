@@ -7,9 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "kx/client/hotseat_match/configuration/hotseat_setup.hpp"
+#include "kx/client/hotseat_match/engine/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/start_order.hpp"
 #include "kx/client/hotseat_match/resources/prepared_match_resources.hpp"
 
@@ -34,6 +37,16 @@ struct TurnConfiguration {
     friend bool operator==(const TurnConfiguration&, const TurnConfiguration&) = default;
 };
 
+// The revivo placed and spawned on the terrain, and the world objects that
+// lie there from the start, as the engine's match state begins with them.
+struct PlacedWorld {
+    std::shared_ptr<const sim::ActorTable> actors;  // shared words seeded, random state included
+    std::vector<engine::MatchProjectile> projectiles;
+    std::vector<engine::TaskOperation> initial_world_objects;
+    engine::CrateState crates;
+    engine::WorldObjects world;
+};
+
 struct PreparedHotseatStart {
     std::string terrain_path;
     std::string sprite_archive_path;
@@ -41,6 +54,7 @@ struct PreparedHotseatStart {
     RuntimeTeamOrder order;                    // runtime position → selected index
     resources::PreparedMatchResources resources;
     std::uint64_t world_object_options = 0;    // the packed option bytes
+    PlacedWorld placed;
     TurnConfiguration turns;
     StartIdentity identity;
 };

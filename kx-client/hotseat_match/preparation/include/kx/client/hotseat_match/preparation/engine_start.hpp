@@ -1,0 +1,35 @@
+// The hand-over from preparation to the engine: the match's collision
+// footprints as the engine's masks, and the engine's own start record built
+// from an immutable prepared start (every owned part copied, so one prepared
+// start can begin any number of matches).
+#pragma once
+
+#include <optional>
+
+#include "kx/client/hotseat_match/engine/match_core.hpp"
+#include "kx/client/hotseat_match/preparation/prepared_start.hpp"
+#include "kx/sim/dry_motion.hpp"
+
+namespace kx::client::hotseat_match::preparation {
+
+// A footprint as the engine's mask: a view into the footprint's bits, with
+// its top-left pixel relative to the anchor as the origin.
+sim::FootprintMask footprint_mask(const resources::AnchoredFootprint& footprint);
+
+// The footprints one match runs with, viewing the resources they came from
+// (which must outlive them): the kelbo body for every footprint class, the
+// plain projectile, and the world objects' body when it was read.
+struct EngineFootprints {
+    sim::KelboFootprints kelbo;
+    sim::FootprintMask projectile;
+    std::optional<sim::FootprintMask> object;
+};
+EngineFootprints engine_footprints(const resources::PreparedMatchResources& resources);
+
+// The engine's rule values of a checked setup in runtime order.
+engine::RuleConfiguration engine_rules(const configuration::CheckedHotseatSetup& setup);
+
+// The engine's start of a local match from the prepared start.
+engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start);
+
+}  // namespace kx::client::hotseat_match::preparation

@@ -1,0 +1,115 @@
+// The running local match that preparation builds: the engine's match state
+// begun from an immutable prepared start, with the engine's phases over the
+// match's own footprints and captions, and what the factory stores beside it
+// (the action-replay copy of the start and the replay-options word). The
+// runtime builder of the worker makes one through `build_hotseat_runtime`.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "kx/client/hotseat_match/engine/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/root_captions.hpp"
+#include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/utility_actions.hpp"
+#include "kx/client/hotseat_match/preparation/engine_start.hpp"
+#include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
+
+namespace kx::client::hotseat_match::preparation {
+
+inline constexpr std::uint64_t kReplayCopyMaxBytes = 67'108'864;
+inline constexpr std::uint64_t kReplayFixedBytes = 1'466'368;
+inline constexpr std::string_view kReplayCopyTooLarge = "Action replay preparation exceeds the 64 MiB resource-copy limit.";
+inline constexpr std::string_view kNoReplayPreparation = "This runtime has no immutable initial replay preparation.";
+
+// A shared copy of the prepared start to restart the match from, or why none was made.
+using InitialReplayPreparation = std::variant<std::shared_ptr<const PreparedHotseatStart>, std::string>;
+
+// The bytes an action-replay copy of the start duplicates: the landscape's
+// planes with the fixed addend, the collision mask and every present
+// resource group with its sprites and images.
+[[nodiscard]] std::expected<std::uint64_t, std::string> replay_terrain_resources(const PreparedHotseatStart& start);
+// The copy when `size` is within the 64 MiB limit, else the text; a failed
+// size computation gives its own text. Never a failure of the build.
+InitialReplayPreparation initial_replay_preparation(const std::expected<std::uint64_t, std::string>& size,
+                                                    std::shared_ptr<const PreparedHotseatStart> start);
+
+// Bits 0-15 option word 10, bits 16-23 option word 9, bit 24 option word 11
+// non-zero.
+std::uint32_t replay_options_word(const formats::OptionProjection& projection);
+
+// The match's root captions from the original program's texts.
+class PreparedCaptions final : public engine::RootCaptionSource {
+public:
+    explicit PreparedCaptions(const std::optional<resources::OriginalCaptions>& captions) : captions_(captions) {}
+    std::expected<std::optional<std::string>, std::string> root_caption_text(
+        const engine::CaptionQuery& query) const override;
+    std::optional<engine::KelboActivationRecord> activation_record(std::span<const engine::TeamRecord>,
+                                                                   std::uint32_t) const override {
+        return std::nullopt;
+    }
+
+private:
+    const std::optional<resources::OriginalCaptions>& captions_;
+};
+
+// The match's poses from its prepared sprites.
+class PreparedPoses final : public engine::MatchPoses {
+public:
+    explicit PreparedPoses(const resources::PreparedMatchResources& resources) : resources_(resources) {}
+    std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override;
+
+private:
+    const resources::PreparedMatchResources& resources_;
+};
+
+class EngineMatchRuntime final : public PreparedRuntime {
+public:
+    // The match state begins from its own copy of the start's engine record;
+    // the footprints view the start's resources, which the runtime keeps.
+    explicit EngineMatchRuntime(std::shared_ptr<const PreparedHotseatStart> start);
+
+    // One 20 ms tick of the match; a failed tick leaves the match as it was.
+    [[nodiscard]] std::expected<engine::TickOutcome, std::string> tick(
+        std::span<const engine::MatchCommand> commands = {}, std::uint8_t control_byte = 0);
+
+    const engine::MatchCore& core() const { return *core_; }
+    const PreparedHotseatStart& start() const { return *start_; }
+    engine::EngineTickPhases& phases() { return *phases_; }
+    bool over() const;
+
+    InitialReplayPreparation replay_preparation = std::string(kNoReplayPreparation);
+    std::uint32_t replay_options = 0;
+
+private:
+    std::shared_ptr<const PreparedHotseatStart> start_;
+    EngineFootprints footprints_;
+    PreparedCaptions captions_;
+    PreparedPoses poses_;
+    std::unique_ptr<engine::MatchCore> core_;
+    std::unique_ptr<engine::EngineTickPhases> phases_;
+};
+
+// The runtime of a prepared start: the replay copy (stored, never a
+// failure), the engine's match, the replay-options word, and the runtime
+// teams checked against the selected teams of the pool.
+[[nodiscard]] std::expected<std::unique_ptr<EngineMatchRuntime>, std::string> build_hotseat_runtime(
+    const WorkerInputs& inputs, const PreparedHotseatStart& start);
+
+// The worker's builder of the program: runtimes through `build_hotseat_runtime`.
+// The runtime keeps no scene layers and has no action-replay wrapper yet, so
+// `scene_layers` gives none and `wrap` hands the runtime back unchanged.
+class EngineRuntimeBuilder final : public RuntimeBuilder {
+public:
+    std::expected<std::unique_ptr<PreparedRuntime>, std::string> build(
+        const WorkerInputs& inputs, const PreparedHotseatStart& start,
+        std::shared_ptr<const SceneLayers> reusable) override;
+    std::shared_ptr<const SceneLayers> scene_layers(PreparedRuntime&) override { return nullptr; }
+    std::unique_ptr<PreparedRuntime> wrap(std::unique_ptr<PreparedRuntime> runtime) override { return runtime; }
+};
+
+}  // namespace kx::client::hotseat_match::preparation

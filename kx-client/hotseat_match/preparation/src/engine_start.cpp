@@ -1,0 +1,94 @@
+// Building the engine's start from a prepared start.
+#include "kx/client/hotseat_match/preparation/engine_start.hpp"
+
+#include <algorithm>
+
+#include "kx/base/check.hpp"
+
+namespace kx::client::hotseat_match::preparation {
+
+sim::FootprintMask footprint_mask(const resources::AnchoredFootprint& footprint) {
+    const resources::MatchFootprint& f = footprint.footprint;
+    return sim::FootprintMask{f.mask(), f.width, f.height, footprint.dx, footprint.dy};
+}
+
+EngineFootprints engine_footprints(const resources::PreparedMatchResources& resources) {
+    EngineFootprints out;
+    const sim::FootprintMask body = footprint_mask(resources.body_footprint);
+    out.kelbo.by_class.fill(body);
+    out.projectile = footprint_mask(resources.projectile_footprint);
+    // Crates, drums and mines share the first world-object shape.
+    if (resources.world_object_footprints) out.object = footprint_mask((*resources.world_object_footprints)[0]);
+    return out;
+}
+
+engine::RuleConfiguration engine_rules(const configuration::CheckedHotseatSetup& setup) {
+    engine::RuleConfiguration rules;
+    std::array<engine::TeamRules, 6> teams{};
+    for (std::size_t t = 0; t < teams.size(); ++t) {
+        teams[t].revivo = setup.roster.count[t];
+        if (setup.cpu && setup.cpu->team[t].computer) {
+            teams[t].computer_controlled = true;
+            teams[t].cpu_skill = std::clamp<std::uint8_t>(setup.cpu->team[t].difficulty, 1, 100);
+        }
+    }
+    rules.teams = teams;
+    rules.turn_seconds = setup.turn_seconds;
+    rules.retreat_seconds = setup.retreat_seconds;
+    rules.selection_pause_seconds = setup.pre_action_pause_seconds;
+    rules.wind_percent = setup.wind_percent;
+    rules.round_time_ms = static_cast<std::int32_t>(setup.round_seconds) * 1000;
+    rules.water_rise_rows = setup.water_rise_pixels;
+    rules.kelbo_selection_mode = setup.kelbo_selection_mode;
+    rules.friction_percent = setup.friction;
+    return rules;
+}
+
+namespace {
+
+engine::TerrainPlanes terrain_planes(const terrain_source::OwnedTerrain& terrain) {
+    engine::TerrainPlanes planes;
+    static_cast<terrain_source::OwnedTerrain&>(planes) = terrain;
+    return planes;
+}
+
+std::optional<std::array<engine::GirderImage, 18>> girder_images(const resources::PreparedMatchResources& r) {
+    if (!r.girders) return std::nullopt;
+    std::array<engine::GirderImage, 18> out;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const resources::GirderImage& g = (*r.girders)[i];
+        out[i] = engine::GirderImage{static_cast<std::int32_t>(g.width), static_cast<std::int32_t>(g.height), g.pixels,
+                                     r.terrain_palette.has_value()};
+    }
+    return out;
+}
+
+}  // namespace
+
+engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start) {
+    KX_CHECK(start.placed.actors != nullptr, "a prepared start holds its placed roster");
+    const configuration::CheckedHotseatSetup& setup = start.setup;
+    engine::PreparedHotseatStart out;
+    out.actors = std::make_unique<sim::ActorTable>(*start.placed.actors);
+    out.team_count = static_cast<std::uint8_t>(setup.teams.size());
+    for (const configuration::MatchTeam& team : setup.teams)
+        out.teams.push_back(engine::TeamRecord{team.name, team.kelbo, team.raw_team});
+    for (const configuration::MatchWeapon& weapon : setup.weapons) {
+        engine::PreparedWeaponRecord record;
+        record.weapon_number = weapon.id;
+        record.retreat_time = weapon.action[configuration::MatchWeapon::kRetreatWord];
+        out.weapons.push_back(record);
+    }
+    out.configuration = engine_rules(setup);
+    out.terrain = terrain_planes(start.resources.terrain);
+    out.projectiles = start.placed.projectiles;
+    out.initial_world_objects = start.placed.initial_world_objects;
+    out.crates = start.placed.crates;
+    out.world = start.placed.world;
+    out.local = true;
+    out.mission = false;
+    out.girders = girder_images(start.resources);
+    return out;
+}
+
+}  // namespace kx::client::hotseat_match::preparation
