@@ -56,9 +56,8 @@ TEST(BackAction, APreparationIsCancelledByTheFirstPressAndLeftByTheSecond) {
     Back b;
     b.setup();
     b.shell->match_preparation.emplace();
-    auto flag = b.shell->match_preparation->cancel;
     b.shell->go_back();
-    EXPECT_EQ(flag->load(), 1);
+    EXPECT_TRUE(b.shell->match_preparation->cancel_requested());
     EXPECT_EQ(b.shell->setup_notice, "Match preparation cancelled. Previous selections are retained.");
     EXPECT_EQ(b.page(), ShellPage::Setup);
     b.shell->go_back();

@@ -374,9 +374,9 @@ TEST(PreparationModal, EscapeCancelsAndHandsTheControlBack) {
     f.shell->match_preparation = MatchPreparation{};
     f.shell->match_preparation->owner = ControlOwner{ui::Id::from_text("menu-play-ready-go"), 2};
     f.run();
-    EXPECT_EQ(f.shell->match_preparation->cancel->load(), 0);
+    EXPECT_FALSE(f.shell->match_preparation->cancel_requested());
     f.keys({Event::key(Key::Escape, true)});
-    EXPECT_EQ(f.shell->match_preparation->cancel->load(), 1);
+    EXPECT_TRUE(f.shell->match_preparation->cancel_requested());
     EXPECT_EQ(f.shell->match_preparation->status, "Match preparation cancelled. Previous selections are retained.");
     ASSERT_EQ(f.rig.calls->claimed.size(), 1u);
     EXPECT_EQ(f.rig.calls->claimed[0].first.widget, ui::Id::from_text("menu-play-ready-go"));
@@ -392,7 +392,7 @@ TEST(PreparationModal, TheOpeningClickNeverCancelsALaterBackdropClickDoes) {
     f.run(click_at({5, 5}, true));
     f.shell->match_preparation = MatchPreparation{};
     f.run(click_at({5, 5}, false));  // the click that opened it ends in its first frame
-    EXPECT_EQ(f.shell->match_preparation->cancel->load(), 0);
+    EXPECT_FALSE(f.shell->match_preparation->cancel_requested());
     // Inside the panel's margin, where no widget is.
     std::optional<ui::Vec2> size;
     f.ctx.with_typed_values([&](ui::TypedValues& v) {
@@ -402,17 +402,17 @@ TEST(PreparationModal, TheOpeningClickNeverCancelsALaterBackdropClickDoes) {
     const ui::Pos2 corner{std::round(640 - size->x / 2) + 3, std::round(400 - size->y / 2) + 3};
     f.run(click_at(corner, true));
     f.run(click_at(corner, false));
-    EXPECT_EQ(f.shell->match_preparation->cancel->load(), 0);
+    EXPECT_FALSE(f.shell->match_preparation->cancel_requested());
     f.run(click_at({5, 5}, true));
     f.run(click_at({5, 5}, false));
-    EXPECT_EQ(f.shell->match_preparation->cancel->load(), 1);
+    EXPECT_TRUE(f.shell->match_preparation->cancel_requested());
     EXPECT_TRUE(f.rig.calls->claimed.empty());  // no owner to hand back to
 }
 
 TEST(PreparationModal, StageIsTheAccessibleDescription) {
     Frame f;
     f.shell->match_preparation = MatchPreparation{};
-    f.shell->match_preparation->stage->store(1);
+    f.shell->match_preparation->local_stage = 1;
     f.ctx.set_accessibility_active(true);
     f.run();
     ASSERT_TRUE(f.last.accessibility_update);

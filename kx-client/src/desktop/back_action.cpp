@@ -18,8 +18,8 @@ bool data_job_runs(const source::SourceWorker& worker) { return !worker.idle(); 
 
 void DesktopShell::go_back() {
     // A preparation is cancelled once; the next Back goes on.
-    if (match_preparation && match_preparation->cancel->load(std::memory_order_acquire) == 0) {
-        match_preparation->cancel->store(1, std::memory_order_release);
+    if (match_preparation && !match_preparation->cancel_requested()) {
+        match_preparation->request_cancel();
         setup_notice = "Match preparation cancelled. Previous selections are retained.";
         return;
     }

@@ -43,7 +43,7 @@ void DesktopShell::preparation_modal(ui::Ui& root) {
     ctx.add_shape(layer, content, ui::Shape::rect_filled(panel, {}, ui::Color32::from_rgb(192, 192, 192)));
     ctx.add_shape(layer, content,
                   ui::Shape::rect_stroke(panel, {}, {1.0f, ui::Color32::from_rgb(0, 0, 0)}, ui::StrokeKind::Inside));
-    const std::string_view stage = stage_text(match_preparation->stage->load(std::memory_order_acquire));
+    const std::string_view stage = stage_text(match_preparation->stage());
     ctx.register_widget(modal, panel, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, std::string(stage)));
     ctx.edit_accessible_node(modal, [&](ui::AccessNode& node) { node.description = std::string(stage); });
 
@@ -68,8 +68,8 @@ void DesktopShell::preparation_modal(ui::Ui& root) {
     const bool outside = backdrop.clicked && m.frame > m.appeared_frame && pointer && !panel.contains(*pointer);
     if (!cancel.clicked && !escape && !outside) return;
 
-    if (match_preparation->cancel->load(std::memory_order_acquire) == 0) {
-        match_preparation->cancel->store(1, std::memory_order_release);
+    if (!match_preparation->cancel_requested()) {
+        match_preparation->request_cancel();
         match_preparation->status = "Match preparation cancelled. Previous selections are retained.";
     }
     if (match_preparation && match_preparation->owner) {

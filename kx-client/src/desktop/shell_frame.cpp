@@ -269,7 +269,7 @@ void DesktopShell::ui(ui::Ui& ui, const ui::native::WindowState&) {
 
     services->draw_frontend_frame(*this, ui);
     if (services->exit_confirmation_open(*this)) services->quit_confirmation(*this, ui);
-    if (match_preparation && match_preparation->cancel->load(std::memory_order_acquire) == 0) {
+    if (match_preparation && !match_preparation->cancel_requested()) {
         ctx.request_repaint_after(kMillis(10));
         preparation_modal(ui);
     }

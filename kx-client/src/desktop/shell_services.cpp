@@ -41,7 +41,16 @@ void ShellServices::controls_raw_input(DesktopShell&, const ui::Context&, ui::Ra
 void ShellServices::reset_controls_capture(DesktopShell&) {}
 void ShellServices::finish_frontend_restore(DesktopShell& shell) { shell.pending_frontend_restore = false; }
 bool ShellServices::match_menu_open(const DesktopShell&, const ui::Context&) const { return false; }
-void ShellServices::hotseat_tick(DesktopShell&, const ui::Context&) {}
+void ShellServices::hotseat_tick(DesktopShell& shell, const ui::Context& ctx) {
+    shell.poll_match_preparation();
+    if (!shell.active_match || shell.active_match->input_closed) return;
+    double now = 0.0;
+    ctx.with_input([&](ui::InputState& input) { now = input.time; });
+    if (auto ran = shell.active_match->runtime->run_due_ticks(now); !ran) {
+        shell.setup_notice = std::move(ran.error());
+        shell.active_match->input_closed = true;
+    }
+}
 void ShellServices::pump_network_events(DesktopShell&, const ui::Context&) {}
 void ShellServices::check_updates(DesktopShell&) {}
 
@@ -50,7 +59,7 @@ void ShellServices::draw_frontend_frame(DesktopShell& shell, ui::Ui& ui) {
     shell.stamp_menu_clock(ui.ctx());
     // A shell modal drawn above the pages takes the keys (Escape above all).
     const bool modal = exit_confirmation_open(shell) ||
-                       (shell.match_preparation && shell.match_preparation->cancel->load(std::memory_order_acquire) == 0);
+                       (shell.match_preparation && !shell.match_preparation->cancel_requested());
     if (!modal) menu::menu_frame_input(shell.menu.focus, ui.ctx());
     ui::Label(ui::WidgetText(shell.data_notice)).ui(ui);
     ui::Button locate(ui::WidgetText("Locate game…"));
@@ -94,7 +103,7 @@ void ShellServices::refresh_terrain_drafts(DesktopShell&) {}
 bool ShellServices::retain_terrain_family(DesktopShell&) { return false; }
 void ShellServices::cancel_match_preparation(DesktopShell& shell) {
     if (!shell.match_preparation) return;
-    shell.match_preparation->cancel->store(1, std::memory_order_release);
+    shell.match_preparation->request_cancel();
     shell.match_preparation.reset();
 }
 

@@ -34,6 +34,12 @@
 #include "kx/ui/input.hpp"
 #include "kx/ui/native/host.hpp"
 
+namespace kx::client::hotseat_match::preparation {
+class MatchPreparationCache;
+class PreparationJob;
+struct WorkerInputs;
+}  // namespace kx::client::hotseat_match::preparation
+
 namespace kx::client::menu::bitmap_text {
 struct Face;
 }
@@ -164,6 +170,10 @@ public:
     virtual bool action_replay_present() const = 0;
     virtual void presentation_focus(bool focused) = 0;
     virtual void raw_input(ui::RawInput&) {}
+    // Runs the 20 ms ticks that came due by `now` (seconds of the frame
+    // clock); the first call only starts the clock. A failed tick is
+    // returned and the match stops there.
+    [[nodiscard]] virtual std::expected<void, std::string> run_due_ticks(double /*now*/) { return {}; }
 };
 
 struct ActiveMatch {
@@ -173,12 +183,18 @@ struct ActiveMatch {
 };
 
 // A match being prepared on its worker; the worker reads the cancel flag and
-// writes the stage.
+// writes the stage. Without a job (a modal shown on its own) the two are
+// kept here.
 struct MatchPreparation {
-    std::shared_ptr<std::atomic<std::uint8_t>> cancel = std::make_shared<std::atomic<std::uint8_t>>(0);
-    std::shared_ptr<std::atomic<std::uint8_t>> stage = std::make_shared<std::atomic<std::uint8_t>>(0);
+    std::shared_ptr<hotseat_match::preparation::PreparationJob> job;
     std::string status;
     std::optional<ControlOwner> owner;
+    bool local_cancel = false;
+    std::uint8_t local_stage = 0;
+
+    bool cancel_requested() const;
+    void request_cancel();
+    std::uint8_t stage() const;
 };
 
 struct MatchEngine {
@@ -246,6 +262,14 @@ public:
     void apply_audio_settings();
     void cancel_audio_changes() { pending_audio = applied_audio; }
     void save_multiplayer_settings();
+    // Starts the match preparation worker over the shell's preparation cache
+    // (the data folder and the program's runtime builder filled in when the
+    // inputs leave them out). Refused while a match runs or is prepared.
+    [[nodiscard]] std::expected<void, std::string> start_match_preparation(
+        hotseat_match::preparation::WorkerInputs inputs, std::optional<ControlOwner> owner);
+    // Once a tick: the preparation's outcome installs the match or gives its
+    // text back to the control that started it.
+    void poll_match_preparation();
     [[nodiscard]] std::expected<void, std::string> replace_match_engine(
         std::string name, std::shared_ptr<const std::vector<std::uint8_t>> data);
     // The game-data locations user storage must stay outside of.
@@ -374,6 +398,8 @@ public:
 
     // Running work.
     std::optional<MatchPreparation> match_preparation;
+    std::shared_ptr<hotseat_match::preparation::MatchPreparationCache> preparation_cache;
+    std::uint64_t match_sessions = 0;
     std::optional<ActiveMatch> active_match;
     std::optional<MatchEngine> match_engine;
 
