@@ -54,6 +54,21 @@ std::int64_t nearest_quarter(std::int64_t aim) {
     return q * 0x4000;
 }
 
+// One step a press: down while its latch is clear, otherwise up while its
+// latch is clear; a step latches its key for 16 ticks.
+std::int64_t latched_step(std::int64_t aim, bool up, bool down, AimLatches& latches, std::int64_t down_step,
+                          std::int64_t up_step) {
+    if (down && latches.down == 0) {
+        latches.down = 16;
+        return aim - down_step;
+    }
+    if (up && latches.up == 0) {
+        latches.up = 16;
+        return aim + up_step;
+    }
+    return aim;
+}
+
 }  // namespace
 
 std::string to_string(const MeleeRuleError& error) {
@@ -107,14 +122,7 @@ std::expected<std::uint32_t, MeleeRuleError> adjust_melee_aim(std::int32_t melee
         a += up ? 512 : -512;
         a = std::clamp<std::int64_t>(a, 0x8000, 55705);
     } else {
-        if (down && latches.down == 0) {
-            a -= 0x4000;
-            latches.down = 16;
-        } else if (up && latches.up == 0) {
-            a += 0x4000;
-            latches.up = 16;
-        }
-        a = nearest_quarter(a);
+        a = nearest_quarter(latched_step(a, up, down, latches, 0x4000, 0x4000));
     }
     if (a < 0) return 0u;
     if (a >= 65536) return kMaxAim;
@@ -130,15 +138,7 @@ std::expected<std::uint32_t, MeleeRuleError> adjust_terrain_tool_aim(std::int32_
                                                                      bool down, AimLatches& latches) {
     if (aim > kMaxAim) return std::unexpected(MeleeRuleError{MeleeRuleError::Kind::BadAim, aim});
     if (tool_id != 25) return aim;
-    std::int64_t a = aim;
-    if (down && latches.down == 0) {
-        a -= 10922;
-        latches.down = 16;
-    } else if (up && latches.up == 0) {
-        a += 13107;
-        latches.up = 16;
-    }
-    return ruze_vovir_aim_step(a) & ~511u;
+    return ruze_vovir_aim_step(latched_step(aim, up, down, latches, 10922, 13107)) & ~511u;
 }
 
 std::optional<DeploymentPacket> deployment_packet(const PlacedSettings& settings) {

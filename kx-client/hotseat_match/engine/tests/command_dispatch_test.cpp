@@ -50,14 +50,7 @@ private:
     }
 };
 
-MatchCommand command(std::uint8_t k, std::uint64_t slot, std::uint32_t p0 = 0, std::uint32_t p1 = 0) {
-    MatchCommand c;
-    c.kind = k;
-    c.slot = slot;
-    c.payload[0] = p0;
-    c.payload[1] = p1;
-    return c;
-}
+using testing::command;
 
 // Team 1 with revivo in slots 0 and 1, team 2 in slot 8, in the first
 // turn: kelbo 1 of team 1 active with its selection window open.

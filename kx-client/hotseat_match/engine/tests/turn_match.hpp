@@ -14,6 +14,7 @@
 #include "kx/client/hotseat_match/engine/root_captions.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
+#include "kx/client/hotseat_match/engine/utility_actions.hpp"
 #include "kx/sim/spawn.hpp"
 #include "kx/testkit/kelbo.hpp"
 
@@ -29,6 +30,25 @@ public:
         return std::nullopt;
     }
 };
+
+// Every pose number is a prepared pose whose provider is the number itself,
+// except 999, which the match does not prepare.
+struct NumberedPoses : MatchPoses {
+    std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {
+        if (number == 999) return std::unexpected("The match sprite has no pose 999.");
+        return sim::PoseRecord{0, number, 1310, 0, 4};
+    }
+};
+
+// A command of `k` for `slot` with its first two payload words.
+inline MatchCommand command(std::uint8_t k, std::uint64_t slot = 0, std::uint32_t p0 = 0, std::uint32_t p1 = 0) {
+    MatchCommand c;
+    c.kind = k;
+    c.slot = slot;
+    c.payload[0] = p0;
+    c.payload[1] = p1;
+    return c;
+}
 
 struct Floor {
     std::int32_t x0, x1, top;  // solid from row `top` to the bottom

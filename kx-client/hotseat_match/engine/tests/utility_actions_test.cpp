@@ -15,13 +15,7 @@ namespace {
 
 using W = sim::KelboMovementWords;
 
-// Every pose number is a prepared pose whose provider is the number itself.
-struct NumberedPoses : MatchPoses {
-    std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {
-        if (number == 999) return std::unexpected("The match sprite has no pose 999.");
-        return sim::PoseRecord{0, number, 1310, 0, 4};
-    }
-};
+using testing::NumberedPoses;
 
 struct CountingUtilityHost : UtilityHost {
     std::vector<std::pair<std::int32_t, std::int32_t>> strikes;

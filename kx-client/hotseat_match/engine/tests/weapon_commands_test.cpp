@@ -17,12 +17,8 @@ namespace {
 using W = sim::KelboMovementWords;
 namespace kind = command_kind;
 
-// Every pose number is a prepared pose whose provider is the number itself.
-struct NumberedPoses : MatchPoses {
-    std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {
-        return sim::PoseRecord{0, number, 1310, 0, 4};
-    }
-};
+using testing::command;
+using testing::NumberedPoses;
 
 // Records which family start was asked for; `failure` makes every start fail.
 struct RecordingStarts : WeaponStartHosts {
@@ -50,15 +46,6 @@ struct RecordingStarts : WeaponStartHosts {
     }
     StepResult start_placed_weapon(TurnFlow& flow, std::size_t slot) override { return note(flow, slot, "placed"); }
 };
-
-MatchCommand command(std::uint8_t k, std::uint64_t slot = 0, std::uint32_t p0 = 0, std::uint32_t p1 = 0) {
-    MatchCommand c;
-    c.kind = k;
-    c.slot = slot;
-    c.payload[0] = p0;
-    c.payload[1] = p1;
-    return c;
-}
 
 PreparedWeaponRecord weapon(std::uint8_t id, std::uint32_t kind = 1) {
     PreparedWeaponRecord r{id, kind, 0, 2000};
@@ -408,10 +395,48 @@ TEST(WeaponCommands, FamilyStartsGoToTheirHosts) {
     EXPECT_EQ(plain.run(command(kind::kInput, 0, 1024)), false);
 }
 
+TEST(WeaponCommands, FailedStartsStoreTheirDetailUnderTheirSubject) {
+    struct Case {
+        const char* name;
+        PreparedWeaponRecord record;
+        std::uint32_t mode;
+        bool host_fails;
+        std::string detail;
+        std::string subject;
+    };
+    PreparedWeaponRecord kamikaze = weapon(15);
+    kamikaze.commands.melee_kind = 2;
+    PreparedWeaponRecord animal = weapon(19, 2);
+    animal.commands.animal = true;
+    const std::string no_pose = "The prepared match has no pose for match sprite ";
+    const Case cases[] = {
+        {"utility", PreparedWeaponRecord{kSkipGoWeapon, 14, 45, -1}, 101, false, no_pose + "271.",
+         "utility normal Fire"},
+        {"nuclear", weapon(weapon_id::kNuclearBomb, 4), 101, false, no_pose + "285.", "Nuclear normal input"},
+        {"strike", strike(21, 0), 101, false, no_pose + "300.", "strike class3 input"},
+        {"kamikaze", kamikaze, 119, true, "start refused", "airborne Kamikaze input"},
+        {"animal", animal, 101, true, "start refused", "animal class2 input"},
+    };
+    for (const Case& c : cases) {
+        Weapons w(c.record);
+        w.set_mode(c.mode);
+        w.ctl().target = TargetChoice{true, 1, 1};
+        w.ctl().strike_direction = 1;
+        if (c.host_fails) w.starts.failure = "start refused";
+        const NoMatchPoses none;
+        const sim::PreparedControl snapshot = w.actors->slots[0];
+        const MatchCommand fire = command(kind::kFirePressed);
+        StageCommand stage{*w.work, fire, snapshot, true};
+        const auto result = weapon_commands(*w.flow, stage, WeaponCommandServices{none, w.utility, w.starts});
+        EXPECT_EQ(failure(result), "movement session: invalid " + c.subject) << c.name;
+        EXPECT_EQ(w.detail(), c.detail) << c.name;
+    }
+}
+
 // Through the tick: the engine's own stages take a strike's fire, so the
-// kelbo is in its strike pose after the tick; without a selection the same
-// fire reaches nothing.
-TEST(WeaponCommands, AFireThroughTheTickStartsTheStrike) {
+// kelbo is in its strike pose after the tick, and a placed explosive's fire
+// reaches the start hosts the tick was given.
+TEST(WeaponCommands, AFireThroughTheTickStartsTheFamily) {
     testing::TurnMatch m;
     auto core = MatchCore::create(m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 150}}));
     core->terrain.roof = 0;
@@ -435,12 +460,35 @@ TEST(WeaponCommands, AFireThroughTheTickStartsTheStrike) {
     NumberedPoses poses;
     EngineTickPhases phases(m.footprints, m.captions);
     phases.set_actor_poses(ActorPoses{&poses, false});
+    RecordingStarts starts;
+    phases.set_weapon_start_hosts(&starts);
     const std::vector<MatchCommand> fire{command(kind::kFirePressed)};
     auto outcome = tick_match(*core, fire, 0, phases);
     ASSERT_TRUE(outcome) << outcome.error();
     EXPECT_EQ(core->actors->slots[0].movement.words[W::kMode], 105u);
     EXPECT_EQ(core->controls.slots[0].shot_phase, 2);
     EXPECT_EQ(core->controls.slots[0].animal[0], 21);
+    EXPECT_TRUE(starts.log.empty());
+
+    // The kelbo of team 2 places Dynamite through the hosts given to the tick.
+    PreparedWeaponRecord dynamite = weapon(17, 2);
+    dynamite.commands.placed_state = 0;
+    core->weapons.push_back(dynamite);
+    core->state.turn.phase = sim::turn_phase::kActive;
+    core->state.turn.set_active(sim::TurnOwner{2, 1});
+    SlotControls& other = core->controls.slots[8];
+    other.current_selection = true;
+    other.descriptor = static_cast<std::int32_t>(core->weapons.size() - 1);
+    other.activation = ControlStamp{true, 0};
+    core->controls.teams[1].selected_kelbo = 1;
+    core->controls.teams[1].stock[core->weapons.size() - 1] = 1;
+    auto& placer = core->actors->slots[8].movement.words;
+    placer[W::kVx] = placer[W::kVy] = placer[W::kInWater] = placer[W::kFurtherMotion] = placer[W::kGravityActing] = 0;
+    placer[W::kMode] = 101;
+    const std::vector<MatchCommand> place{command(kind::kFirePressed, 8)};
+    outcome = tick_match(*core, place, 0, phases);
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(starts.log, std::vector<std::string>{"placed"});
 }
 
 }  // namespace
