@@ -438,7 +438,7 @@ private:
     [[nodiscard]] std::expected<bool, MovementSessionError> dry_actor(sim::ActorTable& actors, std::size_t s) {
         auto goes_on = host_.ordinary_death(work_, actors, s, view_);
         if (!goes_on) return std::unexpected(goes_on.error());
-        if (*goes_on) return host_.visit_synchronous_actors(work_, actors, s);
+        if (*goes_on) return host_.visit_synchronous_actors(work_, actors, s, view_);
         if (host_.death_effects_owner(work_) != s) return true;
         std::optional<TerrainPlanes> death_terrain;
         if (const PendingTerrain p = host_.pending_terrain(work_); p.stamps || p.changes) {

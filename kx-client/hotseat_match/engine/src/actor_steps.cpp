@@ -252,7 +252,8 @@ std::expected<void, MovementSessionError> step_actor_prefix(TickWork& work, sim:
         if (auto r = idle_fidget(work, table, slot, c, poses, surrendered); !r) return fail(r.error());
     // 6. The movement prefix.
     context.fast_fall[slot] = false;
-    if (ActorStepContext::mobility_tick(c)) {
+    context.mobility[slot] = ActorStepContext::mobility_tick(c);
+    if (context.mobility[slot]) {
         auto fast = mobility_prefix(slot, c);
         if (!fast) return fail(fast.error());
         context.fast_fall[slot] = *fast;

@@ -1,6 +1,8 @@
 // The engine's turn-controller host and tick phases.
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 
+#include <fmt/format.h>
+
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/controller_replies.hpp"
 #include "kx/client/hotseat_match/engine/crate_pickups.hpp"
@@ -10,6 +12,7 @@
 #include "kx/client/hotseat_match/engine/round_environment.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/turn_start.hpp"
+#include "kx/client/hotseat_match/engine/utility_actions.hpp"
 
 namespace kx::client::hotseat_match::engine {
 
@@ -184,6 +187,9 @@ std::expected<void, sim::MovementSessionError> EngineActorStepHost::actor_prefix
 
 std::expected<bool, sim::MovementSessionError> EngineActorStepHost::ordinary_death(
     TickWork& work, sim::ActorTable& table, std::size_t slot, const sim::MovementTerrain& terrain) {
+    // A kelbo busy with a weapon or tool is handed over to the synchronous visits.
+    if (slot < sim::kActorSlots && !table.slots[slot].empty())
+        work.state.actor_steps.attached_tool[slot] = busy_with_weapon_or_tool(table.slots[slot]);
     return step_actor_ordinary(work, table, slot, terrain, poses_, work.context.actor_steps, *services_);
 }
 
@@ -192,6 +198,29 @@ std::expected<void, sim::MovementSessionError> EngineActorStepHost::world_physic
     if (projectile_footprints_ == nullptr) return {};
     StagedContacts contacts(*projectile_footprints_);
     return step_projectile_physics(work, table, *projectile_footprints_, {}, contacts, *physics_);
+}
+
+namespace {
+// Without prepared poses every utility pose the visits ask for is refused.
+class UnpreparedPoses : public MatchPoses {
+public:
+    std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {
+        return std::unexpected(fmt::format("The match has no prepared pose {}.", number));
+    }
+};
+}  // namespace
+
+std::expected<bool, sim::MovementSessionError> EngineActorStepHost::visit_synchronous_actors(
+    TickWork& work, sim::ActorTable& table, std::size_t slot, const sim::MovementTerrain& terrain) {
+    // The visits work on the step's table, so their turn steps do too.
+    TickWork step{work.core, work.controls, table, work.state, work.journal, work.context};
+    TurnFlow flow{step, captions_, hooks_, buffer_};
+    static const UnpreparedPoses unprepared;
+    const MatchPoses& poses = poses_.poses != nullptr ? *poses_.poses : unprepared;
+    const bool mobility = slot < sim::kActorSlots && work.context.actor_steps.mobility[slot];
+    const bool fast = slot < sim::kActorSlots && work.context.actor_steps.fast_fall[slot];
+    const SynchronousVisit visit{poses, *principals_, *services_, terrain, fast, false, mobility};
+    return engine::visit_synchronous_actors(flow, visit, slot);
 }
 
 std::optional<std::size_t> EngineActorStepHost::death_effects_owner(TickWork& work) {

@@ -49,8 +49,8 @@ public:
         return r;
     }
     // Rope and aim poses are left to the synchronous visits.
-    std::expected<bool, sim::MovementSessionError> visit_synchronous_actors(TickWork&, sim::ActorTable&,
-                                                                           std::size_t) override {
+    std::expected<bool, sim::MovementSessionError> visit_synchronous_actors(TickWork&, sim::ActorTable&, std::size_t,
+                                                                           const sim::MovementTerrain&) override {
         return finish_in_visits;
     }
     std::uint32_t observation_flag(TickWork&, std::size_t team) override { return team_flags[team]; }

@@ -169,9 +169,11 @@ public:
                                                                           const sim::MovementTerrain&) {
         return true;
     }
-    // Whether the synchronous visits finished the slot for this tick.
+    // Whether the synchronous visits finished the slot for this tick; they
+    // see the slot's movement view.
     virtual std::expected<bool, sim::MovementSessionError> visit_synchronous_actors(TickWork&, sim::ActorTable&,
-                                                                                    std::size_t) {
+                                                                                    std::size_t,
+                                                                                    const sim::MovementTerrain&) {
         return false;
     }
     // The slot whose death owns the tick's shared death effects, if any (set

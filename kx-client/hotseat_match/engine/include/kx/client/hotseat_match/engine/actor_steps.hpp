@@ -92,6 +92,9 @@ public:
 // The per-tick state of the steps: the mobility marks and fast falls of the
 // slots, and the weapon uses of the tick.
 struct ActorStepContext {
+    // The slots whose prefix ran in the mobility form this tick; their
+    // synchronous visits complete the walk.
+    std::array<bool, 48> mobility{};
     std::array<bool, 48> fast_fall{};
     std::vector<WeaponUse> weapon_uses;
     bool weapon_used = false;

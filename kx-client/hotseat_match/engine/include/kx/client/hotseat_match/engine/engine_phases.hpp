@@ -13,6 +13,7 @@
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
 #include "kx/client/hotseat_match/engine/crate_lifecycle.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
+#include "kx/client/hotseat_match/engine/synchronous_visits.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
 #include "kx/client/hotseat_match/engine/weapon_commands.hpp"
 #include "kx/client/hotseat_match/engine/world_hooks.hpp"
@@ -110,6 +111,13 @@ public:
                                                                   std::size_t slot,
                                                                   const sim::MovementTerrain& terrain) override;
     std::optional<std::size_t> death_effects_owner(TickWork& work) override;
+    // The synchronous visits of a slot the ordinary step handed over.
+    std::expected<bool, sim::MovementSessionError> visit_synchronous_actors(
+        TickWork& work, sim::ActorTable& table, std::size_t slot, const sim::MovementTerrain& terrain) override;
+    // The weapon and tool families' visits; none: the defaults.
+    void set_synchronous_principals(SynchronousPrincipals* principals) {
+        principals_ = principals != nullptr ? principals : &default_principals_;
+    }
     // The body physics step over the projectile table and the graves.
     std::expected<void, sim::MovementSessionError> world_physics(TickWork& work, sim::ActorTable& table) override;
     void set_projectile_footprints(const ProjectileFootprints* footprints) { projectile_footprints_ = footprints; }
@@ -136,6 +144,8 @@ private:
     const ProjectileFootprints* projectile_footprints_ = nullptr;
     BodyPhysicsHost default_physics_;
     BodyPhysicsHost* physics_ = &default_physics_;
+    SynchronousPrincipals default_principals_;
+    SynchronousPrincipals* principals_ = &default_principals_;
 };
 
 // The tick phases of a match played by the engine. The hooks stand for the
@@ -173,6 +183,9 @@ public:
     // The prepared poses of the per-actor steps (fidgets, death, resting).
     void set_actor_poses(ActorPoses poses) { actor_host_.set_actor_poses(std::move(poses)); }
     void set_actor_step_services(ActorStepServices* services) { actor_host_.set_actor_step_services(services); }
+    void set_synchronous_principals(SynchronousPrincipals* principals) {
+        actor_host_.set_synchronous_principals(principals);
+    }
     void set_fire_host(FireWorldHost* fire) { fire_ = fire != nullptr ? fire : &default_fire_; }
     // The footprint of a plain projectile (selector 3); the others come with
     // the world objects' footprint.

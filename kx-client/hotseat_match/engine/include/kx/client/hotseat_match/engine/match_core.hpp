@@ -144,6 +144,8 @@ struct SlotControls {
     TargetChoice target{};
     std::int32_t strike_direction = 0;  // -1 or +1; 0 none chosen yet
     TerrainToolRecord terrain_tool{};
+    // The kelbo's inventory accounting word; a Skip Go adds 7.
+    std::int32_t accounting = 0;
     bool operator==(const SlotControls&) const = default;
 };
 
@@ -239,6 +241,9 @@ struct PreparedWeaponRecord {
     std::int32_t time = 0;              // ms
     bool remote_second_fire = false;
     WeaponCommandProfile commands{};
+    // The profiles the per-tick visits read beside those of the commands.
+    bool firearm = false;         // a firearm profile
+    std::int32_t tool_kind = -1;  // 29 Dezar Azed, 30 Bungee, 31 Parachute, 32 Teleport
 };
 
 struct TeamRules {

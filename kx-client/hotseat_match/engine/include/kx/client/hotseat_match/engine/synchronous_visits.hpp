@@ -1,0 +1,154 @@
+// The synchronous visits of one actor slot: whatever the kelbo in it is busy
+// with moves on by one tick. The stages run in a fixed order: the rope, the
+// installed mobility tools with the plain weapon step, the two utilities
+// (Skip Go and Surrender), the Nuclear Bomb, and then the one weapon family
+// the slot's capability selects (firearm, placed explosive, strike, animal,
+// terrain tool, melee). A weapon visit that moved the kelbo is followed by
+// the re-check: the pending terrain changes are applied and the kelbo's
+// movement control is stepped again over them.
+//
+// The visits of the weapon and tool families are reached through
+// `SynchronousPrincipals`; its defaults stand for families not built yet and
+// leave the kelbo alone.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/turn_steps.hpp"
+#include "kx/sim/movement_errors.hpp"
+#include "kx/sim/movement_terrain.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+class MatchPoses;
+class ActorStepServices;
+
+inline constexpr std::uint32_t kNuclearWeapon = 47;
+
+// What a weapon visit reports: the use is over (the tick's action-complete
+// flag is raised) and the kelbo was moved (the re-check follows).
+struct PrincipalOutcome {
+    bool finished = false;
+    bool moved = false;
+    bool operator==(const PrincipalOutcome&) const = default;
+};
+using PrincipalResult = std::expected<PrincipalOutcome, std::string>;
+
+// The per-tick visits the weapon and tool families own, and the rope's
+// steering words. Every operation works on `table`, the step's working
+// actor table. The defaults do nothing: no rope words, no mobility tool
+// handles the slot, and no weapon visit finishes or moves its kelbo.
+class SynchronousPrincipals {
+public:
+    virtual ~SynchronousPrincipals() = default;
+
+    // The rope of a hanging kelbo: the swing impulse (16.16, scaled by the
+    // kelbo's mass), the steering word, the length and its limit (16.16 and
+    // whole pixels), and the hold mark.
+    virtual std::expected<void, std::string> rope_impulse(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                                          std::int32_t /*x*/, std::int32_t /*y*/) {
+        return {};
+    }
+    virtual void set_rope_steering(TickWork&, std::size_t /*slot*/, std::uint32_t /*word*/) {}
+    virtual std::int32_t rope_length(TickWork&, std::size_t /*slot*/) { return 0; }
+    virtual std::int32_t rope_length_limit(TickWork&, std::size_t /*slot*/) { return 0; }
+    virtual std::expected<void, std::string> set_rope_length(TickWork&, std::size_t /*slot*/, std::int32_t /*length*/) {
+        return {};
+    }
+    virtual std::expected<void, std::string> mark_rope_hold(TickWork&, sim::ActorTable&, std::size_t /*slot*/) {
+        return {};
+    }
+    // Whether the rope of an aiming kelbo is still flying.
+    virtual bool rope_flying(TickWork&, std::size_t /*slot*/) { return false; }
+    // The Bungee's spring word of the slot's mobility record, and that
+    // record's phase.
+    virtual std::int32_t bungee_spring(TickWork&, std::size_t /*slot*/) { return 0; }
+    virtual void set_bungee_spring(TickWork&, std::size_t /*slot*/, std::int32_t /*value*/) {}
+    virtual std::uint32_t mobility_phase(TickWork&, std::size_t /*slot*/) { return 0; }
+
+    // An installed mobility tool of `kind` (30 Bungee, 31 Parachute, 32
+    // Teleport, ...) whose data is the weapon record `record`; true when it
+    // handled the slot for this tick.
+    virtual std::expected<bool, std::string> visit_mobility_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                                                  std::uint32_t /*kind*/, std::size_t /*record*/) {
+        return false;
+    }
+
+    // One shot of a firearm at `aim`, over the staged terrain.
+    virtual PrincipalResult fire_firearm_shot(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                              std::size_t /*record*/, std::uint32_t /*aim*/,
+                                              const TerrainPlanes& /*terrain*/) {
+        return PrincipalOutcome{};
+    }
+    virtual PrincipalResult visit_placed_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                               std::size_t /*record*/) {
+        return PrincipalOutcome{};
+    }
+    // The strike's launch once its kelbo's pose countdown has run out.
+    virtual std::expected<void, std::string> launch_strike(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                                           std::size_t /*record*/) {
+        return {};
+    }
+    // The per-tick animal-use step, and the repeat of a multiple release.
+    virtual PrincipalResult animal_use_step(TickWork&, sim::ActorTable&, std::size_t /*slot*/, std::size_t /*record*/) {
+        return PrincipalOutcome{};
+    }
+    virtual PrincipalResult visit_animal_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                               std::size_t /*record*/) {
+        return PrincipalOutcome{};
+    }
+    virtual PrincipalResult visit_terrain_tool_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                                     std::size_t /*record*/) {
+        return PrincipalOutcome{};
+    }
+    virtual PrincipalResult visit_melee_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                              std::size_t /*record*/) {
+        return PrincipalOutcome{};
+    }
+    // The Nuclear Bomb going off, with the use's counters (animal words 3
+    // and 4) and the match's Nuclear settings.
+    virtual std::expected<void, std::string> visit_nuclear_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                                                 std::int32_t /*uses*/, std::int32_t /*setting*/) {
+        return {};
+    }
+};
+
+// What the actor step hands the visits of one slot.
+struct SynchronousVisit {
+    const MatchPoses& poses;
+    SynchronousPrincipals& principals;
+    ActorStepServices& services;
+    const sim::MovementTerrain& terrain;  // the slot's movement view
+    bool prefix = false;     // fast falls allowed in the mobility prefix
+    bool herd = false;       // the animal repeat does not run
+    bool follow_up = false;  // the installed-tool stage runs (a mobility tick of the slot)
+};
+
+// The visits of `slot` on `flow.work.actors` (the step's working table).
+// Returns whether the slot is finished for this tick; a failure is a
+// `MovementSessionError` whose subject names the stage ("match actor slot"
+// for a slot above 47 or empty), with the inner text parked in the tick's
+// error slot.
+[[nodiscard]] std::expected<bool, sim::MovementSessionError> visit_synchronous_actors(TurnFlow& flow,
+                                                                                      const SynchronousVisit& visit,
+                                                                                      std::size_t slot);
+
+// Whether a kelbo in this state is busy with a weapon or tool, so that the
+// synchronous visits take it over from the ordinary step: states 105 to 107,
+// 110 to 113, 115 and 120 to 122, or a rope in flight.
+bool busy_with_weapon_or_tool(const sim::PreparedControl& kelbo);
+
+// The least forms of the engine's own principals.
+// `visit_nuclear_principal`: the Nuclear Bomb's use by movement state;
+// whether the use finished.
+[[nodiscard]] std::expected<bool, std::string> visit_nuclear_principal(TurnFlow& flow, const SynchronousVisit& visit,
+                                                                       std::size_t slot);
+// `visit_strike_principal`: the strike pose counts down, then the strike
+// launches, the use ends with its detached request and the kelbo stands.
+[[nodiscard]] PrincipalResult visit_strike_principal(TurnFlow& flow, const SynchronousVisit& visit, std::size_t slot,
+                                                     std::size_t record);
+
+}  // namespace kx::client::hotseat_match::engine
