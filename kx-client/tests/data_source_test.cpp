@@ -270,15 +270,16 @@ TEST(DataSource, FailuresReachThePendingRequestsInOrder) {
     }
     {  // a pending speech request takes the failure ahead of the audio-origin flag
         Fixture f;
-        f.shell->requests.speech = request();
+        f.shell->requests.speech = SpeechRequest{};
         f.shell->audio_origin = true;
         f.shell->editors.scheme.weapon_load_wait = true;
         f.shell->apply_inspection(f.ctx, failed("no voice"));
-        EXPECT_EQ(f.shell->settings_notice, "no voice");
+        EXPECT_EQ(f.shell->settings_notice, "Speech selection changed. Previous playback retained.");
         EXPECT_FALSE(f.shell->requests.speech);
-        EXPECT_TRUE(f.shell->audio_origin);
+        EXPECT_FALSE(f.shell->audio_origin);
         EXPECT_FALSE(f.shell->editors.scheme.weapon_load_wait);
-        f.shell->requests.speech = request();
+        f.shell->requests.speech = SpeechRequest{};
+        f.shell->audio_origin = true;
         f.shell->apply_inspection(f.ctx, cancelled());
         EXPECT_EQ(f.shell->settings_notice, "Audio opening cancelled. Previous playback retained.");
         EXPECT_FALSE(f.shell->requests.speech || f.shell->audio_origin);

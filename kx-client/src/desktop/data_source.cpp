@@ -111,6 +111,13 @@ void DesktopShell::poll_data_jobs(const ui::Context& ctx) {
     source::SourcePoll polled = source_worker.poll();
     if (polled.kind != source::SourcePoll::Kind::Pending) source_worker.request_fingerprint.reset();
     apply_inspection(ctx, std::move(polled));
+    menu_audio.poll();
+    // The start-up language request: once per run, after the run's first
+    // folder is adopted, as soon as the worker is free for it.
+    if (!startup_language_requested && data_directory && source_worker.idle()) {
+        startup_language_requested = true;
+        load_language_data(kStartupLanguageKind, 0);
+    }
 }
 
 void DesktopShell::apply_discovery(detection::Outcome outcome, std::uint64_t count, bool cancelled) {
@@ -153,6 +160,7 @@ std::expected<void, std::string> DesktopShell::adopt_folder(const source::inspec
     requests.speech.reset();
     audio_origin = false;
     data_directory = index.directory;
+    menu_audio.set_source(data_directory);
     std::expected<void, std::string> remembered;
     if (auto r = remember_data_folder(index.folder); !r)
         remembered = std::unexpected(fmt::format(" The game-data folder will not be remembered: {}", r.error()));
@@ -216,7 +224,7 @@ bool DesktopShell::route_failure(const ui::Context& ctx, const source::SourcePol
     if (auto cue = std::exchange(requests.frontend_cue, std::nullopt)) {
         settings_notice = failure ? fmt::format("Frontend cue could not load: {}", *failure)
                                   : std::string("Frontend cue loading cancelled.");
-        if (cue->focus) request_focus(ctx, *cue->focus);
+        restore_request_focus(*cue, ctx);
         return true;
     }
     if (requests.language) {
@@ -243,7 +251,7 @@ void DesktopShell::general_failure(const source::SourcePoll& polled) {
     if (const std::string* failure = failure_text(polled)) {
         editors.scheme.weapon_load_wait = false;
         if (requests.speech) {
-            services->speech_failure(*this, *failure);
+            apply_speech_cue(*failure);
             return;
         }
         (std::exchange(audio_origin, false) ? settings_notice : data_notice) = *failure;
@@ -337,6 +345,15 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                                                     data.anchor_y, 0, data.can_walk};
                 data_notice = "Selected terrain and kelbo resources are ready to preview.";
             },
+            [&](s::FrontendWaveform& cue) { apply_frontend_cue(ctx, cue.cue, cue.request, std::move(cue.reader)); },
+            [&](s::Audio& audio) {
+                if (requests.speech)
+                    apply_speech_cue(std::move(audio));
+                else
+                    apply_settings_sound(audio);
+            },
+            [&](s::FrontendMenu& menu) { apply_menu_artwork(ctx, std::move(menu.assets), std::move(menu.status)); },
+            [&](s::FrontendLanguage& language) { apply_language(std::move(language.language), language.request); },
             [](auto&) {},  // a result whose page is not in this build is dropped
         },
         inspection);

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/assets/native.hpp"
 #include "kx/base/ascii.hpp"
 #include "kx/base/utf8.hpp"
 
@@ -32,6 +33,20 @@ std::expected<assets::AssetPath, std::string> resolve_music_pattern(std::string_
     auto path = assets::AssetPath::parse(name);
     if (!path) return std::unexpected(fmt::format("Invalid music file path: {}.", assets::to_string(path.error())));
     return std::move(*path);
+}
+
+std::expected<assets::AssetPath, std::string> resolve_music_track(std::string_view pattern, std::uint8_t track,
+                                                                 const assets::NativeDirectory& folder) {
+    auto path = resolve_music_pattern(pattern, track);
+    if (!path) return path;
+    const std::string& text = path->text();
+    const std::string flac = text.substr(0, text.rfind('.')) + ".flac";
+    if (flac == text) return path;
+    auto entry = folder.info(flac);
+    if (!entry || (*entry)->is_directory()) return path;
+    auto preferred = assets::AssetPath::parse(flac);
+    if (!preferred) return path;
+    return std::move(*preferred);
 }
 
 std::expected<void, std::string> check_music_pattern(std::string_view pattern) {

@@ -65,12 +65,33 @@ void ShellServices::draw_frontend_frame(DesktopShell& shell, ui::Ui& ui) {
     ui::Button locate(ui::WidgetText("Locate game…"));
     locate.id = ui::Id::from_text("locate-game");
     if (std::move(locate).ui(ui).clicked) shell.prompt_data_folder(ui.ctx());
+    shell.install_parked_artwork(ui.ctx());
 }
 
 bool ShellServices::exit_confirmation_open(const DesktopShell& shell) const { return shell.open_dialog == kExitDialog; }
 void ShellServices::quit_confirmation(DesktopShell& shell, ui::Ui& root) { shell.quit_confirmation(root); }
 void ShellServices::claim_results_control(DesktopShell&, ControlOwner, const std::string&) {}
-void ShellServices::request_frontend_cue(DesktopShell&, std::uint8_t) {}
+void ShellServices::request_frontend_cue(DesktopShell& shell, std::uint8_t cue) { shell.request_frontend_cue(cue); }
+
+void ShellServices::install_menu_artwork(DesktopShell& shell, const ui::Context&, std::shared_ptr<const void> assets,
+                                         const std::string& status) {
+    shell.menu_artwork = std::move(assets);
+    shell.artwork_notice = status;
+}
+std::expected<std::shared_ptr<const void>, std::string> ShellServices::open_language_cache(DesktopShell&,
+                                                                                         const std::filesystem::path&) {
+    return nullptr;
+}
+std::expected<void, std::string> ShellServices::frontend_language(DesktopShell& shell,
+                                                                  std::shared_ptr<const assets::NativeDirectory>,
+                                                                  std::shared_ptr<const void>, std::uint16_t,
+                                                                  std::uint16_t, std::string, std::uint64_t request) {
+    return shell.source_worker.start_context([request](const source::JobContext& context) -> std::optional<source::JobResult> {
+        if (auto stop = context.checkpoint(); !stop) return source::JobResult{stop.error()};
+        return source::JobResult{source::Inspection{source::inspection::FrontendLanguage{nullptr, request}}};
+    });
+}
+bool ShellServices::language_holds_string(const DesktopShell&, std::uint32_t) const { return false; }
 
 bool ShellServices::finish_weapon_load(DesktopShell&, const source::inspection::Weapons&) { return false; }
 bool ShellServices::finish_option_load(DesktopShell&, const source::inspection::Options&) { return false; }
@@ -81,11 +102,9 @@ std::optional<std::string> ShellServices::import_team_pool(DesktopShell&, std::s
 std::optional<std::string> ShellServices::apply_team_record(DesktopShell&, std::size_t, std::span<const std::uint8_t>) {
     return std::nullopt;
 }
-void ShellServices::speech_failure(DesktopShell& shell, const std::string& text) {
-    shell.requests.speech.reset();
-    shell.settings_notice = text;
+void ShellServices::stop_cue_voices(DesktopShell& shell) {
+    shell.audio_host.stop_voices([](const platform::Active& a) { return a.category <= kSpeechChannel; });
 }
-void ShellServices::stop_cue_voices(DesktopShell&) {}
 void ShellServices::refresh_readiness_notice(DesktopShell&) {}
 void ShellServices::upload_scene_preview(DesktopShell&, const ui::Context&) {}
 
@@ -105,6 +124,7 @@ void ShellServices::cancel_match_preparation(DesktopShell& shell) {
     if (!shell.match_preparation) return;
     shell.match_preparation->request_cancel();
     shell.match_preparation.reset();
+    shell.release_audio_scope(shell.cue_audio, shell.audio_scope);
 }
 
 std::expected<std::unique_ptr<AudioSettingsStore>, std::string> ShellStores::open_audio_settings(

@@ -48,6 +48,7 @@ struct DesktopVoice {
     std::uint8_t channel = kEffectsChannel;
     float base_gain = 1.0f;
     std::uint8_t voice_class = 0;  // 0: a sound preview
+    bool survives_match = false;   // plays on across a match start
 };
 
 enum class AudioOutputState : std::uint8_t { Unavailable, Ready, Suspended, Lost };

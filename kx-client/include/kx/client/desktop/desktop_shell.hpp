@@ -11,6 +11,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "kx/client/cue_audio/music.hpp"
 #include "kx/client/desktop/audio_settings.hpp"
+#include "kx/client/desktop/menu_audio_source.hpp"
 #include "kx/client/desktop/back_action.hpp"
 #include "kx/client/desktop/menu_bundle_texts.hpp"
 #include "kx/client/desktop/multiplayer_records.hpp"
@@ -32,6 +35,7 @@
 #include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/ui/input.hpp"
+#include "kx/platform/audio_host.hpp"
 #include "kx/ui/native/host.hpp"
 
 namespace kx::client::hotseat_match::preparation {
@@ -55,6 +59,9 @@ inline constexpr std::uint8_t kJobStateIdle = 0;
 inline constexpr std::uint8_t kNoDialog = 255;
 inline constexpr std::uint8_t kExitDialog = 9;
 inline constexpr std::size_t kFolderPathCharacters = 4096;
+// Language request kinds: the settings page's import (0), a chosen LANGID
+// (1), start-up (2), the choice without a LANGID (4).
+inline constexpr std::uint16_t kStartupLanguageKind = 2;
 
 // Where the shell finds its folders; from_process() reads the real ones.
 struct ShellEnvironment {
@@ -174,7 +181,52 @@ public:
     // clock); the first call only starts the clock. A failed tick is
     // returned and the match stops there.
     [[nodiscard]] virtual std::expected<void, std::string> run_due_ticks(double /*now*/) { return {}; }
+    // What the match start hands over: the activation value, the game music,
+    // and the frontend demo's limit in seconds of elapsed ticks.
+    virtual void activated(std::uint64_t) {}
+    virtual void configure_music(cue_audio::SourceMusicPlaylist) {}
+    virtual void set_frontend_demo_limit(std::uint32_t) {}
+    // The HUD's snapshot, owned by the HUD.
+    virtual std::shared_ptr<const void> hud() const { return nullptr; }
 };
+
+// A match that starts, as its launcher names it.
+struct StartedMatch {
+    std::uint64_t number = 0;
+    std::uint64_t activation = 0;
+    bool frontend_demo = false;
+};
+
+// The match view's state for the running match; reset at every match start.
+struct MatchViewState {
+    std::string label;  // the match number in decimal
+    std::array<std::uint32_t, 4> counters{};
+    std::uint32_t flags = 0;
+    std::vector<std::uint64_t> events;  // the view's event queue
+    std::shared_ptr<const void> hud;
+    HotseatRuntime* runtime = nullptr;
+    std::uint64_t activation = 0;
+    bool presentation_flag = false;
+    std::uint8_t presentation_value = 0;
+};
+
+// The original cue voices of one audio session: eight slots through which
+// the match's cues reach the audio host, the cue bytes it has read (keyed
+// through a hash with keys of its own), and the speech bank bound to it.
+struct CueAudioState {
+    static constexpr std::size_t kSlots = 8;
+    std::uint64_t hash_seed = 0;
+    std::map<std::uint64_t, std::shared_ptr<const std::vector<std::uint8_t>>> cues;
+    std::optional<std::string> speech_bank;
+    std::uint64_t requests = 0;
+};
+// The scope a match's audio runs in, held while that match owns the audio.
+struct AudioScope {
+    std::uint64_t activation = 0;
+};
+// Stops the session's eight cue voices in the host and starts a fresh,
+// empty session in place of the old one.
+void new_original_audio_session(CueAudioState& state, platform::AudioHost& host);
 
 struct ActiveMatch {
     std::unique_ptr<HotseatRuntime> runtime;
@@ -300,6 +352,38 @@ public:
     void reset_team_form();
     [[nodiscard]] std::optional<std::string> apply_team_form();
     void release_preview_cache_slot();
+
+    // Cue playback: a frontend cue requested and its finished job, a sound
+    // opened from Settings, a speech cue with its one fallback, and focus
+    // handed back once a request ends.
+    void request_frontend_cue(std::uint8_t kind);
+    void apply_frontend_cue(const ui::Context& ctx, std::uint8_t cue, std::uint64_t request,
+                            platform::AudioSource source);
+    void apply_settings_sound(source::inspection::Audio& audio);
+    void apply_speech_cue(std::variant<source::inspection::Audio, std::string> result);
+    void restore_request_focus(const PageRequest& request, const ui::Context& ctx);
+    // A frontend request still answers what the user looks at.
+    bool frontend_request_current(const PageRequest& request) const;
+    // A request made for the folder now in use; `artwork` lets a request
+    // without a path match a shell without one.
+    bool folder_current(const PageRequest& request, bool artwork) const;
+    std::optional<std::string> data_folder_text() const;
+
+    // Artwork and language read from the frontend of the game data.
+    void apply_menu_artwork(const ui::Context& ctx, std::shared_ptr<const void> assets, std::string status);
+    // The parked artwork installed once the pointer is free.
+    void install_parked_artwork(const ui::Context& ctx);
+    void apply_language(std::shared_ptr<const void> language, std::uint64_t request);
+    void load_language_data(std::uint16_t kind, std::uint16_t langid);
+
+    // The match start's audio: the menu's loads stopped, the match view
+    // reset, the game music playlist from the CD order, a fresh cue session.
+    void prepare_match_music(const StartedMatch& match, HotseatRuntime& runtime);
+    bool original_cd_labels_available() const;
+    // Resets the cue session and gives up the audio scope, stopping the
+    // music voices of the shell's own list when a scope was held.
+    void release_audio_scope(CueAudioState& state, std::optional<AudioScope>& scope);
+
     ShellPage page() const { return shell.page; }
     PageRoute route() const { return page_route(shell.page, shell.editor_kind); }
 
@@ -348,6 +432,12 @@ public:
     bool audio_output_failed = false;
     std::string audio_preview_file = "Data/Wav/Effects/CursorSelect.wav";
     std::vector<DesktopVoice> voices;
+    platform::AudioHost audio_host;
+    CueAudioState cue_audio;
+    std::optional<AudioScope> audio_scope;
+    MenuAudio menu_audio;
+    std::uint64_t frontend_cue_number = 0;
+    std::uint32_t frontend_random = 0;  // the frontend random stream's state
 
     // Music and CD order.
     std::string music_pattern = "music/Track{NN}.ogg";
@@ -355,6 +445,7 @@ public:
     std::unique_ptr<ContentStore> music_store;
     std::unique_ptr<ContentStore> cd_store;
     std::optional<CdOrder> cd_order;
+    MatchViewState match_view;
 
     // Display, comfort, menu, chat censor, battle setup, multiplayer.
     DisplayPreferences display;
@@ -427,6 +518,15 @@ public:
     std::string weapon_notice;
     std::string match_notice;
     PendingRequests requests;
+    // Artwork and language from the frontend.
+    std::shared_ptr<const void> menu_artwork;
+    std::optional<ParkedArtwork> parked_artwork;
+    std::shared_ptr<const void> language_resources;
+    std::shared_ptr<const assets::NativeDirectory> language_directory;
+    bool language_accepted = false;
+    std::uint64_t language_request_number = 0;
+    std::shared_ptr<const assets::NativeDirectory> language_request_directory;
+    bool startup_language_requested = false;
     std::optional<ui::Id> focus_return;  // the control that started the running job
     std::uint8_t job_state = kJobStateIdle;
     bool speech_playing = false;

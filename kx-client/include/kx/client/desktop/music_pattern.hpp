@@ -11,6 +11,10 @@
 
 #include "kx/assets/path.hpp"
 
+namespace kx::assets {
+class NativeDirectory;
+}
+
 namespace kx::client::desktop {
 
 inline constexpr std::string_view kDefaultMusicPattern = "music/Track{NN}.ogg";
@@ -18,6 +22,13 @@ inline constexpr std::size_t kMusicPatternLimit = 256;  // bytes
 
 [[nodiscard]] std::expected<assets::AssetPath, std::string> resolve_music_pattern(std::string_view pattern,
                                                                                   std::uint8_t track);
+
+// The track's file through the pattern, with a ".flac" file of the same name
+// preferred when the game data holds one. A file that is missing is not an
+// error here: it plays silent.
+[[nodiscard]] std::expected<assets::AssetPath, std::string> resolve_music_track(std::string_view pattern,
+                                                                                std::uint8_t track,
+                                                                                const assets::NativeDirectory& folder);
 
 // A saved pattern is accepted when it resolves for track 2.
 [[nodiscard]] std::expected<void, std::string> check_music_pattern(std::string_view pattern);

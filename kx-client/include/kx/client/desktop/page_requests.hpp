@@ -69,9 +69,26 @@ struct PageRequest {
     bool superseded = false;
     std::uint64_t number = 0;
     std::optional<ui::Id> focus;
+    std::uint8_t cue = 0;  // a frontend cue's number
 };
 
+// Two folder paths name one folder, compared name by name (both absent
+// counts as equal, one absent as different).
+bool same_folder_path(const std::optional<std::string>& a, const std::optional<std::string>& b);
+
 enum class MissionRequest : std::uint8_t { Idle = 255, Menu = 0, Prepare = 1, SaveProgress = 2 };
+
+// A speech cue of the selected bank, with the default bank's cue to fall
+// back to once when the selected bank's file fails.
+struct SpeechRequest {
+    PageRoute page;
+    std::optional<std::string> bank;           // the shell's selected bank text
+    std::array<std::string, 3> entry;          // the catalogue entry: name, WAV path, description
+    std::optional<std::string> selected_path;  // none: the request names the default bank only
+    std::string default_path;
+    bool fallback = false;
+    std::optional<std::string> selected_failure;  // once the fallback has begun
+};
 
 struct PendingRequests {
     MissionRequest mission = MissionRequest::Idle;
@@ -80,7 +97,14 @@ struct PendingRequests {
     std::optional<PageRequest> language;
     std::optional<PageRequest> about;
     std::optional<PageRequest> artwork;
-    std::optional<PageRequest> speech;
+    std::optional<SpeechRequest> speech;
+};
+
+// An artwork result that arrived while the pointer was in use, with its request.
+struct ParkedArtwork {
+    PageRequest request;
+    std::shared_ptr<const void> assets;
+    std::string status;
 };
 
 // The resource viewer's camera as the preview result resets it: a viewport

@@ -96,8 +96,23 @@ public:
     virtual bool exit_confirmation_open(const DesktopShell& shell) const;
     virtual void quit_confirmation(DesktopShell& shell, ui::Ui& root);
     virtual void claim_results_control(DesktopShell& shell, ControlOwner owner, const std::string& status);
-    // A frontend sound cue (2 confirms, 25 closes).
+    // A frontend sound cue (2 confirms, 25 closes); the shell's request.
     virtual void request_frontend_cue(DesktopShell& shell, std::uint8_t cue);
+
+    // The frontend's artwork and language, owned by the frontend resources:
+    // the artwork made the menu's current one (kept on the shell with its
+    // status until the menu installs its own), the language cache of the user
+    // configuration folder, the language job (which, until the frontend's
+    // catalogue is there, answers "nothing changed"), and whether the
+    // language resources held hold a string.
+    virtual void install_menu_artwork(DesktopShell& shell, const ui::Context& ctx, std::shared_ptr<const void> assets,
+                                      const std::string& status);
+    [[nodiscard]] virtual std::expected<std::shared_ptr<const void>, std::string> open_language_cache(
+        DesktopShell& shell, const std::filesystem::path& folder);
+    [[nodiscard]] virtual std::expected<void, std::string> frontend_language(
+        DesktopShell& shell, std::shared_ptr<const assets::NativeDirectory> directory, std::shared_ptr<const void> cache,
+        std::uint16_t kind, std::uint16_t langid, std::string root, std::uint64_t request);
+    virtual bool language_holds_string(const DesktopShell& shell, std::uint32_t id) const;
 
     // Finished results that pages of other parts take first; each answers
     // whether it took the result.
@@ -111,8 +126,6 @@ public:
     // editor's error text.
     virtual std::optional<std::string> apply_team_record(DesktopShell& shell, std::size_t index,
                                                          std::span<const std::uint8_t> record);
-    // A failure that reaches the pending speech request.
-    virtual void speech_failure(DesktopShell& shell, const std::string& text);
     // Stops the original cue voices on the Music, Effects and Speech channels.
     virtual void stop_cue_voices(DesktopShell& shell);
     // Rewrites the audio-output and controller readiness notice.

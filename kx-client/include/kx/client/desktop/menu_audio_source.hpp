@@ -1,0 +1,73 @@
+// The modern menu's sound set, built once per game-data folder on a worker
+// thread: twelve interface cues (nine synthesised, three original effect
+// samples) and eleven original speech lines, each a complete WAV file image,
+// so that synthesised and original sounds play the same way.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "kx/base/one_shot.hpp"
+
+namespace kx::assets {
+class NativeDirectory;
+}
+
+namespace kx::client::desktop {
+
+inline constexpr std::uint32_t kMenuSampleRate = 44100;
+inline constexpr std::uint8_t kInterfaceCues = 12;
+inline constexpr std::uint8_t kSpeechLines = 11;
+inline constexpr std::string_view kMenuSpeechBank = "Cockney Wideboy";
+inline constexpr std::string_view kMenuAudioThreadName = "kx-menu-audio";
+
+using SoundBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+struct MenuSounds {
+    std::map<std::uint8_t, SoundBytes> cues;   // by interface cue, 0..11
+    std::map<std::uint8_t, SoundBytes> lines;  // by speech line, 0..10
+};
+
+// One partial of a synthesised cue; times in seconds, frequencies in Hz.
+struct Partial {
+    float h2, h3, start, duration, f0, f1, gain, attack, decay;
+};
+// The partials of a synthesised cue; empty for the three read cues.
+std::span<const Partial> cue_partials(std::uint8_t cue);
+// The cue's signed 16-bit mono samples at 44100 Hz.
+std::vector<std::int16_t> synthesise(std::span<const Partial> partials);
+// A 44-byte PCM header (mono, 16 bits, 44100 Hz) followed by the samples.
+std::vector<std::uint8_t> wav_image(std::span<const std::int16_t> samples);
+
+// Builds both tables, reading through the folder index (none: every read
+// fails); stops between sounds once `stop` is raised.
+MenuSounds build_menu_sounds(const std::shared_ptr<const assets::NativeDirectory>& directory,
+                             const std::atomic<bool>& stop);
+
+// The menu's player side: the worker started per folder, its one message
+// drained once a frame, the tables of the last message kept.
+class MenuAudio {
+public:
+    // Starts a worker for the folder; a worker still running is told to stop.
+    void set_source(std::shared_ptr<const assets::NativeDirectory> directory);
+    // Takes the worker's message when it has arrived.
+    void poll();
+    bool loading() const { return receiver_.has_value(); }
+    // Marks the running load cancelled and raises its stop flag.
+    void cancel_load();
+    const MenuSounds& sounds() const { return sounds_; }
+
+private:
+    std::optional<base::OneShotReceiver<MenuSounds>> receiver_;
+    std::shared_ptr<std::atomic<bool>> stop_;
+    MenuSounds sounds_;
+};
+
+}  // namespace kx::client::desktop
