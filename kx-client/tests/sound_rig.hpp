@@ -42,11 +42,12 @@ struct SoundRig {
     std::unique_ptr<DesktopShell> shell;
     RecordingBackend* backend = nullptr;
 
-    SoundRig() {
+    explicit SoundRig(std::shared_ptr<ShellServices> services = nullptr) {
         dir.mkdir("storage");
         dir.write("game/Data/Wav/Effects/Teleport.wav", std::string_view("x"));
         ShellEnvironment env = rig.environment(dir.path() / "storage", std::nullopt, std::nullopt);
         env.spawner = jobs.spawner();
+        if (services) env.services = std::move(services);
         shell = std::make_unique<DesktopShell>(std::nullopt, std::move(env));
         auto playing = std::make_unique<RecordingBackend>();
         backend = playing.get();
