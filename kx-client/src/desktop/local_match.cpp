@@ -79,6 +79,8 @@ void DesktopShell::poll_match_preparation() {
     if (*outcome) {
         active_match = ActiveMatch{std::make_unique<LocalHotseatRuntime>(std::move((*outcome)->runtime)),
                                    ++match_sessions, false};
+        // The start names no activation value of its own yet: the session stands for it.
+        prepare_match_music({active_match->session, active_match->session, false}, *active_match->runtime);
         return;
     }
     // A cancelled preparation already said so; any other text goes back to
