@@ -31,10 +31,12 @@ struct Restore {
     UserProfile profile() const {
         UserProfile p;
         p.data_folder = (dir.path() / "games/d2").string();
-        p.seed_text = "42";
+        p.seed = "42";
         p.notes = "restored";
-        p.percentage = 250;
-        p.selected_teams = {1u, std::nullopt, 3u};
+        p.scale = 250;
+        p.team_selection = {1, -1, 3, 4, -1, -1};
+        p.asset_paths[1] = "Data/other.lnd";
+        p.extra_text = "Saved name";
         return p;
     }
     void restore(const UserProfile& p, bool migrated = false) {
@@ -81,7 +83,11 @@ TEST(ProfileRestore, AppliesTheSetupAndAdoptsOnlyAnotherFolder) {
     EXPECT_EQ(r.shell->shell.notes, "restored");
     EXPECT_EQ(r.shell->shell.seed_text, "42");
     EXPECT_FLOAT_EQ(r.shell->setup_percentage, 2.5f);
+    EXPECT_EQ(r.shell->selected_team_slots[0], 1u);
+    EXPECT_FALSE(r.shell->selected_team_slots[1]);
     EXPECT_EQ(r.shell->selected_team_slots[2], 3u);
+    EXPECT_EQ(r.shell->file_names.scene_terrain, "Data/other.lnd");
+    EXPECT_EQ(r.shell->file_names.server_directory, "Saved name");
     EXPECT_EQ(r.shell->weapons_label, "Saved applied weapon scheme restored.");
     EXPECT_TRUE(r.shell->game_setup_label.empty());
 

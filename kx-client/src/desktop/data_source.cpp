@@ -272,7 +272,7 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
     std::visit(
         base::Overloaded{
             [&](s::MissionMenu& menu) {
-                if (menu.menu) apply_mission_menu(*std::static_pointer_cast<const MissionMenu>(menu.menu));
+                if (menu.menu) apply_mission_menu(*menu.menu);
             },
             [&](s::Index& index) { (void)adopt_folder(index); },
             [&](s::File& file) {
@@ -333,9 +333,7 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
             [&](s::ProfileSaved&) { data_notice = "Applied setup profile saved atomically."; },
             [&](s::ProfileRestored& restored) {
                 if (!restored.profile || !restored.state) return;
-                apply_restored_profile(ctx, *std::static_pointer_cast<const UserProfile>(restored.profile),
-                                       *std::static_pointer_cast<const shell::Shell>(restored.state),
-                                       restored.directory, restored.migrated);
+                apply_restored_profile(ctx, *restored.profile, *restored.state, restored.directory, restored.migrated);
             },
             [&](s::Preview& preview) { apply_preview(ctx, preview); },
             [&](s::Scene& scene) { apply_scene(ctx, scene); },

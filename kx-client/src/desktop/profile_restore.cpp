@@ -71,14 +71,15 @@ void DesktopShell::apply_restored_profile(const ui::Context& ctx, const UserProf
     shell = state;
     saved_game_setup = profile.game_setup;
     game_setup_label = profile.game_setup ? "Saved applied GAME setup restored." : "";
-    selected_team_slots = profile.selected_teams;
-    shell.seed_text = profile.seed_text;
+    for (std::size_t k = 0; k < selected_team_slots.size(); ++k) {
+        const std::int32_t n = profile.team_selection[k];
+        selected_team_slots[k] = n < 0 ? std::nullopt : std::optional(static_cast<std::uint32_t>(n));
+    }
+    shell.seed_text = profile.seed;
     shell.notes = profile.notes;
-    file_names.scene_terrain = profile.scene_terrain;
-    file_names.scene_archive = profile.scene_archive;
-    file_names.scene_entry = profile.scene_entry;
-    setup_byte_option = profile.byte_option;
-    setup_percentage = static_cast<float>(profile.percentage / 100.0);
+    restore_profile_texts(profile);
+    setup_byte_option = profile.setup_mode;
+    setup_percentage = static_cast<float>(profile.scale / 100.0);
     setup_choices = profile.choices;
     retained_weapons.reset();
     options_label = "Saved option scheme restored.";

@@ -347,6 +347,13 @@ public:
     void apply_restored_profile(const ui::Context& ctx, const UserProfile& profile, const kx::client::shell::Shell& state,
                                 std::shared_ptr<const assets::NativeDirectory> directory, bool migrated);
     void apply_mission_menu(const MissionMenu& menu);
+    // The setup record page's profile actions: the store of
+    // "setup-profile.kx", the profile assembled from the applied setup and
+    // its save job, and the restore job.
+    [[nodiscard]] std::expected<std::shared_ptr<ContentStore>, std::string> open_user_content_store();
+    UserProfile assemble_setup_profile() const;
+    void save_setup_profile();
+    void restore_saved_setup();
     void forget_scheme_loads();
     void import_team_pool_into_editor(std::span<const std::uint8_t> pool);
     void reset_team_form();
@@ -549,7 +556,8 @@ public:
     std::array<std::optional<std::uint32_t>, 3> selected_team_slots;
     std::uint8_t setup_byte_option = 0;
     float setup_percentage = 1.0f;
-    std::array<std::uint8_t, 9> setup_choices{};
+    // The eight-byte value and the byte after it; the last byte is 1 through 5.
+    std::array<std::uint8_t, 9> setup_choices{0, 0, 0, 0, 0, 0, 0, 0, 1};
 
     // The data-folder prompt and the quick start.
     bool quick_start_requested = false;
@@ -573,6 +581,8 @@ public:
     MenuBundleTexts menu_texts;
 
 private:
+    // The profile's named texts into the data-source texts they came from.
+    void restore_profile_texts(const UserProfile& profile);
     void load_preferences();
     void load_audio_settings();
     void load_music_and_cd();

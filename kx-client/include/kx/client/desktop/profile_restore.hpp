@@ -10,24 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "kx/client/profile_store/user_profile.hpp"
+#include "kx/client/source/mission_progress.hpp"
 #include "kx/formats/team.hpp"
 
 namespace kx::client::desktop {
 
-struct UserProfile {
-    std::string data_folder;
-    // The setup's named texts, the three preview texts among them.
-    std::string seed_text;
-    std::string notes;
-    std::string scene_terrain;
-    std::string scene_archive;
-    std::string scene_entry;
-    std::optional<std::vector<std::uint8_t>> game_setup;  // a saved GAME setup record
-    std::array<std::optional<std::uint32_t>, 3> selected_teams;
-    std::uint8_t byte_option = 0;
-    std::uint16_t percentage = 100;  // hundredths
-    std::array<std::uint8_t, 9> choices{};
-};
+// The restored play-setup profile is the stored record itself.
+using UserProfile = profile_store::UserProfile;
 
 inline constexpr std::size_t kMissionTeamFlagByte = 392;
 
@@ -44,7 +34,7 @@ struct MissionSelection {
 
 struct MissionMenu {
     std::vector<MissionTeam> teams;
-    std::shared_ptr<const void> progress;
+    source::MissionProgress progress;
     std::optional<MissionSelection> selection;  // the menu record's selected mission
 };
 

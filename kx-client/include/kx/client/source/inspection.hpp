@@ -12,6 +12,7 @@
 
 #include "kx/client/match_scene/scene_key.hpp"
 #include "kx/client/source/data_health.hpp"
+#include "kx/client/source/mission_progress.hpp"
 #include "kx/client/source/preview_cache.hpp"
 #include "kx/platform/audio.hpp"
 
@@ -40,6 +41,15 @@ struct WorldScene;
 namespace kx::client::frontend_menu::document {
 struct Document;
 }
+namespace kx::client::desktop {
+struct MissionMenu;
+}
+namespace kx::client::profile_store {
+struct UserProfile;
+}
+namespace kx::client::shell {
+class Shell;
+}
 
 namespace kx::client::source {
 
@@ -47,9 +57,11 @@ namespace kx::client::source {
 using OwnedPayload = std::shared_ptr<const void>;
 
 namespace inspection {
-struct MissionMenu { OwnedPayload menu; };
+// The team library's records (or the starter teams) and the saved progress.
+struct MissionMenu { std::shared_ptr<const desktop::MissionMenu> menu; };
 struct MissionPrepared { OwnedPayload bundle; std::uint64_t request = 0; };
-struct MissionProgressSaved { OwnedPayload progress; };
+// The progress now stored.
+struct MissionProgressSaved { MissionProgress progress; };
 // A frontend cue's sample, checked as cue input, with the request and cue it answers.
 struct FrontendWaveform {
     std::string source;
@@ -83,7 +95,13 @@ struct BankSoundBytes { std::string source; std::vector<std::uint8_t> bytes; };
 struct ContentLoaded { std::string file; std::optional<std::vector<std::uint8_t>> bytes; OwnedPayload decoded; };
 struct ContentSaved { std::string file; };
 struct ProfileSaved {};
-struct ProfileRestored { OwnedPayload profile; OwnedPayload state; std::shared_ptr<const assets::NativeDirectory> directory; bool migrated = false; };
+// The decoded profile, the shell prepared from it and the index of the folder it names.
+struct ProfileRestored {
+    std::shared_ptr<const profile_store::UserProfile> profile;
+    std::shared_ptr<const shell::Shell> state;
+    std::shared_ptr<const assets::NativeDirectory> directory;
+    bool migrated = false;
+};
 struct Legacy { std::string path; std::uint64_t length = 0; std::shared_ptr<const preview::LegacyInspection> inspection; };
 struct Audio { std::string path; std::uint64_t length = 0; platform::AudioSource reader; std::uint8_t channel = 0; };
 // The health is absent when no starter-file check was made (a restored profile).

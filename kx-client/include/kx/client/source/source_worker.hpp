@@ -38,6 +38,9 @@ enum class LegacyKind : std::uint8_t;
 namespace kx::client::desktop {
 class ContentStore;
 }
+namespace kx::client::profile_store {
+struct UserProfile;
+}
 
 namespace kx::client::source {
 
@@ -100,6 +103,21 @@ public:
                                                   ContentWork work);
     std::expected<void, std::string> save_content(std::shared_ptr<desktop::ContentStore> store, std::string file,
                                                   std::vector<std::uint8_t> encoded, ContentCheck check);
+
+    // The play-setup profile: encoded and written through its store
+    // (ProfileSaved), or loaded, decoded, its folder indexed (a migrated
+    // profile's files read from there) and its shell prepared (ProfileRestored).
+    std::expected<void, std::string> save_profile(std::shared_ptr<desktop::ContentStore> store,
+                                                  profile_store::UserProfile profile);
+    std::expected<void, std::string> restore_profile(std::shared_ptr<desktop::ContentStore> store);
+
+    // The missions menu's team library (the starter teams when none is
+    // saved) and saved progress (fresh when none is saved), and the progress
+    // written only when the stored one is still the base it was computed from.
+    std::expected<void, std::string> load_mission_menu(std::shared_ptr<desktop::ContentStore> teams,
+                                                       std::shared_ptr<desktop::ContentStore> progress);
+    std::expected<void, std::string> save_mission_progress(std::shared_ptr<desktop::ContentStore> store,
+                                                           MissionProgress base, MissionProgress target);
 
     // Requests.
     std::expected<void, std::string> discover_roots(std::vector<std::string> candidates, SceneProbeRequest request,

@@ -1,0 +1,106 @@
+// The team library file, versions 1 and 2 read and version 2 written, and
+// the two starter teams a user without a saved library plays with.
+#include "kx/client/team_library/team_library.hpp"
+
+#include <algorithm>
+
+#include "kx/base/bytes.hpp"
+#include "kx/base/sha256.hpp"
+
+namespace kx::client::team_library {
+namespace {
+
+std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+
+constexpr std::size_t kVersionOneHeader = 24;
+constexpr std::size_t kVersionTwoHeader = 64;
+constexpr std::size_t kDigestBytes = 32;
+constexpr std::size_t kMinBytes = kVersionOneHeader + kDigestBytes;
+
+void put_text(TeamRecord& record, std::size_t at, std::string_view text) {
+    std::copy(text.begin(), text.end(), record.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+}  // namespace
+
+std::expected<TeamLibrary, std::string> TeamLibrary::decode(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kMinBytes || bytes.size() > kLibraryMaxBytes ||
+        !std::equal(kLibraryMagic.begin(), kLibraryMagic.end(), bytes.begin())) {
+        return fail("Invalid or oversized native team library. Existing teams retained.");
+    }
+    const std::uint32_t version = base::load_u32le(bytes.data() + 8);
+    if (version != 1 && version != 2) return fail("Unsupported team library version. Existing teams retained.");
+    const std::size_t header = version == 1 ? kVersionOneHeader : kVersionTwoHeader;
+    const std::uint32_t count = base::load_u32le(bytes.data() + 12);
+    if (count > kLibraryTeams || bytes.size() != header + kLibraryEntryBytes * count + kDigestBytes)
+        return fail("Truncated or extended team library.");
+    const auto body = bytes.first(bytes.size() - kDigestBytes);
+    const auto digest = base::Sha256::digest(body);
+    if (!std::equal(digest.begin(), digest.end(), bytes.end() - kDigestBytes))
+        return fail("Team library checksum failed. Existing teams retained.");
+
+    TeamLibrary library;
+    library.next_identity = base::load_u64le(bytes.data() + 16);
+    if (library.next_identity == 0) return fail("Invalid next team identity.");
+    if (version == 2) {
+        library.competition_sequence = base::load_u64le(bytes.data() + 24);
+        if (library.competition_sequence == 0) return fail("Invalid competition identity sequence.");
+        std::copy_n(bytes.begin() + 32, 32, library.credit_digest.begin());
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* entry = bytes.data() + header + kLibraryEntryBytes * i;
+        LibraryTeam team;
+        team.identity = base::load_u64le(entry);
+        const bool repeated = std::any_of(library.teams.begin(), library.teams.end(),
+                                          [&](const LibraryTeam& t) { return t.identity == team.identity; });
+        if (team.identity == 0 || team.identity >= library.next_identity || repeated)
+            return fail("Invalid or repeated native team identity.");
+        std::copy_n(entry + 8, formats::kTeamRecordSize, team.record.begin());
+        library.teams.push_back(team);
+    }
+    return library;
+}
+
+std::vector<std::uint8_t> TeamLibrary::encode() const {
+    std::vector<std::uint8_t> out(kLibraryMagic.begin(), kLibraryMagic.end());
+    base::put_u32le(out, kLibraryVersion);
+    base::put_u32le(out, static_cast<std::uint32_t>(teams.size()));
+    base::put_u64le(out, next_identity);
+    base::put_u64le(out, competition_sequence);
+    out.insert(out.end(), credit_digest.begin(), credit_digest.end());
+    for (const LibraryTeam& team : teams) {
+        base::put_u64le(out, team.identity);
+        out.insert(out.end(), team.record.begin(), team.record.end());
+    }
+    const auto digest = base::Sha256::digest(out);
+    out.insert(out.end(), digest.begin(), digest.end());
+    return out;
+}
+
+std::vector<std::uint8_t> TeamLibrary::pool_bytes() const {
+    std::vector<std::uint8_t> pool;
+    pool.reserve(teams.size() * formats::kTeamRecordSize);
+    for (const LibraryTeam& team : teams) pool.insert(pool.end(), team.record.begin(), team.record.end());
+    return pool;
+}
+
+TeamLibrary TeamLibrary::starter_teams() {
+    // What the team editor's create writes, then the starter names.
+    constexpr std::size_t kName = 2, kSpeechBank = 68, kKelboNames = 104, kKelboStride = 20, kCreatedWord = 392;
+    TeamLibrary library;
+    for (std::uint64_t number = 1; number <= 2; ++number) {
+        LibraryTeam team;
+        team.identity = number;
+        const std::string n = std::to_string(number);
+        put_text(team.record, kName, "Player " + n);
+        put_text(team.record, kSpeechBank, "Default");
+        for (std::size_t m = 1; m <= 8; ++m)
+            put_text(team.record, kKelboNames + kKelboStride * (m - 1), "P" + n + " Kelbo " + std::to_string(m));
+        base::store_u32le(team.record.data() + kCreatedWord, 1);
+        library.teams.push_back(team);
+    }
+    library.next_identity = 3;
+    return library;
+}
+
+}  // namespace kx::client::team_library
