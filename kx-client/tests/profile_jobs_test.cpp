@@ -1,6 +1,7 @@
 // The play-setup profile's save and restore jobs through the worker (with a
-// version 1 profile's files read from the folder it names), and the setup
-// page's save and restore actions through the shell's own worker and poll.
+// version 1 profile's files read from the folder it names), the setup page's
+// save and restore actions through the shell's own worker and poll, and the
+// setup record and saved mission progress results the shell applies.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,8 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/profile_store/user_profile.hpp"
 #include "kx/client/shell/shell.hpp"
+#include "kx/client/preview/legacy_inspection.hpp"
+#include "kx/testkit/game.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
@@ -173,6 +176,73 @@ TEST(SetupProfile, SavedAndRestoredThroughTheShell) {
     shell.save_setup_profile();
     EXPECT_EQ(shell.data_notice, "Applied content exceeds the one-MiB profile limit.");
     EXPECT_TRUE(shell.source_worker.idle());
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+// A GAME record naming a landscape and a session, with a seed.
+std::shared_ptr<const preview::SetupImport> setup_record(std::string_view landscape) {
+    testkit::GameRecord g;
+    const std::string_view session = "Data/Session.dat";
+    for (std::size_t i = 0; i < landscape.size(); ++i) g.bytes.push_back({3182 + i, static_cast<std::uint8_t>(landscape[i])});
+    for (std::size_t i = 0; i < session.size(); ++i) g.bytes.push_back({3231 + i, static_cast<std::uint8_t>(session[i])});
+    g.bytes.insert(g.bytes.end(), {{3160, 9}, {3161, 0}, {3162, 0}, {3163, 0}});
+    return std::make_shared<const preview::SetupImport>(preview::SetupImport::from_bytes(testkit::game_record(g)).value());
+}
+
+struct Page {
+    testkit::TempDir dir;
+    testing::Rig rig;
+    ui::Context ctx;
+    std::unique_ptr<DesktopShell> shell =
+        std::make_unique<DesktopShell>(std::nullopt, rig.environment(dir.path(), std::nullopt, std::nullopt));
+    void finish(source::Inspection result) {
+        shell->apply_inspection(ctx, {source::SourcePoll::Kind::Finished, source::JobResult{std::move(result)}});
+    }
+};
+
+TEST(SetupRecordImport, AppliedOnSetupAndThePreviewKeptOnlyForItsTerrain) {
+    Page p;
+    p.finish(source::inspection::Setup{"rec.gam", 3284, setup_record("Data/land.dat")});
+    EXPECT_EQ(p.shell->data_notice, "Setup import finished outside Setup. Previous setup retained.");
+    EXPECT_FALSE(p.shell->saved_game_setup);
+
+    ASSERT_TRUE(p.shell->shell.enter(0));
+    ASSERT_TRUE(p.shell->shell.hotseat());
+    p.shell->scene_preview.key = "DATA/Land.dat";
+    p.shell->scene_preview.label = "shown";
+    p.finish(source::inspection::Setup{"rec.gam", 3284, setup_record("Data/land.dat")});
+    EXPECT_EQ(p.shell->data_notice, "Setup record imported. Match validation is pending.");
+    EXPECT_EQ(p.shell->game_setup_label, "rec.gam (3284 bytes): verified seed 9, terrain Data/land.dat. Session filename "
+                                         "(read only): Data/Session.dat.");
+    EXPECT_EQ(p.shell->scene_preview.label, "shown");  // the same terrain, by its lookup key
+    EXPECT_EQ(p.shell->saved_game_setup->size(), 3284u);
+    EXPECT_EQ(p.shell->shell.state.draft.requested_seed, 9u);
+
+    p.finish(source::inspection::Setup{"rec.gam", 3284, setup_record("Data/other.lnd")});
+    EXPECT_EQ(p.shell->file_names.scene_terrain, "Data/other.lnd");
+    EXPECT_TRUE(p.shell->scene_preview.label.empty());
+    EXPECT_FALSE(p.shell->scene_preview.key);
+}
+
+TEST(MissionProgressSaved, HandedToTheMissionsPageOnlyWhileASaveWaits) {
+    Page p;
+    source::MissionProgress saved;
+    saved.next_mission = source::MissionId::make(4).value();
+    p.shell->missions.menu = MissionMenu{};
+    p.finish(source::inspection::MissionProgressSaved{saved});
+    EXPECT_EQ(p.shell->missions.menu->progress, source::MissionProgress{});
+
+    p.shell->requests.mission = MissionRequest::SaveProgress;
+    p.shell->requests.mission_waiting = true;
+    p.finish(source::inspection::MissionProgressSaved{saved});
+    EXPECT_EQ(p.shell->missions.menu->progress, saved);
+    EXPECT_EQ(p.shell->requests.mission, MissionRequest::Idle);
+    EXPECT_FALSE(p.shell->requests.mission_waiting);
 }
 
 }  // namespace

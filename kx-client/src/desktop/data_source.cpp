@@ -274,7 +274,9 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
             [&](s::MissionMenu& menu) {
                 if (menu.menu) apply_mission_menu(*menu.menu);
             },
+            [&](s::MissionProgressSaved& saved) { apply_saved_mission_progress(saved.progress); },
             [&](s::Index& index) { (void)adopt_folder(index); },
+            [&](s::Setup& setup) { apply_setup_import(setup); },
             [&](s::File& file) {
                 data_notice =
                     fmt::format("Read {} ({} bytes). Format validity has not been checked.", file.path, file.length);

@@ -127,6 +127,13 @@ void DesktopShell::apply_mission_menu(const MissionMenu& menu) {
     mission_notice = status;
 }
 
+void DesktopShell::apply_saved_mission_progress(const source::MissionProgress& progress) {
+    if (requests.mission != MissionRequest::SaveProgress) return;
+    requests.mission = MissionRequest::Idle;
+    requests.mission_waiting = false;
+    if (missions.menu) missions.menu->progress = progress;
+}
+
 void DesktopShell::forget_scheme_loads() {
     SchemeEditorState& s = editors.scheme;
     s.loaded_options.reset();

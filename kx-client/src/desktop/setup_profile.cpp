@@ -1,12 +1,16 @@
-// The setup record page's profile actions: the store of "setup-profile.kx",
-// the profile assembled from the applied setup in the record's field order,
-// and the save and restore jobs. The restored profile comes back through the
+// The setup record page's actions beyond drawing: a finished setup record
+// import applied to the local setup, the store of "setup-profile.kx", the
+// profile assembled from the applied setup in the record's field order, and
+// the save and restore jobs. The restored profile comes back through the
 // data jobs' poll (apply_restored_profile).
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/storage.hpp"
+#include "kx/client/preview/legacy_inspection.hpp"
 
 namespace kx::client::desktop {
 namespace {
@@ -39,6 +43,34 @@ constexpr std::size_t kWeaponSchemeBytes = 5'344;
 constexpr std::size_t kGameRecordBytes = 3'284;
 
 }  // namespace
+
+void DesktopShell::apply_setup_import(const source::inspection::Setup& setup) {
+    if (!local_setup_shown()) {
+        data_notice = "Setup import finished outside Setup. Previous setup retained.";
+        return;
+    }
+    if (!setup.import) return;
+    const preview::SetupImport& record = *setup.import;
+    if (auto imported = shell.import_game_choices(record.record); !imported) {
+        data_notice = imported.error();
+        return;
+    }
+    for (std::size_t k = 0; k < selected_team_slots.size(); ++k) {
+        const std::int32_t n = shell.team_selectors[k];
+        selected_team_slots[k] = n < 0 ? std::nullopt : std::optional(static_cast<std::uint32_t>(n));
+    }
+    std::optional<std::string> loaded_key;
+    if (scene_preview.key) {
+        if (auto loaded = assets::AssetPath::parse(*scene_preview.key)) loaded_key = loaded->key();
+    }
+    file_names.scene_terrain = record.landscape_path.text();
+    if (loaded_key != record.landscape_path.key()) scene_preview = RetainedScene{};
+    game_setup_label = fmt::format("{} ({} bytes): verified seed {}, terrain {}. Session filename (read only): {}.",
+                                   setup.path, setup.length, record.seed, record.landscape_path.text(),
+                                   record.session_path.text());
+    saved_game_setup = record.record;
+    data_notice = "Setup record imported. Match validation is pending.";
+}
 
 void DesktopShell::restore_profile_texts(const UserProfile& profile) {
     for (std::size_t k = 0; k < profile.asset_paths.size(); ++k)

@@ -350,6 +350,9 @@ public:
     // The setup record page's profile actions: the store of
     // "setup-profile.kx", the profile assembled from the applied setup and
     // its save job, and the restore job.
+    void apply_setup_import(const source::inspection::Setup& setup);
+    // The progress a save job stored, handed to the missions page.
+    void apply_saved_mission_progress(const source::MissionProgress& progress);
     [[nodiscard]] std::expected<std::shared_ptr<ContentStore>, std::string> open_user_content_store();
     UserProfile assemble_setup_profile() const;
     void save_setup_profile();
