@@ -2,6 +2,7 @@
 // falling world scenes over a small landscape with a ledge.
 #include <gtest/gtest.h>
 
+#include "kx/client/airborne_services/airborne_services.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
 #include "kx/client/walk_preview/walk_preview.hpp"
 #include "kx/formats/sprite_layout.hpp"
@@ -207,9 +208,10 @@ TEST(WalkPreview, PreparationAndStepRefusals) {
     EXPECT_EQ(walk.x, px(20));
 }
 
-// A landscape whose ground lies from row 40 left of column 64 only.
+// A landscape whose ground lies from row 40 left of column 64 only, with
+// further solid bytes where `extra(byte column, row)` says.
 constexpr std::size_t kLandWidth = 1920, kLandHeight = 696, kLandRow = kLandWidth / 8;
-std::vector<std::uint8_t> ledge_landscape() {
+std::vector<std::uint8_t> ledge_landscape(bool (*extra)(std::size_t, std::size_t) = nullptr) {
     testkit::LandscapeSpec spec;
     testkit::ImageSpec picture;
     picture.width = kLandWidth;
@@ -224,6 +226,9 @@ std::vector<std::uint8_t> ledge_landscape() {
     mask.pixels.assign(kLandRow * kLandHeight, 0);
     for (std::size_t y = 40; y < kLandHeight; ++y)
         for (std::size_t b = 0; b < 8; ++b) mask.pixels[y * kLandRow + b] = 0xFF;
+    for (std::size_t y = 0; extra && y < kLandHeight; ++y)
+        for (std::size_t b = 8; b < kLandRow; ++b)
+            if (extra(b, y)) mask.pixels[y * kLandRow + b] = 0xFF;
     spec.images[1] = testkit::write_image(mask);
     spec.images[2] = testkit::write_image(mask);
     testkit::ImageSpec thumb;
@@ -291,6 +296,94 @@ TEST(WorldScene, AFallingSceneGoesAirborneAtTheEdge) {
               "Reset the preview pose before walking again.");
     scene->reset_pose(20, 33);
     EXPECT_TRUE(scene->step_walk(WalkRequest{37, false, true}).has_value());
+}
+
+// Off the ledge at x 68: the kelbo falls from y 33.
+WorldScene fallen(const std::vector<std::uint8_t>& land) {
+    auto scene = WorldScene::prepare_with_airborne(land, walk_sprite(), footprint_image(), still_sprite(30),
+                                                   still_sprite(31), still_sprite(32), 67, 33);
+    EXPECT_TRUE(scene.has_value()) << scene.error().to_string();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(scene->step_walk(WalkRequest{37, false, true}).has_value());
+    EXPECT_EQ(scene->airborne.presence, match_scene::kAirborneActive);
+    return std::move(*scene);
+}
+
+// Steps until the first failure or landing; the number of steps taken.
+int fall(WorldScene& scene, std::expected<match_scene::AirborneStep, match_scene::SceneError>& last) {
+    for (int i = 1; i <= 400; ++i) {
+        last = scene.step_airborne();
+        if (!last || last->landed) return i;
+    }
+    return 400;
+}
+
+TEST(AirborneStep, AFallOntoFloorLandsAndStops) {
+    // A floor from row 200 right of the ledge: the footprint's last row is y + 6.
+    auto scene = fallen(ledge_landscape([](std::size_t, std::size_t y) { return y >= 200; }));
+    std::expected<match_scene::AirborneStep, match_scene::SceneError> last = match_scene::AirborneStep{};
+    fall(scene, last);
+    ASSERT_TRUE(last.has_value()) << last.error().to_string();
+    EXPECT_TRUE(last->landed);
+    // 160 pixels of fall end faster than 6 pixels a tick: the hard landing.
+    EXPECT_EQ(last->sprite_kind, 0x22u);
+    EXPECT_EQ(scene.airborne.state_word, 119u);
+    EXPECT_EQ(std::pair(scene.anchor_x, scene.anchor_y), std::pair(std::uint16_t{68}, std::uint16_t{193}));
+    EXPECT_EQ(scene.batch.instances.at(0).frame, 17u);
+    EXPECT_EQ(scene.step_airborne().error().to_string(), "The airborne preview is stopped; reset it before another step.");
+
+    // A short drop lands softly.
+    auto soft = fallen(ledge_landscape([](std::size_t, std::size_t y) { return y >= 80; }));
+    fall(soft, last);
+    ASSERT_TRUE(last.has_value()) << last.error().to_string();
+    EXPECT_EQ(last->sprite_kind, 0x1Fu);
+    EXPECT_EQ(soft.anchor_y, 73);
+}
+
+TEST(AirborneStep, WallsWaterAndMissingBodies) {
+    // A wall from column 80 stops a kelbo pushed to the right.
+    auto walled = fallen(ledge_landscape([](std::size_t b, std::size_t) { return b >= 10; }));
+    walled.airborne.vx = px(3);
+    std::expected<match_scene::AirborneStep, match_scene::SceneError> last = match_scene::AirborneStep{};
+    fall(walled, last);
+    ASSERT_FALSE(last.has_value());
+    EXPECT_EQ(last.error().to_string(), "Airborne preview stopped at an unsupported side contact; reset its pose.");
+    EXPECT_EQ(walled.anchor_x, 75);  // the footprint's right column is x + 4
+    EXPECT_EQ(walled.airborne.running, 2u);
+
+    // Without a floor the kelbo leaves the landscape's bottom row.
+    auto sinking = fallen(ledge_landscape());
+    fall(sinking, last);
+    ASSERT_FALSE(last.has_value());
+    const std::string text = last.error().to_string();
+    EXPECT_TRUE(text.starts_with("Could not step the airborne preview: unsupported wet motion profile: mask 0xe46200, Y "))
+        << text;
+    EXPECT_TRUE(text.ends_with(", line 696")) << text;
+    EXPECT_GE(sinking.anchor_y, 696);
+
+    auto standing = WorldScene::prepare_with_airborne(ledge_landscape(), walk_sprite(), footprint_image(),
+                                                      still_sprite(30), still_sprite(31), still_sprite(32), 20, 33);
+    ASSERT_TRUE(standing.has_value());
+    EXPECT_EQ(standing->step_airborne().error().to_string(),
+              "Walk off unsupported ground before stepping the airborne preview.");
+}
+
+TEST(AirborneServices, ContactQueries) {
+    auto scene = fallen(ledge_landscape([](std::size_t, std::size_t y) { return y >= 200; }));
+    airborne_services::AirborneServices services(*scene.walk, scene.terrain.mask(), scene.contact_baseline);
+    const std::int32_t x = scene.airborne.x, y = scene.airborne.y;
+    EXPECT_EQ(services.query_contact(x, y, 0, 7, x, y), false);  // mask 0: nothing is asked
+    EXPECT_EQ(services.query_contact(x, y, 0x200, 1, x, y).error().to_string(), "Unsupported preview contact mask 0x200.");
+    EXPECT_EQ(services.query_contact(x, y, 0xE46200, 2, x, y).error().to_string(),
+              "Unsupported preview footprint identity 0x2.");
+    EXPECT_EQ(services.query_contact(x, y, 0xE46200, 1, x, px(193)), false);
+    EXPECT_EQ(services.query_contact(x, y, 0xE46200, 1, x, px(194)), true);
+    EXPECT_TRUE(scene.contact_baseline.valid);
+    EXPECT_FALSE(scene.contact_baseline.excluded);
+    // A kelbo already inside the terrain is never held by it.
+    EXPECT_EQ(services.query_contact(x, px(250), 0xE46200, 1, x, px(260)), false);
+    EXPECT_TRUE(scene.contact_baseline.excluded);
+    EXPECT_EQ(services.other_actor(5).error().to_string(), "Unsupported preview actor category 0x5.");
+    EXPECT_EQ(services.free_request(9).error().to_string(), "Unsupported preview free request 0x9.");
 }
 
 TEST(WorldScene, PreparationRefusals) {

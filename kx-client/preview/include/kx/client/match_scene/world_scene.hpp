@@ -114,6 +114,14 @@ struct ContactBaseline {
     std::uint32_t sprite_kind = 0x2E;  // the services' record of the requested sprite
 };
 
+// What one airborne step did: whether the kelbo has landed, and the
+// sprite it shows now.
+struct AirborneStep {
+    bool landed = false;
+    std::uint32_t sprite_kind = 0x2E;
+    friend bool operator==(const AirborneStep&, const AirborneStep&) = default;
+};
+
 struct WorldScene {
     terrain_source::OwnedTerrain terrain;
     std::string description;
@@ -152,6 +160,9 @@ struct WorldScene {
 
     // One walking step over the terrain's collision mask.
     [[nodiscard]] std::expected<walk_preview::WalkStep, SceneError> step_walk(const walk_preview::WalkRequest& request);
+    // One tick of the fallen kelbo's dry motion against the terrain; the
+    // picture follows the body even when the step fails.
+    [[nodiscard]] std::expected<AirborneStep, SceneError> step_airborne();
     // Places the kelbo standing at a pixel position: no airborne body, the
     // walk restarted there.
     void reset_pose(std::uint16_t x, std::uint16_t y);
