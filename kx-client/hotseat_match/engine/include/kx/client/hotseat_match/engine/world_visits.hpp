@@ -1,0 +1,169 @@
+// The visits the projectile visit hands records with a part of their own to:
+// the mines' lives, the melee children (the Zuvure Zuda ball rolling along the ground and
+// pushing what it meets) and the emissions (scene bubbles, and everything
+// else for the fire children). The melee contacts of the tick and the
+// effects of a hit belong to the melee weapons and are reached through
+// `MeleeChildHost`; the fire children through `EmissionHost`.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+
+#include "kx/client/hotseat_match/engine/draw_tasks.hpp"
+#include "kx/client/hotseat_match/engine/match_core.hpp"
+#include "kx/client/hotseat_match/engine/terrain_changes.hpp"
+#include "kx/client/hotseat_match/engine/tick.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+// A melee child's own record.
+struct MeleeChild {
+    std::int32_t x = 0;      // 16.16
+    std::int32_t y = 0;      // 16.16
+    std::int32_t speed = 0;  // pixels a sixth of a tick; its sign is the direction
+    std::int32_t push_angle = 0;  // degrees
+    std::int32_t push_power = 0;
+    std::uint32_t phase = 0;      // animation, 16.16
+    std::int32_t life_ms = 0;
+    bool operator==(const MeleeChild&) const = default;
+};
+
+// One melee contact of the tick: the landscape (kind 2) or a body of a
+// contact category.
+struct MeleeContact {
+    std::uint32_t kind = 0;
+    std::uint8_t category = 0;
+    std::int32_t x = 0;  // 16.16
+    std::int32_t y = 0;
+    std::uint64_t entity = 0;
+    bool operator==(const MeleeContact&) const = default;
+};
+inline constexpr std::uint32_t kLandscapeContact = 2;
+inline constexpr std::uint32_t kMeleeChildEffect = 5;
+inline constexpr std::array<std::uint32_t, 4> kMeleeChildFinish{504, 0, 0x10000, 6553};
+
+// What a melee child needs of the melee weapons. The defaults meet nothing.
+class MeleeChildHost {
+public:
+    virtual ~MeleeChildHost() = default;
+    // The tick's melee contacts of the child's owner, in order.
+    virtual std::span<const MeleeContact> contacts(TickWork&, std::size_t /*owner*/) { return {}; }
+    // The push (16.16) of a hit, then its melee effect.
+    virtual std::expected<void, std::string> hit(TickWork&, const MeleeContact&, std::int32_t /*x*/,
+                                                 std::int32_t /*y*/) {
+        return {};
+    }
+    virtual std::expected<void, std::string> melee_effect(TickWork&, const MeleeContact&, std::uint32_t /*effect*/) {
+        return {};
+    }
+    // The finishing effect of an ending child at its position.
+    virtual std::expected<void, std::string> finishing_effect(TickWork&, const MeleeChild&,
+                                                              const std::array<std::uint32_t, 4>& /*words*/) {
+        return {};
+    }
+    // The child's engine step on the clear ground inside the world band.
+    virtual std::expected<void, std::string> step_child(TickWork&, MeleeChild&) { return {}; }
+};
+
+// One tick of a melee child whose record has the entity id `identity` and
+// whose owner is the actor slot `owner`, over the staged terrain. Returns
+// whether the child goes on (false: it ended and the caller removes it).
+[[nodiscard]] std::expected<bool, std::string> visit_melee_projectile(TickWork& work, MeleeChildHost& host,
+                                                                      const TerrainPlanes& staged,
+                                                                      std::uint64_t identity, std::size_t owner,
+                                                                      MeleeChild& child);
+
+// The push of a melee child's hit: its angle as a phase, the power along it
+// (tenths, toward zero), mirrored for a child rolling left.
+std::pair<std::int32_t, std::int32_t> melee_child_push(const MeleeChild& child);
+
+// An emission of a projectile: kind 1 a scene child (a bubble); 0 a common
+// sprite, 4 a terrain burst, 6 a flame's construction and 7 a flame's step,
+// which are the fire children's.
+struct ProjectileEmission {
+    std::uint32_t kind = 0;
+    SceneEmission scene;
+    std::size_t slot = 0;  // the emitting record
+};
+
+class EmissionHost {
+public:
+    virtual ~EmissionHost() = default;
+    virtual std::expected<void, std::string> visit_fire_children(TickWork&, const ProjectileEmission&) { return {}; }
+};
+
+[[nodiscard]] std::expected<void, std::string> visit_projectile_emissions(TickWork& work, EmissionHost& host,
+                                                                          const ProjectileEmission& emission);
+
+// A mine's family state: its profile and the counters of its life.
+struct MineProfile {
+    std::int32_t radius = 0;          // proximity radius, pixels
+    std::int32_t arming_ms = 0;
+    std::uint32_t proximity_mask = 0;  // the categories that trigger it
+    std::int32_t fuse_ms = 0;
+    std::int32_t power = 0;
+    bool operator==(const MineProfile&) const = default;
+};
+struct MineFamilyState {
+    MineProfile profile;
+    std::int32_t arming_ms = 0;
+    std::int32_t fuse_ms = 0;
+    std::int32_t proximity_radius = 0;
+    bool armed = false;
+    bool fuse_running = false;
+    bool recheck = false;
+    bool decided = false;
+    bool dud = false;
+    std::int32_t last_beep = -1;
+    std::int32_t bubbles = 0;  // 16.16
+    bool wet_mark = false;
+    bool splash_mark = false;
+    bool finished = false;
+    bool operator==(const MineFamilyState&) const = default;
+};
+
+inline constexpr std::array<std::uint32_t, 4> kMineTriggerSound{56, 5, 0x10000, 0x10000};
+inline constexpr std::array<std::uint32_t, 4> kMineBeepSound{57, 5, 0x10000, 0x10000};
+inline constexpr std::array<std::uint32_t, 4> kMineDudSound{58, 5, 0x20000, 0x10000};
+inline constexpr std::array<std::uint32_t, 4> kMineSplashSound{25, 5, 0x10000, 0x10000};
+
+// A smoke particle of a dud: kind, sprite, offsets (16.16) and lifetime.
+struct MineParticle {
+    std::uint32_t kind = 0x6FF00;
+    std::uint32_t sprite = 641;
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
+    std::int32_t lifetime = 0;
+    bool operator==(const MineParticle&) const = default;
+};
+
+// What a mine needs of the mine weapons. The defaults find nothing near,
+// and play, emit and explode nothing.
+class MineHost {
+public:
+    virtual ~MineHost() = default;
+    virtual std::expected<void, std::string> sound(TickWork&, std::size_t /*slot*/,
+                                                   const std::array<std::uint32_t, 4>& /*words*/) {
+        return {};
+    }
+    virtual std::expected<void, std::string> particle(TickWork&, std::size_t /*slot*/, const MineParticle&) {
+        return {};
+    }
+    // Whether a body of the mask's categories lies within `radius` pixels.
+    virtual std::expected<bool, std::string> proximity(TickWork&, std::size_t /*slot*/, std::int32_t /*radius*/,
+                                                       std::uint32_t /*mask*/) {
+        return false;
+    }
+    // The mine's blast, with its fire.
+    virtual std::expected<void, std::string> explode(TickWork&, std::size_t /*slot*/, const MatchBlast&) { return {}; }
+};
+
+// One tick of the mine in projectile slot `slot`; the record may be marked
+// removed. Returns whether the proximity watch triggered it this tick.
+[[nodiscard]] std::expected<bool, std::string> step_mine(TickWork& work, MineHost& host, std::size_t slot,
+                                                         MineFamilyState& mine, bool dud_mines);
+
+}  // namespace kx::client::hotseat_match::engine
