@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kx/base/check.hpp"
+#include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 
 namespace kx::client::hotseat_match::preparation {
 
@@ -65,6 +66,31 @@ std::optional<std::array<engine::GirderImage, 18>> girder_images(const resources
 
 }  // namespace
 
+engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeapon& weapon, std::int32_t word_50) {
+    engine::PreparedWeaponRecord record;
+    record.weapon_number = weapon.id;
+    record.retreat_time = weapon.action[configuration::MatchWeapon::kRetreatWord];
+    // The utilities keep their identity and profile kind (14 Skip Go, 13 Surrender).
+    if (weapon.id == engine::kSkipGoWeapon || weapon.id == engine::kSurrenderWeapon) {
+        record.identity = weapon.id;
+        record.kind = weapon.id == engine::kSkipGoWeapon ? 14 : 13;
+    }
+    engine::WeaponCommandProfile& p = record.commands;
+    p.actions = word_50;
+    if (weapon.terrain_tool) {
+        p.terrain_tool = weapon.terrain_tool->id;
+        p.actions = weapon.terrain_tool->actions;
+    }
+    if (weapon.strike) p.strike = engine::WeaponCommandProfile::Strike{weapon.strike->kind, 0};
+    if (weapon.melee) p.melee_kind = static_cast<std::int32_t>(weapon.melee->kind);
+    if (weapon.placed) {
+        p.placed_state = weapon.placed->fixed ? 1 : 0;
+        p.placed_body_kind = weapon.placed->id;  // 0 Dynamite, 1 Mine, 2 Voda Vizivud, 3 Vovu Didu
+    }
+    p.animal = weapon.animal.has_value();
+    return record;
+}
+
 engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start) {
     KX_CHECK(start.placed.actors != nullptr, "a prepared start holds its placed roster");
     const configuration::CheckedHotseatSetup& setup = start.setup;
@@ -73,13 +99,10 @@ engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start) {
     out.team_count = static_cast<std::uint8_t>(setup.teams.size());
     for (const configuration::MatchTeam& team : setup.teams)
         out.teams.push_back(engine::TeamRecord{team.name, team.kelbo, team.raw_team});
-    for (const configuration::MatchWeapon& weapon : setup.weapons) {
-        engine::PreparedWeaponRecord record;
-        record.weapon_number = weapon.id;
-        record.retreat_time = weapon.action[configuration::MatchWeapon::kRetreatWord];
-        out.weapons.push_back(record);
-    }
+    for (const configuration::MatchWeapon& weapon : setup.weapons)
+        out.weapons.push_back(engine_weapon_record(weapon, setup.word_50[weapon.id]));
     out.configuration = engine_rules(setup);
+    out.configuration.nuclear = {setup.nuclear.mode, setup.nuclear.actions, setup.nuclear.retirement_ms};
     out.terrain = terrain_planes(start.resources.terrain);
     out.projectiles = start.placed.projectiles;
     out.initial_world_objects = start.placed.initial_world_objects;

@@ -29,6 +29,10 @@ EngineFootprints engine_footprints(const resources::PreparedMatchResources& reso
 // The engine's rule values of a checked setup in runtime order.
 engine::RuleConfiguration engine_rules(const configuration::CheckedHotseatSetup& setup);
 
+// The engine's record of one checked weapon, with what its weapon commands
+// read; `word_50` is the descriptor's action word of the weapon's slot.
+engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeapon& weapon, std::int32_t word_50);
+
 // The engine's start of a local match from the prepared start.
 engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start);
 
