@@ -248,6 +248,7 @@ bool DesktopShell::route_failure(const ui::Context& ctx, const source::SourcePol
 }
 
 void DesktopShell::general_failure(const source::SourcePoll& polled) {
+    abandon_terrain_operation();
     if (const std::string* failure = failure_text(polled)) {
         editors.scheme.weapon_load_wait = false;
         if (requests.speech) {
@@ -328,7 +329,9 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                 if (!services->finish_content(*this, inspection))
                     data_notice = "Named user-content operation finished. Previous setup retained.";
             },
-            [&](s::ContentSaved&) {
+            [&](s::ContentSaved& saved) {
+                if (terrain.operation.kind == TerrainOperationKind::Saving && saved.file == kSavedTerrainFile)
+                    terrain.operation = {};
                 if (!services->finish_content(*this, inspection))
                     data_notice = "Named user-content operation finished. Previous setup retained.";
             },
@@ -337,6 +340,9 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                 if (!restored.profile || !restored.state) return;
                 apply_restored_profile(ctx, *restored.profile, *restored.state, restored.directory, restored.migrated);
             },
+            [&](s::TerrainImported& imported) { finish_terrain_import(ctx, imported); },
+            [&](s::TerrainGenerated& generated) { finish_terrain_generation(ctx, generated); },
+            [&](s::TerrainAdoption& adoption) { apply_adoption_result(ctx, adoption); },
             [&](s::Preview& preview) { apply_preview(ctx, preview); },
             [&](s::Scene& scene) { apply_scene(ctx, scene); },
             [&](s::SceneData& data) {

@@ -31,6 +31,7 @@
 #include "kx/client/desktop/preferences.hpp"
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/desktop/storage.hpp"
+#include "kx/client/desktop/terrain_work.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/shell/shell.hpp"
@@ -394,6 +395,35 @@ public:
     // music voices of the shell's own list when a scope was held.
     void release_audio_scope(CueAudioState& state, std::optional<AudioScope>& scope);
 
+    // Terrain work: each terrain result applies only while it answers the
+    // pending terrain operation; follow-ups, saving and adoption start from here.
+    void finish_terrain_import(const ui::Context& ctx, const source::inspection::TerrainImported& result);
+    [[nodiscard]] std::expected<void, std::string> regenerate_from_start_library(
+        const ui::Context& ctx, const source::inspection::TerrainImported& result,
+        const std::optional<TerrainDraft>& adopted, std::uint32_t preference,
+        std::shared_ptr<const assets::NativeDirectory> folder);
+    [[nodiscard]] std::expected<void, std::string> install_start_choices(const ui::Context& ctx,
+                                                                         const base::Sha256Digest& source,
+                                                                         const TerrainStartLibrary& library);
+    void finish_terrain_generation(const ui::Context& ctx, const source::inspection::TerrainGenerated& result);
+    void run_terrain_follow_up(std::uint8_t action);
+    void apply_terrain_to_setup(std::uint32_t random_changed, std::uint32_t random_state);
+    void apply_adoption_result(const ui::Context& ctx, const source::inspection::TerrainAdoption& result);
+    [[nodiscard]] std::expected<void, std::string> begin_terrain_adoption(std::uint64_t identity, TerrainBytes landscape);
+    [[nodiscard]] std::expected<void, std::string> finish_terrain_adoption(
+        const ui::Context& ctx, const source::inspection::TerrainAdoption& result);
+    [[nodiscard]] std::expected<void, std::string> install_terrain_preview(const ui::Context& ctx,
+                                                                           const preview::Picture* preview,
+                                                                           const base::Sha256Digest& identity,
+                                                                           std::uint64_t kind);
+    void finish_variation_selection(const ui::Context& ctx, VariationRequest& request,
+                                    std::optional<ui::TextureHandle> texture, terrain::SharedMonoImage mask);
+    void fail_terrain_variations(std::string_view text);
+    // The terrain editor is shown (from the setup or the library).
+    bool terrain_editor_open() const;
+    // A terrain result's page: the editor, or Setup while it regenerates its terrain.
+    bool terrain_result_page() const;
+    bool setup_regenerating() const;
     ShellPage page() const { return shell.page; }
     PageRoute route() const { return page_route(shell.page, shell.editor_kind); }
 
@@ -562,6 +592,12 @@ public:
     // The eight-byte value and the byte after it; the last byte is 1 through 5.
     std::array<std::uint8_t, 9> setup_choices{0, 0, 0, 0, 0, 0, 0, 0, 1};
 
+    // The terrain editor's requests, the pending terrain operation and what
+    // the terrain results installed.
+    TerrainWork terrain;
+    std::shared_ptr<TerrainPages> terrain_pages = std::make_shared<TerrainPages>();
+    std::shared_ptr<source::MatchResourceServices> match_resources;  // none: the program's own reader
+
     // The data-folder prompt and the quick start.
     bool quick_start_requested = false;
     bool quick_start_preview = false;
@@ -614,6 +650,12 @@ private:
     void apply_preview(const ui::Context& ctx, source::inspection::Preview& preview);
     void apply_scene(const ui::Context& ctx, source::inspection::Scene& scene);
     void apply_legacy(const source::inspection::Legacy& legacy);
+    void finish_variation_generation(const ui::Context& ctx, const source::inspection::TerrainGenerated& result);
+    void finish_choice_previews(const ui::Context& ctx, const source::inspection::TerrainGenerated& result);
+    void finish_plain_generation(const ui::Context& ctx, const source::inspection::TerrainGenerated& result);
+    bool terrain_folder_matches(const TerrainRequestContext& request) const;
+    void save_terrain();
+    void abandon_terrain_operation();
     void take_over_folder_choice();
     void record_job_start(std::expected<JobStart, std::string> started, std::string_view running);
     bool back_from_scheme_editor();

@@ -1,0 +1,302 @@
+// The desktop's terrain work: the terrain editor's request state, the one
+// pending terrain operation every terrain result must answer, the installed
+// preview and chooser cards, and the terrain pages' operations the results
+// hand on to. The shell applies terrain results on the main thread only; the
+// jobs share nothing with it but immutable buffers and the folder index.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kx/base/sha256.hpp"
+#include "kx/client/terrain_editor/terrain_settings.hpp"
+#include "kx/terrain/mono_image.hpp"
+#include "kx/terrain/output.hpp"
+#include "kx/ui/context/textures.hpp"
+
+namespace kx::assets {
+class NativeDirectory;
+}
+namespace kx::ui {
+class Context;
+}
+namespace kx::client::preview {
+struct Picture;
+}
+namespace kx::client::terrain_generation {
+struct GeneratedTerrain;
+struct ImportedTerrainResult;
+struct StartTerrainChoice;
+}  // namespace kx::client::terrain_generation
+
+namespace kx::client::desktop {
+
+class DesktopShell;
+
+using TerrainBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+using TerrainStartLibrary = std::shared_ptr<const std::array<terrain_generation::StartTerrainChoice, 5>>;
+
+inline constexpr std::string_view kAdoptedLandscapePath = "UserTerrain/Selected.lnd";
+inline constexpr std::string_view kSavedTerrainFile = "terrain-v1.kxterrain";
+inline constexpr std::uint64_t kSavedTerrainBytes = 8'388'608;
+inline constexpr std::uint16_t kThumbnailWidth = 160;
+inline constexpr std::uint16_t kThumbnailHeight = 58;
+inline constexpr std::int32_t kThumbnailRender = 4;
+inline constexpr std::string_view kPreviewTextureName = "terrain-editor-appearance";
+inline constexpr std::string_view kTerrainBusyText = "Wait for the current terrain operation or cancel it first.";
+inline constexpr std::string_view kNoTerrainText = "Choose or generate terrain first.";
+inline constexpr std::string_view kNoFolderText = "Choose your original game-data folder first.";
+
+// Low byte of the installed preview's kind word.
+inline constexpr std::uint64_t kPreviewComplete = 0;
+inline constexpr std::uint64_t kPreviewShape = 2;
+inline constexpr std::uint64_t kPreviewShapeThumbnail = 3;
+
+// The settings a terrain is generated from, with its drawing (a one-bit
+// 1920 x 696 image, when drawn) and its preference byte.
+struct TerrainDraft {
+    terrain_editor::TerrainSettings settings;
+    terrain::SharedMonoImage drawing;
+    std::uint8_t preference = 0;
+    friend bool operator==(const TerrainDraft&, const TerrainDraft&) = default;
+};
+
+// One complete terrain of the editor: its recipe, its landscape bytes (shared,
+// never copied), the source geometry it was rendered from, and whether the
+// drawing was edited since the last render. Compared by identity of the
+// shared parts.
+struct TerrainDocument {
+    TerrainDraft draft;
+    TerrainBytes landscape;
+    terrain::SharedOutput geometry;
+    bool unrendered_edits = false;
+    friend bool operator==(const TerrainDocument&, const TerrainDocument&) = default;
+};
+
+struct TerrainRequestKey {
+    std::uint64_t identity = 0;
+    std::uint64_t revision = 0;
+    friend bool operator==(const TerrainRequestKey&, const TerrainRequestKey&) = default;
+};
+
+inline constexpr std::string_view kIdentitiesExhaustedText = "Terrain request identities exhausted.";
+inline constexpr std::string_view kCodeDisagreesText =
+    "Generated terrain and its source code disagree. Previous terrain retained.";
+inline constexpr std::string_view kCodeFormText = "A terrain code is exactly twelve hexadecimal characters.";
+
+// Twelve upper-case hexadecimal characters: the shape, then the two roughness values.
+std::string canonical_code(const terrain_editor::TerrainSettings& settings);
+// The canonical code, upper-cased, or the refusal of any other text.
+[[nodiscard]] std::expected<std::string, std::string> parse_canonical_code(std::string_view text);
+
+// The terrain editor's request state: which request it waits for, its
+// document and revision, and the code text a landscape-code entry asked for.
+class TerrainEditor {
+public:
+    std::optional<TerrainRequestKey> pending;
+    std::uint64_t revision = 0;
+    std::optional<TerrainDocument> document;
+    std::optional<std::string> pending_code;
+    std::uint64_t request_counter = 0;
+
+    // A fresh identity under the current revision; the code text is dropped.
+    [[nodiscard]] std::expected<TerrainRequestKey, std::string> begin_generation();
+    void clear_request() {
+        pending.reset();
+        pending_code.reset();
+    }
+    // A drawing edit: a new revision that no render has picked up yet.
+    void edit_drawing();
+    // Accepts the render only while it answers the pending request at the
+    // current revision; the accepted document becomes a new revision.
+    [[nodiscard]] std::expected<bool, std::string> complete_render_with_preference(
+        TerrainRequestKey key, TerrainBytes landscape, const TerrainDraft& draft, terrain::SharedOutput geometry,
+        bool preference_flag, std::uint8_t preference);
+};
+
+// The request fields every terrain operation that reads the game data keeps.
+struct TerrainRequestContext {
+    TerrainRequestKey key;
+    std::shared_ptr<const assets::NativeDirectory> folder;  // compared by identity
+    std::optional<std::filesystem::path> folder_path;
+};
+
+// One of the five chooser cards: 0 the centre, 1 to 4 the outer cards.
+struct ChooserCard {
+    std::optional<ui::TextureHandle> texture;
+    TerrainDraft draft;
+    terrain::SharedMonoImage mask;
+};
+
+struct ChooserCards {
+    std::array<ChooserCard, 5> cards;
+    std::optional<std::filesystem::path> folder_path;
+    base::Sha256Digest source{};
+};
+
+// What the chooser's previews of a start library give: the cards and the
+// settings a regeneration starts from.
+struct ChoicePreviews {
+    ChooserCards cards;
+    TerrainDraft starting;
+};
+
+// The family chooser's selection of an outer card: the card rendered as a
+// complete terrain, then the replacement's thumbnail, under one request.
+struct VariationRequest {
+    std::size_t selected = 1;  // at most 4
+    std::optional<ui::TextureHandle> selected_texture;
+    TerrainDraft selected_draft;
+    TerrainDraft replacement_draft;
+    std::optional<ui::TextureHandle> replacement_texture;  // rendered in advance
+    terrain::SharedMonoImage replacement_mask;
+    std::uint32_t random_state = 0;
+    TerrainRequestContext request;
+    std::uint8_t preference = 0;
+    std::shared_ptr<const terrain_generation::GeneratedTerrain> stored;  // phase one's complete render
+};
+
+// The terrain type chooser's previews, one entry at a time.
+struct ChoicePreviewRequest {
+    TerrainRequestContext request;
+    bool done = false;
+    std::vector<TerrainDraft> entries;
+    std::size_t current = 0;  // below the number of entries
+};
+
+// The follow-up of an accepted complete render.
+enum class TerrainFollowUp : std::uint8_t {
+    Nothing = 0,
+    Apply = 1,
+    Save = 2,
+    Name = 3,
+    KeepAndBack = 4,  // and every other value but 5
+    PrepareForSetup = 5,
+};
+
+enum class TerrainOperationKind : std::uint8_t {
+    Variations = 0,
+    ChoicePreviews = 1,
+    Generation = 2,
+    EditorImport = 3,
+    SetupLibraryImport = 4,
+    Adoption = 5,
+    SavedLoad = 6,
+    Saving = 7,
+    NamedWrite = 8,
+    None = 255,
+};
+
+// The shell's one pending terrain operation. Kinds 2 to 5 fill `request`;
+// the other fields belong to the kinds named beside them.
+struct TerrainOperation {
+    TerrainOperationKind kind = TerrainOperationKind::None;
+    TerrainRequestContext request;
+    // Generation.
+    std::uint8_t follow_up = 0;
+    bool preference_flag = false;
+    std::uint8_t preference_value = 0;
+    std::uint32_t random_changed = 0;  // also adoption
+    std::uint32_t random_state = 0;    // also adoption
+    TerrainDraft draft;
+    // Start-library import for a setup regeneration.
+    std::uint32_t preference = 0;
+    std::optional<TerrainDraft> adopted;
+    // Adoption and saving: the document sent to the job.
+    std::optional<TerrainDocument> document;
+    std::shared_ptr<VariationRequest> variations;
+    std::shared_ptr<ChoicePreviewRequest> choices;
+
+    bool empty() const { return kind == TerrainOperationKind::None; }
+};
+
+// The single preview texture of the terrain pages.
+struct InstalledTerrainPreview {
+    std::optional<ui::TextureHandle> texture;
+    bool installed = false;
+    base::Sha256Digest identity{};
+    std::uint64_t kind = 0;  // low byte kPreview*, bits 8-23 and 32-63 a shape render's two values
+    std::uint64_t revision = 0;
+    TerrainBytes landscape;  // complete previews only
+};
+
+// A rendered preview held back until the adoption it belongs to succeeds.
+struct HeldTerrainPreview {
+    std::shared_ptr<const terrain_generation::GeneratedTerrain> result;
+};
+
+// The terrain panel's flags the results touch.
+struct TerrainPanel {
+    bool initial_load_pending = false;
+    bool chooser_continuation = false;
+    std::array<bool, 2> files_page{false, false};
+    std::string committed_name;
+    std::string name_entry;
+    std::optional<std::string> name_error;
+    std::optional<std::uint8_t> focus_request;
+};
+
+// Everything of the terrain work the shell owns.
+struct TerrainWork {
+    TerrainEditor editor;
+    TerrainOperation operation;
+    TerrainPanel panel;
+    std::string status;  // the terrain pages' status line
+    bool setup_regeneration = false;
+    std::optional<ChooserCards> pending_choices;
+    std::optional<ChooserCards> choices;
+    std::optional<HeldTerrainPreview> pending_preview;
+    InstalledTerrainPreview preview;
+    std::uint32_t random_state = 0;  // the frontend random stream
+    std::optional<TerrainDocument> adopted;
+    std::optional<std::filesystem::path> adopted_folder;
+    std::optional<TerrainDocument> returned;  // kept by a follow-up for the page Back returns to
+    std::string resource_path = "Data/Gfx/Gfx.dir";  // the setup's selected terrain resource
+    std::shared_ptr<const void> setup_resources;     // the adopted terrain's prepared match resources
+    bool setup_terrain_focus = false;
+    std::optional<std::uint8_t> hub_focus;  // an EditorKind's value
+};
+
+// The terrain pages' own operations, which the results hand on to. The base
+// class is this build's stand-in for the pages that are not there yet.
+class TerrainPages {
+public:
+    virtual ~TerrainPages() = default;
+    // Makes an imported landscape the editor's terrain and installs its preview.
+    [[nodiscard]] virtual std::expected<void, std::string> accept_terrain_result(
+        DesktopShell& shell, const ui::Context& ctx, const terrain_generation::ImportedTerrainResult& result);
+    // The chooser cards of a start library, each preview that fits uploaded.
+    [[nodiscard]] virtual std::expected<ChoicePreviews, std::string> choice_preview(
+        DesktopShell& shell, const ui::Context& ctx, const std::optional<std::filesystem::path>& folder_path,
+        const base::Sha256Digest& source, const TerrainStartLibrary& library);
+    virtual void finish_terrain_type(DesktopShell& shell, const ui::Context& ctx, ChoicePreviewRequest& request,
+                                     const terrain_generation::GeneratedTerrain& result);
+    [[nodiscard]] virtual std::expected<void, std::string> refresh_terrain_thumbnail(
+        DesktopShell& shell, const terrain_generation::GeneratedTerrain& result, ChoicePreviewRequest& request,
+        std::size_t entry);
+    virtual void run_terrain_chooser_step(DesktopShell& shell);
+    // New settings from the frontend random stream, which it advances.
+    virtual TerrainDraft regenerated_with_preference(const TerrainDraft& draft, std::uint32_t preference,
+                                                     std::uint8_t preference_byte, std::uint32_t& random_state);
+    // The saved terrain file of a document, and its check on saving.
+    [[nodiscard]] virtual std::expected<std::vector<std::uint8_t>, std::string> encode_terrain(
+        const TerrainDocument& document);
+    [[nodiscard]] virtual std::expected<void, std::string> check_saved_terrain(std::span<const std::uint8_t> bytes);
+};
+
+// The generation job's request for a draft: a complete landscape (from the
+// drawing when there is one), a shape render or a thumbnail render.
+terrain::GenerationRequest generation_request(const TerrainDraft& draft, std::int32_t kind, std::uint64_t identity);
+
+// The largest texture side the display accepts, read afresh each time.
+std::uint64_t texture_size_limit(const ui::Context& ctx);
+
+}  // namespace kx::client::desktop

@@ -1,0 +1,361 @@
+// Finished terrain imports and generations reach the shell here. Each one is
+// applied only while it answers the pending terrain operation: the page that
+// asked, the operation's kind, the request identity, the editor revision and
+// the very folder index it was started against. A start library imported for
+// the setup becomes a generation; an accepted complete render runs its
+// follow-up (apply, save, name, or keep and go back).
+#include <fmt/format.h>
+
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/terrain_generation/generate.hpp"
+#include "kx/client/terrain_generation/start_library.hpp"
+#include "kx/client/terrain_generation/terrain_import.hpp"
+#include "kx/terrain/output.hpp"
+
+namespace kx::client::desktop {
+
+namespace {
+
+namespace tg = terrain_generation;
+using Kind = TerrainOperationKind;
+using kx::client::shell::EditorKind;
+
+constexpr std::string_view kFiveChoicesText =
+    "Five original terrain choices loaded. Choose one to prepare a complete landscape; Setup remains unchanged.";
+constexpr std::string_view kImportedText = "Terrain imported into the editor. Setup remains unchanged until Apply.";
+constexpr std::string_view kUnexpectedFormatText = "The starting terrain library returned an unexpected format.";
+constexpr std::string_view kSourceChangedText =
+    "The terrain source changed. Previous terrain and frontend random state retained.";
+constexpr std::string_view kNoGeometryText =
+    "Generated terrain has no retained source geometry. Previous terrain retained.";
+constexpr std::string_view kPreviewReadyText = "Terrain preview ready. Apply uses these exact complete landscape bytes.";
+constexpr std::string_view kShapeReadyText =
+    "Shape preview ready. Generate complete terrain to include colors, objects and match placement.";
+constexpr std::string_view kStorageUnavailableText =
+    "User storage is unavailable. Terrain can still be used for this run.";
+constexpr std::uint16_t kDrawingWidth = 1920;
+constexpr std::uint16_t kDrawingHeight = 696;
+
+// The editor still waits for exactly this request at this revision.
+bool editor_answers(const TerrainEditor& editor, const TerrainRequestKey& key) {
+    return editor.pending == key && editor.revision == key.revision;
+}
+
+std::uint64_t import_identity(const source::inspection::TerrainImported& result) {
+    return std::visit([](const auto& r) { return r ? r->tag : std::uint64_t{0}; }, result.result);
+}
+
+const preview::Picture* picture_of(const tg::GeneratedTerrain& g) {
+    return g.preview.picture ? &*g.preview.picture : nullptr;
+}
+
+}  // namespace
+
+terrain::GenerationRequest generation_request(const TerrainDraft& draft, std::int32_t kind, std::uint64_t identity) {
+    terrain::GenerationRequest r;
+    const terrain_editor::TerrainSettings& s = draft.settings;
+    r.theme = s.theme;
+    r.water = s.water;
+    r.kind = kind;
+    r.shape_seed = s.cavern ? (s.shape | 1u) : (s.shape & ~1u);
+    r.object_seed = s.object_code;
+    r.short_roughness = s.roughness_first;
+    r.long_roughness = s.roughness_second;
+    r.object_amount = s.object_amount;
+    r.request_id = identity;
+    if (kind == terrain::kKindLandscape && draft.drawing) {
+        r.kind = terrain::kKindDrawing;
+        r.drawing = draft.drawing;
+        r.drawing_cavern = s.cavern ? 1 : 0;
+    }
+    return r;
+}
+
+bool DesktopShell::terrain_editor_open() const { return route().shows_editor(EditorKind::Terrain); }
+
+bool DesktopShell::setup_regenerating() const { return shell.page == ShellPage::Setup && terrain.setup_regeneration; }
+
+bool DesktopShell::terrain_result_page() const { return terrain_editor_open() || setup_regenerating(); }
+
+bool DesktopShell::terrain_folder_matches(const TerrainRequestContext& request) const {
+    if (request.folder_path.has_value() != data_folder.has_value()) return false;
+    if (request.folder_path && *request.folder_path != *data_folder) return false;
+    return data_directory && data_directory == request.folder;
+}
+
+// A failed or cancelled terrain job ends the operation it belonged to: the
+// editor stops waiting and no half-finished regeneration stays behind.
+void DesktopShell::abandon_terrain_operation() {
+    if (terrain.operation.empty()) return;
+    terrain.operation = {};
+    terrain.editor.clear_request();
+    terrain.setup_regeneration = false;
+    terrain.pending_choices.reset();
+    terrain.pending_preview.reset();
+}
+
+void DesktopShell::finish_terrain_import(const ui::Context& ctx, const source::inspection::TerrainImported& result) {
+    TerrainWork& t = terrain;
+    const std::uint64_t identity = import_identity(result);
+    if (setup_regenerating()) {
+        if (t.operation.kind != Kind::SetupLibraryImport || t.operation.request.key.identity != identity) return;
+        TerrainOperation op = std::exchange(t.operation, {});
+        const bool fresh = editor_answers(t.editor, op.request.key) && terrain_folder_matches(op.request);
+        t.editor.clear_request();
+        if (!fresh) {  // the user moved on: the regeneration ends without a word
+            t.setup_regeneration = false;
+            t.pending_choices.reset();
+            return;
+        }
+        auto regenerated = regenerate_from_start_library(ctx, result, op.adopted, op.preference, op.request.folder);
+        if (!regenerated) {
+            t.editor.clear_request();
+            t.setup_regeneration = false;
+            t.pending_choices.reset();
+            const std::string text =
+                fmt::format("{} Previous Setup and frontend random state retained.", regenerated.error());
+            t.status = text;
+            data_notice = text;
+        }
+        return;
+    }
+    if (!terrain_editor_open()) return;
+    if (t.operation.kind != Kind::EditorImport || t.operation.request.key.identity != identity ||
+        !editor_answers(t.editor, t.operation.request.key))
+        return;
+    t.operation = {};
+    if (const auto* library = std::get_if<std::shared_ptr<const tg::StartLibraryResult>>(&result.result)) {
+        t.editor.clear_request();
+        auto installed = (*library) ? install_start_choices(ctx, (*library)->digest, (*library)->choices)
+                                    : std::expected<void, std::string>(std::unexpect, kUnexpectedFormatText);
+        t.status = installed ? std::string(kFiveChoicesText) : installed.error();
+        if (t.panel.chooser_continuation || (t.panel.files_page[0] && t.panel.files_page[1])) {
+            t.panel.chooser_continuation = false;
+            terrain_pages->run_terrain_chooser_step(*this);
+        }
+        return;
+    }
+    const auto& imported = std::get<std::shared_ptr<const tg::ImportedTerrainResult>>(result.result);
+    auto accepted = imported ? terrain_pages->accept_terrain_result(*this, ctx, *imported)
+                             : std::expected<void, std::string>(std::unexpect, kUnexpectedFormatText);
+    if (accepted) {
+        t.status = std::string(kImportedText);
+    } else {
+        t.status = accepted.error();
+        t.editor.clear_request();
+    }
+}
+
+std::expected<void, std::string> DesktopShell::regenerate_from_start_library(
+    const ui::Context& ctx, const source::inspection::TerrainImported& result, const std::optional<TerrainDraft>& adopted,
+    std::uint32_t preference, std::shared_ptr<const assets::NativeDirectory> folder) {
+    const auto* library = std::get_if<std::shared_ptr<const tg::StartLibraryResult>>(&result.result);
+    if (!library || !*library) return std::unexpected(std::string(kUnexpectedFormatText));
+    auto previews = terrain_pages->choice_preview(*this, ctx, data_folder, (*library)->digest, (*library)->choices);
+    if (!previews) return std::unexpected(previews.error());
+
+    TerrainDraft starting = previews->starting;
+    if (adopted) {
+        starting.settings.theme = adopted->settings.theme;
+        starting.settings.water = adopted->settings.water;
+        if (adopted->drawing && adopted->drawing->width() == kDrawingWidth &&
+            adopted->drawing->height() == kDrawingHeight) {
+            starting.drawing = adopted->drawing;
+            starting.settings.drawing_mode = true;
+        }
+    }
+    std::uint32_t random_state = terrain.random_state;  // committed only when the adoption succeeds
+    TerrainDraft next =
+        terrain_pages->regenerated_with_preference(starting, preference, starting.preference, random_state);
+    if (auto valid = next.settings.validate(); !valid) return std::unexpected(valid.error());
+    auto code = parse_canonical_code(canonical_code(next.settings));
+    if (!code) return std::unexpected(code.error());
+    auto key = terrain.editor.begin_generation();
+    if (!key) return std::unexpected(key.error());
+    terrain.editor.pending_code = *code;
+    if (auto started = source_worker.generate_terrain(folder, generation_request(next, terrain::kKindLandscape,
+                                                                                  key->identity));
+        !started)
+        return std::unexpected(started.error());
+
+    source_worker.request_fingerprint = setup_fingerprint();
+    data_job_running = true;
+    terrain.pending_choices = std::move(previews->cards);
+    TerrainOperation op;
+    op.kind = Kind::Generation;
+    op.request = {*key, std::move(folder), data_folder};
+    op.follow_up = static_cast<std::uint8_t>(TerrainFollowUp::PrepareForSetup);
+    op.preference_flag = true;
+    op.preference_value = starting.preference;
+    op.random_changed = 1;
+    op.random_state = random_state;
+    op.draft = std::move(next);
+    terrain.operation = std::move(op);
+    return {};
+}
+
+std::expected<void, std::string> DesktopShell::install_start_choices(const ui::Context& ctx,
+                                                                     const base::Sha256Digest& source,
+                                                                     const TerrainStartLibrary& library) {
+    if (terrain.choices && terrain.choices->source == source && terrain.choices->folder_path == data_folder)
+        return {};  // the same library from the same folder is already there
+    auto previews = terrain_pages->choice_preview(*this, ctx, data_folder, source, library);
+    if (!previews) return std::unexpected(previews.error());
+    terrain.choices = std::move(previews->cards);
+    editors.terrain.family_changed = true;
+    terrain.panel.initial_load_pending = false;
+    return {};
+}
+
+void DesktopShell::finish_terrain_generation(const ui::Context& ctx, const source::inspection::TerrainGenerated& result) {
+    if (!result.terrain || !terrain_result_page()) return;
+    switch (terrain.operation.kind) {
+        case Kind::Variations: finish_variation_generation(ctx, result); return;
+        case Kind::ChoicePreviews: finish_choice_previews(ctx, result); return;
+        case Kind::Generation: finish_plain_generation(ctx, result); return;
+        default: return;
+    }
+}
+
+void DesktopShell::finish_plain_generation(const ui::Context& ctx, const source::inspection::TerrainGenerated& result) {
+    TerrainWork& t = terrain;
+    const tg::GeneratedTerrain& g = *result.terrain;
+    if (g.request_id != t.operation.request.key.identity || !editor_answers(t.editor, t.operation.request.key)) return;
+    if (!terrain_folder_matches(t.operation.request)) {
+        t.operation = {};
+        t.editor.clear_request();
+        t.status = std::string(kSourceChangedText);
+        return;
+    }
+    const TerrainOperation op = std::exchange(t.operation, {});
+    if (!g.lnd) {  // a shape or thumbnail render: a preview only
+        t.editor.clear_request();
+        std::uint64_t kind = g.output && g.output->kind == kThumbnailRender ? kPreviewShapeThumbnail : kPreviewShape;
+        if (g.output) {
+            kind |= std::uint64_t{static_cast<std::uint16_t>(g.output->cavern)} << 8;
+            kind |= std::uint64_t{g.output->shape_state} << 32;
+        }
+        auto installed = install_terrain_preview(ctx, picture_of(g), g.identity, kind);
+        t.status = installed ? std::string(kShapeReadyText) : installed.error();
+        return;
+    }
+    if (!g.output || !g.output->shape) {
+        t.editor.clear_request();
+        t.status = std::string(kNoGeometryText);
+        return;
+    }
+    auto accepted = t.editor.complete_render_with_preference(op.request.key, g.lnd, op.draft, g.output,
+                                                             op.preference_flag, op.preference_value);
+    if (!accepted) {
+        t.editor.clear_request();
+        t.status = accepted.error();
+        return;
+    }
+    if (!*accepted) return;
+    if (op.follow_up == static_cast<std::uint8_t>(TerrainFollowUp::PrepareForSetup)) {
+        t.pending_preview = HeldTerrainPreview{result.terrain};
+        apply_terrain_to_setup(op.random_changed, op.random_state);
+        return;
+    }
+    if (op.random_changed) t.random_state = op.random_state;
+    services->refresh_terrain_drafts(*this);
+    auto installed = install_terrain_preview(ctx, picture_of(g), g.identity, kPreviewComplete);
+    t.status = installed ? std::string(kPreviewReadyText) : installed.error();
+    run_terrain_follow_up(op.follow_up);
+}
+
+void DesktopShell::finish_choice_previews(const ui::Context& ctx, const source::inspection::TerrainGenerated& result) {
+    TerrainWork& t = terrain;
+    const tg::GeneratedTerrain& g = *result.terrain;
+    TerrainOperation op = std::exchange(t.operation, {});
+    const std::shared_ptr<ChoicePreviewRequest> request = op.choices;
+    if (!request || g.request_id != request->request.key.identity) {
+        t.operation = std::move(op);
+        return;
+    }
+    if (!terrain_editor_open() || !terrain_folder_matches(request->request) ||
+        !editor_answers(t.editor, request->request.key)) {
+        t.editor.clear_request();
+        return;
+    }
+    if (request->done) {
+        terrain_pages->finish_terrain_type(*this, ctx, *request, g);
+        return;
+    }
+    if (auto r = terrain_pages->refresh_terrain_thumbnail(*this, g, *request, request->current); !r) {
+        t.editor.clear_request();
+        t.status = fmt::format("{} Previous terrain and variations retained.", r.error());
+    }
+}
+
+void DesktopShell::run_terrain_follow_up(std::uint8_t action) {
+    switch (action) {
+        case static_cast<std::uint8_t>(TerrainFollowUp::Nothing): return;
+        case static_cast<std::uint8_t>(TerrainFollowUp::Apply): apply_terrain_to_setup(0, terrain.random_state); return;
+        case static_cast<std::uint8_t>(TerrainFollowUp::Save): save_terrain(); return;
+        case static_cast<std::uint8_t>(TerrainFollowUp::Name):
+            terrain.panel.name_entry = terrain.panel.committed_name;
+            terrain.panel.name_error.reset();
+            return;
+        default:
+            terrain.returned = terrain.editor.document;
+            go_back();
+            return;
+    }
+}
+
+// The first refusal sets the status line and ends the save.
+void DesktopShell::save_terrain() {
+    TerrainWork& t = terrain;
+    if (!source_worker.idle()) {
+        t.status = std::string(kTerrainBusyText);
+        return;
+    }
+    if (!t.editor.document) {
+        t.status = std::string(kNoTerrainText);
+        return;
+    }
+    TerrainDocument saved = *t.editor.document;
+    if (saved.unrendered_edits) {
+        t.status = "Update the edited terrain before saving.";
+        return;
+    }
+    auto encoded = terrain_pages->encode_terrain(saved);
+    if (!encoded) {
+        t.status = encoded.error();
+        return;
+    }
+    auto folder = user_storage_dir(kStorageUnavailableText);
+    if (!folder) {
+        t.status = folder.error();
+        return;
+    }
+    auto store = stores->open_content(*folder, kSavedTerrainFile, kSavedTerrainBytes);
+    if (!store || !*store) {
+        t.status = store ? std::string(kStorageUnavailableText) : store.error();
+        return;
+    }
+    if (encoded->size() > kSavedTerrainBytes) {
+        t.status = "User content exceeds its storage limit.";
+        return;
+    }
+    std::shared_ptr<ContentStore> shared(std::move(*store));
+    auto check = [pages = terrain_pages](std::span<const std::uint8_t> bytes) {
+        return pages->check_saved_terrain(bytes);
+    };
+    if (auto started = source_worker.save_content(std::move(shared), std::string(kSavedTerrainFile),
+                                                  std::move(*encoded), check);
+        !started) {
+        t.status = started.error();
+        return;
+    }
+    source_worker.request_fingerprint = setup_fingerprint();
+    data_job_running = true;
+    TerrainOperation op;
+    op.kind = Kind::Saving;
+    op.document = std::move(saved);
+    t.operation = std::move(op);
+    t.status = "Saving terrain atomically in your user folder…";
+}
+
+}  // namespace kx::client::desktop
