@@ -126,6 +126,31 @@ TEST(TerrainWorkerJobs, AUserFolderIsIndexedUnderTheWorkersLimits) {
     auto expected = assets::NativeDirectory::open(missing, assets::kSourceWorkerLimits);
     ASSERT_FALSE(expected);
     EXPECT_EQ(error_of(run_one(worker, s)), assets::to_string(expected.error()));
+
+    // The chosen file is named inside the folder's own index, never outside it.
+    f.dir.write("outside.lnd", lnd);
+    ASSERT_TRUE(worker.import_user_terrain((f.dir / "user").string(), {"../outside.lnd", 14, tg::ImportKind::Landscape}));
+    EXPECT_NE(error_of(run_one(worker, s)).find(assets::to_string(assets::AssetPath::parse("../outside.lnd").error())),
+              std::string::npos);
+}
+
+// One entry more than the worker allows: refused while indexing, though the
+// folder index's own bounds would take it.
+TEST(TerrainWorkerJobs, AUserFolderPastTheWorkersEntryLimitIsRefused) {
+    Folder f;
+    for (int i = 0; i < 16'384; ++i) f.dir.write(fmt::format("user/f{}", i), std::string_view());
+    ManualSpawner s;
+    SourceWorker worker(s.spawner());
+    const std::string user = (f.dir / "user").string();
+    ASSERT_TRUE(worker.import_user_terrain(user, {"f1", 1, tg::ImportKind::Landscape}));
+    EXPECT_EQ(error_of(run_one(worker, s)).find("entries"), std::string::npos);  // at the limit: read, not a landscape
+
+    f.dir.write("user/f16384", std::string_view());
+    ASSERT_TRUE(worker.import_user_terrain(user, {"f1", 1, tg::ImportKind::Landscape}));
+    auto expected = assets::NativeDirectory::open(user, assets::kSourceWorkerLimits);
+    ASSERT_FALSE(expected);
+    EXPECT_EQ(error_of(run_one(worker, s)), assets::to_string(expected.error()));
+    EXPECT_TRUE(assets::NativeDirectory::open(user, assets::kIndexHardBounds));
 }
 
 // Records what adoption hands match preparation, and reads one file through
@@ -172,6 +197,12 @@ TEST(TerrainWorkerJobs, AdoptionChecksItsBoundAndPathsBeforeReadingResources) {
     EXPECT_EQ(resources->calls, std::vector<std::string>{"UserTerrain/Selected.lnd Data/land.dat 16777216"});
     EXPECT_EQ(resources->read_error, std::nullopt);
 
+    // A cancel before the job runs: nothing is read at all.
+    resources->calls.clear();
+    ASSERT_TRUE(worker.prepare_terrain_adoption(dir, {"UserTerrain/Selected.lnd", "Data/land.dat", bytes(1), 5}, resources));
+    worker.cancel();
+    EXPECT_EQ(run_one(worker, s).kind, SourcePoll::Kind::Cancelled);
+    EXPECT_TRUE(resources->calls.empty());
     // A cancel reaches the reads match preparation makes.
     ASSERT_TRUE(worker.prepare_terrain_adoption(dir, {"UserTerrain/Selected.lnd", "Data/land.dat", bytes(1), 5}, resources));
     resources->before_read = [&] { worker.cancel(); };

@@ -93,8 +93,8 @@ void DesktopShell::apply_adoption_result(const ui::Context& ctx, const source::i
     TerrainWork& t = terrain;
     const TerrainOperation& op = t.operation;
     const bool answers = terrain_result_page() && op.kind == Kind::Adoption &&
-                         result.request == op.request.key.identity && t.editor.pending == op.request.key &&
-                         t.editor.revision == op.request.key.revision && t.editor.document && op.document &&
+                         result.request == op.request.key.identity && t.editor.answers(op.request.key) &&
+                         t.editor.document && op.document &&
                          *t.editor.document == *op.document && terrain_folder_matches(op.request) &&
                          result.landscape && result.landscape == op.document->landscape;
     if (!answers) return;

@@ -14,13 +14,8 @@ namespace kx::client::desktop {
 namespace {
 
 namespace tg = terrain_generation;
-using Kind = TerrainOperationKind;
 
 constexpr std::size_t kThumbnailBytes = std::size_t{kThumbnailWidth} * kThumbnailHeight * 4;  // 37,120
-
-bool editor_answers(const TerrainEditor& editor, const TerrainRequestKey& key) {
-    return editor.pending == key && editor.revision == key.revision;
-}
 
 }  // namespace
 
@@ -66,11 +61,7 @@ void DesktopShell::finish_variation_generation(const ui::Context& ctx,
         terrain.operation = std::move(op);
         return;
     }
-    if (!terrain_editor_open() || !terrain_folder_matches(request->request) ||
-        !editor_answers(terrain.editor, request->request.key)) {
-        terrain.editor.clear_request();
-        return;
-    }
+    if (!boxed_request_answers(request->request)) return;
     if (!request->stored) {  // phase one: the selected card as a complete terrain
         if (!g.lnd) return fail_terrain_variations("The selected variation did not produce a complete landscape.");
         request->stored = result.terrain;

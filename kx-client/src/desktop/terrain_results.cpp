@@ -36,11 +36,6 @@ constexpr std::string_view kStorageUnavailableText =
 constexpr std::uint16_t kDrawingWidth = 1920;
 constexpr std::uint16_t kDrawingHeight = 696;
 
-// The editor still waits for exactly this request at this revision.
-bool editor_answers(const TerrainEditor& editor, const TerrainRequestKey& key) {
-    return editor.pending == key && editor.revision == key.revision;
-}
-
 std::uint64_t import_identity(const source::inspection::TerrainImported& result) {
     return std::visit([](const auto& r) { return r ? r->tag : std::uint64_t{0}; }, result.result);
 }
@@ -83,6 +78,15 @@ bool DesktopShell::terrain_folder_matches(const TerrainRequestContext& request) 
     return data_directory && data_directory == request.folder;
 }
 
+// The chooser's operations box their request: one that is no longer the
+// editor's on its page, against its folder, ends with the editor no longer
+// waiting, and without a word.
+bool DesktopShell::boxed_request_answers(const TerrainRequestContext& request) {
+    if (terrain_editor_open() && terrain_folder_matches(request) && terrain.editor.answers(request.key)) return true;
+    terrain.editor.clear_request();
+    return false;
+}
+
 // A failed or cancelled terrain job ends the operation it belonged to: the
 // editor stops waiting and no half-finished regeneration stays behind.
 void DesktopShell::abandon_terrain_operation() {
@@ -100,7 +104,7 @@ void DesktopShell::finish_terrain_import(const ui::Context& ctx, const source::i
     if (setup_regenerating()) {
         if (t.operation.kind != Kind::SetupLibraryImport || t.operation.request.key.identity != identity) return;
         TerrainOperation op = std::exchange(t.operation, {});
-        const bool fresh = editor_answers(t.editor, op.request.key) && terrain_folder_matches(op.request);
+        const bool fresh = t.editor.answers(op.request.key) && terrain_folder_matches(op.request);
         t.editor.clear_request();
         if (!fresh) {  // the user moved on: the regeneration ends without a word
             t.setup_regeneration = false;
@@ -121,7 +125,7 @@ void DesktopShell::finish_terrain_import(const ui::Context& ctx, const source::i
     }
     if (!terrain_editor_open()) return;
     if (t.operation.kind != Kind::EditorImport || t.operation.request.key.identity != identity ||
-        !editor_answers(t.editor, t.operation.request.key))
+        !t.editor.answers(t.operation.request.key))
         return;
     t.operation = {};
     if (const auto* library = std::get_if<std::shared_ptr<const tg::StartLibraryResult>>(&result.result)) {
@@ -220,7 +224,7 @@ void DesktopShell::finish_terrain_generation(const ui::Context& ctx, const sourc
 void DesktopShell::finish_plain_generation(const ui::Context& ctx, const source::inspection::TerrainGenerated& result) {
     TerrainWork& t = terrain;
     const tg::GeneratedTerrain& g = *result.terrain;
-    if (g.request_id != t.operation.request.key.identity || !editor_answers(t.editor, t.operation.request.key)) return;
+    if (g.request_id != t.operation.request.key.identity || !t.editor.answers(t.operation.request.key)) return;
     if (!terrain_folder_matches(t.operation.request)) {
         t.operation = {};
         t.editor.clear_request();
@@ -273,11 +277,7 @@ void DesktopShell::finish_choice_previews(const ui::Context& ctx, const source::
         t.operation = std::move(op);
         return;
     }
-    if (!terrain_editor_open() || !terrain_folder_matches(request->request) ||
-        !editor_answers(t.editor, request->request.key)) {
-        t.editor.clear_request();
-        return;
-    }
+    if (!boxed_request_answers(request->request)) return;
     if (request->done) {
         terrain_pages->finish_terrain_type(*this, ctx, *request, g);
         return;

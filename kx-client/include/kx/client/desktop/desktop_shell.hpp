@@ -654,6 +654,7 @@ private:
     void finish_choice_previews(const ui::Context& ctx, const source::inspection::TerrainGenerated& result);
     void finish_plain_generation(const ui::Context& ctx, const source::inspection::TerrainGenerated& result);
     bool terrain_folder_matches(const TerrainRequestContext& request) const;
+    bool boxed_request_answers(const TerrainRequestContext& request);
     void save_terrain();
     void abandon_terrain_operation();
     void take_over_folder_choice();

@@ -107,6 +107,8 @@ public:
     std::optional<std::string> pending_code;
     std::uint64_t request_counter = 0;
 
+    // The editor still waits for exactly this request, at this revision.
+    bool answers(const TerrainRequestKey& key) const { return pending == key && revision == key.revision; }
     // A fresh identity under the current revision; the code text is dropped.
     [[nodiscard]] std::expected<TerrainRequestKey, std::string> begin_generation();
     void clear_request() {
