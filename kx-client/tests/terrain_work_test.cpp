@@ -49,8 +49,11 @@ struct Render {
     bool complete = true;
     bool geometry = true;
     std::int32_t kind = 0;
-    std::optional<preview::Picture> preview = picture(8, 4);
+    std::uint16_t width = 8;  // the preview's size
+    std::uint16_t height = 4;
     std::uint8_t identity = 1;
+    bool has_preview = true;
+    std::size_t bytes = 0;  // 0: width x height x 4
 };
 
 std::shared_ptr<const tg::GeneratedTerrain> generated(const Render& r) {
@@ -60,7 +63,8 @@ std::shared_ptr<const tg::GeneratedTerrain> generated(const Render& r) {
     if (r.geometry) out.shape = blank(8, 8);
     g->output = std::make_shared<const terrain::Output>(std::move(out));
     if (r.complete) g->lnd = std::make_shared<const std::vector<std::uint8_t>>(64, std::uint8_t{9});
-    if (r.preview) g->preview.picture = *r.preview;
+    if (r.has_preview)
+        g->preview.picture = r.bytes ? picture(r.width, r.height, r.bytes) : picture(r.width, r.height);
     g->identity = digest(r.identity);
     return g;
 }
@@ -367,7 +371,7 @@ TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds)
         f.settle();
 
         // Follow-up 5: no preview yet, the adoption starts with the very landscape buffer.
-        f.finish(generation({f.operation().request.key.identity, true, true, 0, picture(8, 4), 4}));
+        f.finish(generation({f.operation().request.key.identity, true, true, 0, 8, 4, 4}));
         EXPECT_FALSE(f.shell->terrain.preview.installed);
         ASSERT_EQ(f.operation().kind, Kind::Adoption) << f.shell->terrain.status;
         EXPECT_EQ(f.shell->terrain.status,
@@ -630,7 +634,7 @@ TEST(TerrainVariations, SelectingCardThreeMovesItToTheCentreAndRendersItsReplace
     EXPECT_EQ(f.shell->terrain.choices->cards[0].draft.settings.shape, 0u);
     f.settle();
 
-    f.finish(generation({f.id(), false, false, kThumbnailRender, picture(160, 58), 2}));
+    f.finish(generation({f.id(), false, false, kThumbnailRender, 160, 58, 2}));
     const auto& cards = f.shell->terrain.choices->cards;
     EXPECT_EQ(cards[0].draft.settings.shape, 3u);
     EXPECT_EQ(cards[0].mask, card3_mask);
@@ -668,13 +672,13 @@ TEST(TerrainVariations, RefusalsKeepCardsAndRandomState) {
     };
     const std::vector<Case> cases = {
         {"no complete landscape", {0, false}, {}, "The selected variation did not produce a complete landscape."},
-        {"not a thumbnail", {}, {0, false, false, 2, picture(160, 58)}, "The replacement variation did not produce a thumbnail."},
-        {"no picture", {}, {0, false, false, kThumbnailRender, std::nullopt}, "The replacement variation has no preview image."},
-        {"37,119 bytes", {}, {0, false, false, kThumbnailRender, picture(160, 58, 37'119)},
+        {"not a thumbnail", {}, {0, false, false, 2, 160, 58}, "The replacement variation did not produce a thumbnail."},
+        {"no picture", {}, {0, false, false, kThumbnailRender, 160, 58, 1, false}, "The replacement variation has no preview image."},
+        {"37,119 bytes", {}, {0, false, false, kThumbnailRender, 160, 58, 1, true, 37'119},
          "This display cannot show the replacement terrain thumbnail."},
-        {"another size", {}, {0, false, false, kThumbnailRender, picture(161, 58)},
+        {"another size", {}, {0, false, false, kThumbnailRender, 161, 58},
          "This display cannot show the replacement terrain thumbnail."},
-        {"no geometry", {0, true, false}, {0, false, false, kThumbnailRender, picture(160, 58)},
+        {"no geometry", {0, true, false}, {0, false, false, kThumbnailRender, 160, 58},
          "The selected variation has no editable source geometry."},
     };
     for (const Case& c : cases) {
@@ -715,6 +719,21 @@ TEST(TerrainJobs, AFailedOrCancelledJobEndsTheOperation) {
                                             ? "Could not read terrain."
                                             : "Loading cancelled. Previous folder, setup and previews retained.");
     }
+}
+
+TEST(TerrainJobs, BackOnSetupCancelsARunningRegeneration) {
+    Fixture f;
+    f.to_setup_regenerating();
+    auto key = f.pend(Kind::SetupLibraryImport);
+    f.finish(library_import(key.identity));
+    ASSERT_EQ(f.operation().kind, Kind::Generation);
+    f.shell->go_back();
+    EXPECT_EQ(f.shell->page(), ShellPage::Setup);  // Back stops at the cancellation
+    EXPECT_TRUE(f.operation().empty());
+    EXPECT_FALSE(f.shell->terrain.setup_regeneration);
+    EXPECT_FALSE(f.shell->terrain.pending_choices);
+    EXPECT_EQ(f.shell->terrain.status, "Terrain regeneration cancelled. Previous landscape retained.");
+    EXPECT_TRUE(f.shell->source_worker.cancel_requested());
 }
 
 TEST(TerrainEditorModel, RequestsCodesAndRenders) {

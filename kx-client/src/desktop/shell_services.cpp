@@ -109,8 +109,10 @@ void ShellServices::refresh_readiness_notice(DesktopShell&) {}
 void ShellServices::upload_scene_preview(DesktopShell&, const ui::Context&) {}
 
 bool ShellServices::return_to_setup(DesktopShell&) { return false; }
-bool ShellServices::terrain_regeneration_running(const DesktopShell&) const { return false; }
-void ShellServices::cancel_terrain_regeneration(DesktopShell&) {}
+bool ShellServices::terrain_regeneration_running(const DesktopShell& shell) const {
+    return shell.terrain.setup_regeneration;
+}
+void ShellServices::cancel_terrain_regeneration(DesktopShell& shell) { shell.cancel_terrain_regeneration(); }
 void ShellServices::cancel_team_editor(DesktopShell&) {}
 void ShellServices::cancel_bank_editor(DesktopShell&) {}
 void ShellServices::cancel_terrain_editor(DesktopShell&) {}

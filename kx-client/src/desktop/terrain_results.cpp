@@ -98,6 +98,15 @@ void DesktopShell::abandon_terrain_operation() {
     terrain.pending_preview.reset();
 }
 
+void DesktopShell::cancel_terrain_regeneration() {
+    if (!source_worker.idle()) source_worker.cancel();
+    abandon_terrain_operation();
+    terrain.setup_regeneration = false;
+    terrain.pending_choices.reset();
+    terrain.status = "Terrain regeneration cancelled. Previous landscape retained.";
+    data_notice = terrain.status;
+}
+
 void DesktopShell::finish_terrain_import(const ui::Context& ctx, const source::inspection::TerrainImported& result) {
     TerrainWork& t = terrain;
     const std::uint64_t identity = import_identity(result);

@@ -47,7 +47,7 @@ void TerrainEditor::edit_drawing() {
 }
 
 std::expected<bool, std::string> TerrainEditor::complete_render_with_preference(
-    TerrainRequestKey key, TerrainBytes landscape, const TerrainDraft& draft, terrain::SharedOutput geometry,
+    TerrainRequestKey key, TerrainBytes landscape, const TerrainDraft& draft, std::shared_ptr<const terrain::Output> geometry,
     bool preference_flag, std::uint8_t preference) {
     if (pending != key || revision != key.revision) return false;
     // A landscape-code entry asked for this exact code; anything else is not its terrain.

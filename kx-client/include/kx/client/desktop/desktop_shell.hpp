@@ -419,6 +419,8 @@ public:
     void finish_variation_selection(const ui::Context& ctx, VariationRequest& request,
                                     std::optional<ui::TextureHandle> texture, terrain::SharedMonoImage mask);
     void fail_terrain_variations(std::string_view text);
+    // Back on Setup while its terrain regenerates: the job and its operation end.
+    void cancel_terrain_regeneration();
     // The terrain editor is shown (from the setup or the library).
     bool terrain_editor_open() const;
     // A terrain result's page: the editor, or Setup while it regenerates its terrain.

@@ -19,12 +19,15 @@
 #include "kx/base/sha256.hpp"
 #include "kx/client/terrain_editor/terrain_settings.hpp"
 #include "kx/terrain/mono_image.hpp"
-#include "kx/terrain/output.hpp"
 #include "kx/ui/context/textures.hpp"
 
 namespace kx::assets {
 class NativeDirectory;
 }
+namespace kx::terrain {
+struct GenerationRequest;
+struct Output;
+}  // namespace kx::terrain
 namespace kx::ui {
 class Context;
 }
@@ -76,7 +79,7 @@ struct TerrainDraft {
 struct TerrainDocument {
     TerrainDraft draft;
     TerrainBytes landscape;
-    terrain::SharedOutput geometry;
+    std::shared_ptr<const terrain::Output> geometry;
     bool unrendered_edits = false;
     friend bool operator==(const TerrainDocument&, const TerrainDocument&) = default;
 };
@@ -120,7 +123,7 @@ public:
     // Accepts the render only while it answers the pending request at the
     // current revision; the accepted document becomes a new revision.
     [[nodiscard]] std::expected<bool, std::string> complete_render_with_preference(
-        TerrainRequestKey key, TerrainBytes landscape, const TerrainDraft& draft, terrain::SharedOutput geometry,
+        TerrainRequestKey key, TerrainBytes landscape, const TerrainDraft& draft, std::shared_ptr<const terrain::Output> geometry,
         bool preference_flag, std::uint8_t preference);
 };
 
