@@ -247,3 +247,32 @@ TEST(MissionProgressSaved, HandedToTheMissionsPageOnlyWhileASaveWaits) {
 
 }  // namespace
 }  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+TEST(MissionLibraries, LoadedOnceThroughTheWorkerAndApplied) {
+    Page p;
+    p.shell->load_mission_libraries();
+    EXPECT_EQ(p.shell->requests.mission, MissionRequest::Menu);
+    EXPECT_TRUE(p.shell->requests.mission_waiting);
+    p.shell->load_mission_libraries();  // a load runs: nothing more starts
+    wait_for_job(*p.shell, p.ctx);
+    ASSERT_TRUE(p.shell->missions.loaded);
+    ASSERT_TRUE(p.shell->missions.menu);
+    EXPECT_EQ(p.shell->missions.menu->teams.size(), 2u);  // no saved library: the starter teams
+    EXPECT_EQ(p.shell->missions.menu->progress, source::MissionProgress{});
+    EXPECT_EQ(p.shell->requests.mission, MissionRequest::Idle);
+    p.shell->load_mission_libraries();
+    EXPECT_TRUE(p.shell->source_worker.idle());
+
+    testing::Rig rig;
+    auto none = std::make_unique<DesktopShell>(
+        std::nullopt, rig.environment(std::unexpected(std::string("no home")), std::nullopt, std::nullopt));
+    none->load_mission_libraries();
+    EXPECT_EQ(none->mission_notice, "User storage is unavailable. Teams can be used for this run.");
+    EXPECT_EQ(none->requests.mission, MissionRequest::Idle);
+}
+
+}  // namespace
+}  // namespace kx::client::desktop

@@ -71,10 +71,7 @@ void DesktopShell::apply_restored_profile(const ui::Context& ctx, const UserProf
     shell = state;
     saved_game_setup = profile.game_setup;
     game_setup_label = profile.game_setup ? "Saved applied GAME setup restored." : "";
-    for (std::size_t k = 0; k < selected_team_slots.size(); ++k) {
-        const std::int32_t n = profile.team_selection[k];
-        selected_team_slots[k] = n < 0 ? std::nullopt : std::optional(static_cast<std::uint32_t>(n));
-    }
+    adopt_team_slots(profile.team_selection);
     shell.seed_text = profile.seed;
     shell.notes = profile.notes;
     restore_profile_texts(profile);

@@ -55,10 +55,7 @@ void DesktopShell::apply_setup_import(const source::inspection::Setup& setup) {
         data_notice = imported.error();
         return;
     }
-    for (std::size_t k = 0; k < selected_team_slots.size(); ++k) {
-        const std::int32_t n = shell.team_selectors[k];
-        selected_team_slots[k] = n < 0 ? std::nullopt : std::optional(static_cast<std::uint32_t>(n));
-    }
+    adopt_team_slots(shell.team_selectors);
     std::optional<std::string> loaded_key;
     if (scene_preview.key) {
         if (auto loaded = assets::AssetPath::parse(*scene_preview.key)) loaded_key = loaded->key();
@@ -70,6 +67,13 @@ void DesktopShell::apply_setup_import(const source::inspection::Setup& setup) {
                                    record.session_path.text());
     saved_game_setup = record.record;
     data_notice = "Setup record imported. Match validation is pending.";
+}
+
+void DesktopShell::adopt_team_slots(std::span<const std::int32_t, 6> selection) {
+    for (std::size_t k = 0; k < selected_team_slots.size(); ++k) {
+        const std::int32_t n = selection[k];
+        selected_team_slots[k] = n < 0 ? std::nullopt : std::optional(static_cast<std::uint32_t>(n));
+    }
 }
 
 void DesktopShell::restore_profile_texts(const UserProfile& profile) {

@@ -352,6 +352,9 @@ public:
     // "setup-profile.kx", the profile assembled from the applied setup and
     // its save job, and the restore job.
     void apply_setup_import(const source::inspection::Setup& setup);
+    // The missions menu's team library and saved progress, loaded once the
+    // menu is open and neither is loaded nor loading.
+    void load_mission_libraries();
     // The progress a save job stored, handed to the missions page.
     void apply_saved_mission_progress(const source::MissionProgress& progress);
     [[nodiscard]] std::expected<std::shared_ptr<ContentStore>, std::string> open_user_content_store();
@@ -624,6 +627,8 @@ public:
 private:
     // The profile's named texts into the data-source texts they came from.
     void restore_profile_texts(const UserProfile& profile);
+    // The first three of a six-slot team selection as the page's team slots.
+    void adopt_team_slots(std::span<const std::int32_t, 6> selection);
     void load_preferences();
     void load_audio_settings();
     void load_music_and_cd();

@@ -40,6 +40,7 @@ struct MissionMenu {
 
 struct MissionPage {
     std::optional<MissionMenu> menu;
+    bool opened = false;  // the missions menu was opened since the last reset
     bool loaded = false;
     std::optional<std::array<std::uint8_t, formats::kTeamRecordSize>> held_team;
     std::optional<std::size_t> human_team;
