@@ -275,3 +275,31 @@ TEST(SpeechCue, FailuresThatDoNotFallBack) {
 
 }  // namespace
 }  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+TEST(AudioOutput, OpensWhenAskedAndFollowsTheAppliedSettings) {
+    SoundRig r;
+    auto fresh = std::make_unique<testing::RecordingBackend>();
+    testing::RecordingBackend* backend = fresh.get();
+    r.shell->audio_host = platform::AudioHost(std::move(fresh));
+    r.shell->audio_output_requested = true;
+    r.shell->pump_audio_output();
+    EXPECT_EQ(r.shell->audio_output, AudioOutputState::Ready);
+    EXPECT_EQ(r.shell->audio_output_notice, "Audio output ready.");
+    ASSERT_EQ(platform::play_menu_sound(r.shell->audio_host, 1, some_source(), false, false), platform::kNoAudioError);
+    EXPECT_EQ(backend->started[0]->gain.load(), 1.0f);
+    r.shell->applied_audio.channels[1] = {1, 100};
+    r.shell->pump_audio_output();
+    EXPECT_EQ(backend->started[0]->gain.load(), 0.0f);
+
+    r.shell->audio_host = platform::AudioHost();  // no device
+    r.shell->audio_output_requested = true;
+    r.shell->pump_audio_output();
+    EXPECT_TRUE(r.shell->audio_output_failed);
+    EXPECT_EQ(r.shell->audio_output_notice, "Audio output is unavailable. Check your device and retry.");
+}
+
+}  // namespace
+}  // namespace kx::client::desktop

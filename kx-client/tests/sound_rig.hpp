@@ -67,15 +67,7 @@ struct SoundRig {
         shell->shell.page = shell::ShellPage::HomeChoice;
     }
     // A request made now, on this page, for the folder in use.
-    PageRequest current_request(std::uint64_t number = 1) const {
-        PageRequest r;
-        r.folder = shell->data_folder_text();
-        r.folder_choice_count = shell->folder_choice_count;
-        r.directory = shell->data_directory;
-        r.page = shell->route();
-        r.number = number;
-        return r;
-    }
+    PageRequest current_request(std::uint64_t number = 1) const { return shell->page_request(number); }
 };
 
 }  // namespace kx::client::desktop::testing

@@ -51,6 +51,16 @@ std::optional<std::string> DesktopShell::data_folder_text() const {
     return data_folder->string();
 }
 
+PageRequest DesktopShell::page_request(std::uint64_t number) const {
+    PageRequest request;
+    request.folder = data_folder_text();
+    request.folder_choice_count = folder_choice_count;
+    request.directory = data_directory;
+    request.page = route();
+    request.number = number;
+    return request;
+}
+
 bool DesktopShell::frontend_request_current(const PageRequest& request) const {
     if (request.superseded) return false;
     if (!same_folder_path(request.folder, data_folder_text())) return false;
@@ -86,14 +96,8 @@ void DesktopShell::request_frontend_cue(std::uint8_t kind) {
     // A busy worker drops the cue: a click sound is not worth a status line.
     if (!source_worker.frontend_waveform(data_directory, *cue, number)) return;
     frontend_cue_number = number;
-    source_worker.request_fingerprint = setup_fingerprint();
-    data_job_running = true;
-    PageRequest request;
-    request.folder = data_folder_text();
-    request.folder_choice_count = folder_choice_count;
-    request.directory = data_directory;
-    request.page = route();
-    request.number = number;
+    note_job_started();
+    PageRequest request = page_request(number);
     request.cue = cue->cue;
     requests.frontend_cue = std::move(request);
 }
@@ -186,8 +190,7 @@ void DesktopShell::apply_speech_cue(std::variant<source::inspection::Audio, std:
             settings_notice = started.error();
             return;
         }
-        source_worker.request_fingerprint = setup_fingerprint();
-        data_job_running = true;
+        note_job_started();
         settings_notice = "Selected bank cue unavailable. Opening default bank cue…";
         audio_origin = true;
         requests.speech = std::move(request);

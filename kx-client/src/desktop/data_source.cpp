@@ -493,9 +493,13 @@ void DesktopShell::record_job_start(std::expected<JobStart, std::string> started
         return;
     }
     if (*started == JobStart::Unavailable) return;
+    note_job_started();
+    data_notice = std::string(running);
+}
+
+void DesktopShell::note_job_started() {
     source_worker.request_fingerprint = setup_fingerprint();
     data_job_running = true;
-    data_notice = std::string(running);
 }
 
 }  // namespace kx::client::desktop

@@ -2,6 +2,7 @@
 // record in its fixed order, the audio output request, and the first search
 // for the game-data folder (or the inspection of the folder given on the
 // command line).
+#include "kx/platform/sdl_audio.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 
 #include <cstdlib>
@@ -71,6 +72,7 @@ ShellEnvironment ShellEnvironment::from_process() {
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
     if (!ec) env.working_directory = std::move(cwd);
+    env.audio_backend = [] { return platform::sdl_audio_backend(); };
     return env;
 }
 
@@ -80,6 +82,7 @@ DesktopShell::DesktopShell(std::optional<std::string> root, ShellEnvironment env
       now(environment.now ? environment.now : [] { return ShellClock::now(); }),
       asset_root(std::move(root)),
       source_worker(environment.spawner ? environment.spawner : source::thread_spawner()) {
+    if (environment.audio_backend) audio_host = platform::AudioHost(environment.audio_backend());
     storage = usable_storage(environment.storage);
     preview_notice = storage ? std::string("Preview keys apply for this run.")
                              : fmt::format("Preview keys not loaded: {}. Keys apply for this run.", storage.error());

@@ -110,17 +110,11 @@ void DesktopShell::load_language_data(std::uint16_t kind, std::uint16_t langid) 
         language_notice = started.error();
         return;
     }
-    source_worker.request_fingerprint = setup_fingerprint();
-    data_job_running = true;
+    note_job_started();
     language_request_number = number;
     language_request_directory = data_directory;
-    PageRequest pending;
-    pending.folder = data_folder->string();
-    pending.folder_choice_count = folder_choice_count;
-    pending.directory = data_directory;
-    pending.page = route();
+    PageRequest pending = page_request(number);
     pending.any_page = true;
-    pending.number = number;
     requests.language = std::move(pending);
     language_notice = "Loading language data… Accepted text is retained.";
 }

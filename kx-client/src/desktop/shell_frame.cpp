@@ -200,8 +200,38 @@ void DesktopShell::stamp_menu_clock(const ui::Context& ctx) {
 
 void DesktopShell::logic(const ui::Context& ctx, const ui::native::WindowState& window) {
     window_memory(ctx, window);
+    pump_audio_output();
     services->hotseat_tick(*this, ctx);
     services->pump_network_events(*this, ctx);
+}
+
+void DesktopShell::pump_audio_output() {
+    std::array<platform::CategorySetting, 3> gains;
+    for (std::size_t c = 0; c < gains.size(); ++c)
+        gains[c] = {applied_audio.channels[c].muted(), applied_audio.channels[c].volume};
+    if (audio_output_requested) {
+        audio_output_requested = false;
+        audio_host.settings = gains;
+        audio_host.open();
+        if (audio_host.state == platform::OutputState::Open) {
+            audio_output = AudioOutputState::Ready;
+            audio_output_notice = "Audio output ready.";
+        } else if (!audio_host.pending) {
+            audio_output_failed = true;
+            audio_output_notice =
+                std::string(platform::audio_error_text(static_cast<platform::AudioError>(audio_host.last_error)));
+        }
+    }
+    bool differ = false;
+    for (std::size_t c = 0; c < gains.size(); ++c)
+        differ |= gains[c].muted != audio_host.settings[c].muted || gains[c].volume != audio_host.settings[c].volume;
+    if (differ) audio_host.apply_settings(gains);
+    const bool was_open = audio_host.state == platform::OutputState::Open;
+    platform::poll_audio_output(audio_host);
+    if (was_open && audio_host.state == platform::OutputState::Lost) {
+        audio_output = AudioOutputState::Lost;
+        audio_output_notice = std::string(platform::audio_error_text(platform::AudioError::OutputLost));
+    }
 }
 
 void DesktopShell::window_memory(const ui::Context& ctx, const ui::native::WindowState& window) {

@@ -73,6 +73,8 @@ struct ShellEnvironment {
     std::shared_ptr<ShellStores> stores;
     std::function<ShellClock::time_point()> now;
     source::Spawner spawner;  // the worker's thread starter; none: named detached threads
+    // The audio output; none: a backend without a device.
+    std::function<std::unique_ptr<platform::MixerBackend>()> audio_backend;
 
     static ShellEnvironment from_process();
 };
@@ -299,6 +301,9 @@ public:
     void stamp_menu_clock(const ui::Context& ctx);
     void save_menu_preferences();
     void save_window_preferences();
+    // Opens the audio output once it is asked for, and once a frame settles
+    // the host: its category gains, a lost device, voices that ended.
+    void pump_audio_output();
     // The data-folder prompt: the typed folder inspected, or the native
     // picker asked for; both take the folder choice over from the search.
     void inspect_data_folder();
@@ -382,6 +387,8 @@ public:
     // without a path match a shell without one.
     bool folder_current(const PageRequest& request, bool artwork) const;
     std::optional<std::string> data_folder_text() const;
+    // A request made now, on this page, for the folder in use.
+    PageRequest page_request(std::uint64_t number) const;
 
     // Artwork and language read from the frontend of the game data.
     void apply_menu_artwork(const ui::Context& ctx, std::shared_ptr<const void> assets, std::string status);
@@ -666,6 +673,8 @@ private:
     void abandon_terrain_operation();
     void take_over_folder_choice();
     void record_job_start(std::expected<JobStart, std::string> started, std::string_view running);
+    // A started job answers the inputs of now: the fingerprint kept, the job marked running.
+    void note_job_started();
     bool back_from_scheme_editor();
     bool back_from_bank_editor();
     bool back_from_team_editor();
