@@ -145,17 +145,6 @@ void take_roster(CheckedHotseatSetup& setup, const formats::SupportedSetupEffect
     setup.roster.count = options.revivo_per_team;
 }
 
-Result<MatchWeapon> check_attached_tool(const formats::GameWeaponSettings& settings, std::uint8_t slot,
-                                        const formats::TeamStock& inventory, std::uint8_t word_13) {
-    auto tool = formats::validate_weapon_descriptors(settings, *formats::GameWeaponId::from_raw(slot), inventory, word_13);
-    if (!tool) return std::unexpected(tool.error());
-    MatchWeapon w;
-    w.id = slot;
-    w.ammo = tool->stock;
-    (tool->rope ? w.rope : w.mobility) = AttachedToolPart{*tool};
-    return w;
-}
-
 void build_slot_tables(CheckedHotseatSetup& setup, const formats::GameWeaponSettings& settings) {
     const GameSettingsView view(settings);
     for (std::uint8_t slot = 0; slot < 49; ++slot) {
@@ -192,6 +181,19 @@ void read_rule_values(CheckedHotseatSetup& setup, const CheckedSchemes& schemes,
 }  // namespace
 
 const std::array<std::uint8_t, 40>& setup_weapon_order() { return kWeaponOrder; }
+
+std::expected<MatchWeapon, std::string> check_attached_tool(const formats::GameWeaponSettings& settings,
+                                                           std::uint8_t slot, const formats::TeamStock& inventory,
+                                                           std::uint8_t option_word_13) {
+    auto tool = formats::validate_weapon_descriptors(settings, *formats::GameWeaponId::from_raw(slot), inventory,
+                                                     option_word_13);
+    if (!tool) return std::unexpected(tool.error());
+    MatchWeapon w;
+    w.id = slot;
+    w.ammo = tool->stock;
+    (tool->rope ? w.rope : w.mobility) = AttachedToolPart{*tool};
+    return w;
+}
 
 std::expected<SetupWeapons, std::string> check_setup_weapons(const WeaponSettingsView& view,
                                                              const formats::GameWeaponSettings& tool_settings,

@@ -49,6 +49,57 @@ std::expected<sim::CrateSettingsListing, std::string> crate_settings_listing(con
     return listing;
 }
 
+// The crate weapons: the special weapons of the crate weight table when the
+// scheme hides secret weapons, and every team's ordinary candidates of both
+// crate kinds (the second with the override flags) when crates drop.
+std::array<bool, sim::kCrateWeaponEntries> mark_crate_weapons(const configuration::CheckedHotseatSetup& s,
+                                                              const sim::CrateTables& tables,
+                                                              const formats::RuleConfiguration& rules) {
+    std::array<bool, sim::kCrateWeaponEntries> marked{};
+    const auto mark = [&](const sim::CrateCandidates& candidates) {
+        for (std::size_t i = 0; i < candidates.count; ++i) {
+            const sim::CrateCandidate& c = candidates.entries[i];
+            if (c.kind == 1 && c.weapon < marked.size()) marked[c.weapon] = true;
+        }
+    };
+    if (s.secret_weapons) mark(sim::crate_weight_table(tables.weight, true));
+    if (rules.word(23) == 0) return marked;
+    for (std::size_t t = 0; t < s.teams.size(); ++t) {
+        sim::CrateSettingsView view;
+        for (std::size_t w = 0; w < sim::kCrateWeaponEntries; ++w) {
+            // An unlimited stock (255, read as a signed byte) needs no crate.
+            view.sign[w] = static_cast<std::int8_t>(s.initial_inventory[t][w]);
+            view.weights[w] = tables.weight[w];
+            view.overrides[w] = tables.descriptor_flag[w] != 0 ? 1 : 0;
+        }
+        for (const bool overrides : {false, true}) {
+            view.use_overrides = overrides;
+            mark(sim::ordinary_crate_candidates(view));
+        }
+    }
+    return marked;
+}
+
+// Appends every marked slot not yet in the list, in slot order, checked as
+// the setup checks its own weapons.
+std::expected<void, std::string> append_crate_weapons(configuration::CheckedHotseatSetup& s,
+                                                      const std::array<bool, sim::kCrateWeaponEntries>& marked,
+                                                      const formats::GameWeaponSettings& settings,
+                                                      std::uint8_t option_word_13) {
+    const configuration::GameSettingsView view(settings);
+    for (std::uint8_t slot = 1; slot < marked.size(); ++slot) {
+        if (!marked[slot]) continue;
+        if (std::ranges::any_of(s.weapons, [&](const configuration::MatchWeapon& w) { return w.id == slot; }))
+            continue;
+        auto weapon = slot >= 29 && slot <= 32
+                          ? configuration::check_attached_tool(settings, slot, s.initial_inventory, option_word_13)
+                          : configuration::check_weapon_settings(view, slot, s.initial_inventory);
+        if (!weapon) return fail(fmt::format("Crate capability {}: {}", slot, weapon.error()));
+        s.weapons.push_back(std::move(*weapon));
+    }
+    return {};
+}
+
 // The revivo placed from the terrain's keys and dropped onto it; the pool
 // keeps the keys left for the initial world objects.
 std::expected<std::unique_ptr<sim::ActorTable>, std::string> place_revivo(const resources::PreparedMatchResources& r,
@@ -154,8 +205,13 @@ std::expected<PreparedHotseatStart, std::string> prepare_match_world(
         if (auto ok = read_common_scene(schedule, s.teams.size()); !ok) return fail(ok.error());
     auto listing = crate_settings_listing(in.shell);
     if (!listing) return fail(std::move(listing.error()));
+    const auto marked = mark_crate_weapons(s, sim::read_crate_tables(*listing), *rules);
 
     if (auto ok = check_weapon_ids(s.weapons); !ok) return fail(ok.error());
+    if (auto ok = append_crate_weapons(s, marked, **in.shell.weapon_settings,
+                                       static_cast<std::uint8_t>(rules->word(13)));
+        !ok)
+        return fail(ok.error());
     start.world_object_options = pack_world_object_options(*rules);
     if (auto ok = resources::read_world_object_resources(r, in.reads, {in.sprite_archive, in.terrain_path, in.preloaded},
                                                          {start.world_object_options});

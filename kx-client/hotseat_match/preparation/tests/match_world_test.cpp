@@ -58,6 +58,39 @@ TEST(MatchWorld, TheSampleFolderPreparesEveryWeapon) {
     EXPECT_EQ(seedless->identity, (StartIdentity{2, 0x4B584853, 99, 2}));
 }
 
+// Crates drop (option word 23) and secret weapons are on by default, so the
+// crate weapons the setup does not start with join the list after its own,
+// in slot order; with neither, the list is the setup's.
+TEST(MatchWorld, CrateWeaponsJoinTheListInSlotOrder) {
+    World w;
+    const auto ids = [](const PreparedHotseatStart& start) {
+        std::vector<std::uint8_t> out;
+        for (const auto& weapon : start.setup.weapons) out.push_back(weapon.id);
+        return out;
+    };
+    const auto setup = configuration::CheckedHotseatSetup::from_setup(w.shell, w.selection, w.hotseat.options, 96);
+    ASSERT_TRUE(setup.has_value()) << setup.error();
+    std::vector<std::uint8_t> own;
+    for (const auto& weapon : setup->weapons) own.push_back(weapon.id);
+
+    const auto start = prepare_match_world(w.inputs(), std::nullopt);
+    ASSERT_TRUE(start.has_value()) << start.error();
+    std::vector<std::uint8_t> expected = own;
+    // The crate-only slots the scheme lists no weight for are left out; 35
+    // and 43 carry the descriptor flag by default, so the override kind
+    // offers them.
+    for (std::uint8_t slot : {35, 43}) expected.push_back(slot);
+    EXPECT_EQ(ids(*start), expected);
+    EXPECT_TRUE(std::ranges::all_of(start->setup.weapons, [](const auto& weapon) { return weapon.id != 0; }));
+
+    w.hotseat.words[23] = 0;
+    w.hotseat.words[27] = 0;
+    w.shell = w.hotseat.shell();
+    const auto plain = prepare_match_world(w.inputs(), start->resources);
+    ASSERT_TRUE(plain.has_value()) << plain.error();
+    EXPECT_EQ(ids(*plain), own);
+}
+
 TEST(MatchWorld, OptionSchemeRefusals) {
     World w;
     const auto loaded = prepare_match_world(w.inputs(), std::nullopt);

@@ -167,6 +167,12 @@ struct SetupWeapons {
     const WeaponSettingsView& settings, const formats::GameWeaponSettings& tool_settings,
     const formats::TeamStock& inventory, std::uint8_t option_word_13);
 
+// A rope or mobility tool slot (29 to 32) through its descriptor validation.
+[[nodiscard]] std::expected<MatchWeapon, std::string> check_attached_tool(const formats::GameWeaponSettings& settings,
+                                                                         std::uint8_t slot,
+                                                                         const formats::TeamStock& inventory,
+                                                                         std::uint8_t option_word_13);
+
 // What a preparation is cached under and compared by.
 struct PreparationKey {
     CheckedHotseatSetup setup;
