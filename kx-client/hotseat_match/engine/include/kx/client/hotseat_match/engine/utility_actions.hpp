@@ -92,6 +92,9 @@ struct RecoveryAction {
     std::array<bool, 2> handled{};
     bool mark_only = false;
     std::array<std::uint64_t, 2> revision{};  // the caller's revision pair
+    // Set for a launch of a projectile weapon (`is_projectile_weapon`); the
+    // contact rule does not tell the two apart yet.
+    bool projectile_weapon = false;
 };
 
 // Re-enters the contact state (mode 125) of a kelbo with a pending contact
