@@ -9,6 +9,8 @@
 #include "kx/base/bytes.hpp"
 #include "kx/base/debug_form.hpp"
 
+#include "prefix_decode.hpp"
+
 namespace kx::formats {
 namespace {
 
@@ -189,8 +191,11 @@ struct Command {
 };
 
 // The first pass: walks and checks the stream without writing anything, and
-// returns the position just after the terminator.
-[[nodiscard]] std::expected<std::size_t, PrefixDecodeError> validate_stream(Bytes in, std::size_t expected) {
+// returns the position just after the terminator. `highest_literal` receives
+// the largest literal byte (0 for none).
+[[nodiscard]] std::expected<std::size_t, PrefixDecodeError> validate_stream(Bytes in, std::size_t expected,
+                                                                           std::uint8_t& highest_literal) {
+    highest_literal = 0;
     const std::size_t n = in.size();
     std::size_t pos = 0;
     std::size_t produced = 0;
@@ -199,6 +204,7 @@ struct Command {
         Command c;
         if (b < 0x80) {
             c = {1, 1, 0, false};
+            highest_literal = b > highest_literal ? b : highest_literal;
         } else if ((b & 0x78) == 0) {
             // 0x80..0x87: the terminator (0x80 0x00) or a three-byte long copy.
             if (b == 0x80 && pos + 1 < n && in[pos + 1] == 0) {
@@ -320,14 +326,20 @@ inline void copy_match(std::uint8_t* w, const std::uint8_t* src, std::size_t dis
     for (; done < length; ++done) w[done] = src[done];
 }
 
-// The second pass over a stream the first pass accepted.
-void expand_stream(Bytes in, std::uint8_t* out) {
+// The second pass over a stream the first pass accepted. With a table, each
+// literal is written through it; a copy repeats bytes written already, so
+// the whole output comes out mapped.
+template <bool Mapped>
+void expand_stream(Bytes in, std::uint8_t* out, const std::uint8_t* lut) {
     std::size_t pos = 0;
     std::uint8_t* w = out;
     for (;;) {
         const std::uint8_t b = in[pos];
         if (b < 0x80) {
-            *w++ = b;
+            if constexpr (Mapped)
+                *w++ = lut[b];
+            else
+                *w++ = b;
             pos += 1;
             continue;
         }
@@ -347,25 +359,49 @@ void expand_stream(Bytes in, std::uint8_t* out) {
     }
 }
 
+// Both entry points: checks, one allocation, then the expansion, through
+// `lut` when one is given and every literal has a slot in it.
+std::expected<detail::MappedPrefixDecoded, PrefixDecodeError> decode_prefix(Bytes compressed, std::size_t expected_length,
+                                                                    const std::uint8_t (*lut)[256],
+                                                                    std::uint8_t highest_mapped) {
+    if (expected_length > kOstrelDecodedMaxBytes)
+        return std::unexpected(prefix_error(PKind::DecodedLimitExceeded, expected_length));
+    if (compressed.empty()) return std::unexpected(prefix_error(PKind::MissingTerminator));
+    detail::MappedPrefixDecoded out;
+    auto end = validate_stream(compressed, expected_length, out.highest_stored);
+    if (!end) return std::unexpected(end.error());
+
+    try {
+        out.decoded.bytes.resize(expected_length);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(prefix_error(PKind::AllocationFailed));
+    }
+    out.mapped = lut != nullptr && out.highest_stored <= highest_mapped;
+    if (out.mapped)
+        expand_stream<true>(compressed, out.decoded.bytes.data(), *lut);
+    else
+        expand_stream<false>(compressed, out.decoded.bytes.data(), nullptr);
+    out.decoded.rest = compressed.subspan(*end);
+    return out;
+}
+
 }  // namespace
 
 [[nodiscard]] std::expected<PrefixDecoded, PrefixDecodeError> decode_ostrel_prefix(Bytes compressed,
                                                                                    std::size_t expected_length) {
-    if (expected_length > kOstrelDecodedMaxBytes)
-        return std::unexpected(prefix_error(PKind::DecodedLimitExceeded, expected_length));
-    if (compressed.empty()) return std::unexpected(prefix_error(PKind::MissingTerminator));
-    auto end = validate_stream(compressed, expected_length);
-    if (!end) return std::unexpected(end.error());
-
-    PrefixDecoded out;
-    try {
-        out.bytes.resize(expected_length);
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(prefix_error(PKind::AllocationFailed));
-    }
-    expand_stream(compressed, out.bytes.data());
-    out.rest = compressed.subspan(*end);
-    return out;
+    auto out = decode_prefix(compressed, expected_length, nullptr, 0);
+    if (!out) return std::unexpected(out.error());
+    return std::move(out->decoded);
 }
 
+namespace detail {
+
+std::expected<MappedPrefixDecoded, PrefixDecodeError> decode_ostrel_prefix_mapped(Bytes compressed,
+                                                                                  std::size_t expected_length,
+                                                                                  const std::uint8_t (&lut)[256],
+                                                                                  std::uint8_t highest_mapped) {
+    return decode_prefix(compressed, expected_length, &lut, highest_mapped);
+}
+
+}  // namespace detail
 }  // namespace kx::formats

@@ -6,7 +6,7 @@
 #include "kx/base/bytes.hpp"
 #include "kx/base/debug_form.hpp"
 
-#include "index_bytes.hpp"
+#include "prefix_decode.hpp"
 
 namespace kx::formats {
 namespace {
@@ -140,16 +140,26 @@ std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t 
     if (!state.decoded) {
         const Bytes stream = layout_.blob.subspan(state.source_offset);
         ++decompressions_;
-        auto decoded = decode_ostrel_prefix(stream, state.decoded_size);
-        if (!decoded) {
+        // Every index at most the profile's entry count has a slot: the
+        // mapping covers them (checked when the decoder was made) and a
+        // group is never longer than a remap may be, so the remap could not
+        // fail and its table is applied while the group is expanded.
+        static_assert(kOstrelDecodedMaxBytes <= kRemapMaxBytes);
+        const std::uint8_t maximum = static_cast<std::uint8_t>(profile_palette_entries(layout_.profile));
+        std::uint8_t lut[256] = {};
+        if (remap_) {
+            const std::vector<std::uint8_t>& table = remap_->table();
+            for (std::size_t k = 0; k < table.size(); ++k) lut[k + 1] = table[k];
+        }
+        auto expanded = detail::decode_ostrel_prefix_mapped(stream, state.decoded_size, lut, remap_ ? maximum : 0);
+        if (!expanded) {
             SpriteDecodeError e = decode_error(Kind::Compression);
-            e.compression = decoded.error();
+            e.compression = expanded.error();
             return std::unexpected(e);
         }
-        const std::uint8_t maximum = static_cast<std::uint8_t>(profile_palette_entries(layout_.profile));
+        PrefixDecoded* decoded = &expanded->decoded;
         std::vector<std::uint8_t>& bytes = decoded->bytes;
-        const std::uint8_t highest = detail::highest_byte(bytes);
-        for (std::size_t i = 0; highest > maximum && i < bytes.size(); ++i) {
+        for (std::size_t i = 0; expanded->highest_stored > maximum && i < bytes.size(); ++i) {
             if (bytes[i] > maximum) {
                 SpriteDecodeError e = decode_error(Kind::StoredIndexOutsideProfile);
                 e.offset = i;
@@ -163,15 +173,6 @@ std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t 
             e.palette = remap_.error();
             return std::unexpected(e);
         }
-        // Every index is now at most the profile's entry count, which the
-        // mapping covers (checked when the decoder was made), and a group is
-        // never longer than a remap may be: the remap's own scan could not
-        // fail, so only its lookup runs.
-        static_assert(kOstrelDecodedMaxBytes <= kRemapMaxBytes);
-        std::uint8_t lut[256] = {};
-        const std::vector<std::uint8_t>& table = remap_->table();
-        for (std::size_t k = 0; k < table.size(); ++k) lut[k + 1] = table[k];
-        detail::apply_lut(bytes, lut);
         state.compressed_length = stream.size() - decoded->rest.size();
         state.decoded = std::move(bytes);
     }
