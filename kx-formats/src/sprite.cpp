@@ -190,11 +190,76 @@ struct Command {
     bool terminator = false;
 };
 
-// The first pass: walks and checks the stream without writing anything, and
-// returns the position just after the terminator. `highest_literal` receives
-// the largest literal byte (0 for none).
-[[nodiscard]] std::expected<std::size_t, PrefixDecodeError> validate_stream(Bytes in, std::size_t expected,
-                                                                           std::uint8_t& highest_literal) {
+// Copies 2..16 bytes between ranges that do not overlap, as two fixed-size
+// moves that may cover the middle twice: most copies of a stream are this
+// short, and a library call per copy would cost more than the copy.
+inline void copy_short(std::uint8_t* w, const std::uint8_t* src, std::size_t length) {
+    if (length >= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, src, 8);
+        std::memcpy(&tail, src + length - 8, 8);
+        std::memcpy(w, &head, 8);
+        std::memcpy(w + length - 8, &tail, 8);
+    } else if (length >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, src, 4);
+        std::memcpy(&tail, src + length - 4, 4);
+        std::memcpy(w, &head, 4);
+        std::memcpy(w + length - 4, &tail, 4);
+    } else {
+        for (std::size_t i = 0; i < length; ++i) w[i] = src[i];
+    }
+}
+
+// Repeats the `length` bytes that start `distance` bytes back, where the two
+// ranges may overlap: each block read lies wholly in output already written,
+// so copying forwards in blocks no wider than the distance gives the same
+// bytes as copying one at a time.
+inline void copy_match(std::uint8_t* w, const std::uint8_t* src, std::size_t distance, std::size_t length) {
+    if (distance >= length && length <= 16) return copy_short(w, src, length);
+    if (distance == 1) {
+        std::memset(w, *src, length);
+        return;
+    }
+    std::size_t done = 0;
+    if (distance >= 16) {
+        for (; done + 16 <= length; done += 16) {
+            std::uint64_t block[2];
+            std::memcpy(block, src + done, 16);
+            std::memcpy(w + done, block, 16);
+        }
+        if (done < length && distance >= length) {
+            // Apart ranges: the last block may cover bytes copied already.
+            std::uint64_t block[2];
+            std::memcpy(block, src + length - 16, 16);
+            std::memcpy(w + length - 16, block, 16);
+            return;
+        }
+    } else if (distance >= 8) {
+        for (; done + 8 <= length; done += 8) {
+            std::uint64_t block;
+            std::memcpy(&block, src + done, 8);
+            std::memcpy(w + done, &block, 8);
+        }
+    }
+    for (; done < length; ++done) w[done] = src[done];
+}
+
+// How a walk over the stream treats the output.
+enum class Output { None, Stored, Mapped };
+
+// Walks and checks the stream and returns the position just after the
+// terminator. Unless `Into` is None, each command is written to `out` once it
+// has been checked (so nothing is written past `expected` bytes or read
+// before the output), each literal through `lut` when mapped: a copy repeats
+// bytes written already, so the whole output comes out mapped. Only a
+// literal has distance 0 (a long copy's would be the terminator), so every
+// byte read was written before and the output needs no clearing.
+// `highest_literal` receives the largest literal byte (0 for none).
+template <Output Into>
+[[nodiscard]] std::expected<std::size_t, PrefixDecodeError> walk_stream(Bytes in, std::size_t expected,
+                                                                       std::uint8_t* out, const std::uint8_t* lut,
+                                                                       std::uint8_t& highest_literal) {
     highest_literal = 0;
     const std::size_t n = in.size();
     std::size_t pos = 0;
@@ -264,6 +329,13 @@ struct Command {
             e.produced = produced;
             return std::unexpected(e);
         }
+        if constexpr (Into != Output::None) {
+            std::uint8_t* w = out + produced;
+            if (c.distance == 0)
+                *w = Into == Output::Mapped ? lut[b] : b;
+            else
+                copy_match(w, w - c.distance, c.distance, c.produces);
+        }
         produced = attempted;
         pos += c.length;
         if (pos == n) return std::unexpected(prefix_error(PKind::MissingTerminator));
@@ -271,137 +343,55 @@ struct Command {
     }
 }
 
-// Copies 2..16 bytes between ranges that do not overlap, as two fixed-size
-// moves that may cover the middle twice: most copies of a stream are this
-// short, and a library call per copy would cost more than the copy.
-inline void copy_short(std::uint8_t* w, const std::uint8_t* src, std::size_t length) {
-    if (length >= 8) {
-        std::uint64_t head, tail;
-        std::memcpy(&head, src, 8);
-        std::memcpy(&tail, src + length - 8, 8);
-        std::memcpy(w, &head, 8);
-        std::memcpy(w + length - 8, &tail, 8);
-    } else if (length >= 4) {
-        std::uint32_t head, tail;
-        std::memcpy(&head, src, 4);
-        std::memcpy(&tail, src + length - 4, 4);
-        std::memcpy(w, &head, 4);
-        std::memcpy(w + length - 4, &tail, 4);
-    } else {
-        for (std::size_t i = 0; i < length; ++i) w[i] = src[i];
-    }
-}
-
-// Repeats the `length` bytes that start `distance` bytes back, where the two
-// ranges may overlap: each block read lies wholly in output already written,
-// so copying forwards in blocks no wider than the distance gives the same
-// bytes as copying one at a time.
-inline void copy_match(std::uint8_t* w, const std::uint8_t* src, std::size_t distance, std::size_t length) {
-    if (distance >= length && length <= 16) return copy_short(w, src, length);
-    if (distance == 1) {
-        std::memset(w, *src, length);
-        return;
-    }
-    std::size_t done = 0;
-    if (distance >= 16) {
-        for (; done + 16 <= length; done += 16) {
-            std::uint64_t block[2];
-            std::memcpy(block, src + done, 16);
-            std::memcpy(w + done, block, 16);
-        }
-        if (done < length && distance >= length) {
-            // Apart ranges: the last block may cover bytes copied already.
-            std::uint64_t block[2];
-            std::memcpy(block, src + length - 16, 16);
-            std::memcpy(w + length - 16, block, 16);
-            return;
-        }
-    } else if (distance >= 8) {
-        for (; done + 8 <= length; done += 8) {
-            std::uint64_t block;
-            std::memcpy(&block, src + done, 8);
-            std::memcpy(w + done, &block, 8);
-        }
-    }
-    for (; done < length; ++done) w[done] = src[done];
-}
-
-// The second pass over a stream the first pass accepted. With a table, each
-// literal is written through it; a copy repeats bytes written already, so
-// the whole output comes out mapped.
-template <bool Mapped>
-void expand_stream(Bytes in, std::uint8_t* out, const std::uint8_t* lut) {
-    std::size_t pos = 0;
-    std::uint8_t* w = out;
-    for (;;) {
-        const std::uint8_t b = in[pos];
-        if (b < 0x80) {
-            if constexpr (Mapped)
-                *w++ = lut[b];
-            else
-                *w++ = b;
-            pos += 1;
-            continue;
-        }
-        std::size_t distance, length;
-        if ((b & 0x78) == 0) {
-            if (b == 0x80 && in[pos + 1] == 0) return;
-            distance = static_cast<std::size_t>(b & 7) * 256 + in[pos + 1];
-            length = static_cast<std::size_t>(in[pos + 2]) + 18;
-            pos += 3;
-        } else {
-            length = static_cast<std::size_t>((b >> 3) & 0x0F) + 2;
-            distance = static_cast<std::size_t>(b & 7) * 256 + in[pos + 1] + 1;
-            pos += 2;
-        }
-        copy_match(w, w - distance, distance, length);
-        w += length;
-    }
-}
-
-// Both entry points: checks, one allocation, then the expansion, through
-// `lut` when one is given and every literal has a slot in it.
-std::expected<detail::MappedPrefixDecoded, PrefixDecodeError> decode_prefix(Bytes compressed, std::size_t expected_length,
-                                                                    const std::uint8_t (*lut)[256],
-                                                                    std::uint8_t highest_mapped) {
-    if (expected_length > kOstrelDecodedMaxBytes)
-        return std::unexpected(prefix_error(PKind::DecodedLimitExceeded, expected_length));
-    if (compressed.empty()) return std::unexpected(prefix_error(PKind::MissingTerminator));
-    detail::MappedPrefixDecoded out;
-    auto end = validate_stream(compressed, expected_length, out.highest_stored);
-    if (!end) return std::unexpected(end.error());
-
-    try {
-        out.decoded.bytes.resize(expected_length);
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(prefix_error(PKind::AllocationFailed));
-    }
-    out.mapped = lut != nullptr && out.highest_stored <= highest_mapped;
-    if (out.mapped)
-        expand_stream<true>(compressed, out.decoded.bytes.data(), *lut);
-    else
-        expand_stream<false>(compressed, out.decoded.bytes.data(), nullptr);
-    out.decoded.rest = compressed.subspan(*end);
-    return out;
-}
-
 }  // namespace
-
-[[nodiscard]] std::expected<PrefixDecoded, PrefixDecodeError> decode_ostrel_prefix(Bytes compressed,
-                                                                                   std::size_t expected_length) {
-    auto out = decode_prefix(compressed, expected_length, nullptr, 0);
-    if (!out) return std::unexpected(out.error());
-    return std::move(out->decoded);
-}
 
 namespace detail {
 
-std::expected<MappedPrefixDecoded, PrefixDecodeError> decode_ostrel_prefix_mapped(Bytes compressed,
-                                                                                  std::size_t expected_length,
-                                                                                  const std::uint8_t (&lut)[256],
-                                                                                  std::uint8_t highest_mapped) {
-    return decode_prefix(compressed, expected_length, &lut, highest_mapped);
+std::expected<PrefixExpansion, PrefixDecodeError> expand_ostrel_prefix(Bytes compressed, std::size_t expected_length,
+                                                                       std::uint8_t* out, const std::uint8_t (*lut)[256],
+                                                                       std::uint8_t highest_mapped) {
+    if (expected_length > kOstrelDecodedMaxBytes)
+        return std::unexpected(prefix_error(PKind::DecodedLimitExceeded, expected_length));
+    if (compressed.empty()) return std::unexpected(prefix_error(PKind::MissingTerminator));
+    PrefixExpansion result;
+    if (out == nullptr) {
+        // A stream that is wrong says so before the allocation does.
+        auto checked = walk_stream<Output::None>(compressed, expected_length, nullptr, nullptr, result.highest_stored);
+        if (!checked) return std::unexpected(checked.error());
+        return std::unexpected(prefix_error(PKind::AllocationFailed));
+    }
+    auto end = lut != nullptr
+                   ? walk_stream<Output::Mapped>(compressed, expected_length, out, *lut, result.highest_stored)
+                   : walk_stream<Output::Stored>(compressed, expected_length, out, nullptr, result.highest_stored);
+    if (!end) return std::unexpected(end.error());
+    result.mapped = lut != nullptr;
+    if (result.mapped && result.highest_stored > highest_mapped) {
+        // A literal without a slot: the stored bytes, for the caller to find it.
+        end = walk_stream<Output::Stored>(compressed, expected_length, out, nullptr, result.highest_stored);
+        result.mapped = false;
+    }
+    result.rest = compressed.subspan(*end);
+    return result;
 }
 
 }  // namespace detail
+
+[[nodiscard]] std::expected<PrefixDecoded, PrefixDecodeError> decode_ostrel_prefix(Bytes compressed,
+                                                                                   std::size_t expected_length) {
+    PrefixDecoded out;
+    std::uint8_t* target = nullptr;
+    std::uint8_t none = 0;  // where an empty output points
+    if (expected_length <= kOstrelDecodedMaxBytes) {
+        try {
+            out.bytes.resize(expected_length);
+            target = expected_length == 0 ? &none : out.bytes.data();
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    auto expanded = detail::expand_ostrel_prefix(compressed, expected_length, target, nullptr, 0);
+    if (!expanded) return std::unexpected(expanded.error());
+    out.rest = expanded->rest;
+    return out;
+}
+
 }  // namespace kx::formats

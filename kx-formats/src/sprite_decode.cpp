@@ -1,6 +1,7 @@
 // Packed sprite group decoder.
 #include "kx/formats/sprite_decode.hpp"
 
+#include <algorithm>
 #include <new>
 
 #include "kx/base/bytes.hpp"
@@ -151,15 +152,21 @@ std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t 
             const std::vector<std::uint8_t>& table = remap_->table();
             for (std::size_t k = 0; k < table.size(); ++k) lut[k + 1] = table[k];
         }
-        auto expanded = detail::decode_ostrel_prefix_mapped(stream, state.decoded_size, lut, remap_ ? maximum : 0);
+        std::shared_ptr<std::uint8_t[]> bytes;
+        if (state.decoded_size <= kOstrelDecodedMaxBytes) {
+            try {
+                bytes = std::make_shared_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(state.decoded_size, 1));
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        auto expanded =
+            detail::expand_ostrel_prefix(stream, state.decoded_size, bytes.get(), &lut, remap_ ? maximum : 0);
         if (!expanded) {
             SpriteDecodeError e = decode_error(Kind::Compression);
             e.compression = expanded.error();
             return std::unexpected(e);
         }
-        PrefixDecoded* decoded = &expanded->decoded;
-        std::vector<std::uint8_t>& bytes = decoded->bytes;
-        for (std::size_t i = 0; expanded->highest_stored > maximum && i < bytes.size(); ++i) {
+        for (std::size_t i = 0; expanded->highest_stored > maximum && i < state.decoded_size; ++i) {
             if (bytes[i] > maximum) {
                 SpriteDecodeError e = decode_error(Kind::StoredIndexOutsideProfile);
                 e.offset = i;
@@ -173,10 +180,10 @@ std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t 
             e.palette = remap_.error();
             return std::unexpected(e);
         }
-        state.compressed_length = stream.size() - decoded->rest.size();
+        state.compressed_length = stream.size() - expanded->rest.size();
         state.decoded = std::move(bytes);
     }
-    return DecodedGroup{Bytes(*state.decoded), state.source_offset, state.compressed_length};
+    return DecodedGroup{Bytes(state.decoded.get(), state.decoded_size), state.source_offset, state.compressed_length};
 }
 
 }  // namespace kx::formats

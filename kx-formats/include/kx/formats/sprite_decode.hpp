@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,7 +56,9 @@ struct SpriteDecodeError {
 std::string debug_form(const SpriteDecodeError& error);
 
 struct GroupState {
-    std::optional<std::vector<std::uint8_t>> decoded;
+    // The decoded and remapped group, decoded_size bytes; null until decoded.
+    // Never written once set, so copies of a decoder share it.
+    std::shared_ptr<std::uint8_t[]> decoded;
     std::size_t compressed_length = 0;
     std::uint32_t source_offset = 0;
     std::uint32_t decoded_size = 0;
