@@ -130,11 +130,6 @@ BallisticBody ProjectileProfiles::mine_body(const ProjectileProfile& profile, co
     return body;
 }
 
-std::expected<ProjectileProfile, std::string> NoProjectileProfiles::construct_child_projectiles(const TickWork&,
-                                                                                              std::size_t, bool) const {
-    return std::unexpected(std::string("The selected weapon has no child projectile profile."));
-}
-
 BallisticBody new_ballistic_body(const LaunchRequest& request, const BodyProfile& settings,
                                  std::uint8_t friction_percent, std::uint32_t motion_mode) {
     BallisticBody b;
@@ -242,7 +237,6 @@ std::expected<std::size_t, std::string> launch_projectile(TickWork& work, const 
     record.explode_now = profile->explode_now;
     record.fuse_policy = !record.child && profile->fuse_policy;
     record.request = request;
-    record.blast_power = profile->blast_power;
     record.homing = HomingState{request.target_x, request.target_y, profile->homing_mode, profile->homing_delay_ms,
                                 profile->homing_active_ms, 0, 0, 2, 0};
     if (profile->variant != -1 || profile->weapon_id == 48 || profile->weapon_id == 38) {

@@ -320,28 +320,6 @@ std::expected<bool, std::string> visit_record(ProjectileVisit& v, std::size_t sl
 
 }  // namespace
 
-StepResult ProjectileKindVisits::explode_flagged_projectiles(ProjectileVisit& visit) {
-    for (std::size_t slot = 0; slot < visit.records().size(); ++slot) {
-        MatchProjectile& r = visit.records()[slot];
-        if (r.empty() || !r.explode_now) continue;
-        r.explode_now = false;
-        KX_TRY(explode_projectile(visit, slot));
-        if (visit.records()[slot].removed()) KX_TRY(drop_projectile(visit.work(), slot));
-    }
-    return {};
-}
-
-StepResult ProjectileKindVisits::explode_projectile(ProjectileVisit& visit, std::size_t slot) {
-    MatchProjectile& r = visit.records()[slot];
-    const BallisticBody body = r.body();
-    const std::uint64_t key = r.key();
-    r.set_removed();
-    if (r.blast_power <= 0) return {};
-    const MatchBlast blast{body.x, body.y, r.blast_power, 100, 1};
-    visit.work().context.terrain_changes.queue_blast(blast);
-    return apply_queued_blast(visit, blast, true, key);
-}
-
 StepResult blast_hit_receiver(std::vector<MatchProjectile>& records, const MatchBlast& blast, bool exclude_self,
                               std::uint64_t key, BlastNotice& notice) {
     for (MatchProjectile& r : records) {

@@ -190,9 +190,8 @@ public:
     // The footprint of a plain projectile (selector 3); the others come with
     // the world objects' footprint.
     void set_projectile_footprint(const sim::FootprintMask& footprint);
-    // What the projectile visit calls of the weapon rules; none: no weapon
-    // has a projectile profile, records with a part are left alone and a
-    // plain record explodes with its profile's blast.
+    // What the projectile visit calls of the weapon rules; none: the
+    // profiles of the match's weapon table.
     void set_projectile_profiles(const ProjectileProfiles* profiles) {
         profiles_ = profiles != nullptr ? profiles : &default_profiles_;
     }
@@ -210,7 +209,7 @@ private:
     std::optional<sim::FootprintMask> projectile_footprint_;
     ProjectileFootprints projectile_footprints_;
     std::vector<ObjectFootprintContact> object_contacts_;
-    NoProjectileProfiles default_profiles_;
+    WeaponTableProfiles default_profiles_;
     const ProjectileProfiles* profiles_ = &default_profiles_;
     ProjectileKindVisits default_kinds_;
     ProjectileKindVisits* kinds_ = &default_kinds_;

@@ -20,6 +20,7 @@
 #include "kx/client/hotseat_match/engine/common_registry.hpp"
 #include "kx/client/hotseat_match/engine/cpu_players.hpp"
 #include "kx/client/hotseat_match/engine/draw_tasks.hpp"
+#include "kx/client/hotseat_match/engine/projectile_descriptor.hpp"
 #include "kx/client/hotseat_match/engine/root_hud.hpp"
 #include "kx/client/hotseat_match/engine/round_statistics.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller_state.hpp"
@@ -244,6 +245,9 @@ struct PreparedWeaponRecord {
     // The profiles the per-tick visits read beside those of the commands.
     bool firearm = false;         // a firearm profile
     std::int32_t tool_kind = -1;  // 29 Dezar Azed, 30 Bungee, 31 Parachute, 32 Teleport
+    // What a launch of this weapon flies and explodes with; none: the weapon
+    // launches no projectile.
+    std::optional<ProjectileDescriptor> projectile{};
 };
 
 struct TeamRules {
@@ -395,9 +399,8 @@ struct MatchProjectile {
     TrailState trail;
     // The animal part: its direction (-1 or +1) and two seeds.
     std::optional<std::array<std::int32_t, 3>> animal;
-    std::optional<std::int32_t> launch_effect;
-    std::optional<sim::FlameState> flame;  // the flame part's state  // the looping effect's code, while it runs
-    std::int32_t blast_power = 0;  // the profile's blast, for the explosion
+    std::optional<std::int32_t> launch_effect;  // the looping effect's code, while it runs
+    std::optional<sim::FlameState> flame;  // the flame part's state
 
     bool empty() const { return state == kEmpty; }
     std::uint64_t key() const { return serial; }

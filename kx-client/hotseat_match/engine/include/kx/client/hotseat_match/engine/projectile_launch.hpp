@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 
 #include "kx/client/hotseat_match/engine/staged_contacts.hpp"
@@ -13,7 +14,9 @@
 
 namespace kx::client::hotseat_match::engine {
 
-// The projectile settings of a weapon (or of its child) as one record.
+// The projectile settings of a weapon (or of its child) as one record: the
+// descriptor's block for the launch or the explosion, with the descriptor's
+// shape, fuse and children words beside it.
 struct ProjectileProfile {
     std::uint8_t weapon_id = 0;  // 1..48 of the weapon list
     std::int32_t variant = -1;   // -1 the ballistic projectile, else 0..3
@@ -29,10 +32,25 @@ struct ProjectileProfile {
     bool explode_now = false;
     bool one_shot_effect = false;
     bool fuse_policy = true;  // off for fuse mode 2 and late-fuse byte 2
+    std::int32_t fuse_value = 0;
     std::uint8_t sprite_kind = 0;
     std::uint8_t sprite_flag = 0;
-    std::int32_t blast_power = 0;
+    // The explosion: size, size variation (percent), push (percent) and the
+    // centre's offset, then the flames and the children it makes.
+    std::int32_t blast = 0;
+    std::int32_t blast_variation = 0;
+    std::int32_t blast_power = 100;
+    std::int32_t blast_y_offset = 0;
+    bool fire = false;
+    std::uint8_t child_kind = 0;
+    ChildSpread children;
 };
+
+// The profile of weapon record `weapon` of the match's weapon table, with the
+// child block of a ballistic descriptor in place of the primary one for a
+// child.
+[[nodiscard]] std::expected<ProjectileProfile, std::string> construct_child_projectiles(
+    std::span<const PreparedWeaponRecord> weapons, std::size_t weapon, bool child);
 
 // What the launch asks of the weapon rules: the descriptor's terrain-tool
 // mark, the profile, and the body of a placed mine.
@@ -47,12 +65,13 @@ public:
                                     std::uint8_t friction_percent, bool free) const;
 };
 
-// No weapon has a projectile profile: every launch is refused.
-class NoProjectileProfiles : public ProjectileProfiles {
+// The profiles of the match's own weapon table.
+class WeaponTableProfiles : public ProjectileProfiles {
 public:
-    bool names_terrain_tool(const TickWork&, std::size_t) const override { return false; }
-    std::expected<ProjectileProfile, std::string> construct_child_projectiles(const TickWork&, std::size_t,
-                                                                            bool) const override;
+    bool names_terrain_tool(const TickWork& work, std::size_t weapon) const override;
+    std::expected<ProjectileProfile, std::string> construct_child_projectiles(const TickWork& work,
+                                                                            std::size_t weapon,
+                                                                            bool child) const override;
 };
 
 // The body a profile and a request make (positions and velocities from the

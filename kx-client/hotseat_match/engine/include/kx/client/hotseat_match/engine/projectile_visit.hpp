@@ -23,8 +23,10 @@ struct ProjectileVisit;
 // late-fuse steps of a plain record. Each visit works on
 // `visit.work().state.projectiles[slot]` and answers whether it removed the
 // record. The defaults leave the records with a part alone (crates and oil
-// drums take their own visit after this one), steer nothing, draw no trail
-// and no late-fuse warning, and explode a record with its profile's blast.
+// drums take their own visit after this one), draw no trail and no late-fuse
+// warning, and announce no homing; homing, explosions and their children are
+// the real ones. An explosion's terrain burst queues its crater and throws
+// nothing, and its flames are not constructed.
 class ProjectileKindVisits {
 public:
     virtual ~ProjectileKindVisits() = default;
@@ -37,13 +39,22 @@ public:
         return false;
     }
     virtual std::expected<bool, std::string> visit_animal(ProjectileVisit&, std::size_t) { return false; }
-    // The explosions of the records flagged to explode at once.
+    // The explosions of the records flagged to explode at once, in key order;
+    // each exploded record is dropped.
     virtual StepResult explode_flagged_projectiles(ProjectileVisit& visit);
-    // One explosion; it marks the record removed.
+    // One explosion of the record in `slot`: its blast, flames and children.
+    // It marks the record removed.
     virtual StepResult explode_projectile(ProjectileVisit& visit, std::size_t slot);
-    virtual StepResult homing_steer(ProjectileVisit&, std::size_t) { return {}; }
+    // One tick of the record's homing; a steered velocity replaces the body's.
+    virtual StepResult homing_steer(ProjectileVisit& visit, std::size_t slot);
     virtual StepResult late_fuse_warning(ProjectileVisit&, std::size_t) { return {}; }
     virtual StepResult emit_trail(ProjectileVisit&, std::size_t) { return {}; }
+    // The emission callback of an explosion: the terrain burst of its blast
+    // (which queues the crater) and the flames of a fire weapon.
+    virtual StepResult terrain_burst(ProjectileVisit& visit, const MatchBlast& blast);
+    virtual StepResult construct_flames(ProjectileVisit&, std::size_t /*slot*/) { return {}; }
+    // The team's homing cue, once a tick when its projectile's delay runs out.
+    virtual StepResult announce_homing(ProjectileVisit&, std::uint32_t /*team*/) { return {}; }
 };
 
 // What one visit borrows.
@@ -69,6 +80,21 @@ struct ProjectileVisit {
 // staged terrain (the blast itself must already be queued).
 [[nodiscard]] StepResult apply_queued_blast(ProjectileVisit& visit, const MatchBlast& blast, bool exclude_self,
                                             std::uint64_t key);
+
+// What an explosion launched: children still flying, and children that
+// exploded at once.
+struct SpawnedChildren {
+    std::uint32_t launched = 0;
+    std::uint32_t exploded = 0;
+    bool operator==(const SpawnedChildren&) const = default;
+};
+
+// Launches the children of the exploding `parent` (none for a child) from
+// (x, y) with the parent's impact velocity; a child flagged to explode at
+// once explodes and is dropped before the next one is made.
+[[nodiscard]] std::expected<SpawnedChildren, std::string> spawn_child_projectiles(
+    ProjectileVisit& visit, const MatchProjectile& parent, const ProjectileProfile& profile, std::int32_t x,
+    std::int32_t y, std::int32_t impact_vx, std::int32_t impact_vy);
 
 // Removes the record's physical identity and empties its slot.
 [[nodiscard]] StepResult drop_projectile(TickWork& work, std::size_t slot);

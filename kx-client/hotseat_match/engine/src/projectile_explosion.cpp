@@ -1,0 +1,168 @@
+// What happens when a projectile goes off: the explosions of the flagged
+// records, one explosion (the blast size drawn from the match random state,
+// its terrain burst, the blast on the revivo, graves and records, the
+// flames, the children), the children it launches, and the homing step of a
+// record with a target.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "kx/base/check.hpp"
+#include "kx/base/expected.hpp"
+#include "kx/client/hotseat_match/engine/actor_requests.hpp"
+#include "kx/client/hotseat_match/engine/entity_events.hpp"
+#include "kx/client/hotseat_match/engine/homing.hpp"
+#include "kx/client/hotseat_match/engine/projectile_visit.hpp"
+#include "kx/client/hotseat_match/engine/selection_pause.hpp"
+#include "kx/client/hotseat_match/engine/world_objects.hpp"
+#include "kx/sim/weapon_rules.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+namespace sw = sim::shared_word;
+
+constexpr std::uint8_t kVovuDidu = 38;
+constexpr std::uint32_t kExplosionEffectRequest = 21;
+constexpr std::uint32_t kLargestBlast = 255;
+
+std::uint32_t draw(std::uint32_t& state) {
+    state = state * 1'664'525u + 1'013'904'223u;
+    return state;
+}
+
+// N less up to `variation` percent of it, by one draw of the match random state.
+std::expected<std::int32_t, std::string> blast_size(const ProjectileProfile& profile, std::uint32_t& random) {
+    const std::uint32_t r = draw(random) & 0xFFu;
+    const std::int64_t n = profile.blast;
+    const std::int64_t q = n * profile.blast_variation / 100;
+    const std::uint32_t size =
+        static_cast<std::uint32_t>(n - q) + static_cast<std::uint32_t>(static_cast<std::int64_t>(r) * q) / 255u;
+    if (size > kLargestBlast)
+        return std::unexpected(std::string("This blast requires an unavailable terrain composition profile."));
+    return static_cast<std::int32_t>(size);
+}
+
+// Empty slots plus the room the table may still grow by.
+std::size_t free_registry_slots(const std::vector<MatchProjectile>& records) {
+    const auto empty = static_cast<std::size_t>(
+        std::count_if(records.begin(), records.end(), [](const MatchProjectile& r) { return r.empty(); }));
+    return empty + (records.size() < kTaskArenaRecords ? kTaskArenaRecords - records.size() : 0);
+}
+
+}  // namespace
+
+StepResult ProjectileKindVisits::explode_flagged_projectiles(ProjectileVisit& visit) {
+    std::vector<std::pair<std::uint64_t, std::size_t>> flagged;
+    for (std::size_t slot = 0; slot < visit.records().size(); ++slot) {
+        const MatchProjectile& r = visit.records()[slot];
+        if (r.live() && r.explode_now) flagged.emplace_back(r.key(), slot);
+    }
+    std::sort(flagged.begin(), flagged.end());
+    for (const auto& [key, slot] : flagged) {
+        // An earlier explosion may have taken this one along.
+        if (visit.records()[slot].empty() || visit.records()[slot].key() != key) continue;
+        KX_TRY(explode_projectile(visit, slot));
+        KX_TRY(drop_projectile(visit.work(), slot));
+    }
+    return {};
+}
+
+StepResult ProjectileKindVisits::explode_projectile(ProjectileVisit& visit, std::size_t slot) {
+    TickWork& work = visit.work();
+    // The record is copied: the launches below may grow the table.
+    const MatchProjectile record = visit.records()[slot];
+    const BallisticBody body = record.body();
+    if (record.weapon < 0) return std::unexpected(std::string("The selected weapon has no child projectile profile."));
+    auto profile = visit.profiles.construct_child_projectiles(work, static_cast<std::size_t>(record.weapon), record.child);
+    if (!profile) return std::unexpected(std::move(profile.error()));
+
+    // 1. The Vovu Didu's own explosion effect (its fragments have none).
+    if (profile->weapon_id == kVovuDidu && !record.child) {
+        KX_TRY(drain_actor_requests_checked(work.journal, work.actors));
+        KX_TRY(push_unowned_entity_effect(work.journal, projectile_entity(slot), record.key(), 0,
+                                          {32, 5, 0x10000, 0x10000, 0}, kExplosionEffectRequest));
+    }
+    // 2. The blast: its crater first, then the revivo, graves and records.
+    auto size = blast_size(*profile, work.actors.shared[sw::kMatchRandom]);
+    if (!size) return std::unexpected(std::move(size.error()));
+    if (*size > 0) {
+        const std::int64_t drop = static_cast<std::int64_t>(profile->blast_y_offset) * profile->blast / 200;
+        const MatchBlast blast{body.x, static_cast<std::int32_t>(body.y + drop * 65'536), *size, profile->blast_power, 1};
+        KX_TRY(terrain_burst(visit, blast));
+        KX_TRY(apply_queued_blast(visit, blast, true, record.key()));
+    }
+    // 3. Flames; what they launch joins the visit like any new record.
+    if (profile->fire) KX_TRY(construct_flames(visit, slot));
+    // 4. Children. The Mortar makes none unless all of them fit; a shell
+    // (itself a child) makes none, so it needs no room.
+    if (profile->child_kind != 0) {
+        if (profile->child_kind == kMortarChildKind && !record.child &&
+            free_registry_slots(visit.records()) < profile->children.count)
+            return std::unexpected(std::string("The Mortar child registry is full; the match tick was not committed."));
+        auto spawned = spawn_child_projectiles(visit, record, *profile, body.x, body.y, body.impact_vx, body.impact_vy);
+        if (!spawned) return std::unexpected(std::move(spawned.error()));
+    }
+    visit.records()[slot].set_removed();
+    return {};
+}
+
+StepResult ProjectileKindVisits::homing_steer(ProjectileVisit& visit, std::size_t slot) {
+    TickWork& work = visit.work();
+    MatchProjectile& r = visit.records()[slot];
+    BallisticBody body = r.body();
+    auto steer = engine::homing_steer(r.homing, body.x, body.y, body.vx, body.vy, body.wet != 0,
+                                      body.profile.impact_mask, work.core.terrain.mask());
+    if (!steer) return std::unexpected(fmt::format("Target steering arithmetic is unavailable: {}", steer.error()));
+    if (steer->steered) {
+        body.vx = steer->vx;
+        body.vy = steer->vy;
+        r.set_body(body);
+    }
+    const std::uint32_t team = r.request.team;
+    if (!steer->announce || team < 1 || team > 6 || team > work.core.team_count) return {};
+    std::uint8_t& announced = work.controls.teams[team - 1].homing_announced;
+    if (announced != 0) return {};
+    announced = 1;
+    return announce_homing(visit, team);
+}
+
+StepResult ProjectileKindVisits::terrain_burst(ProjectileVisit& visit, const MatchBlast& blast) {
+    if (blast.power < 0 || blast.power > static_cast<std::int32_t>(kLargestBlast))
+        return std::unexpected(fmt::format("common terrain burst power outside0..255: {}", blast.power));
+    visit.work().context.terrain_changes.queue_blast(blast);
+    return {};
+}
+
+std::expected<SpawnedChildren, std::string> spawn_child_projectiles(ProjectileVisit& visit, const MatchProjectile& parent,
+                                                                    const ProjectileProfile& profile, std::int32_t x,
+                                                                    std::int32_t y, std::int32_t impact_vx,
+                                                                    std::int32_t impact_vy) {
+    SpawnedChildren out;
+    if (parent.child) return out;
+    TickWork& work = visit.work();
+    const ChildSpread& c = profile.children;
+    const sim::MortarChildren spread{c.count, c.angle, c.speed, c.speed_spread, c.angle_spread};
+    for (std::uint32_t ordinal = 1; ordinal <= c.count; ++ordinal) {
+        const auto packet = spread.packet(static_cast<std::uint8_t>(ordinal), x, y, impact_vx, impact_vy,
+                                          work.actors.shared[sw::kMatchRandom]);
+        KX_CHECK(packet.has_value(), "a child ordinal within the child count");
+        if (auto room = vacant_object_index(visit.records()); !room) return std::unexpected(std::move(room.error()));
+        const LaunchRequest& q = parent.request;
+        const LaunchRequest request{q.team,       q.kelbo,      packet->x, packet->y, packet->vx, packet->vy,
+                                    q.target_x,   q.target_y,   1,         q.extra};
+        auto slot = launch_projectile(work, visit.profiles, visit.footprints, static_cast<std::size_t>(parent.weapon),
+                                      request);
+        if (!slot) return std::unexpected(std::move(slot.error()));
+        if (visit.records()[*slot].explode_now) {
+            KX_TRY(visit.kinds.explode_projectile(visit, *slot));
+            KX_TRY(drop_projectile(work, *slot));
+            ++out.exploded;
+        } else {
+            ++out.launched;
+        }
+    }
+    return out;
+}
+
+}  // namespace kx::client::hotseat_match::engine
