@@ -28,6 +28,7 @@ std::expected<ProjectileProfile, std::string> construct_child_projectiles(std::s
     p.one_shot_effect = d.one_shot_effect;
     p.fuse_policy = d.fuse_mode != 2 && d.late_fuse != 2;
     p.fuse_value = d.fuse_value;
+    p.late_fuse = d.late_fuse;
     p.sprite_kind = block.sprite_kind;
     p.sprite_flag = block.sprite_flag;
     p.blast = block.blast;
@@ -37,6 +38,7 @@ std::expected<ProjectileProfile, std::string> construct_child_projectiles(std::s
     p.fire = d.fire;
     p.child_kind = d.child_kind;
     p.children = d.children;
+    p.trail = d.trail;
     return p;
 }
 

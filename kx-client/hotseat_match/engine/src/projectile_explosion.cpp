@@ -1,15 +1,20 @@
-// What happens when a projectile goes off: the explosions of the flagged
-// records, one explosion (the blast size drawn from the match random state,
-// its terrain burst, the blast on the revivo, graves and records, the
-// flames, the children), the children it launches, and the homing step of a
-// record with a target.
+// What happens when a projectile goes off and what it does on its way: the
+// explosions of the flagged records, one explosion (the blast size drawn from
+// the match random state, its terrain burst, the blast on the revivo, graves
+// and records, the flames, the children), the children it launches, the
+// homing step of a record with a target, its trail and its late-fuse warning.
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 
 #include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/actor_requests.hpp"
+#include "kx/client/hotseat_match/engine/controller_replies.hpp"
+#include "kx/client/hotseat_match/engine/fall_sprites.hpp"
+#include "kx/client/hotseat_match/engine/launch_support.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/homing.hpp"
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
@@ -48,6 +53,46 @@ std::size_t free_registry_slots(const std::vector<MatchProjectile>& records) {
     const auto empty = static_cast<std::size_t>(
         std::count_if(records.begin(), records.end(), [](const MatchProjectile& r) { return r.empty(); }));
     return empty + (records.size() < kTaskArenaRecords ? kTaskArenaRecords - records.size() : 0);
+}
+
+
+struct TrailProfile {
+    std::int32_t dry_rate = 0;
+    std::int32_t wet_rate = 0;
+    std::int32_t sprite = 629;
+    std::int32_t lifetime = 100;
+};
+
+constexpr std::int32_t kTrailSprite = 629;
+constexpr std::int32_t kFragmentTrailSprite = 630;
+constexpr std::int32_t kDryTrailDivisor = 25;
+constexpr std::int32_t kWetTrailDivisor = 200;
+
+// The offered profiles of the cluster weapons, then those of a strike payload
+// by its variant, then the plain weapons' own; none: no trail.
+std::optional<TrailProfile> trail_profile(const ProjectileProfile& p, bool child) {
+    switch (p.weapon_id) {
+        case 6:
+        case 8: return TrailProfile{child ? 20 : 0, 50, kTrailSprite, 100};
+        case 7:
+        case 33: return TrailProfile{0, 50, kTrailSprite, 100};
+        default: break;
+    }
+    switch (p.variant) {
+        case 0:
+        case 1: return TrailProfile{p.trail.dry_rate, p.trail.wet_rate, p.trail.sprite, p.trail.lifetime};
+        case 2: return TrailProfile{p.trail.dry_rate, p.trail.wet_rate, kTrailSprite, 100};
+        case 3: return p.sprite_flag == 1 ? TrailProfile{5, 200, 631, 20} : TrailProfile{0, 0, kTrailSprite, 100};
+        default: break;
+    }
+    switch (p.weapon_id) {
+        case 1: return child ? std::nullopt : std::optional{TrailProfile{50, 50, kTrailSprite, 100}};
+        case 3: return TrailProfile{child ? 20 : 50, 50, kTrailSprite, 100};
+        case 5:
+        case 37: return child ? std::nullopt : std::optional{TrailProfile{0, 50, kTrailSprite, 100}};
+        case 38: return TrailProfile{0, 50, child ? kFragmentTrailSprite : kTrailSprite, 100};
+        default: return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -125,6 +170,72 @@ StepResult ProjectileKindVisits::homing_steer(ProjectileVisit& visit, std::size_
     if (announced != 0) return {};
     announced = 1;
     return announce_homing(visit, team);
+}
+
+void accumulate_projectile_trail(std::int32_t& counter, std::pair<std::int32_t, std::int32_t> rates, bool dry,
+                                 std::uint32_t& random, std::vector<ClusterTrailEmission>& out) {
+    const std::int64_t rate = dry ? rates.first : rates.second;
+    counter = static_cast<std::int32_t>(counter + (rate << 16) / (dry ? kDryTrailDivisor : kWetTrailDivisor));
+    while (counter >= 0x10000) {
+        counter -= 0x10000;
+        ClusterTrailEmission e;
+        e.wet = !dry;
+        e.first = draw(random);
+        if (dry) e.second = draw(random);
+        out.push_back(e);
+    }
+}
+
+StepResult ProjectileKindVisits::emit_trail(ProjectileVisit& visit, std::size_t slot) {
+    TickWork& work = visit.work();
+    const MatchProjectile& r = visit.records()[slot];
+    if (r.weapon < 0) return {};
+    auto profile = visit.profiles.construct_child_projectiles(work, static_cast<std::size_t>(r.weapon), r.child);
+    if (!profile) return std::unexpected(std::move(profile.error()));
+    const auto trail = trail_profile(*profile, r.child);
+    if (!trail) return {};
+    const BallisticBody body = visit.records()[slot].body();
+    const auto waterline = static_cast<std::int32_t>(work.actors.shared[sw::kWaterline]);
+    const bool dry = body.wet == 0 && body.guard_ec == 0 && (body.y >> 16) < waterline;
+    std::vector<ClusterTrailEmission> entries;
+    accumulate_projectile_trail(visit.records()[slot].trail.trail_counter, {trail->dry_rate, trail->wet_rate}, dry,
+                                work.actors.shared[sw::kEffectsRandom], entries);
+    const std::int64_t age_rate = static_cast<std::int64_t>(trail->lifetime) * 5'242 / 100;
+    if (trail->lifetime < 0 || static_cast<std::int64_t>(trail->lifetime) * 65'536 > INT32_MAX)
+        return std::unexpected(std::string("The projectile trail lifetime has no admitted nonnegative bounded packet."));
+    for (const ClusterTrailEmission& e : entries) {
+        if (e.wet) {
+            const SceneEmission bubble{body.x, body.y, 0, 0, (e.first >> 16) % 3 + 1};
+            KX_TRY(emit_scene_child(work.state.environment.scene_tasks, bubble, waterline, work.journal));
+            continue;
+        }
+        sim::CommonSpriteRecord puff;
+        puff.kind = sim::CommonSpriteRecord::kTrailKind;
+        puff.x = body.x;
+        puff.y = body.y;
+        puff.vx = static_cast<std::int32_t>(e.first & 0xFFFF) - 0x8000;
+        puff.vy = static_cast<std::int32_t>(e.second & 0xFFFF) - 0x8000;
+        puff.lifetime = 0x10000;
+        puff.age_rate = static_cast<std::int32_t>(age_rate);
+        puff.sprite = trail->sprite;
+        if (auto q = queue_common_sprite(work.journal, work.actors, work.state.sprites, puff); !q)
+            return std::unexpected(sim::to_string(q.error()));
+    }
+    return {};
+}
+
+StepResult ProjectileKindVisits::late_fuse_warning(ProjectileVisit& visit, std::size_t slot) {
+    TickWork& work = visit.work();
+    const MatchProjectile& r = visit.records()[slot];
+    if (r.weapon < 0) return std::unexpected(std::string("The selected weapon has no child projectile profile."));
+    auto profile = visit.profiles.construct_child_projectiles(work, static_cast<std::size_t>(r.weapon), r.child);
+    if (!profile) return std::unexpected(std::move(profile.error()));
+    const BallisticBody body = r.body();
+    auto cue = engine::late_fuse_warning(profile->late_fuse, body.x, body.y, 2 * r.trail.smoke_rate,
+                                         work.journal.registry, work.actors);
+    if (!cue) return std::unexpected(std::move(cue.error()));
+    if (!*cue) return {};
+    return queue_common_cue(work.journal, common_cue_of(**cue), work.core.team_kelbo_counts, work.core.team_count);
 }
 
 StepResult ProjectileKindVisits::terrain_burst(ProjectileVisit& visit, const MatchBlast& blast) {

@@ -359,6 +359,66 @@ TEST(Homing, ModeTwoLookAhead) {
 }
 
 // ---------------------------------------------------------------------------
+// Trails
+
+TEST(Trail, ProfilesByWeaponPuffsWhileDryBubblesUnderWater) {
+    struct Case {
+        std::uint8_t weapon;
+        bool child;
+        bool wet;
+        std::size_t puffs, bubbles;
+        std::int32_t sprite;
+    };
+    // Per tick a dry rate r adds r / 25 of a puff, a wet one r / 200 of a bubble.
+    const Case cases[] = {
+        {1, false, false, 2, 0, 629},  // Zivirod (50, 50): two puffs a tick
+        {3, true, false, 0, 0, 0},     // a Mortar shell (20, 50): 0.8 in the first tick
+        {5, false, false, 0, 0, 0},    // Grenade (0, 50) dry
+        {38, true, false, 0, 0, 0},    // a Vovu Didu fragment (0, 50) dry
+        {2, false, false, 0, 0, 0},    // the Homing Missile draws none
+        {1, true, false, 0, 0, 0},     // nor any other child
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int{c.weapon} << (c.child ? " child" : ""));
+        ProjectileDescriptor d;
+        d.primary = block(10);
+        ExplosionMatch f(d, c.weapon);
+        LaunchRequest r = f.sky(100);
+        r.child = c.child ? 1 : 0;
+        const std::size_t s = f.fire(r);
+        const std::uint32_t effects_before = f.actors->shared[sim::shared_word::kEffectsRandom];
+        auto v = f.table_visit();
+        ASSERT_TRUE(f.kinds.emit_trail(v, s).has_value());
+        EXPECT_EQ(f.state.sprites.count, c.puffs);
+        std::uint32_t expected = effects_before;
+        for (std::size_t i = 0; i < 2 * c.puffs; ++i) expected = lcg(expected);
+        EXPECT_EQ(f.actors->shared[sim::shared_word::kEffectsRandom], expected);
+        if (c.puffs > 0) {
+            EXPECT_EQ(f.state.sprites.records[0].sprite, c.sprite);
+        }
+    }
+    // Under water the Zivirod's wet rate 50 / 200 gives a bubble every fourth tick.
+    ProjectileDescriptor d;
+    d.primary = block(10);
+    ExplosionMatch f(d, 1);
+    const std::size_t s = f.fire(f.sky(100));
+    BallisticBody body = f.state.projectiles[s].body();
+    body.wet = 1;
+    f.state.projectiles[s].set_body(body);
+    auto v = f.table_visit();
+    const auto live_children = [&] {
+        return std::count_if(f.state.environment.scene_tasks.children.begin(),
+                             f.state.environment.scene_tasks.children.end(),
+                             [](const SceneChild& c) { return c.state != 255; });
+    };
+    for (int tick = 0; tick < 3; ++tick) ASSERT_TRUE(f.kinds.emit_trail(v, s).has_value());
+    EXPECT_EQ(live_children(), 0);
+    ASSERT_TRUE(f.kinds.emit_trail(v, s).has_value());
+    EXPECT_EQ(live_children(), 1);
+    EXPECT_EQ(f.state.sprites.count, 0u);
+}
+
+// ---------------------------------------------------------------------------
 // Through the tick: a shot from the weapon table flies across, hits the
 // other kelbo, explodes, digs its crater and damages it.
 

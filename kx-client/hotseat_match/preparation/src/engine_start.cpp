@@ -2,6 +2,7 @@
 #include "kx/client/hotseat_match/preparation/engine_start.hpp"
 
 #include <algorithm>
+#include <variant>
 
 #include "kx/base/check.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
@@ -67,6 +68,67 @@ std::optional<std::array<engine::GirderImage, 18>> girder_images(const resources
 
 }  // namespace
 
+namespace {
+
+engine::BodyProfile body_profile(const configuration::FlightProfile& f) {
+    return engine::BodyProfile{f.velocity,
+                               f.wind,
+                               f.random,
+                               f.gravity,
+                               f.bounce,
+                               f.friction,
+                               static_cast<std::uint32_t>(f.collision_mask),
+                               static_cast<std::uint32_t>(f.impact_mask),
+                               f.primary_fuse,
+                               f.secondary_fuse,
+                               static_cast<std::uint8_t>(f.late_notice ? 1 : 0)};
+}
+
+void set_homing(engine::ProjectileBlock& block, const std::optional<configuration::HomingPart>& homing) {
+    if (!homing) return;
+    block.homing_mode = homing->mode;
+    block.homing_delay_ms = homing->delay;
+    block.homing_active_ms = homing->duration;
+}
+
+}  // namespace
+
+std::optional<engine::ProjectileDescriptor> projectile_descriptor(const configuration::MatchWeapon& weapon) {
+    // Only the thrown and fired projectiles fly as plain ballistic bodies;
+    // placed explosives, animals and strike payloads have their own hosts.
+    if (weapon.placed || weapon.animal || weapon.strike || !weapon.ballistic ||
+        !std::holds_alternative<configuration::FlightProfile>(*weapon.ballistic))
+        return std::nullopt;
+    engine::ProjectileDescriptor d;
+    engine::ProjectileBlock& p = d.primary;
+    p.body = body_profile(std::get<configuration::FlightProfile>(*weapon.ballistic));
+    // The action block: blast, its variation, its push, its centre's offset,
+    // a further word and the body mode.
+    p.blast = weapon.action[0];
+    p.blast_variation = weapon.action[1];
+    p.blast_power = weapon.action[2];
+    p.blast_y_offset = weapon.action[3];
+    p.motion_mode = static_cast<std::uint32_t>(weapon.body_mode());
+    set_homing(p, weapon.homing);
+    d.fire = weapon.fire.has_value();
+    if (const auto& c = weapon.children) {
+        engine::ProjectileBlock child;
+        child.body = body_profile(c->flight);
+        // The children block keeps the same four blast words in the same order.
+        child.blast = c->blast_power;
+        child.blast_variation = c->blast_extra;
+        child.blast_power = c->blast_variation;
+        child.blast_y_offset = c->impulse;
+        child.motion_mode = static_cast<std::uint32_t>(c->body_mode);
+        set_homing(child, c->homing);
+        d.child = child;
+        d.child_kind = weapon.id == 3 ? engine::kMortarChildKind : 1;
+        d.children = engine::ChildSpread{static_cast<std::uint8_t>(c->count), c->angle, c->speed, c->speed_spread,
+                                         c->angle_spread};
+    }
+    return d;
+}
+
 engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeapon& weapon, std::int32_t word_50) {
     engine::PreparedWeaponRecord record;
     record.weapon_number = weapon.id;
@@ -89,6 +151,7 @@ engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeap
         p.placed_body_kind = weapon.placed->id;  // 0 Dynamite, 1 Mine, 2 Voda Vizivud, 3 Vovu Didu
     }
     p.animal = weapon.animal.has_value();
+    record.projectile = projectile_descriptor(weapon);
     return record;
 }
 

@@ -1,5 +1,6 @@
 // The engine's weapon records of checked weapons: what the weapon commands
-// read to pick the family a fire starts.
+// read to pick the family a fire starts, and the projectile descriptor of
+// thrown and fired weapons with their children.
 #include "kx/client/hotseat_match/preparation/engine_start.hpp"
 
 #include <tuple>
@@ -62,6 +63,72 @@ TEST(EngineStart, WeaponRecordsCarryWhatTheWeaponCommandsRead) {
     MatchWeapon zivirod;
     zivirod.id = 1;
     EXPECT_EQ(engine_weapon_record(zivirod, 0).commands, engine::WeaponCommandProfile{});
+}
+
+configuration::FlightProfile flight(std::int32_t fuse) {
+    configuration::FlightProfile f;
+    f.velocity = 100;
+    f.gravity = 100;
+    f.bounce = 1;
+    f.collision_mask = 0xe45e00;
+    f.impact_mask = 0xa45e00;
+    f.primary_fuse = fuse;
+    return f;
+}
+
+TEST(EngineStart, ProjectileDescriptorsOfThrownWeaponsAndTheirChildren) {
+    // A Mortar: its action block (blast, variation, push, centre offset, a
+    // further word, the body mode, the retreat) and its shells.
+    configuration::MatchWeapon mortar;
+    mortar.id = 3;
+    mortar.action = {50, 0, 100, 0, 100, 3, 2000};
+    mortar.ballistic = flight(9000);
+    configuration::ChildrenPart shells;
+    shells.flight = flight(5000);
+    shells.count = 6;
+    shells.speed = 60;
+    shells.speed_spread = 30;
+    shells.angle = -1;
+    shells.angle_spread = 40;
+    shells.body_mode = 3;
+    shells.blast_power = 30;     // the children's blast
+    shells.blast_extra = 0;      // its variation
+    shells.blast_variation = 100;  // its push
+    shells.impulse = 0;          // its centre's offset
+    mortar.children = shells;
+    const auto d = projectile_descriptor(mortar);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->variant, -1);
+    EXPECT_EQ((std::array{d->primary.blast, d->primary.blast_variation, d->primary.blast_power,
+                          d->primary.blast_y_offset}),
+              (std::array{50, 0, 100, 0}));
+    EXPECT_EQ(d->primary.motion_mode, 3u);
+    EXPECT_EQ(d->primary.body.collision_mask, 0xe45e00u);
+    EXPECT_EQ(d->primary.body.primary_fuse, 9000);
+    ASSERT_TRUE(d->child.has_value());
+    EXPECT_EQ(d->child->blast, 30);
+    EXPECT_EQ(d->child->blast_power, 100);
+    EXPECT_EQ(d->child->body.primary_fuse, 5000);
+    EXPECT_EQ(d->child_kind, engine::kMortarChildKind);
+    EXPECT_EQ(d->children, (engine::ChildSpread{6, -1, 60, 30, 40}));
+
+    // A homing projectile keeps its steering; a weapon without a flight has no projectile.
+    configuration::MatchWeapon homing;
+    homing.id = 2;
+    homing.action = {50, 0, 100, 0, 0, 2, 0};
+    homing.ballistic = flight(10000);
+    homing.homing = configuration::HomingPart{1, 500, 3000};
+    const auto h = projectile_descriptor(homing);
+    ASSERT_TRUE(h.has_value());
+    EXPECT_EQ((std::array{h->primary.homing_mode, h->primary.homing_delay_ms, h->primary.homing_active_ms}),
+              (std::array{1, 500, 3000}));
+    EXPECT_FALSE(h->child.has_value());
+    EXPECT_EQ(h->child_kind, 0);
+    configuration::MatchWeapon tool;
+    tool.id = 26;
+    EXPECT_FALSE(projectile_descriptor(tool).has_value());
+    homing.placed.emplace();
+    EXPECT_FALSE(projectile_descriptor(homing).has_value());
 }
 
 }  // namespace

@@ -40,6 +40,16 @@ struct ChildSpread {
     bool operator==(const ChildSpread&) const = default;
 };
 
+// A strike payload's own trail words: the rates of a dry and a wet body,
+// the puffs' sprite and their lifetime.
+struct TrailWords {
+    std::int32_t dry_rate = 0;
+    std::int32_t wet_rate = 0;
+    std::int32_t sprite = 629;
+    std::int32_t lifetime = 100;
+    bool operator==(const TrailWords&) const = default;
+};
+
 inline constexpr std::uint8_t kMortarChildKind = 3;
 
 struct ProjectileDescriptor {
@@ -47,7 +57,7 @@ struct ProjectileDescriptor {
     bool animal_body = false;       // the body is an animal's (motion mode 4)
     std::uint8_t fuse_mode = 0;     // 2: no fuse policy
     std::int32_t fuse_value = 0;
-    std::uint8_t late_fuse = 0;     // 2 with a fuse mode other than 2: placed like a mine
+    std::uint8_t late_fuse = 0;     // the late-fuse warning's selector; 2 with a fuse mode other than 2: placed like a mine
     std::uint32_t footprint_selector = 3;  // the footprint of variants 0..3
     bool explode_now = false;       // explodes in the first visit after its launch
     bool one_shot_effect = false;   // the launch records the one-shot effect
@@ -57,6 +67,7 @@ struct ProjectileDescriptor {
     bool fire = false;              // the explosion constructs flames
     std::uint8_t child_kind = 0;    // 0 no children; kMortarChildKind the Mortar's shells
     ChildSpread children;
+    TrailWords trail;  // the trail of variants 0 and 1; variant 2 takes only its rates
     bool operator==(const ProjectileDescriptor&) const = default;
 };
 

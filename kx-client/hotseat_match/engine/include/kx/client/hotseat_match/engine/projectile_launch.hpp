@@ -33,6 +33,7 @@ struct ProjectileProfile {
     bool one_shot_effect = false;
     bool fuse_policy = true;  // off for fuse mode 2 and late-fuse byte 2
     std::int32_t fuse_value = 0;
+    std::uint8_t late_fuse = 0;  // the late-fuse warning's selector
     std::uint8_t sprite_kind = 0;
     std::uint8_t sprite_flag = 0;
     // The explosion: size, size variation (percent), push (percent) and the
@@ -44,6 +45,7 @@ struct ProjectileProfile {
     bool fire = false;
     std::uint8_t child_kind = 0;
     ChildSpread children;
+    TrailWords trail;
 };
 
 // The profile of weapon record `weapon` of the match's weapon table, with the

@@ -23,9 +23,9 @@ struct ProjectileVisit;
 // late-fuse steps of a plain record. Each visit works on
 // `visit.work().state.projectiles[slot]` and answers whether it removed the
 // record. The defaults leave the records with a part alone (crates and oil
-// drums take their own visit after this one), draw no trail and no late-fuse
-// warning, and announce no homing; homing, explosions and their children are
-// the real ones. An explosion's terrain burst queues its crater and throws
+// drums take their own visit after this one) and announce no homing; the
+// late-fuse warning, homing, trails, explosions and their children are the
+// real ones. An explosion's terrain burst queues its crater and throws
 // nothing, and its flames are not constructed.
 class ProjectileKindVisits {
 public:
@@ -47,8 +47,10 @@ public:
     virtual StepResult explode_projectile(ProjectileVisit& visit, std::size_t slot);
     // One tick of the record's homing; a steered velocity replaces the body's.
     virtual StepResult homing_steer(ProjectileVisit& visit, std::size_t slot);
-    virtual StepResult late_fuse_warning(ProjectileVisit&, std::size_t) { return {}; }
-    virtual StepResult emit_trail(ProjectileVisit&, std::size_t) { return {}; }
+    // The warning cue of the team whose kelbo is nearest a body about to go off.
+    virtual StepResult late_fuse_warning(ProjectileVisit& visit, std::size_t slot);
+    // The record's trail: puffs while it is dry, bubbles under water.
+    virtual StepResult emit_trail(ProjectileVisit& visit, std::size_t slot);
     // The emission callback of an explosion: the terrain burst of its blast
     // (which queues the crater) and the flames of a fire weapon.
     virtual StepResult terrain_burst(ProjectileVisit& visit, const MatchBlast& blast);
@@ -80,6 +82,21 @@ struct ProjectileVisit {
 // staged terrain (the blast itself must already be queued).
 [[nodiscard]] StepResult apply_queued_blast(ProjectileVisit& visit, const MatchBlast& blast, bool exclude_self,
                                             std::uint64_t key);
+
+// One trail entry: a wet one (a bubble) with one draw of random state B, a
+// dry one (a puff) with two.
+struct ClusterTrailEmission {
+    bool wet = false;
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+    bool operator==(const ClusterTrailEmission&) const = default;
+};
+
+// Adds a tick's share of the rate (the first of `rates` for a dry body, over
+// 25; the second for a wet one, over 200) to `counter` and appends an entry
+// for every whole unit.
+void accumulate_projectile_trail(std::int32_t& counter, std::pair<std::int32_t, std::int32_t> rates, bool dry,
+                                 std::uint32_t& random, std::vector<ClusterTrailEmission>& out);
 
 // What an explosion launched: children still flying, and children that
 // exploded at once.

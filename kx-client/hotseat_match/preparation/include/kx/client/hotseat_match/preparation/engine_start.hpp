@@ -33,6 +33,10 @@ engine::RuleConfiguration engine_rules(const configuration::CheckedHotseatSetup&
 // read; `word_50` is the descriptor's action word of the weapon's slot.
 engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeapon& weapon, std::int32_t word_50);
 
+// What a launch of the weapon flies and explodes with, for the thrown and
+// fired projectiles (with their children); none for every other family.
+std::optional<engine::ProjectileDescriptor> projectile_descriptor(const configuration::MatchWeapon& weapon);
+
 // The engine's start of a local match from the prepared start.
 engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start);
 
