@@ -159,7 +159,8 @@ public:
     }
     [[nodiscard]] std::expected<std::unique_ptr<ContentStore>, std::string> open_content(const std::filesystem::path&,
                                                                                          std::string_view name,
-                                                                                         std::uint64_t) override {
+                                                                                         std::uint64_t,
+                                                                                         const ContentOptions&) override {
         return std::make_unique<MemoryContentStore>(std::string(name), files_);
     }
     [[nodiscard]] std::expected<std::unique_ptr<PreviewKeyStore>, std::string> open_preview_keys(

@@ -240,7 +240,7 @@ void DesktopShell::load_music_and_cd() {
         cd_notice = fmt::format("CD preferences not loaded: {}. Previous file retained.", folder.error());
         return;
     }
-    if (auto store = stores->open_content(*folder, kMusicFile, kMusicPatternLimit); !store) {
+    if (auto store = stores->open_content(*folder, kMusicFile, kMusicPatternLimit, {original_data_roots(), std::nullopt}); !store) {
         music_notice = fmt::format("Music file setting not loaded: {}. The default is used.", store.error());
     } else if (*store) {
         music_store = std::move(*store);
@@ -259,7 +259,7 @@ void DesktopShell::load_music_and_cd() {
             }
         }
     }
-    auto store = stores->open_content(*folder, kCdFile, kCdBytes);
+    auto store = stores->open_content(*folder, kCdFile, kCdBytes, {original_data_roots(), std::nullopt});
     if (!store) {
         cd_notice = fmt::format("CD preferences not loaded: {}. Previous file retained.", store.error());
         return;

@@ -23,8 +23,11 @@ void DesktopShell::load_mission_libraries() {
         mission_notice = outside.error().text;
         return;
     }
-    auto teams = stores->open_content(*folder, team_library::kLibraryFileName, team_library::kLibraryMaxBytes);
-    auto progress = stores->open_content(*folder, source::kProgressFileName, source::kProgressRecordBytes);
+    auto teams = stores->open_content(
+        *folder, team_library::kLibraryFileName, team_library::kLibraryMaxBytes,
+        {original_data_roots(), ContentHeader::of(team_library::kLibraryMagic, team_library::kLibraryVersion)});
+    auto progress = stores->open_content(*folder, source::kProgressFileName, source::kProgressRecordBytes,
+                                         {original_data_roots(), std::nullopt});
     if (!teams || !progress) {
         mission_notice = !teams ? teams.error() : progress.error();
         return;

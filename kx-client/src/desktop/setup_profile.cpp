@@ -115,7 +115,9 @@ std::expected<std::shared_ptr<ContentStore>, std::string> DesktopShell::open_use
     if (!folder) return std::unexpected(folder.error());
     if (auto outside = check_outside_game_data(*folder, original_data_roots()); !outside)
         return std::unexpected(outside.error().text);
-    auto store = stores->open_content(*folder, profile_store::kProfileFileName, profile_store::kProfileMaxBytes);
+    auto store = stores->open_content(
+        *folder, profile_store::kProfileFileName, profile_store::kProfileMaxBytes,
+        {original_data_roots(), ContentHeader::of(profile_store::kProfileMagic, profile_store::kProfileVersion)});
     if (!store) return std::unexpected(store.error());
     if (!*store) return std::unexpected(std::string(kUnavailable));  // this build keeps no user files
     return std::shared_ptr<ContentStore>(std::move(*store));

@@ -4,6 +4,7 @@
 #include "kx/client/desktop/shell_services.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/profile_store/content.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/label.hpp"
@@ -133,9 +134,21 @@ std::expected<std::unique_ptr<AudioSettingsStore>, std::string> ShellStores::ope
     const std::filesystem::path&) {
     return nullptr;
 }
-std::expected<std::unique_ptr<ContentStore>, std::string> ShellStores::open_content(const std::filesystem::path&,
-                                                                                    std::string_view, std::uint64_t) {
-    return nullptr;
+std::expected<std::unique_ptr<ContentStore>, std::string> ShellStores::open_content(const std::filesystem::path& folder,
+                                                                                    std::string_view file_name,
+                                                                                    std::uint64_t bound,
+                                                                                    const ContentOptions& options) {
+    auto store = profile_store::ContentStore::make(folder, options.original_roots, file_name, bound);
+    if (!store) return std::unexpected(store.error());
+    if (options.header) store->with_header(*options.header);
+    return std::make_unique<profile_store::ContentStore>(std::move(*store));
+}
+
+ContentHeader ContentHeader::of(std::string_view magic, std::uint32_t version) {
+    ContentHeader h;
+    for (std::size_t i = 0; i < h.magic.size() && i < magic.size(); ++i) h.magic[i] = static_cast<std::uint8_t>(magic[i]);
+    h.version = version;
+    return h;
 }
 std::expected<std::unique_ptr<PreviewKeyStore>, std::string> ShellStores::open_preview_keys(
     const std::filesystem::path&) {

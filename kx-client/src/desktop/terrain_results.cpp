@@ -339,7 +339,8 @@ void DesktopShell::save_terrain() {
         t.status = folder.error();
         return;
     }
-    auto store = stores->open_content(*folder, kSavedTerrainFile, kSavedTerrainBytes);
+    auto store = stores->open_content(*folder, kSavedTerrainFile, kSavedTerrainBytes,
+                                      {original_data_roots(), ContentHeader::of({"KXTERR\x1A\0", 8}, 3)});
     if (!store || !*store) {
         t.status = store ? std::string(kStorageUnavailableText) : store.error();
         return;

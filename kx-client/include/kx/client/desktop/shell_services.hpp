@@ -151,6 +151,23 @@ public:
     virtual void cancel_match_preparation(DesktopShell& shell);
 };
 
+// The record header that the files of one kind begin with: an 8-byte magic,
+// then the format version as a little-endian 32-bit number. A stored file with
+// the same magic and a higher version is never overwritten.
+struct ContentHeader {
+    std::array<std::uint8_t, 8> magic{};
+    std::uint32_t version = 0;
+    // The magic from its eight bytes of text (the last one usually zero).
+    static ContentHeader of(std::string_view magic, std::uint32_t version);
+};
+
+// What a store is opened with beside its folder, name and bound: the original
+// data roots it must stay outside of and its record header, if any.
+struct ContentOptions {
+    std::vector<std::filesystem::path> original_roots;
+    std::optional<ContentHeader> header;
+};
+
 // One user file of the content store (music pattern, CD order).
 class ContentStore {
 public:
@@ -174,14 +191,17 @@ struct CdOrder {
 };
 
 // Opens the stores. A null store means this build has none of that kind; its
-// record is then left unread.
+// record is then left unread. The base opens the real content store; the other
+// kinds are still absent here.
 class ShellStores {
 public:
     virtual ~ShellStores() = default;
     [[nodiscard]] virtual std::expected<std::unique_ptr<AudioSettingsStore>, std::string> open_audio_settings(
         const std::filesystem::path& file);
+    // The real store of one named file in the user storage folder.
     [[nodiscard]] virtual std::expected<std::unique_ptr<ContentStore>, std::string> open_content(
-        const std::filesystem::path& folder, std::string_view file_name, std::uint64_t bound);
+        const std::filesystem::path& folder, std::string_view file_name, std::uint64_t bound,
+        const ContentOptions& options = {});
     [[nodiscard]] virtual std::expected<std::unique_ptr<PreviewKeyStore>, std::string> open_preview_keys(
         const std::filesystem::path& folder);
     // Hands the saved CD order (or none) to the CD editor.
