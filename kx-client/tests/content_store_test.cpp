@@ -254,12 +254,7 @@ TEST(ContentStore, TheMissionProgressSaveMeetsTheStoresBound) {
 namespace kx::client::desktop {
 namespace {
 
-void wait_for_job(DesktopShell& shell, const ui::Context& ctx) {
-    for (int i = 0; i < 5000 && !shell.source_worker.idle(); ++i) {
-        shell.poll_data_jobs(ctx);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
+using testing::wait_for_job;
 
 // The program's own stores: the profile is written to the storage folder and
 // read back from it.

@@ -124,12 +124,7 @@ TEST(ProfileJobs, RestoreDecodesIndexesAndPrepares) {
 namespace kx::client::desktop {
 namespace {
 
-void wait_for_job(DesktopShell& shell, const ui::Context& ctx) {
-    for (int i = 0; i < 5000 && !shell.source_worker.idle(); ++i) {
-        shell.poll_data_jobs(ctx);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
+using testing::wait_for_job;
 
 TEST(SetupProfile, SavedAndRestoredThroughTheShell) {
     testkit::TempDir dir;

@@ -2,9 +2,11 @@
 // clock the test moves by hand.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kx/client/desktop/desktop_shell.hpp"
@@ -204,5 +206,13 @@ struct Rig {
         return env;
     }
 };
+
+// Polls the shell's data jobs until its worker is idle (at most five seconds).
+inline void wait_for_job(DesktopShell& shell, const ui::Context& ctx) {
+    for (int i = 0; i < 5000 && !shell.source_worker.idle(); ++i) {
+        shell.poll_data_jobs(ctx);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
 
 }  // namespace kx::client::desktop::testing
