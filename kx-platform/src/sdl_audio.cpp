@@ -1,10 +1,14 @@
-// Mixing checked sources on SDL2's audio callback thread.
+// Mixing checked and looping sources on SDL2's audio callback thread.
 #include "kx/platform/sdl_audio.hpp"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
+#include <variant>
+
+#include "kx/platform/repeated_source.hpp"
 
 namespace kx::platform {
 namespace {
@@ -17,7 +21,7 @@ constexpr std::size_t kMixerSources = 22;  // sources in the mixer at once
 struct Playing {
     std::shared_ptr<VoiceControls> controls;
     std::shared_ptr<std::atomic<bool>> retired;
-    CheckedSource source;
+    std::variant<CheckedSource, RepeatedSource> source;
     double step = 1.0;     // source frames per device frame
     double position = 1.0;  // fraction of the way to the next source frame
     float left = 0.0f, right = 0.0f;
@@ -25,10 +29,14 @@ struct Playing {
 
     // The next source frame as a left/right pair; false once the source is done.
     bool advance() {
-        const std::uint16_t channels = source.channels();
+        return std::visit([this](auto& s) { return advance_over(s); }, source);
+    }
+    template <typename Source>
+    bool advance_over(Source& s) {
+        const std::uint16_t channels = s.channels();
         float first = 0.0f, second = 0.0f;
         for (std::uint16_t c = 0; c < channels; ++c) {
-            auto sample = source.next();
+            auto sample = s.next();
             if (!sample) return false;
             if (c == 0) first = *sample;
             if (c == 1) second = *sample;
@@ -92,15 +100,17 @@ public:
         if (device_ == 0) return std::unexpected(AudioError::OutputUnavailable);
         std::erase_if(retired_, [](const auto& r) { return r->load(std::memory_order_acquire); });
         if (retired_.size() >= kMixerSources) return std::unexpected(AudioError::Busy);
-        if (looped) return std::unexpected(AudioError::UnsupportedRequest);  // no repeating source yet
-        auto checked = open_checked_decoder(static_cast<AudioCategory>(std::min<std::uint8_t>(category, 2)), source);
-        if (!checked) return std::unexpected(checked.error());
+        const auto kind = static_cast<AudioCategory>(std::min<std::uint8_t>(category, 2));
+        auto opened = looped ? open_looped(kind, std::move(source)) : open_single(kind, source);
+        if (!opened) return std::unexpected(opened.error());
         auto playing = std::make_unique<Playing>(Playing{std::make_shared<VoiceControls>(),
                                                          std::make_shared<std::atomic<bool>>(false),
-                                                         std::move(*checked)});
-        const std::uint32_t rate = playing->source.sample_rate();
+                                                         std::move(*opened)});
+        const auto [rate, status] = std::visit(
+            [](const auto& s) { return std::pair<std::uint32_t, SourceStatus>(s.sample_rate(), s.status()); },
+            playing->source);
         playing->step = static_cast<double>(rate) / static_cast<double>(rate_);
-        playing->controls->status = playing->source.status();
+        playing->controls->status = status;  // a looped voice reports its repeat status
         MixerVoice voice(playing->controls, rate);
         retired_.push_back(playing->retired);
         std::lock_guard guard(mixer_->lock);
@@ -141,6 +151,22 @@ public:
     }
 
 private:
+    using Opened = std::expected<std::variant<CheckedSource, RepeatedSource>, AudioError>;
+
+    static Opened open_single(AudioCategory category, const AudioSource& source) {
+        auto checked = open_checked_decoder(category, source);
+        if (!checked) return std::unexpected(checked.error());
+        return std::move(*checked);
+    }
+    // A looping file is reopened from its start at every end, so its length
+    // must be declared and within the looping bound.
+    static Opened open_looped(AudioCategory category, AudioSource source) {
+        if (source.length == 0 || source.length > kLoopMaxBytes) return std::unexpected(AudioError::ReadFailed);
+        auto repeated = RepeatedSource::open(category, std::move(source));
+        if (!repeated) return std::unexpected(repeated.error());
+        return std::move(*repeated);
+    }
+
     std::unique_ptr<Mixer> mixer_ = std::make_unique<Mixer>();
     std::vector<std::shared_ptr<std::atomic<bool>>> retired_;
     SDL_AudioDeviceID device_ = 0;

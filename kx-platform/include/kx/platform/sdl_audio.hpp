@@ -1,5 +1,6 @@
 // The audio output on an SDL2 audio device: one 32-bit float stereo stream,
-// into which the output thread mixes every voice's checked source, converted
+// into which the output thread mixes every voice's source (checked, or
+// looping: decoded again from its start at each end), converted
 // to the device's channel count and sample rate. Voices are controlled
 // through their shared atomics only; nothing on the main thread waits for
 // the output thread beyond the short lock that hands it a new source.
