@@ -355,6 +355,9 @@ private:
         KX_TRY(check_actor_slot(table, slot_));
         SlotControls& s = work_.controls.slots[slot_];
         s.pending_ammunition = 1;
+        // The use ends when the kelbo stands again, and the detached request
+        // of that end names the weapon held: the utility in hand.
+        if (s.held_weapon == 0) s.held_weapon = record.weapon_number;
         const auto& words = table.slots[slot_].movement.words;
         if (!push_request(work_.journal, slot_,
                           {kLaunchReceipt, words[W::kIdentity1], words[W::kIdentity2], record.weapon_number}))

@@ -297,6 +297,7 @@ TEST(SynchronousVisits, SkipGoCountsDownThenEndsTheTurn) {
     // before the Skip Go's own.
     EXPECT_EQ(v.codes(), (std::vector<std::uint32_t>{1060, request_kind::kWeaponUse, 1033}));
     EXPECT_EQ(v.journal->requests.front().payload, (std::array<std::uint32_t, 4>{1060, 1, 1, kSkipGoWeapon}));
+    EXPECT_EQ(v.journal->requests[1].payload[3], kSkipGoWeapon);  // the end of the use names the utility
     EXPECT_EQ(v.state.turn.phase, sim::turn_phase::kTurnOver);
     EXPECT_FALSE(v.state.turn.active());
     EXPECT_EQ(v.state.turn.retreat_bound, 0);  // a negative retreat time
@@ -422,7 +423,7 @@ TEST(SynchronousVisitsTick, SkipGoEndsTheTurnThroughTheTick) {
     s.current_selection = true;
     s.descriptor = static_cast<std::int32_t>(core->weapons.size() - 1);
     s.remaining = 1;
-    s.held_weapon = kSkipGoWeapon;  // as the weapon command that started it leaves it
+    s.animal[0] = kSkipGoWeapon;  // in hand, as the weapon command that started it leaves it
     core->actors->slots[0].movement.words[W::kMode] = 105;
 
     auto first = tick_match(*core, {}, 0, phases);
