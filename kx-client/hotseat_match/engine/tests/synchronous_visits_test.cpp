@@ -297,7 +297,10 @@ TEST(SynchronousVisits, SkipGoCountsDownThenEndsTheTurn) {
     // before the Skip Go's own.
     EXPECT_EQ(v.codes(), (std::vector<std::uint32_t>{1060, request_kind::kWeaponUse, 1033}));
     EXPECT_EQ(v.journal->requests.front().payload, (std::array<std::uint32_t, 4>{1060, 1, 1, kSkipGoWeapon}));
-    EXPECT_EQ(v.journal->requests[1].payload[3], kSkipGoWeapon);  // the end of the use names the utility
+    const auto use = std::ranges::find_if(v.journal->requests,
+                                          [](const auto& q) { return q.payload[0] == request_kind::kWeaponUse; });
+    ASSERT_NE(use, v.journal->requests.end());
+    EXPECT_EQ(use->payload[3], kSkipGoWeapon);  // the end of the use names the utility
     EXPECT_EQ(v.state.turn.phase, sim::turn_phase::kTurnOver);
     EXPECT_FALSE(v.state.turn.active());
     EXPECT_EQ(v.state.turn.retreat_bound, 0);  // a negative retreat time
