@@ -65,6 +65,11 @@ std::vector<std::uint8_t> write_pe(const PeSpec& spec) {
     put_u32(out, optional + 28, spec.image_base);
     put_u32(out, optional + 56, spec.size_of_image);
     put_u32(out, optional + 60, spec.size_of_headers);
+    if (spec.rva_count) {
+        put_u32(out, optional + 92, spec.rva_count);
+        put_u32(out, optional + 112, spec.resource_rva);
+        put_u32(out, optional + 116, spec.resource_size);
+    }
     for (std::size_t k = 0; k < spec.sections.size(); ++k) {
         const PeSection& s = spec.sections[k];
         const std::size_t header = optional + spec.optional_size + 40 * k;

@@ -17,7 +17,7 @@ void add_themes(Files& files);       // Data/LEVEL/*, Data/Water/*
 void add_sounds(Files& files);       // Data/Wav/...
 void add_setup_files(Files& files);  // schemes, GAME, teams, server directory
 void add_missions(Files& files);     // Data/Mission/N/MISSION.*
-void add_frontend(Files& files);     // Data/About.rtf
+void add_frontend(Files& files);     // Data/About.rtf, davove2.exe, frontend.exe
 
 // The option and weapon schemes and the team pool the setup files and the
 // missions share.

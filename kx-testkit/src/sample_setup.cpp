@@ -11,6 +11,7 @@
 #include "kx/testkit/mission_descriptor.hpp"
 #include "kx/testkit/mission_lev.hpp"
 #include "kx/testkit/optfile.hpp"
+#include "kx/testkit/frontend_program.hpp"
 #include "kx/testkit/pe_image.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/testkit/wepfile.hpp"
@@ -138,6 +139,8 @@ void add_frontend(Files& files) {
     files.push_back({"Data/About.rtf", text_bytes(about)});
     // The program file holds the in-match captions as data.
     files.push_back({"davove2.exe", write_pe(caption_program(sample_caption_texts()))});
+    // The frontend program holds the menu artwork, texts and dialogs as resources.
+    files.push_back({"frontend.exe", frontend_program()});
 }
 
 }  // namespace kx::testkit::sample

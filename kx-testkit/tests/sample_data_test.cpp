@@ -30,9 +30,9 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "f80c5dc83cad89c48c371fdf6ea508480580b53f73e193ed0a3f399ab54683d8")
+              "94b7d64068196556ff68b2f8cfc44297bf090279142b7d3b44ffcb6d74b6c355")
         << manifest;
-    EXPECT_EQ(files.size(), 476u);
+    EXPECT_EQ(files.size(), 477u);
 }
 
 TEST(SampleData, FilesAreSortedUniqueRelativePathsWithinAFewMegabytes) {

@@ -28,6 +28,11 @@ struct PeSpec {
     std::uint32_t size_of_image = 0x80000;
     std::vector<PeSection> sections;
     std::uint32_t file_size = 0;  // 0: up to the end of the last section's raw bytes
+    // The data directories: their count and the resource directory's entry
+    // (none are written while the count is 0).
+    std::uint32_t rva_count = 0;
+    std::uint32_t resource_rva = 0;
+    std::uint32_t resource_size = 0;
 };
 
 std::vector<std::uint8_t> write_pe(const PeSpec& spec);

@@ -50,6 +50,12 @@ struct UserProfile;
 namespace kx::client::shell {
 class Shell;
 }
+namespace kx::client::frontend_menu {
+struct MenuAssets;
+}
+namespace kx::client::language {
+struct LanguageDocument;
+}
 
 namespace kx::client::source {
 
@@ -70,8 +76,10 @@ struct FrontendWaveform {
     std::uint64_t request = 0;
     std::uint8_t cue = 0;
 };
-struct FrontendMenu { std::string status; OwnedPayload assets; };
-struct FrontendLanguage { OwnedPayload language; std::uint64_t request = 0; };
+// The frontend's resources with the notice saying where they came from.
+struct FrontendMenu { std::string status; std::shared_ptr<const frontend_menu::MenuAssets> assets; };
+// The cached or imported language document; none when no language is cached.
+struct FrontendLanguage { std::shared_ptr<const language::LanguageDocument> document; std::uint64_t request = 0; };
 struct FrontendAbout { std::shared_ptr<const frontend_menu::document::Document> document; std::uint64_t request = 0; };
 struct TerrainGenerated { std::shared_ptr<const terrain_generation::GeneratedTerrain> terrain; };
 // One imported landscape or drawing, or the five-terrain start library; each

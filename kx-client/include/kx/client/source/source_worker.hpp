@@ -81,6 +81,13 @@ using PreviewDecoder = std::function<std::expected<ResourcePreview, std::string>
 // 32-bit view, which the decoder refuses like any view it does not know.
 PreviewDecoder resource_preview_decoder();
 
+// What a language job does with the cached language.
+struct LanguageRequest {
+    enum class Kind : std::uint8_t { Load, Import, ClearSelection };
+    Kind kind = Kind::Load;
+    std::optional<std::uint16_t> language;  // Import only; none picks 2057 or the lowest
+};
+
 struct PreviewRequest {
     std::string path;
     std::optional<std::string> entry;
@@ -147,6 +154,19 @@ public:
     // the request number travels back with it.
     std::expected<void, std::string> frontend_about(std::shared_ptr<const assets::NativeDirectory> directory,
                                                     std::uint64_t request);
+    // The frontend's resources (FrontendMenu) from a data-only bundle, the
+    // local import in `local` (none without user storage; its bound is
+    // `local_bound`) or "frontend.exe", imported and kept as the local import.
+    std::expected<void, std::string> frontend_menu(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                   std::shared_ptr<desktop::ContentStore> local,
+                                                   std::uint64_t local_bound);
+    // The chosen frontend language through its cache "language.kxlang"
+    // (FrontendLanguage): loaded, imported from "frontend.exe", or switched
+    // off; the request number travels back with it.
+    std::expected<void, std::string> frontend_language(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                       std::filesystem::path source_root, LanguageRequest request,
+                                                       std::shared_ptr<desktop::ContentStore> cache,
+                                                       std::uint64_t request_number);
     // A candidate user WAV of the user sound folder, read whole within 16 MiB
     // and checked as a user PCM WAV and as speech cue input.
     std::expected<void, std::string> bank_sound_bytes(std::shared_ptr<const assets::NativeDirectory> directory,

@@ -1,0 +1,317 @@
+// The menu bundle reader: one pass over the records in their fixed order,
+// every image decoded and every text and template parsed again.
+#include "kx/client/frontend_menu/menu_bundle.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "kx/formats/schemes.hpp"
+
+namespace kx::client::frontend_menu {
+namespace {
+
+constexpr std::uint16_t kWeaponSchemeTag = 0x0085;
+constexpr std::uint16_t kCreditsTag = 0x7FFC;
+constexpr std::uint16_t kEditorIconsTag = 0x7FF6;
+constexpr std::uint16_t kResultsTag = 0x7FF7;
+constexpr std::uint16_t kMultiplayerTag = 0x7FF5;
+constexpr std::uint16_t kVideoPreviewsTag = 0x7FF9;
+constexpr std::uint16_t kStatisticsTag = 0x7FF3;
+constexpr std::uint16_t kMissionFailureTag = 0x7FF2;
+constexpr std::uint16_t kMissionsFacesTag = 0x7FF1;
+constexpr std::uint32_t kEditorIconsBytes = 2'424;
+constexpr std::uint32_t kMultiplayerBodyBound = 1'183'848;
+
+std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+
+#define KX_TRY_READ(name, read) \
+    auto name = read;           \
+    if (!name) return std::unexpected(std::move(name.error()))
+
+// A record at the reading position.
+struct Record {
+    std::uint16_t tag = 0;
+    Bytes body;
+};
+
+struct Reader {
+    Bytes data;
+    std::size_t p = 0;
+
+    bool at_end() const { return p == data.size(); }
+    // The tag at p, or none at the end; one byte left is truncation.
+    std::expected<std::optional<std::uint16_t>, std::string> peek() const {
+        if (at_end()) return std::optional<std::uint16_t>();
+        KX_TRY_READ(tag, read_u16(data, p));
+        return std::optional<std::uint16_t>(*tag);
+    }
+    std::expected<Record, std::string> take() {
+        KX_TRY_READ(tag, read_u16(data, p));
+        KX_TRY_READ(length, read_u32(data, p + 2));
+        KX_TRY_READ(body, take_bytes(data, p + 6, *length));
+        p += 6 + body->size();
+        return Record{*tag, *body};
+    }
+    // The record when the next one carries `tag`; none otherwise, p unmoved.
+    std::expected<std::optional<Record>, std::string> take_if(std::uint16_t tag) {
+        KX_TRY_READ(next, peek());
+        if (!*next || **next != tag) return std::optional<Record>();
+        KX_TRY_READ(record, take());
+        return std::optional<Record>(*record);
+    }
+};
+
+// The members of a group body, each an id, a length and the bytes.
+struct Members {
+    Bytes body;
+    std::size_t p = 0;
+    bool done() const { return p == body.size(); }
+    std::expected<std::uint16_t, std::string> next_id() const { return read_u16(body, p); }
+    std::expected<Bytes, std::string> take() {
+        KX_TRY_READ(length, read_u32(body, p + 2));
+        KX_TRY_READ(bytes, take_bytes(body, p + 6, *length));
+        p += 6 + bytes->size();
+        return *bytes;
+    }
+};
+
+
+SharedBytes share(Bytes body) { return std::make_shared<const std::vector<std::uint8_t>>(body.begin(), body.end()); }
+
+std::expected<void, std::string> read_samples(Reader& in, MenuAssets& out) {
+    KX_TRY_READ(next, in.peek());
+    if (!*next || **next != (kSampleIds[0] | 0x8000)) return {};
+    for (std::uint16_t id : kSampleIds) {
+        KX_TRY_READ(tag, in.peek());
+        if (!*tag || **tag != (id | 0x8000)) return fail("Original frontend samples are incomplete or unordered.");
+        KX_TRY_READ(record, in.take());
+        if (!sample_envelope_ok(record->body)) return fail(kSampleEnvelopeText);
+        out.samples[id] = share(record->body);
+    }
+    return {};
+}
+
+std::expected<std::optional<std::vector<MenuImage>>, std::string> read_editor_icons(Reader& in) {
+    using Result = std::optional<std::vector<MenuImage>>;
+    KX_TRY_READ(next, in.peek());
+    if (!*next || **next != kEditorIconsTag) return Result();
+    KX_TRY_READ(length, read_u32(in.data, in.p + 2));
+    if (*length != kEditorIconsBytes) return fail("Frontend editor icon group exceeds its exact wire profile.");
+    KX_TRY_READ(record, in.take());
+    Members members{record->body};
+    std::vector<MenuImage> icons;
+    constexpr std::array<MenuImageSpec, 3> kFaces{{{143, 16, 16}, {145, 32, 16}, {147, 16, 16}}};
+    for (const MenuImageSpec& face : kFaces) {
+        KX_TRY_READ(id, members.next_id());
+        if (*id != face.id) return fail("Frontend editor icon group is incomplete, duplicated or unordered.");
+        KX_TRY_READ(bytes, members.take());
+        KX_TRY_READ(image, icon_face(face.id, face.width, face.height, *bytes));
+        icons.push_back(std::move(*image));
+    }
+    KX_TRY_READ(strip_id, members.next_id());
+    if (*strip_id != 244) return fail("Frontend editor icons have no final setup strip.");
+    KX_TRY_READ(strip_bytes, members.take());
+    KX_TRY_READ(strip, setup_strip(*strip_bytes));
+    icons.push_back(std::move(*strip));
+    if (!members.done()) return fail("Frontend editor icon group has trailing bytes.");
+    return Result(std::move(icons));
+}
+
+struct ArtEntry {
+    MultiplayerArtSpec spec;
+    bool optional = false;
+};
+
+std::expected<std::optional<std::vector<MenuImage>>, std::string> read_art_group(Reader& in, std::uint16_t tag,
+                                                                                 std::string_view name,
+                                                                                 const std::vector<ArtEntry>& table) {
+    using Result = std::optional<std::vector<MenuImage>>;
+    KX_TRY_READ(next, in.peek());
+    if (!*next || **next != tag) return Result();
+    if (tag == kMultiplayerTag) {
+        KX_TRY_READ(length, read_u32(in.data, in.p + 2));
+        if (*length > kMultiplayerBodyBound) return std::unexpected(fmt::format("{} artwork exceeds its exact wire budget.", name));
+    }
+    KX_TRY_READ(record, in.take());
+    Members members{record->body};
+    std::vector<MenuImage> images;
+    for (const ArtEntry& entry : table) {
+        if (members.done()) {
+            if (entry.optional) continue;
+            return fail(kTruncatedText);
+        }
+        KX_TRY_READ(id, members.next_id());
+        if (*id != entry.spec.id) {
+            if (entry.optional) continue;
+            return std::unexpected(fmt::format("{} artwork is incomplete, duplicated or unordered.", name));
+        }
+        KX_TRY_READ(bytes, members.take());
+        auto image = tag == kResultsTag
+                         ? results_bitmap(entry.spec.id, entry.spec.width, entry.spec.height, *bytes)
+                         : multiplayer_bitmap(entry.spec.id, entry.spec.width, entry.spec.height, entry.spec.depth, *bytes);
+        if (!image) return std::unexpected(std::move(image.error()));
+        images.push_back(std::move(*image));
+    }
+    if (!members.done()) return std::unexpected(fmt::format("{} artwork contains trailing rows or bytes.", name));
+    return Result(std::move(images));
+}
+
+bool is_background(std::uint16_t tag) {
+    return tag == kMissionsFacesTag || tag == kMissionFailureTag || tag == kStatisticsTag;
+}
+
+std::expected<std::optional<std::vector<MenuImage>>, std::string> read_video_previews(Reader& in) {
+    using Result = std::optional<std::vector<MenuImage>>;
+    KX_TRY_READ(next, in.peek());
+    if (!*next || is_background(**next)) return Result();
+    if (**next != kVideoPreviewsTag) return fail("Unsupported trailing original frontend resource record.");
+    KX_TRY_READ(record, in.take());
+    KX_TRY_READ(after, in.peek());
+    if (*after && !is_background(**after)) return fail("Original video previews contain duplicate or trailing records.");
+    Members members{record->body};
+    std::vector<MenuImage> previews;
+    for (std::uint16_t id : kVideoPreviewIds) {
+        KX_TRY_READ(member, members.next_id());
+        if (*member != id) return fail("Original video previews are missing, duplicated or out of order.");
+        KX_TRY_READ(bytes, members.take());
+        KX_TRY_READ(image, video_preview(id, *bytes));
+        previews.push_back(std::move(*image));
+    }
+    if (!members.done()) return fail("Original video preview record has trailing rows or data.");
+    return Result(std::move(previews));
+}
+
+std::vector<ArtEntry> results_table() {
+    return {{{250, 630, 360, 8}, false},
+            {{262, 72, 91, 8}, false},
+            {{264, 72, 91, 8}, true},
+            {{265, 143, 101, 8}, false},
+            {{266, 143, 101, 8}, true}};
+}
+
+std::vector<ArtEntry> multiplayer_table() {
+    std::vector<ArtEntry> table;
+    for (const MultiplayerArtSpec& spec : multiplayer_artwork_table()) table.push_back({spec, false});
+    return table;
+}
+
+}  // namespace
+
+const std::array<MenuImageSpec, 22> kMenuImages{{
+    {227, 638, 454}, {333, 630, 360}, {211, 124, 88}, {218, 124, 88}, {217, 100, 114}, {216, 100, 114},
+    {212, 80, 132},  {219, 80, 132},  {270, 121, 57}, {271, 121, 57}, {272, 121, 62},  {273, 121, 62},
+    {334, 100, 120}, {335, 100, 120}, {323, 24, 24},  {324, 24, 24},  {248, 630, 360}, {235, 70, 88},
+    {236, 70, 88},   {237, 70, 88},   {451, 80, 25},  {452, 80, 25},
+}};
+
+std::vector<MultiplayerArtSpec> multiplayer_artwork_table() {
+    std::vector<MultiplayerArtSpec> t{
+        {230, 518, 88, 8},  {233, 70, 88, 8},   {234, 70, 88, 8},   {242, 319, 150, 8}, {256, 70, 88, 8},
+        {257, 70, 88, 8},   {258, 70, 88, 8},   {260, 629, 358, 8}, {438, 208, 200, 8}, {439, 208, 200, 8},
+        {440, 319, 150, 8}, {441, 630, 360, 8}, {442, 319, 150, 8}, {443, 90, 54, 8},   {444, 96, 54, 8},
+        {445, 96, 54, 8},   {446, 208, 200, 8}, {447, 90, 54, 8},   {448, 90, 54, 8},   {449, 96, 54, 8},
+        {340, 572, 18, 4},  {341, 968, 18, 4},
+    };
+    for (std::uint16_t id = 342; id <= 393; ++id) t.push_back({id, 572, 18, 4});
+    t.push_back({394, 1'320, 36, 4});
+    t.push_back({395, 970, 36, 4});
+    return t;
+}
+
+std::string scheme_error_text(const formats::OpaqueSchemeError& error) {
+    struct Visitor {
+        std::string operator()(const formats::Truncated& t) const {
+            return fmt::format("Truncated {{ offset: {}, requested: {}, remaining: {} }}", t.offset, t.requested,
+                               t.remaining);
+        }
+        std::string operator()(const formats::OpaqueSchemeError::WrongSignature&) const { return "WrongSignature"; }
+        std::string operator()(const formats::UnsupportedLength& v) const {
+            return fmt::format("UnsupportedLength {{ actual: {} }}", v.actual);
+        }
+    };
+    return "invalid or unsupported opaque scheme: " + std::visit(Visitor{}, error.value);
+}
+
+bool sample_envelope_ok(Bytes body) {
+    if (body.size() < 12 || body.size() > 65'536) return false;
+    if (!std::equal(body.begin(), body.begin() + 4, "RIFF") || !std::equal(body.begin() + 8, body.begin() + 12, "WAVE"))
+        return false;
+    return std::uint64_t{*read_u32(body, 4)} + 8 == body.size();
+}
+
+std::expected<MenuAssets, std::string> MenuAssets::from_bundle(Bytes data) {
+    if (data.size() < 8 || data.size() > kBundleBound || !std::ranges::equal(data.first(8), kBundleSignature))
+        return fail("Unsupported or oversized original menu artwork bundle.");
+    Reader in{data, 8};
+    MenuAssets out;
+    for (std::size_t k = 0; k < kMenuImages.size(); ++k) {
+        if (k == kShortBundleImages && in.at_end()) return out;
+        const MenuImageSpec& spec = kMenuImages[k];
+        if (in.p + 6 > data.size()) return fail(kTruncatedText);
+        if (*read_u16(data, in.p) != spec.id) return fail("Original menu artwork has missing, duplicate or unordered images.");
+        KX_TRY_READ(record, in.take());
+        KX_TRY_READ(image, menu_bitmap(spec.id, spec.width, spec.height, record->body));
+        out.images.push_back(std::move(*image));
+    }
+
+    KX_TRY_READ(scheme, in.take_if(kWeaponSchemeTag));
+    if (*scheme) {
+        if (auto parsed = formats::WeaponScheme::parse((*scheme)->body); !parsed)
+            return std::unexpected(scheme_error_text(parsed.error()));
+        out.default_weapon_scheme.emplace((*scheme)->body.begin(), (*scheme)->body.end());
+    }
+    if (auto ok = read_samples(in, out); !ok) return std::unexpected(std::move(ok.error()));
+
+    KX_TRY_READ(texts, in.take_if(kTextBlocksTag));
+    if (*texts) {
+        KX_TRY_READ(table, read_text_blocks((*texts)->body));
+        out.base_table = std::move(*table);
+    }
+    KX_TRY_READ(templates, in.take_if(kDialogTemplatesTag));
+    if (*templates) {
+        KX_TRY_READ(dialogs, read_dialog_templates((*templates)->body));
+        out.dialogs = std::move(*dialogs);
+    }
+    KX_TRY_READ(credits, in.take_if(kCreditsTag));
+    if (*credits) {
+        KX_TRY_READ(image, menu_bitmap(249, 630, 360, (*credits)->body));
+        out.credits_background = std::move(*image);
+    }
+
+    KX_TRY_READ(icons, read_editor_icons(in));
+    out.editor_icons = std::move(*icons);
+    KX_TRY_READ(results, read_art_group(in, kResultsTag, "Results", results_table()));
+    out.results_artwork = std::move(*results);
+    KX_TRY_READ(multiplayer, read_art_group(in, kMultiplayerTag, "Multiplayer", multiplayer_table()));
+    out.multiplayer_artwork = std::move(*multiplayer);
+    KX_TRY_READ(click, in.take_if(kClickId | 0x8000));
+    if (*click) {
+        if (!sample_envelope_ok((*click)->body)) return fail(kSampleEnvelopeText);
+        out.samples[kClickId] = share((*click)->body);
+    }
+    KX_TRY_READ(previews, read_video_previews(in));
+    out.video_previews = std::move(*previews);
+
+    KX_TRY_READ(statistics, in.take_if(kStatisticsTag));
+    if (*statistics) {
+        KX_TRY_READ(image, statistics_background_profile((*statistics)->body));
+        out.statistics_background = std::move(*image);
+    }
+    KX_TRY_READ(failure, in.take_if(kMissionFailureTag));
+    if (*failure) {
+        KX_TRY_READ(image, mission_failure_background_profile((*failure)->body));
+        out.mission_failure_background = std::move(*image);
+    }
+    KX_TRY_READ(faces, in.take_if(kMissionsFacesTag));
+    if (*faces) {
+        KX_TRY_READ(pair, missions_button_faces_profile((*faces)->body));
+        out.missions_button_faces = std::move(*pair);
+    }
+    if (!in.at_end()) return fail("Unexpected trailing original menu artwork data.");
+    return out;
+}
+
+#undef KX_TRY_READ
+
+}  // namespace kx::client::frontend_menu

@@ -1,0 +1,29 @@
+// The resources of a synthetic original frontend program ("frontend.exe"):
+// the 22 menu bitmaps, the default weapon scheme, the four frontend samples
+// and the multiplayer click, string tables in English (United Kingdom) and
+// German, every dialog template group (the mission dialogs in both
+// languages), the editor icons with their setup strip, the Missions button
+// faces and the mission-failure background. The larger optional artwork
+// (results, multiplayer, video previews, statistics and credits
+// backgrounds) is left out to keep the sample small.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kx/testkit/pe_resources.hpp"
+
+namespace kx::testkit {
+
+inline constexpr std::uint16_t kGermanLangid = 1031;
+
+std::vector<PeResource> frontend_program_resources();
+// The text of string id `id` in the sample's tables of `language`.
+std::u16string frontend_sample_text(std::uint16_t language, std::uint16_t id);
+// A weapon dialog laying out every weapon field: each numeric field's label,
+// input below it and readout, the two others' label and input side by side.
+DialogSpec weapon_dialog(std::uint16_t number);
+std::vector<std::uint8_t> frontend_program();
+
+}  // namespace kx::testkit

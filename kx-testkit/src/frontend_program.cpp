@@ -1,0 +1,168 @@
+// The synthetic frontend program's resources.
+#include "kx/testkit/frontend_program.hpp"
+
+#include <array>
+
+#include "kx/testkit/wav.hpp"
+#include "sample_parts.hpp"
+
+namespace kx::testkit {
+namespace {
+
+struct Size {
+    std::uint16_t id, width, height;
+};
+constexpr std::array<Size, 22> kMenuImages{{
+    {227, 638, 454}, {333, 630, 360}, {211, 124, 88}, {218, 124, 88}, {217, 100, 114}, {216, 100, 114},
+    {212, 80, 132},  {219, 80, 132},  {270, 121, 57}, {271, 121, 57}, {272, 121, 62},  {273, 121, 62},
+    {334, 100, 120}, {335, 100, 120}, {323, 24, 24},  {324, 24, 24},  {248, 630, 360}, {235, 70, 88},
+    {236, 70, 88},   {237, 70, 88},   {451, 80, 25},  {452, 80, 25},
+}};
+
+// The weapon fields: label ids, numeric unless noted.
+constexpr std::array<std::uint16_t, 34> kWeaponLabels{
+    5000, 5005, 5010, 5015, 5025, 5030, 5035, 5040, 5045, 5050, 5055, 5060, 5065, 5070, 5075, 5080, 5085,
+    5090, 5095, 5100, 5105, 5110, 5115, 5120, 5125, 5130, 5135, 5140, 5145, 5150, 5155, 5160, 5165, 5170};
+
+std::u16string ascii16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+DialogSpec plain_dialog(std::uint16_t id, std::uint16_t language) {
+    DialogSpec spec;
+    spec.caption = ascii16((language == kGermanLangid ? "Dialog " : "Dialogue ") + std::to_string(id));
+    DialogControlSpec ok;
+    ok.style = 0x50010001;  // visible default push button
+    ok.id = 1;
+    ok.x = 10;
+    ok.y = 70;
+    ok.width = 50;
+    ok.height = 14;
+    ok.control_class = std::uint16_t{0x0080};
+    ok.text = language == kGermanLangid ? u"Weiter" : u"OK";
+    DialogControlSpec cancel = ok;
+    cancel.style = 0x50010000;
+    cancel.id = 2;
+    cancel.x = 70;
+    cancel.text = language == kGermanLangid ? u"Abbrechen" : u"Cancel";
+    spec.controls = {ok, cancel};
+    return spec;
+}
+
+std::vector<bool> icon_mask(std::uint32_t width, std::uint32_t height) {
+    std::vector<bool> mask(std::size_t{width} * height, false);
+    mask[0] = true;  // one transparent corner
+    return mask;
+}
+
+DibSpec icon_colours(std::uint32_t width, std::uint32_t height, std::uint8_t seed) {
+    DibSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bits = 4;
+    for (std::uint8_t k = 0; k < 16; ++k)
+        spec.palette.push_back({static_cast<std::uint8_t>(k * 16), static_cast<std::uint8_t>(seed * 20), static_cast<std::uint8_t>(255 - k * 16)});
+    spec.palette[0] = {0, 0, 0};
+    spec.indices.resize(std::size_t{width} * height);
+    for (std::size_t k = 1; k < spec.indices.size(); ++k) spec.indices[k] = static_cast<std::uint8_t>(1 + (k + seed) % 15);
+    return spec;
+}
+
+}  // namespace
+
+std::u16string frontend_sample_text(std::uint16_t language, std::uint16_t id) {
+    return ascii16((language == kGermanLangid ? "Text " : "Label ") + std::to_string(id));
+}
+
+DialogSpec weapon_dialog(std::uint16_t number) {
+    DialogSpec spec;
+    spec.caption = ascii16("Weapon " + std::to_string(number));
+    spec.height = 400;
+    std::int16_t y = 4;
+    for (std::uint16_t label : kWeaponLabels) {
+        const bool numeric = label != 5015 && label != 5070;
+        DialogControlSpec l;
+        l.id = label;
+        l.x = 4;
+        l.y = y;
+        l.width = 60;
+        l.height = 8;
+        l.text = u"";
+        DialogControlSpec input = l;
+        input.id = static_cast<std::uint16_t>(label + 1);
+        input.control_class = std::uint16_t{0x0084};  // scroll bar
+        if (numeric) {
+            input.y = static_cast<std::int16_t>(y + 9);
+            DialogControlSpec readout = l;
+            readout.id = static_cast<std::uint16_t>(label + 2);
+            readout.x = 70;
+            readout.width = 20;
+            spec.controls.insert(spec.controls.end(), {l, input, readout});
+        } else {
+            input.x = 70;
+            input.control_class = std::uint16_t{0x0080};
+            input.style = 0x50010003;  // automatic check box
+            spec.controls.insert(spec.controls.end(), {l, input});
+        }
+        y = static_cast<std::int16_t>(y + 20);
+    }
+    return spec;
+}
+
+std::vector<PeResource> frontend_program_resources() {
+    std::vector<PeResource> out;
+    const auto add = [&](std::variant<std::uint16_t, std::u16string> type, std::uint16_t name,
+                         std::vector<std::uint8_t> data, std::uint16_t language = 2057) {
+        out.push_back({std::move(type), name, language, std::move(data)});
+    };
+    std::uint8_t seed = 1;
+    for (const Size& image : kMenuImages) add(std::uint16_t{2}, image.id, sample_bitmap(image.width, image.height, seed++));
+    add(u"DAT", 133, sample::sample_weapon_scheme(0));
+    for (std::uint16_t id : {2132, 2134, 2135, 2136, 322})
+        add(u"WAVE", id, write_wav(synth_tone(11'025, 60, 300 + id % 100 * 5, 0)));
+
+    // String tables: blocks 1 to 9, 38, 47, 127, 134, 219 and 220 hold the
+    // texts the menu asks for; German has the first blocks only.
+    for (std::uint16_t block : {1, 2, 3, 4, 5, 6, 7, 8, 9, 38, 47, 127, 134, 219, 220}) {
+        for (std::uint16_t language : {std::uint16_t{2057}, kGermanLangid}) {
+            if (language == kGermanLangid && block > 9) continue;
+            std::array<std::u16string, 16> entries;
+            for (std::uint16_t i = 0; i < 16; ++i)
+                if (i % 5 != 4) entries[i] = frontend_sample_text(language, static_cast<std::uint16_t>((block - 1) * 16 + i));
+            add(std::uint16_t{6}, block, write_string_block(entries), language);
+        }
+    }
+
+    add(std::uint16_t{5}, 200, write_dialog(plain_dialog(200, 2057)));
+    for (std::uint16_t n = 0; n <= 37; ++n) add(std::uint16_t{5}, static_cast<std::uint16_t>(4'900 + n), write_dialog(weapon_dialog(n)));
+    for (std::uint16_t id : {2141, 2142, 2144, 2145}) {
+        add(std::uint16_t{5}, id, write_dialog(plain_dialog(id, 2057)));
+        add(std::uint16_t{5}, id, write_dialog(plain_dialog(id, kGermanLangid)), kGermanLangid);
+    }
+    for (std::uint16_t id : {102, 154, 155, 194, 195, 198, 203, 205, 206, 207, 208, 209, 221, 222, 243, 245, 246, 295,
+                             297, 302, 327, 402, 4938, 139, 140, 143, 145, 288, 149, 131, 152})
+        add(std::uint16_t{5}, id, write_dialog(plain_dialog(id, 2057)));
+
+    // Editor icons: each group's one 16-colour face of its selected size.
+    const std::array<Size, 3> groups{{{143, 16, 16}, {145, 32, 16}, {147, 16, 16}}};
+    std::uint16_t icon_id = 1;
+    for (const Size& g : groups) {
+        std::vector<std::uint8_t> icon = write_icon(icon_colours(g.width, g.height, static_cast<std::uint8_t>(icon_id)),
+                                                    icon_mask(g.width, g.height));
+        const IconGroupEntry entry{static_cast<std::uint8_t>(g.width), static_cast<std::uint8_t>(g.height), 16, 0, 1, 4,
+                                   static_cast<std::uint32_t>(icon.size()), icon_id};
+        add(std::uint16_t{14}, g.id, write_icon_group(std::span(&entry, 1)));
+        add(std::uint16_t{3}, icon_id++, std::move(icon));
+    }
+    DibSpec strip = icon_colours(160, 16, 9);
+    strip.palette[5] = {255, 0, 255};  // the transparent key
+    for (std::size_t k = 0; k < strip.indices.size(); k += 7) strip.indices[k] = 5;
+    add(std::uint16_t{2}, 244, write_dib(strip));
+
+    add(std::uint16_t{2}, 238, sample_bitmap(70, 88, 40));
+    add(std::uint16_t{2}, 239, sample_bitmap(70, 88, 41));
+    add(std::uint16_t{2}, 290, sample_bitmap(366, 317, 42));
+    return out;
+}
+
+std::vector<std::uint8_t> frontend_program() { return write_pe(resource_program(frontend_program_resources())); }
+
+}  // namespace kx::testkit
