@@ -1,7 +1,8 @@
 // Writes the seed corpora of kx-client's fuzz targets: one stored preference
 // record of each kind, written by the records' own writers, and a music
 // pattern; the sample folder's About document; a small WAV; and a walk sprite
-// with its footprint image.
+// with its footprint image; the sample frontend program, its menu bundle and
+// a language document imported from it.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,9 @@
 #include "kx/client/desktop/data_folder_record.hpp"
 #include "kx/client/desktop/play_setup_record.hpp"
 #include "kx/client/desktop/preferences.hpp"
+#include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/client/language/language_document.hpp"
+#include "kx/testkit/frontend_program.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/scene_sprites.hpp"
 #include "kx/testkit/seed_corpus.hpp"
@@ -60,5 +64,16 @@ int main(int argc, char** argv) {
     const auto footprint = kx::testkit::footprint_image();
     walk.insert(walk.end(), footprint.begin(), footprint.end());
     kx::testkit::write_seed(*corpus / "walk-preview", "walk.bin", walk);
+
+    const std::vector<std::uint8_t> program = kx::testkit::frontend_program();
+    kx::testkit::write_seed(*corpus / "frontend-program", "frontend.exe", program);
+    const auto bundle = kx::client::frontend_menu::MenuAssets::bundle_from_pe(program);
+    const auto document = kx::client::language::LanguageDocument::import(program, "/home/player/Davove 2", std::nullopt);
+    if (!bundle || !document) {
+        std::fprintf(stderr, "frontend seeds: %s\n", !bundle ? bundle.error().c_str() : document.error().c_str());
+        return 1;
+    }
+    kx::testkit::write_seed(*corpus / "menu-bundle", "frontend-menu-2057.kxui", *bundle);
+    kx::testkit::write_seed(*corpus / "language-document", "language.kxlang", document->encode().value());
     return 0;
 }
