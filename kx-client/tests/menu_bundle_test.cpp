@@ -11,10 +11,12 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/frontend_menu/menu_job.hpp"
+#include "kx/client/frontend_menu/menu_textures.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/testkit/frontend_program.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/ui/context.hpp"
 #include "manual_spawner.hpp"
 
 namespace kx::client::frontend_menu {
@@ -86,6 +88,19 @@ TEST(MenuBundle, TheImportOfTheSampleProgramReadsBackWhole) {
     EXPECT_FALSE(assets->video_previews);
     EXPECT_FALSE(local_import_complete(*assets));
     EXPECT_EQ(frontend_dialog_controls(*assets, 0).size(), 34u);
+}
+
+TEST(MenuBundle, EveryImageBecomesANamedTexture) {
+    const MenuAssets assets = MenuAssets::from_bundle(sample_bundle()).value();
+    const ui::Context ctx;
+    const MenuTextures textures = make_menu_textures(assets, ctx);
+    EXPECT_EQ(textures.menu.size(), 22u + 2 + 1);  // menu images, the Missions faces, the failure background
+    EXPECT_EQ(textures.icons.size(), 4u);
+    EXPECT_TRUE(textures.video_previews.empty());
+    EXPECT_EQ(textures.menu.at(290).size(), (ui::ImageSize{366, 317}));
+    auto tm = ctx.textures()->read();
+    EXPECT_EQ(tm->meta(textures.menu.at(227).id())->name, "original-frontend-menu-227");
+    EXPECT_EQ(tm->meta(textures.icons.at(244).id())->name, "original-frontend-icon-244");
 }
 
 TEST(MenuBundle, TheReaderKeepsTheRecordOrder) {

@@ -96,39 +96,36 @@ struct Cursor {
     }
 };
 
-#define KX_TRY_READ(name, read)   \
-    auto name = read;             \
-    if (!name) return std::unexpected(std::move(name.error()))
 
 std::expected<void, std::string> read_control(Cursor& in, bool extended, DialogTemplate& out) {
     in.position = (in.position + 3) & ~std::size_t{3};
     DialogControl control;
     if (extended) {
-        KX_TRY_READ(help, in.u32());
-        KX_TRY_READ(ex_style, in.u32());
-        KX_TRY_READ(style, in.u32());
+        KX_FRONTEND_TAKE(help, in.u32());
+        KX_FRONTEND_TAKE(ex_style, in.u32());
+        KX_FRONTEND_TAKE(style, in.u32());
         control.ex_style = *ex_style;
         control.style = *style;
     } else {
-        KX_TRY_READ(style, in.u32());
-        KX_TRY_READ(ex_style, in.u32());
+        KX_FRONTEND_TAKE(style, in.u32());
+        KX_FRONTEND_TAKE(ex_style, in.u32());
         control.style = *style;
         control.ex_style = *ex_style;
     }
-    KX_TRY_READ(rect, in.rect());
+    KX_FRONTEND_TAKE(rect, in.rect());
     control.rect = *rect;
     if (extended) {
-        KX_TRY_READ(id, in.u32());
+        KX_FRONTEND_TAKE(id, in.u32());
         control.id = *id;
     } else {
-        KX_TRY_READ(id, in.u16());
+        KX_FRONTEND_TAKE(id, in.u16());
         control.id = *id;
     }
-    KX_TRY_READ(class_field, in.field());
+    KX_FRONTEND_TAKE(class_field, in.field());
     if (auto* number = std::get_if<std::uint16_t>(&class_field->value)) control.control_class = OrdinalClass{*number};
     if (auto* name = std::get_if<std::string>(&class_field->value)) control.control_class = NamedClass{*name};
-    KX_TRY_READ(text_field, in.field());
-    KX_TRY_READ(creation, in.u16());
+    KX_FRONTEND_TAKE(text_field, in.field());
+    KX_FRONTEND_TAKE(creation, in.u16());
     if (*creation != 0) return fail("Unsupported frontend dialog creation data.");
     if (control.has_id()) {
         if (!out.control_rects.emplace(control.id, control.rect).second)
@@ -188,9 +185,9 @@ pe::Found lookup_dialog(const pe::PeImage& image, std::uint16_t id) {
 
 // One record of the section, read as the group's next expected id.
 std::expected<std::pair<std::uint16_t, Bytes>, std::string> read_template_record(Bytes body, std::size_t& position) {
-    KX_TRY_READ(id, read_u16(body, position));
-    KX_TRY_READ(length, read_u32(body, position + 2));
-    KX_TRY_READ(bytes, take_bytes(body, position + 6, *length));
+    KX_FRONTEND_TAKE(id, read_u16(body, position));
+    KX_FRONTEND_TAKE(length, read_u32(body, position + 2));
+    KX_FRONTEND_TAKE(bytes, take_bytes(body, position + 6, *length));
     position += 6 + bytes->size();
     return std::pair{*id, *bytes};
 }
@@ -237,40 +234,40 @@ std::expected<DialogTemplate, std::string> parse_dialog_template(Bytes bytes) {
     if (extended) {
         if (*read_u16(bytes, 0) != 1) return fail("Unsupported extended frontend dialog.");
         in.position = 4;
-        KX_TRY_READ(help, in.u32());
-        KX_TRY_READ(ex_style, in.u32());
-        KX_TRY_READ(s, in.u32());
+        KX_FRONTEND_TAKE(help, in.u32());
+        KX_FRONTEND_TAKE(ex_style, in.u32());
+        KX_FRONTEND_TAKE(s, in.u32());
         style = *s;
     } else {
         if (bytes.size() < 8) return fail(kTruncatedText);
-        KX_TRY_READ(s, in.u32());
-        KX_TRY_READ(ex_style, in.u32());
+        KX_FRONTEND_TAKE(s, in.u32());
+        KX_FRONTEND_TAKE(ex_style, in.u32());
         style = *s;
     }
-    KX_TRY_READ(count, in.u16());
+    KX_FRONTEND_TAKE(count, in.u16());
     if (*count > kMaxTemplateControls) return fail("Frontend dialog has too many controls.");
     DialogTemplate out;
-    KX_TRY_READ(rect, in.rect());
+    KX_FRONTEND_TAKE(rect, in.rect());
     out.rect = *rect;
-    KX_TRY_READ(menu, in.field());
-    KX_TRY_READ(window_class, in.field());
-    KX_TRY_READ(title, in.string());
+    KX_FRONTEND_TAKE(menu, in.field());
+    KX_FRONTEND_TAKE(window_class, in.field());
+    KX_FRONTEND_TAKE(title, in.string());
     out.title = std::move(*title);
     if (style & 0x40) {
         DialogFont font;
-        KX_TRY_READ(points, in.u16());
+        KX_FRONTEND_TAKE(points, in.u16());
         if (*points == 0 || *points > 72) return fail("Unsupported frontend template font size.");
         font.size_in_points = *points;
         if (extended) {
-            KX_TRY_READ(weight, in.u16());
-            KX_TRY_READ(italic, in.u8());
-            KX_TRY_READ(charset, in.u8());
+            KX_FRONTEND_TAKE(weight, in.u16());
+            KX_FRONTEND_TAKE(italic, in.u8());
+            KX_FRONTEND_TAKE(charset, in.u8());
             if (*weight > 1'000 || *italic > 1) return fail("Unsupported frontend template font attributes.");
             font.weight = *weight;
             font.italic = *italic;
             font.charset = *charset;
         }
-        KX_TRY_READ(face, in.string());
+        KX_FRONTEND_TAKE(face, in.string());
         if (face->empty()) return fail("Frontend template font has no family.");
         font.face = std::move(*face);
         out.font = std::move(font);
@@ -327,22 +324,22 @@ std::expected<void, std::string> check_weapon_template(std::uint32_t dialog,
 
 std::expected<void, std::string> write_dialog_templates(const pe::PeImage& image, std::vector<std::uint8_t>& bundle) {
     const std::vector<std::uint16_t> frontend = frontend_group_ids();
-    KX_TRY_READ(first, lookup_dialog(image, 200));
+    KX_FRONTEND_TAKE(first, lookup_dialog(image, 200));
     if (!*first) {
         // Without dialog 200 no other template may exist.
         std::vector<std::uint16_t> others(frontend.begin() + 1, frontend.end());
         for (const TemplateGroup& group : optional_groups()) others.insert(others.end(), group.ids.begin(), group.ids.end());
         for (std::uint16_t id : others) {
-            KX_TRY_READ(found, lookup_dialog(image, id));
+            KX_FRONTEND_TAKE(found, lookup_dialog(image, id));
             if (*found) return fail(kFrontendIncomplete);
         }
         return {};
     }
     std::vector<std::uint8_t> body;
     for (std::uint16_t id : frontend) {
-        KX_TRY_READ(found, lookup_dialog(image, id));
+        KX_FRONTEND_TAKE(found, lookup_dialog(image, id));
         if (!*found) return fail(kFrontendIncomplete);
-        KX_TRY_READ(parsed, parse_dialog_template(**found));
+        KX_FRONTEND_TAKE(parsed, parse_dialog_template(**found));
         if (auto ok = check_weapon_template(id, parsed->control_rects); !ok) return ok;
         if (body.size() + 6 + (*found)->size() > kTemplateSectionBound)
             return fail("Frontend template group exceeds its import bound.");
@@ -351,13 +348,13 @@ std::expected<void, std::string> write_dialog_templates(const pe::PeImage& image
     for (const TemplateGroup& group : optional_groups()) {
         std::vector<std::optional<Bytes>> found;
         for (std::uint16_t id : group.ids) {
-            KX_TRY_READ(one, lookup_dialog(image, id));
+            KX_FRONTEND_TAKE(one, lookup_dialog(image, id));
             found.push_back(*one);
         }
         if (std::ranges::none_of(found, [](const auto& f) { return f.has_value(); })) continue;
         for (std::size_t k = 0; k < found.size(); ++k) {
             if (!found[k]) return fail(group.incomplete);
-            KX_TRY_READ(parsed, parse_dialog_template(*found[k]));
+            KX_FRONTEND_TAKE(parsed, parse_dialog_template(*found[k]));
             if (body.size() + 6 + found[k]->size() > kTemplateSectionBound) return fail(group.bound);
             append_record(body, group.ids[k], *found[k]);
         }
@@ -373,22 +370,22 @@ std::expected<DialogMap, std::string> read_dialog_templates(Bytes body) {
     DialogMap map;
     std::size_t position = 0;
     for (std::uint16_t expected : frontend_group_ids()) {
-        KX_TRY_READ(id, read_u16(body, position));
+        KX_FRONTEND_TAKE(id, read_u16(body, position));
         if (*id != expected) return fail("Frontend templates are incomplete, duplicate or unordered.");
-        KX_TRY_READ(record, read_template_record(body, position));
-        KX_TRY_READ(parsed, parse_dialog_template(record->second));
+        KX_FRONTEND_TAKE(record, read_template_record(body, position));
+        KX_FRONTEND_TAKE(parsed, parse_dialog_template(record->second));
         if (auto ok = check_weapon_template(expected, parsed->control_rects); !ok) return std::unexpected(ok.error());
         map.emplace(expected, std::move(*parsed));
     }
     for (const TemplateGroup& group : optional_groups()) {
         if (position >= body.size()) break;
-        KX_TRY_READ(next, read_u16(body, position));
+        KX_FRONTEND_TAKE(next, read_u16(body, position));
         if (*next != group.ids.front()) continue;
         for (std::uint16_t expected : group.ids) {
             auto id = read_u16(body, position);
             if (!id || *id != expected) return fail(group.unordered);
-            KX_TRY_READ(record, read_template_record(body, position));
-            KX_TRY_READ(parsed, parse_dialog_template(record->second));
+            KX_FRONTEND_TAKE(record, read_template_record(body, position));
+            KX_FRONTEND_TAKE(parsed, parse_dialog_template(record->second));
             map.emplace(expected, std::move(*parsed));
         }
     }
@@ -407,6 +404,5 @@ std::vector<WeaponControlDescriptor> frontend_dialog_controls(const MenuAssets& 
     return kept;
 }
 
-#undef KX_TRY_READ
 
 }  // namespace kx::client::frontend_menu

@@ -2,6 +2,7 @@
 #include "kx/client/frontend_menu/menu_bitmaps.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -33,22 +34,39 @@ std::size_t row_stride(std::uint32_t width, std::uint32_t bits) {
     return ((std::size_t{width} * bits + 31) / 32) * 4;
 }
 
-// The fields of a 40-byte information header, each read within the body.
-struct DibFields {
-    Bytes body;
-    std::expected<std::uint32_t, std::string> u32(std::size_t at) const { return read_u32(body, at); }
-    std::expected<std::uint16_t, std::string> u16(std::size_t at) const { return read_u16(body, at); }
+// One field of the information header and the values its profile allows.
+struct FieldRule {
+    std::size_t offset = 0;
+    bool wide = true;  // 32 bits, else 16
+    std::function<bool(std::uint32_t)> allowed;
 };
+
+// Compares the header's fields in order: a field beyond the body is
+// truncation, the first wrong value the profile's own text.
+std::expected<void, std::string> check_fields(Bytes body, std::initializer_list<FieldRule> rules,
+                                              std::string_view profile) {
+    if (body.size() < 4) return fail(kTruncatedText);
+    for (const FieldRule& rule : rules) {
+        std::uint32_t value = 0;
+        if (rule.wide) {
+            KX_FRONTEND_TAKE(field, read_u32(body, rule.offset));
+            value = *field;
+        } else {
+            KX_FRONTEND_TAKE(field, read_u16(body, rule.offset));
+            value = *field;
+        }
+        if (!rule.allowed(value)) return fail(profile);
+    }
+    return {};
+}
+
+std::function<bool(std::uint32_t)> equals(std::uint32_t expected) {
+    return [expected](std::uint32_t v) { return v == expected; };
+}
 
 MenuImage image_of(std::uint16_t id, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels) {
     return {std::move(pixels), id, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
 }
-
-// Header fields compared one by one: a field beyond the body is truncation,
-// a wrong value the profile's own text.
-#define KX_DIB_FIELD(name, read)                                 \
-    auto name = read;                                            \
-    if (!name) return std::unexpected(std::move(name.error()))
 
 }  // namespace
 
@@ -78,29 +96,23 @@ std::optional<std::vector<std::uint8_t>> decode_indexed(Bytes palette, Bytes pix
 std::expected<MenuImage, std::string> menu_bitmap(std::uint16_t id, std::uint16_t width, std::uint16_t height,
                                                   Bytes body) {
     const std::string profile = fmt::format("Menu bitmap {} does not match its observed indexed DIB profile.", id);
-    if (body.size() < 4) return fail(kTruncatedText);
-    const DibFields dib{body};
-    KX_DIB_FIELD(header, dib.u32(0));
-    if (*header != 40) return fail(profile);
-    KX_DIB_FIELD(stored_width, dib.u32(4));
-    if (*stored_width != width) return fail(profile);
-    KX_DIB_FIELD(stored_height, dib.u32(8));
-    const std::int64_t signed_height = static_cast<std::int32_t>(*stored_height);
-    if ((signed_height < 0 ? -signed_height : signed_height) != height) return fail(profile);
-    KX_DIB_FIELD(planes, dib.u16(12));
-    if (*planes != 1) return fail(profile);
-    KX_DIB_FIELD(bits, dib.u16(14));
-    if (*bits != 8) return fail(profile);
-    KX_DIB_FIELD(compression, dib.u32(16));
-    if (*compression != 0) return fail(profile);
-    KX_DIB_FIELD(used, dib.u32(32));
+    const auto magnitude = [height](std::uint32_t stored) {
+        const std::int64_t signed_height = static_cast<std::int32_t>(stored);
+        return (signed_height < 0 ? -signed_height : signed_height) == height;
+    };
+    KX_TRY(check_fields(body,
+                        {{0, true, equals(40)}, {4, true, equals(width)}, {8, true, magnitude}, {12, false, equals(1)},
+                         {14, false, equals(8)}, {16, true, equals(0)}},
+                        profile));
+    const bool top_down = static_cast<std::int32_t>(*read_u32(body, 8)) < 0;
+    KX_FRONTEND_TAKE(used, read_u32(body, 32));
     if (*used > 256) return fail(kMenuPalette);
     const std::size_t colours = *used == 0 ? 256 : *used;
     auto palette = take_bytes(body, 40, colours * 4);
     if (!palette) return std::unexpected(std::move(palette.error()));
     auto pixels = take_bytes(body, 40 + colours * 4, row_stride(width, 8) * height);
     if (!pixels) return std::unexpected(std::move(pixels.error()));
-    auto rgba = decode_indexed(*palette, *pixels, {width, height, 8, signed_height < 0, std::nullopt});
+    auto rgba = decode_indexed(*palette, *pixels, {width, height, 8, top_down, std::nullopt});
     if (!rgba) return fail(kTruncatedText);
     return image_of(id, width, height, std::move(*rgba));
 }
@@ -119,22 +131,12 @@ std::expected<MenuImage, std::string> multiplayer_bitmap(std::uint16_t id, std::
                                                          std::uint16_t depth, Bytes body) {
     const std::string profile =
         fmt::format("Multiplayer bitmap {} does not match its selected bottom-up indexed DIB profile.", id);
-    if (body.size() < 4) return fail(kTruncatedText);
-    const DibFields dib{body};
-    KX_DIB_FIELD(header, dib.u32(0));
-    if (*header != 40) return fail(profile);
-    KX_DIB_FIELD(stored_width, dib.u32(4));
-    if (*stored_width != width) return fail(profile);
-    KX_DIB_FIELD(stored_height, dib.u32(8));
-    if (*stored_height != height) return fail(profile);
-    KX_DIB_FIELD(planes, dib.u16(12));
-    if (*planes != 1) return fail(profile);
-    KX_DIB_FIELD(bits, dib.u16(14));
-    if (*bits != depth) return fail(profile);
-    KX_DIB_FIELD(compression, dib.u32(16));
-    if (*compression != 0) return fail(profile);
-    KX_DIB_FIELD(image_size, dib.u32(20));
-    KX_DIB_FIELD(used, dib.u32(32));
+    KX_TRY(check_fields(body,
+                        {{0, true, equals(40)}, {4, true, equals(width)}, {8, true, equals(height)},
+                         {12, false, equals(1)}, {14, false, equals(depth)}, {16, true, equals(0)}},
+                        profile));
+    KX_FRONTEND_TAKE(image_size, read_u32(body, 20));
+    KX_FRONTEND_TAKE(used, read_u32(body, 32));
     const std::uint32_t full = 1u << depth;
     if (*used > full) return fail(fmt::format("Multiplayer bitmap {} palette exceeds its depth.", id));
     const std::size_t colours = *used == 0 ? full : *used;
@@ -191,22 +193,15 @@ std::expected<std::array<MenuImage, 2>, std::string> missions_button_faces_profi
 }
 
 std::expected<IconHeader, std::string> icon_header(Bytes icon) {
-    if (icon.size() < 4) return fail(kTruncatedText);
-    const DibFields dib{icon};
-    KX_DIB_FIELD(header, dib.u32(0));
-    if (*header != 40) return fail(kIconDib);
-    KX_DIB_FIELD(planes, dib.u16(12));
-    if (*planes != 1) return fail(kIconDib);
-    KX_DIB_FIELD(compression, dib.u32(16));
-    if (*compression != 0) return fail(kIconDib);
-    KX_DIB_FIELD(width, dib.u32(4));
-    KX_DIB_FIELD(height_field, dib.u32(8));
-    KX_DIB_FIELD(bits, dib.u16(14));
+    KX_TRY(check_fields(icon, {{0, true, equals(40)}, {12, false, equals(1)}, {16, true, equals(0)}}, kIconDib));
+    KX_FRONTEND_TAKE(width, read_u32(icon, 4));
+    KX_FRONTEND_TAKE(height_field, read_u32(icon, 8));
+    KX_FRONTEND_TAKE(bits, read_u16(icon, 14));
     if (*width < 1 || *width > 32 || *height_field % 2 != 0 || *height_field < 2 || *height_field > 64 ||
         (*bits != 1 && *bits != 4))
         return fail(kIconDimensions);
-    KX_DIB_FIELD(image_size, dib.u32(20));
-    KX_DIB_FIELD(used, dib.u32(32));
+    KX_FRONTEND_TAKE(image_size, read_u32(icon, 20));
+    KX_FRONTEND_TAKE(used, read_u32(icon, 32));
     const std::uint32_t palette = 1u << *bits;
     if (*used != 0 && *used != palette) return fail(kIconPalette);
     const std::uint32_t height = *height_field / 2;
@@ -262,6 +257,5 @@ std::expected<MenuImage, std::string> setup_strip(Bytes strip) {
     return image_of(244, 160, 16, std::move(*rgba));
 }
 
-#undef KX_DIB_FIELD
 
 }  // namespace kx::client::frontend_menu

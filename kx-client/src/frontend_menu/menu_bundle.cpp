@@ -25,9 +25,6 @@ constexpr std::uint32_t kMultiplayerBodyBound = 1'183'848;
 
 std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
-#define KX_TRY_READ(name, read) \
-    auto name = read;           \
-    if (!name) return std::unexpected(std::move(name.error()))
 
 // A record at the reading position.
 struct Record {
@@ -43,21 +40,21 @@ struct Reader {
     // The tag at p, or none at the end; one byte left is truncation.
     std::expected<std::optional<std::uint16_t>, std::string> peek() const {
         if (at_end()) return std::optional<std::uint16_t>();
-        KX_TRY_READ(tag, read_u16(data, p));
+        KX_FRONTEND_TAKE(tag, read_u16(data, p));
         return std::optional<std::uint16_t>(*tag);
     }
     std::expected<Record, std::string> take() {
-        KX_TRY_READ(tag, read_u16(data, p));
-        KX_TRY_READ(length, read_u32(data, p + 2));
-        KX_TRY_READ(body, take_bytes(data, p + 6, *length));
+        KX_FRONTEND_TAKE(tag, read_u16(data, p));
+        KX_FRONTEND_TAKE(length, read_u32(data, p + 2));
+        KX_FRONTEND_TAKE(body, take_bytes(data, p + 6, *length));
         p += 6 + body->size();
         return Record{*tag, *body};
     }
     // The record when the next one carries `tag`; none otherwise, p unmoved.
     std::expected<std::optional<Record>, std::string> take_if(std::uint16_t tag) {
-        KX_TRY_READ(next, peek());
+        KX_FRONTEND_TAKE(next, peek());
         if (!*next || **next != tag) return std::optional<Record>();
-        KX_TRY_READ(record, take());
+        KX_FRONTEND_TAKE(record, take());
         return std::optional<Record>(*record);
     }
 };
@@ -69,23 +66,42 @@ struct Members {
     bool done() const { return p == body.size(); }
     std::expected<std::uint16_t, std::string> next_id() const { return read_u16(body, p); }
     std::expected<Bytes, std::string> take() {
-        KX_TRY_READ(length, read_u32(body, p + 2));
-        KX_TRY_READ(bytes, take_bytes(body, p + 6, *length));
+        KX_FRONTEND_TAKE(length, read_u32(body, p + 2));
+        KX_FRONTEND_TAKE(bytes, take_bytes(body, p + 6, *length));
         p += 6 + bytes->size();
         return *bytes;
     }
 };
 
 
+// A single section: decoded into its field when it is the next record, the
+// field left absent (and the position unmoved) when it is not.
+template <typename Decode>
+std::expected<void, std::string> read_section(Reader& in, std::uint16_t tag, Decode decode) {
+    KX_FRONTEND_TAKE(record, in.take_if(tag));
+    if (*record) return decode((*record)->body);
+    return {};
+}
+
+// The decoder that stores a profile's image in its field.
+template <typename Field, typename Profile>
+auto into(Field& field, Profile profile) {
+    return [&field, profile](Bytes body) -> std::expected<void, std::string> {
+        KX_FRONTEND_TAKE(value, profile(body));
+        field = std::move(*value);
+        return {};
+    };
+}
+
 SharedBytes share(Bytes body) { return std::make_shared<const std::vector<std::uint8_t>>(body.begin(), body.end()); }
 
 std::expected<void, std::string> read_samples(Reader& in, MenuAssets& out) {
-    KX_TRY_READ(next, in.peek());
+    KX_FRONTEND_TAKE(next, in.peek());
     if (!*next || **next != (kSampleIds[0] | 0x8000)) return {};
     for (std::uint16_t id : kSampleIds) {
-        KX_TRY_READ(tag, in.peek());
+        KX_FRONTEND_TAKE(tag, in.peek());
         if (!*tag || **tag != (id | 0x8000)) return fail("Original frontend samples are incomplete or unordered.");
-        KX_TRY_READ(record, in.take());
+        KX_FRONTEND_TAKE(record, in.take());
         if (!sample_envelope_ok(record->body)) return fail(kSampleEnvelopeText);
         out.samples[id] = share(record->body);
     }
@@ -94,25 +110,25 @@ std::expected<void, std::string> read_samples(Reader& in, MenuAssets& out) {
 
 std::expected<std::optional<std::vector<MenuImage>>, std::string> read_editor_icons(Reader& in) {
     using Result = std::optional<std::vector<MenuImage>>;
-    KX_TRY_READ(next, in.peek());
+    KX_FRONTEND_TAKE(next, in.peek());
     if (!*next || **next != kEditorIconsTag) return Result();
-    KX_TRY_READ(length, read_u32(in.data, in.p + 2));
+    KX_FRONTEND_TAKE(length, read_u32(in.data, in.p + 2));
     if (*length != kEditorIconsBytes) return fail("Frontend editor icon group exceeds its exact wire profile.");
-    KX_TRY_READ(record, in.take());
+    KX_FRONTEND_TAKE(record, in.take());
     Members members{record->body};
     std::vector<MenuImage> icons;
     constexpr std::array<MenuImageSpec, 3> kFaces{{{143, 16, 16}, {145, 32, 16}, {147, 16, 16}}};
     for (const MenuImageSpec& face : kFaces) {
-        KX_TRY_READ(id, members.next_id());
+        KX_FRONTEND_TAKE(id, members.next_id());
         if (*id != face.id) return fail("Frontend editor icon group is incomplete, duplicated or unordered.");
-        KX_TRY_READ(bytes, members.take());
-        KX_TRY_READ(image, icon_face(face.id, face.width, face.height, *bytes));
+        KX_FRONTEND_TAKE(bytes, members.take());
+        KX_FRONTEND_TAKE(image, icon_face(face.id, face.width, face.height, *bytes));
         icons.push_back(std::move(*image));
     }
-    KX_TRY_READ(strip_id, members.next_id());
+    KX_FRONTEND_TAKE(strip_id, members.next_id());
     if (*strip_id != 244) return fail("Frontend editor icons have no final setup strip.");
-    KX_TRY_READ(strip_bytes, members.take());
-    KX_TRY_READ(strip, setup_strip(*strip_bytes));
+    KX_FRONTEND_TAKE(strip_bytes, members.take());
+    KX_FRONTEND_TAKE(strip, setup_strip(*strip_bytes));
     icons.push_back(std::move(*strip));
     if (!members.done()) return fail("Frontend editor icon group has trailing bytes.");
     return Result(std::move(icons));
@@ -127,13 +143,13 @@ std::expected<std::optional<std::vector<MenuImage>>, std::string> read_art_group
                                                                                  std::string_view name,
                                                                                  const std::vector<ArtEntry>& table) {
     using Result = std::optional<std::vector<MenuImage>>;
-    KX_TRY_READ(next, in.peek());
+    KX_FRONTEND_TAKE(next, in.peek());
     if (!*next || **next != tag) return Result();
     if (tag == kMultiplayerTag) {
-        KX_TRY_READ(length, read_u32(in.data, in.p + 2));
+        KX_FRONTEND_TAKE(length, read_u32(in.data, in.p + 2));
         if (*length > kMultiplayerBodyBound) return std::unexpected(fmt::format("{} artwork exceeds its exact wire budget.", name));
     }
-    KX_TRY_READ(record, in.take());
+    KX_FRONTEND_TAKE(record, in.take());
     Members members{record->body};
     std::vector<MenuImage> images;
     for (const ArtEntry& entry : table) {
@@ -141,12 +157,12 @@ std::expected<std::optional<std::vector<MenuImage>>, std::string> read_art_group
             if (entry.optional) continue;
             return fail(kTruncatedText);
         }
-        KX_TRY_READ(id, members.next_id());
+        KX_FRONTEND_TAKE(id, members.next_id());
         if (*id != entry.spec.id) {
             if (entry.optional) continue;
             return std::unexpected(fmt::format("{} artwork is incomplete, duplicated or unordered.", name));
         }
-        KX_TRY_READ(bytes, members.take());
+        KX_FRONTEND_TAKE(bytes, members.take());
         auto image = tag == kResultsTag
                          ? results_bitmap(entry.spec.id, entry.spec.width, entry.spec.height, *bytes)
                          : multiplayer_bitmap(entry.spec.id, entry.spec.width, entry.spec.height, entry.spec.depth, *bytes);
@@ -163,19 +179,19 @@ bool is_background(std::uint16_t tag) {
 
 std::expected<std::optional<std::vector<MenuImage>>, std::string> read_video_previews(Reader& in) {
     using Result = std::optional<std::vector<MenuImage>>;
-    KX_TRY_READ(next, in.peek());
+    KX_FRONTEND_TAKE(next, in.peek());
     if (!*next || is_background(**next)) return Result();
     if (**next != kVideoPreviewsTag) return fail("Unsupported trailing original frontend resource record.");
-    KX_TRY_READ(record, in.take());
-    KX_TRY_READ(after, in.peek());
+    KX_FRONTEND_TAKE(record, in.take());
+    KX_FRONTEND_TAKE(after, in.peek());
     if (*after && !is_background(**after)) return fail("Original video previews contain duplicate or trailing records.");
     Members members{record->body};
     std::vector<MenuImage> previews;
     for (std::uint16_t id : kVideoPreviewIds) {
-        KX_TRY_READ(member, members.next_id());
+        KX_FRONTEND_TAKE(member, members.next_id());
         if (*member != id) return fail("Original video previews are missing, duplicated or out of order.");
-        KX_TRY_READ(bytes, members.take());
-        KX_TRY_READ(image, video_preview(id, *bytes));
+        KX_FRONTEND_TAKE(bytes, members.take());
+        KX_FRONTEND_TAKE(image, video_preview(id, *bytes));
         previews.push_back(std::move(*image));
     }
     if (!members.done()) return fail("Original video preview record has trailing rows or data.");
@@ -250,12 +266,12 @@ std::expected<MenuAssets, std::string> MenuAssets::from_bundle(Bytes data) {
         const MenuImageSpec& spec = kMenuImages[k];
         if (in.p + 6 > data.size()) return fail(kTruncatedText);
         if (*read_u16(data, in.p) != spec.id) return fail("Original menu artwork has missing, duplicate or unordered images.");
-        KX_TRY_READ(record, in.take());
-        KX_TRY_READ(image, menu_bitmap(spec.id, spec.width, spec.height, record->body));
+        KX_FRONTEND_TAKE(record, in.take());
+        KX_FRONTEND_TAKE(image, menu_bitmap(spec.id, spec.width, spec.height, record->body));
         out.images.push_back(std::move(*image));
     }
 
-    KX_TRY_READ(scheme, in.take_if(kWeaponSchemeTag));
+    KX_FRONTEND_TAKE(scheme, in.take_if(kWeaponSchemeTag));
     if (*scheme) {
         if (auto parsed = formats::WeaponScheme::parse((*scheme)->body); !parsed)
             return std::unexpected(scheme_error_text(parsed.error()));
@@ -263,55 +279,31 @@ std::expected<MenuAssets, std::string> MenuAssets::from_bundle(Bytes data) {
     }
     if (auto ok = read_samples(in, out); !ok) return std::unexpected(std::move(ok.error()));
 
-    KX_TRY_READ(texts, in.take_if(kTextBlocksTag));
-    if (*texts) {
-        KX_TRY_READ(table, read_text_blocks((*texts)->body));
-        out.base_table = std::move(*table);
-    }
-    KX_TRY_READ(templates, in.take_if(kDialogTemplatesTag));
-    if (*templates) {
-        KX_TRY_READ(dialogs, read_dialog_templates((*templates)->body));
-        out.dialogs = std::move(*dialogs);
-    }
-    KX_TRY_READ(credits, in.take_if(kCreditsTag));
-    if (*credits) {
-        KX_TRY_READ(image, menu_bitmap(249, 630, 360, (*credits)->body));
-        out.credits_background = std::move(*image);
-    }
+    KX_TRY(read_section(in, kTextBlocksTag, into(out.base_table, read_text_blocks)));
+    KX_TRY(read_section(in, kDialogTemplatesTag, into(out.dialogs, read_dialog_templates)));
+    KX_TRY(read_section(in, kCreditsTag,
+                        into(out.credits_background, [](Bytes body) { return menu_bitmap(249, 630, 360, body); })));
 
-    KX_TRY_READ(icons, read_editor_icons(in));
+    KX_FRONTEND_TAKE(icons, read_editor_icons(in));
     out.editor_icons = std::move(*icons);
-    KX_TRY_READ(results, read_art_group(in, kResultsTag, "Results", results_table()));
+    KX_FRONTEND_TAKE(results, read_art_group(in, kResultsTag, "Results", results_table()));
     out.results_artwork = std::move(*results);
-    KX_TRY_READ(multiplayer, read_art_group(in, kMultiplayerTag, "Multiplayer", multiplayer_table()));
+    KX_FRONTEND_TAKE(multiplayer, read_art_group(in, kMultiplayerTag, "Multiplayer", multiplayer_table()));
     out.multiplayer_artwork = std::move(*multiplayer);
-    KX_TRY_READ(click, in.take_if(kClickId | 0x8000));
+    KX_FRONTEND_TAKE(click, in.take_if(kClickId | 0x8000));
     if (*click) {
         if (!sample_envelope_ok((*click)->body)) return fail(kSampleEnvelopeText);
         out.samples[kClickId] = share((*click)->body);
     }
-    KX_TRY_READ(previews, read_video_previews(in));
+    KX_FRONTEND_TAKE(previews, read_video_previews(in));
     out.video_previews = std::move(*previews);
 
-    KX_TRY_READ(statistics, in.take_if(kStatisticsTag));
-    if (*statistics) {
-        KX_TRY_READ(image, statistics_background_profile((*statistics)->body));
-        out.statistics_background = std::move(*image);
-    }
-    KX_TRY_READ(failure, in.take_if(kMissionFailureTag));
-    if (*failure) {
-        KX_TRY_READ(image, mission_failure_background_profile((*failure)->body));
-        out.mission_failure_background = std::move(*image);
-    }
-    KX_TRY_READ(faces, in.take_if(kMissionsFacesTag));
-    if (*faces) {
-        KX_TRY_READ(pair, missions_button_faces_profile((*faces)->body));
-        out.missions_button_faces = std::move(*pair);
-    }
+    KX_TRY(read_section(in, kStatisticsTag, into(out.statistics_background, statistics_background_profile)));
+    KX_TRY(read_section(in, kMissionFailureTag, into(out.mission_failure_background, mission_failure_background_profile)));
+    KX_TRY(read_section(in, kMissionsFacesTag, into(out.missions_button_faces, missions_button_faces_profile)));
     if (!in.at_end()) return fail("Unexpected trailing original menu artwork data.");
     return out;
 }
 
-#undef KX_TRY_READ
 
 }  // namespace kx::client::frontend_menu

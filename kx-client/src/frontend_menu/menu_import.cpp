@@ -18,11 +18,6 @@ using Bundle = std::vector<std::uint8_t>;
 
 std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
-#define KX_TRY_READ(name, read) \
-    auto name = read;           \
-    if (!name) return std::unexpected(std::move(name.error()))
-#define KX_TRY(call) \
-    if (auto ok_ = call; !ok_) return std::unexpected(std::move(ok_.error()))
 
 bool fits(const Bundle& bundle, std::size_t body) { return bundle.size() + 6 + body <= kBundleBound; }
 
@@ -48,7 +43,7 @@ Found named(const PeImage& image, std::string_view type, std::uint16_t id) {
 
 std::expected<void, std::string> write_menu_images(const PeImage& image, Bundle& bundle) {
     for (const MenuImageSpec& spec : kMenuImages) {
-        KX_TRY_READ(found, bitmap(image, spec.id));
+        KX_FRONTEND_TAKE(found, bitmap(image, spec.id));
         if (!*found) return std::unexpected(fmt::format("Missing original frontend resource {}.", spec.id));
         KX_TRY(append_bounded(bundle, spec.id, **found, "Original menu artwork exceeds its import bound."));
     }
@@ -56,7 +51,7 @@ std::expected<void, std::string> write_menu_images(const PeImage& image, Bundle&
 }
 
 std::expected<void, std::string> write_default_scheme(const PeImage& image, Bundle& bundle) {
-    KX_TRY_READ(found, named(image, "DAT", 133));
+    KX_FRONTEND_TAKE(found, named(image, "DAT", 133));
     if (!*found) return {};
     if (auto parsed = formats::WeaponScheme::parse(**found); !parsed) return std::unexpected(scheme_error_text(parsed.error()));
     return append_bounded(bundle, 0x0085, **found, "Original frontend data exceeds its import bound.");
@@ -65,7 +60,7 @@ std::expected<void, std::string> write_default_scheme(const PeImage& image, Bund
 std::expected<void, std::string> write_samples(const PeImage& image, Bundle& bundle) {
     std::array<std::optional<Bytes>, 4> found;
     for (std::size_t k = 0; k < kSampleIds.size(); ++k) {
-        KX_TRY_READ(one, named(image, "WAVE", kSampleIds[k]));
+        KX_FRONTEND_TAKE(one, named(image, "WAVE", kSampleIds[k]));
         found[k] = *one;
     }
     if (std::ranges::none_of(found, [](const auto& f) { return f.has_value(); })) return {};
@@ -79,7 +74,7 @@ std::expected<void, std::string> write_samples(const PeImage& image, Bundle& bun
 }
 
 std::expected<void, std::string> write_credits(const PeImage& image, Bundle& bundle) {
-    KX_TRY_READ(found, bitmap(image, 249));
+    KX_FRONTEND_TAKE(found, bitmap(image, 249));
     if (!*found) return {};
     KX_TRY(menu_bitmap(249, 630, 360, **found));
     return append_bounded(bundle, 0x7FFC, **found, "Original Credits resources exceed the bounded frontend import.");
@@ -109,7 +104,7 @@ std::expected<Bytes, std::string> selected_icon_face(const PeImage& image, const
         auto icon = pe::read_typed_resource(image, pe::kTypeIcon, icon_id, pe::kEnglishUk, pe::kIconPrecedes);
         if (!icon) return std::unexpected(std::move(icon.error()));
         if (!*icon) return fail("Frontend icon group has a missing leaf.");
-        KX_TRY_READ(header, icon_header(**icon));
+        KX_FRONTEND_TAKE(header, icon_header(**icon));
         const std::uint16_t bits = *read_u16(entry, 6);
         if (entry[0] != header->width || entry[1] != header->height || bits != header->bits ||
             entry[2] != (1u << bits) || *read_u16(entry, 4) != 1 || *read_u32(entry, 8) != (*icon)->size())
@@ -127,18 +122,18 @@ std::expected<Bytes, std::string> selected_icon_face(const PeImage& image, const
 std::expected<void, std::string> write_editor_icons(const PeImage& image, Bundle& bundle) {
     std::array<std::optional<Bytes>, 3> groups;
     for (std::size_t k = 0; k < kIconGroups.size(); ++k) {
-        KX_TRY_READ(found, pe::read_typed_resource(image, pe::kTypeIconGroup, kIconGroups[k].id, pe::kEnglishUk,
+        KX_FRONTEND_TAKE(found, pe::read_typed_resource(image, pe::kTypeIconGroup, kIconGroups[k].id, pe::kEnglishUk,
                                                    pe::kIconPrecedes));
         groups[k] = *found;
     }
-    KX_TRY_READ(strip, bitmap(image, 244));
+    KX_FRONTEND_TAKE(strip, bitmap(image, 244));
     const std::size_t present = static_cast<std::size_t>(std::ranges::count_if(groups, [](const auto& g) { return g.has_value(); })) +
                                 (*strip ? 1 : 0);
     if (present == 0) return {};
     if (present != 4) return fail("Frontend editor icons require the complete selected group and setup strip.");
     Bundle body;
     for (std::size_t k = 0; k < kIconGroups.size(); ++k) {
-        KX_TRY_READ(face, selected_icon_face(image, kIconGroups[k], *groups[k]));
+        KX_FRONTEND_TAKE(face, selected_icon_face(image, kIconGroups[k], *groups[k]));
         append_record(body, kIconGroups[k].id, *face);
     }
     KX_TRY(setup_strip(**strip));
@@ -167,7 +162,7 @@ std::expected<void, std::string> write_results(const PeImage& image, Bundle& bun
     constexpr std::array<MenuImageSpec, 5> kResults{{{250, 630, 360}, {262, 72, 91}, {264, 72, 91}, {265, 143, 101}, {266, 143, 101}}};
     std::array<std::optional<Bytes>, 5> found;
     for (std::size_t k = 0; k < kResults.size(); ++k) {
-        KX_TRY_READ(one, bitmap(image, kResults[k].id));
+        KX_FRONTEND_TAKE(one, bitmap(image, kResults[k].id));
         found[k] = *one;
     }
     if (std::ranges::none_of(found, [](const auto& f) { return f.has_value(); })) return {};
@@ -186,7 +181,7 @@ std::expected<void, std::string> write_multiplayer(const PeImage& image, Bundle&
     const std::vector<MultiplayerArtSpec> table = multiplayer_artwork_table();
     std::vector<std::optional<Bytes>> found;
     for (const MultiplayerArtSpec& spec : table) {
-        KX_TRY_READ(one, bitmap(image, spec.id, spec.id == 387 ? pe::kEnglishUs : pe::kEnglishUk));
+        KX_FRONTEND_TAKE(one, bitmap(image, spec.id, spec.id == 387 ? pe::kEnglishUs : pe::kEnglishUk));
         found.push_back(*one);
     }
     if (std::ranges::none_of(found, [](const auto& f) { return f.has_value(); })) return {};
@@ -203,7 +198,7 @@ std::expected<void, std::string> write_multiplayer(const PeImage& image, Bundle&
 }
 
 std::expected<void, std::string> write_click(const PeImage& image, Bundle& bundle) {
-    KX_TRY_READ(found, named(image, "WAVE", kClickId));
+    KX_FRONTEND_TAKE(found, named(image, "WAVE", kClickId));
     if (!*found) return {};
     if (!sample_envelope_ok(**found)) return fail(kSampleEnvelopeText);
     return append_bounded(bundle, kClickId | 0x8000, **found, "Multiplayer click exceeds the bounded frontend import.");
@@ -212,7 +207,7 @@ std::expected<void, std::string> write_click(const PeImage& image, Bundle& bundl
 std::expected<void, std::string> write_video_previews(const PeImage& image, Bundle& bundle) {
     std::array<std::optional<Bytes>, 6> found;
     for (std::size_t k = 0; k < kVideoPreviewIds.size(); ++k) {
-        KX_TRY_READ(one, bitmap(image, kVideoPreviewIds[k]));
+        KX_FRONTEND_TAKE(one, bitmap(image, kVideoPreviewIds[k]));
         found[k] = *one;
     }
     const auto present = std::ranges::count_if(found, [](const auto& f) { return f.has_value(); });
@@ -231,15 +226,15 @@ std::expected<void, std::string> write_video_previews(const PeImage& image, Bund
 template <typename Profile>
 std::expected<void, std::string> write_background(const PeImage& image, Bundle& bundle, std::uint16_t id,
                                                   std::uint16_t tag, Profile profile, std::string_view bound) {
-    KX_TRY_READ(found, pe::read_menu_bitmap(image, id));
+    KX_FRONTEND_TAKE(found, pe::read_menu_bitmap(image, id));
     if (!*found) return {};
     KX_TRY(profile(**found));
     return append_bounded(bundle, tag, **found, bound);
 }
 
 std::expected<void, std::string> write_missions_faces(const PeImage& image, Bundle& bundle) {
-    KX_TRY_READ(first, pe::read_menu_bitmap(image, 238));
-    KX_TRY_READ(second, pe::read_menu_bitmap(image, 239));
+    KX_FRONTEND_TAKE(first, pe::read_menu_bitmap(image, 238));
+    KX_FRONTEND_TAKE(second, pe::read_menu_bitmap(image, 239));
     if (!*first && !*second) return {};
     Bundle body;
     for (const auto& [id, face] : {std::pair{std::uint16_t{238}, *first}, std::pair{std::uint16_t{239}, *second}}) {
@@ -254,7 +249,7 @@ std::expected<void, std::string> write_missions_faces(const PeImage& image, Bund
 }  // namespace
 
 std::expected<std::vector<std::uint8_t>, std::string> MenuAssets::bundle_from_pe(Bytes executable) {
-    KX_TRY_READ(image, PeImage::parse(executable));
+    KX_FRONTEND_TAKE(image, PeImage::parse(executable));
     Bundle bundle(kBundleSignature.begin(), kBundleSignature.end());
     KX_TRY(write_menu_images(*image, bundle));
     KX_TRY(write_default_scheme(*image, bundle));
@@ -275,7 +270,5 @@ std::expected<std::vector<std::uint8_t>, std::string> MenuAssets::bundle_from_pe
     return bundle;
 }
 
-#undef KX_TRY
-#undef KX_TRY_READ
 
 }  // namespace kx::client::frontend_menu

@@ -14,6 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "kx/base/expected.hpp"
+
+// Binds the value of an expected step to `name`, or ends the calling function
+// with the step's error (KX_TRY's form for steps that yield a value).
+#define KX_FRONTEND_TAKE(name, expr) \
+    auto name = (expr);              \
+    if (!name) return std::unexpected(std::move(name).error())
+
 namespace kx::client::frontend_menu {
 
 using Bytes = std::span<const std::uint8_t>;
