@@ -359,7 +359,7 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                     apply_settings_sound(audio);
             },
             [&](s::FrontendMenu& menu) { apply_menu_artwork(ctx, std::move(menu.assets), std::move(menu.status)); },
-            [&](s::FrontendLanguage& language) { apply_language(std::move(language.language), language.request); },
+            [&](s::FrontendLanguage& language) { apply_language(std::move(language.document), language.request); },
             [](auto&) {},  // a result whose page is not in this build is dropped
         },
         inspection);
