@@ -185,7 +185,7 @@ std::vector<std::uint8_t> program_where(const std::function<bool(const PeResourc
     for (PeResource& r : testkit::frontend_program_resources())
         if (keep(r)) resources.push_back(std::move(r));
     resources.insert(resources.end(), extra.begin(), extra.end());
-    return testkit::write_pe(testkit::resource_program(resources));
+    return testkit::frontend_program(resources);
 }
 
 bool is(const PeResource& r, std::uint16_t type, std::uint16_t name) {

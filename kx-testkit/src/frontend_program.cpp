@@ -1,6 +1,7 @@
 // The synthetic frontend program's resources.
 #include "kx/testkit/frontend_program.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "kx/testkit/wav.hpp"
@@ -157,12 +158,43 @@ std::vector<PeResource> frontend_program_resources() {
     for (std::size_t k = 0; k < strip.indices.size(); k += 7) strip.indices[k] = 5;
     add(std::uint16_t{2}, 244, write_dib(strip));
 
+    add(u"DAT", 298, sample_startup_labels("TARVOLD-SAMPLE"));
+    const std::array<std::string, 9> names{"Abel", "Bryn", "Cato", "Dora", "Ezra", "Fenn", "Gale", "Hild", "Ivo"};
+    std::vector<std::uint8_t> slots(4 + 17 * names.size(), 0);
+    slots[0] = static_cast<std::uint8_t>(names.size() + 1);
+    for (std::size_t i = 0; i < names.size(); ++i) std::copy(names[i].begin(), names[i].end(), slots.begin() + 4 + 17 * i);
+    add(u"NAMES", 224, std::move(slots));
     add(std::uint16_t{2}, 238, sample_bitmap(70, 88, 40));
     add(std::uint16_t{2}, 239, sample_bitmap(70, 88, 41));
     add(std::uint16_t{2}, 290, sample_bitmap(366, 317, 42));
     return out;
 }
 
-std::vector<std::uint8_t> frontend_program() { return write_pe(resource_program(frontend_program_resources())); }
+std::vector<std::uint8_t> sample_startup_labels(std::string_view reserved_code) {
+    std::vector<std::uint8_t> body(2'004, 0);
+    for (std::size_t label = 0; label < 50; ++label) {
+        const std::string text = label == 48 ? std::string(reserved_code) : "Label " + std::to_string(label);
+        for (std::size_t k = 0; k < text.size() && k < 20; ++k) {
+            // Each character is stored as two bytes that add up to it.
+            const auto c = static_cast<std::uint8_t>(text[k]);
+            body[4 + 40 * label + 2 * k] = static_cast<std::uint8_t>(c / 2);
+            body[5 + 40 * label + 2 * k] = static_cast<std::uint8_t>(c - c / 2);
+        }
+    }
+    return body;
+}
+
+std::vector<std::uint8_t> frontend_program() { return frontend_program(frontend_program_resources()); }
+
+std::vector<std::uint8_t> frontend_program(std::span<const PeResource> resources) {
+    PeSpec spec = resource_program(resources, 0x200000);
+    std::vector<std::uint8_t> units(0x100, 0);
+    const std::array<std::uint8_t, 8> buffer{'p', 'x', 0, 0, 'm', 0, 0, 0};
+    std::copy(buffer.begin(), buffer.end(), units.begin() + 0x40);
+    const std::uint32_t after = spec.sections[0].raw_pointer + spec.sections[0].raw_size;
+    spec.sections.push_back({0x118400, 0x100, (after + 0x1FF) & ~0x1FFu, std::move(units)});
+    spec.size_of_image = 0x200000 + ((spec.sections[0].raw_size + 0xFFF) & ~0xFFFu);
+    return write_pe(spec);
+}
 
 }  // namespace kx::testkit

@@ -123,15 +123,15 @@ std::vector<std::uint8_t> resource_section(std::span<const PeResource> resources
     return out;
 }
 
-PeSpec resource_program(std::span<const PeResource> resources) {
+PeSpec resource_program(std::span<const PeResource> resources, std::uint32_t section_rva) {
     PeSpec spec;
-    std::vector<std::uint8_t> section = resource_section(resources, kResourceSectionRva);
+    std::vector<std::uint8_t> section = resource_section(resources, section_rva);
     const auto size = static_cast<std::uint32_t>(section.size());
-    spec.sections.push_back({kResourceSectionRva, size, kResourceSectionFileOffset, std::move(section)});
+    spec.sections.push_back({section_rva, size, kResourceSectionFileOffset, std::move(section)});
     spec.rva_count = 16;
-    spec.resource_rva = kResourceSectionRva;
+    spec.resource_rva = section_rva;
     spec.resource_size = size;
-    spec.size_of_image = kResourceSectionRva + ((size + 0xFFF) & ~0xFFFu);
+    spec.size_of_image = section_rva + ((size + 0xFFF) & ~0xFFFu);
     return spec;
 }
 

@@ -280,9 +280,16 @@ std::expected<MenuAssets, std::string> MenuAssets::from_bundle(Bytes data) {
     if (auto ok = read_samples(in, out); !ok) return std::unexpected(std::move(ok.error()));
 
     KX_TRY(read_section(in, kTextBlocksTag, into(out.base_table, read_text_blocks)));
+    KX_TRY(read_section(in, kReadoutUnitsTag, into(out.readout_units, decode_readout_units)));
     KX_TRY(read_section(in, kDialogTemplatesTag, into(out.dialogs, read_dialog_templates)));
     KX_TRY(read_section(in, kCreditsTag,
                         into(out.credits_background, [](Bytes body) { return menu_bitmap(249, 630, 360, body); })));
+    KX_TRY(read_section(in, kStartupLabelsTag, [&out](Bytes body) -> std::expected<void, std::string> {
+        KX_FRONTEND_TAKE(code, reserved_landscape_code(body));
+        out.startup_labels = StartupLabels{std::move(*code), share(body)};
+        return {};
+    }));
+    KX_TRY(read_section(in, kRandomNamesTag, into(out.random_names, parse_random_names)));
 
     KX_FRONTEND_TAKE(icons, read_editor_icons(in));
     out.editor_icons = std::move(*icons);

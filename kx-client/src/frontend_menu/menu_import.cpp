@@ -255,8 +255,11 @@ std::expected<std::vector<std::uint8_t>, std::string> MenuAssets::bundle_from_pe
     KX_TRY(write_default_scheme(*image, bundle));
     KX_TRY(write_samples(*image, bundle));
     KX_TRY(write_text_blocks(*image, bundle));
+    KX_TRY(write_readout_units(*image, bundle));
     KX_TRY(write_dialog_templates(*image, bundle));
     KX_TRY(write_credits(*image, bundle));
+    KX_TRY(write_startup_labels(*image, bundle));
+    KX_TRY(write_random_names(*image, bundle));
     KX_TRY(write_editor_icons(*image, bundle));
     KX_TRY(write_results(*image, bundle));
     KX_TRY(write_multiplayer(*image, bundle));

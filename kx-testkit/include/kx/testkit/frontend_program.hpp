@@ -3,13 +3,16 @@
 // and the multiplayer click, string tables in English (United Kingdom) and
 // German, every dialog template group (the mission dialogs in both
 // languages), the editor icons with their setup strip, the Missions button
-// faces and the mission-failure background. The larger optional artwork
+// faces, the mission-failure background, the startup labels (the reserved
+// landscape code "TARVOLD-SAMPLE"), the random names and, in a data section
+// of their own, the readout units "px" and "m". The larger optional artwork
 // (results, multiplayer, video previews, statistics and credits
 // backgrounds) is left out to keep the sample small.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kx/testkit/pe_resources.hpp"
@@ -24,6 +27,10 @@ std::u16string frontend_sample_text(std::uint16_t language, std::uint16_t id);
 // A weapon dialog laying out every weapon field: each numeric field's label,
 // input below it and readout, the two others' label and input side by side.
 DialogSpec weapon_dialog(std::uint16_t number);
+// The program: the resources in a section at 0x200000, the readout units at
+// 0x118440 in a section at 0x118400.
 std::vector<std::uint8_t> frontend_program();
+std::vector<std::uint8_t> frontend_program(std::span<const PeResource> resources);
+std::vector<std::uint8_t> sample_startup_labels(std::string_view reserved_code);
 
 }  // namespace kx::testkit

@@ -27,11 +27,11 @@ struct PeResource {
 
 // The resource section for a section placed at `section_rva`.
 std::vector<std::uint8_t> resource_section(std::span<const PeResource> resources, std::uint32_t section_rva);
-// A program file with one section at 0x1000 holding the resources, and the
+// A program file with one section (at 0x1000 unless given) holding the resources, and the
 // resource directory's data-directory entry pointing at it.
 inline constexpr std::uint32_t kResourceSectionRva = 0x1000;
 inline constexpr std::uint32_t kResourceSectionFileOffset = 0x400;
-PeSpec resource_program(std::span<const PeResource> resources);
+PeSpec resource_program(std::span<const PeResource> resources, std::uint32_t section_rva = kResourceSectionRva);
 
 using Rgb = std::array<std::uint8_t, 3>;
 

@@ -17,6 +17,8 @@
 #include "kx/client/frontend_menu/dialog_templates.hpp"
 #include "kx/client/frontend_menu/languages.hpp"
 #include "kx/client/frontend_menu/menu_bitmaps.hpp"
+#include "kx/client/frontend_menu/random_names.hpp"
+#include "kx/client/frontend_menu/startup.hpp"
 
 namespace kx::formats {
 struct OpaqueSchemeError;
@@ -54,13 +56,22 @@ std::vector<MultiplayerArtSpec> multiplayer_artwork_table();  // the 76 members 
 using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 using WaterColour = std::array<std::uint8_t, 3>;
 
+// The startup labels' reserved landscape code, with the section's whole body.
+struct StartupLabels {
+    std::string reserved_landscape_code;
+    SharedBytes body;
+};
+
 struct MenuAssets {
     std::vector<MenuImage> images;  // 22, or 16 for a bundle that ends after image 16
     std::optional<std::vector<std::uint8_t>> default_weapon_scheme;
     std::map<std::uint16_t, SharedBytes> samples;  // 2132, 2134, 2135, 2136 and the click 322
     std::optional<BaseTable> base_table;
+    std::optional<ReadoutUnits> readout_units;
     std::optional<DialogMap> dialogs;
     std::optional<MenuImage> credits_background;
+    std::optional<StartupLabels> startup_labels;
+    std::optional<std::vector<std::string>> random_names;  // Windows-1252 bytes
     std::optional<std::vector<MenuImage>> editor_icons;         // 143, 145, 147, 244
     std::optional<std::vector<MenuImage>> results_artwork;      // 3 to 5, in member order
     std::optional<std::vector<MenuImage>> multiplayer_artwork;  // 76

@@ -1,0 +1,43 @@
+// The random-name resource and its bundle section.
+#include "kx/client/frontend_menu/random_names.hpp"
+
+#include <algorithm>
+
+#include "kx/client/frontend_menu/languages.hpp"
+
+namespace kx::client::frontend_menu {
+namespace {
+
+std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+
+}  // namespace
+
+std::expected<std::vector<std::string>, std::string> parse_random_names(Bytes body) {
+    if (body.size() > kRandomNamesBound) return fail("Original random-name resource exceeds its bound.");
+    if (body.size() <= 3) return fail(kTruncatedText);
+    const std::uint32_t count = *read_u32(body, 0);
+    if (count <= 1) return fail("Original random-name resource has no selectable entries.");
+    if (4 + 17 * (std::uint64_t{count} - 1) > body.size()) return fail(kTruncatedText);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        const Bytes slot = body.subspan(4 + 17 * i, 17);
+        if (slot[0] == 0) return fail("Original random-name entry is empty.");
+        const auto end = std::ranges::find(slot, std::uint8_t{0});
+        if (end == slot.end()) return fail("Original random-name entry is not NUL terminated within its 17-byte slot.");
+        names.emplace_back(slot.begin(), end);
+    }
+    return names;
+}
+
+std::expected<void, std::string> write_random_names(const pe::PeImage& image, std::vector<std::uint8_t>& bundle) {
+    const std::vector<std::uint8_t> type = pe::type_name_bytes("NAMES");
+    KX_FRONTEND_TAKE(body, pe::read_named_type_resource(image, type, 224));
+    if (!*body) return {};
+    KX_TRY(parse_random_names(**body));
+    if (bundle.size() + 6 + (*body)->size() > kBundleBound)
+        return fail("Original random-name resources exceed the bounded frontend import.");
+    append_record(bundle, kRandomNamesTag, **body);
+    return {};
+}
+
+}  // namespace kx::client::frontend_menu
