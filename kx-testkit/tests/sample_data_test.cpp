@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "94b7d64068196556ff68b2f8cfc44297bf090279142b7d3b44ffcb6d74b6c355")
+              "763166d5c9523e4f085df2713d10a37546b1f37d06abbc48f057320752e8a5f6")
         << manifest;
     EXPECT_EQ(files.size(), 477u);
 }
