@@ -172,9 +172,8 @@ std::expected<std::size_t, std::string> LanguageCatalog::cache_size() const {
 std::expected<std::vector<std::uint8_t>, std::string> LanguageCatalog::encode() const {
     auto size = cache_size();
     if (!size) return std::unexpected(std::move(size.error()));
-    std::vector<std::uint8_t> out;
+    std::vector<std::uint8_t> out(kMagic, kMagic + 6);
     out.reserve(*size);
-    out.insert(out.end(), kMagic, kMagic + 6);
     append_u16(out, 1);
     append_u16(out, language);
     append_u32(out, static_cast<std::uint32_t>(languages.size()));
