@@ -122,9 +122,8 @@ std::expected<std::vector<std::uint8_t>, std::string> LanguageDocument::encode()
     if (group.size() > kDialogGroupBound) return fail("Language dialog group exceeds its bound.");
     const std::size_t size = 88 + source_root.size() + catalog_record->size() + group.size();
     if (size > kCacheBound) return fail("Language document exceeds its bounded cache size.");
-    std::vector<std::uint8_t> out;
+    std::vector<std::uint8_t> out(kMagic, kMagic + 6);
     out.reserve(size);
-    out.insert(out.end(), kMagic, kMagic + 6);
     frontend_menu::append_u16(out, 1);
     out.push_back(static_cast<std::uint8_t>((in_use ? 1 : 0) | (group.empty() ? 0 : 6)));
     out.insert(out.end(), 3, 0);
