@@ -251,7 +251,7 @@ std::expected<RoundSeries, RoundSeriesError> RoundSeries::next_round(
 
 namespace inventory {
 
-std::expected<InventoryTable, std::string> physical_inventory_baseline(
+[[nodiscard]] std::expected<InventoryTable, std::string> physical_inventory_baseline(
     const InventoryTable& start, const std::vector<std::pair<TeamId, std::size_t>>& selected,
     const std::vector<TeamInventory>& inventories) {
     const std::string mismatch = "The completed inventory does not match the retained physical team slots.";

@@ -300,7 +300,7 @@ private:
 // system, in key order, so that anything changed while the walk ran fails
 // the open. The root and each folder are checked once on entering them;
 // each entry is looked at inside its open folder.
-std::expected<void, AssetError> recheck_entries(const NativeDirectory& dir) {
+[[nodiscard]] std::expected<void, AssetError> recheck_entries(const NativeDirectory& dir) {
     if (auto ok = dir.check_root(); !ok) return fail(ok.error());
     FolderChain chain;
     if (auto ok = chain.open_root(dir); !ok) return ok;

@@ -116,7 +116,7 @@ namespace {
 
 // The 12-byte header: signature, file length and index offset; the index
 // offset when they agree with the archive.
-std::expected<std::uint32_t, ArchiveError> read_header(Bytes archive) {
+[[nodiscard]] std::expected<std::uint32_t, ArchiveError> read_header(Bytes archive) {
     Reader header(archive);
     auto signature = header.take(4);
     if (!signature) return fail(ArchiveError::short_read(signature.error()));
@@ -142,7 +142,7 @@ struct IndexTable {
 
 // The start of the index: its marker and the bucket table. The index is
 // whole words.
-std::expected<IndexTable, ArchiveError> read_index_table(Bytes index) {
+[[nodiscard]] std::expected<IndexTable, ArchiveError> read_index_table(Bytes index) {
     if (index.size() > kArchiveMaxIndexBytes) return fail(ArchiveError::limit_exceeded("index bytes"));
     Reader index_reader(index);
     auto marker = index_reader.u32_le();
@@ -156,7 +156,7 @@ std::expected<IndexTable, ArchiveError> read_index_table(Bytes index) {
 
 // The payload a node names: inside the area before the index, and when it is
 // itself a DIR, SPR, IMG or LND file, as long as its own length field says.
-std::expected<std::optional<std::uint32_t>, ArchiveError> check_payload(Bytes payload, FileKind kind,
+[[nodiscard]] std::expected<std::optional<std::uint32_t>, ArchiveError> check_payload(Bytes payload, FileKind kind,
                                                                         std::uint32_t payload_offset) {
     if (!has_nested_length(kind)) return std::nullopt;
     // The nested file's length field sits at its offset 4; the short read is
@@ -171,7 +171,7 @@ std::expected<std::optional<std::uint32_t>, ArchiveError> check_payload(Bytes pa
 
 // One node record of bucket `bucket`'s chain and its member; `next` receives
 // the following node of the chain (0 at its end).
-std::expected<ArchiveEntry, ArchiveError> read_node(Bytes archive, Bytes index, std::uint32_t index_offset,
+[[nodiscard]] std::expected<ArchiveEntry, ArchiveError> read_node(Bytes archive, Bytes index, std::uint32_t index_offset,
                                                     std::uint32_t bucket, std::uint32_t node, std::uint32_t& next) {
     Reader node_reader(index.subspan(node));
     auto next_node = node_reader.u32_le();
@@ -225,7 +225,7 @@ std::expected<ArchiveEntry, ArchiveError> read_node(Bytes archive, Bytes index, 
 
 // Every member, walking the bucket chains in bucket order. A node is visited
 // once, and no more nodes than the index can hold.
-std::expected<std::vector<ArchiveEntry>, ArchiveError> read_chains(Bytes archive, Bytes index,
+[[nodiscard]] std::expected<std::vector<ArchiveEntry>, ArchiveError> read_chains(Bytes archive, Bytes index,
                                                                    std::uint32_t index_offset, Bytes buckets) {
     const std::size_t entry_limit = std::min((index.size() - kArchiveNodesStart) / 16, kArchiveMaxEntries);
     std::vector<bool> visited(index.size() / 4, false);
@@ -251,7 +251,7 @@ std::expected<std::vector<ArchiveEntry>, ArchiveError> read_chains(Bytes archive
 
 // Node records must tile the index from the end of the bucket table to its
 // end, leaving no byte unexplained.
-std::expected<void, ArchiveError> check_index_tiling(std::vector<ArchiveEntry>& entries, std::size_t index_size) {
+[[nodiscard]] std::expected<void, ArchiveError> check_index_tiling(std::vector<ArchiveEntry>& entries, std::size_t index_size) {
     std::sort(entries.begin(), entries.end(),
               [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.node_offset < b.node_offset; });
     std::uint64_t expected = kArchiveNodesStart;
@@ -266,7 +266,7 @@ std::expected<void, ArchiveError> check_index_tiling(std::vector<ArchiveEntry>& 
 
 // Payloads never overlap; the bytes between and after them, up to the index,
 // are counted.
-std::expected<std::uint64_t, ArchiveError> count_unexplained_bytes(std::vector<ArchiveEntry>& entries,
+[[nodiscard]] std::expected<std::uint64_t, ArchiveError> count_unexplained_bytes(std::vector<ArchiveEntry>& entries,
                                                                    std::uint32_t index_offset) {
     std::sort(entries.begin(), entries.end(),
               [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.payload_offset < b.payload_offset; });
@@ -282,7 +282,7 @@ std::expected<std::uint64_t, ArchiveError> count_unexplained_bytes(std::vector<A
 }
 
 // Sorted by name, each name once.
-std::expected<void, ArchiveError> sort_unique_names(std::vector<ArchiveEntry>& entries) {
+[[nodiscard]] std::expected<void, ArchiveError> sort_unique_names(std::vector<ArchiveEntry>& entries) {
     std::sort(entries.begin(), entries.end(),
               [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.name < b.name; });
     for (std::size_t i = 1; i < entries.size(); ++i) {

@@ -15,14 +15,14 @@ struct Cursor {
     std::span<const std::uint8_t> bytes;
     std::size_t at = 0;
 
-    std::expected<std::span<const std::uint8_t>, std::string> read_bytes(std::size_t n) {
+    [[nodiscard]] std::expected<std::span<const std::uint8_t>, std::string> read_bytes(std::size_t n) {
         if (n > std::numeric_limits<std::size_t>::max() - at) return fail("Font field size overflow.");
         if (at + n > bytes.size()) return fail(kTruncated);
         const auto out = bytes.subspan(at, n);
         at += n;
         return out;
     }
-    std::expected<std::uint16_t, std::string> read_u16() {
+    [[nodiscard]] std::expected<std::uint16_t, std::string> read_u16() {
         const auto b = read_bytes(2);
         if (!b) return std::unexpected(b.error());
         return static_cast<std::uint16_t>((*b)[0] | ((*b)[1] << 8));
@@ -31,7 +31,7 @@ struct Cursor {
 
 }  // namespace
 
-std::expected<BitmapFont, std::string> parse_font_style(std::span<const std::uint8_t> bytes,
+[[nodiscard]] std::expected<BitmapFont, std::string> parse_font_style(std::span<const std::uint8_t> bytes,
                                                         PaletteRegistry& registry) {
     if (bytes.size() > kFontSourceMaxBytes) return fail("Font style source exceeds four MiB.");
     if (bytes.size() < 8) return fail(kTruncated);

@@ -279,7 +279,7 @@ std::optional<float> CheckedSource::next() {
     return sample;
 }
 
-std::expected<CheckedSource, AudioError> open_checked_decoder(AudioCategory category, const AudioSource& source) {
+[[nodiscard]] std::expected<CheckedSource, AudioError> open_checked_decoder(AudioCategory category, const AudioSource& source) {
     auto end = source.reader->seek(assets::SeekFrom::end(0));
     if (!end) return std::unexpected(AudioError::ReadFailed);
     if (*end != source.length) return std::unexpected(AudioError::LengthChanged);
@@ -318,7 +318,7 @@ std::expected<CheckedSource, AudioError> open_checked_decoder(AudioCategory cate
     return out;
 }
 
-std::expected<AudioSource, AudioError> validate_cue_input(AudioCategory category, AudioSource source) {
+[[nodiscard]] std::expected<AudioSource, AudioError> validate_cue_input(AudioCategory category, AudioSource source) {
     if (category == AudioCategory::Music || source.length > kCueInputMaxBytes)
         return std::unexpected(AudioError::SourceSize);
     auto shared = std::make_shared<SharedReader>(std::move(source.reader));

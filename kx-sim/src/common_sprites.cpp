@@ -57,7 +57,7 @@ std::int32_t accumulate_emitter(SpriteEmitter& emitter, std::int32_t divisor) {
     return due;
 }
 
-std::expected<void, std::string> append_trail_records(SpriteEmitter& emitter, CommonSpriteRecords& records,
+[[nodiscard]] std::expected<void, std::string> append_trail_records(SpriteEmitter& emitter, CommonSpriteRecords& records,
                                                       std::uint32_t& random) {
     const std::int64_t scaled = static_cast<std::int64_t>(emitter.lifetime) * 5242;
     if (scaled < 0 || scaled > std::numeric_limits<std::int32_t>::max())

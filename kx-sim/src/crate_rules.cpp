@@ -83,7 +83,7 @@ void forced_crate_state_new(CrateRuleState& state, const WeaponTable& enabled, b
         static_cast<std::int16_t>(-1 - static_cast<std::int32_t>((random_state & 0xFFFFu) % kStartupTimerRange));
 }
 
-std::expected<void, std::string> initial_world_objects(
+[[nodiscard]] std::expected<void, std::string> initial_world_objects(
     CrateRuleState& crates, const std::expected<CrateSettingsListing, CrateSettingsFault>& settings, bool restrict,
     InitialObjectsConfiguration configuration, PlacementPool& pool, std::uint32_t& random_state,
     InitialHazardHost& host) {

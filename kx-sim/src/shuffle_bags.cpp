@@ -14,7 +14,7 @@ constexpr std::uint32_t middle_bits(std::uint32_t argument) { return (argument >
 std::string to_string(const EmptyShuffleBag&) { return "the shuffle bag holds no cards"; }
 std::string debug_form(const EmptyShuffleBag&, bool) { return base::debug_unit("EmptyShuffleBag"); }
 
-std::expected<std::int32_t, EmptyShuffleBag> shuffle_bag_draw(ShuffleBag16& bag, std::uint32_t argument) {
+[[nodiscard]] std::expected<std::int32_t, EmptyShuffleBag> shuffle_bag_draw(ShuffleBag16& bag, std::uint32_t argument) {
     auto card = bag.deal_bits(low_bits(argument));
     if (!card) return std::unexpected(EmptyShuffleBag{});
     return *card;

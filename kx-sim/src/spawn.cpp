@@ -13,7 +13,7 @@ std::uint32_t u(std::int32_t v) { return static_cast<std::uint32_t>(v); }
 
 }  // namespace
 
-std::expected<PoseTable, MovementResourceError> build_pose_table(std::span<const PoseEntry> entries) {
+[[nodiscard]] std::expected<PoseTable, MovementResourceError> build_pose_table(std::span<const PoseEntry> entries) {
     using E = MovementResourceError;
     if (entries.size() > kMovementResourceCapacity) return std::unexpected(E{E::CapacityExceeded{entries.size()}});
     PoseTable table;
@@ -96,7 +96,7 @@ void fill_controller(PreparedControl& c, const StartPlacement& p, std::int32_t y
 
 }  // namespace
 
-std::expected<std::unique_ptr<ActorTable>, SpawnFailure> initialize_movement(
+[[nodiscard]] std::expected<std::unique_ptr<ActorTable>, SpawnFailure> initialize_movement(
     std::span<const StartPlacement, kActorSlots> placements, const std::array<std::uint32_t, 3>& random_block,
     const MovementTerrain& terrain, const SpawnParameters& parameters) {
     if (parameters.water_level != kStartWaterLevel) return std::unexpected(SpawnFailure{0, 0});
@@ -149,7 +149,7 @@ std::expected<std::unique_ptr<ActorTable>, SpawnFailure> initialize_movement(
 
 }  // namespace spawn
 
-std::expected<void, std::string> read_mobility_resources(MobilityResources& resources, std::uint32_t profile,
+[[nodiscard]] std::expected<void, std::string> read_mobility_resources(MobilityResources& resources, std::uint32_t profile,
                                                          PoseTable& table) {
     if (auto prepared = resources.prepare_base(profile); !prepared) return prepared;
     if (profile == 30) return {};

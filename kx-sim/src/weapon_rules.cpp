@@ -80,7 +80,7 @@ std::string to_string(const MeleeRuleError& error) {
     return "close-combat rule error";
 }
 
-std::expected<std::pair<std::int32_t, std::int32_t>, MeleeRuleError> packet_direction(const MeleeProfile& profile,
+[[nodiscard]] std::expected<std::pair<std::int32_t, std::int32_t>, MeleeRuleError> packet_direction(const MeleeProfile& profile,
                                                                                       std::uint32_t aim,
                                                                                       std::int32_t facing) {
     if (auto r = check_facing(facing); !r) return std::unexpected(r.error());
@@ -113,7 +113,7 @@ ContactPacket DigProfile::drill_contact(std::int32_t x, std::int32_t y, std::uin
                           {2, 53, 0, 0x806600});
 }
 
-std::expected<std::uint32_t, MeleeRuleError> adjust_melee_aim(std::int32_t melee_id, std::uint32_t aim, bool up,
+[[nodiscard]] std::expected<std::uint32_t, MeleeRuleError> adjust_melee_aim(std::int32_t melee_id, std::uint32_t aim, bool up,
                                                               bool down, AimLatches& latches) {
     if (aim > kMaxAim) return std::unexpected(MeleeRuleError{MeleeRuleError::Kind::BadAim, aim});
     if (up == down || melee_id == 16 || melee_id == 13 || melee_id == 14) return aim;
@@ -183,7 +183,7 @@ std::optional<MortarChildren::Packet> MortarChildren::packet(std::uint8_t index,
     return p;
 }
 
-std::expected<std::pair<std::int32_t, std::int32_t>, FixedDivisionError> limit_proportional(std::int32_t x,
+[[nodiscard]] std::expected<std::pair<std::int32_t, std::int32_t>, FixedDivisionError> limit_proportional(std::int32_t x,
                                                                                             std::int32_t y) {
     const std::int32_t cx = std::clamp(x, -kSteeringLimit, kSteeringLimit);
     if (cx == x) {

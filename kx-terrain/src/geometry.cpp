@@ -18,7 +18,7 @@ std::uint8_t read(const IndexedPlane& plane, std::int64_t x, std::int64_t y) {
 
 }  // namespace
 
-TerrainStatus push(std::vector<Point>& list, Point point) {
+[[nodiscard]] TerrainStatus push(std::vector<Point>& list, Point point) {
     if (list.size() >= kOutlineMaxPoints) return std::unexpected(TerrainError::CurveComplexity);
     list.push_back(point);
     return {};

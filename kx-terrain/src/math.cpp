@@ -7,7 +7,7 @@
 namespace kx::terrain::math {
 namespace {
 
-std::expected<std::int32_t, TerrainError> to_i32(double v) {
+[[nodiscard]] std::expected<std::int32_t, TerrainError> to_i32(double v) {
     const double t = std::trunc(v);
     if (!(t >= -2147483648.0 && t <= 2147483647.0)) return std::unexpected(TerrainError::CoordinateRange);
     return static_cast<std::int32_t>(t);
@@ -15,7 +15,7 @@ std::expected<std::int32_t, TerrainError> to_i32(double v) {
 
 }  // namespace
 
-std::expected<Normalized, TerrainError> normalize(std::int32_t dx, std::int32_t dy, std::uint32_t mantissa_bits) {
+[[nodiscard]] std::expected<Normalized, TerrainError> normalize(std::int32_t dx, std::int32_t dy, std::uint32_t mantissa_bits) {
     if (mantissa_bits != kMantissaBits) return std::unexpected(TerrainError::CoordinateRange);
     // The squares are exact in 64 bits and rounded once each to binary64.
     const double sx = static_cast<double>(std::int64_t{dx} * dx);

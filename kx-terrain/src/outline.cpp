@@ -107,7 +107,7 @@ GenerationParameters generation_parameters(std::uint32_t seed, std::uint32_t sho
 
 GenerationParameters drawing_parameters() { return generation_parameters(4294967295u, 0, 0); }
 
-TerrainStatus subdivide_outline(OutlineContext& ctx, Point a, Point b, std::uint32_t seed, std::uint32_t depth) {
+[[nodiscard]] TerrainStatus subdivide_outline(OutlineContext& ctx, Point a, Point b, std::uint32_t seed, std::uint32_t depth) {
     if (depth > 32) return std::unexpected(TerrainError::CurveComplexity);
     KX_TRY(ctx.job.checkpoint());
     auto norm = math::normalize(wrap32(std::int64_t{b.x} - a.x), wrap32(std::int64_t{b.y} - a.y), ctx.mantissa_bits);
@@ -146,7 +146,7 @@ TerrainStatus subdivide_outline(OutlineContext& ctx, Point a, Point b, std::uint
     return subdivide_outline(ctx, m, b, seed * 1164525u + 3013904223u, depth + 1);
 }
 
-std::expected<ShapeResult, TerrainError> generate_landscape_mask(IndexedPlane& plane,
+[[nodiscard]] std::expected<ShapeResult, TerrainError> generate_landscape_mask(IndexedPlane& plane,
                                                                  const GenerationParameters& parameters,
                                                                  std::int32_t kind, std::uint32_t mantissa_bits,
                                                                  JobContext& job) {

@@ -15,7 +15,7 @@ bool valid_view(const IndexedPlane& p) {
 
 }  // namespace
 
-TerrainStatus blit(IndexedPlane& target, const IndexedPlane& source, std::int32_t x, std::int32_t y, bool mirror) {
+[[nodiscard]] TerrainStatus blit(IndexedPlane& target, const IndexedPlane& source, std::int32_t x, std::int32_t y, bool mirror) {
     if (!valid_view(target) || !valid_view(source)) return std::unexpected(TerrainError::InvalidImage);
     auto t = render::IndexedTarget::create(target.pixels, target.width, target.height, target.width,
                                            {0, 0, target.width, target.height});
@@ -117,7 +117,7 @@ void fringe_run(IndexedPlane& land, const IndexedPlane& grass, const GrassProfil
 
 }  // namespace
 
-TerrainStatus apply_land_texture(IndexedPlane& land, const Theme& theme, JobContext& job) {
+[[nodiscard]] TerrainStatus apply_land_texture(IndexedPlane& land, const Theme& theme, JobContext& job) {
     const IndexedPlane& texture = theme.land_texture;
     for (std::uint32_t y = 0; y < land.height; ++y) {
         KX_TRY(job.checkpoint());

@@ -25,7 +25,7 @@ MonoImage cell_flag_mask(const Cells* cells) {
     return mask;
 }
 
-std::expected<Output, TerrainError> mono_preview(const IndexedPlane& plane, std::int32_t kind,
+[[nodiscard]] std::expected<Output, TerrainError> mono_preview(const IndexedPlane& plane, std::int32_t kind,
                                                  const GenerationParameters& parameters, const ShapeResult& shape) {
     IndexedPlane source = plane;
     if (kind == kKindThumbnail) {
@@ -43,7 +43,7 @@ std::expected<Output, TerrainError> mono_preview(const IndexedPlane& plane, std:
 
 }  // namespace
 
-std::expected<Output, TerrainError> build_output(const GenerationRequest& request, const Theme* theme,
+[[nodiscard]] std::expected<Output, TerrainError> build_output(const GenerationRequest& request, const Theme* theme,
                                                  const PaletteTable* palette, JobContext& job) {
     if (request.short_roughness > 100 || request.long_roughness > 100 || request.object_amount > 100)
         return std::unexpected(TerrainError::PercentageRange);

@@ -45,7 +45,7 @@ bool ledge_row_good(const Masks& masks, const Cells& cells, std::uint32_t d, std
 }
 
 // Phase 1: one position per run of at most 500 attempts.
-TerrainStatus find_ledges(Masks masks, Cells& cells, std::uint32_t& state, std::vector<StartingPosition>& out,
+[[nodiscard]] TerrainStatus find_ledges(Masks masks, Cells& cells, std::uint32_t& state, std::vector<StartingPosition>& out,
                           JobContext& job) {
     while (out.size() < kMaxStartingPositions) {
         bool found = false;
@@ -77,7 +77,7 @@ TerrainStatus find_ledges(Masks masks, Cells& cells, std::uint32_t& state, std::
 }
 
 // Phase 2: caves until 18 positions exist, within 16,384 attempts.
-TerrainStatus carve_caves(IndexedPlane& land, Masks masks, const Theme& theme, std::uint32_t& state,
+[[nodiscard]] TerrainStatus carve_caves(IndexedPlane& land, Masks masks, const Theme& theme, std::uint32_t& state,
                           std::vector<StartingPosition>& out, JobContext& job) {
     auto [disc_mask, ring_mask] = placement::clearance_masks();
     const std::uint8_t rim = theme.grass.width >= 129 && theme.grass.height >= 1 ? theme.grass.at(128, 0) : 0;
@@ -135,7 +135,7 @@ std::pair<MonoImage, MonoImage> clearance_masks() {
 
 }  // namespace placement
 
-std::expected<std::vector<StartingPosition>, TerrainError> place_starting_positions(
+[[nodiscard]] std::expected<std::vector<StartingPosition>, TerrainError> place_starting_positions(
     IndexedPlane& landscape, Masks masks, Cells& cells, const Theme& theme, std::uint32_t& state, JobContext& job) {
     std::vector<StartingPosition> out;
     KX_TRY(find_ledges(masks, cells, state, out, job));

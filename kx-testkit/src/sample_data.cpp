@@ -39,7 +39,7 @@ std::string sample_data_manifest(std::span<const SampleFile> files) {
     return out;
 }
 
-std::expected<void, std::string> write_sample_data(const std::filesystem::path& root) {
+[[nodiscard]] std::expected<void, std::string> write_sample_data(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::exists(root, ec) && !fs::is_empty(root, ec))

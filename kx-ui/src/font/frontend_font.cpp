@@ -72,7 +72,7 @@ std::string FontResolutionError::to_string() const {
     return {};
 }
 
-std::expected<FrontendFont, FontResolutionError> resolve_frontend_font(const FrontendFontRequest& r,
+[[nodiscard]] std::expected<FrontendFont, FontResolutionError> resolve_frontend_font(const FrontendFontRequest& r,
                                                                        const FrontendFontSources& src) {
     auto fail = [](FontResolutionError e) { return std::unexpected(std::move(e)); };
     auto size_error = [&] {
@@ -185,7 +185,7 @@ std::expected<FrontendFont, FontResolutionError> resolve_frontend_font(const Fro
     return fail(std::move(e));
 }
 
-std::expected<FrontendFont, FontResolutionError> resolve_frontend_font(const FrontendFontRequest& request) {
+[[nodiscard]] std::expected<FrontendFont, FontResolutionError> resolve_frontend_font(const FrontendFontRequest& request) {
     static const FrontendFontSources sources = system_frontend_font_sources();
     return resolve_frontend_font(request, sources);
 }

@@ -1115,7 +1115,7 @@ public:
         return std::make_shared<VkShaderModuleImpl>(label, std::move(source));
     }
 
-    std::expected<VkShaderModule, std::string> compile(const ShaderModule& module, const std::string& entry,
+    [[nodiscard]] std::expected<VkShaderModule, std::string> compile(const ShaderModule& module, const std::string& entry,
                                                        shaderc_shader_kind kind) {
         const auto& m = static_cast<const VkShaderModuleImpl&>(module);
         shaderc_compile_options_t options = shaderc_compile_options_initialize();
@@ -1141,7 +1141,7 @@ public:
         return out;
     }
 
-    std::expected<std::shared_ptr<RenderPipeline>, std::string> create_render_pipeline(
+    [[nodiscard]] std::expected<std::shared_ptr<RenderPipeline>, std::string> create_render_pipeline(
         const RenderPipelineDescriptor& desc) override {
         auto vs = compile(*desc.module, desc.vertex_entry, shaderc_vertex_shader);
         if (!vs) return std::unexpected(vs.error());
@@ -1230,7 +1230,7 @@ public:
         return std::make_shared<VkRenderPipelineImpl>(core_, desc.label, desc.layout, pipeline);
     }
 
-    std::expected<std::shared_ptr<ComputePipeline>, std::string> create_compute_pipeline(
+    [[nodiscard]] std::expected<std::shared_ptr<ComputePipeline>, std::string> create_compute_pipeline(
         const ComputePipelineDescriptor& desc) override {
         auto cs = compile(*desc.module, desc.entry, shaderc_compute_shader);
         if (!cs) return std::unexpected(cs.error());
@@ -1276,7 +1276,7 @@ public:
     const Limits& limits() const override { return limits_; }
     VkPhysicalDevice physical() const { return physical_; }
 
-    std::expected<DeviceAndQueue, std::string> request_device(const DeviceDescriptor& desc) override {
+    [[nodiscard]] std::expected<DeviceAndQueue, std::string> request_device(const DeviceDescriptor& desc) override {
         auto core = std::make_shared<Core>();
         core->instance = instance_;
         core->physical = physical_;
@@ -1339,7 +1339,7 @@ public:
         if (surface != VK_NULL_HANDLE) vkDestroySurfaceKHR(instance_->instance, surface, nullptr);
     }
 
-    std::expected<std::vector<TextureFormat>, std::string> formats(Adapter& adapter) override {
+    [[nodiscard]] std::expected<std::vector<TextureFormat>, std::string> formats(Adapter& adapter) override {
         auto physical = static_cast<VkAdapterImpl&>(adapter).physical();
         std::uint32_t n = 0;
         VkResult r = vkGetPhysicalDeviceSurfaceFormatsKHR(physical, surface, &n, nullptr);
@@ -1354,7 +1354,7 @@ public:
         return out;
     }
 
-    std::expected<void, std::string> configure(Device& device, const SurfaceConfiguration& config) override {
+    [[nodiscard]] std::expected<void, std::string> configure(Device& device, const SurfaceConfiguration& config) override {
         auto core = static_cast<VkDeviceImpl&>(device).core_;
         if (core->lost) return std::unexpected(std::string("the graphics device was lost"));
         VkSurfaceCapabilitiesKHR caps;
@@ -1514,13 +1514,13 @@ class VkInstanceImpl final : public Instance {
 public:
     explicit VkInstanceImpl(std::shared_ptr<InstanceCore> core) : core_(std::move(core)) {}
 
-    std::expected<std::shared_ptr<Surface>, std::string> create_surface(const SurfaceFactory& factory) override {
+    [[nodiscard]] std::expected<std::shared_ptr<Surface>, std::string> create_surface(const SurfaceFactory& factory) override {
         auto raw = factory(core_->instance);
         if (!raw) return std::unexpected(raw.error());
         return std::make_shared<VkSurfaceImpl>(core_, reinterpret_cast<VkSurfaceKHR>(*raw));
     }
 
-    std::expected<std::shared_ptr<Adapter>, std::string> request_adapter(const AdapterOptions& options) override {
+    [[nodiscard]] std::expected<std::shared_ptr<Adapter>, std::string> request_adapter(const AdapterOptions& options) override {
         std::uint32_t n = 0;
         vkEnumeratePhysicalDevices(core_->instance, &n, nullptr);
         std::vector<VkPhysicalDevice> devices(n);
@@ -1576,7 +1576,7 @@ private:
 
 }  // namespace
 
-std::expected<std::shared_ptr<Instance>, std::string> create_vulkan_instance(const VulkanInstanceOptions& options) {
+[[nodiscard]] std::expected<std::shared_ptr<Instance>, std::string> create_vulkan_instance(const VulkanInstanceOptions& options) {
     auto core = std::make_shared<InstanceCore>();
     core->on_message = options.on_validation_message;
     const char* env = std::getenv("KX_VULKAN_VALIDATION");

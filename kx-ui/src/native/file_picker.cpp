@@ -194,7 +194,7 @@ std::optional<std::string> path_of_file_uri(std::string_view uri) {
     return path;
 }
 
-std::expected<std::optional<std::string>, PortalUnavailable> pick_with_portal(const PickRequest& request,
+[[nodiscard]] std::expected<std::optional<std::string>, PortalUnavailable> pick_with_portal(const PickRequest& request,
                                                                               const PickerSetup& setup) {
     static std::atomic<unsigned> next_token{0};
     const std::string address = session_address(setup);

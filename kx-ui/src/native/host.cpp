@@ -625,7 +625,7 @@ void Host::apply_output(const FrameOutput& output) {
     s.apply_cursor_grab();
 }
 
-std::expected<void, std::string> run_loop(Host& host, Platform& platform) {
+[[nodiscard]] std::expected<void, std::string> run_loop(Host& host, Platform& platform) {
     host.resumed();
     while (!host.exit_requested()) {
         while (auto e = platform.poll()) {

@@ -235,7 +235,7 @@ public:
         return open_atspi_adapter(setup, std::move(o), std::move(proxy));
     }
 
-    std::expected<std::shared_ptr<Window>, std::string> create_window(const WindowAttributes& a) override {
+    [[nodiscard]] std::expected<std::shared_ptr<Window>, std::string> create_window(const WindowAttributes& a) override {
         Uint32 flags = SDL_WINDOW_VULKAN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         flags |= a.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
         if (a.maximized) flags |= SDL_WINDOW_MAXIMIZED;
@@ -302,7 +302,7 @@ public:
         return pick_path(r, setup);
     }
 
-    std::expected<std::shared_ptr<gpu::Instance>, std::string> create_gpu_instance(Window& window) override {
+    [[nodiscard]] std::expected<std::shared_ptr<gpu::Instance>, std::string> create_gpu_instance(Window& window) override {
         return gpu::create_vulkan_instance(
             {app_id_, window.gpu_instance_extensions(), options_.gpu_validation, options_.on_validation_message});
     }
@@ -443,7 +443,7 @@ private:
 
 }  // namespace
 
-std::expected<std::unique_ptr<Platform>, std::string> create_sdl_platform(const std::string& app_id,
+[[nodiscard]] std::expected<std::unique_ptr<Platform>, std::string> create_sdl_platform(const std::string& app_id,
                                                                           SdlPlatformOptions options) {
     if (g_loop_created.exchange(true)) return std::unexpected(std::string(kEventLoopExists));
     // The X11 window class carries the application identifier.
@@ -452,7 +452,7 @@ std::expected<std::unique_ptr<Platform>, std::string> create_sdl_platform(const 
     return std::make_unique<SdlPlatform>(app_id, std::move(options));
 }
 
-std::expected<void, std::string> run_native(std::string app_id, WindowOptions options, AppCreator creator,
+[[nodiscard]] std::expected<void, std::string> run_native(std::string app_id, WindowOptions options, AppCreator creator,
                                             DiagnosticSink diagnostics) {
     auto platform = create_sdl_platform(app_id);
     if (!platform) return std::unexpected(platform.error());

@@ -70,8 +70,8 @@ public:
 class StreamReader final : public AudioReader {
 public:
     explicit StreamReader(assets::AssetStream stream) : stream_(std::move(stream)) {}
-    std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override;
-    std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override;
+    [[nodiscard]] std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override;
+    [[nodiscard]] std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override;
 
 private:
     assets::AssetStream stream_;
@@ -81,8 +81,8 @@ private:
 class MemoryReader final : public AudioReader {
 public:
     explicit MemoryReader(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override;
-    std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override;
+    [[nodiscard]] std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override;
+    [[nodiscard]] std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override;
 
 private:
     std::vector<std::uint8_t> bytes_;
@@ -106,8 +106,8 @@ class BoundedReader final : public AudioReader {
 public:
     BoundedReader(std::shared_ptr<AudioReader> inner, SourceStatus status, std::uint64_t length,
                   std::uint64_t read_budget, std::uint64_t operation_budget);
-    std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override;
-    std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override;
+    [[nodiscard]] std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override;
+    [[nodiscard]] std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override;
     std::uint64_t position() const { return position_; }
     std::uint64_t length() const { return length_; }
 
@@ -124,8 +124,8 @@ private:
 class SharedReader final : public AudioReader {
 public:
     explicit SharedReader(std::shared_ptr<AudioReader> inner);
-    std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override;
-    std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override;
+    [[nodiscard]] std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override;
+    [[nodiscard]] std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override;
 
 private:
     struct Shared {

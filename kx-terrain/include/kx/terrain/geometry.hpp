@@ -28,7 +28,7 @@ namespace kx::terrain::geometry {
 inline std::int32_t pixel_index(std::int32_t c) { return static_cast<std::int32_t>((std::int64_t{c} + 127) >> 8); }
 
 // Code 7 when the list already holds 2048 points.
-TerrainStatus push(std::vector<Point>& list, Point point);
+[[nodiscard]] TerrainStatus push(std::vector<Point>& list, Point point);
 
 // Write mode stores `value` along the line (its last pixel excluded) and
 // returns 0; sample mode returns the sum of the marked pixels it touches.

@@ -38,7 +38,7 @@ public:
     JobContext() = default;
     explicit JobContext(const std::atomic<bool>* flag) : flag_(flag) {}
 
-    TerrainStatus checkpoint() {
+    [[nodiscard]] TerrainStatus checkpoint() {
         if (!cancel_requested(flag_)) return {};
         message_ = kCancelledText;
         return std::unexpected(TerrainError::Cancelled);

@@ -63,6 +63,6 @@ struct OutlineContext {
 };
 
 // Splits the edge a → b (16.16) and appends its points, b excluded.
-TerrainStatus subdivide_outline(OutlineContext& context, Point a, Point b, std::uint32_t seed, std::uint32_t depth);
+[[nodiscard]] TerrainStatus subdivide_outline(OutlineContext& context, Point a, Point b, std::uint32_t seed, std::uint32_t depth);
 
 }  // namespace kx::terrain

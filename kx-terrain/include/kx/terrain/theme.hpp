@@ -45,7 +45,7 @@ struct Theme {
     // The first failing check decides: object count (3), image dimensions and
     // pixel counts (2), texture and grass shape (3), object settings (4), total
     // pixel bytes (3).
-    TerrainStatus validate() const;
+    [[nodiscard]] TerrainStatus validate() const;
 };
 
 }  // namespace kx::terrain
