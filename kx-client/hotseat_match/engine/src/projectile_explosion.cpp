@@ -20,6 +20,7 @@
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
+#include "kx/sim/random.hpp"
 #include "kx/sim/weapon_rules.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -32,7 +33,7 @@ constexpr std::uint32_t kExplosionEffectRequest = 21;
 constexpr std::uint32_t kLargestBlast = 255;
 
 std::uint32_t draw(std::uint32_t& state) {
-    state = state * 1'664'525u + 1'013'904'223u;
+    state = sim::lcg_advance(state);
     return state;
 }
 

@@ -13,6 +13,7 @@
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/sim/ballistics.hpp"
+#include "kx/sim/random.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
@@ -30,7 +31,7 @@ constexpr std::uint32_t kDeferredClass = 29;
 constexpr std::uint8_t kVodaVizivud = 34;
 
 std::uint32_t draw(std::uint32_t& state) {
-    state = state * 1'664'525u + 1'013'904'223u;
+    state = sim::lcg_advance(state);
     return state;
 }
 
