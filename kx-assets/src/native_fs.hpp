@@ -30,7 +30,8 @@ namespace kx::assets::detail {
 // The last step of validating a missing path: list the folder it would be in
 // and report SourceChanged if a name now matches in any case; `missing` when
 // none does. The listing is bounded by `max_items`.
-[[nodiscard]] std::expected<void, AssetError> confirm_missing(const std::filesystem::path& folder, std::string_view missing_name,
-                                               std::size_t max_items, std::string_view text, const AssetError& missing);
+[[nodiscard]] std::expected<void, AssetError> confirm_missing(const std::filesystem::path& folder,
+                                                              std::string_view missing_name, std::size_t max_items,
+                                                              std::string_view text, const AssetError& missing);
 
 }  // namespace kx::assets::detail

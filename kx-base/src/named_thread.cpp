@@ -42,7 +42,8 @@ std::string kernel_thread_name(std::string_view name) {
 
 const std::string& current_thread_name() { return t_name; }
 
-[[nodiscard]] std::expected<void, std::string> spawn_detached(std::string name, std::size_t stack_bytes, std::function<void()> body) {
+[[nodiscard]] std::expected<void, std::string> spawn_detached(std::string name, std::size_t stack_bytes,
+                                                              std::function<void()> body) {
     pthread_attr_t attr;
     if (int e = ::pthread_attr_init(&attr); e != 0) return std::unexpected(os_error(e));
     std::unique_ptr<pthread_attr_t, void (*)(pthread_attr_t*)> guard(

@@ -1,12 +1,14 @@
 // Building the desktop shell with every preference record present, and one
 // idle frame of the shell (no input, nothing running).
+#include "kx/client/desktop/desktop_shell.hpp"
+
 #include <benchmark/benchmark.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/ui.hpp"
+
 #include "shell_fakes.hpp"
 
 namespace {
@@ -23,10 +25,10 @@ void write_every_record(const kx::testkit::TempDir& dir, testing::StoreFiles& fi
     dir.write("storage/display-v1.conf", "kx-display\nversion=1\nui=2\nworld=more\n");
     std::string hex;
     for (int i = 0; i < 4096; ++i) hex += "a5";
-    dir.write("storage/play-setup-v1.conf", "tarvold-play-setup\nversion=1\nteams=1,2,3\nrevivo=4,4,4,0,0,0\nwins=2\n"
-                                            "options-file=Options/Revivo.opt\noptions=" +
-                                                hex + "\nweapons-file=\nweapons=" + hex +
-                                                "\nterrain=\nterrain-theme=\nterrain-water=\n");
+    dir.write("storage/play-setup-v1.conf",
+              "tarvold-play-setup\nversion=1\nteams=1,2,3\nrevivo=4,4,4,0,0,0\nwins=2\n"
+              "options-file=Options/Revivo.opt\noptions=" +
+                  hex + "\nweapons-file=\nweapons=" + hex + "\nterrain=\nterrain-theme=\nterrain-water=\n");
     dir.write("storage/multiplayer-v1.conf", "kx-multiplayer\nversion=1\nname=Ann\nconnection=1\nnation=7\n");
     dir.write("storage/multiplayer-servers-v1.conf",
               "kx-multiplayer-servers\nversion=1\nlobby=lobby.example:9980\nrelay=relay.example:8890\n");

@@ -26,7 +26,8 @@ ui::RawInput screen_input() {
 
 void BM_ResultsPageFrame(benchmark::State& state) {
     ui::Context ctx;
-    FinishedMatch match{{ResultsOutcome::Kind::Winner, 1}, false, "Red held the bridge to the last turn.", false, "", true};
+    FinishedMatch match{
+        {ResultsOutcome::Kind::Winner, 1}, false, "Red held the bridge to the last turn.", false, "", true};
     std::string seed;
     ReportView report;
     ResultsSource source;

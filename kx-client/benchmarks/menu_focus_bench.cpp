@@ -16,10 +16,10 @@ void BM_MenuFrameInput200Items(benchmark::State& state) {
     client::menu::MenuFocusState focus;
     std::vector<client::menu::FocusItem> items;
     for (std::uint64_t i = 0; i < 200; ++i)
-        items.push_back({ui::Id::with(ui::Id::from_text("row"), i),
-                         ui::Rect::from_min_size({static_cast<float>(i % 4) * 120, static_cast<float>(i / 4) * 24},
-                                                 {100, 20}),
-                         0, client::menu::kFocusButton});
+        items.push_back(
+            {ui::Id::with(ui::Id::from_text("row"), i),
+             ui::Rect::from_min_size({static_cast<float>(i % 4) * 120, static_cast<float>(i / 4) * 24}, {100, 20}), 0,
+             client::menu::kFocusButton});
     for (auto _ : state) {
         focus.items = items;
         ui::RawInput raw;

@@ -2,15 +2,15 @@
 // shell, and on one whose text fields are long (a 32-character seed, 512
 // characters of notes, a 4096-byte folder path, 100 team slots); and the
 // job poll each frame runs, idle and while a job runs.
-#include <benchmark/benchmark.h>
-
-#include "kx/ui/context.hpp"
-
 #include <chrono>
 #include <thread>
 
+#include <benchmark/benchmark.h>
+
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/ui/context.hpp"
+
 #include "shell_fakes.hpp"
 
 namespace {

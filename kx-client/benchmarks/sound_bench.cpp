@@ -8,6 +8,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/menu_audio_source.hpp"
 #include "kx/testkit/temp_dir.hpp"
+
 #include "shell_fakes.hpp"
 
 namespace {

@@ -17,8 +17,9 @@ using namespace kx::client::source;
 
 class StillScenes final : public SceneServices {
 public:
-    std::expected<PreparedScene, std::string> prepare(std::span<const std::uint8_t>, std::span<const std::uint8_t>,
-                                                      std::uint16_t x, std::uint16_t y) override {
+    [[nodiscard]] std::expected<PreparedScene, std::string> prepare(std::span<const std::uint8_t>,
+                                                                    std::span<const std::uint8_t>, std::uint16_t x,
+                                                                    std::uint16_t y) override {
         PreparedScene p;
         p.anchor_x = x;
         p.anchor_y = y;

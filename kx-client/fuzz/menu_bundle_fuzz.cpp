@@ -1,11 +1,12 @@
 // Fuzz target: the menu bundle reader. Any input ends in the assets or a
 // sentence; accepted assets keep the image count of the format.
+#include "kx/client/frontend_menu/menu_bundle.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "kx/base/check.hpp"
-#include "kx/client/frontend_menu/menu_bundle.hpp"
 
 namespace fm = kx::client::frontend_menu;
 

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     kx::testkit::write_seed(*corpus / "user-sound", "tone.wav",
                             kx::testkit::write_wav(kx::testkit::synth_tone(8000, 20, 400), {2, 8000}));
     const auto sprite = kx::testkit::walk_sprite();
-    std::vector<std::uint8_t> walk{static_cast<std::uint8_t>(sprite.size()), static_cast<std::uint8_t>(sprite.size() >> 8)};
+    std::vector<std::uint8_t> walk{static_cast<std::uint8_t>(sprite.size()),
+                                   static_cast<std::uint8_t>(sprite.size() >> 8)};
     walk.insert(walk.end(), sprite.begin(), sprite.end());
     const auto footprint = kx::testkit::footprint_image();
     walk.insert(walk.end(), footprint.begin(), footprint.end());
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> program = kx::testkit::frontend_program();
     kx::testkit::write_seed(*corpus / "frontend-program", "frontend.exe", program);
     const auto bundle = kx::client::frontend_menu::MenuAssets::bundle_from_pe(program);
-    const auto document = kx::client::language::LanguageDocument::import(program, "/home/player/Davove 2", std::nullopt);
+    const auto document =
+        kx::client::language::LanguageDocument::import(program, "/home/player/Davove 2", std::nullopt);
     if (!bundle || !document) {
         std::fprintf(stderr, "frontend seeds: %s\n", !bundle ? bundle.error().c_str() : document.error().c_str());
         return 1;

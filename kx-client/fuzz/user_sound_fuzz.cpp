@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto checked = platform::validate_cue_input(platform::AudioCategory::Speech, source)) {
         auto decoder = platform::open_checked_decoder(platform::AudioCategory::Speech, *checked);
         KX_CHECK(decoder.has_value(), "a checked cue opens again");
-        for (int i = 0; i < 4096 && decoder->next(); ++i) {
-        }
+        for (int i = 0; i < 4096 && decoder->next(); ++i) {}
     }
     return 0;
 }

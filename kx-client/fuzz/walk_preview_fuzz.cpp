@@ -1,11 +1,12 @@
 // Fuzz target: the walking preview's inputs, a flat-walk sprite and a
 // footprint image. The first two bytes give the sprite's share of the input.
+#include "kx/client/walk_preview/walk_preview.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "kx/base/check.hpp"
-#include "kx/client/walk_preview/walk_preview.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;

@@ -6,12 +6,13 @@
 #include "kx/client/frontend_menu/document.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
+
 #include "manual_spawner.hpp"
 
 namespace kx::client::frontend_menu::document {
 namespace {
 
-std::expected<Document, std::string> parse(std::string_view rtf) {
+[[nodiscard]] std::expected<Document, std::string> parse(std::string_view rtf) {
     static const std::atomic<bool> kNotCancelled{false};
     return Document::from_rtf(std::span(reinterpret_cast<const std::uint8_t*>(rtf.data()), rtf.size()), kNotCancelled);
 }
@@ -51,9 +52,11 @@ TEST(AboutDocument, CharactersFromEscapesAndUnicode) {
         std::string text;  // or the failure
     };
     const Case cases[] = {
-        {"{\\rtf1\\ansi \\u-3913?x}", "\xEF\x82\xB7x"},  // U+F0B7, the '?' skipped
+        {"{\\rtf1\\ansi \\u-3913?x}", "\xEF\x82\xB7x"},                // U+F0B7, the '?' skipped
         {"{\\rtf1\\ansi \\u-10179?\\u-8704?y}", "\xF0\x9F\x98\x80y"},  // U+1F600
-        {"{\\rtf1\\ansi \\uc0\\u233 e}", "\xC3\xA9" "e"},
+        {"{\\rtf1\\ansi \\uc0\\u233 e}",
+         "\xC3\xA9"
+         "e"},
         {"{\\rtf1\\ansi \\'80}", "\xE2\x82\xAC"},
         {"{\\rtf1\\ansi \\'81}", "Undefined Windows-1252 About character."},
         {"{\\rtf1\\ansi \\'8}", "Invalid About document hex character."},
@@ -101,7 +104,8 @@ TEST(AboutDocument, FontsColoursAndParagraphs) {
     EXPECT_EQ(d->text, "Title\n1.\tRed text\n");
 
     EXPECT_EQ(error_of("{\\rtf1\\ansi \\cf0 black\\cf1 red}"), "About document refers to an unavailable text colour.");
-    EXPECT_EQ(error_of("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f1 x}"), "About document refers to an unavailable font.");
+    EXPECT_EQ(error_of("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f1 x}"),
+              "About document refers to an unavailable font.");
     EXPECT_EQ(error_of("{\\rtf1\\ansi\\f2 x}"), "About document refers to an unavailable font table.");
     EXPECT_EQ(error_of("{\\rtf1\\ansi{\\fonttbl Arial;}x}"), "Invalid or excessive About font name.");
     EXPECT_EQ(error_of("{\\rtf1\\ansi{\\fonttbl{\\f0 A;}{\\f0 B;}}x}"), "Invalid or excessive About font table.");

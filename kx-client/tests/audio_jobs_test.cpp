@@ -1,11 +1,13 @@
 // The audio and frontend-cue jobs through the worker: the format by name,
 // the stream bound of each channel, and the cue check of a frontend sample.
+#include "kx/client/source/audio_jobs.hpp"
+
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
-#include "kx/client/source/audio_jobs.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/wav.hpp"
+
 #include "manual_spawner.hpp"
 
 namespace kx::client::source {

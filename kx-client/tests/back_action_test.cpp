@@ -6,6 +6,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/testkit/temp_dir.hpp"
+
 #include "shell_fakes.hpp"
 
 namespace kx::client::desktop {
@@ -79,7 +80,8 @@ TEST(BackAction, ARunningSaveRefusesAndAFinishedOneIsReaped) {
          "Loading cancelled. Previous complete draft and selection retained."},
         {EditorKind::Options, "Finishing the requested atomic scheme save…",
          "Loading cancelled. Previous complete draft and selection retained."},
-        {EditorKind::Teams, "Finishing the requested team save…", "Unsaved team edits discarded. Saved library retained."},
+        {EditorKind::Teams, "Finishing the requested team save…",
+         "Unsaved team edits discarded. Saved library retained."},
         {EditorKind::Terrain, "Finishing the requested atomic terrain save…",
          "Loading cancelled. Previous terrain and saved data retained."},
         {EditorKind::SoundBanks, "Finishing the requested atomic bank save…", ""},

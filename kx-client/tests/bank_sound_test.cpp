@@ -7,6 +7,7 @@
 #include "kx/client/bank_library/wav.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/wav.hpp"
+
 #include "manual_spawner.hpp"
 
 namespace kx::client {
@@ -61,7 +62,8 @@ TEST(UserWav, TheChecksInTheirOrder) {
         std::string text;
     } cases[] = {
         {Bytes(43, 0), "Choose a complete integer PCM WAV no larger than 16 MiB."},
-        {riff({chunk("fmt ", mono8), chunk("data", Bytes(4))}, -1), "The WAV length is truncated or has trailing bytes."},
+        {riff({chunk("fmt ", mono8), chunk("data", Bytes(4))}, -1),
+         "The WAV length is truncated or has trailing bytes."},
         {riff({chunk("fmt ", mono8), chunk("data", {})}), "The WAV contains empty or incomplete PCM frames."},
         {riff({chunk("fmt ", mono8), chunk("data", Bytes(3), false)}), "The WAV chunk padding is truncated."},
         {riff({chunk("fmt ", mono8), chunk("data", Bytes(3))}), "ok"},
@@ -71,14 +73,21 @@ TEST(UserWav, TheChecksInTheirOrder) {
          "User sounds support one integer PCM format chunk (8/16/24/32 bit)."},
         {riff({chunk("fmt ", mono8), chunk("fmt ", mono8), chunk("data", Bytes(4))}),
          "User sounds support one integer PCM format chunk (8/16/24/32 bit)."},
-        {riff({chunk("fmt ", mono8), chunk("data", Bytes(4)), chunk("data", Bytes(4))}), "User WAVs need one data chunk."},
+        {riff({chunk("fmt ", mono8), chunk("data", Bytes(4)), chunk("data", Bytes(4))}),
+         "User WAVs need one data chunk."},
         {riff({chunk("fmt ", fmt(8, 192000, 32)), chunk("data", Bytes(32))}), "ok"},
-        {riff({chunk("fmt ", fmt(9, 8000, 16)), chunk("data", Bytes(36))}), "The PCM channel/rate/block alignment is invalid."},
-        {riff({chunk("fmt ", fmt(1, 0, 16)), chunk("data", Bytes(4))}), "The PCM channel/rate/block alignment is invalid."},
-        {riff({chunk("fmt ", fmt(1, 192001, 16)), chunk("data", Bytes(4))}), "The PCM channel/rate/block alignment is invalid."},
-        {riff({chunk("fmt ", fmt(1, 8000, 12)), chunk("data", Bytes(4))}), "The PCM channel/rate/block alignment is invalid."},
-        {riff({chunk("fmt ", fmt(1, 8000, 20)), chunk("data", Bytes(4))}), "The PCM channel/rate/block alignment is invalid."},
-        {riff({chunk("fmt ", fmt(2, 8000, 16)), chunk("data", Bytes(6))}), "The WAV contains empty or incomplete PCM frames."},
+        {riff({chunk("fmt ", fmt(9, 8000, 16)), chunk("data", Bytes(36))}),
+         "The PCM channel/rate/block alignment is invalid."},
+        {riff({chunk("fmt ", fmt(1, 0, 16)), chunk("data", Bytes(4))}),
+         "The PCM channel/rate/block alignment is invalid."},
+        {riff({chunk("fmt ", fmt(1, 192001, 16)), chunk("data", Bytes(4))}),
+         "The PCM channel/rate/block alignment is invalid."},
+        {riff({chunk("fmt ", fmt(1, 8000, 12)), chunk("data", Bytes(4))}),
+         "The PCM channel/rate/block alignment is invalid."},
+        {riff({chunk("fmt ", fmt(1, 8000, 20)), chunk("data", Bytes(4))}),
+         "The PCM channel/rate/block alignment is invalid."},
+        {riff({chunk("fmt ", fmt(2, 8000, 16)), chunk("data", Bytes(6))}),
+         "The WAV contains empty or incomplete PCM frames."},
         {riff({chunk("data", Bytes(4)), chunk("LIST", Bytes(16))}), "The WAV format chunk is missing."},
         {riff({chunk("fmt ", mono8), chunk("LIST", Bytes(16))}), "The WAV sound data is missing."},
         {riff({chunk("fmt ", mono8), chunk("data", Bytes(8)), Bytes(4)}), "Invalid or excessive WAV chunks."},

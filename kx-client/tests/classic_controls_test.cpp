@@ -2,15 +2,16 @@
 // accessibility registration of self-drawn rectangles.
 #include "kx/client/menu/classic_controls.hpp"
 
-#include "kx/ui/accessibility.hpp"
-#include "kx/ui/context/typed_values.hpp"
-#include "kx/ui/painter.hpp"
-#include "kx/ui/paint/text.hpp"
-#include "menu_rig.hpp"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/context/typed_values.hpp"
+#include "kx/ui/paint/text.hpp"
+#include "kx/ui/painter.hpp"
+
+#include "menu_rig.hpp"
 
 namespace kx::client::menu {
 namespace {
@@ -40,7 +41,8 @@ TEST(ClassicControls, BevelRingsAndColours) {
     for (const Case& c : cases) {
         ui::testing::FrameHarness h;
         const auto out = h.run({}, [&](const ui::Context& ctx, int) {
-            paint_classic_bevel(ctx.layer_painter(ui::LayerId::base(ui::Id::make("r"))), c.rect, c.sunken, std::nullopt);
+            paint_classic_bevel(ctx.layer_painter(ui::LayerId::base(ui::Id::make("r"))), c.rect, c.sunken,
+                                std::nullopt);
         });
         const auto lines = shapes_of<ui::Shape::LineSegment>(out);
         ASSERT_EQ(out.shapes.size(), c.segments);
@@ -55,7 +57,8 @@ TEST(ClassicControls, BevelRingsAndColours) {
     }
     ui::testing::FrameHarness h;
     const auto out = h.run({}, [&](const ui::Context& ctx, int) {
-        paint_classic_bevel(ctx.layer_painter(ui::LayerId::base(ui::Id::make("r"))), {{0, 0}, {20, 20}}, false, ui::Color32{1, 2, 3, 255});
+        paint_classic_bevel(ctx.layer_painter(ui::LayerId::base(ui::Id::make("r"))), {{0, 0}, {20, 20}}, false,
+                            ui::Color32{1, 2, 3, 255});
     });
     ASSERT_EQ(out.shapes.size(), 9u);
     EXPECT_EQ(out.shapes[0].shape.get_if<ui::Shape::Rect>()->fill, (ui::Color32{1, 2, 3, 255}));
@@ -93,12 +96,14 @@ TEST(ClassicControls, HeldUnderThePointerOrFromTheKeyboard) {
         bool held;
     };
     const std::vector<Step> steps = {
-        {{move_to({10, 10}), press({10, 10})}, true, false, true},     // pressed and held
-        {{release({10, 10})}, true, false, false},                     // the click completes: not held
-        {{move_to({10, 10}), press({10, 10})}, false, false, false},   // disabled: never
+        {{move_to({10, 10}), press({10, 10})}, true, false, true},    // pressed and held
+        {{release({10, 10})}, true, false, false},                    // the click completes: not held
+        {{move_to({10, 10}), press({10, 10})}, false, false, false},  // disabled: never
         {{release({10, 10})}, false, false, false},
-        {{ui::Event::key(ui::Key::Enter, true)}, true, true, true},    // activated from the keyboard
-        {{ui::Event::key(ui::Key::Enter, true), move_to({90, 90}), press({90, 90}), release({90, 90})}, true, true,
+        {{ui::Event::key(ui::Key::Enter, true)}, true, true, true},  // activated from the keyboard
+        {{ui::Event::key(ui::Key::Enter, true), move_to({90, 90}), press({90, 90}), release({90, 90})},
+         true,
+         true,
          false},  // a pointer click completing elsewhere in the same frame
     };
     ui::testing::FrameHarness h;
@@ -108,8 +113,8 @@ TEST(ClassicControls, HeldUnderThePointerOrFromTheKeyboard) {
         h.run(steps[i].events, [&](const ui::Context& ctx, int) {
             ui::Ui ui = page_region(ctx);
             ui.set_enabled(steps[i].enabled);
-            const ui::Response resp = ctx.interact(r, ui::testing::kScreen, id, ui::Sense::clickable(), steps[i].enabled,
-                                                   ui.layer(), {});
+            const ui::Response resp =
+                ctx.interact(r, ui::testing::kScreen, id, ui::Sense::clickable(), steps[i].enabled, ui.layer(), {});
             held = response_is_held(ui, resp);
         });
         EXPECT_EQ(held, steps[i].held) << i;

@@ -1,9 +1,9 @@
 #include "kx/client/entry/client_main.hpp"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace kx::client::entry {
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/shell_services.hpp"
+
 #include "manual_spawner.hpp"
 
 namespace kx::client::source {
@@ -18,11 +19,11 @@ struct FakeStore final : desktop::ContentStore {
     std::optional<std::vector<std::uint8_t>> file;
     std::optional<std::string> refusal;
     int saves = 0;
-    std::expected<std::optional<std::vector<std::uint8_t>>, std::string> load() override {
+    [[nodiscard]] std::expected<std::optional<std::vector<std::uint8_t>>, std::string> load() override {
         if (refusal) return std::unexpected(*refusal);
         return file;
     }
-    std::expected<void, std::string> save(std::span<const std::uint8_t> bytes) override {
+    [[nodiscard]] std::expected<void, std::string> save(std::span<const std::uint8_t> bytes) override {
         if (refusal) return std::unexpected(*refusal);
         ++saves;
         file.emplace(bytes.begin(), bytes.end());
@@ -31,11 +32,12 @@ struct FakeStore final : desktop::ContentStore {
 };
 
 // Accepts bytes that start with "KX" and decodes them to their length.
-std::expected<OwnedPayload, std::string> decode(std::span<const std::uint8_t> bytes, const JobContext&) {
-    if (bytes.size() < 2 || bytes[0] != 'K' || bytes[1] != 'X') return std::unexpected(std::string("Not a library file."));
+[[nodiscard]] std::expected<OwnedPayload, std::string> decode(std::span<const std::uint8_t> bytes, const JobContext&) {
+    if (bytes.size() < 2 || bytes[0] != 'K' || bytes[1] != 'X')
+        return std::unexpected(std::string("Not a library file."));
     return std::make_shared<const std::size_t>(bytes.size());
 }
-std::expected<void, std::string> check(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<void, std::string> check(std::span<const std::uint8_t> bytes) {
     if (auto d = decode(bytes, JobContext{}); !d) return std::unexpected(d.error());
     return {};
 }

@@ -2,11 +2,11 @@
 // against the original data, links in place of the folder or the file, the
 // size bound, the newer-version rule, the temporary slots; then the store in
 // the worker's mission progress save and behind the shell's profile actions.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <fstream>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/atomic_file.hpp"
@@ -16,6 +16,7 @@
 #include "kx/client/source/mission_progress.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
+
 #include "manual_spawner.hpp"
 #include "shell_fakes.hpp"
 
@@ -83,8 +84,8 @@ TEST(ContentStore, ArgumentsAreCheckedBeforeAnyFileIsTouched) {
     ASSERT_FALSE(empty);
     EXPECT_NE(empty.error(), name_text);
 
-    EXPECT_TRUE(ContentStore::make(storage, std::vector<fs::path>(64, dir / "games"), std::string(128, 'n'),
-                                   33'554'432));
+    EXPECT_TRUE(
+        ContentStore::make(storage, std::vector<fs::path>(64, dir / "games"), std::string(128, 'n'), 33'554'432));
     EXPECT_FALSE(fs::exists(dir / "storage"));
 }
 

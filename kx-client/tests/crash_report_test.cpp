@@ -1,19 +1,16 @@
-#include "kx/client/crash/report.hpp"
-
-#include <signal.h>
-#include <stdlib.h>
-
-#include <gtest/gtest.h>
-
-#include <fmt/format.h>
-
 #include <fstream>
 #include <iterator>
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
 #include "kx/base/check.hpp"
 #include "kx/base/utf8.hpp"
+#include "kx/client/crash/report.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/native/gpu_error_log.hpp"
 
@@ -63,9 +60,10 @@ TEST_F(CrashReport, PanicGoesToLogStandardErrorAndOneDialog) {
     EXPECT_EQ(c.err, first + "\nCrash log written to: " + log.string() + "\n");
     ASSERT_EQ(c.dialogs.size(), 1u);
     EXPECT_EQ(c.dialogs[0].first, "Tarvold Error");
-    EXPECT_EQ(c.dialogs[0].second, "Tarvold encountered an unexpected error and must close:\n\nfirst\n\n"
-                                   "Details were written to:\n" + log.string() +
-                                       "\n\nSee RECOVERY_GUIDE.md for troubleshooting and recovery steps.");
+    EXPECT_EQ(c.dialogs[0].second,
+              "Tarvold encountered an unexpected error and must close:\n\nfirst\n\n"
+              "Details were written to:\n" +
+                  log.string() + "\n\nSee RECOVERY_GUIDE.md for troubleshooting and recovery steps.");
 
     // The second report replaces the log and shows no dialog.
     r.report_panic(std::nullopt, std::nullopt);
@@ -156,11 +154,13 @@ TEST_F(CrashReport, ConcurrentPanicsLeaveOneWholeReport) {
     const fs::path log = dir / "crash-last.log";
     Reporter r = make_reporter(c, log);
     std::vector<std::string> texts;
-    for (int i = 0; i < 8; ++i) texts.push_back(panic_text(std::string(3000, static_cast<char>('a' + i)), std::nullopt));
+    for (int i = 0; i < 8; ++i)
+        texts.push_back(panic_text(std::string(3000, static_cast<char>('a' + i)), std::nullopt));
     {
         std::vector<std::jthread> threads;
         for (int i = 0; i < 8; ++i) {
-            threads.emplace_back([&, i] { r.report_panic(std::string(3000, static_cast<char>('a' + i)), std::nullopt); });
+            threads.emplace_back(
+                [&, i] { r.report_panic(std::string(3000, static_cast<char>('a' + i)), std::nullopt); });
         }
     }
     std::string logged = slurp(log);
@@ -186,8 +186,12 @@ TEST(Panic, UnwindsToTheThreadEntry) {
     bool thrown = run_guarded([] { throw std::runtime_error("escaped"); });
     std::string err = testing::internal::GetCapturedStderr();
     ::unsetenv("TARVOLD_NO_ERROR_DIALOG");
-    if (restore) ::setenv("XDG_DATA_HOME", restore->c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(slurp(data_home / "tarvold/crash-last.log"), "Tarvold 0.2.3 panic\nLocation: unknown\nMessage: escaped\n");
+    if (restore)
+        ::setenv("XDG_DATA_HOME", restore->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(slurp(data_home / "tarvold/crash-last.log"),
+              "Tarvold 0.2.3 panic\nLocation: unknown\nMessage: escaped\n");
     EXPECT_FALSE(ok);
     EXPECT_FALSE(after);
     EXPECT_FALSE(thrown);
@@ -209,7 +213,10 @@ TEST(Panic, FailedCheckIsReportedAtItsLocation) {
     const std::string err = testing::internal::GetCapturedStderr();
     base::set_check_handler(nullptr);
     ::unsetenv("TARVOLD_NO_ERROR_DIALOG");
-    if (restore) ::setenv("XDG_DATA_HOME", restore->c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+    if (restore)
+        ::setenv("XDG_DATA_HOME", restore->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
     EXPECT_FALSE(ok);
     const std::string logged = slurp(data_home / "tarvold/crash-last.log");
     EXPECT_TRUE(logged.starts_with("Tarvold 0.2.3 panic\nLocation: ")) << logged;
@@ -236,7 +243,8 @@ TEST(FatalSignal, ReportsToStandardErrorAndTheLog) {
         },
         testing::KilledBySignal(SIGILL),
         "Message: fatal signal SIGILL \\(illegal instruction\\)\n\nCrash log written to: .*crash-last.log");
-    EXPECT_EQ(slurp(log), "Tarvold 0.2.3 panic\nLocation: unknown\nMessage: fatal signal SIGILL (illegal instruction)\n");
+    EXPECT_EQ(slurp(log),
+              "Tarvold 0.2.3 panic\nLocation: unknown\nMessage: fatal signal SIGILL (illegal instruction)\n");
 }
 
 TEST(FatalSignal, AFirstRunCreatesTheStorageFolderForTheLog) {
@@ -249,7 +257,8 @@ TEST(FatalSignal, AFirstRunCreatesTheStorageFolderForTheLog) {
             ::raise(SIGSEGV);
         },
         testing::KilledBySignal(SIGSEGV), "Message: fatal signal SIGSEGV");
-    EXPECT_EQ(slurp(log), "Tarvold 0.2.3 panic\nLocation: unknown\nMessage: fatal signal SIGSEGV (invalid memory access)\n");
+    EXPECT_EQ(slurp(log),
+              "Tarvold 0.2.3 panic\nLocation: unknown\nMessage: fatal signal SIGSEGV (invalid memory access)\n");
 }
 
 }  // namespace

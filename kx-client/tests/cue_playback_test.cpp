@@ -5,6 +5,7 @@
 
 #include "kx/client/preview/bank_catalogue.hpp"
 #include "kx/ui/context/memory.hpp"
+
 #include "sound_rig.hpp"
 
 namespace kx::client::desktop {
@@ -179,8 +180,8 @@ TEST(SpeechCue, ThePathMatchesIgnoringTheCaseOfAToZOnly) {
     EXPECT_FALSE(r.shell->audio_origin || r.shell->requests.speech);
     EXPECT_EQ(r.backend->categories, std::vector<std::uint8_t>{2});
 
-    for (std::string_view other : std::array<std::string_view, 3>{"Data/Wav/Speech/Bank_A/Hello.wav",
-                                                                  "Data/Wav/Speech/Bank A/Hello.wa", SpeechRig::kDefault}) {
+    for (std::string_view other : std::array<std::string_view, 3>{
+             "Data/Wav/Speech/Bank_A/Hello.wav", "Data/Wav/Speech/Bank A/Hello.wa", SpeechRig::kDefault}) {
         r.shell->requests.speech = r.request();
         r.answer(other);
         EXPECT_EQ(r.shell->settings_notice,

@@ -23,8 +23,9 @@ std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()
 
 class RecordingScenes final : public SceneServices {
 public:
-    std::expected<PreparedScene, std::string> prepare(std::span<const std::uint8_t>, std::span<const std::uint8_t> s,
-                                                      std::uint16_t x, std::uint16_t y) override {
+    [[nodiscard]] std::expected<PreparedScene, std::string> prepare(std::span<const std::uint8_t>,
+                                                                    std::span<const std::uint8_t> s, std::uint16_t x,
+                                                                    std::uint16_t y) override {
         calls.push_back("still");
         if (fail) return std::unexpected(std::string("Kelbo sprite has no frames."));
         PreparedScene p;
@@ -33,10 +34,11 @@ public:
         p.still_pose = static_cast<std::uint16_t>(s.size());
         return p;
     }
-    std::expected<PreparedScene, std::string> prepare_with_walk(std::span<const std::uint8_t>,
-                                                                std::span<const std::uint8_t>,
-                                                                std::span<const std::uint8_t>, std::uint16_t x,
-                                                                std::uint16_t y) override {
+    [[nodiscard]] std::expected<PreparedScene, std::string> prepare_with_walk(std::span<const std::uint8_t>,
+                                                                              std::span<const std::uint8_t>,
+                                                                              std::span<const std::uint8_t>,
+                                                                              std::uint16_t x,
+                                                                              std::uint16_t y) override {
         calls.push_back("walk");
         PreparedScene p;
         p.anchor_x = x;
@@ -47,7 +49,7 @@ public:
         p.still_pose = 9;
         return p;
     }
-    std::expected<PreparedScene, std::string> prepare_with_airborne(
+    [[nodiscard]] std::expected<PreparedScene, std::string> prepare_with_airborne(
         std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::span<const std::uint8_t>,
         std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::uint16_t x,
         std::uint16_t y) override {
@@ -74,7 +76,8 @@ const std::vector<std::uint8_t>& landscape() {
 struct Tree {
     testkit::TempDir dir;
     std::string root(std::string_view name = "game") const { return (dir / name).string(); }
-    void write(std::vector<std::string> members, std::string_view name = "game", bool land = true, bool weapons = true) {
+    void write(std::vector<std::string> members, std::string_view name = "game", bool land = true,
+               bool weapons = true) {
         std::vector<testkit::DirMember> m;
         for (auto& n : members) m.push_back({n, bytes("sprite:" + n)});
         dir.write(std::string(name) + "/Data/Gfx/Gfx.dir", testkit::write_dir(m));
@@ -142,8 +145,11 @@ TEST(Discovery, EachSceneKindAndTheProbeItLeaves) {
     };
     const Case cases[] = {
         {{kWalk, kMasks}, kWalk, "walk", 107, true},
-        {{kWalk, kMasks, "data\\spr\\wflydn.spr", "data\\spr\\wland1.spr", "data\\spr\\wland2.spr"}, kWalk, "airborne",
-         202, true},
+        {{kWalk, kMasks, "data\\spr\\wflydn.spr", "data\\spr\\wland1.spr", "data\\spr\\wland2.spr"},
+         kWalk,
+         "airborne",
+         202,
+         true},
         {{kWalk}, kWalk, "still", static_cast<std::uint16_t>(7 + kWalk.size()), false},  // no masks image
         {{kWalk, kMasks}, "DATA\\SPR\\WWALK.SPR", "walk", 107, true},
     };
@@ -184,7 +190,8 @@ TEST(Discovery, SceneRefusals) {
         std::string reason;
     };
     const Case cases[] = {
-        {{kWalk, kMasks, "data\\spr\\wflydn.spr"}, kWalk,
+        {{kWalk, kMasks, "data\\spr\\wflydn.spr"},
+         kWalk,
          "Incomplete airborne sprite set in Data/Gfx/Gfx.dir. Missing archive entries: data\\spr\\wland1.spr, "
          "data\\spr\\wland2.spr."},
         {{kMasks}, kWalk, "Sprite entry \"data\\\\spr\\\\wwalk.spr\" was not found in Data/Gfx/Gfx.dir."},
@@ -206,8 +213,9 @@ TEST(Discovery, SceneRefusals) {
     damaged.dir.write("game/Data/land.dat", "LAND");
     RecordingScenes scenes;
     auto reason = std::get<NotFound>(scan({damaged.root()}, scenes)).failures.at(0).reason;
-    EXPECT_TRUE(reason.starts_with("Could not decode sprite archive Data/Gfx/Gfx.dir: invalid or unsupported DIR "
-                                   "archive: "))
+    EXPECT_TRUE(
+        reason.starts_with("Could not decode sprite archive Data/Gfx/Gfx.dir: invalid or unsupported DIR "
+                           "archive: "))
         << reason;
 
     Tree still;
@@ -228,8 +236,9 @@ TEST(Discovery, ACancelledJobFailsEveryLaterCandidate) {
     class CancellingScenes final : public SceneServices {
     public:
         explicit CancellingScenes(JobContext c) : c_(std::move(c)) {}
-        std::expected<PreparedScene, std::string> prepare(std::span<const std::uint8_t>, std::span<const std::uint8_t>,
-                                                          std::uint16_t, std::uint16_t) override {
+        [[nodiscard]] std::expected<PreparedScene, std::string> prepare(std::span<const std::uint8_t>,
+                                                                        std::span<const std::uint8_t>, std::uint16_t,
+                                                                        std::uint16_t) override {
             c_.cancelled->store(true);
             return PreparedScene{};
         }
@@ -280,8 +289,9 @@ TEST(Discovery, TheProgramsOwnScenesRefuseWhatIsNoSprite) {
     SceneServices scenes;
     const Outcome out = scan_candidates(std::vector<std::string>{t.root()}, SceneProbeRequest{}, JobContext{}, scenes);
     const std::string reason = std::get<NotFound>(out).failures.at(0).reason;
-    EXPECT_TRUE(reason.starts_with("Could not prepare terrain Data/land.dat and kelbo \"data\\\\spr\\\\wwalk.spr\" "
-                                   "from Data/Gfx/Gfx.dir: Could not prepare scene sprite: Could not read sprite: "))
+    EXPECT_TRUE(
+        reason.starts_with("Could not prepare terrain Data/land.dat and kelbo \"data\\\\spr\\\\wwalk.spr\" "
+                           "from Data/Gfx/Gfx.dir: Could not prepare scene sprite: Could not read sprite: "))
         << reason;
 }
 

@@ -10,6 +10,7 @@
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/viewport_command.hpp"
+
 #include "shell_fakes.hpp"
 
 namespace kx::client::desktop {
@@ -59,8 +60,9 @@ TEST(DataFolderPrompt, PathLengthIsCountedInCharacters) {
         p.shell->data_folder_input = c.path;
         p.shell->inspect_data_folder();
         EXPECT_EQ(p.rig.calls->indexed.size(), c.starts ? 1u : 0u) << c.path.size();
-        EXPECT_EQ(p.shell->data_notice, c.starts ? "Inspecting the selected folder…"
-                                                 : "Enter a game-data folder path containing 1 through 4096 characters.");
+        EXPECT_EQ(p.shell->data_notice, c.starts
+                                            ? "Inspecting the selected folder…"
+                                            : "Enter a game-data folder path containing 1 through 4096 characters.");
         EXPECT_TRUE(p.shell->user_inspects);
         EXPECT_EQ(p.shell->folder_choice_count, 1u);
     }
@@ -111,7 +113,8 @@ std::vector<std::uint8_t> scheme_bytes() {
 
 std::int32_t word(const std::vector<std::uint8_t>& b, std::size_t row, std::size_t w) {
     const std::size_t at = 24 + 140 * row + 4 * w;
-    return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24);
+    return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                     static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 TEST(QuickStart, BothPresetsAndTheRequestConsumedOnceWhateverThePage) {
@@ -147,7 +150,8 @@ TEST(QuickStart, BothPresetsAndTheRequestConsumedOnceWhateverThePage) {
     p.shell->quick_start_requested = true;
     p.shell->quick_start_preview = false;
     EXPECT_TRUE(p.shell->quick_start_presets(weapons));
-    EXPECT_EQ(p.shell->weapon_notice, "Supplied Revivo weapon scheme: all stocks, delays and weapon settings retained.");
+    EXPECT_EQ(p.shell->weapon_notice,
+              "Supplied Revivo weapon scheme: all stocks, delays and weapon settings retained.");
     EXPECT_EQ(*p.shell->shell.weapon_scheme, scheme_bytes());
     EXPECT_FALSE(p.shell->quick_start_presets(weapons));
 }

@@ -2,11 +2,11 @@
 // dropped, folder adoption and its remembered folder, the failure and
 // cancellation texts, the kinds applied to the setup, and a job cancelled
 // because its inputs changed.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <iterator>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
@@ -15,11 +15,12 @@
 #include "kx/client/preview/legacy_inspection.hpp"
 #include "kx/client/weapon_editor/weapon_editor.hpp"
 #include "kx/formats/option_rules.hpp"
-#include "kx/testkit/wepfile.hpp"
-#include "kx/ui/context/memory.hpp"
 #include "kx/testkit/optfile.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/wepfile.hpp"
+#include "kx/ui/context/memory.hpp"
+
 #include "shell_fakes.hpp"
 
 namespace kx::client::desktop {
@@ -49,7 +50,7 @@ struct Fixture {
     }
 };
 
-detection::Found found_at(std::string root) {
+[[nodiscard]] detection::Found found_at(std::string root) {
     detection::Found f;
     f.root = std::move(root);
     f.file_count = 12;
@@ -68,11 +69,11 @@ TEST(DataSource, DiscoveryOutcomeTexts) {
          "continue."},
         {detection::NotFound{{{"/a", "Folder not present."}, {"/b", "Folder not present."}}},
          "No game-data folder found in the usual locations. Choose your Davove 2 folder to continue."},
-        {detection::NotFound{}, "No game-data folder found in the usual locations. Choose your Davove 2 folder to continue."},
+        {detection::NotFound{},
+         "No game-data folder found in the usual locations. Choose your Davove 2 folder to continue."},
         {detection::NotFound{{{"/a", "Folder not present."}, {"/b", "Data/land.dat is missing."}, {"/c", "x"}}},
          "No usable game-data folder found. /b: Data/land.dat is missing. Choose your Davove 2 folder to continue."},
-        {found_at("/games/d2"),
-         "Found game data in /games/d2. All required game files are present and readable."},
+        {found_at("/games/d2"), "Found game data in /games/d2. All required game files are present and readable."},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -200,10 +201,11 @@ TEST(DataSource, KindsReachTheSetup) {
 
 TEST(DataSource, AChangedFingerprintCancelsTheRunningJob) {
     Fixture f;
-    ASSERT_TRUE(f.shell->source_worker.start_context([](const source::JobContext& ctx) -> std::optional<source::JobResult> {
-        while (!ctx.is_cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return source::JobResult{std::string(source::kCancelledText)};
-    }));
+    ASSERT_TRUE(
+        f.shell->source_worker.start_context([](const source::JobContext& ctx) -> std::optional<source::JobResult> {
+            while (!ctx.is_cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return source::JobResult{std::string(source::kCancelledText)};
+        }));
     f.shell->source_worker.request_fingerprint = f.shell->setup_fingerprint();
     f.shell->poll_data_jobs(f.ctx);
     EXPECT_FALSE(f.shell->source_worker.cancel_requested());  // nothing changed yet
@@ -216,7 +218,6 @@ TEST(DataSource, AChangedFingerprintCancelsTheRunningJob) {
     EXPECT_FALSE(f.shell->source_worker.request_fingerprint);
     EXPECT_EQ(f.shell->data_notice, "Loading cancelled. Previous folder, setup and previews retained.");
 }
-
 
 SourcePoll failed(std::string text) { return {SourcePoll::Kind::Finished, source::JobResult{std::move(text)}}; }
 SourcePoll cancelled() { return {SourcePoll::Kind::Cancelled, std::nullopt}; }
@@ -341,7 +342,8 @@ TEST(DataSource, LegacyBanksAndSceneDataOnTheirPagesAndElsewhere) {
               "Data/session.dat: session configuration seed 77, 2 selected teams, 120 retained stream bytes; the block "
               "walk stopped at byte 9. Match playback is unavailable.");
     f.finish(ins::Legacy{"Teams/Internet.dat", 70, std::make_shared<const preview::LegacyInspection>(servers)});
-    EXPECT_EQ(f.shell->legacy->summary, "Teams/Internet.dat: 3 stored server entries. Connection support is unavailable.");
+    EXPECT_EQ(f.shell->legacy->summary,
+              "Teams/Internet.dat: 3 stored server entries. Connection support is unavailable.");
     f.finish(ins::Banks{"Data/Wav/names.wdb", 99, catalogue});
     EXPECT_EQ(f.shell->data_notice, "Catalogue finished loading outside Sound banks. Previous catalogue retained.");
 
@@ -351,7 +353,8 @@ TEST(DataSource, LegacyBanksAndSceneDataOnTheirPagesAndElsewhere) {
     EXPECT_EQ(f.shell->catalogue->summary, "Data/Wav/names.wdb (99 bytes): 4 speech cues.");
     f.finish(ins::Legacy{"Data/session.dat", 4000, record});
     EXPECT_EQ(f.shell->data_notice, "Legacy inspection finished outside its view. Previous record retained.");
-    EXPECT_EQ(f.shell->legacy->summary, "Teams/Internet.dat: 3 stored server entries. Connection support is unavailable.");
+    EXPECT_EQ(f.shell->legacy->summary,
+              "Teams/Internet.dat: 3 stored server entries. Connection support is unavailable.");
 
     // Scene data only lands on the settings page, silently dropped elsewhere.
     f.shell->data_notice = "kept";
@@ -441,7 +444,8 @@ TEST(DataSource, ScenesAtTheLimitAreShownAndOnePastItRefused) {
     f.shell->scene_outdated = true;
     f.finish(scene_of(limit, 4));
     EXPECT_EQ(f.shell->data_notice, "Terrain and kelbo loaded.");
-    EXPECT_EQ(f.shell->scene_preview.label, "Terrain: Data/land.dat. Kelbo: data\\spr\\wwalk.spr from Data/Gfx/Gfx.dir.");
+    EXPECT_EQ(f.shell->scene_preview.label,
+              "Terrain: Data/land.dat. Kelbo: data\\spr\\wwalk.spr from Data/Gfx/Gfx.dir.");
     EXPECT_EQ(f.shell->scene_preview.key, "Data/land.dat");
     EXPECT_EQ(f.shell->scene_anchor, (SceneAnchor{300, 20}));
     EXPECT_FALSE(f.shell->scene_outdated);

@@ -2,14 +2,15 @@
 // notices it leaves, and where it looks for the game data.
 #include "kx/client/desktop/desktop_shell.hpp"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
-#include <thread>
 #include <iterator>
+#include <thread>
+
+#include <gtest/gtest.h>
 
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
+
 #include "shell_fakes.hpp"
 
 namespace kx::client::desktop {
@@ -144,12 +145,15 @@ TEST(ShellConstruction, PreviewKeys) {
     };
     const Case cases[] = {
         {"J,L", "Saved preview keys loaded.", {ui::Key::J, ui::Key::L}},
-        {"J,J", "Preview keys not loaded: Step left and Step right must use different keys.. Current keys retained.",
+        {"J,J",
+         "Preview keys not loaded: Step left and Step right must use different keys.. Current keys retained.",
          {ui::Key::A, ui::Key::D}},
-        {"Tab,L", "Preview keys not loaded: Navigation and editing keys are reserved. Choose another key.. Current "
-                  "keys retained.",
+        {"Tab,L",
+         "Preview keys not loaded: Navigation and editing keys are reserved. Choose another key.. Current "
+         "keys retained.",
          {ui::Key::A, ui::Key::D}},
-        {"j,L", "Preview keys not loaded: Unknown or noncanonical preview key j. Current keys retained.",
+        {"j,L",
+         "Preview keys not loaded: Unknown or noncanonical preview key j. Current keys retained.",
          {ui::Key::A, ui::Key::D}},
     };
     for (const Case& c : cases) {
@@ -198,10 +202,10 @@ TEST(ShellConstruction, StorageInsideTheGameDataSkipsEveryRecord) {
 TEST(ShellConstruction, RecordsReplaceTheirDefaultsOrLeaveTheirNotices) {
     Home h;
     h.write("display-v1.conf", "kx-display\nversion=1\nui=Auto\nworld=wide\n");
-    h.write("comfort-v1.conf", "kx-comfort\nversion=1\nmotion=1\nflashing=0\ncaptions=0\nsmooth=1\nfollow=1\n"
-                               "contrast=1\ntext=150\n");
-    h.write("menu-v1.conf",
-            "tarvold-menu\nversion=1\nsize=125\nlive=0\nfullscreen=1\ncensor=0\nrumble=0\nclassic=1\n");
+    h.write("comfort-v1.conf",
+            "kx-comfort\nversion=1\nmotion=1\nflashing=0\ncaptions=0\nsmooth=1\nfollow=1\n"
+            "contrast=1\ntext=150\n");
+    h.write("menu-v1.conf", "tarvold-menu\nversion=1\nsize=125\nlive=0\nfullscreen=1\ncensor=0\nrumble=0\nclassic=1\n");
     h.write("window-v1.conf", "tarvold-window\nversion=1\nwidth=1600\nheight=900\nmaximized=1\n");
     h.write("multiplayer-v1.conf", "kx-multiplayer\nversion=1\nname=Ann\nconnection=2\nnation=60\n");
     h.write("multiplayer-servers-v1.conf", "kx-multiplayer-servers\nversion=1\nlobby=a.b:1\nrelay=\n");
@@ -225,18 +229,21 @@ TEST(ShellConstruction, RecordsReplaceTheirDefaultsOrLeaveTheirNotices) {
     EXPECT_EQ(shell.multiplayer.settings.name, "Ann");
     EXPECT_EQ(shell.multiplayer.online_view, 2);
     EXPECT_EQ(shell.multiplayer.settings.nation, 0);
-    EXPECT_EQ(slurp(h.storage() / "multiplayer-v1.conf"), "kx-multiplayer\nversion=1\nname=Ann\nconnection=2\nnation=0\n");
+    EXPECT_EQ(slurp(h.storage() / "multiplayer-v1.conf"),
+              "kx-multiplayer\nversion=1\nname=Ann\nconnection=2\nnation=0\n");
     EXPECT_EQ(shell.multiplayer.servers.lobby, "a.b:1");
-    EXPECT_EQ(shell.cd_notice,
-              "CD preferences not loaded: CD preferences have an unsupported version or length. Previous file retained.");
+    EXPECT_EQ(
+        shell.cd_notice,
+        "CD preferences not loaded: CD preferences have an unsupported version or length. Previous file retained.");
     EXPECT_EQ(shell.music_pattern, "music/{N}.wav");
     EXPECT_EQ(shell.applied_music_pattern, "music/{N}.wav");
 }
 
 TEST(ShellConstruction, RejectedRecordsKeepTheirDefaults) {
     Home h;
-    h.write("comfort-v1.conf", "kx-comfort\nversion=1\nmotion=1\nflashing=0\ncaptions=0\nsmooth=1\nfollow=1\n"
-                               "contrast=0\ntext=120\n");
+    h.write("comfort-v1.conf",
+            "kx-comfort\nversion=1\nmotion=1\nflashing=0\ncaptions=0\nsmooth=1\nfollow=1\n"
+            "contrast=0\ntext=120\n");
     h.write("multiplayer-servers-v1.conf", "kx-multiplayer-servers\nversion=1\nlobby=\nrelay=\n");
     h.write("window-v1.conf", "tarvold-window\nversion=1\nwidth=100\nheight=900\nmaximized=1\n");
     Rig rig;

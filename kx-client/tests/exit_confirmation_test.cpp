@@ -1,9 +1,9 @@
 // The exit confirmation through the shell's frame: the window closes at the
 // 0.6 s deadline after Yes whatever comes after, a press outside the box on
 // its opening frame is ignored, Escape is consumed, and No gives focus back.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -13,6 +13,7 @@
 #include "kx/ui/paint/text.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/viewport_command.hpp"
+
 #include "shell_fakes.hpp"
 
 namespace kx::client::desktop {
@@ -98,7 +99,8 @@ TEST(ExitConfirmation, EscapeIsConsumedAndFocusGoesBack) {
     std::size_t left = 1;
     e.ctx.run_ui(std::move(raw), [&](ui::Ui& u) {
         e.shell->ui(u, {nullptr, 800, 600, false, false, false});
-        u.ctx().with_input([&](ui::InputState& in) { left = in.count_and_consume_key(ui::Modifiers::none(), ui::Key::Escape); });
+        u.ctx().with_input(
+            [&](ui::InputState& in) { left = in.count_and_consume_key(ui::Modifiers::none(), ui::Key::Escape); });
     });
     EXPECT_EQ(left, 0u);
     EXPECT_EQ(e.shell->open_dialog, kNoDialog);

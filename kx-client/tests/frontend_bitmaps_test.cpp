@@ -1,13 +1,12 @@
 // The frontend's bitmap and icon profiles over bitmaps the test kit writes:
 // row order, palettes, the exact lengths each profile asks for, icon masks
 // and the setup strip's transparent key.
-#include "kx/client/frontend_menu/menu_bitmaps.hpp"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
+#include "kx/client/frontend_menu/menu_bitmaps.hpp"
 #include "kx/testkit/pe_resources.hpp"
 
 namespace kx::client::frontend_menu {
@@ -22,7 +21,8 @@ DibSpec indexed(std::uint32_t width, std::uint32_t height, std::uint16_t bits, s
     spec.bits = bits;
     spec.colours_used = colours == (1u << bits) ? 0 : colours;
     for (std::uint32_t k = 0; k < colours; ++k)
-        spec.palette.push_back({static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(2 * k), static_cast<std::uint8_t>(3 * k)});
+        spec.palette.push_back(
+            {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(2 * k), static_cast<std::uint8_t>(3 * k)});
     spec.indices.assign(std::size_t{width} * height, 0);
     return spec;
 }
@@ -63,7 +63,8 @@ TEST(FrontendBitmaps, ProfilesRefuseWhatTheyWereNotBuiltFor) {
     std::vector<std::uint8_t> extra = testkit::write_dib(indexed(4, 2, 8, 256));
     extra.push_back(0);
     EXPECT_EQ(error_of(menu_bitmap(262, 4, 2, extra)), "(decoded)");
-    EXPECT_EQ(error_of(results_bitmap(262, 4, 2, extra)), "Results bitmap contains truncated or trailing indexed-DIB bytes.");
+    EXPECT_EQ(error_of(results_bitmap(262, 4, 2, extra)),
+              "Results bitmap contains truncated or trailing indexed-DIB bytes.");
     EXPECT_EQ(error_of(results_bitmap(262, 4, 2, testkit::write_dib(indexed(4, 2, 8, 256)))), "(decoded)");
 
     DibSpec top_down = indexed(4, 2, 8, 256);
@@ -157,7 +158,8 @@ TEST(FrontendBitmaps, TheSetupStripKeysOutMagenta) {
     EXPECT_EQ(image->id, 244);
     for (std::size_t k = 0; k < 160u * 16; ++k) EXPECT_EQ(image->pixels[4 * k + 3], k == 3 ? 0 : 255) << k;
     strip.colours_used = 8;
-    EXPECT_EQ(error_of(setup_strip(testkit::write_dib(strip))), "Setup team icons require their complete160x16 indexed strip.");
+    EXPECT_EQ(error_of(setup_strip(testkit::write_dib(strip))),
+              "Setup team icons require their complete160x16 indexed strip.");
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // Dialog templates over templates the test kit writes in the classic form:
 // the parser's bounds, the maps it builds, buttons, the weapon arrangement
 // check, the bundle's template section and the lookup by language.
-#include "kx/client/frontend_menu/dialog_templates.hpp"
-
 #include <gtest/gtest.h>
 
+#include "kx/client/frontend_menu/dialog_templates.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/testkit/frontend_program.hpp"
 
@@ -80,7 +79,9 @@ TEST(FrontendDialogs, TheParserKeepsEveryBound) {
     EXPECT_EQ(error_of(with([](DialogSpec& s) { s.controls.assign(128, DialogControlSpec{}); })), "(parsed)");
     EXPECT_EQ(error_of(with([](DialogSpec& s) { s.controls.assign(129, DialogControlSpec{}); })),
               "Frontend dialog has too many controls.");
-    EXPECT_EQ(error_of(with([](DialogSpec& s) { s.controls = {button(1000, 0), button(1000, 0)}; })),
+    EXPECT_EQ(error_of(with([](DialogSpec& s) {
+                  s.controls = {button(1000, 0), button(1000, 0)};
+              })),
               "Frontend dialog contains a duplicate control ID.");
 
     std::vector<std::uint8_t> padded = testkit::write_dialog(spec);
@@ -107,7 +108,8 @@ TEST(FrontendDialogs, WeaponTemplatesMustArrangeEveryField) {
     EXPECT_TRUE(check_weapon_template(4'900, {}));
     auto rects = good.control_rects;
     rects[5001].y = rects[5000].y;
-    EXPECT_EQ(check_weapon_template(4'900, rects).error(), "Original weapon template has an unsupported control arrangement.");
+    EXPECT_EQ(check_weapon_template(4'900, rects).error(),
+              "Original weapon template has an unsupported control arrangement.");
     EXPECT_TRUE(check_weapon_template(200, rects));
     rects = good.control_rects;
     rects.erase(5000);
@@ -115,7 +117,8 @@ TEST(FrontendDialogs, WeaponTemplatesMustArrangeEveryField) {
     rects.erase(5002);
     EXPECT_TRUE(check_weapon_template(4'900, rects));  // field 5000 is simply not shown
     rects.erase(5005);
-    EXPECT_EQ(check_weapon_template(4'900, rects).error(), "Original weapon template contains an input without its field label.");
+    EXPECT_EQ(check_weapon_template(4'900, rects).error(),
+              "Original weapon template contains an input without its field label.");
     rects = good.control_rects;
     rects.erase(5012);
     EXPECT_EQ(check_weapon_template(4'900, rects).error(), "Original weapon template is missing a field readout.");
@@ -164,8 +167,15 @@ TEST(FrontendDialogs, TheTemplateSectionHoldsWholeGroups) {
     ids.insert(ids.end(), {{2141, 2057}, {2142, 2057}});
     EXPECT_EQ(write_error(dialog_program(ids)), "Original mission template group is incomplete.");
     ids = frontend_group();
-    ids.insert(ids.end(), {{2141, 2057}, {2142, 2057}, {2144, 2057}, {2145, 2057}, {139, 2057}, {140, 2057},
-                           {143, 2057}, {145, 2057}, {288, 2057}});
+    ids.insert(ids.end(), {{2141, 2057},
+                           {2142, 2057},
+                           {2144, 2057},
+                           {2145, 2057},
+                           {139, 2057},
+                           {140, 2057},
+                           {143, 2057},
+                           {145, 2057},
+                           {288, 2057}});
     std::vector<std::uint8_t> section;
     ASSERT_EQ(write_error(dialog_program(ids), &section), "(written)");
     ASSERT_GT(section.size(), 6u);

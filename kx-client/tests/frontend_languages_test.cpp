@@ -1,11 +1,10 @@
 // The frontend's string tables: text blocks and the base table, the language
 // catalogue and its record, the language document and its cache file, and
 // the numbered-text lookup.
-#include "kx/client/frontend_menu/languages.hpp"
-
 #include <gtest/gtest.h>
 
 #include "kx/base/sha256.hpp"
+#include "kx/client/frontend_menu/languages.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/testkit/frontend_program.hpp"
@@ -23,7 +22,8 @@ std::array<std::u16string, 16> entries_with(std::u16string first) {
     return entries;
 }
 
-std::vector<std::uint8_t> string_program(const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::u16string>>& blocks) {
+std::vector<std::uint8_t> string_program(
+    const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::u16string>>& blocks) {
     std::vector<PeResource> resources;
     for (const auto& [block, language, first] : blocks)
         resources.push_back({std::uint16_t{6}, block, language, testkit::write_string_block(entries_with(first))});
@@ -36,15 +36,17 @@ TEST(FrontendLanguages, BlocksHoldSixteenCountedEntries) {
     ASSERT_TRUE(parse_text_block(2, testkit::write_string_block(entries_with(u"first")), table));
     EXPECT_EQ(table, (BaseTable{{16, "first"}, {18, "third"}}));  // empty entries are absent
     ASSERT_TRUE(parse_text_block(2, testkit::write_string_block(entries_with(std::u16string(4'096, u'a'))), table));
-    EXPECT_EQ(parse_text_block(2, testkit::write_string_block(entries_with(std::u16string(4'097, u'a'))), table).error(),
-              "Frontend resource text exceeds its bounded string size.");
+    EXPECT_EQ(
+        parse_text_block(2, testkit::write_string_block(entries_with(std::u16string(4'097, u'a'))), table).error(),
+        "Frontend resource text exceeds its bounded string size.");
     std::vector<std::uint8_t> longer = testkit::write_string_block(entries_with(u"x"));
     longer.push_back(0);
     EXPECT_EQ(parse_text_block(2, longer, table).error(), "Unexpected trailing frontend string-table data.");
     EXPECT_EQ(parse_text_block(2, testkit::write_string_block(entries_with(std::u16string(1, u'\0'))), table).error(),
               "Frontend text contains an embedded terminator.");
 
-    const std::vector<std::uint8_t> program = string_program({{1, 2057, u"one"}, {355, 2057, u"last"}, {356, 2057, u"beyond"}});
+    const std::vector<std::uint8_t> program =
+        string_program({{1, 2057, u"one"}, {355, 2057, u"last"}, {356, 2057, u"beyond"}});
     const pe::PeImage image = pe::PeImage::parse(program).value();
     std::vector<std::uint8_t> bundle;
     ASSERT_TRUE(write_text_blocks(image, bundle));
@@ -69,7 +71,8 @@ TEST(FrontendLanguages, ACatalogueHoldsOneLanguageAndItsRecordRoundTrips) {
     EXPECT_EQ(catalog->strings.size(), 32u);  // empty entries included
     EXPECT_EQ(catalog->strings.at(0), "de \xF0\x9F\x98\x80");
     EXPECT_EQ(catalog->strings.at(1), "");
-    EXPECT_EQ(LanguageCatalog::from_pe(program, 1036).error(), "Frontend string language 1036 is not present in this file.");
+    EXPECT_EQ(LanguageCatalog::from_pe(program, 1036).error(),
+              "Frontend string language 1036 is not present in this file.");
 
     auto record = catalog->encode();
     ASSERT_TRUE(record);
@@ -153,7 +156,8 @@ TEST(LanguageDocument, TheCacheFileRoundTripsAndRefusesDamage) {
     single.resize(single.size() - 32);
     single.insert(single.end(), group.begin(), group.end());
     single[8] = 0x03;
-    for (int k = 0; k < 4; ++k) single[20 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(group.size() >> (8 * k));
+    for (int k = 0; k < 4; ++k)
+        single[20 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(group.size() >> (8 * k));
     const base::Sha256Digest digest = base::Sha256::digest(single);
     single.insert(single.end(), digest.begin(), digest.end());
     auto decoded = LanguageDocument::decode(single);

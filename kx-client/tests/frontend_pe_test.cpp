@@ -1,10 +1,9 @@
 // The frontend executable reader over program files the test kit writes in
 // the PE/COFF layout: header and section checks, address mapping, the direct
 // lookups and the walks with their bounds.
-#include "kx/client/frontend_menu/pe.hpp"
-
 #include <gtest/gtest.h>
 
+#include "kx/client/frontend_menu/pe.hpp"
 #include "kx/testkit/pe_resources.hpp"
 
 namespace kx::client::frontend_menu::pe {
@@ -83,7 +82,8 @@ TEST(FrontendPe, HeaderChecksRefuseWithTheirSentences) {
 TEST(FrontendPe, SectionsMapAddressesAndMustNotOverlap) {
     testkit::PeSpec spec = testkit::resource_program(kOneBitmap);
     // 95 empty sections before the resource section: 96 are accepted.
-    for (int k = 0; k < 95; ++k) spec.sections.insert(spec.sections.begin(), testkit::PeSection{0x200000u + 0x1000u * k, 0, 0, {}});
+    for (int k = 0; k < 95; ++k)
+        spec.sections.insert(spec.sections.begin(), testkit::PeSection{0x200000u + 0x1000u * k, 0, 0, {}});
     spec.size_of_headers = 0x2000;
     spec.sections.back().raw_pointer = 0x2000;
     auto image = PeImage::parse(testkit::write_pe(spec));

@@ -96,7 +96,8 @@ TEST(Language, OnlyTheNewestCurrentRequestIsAccepted) {
     EXPECT_FALSE(r.shell->requests.language);
     EXPECT_TRUE(r.shell->language_accepted);
     EXPECT_EQ(r.shell->language_directory, r.shell->data_directory);
-    EXPECT_EQ(r.shell->language_notice, "No saved language selection. Import the selected frontend's language resources.");
+    EXPECT_EQ(r.shell->language_notice,
+              "No saved language selection. Import the selected frontend's language resources.");
 
     r.shell->requests.language = r.current_request(5);
     r.shell->apply_language(payload(1), 5);
@@ -114,16 +115,15 @@ TEST(Language, OnlyTheNewestCurrentRequestIsAccepted) {
 
 struct LanguageServices : testing::RecordingServices {
     LanguageServices() : RecordingServices(std::make_shared<testing::Calls>()) {}
-    std::expected<std::shared_ptr<const void>, std::string> open_language_cache(DesktopShell&,
-                                                                              const std::filesystem::path&) override {
+    [[nodiscard]] std::expected<std::shared_ptr<const void>, std::string> open_language_cache(
+        DesktopShell&, const std::filesystem::path&) override {
         if (cache_error) return std::unexpected(*cache_error);
         return nullptr;
     }
-    std::expected<void, std::string> frontend_language(DesktopShell& shell,
-                                                       std::shared_ptr<const assets::NativeDirectory> directory,
-                                                       std::shared_ptr<const void> cache, std::uint16_t kind,
-                                                       std::uint16_t langid, std::string root,
-                                                       std::uint64_t request) override {
+    [[nodiscard]] std::expected<void, std::string> frontend_language(
+        DesktopShell& shell, std::shared_ptr<const assets::NativeDirectory> directory,
+        std::shared_ptr<const void> cache, std::uint16_t kind, std::uint16_t langid, std::string root,
+        std::uint64_t request) override {
         kinds.push_back(kind);
         return ShellServices::frontend_language(shell, std::move(directory), std::move(cache), kind, langid,
                                                 std::move(root), request);
@@ -189,7 +189,8 @@ TEST(LanguageRequest, NumbersGrowByOneAndABusyWorkerKeepsTheFirst) {
     r.jobs.run_next();
     r.shell->poll_data_jobs(r.ctx);
     EXPECT_FALSE(r.shell->requests.language);
-    EXPECT_EQ(r.shell->language_notice, "No saved language selection. Import the selected frontend's language resources.");
+    EXPECT_EQ(r.shell->language_notice,
+              "No saved language selection. Import the selected frontend's language resources.");
 }
 
 TEST(LanguageRequest, StartUpAsksOnceWhenTheWorkerIsFree) {

@@ -1,18 +1,18 @@
 // The startup labels, the readout units and the random names: their rules
 // over hand-built bodies, and their bundle sections through the import of
 // the sample frontend program.
-#include "kx/client/frontend_menu/startup.hpp"
-
 #include <gtest/gtest.h>
 
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/frontend_menu/random_names.hpp"
+#include "kx/client/frontend_menu/startup.hpp"
 #include "kx/testkit/frontend_program.hpp"
 
 namespace kx::client::frontend_menu {
 namespace {
 
-std::vector<std::uint8_t> labels_with(std::size_t index, const std::vector<std::pair<std::uint8_t, std::uint8_t>>& pairs) {
+std::vector<std::uint8_t> labels_with(std::size_t index,
+                                      const std::vector<std::pair<std::uint8_t, std::uint8_t>>& pairs) {
     std::vector<std::uint8_t> body(kStartupLabelsBytes, 0);
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         body[4 + 40 * index + 2 * k] = pairs[k].first;
@@ -61,7 +61,8 @@ TEST(FrontendStartup, ReadoutUnitsHoldOneToThreeCharacters) {
 std::vector<std::uint8_t> names_body(std::uint32_t count, const std::vector<std::string>& slots) {
     std::vector<std::uint8_t> body(4 + 17 * slots.size(), 0);
     for (int k = 0; k < 4; ++k) body[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(count >> (8 * k));
-    for (std::size_t i = 0; i < slots.size(); ++i) std::copy(slots[i].begin(), slots[i].end(), body.begin() + 4 + 17 * i);
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        std::copy(slots[i].begin(), slots[i].end(), body.begin() + 4 + 17 * i);
     return body;
 }
 
@@ -72,10 +73,12 @@ TEST(FrontendStartup, RandomNamesFillTheirSlots) {
     EXPECT_EQ(parse_random_names(extra)->size(), 2u);
     EXPECT_EQ(parse_random_names(names_body(2, {std::string(17, 'y')})).error(),
               "Original random-name entry is not NUL terminated within its 17-byte slot.");
-    EXPECT_EQ(parse_random_names(names_body(1, {"Unused"})).error(), "Original random-name resource has no selectable entries.");
+    EXPECT_EQ(parse_random_names(names_body(1, {"Unused"})).error(),
+              "Original random-name resource has no selectable entries.");
     EXPECT_EQ(parse_random_names(names_body(3, {"One"})).error(), "Truncated original menu resource.");
     EXPECT_EQ(parse_random_names(names_body(2, {""})).error(), "Original random-name entry is empty.");
-    EXPECT_EQ(parse_random_names(std::vector<std::uint8_t>(65'537, 1)).error(), "Original random-name resource exceeds its bound.");
+    EXPECT_EQ(parse_random_names(std::vector<std::uint8_t>(65'537, 1)).error(),
+              "Original random-name resource exceeds its bound.");
 }
 
 TEST(FrontendStartup, TheSampleProgramCarriesAllThreeIntoTheBundle) {

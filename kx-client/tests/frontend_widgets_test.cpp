@@ -2,11 +2,12 @@
 // menu's choice field, value note, marked row and delete confirmation.
 #include "kx/client/menu/frontend_widgets.hpp"
 
+#include <gtest/gtest.h>
+
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/style.hpp"
-#include "menu_rig.hpp"
 
-#include <gtest/gtest.h>
+#include "menu_rig.hpp"
 
 namespace kx::client::menu {
 namespace {
@@ -60,7 +61,7 @@ TEST(CaptionButton, HeldKeysDrawItPressedAndEnterPressesIt) {
     const float raised_x = texts_of(rig.out).at(0).pos.x;
     rig.h.ctx.set_focus(rig.r.id);
     rig.frame(spec(), {ui::Event::key(ui::Key::Space, true)});
-    EXPECT_EQ(texts_of(rig.out).at(0).pos.x, raised_x + 1);  // the caption moves one point right and down
+    EXPECT_EQ(texts_of(rig.out).at(0).pos.x, raised_x + 1);            // the caption moves one point right and down
     EXPECT_EQ(shapes_of<ui::Shape::LineSegment>(rig.out).size(), 0u);  // flat face and outline, no bevel
     EXPECT_EQ(shapes_of<ui::Shape::Rect>(rig.out).at(0)->fill, (ui::Color32{245, 245, 245, 255}));
     rig.frame(spec(), {ui::Event::key(ui::Key::Space, false)});
@@ -132,11 +133,13 @@ TEST(MenuFields, ChoiceFieldAndMarkedRowSizesAndCues) {
         float size;
     };
     // Room from 0.7s to 2.3s short of the right edge of a 200-point field.
-    for (const Case& c : {Case{10, "Hills", 9.5f}, Case{8, std::string(80, 'x'), 7.6f}, Case{10, std::string(40, 'x'), 7.5f}}) {
+    for (const Case& c :
+         {Case{10, "Hills", 9.5f}, Case{8, std::string(80, 'x'), 7.6f}, Case{10, std::string(40, 'x'), 7.5f}}) {
         MenuRig rig;
         rig.u = c.scale;
-        const auto t = texts_of(rig.run(
-            [&](MenuFrame& f) { menu_choice_field(f, ui::Id::make("f"), {{0, 0}, {200, 30}}, "Map", c.value, true); }));
+        const auto t = texts_of(rig.run([&](MenuFrame& f) {
+            menu_choice_field(f, ui::Id::make("f"), {{0, 0}, {200, 30}}, "Map", c.value, true);
+        }));
         ASSERT_EQ(t.size(), 2u);
         EXPECT_FLOAT_EQ(t[0].size, c.size) << c.value.size();
         EXPECT_EQ(t[1].text, "▾");
@@ -144,7 +147,9 @@ TEST(MenuFields, ChoiceFieldAndMarkedRowSizesAndCues) {
     MenuRig rig;
     for (const bool marked : {true, false}) {
         const auto out = rig.run(
-            [&](MenuFrame& f) { menu_marked_row(f, ui::Id::make("row"), {{0, 0}, {200, 30}}, "Anna", true, marked); },
+            [&](MenuFrame& f) {
+                menu_marked_row(f, ui::Id::make("row"), {{0, 0}, {200, 30}}, "Anna", true, marked);
+            },
             click_at({50, 15}));
         EXPECT_EQ(rig.cues, marked ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>{kCueMark});
         EXPECT_EQ(texts_of(out).at(0).text, "Anna ●");

@@ -15,6 +15,7 @@
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/theme_archive.hpp"
+
 #include "manual_spawner.hpp"
 
 namespace kx::client::source {
@@ -117,7 +118,8 @@ TEST(TerrainWorkerJobs, AUserFolderIsIndexedUnderTheWorkersLimits) {
     f.dir.write("user/pictures/art.lnd", lnd);
     ManualSpawner s;
     SourceWorker worker(s.spawner());
-    ASSERT_TRUE(worker.import_user_terrain((f.dir / "user").string(), {"pictures/art.lnd", 12, tg::ImportKind::Landscape}));
+    ASSERT_TRUE(
+        worker.import_user_terrain((f.dir / "user").string(), {"pictures/art.lnd", 12, tg::ImportKind::Landscape}));
     const auto imported = inspection_of<inspection::TerrainImported>(run_one(worker, s));
     EXPECT_EQ(std::get<0>(imported.result)->tag, 12u);
 
@@ -129,7 +131,8 @@ TEST(TerrainWorkerJobs, AUserFolderIsIndexedUnderTheWorkersLimits) {
 
     // The chosen file is named inside the folder's own index, never outside it.
     f.dir.write("outside.lnd", lnd);
-    ASSERT_TRUE(worker.import_user_terrain((f.dir / "user").string(), {"../outside.lnd", 14, tg::ImportKind::Landscape}));
+    ASSERT_TRUE(
+        worker.import_user_terrain((f.dir / "user").string(), {"../outside.lnd", 14, tg::ImportKind::Landscape}));
     EXPECT_NE(error_of(run_one(worker, s)).find(assets::to_string(assets::AssetPath::parse("../outside.lnd").error())),
               std::string::npos);
 }
@@ -159,10 +162,9 @@ struct RecordingResources final : MatchResourceServices {
     std::vector<std::string> calls;
     std::optional<std::string> read_error;
     std::function<void()> before_read;
-    std::expected<OwnedPayload, std::string> load_match_resources(const assets::AssetSource& source,
-                                                                  std::string_view landscape_path,
-                                                                  std::string_view resource_path,
-                                                                  std::span<const std::uint8_t> landscape) override {
+    [[nodiscard]] std::expected<OwnedPayload, std::string> load_match_resources(
+        const assets::AssetSource& source, std::string_view landscape_path, std::string_view resource_path,
+        std::span<const std::uint8_t> landscape) override {
         calls.push_back(fmt::format("{} {} {}", landscape_path, resource_path, landscape.size()));
         if (before_read) before_read();
         if (auto r = source.read("Data/land.dat"); !r) read_error = assets::to_string(r.error());
@@ -180,14 +182,16 @@ TEST(TerrainWorkerJobs, AdoptionChecksItsBoundAndPathsBeforeReadingResources) {
     auto bytes = [](std::size_t n) { return std::make_shared<const std::vector<std::uint8_t>>(n, 0); };
 
     // The bound comes before the paths: a bad path does not hide it.
-    ASSERT_TRUE(worker.prepare_terrain_adoption(dir, {"UserTerrain/Selected.lnd", "../up", bytes(16'777'217), 3}, resources));
+    ASSERT_TRUE(
+        worker.prepare_terrain_adoption(dir, {"UserTerrain/Selected.lnd", "../up", bytes(16'777'217), 3}, resources));
     EXPECT_EQ(error_of(run_one(worker, s)), kAdoptionTooLargeText);
     ASSERT_TRUE(worker.prepare_terrain_adoption(dir, {"UserTerrain/Selected.lnd", "../up", bytes(10), 3}, resources));
     EXPECT_EQ(error_of(run_one(worker, s)), assets::to_string(assets::AssetPath::parse("../up").error()));
     EXPECT_TRUE(resources->calls.empty());
 
     const auto landscape = bytes(16'777'216);  // exactly the bound
-    ASSERT_TRUE(worker.prepare_terrain_adoption(dir, {"UserTerrain/Selected.lnd", "Data/land.dat", landscape, 4}, resources));
+    ASSERT_TRUE(
+        worker.prepare_terrain_adoption(dir, {"UserTerrain/Selected.lnd", "Data/land.dat", landscape, 4}, resources));
     const auto adoption = inspection_of<inspection::TerrainAdoption>(run_one(worker, s));
     EXPECT_EQ(adoption.landscape, landscape);  // the very buffer, not a copy
     EXPECT_EQ(adoption.landscape_path, "UserTerrain/Selected.lnd");
@@ -199,12 +203,14 @@ TEST(TerrainWorkerJobs, AdoptionChecksItsBoundAndPathsBeforeReadingResources) {
 
     // A cancel before the job runs: nothing is read at all.
     resources->calls.clear();
-    ASSERT_TRUE(worker.prepare_terrain_adoption(dir, {"UserTerrain/Selected.lnd", "Data/land.dat", bytes(1), 5}, resources));
+    ASSERT_TRUE(
+        worker.prepare_terrain_adoption(dir, {"UserTerrain/Selected.lnd", "Data/land.dat", bytes(1), 5}, resources));
     worker.cancel();
     EXPECT_EQ(run_one(worker, s).kind, SourcePoll::Kind::Cancelled);
     EXPECT_TRUE(resources->calls.empty());
     // A cancel reaches the reads match preparation makes.
-    ASSERT_TRUE(worker.prepare_terrain_adoption(dir, {"UserTerrain/Selected.lnd", "Data/land.dat", bytes(1), 5}, resources));
+    ASSERT_TRUE(
+        worker.prepare_terrain_adoption(dir, {"UserTerrain/Selected.lnd", "Data/land.dat", bytes(1), 5}, resources));
     resources->before_read = [&] { worker.cancel(); };
     EXPECT_EQ(run_one(worker, s).kind, SourcePoll::Kind::Cancelled);
     ASSERT_TRUE(resources->read_error);

@@ -11,6 +11,7 @@
 #include "kx/testkit/internet_directory.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/testkit/temp_dir.hpp"
+
 #include "manual_spawner.hpp"
 
 namespace kx::client::source {
@@ -47,7 +48,8 @@ struct Folder {
 
 TEST(InspectionJobs, EachReaderHandsBackItsParsedFile) {
     Folder f;
-    f.dir.write("Data/Wav/names.wdb", testkit::write_bank_names({{"Hello", "Hello.wav", "greets"}, {"Bye", "ByeBye.WAV", ""}}));
+    f.dir.write("Data/Wav/names.wdb",
+                testkit::write_bank_names({{"Hello", "Hello.wav", "greets"}, {"Bye", "ByeBye.WAV", ""}}));
     f.dir.write("setup.gam", testkit::game_record(setup_record()));
     f.dir.write("teams.dat", testkit::write_team_pool({{}, {.team_name = "Blue"}}));
     f.dir.write("stat.dat", std::vector<std::uint8_t>(4572, 1));
@@ -81,7 +83,8 @@ TEST(InspectionJobs, EachReaderHandsBackItsParsedFile) {
     ASSERT_TRUE(worker.setup(dir, "absent.gam"));
     EXPECT_EQ(error_of(run_one(worker, s)), assets::to_string(dir->read("absent.gam").error()));
     ASSERT_TRUE(worker.banks(dir, "setup.gam"));
-    EXPECT_TRUE(error_of(run_one(worker, s)).starts_with("Could not read speech cue catalogue: invalid or unsupported cue metadata: "));
+    EXPECT_TRUE(error_of(run_one(worker, s))
+                    .starts_with("Could not read speech cue catalogue: invalid or unsupported cue metadata: "));
     ASSERT_TRUE(worker.teams(dir, "stat.dat"));
     EXPECT_EQ(error_of(run_one(worker, s)), "Team pool has a partial 40-byte final record.");
     ASSERT_TRUE(worker.legacy(dir, "setup.gam", LegacyKind::ServerDirectory));
@@ -94,7 +97,8 @@ TEST(BankCatalogue, Bounds) {
               "Speech cue catalogue has 65537 bytes; limit is 65536");
     EXPECT_TRUE(preview::BankCatalogue::from_bytes(testkit::write_bank_names({}))->cues.empty());
     const auto bad = preview::BankCatalogue::from_bytes(testkit::write_bank_names({{"a", "a?b.wav", ""}}));
-    EXPECT_TRUE(bad.error().to_string().starts_with("Could not read speech cue catalogue: ")) << bad.error().to_string();
+    EXPECT_TRUE(bad.error().to_string().starts_with("Could not read speech cue catalogue: "))
+        << bad.error().to_string();
 }
 
 TEST(SetupImport, RecordAndPathRefusals) {
@@ -110,7 +114,8 @@ TEST(SetupImport, RecordAndPathRefusals) {
         {testkit::game_record(parent), "Could not import setup landscape path: " +
                                            assets::to_string(assets::AssetPath::parse("../land.dat").error())},
     };
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(preview::SetupImport::from_bytes(bytes).error().to_string(), text);
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(preview::SetupImport::from_bytes(bytes).error().to_string(), text);
 }
 
 TEST(LegacyInspection, BoundsOfEachKind) {
@@ -125,12 +130,14 @@ TEST(LegacyInspection, BoundsOfEachKind) {
                         .starts_with("invalid legacy statistics boundary: "));
     }
     const std::vector<testkit::InternetRecordFields> two_hundred(200);
-    auto servers = LegacyInspection::from_bytes(LegacyKind::ServerDirectory, testkit::write_internet_directory(two_hundred));
+    auto servers =
+        LegacyInspection::from_bytes(LegacyKind::ServerDirectory, testkit::write_internet_directory(two_hundred));
     EXPECT_EQ(std::get<preview::LegacyServers>(servers->holds).entries, 200u);
-    EXPECT_EQ(LegacyInspection::from_bytes(LegacyKind::ServerDirectory,
-                                           testkit::write_internet_directory(std::vector<testkit::InternetRecordFields>(201)))
-                  .error(),
-              "Internet directory has 201 records; supported maximum is 200.");
+    EXPECT_EQ(
+        LegacyInspection::from_bytes(LegacyKind::ServerDirectory,
+                                     testkit::write_internet_directory(std::vector<testkit::InternetRecordFields>(201)))
+            .error(),
+        "Internet directory has 201 records; supported maximum is 200.");
     EXPECT_EQ(LegacyInspection::from_bytes(LegacyKind::ServerDirectory, std::vector<std::uint8_t>(350, 0)).error(),
               "Internet directory has a partial 2-byte final record.");
 }
@@ -155,7 +162,8 @@ TEST(LegacyInspection, ASessionWalksItsFramedBlocks) {
 
     auto stray = testkit::game_record(setup_record());
     stray.insert(stray.end(), {1, 2, 3});
-    const auto walked = std::get<preview::LegacySession>(LegacyInspection::from_bytes(LegacyKind::SessionStream, stray)->holds);
+    const auto walked =
+        std::get<preview::LegacySession>(LegacyInspection::from_bytes(LegacyKind::SessionStream, stray)->holds);
     EXPECT_TRUE(std::get<std::string>(walked.blocks).starts_with("invalid or unsupported legacy session: "));
     EXPECT_EQ(walked.teams, (std::variant<std::size_t, std::string>(std::size_t{0})));
 

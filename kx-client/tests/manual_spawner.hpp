@@ -2,13 +2,13 @@
 // test runs the bodies when it likes, and the accessors of a polled result.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "kx/client/source/source_worker.hpp"
 

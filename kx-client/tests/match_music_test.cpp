@@ -6,6 +6,7 @@
 
 #include "kx/client/cue_audio/music.hpp"
 #include "kx/client/frontend_cd/playlist.hpp"
+
 #include "sound_rig.hpp"
 
 namespace kx::client::desktop {
@@ -110,8 +111,8 @@ TEST(MatchMusic, TheStartResetsTheViewVoicesAndCueSession) {
     r.shell->voices = {dropped, kept};
     r.shell->audio_host.voices.push_back(
         platform::Active{0, platform::MixerVoice(std::make_shared<platform::VoiceControls>(), 1), 1.0f, false, 1});
-    r.shell->audio_host.voices.push_back(
-        platform::Active{std::nullopt, platform::MixerVoice(std::make_shared<platform::VoiceControls>(), 1), 1.0f, false, 0});
+    r.shell->audio_host.voices.push_back(platform::Active{
+        std::nullopt, platform::MixerVoice(std::make_shared<platform::VoiceControls>(), 1), 1.0f, false, 0});
     r.shell->cue_audio.speech_bank = "Bank A";
 
     r.shell->prepare_match_music({42, 5, true}, runtime);
@@ -181,7 +182,8 @@ TEST(SourceMusicPlaylist, TracksOrderSerialsAndRequests) {
         for (std::uint32_t i = 0; i < n; ++i) t.push_back({i, fmt::format("music/{}.ogg", i), {}});
         return t;
     };
-    constexpr std::string_view kUnchecked = "Music needs distinct full track identities mapped to checked WAV/OGG files.";
+    constexpr std::string_view kUnchecked =
+        "Music needs distinct full track identities mapped to checked WAV/OGG files.";
     EXPECT_EQ(SourceMusicPlaylist::create(1, nullptr, 1, {0}, 0, tracks(33)).error(), kUnchecked);
     EXPECT_EQ(SourceMusicPlaylist::create(1, nullptr, 1, {5}, 0, tracks(2)).error(), kUnchecked);
     auto twice = tracks(2);

@@ -3,19 +3,21 @@
 // the speech bank before the plain path, and the worker started by adoption.
 #include "kx/client/desktop/menu_audio_source.hpp"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "kx/base/bytes.hpp"
+
 #include "sound_rig.hpp"
 
 namespace kx::client::desktop {
 namespace {
 
 std::string text(const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t n) {
-    return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
+    return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
 }
 
 TEST(MenuAudioSource, SampleCountsAndGoldenSamples) {

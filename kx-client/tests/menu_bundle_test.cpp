@@ -3,10 +3,10 @@
 // through the source worker over real data folders.
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/shell_services.hpp"
@@ -17,6 +17,7 @@
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
+
 #include "manual_spawner.hpp"
 
 namespace kx::client::frontend_menu {
@@ -34,8 +35,9 @@ std::vector<Rec> records_of(const std::vector<std::uint8_t>& bundle) {
     for (std::size_t p = 8; p < bundle.size();) {
         const std::uint16_t tag = *read_u16(bundle, p);
         const std::uint32_t length = *read_u32(bundle, p + 2);
-        out.push_back({tag, {bundle.begin() + static_cast<std::ptrdiff_t>(p + 6),
-                             bundle.begin() + static_cast<std::ptrdiff_t>(p + 6 + length)}});
+        out.push_back({tag,
+                       {bundle.begin() + static_cast<std::ptrdiff_t>(p + 6),
+                        bundle.begin() + static_cast<std::ptrdiff_t>(p + 6 + length)}});
         p += 6 + length;
     }
     return out;
@@ -128,8 +130,10 @@ TEST(MenuBundle, TheReaderKeepsTheRecordOrder) {
     EXPECT_EQ(click->samples.size(), 1u);
     EXPECT_TRUE(click->samples.contains(322));
     EXPECT_EQ(load_error(with({{0x8142, riff(65'536)}})), "(loaded)");
-    EXPECT_EQ(load_error(with({{0x8142, riff(65'537)}})), "Original frontend sample has a corrupt or unsupported WAVE envelope.");
-    EXPECT_EQ(load_error(with({{0x8854, riff(12)}, {0x8857, riff(12)}})), "Original frontend samples are incomplete or unordered.");
+    EXPECT_EQ(load_error(with({{0x8142, riff(65'537)}})),
+              "Original frontend sample has a corrupt or unsupported WAVE envelope.");
+    EXPECT_EQ(load_error(with({{0x8854, riff(12)}, {0x8857, riff(12)}})),
+              "Original frontend samples are incomplete or unordered.");
     EXPECT_EQ(load_error(with({{0x8856, riff(12)}})), "Unsupported trailing original frontend resource record.");
     const Rec texts = *std::ranges::find(records, std::uint16_t{0x7FFF}, &Rec::tag);
     EXPECT_EQ(load_error(with({{0x7FFE, {'m', 0, 0, 0, 'k', 'g', 0, 0}}, texts})),
@@ -201,8 +205,9 @@ TEST(MenuBundle, TheImportRefusesIncompleteGroups) {
               "Missing original frontend resource 211.");
     EXPECT_EQ(import_error(program_where([](const PeResource& r) { return !is(r, 2, 244); })),
               "Frontend editor icons require the complete selected group and setup strip.");
-    EXPECT_EQ(import_error(program_where([](const PeResource& r) { return !is(r, 14, 143) && !is(r, 14, 145) &&
-                                                                          !is(r, 14, 147) && !is(r, 2, 244); })),
+    EXPECT_EQ(import_error(program_where([](const PeResource& r) {
+                  return !is(r, 14, 143) && !is(r, 14, 145) && !is(r, 14, 147) && !is(r, 2, 244);
+              })),
               "(imported)");
     EXPECT_EQ(import_error(program_where([](const PeResource& r) { return !is(r, 2, 238); })),
               "Original Missions button face group is incomplete.");
@@ -216,11 +221,16 @@ TEST(MenuBundle, TheImportRefusesIncompleteGroups) {
     EXPECT_EQ(import_error(program_where([](const PeResource& r) { return !is(r, 2, 250); },
                                          {{std::uint16_t{2}, 262, 2057, testkit::sample_bitmap(72, 91, 1), 0}})),
               "Results artwork requires the battle background and both normal award images.");
-    EXPECT_EQ(import_error(program_where([](const PeResource& r) { return r.type != std::variant<std::uint16_t, std::u16string>(u"WAVE") || r.name != 2135; })),
+    EXPECT_EQ(import_error(program_where([](const PeResource& r) {
+                  return r.type != std::variant<std::uint16_t, std::u16string>(u"WAVE") || r.name != 2135;
+              })),
               "Original frontend sample cycle is incomplete.");
     std::vector<std::uint8_t> short_scheme(20, 0);
-    EXPECT_EQ(import_error(program_where([](const PeResource& r) { return !is(r, 0, 0) && r.type != std::variant<std::uint16_t, std::u16string>(u"DAT"); },
-                                         {{u"DAT", 133, 2057, short_scheme, 0}})),
+    EXPECT_EQ(import_error(program_where(
+                  [](const PeResource& r) {
+                      return !is(r, 0, 0) && r.type != std::variant<std::uint16_t, std::u16string>(u"DAT");
+                  },
+                  {{u"DAT", 133, 2057, short_scheme, 0}})),
               "invalid or unsupported opaque scheme: Truncated { offset: 16, requested: 8, remaining: 4 }");
 }
 
@@ -229,11 +239,11 @@ struct MemoryStore final : desktop::ContentStore {
     std::optional<std::vector<std::uint8_t>> bytes;
     std::optional<std::string> load_error, save_error;
     int saves = 0;
-    std::expected<std::optional<std::vector<std::uint8_t>>, std::string> load() override {
+    [[nodiscard]] std::expected<std::optional<std::vector<std::uint8_t>>, std::string> load() override {
         if (load_error) return std::unexpected(*load_error);
         return bytes;
     }
-    std::expected<void, std::string> save(std::span<const std::uint8_t> b) override {
+    [[nodiscard]] std::expected<void, std::string> save(std::span<const std::uint8_t> b) override {
         if (save_error) return std::unexpected(*save_error);
         ++saves;
         bytes.emplace(b.begin(), b.end());
@@ -259,7 +269,8 @@ struct MenuJob : ::testing::Test {
 TEST_F(MenuJob, TheSampleFolderIsImportedOnceAndKeptAsTheLocalImport) {
     ASSERT_TRUE(testkit::write_sample_data(dir.path()));
     auto first = source::worker_testing::inspection_of<source::inspection::FrontendMenu>(run(store));
-    EXPECT_EQ(first.status, "Original menu artwork imported. Future starts can use the data-only import without frontend.exe.");
+    EXPECT_EQ(first.status,
+              "Original menu artwork imported. Future starts can use the data-only import without frontend.exe.");
     ASSERT_TRUE(first.assets);
     EXPECT_EQ(first.assets->images.size(), 22u);
     EXPECT_EQ(store->saves, 1);
@@ -267,14 +278,16 @@ TEST_F(MenuJob, TheSampleFolderIsImportedOnceAndKeptAsTheLocalImport) {
     EXPECT_EQ(first.assets->terrain_colours.size(), testkit::kSampleWaterColours.size());
 
     auto unsaved = source::worker_testing::inspection_of<source::inspection::FrontendMenu>(run(nullptr));
-    EXPECT_EQ(unsaved.status, "Original menu artwork loaded for this run. User storage is unavailable; a data-only "
-                              "artwork bundle can be supplied separately.");
+    EXPECT_EQ(unsaved.status,
+              "Original menu artwork loaded for this run. User storage is unavailable; a data-only "
+              "artwork bundle can be supplied separately.");
 
     // Without the program the stored, incomplete import is what remains.
     std::filesystem::remove(dir / "frontend.exe");
     auto kept = source::worker_testing::inspection_of<source::inspection::FrontendMenu>(run(store));
-    EXPECT_TRUE(kept.status.starts_with("Existing data-only frontend import retained. Newer setup/default/sample "
-                                        "resources could not be imported: Original menu artwork is unavailable: "))
+    EXPECT_TRUE(
+        kept.status.starts_with("Existing data-only frontend import retained. Newer setup/default/sample "
+                                "resources could not be imported: Original menu artwork is unavailable: "))
         << kept.status;
     EXPECT_EQ(kept.assets->images.size(), 22u);
 
@@ -301,9 +314,10 @@ TEST_F(MenuJob, AnUnreadableLocalImportIsNamedBeforeTheNewImport) {
     dir.write("frontend.exe", testkit::frontend_program());
     store->bytes = std::vector<std::uint8_t>{1, 2, 3};
     auto imported = source::worker_testing::inspection_of<source::inspection::FrontendMenu>(run(store));
-    EXPECT_EQ(imported.status, "Previous artwork import could not be read: Unsupported or oversized original menu "
-                               "artwork bundle. Original menu artwork imported. Future starts can use the data-only "
-                               "import without frontend.exe.");
+    EXPECT_EQ(imported.status,
+              "Previous artwork import could not be read: Unsupported or oversized original menu "
+              "artwork bundle. Original menu artwork imported. Future starts can use the data-only "
+              "import without frontend.exe.");
     store->save_error = "The disk is full.";
     auto unsaved = source::worker_testing::inspection_of<source::inspection::FrontendMenu>(run(store));
     EXPECT_EQ(unsaved.status, "Artwork is available for this run; local import could not be saved: The disk is full.");
@@ -323,7 +337,8 @@ TEST_F(MenuJob, TheLanguageJobImportsLoadsAndSwitchesOff) {
         return source::worker_testing::run_one(worker, spawner);
     };
     using Kind = source::LanguageRequest::Kind;
-    auto empty = source::worker_testing::inspection_of<source::inspection::FrontendLanguage>(language_job({Kind::Load, {}}, root));
+    auto empty = source::worker_testing::inspection_of<source::inspection::FrontendLanguage>(
+        language_job({Kind::Load, {}}, root));
     EXPECT_FALSE(empty.document);
     EXPECT_EQ(source::worker_testing::error_of(language_job({Kind::ClearSelection, {}}, root)),
               "Import a language catalog before changing its saved selection.");
@@ -334,7 +349,8 @@ TEST_F(MenuJob, TheLanguageJobImportsLoadsAndSwitchesOff) {
     EXPECT_EQ(imported.request, 7u);
     EXPECT_EQ(imported.document->catalog.language, testkit::kGermanLangid);
     EXPECT_EQ(store->saves, 1);
-    auto loaded = source::worker_testing::inspection_of<source::inspection::FrontendLanguage>(language_job({Kind::Load, {}}, root));
+    auto loaded = source::worker_testing::inspection_of<source::inspection::FrontendLanguage>(
+        language_job({Kind::Load, {}}, root));
     ASSERT_TRUE(loaded.document);
     EXPECT_EQ(*loaded.document, *imported.document);
     EXPECT_EQ(source::worker_testing::error_of(language_job({Kind::Load, {}}, root + "/other")),
@@ -353,7 +369,9 @@ TEST_F(MenuJob, TheLanguageJobImportsLoadsAndSwitchesOff) {
     EXPECT_EQ(source::worker_testing::error_of(language_job({Kind::Load, {}}, root)),
               "The supplied frontend changed; reimport its language resources. Accepted text is retained.");
     std::filesystem::remove(dir / "frontend.exe");
-    EXPECT_TRUE(source::worker_testing::inspection_of<source::inspection::FrontendLanguage>(language_job({Kind::Load, {}}, root)).document);
+    EXPECT_TRUE(source::worker_testing::inspection_of<source::inspection::FrontendLanguage>(
+                    language_job({Kind::Load, {}}, root))
+                    .document);
 }
 
 }  // namespace

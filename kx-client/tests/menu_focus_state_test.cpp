@@ -3,9 +3,10 @@
 // (primary threshold, overlap, earlier wins), steppers ignoring left and
 // right, memory before request before the first candidate, a pop-up group
 // taking and returning the focus, and the controller action.
+#include "kx/client/menu/menu_focus_state.hpp"
+
 #include <gtest/gtest.h>
 
-#include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
 #include "kx/ui/frame_output.hpp"
@@ -66,11 +67,10 @@ TEST(MenuFocusState, NoItemsFocusNothingButTheActionsStillFollowTheKeys) {
 TEST(MenuFocusState, SpatialScoreWithThresholdOverlapAndEarlierWins) {
     Menu m;
     const std::vector<FocusItem> page{
-        item("top", 0, 0),
-        item("near", 300, 3),     // centre 3 below: not reached by Down
-        item("left", 0, 60),      // overlapping in x: cross 0, primary 60
-        item("twin", 0, 60),      // equally good, registered later
-        item("far-right", 400, 40),  // primary 40 but cross 400
+        item("top", 0, 0),          item("near", 300, 3),  // centre 3 below: not reached by Down
+        item("left", 0, 60),                               // overlapping in x: cross 0, primary 60
+        item("twin", 0, 60),                               // equally good, registered later
+        item("far-right", 400, 40),                        // primary 40 but cross 400
     };
     m.frame(page);
     EXPECT_EQ(m.state.focus, id("top"));  // first candidate

@@ -3,14 +3,15 @@
 // every line 0.6 × size wide per character and 1 × size high.
 #pragma once
 
-#include "frame_harness.hpp"
+#include <functional>
+#include <vector>
+
 #include "kx/client/menu/menu_frame.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/paint/text.hpp"
 #include "kx/ui/ui.hpp"
 
-#include <functional>
-#include <vector>
+#include "frame_harness.hpp"
 
 namespace kx::client::menu::testing {
 
@@ -38,7 +39,8 @@ struct TextShape {
 inline std::vector<TextShape> texts_of(const ui::FrameOutput& out) {
     std::vector<TextShape> v;
     for (const auto* t : shapes_of<ui::Shape::Text>(out)) {
-        const float size = t->galley->job && !t->galley->job->sections.empty() ? t->galley->job->sections[0].format.font_id.size : 0;
+        const float size =
+            t->galley->job && !t->galley->job->sections.empty() ? t->galley->job->sections[0].format.font_id.size : 0;
         v.push_back({t->pos, t->color, std::string(t->galley->text()), size});
     }
     return v;

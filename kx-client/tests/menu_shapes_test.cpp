@@ -2,14 +2,14 @@
 // fans, fills, outlines and quads.
 #include "kx/client/menu/menu_shapes.hpp"
 
-#include "kx/client/menu/menu_text.hpp"
-
-#include "kx/ui/painter.hpp"
-#include "menu_rig.hpp"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "kx/client/menu/menu_text.hpp"
+#include "kx/ui/painter.hpp"
+
+#include "menu_rig.hpp"
 
 namespace kx::client::menu {
 namespace {
@@ -24,7 +24,8 @@ ui::FrameOutput record(const std::function<void(const ui::Painter&)>& f) {
 TEST(MenuShapes, RoundedRectPointCountsAndClamping) {
     const auto square = rounded_rect_points({{10, 20}, {50, 40}}, 0);
     ASSERT_EQ(square.size(), 8u);
-    const std::vector<ui::Pos2> corners = {{10, 20}, {10, 20}, {50, 20}, {50, 20}, {50, 40}, {50, 40}, {10, 40}, {10, 40}};
+    const std::vector<ui::Pos2> corners = {{10, 20}, {10, 20}, {50, 20}, {50, 20},
+                                           {50, 40}, {50, 40}, {10, 40}, {10, 40}};
     for (std::size_t i = 0; i < 8; ++i) {
         EXPECT_NEAR(square[i].x, corners[i].x, 1e-4) << i;
         EXPECT_NEAR(square[i].y, corners[i].y, 1e-4) << i;
@@ -51,7 +52,7 @@ TEST(MenuShapes, FilledPolygonRimVerticesAndTriangles) {
     ASSERT_EQ(m.vertices.size(), 9u);
     EXPECT_EQ(m.vertices[0].pos, (ui::Pos2{5, 5}));
     const float h = 0.5f / std::sqrt(2.0f);
-    EXPECT_NEAR(m.vertices[1].pos.x, h, 1e-5);  // half a point inside, along the ray from the centroid
+    EXPECT_NEAR(m.vertices[1].pos.x, h, 1e-5);   // half a point inside, along the ray from the centroid
     EXPECT_NEAR(m.vertices[5].pos.x, -h, 1e-5);  // half a point outside
     EXPECT_EQ(m.vertices[1].color, c);
     EXPECT_EQ(m.vertices[5].color.a, 0);
@@ -74,7 +75,8 @@ TEST(MenuShapes, FillSampling) {
     EXPECT_EQ(menu_fill_vertex(MenuFill::vertical(top, bottom), b, {30, 25}).color, (ui::Color32{128, 50, 5, 255}));
     EXPECT_EQ(menu_fill_vertex(MenuFill::vertical(top, bottom), b, {30, 90}).color, bottom);  // clamped
     EXPECT_EQ(menu_fill_vertex(MenuFill::horizontal(top, bottom), b, {25, 0}).color, (ui::Color32{64, 25, 3, 255}));
-    const MenuFill textured{MenuFill::Textured{ui::TextureId::managed(3), {{10, 10}, {30, 50}}, {{0, 0}, {0.5f, 1}}, top}};
+    const MenuFill textured{
+        MenuFill::Textured{ui::TextureId::managed(3), {{10, 10}, {30, 50}}, {{0, 0}, {0.5f, 1}}, top}};
     EXPECT_EQ(menu_fill_vertex(textured, b, {20, 30}), (FillSample{top, {0.25f, 0.5f}}));
 
     // A flat polygon under a vertical gradient takes the top colour everywhere.

@@ -3,12 +3,13 @@
 // paragraphs.
 #include "kx/client/menu/menu_text.hpp"
 
+#include <gtest/gtest.h>
+
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/painter.hpp"
-#include "menu_rig.hpp"
 
-#include <gtest/gtest.h>
+#include "menu_rig.hpp"
 
 namespace kx::client::menu {
 namespace {
@@ -19,8 +20,8 @@ using testing::texts_of;
 ui::FrameOutput paint(ui::testing::FrameHarness& h, std::string_view text, MenuTextStyle style, float x, float y,
                       float size, ui::Vec2* returned = nullptr) {
     return h.run({}, [&](const ui::Context& ctx, int) {
-        const ui::Vec2 s = paint_menu_text(ctx.layer_painter(ui::LayerId::base(ui::Id::make("root"))), text, style, x, y,
-                                           size);
+        const ui::Vec2 s =
+            paint_menu_text(ctx.layer_painter(ui::LayerId::base(ui::Id::make("root"))), text, style, x, y, size);
         if (returned) *returned = s;
     });
 }
@@ -51,9 +52,9 @@ TEST(MenuText, TitleLayersShadowOutlineAndFill) {
         const auto t = texts_of(paint(h, "Go", MenuTextStyle::title(), 100, 50, c.size, &size));
         ASSERT_EQ(t.size(), 10u) << c.size;
         const float q = c.q, d = 0.7f * c.q;
-        const std::vector<ui::Pos2> expected = {{100, 50 + c.shadow}, {100 - q, 50}, {100 + q, 50}, {100, 50 - q},
-                                                {100, 50 + q},        {100 - d, 50 - d}, {100 + d, 50 + d},
-                                                {100 - d, 50 + d},    {100 + d, 50 - d}, {100, 50}};
+        const std::vector<ui::Pos2> expected = {
+            {100, 50 + c.shadow}, {100 - q, 50},     {100 + q, 50},     {100, 50 - q},     {100, 50 + q},
+            {100 - d, 50 - d},    {100 + d, 50 + d}, {100 - d, 50 + d}, {100 + d, 50 - d}, {100, 50}};
         for (std::size_t i = 0; i < 10; ++i) {
             EXPECT_FLOAT_EQ(t[i].pos.x, expected[i].x) << i;
             EXPECT_FLOAT_EQ(t[i].pos.y, expected[i].y) << i;
@@ -100,8 +101,10 @@ TEST(MenuText, BitmapFaceRules) {
     EXPECT_EQ(size, (ui::Vec2{18, 10}));
 
     // Body never uses it; a missing glyph or a non-ASCII byte sends the whole text to the display face.
-    for (const auto& [text, style] : std::vector<std::pair<std::string, MenuTextStyle>>{
-             {"AB", MenuTextStyle::body(kInk)}, {"ABC", MenuTextStyle::title()}, {"A\xC3\xA9", MenuTextStyle::title()}}) {
+    for (const auto& [text, style] :
+         std::vector<std::pair<std::string, MenuTextStyle>>{{"AB", MenuTextStyle::body(kInk)},
+                                                            {"ABC", MenuTextStyle::title()},
+                                                            {"A\xC3\xA9", MenuTextStyle::title()}}) {
         out = paint(h, text, style, 0, 0, 20);
         EXPECT_TRUE(shapes_of<ui::Shape::Mesh>(out).empty()) << text;
         EXPECT_FALSE(texts_of(out).empty()) << text;

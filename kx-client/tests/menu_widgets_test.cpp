@@ -3,12 +3,13 @@
 // nation badge, the Enter test and the update phase slot.
 #include "kx/client/menu/menu_widgets.hpp"
 
-#include "kx/client/menu/menu_text.hpp"
-#include "menu_rig.hpp"
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include "kx/client/menu/menu_text.hpp"
+
+#include "menu_rig.hpp"
 
 namespace kx::client::menu {
 namespace {
@@ -59,7 +60,8 @@ TEST(MenuNotice, PhasesAndRemoval) {
         float title_size;  // 0: removed
     };
     // At 10.9 t = 0.5: scale 1.05 − 0.05 × 0.3 ÷ 0.6 = 1.025 of 4.2u.
-    for (const Step s : {Step{10.9, 42.0f * 1.025f}, Step{11.79, 42.0f * (1.0f + (0.99444444f - 0.8f))}, Step{11.8, 0}}) {
+    for (const Step s :
+         {Step{10.9, 42.0f * 1.025f}, Step{11.79, 42.0f * (1.0f + (0.99444444f - 0.8f))}, Step{11.8, 0}}) {
         rig.time = s.at;
         const auto t = texts_of(rig.run([&](MenuFrame& f) { paint_menu_timed_text(f, ui::testing::kScreen); }));
         if (s.title_size == 0) {
@@ -92,8 +94,12 @@ TEST(MenuStepper, StepsFromArrowsKeysAndNavigation) {
         std::int32_t step;
     };
     const std::vector<Case> cases = {
-        {click_at({250, 15}), false, 0, -1}, {click_at({100, 15}), false, 0, 1}, {click_at({290, 15}), false, 0, 1},
-        {{}, true, 0, 1},                    {{}, false, -1, -1},                {{}, false, 1, 1},
+        {click_at({250, 15}), false, 0, -1},
+        {click_at({100, 15}), false, 0, 1},
+        {click_at({290, 15}), false, 0, 1},
+        {{}, true, 0, 1},
+        {{}, false, -1, -1},
+        {{}, false, 1, 1},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         MenuRig rig;
@@ -108,8 +114,8 @@ TEST(MenuStepper, StepsFromArrowsKeysAndNavigation) {
     // Disabled: translucent arrows and ink value, and no step at all.
     MenuRig rig;
     std::int32_t step = 0;
-    const auto out =
-        rig.run([&](MenuFrame& f) { step = menu_value_stepper(f, id, row, "Volume", "50", false); }, click_at({250, 15}));
+    const auto out = rig.run([&](MenuFrame& f) { step = menu_value_stepper(f, id, row, "Volume", "50", false); },
+                             click_at({250, 15}));
     EXPECT_EQ(step, 0);
     EXPECT_TRUE(rig.cues.empty());
     const auto circles = shapes_of<ui::Shape::Circle>(out);
@@ -121,7 +127,9 @@ TEST(MenuStepper, StepsFromArrowsKeysAndNavigation) {
 TEST(MenuRows, DetailValueShrinksAndPanelsReturnTheirContent) {
     MenuRig rig;
     // Label "Map" at 7.8: 14.04 wide from x 6; room max(200 − 6 − 20.04 − 6, 20) = 167.96.
-    auto t = texts_of(rig.run([&](MenuFrame& f) { paint_menu_detail_row(f.ui, {{0, 0}, {200, 24}}, "Map", "Hills", f.u); }));
+    auto t = texts_of(rig.run([&](MenuFrame& f) {
+        paint_menu_detail_row(f.ui, {{0, 0}, {200, 24}}, "Map", "Hills", f.u);
+    }));
     EXPECT_FLOAT_EQ(t.back().size, 9.5f);
     EXPECT_FLOAT_EQ(t.back().pos.x, 194 - 3 * 9.5f);
     const std::string wide(40, 'W');  // 40 × 0.6 × size fits 167.96 at no size above 8
@@ -141,7 +149,9 @@ TEST(MenuRows, ChatLogShowsTheNewestAtTheBottom) {
     std::vector<ChatLine> lines;
     for (int i = 0; i < 10; ++i) lines.push_back({static_cast<std::uint8_t>(i % 5), "line " + std::to_string(i)});
     // Inner rect 3.5 .. 46.5 high: 8-point rows with 1.5 between fit five, the fifth cut at the top.
-    const auto out = rig.run([&](MenuFrame& f) { paint_chat_log(f.ui, {{0, 0}, {300, 50}}, lines, "No messages", f.u); });
+    const auto out = rig.run([&](MenuFrame& f) {
+        paint_chat_log(f.ui, {{0, 0}, {300, 50}}, lines, "No messages", f.u);
+    });
     const auto t = texts_of(out);
     ASSERT_EQ(t.size(), 5u);
     EXPECT_EQ(t[0].text, "line 9");
@@ -150,7 +160,9 @@ TEST(MenuRows, ChatLogShowsTheNewestAtTheBottom) {
     EXPECT_LT(t[4].pos.y, 3.5f);
     EXPECT_EQ(out.shapes.back().clip_rect, (ui::Rect{{5, 3.5f}, {295, 46.5f}}));
 
-    const auto empty = texts_of(rig.run([&](MenuFrame& f) { paint_chat_log(f.ui, {{0, 0}, {300, 50}}, {}, "No messages", f.u); }));
+    const auto empty = texts_of(rig.run([&](MenuFrame& f) {
+        paint_chat_log(f.ui, {{0, 0}, {300, 50}}, {}, "No messages", f.u);
+    }));
     ASSERT_EQ(empty.size(), 1u);
     EXPECT_EQ(empty[0].color, (ui::Color32{107, 58, 18, 179}));
 }
@@ -169,11 +181,14 @@ TEST(MenuRows, NationBadge) {
 TEST(MenuRows, EnterPressedThisFrame) {
     MenuRig rig;
     bool pressed = false;
-    rig.run([&](MenuFrame& f) { pressed = enter_pressed_this_frame(f.ui, true); }, {ui::Event::key(ui::Key::Enter, true)});
+    rig.run([&](MenuFrame& f) { pressed = enter_pressed_this_frame(f.ui, true); },
+            {ui::Event::key(ui::Key::Enter, true)});
     EXPECT_TRUE(pressed);
-    rig.run([&](MenuFrame& f) { pressed = enter_pressed_this_frame(f.ui, false); }, {ui::Event::key(ui::Key::Enter, true)});
+    rig.run([&](MenuFrame& f) { pressed = enter_pressed_this_frame(f.ui, false); },
+            {ui::Event::key(ui::Key::Enter, true)});
     EXPECT_FALSE(pressed);
-    rig.run([&](MenuFrame& f) { pressed = enter_pressed_this_frame(f.ui, true); }, {ui::Event::key(ui::Key::Enter, false)});
+    rig.run([&](MenuFrame& f) { pressed = enter_pressed_this_frame(f.ui, true); },
+            {ui::Event::key(ui::Key::Enter, false)});
     EXPECT_FALSE(pressed);
 }
 
@@ -185,8 +200,7 @@ TEST(UpdatePhase, StoreLockedKeepsThePhaseOfAPoisonedLock) {
         auto guard = phase.lock();
         **guard = "downloading";
         throw std::runtime_error("worker failed");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     store_locked(phase, std::string("installed"));
     EXPECT_TRUE(phase.poisoned());
     EXPECT_FALSE(phase.lock());

@@ -9,6 +9,7 @@
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/source/mission_progress.hpp"
 #include "kx/client/team_library/team_library.hpp"
+
 #include "manual_spawner.hpp"
 
 namespace kx::client::source {
@@ -58,7 +59,8 @@ TEST(MissionProgress, RecordLayoutAndDecoderRefusals) {
     EXPECT_EQ(MissionId::make(46).error(), "Select an original mission from 1 through 45.");
     EXPECT_TRUE(MissionId::make(45));
 
-    constexpr std::string_view kCorrupt = "Saved mission progress is incomplete or corrupt; previous selection retained.";
+    constexpr std::string_view kCorrupt =
+        "Saved mission progress is incomplete or corrupt; previous selection retained.";
     Bytes flipped = record(0, 0, 1, 0, 0);
     flipped[30] = 1;
     Bytes short_record = record(0, 0, 1, 0, 0);
@@ -80,11 +82,14 @@ TEST(MissionProgress, RecordLayoutAndDecoderRefusals) {
         {"flag 2", record(1, 1, 1, 2, 1), "Saved mission progress has unsupported fields."},
         {"next 0", record(0, 0, 0, 0, 0), "Select an original mission from 1 through 45."},
         {"next 46", record(0, 0, 46, 0, 0), "Select an original mission from 1 through 45."},
-        {"generation without receipt", record(0, 1, 1, 0, 0), "Saved mission progress is missing its terminal receipt."},
+        {"generation without receipt", record(0, 1, 1, 0, 0),
+         "Saved mission progress is missing its terminal receipt."},
         {"body without receipt", record(0, 0, 1, 0, 0, 3), "Saved mission progress is missing its terminal receipt."},
         {"receipt mission 0", record(1, 1, 1, 1, 0), "Select an original mission from 1 through 45."},
-        {"receipt mission locked", record(0b10, 1, 1, 1, 1), "Saved mission progress disagrees with its terminal receipt."},
-        {"receipt at generation 0", record(1, 0, 1, 1, 1), "Saved mission progress disagrees with its terminal receipt."},
+        {"receipt mission locked", record(0b10, 1, 1, 1, 1),
+         "Saved mission progress disagrees with its terminal receipt."},
+        {"receipt at generation 0", record(1, 0, 1, 1, 1),
+         "Saved mission progress disagrees with its terminal receipt."},
     };
     for (const auto& c : cases) {
         auto decoded = MissionProgress::decode(c.bytes);
@@ -133,7 +138,8 @@ TEST(TeamLibrary, FileVersionsAndRefusals) {
         Bytes bytes;
         std::string_view error;
     } cases[] = {
-        {"too short", Bytes(two.begin(), two.begin() + 55), "Invalid or oversized native team library. Existing teams retained."},
+        {"too short", Bytes(two.begin(), two.begin() + 55),
+         "Invalid or oversized native team library. Existing teams retained."},
         {"version 3", version_3, "Unsupported team library version. Existing teams retained."},
         {"count 101", count_101, "Truncated or extended team library."},
         {"a changed byte", flipped, "Team library checksum failed. Existing teams retained."},

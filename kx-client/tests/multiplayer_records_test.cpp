@@ -58,10 +58,21 @@ TEST(ServerAddresses, BlankLobbyAsksForAHostAndTheRelayGetsItsPort) {
 
 TEST(PlayerName, StorableFormDropsControlsTurnsSpacesAndKeepsSixteenCharacters) {
     EXPECT_EQ(storable_player_name("Ann Lee"), "Ann.Lee");
-    EXPECT_EQ(storable_player_name("a\tb\x7f" "c"), "abc");
-    EXPECT_EQ(storable_player_name("ääääääääääääääääää"), "ää""ää""ää""ää""ää""ää""ää""ää");
+    EXPECT_EQ(storable_player_name("a\tb\x7f"
+                                   "c"),
+              "abc");
+    EXPECT_EQ(storable_player_name("ääääääääääääääääää"),
+              "ää"
+              "ää"
+              "ää"
+              "ää"
+              "ää"
+              "ää"
+              "ää"
+              "ää");
     EXPECT_EQ(encode_multiplayer_settings("Ann Lee", 0, 0).error(), "The multiplayer player name is not canonical.");
-    EXPECT_EQ(encode_multiplayer_settings("Ann", 2, 0).value(), "kx-multiplayer\nversion=1\nname=Ann\nconnection=2\nnation=0\n");
+    EXPECT_EQ(encode_multiplayer_settings("Ann", 2, 0).value(),
+              "kx-multiplayer\nversion=1\nname=Ann\nconnection=2\nnation=0\n");
 }
 
 TEST(MultiplayerSettingsRecord, AcceptsOnlyTheCanonicalForm) {
@@ -101,10 +112,9 @@ TEST(MultiplayerServersRecord, LayoutChecksAndCanonicalForm) {
     ASSERT_TRUE(ok) << ok.error().text;
     EXPECT_EQ(ok->lobby, "a.b:9980");
     EXPECT_EQ(encode_servers_record(*ok), "kx-multiplayer-servers\nversion=1\nlobby=a.b:9980\nrelay=\n");
-    EXPECT_EQ(decode_servers_record(bytes_of("kx-multiplayer-servers\nversion=1\nlobby=a\nrelay=b\nextra=1\n"))
-                  .error()
-                  .text,
-              "Multiplayer servers have an invalid record layout.");
+    EXPECT_EQ(
+        decode_servers_record(bytes_of("kx-multiplayer-servers\nversion=1\nlobby=a\nrelay=b\nextra=1\n")).error().text,
+        "Multiplayer servers have an invalid record layout.");
     EXPECT_EQ(decode_servers_record(bytes_of("kx-multiplayer-servers\nversion=1\nlobby=a\nrelay=b\n")).error().text,
               "Multiplayer servers have a noncanonical record layout.");
     EXPECT_EQ(decode_servers_record(bytes_of("kx-multiplayer-servers\nversion=1\nlobby=\nrelay=b:1\n")).error().text,

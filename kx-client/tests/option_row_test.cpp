@@ -2,10 +2,11 @@
 // right-aligned capitals caption.
 #include "kx/client/menu/option_row.hpp"
 
-#include "kx/client/menu/menu_shapes.hpp"
-#include "menu_rig.hpp"
-
 #include <gtest/gtest.h>
+
+#include "kx/client/menu/menu_shapes.hpp"
+
+#include "menu_rig.hpp"
 
 namespace kx::client::menu {
 namespace {
@@ -121,8 +122,11 @@ TEST(MenuTextEdit, KeepsItsLimitAndTakesFocusOnActivation) {
     rig.run([&](MenuFrame& f) { r = menu_text_edit(f, id, {{0, 0}, {200, 28}}, seed, "Seed", 10, false); });
     EXPECT_TRUE(rig.h.ctx.has_focus(r.id));
     rig.activate = false;
-    rig.run([&](MenuFrame& f) { menu_text_edit(f, id, {{0, 0}, {200, 28}}, seed, "Seed", 10, false); },
-            {ui::Event{ui::Event::Text{"9012"}}});
+    rig.run(
+        [&](MenuFrame& f) {
+            menu_text_edit(f, id, {{0, 0}, {200, 28}}, seed, "Seed", 10, false);
+        },
+        {ui::Event{ui::Event::Text{"9012"}}});
     EXPECT_EQ(seed, "1234567890");
 }
 

@@ -1,8 +1,8 @@
 #include "kx/client/desktop/play_setup_record.hpp"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "kx/client/desktop/music_pattern.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -84,10 +84,12 @@ TEST(PlaySetupRecord, WriterRefusals) {
         {[](BattleSetup& s) { s.options->file = ""; }, "Battle setup holds an invalid file name."},
         {[](BattleSetup& s) { s.terrain->settings.object_amount = 101; },
          "Terrain amount and roughness must be between 0 and 100."},
-        {[](BattleSetup& s) { s.terrain->settings.water = ""; }, "Choose a theme and water directory of at most 255 bytes."},
+        {[](BattleSetup& s) { s.terrain->settings.water = ""; },
+         "Choose a theme and water directory of at most 255 bytes."},
         {[](BattleSetup& s) { s.terrain->settings.drawing_mode = true; }, "Battle setup holds an invalid landscape."},
         {[](BattleSetup& s) { s.terrain->preference = 3; }, "Battle setup holds an invalid landscape."},
-        {[](BattleSetup& s) { s.terrain->settings.theme = "Data/Level/A,B"; }, "Battle setup holds an invalid file name."},
+        {[](BattleSetup& s) { s.terrain->settings.theme = "Data/Level/A,B"; },
+         "Battle setup holds an invalid file name."},
         // Two full schemes alone take 32768 hexadecimal digits.
         {[](BattleSetup& s) {
              s.options->bytes.assign(8192, 0xab);
@@ -172,7 +174,8 @@ TEST(MusicPattern, ResolvesTracksAndRefusesBadPatterns) {
     for (const auto& [pattern, notice] : cases) EXPECT_EQ(load_music_pattern(bytes_of(pattern)).error(), notice);
     auto absolute = load_music_pattern(bytes_of("/music/{NN}.ogg"));
     ASSERT_FALSE(absolute);
-    EXPECT_TRUE(absolute.error().starts_with("Invalid music file path: Invalid asset path \"/music/02.ogg\": Absolute."))
+    EXPECT_TRUE(
+        absolute.error().starts_with("Invalid music file path: Invalid asset path \"/music/02.ogg\": Absolute."))
         << absolute.error();
 }
 

@@ -1,10 +1,10 @@
 #include "kx/client/desktop/preferences.hpp"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kx/client/desktop/data_folder_record.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -53,7 +53,8 @@ TEST(WindowRecord, CanonicalRoundTrip) {
 TEST(WindowRecord, BadTexts) {
     const std::string head = "tarvold-window\nversion=1\n";
     const BadText cases[] = {
-        {std::string(kWindowDefault) + std::string(97 - kWindowDefault.size(), 'x'), "Window preferences exceed 96 bytes."},
+        {std::string(kWindowDefault) + std::string(97 - kWindowDefault.size(), 'x'),
+         "Window preferences exceed 96 bytes."},
         {head + "width=12\xff\n", "Window preferences are not UTF-8."},
         {"tarvold-window\nversion=2\nwidth=1280\nheight=800\nmaximized=0\n",
          "Window preferences have an invalid version or record layout."},
@@ -91,13 +92,15 @@ TEST(MenuRecord, CanonicalRoundTripAndOptionalLines) {
 }
 
 TEST(MenuRecord, BadTexts) {
-    const std::string fixed = "tarvold-menu\nversion=1\nsize=100\nlive=1\nfullscreen=0\ncensor=1\nrumble=1\nclassic=0\n";
+    const std::string fixed =
+        "tarvold-menu\nversion=1\nsize=100\nlive=1\nfullscreen=0\ncensor=1\nrumble=1\nclassic=0\n";
     auto with_size = [](std::string_view size) {
         return "tarvold-menu\nversion=1\nsize=" + std::string(size) +
                "\nlive=1\nfullscreen=0\ncensor=1\nrumble=1\nclassic=0\n";
     };
     const BadText cases[] = {
-        {fixed + "titles=system\nupdates=0\nonboarded=1\n" + std::string(13, '#'), "Menu preferences exceed 128 bytes."},
+        {fixed + "titles=system\nupdates=0\nonboarded=1\n" + std::string(13, '#'),
+         "Menu preferences exceed 128 bytes."},
         {"tarvold-menu\nversion=1\nsize=1\xc0\x80\n", "Menu preferences are not UTF-8."},
         {"tarvold-menu\nversion=one\n", "Menu preferences have an invalid version or record layout."},
         {"tarvold-menu\nversion=1\nsize=100\nlive=1\n", "Menu preferences lack fullscreen."},
@@ -135,7 +138,8 @@ TEST(ComfortRecord, CanonicalRoundTripAndRevisions) {
               "Text size must be 100, 125, 150, 175 or 200 percent.");
     ComfortPreferences last{UINT64_MAX, 125};
     EXPECT_EQ(check_comfort_record(last, ComfortPreferences{1, 125}).value().revision, UINT64_MAX);
-    EXPECT_EQ(check_comfort_record(last, ComfortPreferences{1, 150}).error().text, "Comfort settings revision overflow");
+    EXPECT_EQ(check_comfort_record(last, ComfortPreferences{1, 150}).error().text,
+              "Comfort settings revision overflow");
 }
 
 TEST(ComfortRecord, BadTexts) {
@@ -159,7 +163,8 @@ TEST(ComfortRecord, BadTexts) {
 }
 
 TEST(DisplayRecord, CanonicalRoundTrip) {
-    EXPECT_EQ(save_display_preferences({}, WorldZoom::Original).value(), "kx-display\nversion=1\nui=auto\nworld=original\n");
+    EXPECT_EQ(save_display_preferences({}, WorldZoom::Original).value(),
+              "kx-display\nversion=1\nui=auto\nworld=original\n");
     for (auto [ui, world] : {std::pair{UiSize{}, WorldZoom::More}, std::pair{UiSize{true, 1}, WorldZoom::Wide},
                              std::pair{UiSize{true, 255}, WorldZoom::Original}}) {
         std::string text = save_display_preferences(ui, world).value();
@@ -190,7 +195,8 @@ TEST(DisplayRecord, BadTexts) {
 }
 
 TEST(DataFolderRecord, EncodesAbsoluteUnicodePaths) {
-    EXPECT_EQ(encode_data_folder_record("/games/Davove 2").value(), "tarvold-data-folder\nversion=1\npath=/games/Davove 2\n");
+    EXPECT_EQ(encode_data_folder_record("/games/Davove 2").value(),
+              "tarvold-data-folder\nversion=1\npath=/games/Davove 2\n");
     // 4096 characters of two bytes each is still within the limit.
     std::string wide = "/";
     for (int i = 1; i < 4096; ++i) wide += "\xc3\xa9";
@@ -208,7 +214,8 @@ TEST(DataFolderRecord, BadTexts) {
     const std::string prefix = "tarvold-data-folder\nversion=1\npath=";
     const BadText cases[] = {
         {prefix + "/x\xff\n", "The saved game-data folder is not UTF-8."},
-        {"tarvold-data-folder\nversion=2\npath=/x\n", "The saved game-data folder has an invalid version or record layout."},
+        {"tarvold-data-folder\nversion=2\npath=/x\n",
+         "The saved game-data folder has an invalid version or record layout."},
         {prefix, "The saved game-data folder has an invalid version or record layout."},
         {prefix + "relative\n", "The game-data folder's path cannot be remembered."},
         {prefix + "/x\nextra\n", "The game-data folder's path cannot be remembered."},
@@ -241,7 +248,8 @@ TEST(RecordFiles, RejectionNotices) {
     EXPECT_EQ(rejected_record_notice(NoticeRecord::Menu, reason),
               "Menu choices not loaded: Menu preferences hold an invalid choice.. Defaults retained.");
     EXPECT_EQ(rejected_record_notice(NoticeRecord::Comfort, "x"), "Comfort choices not loaded: x. Defaults retained.");
-    EXPECT_EQ(rejected_record_notice(NoticeRecord::Display, "x"), "Display choices not loaded: x. Current choices retained.");
+    EXPECT_EQ(rejected_record_notice(NoticeRecord::Display, "x"),
+              "Display choices not loaded: x. Current choices retained.");
     EXPECT_EQ(rejected_record_notice(NoticeRecord::BattleSetup, "x"), "Your last battle setup was not loaded: x");
 }
 

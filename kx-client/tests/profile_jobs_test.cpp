@@ -2,21 +2,22 @@
 // version 1 profile's files read from the folder it names), the setup page's
 // save and restore actions through the shell's own worker and poll, and the
 // setup record and saved mission progress results the shell applies.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <map>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/preview/legacy_inspection.hpp"
 #include "kx/client/profile_store/user_profile.hpp"
 #include "kx/client/shell/shell.hpp"
-#include "kx/client/preview/legacy_inspection.hpp"
 #include "kx/testkit/game.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
+
 #include "manual_spawner.hpp"
 #include "shell_fakes.hpp"
 
@@ -183,10 +184,13 @@ namespace {
 std::shared_ptr<const preview::SetupImport> setup_record(std::string_view landscape) {
     testkit::GameRecord g;
     const std::string_view session = "Data/Session.dat";
-    for (std::size_t i = 0; i < landscape.size(); ++i) g.bytes.push_back({3182 + i, static_cast<std::uint8_t>(landscape[i])});
-    for (std::size_t i = 0; i < session.size(); ++i) g.bytes.push_back({3231 + i, static_cast<std::uint8_t>(session[i])});
+    for (std::size_t i = 0; i < landscape.size(); ++i)
+        g.bytes.push_back({3182 + i, static_cast<std::uint8_t>(landscape[i])});
+    for (std::size_t i = 0; i < session.size(); ++i)
+        g.bytes.push_back({3231 + i, static_cast<std::uint8_t>(session[i])});
     g.bytes.insert(g.bytes.end(), {{3160, 9}, {3161, 0}, {3162, 0}, {3163, 0}});
-    return std::make_shared<const preview::SetupImport>(preview::SetupImport::from_bytes(testkit::game_record(g)).value());
+    return std::make_shared<const preview::SetupImport>(
+        preview::SetupImport::from_bytes(testkit::game_record(g)).value());
 }
 
 struct Page {
@@ -212,8 +216,9 @@ TEST(SetupRecordImport, AppliedOnSetupAndThePreviewKeptOnlyForItsTerrain) {
     p.shell->scene_preview.label = "shown";
     p.finish(source::inspection::Setup{"rec.gam", 3284, setup_record("Data/land.dat")});
     EXPECT_EQ(p.shell->data_notice, "Setup record imported. Match validation is pending.");
-    EXPECT_EQ(p.shell->game_setup_label, "rec.gam (3284 bytes): verified seed 9, terrain Data/land.dat. Session filename "
-                                         "(read only): Data/Session.dat.");
+    EXPECT_EQ(p.shell->game_setup_label,
+              "rec.gam (3284 bytes): verified seed 9, terrain Data/land.dat. Session filename "
+              "(read only): Data/Session.dat.");
     EXPECT_EQ(p.shell->scene_preview.label, "shown");  // the same terrain, by its lookup key
     EXPECT_EQ(p.shell->saved_game_setup->size(), 3284u);
     EXPECT_EQ(p.shell->shell.state.draft.requested_seed, 9u);

@@ -7,6 +7,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
+
 #include "shell_fakes.hpp"
 
 namespace kx::client::desktop {
@@ -119,7 +120,7 @@ TEST(MissionMenu, AcceptedOnlyWhileAwaitedAndTheHumanTeamChosenAgain) {
     r.shell->apply_mission_menu(menu);
     EXPECT_TRUE(r.shell->missions.loaded);
     EXPECT_EQ(r.shell->requests.mission, MissionRequest::Idle);
-    EXPECT_EQ(r.shell->missions.human_team, 1u);  // the first with a clear flag byte
+    EXPECT_EQ(r.shell->missions.human_team, 1u);     // the first with a clear flag byte
     EXPECT_FALSE(r.shell->missions.pending_choice);  // the menu holds no selection: expressed
 
     r.shell->requests.mission = MissionRequest::Menu;

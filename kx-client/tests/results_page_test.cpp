@@ -4,10 +4,11 @@
 // network game's rows credited on a copy.
 #include "kx/client/menu/results_page.hpp"
 
-#include "kx/client/menu/menu_shapes.hpp"
-#include "menu_rig.hpp"
-
 #include <gtest/gtest.h>
+
+#include "kx/client/menu/menu_shapes.hpp"
+
+#include "menu_rig.hpp"
 
 namespace kx::client::menu {
 namespace {
@@ -72,8 +73,10 @@ TEST(ResultsPage, ContinuationRules) {
          "Finish the current resource operation before preparing another round."},
         {[](Shell& s) { s.match.engine_available = false; }, false,
          "The normal match engine is unavailable. Results are retained."},
-        {[](Shell& s) { s.source.network = true; }, false, "The normal match engine is unavailable. Results are retained."},
-        {[](Shell& s) { s.source.series.reset(); }, false, "The completed round history is unavailable. Results are retained."},
+        {[](Shell& s) { s.source.network = true; }, false,
+         "The normal match engine is unavailable. Results are retained."},
+        {[](Shell& s) { s.source.series.reset(); }, false,
+         "The completed round history is unavailable. Results are retained."},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         Shell s;
@@ -124,7 +127,8 @@ TEST(ResultsPage, RowsWithAndWithoutTheWinsColumn) {
     std::optional<std::string> line;
     std::uint32_t round = 0;
     const auto rows = results_team_rows(p.shell.source, &line, &round);
-    EXPECT_EQ(rows, (std::vector<TeamRow>{{"Red", 80, 1, true}, {"Blue", 0, std::nullopt, false}, {"Green", 12, 0, false}}));
+    EXPECT_EQ(rows,
+              (std::vector<TeamRow>{{"Red", 80, 1, true}, {"Blue", 0, std::nullopt, false}, {"Green", 12, 0, false}}));
     EXPECT_FALSE(p.shell.match.fresh);
 
     // Without scoring: no Wins column and the Health caption at the inner right edge.
@@ -154,9 +158,17 @@ TEST(ResultsPage, RowsWithAndWithoutTheWinsColumn) {
 }
 
 TEST(ResultsPage, SeedAcceptanceAndRefusal) {
-    for (const auto& [text, seed] : std::vector<std::pair<std::string, std::optional<std::uint32_t>>>{
-             {" 42 ", 42}, {"+42", 42}, {"+007", 7}, {"4294967295", 4294967295u}, {"4294967296", std::nullopt},
-             {"-1", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt}, {"", std::nullopt}, {"4e3", std::nullopt}}) {
+    for (const auto& [text, seed] :
+         std::vector<std::pair<std::string, std::optional<std::uint32_t>>>{{" 42 ", 42},
+                                                                           {"+42", 42},
+                                                                           {"+007", 7},
+                                                                           {"4294967295", 4294967295u},
+                                                                           {"4294967296", std::nullopt},
+                                                                           {"-1", std::nullopt},
+                                                                           {"+", std::nullopt},
+                                                                           {"-", std::nullopt},
+                                                                           {"", std::nullopt},
+                                                                           {"4e3", std::nullopt}}) {
         EXPECT_EQ(parse_decimal_seed(text), seed) << text;
     }
     Page p;
@@ -182,13 +194,12 @@ TEST(ResultsPage, OneActionPerFrameWithBackFirst) {
     // Next round by the activate input and Back in the same frame, the page drawn twice: one Back.
     p.rig.focus.current = ui::Id::from_text("menu-results-next");
     p.rig.activate = true;
-    p.out = p.rig.run(
-        [&](MenuFrame& f) {
-            f.focus.back = true;
-            ordinary_results_page(p.shell.source, f, ui::testing::kScreen, kOwner);
-            f.focus.back = true;
-            ordinary_results_page(p.shell.source, f, ui::testing::kScreen, kOwner);
-        });
+    p.out = p.rig.run([&](MenuFrame& f) {
+        f.focus.back = true;
+        ordinary_results_page(p.shell.source, f, ui::testing::kScreen, kOwner);
+        f.focus.back = true;
+        ordinary_results_page(p.shell.source, f, ui::testing::kScreen, kOwner);
+    });
     EXPECT_EQ(p.shell.applied, (std::vector<ResultsAction>{{kResultsBack, 0, kOwner}}));
     EXPECT_TRUE(p.control().done());
     EXPECT_EQ(p.rig.cues.back(), kCueBack);
@@ -237,7 +248,8 @@ TEST(ResultsPage, StatusTransitions) {
     EXPECT_EQ(p.rig.cues.back(), kCueReport);
     // With the report open for these results the page hands over to it.
     int report_frames = 0;
-    p.shell.source.report_page = [&](MenuFrame&, ui::Rect, std::span<const TeamRow> rows, const std::optional<std::string>& line) {
+    p.shell.source.report_page = [&](MenuFrame&, ui::Rect, std::span<const TeamRow> rows,
+                                     const std::optional<std::string>& line) {
         ++report_frames;
         EXPECT_EQ(rows.size(), 3u);
         EXPECT_EQ(line, "First to 3 wins takes the series");

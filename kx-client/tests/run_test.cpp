@@ -20,13 +20,15 @@ TEST(WindowOptions, DefaultsWhenStorageOrRecordFail) {
     };
     expect_defaults(window_options_for(user_storage_dir_from(std::nullopt, std::nullopt)));
     expect_defaults(window_options_for(user_storage_dir_from(h, std::nullopt)));
-    home.write(".local/share/tarvold/window-v1.conf", "tarvold-window\nversion=1\nwidth=100\nheight=800\nmaximized=0\n");
+    home.write(".local/share/tarvold/window-v1.conf",
+               "tarvold-window\nversion=1\nwidth=100\nheight=800\nmaximized=0\n");
     expect_defaults(window_options_for(user_storage_dir_from(h, std::nullopt)));
 }
 
 TEST(WindowOptions, SavedRecordInTheLegacyFolderSizesTheWindow) {
     testkit::TempDir home;
-    home.write(".local/share/davove2/window-v1.conf", "tarvold-window\nversion=1\nwidth=1600\nheight=900\nmaximized=1\n");
+    home.write(".local/share/davove2/window-v1.conf",
+               "tarvold-window\nversion=1\nwidth=1600\nheight=900\nmaximized=1\n");
     WindowOptions o = window_options_for(user_storage_dir_from(home.path().string(), std::nullopt));
     EXPECT_EQ(o.width, 1600.0);
     EXPECT_EQ(o.height, 900.0);

@@ -1,15 +1,17 @@
 // The scene and scene-data jobs through the worker over small synthetic
 // game-data folders: which scene each archive makes, the scene key, and the
 // refusals in the order the job meets them.
+#include "kx/client/source/scene_jobs.hpp"
+
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/base/sha256.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
-#include "kx/client/source/scene_jobs.hpp"
 #include "kx/testkit/landscape.hpp"
 #include "kx/testkit/scene_sprites.hpp"
 #include "kx/testkit/temp_dir.hpp"
+
 #include "manual_spawner.hpp"
 
 namespace kx::client::source {
@@ -87,9 +89,10 @@ TEST(SceneJobs, SceneDataSummarisesEachKind) {
         const auto polled = run_one(worker, s);
         if (c.entry == "data\\img\\masks.img") {
             // An image is no sprite: the still preparation refuses it.
-            EXPECT_TRUE(error_of(polled).starts_with("Could not prepare terrain Data/land.dat and kelbo "
-                                                     "\"data\\\\img\\\\masks.img\" from Data/Gfx/Gfx.dir: Could not "
-                                                     "prepare scene sprite: "))
+            EXPECT_TRUE(
+                error_of(polled).starts_with("Could not prepare terrain Data/land.dat and kelbo "
+                                             "\"data\\\\img\\\\masks.img\" from Data/Gfx/Gfx.dir: Could not "
+                                             "prepare scene sprite: "))
                 << error_of(polled);
             continue;
         }

@@ -1,12 +1,13 @@
 // The setup fingerprint of the desktop shell: which inputs it covers, the
 // length prefixes, and the digest of a fresh shell.
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "kx/base/sha256.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/testkit/temp_dir.hpp"
+
 #include "shell_fakes.hpp"
 
 namespace kx::client::desktop {

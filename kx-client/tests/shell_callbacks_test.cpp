@@ -1,11 +1,12 @@
 // The description filter over a table of entries by kind, flag and team, the
 // local-team table of players and spectators, and the download progress that
 // replaces the status and asks for a repaint from the download thread.
-#include <gtest/gtest.h>
+#include "kx/client/desktop/shell_callbacks.hpp"
 
 #include <thread>
 
-#include "kx/client/desktop/shell_callbacks.hpp"
+#include <gtest/gtest.h>
+
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 
@@ -19,10 +20,18 @@ TEST(DescriptionFilter, EntriesByKindFlagAndTeam) {
         std::optional<std::uint32_t> kind;  // none: dropped
     };
     const std::vector<Case> cases{
-        {{12, 0, true, 1}, 12},  {{12, 0, true, 2}, std::nullopt}, {{12, 0, true, 0}, std::nullopt},
-        {{12, 0, true, 4}, std::nullopt}, {{12, 0, false, 9}, 12},     {{1, 5, false, 3}, 1},
-        {{1, 0, false, 3}, 0},   {{1, -2, false, 1}, 0},           {{1, 5, false, 2}, 0},
-        {{0, 5, false, 1}, 0},   {{2, 5, false, 2}, 2},            {{1, 5, false, 0}, 0},
+        {{12, 0, true, 1}, 12},
+        {{12, 0, true, 2}, std::nullopt},
+        {{12, 0, true, 0}, std::nullopt},
+        {{12, 0, true, 4}, std::nullopt},
+        {{12, 0, false, 9}, 12},
+        {{1, 5, false, 3}, 1},
+        {{1, 0, false, 3}, 0},
+        {{1, -2, false, 1}, 0},
+        {{1, 5, false, 2}, 0},
+        {{0, 5, false, 1}, 0},
+        {{2, 5, false, 2}, 2},
+        {{1, 5, false, 0}, 0},
     };
     MatchDescriptionCommit commit;
     commit.binding = std::make_shared<int>(4);

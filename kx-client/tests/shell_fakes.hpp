@@ -38,7 +38,8 @@ public:
                                                                       const SceneDefaults&) override {
         calls_->discoveries.push_back(std::move(c));
         if (refuse_start) {
-            return std::unexpected(std::string("Could not start data inspection: Resource temporarily unavailable (os error 11)"));
+            return std::unexpected(
+                std::string("Could not start data inspection: Resource temporarily unavailable (os error 11)"));
         }
         return JobStart::Started;
     }
@@ -92,7 +93,8 @@ struct StoreFiles {
 
 class MemoryAudioStore final : public AudioSettingsStore {
 public:
-    MemoryAudioStore(std::filesystem::path p, std::shared_ptr<StoreFiles> f) : path_(std::move(p)), files_(std::move(f)) {}
+    MemoryAudioStore(std::filesystem::path p, std::shared_ptr<StoreFiles> f)
+        : path_(std::move(p)), files_(std::move(f)) {}
     const std::filesystem::path& path() const override { return path_; }
     [[nodiscard]] std::expected<AudioSettings, std::string> load(const AudioSettings& fallback) override {
         auto it = files_->files.find("audio-settings.bin");
@@ -121,7 +123,8 @@ private:
 
 class MemoryContentStore final : public ContentStore {
 public:
-    MemoryContentStore(std::string name, std::shared_ptr<StoreFiles> f) : name_(std::move(name)), files_(std::move(f)) {}
+    MemoryContentStore(std::string name, std::shared_ptr<StoreFiles> f)
+        : name_(std::move(name)), files_(std::move(f)) {}
     [[nodiscard]] std::expected<std::optional<std::vector<std::uint8_t>>, std::string> load() override {
         auto it = files_->files.find(name_);
         if (it == files_->files.end()) return std::nullopt;
@@ -154,15 +157,14 @@ private:
 
 class MemoryStores final : public ShellStores {
 public:
-    MemoryStores(std::shared_ptr<StoreFiles> f, std::shared_ptr<Calls> c) : files_(std::move(f)), calls_(std::move(c)) {}
+    MemoryStores(std::shared_ptr<StoreFiles> f, std::shared_ptr<Calls> c)
+        : files_(std::move(f)), calls_(std::move(c)) {}
     [[nodiscard]] std::expected<std::unique_ptr<AudioSettingsStore>, std::string> open_audio_settings(
         const std::filesystem::path& file) override {
         return std::make_unique<MemoryAudioStore>(file, files_);
     }
-    [[nodiscard]] std::expected<std::unique_ptr<ContentStore>, std::string> open_content(const std::filesystem::path&,
-                                                                                         std::string_view name,
-                                                                                         std::uint64_t,
-                                                                                         const ContentOptions&) override {
+    [[nodiscard]] std::expected<std::unique_ptr<ContentStore>, std::string> open_content(
+        const std::filesystem::path&, std::string_view name, std::uint64_t, const ContentOptions&) override {
         return std::make_unique<MemoryContentStore>(std::string(name), files_);
     }
     [[nodiscard]] std::expected<std::unique_ptr<PreviewKeyStore>, std::string> open_preview_keys(

@@ -2,24 +2,22 @@
 // key, window-size memory, held keys across a restore, routing to a running
 // match, the preview-key capture, the folder picker's answer, the preparation
 // modal, the match-engine slot and the status line.
-#include "kx/client/desktop/desktop_shell.hpp"
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
+#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
-
-#include <cmath>
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/ui.hpp"
+
 #include "recording_gpu.hpp"
 #include "shell_fakes.hpp"
-
-#include <thread>
 
 namespace kx::client::desktop {
 namespace {
@@ -117,7 +115,8 @@ TEST(WindowMemory, SettledSizeIsSavedOnce250MsAfterTheLastChange) {
     f.rig.clock.advance(std::chrono::milliseconds(150));
     f.run();
     EXPECT_FALSE(f.shell->window_save_due);
-    EXPECT_EQ(slurp(f.storage_file("window-v1.conf")), "tarvold-window\nversion=1\nwidth=1080\nheight=800\nmaximized=0\n");
+    EXPECT_EQ(slurp(f.storage_file("window-v1.conf")),
+              "tarvold-window\nversion=1\nwidth=1080\nheight=800\nmaximized=0\n");
     fs::remove(f.storage_file("window-v1.conf"));
     f.rig.clock.advance(std::chrono::milliseconds(1000));
     f.run();
@@ -132,7 +131,8 @@ TEST(WindowMemory, MaximisingSavesAtOnceAndKeepsTheRestoredSize) {
     f.window.width = 2560;
     f.window.height = 1400;
     f.run();
-    EXPECT_EQ(slurp(f.storage_file("window-v1.conf")), "tarvold-window\nversion=1\nwidth=1400\nheight=800\nmaximized=1\n");
+    EXPECT_EQ(slurp(f.storage_file("window-v1.conf")),
+              "tarvold-window\nversion=1\nwidth=1400\nheight=800\nmaximized=1\n");
 }
 
 TEST(WindowMemory, FocusLossSavesAPendingSizeAndSmallWindowsAreNotRemembered) {
@@ -150,7 +150,8 @@ TEST(WindowMemory, FocusLossSavesAPendingSizeAndSmallWindowsAreNotRemembered) {
     raw.events.push_back({Event::WindowFocused{false}});
     f.shell->raw_input_hook(f.ctx, raw);
     EXPECT_FALSE(f.shell->window_save_due);
-    EXPECT_EQ(slurp(f.storage_file("window-v1.conf")), "tarvold-window\nversion=1\nwidth=900\nheight=800\nmaximized=0\n");
+    EXPECT_EQ(slurp(f.storage_file("window-v1.conf")),
+              "tarvold-window\nversion=1\nwidth=900\nheight=800\nmaximized=0\n");
 
     // Full screen is not a size to remember.
     f.window.fullscreen = true;
@@ -168,7 +169,8 @@ TEST(RawInputRouting, HeldKeysAcrossARestoreAreDroppedUntilReleased) {
     EXPECT_EQ(f.rig.calls->capture_resets, 1);
     EXPECT_EQ(f.shell->held_keys, (std::vector<Key>{Key::Space, Key::B}));
 
-    auto next = f.keys({Event::key(Key::Space, true, {}, true), Event::key(Key::Space, false), Event::key(Key::C, true)});
+    auto next =
+        f.keys({Event::key(Key::Space, true, {}, true), Event::key(Key::Space, false), Event::key(Key::C, true)});
     ASSERT_EQ(next.events.size(), 1u);
     EXPECT_EQ(next.events[0].get_if<Event::KeyEvent>()->key, Key::C);
     EXPECT_EQ(f.shell->held_keys, std::vector<Key>{Key::B});
@@ -205,7 +207,8 @@ TEST(RawInputRouting, HeldKeyEventTable) {
         std::vector<Event> expected;
         for (std::size_t i : c.kept) expected.push_back(c.events[i]);
         ASSERT_EQ(events.size(), expected.size()) << c.name;
-        for (std::size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].value.index(), expected[i].value.index()) << c.name;
+        for (std::size_t i = 0; i < events.size(); ++i)
+            EXPECT_EQ(events[i].value.index(), expected[i].value.index()) << c.name;
         EXPECT_EQ(held, c.held_after) << c.name;
     }
 }
@@ -258,18 +261,30 @@ struct CaptureCase {
 TEST(PreviewKeyCapture, OneKeyPressEndsTheCapture) {
     const std::array<Key, 2> kept{Key::A, Key::D};
     const CaptureCase cases[] = {
-        {{Event::key(Key::A, true, Modifiers::shift_only())}, PreviewKeyCapture::StepLeft,
-         "Press one key without modifiers. Bindings were retained.", kept},
-        {{Event::key(Key::J, true), Event::key(Key::K, true)}, PreviewKeyCapture::StepLeft,
-         "Press one key without modifiers. Bindings were retained.", kept},
-        {{Event::key(Key::Tab, true)}, PreviewKeyCapture::StepRight,
-         "Navigation and editing keys are reserved. Choose another key.", kept},
-        {{Event::key(Key::D, true)}, PreviewKeyCapture::StepLeft, "Step left and Step right must use different keys.",
+        {{Event::key(Key::A, true, Modifiers::shift_only())},
+         PreviewKeyCapture::StepLeft,
+         "Press one key without modifiers. Bindings were retained.",
          kept},
-        {{Event::key(Key::J, true), Event::key(Key::J, false)}, PreviewKeyCapture::StepRight,
-         "Key selected. Apply to use these preview bindings.", {Key::A, Key::J}},
-        {{{Event::WindowFocused{false}}, Event::key(Key::J, true)}, PreviewKeyCapture::StepLeft,
-         "Key capture canceled because focus changed.", kept},
+        {{Event::key(Key::J, true), Event::key(Key::K, true)},
+         PreviewKeyCapture::StepLeft,
+         "Press one key without modifiers. Bindings were retained.",
+         kept},
+        {{Event::key(Key::Tab, true)},
+         PreviewKeyCapture::StepRight,
+         "Navigation and editing keys are reserved. Choose another key.",
+         kept},
+        {{Event::key(Key::D, true)},
+         PreviewKeyCapture::StepLeft,
+         "Step left and Step right must use different keys.",
+         kept},
+        {{Event::key(Key::J, true), Event::key(Key::J, false)},
+         PreviewKeyCapture::StepRight,
+         "Key selected. Apply to use these preview bindings.",
+         {Key::A, Key::J}},
+        {{{Event::WindowFocused{false}}, Event::key(Key::J, true)},
+         PreviewKeyCapture::StepLeft,
+         "Key capture canceled because focus changed.",
+         kept},
     };
     for (const CaptureCase& c : cases) {
         Frame f;
@@ -286,7 +301,8 @@ TEST(PreviewKeyCapture, OneKeyPressEndsTheCapture) {
         EXPECT_FALSE(f.shell->preview_key_capture);
         EXPECT_EQ(f.shell->pending_preview_keys, c.pending) << c.status;
         EXPECT_EQ(f.shell->preview_keys, kept);
-        for (const Event& e : raw.events) EXPECT_FALSE(e.get_if<Event::KeyEvent>() && e.get_if<Event::KeyEvent>()->pressed);
+        for (const Event& e : raw.events)
+            EXPECT_FALSE(e.get_if<Event::KeyEvent>() && e.get_if<Event::KeyEvent>()->pressed);
     }
 }
 
@@ -314,8 +330,8 @@ TEST(FolderPicker, AnswersBecomeTheTypedFolder) {
     game.mkdir("plain");
     struct Case {
         std::optional<std::string> picked;
-        std::string typed;    // empty: unchanged
-        std::string status;   // empty: none
+        std::string typed;   // empty: unchanged
+        std::string status;  // empty: none
     };
     const std::string base = game.path().string();
     const Case cases[] = {
@@ -475,8 +491,9 @@ TEST(AudioApply, SavesThenAppliesAndAFailedSaveChangesNothing) {
     f.shell->pending_audio.channels[kMusicChannel].volume = 40;
     f.rig.files->audio_save_error = "audio settings Replace failed: Disk full (os error 28)";
     f.shell->apply_audio_settings();
-    EXPECT_EQ(f.shell->audio_notice, "Audio settings not saved or applied: audio settings Replace failed: Disk full (os "
-                                     "error 28). Current settings retained.");
+    EXPECT_EQ(f.shell->audio_notice,
+              "Audio settings not saved or applied: audio settings Replace failed: Disk full (os "
+              "error 28). Current settings retained.");
     EXPECT_EQ(f.shell->applied_audio.channels[kMusicChannel].volume, 100);
     EXPECT_TRUE(voice->gains.empty());
 
@@ -554,9 +571,8 @@ TEST(ShellCreator, TheDeviceLossFillsTheSlotOnceAndAsksForARepaint) {
     EXPECT_GT(quiet.viewport_outputs.at(0).repaint_delay, ui::Duration::zero());
 
     // The loss comes from another thread while a frame is in progress.
-    ui::FrameOutput after = ctx.run_ui({}, [&](ui::Ui&) {
-        std::thread([&] { device->lose("submit", "VK_ERROR_DEVICE_LOST"); }).join();
-    });
+    ui::FrameOutput after =
+        ctx.run_ui({}, [&](ui::Ui&) { std::thread([&] { device->lose("submit", "VK_ERROR_DEVICE_LOST"); }).join(); });
     EXPECT_EQ(after.viewport_outputs.at(0).repaint_delay, ui::Duration::zero());
     device->lose("present", "again");
     {

@@ -8,7 +8,7 @@ namespace {
 class CountingSource final : public assets::AssetSource {
 public:
     explicit CountingSource(std::function<void()> during = {}) : during_(std::move(during)) {}
-    std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view path) const override {
+    [[nodiscard]] std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view path) const override {
         ++reads;
         if (during_) during_();
         return assets::AssetBytes{std::string(path), 3, {1, 2, 3}};

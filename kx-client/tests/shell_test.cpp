@@ -106,7 +106,8 @@ const std::vector<Step>& steps() {
         {"back", [](Shell& s) { return s.back(); }},
         {"hotseat", [](Shell& s) { return s.hotseat(); }},
         {"terrain editor", [](Shell& s) { return s.open_editor(EditorKind::Terrain); }},
-        {"continue", [](Shell& s) -> std::expected<void, AppStateError> {
+        {"continue",
+         [](Shell& s) -> std::expected<void, AppStateError> {
              auto r = s.continue_round(false, 0, {1, 5, 0});
              if (!r) return std::unexpected(r.error());
              return {};
@@ -208,20 +209,13 @@ TEST(ShellSeed, Reading) {
     const SeedText blank{true, true, 0};
     const auto seed = [](std::uint32_t v) { return SeedText{true, false, v}; };
     const std::vector<std::pair<std::string, SeedText>> cases{
-        {"", blank},
-        {" \t ", blank},
-        {" 42 ", seed(42)},
-        {"+5", seed(5)},
-        {"007", seed(7)},
-        {"4294967295", seed(4294967295u)},
-        {"4294967296", bad},
-        {"99999999999999999999", bad},
-        {"-5", bad},
-        {"+", bad},
-        {"-", bad},
-        {"++5", bad},
-        {"12a", bad},
-        {"1 2", bad},
+        {"", blank},         {" \t ", blank},
+        {" 42 ", seed(42)},  {"+5", seed(5)},
+        {"007", seed(7)},    {"4294967295", seed(4294967295u)},
+        {"4294967296", bad}, {"99999999999999999999", bad},
+        {"-5", bad},         {"+", bad},
+        {"-", bad},          {"++5", bad},
+        {"12a", bad},        {"1 2", bad},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(parse_seed(text), expected) << '"' << text << '"';
 }
@@ -300,7 +294,8 @@ TEST(ShellSeed, ContinueRoundWritesTheCanonicalSeed) {
     Shell mismatch = at(ShellPage::Results);
     auto r = mismatch.continue_round(true, 8, {1, 9, 0});
     ASSERT_FALSE(r);
-    EXPECT_EQ(shell_error_string(r.error()), "Session validation failed: Resolved seed differs from the requested seed.");
+    EXPECT_EQ(shell_error_string(r.error()),
+              "Session validation failed: Resolved seed differs from the requested seed.");
 }
 
 TEST(ShellContent, IdsAreFreshAndTheCounterMovesOnlyOnSuccess) {
@@ -369,7 +364,8 @@ TEST(ShellImports, FailuresChangeNothing) {
         std::string text;  // the start of the failure text
     };
     const std::vector<Case> cases{
-        {"options 130 bytes", [&](Shell& x) { return x.import_options(short_by_one); }, "invalid or unsupported opaque scheme: UnsupportedLength { actual: 130 }"},
+        {"options 130 bytes", [&](Shell& x) { return x.import_options(short_by_one); },
+         "invalid or unsupported opaque scheme: UnsupportedLength { actual: 130 }"},
         {"option word range", [&](Shell& x) { return x.import_options(out_of_range); },
          "Option word 0 (control 0x898) is 31; supported frontend range is 0..=30"},
         {"weapon signature", [&](Shell& x) { return x.import_weapons(weapon_signature); }, "invalid weapon scheme: "},
@@ -386,7 +382,10 @@ TEST(ShellImports, FailuresChangeNothing) {
              return x.import_teams(pool, team_import::kNoTeams);
          },
          "Team pool has a partial 1-byte final record."},
-        {"selected twice", [&](Shell& x) { return x.import_teams(pool_of({"Red"}), {0, 0, -1, -1, -1, -1}); },
+        {"selected twice",
+         [&](Shell& x) {
+             return x.import_teams(pool_of({"Red"}), {0, 0, -1, -1, -1, -1});
+         },
          "Selected team names must be distinct (original byte comparison)"},
         {"no pool yet", [&](Shell& x) { return x.select_imported_teams(team_import::kNoTeams); },
          "Import a team pool first"},
@@ -448,7 +447,10 @@ TEST(ShellHandBack, EditorChecksAndHandBacks) {
         std::string gone;
     };
     const std::vector<Kind> kinds{
-        {EditorKind::Teams, [](Shell& s) { return s.apply_team_edits(pool_of({"Red"}), {0, -1, -1, -1, -1, -1}); },
+        {EditorKind::Teams,
+         [](Shell& s) {
+             return s.apply_team_edits(pool_of({"Red"}), {0, -1, -1, -1, -1, -1});
+         },
          "Open the Setup team editor before applying team selections.", "The Setup team editor is no longer open."},
         {EditorKind::Options, [](Shell& s) { return s.apply_option_edits(option_bytes()); },
          "Open the Setup option editor before applying its configuration.", std::string(kOptionEditorGone)},
@@ -614,7 +616,8 @@ TEST(ShellEffects, CarriedInventoriesOfARoundPlayedWithThisSetup) {
     EXPECT_EQ(std::get<std::string>(no_pool.setup_effects()), "The retained team pool is unavailable.");
     Shell fewer = f.shell;
     fewer.team_selectors = {-1, 1, -1, -1, -1, -1};
-    EXPECT_EQ(std::get<std::string>(fewer.setup_effects()), "The retained team slots do not match the completed round.");
+    EXPECT_EQ(std::get<std::string>(fewer.setup_effects()),
+              "The retained team slots do not match the completed round.");
     Shell reimported = f.shell;
     reimported.state.draft.teams[0].team = app::TeamId{99};  // the round no longer matches
     EXPECT_EQ(std::get<SetupEffects>(reimported.setup_effects()).effects, plain);

@@ -4,21 +4,21 @@
 // The second case is what the run command does without a folder of the
 // user's: the shell starts on the generated sample folder and indexes it.
 // The window publishes its accessibility tree on a private AT-SPI bus.
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/run.hpp"
-
 #include <atomic>
 #include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/run.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/virtual_display.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/native/sdl_platform.hpp"
 #include "kx/ui/viewport_command.hpp"
+
 #include "accessibility_desktop.hpp"
 
 namespace kx::client::desktop {
@@ -60,7 +60,8 @@ TEST(ShellWindow, TheHostRunsTheShellOnTheSampleFolderAndPresentsWithoutValidati
     testkit::TempDir home;
     const auto sample = home.path() / "sample-data";
     ASSERT_TRUE(testkit::write_sample_data(sample).has_value());
-    home.write(".local/share/tarvold/window-v1.conf", "tarvold-window\nversion=1\nwidth=800\nheight=600\nmaximized=0\n");
+    home.write(".local/share/tarvold/window-v1.conf",
+               "tarvold-window\nversion=1\nwidth=800\nheight=600\nmaximized=0\n");
 
     ui::native::AccessibilityDesktop accessibility;
     ASSERT_TRUE(accessibility.ok()) << "the AT-SPI launcher did not come up (at-spi2-core)";
@@ -105,8 +106,8 @@ TEST(ShellWindow, TheHostRunsTheShellOnTheSampleFolderAndPresentsWithoutValidati
         presented = host.presented_frames();
         ASSERT_NE(shell, nullptr);
         EXPECT_TRUE(started_indexing) << shell->data_notice;
-        EXPECT_FALSE(shell->data_job_running) << "the index of the sample folder did not finish in "
-                                              << closing->frames << " frames";
+        EXPECT_FALSE(shell->data_job_running)
+            << "the index of the sample folder did not finish in " << closing->frames << " frames";
         EXPECT_EQ(shell->asset_root, sample.string());
         EXPECT_EQ(shell->window_width, 800u);
         ASSERT_TRUE(host.window_state());

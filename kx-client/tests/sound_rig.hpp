@@ -9,6 +9,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
+
 #include "manual_spawner.hpp"
 #include "shell_fakes.hpp"
 
@@ -17,13 +18,14 @@ namespace kx::client::desktop::testing {
 struct RecordingBackend final : platform::MixerBackend {
     std::vector<std::shared_ptr<platform::VoiceControls>> started;
     std::vector<std::uint8_t> categories;
-    std::expected<platform::MixerVoice, platform::AudioError> start_voice(std::uint8_t category, platform::AudioSource,
-                                                                         bool) override {
+    [[nodiscard]] std::expected<platform::MixerVoice, platform::AudioError> start_voice(std::uint8_t category,
+                                                                                        platform::AudioSource,
+                                                                                        bool) override {
         started.push_back(std::make_shared<platform::VoiceControls>());
         categories.push_back(category);
         return platform::MixerVoice(started.back(), 22050);
     }
-    std::expected<Opening, platform::AudioError> begin_open() override { return Opening::Open; }
+    [[nodiscard]] std::expected<Opening, platform::AudioError> begin_open() override { return Opening::Open; }
     std::optional<std::expected<void, platform::AudioError>> poll_open() override { return std::nullopt; }
     bool lost() const override { return false; }
     void close() override {}

@@ -2,11 +2,11 @@
 // bodies on real folders, the preview cache and the cue table.
 #include "kx/client/source/source_worker.hpp"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <deque>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/base/named_thread.hpp"
@@ -16,6 +16,7 @@
 #include "kx/testkit/landscape.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/wepfile.hpp"
+
 #include "manual_spawner.hpp"
 
 namespace kx::client::source {
@@ -353,7 +354,8 @@ TEST(PreviewJob, TheBuildsDecoderOpensArchiveEntriesAndNamesItsRefusals) {
     spec.height = 1;
     spec.eight_bit = false;
     spec.pixels = {0xFF};
-    f.dir.write("Data/Gfx/Gfx.dir", testkit::write_dir(std::vector<testkit::DirMember>{{"m007.img", testkit::write_image(spec)}}));
+    f.dir.write("Data/Gfx/Gfx.dir",
+                testkit::write_dir(std::vector<testkit::DirMember>{{"m007.img", testkit::write_image(spec)}}));
     f.dir.write("notes.txt", std::string_view("hello"));
     f.dir.write("land.lnd", testkit::write_landscape(testkit::generated_landscape()));
     auto dir = f.open();
@@ -394,9 +396,21 @@ TEST(FrontendWaveformCue, TheRequestTable) {
         std::optional<std::uint8_t> cue;
     };
     const Case cases[] = {
-        {20, 0, 3, 5}, {20, 0, 0, 21}, {20, 1, 0, std::nullopt}, {20, 0, 4, std::nullopt}, {28, 1, 4, 27},
-        {28, 1, 0, 23}, {28, 0, 4, std::nullopt}, {28, 1, 5, std::nullopt}, {19, 2, 0, 5}, {20, 2, 0, std::nullopt},
-        {0, 2, 0, 0}, {27, 2, 0, 20}, {5, 2, 0, 18}, {5, 1, 0, std::nullopt}, {29, 2, 0, std::nullopt},
+        {20, 0, 3, 5},
+        {20, 0, 0, 21},
+        {20, 1, 0, std::nullopt},
+        {20, 0, 4, std::nullopt},
+        {28, 1, 4, 27},
+        {28, 1, 0, 23},
+        {28, 0, 4, std::nullopt},
+        {28, 1, 5, std::nullopt},
+        {19, 2, 0, 5},
+        {20, 2, 0, std::nullopt},
+        {0, 2, 0, 0},
+        {27, 2, 0, 20},
+        {5, 2, 0, 18},
+        {5, 1, 0, std::nullopt},
+        {29, 2, 0, std::nullopt},
     };
     for (const Case& c : cases) {
         auto got = FrontendWaveformCue::from_variant(c.kind, c.flavour, c.value);

@@ -1,15 +1,14 @@
 #include "kx/client/desktop/storage.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "kx/client/desktop/atomic_file.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -24,7 +23,6 @@ std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
 
 UserFileLocation menu_at(const fs::path& folder) { return user_storage_file(folder, kMenuFile).value(); }
 

@@ -12,7 +12,9 @@ namespace {
 
 using testkit::TeamRecordFields;
 
-std::vector<std::uint8_t> pool(const std::vector<TeamRecordFields>& records) { return testkit::write_team_pool(records); }
+std::vector<std::uint8_t> pool(const std::vector<TeamRecordFields>& records) {
+    return testkit::write_team_pool(records);
+}
 
 TEST(TeamImport, SelectionRules) {
     const auto import = *TeamImport::from_bytes(pool({{.team_name = "Red"},
@@ -41,7 +43,8 @@ void put_entry(testkit::GameRecord& g, std::size_t slot, const std::string& name
     const std::size_t base = 1128 + 264 * slot;
     g.bytes.push_back({base, cpu});
     for (std::size_t i = 0; i < name.size(); ++i) g.bytes.push_back({base + 2 + i, static_cast<std::uint8_t>(name[i])});
-    for (std::size_t i = 0; i < bank.size(); ++i) g.bytes.push_back({base + 68 + i, static_cast<std::uint8_t>(bank[i])});
+    for (std::size_t i = 0; i < bank.size(); ++i)
+        g.bytes.push_back({base + 68 + i, static_cast<std::uint8_t>(bank[i])});
     const TeamRecordFields defaults;
     for (std::size_t k = 0; k < 8; ++k)
         for (std::size_t i = 0; i < defaults.kelbo_names[k].size(); ++i)
@@ -55,7 +58,7 @@ TEST(TeamImport, GameEntriesMatchThePool) {
                                                       {.team_name = "Twin"}}));
     testkit::GameRecord g;
     g.bytes.push_back({1127, 2});
-    put_entry(g, 0, "Blue", "");        // an empty bank matches any
+    put_entry(g, 0, "Blue", "");  // an empty bank matches any
     put_entry(g, 3, "Red", "Scots");
     EXPECT_EQ(import.selectors_for_game(testkit::game_record(g)), (TeamSelectors{1, -1, -1, 0, -1, -1}));
 

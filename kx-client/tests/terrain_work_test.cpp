@@ -15,6 +15,7 @@
 #include "kx/client/terrain_generation/terrain_import.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
+
 #include "manual_spawner.hpp"
 #include "shell_fakes.hpp"
 
@@ -24,8 +25,8 @@ namespace {
 namespace tg = terrain_generation;
 namespace ins = source::inspection;
 using Kind = TerrainOperationKind;
-using source::SourcePoll;
 using kx::client::shell::EditorKind;
+using source::SourcePoll;
 
 constexpr std::string_view kStale = "untouched";
 
@@ -63,8 +64,7 @@ std::shared_ptr<const tg::GeneratedTerrain> generated(const Render& r) {
     if (r.geometry) out.shape = blank(8, 8);
     g->output = std::make_shared<const terrain::Output>(std::move(out));
     if (r.complete) g->lnd = std::make_shared<const std::vector<std::uint8_t>>(64, std::uint8_t{9});
-    if (r.has_preview)
-        g->preview.picture = r.bytes ? picture(r.width, r.height, r.bytes) : picture(r.width, r.height);
+    if (r.has_preview) g->preview.picture = r.bytes ? picture(r.width, r.height, r.bytes) : picture(r.width, r.height);
     g->identity = digest(r.identity);
     return g;
 }
@@ -107,10 +107,9 @@ struct FakePages final : TerrainPages {
     int chooser_steps = 0;
     std::optional<std::string> preview_error;
     std::optional<std::size_t> encoded_size;
-    std::expected<ChoicePreviews, std::string> choice_preview(DesktopShell&, const ui::Context&,
-                                                              const std::optional<std::filesystem::path>& folder,
-                                                              const base::Sha256Digest& source,
-                                                              const TerrainStartLibrary&) override {
+    [[nodiscard]] std::expected<ChoicePreviews, std::string> choice_preview(
+        DesktopShell&, const ui::Context&, const std::optional<std::filesystem::path>& folder,
+        const base::Sha256Digest& source, const TerrainStartLibrary&) override {
         ++previews;
         if (preview_error) return std::unexpected(*preview_error);
         ChoicePreviews out;
@@ -132,7 +131,8 @@ struct FakePages final : TerrainPages {
         out.settings.shape = state;
         return out;
     }
-    std::expected<std::vector<std::uint8_t>, std::string> encode_terrain(const TerrainDocument&) override {
+    [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_terrain(
+        const TerrainDocument&) override {
         if (!encoded_size) return std::unexpected(std::string("codec refused"));
         return std::vector<std::uint8_t>(*encoded_size, 1);
     }
@@ -190,9 +190,15 @@ struct Fixture {
     void with_document() {
         editor().document = TerrainDocument{{}, std::make_shared<const std::vector<std::uint8_t>>(16, 2), {}, false};
     }
-    void finish(ins::TerrainGenerated g) { shell->apply_inspection(ctx, {SourcePoll::Kind::Finished, source::Inspection{std::move(g)}}); }
-    void finish(ins::TerrainImported i) { shell->apply_inspection(ctx, {SourcePoll::Kind::Finished, source::Inspection{std::move(i)}}); }
-    void finish(ins::TerrainAdoption a) { shell->apply_inspection(ctx, {SourcePoll::Kind::Finished, source::Inspection{std::move(a)}}); }
+    void finish(ins::TerrainGenerated g) {
+        shell->apply_inspection(ctx, {SourcePoll::Kind::Finished, source::Inspection{std::move(g)}});
+    }
+    void finish(ins::TerrainImported i) {
+        shell->apply_inspection(ctx, {SourcePoll::Kind::Finished, source::Inspection{std::move(i)}});
+    }
+    void finish(ins::TerrainAdoption a) {
+        shell->apply_inspection(ctx, {SourcePoll::Kind::Finished, source::Inspection{std::move(a)}});
+    }
     std::size_t started() const { return spawner.bodies->size(); }
     // Runs the started jobs and takes their results unapplied: the worker is idle again.
     void settle() {
@@ -217,11 +223,14 @@ TEST(TerrainStaleness, EachFieldOfTheRuleAloneMakesAGenerationStale) {
         {"kind", [](Fixture& f, std::uint64_t&) { f.operation().kind = Kind::EditorImport; }, Ends::Dropped},
         {"identity", [](Fixture&, std::uint64_t& id) { ++id; }, Ends::Dropped},
         {"revision", [](Fixture& f, std::uint64_t&) { f.editor().edit_drawing(); }, Ends::Dropped},
-        {"folder path", [](Fixture& f, std::uint64_t&) { f.shell->data_folder = f.dir / "elsewhere"; }, Ends::SourceChanged},
-        {"folder index", [](Fixture& f, std::uint64_t&) {
+        {"folder path", [](Fixture& f, std::uint64_t&) { f.shell->data_folder = f.dir / "elsewhere"; },
+         Ends::SourceChanged},
+        {"folder index",
+         [](Fixture& f, std::uint64_t&) {
              auto again = assets::NativeDirectory::open(f.dir / "data", assets::kSourceWorkerLimits);
              f.shell->data_directory = *again;  // an equal index, not the same one
-         }, Ends::SourceChanged},
+         },
+         Ends::SourceChanged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,8 +289,9 @@ TEST(TerrainImports, EditorImportsInstallChoicesOrALandscapeAndDropStaleResults)
     EXPECT_EQ(f.pages->previews, 0);
 
     f.finish(library_import(newer.identity));
-    EXPECT_EQ(f.shell->terrain.status, "Five original terrain choices loaded. Choose one to prepare a complete "
-                                       "landscape; Setup remains unchanged.");
+    EXPECT_EQ(f.shell->terrain.status,
+              "Five original terrain choices loaded. Choose one to prepare a complete "
+              "landscape; Setup remains unchanged.");
     EXPECT_TRUE(f.shell->terrain.choices);
     EXPECT_TRUE(f.shell->editors.terrain.family_changed);
     EXPECT_FALSE(f.editor().pending);
@@ -293,8 +303,9 @@ TEST(TerrainImports, EditorImportsInstallChoicesOrALandscapeAndDropStaleResults)
     f.finish(library_import(f.pend(Kind::EditorImport).identity));
     EXPECT_EQ(f.pages->previews, 1);
     EXPECT_EQ(f.shell->terrain.choices->cards[2].draft.settings.theme, "kept");
-    EXPECT_EQ(f.shell->terrain.status, "Five original terrain choices loaded. Choose one to prepare a complete "
-                                       "landscape; Setup remains unchanged.");
+    EXPECT_EQ(f.shell->terrain.status,
+              "Five original terrain choices loaded. Choose one to prepare a complete "
+              "landscape; Setup remains unchanged.");
     EXPECT_EQ(f.pages->chooser_steps, 1);
     EXPECT_FALSE(f.shell->terrain.panel.chooser_continuation);
     // From another folder it is built again.
@@ -332,8 +343,9 @@ TEST(TerrainImports, SetupRegenerationAbandonedSilentlyOrRefusedWithBothLines) {
         f.to_setup_regenerating();
         f.shell->terrain.random_state = 9;
         f.finish(landscape_import(f.pend(Kind::SetupLibraryImport).identity));
-        const std::string text = "The starting terrain library returned an unexpected format. Previous Setup and "
-                                 "frontend random state retained.";
+        const std::string text =
+            "The starting terrain library returned an unexpected format. Previous Setup and "
+            "frontend random state retained.";
         EXPECT_EQ(f.shell->terrain.status, text);
         EXPECT_EQ(f.shell->data_notice, text);
         EXPECT_FALSE(f.shell->terrain.setup_regeneration);
@@ -397,7 +409,8 @@ TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds)
             EXPECT_TRUE(f.shell->terrain.setup_terrain_focus);
             EXPECT_EQ(f.shell->terrain.status, "Terrain applied. Other setup choices retained.");
         } else {
-            const std::string text = "Terrain resource selection changed during preparation. Previous selection retained.";
+            const std::string text =
+                "Terrain resource selection changed during preparation. Previous selection retained.";
             EXPECT_EQ(f.shell->terrain.status, text);
             EXPECT_EQ(f.shell->data_notice, text);
             EXPECT_EQ(f.shell->terrain.random_state, 9u);
@@ -550,7 +563,8 @@ TEST(TerrainGeneration, SaveRefusalsAndTheSavedTerrainBound) {
         {"no terrain", [](Fixture& f) { f.editor().document.reset(); }, "Choose or generate terrain first."},
         {"stroke", [](Fixture& f) { f.editor().edit_drawing(); }, "Update the edited terrain before saving."},
         {"codec", [](Fixture& f) { f.pages->encoded_size.reset(); }, "codec refused"},
-        {"busy", [](Fixture& f) { ASSERT_TRUE(f.shell->source_worker.start([] { return source::JobResult{std::string()}; })); },
+        {"busy",
+         [](Fixture& f) { ASSERT_TRUE(f.shell->source_worker.start([] { return source::JobResult{std::string()}; })); },
          "Wait for the current terrain operation or cancel it first."},
         {"no storage", [](Fixture& f) { f.shell->storage = std::unexpected(std::string()); },
          "User storage is unavailable. Terrain can still be used for this run."},
@@ -608,7 +622,8 @@ struct VariationFixture : Fixture {
             cards.cards[i].draft.settings.theme = fmt::format("theme{}", i);
             cards.cards[i].draft.settings.water = fmt::format("water{}", i);
             cards.cards[i].draft.settings.shape = static_cast<std::uint32_t>(i);
-            cards.cards[i].mask = std::make_shared<const terrain::MonoImage>(blank(static_cast<std::uint16_t>(i + 1), 1));
+            cards.cards[i].mask =
+                std::make_shared<const terrain::MonoImage>(blank(static_cast<std::uint16_t>(i + 1), 1));
         }
         shell->terrain.choices = std::move(cards);
         auto key = pend(Kind::Variations);
@@ -650,8 +665,9 @@ TEST(TerrainVariations, SelectingCardThreeMovesItToTheCentreAndRendersItsReplace
     EXPECT_EQ(f.shell->terrain.random_state, 4242u);
     EXPECT_EQ(f.editor().document->draft.preference, 2u);
     EXPECT_EQ(f.shell->terrain.preview.identity, digest(1));  // phase one's picture
-    EXPECT_EQ(f.shell->terrain.status, "Variation selected. The chosen outer card has been regenerated; Apply selects "
-                                       "the complete landscape for Setup.");
+    EXPECT_EQ(f.shell->terrain.status,
+              "Variation selected. The chosen outer card has been regenerated; Apply selects "
+              "the complete landscape for Setup.");
 }
 
 TEST(TerrainVariations, AThumbnailRenderedInAdvanceNeedsOneJob) {
@@ -672,13 +688,25 @@ TEST(TerrainVariations, RefusalsKeepCardsAndRandomState) {
     };
     const std::vector<Case> cases = {
         {"no complete landscape", {0, false}, {}, "The selected variation did not produce a complete landscape."},
-        {"not a thumbnail", {}, {0, false, false, 2, 160, 58}, "The replacement variation did not produce a thumbnail."},
-        {"no picture", {}, {0, false, false, kThumbnailRender, 160, 58, 1, false}, "The replacement variation has no preview image."},
-        {"37,119 bytes", {}, {0, false, false, kThumbnailRender, 160, 58, 1, true, 37'119},
+        {"not a thumbnail",
+         {},
+         {0, false, false, 2, 160, 58},
+         "The replacement variation did not produce a thumbnail."},
+        {"no picture",
+         {},
+         {0, false, false, kThumbnailRender, 160, 58, 1, false},
+         "The replacement variation has no preview image."},
+        {"37,119 bytes",
+         {},
+         {0, false, false, kThumbnailRender, 160, 58, 1, true, 37'119},
          "This display cannot show the replacement terrain thumbnail."},
-        {"another size", {}, {0, false, false, kThumbnailRender, 161, 58},
+        {"another size",
+         {},
+         {0, false, false, kThumbnailRender, 161, 58},
          "This display cannot show the replacement terrain thumbnail."},
-        {"no geometry", {0, true, false}, {0, false, false, kThumbnailRender, 160, 58},
+        {"no geometry",
+         {0, true, false},
+         {0, false, false, kThumbnailRender, 160, 58},
          "The selected variation has no editable source geometry."},
     };
     for (const Case& c : cases) {
@@ -708,7 +736,8 @@ TEST(TerrainJobs, AFailedOrCancelledJobEndsTheOperation) {
         f.shell->terrain.pending_choices = ChooserCards{};
         f.shell->terrain.pending_preview = HeldTerrainPreview{};
         SourcePoll polled{kind, std::nullopt};
-        if (kind == SourcePoll::Kind::Finished) polled.result = source::JobResult{std::string("Could not read terrain.")};
+        if (kind == SourcePoll::Kind::Finished)
+            polled.result = source::JobResult{std::string("Could not read terrain.")};
         f.shell->apply_inspection(f.ctx, std::move(polled));
         EXPECT_TRUE(f.operation().empty());
         EXPECT_FALSE(f.editor().pending);

@@ -1,11 +1,12 @@
 // The play-setup profile's file: byte layouts written here from the record's
 // own table (versions 1 to 3), decoded and encoded against them, every
 // decoder and field-check refusal, and the shell a profile restores.
+#include "kx/client/profile_store/user_profile.hpp"
+
 #include <gtest/gtest.h>
 
 #include "kx/assets/path.hpp"
 #include "kx/base/bytes.hpp"
-#include "kx/client/profile_store/user_profile.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/testkit/game.hpp"
@@ -62,7 +63,8 @@ Bytes game_setup() {
     testkit::GameRecord g;
     const std::string_view land = "Data/land.dat", session = "Data/Session.dat";
     for (std::size_t i = 0; i < land.size(); ++i) g.bytes.push_back({3182 + i, static_cast<std::uint8_t>(land[i])});
-    for (std::size_t i = 0; i < session.size(); ++i) g.bytes.push_back({3231 + i, static_cast<std::uint8_t>(session[i])});
+    for (std::size_t i = 0; i < session.size(); ++i)
+        g.bytes.push_back({3231 + i, static_cast<std::uint8_t>(session[i])});
     return testkit::game_record(g);
 }
 
@@ -87,10 +89,20 @@ UserProfile full_profile() {
 
 FileLayout layout_of(const UserProfile& p) {
     FileLayout f;
-    f.texts = {p.data_folder,        p.asset_paths[0],      p.asset_paths[1],       p.asset_paths[2],
-               p.asset_paths[3],     p.asset_paths[4],      p.asset_paths[5],       p.game_setup_source,
-               p.team_pool_source,   p.option_scheme_source, p.weapon_scheme_source, p.seed,
-               p.notes,              p.extra_text};
+    f.texts = {p.data_folder,
+               p.asset_paths[0],
+               p.asset_paths[1],
+               p.asset_paths[2],
+               p.asset_paths[3],
+               p.asset_paths[4],
+               p.asset_paths[5],
+               p.game_setup_source,
+               p.team_pool_source,
+               p.option_scheme_source,
+               p.weapon_scheme_source,
+               p.seed,
+               p.notes,
+               p.extra_text};
     f.mode = p.setup_mode;
     f.scale = p.scale;
     f.choices.assign(p.choices.begin(), p.choices.end());
@@ -163,7 +175,8 @@ TEST(UserProfile, OlderVersionsAreUpgradedInMemory) {
     EXPECT_FALSE(decoded->migrated);
     EXPECT_EQ(decoded->team_pool, team_pool());
 
-    for (const Bytes& block : {Bytes{0, 1, 1, 0, 1}, Bytes{1, 9, 1, 0, 1}, Bytes{1, 1, 3, 0, 1}, Bytes{1, 1, 1, 0, 6}}) {
+    for (const Bytes& block :
+         {Bytes{0, 1, 1, 0, 1}, Bytes{1, 9, 1, 0, 1}, Bytes{1, 1, 3, 0, 1}, Bytes{1, 1, 1, 0, 6}}) {
         FileLayout bad = v1;
         bad.choices = block;
         EXPECT_EQ(decode_error(bad.bytes()), kInvalidFieldsText);
@@ -197,8 +210,10 @@ TEST(UserProfile, DecoderRefusals) {
         {"no version", cut(11), "Saved setup is truncated."},
         {"version 0", with([](FileLayout& f) { f.version = 0; }), "Saved setup uses an unsupported version."},
         {"version 4", with([](FileLayout& f) { f.version = 4; }), "Saved setup uses an unsupported version."},
-        {"eleven-byte seed", with([](FileLayout& f) { f.texts[11] = "12345678901"; }), "Saved setup has an oversized field."},
-        {"long path", with([](FileLayout& f) { f.texts[2] = std::string(4097, 'a'); }), "Saved setup has an oversized field."},
+        {"eleven-byte seed", with([](FileLayout& f) { f.texts[11] = "12345678901"; }),
+         "Saved setup has an oversized field."},
+        {"long path", with([](FileLayout& f) { f.texts[2] = std::string(4097, 'a'); }),
+         "Saved setup has an oversized field."},
         {"text past the end", long_text, "Saved setup is truncated."},
         {"cut in the fixed fields", cut(good.size() - 40), "Saved setup is truncated."},
         {"cut in the selection", cut(good.size() - 17), "Saved setup is truncated."},
@@ -235,10 +250,24 @@ TEST(UserProfile, FieldCheck) {
         {"seed 4294967296", [](UserProfile& p) { p.seed = "4294967296"; }, "Saved setup has an invalid seed."},
         {"seed -7", [](UserProfile& p) { p.seed = "-7"; }, "Saved setup has an invalid seed."},
         {"lone plus", [](UserProfile& p) { p.seed = "+"; }, "Saved setup has an invalid seed."},
-        {"512 characters of notes", [](UserProfile& p) { p.notes.clear(); for (int i = 0; i < 512; ++i) p.notes += "é"; }, ""},
+        {"512 characters of notes",
+         [](UserProfile& p) {
+             p.notes.clear();
+             for (int i = 0; i < 512; ++i) p.notes += "é";
+         },
+         ""},
         {"513 characters of notes", [](UserProfile& p) { p.notes = std::string(513, 'n'); }, kInvalidFieldsText},
-        {"no selection, no pool", [](UserProfile& p) { p.team_pool.reset(); p.team_selection.fill(-1); }, ""},
-        {"a selection without a pool", [](UserProfile& p) { p.team_pool.reset(); p.team_selection = {-1, -1, -1, -1, -1, 0}; },
+        {"no selection, no pool",
+         [](UserProfile& p) {
+             p.team_pool.reset();
+             p.team_selection.fill(-1);
+         },
+         ""},
+        {"a selection without a pool",
+         [](UserProfile& p) {
+             p.team_pool.reset();
+             p.team_selection = {-1, -1, -1, -1, -1, 0};
+         },
          kTeamsWithoutPoolText},
         {"selection -2", [](UserProfile& p) { p.team_selection[3] = -2; }, kInvalidFieldsText},
         {"relative folder", [](UserProfile& p) { p.data_folder = "games/d2"; }, kInvalidFieldsText},

@@ -2,12 +2,13 @@
 // that keep their proportions, stars, and the nation table.
 #include "kx/client/menu/vector_icon.hpp"
 
-#include "kx/ui/painter.hpp"
-#include "menu_rig.hpp"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "kx/ui/painter.hpp"
+
+#include "menu_rig.hpp"
 
 namespace kx::client::menu {
 namespace {
@@ -40,8 +41,8 @@ TEST(VectorIcon, OneMeshPerRunBetweenGroups) {
     EXPECT_EQ(out.shapes[0].clip_rect, (ui::Rect{{100, 100}, {150, 125}}));
     EXPECT_EQ(out.shapes[1].clip_rect, rect);
 
-    out = paint(rect, {P(icon::Fill{kRed}), P(icon::Rectangle{0, 0, 1, 1, kRed}), P(icon::Group{0.5f, 0.5f, 1, 1, child}),
-                       P(icon::Fill{kRed})});
+    out = paint(rect, {P(icon::Fill{kRed}), P(icon::Rectangle{0, 0, 1, 1, kRed}),
+                       P(icon::Group{0.5f, 0.5f, 1, 1, child}), P(icon::Fill{kRed})});
     ASSERT_EQ(out.shapes.size(), 3u);
     EXPECT_EQ(shapes_of<ui::Shape::Mesh>(out)[0]->mesh->vertices.size(), 8u);  // fill and rectangle share a mesh
     EXPECT_EQ(out.shapes[1].clip_rect, (ui::Rect{{150, 125}, {200, 150}}));
@@ -57,8 +58,8 @@ TEST(VectorIcon, GeometryKeepsItsProportions) {
     EXPECT_NEAR(circle.vertices[12].pos.y, 80, 1e-4);
 
     // A segment 0.2 high thick is 20 points across; a coinciding one is a point.
-    out = paint({{0, 0}, {300, 100}}, {P(icon::Segment{0, 0.5f, 1, 0.5f, 0.2f, kRed}),
-                                       P(icon::Segment{0.5f, 0.5f, 0.5f, 0.5f, 0.2f, kRed})});
+    out = paint({{0, 0}, {300, 100}},
+                {P(icon::Segment{0, 0.5f, 1, 0.5f, 0.2f, kRed}), P(icon::Segment{0.5f, 0.5f, 0.5f, 0.5f, 0.2f, kRed})});
     const ui::Mesh& seg = *shapes_of<ui::Shape::Mesh>(out).at(0)->mesh;
     EXPECT_EQ(seg.vertices[0].pos, (ui::Pos2{0, 60}));
     EXPECT_EQ(seg.vertices[3].pos, (ui::Pos2{0, 40}));

@@ -18,7 +18,8 @@ testkit::WepFile runnable() {
 
 std::int32_t word(const WeaponDraft& d, std::size_t row, std::size_t column) {
     const std::size_t at = 24 + 140 * row + 4 * column;
-    return static_cast<std::int32_t>(d[at] | d[at + 1] << 8 | d[at + 2] << 16 | static_cast<std::uint32_t>(d[at + 3]) << 24);
+    return static_cast<std::int32_t>(d[at] | d[at + 1] << 8 | d[at + 2] << 16 |
+                                     static_cast<std::uint32_t>(d[at + 3]) << 24);
 }
 
 constexpr std::string_view kNapalmDivisor =

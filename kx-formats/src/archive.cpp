@@ -157,7 +157,7 @@ struct IndexTable {
 // The payload a node names: inside the area before the index, and when it is
 // itself a DIR, SPR, IMG or LND file, as long as its own length field says.
 [[nodiscard]] std::expected<std::optional<std::uint32_t>, ArchiveError> check_payload(Bytes payload, FileKind kind,
-                                                                        std::uint32_t payload_offset) {
+                                                                                      std::uint32_t payload_offset) {
     if (!has_nested_length(kind)) return std::nullopt;
     // The nested file's length field sits at its offset 4; the short read is
     // reported relative to that field.
@@ -171,8 +171,9 @@ struct IndexTable {
 
 // One node record of bucket `bucket`'s chain and its member; `next` receives
 // the following node of the chain (0 at its end).
-[[nodiscard]] std::expected<ArchiveEntry, ArchiveError> read_node(Bytes archive, Bytes index, std::uint32_t index_offset,
-                                                    std::uint32_t bucket, std::uint32_t node, std::uint32_t& next) {
+[[nodiscard]] std::expected<ArchiveEntry, ArchiveError> read_node(Bytes archive, Bytes index,
+                                                                  std::uint32_t index_offset, std::uint32_t bucket,
+                                                                  std::uint32_t node, std::uint32_t& next) {
     Reader node_reader(index.subspan(node));
     auto next_node = node_reader.u32_le();
     if (!next_node) return fail(ArchiveError::short_read(next_node.error()));
@@ -226,7 +227,8 @@ struct IndexTable {
 // Every member, walking the bucket chains in bucket order. A node is visited
 // once, and no more nodes than the index can hold.
 [[nodiscard]] std::expected<std::vector<ArchiveEntry>, ArchiveError> read_chains(Bytes archive, Bytes index,
-                                                                   std::uint32_t index_offset, Bytes buckets) {
+                                                                                 std::uint32_t index_offset,
+                                                                                 Bytes buckets) {
     const std::size_t entry_limit = std::min((index.size() - kArchiveNodesStart) / 16, kArchiveMaxEntries);
     std::vector<bool> visited(index.size() / 4, false);
     std::vector<ArchiveEntry> entries;
@@ -251,7 +253,8 @@ struct IndexTable {
 
 // Node records must tile the index from the end of the bucket table to its
 // end, leaving no byte unexplained.
-[[nodiscard]] std::expected<void, ArchiveError> check_index_tiling(std::vector<ArchiveEntry>& entries, std::size_t index_size) {
+[[nodiscard]] std::expected<void, ArchiveError> check_index_tiling(std::vector<ArchiveEntry>& entries,
+                                                                   std::size_t index_size) {
     std::sort(entries.begin(), entries.end(),
               [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.node_offset < b.node_offset; });
     std::uint64_t expected = kArchiveNodesStart;
@@ -267,7 +270,7 @@ struct IndexTable {
 // Payloads never overlap; the bytes between and after them, up to the index,
 // are counted.
 [[nodiscard]] std::expected<std::uint64_t, ArchiveError> count_unexplained_bytes(std::vector<ArchiveEntry>& entries,
-                                                                   std::uint32_t index_offset) {
+                                                                                 std::uint32_t index_offset) {
     std::sort(entries.begin(), entries.end(),
               [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.payload_offset < b.payload_offset; });
     std::uint64_t running_end = 12;

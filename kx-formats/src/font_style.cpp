@@ -32,7 +32,7 @@ struct Cursor {
 }  // namespace
 
 [[nodiscard]] std::expected<BitmapFont, std::string> parse_font_style(std::span<const std::uint8_t> bytes,
-                                                        PaletteRegistry& registry) {
+                                                                      PaletteRegistry& registry) {
     if (bytes.size() > kFontSourceMaxBytes) return fail("Font style source exceeds four MiB.");
     if (bytes.size() < 8) return fail(kTruncated);
     std::size_t nul = 8;

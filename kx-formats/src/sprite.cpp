@@ -258,8 +258,8 @@ enum class Output { None, Stored, Mapped };
 // `highest_literal` receives the largest literal byte (0 for none).
 template <Output Into>
 [[nodiscard]] std::expected<std::size_t, PrefixDecodeError> walk_stream(Bytes in, std::size_t expected,
-                                                                       std::uint8_t* out, const std::uint8_t* lut,
-                                                                       std::uint8_t& highest_literal) {
+                                                                        std::uint8_t* out, const std::uint8_t* lut,
+                                                                        std::uint8_t& highest_literal) {
     highest_literal = 0;
     const std::size_t n = in.size();
     std::size_t pos = 0;
@@ -348,7 +348,8 @@ template <Output Into>
 namespace detail {
 
 std::expected<PrefixExpansion, PrefixDecodeError> expand_ostrel_prefix(Bytes compressed, std::size_t expected_length,
-                                                                       std::uint8_t* out, const std::uint8_t (*lut)[256],
+                                                                       std::uint8_t* out,
+                                                                       const std::uint8_t (*lut)[256],
                                                                        std::uint8_t highest_mapped) {
     if (expected_length > kOstrelDecodedMaxBytes)
         return std::unexpected(prefix_error(PKind::DecodedLimitExceeded, expected_length));
@@ -385,8 +386,7 @@ std::expected<PrefixExpansion, PrefixDecodeError> expand_ostrel_prefix(Bytes com
         try {
             out.bytes.resize(expected_length);
             target = expected_length == 0 ? &none : out.bytes.data();
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
     }
     auto expanded = detail::expand_ostrel_prefix(compressed, expected_length, target, nullptr, 0);
     if (!expanded) return std::unexpected(expanded.error());

@@ -156,8 +156,7 @@ std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t 
         if (state.decoded_size <= kOstrelDecodedMaxBytes) {
             try {
                 bytes = std::make_shared_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(state.decoded_size, 1));
-            } catch (const std::bad_alloc&) {
-            }
+            } catch (const std::bad_alloc&) {}
         }
         auto expanded =
             detail::expand_ostrel_prefix(stream, state.decoded_size, bytes.get(), &lut, remap_ ? maximum : 0);

@@ -279,7 +279,8 @@ std::optional<float> CheckedSource::next() {
     return sample;
 }
 
-[[nodiscard]] std::expected<CheckedSource, AudioError> open_checked_decoder(AudioCategory category, const AudioSource& source) {
+[[nodiscard]] std::expected<CheckedSource, AudioError> open_checked_decoder(AudioCategory category,
+                                                                            const AudioSource& source) {
     auto end = source.reader->seek(assets::SeekFrom::end(0));
     if (!end) return std::unexpected(AudioError::ReadFailed);
     if (*end != source.length) return std::unexpected(AudioError::LengthChanged);

@@ -1,12 +1,12 @@
 // Mixing checked and looping sources on SDL2's audio callback thread.
 #include "kx/platform/sdl_audio.hpp"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <mutex>
 #include <utility>
 #include <variant>
+
+#include <SDL.h>
 
 #include "kx/platform/repeated_source.hpp"
 
@@ -22,7 +22,7 @@ struct Playing {
     std::shared_ptr<VoiceControls> controls;
     std::shared_ptr<std::atomic<bool>> retired;
     std::variant<CheckedSource, RepeatedSource> source;
-    double step = 1.0;     // source frames per device frame
+    double step = 1.0;      // source frames per device frame
     double position = 1.0;  // fraction of the way to the next source frame
     float left = 0.0f, right = 0.0f;
     bool ended = false;
@@ -103,9 +103,8 @@ public:
         const auto kind = static_cast<AudioCategory>(std::min<std::uint8_t>(category, 2));
         auto opened = looped ? open_looped(kind, std::move(source)) : open_single(kind, source);
         if (!opened) return std::unexpected(opened.error());
-        auto playing = std::make_unique<Playing>(Playing{std::make_shared<VoiceControls>(),
-                                                         std::make_shared<std::atomic<bool>>(false),
-                                                         std::move(*opened)});
+        auto playing = std::make_unique<Playing>(
+            Playing{std::make_shared<VoiceControls>(), std::make_shared<std::atomic<bool>>(false), std::move(*opened)});
         const auto [rate, status] = std::visit(
             [](const auto& s) { return std::pair<std::uint32_t, SourceStatus>(s.sample_rate(), s.status()); },
             playing->source);

@@ -3,9 +3,9 @@
 // inside a loop, and the statuses they leave.
 #include "kx/platform/repeated_source.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "kx/testkit/wav.hpp"
 
@@ -26,8 +26,10 @@ struct SwappableReader final : AudioReader {
     std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override {
         using W = assets::SeekFrom::Whence;
         if (target.whence == W::Start) position = target.start_offset;
-        if (target.whence == W::Current) position = static_cast<std::uint64_t>(static_cast<std::int64_t>(position) + target.offset);
-        if (target.whence == W::End) position = static_cast<std::uint64_t>(static_cast<std::int64_t>(bytes->size()) + target.offset);
+        if (target.whence == W::Current)
+            position = static_cast<std::uint64_t>(static_cast<std::int64_t>(position) + target.offset);
+        if (target.whence == W::End)
+            position = static_cast<std::uint64_t>(static_cast<std::int64_t>(bytes->size()) + target.offset);
         return position;
     }
 };
@@ -95,8 +97,7 @@ TEST(RepeatedSource, AFailureInsideALoopIsKept) {
     ASSERT_TRUE(loop.source);
     loop.take(1);
     loop.bytes->resize(loop.bytes->size() - 4);  // the file ends before its declared length
-    while (loop.source->next()) {
-    }
+    while (loop.source->next()) {}
     EXPECT_EQ(loop.source->status()->load(), 1);
 
     Loop empty(std::vector<std::uint8_t>{}, 0);

@@ -5,12 +5,12 @@
 // AudioError.
 #include "kx/platform/sdl_audio.hpp"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "kx/platform/repeated_source.hpp"
 #include "kx/testkit/wav.hpp"
@@ -65,9 +65,9 @@ TEST(SdlAudio, AShortSoundPlaysToItsEndOnTheDummyDevice) {
     EXPECT_EQ(host.last_error, kNoAudioError);
 
     const std::vector<std::uint8_t> junk(64, 0x41);
-    EXPECT_EQ(play_menu_sound(host, 1, AudioSource{std::make_shared<MemoryReader>(junk), 64, AudioFormat::Wav}, false,
-                              false),
-              static_cast<std::uint8_t>(AudioError::Undecodable));
+    EXPECT_EQ(
+        play_menu_sound(host, 1, AudioSource{std::make_shared<MemoryReader>(junk), 64, AudioFormat::Wav}, false, false),
+        static_cast<std::uint8_t>(AudioError::Undecodable));
 }
 
 // A 10 ms sound looped on Music outlives a single play of the same sound,
@@ -107,14 +107,14 @@ TEST(SdlAudio, ALoopedSourceOutsideItsBoundsIsRefused) {
     const struct {
         std::uint64_t length;
         AudioError error;
-    } cases[] = {{0, AudioError::ReadFailed},
-                 {kLoopMaxBytes + 1, AudioError::ReadFailed},
-                 {64, AudioError::Undecodable}};
+    } cases[] = {
+        {0, AudioError::ReadFailed}, {kLoopMaxBytes + 1, AudioError::ReadFailed}, {64, AudioError::Undecodable}};
     for (const auto& c : cases) {
         const std::vector<std::uint8_t> junk(64, 0x41);
-        EXPECT_EQ(play_menu_sound(host, 0, AudioSource{std::make_shared<MemoryReader>(junk), c.length,
-                                                       AudioFormat::Wav}, false, true),
-                  static_cast<std::uint8_t>(c.error))
+        EXPECT_EQ(
+            play_menu_sound(host, 0, AudioSource{std::make_shared<MemoryReader>(junk), c.length, AudioFormat::Wav},
+                            false, true),
+            static_cast<std::uint8_t>(c.error))
             << c.length;
         EXPECT_EQ(host.last_error, static_cast<std::uint8_t>(c.error));
     }

@@ -57,8 +57,9 @@ std::int32_t accumulate_emitter(SpriteEmitter& emitter, std::int32_t divisor) {
     return due;
 }
 
-[[nodiscard]] std::expected<void, std::string> append_trail_records(SpriteEmitter& emitter, CommonSpriteRecords& records,
-                                                      std::uint32_t& random) {
+[[nodiscard]] std::expected<void, std::string> append_trail_records(SpriteEmitter& emitter,
+                                                                    CommonSpriteRecords& records,
+                                                                    std::uint32_t& random) {
     const std::int64_t scaled = static_cast<std::int64_t>(emitter.lifetime) * 5242;
     if (scaled < 0 || scaled > std::numeric_limits<std::int32_t>::max())
         return std::unexpected("The animal trail lifetime has no admitted nonnegative bounded packet.");

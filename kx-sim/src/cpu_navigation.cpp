@@ -231,7 +231,8 @@ std::expected<void, std::string> Search::jump_arc(std::int32_t px, std::int32_t 
 }  // namespace
 
 [[nodiscard]] std::expected<void, std::string> cpu_navigation_search(CpuNavigation& navigation, CpuNavigationHost& host,
-                                                       std::int32_t x, std::int32_t y, std::int32_t direction) {
+                                                                     std::int32_t x, std::int32_t y,
+                                                                     std::int32_t direction) {
     Search search(navigation, host);
     return search.from(x, y, direction);
 }
@@ -249,14 +250,15 @@ bool hazard_near(std::span<const HazardEntry> entries, std::int32_t x, std::int3
     return false;
 }
 
-[[nodiscard]] std::expected<std::pair<std::uint32_t, std::uint32_t>, std::string> jump_coefficients(std::int32_t angle) {
+[[nodiscard]] std::expected<std::pair<std::uint32_t, std::uint32_t>, std::string> jump_coefficients(
+    std::int32_t angle) {
     if (angle == kJumpAngleLow) return std::pair<std::uint32_t, std::uint32_t>{0x8003, 0xDDB1};
     if (angle == kJumpAngleHigh) return std::pair<std::uint32_t, std::uint32_t>{0x2C77, 0xFC1B};
     return std::unexpected(std::string(kUnrecoveredJumpAngle));
 }
 
-[[nodiscard]] std::expected<CpuWalk, std::string> walking_probe(CpuNavigationHost& host, std::int32_t x, std::int32_t dx,
-                                                  std::int32_t y, std::uint32_t flags) {
+[[nodiscard]] std::expected<CpuWalk, std::string> walking_probe(CpuNavigationHost& host, std::int32_t x,
+                                                                std::int32_t dx, std::int32_t y, std::uint32_t flags) {
     const std::int32_t nx = x + dx;
     auto first = host.collision_probe(nx, y, flags);
     if (!first) return std::unexpected(std::move(first.error()));

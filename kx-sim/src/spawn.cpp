@@ -149,8 +149,8 @@ void fill_controller(PreparedControl& c, const StartPlacement& p, std::int32_t y
 
 }  // namespace spawn
 
-[[nodiscard]] std::expected<void, std::string> read_mobility_resources(MobilityResources& resources, std::uint32_t profile,
-                                                         PoseTable& table) {
+[[nodiscard]] std::expected<void, std::string> read_mobility_resources(MobilityResources& resources,
+                                                                       std::uint32_t profile, PoseTable& table) {
     if (auto prepared = resources.prepare_base(profile); !prepared) return prepared;
     if (profile == 30) return {};
     std::uint32_t needed = 0;

@@ -80,9 +80,8 @@ std::string to_string(const MeleeRuleError& error) {
     return "close-combat rule error";
 }
 
-[[nodiscard]] std::expected<std::pair<std::int32_t, std::int32_t>, MeleeRuleError> packet_direction(const MeleeProfile& profile,
-                                                                                      std::uint32_t aim,
-                                                                                      std::int32_t facing) {
+[[nodiscard]] std::expected<std::pair<std::int32_t, std::int32_t>, MeleeRuleError> packet_direction(
+    const MeleeProfile& profile, std::uint32_t aim, std::int32_t facing) {
     if (auto r = check_facing(facing); !r) return std::unexpected(r.error());
     if (aim > kMaxAim) return std::unexpected(MeleeRuleError{MeleeRuleError::Kind::BadAim, aim});
     if (profile.kind == 0 || profile.kind == 3) return std::pair{0, 0};
@@ -113,8 +112,8 @@ ContactPacket DigProfile::drill_contact(std::int32_t x, std::int32_t y, std::uin
                           {2, 53, 0, 0x806600});
 }
 
-[[nodiscard]] std::expected<std::uint32_t, MeleeRuleError> adjust_melee_aim(std::int32_t melee_id, std::uint32_t aim, bool up,
-                                                              bool down, AimLatches& latches) {
+[[nodiscard]] std::expected<std::uint32_t, MeleeRuleError> adjust_melee_aim(std::int32_t melee_id, std::uint32_t aim,
+                                                                            bool up, bool down, AimLatches& latches) {
     if (aim > kMaxAim) return std::unexpected(MeleeRuleError{MeleeRuleError::Kind::BadAim, aim});
     if (up == down || melee_id == 16 || melee_id == 13 || melee_id == 14) return aim;
     std::int64_t a = aim;
@@ -183,8 +182,8 @@ std::optional<MortarChildren::Packet> MortarChildren::packet(std::uint8_t index,
     return p;
 }
 
-[[nodiscard]] std::expected<std::pair<std::int32_t, std::int32_t>, FixedDivisionError> limit_proportional(std::int32_t x,
-                                                                                            std::int32_t y) {
+[[nodiscard]] std::expected<std::pair<std::int32_t, std::int32_t>, FixedDivisionError> limit_proportional(
+    std::int32_t x, std::int32_t y) {
     const std::int32_t cx = std::clamp(x, -kSteeringLimit, kSteeringLimit);
     if (cx == x) {
         const std::int32_t cy = std::clamp(y, -kSteeringLimit, kSteeringLimit);

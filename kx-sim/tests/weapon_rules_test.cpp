@@ -96,13 +96,13 @@ TEST(TerrainToolAim, OnlyTheRuzeVovirStepsAndSnapsToItsThreeSteps) {
     };
     const Case cases[] = {
         {25, 0x8000, false, false, {}, 32768, {}},
-        {25, 0x8000, false, true, {}, 21504, {0, 16}},  // 21846 is nearest 2/6, 21845 cut to 512s
-        {25, 0x8000, true, false, {}, 43520, {16, 0}},  // 45875 is nearest 4/6
+        {25, 0x8000, false, true, {}, 21504, {0, 16}},     // 21846 is nearest 2/6, 21845 cut to 512s
+        {25, 0x8000, true, false, {}, 43520, {16, 0}},     // 45875 is nearest 4/6
         {25, 0x8000, true, false, {3, 0}, 32768, {3, 0}},  // latch running: only the snap
         {25, 0x8000, true, true, {0, 5}, 43520, {16, 5}},  // down latched, so up steps
-        {25, 0, false, false, {}, 21504, {}},          // the lowest step
-        {25, 0x10000, false, false, {}, 43520, {}},    // the highest step
-        {25, 0x1000, false, true, {}, 21504, {0, 16}},  // below 0 after the step
+        {25, 0, false, false, {}, 21504, {}},              // the lowest step
+        {25, 0x10000, false, false, {}, 43520, {}},        // the highest step
+        {25, 0x1000, false, true, {}, 21504, {0, 16}},     // below 0 after the step
         {26, 0x8123, true, false, {}, 0x8123, {}},
         {27, 0x10000, false, true, {}, 0x10000, {}},
     };

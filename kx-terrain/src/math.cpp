@@ -15,7 +15,8 @@ namespace {
 
 }  // namespace
 
-[[nodiscard]] std::expected<Normalized, TerrainError> normalize(std::int32_t dx, std::int32_t dy, std::uint32_t mantissa_bits) {
+[[nodiscard]] std::expected<Normalized, TerrainError> normalize(std::int32_t dx, std::int32_t dy,
+                                                                std::uint32_t mantissa_bits) {
     if (mantissa_bits != kMantissaBits) return std::unexpected(TerrainError::CoordinateRange);
     // The squares are exact in 64 bits and rounded once each to binary64.
     const double sx = static_cast<double>(std::int64_t{dx} * dx);

@@ -22,8 +22,8 @@ std::uint8_t classify_block(const IndexedPlane& plane, std::int64_t cx, std::int
     return count == 0 ? kCellEmpty : count == 64 ? kCellFull : kCellPartial;
 }
 
-[[nodiscard]] TerrainStatus classify_cells(Cells& cells, const IndexedPlane& landscape, std::int32_t x0, std::int32_t y0,
-                             std::int32_t x1, std::int32_t y1, JobContext& job) {
+[[nodiscard]] TerrainStatus classify_cells(Cells& cells, const IndexedPlane& landscape, std::int32_t x0,
+                                           std::int32_t y0, std::int32_t x1, std::int32_t y1, JobContext& job) {
     for (std::int32_t y = std::max(y0, 0); y < std::min(y1, kCellRows); ++y) {
         KX_TRY(job.checkpoint());
         for (std::int32_t x = std::max(x0, 0); x < std::min(x1, kCellColumns); ++x)
@@ -94,8 +94,8 @@ bool descriptor_fits(const Cells& cells, const ObjectDescriptor& d, std::int32_t
 }
 
 [[nodiscard]] std::expected<bool, TerrainError> try_place_object(IndexedPlane& landscape, Masks masks, Cells& cells,
-                                                   const ObjectDescriptor& d, std::int32_t x, std::int32_t y,
-                                                   std::uint8_t side, JobContext& job) {
+                                                                 const ObjectDescriptor& d, std::int32_t x,
+                                                                 std::int32_t y, std::uint8_t side, JobContext& job) {
     const Object& object = *d.object;
     while (x >= 0 && y >= 0 && x + d.columns <= kCellColumns && y + d.rows <= kCellRows) {
         if (descriptor_fits(cells, d, x, y)) {
@@ -127,7 +127,8 @@ bool descriptor_fits(const Cells& cells, const ObjectDescriptor& d, std::int32_t
     return false;
 }
 
-[[nodiscard]] std::expected<std::vector<SelectionRange>, TerrainError> selection_ranges(const std::vector<Object>& objects) {
+[[nodiscard]] std::expected<std::vector<SelectionRange>, TerrainError> selection_ranges(
+    const std::vector<Object>& objects) {
     std::int64_t sum = 0;
     for (const Object& o : objects) sum += o.weight;
     const std::int64_t total = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));  // a 32-bit sum
@@ -151,8 +152,9 @@ std::uint32_t placement_target(std::uint32_t amount) {
     return std::max<std::uint32_t>((amount * 167776u) >> 19, 1u);
 }
 
-[[nodiscard]] TerrainStatus place_objects(IndexedPlane& landscape, Masks masks, Cells& cells, const std::vector<Object>& objects,
-                            std::uint32_t amount, std::uint32_t& state, JobContext& job) {
+[[nodiscard]] TerrainStatus place_objects(IndexedPlane& landscape, Masks masks, Cells& cells,
+                                          const std::vector<Object>& objects, std::uint32_t amount,
+                                          std::uint32_t& state, JobContext& job) {
     if (amount < 4 || objects.empty()) return {};
     auto ranges = selection_ranges(objects);
     if (!ranges) return std::unexpected(ranges.error());

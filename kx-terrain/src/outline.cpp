@@ -107,7 +107,8 @@ GenerationParameters generation_parameters(std::uint32_t seed, std::uint32_t sho
 
 GenerationParameters drawing_parameters() { return generation_parameters(4294967295u, 0, 0); }
 
-[[nodiscard]] TerrainStatus subdivide_outline(OutlineContext& ctx, Point a, Point b, std::uint32_t seed, std::uint32_t depth) {
+[[nodiscard]] TerrainStatus subdivide_outline(OutlineContext& ctx, Point a, Point b, std::uint32_t seed,
+                                              std::uint32_t depth) {
     if (depth > 32) return std::unexpected(TerrainError::CurveComplexity);
     KX_TRY(ctx.job.checkpoint());
     auto norm = math::normalize(wrap32(std::int64_t{b.x} - a.x), wrap32(std::int64_t{b.y} - a.y), ctx.mantissa_bits);
@@ -147,9 +148,10 @@ GenerationParameters drawing_parameters() { return generation_parameters(4294967
 }
 
 [[nodiscard]] std::expected<ShapeResult, TerrainError> generate_landscape_mask(IndexedPlane& plane,
-                                                                 const GenerationParameters& parameters,
-                                                                 std::int32_t kind, std::uint32_t mantissa_bits,
-                                                                 JobContext& job) {
+                                                                               const GenerationParameters& parameters,
+                                                                               std::int32_t kind,
+                                                                               std::uint32_t mantissa_bits,
+                                                                               JobContext& job) {
     const Template& tpl = outline_template(parameters.flags >> 1);
     std::vector<Point> fixed;
     for (Point p : tpl.points) fixed.push_back({to_fixed(p.x), to_fixed(p.y)});

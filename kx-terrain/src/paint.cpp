@@ -15,7 +15,8 @@ bool valid_view(const IndexedPlane& p) {
 
 }  // namespace
 
-[[nodiscard]] TerrainStatus blit(IndexedPlane& target, const IndexedPlane& source, std::int32_t x, std::int32_t y, bool mirror) {
+[[nodiscard]] TerrainStatus blit(IndexedPlane& target, const IndexedPlane& source, std::int32_t x, std::int32_t y,
+                                 bool mirror) {
     if (!valid_view(target) || !valid_view(source)) return std::unexpected(TerrainError::InvalidImage);
     auto t = render::IndexedTarget::create(target.pixels, target.width, target.height, target.width,
                                            {0, 0, target.width, target.height});

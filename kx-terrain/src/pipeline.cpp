@@ -26,7 +26,8 @@ MonoImage cell_flag_mask(const Cells* cells) {
 }
 
 [[nodiscard]] std::expected<Output, TerrainError> mono_preview(const IndexedPlane& plane, std::int32_t kind,
-                                                 const GenerationParameters& parameters, const ShapeResult& shape) {
+                                                               const GenerationParameters& parameters,
+                                                               const ShapeResult& shape) {
     IndexedPlane source = plane;
     if (kind == kKindThumbnail) {
         source = IndexedPlane::zeros(160, 58);
@@ -44,7 +45,7 @@ MonoImage cell_flag_mask(const Cells* cells) {
 }  // namespace
 
 [[nodiscard]] std::expected<Output, TerrainError> build_output(const GenerationRequest& request, const Theme* theme,
-                                                 const PaletteTable* palette, JobContext& job) {
+                                                               const PaletteTable* palette, JobContext& job) {
     if (request.short_roughness > 100 || request.long_roughness > 100 || request.object_amount > 100)
         return std::unexpected(TerrainError::PercentageRange);
     const bool drawing_kind = request.kind == kKindDrawing;

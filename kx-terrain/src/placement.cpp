@@ -45,8 +45,8 @@ bool ledge_row_good(const Masks& masks, const Cells& cells, std::uint32_t d, std
 }
 
 // Phase 1: one position per run of at most 500 attempts.
-[[nodiscard]] TerrainStatus find_ledges(Masks masks, Cells& cells, std::uint32_t& state, std::vector<StartingPosition>& out,
-                          JobContext& job) {
+[[nodiscard]] TerrainStatus find_ledges(Masks masks, Cells& cells, std::uint32_t& state,
+                                        std::vector<StartingPosition>& out, JobContext& job) {
     while (out.size() < kMaxStartingPositions) {
         bool found = false;
         for (int attempt = 0; attempt < 500 && !found; ++attempt) {
@@ -78,7 +78,7 @@ bool ledge_row_good(const Masks& masks, const Cells& cells, std::uint32_t d, std
 
 // Phase 2: caves until 18 positions exist, within 16,384 attempts.
 [[nodiscard]] TerrainStatus carve_caves(IndexedPlane& land, Masks masks, const Theme& theme, std::uint32_t& state,
-                          std::vector<StartingPosition>& out, JobContext& job) {
+                                        std::vector<StartingPosition>& out, JobContext& job) {
     auto [disc_mask, ring_mask] = placement::clearance_masks();
     const std::uint8_t rim = theme.grass.width >= 129 && theme.grass.height >= 1 ? theme.grass.at(128, 0) : 0;
     const IndexedPlane& bridge = theme.bridge;

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "kx/testkit/wav.hpp"
+
 #include "sample_parts.hpp"
 
 namespace kx::testkit {
@@ -60,10 +61,12 @@ DibSpec icon_colours(std::uint32_t width, std::uint32_t height, std::uint8_t see
     spec.height = height;
     spec.bits = 4;
     for (std::uint8_t k = 0; k < 16; ++k)
-        spec.palette.push_back({static_cast<std::uint8_t>(k * 16), static_cast<std::uint8_t>(seed * 20), static_cast<std::uint8_t>(255 - k * 16)});
+        spec.palette.push_back({static_cast<std::uint8_t>(k * 16), static_cast<std::uint8_t>(seed * 20),
+                                static_cast<std::uint8_t>(255 - k * 16)});
     spec.palette[0] = {0, 0, 0};
     spec.indices.resize(std::size_t{width} * height);
-    for (std::size_t k = 1; k < spec.indices.size(); ++k) spec.indices[k] = static_cast<std::uint8_t>(1 + (k + seed) % 15);
+    for (std::size_t k = 1; k < spec.indices.size(); ++k)
+        spec.indices[k] = static_cast<std::uint8_t>(1 + (k + seed) % 15);
     return spec;
 }
 
@@ -115,7 +118,8 @@ std::vector<PeResource> frontend_program_resources() {
         out.push_back({std::move(type), name, language, std::move(data)});
     };
     std::uint8_t seed = 1;
-    for (const Size& image : kMenuImages) add(std::uint16_t{2}, image.id, sample_bitmap(image.width, image.height, seed++));
+    for (const Size& image : kMenuImages)
+        add(std::uint16_t{2}, image.id, sample_bitmap(image.width, image.height, seed++));
     add(u"DAT", 133, sample::sample_weapon_scheme(0));
     for (std::uint16_t id : {2132, 2134, 2135, 2136, 322})
         add(u"WAVE", id, write_wav(synth_tone(11'025, 60, 300 + id % 100 * 5, 0)));
@@ -127,19 +131,21 @@ std::vector<PeResource> frontend_program_resources() {
             if (language == kGermanLangid && block > 9) continue;
             std::array<std::u16string, 16> entries;
             for (std::uint16_t i = 0; i < 16; ++i)
-                if (i % 5 != 4) entries[i] = frontend_sample_text(language, static_cast<std::uint16_t>((block - 1) * 16 + i));
+                if (i % 5 != 4)
+                    entries[i] = frontend_sample_text(language, static_cast<std::uint16_t>((block - 1) * 16 + i));
             add(std::uint16_t{6}, block, write_string_block(entries), language);
         }
     }
 
     add(std::uint16_t{5}, 200, write_dialog(plain_dialog(200, 2057)));
-    for (std::uint16_t n = 0; n <= 37; ++n) add(std::uint16_t{5}, static_cast<std::uint16_t>(4'900 + n), write_dialog(weapon_dialog(n)));
+    for (std::uint16_t n = 0; n <= 37; ++n)
+        add(std::uint16_t{5}, static_cast<std::uint16_t>(4'900 + n), write_dialog(weapon_dialog(n)));
     for (std::uint16_t id : {2141, 2142, 2144, 2145}) {
         add(std::uint16_t{5}, id, write_dialog(plain_dialog(id, 2057)));
         add(std::uint16_t{5}, id, write_dialog(plain_dialog(id, kGermanLangid)), kGermanLangid);
     }
-    for (std::uint16_t id : {102, 154, 155, 194, 195, 198, 203, 205, 206, 207, 208, 209, 221, 222, 243, 245, 246, 295,
-                             297, 302, 327, 402, 4938, 139, 140, 143, 145, 288, 149, 131, 152})
+    for (std::uint16_t id : {102, 154, 155, 194, 195, 198, 203,  205, 206, 207, 208, 209, 221, 222, 243, 245,
+                             246, 295, 297, 302, 327, 402, 4938, 139, 140, 143, 145, 288, 149, 131, 152})
         add(std::uint16_t{5}, id, write_dialog(plain_dialog(id, 2057)));
 
     // Editor icons: each group's one 16-colour face of its selected size.
@@ -148,8 +154,14 @@ std::vector<PeResource> frontend_program_resources() {
     for (const Size& g : groups) {
         std::vector<std::uint8_t> icon = write_icon(icon_colours(g.width, g.height, static_cast<std::uint8_t>(icon_id)),
                                                     icon_mask(g.width, g.height));
-        const IconGroupEntry entry{static_cast<std::uint8_t>(g.width), static_cast<std::uint8_t>(g.height), 16, 0, 1, 4,
-                                   static_cast<std::uint32_t>(icon.size()), icon_id};
+        const IconGroupEntry entry{static_cast<std::uint8_t>(g.width),
+                                   static_cast<std::uint8_t>(g.height),
+                                   16,
+                                   0,
+                                   1,
+                                   4,
+                                   static_cast<std::uint32_t>(icon.size()),
+                                   icon_id};
         add(std::uint16_t{14}, g.id, write_icon_group(std::span(&entry, 1)));
         add(std::uint16_t{3}, icon_id++, std::move(icon));
     }
@@ -162,7 +174,8 @@ std::vector<PeResource> frontend_program_resources() {
     const std::array<std::string, 9> names{"Abel", "Bryn", "Cato", "Dora", "Ezra", "Fenn", "Gale", "Hild", "Ivo"};
     std::vector<std::uint8_t> slots(4 + 17 * names.size(), 0);
     slots[0] = static_cast<std::uint8_t>(names.size() + 1);
-    for (std::size_t i = 0; i < names.size(); ++i) std::copy(names[i].begin(), names[i].end(), slots.begin() + 4 + 17 * i);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        std::copy(names[i].begin(), names[i].end(), slots.begin() + 4 + 17 * i);
     add(u"NAMES", 224, std::move(slots));
     add(std::uint16_t{2}, 238, sample_bitmap(70, 88, 40));
     add(std::uint16_t{2}, 239, sample_bitmap(70, 88, 41));

@@ -81,8 +81,8 @@ std::vector<std::uint8_t> resource_section(std::span<const PeResource> resources
         u16(out, named);
         u16(out, ids);
     };
-    const auto named_types = static_cast<std::uint16_t>(
-        std::ranges::count_if(tree, [](const auto& t) { return t.first.index() == 1; }));
+    const auto named_types =
+        static_cast<std::uint16_t>(std::ranges::count_if(tree, [](const auto& t) { return t.first.index() == 1; }));
     directory(named_types, static_cast<std::uint16_t>(tree.size() - named_types));
     for (const auto& [type, names] : tree) {
         if (auto* text = std::get_if<std::u16string>(&type))

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "kx/base/bytes.hpp"
+#include "kx/testkit/frontend_program.hpp"
 #include "kx/testkit/game.hpp"
 #include "kx/testkit/internet_directory.hpp"
 #include "kx/testkit/legacy_terrain.hpp"
 #include "kx/testkit/mission_descriptor.hpp"
 #include "kx/testkit/mission_lev.hpp"
 #include "kx/testkit/optfile.hpp"
-#include "kx/testkit/frontend_program.hpp"
 #include "kx/testkit/pe_image.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/testkit/wepfile.hpp"

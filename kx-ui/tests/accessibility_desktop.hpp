@@ -3,26 +3,27 @@
 // registry; and a few plain libdbus calls for test clients.
 #pragma once
 
-#include "kx/testkit/temp_dir.hpp"
-#include "private_bus.hpp"
-
-#include <dbus/dbus.h>
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <dbus/dbus.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "kx/testkit/temp_dir.hpp"
+
+#include "private_bus.hpp"
+
 namespace kx::ui::native {
 
 using namespace std::chrono_literals;
 
-inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int stdout_fd, bool own_group) {
+inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int stdout_fd,
+                   bool own_group) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, STDOUT_FILENO);
@@ -86,8 +87,8 @@ private:
         DBusConnection* c = connect(session_);
         if (c == nullptr) return {};
         std::string out;
-        if (DBusMessage* r = call(c, dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
-                                                                  "GetAddress"))) {
+        if (DBusMessage* r =
+                call(c, dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"))) {
             const char* a = nullptr;
             if (dbus_message_get_args(r, nullptr, DBUS_TYPE_STRING, &a, DBUS_TYPE_INVALID)) out = a;
             dbus_message_unref(r);
@@ -105,8 +106,9 @@ private:
 // The unique bus names of the applications the registry lists.
 inline std::vector<std::string> registered_applications(DBusConnection* client) {
     std::vector<std::string> out;
-    DBusMessage* r = call(client, dbus_message_new_method_call("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
-                                                               "org.a11y.atspi.Accessible", "GetChildren"));
+    DBusMessage* r =
+        call(client, dbus_message_new_method_call("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                                                  "org.a11y.atspi.Accessible", "GetChildren"));
     if (r == nullptr) return out;
     DBusMessageIter it, list, ref;
     if (dbus_message_iter_init(r, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_ARRAY) {

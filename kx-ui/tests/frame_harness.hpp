@@ -2,15 +2,15 @@
 // can state the pointer and keys of each frame and the widgets of each pass.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <vector>
+
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/response.hpp"
 #include "kx/ui/widget_info.hpp"
-
-#include <functional>
-#include <map>
-#include <vector>
 
 namespace kx::ui::testing {
 

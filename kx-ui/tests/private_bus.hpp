@@ -2,17 +2,16 @@
 // the tests of the window layer's D-Bus clients.
 #pragma once
 
-#include "kx/testkit/temp_dir.hpp"
+#include <string>
+#include <vector>
 
 #include <dbus/dbus.h>
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <string>
-#include <vector>
+#include "kx/testkit/temp_dir.hpp"
 
 extern char** environ;
 
@@ -22,11 +21,13 @@ namespace kx::ui::native {
 class PrivateBus {
 public:
     PrivateBus() {
-        const auto config = dir_.write("bus.conf", R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+        const auto config =
+            dir_.write("bus.conf", R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:dir=)" + dir_.path().string() + R"(</listen>
+  <listen>unix:dir=)" + dir_.path().string() +
+                                       R"(</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>

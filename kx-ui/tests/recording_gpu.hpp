@@ -3,14 +3,14 @@
 // scissors can be checked without a device. Shared by tests and benchmarks.
 #pragma once
 
-#include "kx/ui/gpu/gpu.hpp"
-
-#include <fmt/format.h>
-
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
+
+#include "kx/ui/gpu/gpu.hpp"
 
 namespace kx::ui::gpu::recording {
 
@@ -156,7 +156,9 @@ private:
 class FakeComputePass final : public ComputePass {
 public:
     explicit FakeComputePass(Log& log) : log_(log) {}
-    void set_pipeline(const std::shared_ptr<ComputePipeline>& p) override { log_.add("set_compute_pipeline " + p->label()); }
+    void set_pipeline(const std::shared_ptr<ComputePipeline>& p) override {
+        log_.add("set_compute_pipeline " + p->label());
+    }
     void set_bind_group(std::uint32_t i, const std::shared_ptr<BindGroup>& g) override {
         log_.add(fmt::format("set_compute_bind_group {} #{}", i, static_cast<FakeBindGroup&>(*g).serial));
     }
@@ -191,7 +193,8 @@ private:
 class FakeQueue final : public Queue {
 public:
     explicit FakeQueue(std::shared_ptr<Log> log) : log_(std::move(log)) {}
-    void write_buffer(const std::shared_ptr<Buffer>& b, std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    void write_buffer(const std::shared_ptr<Buffer>& b, std::uint64_t offset,
+                      std::span<const std::uint8_t> bytes) override {
         log_->buffer_bytes_written += bytes.size();
         log_->add(fmt::format("write_buffer {} {} {}", b->label(), offset, bytes.size()));
     }

@@ -4,12 +4,13 @@
 // acquire outcomes.
 #pragma once
 
-#include "kx/ui/native/window.hpp"
-#include "recording_gpu.hpp"
-
 #include <deque>
 #include <functional>
 #include <mutex>
+
+#include "kx/ui/native/window.hpp"
+
+#include "recording_gpu.hpp"
 
 namespace kx::ui::native::scripted {
 
@@ -63,8 +64,7 @@ struct World {
     // The screen-reader side: the proxy the host is given, the adapter made
     // for the window (none by default) and where the window sits on screen.
     std::shared_ptr<Proxy> proxy = std::make_shared<Proxy>();
-    std::function<std::unique_ptr<AccessibilityAdapter>(const AdapterSetup&, std::shared_ptr<EventProxy>)>
-        make_adapter;
+    std::function<std::unique_ptr<AccessibilityAdapter>(const AdapterSetup&, std::shared_ptr<EventProxy>)> make_adapter;
     std::pair<int, int> screen_position{0, 0};
 };
 

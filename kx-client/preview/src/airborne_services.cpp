@@ -63,8 +63,8 @@ std::expected<bool, PreviewServiceError> AirborneServices::query_contact(std::in
                                                                          std::int32_t probe_x, std::int32_t probe_y) {
     if (mask == 0) return false;
     if (auto ok = check(mask, footprint); !ok) return std::unexpected(ok.error());
-    const bool current = baseline_.valid && baseline_.x == body_x && baseline_.y == body_y &&
-                         baseline_.mask == mask && baseline_.footprint_identity == footprint;
+    const bool current = baseline_.valid && baseline_.x == body_x && baseline_.y == body_y && baseline_.mask == mask &&
+                         baseline_.footprint_identity == footprint;
     if (!current) {
         if (auto ok = refresh_baseline(body_x, body_y); !ok) return std::unexpected(ok.error());
     }

@@ -37,7 +37,7 @@ public:
     DryMotion(AirborneBody& body, AirborneServices& services)
         : b_(body), services_(services), start_x_(body.x), start_y_(body.y) {}
 
-    std::expected<Side, std::string> run() {
+    [[nodiscard]] std::expected<Side, std::string> run() {
         if (auto ok = check_entry(); !ok) return std::unexpected(ok.error());
         if (auto ok = services_.prepare_contacts(b_); !ok) return std::unexpected(service(ok.error()));
         auto rest = velocity_step();
@@ -57,10 +57,11 @@ private:
         return "dry motion service: " + e.to_string();
     }
 
-    std::expected<void, std::string> check_entry() const {
+    [[nodiscard]] std::expected<void, std::string> check_entry() const {
         if (b_.state_word != kAirborneState)
             return std::unexpected(fmt::format("unsupported dry motion word +0x8c: {:#x}", b_.state_word));
-        if (b_.word_88 != 1) return std::unexpected(fmt::format("unsupported dry motion word +0x88: {:#x}", b_.word_88));
+        if (b_.word_88 != 1)
+            return std::unexpected(fmt::format("unsupported dry motion word +0x88: {:#x}", b_.word_88));
         const bool wet = (b_.contact_mask >> kWetCategory & 1u) != 0;
         if (wet && whole_of(b_.y) >= b_.bottom_row) {
             return std::unexpected(fmt::format("unsupported wet motion profile: mask {:#x}, Y {}, line {}",
@@ -69,7 +70,7 @@ private:
         return {};
     }
 
-    std::expected<bool, std::string> contact(std::int64_t x, std::int64_t y) {
+    [[nodiscard]] std::expected<bool, std::string> contact(std::int64_t x, std::int64_t y) {
         auto hit = services_.query_contact(start_x_, start_y_, b_.contact_mask, b_.footprint_identity,
                                            static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
         if (!hit) return std::unexpected(service(hit.error()));
@@ -78,7 +79,7 @@ private:
 
     // Gravity and the horizontal force, the velocity factor and the clamp;
     // true when the body rests on ground and stays.
-    std::expected<bool, std::string> velocity_step() {
+    [[nodiscard]] std::expected<bool, std::string> velocity_step() {
         if (b_.vx == 0 && b_.vy == 0) {
             auto ground = contact(b_.x, b_.y + (b_.gravity < 0 ? -kPixel : kPixel));
             if (!ground) return std::unexpected(ground.error());
@@ -97,10 +98,11 @@ private:
 
     // Whole pixels along the longer axis, the shorter following; the first
     // position with a contact stops the body at the last free one.
-    std::expected<Side, std::string> sweep() {
+    [[nodiscard]] std::expected<Side, std::string> sweep() {
         const std::int64_t x0 = b_.x, y0 = b_.y;
         const std::int64_t tx = x0 + b_.vx, ty = y0 + b_.vy;
-        const std::int64_t steps = std::max(std::llabs(whole_of(tx) - whole_of(x0)), std::llabs(whole_of(ty) - whole_of(y0)));
+        const std::int64_t steps =
+            std::max(std::llabs(whole_of(tx) - whole_of(x0)), std::llabs(whole_of(ty) - whole_of(y0)));
         std::int64_t fx = x0, fy = y0;
         for (std::int64_t i = 1; i <= steps; ++i) {
             const std::int64_t nx = x0 + b_.vx * i / steps, ny = y0 + b_.vy * i / steps;
@@ -119,7 +121,8 @@ private:
         return Side::None;
     }
 
-    std::expected<Side, std::string> contact_side(std::int64_t fx, std::int64_t fy, std::int64_t nx, std::int64_t ny) {
+    [[nodiscard]] std::expected<Side, std::string> contact_side(std::int64_t fx, std::int64_t fy, std::int64_t nx,
+                                                                std::int64_t ny) {
         if (whole_of(ny) != whole_of(fy)) {
             auto vertical = contact(fx, ny);
             if (!vertical) return std::unexpected(vertical.error());
@@ -133,7 +136,7 @@ private:
         b_.y = static_cast<std::int32_t>(y);
     }
 
-    std::expected<void, std::string> land(std::int32_t fall_speed) {
+    [[nodiscard]] std::expected<void, std::string> land(std::int32_t fall_speed) {
         auto ground = contact(b_.x, std::int64_t{b_.y} + kPixel);
         if (!ground) return std::unexpected(ground.error());
         if (*ground) {
@@ -161,8 +164,11 @@ std::unexpected<SceneError> state_error(std::string text) {
 
 std::expected<AirborneStep, SceneError> WorldScene::step_airborne() {
     if (airborne.presence == kAirborneAbsent || !walk) {
-        return std::unexpected(SceneError{SceneError::Kind::Message, 0, {},
-                                          std::string("Walk off unsupported ground before stepping the airborne preview.")});
+        return std::unexpected(
+            SceneError{SceneError::Kind::Message,
+                       0,
+                       {},
+                       std::string("Walk off unsupported ground before stepping the airborne preview.")});
     }
     if (airborne.running != 1) return state_error("The airborne preview is stopped; reset it before another step.");
 

@@ -48,7 +48,8 @@ std::string IndexedPreviewError::to_string() const {
     return {};
 }
 
-std::expected<IndexedPreview, IndexedPreviewError> decode_indexed_preview(const formats::ImageRecord& record) {
+[[nodiscard]] std::expected<IndexedPreview, IndexedPreviewError> decode_indexed_preview(
+    const formats::ImageRecord& record) {
     if (record.depth_field != 0x8008) return fail(Kind::UnsupportedProfile, record.depth_field);
     if (!record.eight_bit) return fail(Kind::Inconsistent);
     const std::uint32_t w = record.width, h = record.height;

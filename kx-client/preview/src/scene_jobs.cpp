@@ -43,15 +43,15 @@ std::string quoted_entry_name(std::string_view name) {
     return out + "\"";
 }
 
-std::string scene_preparation_error_text(std::string_view landscape, std::string_view entry,
-                                         std::string_view archive, std::string_view scene_error) {
+std::string scene_preparation_error_text(std::string_view landscape, std::string_view entry, std::string_view archive,
+                                         std::string_view scene_error) {
     return fmt::format("Could not prepare terrain {} and kelbo {} from {}: {}", landscape, quoted_entry_name(entry),
                        archive, scene_error);
 }
 
-std::expected<SceneKey, formats::ArchiveError> scene_key(const std::array<std::uint8_t, 32>& landscape,
-                                                         const std::array<std::uint8_t, 32>& archive,
-                                                         std::string_view entry) {
+[[nodiscard]] std::expected<SceneKey, formats::ArchiveError> scene_key(const std::array<std::uint8_t, 32>& landscape,
+                                                                       const std::array<std::uint8_t, 32>& archive,
+                                                                       std::string_view entry) {
     if (entry.empty() || entry.size() > kSceneEntryMaxBytes)
         return std::unexpected(formats::ArchiveError::of(formats::ArchiveError::Kind::InvalidName, 0));
     return SceneKey{base::ascii_lower(entry), landscape, archive, kSceneKeyVersion};

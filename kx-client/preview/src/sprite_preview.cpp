@@ -61,8 +61,8 @@ std::string SpritePreviewError::to_string() const {
     return {};
 }
 
-std::expected<CheckedSprite, SpritePreviewError> check_sprite(std::span<const std::uint8_t> bytes,
-                                                              formats::SpriteProfile profile) {
+[[nodiscard]] std::expected<CheckedSprite, SpritePreviewError> check_sprite(std::span<const std::uint8_t> bytes,
+                                                                            formats::SpriteProfile profile) {
     using formats::SpriteError;
     if (bytes.size() > formats::kSpriteRecordMaxBytes) {
         SpriteError e;
@@ -83,7 +83,7 @@ std::expected<CheckedSprite, SpritePreviewError> check_sprite(std::span<const st
     return CheckedSprite{envelope->first, *layout};
 }
 
-std::expected<formats::FrameSelection, SpritePreviewError> check_frame(
+[[nodiscard]] std::expected<formats::FrameSelection, SpritePreviewError> check_frame(
     const formats::SpriteLayout& layout, std::uint32_t phase) {
     const auto selection = formats::sprite_select::select_frame(layout, static_cast<std::int32_t>(phase));
     if (!selection)
@@ -98,9 +98,8 @@ std::expected<formats::FrameSelection, SpritePreviewError> check_frame(
     return *selection;
 }
 
-std::expected<SpritePreview, SpritePreviewError> decode_sprite_preview(std::span<const std::uint8_t> bytes,
-                                                                       formats::SpriteProfile profile,
-                                                                       std::uint32_t phase) {
+[[nodiscard]] std::expected<SpritePreview, SpritePreviewError> decode_sprite_preview(
+    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t phase) {
     const auto checked = check_sprite(bytes, profile);
     if (!checked) return std::unexpected(checked.error());
     const formats::SpriteLayout& layout = checked->layout;

@@ -23,9 +23,9 @@ constexpr std::uint32_t kFootprintWidth = 9, kFootprintRows = 16;
 constexpr int kClimb = 8;
 
 // Horizontal distance from the cycle's base for walk frame f.
-constexpr std::array<std::int32_t, kWalkFrames> kDisplacement = {
-    0x8000,  0x10000, 0x18000, 0x20000, 0x38000, 0x54000, 0x6C000, 0x80000,
-    0x84000, 0x88000, 0x8C000, 0x90000, 0x90000, 0x90000, 0x90000};
+constexpr std::array<std::int32_t, kWalkFrames> kDisplacement = {0x8000,  0x10000, 0x18000, 0x20000, 0x38000,
+                                                                 0x54000, 0x6C000, 0x80000, 0x84000, 0x88000,
+                                                                 0x8C000, 0x90000, 0x90000, 0x90000, 0x90000};
 
 std::unexpected<WalkPreviewError> fail(Kind kind, std::uint64_t a = 0, std::uint64_t b = 0, std::string inner = {}) {
     return std::unexpected(WalkPreviewError{kind, a, b, std::move(inner)});
@@ -185,7 +185,8 @@ sim::MonoMask WalkPreview::bank(std::uint32_t shift) const {
     layout.stride = stride;
     layout.storage_length = stride * kFootprintRows;
     layout.clip = {0, 0, layout.width, layout.height};
-    return sim::MonoMask{std::span(footprint_banks).subspan(shift * kFootprintBankBytes, layout.storage_length), layout};
+    return sim::MonoMask{std::span(footprint_banks).subspan(shift * kFootprintBankBytes, layout.storage_length),
+                         layout};
 }
 
 std::expected<WalkPreview, WalkPreviewError> WalkPreview::prepare(std::span<const std::uint8_t> sprite,

@@ -195,10 +195,11 @@ void WorldScene::refresh_batch() {
     }
 }
 
-std::expected<WorldScene, SceneError> prepare_scene_terrain(terrain_source::TerrainSource&& source,
-                                                            std::uint64_t terrain_bytes,
-                                                            std::span<const std::uint8_t> sprite,
-                                                            std::uint16_t anchor_x, std::uint16_t anchor_y) {
+[[nodiscard]] std::expected<WorldScene, SceneError> prepare_scene_terrain(terrain_source::TerrainSource&& source,
+                                                                          std::uint64_t terrain_bytes,
+                                                                          std::span<const std::uint8_t> sprite,
+                                                                          std::uint16_t anchor_x,
+                                                                          std::uint16_t anchor_y) {
     // The source is consumed on every path: its mask goes with it.
     terrain_source::TerrainSource consumed = std::move(source);
     if (terrain_bytes > kSceneInputMaxBytes) return fail(Kind::InputTooLarge, terrain_bytes);

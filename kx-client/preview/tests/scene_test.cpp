@@ -106,8 +106,9 @@ TEST(SceneAtlas, GuttersRepeatEdgesAndTheSmallestAreaWins) {
 class StillScene : public ::testing::Test {
 protected:
     StillScene() { bytes = testkit::write_landscape(spec); }
-    std::expected<WorldScene, SceneError> prepare(std::span<const std::uint8_t> sprite, std::uint16_t x = 100,
-                                                  std::uint16_t y = 50, std::uint64_t size = 0) {
+    [[nodiscard]] std::expected<WorldScene, SceneError> prepare(std::span<const std::uint8_t> sprite,
+                                                                std::uint16_t x = 100, std::uint16_t y = 50,
+                                                                std::uint64_t size = 0) {
         auto source = terrain_source::TerrainSource::parse(bytes);
         EXPECT_TRUE(source.has_value());
         return prepare_scene_terrain(std::move(*source), size ? size : bytes.size(), sprite, x, y);

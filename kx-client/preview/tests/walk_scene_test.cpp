@@ -54,8 +54,8 @@ WalkPreview prepared(std::int32_t x, std::int32_t y) {
     return std::move(*walk);
 }
 
-std::expected<WalkStep, walk_preview::WalkPreviewError> step(WalkPreview& walk, const Plane& plane, bool left,
-                                                             bool right) {
+[[nodiscard]] std::expected<WalkStep, walk_preview::WalkPreviewError> step(WalkPreview& walk, const Plane& plane,
+                                                                           bool left, bool right) {
     const ContactHolder holder = plane.holder();
     return walk.step_with_contacts(WalkRequest{37, left, right}, 1, std::span(&holder, 1));
 }
@@ -136,7 +136,7 @@ TEST(WalkPreview, AnEdgeIsAFallAndThePoseStays) {
     WalkPreview walk = prepared(67, 33);
     ASSERT_TRUE(step(walk, plane, false, true).has_value());  // 67.5
     ASSERT_TRUE(step(walk, plane, false, true).has_value());  // still 67.5
-    const auto fell = step(walk, plane, false, true);          // 68: no ground, nor one pixel on
+    const auto fell = step(walk, plane, false, true);         // 68: no ground, nor one pixel on
     ASSERT_FALSE(fell.has_value());
     EXPECT_EQ(fell.error().to_string(), "Place the preview on supported terrain; the previous pose has been retained.");
     EXPECT_EQ(walk.x, px(67) + 0x8000);
@@ -259,7 +259,8 @@ TEST(WorldScene, AWalkingSceneFollowsItsKelbo) {
     EXPECT_EQ(scene->batch.draws[0].left, 26);
     // The pixels the kelbo covered at the start show the terrain again.
     const std::size_t at = (std::size_t{30} * kLandWidth + 18) * 4;
-    EXPECT_TRUE(std::equal(scene->composite.begin() + std::ptrdiff_t(at), scene->composite.begin() + std::ptrdiff_t(at) + 4,
+    EXPECT_TRUE(std::equal(scene->composite.begin() + std::ptrdiff_t(at),
+                           scene->composite.begin() + std::ptrdiff_t(at) + 4,
                            scene->background.begin() + std::ptrdiff_t(at)));
 
     // Off the ledge without airborne frames: the walk's sentence, the kelbo stays.
@@ -329,7 +330,8 @@ TEST(AirborneStep, AFallOntoFloorLandsAndStops) {
     EXPECT_EQ(scene.airborne.state_word, 119u);
     EXPECT_EQ(std::pair(scene.anchor_x, scene.anchor_y), std::pair(std::uint16_t{68}, std::uint16_t{193}));
     EXPECT_EQ(scene.batch.instances.at(0).frame, 17u);
-    EXPECT_EQ(scene.step_airborne().error().to_string(), "The airborne preview is stopped; reset it before another step.");
+    EXPECT_EQ(scene.step_airborne().error().to_string(),
+              "The airborne preview is stopped; reset it before another step.");
 
     // A short drop lands softly.
     auto soft = fallen(ledge_landscape([](std::size_t, std::size_t y) { return y >= 80; }));
@@ -355,7 +357,8 @@ TEST(AirborneStep, WallsWaterAndMissingBodies) {
     fall(sinking, last);
     ASSERT_FALSE(last.has_value());
     const std::string text = last.error().to_string();
-    EXPECT_TRUE(text.starts_with("Could not step the airborne preview: unsupported wet motion profile: mask 0xe46200, Y "))
+    EXPECT_TRUE(
+        text.starts_with("Could not step the airborne preview: unsupported wet motion profile: mask 0xe46200, Y "))
         << text;
     EXPECT_TRUE(text.ends_with(", line 696")) << text;
     EXPECT_GE(sinking.anchor_y, 696);
@@ -372,7 +375,8 @@ TEST(AirborneServices, ContactQueries) {
     airborne_services::AirborneServices services(*scene.walk, scene.terrain.mask(), scene.contact_baseline);
     const std::int32_t x = scene.airborne.x, y = scene.airborne.y;
     EXPECT_EQ(services.query_contact(x, y, 0, 7, x, y), false);  // mask 0: nothing is asked
-    EXPECT_EQ(services.query_contact(x, y, 0x200, 1, x, y).error().to_string(), "Unsupported preview contact mask 0x200.");
+    EXPECT_EQ(services.query_contact(x, y, 0x200, 1, x, y).error().to_string(),
+              "Unsupported preview contact mask 0x200.");
     EXPECT_EQ(services.query_contact(x, y, 0xE46200, 2, x, y).error().to_string(),
               "Unsupported preview footprint identity 0x2.");
     EXPECT_EQ(services.query_contact(x, y, 0xE46200, 1, x, px(193)), false);

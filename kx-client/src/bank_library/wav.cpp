@@ -42,7 +42,7 @@ bool valid(std::span<const std::uint8_t> body, Format& f) {
 
 }  // namespace
 
-std::expected<PcmWavInfo, std::string> validate_pcm_wav(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<PcmWavInfo, std::string> validate_pcm_wav(std::span<const std::uint8_t> bytes) {
     const std::size_t length = bytes.size();
     if (length < kUserWavMinBytes || length > kUserWavMaxBytes || !tag(bytes, 0, "RIFF") || !tag(bytes, 8, "WAVE"))
         return refuse("Choose a complete integer PCM WAV no larger than 16 MiB.");

@@ -2,11 +2,6 @@
 // buffers prepared at start-up, because nothing else is safe inside a handler.
 #include "kx/client/crash/report.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,21 +9,25 @@
 #include <exception>
 #include <vector>
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "kx/base/check.hpp"
+#include "kx/base/utf8.hpp"
 #include "kx/client/desktop/atomic_file.hpp"
 #include "kx/client/desktop/run.hpp"
 #include "kx/ui/native/host.hpp"
-#include "kx/base/utf8.hpp"
 
 namespace kx::client::crash {
 
 namespace fs = std::filesystem;
 
 std::string panic_text(std::string_view message, const std::optional<Location>& location) {
-    std::string where = location ? fmt::format("{}:{}:{}", location->file, location->line, location->column)
-                                 : std::string("unknown");
+    std::string where =
+        location ? fmt::format("{}:{}:{}", location->file, location->line, location->column) : std::string("unknown");
     return fmt::format("Tarvold {} panic\nLocation: {}\nMessage: {}\n", kVersion, where, message);
 }
 
@@ -122,9 +121,8 @@ void Reporter::dialog_gate(std::string_view title, std::string_view text) {
 
 Reporter& process_reporter() {
     static Reporter reporter(
-        [] { return desktop::crash_log_path(); }, [](std::string_view title, std::string_view text) {
-            ui::native::show_error_dialog(title, text);
-        },
+        [] { return desktop::crash_log_path(); },
+        [](std::string_view title, std::string_view text) { ui::native::show_error_dialog(title, text); },
         [](std::string_view text) {
             std::fwrite(text.data(), 1, text.size(), stderr);
             std::fflush(stderr);
@@ -171,8 +169,7 @@ void report_escaped(std::exception_ptr e) {
         std::rethrow_exception(e);
     } catch (const Panicked&) {
         return;  // already reported where it was raised
-    } catch (...) {
-    }
+    } catch (...) {}
     if (t_reporting) return;
     t_reporting = true;
     panic_hook(payload_text(e), std::nullopt);
@@ -188,8 +185,7 @@ void report_escaped(std::exception_ptr e) {
             } else if (!t_reporting) {
                 panic_hook(std::string("terminate called without an active exception"), std::nullopt);
             }
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     std::abort();
 }
@@ -278,7 +274,8 @@ void on_fatal_signal(int sig) {
 }  // namespace
 
 void install_check_handler() {
-    base::set_check_handler([](const base::CheckFailure& failure) { panic(base::check_failure_text(failure), failure.where); });
+    base::set_check_handler(
+        [](const base::CheckFailure& failure) { panic(base::check_failure_text(failure), failure.where); });
 }
 
 void install_panic_hook() {
@@ -325,8 +322,7 @@ void install_panic_hook() {
     t_reporting = true;
     try {
         panic_hook(std::string(message), Location{where.file_name(), where.line(), where.column()});
-    } catch (...) {
-    }
+    } catch (...) {}
     t_reporting = false;
     throw Panicked{};
 }

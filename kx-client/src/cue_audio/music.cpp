@@ -13,7 +13,8 @@
 namespace kx::client::cue_audio {
 namespace {
 
-constexpr std::string_view kUncheckedTracks = "Music needs distinct full track identities mapped to checked WAV/OGG files.";
+constexpr std::string_view kUncheckedTracks =
+    "Music needs distinct full track identities mapped to checked WAV/OGG files.";
 constexpr std::string_view kSerialExhausted = "Music callback serial is exhausted.";
 
 std::atomic<std::uint64_t> g_serials{0};

@@ -1,15 +1,15 @@
 // Atomic replacement of one file through numbered, locked temporary slots.
 #include "kx/client/desktop/atomic_file.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <ctime>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kx::client::desktop {
 
@@ -19,8 +19,7 @@ fs::path temporary_slot_path(const fs::path& target, int slot) {
     return target.parent_path() / ("." + target.filename().string() + ".tmp." + std::to_string(slot));
 }
 
-TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(other.fd_) {
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_) {
     other.fd_ = -1;
 }
 
@@ -89,7 +88,7 @@ int sync_fd(int fd) {
 
 }  // namespace
 
-std::expected<TemporaryFile, WriteFailure> create_temporary_file(const fs::path& target) {
+[[nodiscard]] std::expected<TemporaryFile, WriteFailure> create_temporary_file(const fs::path& target) {
     for (int slot = 0; slot < kTemporarySlots; ++slot) {
         fs::path path = temporary_slot_path(target, slot);
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -106,8 +105,9 @@ std::expected<TemporaryFile, WriteFailure> create_temporary_file(const fs::path&
     return std::unexpected(WriteFailure{WriteStep::NoFreeSlot, 0});
 }
 
-std::expected<void, WriteFailure> replace_file(const fs::path& target, std::span<const std::uint8_t> bytes,
-                                               const std::function<bool()>& before_rename) {
+[[nodiscard]] std::expected<void, WriteFailure> replace_file(const fs::path& target,
+                                                             std::span<const std::uint8_t> bytes,
+                                                             const std::function<bool()>& before_rename) {
     auto slot = create_temporary_file(target);
     if (!slot) return std::unexpected(slot.error());
 

@@ -162,8 +162,7 @@ bool DesktopShell::back_from_terrain_editor() {
         services->refresh_terrain_drafts(*this);
     }
     t.preview_slot = false;
-    if (!data_job_runs(source_worker) && t.current.committed && t.family_changed && !t.family_save_refused &&
-        storage) {
+    if (!data_job_runs(source_worker) && t.current.committed && t.family_changed && !t.family_save_refused && storage) {
         if (services->retain_terrain_family(*this)) {
             t.operation = EditorOperation::Running;
             t.waiting = true;

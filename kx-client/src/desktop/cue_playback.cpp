@@ -124,7 +124,8 @@ void DesktopShell::apply_settings_sound(source::inspection::Audio& audio) {
         return;
     }
     const bool music = audio.channel == kMusicChannel;
-    const std::uint8_t played = platform::play_menu_sound(audio_host, audio.channel, std::move(audio.reader), music, false);
+    const std::uint8_t played =
+        platform::play_menu_sound(audio_host, audio.channel, std::move(audio.reader), music, false);
     if (played != platform::kNoAudioError) {
         settings_notice = std::string(platform::audio_error_text(static_cast<AudioError>(played)));
         return;

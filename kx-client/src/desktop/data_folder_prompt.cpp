@@ -113,7 +113,8 @@ bool DesktopShell::quick_start_presets(const source::inspection::Weapons& weapon
         return true;
     }
     if (shell.weapon_scheme) {
-        if (auto copy = weapon_editor::WeaponEditor::from_bytes(*shell.weapon_scheme)) editors.scheme.setup_weapons = *copy;
+        if (auto copy = weapon_editor::WeaponEditor::from_bytes(*shell.weapon_scheme))
+            editors.scheme.setup_weapons = *copy;
     }
     if (quick_start_preview) {
         weapon_notice = "Preview weapons: unlimited bazooka and grenade, ready immediately.";

@@ -3,6 +3,7 @@
 #include "kx/client/desktop/data_folder_record.hpp"
 
 #include "kx/base/utf8.hpp"
+
 #include "record_text.hpp"
 
 namespace kx::client::desktop {

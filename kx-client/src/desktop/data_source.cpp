@@ -60,7 +60,8 @@ std::string legacy_summary(const std::string& path, const preview::LegacyInspect
         base::Overloaded{
             [&](const preview::LegacySession& s) {
                 return fmt::format(
-                    "{}: session configuration seed {}, {}, {} retained stream bytes; {}. Match playback is unavailable.",
+                    "{}: session configuration seed {}, {}, {} retained stream bytes; {}. Match playback is "
+                    "unavailable.",
                     path, s.seed, count_or_text(s.teams, "{} selected teams"), s.stream_bytes,
                     count_or_text(s.blocks, "{} framed blocks"));
             },
@@ -302,15 +303,15 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                     return;
                 }
                 const std::size_t count = pool.size() / formats::kTeamRecordSize;
-                if (auto r = shell.import_teams(std::vector<std::uint8_t>(pool.begin(), pool.end()),
-                                                team_import::kNoTeams);
+                if (auto r =
+                        shell.import_teams(std::vector<std::uint8_t>(pool.begin(), pool.end()), team_import::kNoTeams);
                     !r) {
                     data_notice = r.error();
                     return;
                 }
                 selected_team_slots = {};
-                teams_summary = fmt::format("{} ({} bytes): {} stored teams. Choose teams below.", teams.path,
-                                            teams.length, count);
+                teams_summary =
+                    fmt::format("{} ({} bytes): {} stored teams. Choose teams below.", teams.path, teams.length, count);
                 data_notice = "Team pool imported. No teams selected automatically.";
             },
             [&](s::Legacy& legacy) { apply_legacy(legacy); },
@@ -319,10 +320,10 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                     data_notice = "Catalogue finished loading outside Sound banks. Previous catalogue retained.";
                     return;
                 }
-                catalogue = RetainedCatalogue{
-                    banks.catalogue,
-                    fmt::format("{} ({} bytes): {} speech cues.", banks.path, banks.length, banks.catalogue->cues.size()),
-                    0};
+                catalogue = RetainedCatalogue{banks.catalogue,
+                                              fmt::format("{} ({} bytes): {} speech cues.", banks.path, banks.length,
+                                                          banks.catalogue->cues.size()),
+                                              0};
                 data_notice = "Speech cue catalogue loaded.";
             },
             [&](s::ContentLoaded&) {
@@ -347,8 +348,8 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
             [&](s::Scene& scene) { apply_scene(ctx, scene); },
             [&](s::SceneData& data) {
                 if (route().page != DesktopPage::Settings) return;
-                scene_probe = detection::SceneProbe{data.terrain, data.source, data.kelbo, data.anchor_x,
-                                                    data.anchor_y, 0, data.can_walk};
+                scene_probe = detection::SceneProbe{data.terrain,  data.source, data.kelbo,   data.anchor_x,
+                                                    data.anchor_y, 0,           data.can_walk};
                 data_notice = "Selected terrain and kelbo resources are ready to preview.";
             },
             [&](s::FrontendWaveform& cue) { apply_frontend_cue(ctx, cue.cue, cue.request, std::move(cue.reader)); },
@@ -416,7 +417,8 @@ void DesktopShell::apply_preview(const ui::Context& ctx, source::inspection::Pre
     source::ResourcePreview& p = result.preview;
     const std::uint64_t limit = ctx.max_texture_side();
     if (p.image && (p.image->width > limit || p.image->height > limit)) {
-        data_notice = fmt::format("Image exceeds this display's {}-pixel texture limit. Previous preview retained.", limit);
+        data_notice =
+            fmt::format("Image exceeds this display's {}-pixel texture limit. Previous preview retained.", limit);
         return;
     }
     RetainedResourcePreview& shown = resource_preview;
@@ -457,7 +459,8 @@ void DesktopShell::apply_scene(const ui::Context& ctx, source::inspection::Scene
     const std::uint64_t sides[4] = {scene.scene_width, scene.scene_height, scene.atlas.width, scene.atlas.height};
     for (std::uint64_t side : sides) {
         if (side > limit) {
-            data_notice = fmt::format("Scene exceeds this display's {}-pixel texture limit. Previous scene retained.", limit);
+            data_notice =
+                fmt::format("Scene exceeds this display's {}-pixel texture limit. Previous scene retained.", limit);
             return;
         }
     }

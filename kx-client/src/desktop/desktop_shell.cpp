@@ -2,19 +2,19 @@
 // record in its fixed order, the audio output request, and the first search
 // for the game-data folder (or the inspection of the folder given on the
 // command line).
-#include "kx/platform/sdl_audio.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 
 #include <cstdlib>
-#include <unistd.h>
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include "kx/base/bytes.hpp"
 #include "kx/base/check.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/data_folder_record.hpp"
 #include "kx/client/desktop/music_pattern.hpp"
+#include "kx/platform/sdl_audio.hpp"
 
 namespace kx::client::desktop {
 
@@ -170,7 +170,8 @@ void DesktopShell::load_preview_keys() {
     }
     const auto check = [](const std::string& name) -> std::expected<ui::Key, std::string> {
         auto key = ui::Key::from_name(name);
-        if (!key || key->name() != name) return std::unexpected(fmt::format("Unknown or noncanonical preview key {}", name));
+        if (!key || key->name() != name)
+            return std::unexpected(fmt::format("Unknown or noncanonical preview key {}", name));
         return *key;
     };
     auto left = check((*loaded)->first);
@@ -240,7 +241,9 @@ void DesktopShell::load_music_and_cd() {
         cd_notice = fmt::format("CD preferences not loaded: {}. Previous file retained.", folder.error());
         return;
     }
-    if (auto store = stores->open_content(*folder, kMusicFile, kMusicPatternLimit, {original_data_roots(), std::nullopt}); !store) {
+    if (auto store =
+            stores->open_content(*folder, kMusicFile, kMusicPatternLimit, {original_data_roots(), std::nullopt});
+        !store) {
         music_notice = fmt::format("Music file setting not loaded: {}. The default is used.", store.error());
     } else if (*store) {
         music_store = std::move(*store);
@@ -275,8 +278,9 @@ void DesktopShell::load_music_and_cd() {
         const std::vector<std::uint8_t>& b = **loaded;
         static constexpr std::uint8_t kMagic[8] = {'K', 'X', 'C', 'D', 'O', 'R', 'D', 0x01};
         if (b.size() != kCdBytes || !std::equal(std::begin(kMagic), std::end(kMagic), b.begin())) {
-            cd_notice = "CD preferences not loaded: CD preferences have an unsupported version or length. Previous "
-                        "file retained.";
+            cd_notice =
+                "CD preferences not loaded: CD preferences have an unsupported version or length. Previous "
+                "file retained.";
             return;
         }
         CdOrder order;

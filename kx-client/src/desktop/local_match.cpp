@@ -49,9 +49,7 @@ void MatchPreparation::request_cancel() {
     local_cancel = true;
 }
 
-std::uint8_t MatchPreparation::stage() const {
-    return job ? static_cast<std::uint8_t>(job->stage()) : local_stage;
-}
+std::uint8_t MatchPreparation::stage() const { return job ? static_cast<std::uint8_t>(job->stage()) : local_stage; }
 
 std::expected<void, std::string> DesktopShell::start_match_preparation(preparation::WorkerInputs inputs,
                                                                        std::optional<ControlOwner> owner) {
@@ -77,8 +75,8 @@ void DesktopShell::poll_match_preparation() {
     MatchPreparation finished = std::move(*match_preparation);
     match_preparation.reset();
     if (*outcome) {
-        active_match = ActiveMatch{std::make_unique<LocalHotseatRuntime>(std::move((*outcome)->runtime)),
-                                   ++match_sessions, false};
+        active_match =
+            ActiveMatch{std::make_unique<LocalHotseatRuntime>(std::move((*outcome)->runtime)), ++match_sessions, false};
         // The start names no activation value of its own yet: the session stands for it.
         prepare_match_music({active_match->session, active_match->session, false}, *active_match->runtime);
         return;

@@ -52,7 +52,7 @@ void DesktopShell::release_audio_scope(CueAudioState& state, std::optional<Audio
 
 // The match's playlist from the CD order: none (no music, no notice), the
 // playlist, or the error the notice names.
-static std::expected<std::optional<cue_audio::SourceMusicPlaylist>, std::string> build_game_playlist(
+[[nodiscard]] static std::expected<std::optional<cue_audio::SourceMusicPlaylist>, std::string> build_game_playlist(
     DesktopShell& shell, std::uint64_t activation) {
     std::vector<std::uint8_t> tracks = frontend_cd::game_playlist(order_words(*shell.cd_order), shell.frontend_random);
     if (tracks.size() >= 2 && tracks.front() == 3) std::swap(tracks.front(), tracks.back());
@@ -66,8 +66,8 @@ static std::expected<std::optional<cue_audio::SourceMusicPlaylist>, std::string>
         files.push_back({track, path->text(), {}});
     }
     std::vector<std::uint32_t> order(tracks.begin(), tracks.end());
-    auto playlist =
-        cue_audio::SourceMusicPlaylist::create(activation, shell.data_directory, 1, std::move(order), 0, std::move(files));
+    auto playlist = cue_audio::SourceMusicPlaylist::create(activation, shell.data_directory, 1, std::move(order), 0,
+                                                           std::move(files));
     if (!playlist) return std::unexpected(playlist.error());
     return std::move(*playlist);
 }
@@ -109,7 +109,8 @@ void DesktopShell::prepare_match_music(const StartedMatch& match, HotseatRuntime
 
 bool DesktopShell::original_cd_labels_available() const {
     if (!data_directory || !language_resources || language_directory != data_directory) return false;
-    return std::ranges::all_of(kLanguageCdLabels, [&](std::uint32_t id) { return services->language_holds_string(*this, id); });
+    return std::ranges::all_of(kLanguageCdLabels,
+                               [&](std::uint32_t id) { return services->language_holds_string(*this, id); });
 }
 
 }  // namespace kx::client::desktop

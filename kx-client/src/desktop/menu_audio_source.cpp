@@ -42,9 +42,8 @@ std::optional<std::string_view> effect_sample(std::uint8_t cue) {
     }
 }
 
-constexpr std::string_view kLineNames[kSpeechLines] = {"Hello", "Comeonthen", "Yessir", "Excellent",
-                                                       "Watchthis", "hmm", "Laugh", "Byebye",
-                                                       "incoming", "oops", "Perfect"};
+constexpr std::string_view kLineNames[kSpeechLines] = {
+    "Hello", "Comeonthen", "Yessir", "Excellent", "Watchthis", "hmm", "Laugh", "Byebye", "incoming", "oops", "Perfect"};
 
 void mix_partial(const Partial& p, std::vector<float>& mix) {
     const auto length = static_cast<std::int64_t>(mix.size());
@@ -151,8 +150,8 @@ void MenuAudio::set_source(std::shared_ptr<const assets::NativeDirectory> direct
     cancel_load();
     auto [sender, receiver] = base::one_shot<MenuSounds>();
     auto stop = std::make_shared<std::atomic<bool>>(false);
-    auto body = [directory = std::move(directory), stop, sender = std::make_shared<base::OneShotSender<MenuSounds>>(
-                                                              std::move(sender))]() mutable {
+    auto body = [directory = std::move(directory), stop,
+                 sender = std::make_shared<base::OneShotSender<MenuSounds>>(std::move(sender))]() mutable {
         sender->send(build_menu_sounds(directory, *stop));
     };
     if (!base::spawn_detached(std::string(kMenuAudioThreadName), base::kDefaultStackBytes, std::move(body))) return;

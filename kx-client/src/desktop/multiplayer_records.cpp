@@ -3,8 +3,9 @@
 
 #include <fmt/format.h>
 
-#include "desktop/record_text.hpp"
 #include "kx/base/utf8.hpp"
+
+#include "desktop/record_text.hpp"
 
 namespace kx::client::desktop {
 
@@ -40,10 +41,13 @@ Servers Servers::defaults() {
             fmt::format("{}:{}", kDefaultServerHost, kRelayDefaultPort)};
 }
 
-std::expected<std::string, std::string> parse_server_endpoint(std::string_view text, std::uint16_t default_port) {
+[[nodiscard]] std::expected<std::string, std::string> parse_server_endpoint(std::string_view text,
+                                                                            std::uint16_t default_port) {
     const std::string_view trimmed = trim(text);
     if (trimmed.empty()) return std::string();
-    const auto refused = [&] { return std::unexpected(fmt::format("\"{}\" is not a host name or host:port.", trimmed)); };
+    const auto refused = [&] {
+        return std::unexpected(fmt::format("\"{}\" is not a host name or host:port.", trimmed));
+    };
     if (trimmed.size() > kEndpointLimit) return refused();
     const std::size_t colon = trimmed.find(':');
     const std::string_view host = trimmed.substr(0, colon);
@@ -64,10 +68,12 @@ std::expected<std::string, std::string> parse_server_endpoint(std::string_view t
     return fmt::format("{}:{}", host, value);
 }
 
-std::expected<Servers, std::string> check_server_addresses(std::string_view lobby, std::string_view relay) {
+[[nodiscard]] std::expected<Servers, std::string> check_server_addresses(std::string_view lobby,
+                                                                         std::string_view relay) {
     auto l = parse_server_endpoint(lobby, kLobbyDefaultPort);
     if (!l) return std::unexpected("Lobby service: " + l.error());
-    if (l->empty()) return std::unexpected(fmt::format("Lobby service: enter a host name, such as {}.", kDefaultServerHost));
+    if (l->empty())
+        return std::unexpected(fmt::format("Lobby service: enter a host name, such as {}.", kDefaultServerHost));
     auto r = parse_server_endpoint(relay, kRelayDefaultPort);
     if (!r) return std::unexpected("Relay: " + r.error());
     return Servers{std::move(*l), std::move(*r)};
@@ -86,13 +92,15 @@ std::string storable_player_name(std::string_view name) {
     return out;
 }
 
-std::expected<std::string, std::string> encode_multiplayer_settings(std::string_view name, std::uint8_t connection,
-                                                                    std::uint8_t nation) {
-    if (storable_player_name(name) != name) return std::unexpected(std::string("The multiplayer player name is not canonical."));
+[[nodiscard]] std::expected<std::string, std::string> encode_multiplayer_settings(std::string_view name,
+                                                                                  std::uint8_t connection,
+                                                                                  std::uint8_t nation) {
+    if (storable_player_name(name) != name)
+        return std::unexpected(std::string("The multiplayer player name is not canonical."));
     return fmt::format("kx-multiplayer\nversion=1\nname={}\nconnection={}\nnation={}\n", name, connection, nation);
 }
 
-PreferenceResult<MultiplayerSettings> decode_multiplayer_settings(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] PreferenceResult<MultiplayerSettings> decode_multiplayer_settings(std::span<const std::uint8_t> bytes) {
     using Kind = PreferenceError::Kind;
     const std::string_view text = detail::as_text(bytes);
     detail::LineReader lines(text);
@@ -119,7 +127,7 @@ std::string encode_servers_record(const Servers& servers) {
     return fmt::format("kx-multiplayer-servers\nversion=1\nlobby={}\nrelay={}\n", servers.lobby, servers.relay);
 }
 
-PreferenceResult<Servers> decode_servers_record(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] PreferenceResult<Servers> decode_servers_record(std::span<const std::uint8_t> bytes) {
     using Kind = PreferenceError::Kind;
     const std::string_view text = detail::as_text(bytes);
     constexpr std::string_view kLayout = "Multiplayer servers have an invalid record layout.";

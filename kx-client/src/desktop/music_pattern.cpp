@@ -19,7 +19,8 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 
 }  // namespace
 
-std::expected<assets::AssetPath, std::string> resolve_music_pattern(std::string_view pattern, std::uint8_t track) {
+[[nodiscard]] std::expected<assets::AssetPath, std::string> resolve_music_pattern(std::string_view pattern,
+                                                                                  std::uint8_t track) {
     if (pattern.find("{NN}") == std::string_view::npos && pattern.find("{N}") == std::string_view::npos) {
         return std::unexpected("The music file pattern needs {NN} or {N} for the track number.");
     }
@@ -35,8 +36,9 @@ std::expected<assets::AssetPath, std::string> resolve_music_pattern(std::string_
     return std::move(*path);
 }
 
-std::expected<assets::AssetPath, std::string> resolve_music_track(std::string_view pattern, std::uint8_t track,
-                                                                 const assets::NativeDirectory& folder) {
+[[nodiscard]] std::expected<assets::AssetPath, std::string> resolve_music_track(std::string_view pattern,
+                                                                                std::uint8_t track,
+                                                                                const assets::NativeDirectory& folder) {
     auto path = resolve_music_pattern(pattern, track);
     if (!path) return path;
     const std::string& text = path->text();
@@ -49,13 +51,13 @@ std::expected<assets::AssetPath, std::string> resolve_music_track(std::string_vi
     return std::move(*preferred);
 }
 
-std::expected<void, std::string> check_music_pattern(std::string_view pattern) {
+[[nodiscard]] std::expected<void, std::string> check_music_pattern(std::string_view pattern) {
     auto path = resolve_music_pattern(pattern, 2);
     if (!path) return std::unexpected(path.error());
     return {};
 }
 
-std::expected<std::string, std::string> load_music_pattern(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<std::string, std::string> load_music_pattern(std::span<const std::uint8_t> bytes) {
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!kx::base::utf8_valid(text)) {
         return std::unexpected("Saved music file pattern is not UTF-8. The default music files are used.");

@@ -3,6 +3,7 @@
 
 #include "kx/assets/path.hpp"
 #include "kx/base/sha256.hpp"
+
 #include "record_text.hpp"
 
 namespace kx::client::desktop {
@@ -126,7 +127,7 @@ void write_scheme(std::string& out, std::string_view name, const std::optional<S
 
 }  // namespace
 
-PreferenceResult<void> check_play_setup_file_name(std::string_view name) {
+[[nodiscard]] PreferenceResult<void> check_play_setup_file_name(std::string_view name) {
     if (name.empty() || name.size() > 255 || name.find_first_of("\n\r,") != std::string_view::npos ||
         !assets::AssetPath::parse(name)) {
         return invalid("file name");
@@ -134,7 +135,7 @@ PreferenceResult<void> check_play_setup_file_name(std::string_view name) {
     return {};
 }
 
-PreferenceResult<std::string> save_play_setup(const BattleSetup& s) {
+[[nodiscard]] PreferenceResult<std::string> save_play_setup(const BattleSetup& s) {
     bool team_choice_ok = s.teams.size() <= kSetupTeamLimit && s.wins >= 1 && s.wins <= 9;
     for (auto team : s.teams) team_choice_ok = team_choice_ok && team != 0;
     for (auto count : s.kelbo_counts) team_choice_ok = team_choice_ok && count <= kKelboCountLimit;
@@ -167,7 +168,7 @@ PreferenceResult<std::string> save_play_setup(const BattleSetup& s) {
     return out;
 }
 
-PreferenceResult<BattleSetup> decode_play_setup(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] PreferenceResult<BattleSetup> decode_play_setup(std::span<const std::uint8_t> bytes) {
     std::string_view text = as_text(bytes);
     LineReader lines(text);
     if (auto bad = check_head(text, kSetupTexts, lines)) return std::unexpected(*bad);
@@ -223,7 +224,7 @@ PreferenceResult<BattleSetup> decode_play_setup(std::span<const std::uint8_t> by
     return s;
 }
 
-PreferenceResult<std::optional<BattleSetup>> read_play_setup(const UserFileLocation& at) {
+[[nodiscard]] PreferenceResult<std::optional<BattleSetup>> read_play_setup(const UserFileLocation& at) {
     return read_record(at, kSetupTexts, decode_play_setup);
 }
 

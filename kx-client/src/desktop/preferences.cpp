@@ -74,7 +74,7 @@ std::string_view world_word(WorldZoom w) {
 
 }  // namespace
 
-PreferenceResult<std::string> check_window_size(const WindowPreferences& v) {
+[[nodiscard]] PreferenceResult<std::string> check_window_size(const WindowPreferences& v) {
     if (v.width < kWindowMinWidth || v.width > kWindowMaxWidth || v.height < kWindowMinHeight ||
         v.height > kWindowMaxHeight) {
         return refuse(Kind::Refused, fmt::format("Window size must be {}..={} by {}..={}.", kWindowMinWidth,
@@ -84,11 +84,11 @@ PreferenceResult<std::string> check_window_size(const WindowPreferences& v) {
                        flag(v.maximized));
 }
 
-PreferenceResult<std::string> save_menu_record(const MenuPreferences& v) {
+[[nodiscard]] PreferenceResult<std::string> save_menu_record(const MenuPreferences& v) {
     if (!one_of(v.size, kMenuSizes)) return refuse(Kind::Refused, "Menu size must be 90, 100, 110, 125 or 150%.");
-    std::string out = fmt::format("tarvold-menu\nversion=1\nsize={}\nlive={}\nfullscreen={}\ncensor={}\nrumble={}\nclassic={}\n",
-                                  v.size, flag(v.live), flag(v.fullscreen), flag(v.censor), flag(v.rumble),
-                                  flag(v.classic));
+    std::string out =
+        fmt::format("tarvold-menu\nversion=1\nsize={}\nlive={}\nfullscreen={}\ncensor={}\nrumble={}\nclassic={}\n",
+                    v.size, flag(v.live), flag(v.fullscreen), flag(v.censor), flag(v.rumble), flag(v.classic));
     if (v.titles == TitleFont::Game) out += "titles=game\n";
     if (v.titles == TitleFont::System) out += "titles=system\n";
     if (!v.updates) out += "updates=0\n";
@@ -96,17 +96,17 @@ PreferenceResult<std::string> save_menu_record(const MenuPreferences& v) {
     return out;
 }
 
-PreferenceResult<std::string> save_comfort_record(const ComfortPreferences& v) {
+[[nodiscard]] PreferenceResult<std::string> save_comfort_record(const ComfortPreferences& v) {
     if (!one_of(v.text, kTextSizes)) {
         return refuse(Kind::Refused, "Text size must be 100, 125, 150, 175 or 200 percent.");
     }
-    return fmt::format("kx-comfort\nversion=1\nmotion={}\nflashing={}\ncaptions={}\nsmooth={}\nfollow={}\ncontrast={}\ntext={}\n",
-                       flag(v.motion), flag(v.flashing), flag(v.captions), flag(v.smooth), flag(v.follow),
-                       flag(v.contrast), v.text);
+    return fmt::format(
+        "kx-comfort\nversion=1\nmotion={}\nflashing={}\ncaptions={}\nsmooth={}\nfollow={}\ncontrast={}\ntext={}\n",
+        flag(v.motion), flag(v.flashing), flag(v.captions), flag(v.smooth), flag(v.follow), flag(v.contrast), v.text);
 }
 
-PreferenceResult<ComfortPreferences> check_comfort_record(const ComfortPreferences& current,
-                                                          const ComfortPreferences& candidate) {
+[[nodiscard]] PreferenceResult<ComfortPreferences> check_comfort_record(const ComfortPreferences& current,
+                                                                        const ComfortPreferences& candidate) {
     if (!one_of(candidate.text, kTextSizes)) {
         return refuse(Kind::Refused, "Text size must be 100, 125, 150, 175 or 200 percent.");
     }
@@ -117,7 +117,7 @@ PreferenceResult<ComfortPreferences> check_comfort_record(const ComfortPreferenc
     return next;
 }
 
-PreferenceResult<std::string> save_display_preferences(UiSize ui, WorldZoom world) {
+[[nodiscard]] PreferenceResult<std::string> save_display_preferences(UiSize ui, WorldZoom world) {
     if (ui.fixed && ui.factor == 0) {
         return refuse(Kind::Refused, "UI size must be Auto or an integer from 1x to 255x.");
     }
@@ -125,7 +125,7 @@ PreferenceResult<std::string> save_display_preferences(UiSize ui, WorldZoom worl
     return fmt::format("kx-display\nversion=1\nui={}\nworld={}\n", size, world_word(world));
 }
 
-PreferenceResult<WindowPreferences> decode_window_preferences(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] PreferenceResult<WindowPreferences> decode_window_preferences(std::span<const std::uint8_t> bytes) {
     std::string_view text = as_text(bytes);
     LineReader lines(text);
     if (auto bad = check_head(text, kWindowTexts, lines)) return std::unexpected(*bad);
@@ -148,7 +148,7 @@ PreferenceResult<WindowPreferences> decode_window_preferences(std::span<const st
     return v;
 }
 
-PreferenceResult<MenuPreferences> decode_menu_preferences(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] PreferenceResult<MenuPreferences> decode_menu_preferences(std::span<const std::uint8_t> bytes) {
     std::string_view text = as_text(bytes);
     LineReader lines(text);
     if (auto bad = check_head(text, kMenuTexts, lines)) return std::unexpected(*bad);
@@ -159,7 +159,7 @@ PreferenceResult<MenuPreferences> decode_menu_preferences(std::span<const std::u
     if (!s) return refuse(Kind::InvalidValue, "Menu preferences hold an invalid menu size.");
     v.size = *s;
     const std::pair<std::string_view, bool*> flags[] = {
-        {"live", &v.live}, {"fullscreen", &v.fullscreen}, {"censor", &v.censor},
+        {"live", &v.live},     {"fullscreen", &v.fullscreen}, {"censor", &v.censor},
         {"rumble", &v.rumble}, {"classic", &v.classic},
     };
     if (auto bad = read_flags(lines, flags, kMenuTexts, "Menu preferences hold an invalid choice.")) {
@@ -192,7 +192,7 @@ PreferenceResult<MenuPreferences> decode_menu_preferences(std::span<const std::u
     return v;
 }
 
-PreferenceResult<ComfortPreferences> decode_comfort_preferences(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] PreferenceResult<ComfortPreferences> decode_comfort_preferences(std::span<const std::uint8_t> bytes) {
     std::string_view text = as_text(bytes);
     LineReader lines(text);
     if (auto bad = check_head(text, kComfortTexts, lines)) return std::unexpected(*bad);
@@ -214,7 +214,7 @@ PreferenceResult<ComfortPreferences> decode_comfort_preferences(std::span<const 
     return v;
 }
 
-PreferenceResult<DisplayPreferences> decode_display_preferences(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] PreferenceResult<DisplayPreferences> decode_display_preferences(std::span<const std::uint8_t> bytes) {
     std::string_view text = as_text(bytes);
     LineReader lines(text);
     if (auto bad = check_head(text, kDisplayTexts, lines)) return std::unexpected(*bad);
@@ -235,29 +235,36 @@ PreferenceResult<DisplayPreferences> decode_display_preferences(std::span<const 
         if (!factor) return refuse(Kind::InvalidValue, "Invalid display UI size.");
         v.ui = UiSize{true, *factor};
     }
-    if (world_text.ends_with("\r\n")) world_text.remove_suffix(2);
-    else if (world_text.ends_with('\n')) world_text.remove_suffix(1);
-    else world_text = {};
-    if (world_text == "original") v.world = WorldZoom::Original;
-    else if (world_text == "more") v.world = WorldZoom::More;
-    else if (world_text == "wide") v.world = WorldZoom::Wide;
-    else return refuse(Kind::InvalidValue, "Invalid display world zoom or record layout.");
+    if (world_text.ends_with("\r\n"))
+        world_text.remove_suffix(2);
+    else if (world_text.ends_with('\n'))
+        world_text.remove_suffix(1);
+    else
+        world_text = {};
+    if (world_text == "original")
+        v.world = WorldZoom::Original;
+    else if (world_text == "more")
+        v.world = WorldZoom::More;
+    else if (world_text == "wide")
+        v.world = WorldZoom::Wide;
+    else
+        return refuse(Kind::InvalidValue, "Invalid display world zoom or record layout.");
     if (auto bad = check_canonical(save_display_preferences(v.ui, v.world), text, kDisplayTexts)) {
         return std::unexpected(*bad);
     }
     return v;
 }
 
-PreferenceResult<std::optional<WindowPreferences>> read_window_preferences(const UserFileLocation& at) {
+[[nodiscard]] PreferenceResult<std::optional<WindowPreferences>> read_window_preferences(const UserFileLocation& at) {
     return read_record(at, kWindowTexts, decode_window_preferences);
 }
-PreferenceResult<std::optional<MenuPreferences>> read_menu_preferences(const UserFileLocation& at) {
+[[nodiscard]] PreferenceResult<std::optional<MenuPreferences>> read_menu_preferences(const UserFileLocation& at) {
     return read_record(at, kMenuTexts, decode_menu_preferences);
 }
-PreferenceResult<std::optional<ComfortPreferences>> read_comfort_preferences(const UserFileLocation& at) {
+[[nodiscard]] PreferenceResult<std::optional<ComfortPreferences>> read_comfort_preferences(const UserFileLocation& at) {
     return read_record(at, kComfortTexts, decode_comfort_preferences);
 }
-PreferenceResult<std::optional<DisplayPreferences>> read_display_preferences(const UserFileLocation& at) {
+[[nodiscard]] PreferenceResult<std::optional<DisplayPreferences>> read_display_preferences(const UserFileLocation& at) {
     return read_record(at, kDisplayTexts, decode_display_preferences);
 }
 

@@ -1,22 +1,21 @@
 // The modal shown while a match is prepared on its worker: a dimmed backdrop,
 // a grey panel with the stage read to the screen reader, and three ways to
 // cancel (the button, Escape, a click on the backdrop after the opening frame).
-#include "kx/client/desktop/desktop_shell.hpp"
-
-#include "shell_modal.hpp"
-
 #include <algorithm>
 #include <cmath>
 
+#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/ui/accessibility.hpp"
-#include "kx/ui/widget_info.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/paint/shape.hpp"
 #include "kx/ui/ui.hpp"
+#include "kx/ui/widget_info.hpp"
 #include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/label.hpp"
+
+#include "shell_modal.hpp"
 
 namespace kx::client::desktop {
 
@@ -56,7 +55,8 @@ void DesktopShell::preparation_modal(ui::Ui& root) {
     const ui::Response cancel = std::move(cancel_button).ui(contents);
 
     const ui::Rect used = contents.min_rect();
-    const ui::Vec2 next{std::max(80.0f, std::ceil(used.width() + 20.0f)), std::max(32.0f, std::ceil(used.height() + 20.0f))};
+    const ui::Vec2 next{std::max(80.0f, std::ceil(used.width() + 20.0f)),
+                        std::max(32.0f, std::ceil(used.height() + 20.0f))};
     ctx.with_typed_values([&](ui::TypedValues& values) { values.insert_value(m.size_id, next); });
 
     bool escape = false;

@@ -37,7 +37,8 @@ bool same_by_components(const fs::path& a, const fs::path& b) {
 void DesktopShell::apply_restored_profile(const ui::Context& ctx, const UserProfile& profile,
                                           const kx::client::shell::Shell& state,
                                           std::shared_ptr<const assets::NativeDirectory> directory, bool migrated) {
-    constexpr std::string_view kInsideData = "Profile storage must be outside original game data. Previous setup retained.";
+    constexpr std::string_view kInsideData =
+        "Profile storage must be outside original game data. Previous setup retained.";
     if (!local_setup_shown()) {
         data_notice = "Profile finished outside Setup. Previous setup retained.";
         return;

@@ -77,7 +77,8 @@ inline std::optional<PreferenceError> check_head(std::string_view text, const Re
 }
 
 // The value of the next line, which must carry the expected key before its first "=".
-inline PreferenceResult<std::string_view> key_line(LineReader& lines, std::string_view key, const RecordTexts& t) {
+[[nodiscard]] inline PreferenceResult<std::string_view> key_line(LineReader& lines, std::string_view key,
+                                                                 const RecordTexts& t) {
     auto line = lines.next();
     if (line) {
         std::size_t eq = line->find('=');

@@ -37,7 +37,7 @@ ui::native::WindowOptions native_window_options(const WindowOptions& options) {
                                      options.maximized};
 }
 
-std::expected<void, RunError> run(std::optional<std::string> asset_root) {
+[[nodiscard]] std::expected<void, RunError> run(std::optional<std::string> asset_root) {
     const WindowOptions options = window_options_for(user_storage_dir());
     // The window's GPU errors go to the process's diagnostic output.
     auto ran = ui::native::run_native(std::string(kApplicationId), native_window_options(options),

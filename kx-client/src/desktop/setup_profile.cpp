@@ -34,7 +34,7 @@ constexpr ProfileTexts kProfileTexts{
     &GameFileNames::server_directory,
 };
 
-std::expected<JobStart, std::string> as_start(std::expected<void, std::string> started) {
+[[nodiscard]] std::expected<JobStart, std::string> as_start(std::expected<void, std::string> started) {
     if (!started) return std::unexpected(std::move(started.error()));
     return JobStart::Started;
 }
@@ -62,9 +62,9 @@ void DesktopShell::apply_setup_import(const source::inspection::Setup& setup) {
     }
     file_names.scene_terrain = record.landscape_path.text();
     if (loaded_key != record.landscape_path.key()) scene_preview = RetainedScene{};
-    game_setup_label = fmt::format("{} ({} bytes): verified seed {}, terrain {}. Session filename (read only): {}.",
-                                   setup.path, setup.length, record.seed, record.landscape_path.text(),
-                                   record.session_path.text());
+    game_setup_label =
+        fmt::format("{} ({} bytes): verified seed {}, terrain {}. Session filename (read only): {}.", setup.path,
+                    setup.length, record.seed, record.landscape_path.text(), record.session_path.text());
     saved_game_setup = record.record;
     data_notice = "Setup record imported. Match validation is pending.";
 }

@@ -15,8 +15,8 @@ bool names_local_team(std::span<const std::uint8_t> table, std::uint32_t team) {
 
 }  // namespace
 
-std::vector<std::uint8_t> local_team_table(std::span<const MatchTeamOwner> teams, std::span<const std::uint64_t> players,
-                                           std::optional<std::uint64_t> self) {
+std::vector<std::uint8_t> local_team_table(std::span<const MatchTeamOwner> teams,
+                                           std::span<const std::uint64_t> players, std::optional<std::uint64_t> self) {
     std::vector<std::uint8_t> table(teams.size(), 0);
     const bool playing = self && std::find(players.begin(), players.end(), *self) != players.end();
     if (!playing) return table;

@@ -3,12 +3,11 @@
 // capture), then logic (window-size memory, the match driver, the network
 // pump), then ui (the folder picker's answer, menu housekeeping, the update
 // check, the page router, the exit confirmation and the preparation modal).
-#include "kx/client/desktop/desktop_shell.hpp"
-
 #include <algorithm>
 #include <cmath>
 
 #include "kx/base/utf8.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"

@@ -2,14 +2,13 @@
 // the menu record, the window record, the audio
 // apply path, the multiplayer settings record, the match-engine slot, the
 // update status line, and the host's creator.
-#include "kx/client/desktop/desktop_shell.hpp"
-
 #include <cstdio>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "kx/base/utf8.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/device_loss.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/viewport_command.hpp"
@@ -27,7 +26,9 @@ void DesktopShell::toggle_fullscreen(const ui::Context& ctx) {
 
 void DesktopShell::save_menu_preferences() {
     if (!menu.location) return;
-    const auto failed = [&](const std::string& why) { menu.status = fmt::format("Applies for this run; not saved: {}", why); };
+    const auto failed = [&](const std::string& why) {
+        menu.status = fmt::format("Applies for this run; not saved: {}", why);
+    };
     if (auto outside = check_outside_game_data(menu.location->folder(), original_data_roots()); !outside) {
         failed(outside.error().text);
         return;
@@ -42,7 +43,8 @@ void DesktopShell::save_menu_preferences() {
 
 void DesktopShell::save_window_preferences() {
     window_save_due.reset();
-    desktop::save_window_preferences(window_save, {window_width, window_height, window_maximized}, original_data_roots());
+    desktop::save_window_preferences(window_save, {window_width, window_height, window_maximized},
+                                     original_data_roots());
 }
 
 void DesktopShell::apply_audio_settings() {
@@ -127,7 +129,8 @@ std::unique_ptr<ui::native::App> create_desktop_shell(ui::native::CreationContex
         // report from its own thread after the shell is gone.
         creation.render_state->device->set_device_lost_callback(
             [slot = shell->device_loss, ctx = creation.context](const std::string& reason, const std::string& message) {
-                graphics_device_lost(*slot, reason, message, [&ctx] { ctx.request_repaint(); }, stderr);
+                graphics_device_lost(
+                    *slot, reason, message, [&ctx] { ctx.request_repaint(); }, stderr);
             });
     }
     return shell;

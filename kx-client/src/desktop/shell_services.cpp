@@ -17,8 +17,8 @@ std::expected<JobStart, std::string> ShellServices::discover_roots(DesktopShell&
     std::vector<std::string> roots;
     for (const auto& c : candidates) roots.push_back(c.native());
     source::SceneProbeRequest request{scene.terrain, scene.archive, scene.entry, scene.anchor_x, scene.anchor_y};
-    auto started = shell.source_worker.discover_roots(std::move(roots), std::move(request), shell.folder_choice_count,
-                                                      scenes);
+    auto started =
+        shell.source_worker.discover_roots(std::move(roots), std::move(request), shell.folder_choice_count, scenes);
     if (!started) return std::unexpected(started.error());
     return JobStart::Started;
 }
@@ -30,9 +30,9 @@ std::expected<JobStart, std::string> ShellServices::index(DesktopShell& shell, c
 void ShellServices::cancel_discovery(DesktopShell& shell) { shell.source_worker.cancel(); }
 void ShellServices::poll_data_jobs(DesktopShell& shell, const ui::Context& ctx) { shell.poll_data_jobs(ctx); }
 std::expected<JobStart, std::string> ShellServices::scene(DesktopShell& shell,
-                                                         std::shared_ptr<const assets::NativeDirectory> directory,
-                                                         std::string terrain, std::string archive, std::string entry,
-                                                         std::uint16_t x, std::uint16_t y) {
+                                                          std::shared_ptr<const assets::NativeDirectory> directory,
+                                                          std::string terrain, std::string archive, std::string entry,
+                                                          std::uint16_t x, std::uint16_t y) {
     source::SceneProbeRequest request{std::move(terrain), std::move(archive), std::move(entry), x, y};
     auto started = shell.source_worker.scene(std::move(directory), std::move(request));
     if (!started) return std::unexpected(started.error());
@@ -59,8 +59,8 @@ void ShellServices::draw_frontend_frame(DesktopShell& shell, ui::Ui& ui) {
     poll_data_jobs(shell, ui.ctx());
     shell.stamp_menu_clock(ui.ctx());
     // A shell modal drawn above the pages takes the keys (Escape above all).
-    const bool modal = exit_confirmation_open(shell) ||
-                       (shell.match_preparation && !shell.match_preparation->cancel_requested());
+    const bool modal =
+        exit_confirmation_open(shell) || (shell.match_preparation && !shell.match_preparation->cancel_requested());
     if (!modal) menu::menu_frame_input(shell.menu.focus, ui.ctx());
     ui::Label(ui::WidgetText(shell.data_notice)).ui(ui);
     ui::Button locate(ui::WidgetText("Locate game…"));
@@ -79,18 +79,19 @@ void ShellServices::install_menu_artwork(DesktopShell& shell, const ui::Context&
     shell.menu_artwork = std::move(assets);
     shell.artwork_notice = status;
 }
-std::expected<std::shared_ptr<const void>, std::string> ShellServices::open_language_cache(DesktopShell&,
-                                                                                         const std::filesystem::path&) {
+std::expected<std::shared_ptr<const void>, std::string> ShellServices::open_language_cache(
+    DesktopShell&, const std::filesystem::path&) {
     return nullptr;
 }
 std::expected<void, std::string> ShellServices::frontend_language(DesktopShell& shell,
                                                                   std::shared_ptr<const assets::NativeDirectory>,
                                                                   std::shared_ptr<const void>, std::uint16_t,
                                                                   std::uint16_t, std::string, std::uint64_t request) {
-    return shell.source_worker.start_context([request](const source::JobContext& context) -> std::optional<source::JobResult> {
-        if (auto stop = context.checkpoint(); !stop) return source::JobResult{stop.error()};
-        return source::JobResult{source::Inspection{source::inspection::FrontendLanguage{nullptr, request}}};
-    });
+    return shell.source_worker.start_context(
+        [request](const source::JobContext& context) -> std::optional<source::JobResult> {
+            if (auto stop = context.checkpoint(); !stop) return source::JobResult{stop.error()};
+            return source::JobResult{source::Inspection{source::inspection::FrontendLanguage{nullptr, request}}};
+        });
 }
 bool ShellServices::language_holds_string(const DesktopShell&, std::uint32_t) const { return false; }
 
@@ -146,7 +147,8 @@ std::expected<std::unique_ptr<ContentStore>, std::string> ShellStores::open_cont
 
 ContentHeader ContentHeader::of(std::string_view magic, std::uint32_t version) {
     ContentHeader h;
-    for (std::size_t i = 0; i < h.magic.size() && i < magic.size(); ++i) h.magic[i] = static_cast<std::uint8_t>(magic[i]);
+    for (std::size_t i = 0; i < h.magic.size() && i < magic.size(); ++i)
+        h.magic[i] = static_cast<std::uint8_t>(magic[i]);
     h.version = version;
     return h;
 }

@@ -3,14 +3,14 @@
 // in place of a record is refused rather than followed.
 #include "kx/client/desktop/storage.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <algorithm>
-#include <cstdlib>
-#include <system_error>
 
 #include "kx/base/ascii.hpp"
 #include "kx/client/desktop/atomic_file.hpp"
@@ -108,8 +108,9 @@ bool is_newer_record(const fs::path& target, const UserFileLocation& at) {
 }
 
 StorageError newer_error(const UserFileSpec& spec) {
-    return make(StorageError::Kind::Newer,
-                fmt::format("{} {} were saved by a newer version and have been kept unchanged.", spec.label, spec.noun));
+    return make(
+        StorageError::Kind::Newer,
+        fmt::format("{} {} were saved by a newer version and have been kept unchanged.", spec.label, spec.noun));
 }
 
 }  // namespace
@@ -118,8 +119,8 @@ std::string system_error_text(int error) {
     return fmt::format("{} (os error {})", std::system_category().message(error), error);
 }
 
-std::expected<fs::path, StorageError> user_storage_dir_from(std::optional<std::string_view> home,
-                                                            std::optional<std::string_view> data_home) {
+[[nodiscard]] std::expected<fs::path, StorageError> user_storage_dir_from(std::optional<std::string_view> home,
+                                                                          std::optional<std::string_view> data_home) {
     fs::path base;
     if (is_absolute_text(data_home)) {
         base = fs::path(std::string(*data_home));
@@ -137,7 +138,7 @@ std::expected<fs::path, StorageError> user_storage_dir_from(std::optional<std::s
     return current;
 }
 
-std::expected<fs::path, StorageError> user_storage_dir() {
+[[nodiscard]] std::expected<fs::path, StorageError> user_storage_dir() {
     auto env = [](const char* name) -> std::optional<std::string_view> {
         const char* v = std::getenv(name);
         if (v == nullptr) return std::nullopt;
@@ -146,7 +147,8 @@ std::expected<fs::path, StorageError> user_storage_dir() {
     return user_storage_dir_from(env("HOME"), env("XDG_DATA_HOME"));
 }
 
-std::expected<UserFileLocation, StorageError> user_storage_file(fs::path folder, const UserFileSpec& spec) {
+[[nodiscard]] std::expected<UserFileLocation, StorageError> user_storage_file(fs::path folder,
+                                                                              const UserFileSpec& spec) {
     const std::string& text = folder.native();
     bool ok = !text.empty() && text.size() <= kFolderPathLimit && text.front() == '/';
     bool has_name = false;
@@ -171,7 +173,8 @@ std::expected<UserFileLocation, StorageError> user_storage_file(fs::path folder,
     return UserFileLocation(std::move(folder), spec);
 }
 
-std::expected<std::optional<std::vector<std::uint8_t>>, StorageError> read_user_file(const UserFileLocation& at) {
+[[nodiscard]] std::expected<std::optional<std::vector<std::uint8_t>>, StorageError> read_user_file(
+    const UserFileLocation& at) {
     const UserFileSpec& spec = at.spec();
     struct stat st {};
     int e = query(at.folder(), st);
@@ -203,7 +206,8 @@ std::expected<std::optional<std::vector<std::uint8_t>>, StorageError> read_user_
     return bytes;
 }
 
-std::expected<void, StorageError> write_user_file(const UserFileLocation& at, std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<void, StorageError> write_user_file(const UserFileLocation& at,
+                                                                std::span<const std::uint8_t> bytes) {
     const UserFileSpec& spec = at.spec();
     struct stat st {};
     int e = query(at.folder(), st);
@@ -230,9 +234,9 @@ std::expected<void, StorageError> write_user_file(const UserFileLocation& at, st
     if (written) return {};
     switch (written.error().step) {
         case WriteStep::NoFreeSlot:
-            return std::unexpected(make(StorageError::Kind::NoFreeSlot,
-                                        fmt::format("{} storage has no free temporary slot; saved value was retained.",
-                                                    spec.label)));
+            return std::unexpected(
+                make(StorageError::Kind::NoFreeSlot,
+                     fmt::format("{} storage has no free temporary slot; saved value was retained.", spec.label)));
         case WriteStep::CreateTemporary:
             return std::unexpected(system_error("create temporary file for", spec, written.error().error));
         case WriteStep::Write: return std::unexpected(system_error("write", spec, written.error().error));
@@ -243,11 +247,11 @@ std::expected<void, StorageError> write_user_file(const UserFileLocation& at, st
     return std::unexpected(*late);
 }
 
-std::expected<void, StorageError> write_user_file(const UserFileLocation& at, std::string_view text) {
+[[nodiscard]] std::expected<void, StorageError> write_user_file(const UserFileLocation& at, std::string_view text) {
     return write_user_file(at, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-std::expected<fs::path, StorageError> resolve_user_config_path(const fs::path& path) {
+[[nodiscard]] std::expected<fs::path, StorageError> resolve_user_config_path(const fs::path& path) {
     std::vector<fs::path> tail;  // the names that do not exist yet, last first
     fs::path at = path;
     while (true) {
@@ -283,7 +287,8 @@ std::optional<fs::path> first_resolvable_root(std::span<const std::optional<fs::
     return std::nullopt;
 }
 
-std::expected<void, StorageError> check_outside_game_data(const fs::path& path, std::span<const fs::path> roots) {
+[[nodiscard]] std::expected<void, StorageError> check_outside_game_data(const fs::path& path,
+                                                                        std::span<const fs::path> roots) {
     const fs::path absolute = path.is_absolute() ? path : fs::absolute(path);
     auto resolved = resolve_user_config_path(absolute);
     if (!resolved) return std::unexpected(resolved.error());

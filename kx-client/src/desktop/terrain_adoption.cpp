@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/terrain_generation/generate.hpp"
 #include "kx/client/preview/preview.hpp"
+#include "kx/client/terrain_generation/generate.hpp"
 
 namespace kx::client::desktop {
 
@@ -76,12 +76,13 @@ std::expected<void, std::string> DesktopShell::finish_terrain_adoption(
         return std::unexpected(
             std::string("Terrain resource selection changed during preparation. Previous selection retained."));
     // The preview the setup will show must fit the display before anything changes.
-    if (terrain.pending_preview && terrain.pending_preview->result && terrain.pending_preview->result->preview.picture) {
+    if (terrain.pending_preview && terrain.pending_preview->result &&
+        terrain.pending_preview->result->preview.picture) {
         const preview::Picture& picture = *terrain.pending_preview->result->preview.picture;
         const std::uint64_t limit = texture_size_limit(ctx);
         if (picture.width > limit || picture.height > limit)
-            return std::unexpected(std::string(
-                "Terrain loaded, but this display cannot show its preview size. Previous Setup retained."));
+            return std::unexpected(
+                std::string("Terrain loaded, but this display cannot show its preview size. Previous Setup retained."));
     }
     if (auto replaced = replace_match_engine(result.landscape_path, result.landscape); !replaced) return replaced;
     terrain.setup_resources = result.resources;
@@ -92,11 +93,10 @@ std::expected<void, std::string> DesktopShell::finish_terrain_adoption(
 void DesktopShell::apply_adoption_result(const ui::Context& ctx, const source::inspection::TerrainAdoption& result) {
     TerrainWork& t = terrain;
     const TerrainOperation& op = t.operation;
-    const bool answers = terrain_result_page() && op.kind == Kind::Adoption &&
-                         result.request == op.request.key.identity && t.editor.answers(op.request.key) &&
-                         t.editor.document && op.document &&
-                         *t.editor.document == *op.document && terrain_folder_matches(op.request) &&
-                         result.landscape && result.landscape == op.document->landscape;
+    const bool answers =
+        terrain_result_page() && op.kind == Kind::Adoption && result.request == op.request.key.identity &&
+        t.editor.answers(op.request.key) && t.editor.document && op.document && *t.editor.document == *op.document &&
+        terrain_folder_matches(op.request) && result.landscape && result.landscape == op.document->landscape;
     if (!answers) return;
 
     const bool setup_mode = setup_regenerating();
@@ -118,8 +118,8 @@ void DesktopShell::apply_adoption_result(const ui::Context& ctx, const source::i
         services->refresh_terrain_drafts(*this);
         if (auto held = std::exchange(t.pending_preview, std::nullopt); held && held->result) {
             const auto& picture = held->result->preview.picture;
-            if (auto installed =
-                    install_terrain_preview(ctx, picture ? &*picture : nullptr, held->result->identity, kPreviewComplete);
+            if (auto installed = install_terrain_preview(ctx, picture ? &*picture : nullptr, held->result->identity,
+                                                         kPreviewComplete);
                 !installed)
                 t.status = installed.error();
         }

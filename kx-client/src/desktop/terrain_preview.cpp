@@ -43,7 +43,8 @@ std::expected<void, std::string> DesktopShell::install_terrain_preview(const ui:
     shown.landscape = complete && terrain.editor.document ? terrain.editor.document->landscape : nullptr;
     if (shown.installed && shown.identity == identity && shown.texture) return {};
 
-    const ui::TextureOptions options = frontend_picture_flag ? ui::TextureOptions::linear() : ui::TextureOptions::nearest();
+    const ui::TextureOptions options =
+        frontend_picture_flag ? ui::TextureOptions::linear() : ui::TextureOptions::nearest();
     shown.texture = ctx.add_named_texture(
         std::string(kPreviewTextureName),
         ui::ColorImage::from_rgba_unmultiplied({picture->width, picture->height}, picture->pixels), options);
@@ -93,15 +94,13 @@ void DesktopShell::finish_variation_generation(const ui::Context& ctx,
 }
 
 void DesktopShell::finish_variation_selection(const ui::Context& ctx, VariationRequest& request,
-                                              std::optional<ui::TextureHandle> texture,
-                                              terrain::SharedMonoImage mask) {
+                                              std::optional<ui::TextureHandle> texture, terrain::SharedMonoImage mask) {
     const std::shared_ptr<const tg::GeneratedTerrain> stored = std::exchange(request.stored, nullptr);
     if (!stored || !stored->lnd) return;
     if (!stored->output || !stored->output->shape)
         return fail_terrain_variations("The selected variation has no editable source geometry.");
-    auto accepted = terrain.editor.complete_render_with_preference(request.request.key, stored->lnd,
-                                                                   request.selected_draft, stored->output, true,
-                                                                   request.preference);
+    auto accepted = terrain.editor.complete_render_with_preference(
+        request.request.key, stored->lnd, request.selected_draft, stored->output, true, request.preference);
     if (!accepted) return fail_terrain_variations(accepted.error());
     if (!*accepted) return;
 
@@ -125,8 +124,9 @@ void DesktopShell::finish_variation_selection(const ui::Context& ctx, VariationR
     services->refresh_terrain_drafts(*this);
     const auto& picture = stored->preview.picture;
     auto installed = install_terrain_preview(ctx, picture ? &*picture : nullptr, stored->identity, kPreviewComplete);
-    terrain.status = installed ? std::string("Variation selected. The chosen outer card has been regenerated; Apply "
-                                             "selects the complete landscape for Setup.")
+    terrain.status = installed ? std::string(
+                                     "Variation selected. The chosen outer card has been regenerated; Apply "
+                                     "selects the complete landscape for Setup.")
                                : installed.error();
 }
 

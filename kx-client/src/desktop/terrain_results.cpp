@@ -28,7 +28,8 @@ constexpr std::string_view kSourceChangedText =
     "The terrain source changed. Previous terrain and frontend random state retained.";
 constexpr std::string_view kNoGeometryText =
     "Generated terrain has no retained source geometry. Previous terrain retained.";
-constexpr std::string_view kPreviewReadyText = "Terrain preview ready. Apply uses these exact complete landscape bytes.";
+constexpr std::string_view kPreviewReadyText =
+    "Terrain preview ready. Apply uses these exact complete landscape bytes.";
 constexpr std::string_view kShapeReadyText =
     "Shape preview ready. Generate complete terrain to include colors, objects and match placement.";
 constexpr std::string_view kStorageUnavailableText =
@@ -160,8 +161,9 @@ void DesktopShell::finish_terrain_import(const ui::Context& ctx, const source::i
 }
 
 std::expected<void, std::string> DesktopShell::regenerate_from_start_library(
-    const ui::Context& ctx, const source::inspection::TerrainImported& result, const std::optional<TerrainDraft>& adopted,
-    std::uint32_t preference, std::shared_ptr<const assets::NativeDirectory> folder) {
+    const ui::Context& ctx, const source::inspection::TerrainImported& result,
+    const std::optional<TerrainDraft>& adopted, std::uint32_t preference,
+    std::shared_ptr<const assets::NativeDirectory> folder) {
     const auto* library = std::get_if<std::shared_ptr<const tg::StartLibraryResult>>(&result.result);
     if (!library || !*library) return std::unexpected(std::string(kUnexpectedFormatText));
     auto previews = terrain_pages->choice_preview(*this, ctx, data_folder, (*library)->digest, (*library)->choices);
@@ -186,8 +188,8 @@ std::expected<void, std::string> DesktopShell::regenerate_from_start_library(
     auto key = terrain.editor.begin_generation();
     if (!key) return std::unexpected(key.error());
     terrain.editor.pending_code = *code;
-    if (auto started = source_worker.generate_terrain(folder, generation_request(next, terrain::kKindLandscape,
-                                                                                  key->identity));
+    if (auto started =
+            source_worker.generate_terrain(folder, generation_request(next, terrain::kKindLandscape, key->identity));
         !started)
         return std::unexpected(started.error());
 
@@ -220,7 +222,8 @@ std::expected<void, std::string> DesktopShell::install_start_choices(const ui::C
     return {};
 }
 
-void DesktopShell::finish_terrain_generation(const ui::Context& ctx, const source::inspection::TerrainGenerated& result) {
+void DesktopShell::finish_terrain_generation(const ui::Context& ctx,
+                                             const source::inspection::TerrainGenerated& result) {
     if (!result.terrain || !terrain_result_page()) return;
     switch (terrain.operation.kind) {
         case Kind::Variations: finish_variation_generation(ctx, result); return;
@@ -353,8 +356,8 @@ void DesktopShell::save_terrain() {
     auto check = [pages = terrain_pages](std::span<const std::uint8_t> bytes) {
         return pages->check_saved_terrain(bytes);
     };
-    if (auto started = source_worker.save_content(std::move(shared), std::string(kSavedTerrainFile),
-                                                  std::move(*encoded), check);
+    if (auto started =
+            source_worker.save_content(std::move(shared), std::string(kSavedTerrainFile), std::move(*encoded), check);
         !started) {
         t.status = started.error();
         return;

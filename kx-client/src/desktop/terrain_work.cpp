@@ -2,9 +2,9 @@
 // and this build's stand-ins for the terrain pages' own operations.
 #include "kx/client/desktop/terrain_work.hpp"
 
-#include <fmt/format.h>
-
 #include <limits>
+
+#include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/terrain_generation/start_library.hpp"
@@ -19,7 +19,7 @@ std::string canonical_code(const terrain_editor::TerrainSettings& settings) {
     return fmt::format("{:08X}{:02X}{:02X}", settings.shape, settings.roughness_first, settings.roughness_second);
 }
 
-std::expected<std::string, std::string> parse_canonical_code(std::string_view text) {
+[[nodiscard]] std::expected<std::string, std::string> parse_canonical_code(std::string_view text) {
     if (text.size() != 12) return std::unexpected(std::string(kCodeFormText));
     std::string code;
     for (char c : text) {
@@ -47,15 +47,17 @@ void TerrainEditor::edit_drawing() {
 }
 
 std::expected<bool, std::string> TerrainEditor::complete_render_with_preference(
-    TerrainRequestKey key, TerrainBytes landscape, const TerrainDraft& draft, std::shared_ptr<const terrain::Output> geometry,
-    bool preference_flag, std::uint8_t preference) {
+    TerrainRequestKey key, TerrainBytes landscape, const TerrainDraft& draft,
+    std::shared_ptr<const terrain::Output> geometry, bool preference_flag, std::uint8_t preference) {
     if (pending != key || revision != key.revision) return false;
     // A landscape-code entry asked for this exact code; anything else is not its terrain.
     if (pending_code && *pending_code != canonical_code(draft.settings))
         return std::unexpected(std::string(kCodeDisagreesText));
     TerrainDocument next{draft, std::move(landscape), std::move(geometry), false};
-    if (!preference_flag) next.draft.preference = document ? document->draft.preference : draft.preference;
-    else next.draft.preference = preference;
+    if (!preference_flag)
+        next.draft.preference = document ? document->draft.preference : draft.preference;
+    else
+        next.draft.preference = preference;
     document = std::move(next);
     ++revision;
     clear_request();
@@ -68,7 +70,8 @@ std::uint64_t texture_size_limit(const ui::Context& ctx) { return ctx.max_textur
 // complete landscape has the bytes a match needs.
 std::expected<void, std::string> TerrainPages::accept_terrain_result(DesktopShell& shell, const ui::Context& ctx,
                                                                      const tg::ImportedTerrainResult& result) {
-    if (!result.terrain) return std::unexpected(std::string("The imported terrain is empty. Previous terrain retained."));
+    if (!result.terrain)
+        return std::unexpected(std::string("The imported terrain is empty. Previous terrain retained."));
     const tg::ImportedTerrain& imported = *result.terrain;
     TerrainDocument document;
     document.draft.settings.theme = imported.theme_directory;

@@ -25,17 +25,17 @@ struct Cursor {
     Bytes data;
     std::size_t position = 0;
 
-    std::expected<std::uint16_t, std::string> u16() {
+    [[nodiscard]] std::expected<std::uint16_t, std::string> u16() {
         auto v = read_u16(data, position);
         if (v) position += 2;
         return v;
     }
-    std::expected<std::uint32_t, std::string> u32() {
+    [[nodiscard]] std::expected<std::uint32_t, std::string> u32() {
         auto v = read_u32(data, position);
         if (v) position += 4;
         return v;
     }
-    std::expected<std::uint8_t, std::string> u8() {
+    [[nodiscard]] std::expected<std::uint8_t, std::string> u8() {
         auto v = take_bytes(data, position, 1);
         if (!v) return std::unexpected(std::move(v.error()));
         ++position;
@@ -43,7 +43,7 @@ struct Cursor {
     }
     // The units of a zero-terminated string whose first unit is `first`
     // (already read), decoded.
-    std::expected<std::string, std::string> string_from(std::optional<std::uint16_t> first) {
+    [[nodiscard]] std::expected<std::string, std::string> string_from(std::optional<std::uint16_t> first) {
         const std::size_t start = first ? position - 2 : position;
         std::size_t units = 0;
         std::uint16_t unit = 0;
@@ -64,13 +64,13 @@ struct Cursor {
         if (!text) return fail(kTextUtf16);
         return std::move(*text);
     }
-    std::expected<std::string, std::string> string() { return string_from(std::nullopt); }
+    [[nodiscard]] std::expected<std::string, std::string> string() { return string_from(std::nullopt); }
 
     // A text field: none for "no class / empty", a number, or a string.
     struct Field {
         std::variant<std::monostate, std::uint16_t, std::string> value;
     };
-    std::expected<Field, std::string> field() {
+    [[nodiscard]] std::expected<Field, std::string> field() {
         auto first = u16();
         if (!first) return std::unexpected(std::move(first.error()));
         if (*first == 0) return Field{};
@@ -83,7 +83,7 @@ struct Cursor {
         if (!text) return std::unexpected(std::move(text.error()));
         return Field{std::move(*text)};
     }
-    std::expected<DialogRect, std::string> rect() {
+    [[nodiscard]] std::expected<DialogRect, std::string> rect() {
         DialogRect r;
         auto x = u16(), y = x ? u16() : x, w = y ? u16() : y, h = w ? u16() : w;
         if (!h) return std::unexpected(std::move(h.error()));
@@ -96,8 +96,7 @@ struct Cursor {
     }
 };
 
-
-std::expected<void, std::string> read_control(Cursor& in, bool extended, DialogTemplate& out) {
+[[nodiscard]] std::expected<void, std::string> read_control(Cursor& in, bool extended, DialogTemplate& out) {
     in.position = (in.position + 3) & ~std::size_t{3};
     DialogControl control;
     if (extended) {
@@ -162,8 +161,8 @@ const std::array<TemplateGroup, 4>& optional_groups() {
          "Original mission template group is incomplete.",
          "Mission templates exceed their import bound.",
          "Mission templates are incomplete, duplicate or unordered."},
-        {{102, 154, 155, 194, 195, 198, 203, 205, 206, 207, 208, 209, 221, 222, 243, 245, 246, 295, 297, 302, 327, 402,
-          4'938},
+        {{102, 154, 155, 194, 195, 198, 203, 205, 206, 207, 208,  209,
+          221, 222, 243, 245, 246, 295, 297, 302, 327, 402, 4'938},
          "Original frontend layout template group is incomplete.",
          "Frontend layout templates exceed their import bound.",
          "Frontend layout templates are incomplete, duplicate or unordered."},
@@ -179,12 +178,13 @@ const std::array<TemplateGroup, 4>& optional_groups() {
     return groups;
 }
 
-pe::Found lookup_dialog(const pe::PeImage& image, std::uint16_t id) {
+[[nodiscard]] pe::Found lookup_dialog(const pe::PeImage& image, std::uint16_t id) {
     return pe::read_typed_resource(image, pe::kTypeDialog, id, pe::kEnglishUk, pe::kDialogPrecedes);
 }
 
 // One record of the section, read as the group's next expected id.
-std::expected<std::pair<std::uint16_t, Bytes>, std::string> read_template_record(Bytes body, std::size_t& position) {
+[[nodiscard]] std::expected<std::pair<std::uint16_t, Bytes>, std::string> read_template_record(Bytes body,
+                                                                                               std::size_t& position) {
     KX_FRONTEND_TAKE(id, read_u16(body, position));
     KX_FRONTEND_TAKE(length, read_u32(body, position + 2));
     KX_FRONTEND_TAKE(bytes, take_bytes(body, position + 6, *length));
@@ -195,15 +195,15 @@ std::expected<std::pair<std::uint16_t, Bytes>, std::string> read_template_record
 }  // namespace
 
 const std::array<WeaponControlDescriptor, 34> kWeaponControls{{
-    {true, 5000, 5001, 0, 10},  {true, 5005, 5006, 0, 9},     {true, 5010, 5011, 0, 10},  {true, 5025, 5026, 1, 5},
-    {true, 5030, 5031, 1, 50},  {true, 5035, 5036, 0, 100},   {true, 5040, 5041, 5, 100}, {true, 5045, 5046, 10, 200},
-    {true, 5050, 5051, 0, 100}, {true, 5055, 5056, 0, 2000},  {true, 5060, 5061, 0, 8000}, {true, 5065, 5066, 0, 100},
-    {true, 5075, 5076, 1, 10},  {true, 5080, 5081, 10, 200},  {true, 5085, 5086, 0, 90},  {true, 5090, 5091, 5, 100},
-    {true, 5095, 5096, 0, 20},  {true, 5100, 5101, 5, 100},   {true, 5105, 5106, 10, 200}, {true, 5110, 5111, 10, 200},
-    {true, 5115, 5116, 5, 200}, {true, 5120, 5121, 0, 90},    {true, 5125, 5126, 0, 100}, {true, 5130, 5131, 50, 200},
-    {true, 5135, 5136, 5, 100}, {true, 5140, 5141, 5, 200},   {true, 5145, 5146, 0, 90},  {true, 5150, 5151, 0, 2500},
-    {true, 5155, 5156, 0, 5000}, {true, 5160, 5161, 1, 8},    {true, 5165, 5166, 5, 100}, {true, 5170, 5171, 0, 90},
-    {false, 5015, 5016, 0, 0},  {false, 5070, 5071, 0, 0},
+    {true, 5000, 5001, 0, 10},   {true, 5005, 5006, 0, 9},    {true, 5010, 5011, 0, 10},   {true, 5025, 5026, 1, 5},
+    {true, 5030, 5031, 1, 50},   {true, 5035, 5036, 0, 100},  {true, 5040, 5041, 5, 100},  {true, 5045, 5046, 10, 200},
+    {true, 5050, 5051, 0, 100},  {true, 5055, 5056, 0, 2000}, {true, 5060, 5061, 0, 8000}, {true, 5065, 5066, 0, 100},
+    {true, 5075, 5076, 1, 10},   {true, 5080, 5081, 10, 200}, {true, 5085, 5086, 0, 90},   {true, 5090, 5091, 5, 100},
+    {true, 5095, 5096, 0, 20},   {true, 5100, 5101, 5, 100},  {true, 5105, 5106, 10, 200}, {true, 5110, 5111, 10, 200},
+    {true, 5115, 5116, 5, 200},  {true, 5120, 5121, 0, 90},   {true, 5125, 5126, 0, 100},  {true, 5130, 5131, 50, 200},
+    {true, 5135, 5136, 5, 100},  {true, 5140, 5141, 5, 200},  {true, 5145, 5146, 0, 90},   {true, 5150, 5151, 0, 2500},
+    {true, 5155, 5156, 0, 5000}, {true, 5160, 5161, 1, 8},    {true, 5165, 5166, 5, 100},  {true, 5170, 5171, 0, 90},
+    {false, 5015, 5016, 0, 0},   {false, 5070, 5071, 0, 0},
 }};
 
 bool DialogControl::is_button() const {
@@ -225,7 +225,7 @@ std::optional<std::uint32_t> DialogTemplate::cancel_button() const {
     return std::nullopt;
 }
 
-std::expected<DialogTemplate, std::string> parse_dialog_template(Bytes bytes) {
+[[nodiscard]] std::expected<DialogTemplate, std::string> parse_dialog_template(Bytes bytes) {
     if (bytes.size() > kMaxTemplateBytes) return fail("Frontend dialog exceeds its import bound.");
     if (bytes.size() < 4) return fail(kTruncatedText);
     Cursor in{bytes};
@@ -293,8 +293,8 @@ pe::Found LanguageResources::dialog(std::uint16_t name, std::uint16_t language) 
     return std::optional<Bytes>();
 }
 
-std::expected<void, std::string> check_weapon_template(std::uint32_t dialog,
-                                                       const std::map<std::uint32_t, DialogRect>& control_rects) {
+[[nodiscard]] std::expected<void, std::string> check_weapon_template(
+    std::uint32_t dialog, const std::map<std::uint32_t, DialogRect>& control_rects) {
     if (dialog == 200 || control_rects.empty()) return {};
     const auto find = [&](std::uint32_t id) -> const DialogRect* {
         auto it = control_rects.find(id);
@@ -322,13 +322,15 @@ std::expected<void, std::string> check_weapon_template(std::uint32_t dialog,
     return {};
 }
 
-std::expected<void, std::string> write_dialog_templates(const pe::PeImage& image, std::vector<std::uint8_t>& bundle) {
+[[nodiscard]] std::expected<void, std::string> write_dialog_templates(const pe::PeImage& image,
+                                                                      std::vector<std::uint8_t>& bundle) {
     const std::vector<std::uint16_t> frontend = frontend_group_ids();
     KX_FRONTEND_TAKE(first, lookup_dialog(image, 200));
     if (!*first) {
         // Without dialog 200 no other template may exist.
         std::vector<std::uint16_t> others(frontend.begin() + 1, frontend.end());
-        for (const TemplateGroup& group : optional_groups()) others.insert(others.end(), group.ids.begin(), group.ids.end());
+        for (const TemplateGroup& group : optional_groups())
+            others.insert(others.end(), group.ids.begin(), group.ids.end());
         for (std::uint16_t id : others) {
             KX_FRONTEND_TAKE(found, lookup_dialog(image, id));
             if (*found) return fail(kFrontendIncomplete);
@@ -359,12 +361,13 @@ std::expected<void, std::string> write_dialog_templates(const pe::PeImage& image
             append_record(body, group.ids[k], *found[k]);
         }
     }
-    if (bundle.size() + 6 + body.size() > kBundleBound) return fail("Original frontend resources exceed the bounded import.");
+    if (bundle.size() + 6 + body.size() > kBundleBound)
+        return fail("Original frontend resources exceed the bounded import.");
     append_record(bundle, kDialogTemplatesTag, body);
     return {};
 }
 
-std::expected<DialogMap, std::string> read_dialog_templates(Bytes body) {
+[[nodiscard]] std::expected<DialogMap, std::string> read_dialog_templates(Bytes body) {
     if (body.size() > kTemplateSectionBound) return fail("Frontend template group exceeds its bound.");
     if (body.size() < 2) return fail(kTruncatedText);
     DialogMap map;
@@ -403,6 +406,5 @@ std::vector<WeaponControlDescriptor> frontend_dialog_controls(const MenuAssets& 
     std::ranges::sort(kept, {}, &WeaponControlDescriptor::label);
     return kept;
 }
-
 
 }  // namespace kx::client::frontend_menu

@@ -24,9 +24,10 @@ constexpr std::string_view kUnpaired = "Unpaired About document Unicode surrogat
 constexpr std::string_view kUnavailableColour = "About document refers to an unavailable text colour.";
 
 // 0x80..0x9F; 0 marks the five undefined positions.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kHigh = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 struct ParagraphFormat {
     std::uint8_t alignment = 0;
@@ -85,9 +86,10 @@ public:
         doc_.paragraphs.emplace_back();
     }
 
-    std::expected<Document, std::string> read() {
+    [[nodiscard]] std::expected<Document, std::string> read() {
         while (at_ < bytes_.size()) {
-            if (cancelled_.load(std::memory_order_acquire)) return fail("Loading cancelled. Previous resources retained.");
+            if (cancelled_.load(std::memory_order_acquire))
+                return fail("Loading cancelled. Previous resources retained.");
             if (auto ok = step(); !ok) return std::unexpected(ok.error());
             if (doc_.text.size() > kAboutTextMaxBytes) return fail("Decoded About text exceeds its bound.");
         }
@@ -100,7 +102,7 @@ private:
     Group& state() { return stack_.back(); }
     bool open() const { return stack_.size() > 1; }  // the bottom entry is the state outside any group
 
-    Step step() {
+    [[nodiscard]] Step step() {
         const std::uint8_t b = bytes_[at_++];
         if (closed_) {
             if (b == ' ' || b == '\t' || b == '\r' || b == '\n') return {};
@@ -128,14 +130,14 @@ private:
         return character(b, true);
     }
 
-    Step open_group() {
+    [[nodiscard]] Step open_group() {
         if (stack_.size() - 1 == kAboutMaxDepth) return fail("About document nesting exceeds its bound.");
         stack_.push_back(state());
         owed_ = 0;
         return {};
     }
 
-    Step close_group() {
+    [[nodiscard]] Step close_group() {
         if (!open()) return fail("Unbalanced About document groups.");
         if (stack_.size() == 2 && !state().skipped && !state().font_table) {
             auto format = character_format();
@@ -150,7 +152,7 @@ private:
         return {};
     }
 
-    Step escape() {
+    [[nodiscard]] Step escape() {
         if (at_ == bytes_.size()) return fail("Truncated About document escape.");
         const std::uint8_t b = bytes_[at_++];
         if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
@@ -187,9 +189,10 @@ private:
         return -1;
     }
 
-    Step control_word() {
+    [[nodiscard]] Step control_word() {
         const std::size_t start = at_;
-        while (at_ < bytes_.size() && ((bytes_[at_] >= 'a' && bytes_[at_] <= 'z') || (bytes_[at_] >= 'A' && bytes_[at_] <= 'Z')))
+        while (at_ < bytes_.size() &&
+               ((bytes_[at_] >= 'a' && bytes_[at_] <= 'z') || (bytes_[at_] >= 'A' && bytes_[at_] <= 'Z')))
             ++at_;
         if (at_ - start > 32) return fail("About document control word exceeds its bound.");
         const std::string word(reinterpret_cast<const char*>(bytes_.data() + start), at_ - start);
@@ -219,14 +222,15 @@ private:
     }
 
     // A number in lo..hi, else `invalid`; absent, `missing` (or `invalid` when none is named).
-    static std::expected<std::int32_t, std::string> ranged(std::optional<std::int32_t> n, std::int64_t lo, std::int64_t hi,
-                                                           std::string_view invalid, std::string_view missing = {}) {
+    [[nodiscard]] static std::expected<std::int32_t, std::string> ranged(std::optional<std::int32_t> n, std::int64_t lo,
+                                                                         std::int64_t hi, std::string_view invalid,
+                                                                         std::string_view missing = {}) {
         if (!n) return fail(missing.empty() ? invalid : missing);
         if (*n < lo || *n > hi) return fail(invalid);
         return *n;
     }
 
-    Step word_effect(const std::string& w, std::optional<std::int32_t> n) {
+    [[nodiscard]] Step word_effect(const std::string& w, std::optional<std::int32_t> n) {
         Group& g = state();
         // Words that act anywhere.
         if (w == "rtf") {
@@ -248,7 +252,8 @@ private:
             return {};
         }
         static constexpr std::array<std::string_view, 10> kSkipped = {
-            "info", "pict", "object", "header", "footer", "footnote", "field", "stylesheet", "listtable", "listoverridetable"};
+            "info",     "pict",  "object",     "header",    "footer",
+            "footnote", "field", "stylesheet", "listtable", "listoverridetable"};
         if (std::find(kSkipped.begin(), kSkipped.end(), w) != kSkipped.end()) {
             g.skipped = true;
             return {};
@@ -259,19 +264,21 @@ private:
             auto v = ranged(n, 0, 255, "Invalid About colour component.", "Missing About colour component.");
             if (!v) return std::unexpected(v.error());
             pending_colour_.defined = true;
-            (w == "red" ? pending_colour_.rgb.red : w == "green" ? pending_colour_.rgb.green : pending_colour_.rgb.blue) =
-                static_cast<std::uint8_t>(*v);
+            (w == "red"     ? pending_colour_.rgb.red
+             : w == "green" ? pending_colour_.rgb.green
+                            : pending_colour_.rgb.blue) = static_cast<std::uint8_t>(*v);
             return {};
         }
         static constexpr std::array<std::string_view, 17> kLayout = {
-            "qj",   "sl",    "slmult", "tqc", "tqr",  "tqdec", "tldot", "tlhyph", "tlth",
-            "tlul", "tleq",  "row",    "trowd", "cell", "intbl", "page", "rtlpar"};
-        if (std::find(kLayout.begin(), kLayout.end(), w) != kLayout.end()) return fail("Unsupported About paragraph layout.");
+            "qj",   "sl",   "slmult", "tqc",   "tqr",  "tqdec", "tldot", "tlhyph", "tlth",
+            "tlul", "tleq", "row",    "trowd", "cell", "intbl", "page",  "rtlpar"};
+        if (std::find(kLayout.begin(), kLayout.end(), w) != kLayout.end())
+            return fail("Unsupported About paragraph layout.");
         if (g.skipped) return {};
         return format_word(w, n);
     }
 
-    Step font_table_word(const std::string& w, std::optional<std::int32_t> n) {
+    [[nodiscard]] Step font_table_word(const std::string& w, std::optional<std::int32_t> n) {
         Group& g = state();
         if (w == "f") {
             auto v = ranged(n, 0, 65535, "Invalid About font index.", "Missing About font index.");
@@ -281,8 +288,8 @@ private:
             g.charset = 0;
             return {};
         }
-        static constexpr std::array<std::string_view, 8> kFamilies = {"fnil",   "froman", "fswiss", "fmodern",
-                                                                       "fscript", "fdecor", "ftech", "fbidi"};
+        static constexpr std::array<std::string_view, 8> kFamilies = {"fnil",    "froman", "fswiss", "fmodern",
+                                                                      "fscript", "fdecor", "ftech",  "fbidi"};
         if (auto it = std::find(kFamilies.begin(), kFamilies.end(), w); it != kFamilies.end()) {
             g.family = static_cast<std::uint8_t>(it - kFamilies.begin());
             return {};
@@ -295,7 +302,7 @@ private:
         return {};
     }
 
-    Step format_word(const std::string& w, std::optional<std::int32_t> n) {
+    [[nodiscard]] Step format_word(const std::string& w, std::optional<std::int32_t> n) {
         Group& g = state();
         ParagraphFormat& p = g.paragraph;
         const bool on = !n || *n != 0;
@@ -367,14 +374,18 @@ private:
     }
 
     // Paragraph properties; each also gives the current paragraph the format at once.
-    Step paragraph_word(const std::string& w, std::optional<std::int32_t> n, ParagraphFormat& p) {
+    [[nodiscard]] Step paragraph_word(const std::string& w, std::optional<std::int32_t> n, ParagraphFormat& p) {
         if (w == "pard") {
             p = ParagraphFormat{};
         } else if (w == "ql" || w == "qc" || w == "qr") {
             p.alignment = w == "ql" ? 0 : w == "qc" ? 1 : 2;
         } else if (w == "li" || w == "ri" || w == "fi" || w == "sb" || w == "sa") {
             if (!n) return fail("Missing About paragraph dimension.");
-            (w == "li" ? p.left_indent : w == "ri" ? p.right_indent : w == "fi" ? p.first_indent : w == "sb" ? p.space_before : p.space_after) = *n;
+            (w == "li"   ? p.left_indent
+             : w == "ri" ? p.right_indent
+             : w == "fi" ? p.first_indent
+             : w == "sb" ? p.space_before
+                         : p.space_after) = *n;
         } else if (w == "tx") {
             auto v = ranged(n, 0, std::numeric_limits<std::int32_t>::max(), "Invalid About tab stop.");
             if (!v) return std::unexpected(v.error());
@@ -399,7 +410,7 @@ private:
         return {};
     }
 
-    Step unicode(std::optional<std::int32_t> n) {
+    [[nodiscard]] Step unicode(std::optional<std::int32_t> n) {
         const Group& g = state();
         if (g.font_table) return fail("Unsupported Unicode About font name.");
         if (g.skipped || g.colour_table || g.hidden) return {};
@@ -427,7 +438,7 @@ private:
     }
 
     // One text character: owed to a fallback, part of a font name, dropped, or visible.
-    Step character(char32_t c, bool counts) {
+    [[nodiscard]] Step character(char32_t c, bool counts) {
         if (counts && owed_ > 0) {
             --owed_;
             return {};
@@ -439,7 +450,7 @@ private:
         return append(c);
     }
 
-    Step font_name(char32_t c) {
+    [[nodiscard]] Step font_name(char32_t c) {
         if (!pending_font_) {
             if (unicode_space(c)) return {};
             return fail(kFontName);
@@ -452,26 +463,27 @@ private:
         return {};
     }
 
-    Step end_font() {
+    [[nodiscard]] Step end_font() {
         if (!pending_font_) return fail("About font name has no index.");
         const std::string name = trimmed(font_name_);
         const bool taken = std::any_of(doc_.fonts.begin(), doc_.fonts.end(),
                                        [&](const FontRecord& f) { return f.index == *pending_font_; });
-        if (name.empty() || doc_.fonts.size() >= kAboutMaxFonts || taken) return fail("Invalid or excessive About font table.");
+        if (name.empty() || doc_.fonts.size() >= kAboutMaxFonts || taken)
+            return fail("Invalid or excessive About font table.");
         doc_.fonts.push_back({name, *pending_font_, state().family, state().charset});
         font_name_.clear();
         pending_font_.reset();
         return {};
     }
 
-    Step end_colour() {
+    [[nodiscard]] Step end_colour() {
         if (colours_.size() == kAboutMaxColours) return fail("About colour table exceeds its bound.");
         colours_.push_back(pending_colour_);
         pending_colour_ = Colour{};
         return {};
     }
 
-    std::expected<CharacterFormat, std::string> character_format() {
+    [[nodiscard]] std::expected<CharacterFormat, std::string> character_format() {
         const Group& g = state();
         Rgb rgb;
         if (g.colour < colours_.size()) {
@@ -482,7 +494,7 @@ private:
         return CharacterFormat{g.font, g.size, rgb, g.bold, g.italic, g.underline};
     }
 
-    Step append(char32_t c) {
+    [[nodiscard]] Step append(char32_t c) {
         std::string utf8;
         base::utf8_append(utf8, c);
         if (doc_.text.size() + utf8.size() > kAboutTextMaxBytes) return fail("Decoded About text exceeds its bound.");
@@ -510,10 +522,9 @@ private:
         return {};
     }
 
-    std::expected<Document, std::string> finish() {
+    [[nodiscard]] std::expected<Document, std::string> finish() {
         if (open() || high_ || owed_ > 0) return fail("Truncated About document.");
-        if (!ansi_ || trimmed(doc_.text).empty() ||
-            doc_.text.find_first_not_of(" \t\n") == std::string::npos)
+        if (!ansi_ || trimmed(doc_.text).empty() || doc_.text.find_first_not_of(" \t\n") == std::string::npos)
             return fail("About document has no supported visible text.");
         if (!trimmed(font_name_).empty()) return fail("Unterminated About font name.");
         std::vector<std::uint16_t> used{doc_.default_font};
@@ -526,7 +537,8 @@ private:
                 return fail("About document refers to an unavailable font table.");
         } else {
             for (std::uint16_t f : used)
-                if (std::none_of(doc_.fonts.begin(), doc_.fonts.end(), [&](const FontRecord& r) { return r.index == f; }))
+                if (std::none_of(doc_.fonts.begin(), doc_.fonts.end(),
+                                 [&](const FontRecord& r) { return r.index == f; }))
                     return fail("About document refers to an unavailable font.");
         }
         return std::move(doc_);
@@ -549,7 +561,7 @@ private:
 
 }  // namespace
 
-std::expected<char32_t, std::string> cp1252(std::uint8_t byte) {
+[[nodiscard]] std::expected<char32_t, std::string> cp1252(std::uint8_t byte) {
     if (byte == 0) return fail(kUndefinedCharacter);
     if (byte >= 0x80 && byte <= 0x9F) {
         const char16_t c = kHigh[byte - 0x80];

@@ -19,8 +19,8 @@ std::unexpected<std::string> fail(std::string_view text) { return std::unexpecte
 
 // The 16 entries of one string-table block, each handed over as its code
 // units, then the check that nothing follows the sixteenth.
-std::expected<void, std::string> walk_block(Bytes block,
-                                            const std::function<std::expected<void, std::string>(std::size_t, Bytes)>& entry) {
+[[nodiscard]] std::expected<void, std::string> walk_block(
+    Bytes block, const std::function<std::expected<void, std::string>(std::size_t, Bytes)>& entry) {
     std::size_t position = 0;
     for (std::size_t i = 0; i < 16; ++i) {
         auto count = read_u16(block, position);
@@ -41,7 +41,7 @@ std::uint16_t string_id(std::uint16_t block, std::size_t index) {
 
 }  // namespace
 
-std::expected<void, std::string> parse_text_block(std::uint16_t block, Bytes bytes, BaseTable& table) {
+[[nodiscard]] std::expected<void, std::string> parse_text_block(std::uint16_t block, Bytes bytes, BaseTable& table) {
     return walk_block(bytes, [&](std::size_t i, Bytes units) -> std::expected<void, std::string> {
         auto text = decode_utf16le(units);
         if (!text) return fail("Frontend text contains invalid UTF16.");
@@ -51,24 +51,27 @@ std::expected<void, std::string> parse_text_block(std::uint16_t block, Bytes byt
     });
 }
 
-std::expected<void, std::string> write_text_blocks(const pe::PeImage& image, std::vector<std::uint8_t>& bundle) {
+[[nodiscard]] std::expected<void, std::string> write_text_blocks(const pe::PeImage& image,
+                                                                 std::vector<std::uint8_t>& bundle) {
     std::vector<std::uint8_t> body;
     for (std::uint16_t n = 1; n <= kMaxTextBlock; ++n) {
         auto leaf = pe::read_typed_resource(image, pe::kTypeStringTable, n, pe::kEnglishUk, pe::kTextPrecedes);
         if (!leaf) return std::unexpected(std::move(leaf.error()));
         if (!*leaf) continue;
-        if (body.size() + 6 + (*leaf)->size() > kTextSectionBound) return fail("Selected frontend text exceeds its import bound.");
+        if (body.size() + 6 + (*leaf)->size() > kTextSectionBound)
+            return fail("Selected frontend text exceeds its import bound.");
         BaseTable scratch;
         if (auto ok = parse_text_block(n, **leaf, scratch); !ok) return std::unexpected(std::move(ok.error()));
         append_record(body, n, **leaf);
     }
     if (body.empty()) return {};
-    if (bundle.size() + 6 + body.size() > kBundleBound) return fail("Original frontend resources exceed the bounded import.");
+    if (bundle.size() + 6 + body.size() > kBundleBound)
+        return fail("Original frontend resources exceed the bounded import.");
     append_record(bundle, kTextBlocksTag, body);
     return {};
 }
 
-std::expected<BaseTable, std::string> read_text_blocks(Bytes body) {
+[[nodiscard]] std::expected<BaseTable, std::string> read_text_blocks(Bytes body) {
     if (body.size() > kTextSectionBound) return fail("Selected frontend text exceeds its bound.");
     BaseTable table;
     std::size_t position = 0;
@@ -99,7 +102,7 @@ constexpr char kMagic[] = "KXLANG";
 
 }  // namespace
 
-std::expected<std::size_t, std::string> check_language_label(std::string_view text) {
+[[nodiscard]] std::expected<std::size_t, std::string> check_language_label(std::string_view text) {
     const std::size_t units = utf16_units(text);
     if (units > kMaxLabelUnits || text.find('\0') != std::string_view::npos)
         return fail("Frontend language label has excessive UTF16 units or an embedded terminator.");
@@ -135,7 +138,8 @@ std::expected<LanguageCatalog, std::string> LanguageCatalog::from_pe(Bytes bytes
         auto walked = walk_block(leaf.data, [&](std::size_t i, Bytes units) -> std::expected<void, std::string> {
             auto text = decode_utf16le(units);
             if (!text) return fail("Frontend resource text contains invalid UTF16.");
-            if (text->find('\0') != std::string::npos) return fail("Frontend resource text has an embedded terminator.");
+            if (text->find('\0') != std::string::npos)
+                return fail("Frontend resource text has an embedded terminator.");
             utf8_total += text->size();
             if (utf8_total > kUtf8Total) return fail("Selected frontend text exceeds its owned byte bound.");
             const std::uint16_t id = string_id(leaf.name, i);

@@ -30,9 +30,7 @@ constexpr std::uint32_t kMagenta = 0xFF00FF;
 
 std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
-std::size_t row_stride(std::uint32_t width, std::uint32_t bits) {
-    return ((std::size_t{width} * bits + 31) / 32) * 4;
-}
+std::size_t row_stride(std::uint32_t width, std::uint32_t bits) { return ((std::size_t{width} * bits + 31) / 32) * 4; }
 
 // One field of the information header and the values its profile allows.
 struct FieldRule {
@@ -43,8 +41,8 @@ struct FieldRule {
 
 // Compares the header's fields in order: a field beyond the body is
 // truncation, the first wrong value the profile's own text.
-std::expected<void, std::string> check_fields(Bytes body, std::initializer_list<FieldRule> rules,
-                                              std::string_view profile) {
+[[nodiscard]] std::expected<void, std::string> check_fields(Bytes body, std::initializer_list<FieldRule> rules,
+                                                            std::string_view profile) {
     if (body.size() < 4) return fail(kTruncatedText);
     for (const FieldRule& rule : rules) {
         std::uint32_t value = 0;
@@ -80,7 +78,8 @@ std::optional<std::vector<std::uint8_t>> decode_indexed(Bytes palette, Bytes pix
         const std::uint8_t* row = pixels.data() + stored * stride;
         for (std::uint32_t x = 0; x < layout.width; ++x) {
             const std::size_t index =
-                layout.bits == 8 ? row[x] : static_cast<std::size_t>((x % 2 == 0) ? row[x / 2] >> 4 : row[x / 2] & 0x0F);
+                layout.bits == 8 ? row[x]
+                                 : static_cast<std::size_t>((x % 2 == 0) ? row[x / 2] >> 4 : row[x / 2] & 0x0F);
             if (index * 4 + 4 > palette.size()) return std::nullopt;
             const std::uint8_t blue = palette[index * 4], green = palette[index * 4 + 1], red = palette[index * 4 + 2];
             const std::uint32_t colour = blue + 256u * green + 65'536u * red;
@@ -93,16 +92,20 @@ std::optional<std::vector<std::uint8_t>> decode_indexed(Bytes palette, Bytes pix
     return out;
 }
 
-std::expected<MenuImage, std::string> menu_bitmap(std::uint16_t id, std::uint16_t width, std::uint16_t height,
-                                                  Bytes body) {
+[[nodiscard]] std::expected<MenuImage, std::string> menu_bitmap(std::uint16_t id, std::uint16_t width,
+                                                                std::uint16_t height, Bytes body) {
     const std::string profile = fmt::format("Menu bitmap {} does not match its observed indexed DIB profile.", id);
     const auto magnitude = [height](std::uint32_t stored) {
         const std::int64_t signed_height = static_cast<std::int32_t>(stored);
         return (signed_height < 0 ? -signed_height : signed_height) == height;
     };
     KX_TRY(check_fields(body,
-                        {{0, true, equals(40)}, {4, true, equals(width)}, {8, true, magnitude}, {12, false, equals(1)},
-                         {14, false, equals(8)}, {16, true, equals(0)}},
+                        {{0, true, equals(40)},
+                         {4, true, equals(width)},
+                         {8, true, magnitude},
+                         {12, false, equals(1)},
+                         {14, false, equals(8)},
+                         {16, true, equals(0)}},
                         profile));
     const bool top_down = static_cast<std::int32_t>(*read_u32(body, 8)) < 0;
     KX_FRONTEND_TAKE(used, read_u32(body, 32));
@@ -117,8 +120,8 @@ std::expected<MenuImage, std::string> menu_bitmap(std::uint16_t id, std::uint16_
     return image_of(id, width, height, std::move(*rgba));
 }
 
-std::expected<MenuImage, std::string> results_bitmap(std::uint16_t id, std::uint16_t width, std::uint16_t height,
-                                                     Bytes body) {
+[[nodiscard]] std::expected<MenuImage, std::string> results_bitmap(std::uint16_t id, std::uint16_t width,
+                                                                   std::uint16_t height, Bytes body) {
     if (body.size() < 36) return fail(kTruncatedText);
     const std::uint32_t used = *read_u32(body, 32);
     if (used > 256) return fail(kResultsPalette);
@@ -127,13 +130,18 @@ std::expected<MenuImage, std::string> results_bitmap(std::uint16_t id, std::uint
     return menu_bitmap(id, width, height, body);
 }
 
-std::expected<MenuImage, std::string> multiplayer_bitmap(std::uint16_t id, std::uint16_t width, std::uint16_t height,
-                                                         std::uint16_t depth, Bytes body) {
+[[nodiscard]] std::expected<MenuImage, std::string> multiplayer_bitmap(std::uint16_t id, std::uint16_t width,
+                                                                       std::uint16_t height, std::uint16_t depth,
+                                                                       Bytes body) {
     const std::string profile =
         fmt::format("Multiplayer bitmap {} does not match its selected bottom-up indexed DIB profile.", id);
     KX_TRY(check_fields(body,
-                        {{0, true, equals(40)}, {4, true, equals(width)}, {8, true, equals(height)},
-                         {12, false, equals(1)}, {14, false, equals(depth)}, {16, true, equals(0)}},
+                        {{0, true, equals(40)},
+                         {4, true, equals(width)},
+                         {8, true, equals(height)},
+                         {12, false, equals(1)},
+                         {14, false, equals(depth)},
+                         {16, true, equals(0)}},
                         profile));
     KX_FRONTEND_TAKE(image_size, read_u32(body, 20));
     KX_FRONTEND_TAKE(used, read_u32(body, 32));
@@ -150,7 +158,7 @@ std::expected<MenuImage, std::string> multiplayer_bitmap(std::uint16_t id, std::
     return image_of(id, width, height, std::move(*rgba));
 }
 
-std::expected<MenuImage, std::string> video_preview(std::uint16_t id, Bytes body) {
+[[nodiscard]] std::expected<MenuImage, std::string> video_preview(std::uint16_t id, Bytes body) {
     if (std::ranges::find(kVideoPreviewIds, id) == kVideoPreviewIds.end())
         return fail(fmt::format("Unsupported original video preview resource {}.", id));
     const std::uint16_t width = id == 283 ? 321 : 320;
@@ -164,18 +172,18 @@ std::expected<MenuImage, std::string> video_preview(std::uint16_t id, Bytes body
     return image;
 }
 
-std::expected<MenuImage, std::string> statistics_background_profile(Bytes body) {
+[[nodiscard]] std::expected<MenuImage, std::string> statistics_background_profile(Bytes body) {
     if (body.size() != 228'584 || *read_u16(body, 14) != 8) return fail(kStatisticsEnvelope);
     return menu_bitmap(231, 630, 360, body);
 }
 
-std::expected<MenuImage, std::string> mission_failure_background_profile(Bytes body) {
+[[nodiscard]] std::expected<MenuImage, std::string> mission_failure_background_profile(Bytes body) {
     if (body.size() != 117'720 || *read_u16(body, 14) != 8) return fail(kMissionFailureEnvelope);
     if (const std::uint32_t used = *read_u32(body, 32); used != 0 && used != 256) return fail(kMissionFailureEnvelope);
     return menu_bitmap(290, 366, 317, body);
 }
 
-std::expected<std::array<MenuImage, 2>, std::string> missions_button_faces_profile(Bytes group) {
+[[nodiscard]] std::expected<std::array<MenuImage, 2>, std::string> missions_button_faces_profile(Bytes group) {
     if (group.size() != 14'812) return fail(kFacesEnvelope);
     std::array<MenuImage, 2> faces;
     const std::array<std::uint16_t, 2> ids{238, 239};
@@ -192,7 +200,7 @@ std::expected<std::array<MenuImage, 2>, std::string> missions_button_faces_profi
     return faces;
 }
 
-std::expected<IconHeader, std::string> icon_header(Bytes icon) {
+[[nodiscard]] std::expected<IconHeader, std::string> icon_header(Bytes icon) {
     KX_TRY(check_fields(icon, {{0, true, equals(40)}, {12, false, equals(1)}, {16, true, equals(0)}}, kIconDib));
     KX_FRONTEND_TAKE(width, read_u32(icon, 4));
     KX_FRONTEND_TAKE(height_field, read_u32(icon, 8));
@@ -213,8 +221,8 @@ std::expected<IconHeader, std::string> icon_header(Bytes icon) {
     return IconHeader{*width, height, *bits, palette};
 }
 
-std::expected<MenuImage, std::string> icon_face(std::uint16_t group, std::uint16_t width, std::uint16_t height,
-                                                Bytes icon) {
+[[nodiscard]] std::expected<MenuImage, std::string> icon_face(std::uint16_t group, std::uint16_t width,
+                                                              std::uint16_t height, Bytes icon) {
     auto header = icon_header(icon);
     if (!header) return std::unexpected(std::move(header.error()));
     if (header->width != width || header->height != height || header->bits != 4) return fail(kIconFace);
@@ -246,7 +254,7 @@ std::expected<MenuImage, std::string> icon_face(std::uint16_t group, std::uint16
     return image_of(group, width, height, std::move(out));
 }
 
-std::expected<MenuImage, std::string> setup_strip(Bytes strip) {
+[[nodiscard]] std::expected<MenuImage, std::string> setup_strip(Bytes strip) {
     if (strip.size() != 1'384 || *read_u32(strip, 0) != 40 || *read_u32(strip, 4) != 160 || *read_u32(strip, 8) != 16 ||
         *read_u16(strip, 12) != 1 || *read_u16(strip, 14) != 4 || *read_u32(strip, 16) != 0 ||
         *read_u32(strip, 20) != 1'280)
@@ -256,6 +264,5 @@ std::expected<MenuImage, std::string> setup_strip(Bytes strip) {
     if (!rgba) return fail(kStrip);
     return image_of(244, 160, 16, std::move(*rgba));
 }
-
 
 }  // namespace kx::client::frontend_menu

@@ -25,7 +25,6 @@ constexpr std::uint32_t kMultiplayerBodyBound = 1'183'848;
 
 std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
-
 // A record at the reading position.
 struct Record {
     std::uint16_t tag = 0;
@@ -38,12 +37,12 @@ struct Reader {
 
     bool at_end() const { return p == data.size(); }
     // The tag at p, or none at the end; one byte left is truncation.
-    std::expected<std::optional<std::uint16_t>, std::string> peek() const {
+    [[nodiscard]] std::expected<std::optional<std::uint16_t>, std::string> peek() const {
         if (at_end()) return std::optional<std::uint16_t>();
         KX_FRONTEND_TAKE(tag, read_u16(data, p));
         return std::optional<std::uint16_t>(*tag);
     }
-    std::expected<Record, std::string> take() {
+    [[nodiscard]] std::expected<Record, std::string> take() {
         KX_FRONTEND_TAKE(tag, read_u16(data, p));
         KX_FRONTEND_TAKE(length, read_u32(data, p + 2));
         KX_FRONTEND_TAKE(body, take_bytes(data, p + 6, *length));
@@ -51,7 +50,7 @@ struct Reader {
         return Record{*tag, *body};
     }
     // The record when the next one carries `tag`; none otherwise, p unmoved.
-    std::expected<std::optional<Record>, std::string> take_if(std::uint16_t tag) {
+    [[nodiscard]] std::expected<std::optional<Record>, std::string> take_if(std::uint16_t tag) {
         KX_FRONTEND_TAKE(next, peek());
         if (!*next || **next != tag) return std::optional<Record>();
         KX_FRONTEND_TAKE(record, take());
@@ -64,8 +63,8 @@ struct Members {
     Bytes body;
     std::size_t p = 0;
     bool done() const { return p == body.size(); }
-    std::expected<std::uint16_t, std::string> next_id() const { return read_u16(body, p); }
-    std::expected<Bytes, std::string> take() {
+    [[nodiscard]] std::expected<std::uint16_t, std::string> next_id() const { return read_u16(body, p); }
+    [[nodiscard]] std::expected<Bytes, std::string> take() {
         KX_FRONTEND_TAKE(length, read_u32(body, p + 2));
         KX_FRONTEND_TAKE(bytes, take_bytes(body, p + 6, *length));
         p += 6 + bytes->size();
@@ -73,11 +72,10 @@ struct Members {
     }
 };
 
-
 // A single section: decoded into its field when it is the next record, the
 // field left absent (and the position unmoved) when it is not.
 template <typename Decode>
-std::expected<void, std::string> read_section(Reader& in, std::uint16_t tag, Decode decode) {
+[[nodiscard]] std::expected<void, std::string> read_section(Reader& in, std::uint16_t tag, Decode decode) {
     KX_FRONTEND_TAKE(record, in.take_if(tag));
     if (*record) return decode((*record)->body);
     return {};
@@ -95,7 +93,7 @@ auto into(Field& field, Profile profile) {
 
 SharedBytes share(Bytes body) { return std::make_shared<const std::vector<std::uint8_t>>(body.begin(), body.end()); }
 
-std::expected<void, std::string> read_samples(Reader& in, MenuAssets& out) {
+[[nodiscard]] std::expected<void, std::string> read_samples(Reader& in, MenuAssets& out) {
     KX_FRONTEND_TAKE(next, in.peek());
     if (!*next || **next != (kSampleIds[0] | 0x8000)) return {};
     for (std::uint16_t id : kSampleIds) {
@@ -108,7 +106,7 @@ std::expected<void, std::string> read_samples(Reader& in, MenuAssets& out) {
     return {};
 }
 
-std::expected<std::optional<std::vector<MenuImage>>, std::string> read_editor_icons(Reader& in) {
+[[nodiscard]] std::expected<std::optional<std::vector<MenuImage>>, std::string> read_editor_icons(Reader& in) {
     using Result = std::optional<std::vector<MenuImage>>;
     KX_FRONTEND_TAKE(next, in.peek());
     if (!*next || **next != kEditorIconsTag) return Result();
@@ -139,15 +137,15 @@ struct ArtEntry {
     bool optional = false;
 };
 
-std::expected<std::optional<std::vector<MenuImage>>, std::string> read_art_group(Reader& in, std::uint16_t tag,
-                                                                                 std::string_view name,
-                                                                                 const std::vector<ArtEntry>& table) {
+[[nodiscard]] std::expected<std::optional<std::vector<MenuImage>>, std::string> read_art_group(
+    Reader& in, std::uint16_t tag, std::string_view name, const std::vector<ArtEntry>& table) {
     using Result = std::optional<std::vector<MenuImage>>;
     KX_FRONTEND_TAKE(next, in.peek());
     if (!*next || **next != tag) return Result();
     if (tag == kMultiplayerTag) {
         KX_FRONTEND_TAKE(length, read_u32(in.data, in.p + 2));
-        if (*length > kMultiplayerBodyBound) return std::unexpected(fmt::format("{} artwork exceeds its exact wire budget.", name));
+        if (*length > kMultiplayerBodyBound)
+            return std::unexpected(fmt::format("{} artwork exceeds its exact wire budget.", name));
     }
     KX_FRONTEND_TAKE(record, in.take());
     Members members{record->body};
@@ -163,9 +161,9 @@ std::expected<std::optional<std::vector<MenuImage>>, std::string> read_art_group
             return std::unexpected(fmt::format("{} artwork is incomplete, duplicated or unordered.", name));
         }
         KX_FRONTEND_TAKE(bytes, members.take());
-        auto image = tag == kResultsTag
-                         ? results_bitmap(entry.spec.id, entry.spec.width, entry.spec.height, *bytes)
-                         : multiplayer_bitmap(entry.spec.id, entry.spec.width, entry.spec.height, entry.spec.depth, *bytes);
+        auto image = tag == kResultsTag ? results_bitmap(entry.spec.id, entry.spec.width, entry.spec.height, *bytes)
+                                        : multiplayer_bitmap(entry.spec.id, entry.spec.width, entry.spec.height,
+                                                             entry.spec.depth, *bytes);
         if (!image) return std::unexpected(std::move(image.error()));
         images.push_back(std::move(*image));
     }
@@ -177,14 +175,15 @@ bool is_background(std::uint16_t tag) {
     return tag == kMissionsFacesTag || tag == kMissionFailureTag || tag == kStatisticsTag;
 }
 
-std::expected<std::optional<std::vector<MenuImage>>, std::string> read_video_previews(Reader& in) {
+[[nodiscard]] std::expected<std::optional<std::vector<MenuImage>>, std::string> read_video_previews(Reader& in) {
     using Result = std::optional<std::vector<MenuImage>>;
     KX_FRONTEND_TAKE(next, in.peek());
     if (!*next || is_background(**next)) return Result();
     if (**next != kVideoPreviewsTag) return fail("Unsupported trailing original frontend resource record.");
     KX_FRONTEND_TAKE(record, in.take());
     KX_FRONTEND_TAKE(after, in.peek());
-    if (*after && !is_background(**after)) return fail("Original video previews contain duplicate or trailing records.");
+    if (*after && !is_background(**after))
+        return fail("Original video previews contain duplicate or trailing records.");
     Members members{record->body};
     std::vector<MenuImage> previews;
     for (std::uint16_t id : kVideoPreviewIds) {
@@ -265,7 +264,8 @@ std::expected<MenuAssets, std::string> MenuAssets::from_bundle(Bytes data) {
         if (k == kShortBundleImages && in.at_end()) return out;
         const MenuImageSpec& spec = kMenuImages[k];
         if (in.p + 6 > data.size()) return fail(kTruncatedText);
-        if (*read_u16(data, in.p) != spec.id) return fail("Original menu artwork has missing, duplicate or unordered images.");
+        if (*read_u16(data, in.p) != spec.id)
+            return fail("Original menu artwork has missing, duplicate or unordered images.");
         KX_FRONTEND_TAKE(record, in.take());
         KX_FRONTEND_TAKE(image, menu_bitmap(spec.id, spec.width, spec.height, record->body));
         out.images.push_back(std::move(*image));
@@ -306,11 +306,11 @@ std::expected<MenuAssets, std::string> MenuAssets::from_bundle(Bytes data) {
     out.video_previews = std::move(*previews);
 
     KX_TRY(read_section(in, kStatisticsTag, into(out.statistics_background, statistics_background_profile)));
-    KX_TRY(read_section(in, kMissionFailureTag, into(out.mission_failure_background, mission_failure_background_profile)));
+    KX_TRY(
+        read_section(in, kMissionFailureTag, into(out.mission_failure_background, mission_failure_background_profile)));
     KX_TRY(read_section(in, kMissionsFacesTag, into(out.missions_button_faces, missions_button_faces_profile)));
     if (!in.at_end()) return fail("Unexpected trailing original menu artwork data.");
     return out;
 }
-
 
 }  // namespace kx::client::frontend_menu

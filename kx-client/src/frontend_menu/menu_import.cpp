@@ -18,30 +18,29 @@ using Bundle = std::vector<std::uint8_t>;
 
 std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
-
 bool fits(const Bundle& bundle, std::size_t body) { return bundle.size() + 6 + body <= kBundleBound; }
 
 // Appends a record when it fits the bundle's bound, else the step's text.
-std::expected<void, std::string> append_bounded(Bundle& bundle, std::uint16_t tag, Bytes body, std::string_view bound) {
+[[nodiscard]] std::expected<void, std::string> append_bounded(Bundle& bundle, std::uint16_t tag, Bytes body,
+                                                              std::string_view bound) {
     if (!fits(bundle, body.size())) return fail(bound);
     append_record(bundle, tag, body);
     return {};
 }
 
-Found bitmap(const PeImage& image, std::uint16_t id, std::uint16_t language = pe::kEnglishUk) {
+[[nodiscard]] Found bitmap(const PeImage& image, std::uint16_t id, std::uint16_t language = pe::kEnglishUk) {
     auto type = pe::find_resource_entry(image.resources, 0, pe::kTypeBitmap, pe::Child::Directory);
     if (!type) return std::unexpected(std::move(type.error()));
     if (!*type) return std::unexpected(fmt::format("Missing original frontend resource {}.", pe::kTypeBitmap));
     return pe::read_numbered_resource(image, **type, id, language, pe::kBitmapPrecedes);
 }
 
-Found named(const PeImage& image, std::string_view type, std::uint16_t id) {
+[[nodiscard]] Found named(const PeImage& image, std::string_view type, std::uint16_t id) {
     const std::vector<std::uint8_t> name = pe::type_name_bytes(type);
     return pe::read_named_type_resource(image, name, id);
 }
 
-
-std::expected<void, std::string> write_menu_images(const PeImage& image, Bundle& bundle) {
+[[nodiscard]] std::expected<void, std::string> write_menu_images(const PeImage& image, Bundle& bundle) {
     for (const MenuImageSpec& spec : kMenuImages) {
         KX_FRONTEND_TAKE(found, bitmap(image, spec.id));
         if (!*found) return std::unexpected(fmt::format("Missing original frontend resource {}.", spec.id));
@@ -50,14 +49,15 @@ std::expected<void, std::string> write_menu_images(const PeImage& image, Bundle&
     return {};
 }
 
-std::expected<void, std::string> write_default_scheme(const PeImage& image, Bundle& bundle) {
+[[nodiscard]] std::expected<void, std::string> write_default_scheme(const PeImage& image, Bundle& bundle) {
     KX_FRONTEND_TAKE(found, named(image, "DAT", 133));
     if (!*found) return {};
-    if (auto parsed = formats::WeaponScheme::parse(**found); !parsed) return std::unexpected(scheme_error_text(parsed.error()));
+    if (auto parsed = formats::WeaponScheme::parse(**found); !parsed)
+        return std::unexpected(scheme_error_text(parsed.error()));
     return append_bounded(bundle, 0x0085, **found, "Original frontend data exceeds its import bound.");
 }
 
-std::expected<void, std::string> write_samples(const PeImage& image, Bundle& bundle) {
+[[nodiscard]] std::expected<void, std::string> write_samples(const PeImage& image, Bundle& bundle) {
     std::array<std::optional<Bytes>, 4> found;
     for (std::size_t k = 0; k < kSampleIds.size(); ++k) {
         KX_FRONTEND_TAKE(one, named(image, "WAVE", kSampleIds[k]));
@@ -73,7 +73,7 @@ std::expected<void, std::string> write_samples(const PeImage& image, Bundle& bun
     return {};
 }
 
-std::expected<void, std::string> write_credits(const PeImage& image, Bundle& bundle) {
+[[nodiscard]] std::expected<void, std::string> write_credits(const PeImage& image, Bundle& bundle) {
     KX_FRONTEND_TAKE(found, bitmap(image, 249));
     if (!*found) return {};
     KX_TRY(menu_bitmap(249, 630, 360, **found));
@@ -88,10 +88,12 @@ struct IconGroupSpec {
 constexpr std::array<IconGroupSpec, 3> kIconGroups{{{143, 16, 16}, {145, 32, 16}, {147, 16, 16}}};
 
 // The selected face of one icon group: its icon's bytes.
-std::expected<Bytes, std::string> selected_icon_face(const PeImage& image, const IconGroupSpec& spec, Bytes group) {
+[[nodiscard]] std::expected<Bytes, std::string> selected_icon_face(const PeImage& image, const IconGroupSpec& spec,
+                                                                   Bytes group) {
     if (group.size() < 6) return fail(kTruncatedText);
     const std::uint16_t count = *read_u16(group, 4);
-    if (*read_u16(group, 0) != 0 || *read_u16(group, 2) != 1 || count < 1 || count > 2 || group.size() != 6 + 14u * count)
+    if (*read_u16(group, 0) != 0 || *read_u16(group, 2) != 1 || count < 1 || count > 2 ||
+        group.size() != 6 + 14u * count)
         return fail("Frontend icon group is malformed or exceeds two faces.");
     std::optional<Bytes> selected;
     std::vector<std::uint16_t> seen;
@@ -114,21 +116,23 @@ std::expected<Bytes, std::string> selected_icon_face(const PeImage& image, const
             selected = **icon;
         }
     }
-    if (!selected) return std::unexpected(fmt::format("Frontend icon{} has no supported selected colour face.", spec.id));
+    if (!selected)
+        return std::unexpected(fmt::format("Frontend icon{} has no supported selected colour face.", spec.id));
     KX_TRY(icon_face(spec.id, spec.width, spec.height, *selected));
     return *selected;
 }
 
-std::expected<void, std::string> write_editor_icons(const PeImage& image, Bundle& bundle) {
+[[nodiscard]] std::expected<void, std::string> write_editor_icons(const PeImage& image, Bundle& bundle) {
     std::array<std::optional<Bytes>, 3> groups;
     for (std::size_t k = 0; k < kIconGroups.size(); ++k) {
         KX_FRONTEND_TAKE(found, pe::read_typed_resource(image, pe::kTypeIconGroup, kIconGroups[k].id, pe::kEnglishUk,
-                                                   pe::kIconPrecedes));
+                                                        pe::kIconPrecedes));
         groups[k] = *found;
     }
     KX_FRONTEND_TAKE(strip, bitmap(image, 244));
-    const std::size_t present = static_cast<std::size_t>(std::ranges::count_if(groups, [](const auto& g) { return g.has_value(); })) +
-                                (*strip ? 1 : 0);
+    const std::size_t present =
+        static_cast<std::size_t>(std::ranges::count_if(groups, [](const auto& g) { return g.has_value(); })) +
+        (*strip ? 1 : 0);
     if (present == 0) return {};
     if (present != 4) return fail("Frontend editor icons require the complete selected group and setup strip.");
     Bundle body;
@@ -145,9 +149,9 @@ std::expected<void, std::string> write_editor_icons(const PeImage& image, Bundle
 }
 
 // The group record writer: every member, or the group's bound text.
-std::expected<void, std::string> write_group(Bundle& bundle, std::uint16_t tag, std::string_view name,
-                                             std::optional<std::size_t> bound,
-                                             const std::vector<std::pair<std::uint16_t, Bytes>>& members) {
+[[nodiscard]] std::expected<void, std::string> write_group(
+    Bundle& bundle, std::uint16_t tag, std::string_view name, std::optional<std::size_t> bound,
+    const std::vector<std::pair<std::uint16_t, Bytes>>& members) {
     std::size_t body = 0;
     for (const auto& [id, bytes] : members) body += 6 + bytes.size();
     if ((bound && 6 + body > *bound) || !fits(bundle, body))
@@ -158,8 +162,9 @@ std::expected<void, std::string> write_group(Bundle& bundle, std::uint16_t tag, 
     return {};
 }
 
-std::expected<void, std::string> write_results(const PeImage& image, Bundle& bundle) {
-    constexpr std::array<MenuImageSpec, 5> kResults{{{250, 630, 360}, {262, 72, 91}, {264, 72, 91}, {265, 143, 101}, {266, 143, 101}}};
+[[nodiscard]] std::expected<void, std::string> write_results(const PeImage& image, Bundle& bundle) {
+    constexpr std::array<MenuImageSpec, 5> kResults{
+        {{250, 630, 360}, {262, 72, 91}, {264, 72, 91}, {265, 143, 101}, {266, 143, 101}}};
     std::array<std::optional<Bytes>, 5> found;
     for (std::size_t k = 0; k < kResults.size(); ++k) {
         KX_FRONTEND_TAKE(one, bitmap(image, kResults[k].id));
@@ -177,7 +182,7 @@ std::expected<void, std::string> write_results(const PeImage& image, Bundle& bun
     return write_group(bundle, 0x7FF7, "Results", std::nullopt, members);
 }
 
-std::expected<void, std::string> write_multiplayer(const PeImage& image, Bundle& bundle) {
+[[nodiscard]] std::expected<void, std::string> write_multiplayer(const PeImage& image, Bundle& bundle) {
     const std::vector<MultiplayerArtSpec> table = multiplayer_artwork_table();
     std::vector<std::optional<Bytes>> found;
     for (const MultiplayerArtSpec& spec : table) {
@@ -197,14 +202,14 @@ std::expected<void, std::string> write_multiplayer(const PeImage& image, Bundle&
     return write_group(bundle, 0x7FF5, "Multiplayer", 1'183'854, members);
 }
 
-std::expected<void, std::string> write_click(const PeImage& image, Bundle& bundle) {
+[[nodiscard]] std::expected<void, std::string> write_click(const PeImage& image, Bundle& bundle) {
     KX_FRONTEND_TAKE(found, named(image, "WAVE", kClickId));
     if (!*found) return {};
     if (!sample_envelope_ok(**found)) return fail(kSampleEnvelopeText);
     return append_bounded(bundle, kClickId | 0x8000, **found, "Multiplayer click exceeds the bounded frontend import.");
 }
 
-std::expected<void, std::string> write_video_previews(const PeImage& image, Bundle& bundle) {
+[[nodiscard]] std::expected<void, std::string> write_video_previews(const PeImage& image, Bundle& bundle) {
     std::array<std::optional<Bytes>, 6> found;
     for (std::size_t k = 0; k < kVideoPreviewIds.size(); ++k) {
         KX_FRONTEND_TAKE(one, bitmap(image, kVideoPreviewIds[k]));
@@ -224,15 +229,16 @@ std::expected<void, std::string> write_video_previews(const PeImage& image, Bund
 }
 
 template <typename Profile>
-std::expected<void, std::string> write_background(const PeImage& image, Bundle& bundle, std::uint16_t id,
-                                                  std::uint16_t tag, Profile profile, std::string_view bound) {
+[[nodiscard]] std::expected<void, std::string> write_background(const PeImage& image, Bundle& bundle, std::uint16_t id,
+                                                                std::uint16_t tag, Profile profile,
+                                                                std::string_view bound) {
     KX_FRONTEND_TAKE(found, pe::read_menu_bitmap(image, id));
     if (!*found) return {};
     KX_TRY(profile(**found));
     return append_bounded(bundle, tag, **found, bound);
 }
 
-std::expected<void, std::string> write_missions_faces(const PeImage& image, Bundle& bundle) {
+[[nodiscard]] std::expected<void, std::string> write_missions_faces(const PeImage& image, Bundle& bundle) {
     KX_FRONTEND_TAKE(first, pe::read_menu_bitmap(image, 238));
     KX_FRONTEND_TAKE(second, pe::read_menu_bitmap(image, 239));
     if (!*first && !*second) return {};
@@ -272,6 +278,5 @@ std::expected<std::vector<std::uint8_t>, std::string> MenuAssets::bundle_from_pe
     KX_TRY(write_missions_faces(*image, bundle));
     return bundle;
 }
-
 
 }  // namespace kx::client::frontend_menu

@@ -30,7 +30,7 @@ constexpr std::string_view kSaveFailedNotice = "Artwork is available for this ru
 std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 // The bundle's assets once they read back and their samples decode.
-std::expected<MenuAssets, std::string> read_checked(Bytes bundle, const source::JobContext& context) {
+[[nodiscard]] std::expected<MenuAssets, std::string> read_checked(Bytes bundle, const source::JobContext& context) {
     auto assets = MenuAssets::from_bundle(bundle);
     if (!assets) return std::unexpected(std::move(assets.error()));
     if (auto ok = validate_frontend_samples(*assets, context); !ok) return std::unexpected(std::move(ok.error()));
@@ -48,8 +48,8 @@ struct Imported {
     MenuAssets assets;
 };
 
-std::expected<Imported, std::string> import_executable(const assets::NativeDirectory& directory,
-                                                       const source::JobContext& context) {
+[[nodiscard]] std::expected<Imported, std::string> import_executable(const assets::NativeDirectory& directory,
+                                                                     const source::JobContext& context) {
     auto program = directory.read(kFrontendProgram);
     if (!program) return std::unexpected(unavailable_text(program.error()));
     auto bundle = MenuAssets::bundle_from_pe(program->bytes);
@@ -60,9 +60,8 @@ std::expected<Imported, std::string> import_executable(const assets::NativeDirec
 }
 
 // Steps 1 to 5: the assets and their notice, before the theme colours.
-std::expected<std::pair<std::string, MenuAssets>, std::string> choose_source(const assets::NativeDirectory& directory,
-                                                                             const JobStore& local,
-                                                                             const source::JobContext& context) {
+[[nodiscard]] std::expected<std::pair<std::string, MenuAssets>, std::string> choose_source(
+    const assets::NativeDirectory& directory, const JobStore& local, const source::JobContext& context) {
     if (auto ok = context.checkpoint(); !ok) return std::unexpected(ok.error());
     auto data_only = directory.read(kDataOnlyBundlePath);
     if (data_only) {
@@ -107,7 +106,8 @@ std::expected<std::pair<std::string, MenuAssets>, std::string> choose_source(con
 
 }  // namespace
 
-std::expected<void, std::string> validate_frontend_samples(const MenuAssets& assets, const source::JobContext& context) {
+[[nodiscard]] std::expected<void, std::string> validate_frontend_samples(const MenuAssets& assets,
+                                                                         const source::JobContext& context) {
     for (const auto& [id, bytes] : assets.samples) {
         if (auto ok = context.checkpoint(); !ok) return ok;
         if (!sample_envelope_ok(*bytes)) return fail(kSampleEnvelopeText);
@@ -120,15 +120,17 @@ std::expected<void, std::string> validate_frontend_samples(const MenuAssets& ass
     return context.checkpoint();
 }
 
-std::expected<void, std::string> save_for_job(const JobStore& store, Bytes bytes, const source::JobContext& context) {
+[[nodiscard]] std::expected<void, std::string> save_for_job(const JobStore& store, Bytes bytes,
+                                                            const source::JobContext& context) {
     if (auto ok = context.checkpoint(); !ok) return ok;
     if (bytes.size() > store.bound) return fail("User content exceeds its storage limit.");
     if (auto saved = store.store->save(bytes); !saved) return saved;
     return context.checkpoint();
 }
 
-std::expected<void, std::string> load_terrain_colours(MenuAssets& assets, const assets::NativeDirectory& directory,
-                                                      const source::JobContext& context) {
+[[nodiscard]] std::expected<void, std::string> load_terrain_colours(MenuAssets& assets,
+                                                                    const assets::NativeDirectory& directory,
+                                                                    const source::JobContext& context) {
     assets.terrain_colours.clear();
     std::map<std::string, std::string> folders;  // lookup key to the folder's text
     for (const auto& [key, entry] : directory.entries()) {
@@ -169,13 +171,16 @@ bool local_import_complete(const MenuAssets& a) {
                         a.statistics_background && a.mission_failure_background && a.missions_button_faces;
     const bool samples = std::ranges::all_of(kSampleIds, [&](std::uint16_t id) { return a.samples.contains(id); }) &&
                          a.samples.contains(kClickId);
-    const bool texts = a.base_table && std::ranges::all_of(kStrings, [&](std::uint16_t id) { return a.base_table->contains(id); });
-    const bool dialogs = a.dialogs && std::ranges::all_of(kDialogs, [&](std::uint32_t id) { return a.dialogs->contains(id); });
+    const bool texts =
+        a.base_table && std::ranges::all_of(kStrings, [&](std::uint16_t id) { return a.base_table->contains(id); });
+    const bool dialogs =
+        a.dialogs && std::ranges::all_of(kDialogs, [&](std::uint32_t id) { return a.dialogs->contains(id); });
     return kCdTitlesRead && sections && images && samples && texts && dialogs;
 }
 
-std::expected<MenuArtwork, std::string> load_menu_artwork(const assets::NativeDirectory& directory,
-                                                          const JobStore& local, const source::JobContext& context) {
+[[nodiscard]] std::expected<MenuArtwork, std::string> load_menu_artwork(const assets::NativeDirectory& directory,
+                                                                        const JobStore& local,
+                                                                        const source::JobContext& context) {
     auto chosen = choose_source(directory, local, context);
     if (!chosen) {
         if (context.is_cancelled()) return fail(source::kCancelledText);

@@ -12,16 +12,19 @@ namespace kx::client::frontend_menu {
 ui::TextureHandle menu_texture(const MenuImage& image, std::string_view prefix, const ui::Context& ctx) {
     const ui::ImageSize size{image.width, image.height};
     return ctx.add_named_texture(std::string(prefix) + std::to_string(image.id),
-                                 ui::ColorImage::from_rgba_unmultiplied(size, image.pixels), ui::TextureOptions::nearest());
+                                 ui::ColorImage::from_rgba_unmultiplied(size, image.pixels),
+                                 ui::TextureOptions::nearest());
 }
 
 MenuTextures make_menu_textures(const MenuAssets& assets, const ui::Context& ctx) {
     MenuTextures out;
-    const auto add = [&](std::map<std::uint16_t, ui::TextureHandle>& into, const MenuImage& image, std::string_view prefix) {
+    const auto add = [&](std::map<std::uint16_t, ui::TextureHandle>& into, const MenuImage& image,
+                         std::string_view prefix) {
         into.insert_or_assign(image.id, menu_texture(image, prefix, ctx));
     };
     for (const MenuImage& image : assets.images) add(out.menu, image, kMenuTexturePrefix);
-    for (const auto* single : {&assets.credits_background, &assets.statistics_background, &assets.mission_failure_background})
+    for (const auto* single :
+         {&assets.credits_background, &assets.statistics_background, &assets.mission_failure_background})
         if (*single) add(out.menu, **single, kMenuTexturePrefix);
     if (assets.missions_button_faces)
         for (const MenuImage& face : *assets.missions_button_faces) add(out.menu, face, kMenuTexturePrefix);
@@ -30,7 +33,8 @@ MenuTextures make_menu_textures(const MenuAssets& assets, const ui::Context& ctx
     if (assets.editor_icons)
         for (const MenuImage& icon : *assets.editor_icons) add(out.icons, icon, kIconTexturePrefix);
     if (assets.video_previews)
-        for (const MenuImage& preview : *assets.video_previews) add(out.video_previews, preview, kVideoPreviewTexturePrefix);
+        for (const MenuImage& preview : *assets.video_previews)
+            add(out.video_previews, preview, kVideoPreviewTexturePrefix);
     return out;
 }
 

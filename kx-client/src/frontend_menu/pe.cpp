@@ -45,14 +45,16 @@ constexpr std::uint32_t kLowBits = 0x7FFF'FFFFu;
 
 std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
-std::string missing_resource(std::uint32_t number) { return fmt::format("Missing original frontend resource {}.", number); }
+std::string missing_resource(std::uint32_t number) {
+    return fmt::format("Missing original frontend resource {}.", number);
+}
 
 struct SectionBounds {
     std::uint32_t virtual_address = 0;
     std::uint32_t raw_size = 0;
 };
 
-std::expected<SectionBounds, std::string> section_bounds(const PeImage& image, std::size_t index) {
+[[nodiscard]] std::expected<SectionBounds, std::string> section_bounds(const PeImage& image, std::size_t index) {
     const std::size_t header = image.section_table + 40 * index;
     auto va = read_u32(image.file, header + 12);
     if (!va) return std::unexpected(std::move(va.error()));
@@ -67,7 +69,7 @@ struct EntryCounts {
     std::uint32_t total() const { return named + ids; }
 };
 
-std::expected<EntryCounts, std::string> entry_counts(Bytes resources, std::uint32_t directory) {
+[[nodiscard]] std::expected<EntryCounts, std::string> entry_counts(Bytes resources, std::uint32_t directory) {
     auto named = read_u16(resources, std::size_t{directory} + 12);
     if (!named) return std::unexpected(std::move(named.error()));
     auto ids = read_u16(resources, std::size_t{directory} + 14);
@@ -83,14 +85,15 @@ struct RawEntry {
 RawEntry raw_entry(Bytes entries, std::size_t index) {
     const auto word = [&](std::size_t at) {
         return static_cast<std::uint32_t>(entries[at]) | (static_cast<std::uint32_t>(entries[at + 1]) << 8) |
-               (static_cast<std::uint32_t>(entries[at + 2]) << 16) | (static_cast<std::uint32_t>(entries[at + 3]) << 24);
+               (static_cast<std::uint32_t>(entries[at + 2]) << 16) |
+               (static_cast<std::uint32_t>(entries[at + 3]) << 24);
     };
     return {word(8 * index), word(8 * index + 4)};
 }
 
 // The name units of a named entry at `offset` (count first), with the given bound.
-std::expected<Bytes, std::string> name_units(Bytes resources, std::uint32_t offset, std::uint32_t bound,
-                                             std::string_view bound_text) {
+[[nodiscard]] std::expected<Bytes, std::string> name_units(Bytes resources, std::uint32_t offset, std::uint32_t bound,
+                                                           std::string_view bound_text) {
     auto count = read_u16(resources, offset);
     if (!count) return std::unexpected(std::move(count.error()));
     if (*count > bound) return fail(bound_text);
@@ -100,7 +103,8 @@ std::expected<Bytes, std::string> name_units(Bytes resources, std::uint32_t offs
 }  // namespace
 
 std::expected<PeImage, std::string> PeImage::parse(Bytes file) {
-    if (file.size() < 2 || file.size() > kMaxFileBytes || file[0] != 'M' || file[1] != 'Z') return fail(kUnsupportedFile);
+    if (file.size() < 2 || file.size() > kMaxFileBytes || file[0] != 'M' || file[1] != 'Z')
+        return fail(kUnsupportedFile);
     if (file.size() < 64) return fail(kTruncatedText);
     auto lfanew = read_u32(file, 60);
     if (!lfanew) return std::unexpected(std::move(lfanew.error()));
@@ -178,8 +182,10 @@ std::expected<std::optional<Bytes>, std::string> PeImage::unit_buffer_extent() c
     return std::optional<Bytes>();
 }
 
-std::expected<std::optional<std::uint32_t>, std::string> find_resource_entry(Bytes resources, std::uint32_t directory,
-                                                                             std::uint32_t id, Child want) {
+[[nodiscard]] std::expected<std::optional<std::uint32_t>, std::string> find_resource_entry(Bytes resources,
+                                                                                           std::uint32_t directory,
+                                                                                           std::uint32_t id,
+                                                                                           Child want) {
     auto counts = entry_counts(resources, directory);
     if (!counts) return std::unexpected(std::move(counts.error()));
     if (counts->total() > kMaxDirectoryEntries) return fail(kLookupEntryBound);
@@ -196,7 +202,8 @@ std::expected<std::optional<std::uint32_t>, std::string> find_resource_entry(Byt
     return found;
 }
 
-std::expected<std::optional<std::uint32_t>, std::string> first_language_leaf(Bytes resources, std::uint32_t directory) {
+[[nodiscard]] std::expected<std::optional<std::uint32_t>, std::string> first_language_leaf(Bytes resources,
+                                                                                           std::uint32_t directory) {
     auto counts = entry_counts(resources, directory);
     if (!counts) return std::unexpected(std::move(counts.error()));
     if (counts->total() == 0) return std::optional<std::uint32_t>();
@@ -206,8 +213,8 @@ std::expected<std::optional<std::uint32_t>, std::string> first_language_leaf(Byt
     return std::optional<std::uint32_t>(*second);
 }
 
-std::expected<Bytes, std::string> resource_leaf_bytes(const PeImage& image, std::uint32_t leaf,
-                                                      std::string_view precedes) {
+[[nodiscard]] std::expected<Bytes, std::string> resource_leaf_bytes(const PeImage& image, std::uint32_t leaf,
+                                                                    std::string_view precedes) {
     auto rva = read_u32(image.resources, leaf);
     if (!rva) return std::unexpected(std::move(rva.error()));
     auto size = read_u32(image.resources, std::size_t{leaf} + 4);
@@ -218,8 +225,8 @@ std::expected<Bytes, std::string> resource_leaf_bytes(const PeImage& image, std:
     return image.resources.subspan(static_cast<std::size_t>(start), *size);
 }
 
-Found read_numbered_resource(const PeImage& image, std::uint32_t type_directory, std::uint16_t name,
-                             std::uint16_t language, std::string_view precedes) {
+[[nodiscard]] Found read_numbered_resource(const PeImage& image, std::uint32_t type_directory, std::uint16_t name,
+                                           std::uint16_t language, std::string_view precedes) {
     auto name_directory = find_resource_entry(image.resources, type_directory, name, Child::Directory);
     if (!name_directory) return std::unexpected(std::move(name_directory.error()));
     if (!*name_directory) return std::optional<Bytes>();
@@ -231,22 +238,22 @@ Found read_numbered_resource(const PeImage& image, std::uint32_t type_directory,
     return std::optional<Bytes>(*bytes);
 }
 
-Found read_typed_resource(const PeImage& image, std::uint16_t type, std::uint16_t name, std::uint16_t language,
-                          std::string_view precedes) {
+[[nodiscard]] Found read_typed_resource(const PeImage& image, std::uint16_t type, std::uint16_t name,
+                                        std::uint16_t language, std::string_view precedes) {
     auto type_directory = find_resource_entry(image.resources, 0, type, Child::Directory);
     if (!type_directory) return std::unexpected(std::move(type_directory.error()));
     if (!*type_directory) return std::optional<Bytes>();
     return read_numbered_resource(image, **type_directory, name, language, precedes);
 }
 
-Found read_menu_bitmap(const PeImage& image, std::uint16_t name) {
+[[nodiscard]] Found read_menu_bitmap(const PeImage& image, std::uint16_t name) {
     auto type_directory = find_resource_entry(image.resources, 0, kTypeBitmap, Child::Directory);
     if (!type_directory) return std::unexpected(std::move(type_directory.error()));
     if (!*type_directory) return std::unexpected(missing_resource(kTypeBitmap));
     return read_numbered_resource(image, **type_directory, name, kEnglishUk, kBitmapPrecedes);
 }
 
-Found read_named_type_resource(const PeImage& image, Bytes type_name, std::uint16_t name) {
+[[nodiscard]] Found read_named_type_resource(const PeImage& image, Bytes type_name, std::uint16_t name) {
     const Bytes resources = image.resources;
     if (resources.size() < 14) return fail(kTruncatedText);
     auto named = read_u16(resources, 12);
@@ -268,8 +275,8 @@ Found read_named_type_resource(const PeImage& image, Bytes type_name, std::uint1
     return read_numbered_resource(image, *matched, name, kEnglishUk, kSchemePrecedes);
 }
 
-Found resource_data_range(const PeImage& image, std::uint16_t type, std::uint16_t name,
-                          std::optional<std::uint16_t> language) {
+[[nodiscard]] Found resource_data_range(const PeImage& image, std::uint16_t type, std::uint16_t name,
+                                        std::optional<std::uint16_t> language) {
     auto type_directory = find_resource_entry(image.resources, 0, type, Child::Directory);
     if (!type_directory) return std::unexpected(std::move(type_directory.error()));
     if (!*type_directory) return std::optional<Bytes>();
@@ -285,9 +292,10 @@ Found resource_data_range(const PeImage& image, std::uint16_t type, std::uint16_
     return std::optional<Bytes>(*bytes);
 }
 
-std::expected<DirectoryEntries, std::string> read_resource_directory(Bytes resources, std::uint32_t directory,
-                                                                     Child want, std::span<const std::uint32_t> above,
-                                                                     WalkBudget& budget) {
+[[nodiscard]] std::expected<DirectoryEntries, std::string> read_resource_directory(Bytes resources,
+                                                                                   std::uint32_t directory, Child want,
+                                                                                   std::span<const std::uint32_t> above,
+                                                                                   WalkBudget& budget) {
     if (above.size() > 2 || std::ranges::find(above, directory) != above.end()) return fail(kCyclic);
     auto counts = entry_counts(resources, directory);
     if (!counts) return std::unexpected(std::move(counts.error()));
@@ -331,8 +339,8 @@ std::expected<DirectoryEntries, std::string> read_resource_directory(Bytes resou
     return out;
 }
 
-std::expected<std::vector<LanguageResource>, std::string> collect_language_resources(const PeImage& image,
-                                                                                     const ResourceKey& type) {
+[[nodiscard]] std::expected<std::vector<LanguageResource>, std::string> collect_language_resources(
+    const PeImage& image, const ResourceKey& type) {
     const Bytes resources = image.resources;
     WalkBudget budget;
     auto root = read_resource_directory(resources, 0, Child::Directory, {}, budget);
@@ -370,7 +378,7 @@ std::expected<std::vector<LanguageResource>, std::string> collect_language_resou
     return out;
 }
 
-std::expected<std::vector<LanguageResource>, std::string> read_string_table_blocks(const PeImage& image) {
+[[nodiscard]] std::expected<std::vector<LanguageResource>, std::string> read_string_table_blocks(const PeImage& image) {
     auto blocks = collect_language_resources(image, ResourceKey::id(kTypeStringTable));
     if (!blocks) return std::unexpected(std::move(blocks.error()));
     for (const LanguageResource& block : *blocks)

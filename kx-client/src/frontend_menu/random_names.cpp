@@ -12,7 +12,7 @@ std::unexpected<std::string> fail(std::string_view text) { return std::unexpecte
 
 }  // namespace
 
-std::expected<std::vector<std::string>, std::string> parse_random_names(Bytes body) {
+[[nodiscard]] std::expected<std::vector<std::string>, std::string> parse_random_names(Bytes body) {
     if (body.size() > kRandomNamesBound) return fail("Original random-name resource exceeds its bound.");
     if (body.size() <= 3) return fail(kTruncatedText);
     const std::uint32_t count = *read_u32(body, 0);
@@ -29,7 +29,8 @@ std::expected<std::vector<std::string>, std::string> parse_random_names(Bytes bo
     return names;
 }
 
-std::expected<void, std::string> write_random_names(const pe::PeImage& image, std::vector<std::uint8_t>& bundle) {
+[[nodiscard]] std::expected<void, std::string> write_random_names(const pe::PeImage& image,
+                                                                  std::vector<std::uint8_t>& bundle) {
     const std::vector<std::uint8_t> type = pe::type_name_bytes("NAMES");
     KX_FRONTEND_TAKE(body, pe::read_named_type_resource(image, type, 224));
     if (!*body) return {};

@@ -13,8 +13,9 @@ constexpr std::string_view kUnitEncoding = "Unsupported frontend readout unit en
 
 std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
-std::expected<std::string, std::string> decode_unit(Bytes unit) {
-    if (std::ranges::none_of(unit, [](std::uint8_t b) { return b == 0; })) return fail("Unterminated frontend readout unit.");
+[[nodiscard]] std::expected<std::string, std::string> decode_unit(Bytes unit) {
+    if (std::ranges::none_of(unit, [](std::uint8_t b) { return b == 0; }))
+        return fail("Unterminated frontend readout unit.");
     const auto end = std::ranges::find(unit, std::uint8_t{0});
     if (end == unit.begin() || std::any_of(end, unit.end(), [](std::uint8_t b) { return b != 0; }))
         return fail(kUnitEncoding);
@@ -29,14 +30,15 @@ std::expected<std::string, std::string> decode_unit(Bytes unit) {
 
 }  // namespace
 
-std::expected<ReadoutUnits, std::string> decode_readout_units(Bytes body) {
+[[nodiscard]] std::expected<ReadoutUnits, std::string> decode_readout_units(Bytes body) {
     if (body.size() != 8) return fail("Unsupported frontend unit-buffer extent.");
     KX_FRONTEND_TAKE(first, decode_unit(body.first(4)));
     KX_FRONTEND_TAKE(second, decode_unit(body.subspan(4, 4)));
     return ReadoutUnits{std::move(*first), std::move(*second)};
 }
 
-std::expected<void, std::string> write_readout_units(const pe::PeImage& image, std::vector<std::uint8_t>& bundle) {
+[[nodiscard]] std::expected<void, std::string> write_readout_units(const pe::PeImage& image,
+                                                                   std::vector<std::uint8_t>& bundle) {
     KX_FRONTEND_TAKE(units, image.unit_buffer_extent());
     if (!*units) return {};
     KX_TRY(decode_readout_units(**units));
@@ -45,7 +47,7 @@ std::expected<void, std::string> write_readout_units(const pe::PeImage& image, s
     return {};
 }
 
-std::expected<std::string, std::string> reserved_landscape_code(Bytes body) {
+[[nodiscard]] std::expected<std::string, std::string> reserved_landscape_code(Bytes body) {
     KX_FRONTEND_TAKE(label, startup::decode_label(body, 48));
     if (std::ranges::any_of(*label, [](std::uint8_t c) { return c < 0x20 || c > 0x7E; }))
         return fail("Original landscape reserved code is outside its ASCII profile.");
@@ -53,7 +55,8 @@ std::expected<std::string, std::string> reserved_landscape_code(Bytes body) {
     return std::string(label->begin(), label->end());
 }
 
-std::expected<void, std::string> write_startup_labels(const pe::PeImage& image, std::vector<std::uint8_t>& bundle) {
+[[nodiscard]] std::expected<void, std::string> write_startup_labels(const pe::PeImage& image,
+                                                                    std::vector<std::uint8_t>& bundle) {
     const std::vector<std::uint8_t> type = pe::type_name_bytes("DAT");
     KX_FRONTEND_TAKE(body, pe::read_named_type_resource(image, type, 298));
     if (!*body) return {};
@@ -68,7 +71,7 @@ std::expected<void, std::string> write_startup_labels(const pe::PeImage& image, 
 
 namespace kx::client::frontend_menu::startup {
 
-std::expected<std::vector<std::uint8_t>, std::string> decode_label(Bytes body, std::size_t index) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> decode_label(Bytes body, std::size_t index) {
     if (body.size() != kStartupLabelsBytes) return fail("Original frontend startup labels have an unsupported size.");
     if (index > 49) return fail("Original frontend startup label index is outside its 2000-byte body.");
     std::vector<std::uint8_t> label;

@@ -24,7 +24,7 @@ bool is_mission_dialog(std::uint32_t id) { return std::ranges::find(kMissionDial
 
 }  // namespace
 
-std::expected<void, std::string> check_source_root(std::string_view root) {
+[[nodiscard]] std::expected<void, std::string> check_source_root(std::string_view root) {
     if (root.empty() || root.size() > kMaxSourceRootBytes || root.find('\0') != std::string_view::npos ||
         root.front() != '/')
         return fail(kRootInvalid);
@@ -36,7 +36,7 @@ std::expected<void, std::string> check_source_root(std::string_view root) {
     return {};
 }
 
-std::expected<DialogGroup, std::string> parse_dialog_group(Bytes group, bool record_form) {
+[[nodiscard]] std::expected<DialogGroup, std::string> parse_dialog_group(Bytes group, bool record_form) {
     DialogGroup out;
     if (group.empty()) return out;
     if (!record_form) {

@@ -1,6 +1,9 @@
 // The classic controls' shared painting and their accessibility and context help.
 #include "kx/client/menu/classic_controls.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -9,9 +12,6 @@
 #include "kx/ui/response.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
-
-#include <algorithm>
-#include <cmath>
 
 namespace kx::client::menu {
 
@@ -53,8 +53,7 @@ bool response_is_held(const ui::Ui& ui, const ui::Response& response) {
     }
     if (!response.clicked) return false;
     bool click_completed = false;
-    ui.ctx().with_input(
-        [&](ui::InputState& in) { click_completed = in.button_released(ui::PointerButton::Primary); });
+    ui.ctx().with_input([&](ui::InputState& in) { click_completed = in.button_released(ui::PointerButton::Primary); });
     return !click_completed;
 }
 
@@ -68,8 +67,8 @@ void set_context_help(const ui::Ui& ui, const ui::Response& response, std::optio
     ui.ctx().with_typed_values([&](ui::TypedValues& values) {
         const auto stored = ui::read_context_help(values, context_help_key());
         if (!response.hovered && stored && stored->pass == pass && stored->flag) return;
-        values.insert_value(context_help_key(), ui::ContextHelp{help ? std::string(*help) : std::string(), pass,
-                                                                response.hovered});
+        values.insert_value(context_help_key(),
+                            ui::ContextHelp{help ? std::string(*help) : std::string(), pass, response.hovered});
     });
 }
 
@@ -89,7 +88,7 @@ void register_original_control_text(const ui::Ui& ui, const ui::Response& respon
         register_original_control(ui, response, std::nullopt);
         return;
     }
-    const StringTable* table = !strings.language_set ? strings.menu_bundle
+    const StringTable* table = !strings.language_set    ? strings.menu_bundle
                                : strings.language_ready ? strings.language
                                                         : nullptr;
     std::optional<std::string_view> help;

@@ -1,6 +1,12 @@
 // Caption buttons, frontend labels and the small modern-menu widgets.
 #include "kx/client/menu/frontend_widgets.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include <fmt/format.h>
+
 #include "kx/client/menu/classic_controls.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_text.hpp"
@@ -13,12 +19,6 @@
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
 #include "kx/ui/widgets/label.hpp"
-
-#include <fmt/format.h>
-
-#include <algorithm>
-#include <cmath>
-#include <mutex>
 
 namespace kx::client::menu {
 namespace {
@@ -66,7 +66,8 @@ KeyPressState key_press_state(const ui::Response& r) {
     if (!r.interactive) return {};
     KeyPressState s{true, r.hovered, r.has_focus(), r.pointer_down};
     if (!s.pressed && s.focused) {
-        r.ctx.with_input([&](ui::InputState& in) { s.pressed = in.key_down(ui::Key::Enter) || in.key_down(ui::Key::Space); });
+        r.ctx.with_input(
+            [&](ui::InputState& in) { s.pressed = in.key_down(ui::Key::Enter) || in.key_down(ui::Key::Space); });
     }
     return s;
 }
@@ -136,9 +137,9 @@ ui::Response caption_button(ui::Ui& ui, ui::Id key, const CaptionButtonSpec& spe
 
 ui::Response default_font_caption_button(ui::Ui& ui, ui::Rect rect, std::string_view key, std::string_view caption,
                                          bool checked) {
-    return caption_button(ui, ui::Id::from_text(key),
-                          {frontend_font(ui), true, rect, false, checked ? kToggleOn : kToggleOff, std::string(caption),
-                           checked});
+    return caption_button(
+        ui, ui::Id::from_text(key),
+        {frontend_font(ui), true, rect, false, checked ? kToggleOn : kToggleOff, std::string(caption), checked});
 }
 
 ui::Response default_font_label_owned(ui::Ui& ui, ui::Rect rect, std::string text) {
@@ -183,8 +184,8 @@ ui::Response selectable_button(ui::Ui& ui, ui::Rect rect, std::pair<std::string_
                                std::string_view caption, bool enabled, bool selected) {
     return frontend_ui::caption_button(
         ui, ui::Id::from_pair(key.first, key.second),
-        {frontend_ui::frontend_font(ui), enabled, rect, false, selected ? frontend_ui::kToggleOn : frontend_ui::kToggleOff,
-         std::string(caption), selected});
+        {frontend_ui::frontend_font(ui), enabled, rect, false,
+         selected ? frontend_ui::kToggleOn : frontend_ui::kToggleOff, std::string(caption), selected});
 }
 
 ui::Response selectable_button_alt(ui::Ui& ui, ui::Rect rect, std::pair<std::string_view, std::string_view> key,
@@ -209,18 +210,22 @@ MenuInteraction menu_choice_field(MenuFrame& frame, ui::Id id, ui::Rect rect, st
                                   std::string_view value, bool active) {
     const float s = frame.u;
     const MenuInteraction r = menu_interact_focus(frame, id, rect, kFocusButton, active);
-    register_menu_widget(frame.ui, id, rect, ui::WidgetType::ChoiceDropdown, fmt::format("{}: {}", label, value), active);
+    register_menu_widget(frame.ui, id, rect, ui::WidgetType::ChoiceDropdown, fmt::format("{}: {}", label, value),
+                         active);
     const ui::Painter& painter = frame.ui.painter();
     const ui::Context& ctx = frame.ui.ctx();
     const auto points = rounded_rect_points(rect, 0.45f * s);
-    paint_filled_polygon(painter, points, MenuFill::solid({255, 250, 240, static_cast<std::uint8_t>(active ? 230 : 140)}));
-    paint_menu_outline(painter, points, r.focused ? ui::Color32{208, 33, 60, 255} : ui::Color32{156, 116, 61, 255}, 2.0f);
+    paint_filled_polygon(painter, points,
+                         MenuFill::solid({255, 250, 240, static_cast<std::uint8_t>(active ? 230 : 140)}));
+    paint_menu_outline(painter, points, r.focused ? ui::Color32{208, 33, 60, 255} : ui::Color32{156, 116, 61, 255},
+                       2.0f);
     const float left = rect.min.x + 0.7f * s;
     const auto style = MenuTextStyle::body({58, 26, 8, static_cast<std::uint8_t>(active ? 255 : 115)});
     const float size = fitted_size(ctx, value, style, 0.95f * s, rect.max.x - 2.3f * s - left);
     const ui::Vec2 vs = measure_menu_text(ctx, value, style, size);
     paint_menu_text(painter, value, style, left, rect.min.y + (rect.height() - vs.y) / 2, size);
-    const auto marker = MenuTextStyle::display(r.focused ? ui::Color32{208, 33, 60, 255} : ui::Color32{107, 58, 18, 255});
+    const auto marker =
+        MenuTextStyle::display(r.focused ? ui::Color32{208, 33, 60, 255} : ui::Color32{107, 58, 18, 255});
     const ui::Vec2 ms = measure_menu_text(ctx, "▾", marker, s);
     paint_menu_text(painter, "▾", marker, rect.max.x - 0.7f * s - ms.x, rect.min.y + (rect.height() - ms.y) / 2, s);
     return r;
@@ -265,14 +270,15 @@ ModalDecision menu_modal_card(MenuFrame& frame, ui::Id id, std::string_view titl
     focus.order = focus.modal_threshold + 1;
     const ui::Rect page = frame.ui.max_rect();
     const ui::Rect content = paint_menu_title_card(frame, page, {34.0f * u, 16.0f * u}, title, std::nullopt, 0.0);
-    const float body_h = paint_menu_paragraph(frame.ui.painter(), body, kInk, content.min.x, content.min.y,
-                                              content.width(), 0.9f * u);
+    const float body_h =
+        paint_menu_paragraph(frame.ui.painter(), body, kInk, content.min.x, content.min.y, content.width(), 0.9f * u);
     bool current_is_button = false;
     for (std::size_t i = 0; i < buttons.size(); ++i) current_is_button |= focus.current == ui::Id::with(id, i);
     if (!current_is_button && cancel_index < buttons.size()) focus.current = ui::Id::with(id, cancel_index);
     ModalDecision decision;
     const float gap = 0.6f * u;
-    const float width = (content.width() - gap * static_cast<float>(buttons.size() - 1)) / static_cast<float>(buttons.size());
+    const float width =
+        (content.width() - gap * static_cast<float>(buttons.size() - 1)) / static_cast<float>(buttons.size());
     const float top = std::min(content.min.y + body_h + u, content.max.y - 2.8f * u);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const float x = content.min.x + static_cast<float>(i) * (width + gap);

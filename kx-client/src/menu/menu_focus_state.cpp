@@ -25,8 +25,18 @@ constexpr std::array<Key, 18> kMenuKeys{Key::ArrowUp, Key::ArrowDown, Key::Arrow
 // Keys a text field keeps for itself.
 bool kept_by_text_field(Key k) {
     switch (k.value()) {
-        case Key::Backspace: case Key::Space: case Key::Home: case Key::A: case Key::D: case Key::E: case Key::Q:
-        case Key::S: case Key::W: case Key::X: case Key::ArrowLeft: case Key::ArrowRight: return true;
+        case Key::Backspace:
+        case Key::Space:
+        case Key::Home:
+        case Key::A:
+        case Key::D:
+        case Key::E:
+        case Key::Q:
+        case Key::S:
+        case Key::W:
+        case Key::X:
+        case Key::ArrowLeft:
+        case Key::ArrowRight: return true;
         default: return false;
     }
 }
@@ -36,7 +46,14 @@ bool kept_by_text_field(Key k) {
 bool other_key(Key k) {
     if (k.value() <= Key::Space) return false;
     switch (k.value()) {
-        case Key::Home: case Key::A: case Key::D: case Key::E: case Key::Q: case Key::S: case Key::W: case Key::X:
+        case Key::Home:
+        case Key::A:
+        case Key::D:
+        case Key::E:
+        case Key::Q:
+        case Key::S:
+        case Key::W:
+        case Key::X:
         case Key::F1: return false;
         default: return true;
     }
@@ -56,13 +73,19 @@ bool apply_key(MenuFocusState& s, Key key, bool shift, bool typing) {
         case Key::W: direction(kUp); return true;
         case Key::ArrowDown: direction(kDown); return true;
         case Key::S: direction(kDown); return true;
-        case Key::ArrowLeft: case Key::A: direction(kLeft); return true;
-        case Key::ArrowRight: case Key::D: direction(kRight); return true;
+        case Key::ArrowLeft:
+        case Key::A: direction(kLeft); return true;
+        case Key::ArrowRight:
+        case Key::D: direction(kRight); return true;
         case Key::Enter:
-            if (typing) direction(kDown); else a[kActivate] = 1;
+            if (typing)
+                direction(kDown);
+            else
+                a[kActivate] = 1;
             return true;
         case Key::Space: a[kActivate] = 1; return true;
-        case Key::Escape: case Key::Backspace: a[kBack] = 1; return true;
+        case Key::Escape:
+        case Key::Backspace: a[kBack] = 1; return true;
         case Key::Q: a[kActionQ] = 1; return true;
         case Key::E: a[kActionE] = 1; return true;
         case Key::X: a[kActionX] = 1; return true;

@@ -1,16 +1,16 @@
 // The menu's focus, animation and prompt glyph services.
 #include "kx/client/menu/menu_frame.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
-
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <utility>
 
 namespace kx::client::menu {
 
@@ -69,7 +69,9 @@ float animate_menu_value(MenuAnimations& animations, ui::Id id, float target, fl
     return it->second;
 }
 
-void set_menu_value(MenuAnimations& animations, ui::Id id, float value) { animations.values.insert_or_assign(id, value); }
+void set_menu_value(MenuAnimations& animations, ui::Id id, float value) {
+    animations.values.insert_or_assign(id, value);
+}
 
 void remember_focus_order(MenuFrame& frame, ui::Id id) { frame.focus.first_focus.try_emplace(frame.focus.screen, id); }
 

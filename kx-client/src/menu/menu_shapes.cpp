@@ -2,15 +2,15 @@
 // fades to transparent, so that edges look smooth without multisampling.
 #include "kx/client/menu/menu_shapes.hpp"
 
-#include "kx/client/menu/menu_text.hpp"
-#include "kx/ui/painter.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+
+#include "kx/client/menu/menu_text.hpp"
+#include "kx/ui/painter.hpp"
 
 namespace kx::client::menu {
 namespace {
@@ -69,7 +69,8 @@ void add_rim_fan(ui::Mesh& mesh, std::span<const ui::Pos2> points, const MenuFil
 }  // namespace
 
 ui::Color32 with_opacity(ui::Color32 c, float opacity) {
-    c.a = static_cast<std::uint8_t>(std::min(std::round(static_cast<float>(c.a) * std::clamp(opacity, 0.0f, 1.0f)), 255.0f));
+    c.a = static_cast<std::uint8_t>(
+        std::min(std::round(static_cast<float>(c.a) * std::clamp(opacity, 0.0f, 1.0f)), 255.0f));
     return c;
 }
 
@@ -184,8 +185,9 @@ void paint_menu_paper_panel(const ui::Painter& painter, ui::Rect rect, std::uint
         ragged[i].y -= wobble;
     }
     paint_thick_polyline(painter, ragged, ui::Color32{0, 0, 0, 60}, 0.3f * u, 0.6f * u);
-    paint_filled_polygon(painter, ragged,
-                         MenuFill::vertical(ui::Color32::from_rgb(0xff, 0xf6, 0xe0), ui::Color32::from_rgb(0xf2, 0xe2, 0xbf)));
+    paint_filled_polygon(
+        painter, ragged,
+        MenuFill::vertical(ui::Color32::from_rgb(0xff, 0xf6, 0xe0), ui::Color32::from_rgb(0xf2, 0xe2, 0xbf)));
     paint_menu_outline(painter, ragged, ui::Color32{152, 115, 60, 153}, 1.5f);
 }
 

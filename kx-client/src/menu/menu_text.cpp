@@ -3,13 +3,13 @@
 // drawn for every layer.
 #include "kx/client/menu/menu_text.hpp"
 
-#include "kx/ui/context.hpp"
-#include "kx/ui/context/typed_values.hpp"
-#include "kx/ui/painter.hpp"
-#include "kx/ui/paint/text.hpp"
-
 #include <algorithm>
 #include <cmath>
+
+#include "kx/ui/context.hpp"
+#include "kx/ui/context/typed_values.hpp"
+#include "kx/ui/paint/text.hpp"
+#include "kx/ui/painter.hpp"
 
 namespace kx::client::menu {
 namespace {
@@ -62,7 +62,7 @@ ui::Pos2 snap_to_pixel_grid(ui::Pos2 pos, float ppp) {
     return {round_half_away(pos.x * ppp) / ppp, round_half_away(pos.y * ppp) / ppp};
 }
 
-std::expected<GlyphRun, std::string> map_font_glyphs(const OriginalFont& font, std::string_view text) {
+[[nodiscard]] std::expected<GlyphRun, std::string> map_font_glyphs(const OriginalFont& font, std::string_view text) {
     if (const auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
     if (text.size() > kMaxFontTextBytes) return std::unexpected("Font text exceeds its bounded byte length.");
     GlyphRun run;
@@ -73,7 +73,8 @@ std::expected<GlyphRun, std::string> map_font_glyphs(const OriginalFont& font, s
             pen += font.line_height / 5 + 1;
             continue;
         }
-        if (entry - 1u >= font.glyphs.size()) return std::unexpected("Font character map refers beyond its glyph table.");
+        if (entry - 1u >= font.glyphs.size())
+            return std::unexpected("Font character map refers beyond its glyph table.");
         const OriginalFont::Glyph& g = font.glyphs[entry - 1u];
         if (g.width < 1 || g.height < 1) continue;
         run.quads.push_back({static_cast<std::uint32_t>(entry - 1u), pen, g.y, g.width, g.height});
@@ -97,7 +98,8 @@ std::optional<BitmapTextRun> menu_bitmap_face(const ui::Context& ctx, std::strin
     run.glyphs.reserve(mapped->quads.size());
     for (const auto& q : mapped->quads) {
         const ui::Pos2 min{static_cast<float>(q.x), static_cast<float>(q.y)};
-        run.glyphs.push_back({q.glyph, min, {min.x + static_cast<float>(q.width), min.y + static_cast<float>(q.height)}});
+        run.glyphs.push_back(
+            {q.glyph, min, {min.x + static_cast<float>(q.width), min.y + static_cast<float>(q.height)}});
     }
     run.width = static_cast<float>(mapped->width);
     run.height = static_cast<float>(mapped->height);
@@ -121,8 +123,7 @@ ui::Vec2 paint_menu_text(const ui::Painter& painter, std::string_view text, Menu
     };
     switch (style.kind) {
         case Kind::Body:
-        case Kind::Display:
-            return layer(style.color, x, y);
+        case Kind::Display: return layer(style.color, x, y);
         case Kind::Heading:
             layer(kDeepRed, x, y + 0.1f * size);
             layer(kSoftBlack, x, y + 0.05f * size);

@@ -1,6 +1,9 @@
 // Composite modern-menu widgets, laid out in multiples of the page unit u.
 #include "kx/client/menu/menu_widgets.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "kx/client/menu/classic_controls.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_text.hpp"
@@ -10,9 +13,6 @@
 #include "kx/ui/paint/text.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
-
-#include <algorithm>
-#include <cmath>
 
 namespace kx::client::menu {
 namespace {
@@ -39,9 +39,8 @@ std::uint8_t paint_menu_prompt(MenuFrame& frame, ui::Rect bar, std::span<const P
     float cursor = bar.max.x - 0.04f * bar.width();
     const bool pad = frame.device == kDeviceLetteredPad || frame.device == kDeviceSymbolPad;
     auto glyph_width = [&](std::uint8_t kind) {
-        const float text = measure_menu_text(ctx, gamepad_button_label(kind, frame.device),
-                                             MenuTextStyle::display(kInk), 0.75f * u)
-                               .x;
+        const float text =
+            measure_menu_text(ctx, gamepad_button_label(kind, frame.device), MenuTextStyle::display(kInk), 0.75f * u).x;
         return std::max(text + 0.8f * u, 1.7f * u);
     };
     std::uint8_t result = kNoPrompt;
@@ -188,9 +187,8 @@ ui::Rect paint_menu_titled_panel(ui::Ui& ui, ui::Rect rect, std::string_view tit
     const auto outline = rounded_rect_points(rect, 0.6f * u);
     paint_filled_polygon(painter, outline, MenuFill::solid({255, 250, 240, 68}));
     paint_menu_outline(painter, outline, {152, 115, 60, 153}, 2.0f);
-    const ui::Vec2 ts =
-        paint_menu_text(painter, title, MenuTextStyle::display(kDeepRed), rect.min.x + 0.65f * u, rect.min.y + 0.55f * u,
-                        1.12f * u);
+    const ui::Vec2 ts = paint_menu_text(painter, title, MenuTextStyle::display(kDeepRed), rect.min.x + 0.65f * u,
+                                        rect.min.y + 0.55f * u, 1.12f * u);
     return {{rect.min.x + 0.65f * u, rect.min.y + 0.55f * u + ts.y + 0.3f * u},
             {rect.max.x - 0.65f * u, rect.max.y - 0.55f * u}};
 }
@@ -210,7 +208,8 @@ void paint_chat_log(ui::Ui& ui, ui::Rect rect, std::span<const ChatLine> lines, 
     const auto outline = rounded_rect_points(rect, 0.3f * u);
     paint_filled_polygon(painter, outline, MenuFill::solid({255, 250, 240, 110}));
     paint_menu_outline(painter, outline, {183, 141, 72, 102}, 1.0f);
-    const ui::Rect inner{{rect.min.x + 0.5f * u, rect.min.y + 0.35f * u}, {rect.max.x - 0.5f * u, rect.max.y - 0.35f * u}};
+    const ui::Rect inner{{rect.min.x + 0.5f * u, rect.min.y + 0.35f * u},
+                         {rect.max.x - 0.5f * u, rect.max.y - 0.35f * u}};
     if (lines.empty()) {
         const auto style = MenuTextStyle::body({107, 58, 18, 179});
         const ui::Vec2 s = measure_menu_text(ui.ctx(), placeholder, style, 0.8f * u);

@@ -1,6 +1,10 @@
 // Option rows, the menu text field and title cards.
 #include "kx/client/menu/option_row.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include "kx/client/menu/classic_controls.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_text.hpp"
@@ -9,10 +13,6 @@
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/text_edit.hpp"
-
-#include <algorithm>
-#include <cmath>
-#include <numbers>
 
 namespace kx::client::menu {
 namespace {
@@ -66,9 +66,11 @@ void paint_raised(MenuFrame& frame, ui::Rect rect, std::string_view label, std::
                                  2.5f * u);
         }
     }
-    paint_filled_polygon(painter, shifted(outline, 0.3f * u), MenuFill::solid(with_opacity(hex(0x4a0612), enabled_alpha)));
-    paint_filled_polygon(painter, outline,
-                         MenuFill::vertical(with_opacity(k.face, enabled_alpha), with_opacity(hex(0x8a0d22), enabled_alpha)));
+    paint_filled_polygon(painter, shifted(outline, 0.3f * u),
+                         MenuFill::solid(with_opacity(hex(0x4a0612), enabled_alpha)));
+    paint_filled_polygon(
+        painter, outline,
+        MenuFill::vertical(with_opacity(k.face, enabled_alpha), with_opacity(hex(0x8a0d22), enabled_alpha)));
     const float inset = 0.6f * k.radius;
     painter.rect_filled({{rect.min.x + inset, rect.min.y + 0.15f * u}, {rect.max.x - inset, rect.min.y + 0.27f * u}},
                         ui::CornerRadius{}, with_opacity(ui::Color32{255, 255, 255, 70}, enabled_alpha));
@@ -91,16 +93,16 @@ float fit_menu_text_size(const ui::Context& ctx, std::string_view text, const Me
     return size;
 }
 
-MenuInteraction menu_option_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view label,
-                                std::uint8_t look, bool enabled) {
+MenuInteraction menu_option_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view label, std::uint8_t look,
+                                bool enabled) {
     if (look >= kOptionLooks) look = 0;
     const MenuInteraction in = menu_interact_focus(frame, id, rect, kFocusButton, enabled);
     register_menu_widget(frame.ui, id, rect, ui::WidgetType::Button, label, enabled);
     const float u = frame.u;
 
     const float t = std::clamp(
-        animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), in.focused ? 1.0f : 0.0f, kFocusSpeed), 0.0f,
-        1.0f);
+        animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), in.focused ? 1.0f : 0.0f, kFocusSpeed),
+        0.0f, 1.0f);
     const float shown = in.focused ? overshoot(t) : 1.0f - std::pow(1.0f - t, 4.0f);
     const ui::Id press_id = ui::Id::child_str(id, "press");
     const float press = animate_menu_value(frame.animations, press_id, 0.0f, kFocusSpeed);
@@ -117,7 +119,8 @@ MenuInteraction menu_option_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std:
         case 2: {
             const auto outline = rounded_rect_points(r, 0.8f * u);
             const float fa = std::min(enabled_alpha * (in.focused ? 0.85f : 0.6f), 1.0f);
-            paint_filled_polygon(painter, outline, MenuFill::solid(with_opacity(hex(in.focused ? 0x8a0d22 : 0x140802), fa)));
+            paint_filled_polygon(painter, outline,
+                                 MenuFill::solid(with_opacity(hex(in.focused ? 0x8a0d22 : 0x140802), fa)));
             paint_menu_outline(painter, outline,
                                in.focused ? with_opacity(hex(0xffcf3f), enabled_alpha)
                                           : with_opacity(ui::Color32{255, 255, 255, 77}, enabled_alpha),
@@ -140,9 +143,7 @@ MenuInteraction menu_option_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std:
                           MenuTextStyle::body(with_opacity(hex(in.focused ? 0xd0213c : 0x8a0d22), enabled_alpha)),
                           0.9f * u);
             break;
-        default:
-            paint_raised(frame, r, label, look, enabled, in.focused, enabled_alpha);
-            break;
+        default: paint_raised(frame, r, label, look, enabled, in.focused, enabled_alpha); break;
     }
     if (in.activated) frame.cues.push_back(kCueActivate);
     return in;
@@ -190,9 +191,11 @@ ui::Rect paint_menu_title_card(MenuFrame& frame, ui::Rect page, ui::Vec2 wanted,
                                std::optional<std::uint32_t> artwork, double opened_at) {
     const float u = frame.u;
     const MenuAnimations& anim = frame.animations;
-    const float g = anim.reduced_motion ? 1.0f : std::clamp(static_cast<float>((anim.clock - opened_at) / 0.45), 0.0f, 1.0f);
+    const float g =
+        anim.reduced_motion ? 1.0f : std::clamp(static_cast<float>((anim.clock - opened_at) / 0.45), 0.0f, 1.0f);
     const ui::Painter& painter = frame.ui.painter();
-    painter.rect_filled(page, ui::CornerRadius{}, hex(0x0a0400, static_cast<std::uint8_t>(std::round(std::min(2.0f * g, 1.0f) * 140.0f))));
+    painter.rect_filled(page, ui::CornerRadius{},
+                        hex(0x0a0400, static_cast<std::uint8_t>(std::round(std::min(2.0f * g, 1.0f) * 140.0f))));
     const float a = overshoot(g);
     const float s = 0.85f + 0.15f * a;
     const ui::Vec2 size{std::min(wanted.x, 0.9f * page.width()) * s, std::min(wanted.y, 0.88f * page.height()) * s};
@@ -201,11 +204,13 @@ ui::Rect paint_menu_title_card(MenuFrame& frame, ui::Rect page, ui::Vec2 wanted,
     paint_menu_paper_panel(painter, card, 11, u, anim.high_contrast);
     float top = card.min.y + 1.6f * u;
     if (artwork && frame.paint_art) {
-        const ui::Rect art{{card.center().x - 4.0f * u, card.min.y - 4.4f * u}, {card.center().x + 4.0f * u, card.min.y + 3.6f * u}};
+        const ui::Rect art{{card.center().x - 4.0f * u, card.min.y - 4.4f * u},
+                           {card.center().x + 4.0f * u, card.min.y + 3.6f * u}};
         if (frame.paint_art(frame.ui, *artwork, art)) top = card.min.y + 4.0f * u;
     }
     if (!title.empty()) {
-        const float tsize = fit_menu_text_size(painter.ctx(), title, MenuTextStyle::title(), 2.2f * u, card.width() - 3.6f * u);
+        const float tsize =
+            fit_menu_text_size(painter.ctx(), title, MenuTextStyle::title(), 2.2f * u, card.width() - 3.6f * u);
         const ui::Vec2 ts = measure_menu_text(painter.ctx(), title, MenuTextStyle::title(), tsize);
         paint_menu_text(painter, title, MenuTextStyle::title(), card.center().x - ts.x / 2.0f, top, tsize);
         top += ts.y + 0.8f * u;

@@ -3,6 +3,11 @@
 // action a frame hands on.
 #include "kx/client/menu/results_page.hpp"
 
+#include <algorithm>
+#include <charconv>
+
+#include <fmt/format.h>
+
 #include "kx/client/menu/classic_controls.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_text.hpp"
@@ -12,11 +17,6 @@
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
-
-#include <fmt/format.h>
-
-#include <algorithm>
-#include <charconv>
 
 namespace kx::client::menu {
 namespace {
@@ -243,8 +243,9 @@ std::optional<ResultsAction> paint_next_panel(Page& p, float panel_width) {
     const ui::Id seed_id = ui::Id::from_text("menu-results-seed");
     if (p.local) {
         auto row = [&](const char* key, const char* label, std::uint8_t look, float height) {
-            const MenuInteraction in = menu_option_row(f, ui::Id::from_text(key), {{inner.min.x, y}, {inner.max.x, y + height}},
-                                                       label, look, p.rematch_enabled);
+            const MenuInteraction in =
+                menu_option_row(f, ui::Id::from_text(key), {{inner.min.x, y}, {inner.max.x, y + height}}, label, look,
+                                p.rematch_enabled);
             y += height + 0.6f * u;
             refuse_if_pressed(p, in, p.rematch_enabled);
             return in.activated;
@@ -277,18 +278,20 @@ std::optional<ResultsAction> paint_next_panel(Page& p, float panel_width) {
             }
         }
     }
-    const MenuInteraction report = menu_option_row(f, ui::Id::from_text("menu-results-report"),
-                                                   {{inner.min.x, y}, {inner.max.x, y + 2.6f * u}}, "Full report", 2,
-                                                   p.leave_enabled);
+    const MenuInteraction report =
+        menu_option_row(f, ui::Id::from_text("menu-results-report"), {{inner.min.x, y}, {inner.max.x, y + 2.6f * u}},
+                        "Full report", 2, p.leave_enabled);
     y += 2.6f * u + 0.6f * u;
     const std::string back_label = p.local ? "Back to setup" : "Back to lobby";
-    const MenuInteraction back = menu_option_row(f, ui::Id::from_text("menu-results-back"),
-                                                 {{inner.min.x, y}, {inner.max.x, y + 2.6f * u}}, back_label, 2,
-                                                 p.leave_enabled);
+    const MenuInteraction back =
+        menu_option_row(f, ui::Id::from_text("menu-results-back"), {{inner.min.x, y}, {inner.max.x, y + 2.6f * u}},
+                        back_label, 2, p.leave_enabled);
     y += 2.6f * u + 0.6f * u;
-    if (message) paint_menu_paragraph(painter, message->first, message->second, inner.min.x, y, inner.width(), 0.8f * u);
+    if (message)
+        paint_menu_paragraph(painter, message->first, message->second, inner.min.x, y, inner.width(), 0.8f * u);
 
-    remember_focus_order(f, ui::Id::from_text(p.rematch_enabled && p.local ? "menu-results-next" : "menu-results-back"));
+    remember_focus_order(f,
+                         ui::Id::from_text(p.rematch_enabled && p.local ? "menu-results-next" : "menu-results-back"));
     f.prompts = {{0, "Select"}, {1, back_label}};
 
     if (report.activated) {
@@ -386,14 +389,16 @@ std::optional<std::string> results_continuation_block(const ResultsSource& shell
     if (control.pending()) return "The next round is being prepared.";
     const bool busy = shell.preparation_busy || shell.resource_job_busy;
     if (!shell.network && shell.match->engine_available && shell.series && !busy) {
-        if (series_decided(*shell.series)) return "The series winner is decided. Return to setup to start a new series.";
+        if (series_decided(*shell.series))
+            return "The series winner is decided. Return to setup to start a new series.";
         if (shell.series->retained_rounds >= kMaxRetainedRounds) {
             return "The retained round history is full. Return to setup to start another series.";
         }
         return std::nullopt;
     }
     if (busy) return "Finish the current resource operation before preparing another round.";
-    if (shell.network || !shell.match->engine_available) return "The normal match engine is unavailable. Results are retained.";
+    if (shell.network || !shell.match->engine_available)
+        return "The normal match engine is unavailable. Results are retained.";
     return "The completed round history is unavailable. Results are retained.";
 }
 
@@ -423,12 +428,13 @@ std::vector<TeamRow> results_team_rows(const ResultsSource& shell, std::optional
 }
 
 void ordinary_results_page(ResultsSource& shell, MenuFrame& frame, ui::Rect rect, ResultsOwner owner) {
-    if (shell.match == nullptr || shell.match->mission || shell.match->outcome.kind == ResultsOutcome::Kind::None) return;
+    if (shell.match == nullptr || shell.match->mission || shell.match->outcome.kind == ResultsOutcome::Kind::None)
+        return;
     const ui::Context& ctx = frame.ui.ctx();
     const bool fresh = std::exchange(shell.match->fresh, false);
     if (fresh) frame.focus.clear_remembered();
-    Page p{shell, frame, rect, owner, read_results_control(ctx, owner), {}, {}, {}, 0, {}, !shell.network, false, false,
-           frame.u};
+    Page p{shell,          frame, rect,  owner,  read_results_control(ctx, owner), {}, {}, {}, 0, {},
+           !shell.network, false, false, frame.u};
     if (fresh && p.control.done()) p.control = fresh_control(owner);
     p.blocking = results_continuation_block(shell, p.control);
     claim_results_control_owner(ctx, p.control);

@@ -1,13 +1,13 @@
 // The vector icon painter and the nation icon table.
 #include "kx/client/menu/vector_icon.hpp"
 
-#include "kx/client/menu/menu_shapes.hpp"
-#include "kx/ui/painter.hpp"
-
 #include <array>
 #include <cmath>
 #include <numbers>
 #include <utility>
+
+#include "kx/client/menu/menu_shapes.hpp"
+#include "kx/ui/painter.hpp"
 
 namespace kx::client::menu {
 namespace {
@@ -168,7 +168,8 @@ void add_star(ui::Mesh& mesh, std::uint8_t points, ui::Color32 color, ui::Pos2 c
     for (std::uint32_t i = 0; i < rim; ++i) {
         const double a = -std::numbers::pi / 2.0 + i * std::numbers::pi / points;
         const float rho = i % 2 == 0 ? radius : radius * inner_ratio;
-        vertex(mesh, {centre.x + rho * static_cast<float>(std::cos(a)), centre.y + rho * static_cast<float>(std::sin(a))},
+        vertex(mesh,
+               {centre.x + rho * static_cast<float>(std::cos(a)), centre.y + rho * static_cast<float>(std::sin(a))},
                color);
     }
     closed_fan(mesh, c, rim);
@@ -255,7 +256,9 @@ std::array<IconList, kNationIcons> build_nation_icons() {
     at(8) = {hbands({hex(0xff0000), kWhite, hex(0x171796)}), rect(0.41f, 0.3f, 0.59f, 0.65f, kWhite),
              P(Checkerboard{5, 7, 0.41f, 0.3f, 0.59f, 0.65f, hex(0xff0000)})};
     at(9) = join({{fill(0xc8102e)}, cross(0.3f, 0.42f, 0.42f, 0.58f, kWhite)});
-    at(10) = join({{fill(0xba0c2f)}, cross(0.27f, 0.45f, 0.38f, 0.62f, kWhite), cross(0.31f, 0.41f, 0.44f, 0.56f, hex(0x00205b))});
+    at(10) = join({{fill(0xba0c2f)},
+                   cross(0.27f, 0.45f, 0.38f, 0.62f, kWhite),
+                   cross(0.31f, 0.41f, 0.44f, 0.56f, hex(0x00205b))});
     at(11) = {hbands({kWhite, hex(0xd7141a)}), poly(hex(0x11457e), {{0, 0}, {0.5f, 0.5f}, {0, 1}})};
     at(12) = {hbands({hex(0xae1c28), kWhite, hex(0x21468b)})};
     at(13) = {hbands({kWhite, hex(0xdc143c)})};
@@ -275,8 +278,9 @@ std::array<IconList, kNationIcons> build_nation_icons() {
     at(26) = {fill(0xee1c25), star(5, 0.25f, 0.3f, 0.15f, 0.382f, hex(0xffff00))};
     at(27) = {fill(0xda251d), star(5, 0.5f, 0.5f, 0.3f, 0.382f, hex(0xffff00))};
     at(28) = {fill(0xffffff), circle(0.5f, 0.5f, 0.3f, hex(0xbc002d))};
-    at(29) = {fill(0xffffff), circle(0.5f, 0.5f, 0.25f, hex(0xcd2e3a)),
-              P(Group{0, 0.5f, 1, 1, std::make_shared<const IconList>(IconList{circle(0.5f, 0, 0.5f, hex(0x0047a0))})})};
+    at(29) = {
+        fill(0xffffff), circle(0.5f, 0.5f, 0.25f, hex(0xcd2e3a)),
+        P(Group{0, 0.5f, 1, 1, std::make_shared<const IconList>(IconList{circle(0.5f, 0, 0.5f, hex(0x0047a0))})})};
     at(30) = {fill(0xffffff), rect(0, 0.1f, 1, 0.22f, hex(0x0038b8)), rect(0, 0.78f, 1, 0.9f, hex(0x0038b8)),
               star(6, 0.5f, 0.5f, 0.2f, 0.58f, hex(0x0038b8))};
     at(31) = {fill(0xe30a17), circle(0.42f, 0.5f, 0.25f, kWhite), circle(0.48f, 0.5f, 0.2f, hex(0xe30a17)),
@@ -286,8 +290,11 @@ std::array<IconList, kNationIcons> build_nation_icons() {
     at(34) = {hbands({kBlack, kWhite, hex(0x007a3d)}), poly(hex(0xce1126), {{0, 0}, {0.4f, 0.5f}, {0, 1}})};
     at(35) = {fill(0x0033a0), star(5, 0.5f, 0.5f, 0.35f, 0.382f, kWhite)};
     const ui::Color32 red36 = hex(0xcc142b);
-    at(36) = {fill(0x00247d), P(Group{0, 0, 0.5f, 0.5f, quarter}), star(5, 0.75f, 0.3f, 0.07f, 0.382f, red36),
-              star(5, 0.65f, 0.55f, 0.07f, 0.382f, red36), star(5, 0.85f, 0.5f, 0.06f, 0.382f, red36),
+    at(36) = {fill(0x00247d),
+              P(Group{0, 0, 0.5f, 0.5f, quarter}),
+              star(5, 0.75f, 0.3f, 0.07f, 0.382f, red36),
+              star(5, 0.65f, 0.55f, 0.07f, 0.382f, red36),
+              star(5, 0.85f, 0.5f, 0.06f, 0.382f, red36),
               star(5, 0.75f, 0.8f, 0.08f, 0.382f, red36)};
     at(37) = {hbands({hex(0xfcd116), hex(0x003893), hex(0xce1126)})};
     at(38) = {hbands({hex(0x00966e), kWhite, hex(0xd62612)}), circle(0.5f, 0.5f, 0.1f, hex(0xd62612))};
@@ -301,10 +308,22 @@ std::array<IconList, kNationIcons> build_nation_icons() {
     at(45) = {fill(0xce1126), P(StarRows{2, 3, 0.2f, 0.3f, 0.8f, 0.7f, 0.08f, kWhite})};
     at(46) = {hbands({hex(0x00205b), hex(0xffd100)}),
               P(CenteredPolygon{0.5f, 0.5f, 0.2f, hex(0xe4002b), {{0, -1}, {0.87f, 0.5f}, {-0.87f, 0.5f}}})};
-    at(47) = {fill(0xda291c), P(CenteredPolygon{0.5f, 0.5f, 0.31f, kWhite,
-                                                {{-0.32f, -1}, {0.32f, -1}, {0.32f, -0.32f}, {1, -0.32f},
-                                                 {1, 0.32f}, {0.32f, 0.32f}, {0.32f, 1}, {-0.32f, 1},
-                                                 {-0.32f, 0.32f}, {-1, 0.32f}, {-1, -0.32f}, {-0.32f, -0.32f}}})};
+    at(47) = {fill(0xda291c), P(CenteredPolygon{0.5f,
+                                                0.5f,
+                                                0.31f,
+                                                kWhite,
+                                                {{-0.32f, -1},
+                                                 {0.32f, -1},
+                                                 {0.32f, -0.32f},
+                                                 {1, -0.32f},
+                                                 {1, 0.32f},
+                                                 {0.32f, 0.32f},
+                                                 {0.32f, 1},
+                                                 {-0.32f, 1},
+                                                 {-0.32f, 0.32f},
+                                                 {-1, 0.32f},
+                                                 {-1, -0.32f},
+                                                 {-0.32f, -0.32f}}})};
     at(48) = {fill(0x00843d), circle(0.5f, 0.5f, 0.3f, hex(0xffcd00)), circle(0.5f, 0.5f, 0.15f, hex(0x00843d))};
     at(49) = {P(AlternatingBands{13, hex(0xb22234), kWhite}), rect(0, 0, 0.45f, 0.538f, hex(0x3c3b6e)),
               P(StarRows{9, 6, 0, 0, 0.45f, 0.538f, 0.024f, kWhite})};

@@ -12,8 +12,10 @@ namespace kx::client::preview {
 
 std::string BankCatalogueError::to_string() const {
     switch (kind) {
-        case Kind::FileTooLarge: return fmt::format("Speech cue catalogue has {} bytes; limit is {}", count, kCatalogueMaxBytes);
-        case Kind::TooManyCues: return fmt::format("Speech cue catalogue has {} cues; limit is {}", count, kCatalogueMaxCues);
+        case Kind::FileTooLarge:
+            return fmt::format("Speech cue catalogue has {} bytes; limit is {}", count, kCatalogueMaxBytes);
+        case Kind::TooManyCues:
+            return fmt::format("Speech cue catalogue has {} cues; limit is {}", count, kCatalogueMaxCues);
         case Kind::UnreadableRecords:
             return fmt::format("Could not read speech cue catalogue: {}", formats::to_string(*records));
         case Kind::BadWavReference:
@@ -33,7 +35,8 @@ std::expected<std::pair<std::optional<assets::AssetPath>, assets::AssetPath>, st
     if (!folder.empty()) {
         auto parsed = assets::AssetPath::parse(folder);
         if (!parsed) return std::unexpected(assets::to_string(parsed.error()));
-        if (parsed->text().find('/') != std::string::npos) return std::unexpected(std::string("Enter one speech bank folder name."));
+        if (parsed->text().find('/') != std::string::npos)
+            return std::unexpected(std::string("Enter one speech bank folder name."));
         auto path = assets::AssetPath::parse(fmt::format("Data/Wav/Speech/{}/{}", parsed->text(), file));
         if (!path) return std::unexpected(assets::to_string(path.error()));
         bank = std::move(*path);
@@ -45,11 +48,13 @@ std::expected<std::pair<std::optional<assets::AssetPath>, assets::AssetPath>, st
 
 std::expected<BankCatalogue, BankCatalogueError> BankCatalogue::from_bytes(std::span<const std::uint8_t> bytes) {
     using Kind = BankCatalogueError::Kind;
-    if (bytes.size() > kCatalogueMaxBytes) return std::unexpected(BankCatalogueError::counted(Kind::FileTooLarge, bytes.size()));
+    if (bytes.size() > kCatalogueMaxBytes)
+        return std::unexpected(BankCatalogueError::counted(Kind::FileTooLarge, bytes.size()));
     auto names = formats::BankNames::parse(bytes);
     if (!names) return std::unexpected(BankCatalogueError{Kind::UnreadableRecords, 0, names.error(), std::nullopt});
     const auto& records = names->cues();
-    if (records.size() > kCatalogueMaxCues) return std::unexpected(BankCatalogueError::counted(Kind::TooManyCues, records.size()));
+    if (records.size() > kCatalogueMaxCues)
+        return std::unexpected(BankCatalogueError::counted(Kind::TooManyCues, records.size()));
     BankCatalogue catalogue;
     std::size_t asked = records.size() * sizeof(BankCue);
     try {

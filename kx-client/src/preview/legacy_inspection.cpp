@@ -32,13 +32,16 @@ std::string_view which(bool session) { return session ? "session" : "landscape";
 [[nodiscard]] std::expected<assets::AssetPath, SetupImportError> read_setup_path(std::span<const std::uint8_t> field,
                                                                                  bool session) {
     const auto nul = std::ranges::find(field, std::uint8_t{0});
-    if (nul == field.end()) return std::unexpected(SetupImportError::of_path(SetupImportError::Kind::NoTerminator, session));
+    if (nul == field.end())
+        return std::unexpected(SetupImportError::of_path(SetupImportError::Kind::NoTerminator, session));
     if (std::any_of(field.begin(), nul, [](std::uint8_t b) { return b >= 0x80; })) {
         return std::unexpected(SetupImportError::of_path(SetupImportError::Kind::NotAscii, session));
     }
-    const std::string_view text(reinterpret_cast<const char*>(field.data()), static_cast<std::size_t>(nul - field.begin()));
+    const std::string_view text(reinterpret_cast<const char*>(field.data()),
+                                static_cast<std::size_t>(nul - field.begin()));
     auto path = assets::AssetPath::parse(text);
-    if (!path) return std::unexpected(SetupImportError::of_path(SetupImportError::Kind::BadPath, session, path.error()));
+    if (!path)
+        return std::unexpected(SetupImportError::of_path(SetupImportError::Kind::BadPath, session, path.error()));
     return std::move(*path);
 }
 
@@ -86,8 +89,10 @@ std::string SetupImportError::to_string() const {
         case Kind::GameRecord: return fmt::format("Could not import setup: {}", formats::to_string(game));
         case Kind::NoTerminator:
             return fmt::format("The setup {} path has no terminator within its supported bounds", which(session));
-        case Kind::NotAscii: return fmt::format("The setup {} path uses unsupported non-ASCII characters", which(session));
-        case Kind::BadPath: return fmt::format("Could not import setup {} path: {}", which(session), assets::to_string(*path));
+        case Kind::NotAscii:
+            return fmt::format("The setup {} path uses unsupported non-ASCII characters", which(session));
+        case Kind::BadPath:
+            return fmt::format("Could not import setup {} path: {}", which(session), assets::to_string(*path));
     }
     return {};
 }
@@ -96,36 +101,37 @@ std::expected<SetupImport, SetupImportError> SetupImport::from_bytes(std::span<c
     auto split = formats::GameConfigRecord::parse_prefix(bytes);
     if (!split) return std::unexpected(SetupImportError::game_record(split.error()));
     if (!split->tail.empty()) {
-        return std::unexpected(SetupImportError::game_record({formats::GameConfigError::TrailingBytes{split->tail.size()}}));
+        return std::unexpected(
+            SetupImportError::game_record({formats::GameConfigError::TrailingBytes{split->tail.size()}}));
     }
     const std::span<const std::uint8_t> record = split->record.record;
     auto landscape = read_setup_path(record.subspan(kLandscapeAt, kLandscapeBytes), false);
     if (!landscape) return std::unexpected(std::move(landscape.error()));
     auto session = read_setup_path(record.subspan(kSessionAt), true);
     if (!session) return std::unexpected(std::move(session.error()));
-    return SetupImport{std::move(*landscape), std::move(*session), std::vector<std::uint8_t>(record.begin(), record.end()),
-                       u32_at(record, kSeedAt)};
+    return SetupImport{std::move(*landscape), std::move(*session),
+                       std::vector<std::uint8_t>(record.begin(), record.end()), u32_at(record, kSeedAt)};
 }
 
 std::expected<LegacyInspection, std::string> LegacyInspection::from_bytes(LegacyKind kind,
                                                                           std::span<const std::uint8_t> bytes) {
     if (bytes.size() > kLegacyInspectionMaxBytes) {
-        return std::unexpected(fmt::format("Legacy file exceeds the {}-byte inspection limit", kLegacyInspectionMaxBytes));
+        return std::unexpected(
+            fmt::format("Legacy file exceeds the {}-byte inspection limit", kLegacyInspectionMaxBytes));
     }
     LegacyInspection inspection;
     switch (kind) {
         case LegacyKind::StatisticsRecord: {
             if (bytes.size() != kStatisticsRecordBytes) {
-                const std::string problem =
-                    bytes.size() < kStatisticsRecordBytes
-                        ? base::DebugForm::record("Truncated")
-                              .field("offset", std::size_t{0})
-                              .field("requested", kStatisticsRecordBytes)
-                              .field("remaining", bytes.size())
-                              .finish()
-                        : base::DebugForm::record("TrailingBytes")
-                              .field("count", bytes.size() - kStatisticsRecordBytes)
-                              .finish();
+                const std::string problem = bytes.size() < kStatisticsRecordBytes
+                                                ? base::DebugForm::record("Truncated")
+                                                      .field("offset", std::size_t{0})
+                                                      .field("requested", kStatisticsRecordBytes)
+                                                      .field("remaining", bytes.size())
+                                                      .finish()
+                                                : base::DebugForm::record("TrailingBytes")
+                                                      .field("count", bytes.size() - kStatisticsRecordBytes)
+                                                      .finish();
                 return std::unexpected(fmt::format("invalid legacy statistics boundary: {}", problem));
             }
             inspection.holds = LegacyStatistics{kStatisticsRecordBytes};
@@ -140,7 +146,8 @@ std::expected<LegacyInspection, std::string> LegacyInspection::from_bytes(Legacy
         case LegacyKind::SessionStream: {
             auto split = formats::GameConfigRecord::parse_prefix(bytes);
             if (!split) {
-                return std::unexpected(fmt::format("invalid or unsupported legacy session: {}", formats::to_string(split.error())));
+                return std::unexpected(
+                    fmt::format("invalid or unsupported legacy session: {}", formats::to_string(split.error())));
             }
             LegacySession session;
             session.blocks = walk_blocks(split->tail, formats::GameConfigRecord::kSize);

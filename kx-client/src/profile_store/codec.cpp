@@ -48,19 +48,19 @@ constexpr std::array<TextField, 14> kTextFields{{
     {&UserProfile::extra_text, 0, kProfileShortTextMaxBytes},
 }};
 
-constexpr std::array<StoredFile UserProfile::*, 4> kStoredFiles{
-    &UserProfile::team_pool, &UserProfile::option_scheme, &UserProfile::weapon_scheme, &UserProfile::game_setup};
+constexpr std::array<StoredFile UserProfile::*, 4> kStoredFiles{&UserProfile::team_pool, &UserProfile::option_scheme,
+                                                                &UserProfile::weapon_scheme, &UserProfile::game_setup};
 
 class Writer {
 public:
-    std::expected<void, std::string> item(std::span<const std::uint8_t> bytes) {
+    [[nodiscard]] std::expected<void, std::string> item(std::span<const std::uint8_t> bytes) {
         if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) return fail("Profile field is too large.");
         if (out.size() + bytes.size() > kItemEndLimit) return fail(kTooLarge);
         base::put_u32le(out, static_cast<std::uint32_t>(bytes.size()));
         out.insert(out.end(), bytes.begin(), bytes.end());
         return {};
     }
-    std::expected<void, std::string> item(std::string_view text) {
+    [[nodiscard]] std::expected<void, std::string> item(std::string_view text) {
         return item(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
     std::vector<std::uint8_t> out;
@@ -75,13 +75,13 @@ public:
         pos_ += n;
         return piece;
     }
-    std::expected<std::uint32_t, std::string> u32() {
+    [[nodiscard]] std::expected<std::uint32_t, std::string> u32() {
         auto piece = take(4);
         if (!piece) return fail(kTruncated);
         return base::load_u32le(piece->data());
     }
     // A length-prefixed item of at most `limit` bytes.
-    std::expected<std::span<const std::uint8_t>, std::string> item(std::size_t limit) {
+    [[nodiscard]] std::expected<std::span<const std::uint8_t>, std::string> item(std::size_t limit) {
         auto length = u32();
         if (!length) return std::unexpected(length.error());
         if (*length > limit) return fail(kOversizedField);
@@ -96,12 +96,12 @@ private:
     std::size_t pos_ = 0;
 };
 
-std::expected<void, std::string> read_five_choice_bytes(Reader& in, UserProfile& p) {
+[[nodiscard]] std::expected<void, std::string> read_five_choice_bytes(Reader& in, UserProfile& p) {
     auto block = in.take(5);
     if (!block) return fail(kTruncated);
     const auto b = *block;
-    const bool valid = b[0] >= 1 && b[0] <= 8 && b[1] >= 1 && b[1] <= 8 && b[2] >= 1 && b[2] <= 2 && b[4] >= 1 &&
-                       b[4] <= 5;
+    const bool valid =
+        b[0] >= 1 && b[0] <= 8 && b[1] >= 1 && b[1] <= 8 && b[2] >= 1 && b[2] <= 2 && b[4] >= 1 && b[4] <= 5;
     if (!valid) return fail(kInvalidFieldsText);
     p.choices = {b[0], b[1], 0, 0, 0, 0, b[2], b[3], b[4]};
     return {};

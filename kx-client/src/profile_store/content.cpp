@@ -3,15 +3,15 @@
 // than followed.
 #include "kx/client/profile_store/content.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "kx/assets/path.hpp"
 #include "kx/base/bytes.hpp"
@@ -37,7 +37,7 @@ struct Fd {
 };
 
 // The canonical absolute form, every link resolved.
-std::expected<fs::path, std::string> resolve_links(const fs::path& p) {
+[[nodiscard]] std::expected<fs::path, std::string> resolve_links(const fs::path& p) {
     std::unique_ptr<char, decltype(&std::free)> out(::realpath(p.c_str(), nullptr), &std::free);
     if (!out) return std::unexpected(os_text(errno));
     return fs::path(out.get());
@@ -65,7 +65,7 @@ std::string ReplaceError::into_message(std::string_view slot_text) const {
 
 namespace content {
 
-std::expected<bool, std::string> regular(const fs::path& path) {
+[[nodiscard]] std::expected<bool, std::string> regular(const fs::path& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT) return false;
@@ -75,8 +75,9 @@ std::expected<bool, std::string> regular(const fs::path& path) {
     return true;
 }
 
-std::expected<void, ReplaceError> write_atomic(const fs::path& destination, std::span<const std::uint8_t> bytes,
-                                               const std::function<std::expected<void, std::string>()>& check) {
+[[nodiscard]] std::expected<void, ReplaceError> write_atomic(
+    const fs::path& destination, std::span<const std::uint8_t> bytes,
+    const std::function<std::expected<void, std::string>()>& check) {
     std::string rejected;
     auto replaced = desktop::replace_file(destination, bytes, [&] {
         if (!check) return true;
@@ -87,7 +88,8 @@ std::expected<void, ReplaceError> write_atomic(const fs::path& destination, std:
     if (replaced) return {};
     const desktop::WriteFailure& f = replaced.error();
     switch (f.step) {
-        case desktop::WriteStep::NoFreeSlot: return std::unexpected(ReplaceError{ReplaceError::Kind::NoFreeSlot, {}, {}});
+        case desktop::WriteStep::NoFreeSlot:
+            return std::unexpected(ReplaceError{ReplaceError::Kind::NoFreeSlot, {}, {}});
         case desktop::WriteStep::Aborted:
             return std::unexpected(ReplaceError{ReplaceError::Kind::Rejected, {}, std::move(rejected)});
         case desktop::WriteStep::CreateTemporary:

@@ -53,8 +53,8 @@ std::size_t stored_bytes(const UserProfile& p) {
 
 // Paths 2 to 11 of the file: the six asset paths and the four sources.
 std::array<const std::string*, 10> path_texts(const UserProfile& p) {
-    return {&p.asset_paths[0],      &p.asset_paths[1],      &p.asset_paths[2],        &p.asset_paths[3],
-            &p.asset_paths[4],      &p.asset_paths[5],      &p.game_setup_source,     &p.team_pool_source,
+    return {&p.asset_paths[0],       &p.asset_paths[1],      &p.asset_paths[2],    &p.asset_paths[3],
+            &p.asset_paths[4],       &p.asset_paths[5],      &p.game_setup_source, &p.team_pool_source,
             &p.option_scheme_source, &p.weapon_scheme_source};
 }
 
@@ -67,7 +67,8 @@ std::expected<void, std::string> UserProfile::check_fields(const UserProfile& p)
         return fail(kInvalidFieldsText);
     }
     const auto paths = path_texts(p);
-    if (std::ranges::any_of(paths, [](const std::string* t) { return t->size() > kProfilePathMaxBytes || has_zero(*t); }))
+    if (std::ranges::any_of(paths,
+                            [](const std::string* t) { return t->size() > kProfilePathMaxBytes || has_zero(*t); }))
         return fail(kInvalidFieldsText);
     // Every text is UTF-8, as the decoder requires: a profile the decoder
     // would refuse is never written.
@@ -91,7 +92,8 @@ std::expected<void, std::string> UserProfile::check_fields(const UserProfile& p)
     if (!p.seed.empty() && !valid_seed(p.seed)) return fail("Saved setup has an invalid seed.");
     for (const std::string* text : paths) {
         if (text->empty()) continue;
-        if (auto parsed = assets::AssetPath::parse(*text); !parsed) return std::unexpected(assets::to_string(parsed.error()));
+        if (auto parsed = assets::AssetPath::parse(*text); !parsed)
+            return std::unexpected(assets::to_string(parsed.error()));
     }
     return {};
 }

@@ -3,7 +3,6 @@
 // round when a series continues with the same setup) and the ammunition the
 // weapon scheme gives each GAME weapon slot.
 #include "kx/client/shell/shell.hpp"
-
 #include "kx/formats/option_rules.hpp"
 #include "kx/formats/weapon_scheme.hpp"
 

@@ -106,7 +106,8 @@ template <class Change>
     if (state.editors.empty()) return failure(gone);
     app::SetupDraft draft = state.editors.back().draft;
     change(draft);
-    if (auto r = state.replace_editor_draft(std::move(draft)); !r) return std::unexpected(shell_error_string(r.error()));
+    if (auto r = state.replace_editor_draft(std::move(draft)); !r)
+        return std::unexpected(shell_error_string(r.error()));
     if (auto r = state.close_editor(true); !r) return std::unexpected(shell_error_string(r.error()));
     return {};
 }
@@ -126,10 +127,10 @@ EditorTexts editor_texts(EditorKind kind) {
             return {"Open the Setup weapon editor before applying its configuration.",
                     "The Setup weapon editor is no longer open."};
         case EditorKind::Terrain:
-        case EditorKind::SoundBanks:
-            break;
+        case EditorKind::SoundBanks: break;
     }
-    return {"Open the Setup terrain editor before applying a landscape.", "The Setup terrain editor is no longer open."};
+    return {"Open the Setup terrain editor before applying a landscape.",
+            "The Setup terrain editor is no longer open."};
 }
 
 }  // namespace
@@ -160,8 +161,8 @@ std::string debug_form(const app::SetupDraft& draft) {
     std::string teams = "[";
     for (std::size_t i = 0; i < draft.teams.size(); ++i) {
         if (i) teams += ", ";
-        teams += base::debug_record("TeamSlot", {{"tag", optional_form(draft.teams[i].tag)},
-                                                 {"team", app::debug_form(draft.teams[i].team)}});
+        teams += base::debug_record(
+            "TeamSlot", {{"tag", optional_form(draft.teams[i].tag)}, {"team", app::debug_form(draft.teams[i].team)}});
     }
     teams += "]";
     const auto seed = draft.requested_seed ? std::optional<std::uint64_t>(*draft.requested_seed) : std::nullopt;
@@ -193,7 +194,8 @@ void Shell::return_to_setup() {
 }
 
 std::expected<void, AppStateError> Shell::enter(Destination destination) {
-    if (page != ShellPage::Home) return std::unexpected(AppStateError::invalid_transition(state.screen, "shell home destination"));
+    if (page != ShellPage::Home)
+        return std::unexpected(AppStateError::invalid_transition(state.screen, "shell home destination"));
     switch (destination) {
         case 0: page = ShellPage::LocalPlay; break;
         case 1:
@@ -209,7 +211,8 @@ std::expected<void, AppStateError> Shell::enter(Destination destination) {
 }
 
 std::expected<void, AppStateError> Shell::hotseat() {
-    if (page != ShellPage::LocalPlay) return std::unexpected(AppStateError::invalid_transition(state.screen, "shell local hotseat"));
+    if (page != ShellPage::LocalPlay)
+        return std::unexpected(AppStateError::invalid_transition(state.screen, "shell local hotseat"));
     if (auto r = state.home_action(app::HomeChoice::LocalHotseat); !r) return r;
     page = ShellPage::Setup;
     // An invalid seed text leaves the draft's seed and shows its error.
@@ -276,7 +279,8 @@ std::expected<MatchStart, std::string> Shell::start_match(const ResolvedStart& s
 
 std::expected<MatchStart, AppStateError> Shell::continue_round(bool use_seed, std::uint32_t seed,
                                                                const ResolvedStart& start) {
-    if (page != ShellPage::Results) return std::unexpected(AppStateError::invalid_transition(state.screen, "shell continue round"));
+    if (page != ShellPage::Results)
+        return std::unexpected(AppStateError::invalid_transition(state.screen, "shell continue round"));
     auto session = state.continue_round(use_seed ? std::optional<std::uint32_t>(seed) : std::nullopt, start);
     if (!session) return std::unexpected(session.error());
     seed_text = std::to_string(session->resolved_seed);
@@ -305,7 +309,8 @@ std::expected<std::uint64_t, std::string> Shell::reserve(std::size_t count) cons
 }
 
 std::expected<void, std::string> Shell::setup_check() const {
-    if (page != ShellPage::Setup) return failure("Open local hotseat setup to import selections. Previous setup retained.");
+    if (page != ShellPage::Setup)
+        return failure("Open local hotseat setup to import selections. Previous setup retained.");
     return {};
 }
 
@@ -397,7 +402,8 @@ std::expected<void, std::string> Shell::import_game_choices(std::span<const std:
     auto split = formats::GameConfigRecord::parse_prefix(bytes);
     if (!split) return std::unexpected(to_string(split.error()));
     if (!split->tail.empty())
-        return std::unexpected(to_string(formats::GameConfigError{formats::GameConfigError::TrailingBytes{split->tail.size()}}));
+        return std::unexpected(
+            to_string(formats::GameConfigError{formats::GameConfigError::TrailingBytes{split->tail.size()}}));
     const auto record = split->record.record;
     const std::uint32_t seed = read_u32le(record, kGameSeedOffset);
     const std::uint8_t rule_byte = record[kGameRuleByteOffset];
@@ -473,7 +479,8 @@ std::expected<void, std::string> Shell::apply_option_edits(std::span<const std::
     KX_TRY(editor_check(EditorKind::Options));
     if (bytes.size() > kOptionEditLimit)
         return std::unexpected(fmt::format("Option import has {} bytes; limit is {}", bytes.size(), kOptionEditLimit));
-    if (auto rules = formats::RuleConfiguration::validate(bytes); !rules) return std::unexpected(to_string(rules.error()));
+    if (auto rules = formats::RuleConfiguration::validate(bytes); !rules)
+        return std::unexpected(to_string(rules.error()));
     std::vector<std::uint8_t> kept;
     try {
         kept.assign(bytes.begin(), bytes.end());

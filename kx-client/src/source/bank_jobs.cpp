@@ -14,8 +14,8 @@ constexpr std::size_t kBankSoundChunk = 65'536;
 
 }  // namespace
 
-std::expected<void, std::string> SourceWorker::bank_sound_bytes(std::shared_ptr<const assets::NativeDirectory> directory,
-                                                                std::string file) {
+std::expected<void, std::string> SourceWorker::bank_sound_bytes(
+    std::shared_ptr<const assets::NativeDirectory> directory, std::string file) {
     return start_context([directory = std::move(directory),
                           file = std::move(file)](const JobContext& context) -> std::optional<JobResult> {
         if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};

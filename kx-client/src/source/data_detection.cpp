@@ -1,9 +1,8 @@
 // The discovery walk over the candidate folders.
 #include "kx/client/source/data_detection.hpp"
 
-#include <sys/stat.h>
-
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/base/ascii.hpp"
@@ -50,7 +49,8 @@ using Examined = std::expected<data_detection::Found, std::string>;
                                SceneServices& scenes, const StarterChecks& checks) {
     if (auto ok = context.checkpoint(); !ok) return std::unexpected(ok.error());
     struct stat st {};
-    if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::unexpected(std::string("Folder not present."));
+    if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::unexpected(std::string("Folder not present."));
     auto directory = assets::NativeDirectory::open(std::filesystem::path(root), assets::kSourceWorkerLimits);
     if (!directory) return std::unexpected(assets::to_string(directory.error()));
     std::uint64_t files = 0;
@@ -69,9 +69,9 @@ using Examined = std::expected<data_detection::Found, std::string>;
                     scene = scenes.prepare_with_walk(choice.landscape, choice.sprite, choice.masks, x, y);
                     break;
                 case SceneKind::Airborne:
-                    scene = scenes.prepare_with_airborne(choice.landscape, choice.sprite, choice.masks,
-                                                         choice.airborne[0], choice.airborne[1], choice.airborne[2],
-                                                         x, y);
+                    scene =
+                        scenes.prepare_with_airborne(choice.landscape, choice.sprite, choice.masks, choice.airborne[0],
+                                                     choice.airborne[1], choice.airborne[2], x, y);
                     break;
             }
             if (!scene) {
@@ -100,8 +100,8 @@ using Examined = std::expected<data_detection::Found, std::string>;
 }  // namespace
 
 std::expected<PreparedScene, std::string> SceneServices::prepare(std::span<const std::uint8_t> landscape,
-                                                                 std::span<const std::uint8_t> sprite,
-                                                                 std::uint16_t x, std::uint16_t y) {
+                                                                 std::span<const std::uint8_t> sprite, std::uint16_t x,
+                                                                 std::uint16_t y) {
     return summarized(match_scene::WorldScene::prepare(landscape, sprite, x, y));
 }
 std::expected<PreparedScene, std::string> SceneServices::prepare_with_walk(std::span<const std::uint8_t> landscape,

@@ -33,7 +33,8 @@ DataHealth read_checked_starter_files(const assets::NativeDirectory& directory, 
             if (read.error().kind == assets::AssetError::Kind::Missing) {
                 health.problems.emplace_back(std::string(path), data_health::Missing{});
             } else {
-                health.problems.emplace_back(std::string(path), data_health::Unreadable{assets::to_string(read.error())});
+                health.problems.emplace_back(std::string(path),
+                                             data_health::Unreadable{assets::to_string(read.error())});
             }
             continue;
         }
@@ -75,9 +76,10 @@ std::string data_health::report(const DataHealth& health) {
         return phrases + ". Replace these files from your original installation.";
     }
     if (health.matches_tested_release) return "All required game files are present and readable.";
-    return fmt::format("All required game files are readable, but {} differs from the tested English release, so some "
-                       "content may not display correctly.",
-                       kStarterArchive);
+    return fmt::format(
+        "All required game files are readable, but {} differs from the tested English release, so some "
+        "content may not display correctly.",
+        kStarterArchive);
 }
 
 }  // namespace kx::client::source

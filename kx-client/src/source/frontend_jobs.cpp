@@ -31,7 +31,7 @@ const assets::IndexEntry* frontend_entry(const assets::NativeDirectory& director
 
 // Steps 3 to 8 of the language job; none is the empty result of a Load
 // without a cached document.
-std::expected<std::optional<LanguageDocument>, std::string> run_language_request(
+[[nodiscard]] std::expected<std::optional<LanguageDocument>, std::string> run_language_request(
     const assets::NativeDirectory& directory, const std::string& root, const LanguageRequest& request,
     desktop::ContentStore& cache, const JobContext& context) {
     using Result = std::optional<LanguageDocument>;
@@ -72,9 +72,8 @@ std::expected<std::optional<LanguageDocument>, std::string> run_language_request
     }
     auto encoded = document.encode();
     if (!encoded) return std::unexpected(std::move(encoded.error()));
-    if (auto saved = frontend_menu::save_for_job({std::shared_ptr<desktop::ContentStore>(&cache, [](auto*) {}),
-                                                  language::kCacheBound},
-                                                 *encoded, context);
+    if (auto saved = frontend_menu::save_for_job(
+            {std::shared_ptr<desktop::ContentStore>(&cache, [](auto*) {}), language::kCacheBound}, *encoded, context);
         !saved)
         return std::unexpected(std::move(saved.error()));
     return Result(std::move(document));
@@ -85,28 +84,33 @@ std::expected<std::optional<LanguageDocument>, std::string> run_language_request
 std::expected<void, std::string> SourceWorker::frontend_about(std::shared_ptr<const assets::NativeDirectory> directory,
                                                               std::uint64_t request) {
     namespace doc = frontend_menu::document;
-    return start_context([directory = std::move(directory), request](const JobContext& context) -> std::optional<JobResult> {
-        if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
-        auto stream = directory->open_stream(kAboutPath, doc::kAboutMaxBytes);
-        if (!stream) return JobResult{fmt::format("Supplied About document is unavailable: {}", assets::to_string(stream.error()))};
-        std::vector<std::uint8_t> bytes;
-        bytes.reserve(static_cast<std::size_t>(stream->length()));
-        std::vector<std::uint8_t> piece(kAboutPiece);
-        while (true) {
+    return start_context(
+        [directory = std::move(directory), request](const JobContext& context) -> std::optional<JobResult> {
             if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
-            auto got = stream->read(piece);
-            if (!got) return JobResult{assets::to_string(got.error())};
-            if (*got == 0) break;
-            if (bytes.size() + *got > doc::kAboutMaxBytes) return JobResult{std::string("About document exceeds its read bound.")};
-            bytes.insert(bytes.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(*got));
-        }
-        if (bytes.size() != stream->length()) return JobResult{std::string("About document changed while reading.")};
-        auto document = doc::Document::from_rtf(bytes, *context.cancelled);
-        if (!document) return JobResult{std::move(document.error())};
-        if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
-        return JobResult{Inspection{inspection::FrontendAbout{
-            std::make_shared<const doc::Document>(std::move(*document)), request}}};
-    });
+            auto stream = directory->open_stream(kAboutPath, doc::kAboutMaxBytes);
+            if (!stream)
+                return JobResult{
+                    fmt::format("Supplied About document is unavailable: {}", assets::to_string(stream.error()))};
+            std::vector<std::uint8_t> bytes;
+            bytes.reserve(static_cast<std::size_t>(stream->length()));
+            std::vector<std::uint8_t> piece(kAboutPiece);
+            while (true) {
+                if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
+                auto got = stream->read(piece);
+                if (!got) return JobResult{assets::to_string(got.error())};
+                if (*got == 0) break;
+                if (bytes.size() + *got > doc::kAboutMaxBytes)
+                    return JobResult{std::string("About document exceeds its read bound.")};
+                bytes.insert(bytes.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(*got));
+            }
+            if (bytes.size() != stream->length())
+                return JobResult{std::string("About document changed while reading.")};
+            auto document = doc::Document::from_rtf(bytes, *context.cancelled);
+            if (!document) return JobResult{std::move(document.error())};
+            if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
+            return JobResult{Inspection{
+                inspection::FrontendAbout{std::make_shared<const doc::Document>(std::move(*document)), request}}};
+        });
 }
 
 std::expected<void, std::string> SourceWorker::frontend_menu(std::shared_ptr<const assets::NativeDirectory> directory,
@@ -120,16 +124,16 @@ std::expected<void, std::string> SourceWorker::frontend_menu(std::shared_ptr<con
     });
 }
 
-std::expected<void, std::string> SourceWorker::frontend_language(std::shared_ptr<const assets::NativeDirectory> directory,
-                                                                 std::filesystem::path source_root,
-                                                                 LanguageRequest request,
-                                                                 std::shared_ptr<desktop::ContentStore> cache,
-                                                                 std::uint64_t request_number) {
+std::expected<void, std::string> SourceWorker::frontend_language(
+    std::shared_ptr<const assets::NativeDirectory> directory, std::filesystem::path source_root,
+    LanguageRequest request, std::shared_ptr<desktop::ContentStore> cache, std::uint64_t request_number) {
     return start_context([directory = std::move(directory), source_root = std::move(source_root), request,
-                          cache = std::move(cache), request_number](const JobContext& context) -> std::optional<JobResult> {
+                          cache = std::move(cache),
+                          request_number](const JobContext& context) -> std::optional<JobResult> {
         if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
         const std::string root = source_root.string();
-        if (!base::utf8_valid(root)) return JobResult{std::string("The selected folder cannot be represented as Unicode.")};
+        if (!base::utf8_valid(root))
+            return JobResult{std::string("The selected folder cannot be represented as Unicode.")};
         if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
         auto outcome = run_language_request(*directory, root, request, *cache, context);
         if (context.is_cancelled()) return JobResult{std::string(kCancelledText)};

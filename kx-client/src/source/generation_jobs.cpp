@@ -5,8 +5,6 @@
 // resources through a reader that honours the job's cancellation.
 #include "kx/client/source/generation_jobs.hpp"
 
-#include "kx/client/hotseat_match/resources/load_match_resources.hpp"
-
 #include "kx/assets/native.hpp"
 #include "kx/assets/path.hpp"
 #include "kx/client/desktop/shell_routines.hpp"
@@ -22,7 +20,8 @@ namespace {
 
 JobResult to_result(tg::TerrainJobPost post) {
     if (auto* generated = std::get_if<std::unique_ptr<tg::GeneratedTerrain>>(&post)) {
-        return Inspection{inspection::TerrainGenerated{std::shared_ptr<const tg::GeneratedTerrain>(std::move(*generated))}};
+        return Inspection{
+            inspection::TerrainGenerated{std::shared_ptr<const tg::GeneratedTerrain>(std::move(*generated))}};
     }
     if (auto* imported = std::get_if<std::unique_ptr<tg::ImportResult>>(&post)) {
         inspection::TerrainImported result;
@@ -62,10 +61,10 @@ std::expected<OwnedPayload, std::string> MatchResourceServices::load_match_resou
     return std::make_shared<const hotseat_match::resources::PreparedMatchResources>(std::move(*prepared));
 }
 
-std::expected<void, std::string> SourceWorker::generate_terrain(std::shared_ptr<const assets::NativeDirectory> directory,
-                                                                terrain::GenerationRequest request) {
-    return start_context([directory = std::move(directory), request = std::move(request)](
-                             const JobContext& context) mutable -> std::optional<JobResult> {
+std::expected<void, std::string> SourceWorker::generate_terrain(
+    std::shared_ptr<const assets::NativeDirectory> directory, terrain::GenerationRequest request) {
+    return start_context([directory = std::move(directory),
+                          request = std::move(request)](const JobContext& context) mutable -> std::optional<JobResult> {
         PostedResult posted;
         tg::run_generation_job(terrain_context(std::move(directory), context), std::move(request), posted);
         return std::move(posted.result);
@@ -74,8 +73,8 @@ std::expected<void, std::string> SourceWorker::generate_terrain(std::shared_ptr<
 
 std::expected<void, std::string> SourceWorker::import_terrain(std::shared_ptr<const assets::NativeDirectory> directory,
                                                               tg::ImportRequest request) {
-    return start_context([directory = std::move(directory), request = std::move(request)](
-                             const JobContext& context) mutable -> std::optional<JobResult> {
+    return start_context([directory = std::move(directory),
+                          request = std::move(request)](const JobContext& context) mutable -> std::optional<JobResult> {
         PostedResult posted;
         tg::run_import_job(terrain_context(std::move(directory), context), std::move(request), posted);
         return std::move(posted.result);
@@ -83,8 +82,8 @@ std::expected<void, std::string> SourceWorker::import_terrain(std::shared_ptr<co
 }
 
 std::expected<void, std::string> SourceWorker::import_user_terrain(std::string folder, tg::ImportRequest request) {
-    return start_context([folder = std::move(folder), request = std::move(request)](
-                             const JobContext& context) mutable -> std::optional<JobResult> {
+    return start_context([folder = std::move(folder),
+                          request = std::move(request)](const JobContext& context) mutable -> std::optional<JobResult> {
         if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
         // The user's folder gets the worker's tighter limits, so a large or
         // deep folder is refused before anything is read from it.
@@ -99,32 +98,35 @@ std::expected<void, std::string> SourceWorker::import_user_terrain(std::string f
 std::expected<void, std::string> SourceWorker::prepare_terrain_adoption(
     std::shared_ptr<const assets::NativeDirectory> directory, TerrainAdoptionRequest request,
     std::shared_ptr<MatchResourceServices> resources) {
-    return start_context([directory = std::move(directory), request = std::move(request),
-                          resources = std::move(resources)](const JobContext& context) mutable -> std::optional<JobResult> {
-        if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
-        if (!resources) resources = std::make_shared<MatchResourceServices>();
-        const std::span<const std::uint8_t> landscape =
-            request.landscape ? std::span<const std::uint8_t>(*request.landscape) : std::span<const std::uint8_t>();
-        if (landscape.size() > kAdoptionLandscapeBytes) return JobResult{std::string(kAdoptionTooLargeText)};
-        // Both paths are only checked; the reader takes the texts.
-        if (auto p = assets::AssetPath::parse(request.landscape_path); !p) return JobResult{assets::to_string(p.error())};
-        if (auto p = assets::AssetPath::parse(request.resource_path); !p) return JobResult{assets::to_string(p.error())};
-        if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
-        std::expected<OwnedPayload, std::string> prepared = std::unexpected(std::string());
-        {
-            const desktop::CancellableSource source(*directory, context);
-            prepared = resources->load_match_resources(source, request.landscape_path, request.resource_path, landscape);
-        }
-        directory.reset();
-        if (!prepared) return JobResult{std::move(prepared.error())};
-        if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};  // the resources go with it
-        JobResult result{Inspection{inspection::TerrainAdoption{std::move(request.landscape_path),
-                                                                std::move(request.resource_path),
-                                                                std::move(request.landscape), request.request,
-                                                                std::move(*prepared)}}};
-        if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
-        return result;
-    });
+    return start_context(
+        [directory = std::move(directory), request = std::move(request),
+         resources = std::move(resources)](const JobContext& context) mutable -> std::optional<JobResult> {
+            if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
+            if (!resources) resources = std::make_shared<MatchResourceServices>();
+            const std::span<const std::uint8_t> landscape =
+                request.landscape ? std::span<const std::uint8_t>(*request.landscape) : std::span<const std::uint8_t>();
+            if (landscape.size() > kAdoptionLandscapeBytes) return JobResult{std::string(kAdoptionTooLargeText)};
+            // Both paths are only checked; the reader takes the texts.
+            if (auto p = assets::AssetPath::parse(request.landscape_path); !p)
+                return JobResult{assets::to_string(p.error())};
+            if (auto p = assets::AssetPath::parse(request.resource_path); !p)
+                return JobResult{assets::to_string(p.error())};
+            if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
+            std::expected<OwnedPayload, std::string> prepared = std::unexpected(std::string());
+            {
+                const desktop::CancellableSource source(*directory, context);
+                prepared =
+                    resources->load_match_resources(source, request.landscape_path, request.resource_path, landscape);
+            }
+            directory.reset();
+            if (!prepared) return JobResult{std::move(prepared.error())};
+            if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};  // the resources go with it
+            JobResult result{Inspection{
+                inspection::TerrainAdoption{std::move(request.landscape_path), std::move(request.resource_path),
+                                            std::move(request.landscape), request.request, std::move(*prepared)}}};
+            if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
+            return result;
+        });
 }
 
 }  // namespace kx::client::source

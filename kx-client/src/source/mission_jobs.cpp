@@ -11,7 +11,7 @@ namespace kx::client::source {
 namespace {
 
 // The stored progress, or fresh progress when none is stored.
-std::expected<MissionProgress, std::string> load_progress(desktop::ContentStore& store) {
+[[nodiscard]] std::expected<MissionProgress, std::string> load_progress(desktop::ContentStore& store) {
     auto loaded = store.load();
     if (!loaded) return std::unexpected(std::move(loaded.error()));
     if (!*loaded) return MissionProgress{};
@@ -22,8 +22,8 @@ std::expected<MissionProgress, std::string> load_progress(desktop::ContentStore&
 
 std::expected<void, std::string> SourceWorker::load_mission_menu(std::shared_ptr<desktop::ContentStore> teams,
                                                                  std::shared_ptr<desktop::ContentStore> progress) {
-    return start_context([teams = std::move(teams), progress = std::move(progress)](
-                             const JobContext& context) -> std::optional<JobResult> {
+    return start_context([teams = std::move(teams),
+                          progress = std::move(progress)](const JobContext& context) -> std::optional<JobResult> {
         if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
         auto stored = teams->load();
         if (!stored) return JobResult{std::move(stored.error())};
@@ -46,23 +46,24 @@ std::expected<void, std::string> SourceWorker::load_mission_menu(std::shared_ptr
 
 std::expected<void, std::string> SourceWorker::save_mission_progress(std::shared_ptr<desktop::ContentStore> store,
                                                                      MissionProgress base, MissionProgress target) {
-    return start_context([store = std::move(store), base, target](const JobContext& context) -> std::optional<JobResult> {
-        if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
-        auto current = load_progress(*store);
-        if (!current) return JobResult{std::move(current.error())};
-        if (*current != target) {
-            if (*current != base)
-                return JobResult{std::string("Mission progress changed since this result; reload before saving.")};
-            const auto record = target.encode();
-            // Nothing is written that would not read back.
-            if (auto again = MissionProgress::decode(record); !again) return JobResult{std::move(again.error())};
+    return start_context(
+        [store = std::move(store), base, target](const JobContext& context) -> std::optional<JobResult> {
             if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
-            if (auto saved = store->save(record); !saved) return JobResult{std::move(saved.error())};
-        }
-        // A cancellation during the write is still reported, though the file holds the target.
-        if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
-        return JobResult{Inspection{inspection::MissionProgressSaved{target}}};
-    });
+            auto current = load_progress(*store);
+            if (!current) return JobResult{std::move(current.error())};
+            if (*current != target) {
+                if (*current != base)
+                    return JobResult{std::string("Mission progress changed since this result; reload before saving.")};
+                const auto record = target.encode();
+                // Nothing is written that would not read back.
+                if (auto again = MissionProgress::decode(record); !again) return JobResult{std::move(again.error())};
+                if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
+                if (auto saved = store->save(record); !saved) return JobResult{std::move(saved.error())};
+            }
+            // A cancellation during the write is still reported, though the file holds the target.
+            if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
+            return JobResult{Inspection{inspection::MissionProgressSaved{target}}};
+        });
 }
 
 }  // namespace kx::client::source

@@ -24,7 +24,8 @@ std::expected<MissionId, std::string> MissionId::make(std::uint32_t number) {
 }
 
 std::expected<MissionProgress, std::string> MissionProgress::decode(std::span<const std::uint8_t> bytes) {
-    constexpr std::string_view kCorrupt = "Saved mission progress is incomplete or corrupt; previous selection retained.";
+    constexpr std::string_view kCorrupt =
+        "Saved mission progress is incomplete or corrupt; previous selection retained.";
     if (bytes.size() != kProgressRecordBytes || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
         return fail(kCorrupt);
     const auto digest = base::Sha256::digest(bytes.first(kChecked));
@@ -40,7 +41,8 @@ std::expected<MissionProgress, std::string> MissionProgress::decode(std::span<co
     p.next_mission = *next;
     const auto body = bytes.subspan(32, 48);
     if (flag == 0) {
-        const bool stray = bytes[26] != 0 || std::any_of(body.begin(), body.end(), [](std::uint8_t b) { return b != 0; });
+        const bool stray =
+            bytes[26] != 0 || std::any_of(body.begin(), body.end(), [](std::uint8_t b) { return b != 0; });
         if (stray || p.unlocked != 0 || p.generation != 0)
             return fail("Saved mission progress is missing its terminal receipt.");
         return p;

@@ -14,8 +14,10 @@ std::size_t preview_cost(const ResourcePreview& p) {
     return cost;
 }
 
-std::expected<std::string, formats::ArchiveError> archive_entry_key(std::string_view name) {
-    const auto invalid = [] { return std::unexpected(formats::ArchiveError::of(formats::ArchiveError::Kind::InvalidName, 0)); };
+[[nodiscard]] std::expected<std::string, formats::ArchiveError> archive_entry_key(std::string_view name) {
+    const auto invalid = [] {
+        return std::unexpected(formats::ArchiveError::of(formats::ArchiveError::Kind::InvalidName, 0));
+    };
     if (name.empty() || name.size() > 255) return invalid();
     std::string key(name);
     for (char& c : key) {

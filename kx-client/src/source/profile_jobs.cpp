@@ -39,8 +39,8 @@ std::optional<std::string> read_migrated_files(UserProfile& profile, const asset
 
 std::expected<void, std::string> SourceWorker::save_profile(std::shared_ptr<desktop::ContentStore> store,
                                                             UserProfile profile) {
-    return start_context([store = std::move(store), profile = std::move(profile)](
-                             const JobContext& context) -> std::optional<JobResult> {
+    return start_context([store = std::move(store),
+                          profile = std::move(profile)](const JobContext& context) -> std::optional<JobResult> {
         if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
         auto encoded = UserProfile::encode(profile);
         if (!encoded) return JobResult{std::move(encoded.error())};

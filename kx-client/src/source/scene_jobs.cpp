@@ -2,8 +2,6 @@
 // discovery.
 #include "kx/client/source/scene_jobs.hpp"
 
-#include "kx/client/source/source_worker.hpp"
-
 #include <fmt/format.h>
 
 #include "kx/assets/native.hpp"
@@ -12,15 +10,16 @@
 #include "kx/base/sha256.hpp"
 #include "kx/client/match_scene/scene_jobs.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/formats/archive.hpp"
 
 namespace kx::client::source {
 
 namespace ms = match_scene;
 
-std::expected<void, std::string> choose_scene(const assets::NativeDirectory& directory,
-                                              const SceneProbeRequest& request, const SceneCheck& after_read,
-                                              const SceneUse& use) {
+[[nodiscard]] std::expected<void, std::string> choose_scene(const assets::NativeDirectory& directory,
+                                                            const SceneProbeRequest& request,
+                                                            const SceneCheck& after_read, const SceneUse& use) {
     if (request.sprite_entry.empty() || request.sprite_entry.size() > ms::kSceneEntryMaxBytes)
         return std::unexpected(std::string("Choose a sprite archive entry with 1 through 255 bytes."));
     auto landscape = directory.read(request.landscape);
@@ -73,8 +72,9 @@ std::expected<void, std::string> choose_scene(const assets::NativeDirectory& dir
     return use(choice);
 }
 
-std::expected<ms::WorldScene, ms::SceneError> prepare_world_scene(const SceneChoice& choice, std::uint16_t anchor_x,
-                                                                  std::uint16_t anchor_y) {
+[[nodiscard]] std::expected<ms::WorldScene, ms::SceneError> prepare_world_scene(const SceneChoice& choice,
+                                                                                std::uint16_t anchor_x,
+                                                                                std::uint16_t anchor_y) {
     switch (choice.kind) {
         case SceneKind::Still: return ms::WorldScene::prepare(choice.landscape, choice.sprite, anchor_x, anchor_y);
         case SceneKind::Walk:
@@ -105,9 +105,9 @@ PreparedScene summarize_scene(const ms::WorldScene& scene) {
     return p;
 }
 
-std::expected<PreparedSceneJob, std::string> run_scene_job(const assets::NativeDirectory& directory,
-                                                           const SceneProbeRequest& request,
-                                                           const JobContext& context) {
+[[nodiscard]] std::expected<PreparedSceneJob, std::string> run_scene_job(const assets::NativeDirectory& directory,
+                                                                         const SceneProbeRequest& request,
+                                                                         const JobContext& context) {
     if (auto ok = context.checkpoint(); !ok) return std::unexpected(ok.error());
     PreparedSceneJob out;
     auto chosen = choose_scene(
@@ -115,8 +115,8 @@ std::expected<PreparedSceneJob, std::string> run_scene_job(const assets::NativeD
         [&](const SceneChoice& choice) -> std::expected<void, std::string> {
             auto scene = prepare_world_scene(choice, request.anchor_x, request.anchor_y);
             if (!scene) {
-                return std::unexpected(ms::scene_preparation_error_text(choice.landscape_path, request.sprite_entry,
-                                                                        choice.archive_path, scene.error().to_string()));
+                return std::unexpected(ms::scene_preparation_error_text(
+                    choice.landscape_path, request.sprite_entry, choice.archive_path, scene.error().to_string()));
             }
             if (auto ok = context.checkpoint(); !ok) return ok;
             auto key = ms::scene_key(base::Sha256::digest(choice.landscape), base::Sha256::digest(choice.archive),

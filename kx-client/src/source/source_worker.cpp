@@ -95,11 +95,12 @@ std::expected<void, std::string> SourceWorker::discover_roots(std::vector<std::s
         std::shared_ptr<SceneServices> scenes;
         StarterChecks checks;
     };
-    auto inputs = std::make_shared<Inputs>(Inputs{std::move(candidates), std::move(request), std::move(scenes), std::move(checks)});
+    auto inputs = std::make_shared<Inputs>(
+        Inputs{std::move(candidates), std::move(request), std::move(scenes), std::move(checks)});
     auto shared_sender = std::make_shared<base::OneShotSender<data_detection::Outcome>>(std::move(sender));
     auto started = spawner_([context, inputs, shared_sender]() mutable {
-        data_detection::Outcome outcome =
-            data_detection::scan_candidates(inputs->candidates, inputs->request, context, *inputs->scenes, inputs->checks);
+        data_detection::Outcome outcome = data_detection::scan_candidates(inputs->candidates, inputs->request, context,
+                                                                          *inputs->scenes, inputs->checks);
         inputs.reset();
         shared_sender->send(std::move(outcome));
         shared_sender.reset();
@@ -119,7 +120,8 @@ std::optional<std::pair<data_detection::Outcome, std::uint64_t>> SourceWorker::t
     const std::uint64_t count = d->folder_choice_count;
     pending_ = Idle{};
     cancel_requested_ = false;
-    if (state == base::ReceiveState::Disconnected) return std::pair{data_detection::Outcome{data_detection::NotFound{}}, count};
+    if (state == base::ReceiveState::Disconnected)
+        return std::pair{data_detection::Outcome{data_detection::NotFound{}}, count};
     return std::pair{std::move(*outcome), count};
 }
 
@@ -191,8 +193,8 @@ std::expected<void, std::string> SourceWorker::weapons(std::shared_ptr<const ass
         if (!editor) {
             return std::string("Could not load the weapon scheme. Choose a complete WEP file with a supported header.");
         }
-        return Inspection{inspection::Weapons{
-            bytes->path, bytes->length, std::make_shared<const weapon_editor::WeaponEditor>(std::move(*editor))}};
+        return Inspection{inspection::Weapons{bytes->path, bytes->length,
+                                              std::make_shared<const weapon_editor::WeaponEditor>(std::move(*editor))}};
     });
 }
 
@@ -245,27 +247,28 @@ std::expected<void, std::string> SourceWorker::legacy(std::shared_ptr<const asse
 }
 
 std::expected<void, std::string> SourceWorker::bank_audio_source(std::string folder, std::vector<fs::path> roots) {
-    return start_context([folder = std::move(folder), roots = std::move(roots)](
-                             const JobContext& context) -> std::optional<JobResult> {
-        if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
-        std::error_code ec;
-        const fs::path canonical = fs::canonical(fs::path(folder), ec);
-        if (ec) return JobResult{ec.message()};
-        for (const fs::path& root : roots) {
-            std::error_code rec;
-            const fs::path real = fs::canonical(root, rec);
-            if (rec) continue;
-            if (inside(canonical, real)) {
-                return JobResult{std::string("Choose a user sound folder outside original game data. Supplied sounds "
-                                             "can be retained as read-only bank references.")};
+    return start_context(
+        [folder = std::move(folder), roots = std::move(roots)](const JobContext& context) -> std::optional<JobResult> {
+            if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
+            std::error_code ec;
+            const fs::path canonical = fs::canonical(fs::path(folder), ec);
+            if (ec) return JobResult{ec.message()};
+            for (const fs::path& root : roots) {
+                std::error_code rec;
+                const fs::path real = fs::canonical(root, rec);
+                if (rec) continue;
+                if (inside(canonical, real)) {
+                    return JobResult{
+                        std::string("Choose a user sound folder outside original game data. Supplied sounds "
+                                    "can be retained as read-only bank references.")};
+                }
             }
-        }
-        // The folder indexed is the very canonical path just checked.
-        auto directory = assets::NativeDirectory::open(canonical, assets::kSourceWorkerLimits);
-        if (!directory) return JobResult{assets::to_string(directory.error())};
-        if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
-        return JobResult{Inspection{inspection::BankAudioSource{canonical.string(), *directory}}};
-    });
+            // The folder indexed is the very canonical path just checked.
+            auto directory = assets::NativeDirectory::open(canonical, assets::kSourceWorkerLimits);
+            if (!directory) return JobResult{assets::to_string(directory.error())};
+            if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
+            return JobResult{Inspection{inspection::BankAudioSource{canonical.string(), *directory}}};
+        });
 }
 
 std::expected<void, std::string> SourceWorker::preview(std::shared_ptr<const assets::NativeDirectory> directory,
@@ -310,7 +313,7 @@ std::expected<void, std::string> SourceWorker::preview(std::shared_ptr<const ass
 
 std::optional<FrontendWaveformCue> FrontendWaveformCue::from_variant(std::uint32_t kind, std::uint32_t flavour,
                                                                      std::uint32_t value) {
-    static constexpr std::uint8_t kTable[28] = {0,  1,  2,  3,  4,  18, 18, 5,  18, 6,  7,  8,  9,   10,
+    static constexpr std::uint8_t kTable[28] = {0,  1,  2,  3,  4,  18, 18,  5,  18, 6,  7,  8,  9,  10,
                                                 11, 12, 13, 14, 15, 5,  255, 18, 18, 16, 17, 18, 19, 20};
     if (kind == 20) {
         static constexpr std::uint8_t kPick[4] = {21, 22, 2, 5};

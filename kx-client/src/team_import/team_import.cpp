@@ -30,7 +30,8 @@ constexpr std::size_t kTailAt = 262;
                                                                                std::string_view label) {
     const auto field = entry.subspan(at, window);
     const auto nul = std::ranges::find(field, std::uint8_t{0});
-    if (nul == field.end()) return std::unexpected(std::string(label) + " has no terminator in its supported constructor span");
+    if (nul == field.end())
+        return std::unexpected(std::string(label) + " has no terminator in its supported constructor span");
     return std::vector<std::uint8_t>(field.begin(), nul);
 }
 
@@ -61,7 +62,8 @@ std::expected<TeamImport, std::string> TeamImport::from_bytes(std::span<const st
     return import;
 }
 
-std::expected<std::vector<GameTeamSummary>, std::string> selected_game_teams(const formats::GameConfigRecord& prefix) {
+[[nodiscard]] std::expected<std::vector<GameTeamSummary>, std::string> selected_game_teams(
+    const formats::GameConfigRecord& prefix) {
     const std::span<const std::uint8_t> record = prefix.record;
     const std::size_t declared = record[kSelectedCount];
     if (declared > 6) return std::unexpected(std::string("GAME declares more than six selected teams"));
@@ -91,7 +93,8 @@ std::expected<std::vector<GameTeamSummary>, std::string> selected_game_teams(con
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Could not retain team summaries"));
     }
-    if (teams.size() != declared) return std::unexpected(std::string("GAME selected count disagrees with physical entries"));
+    if (teams.size() != declared)
+        return std::unexpected(std::string("GAME selected count disagrees with physical entries"));
     return teams;
 }
 
@@ -172,8 +175,7 @@ std::expected<TeamSelectors, std::string> TeamImport::selectors_for_game(std::sp
         if (!bank->empty()) {
             auto stored = pooled.speech_bank();
             if (!stored || !same(*stored, *bank))
-                return std::unexpected(
-                    fmt::format("GAME team slot {} has a different speech-bank assignment", number));
+                return std::unexpected(fmt::format("GAME team slot {} has a different speech-bank assignment", number));
         }
         selection[slot] = static_cast<std::int32_t>(*match);
     }

@@ -8,7 +8,8 @@ namespace kx::client::terrain_editor {
 namespace {
 
 [[nodiscard]] std::expected<void, std::string> check_folder(const std::string& name) {
-    if (name.empty() || name.size() > 255) return std::unexpected("Choose a theme and water directory of at most 255 bytes.");
+    if (name.empty() || name.size() > 255)
+        return std::unexpected("Choose a theme and water directory of at most 255 bytes.");
     auto path = assets::AssetPath::parse(name);
     if (!path) return std::unexpected(assets::to_string(path.error()));
     return {};

@@ -25,11 +25,11 @@ struct Range {
 // The original weapon dialog's slider ranges per word column; columns 3, 4
 // and 14 take any value.
 constexpr std::array<std::optional<Range>, schemes::kWeaponWords> kColumnRanges = {{
-    Range{0, 10},   Range{0, 9},    Range{0, 10},   std::nullopt,   std::nullopt,  Range{1, 5},   Range{1, 50},
+    Range{0, 10},   Range{0, 9},    Range{0, 10},   std::nullopt,   std::nullopt,   Range{1, 5},    Range{1, 50},
     Range{0, 100},  Range{5, 100},  Range{10, 200}, Range{0, 100},  Range{0, 2000}, Range{0, 8000}, Range{0, 100},
-    std::nullopt,   Range{1, 10},   Range{10, 200}, Range{0, 90},   Range{5, 100}, Range{0, 20},  Range{5, 100},
-    Range{10, 200}, Range{10, 200}, Range{5, 200},  Range{0, 90},   Range{0, 100}, Range{50, 200}, Range{5, 100},
-    Range{5, 200},  Range{0, 90},   Range{0, 2500}, Range{0, 5000}, Range{1, 8},   Range{5, 100}, Range{0, 90},
+    std::nullopt,   Range{1, 10},   Range{10, 200}, Range{0, 90},   Range{5, 100},  Range{0, 20},   Range{5, 100},
+    Range{10, 200}, Range{10, 200}, Range{5, 200},  Range{0, 90},   Range{0, 100},  Range{50, 200}, Range{5, 100},
+    Range{5, 200},  Range{0, 90},   Range{0, 2500}, Range{0, 5000}, Range{1, 8},    Range{5, 100},  Range{0, 90},
 }};
 
 [[nodiscard]] std::expected<WeaponDraft, std::string> checked_record(std::span<const std::uint8_t> bytes) {

@@ -1,10 +1,11 @@
 // Generation of a complete landscape (object amount 100) over the synthetic
 // theme, and of a 160 × 58 thumbnail.
-#include <benchmark/benchmark.h>
+#include "kx/client/terrain_generation/generate.hpp"
 
 #include <map>
 
-#include "kx/client/terrain_generation/generate.hpp"
+#include <benchmark/benchmark.h>
+
 #include "kx/testkit/theme_archive.hpp"
 
 namespace {
@@ -12,10 +13,12 @@ namespace {
 class MapSource : public kx::assets::AssetSource {
 public:
     std::map<std::string, std::vector<std::uint8_t>> files;
-    std::expected<kx::assets::AssetBytes, kx::assets::AssetError> read(std::string_view path) const override {
+    [[nodiscard]] std::expected<kx::assets::AssetBytes, kx::assets::AssetError> read(
+        std::string_view path) const override {
         auto it = files.find(std::string(path));
         if (it == files.end())
-            return std::unexpected(kx::assets::AssetError::with_path(kx::assets::AssetError::Kind::Missing, std::string(path)));
+            return std::unexpected(
+                kx::assets::AssetError::with_path(kx::assets::AssetError::Kind::Missing, std::string(path)));
         return kx::assets::AssetBytes{it->first, it->second.size(), it->second};
     }
 };

@@ -1,8 +1,9 @@
 // Import of a half-size (960 × 348) one-bit BMP into a full 1920 × 696
 // drawing with its preview.
+#include "kx/client/terrain_generation/terrain_import.hpp"
+
 #include <benchmark/benchmark.h>
 
-#include "kx/client/terrain_generation/terrain_import.hpp"
 #include "kx/testkit/mono_bitmap.hpp"
 #include "kx/testkit/temp_dir.hpp"
 

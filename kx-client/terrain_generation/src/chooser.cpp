@@ -14,8 +14,8 @@ std::unexpected<std::string> fail(std::string text) { return std::unexpected(std
 
 }  // namespace
 
-std::expected<ChooserPreview, std::string> chooser_preview(const terrain::MonoImage& image,
-                                                           const std::atomic<bool>* cancel) {
+[[nodiscard]] std::expected<ChooserPreview, std::string> chooser_preview(const terrain::MonoImage& image,
+                                                                         const std::atomic<bool>* cancel) {
     if (auto c = terrain::checkpoint_text(cancel); !c) return fail(c.error());
     const std::uint32_t w = image.width(), h = image.height();
     if (w > kChooserMaxSide || h > kChooserMaxSide || std::uint64_t{w} * h > kChooserMaxPixels)
@@ -43,8 +43,8 @@ std::expected<ChooserPreview, std::string> chooser_preview(const terrain::MonoIm
             std::copy(colour.begin(), colour.end(), out + 4 * x);
         }
     }
-    decoded->picture->caption = fmt::format(
-        "Terrain chooser: {} × {}; flat sky #00a0ff and soil #663c00, retained LSB-first mono rows.", w, h);
+    decoded->picture->caption =
+        fmt::format("Terrain chooser: {} × {}; flat sky #00a0ff and soil #663c00, retained LSB-first mono rows.", w, h);
     return std::move(*decoded);
 }
 

@@ -39,7 +39,7 @@ void put_name(std::vector<std::uint8_t>& out, const std::string& name) {
 
 namespace codec {
 
-std::expected<void, std::string> validate_names(std::string_view theme, std::string_view water) {
+[[nodiscard]] std::expected<void, std::string> validate_names(std::string_view theme, std::string_view water) {
     for (std::string_view name : {theme, water}) {
         if (auto parsed = assets::AssetPath::parse(name); !parsed) return fail(assets::to_string(parsed.error()));
         if (name.size() > kResourceNameMaxBytes) return fail("Terrain resource names exceed the LND metadata limit.");
@@ -47,19 +47,20 @@ std::expected<void, std::string> validate_names(std::string_view theme, std::str
     return {};
 }
 
-std::expected<void, std::string> validate_selection(const terrain::GenerationRequest& request) {
+[[nodiscard]] std::expected<void, std::string> validate_selection(const terrain::GenerationRequest& request) {
     return validate_names(request.theme, request.water);
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_mono_img(const terrain::MonoImage& image) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_mono_img(const terrain::MonoImage& image) {
     const std::size_t bytes = image.stride() * image.height();
-    if (image.width() == 0 || image.height() == 0 || bytes > terrain::kMonoImageMaxBytes || image.bits().size() != bytes)
+    if (image.width() == 0 || image.height() == 0 || bytes > terrain::kMonoImageMaxBytes ||
+        image.bits().size() != bytes)
         return fail("Terrain mono image has invalid dimensions or rows.");
     return encode_img(image.width(), image.height(), kImageFlagsMono, std::nullopt, image.bits());
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_landscape(const terrain::Output& output,
-                                                                       const terrain::GenerationRequest& request) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_landscape(
+    const terrain::Output& output, const terrain::GenerationRequest& request) {
     if (auto v = validate_selection(request); !v) return fail(v.error());
     if (!output.landscape) return fail("A mono preview cannot be adopted as a complete landscape.");
     if (!consistent(output)) return fail("Generated terrain has inconsistent dimensions, palette or placements.");
@@ -120,10 +121,9 @@ std::vector<std::uint8_t> request_identity_bytes(const terrain::GenerationReques
 
 }  // namespace codec
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_img(std::uint16_t width, std::uint16_t height,
-                                                                 std::uint16_t flags,
-                                                                 std::optional<std::span<const terrain::Rgb>> palette,
-                                                                 std::span<const std::uint8_t> pixels) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_img(
+    std::uint16_t width, std::uint16_t height, std::uint16_t flags,
+    std::optional<std::span<const terrain::Rgb>> palette, std::span<const std::uint8_t> pixels) {
     std::vector<std::uint8_t> out;
     const std::uint64_t total = 13 + (palette ? 2 + 3 * std::uint64_t{palette->size()} : 0) + pixels.size();
     if (total >= (std::uint64_t{1} << 32)) return fail("Terrain image is too large.");
@@ -148,7 +148,8 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_img(std::uint16_t w
 base::Sha256Digest terrain_identity(std::int32_t kind, const base::Sha256Digest& theme_digest,
                                     const terrain::GenerationRequest& request, std::span<const std::uint8_t> encoded) {
     base::Sha256 hash;
-    hash.update(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(kGeneratorTag), sizeof kGeneratorTag));
+    hash.update(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(kGeneratorTag), sizeof kGeneratorTag));
     std::vector<std::uint8_t> words;
     base::put_u32le(words, 1);
     base::put_u32le(words, 1);

@@ -48,8 +48,8 @@ std::unexpected<std::string> fail(std::string text) { return std::unexpected(std
     if (auto c = checkpoint(); !c) return fail(c.error());
     const terrain::SharedOutput output = std::make_shared<const terrain::Output>(std::move(*built));
 
-    auto encoded = output->landscape ? codec::encode_landscape(*output, request)
-                                     : codec::encode_mono_img(output->collision);
+    auto encoded =
+        output->landscape ? codec::encode_landscape(*output, request) : codec::encode_mono_img(output->collision);
     if (!encoded) return fail(encoded.error());
     if (auto c = checkpoint(); !c) return fail(c.error());
 
@@ -78,14 +78,14 @@ std::unexpected<std::string> fail(std::string text) { return std::unexpected(std
 
 }  // namespace
 
-std::expected<GeneratedTerrain, std::string> generate_landscape(const assets::AssetSource& source,
-                                                                terrain::GenerationRequest request) {
+[[nodiscard]] std::expected<GeneratedTerrain, std::string> generate_landscape(const assets::AssetSource& source,
+                                                                              terrain::GenerationRequest request) {
     return run(source, std::move(request), nullptr);
 }
 
-std::expected<GeneratedTerrain, std::string> generate_landscape(const assets::AssetSource& source,
-                                                                terrain::GenerationRequest request,
-                                                                const std::atomic<bool>& cancel) {
+[[nodiscard]] std::expected<GeneratedTerrain, std::string> generate_landscape(const assets::AssetSource& source,
+                                                                              terrain::GenerationRequest request,
+                                                                              const std::atomic<bool>& cancel) {
     return run(source, std::move(request), &cancel);
 }
 

@@ -51,7 +51,8 @@ std::expected<terrain::PaletteTable, std::string> LandgenPalette::colors() const
         if (entry.color.red > 255) return std::unexpected(std::string("Terrain red channel exceeds its stored byte."));
         if (entry.color.green > 255)
             return std::unexpected(std::string("Terrain green channel exceeds its stored byte."));
-        if (entry.color.blue > 255) return std::unexpected(std::string("Terrain blue channel exceeds its stored byte."));
+        if (entry.color.blue > 255)
+            return std::unexpected(std::string("Terrain blue channel exceeds its stored byte."));
         table[3 * std::size_t{slot}] = static_cast<std::uint8_t>(entry.color.red);
         table[3 * std::size_t{slot} + 1] = static_cast<std::uint8_t>(entry.color.green);
         table[3 * std::size_t{slot} + 2] = static_cast<std::uint8_t>(entry.color.blue);

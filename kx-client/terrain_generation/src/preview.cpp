@@ -53,16 +53,16 @@ std::string_view kind_name(formats::FileKind kind) {
     } catch (const std::bad_alloc&) {
         return fail(Kind::Reserve, 1024);
     }
-    out.description = fmt::format("{}: {} × {}, {}-bit stored data, {} packed bytes per row; compact palette {} ({} entries). {}",
-                                   label, record.width, record.height, bits, record.row_bytes,
-                                   record.palette ? "present" : "absent", record.palette ? record.palette_count : 0,
-                                   note);
+    out.description =
+        fmt::format("{}: {} × {}, {}-bit stored data, {} packed bytes per row; compact palette {} ({} entries). {}",
+                    label, record.width, record.height, bits, record.row_bytes, record.palette ? "present" : "absent",
+                    record.palette ? record.palette_count : 0, note);
     if (record.eight_bit) {
         if (record.depth_field != 0x8008) return out;
         auto indexed = indexed_preview::decode_indexed_preview(record);
         if (!indexed) return fail(Kind::Indexed, 0, 0, indexed.error().to_string());
-        out.picture = Picture{std::move(indexed->pixels), std::move(indexed->description), indexed->width,
-                              indexed->height};
+        out.picture =
+            Picture{std::move(indexed->pixels), std::move(indexed->description), indexed->width, indexed->height};
         return out;
     }
     const std::uint32_t w = record.width, h = record.height;
@@ -150,9 +150,9 @@ std::string PreviewError::to_string() const {
     return {};
 }
 
-std::expected<ResourcePreview, PreviewError> decode_preview(formats::Bytes bytes,
-                                                            std::optional<std::string_view> entry_name,
-                                                            std::uint32_t ordinal) {
+[[nodiscard]] std::expected<ResourcePreview, PreviewError> decode_preview(formats::Bytes bytes,
+                                                                          std::optional<std::string_view> entry_name,
+                                                                          std::uint32_t ordinal) {
     if (bytes.size() > kPreviewMaxBytes) return fail(Kind::TooLarge, bytes.size());
     const bool archive = has_magic(bytes, "DIR");
     if (entry_name) {

@@ -22,16 +22,11 @@ struct Alias {
     std::string_view alias;
 };
 constexpr Alias kAliases[] = {
-    {assets::ThemeKind::Level, "HELL", "Hell"},
-    {assets::ThemeKind::Level, "SNOW", "Snow"},
-    {assets::ThemeKind::Level, "TIME", "Time"},
-    {assets::ThemeKind::Level, "GULF", "Gulf"},
-    {assets::ThemeKind::Level, "CHEESE", "Cheese"},
-    {assets::ThemeKind::Level, "SPORTS", "Sports"},
-    {assets::ThemeKind::Level, "PIRATE", "Pirate"},
-    {assets::ThemeKind::Level, "MEDIEVAL", "Medieval"},
-    {assets::ThemeKind::Level, "MANHATTAN", "Manhattan"},
-    {assets::ThemeKind::Level, "CONSTRUCTION", "Construction"},
+    {assets::ThemeKind::Level, "HELL", "Hell"},           {assets::ThemeKind::Level, "SNOW", "Snow"},
+    {assets::ThemeKind::Level, "TIME", "Time"},           {assets::ThemeKind::Level, "GULF", "Gulf"},
+    {assets::ThemeKind::Level, "CHEESE", "Cheese"},       {assets::ThemeKind::Level, "SPORTS", "Sports"},
+    {assets::ThemeKind::Level, "PIRATE", "Pirate"},       {assets::ThemeKind::Level, "MEDIEVAL", "Medieval"},
+    {assets::ThemeKind::Level, "MANHATTAN", "Manhattan"}, {assets::ThemeKind::Level, "CONSTRUCTION", "Construction"},
     {assets::ThemeKind::Water, "Yellow", "yellow"},
 };
 
@@ -55,9 +50,8 @@ void put_sized(std::vector<std::uint8_t>& out, const std::string& text) {
 
 }  // namespace
 
-std::expected<terrain::MonoImage, std::string> decode_start_terrain_image(std::uint16_t width, std::uint16_t height,
-                                                                          formats::Bytes rows,
-                                                                          const std::atomic<bool>* cancel) {
+[[nodiscard]] std::expected<terrain::MonoImage, std::string> decode_start_terrain_image(
+    std::uint16_t width, std::uint16_t height, formats::Bytes rows, const std::atomic<bool>* cancel) {
     const bool thumbnail = width == 160 && height == 58;
     const bool full = width == 1920 && height == 696;
     const std::size_t stride = (std::size_t{width} + 7) / 8;
@@ -75,7 +69,8 @@ std::expected<terrain::MonoImage, std::string> decode_start_terrain_image(std::u
 
 namespace start_library {
 
-std::expected<std::string, std::string> exact_directory(const std::vector<CatalogueEntry>& list, std::string_view name) {
+[[nodiscard]] std::expected<std::string, std::string> exact_directory(const std::vector<CatalogueEntry>& list,
+                                                                      std::string_view name) {
     if (name.empty() || name.size() > 254 ||
         std::any_of(name.begin(), name.end(), [](char c) { return c == 0 || static_cast<unsigned char>(c) > 0x7F; }))
         return fail("Starting terrain requires a bounded ASCII catalogue name.");
@@ -90,8 +85,8 @@ std::expected<std::string, std::string> exact_directory(const std::vector<Catalo
     return found->directory;
 }
 
-std::expected<Catalogue, std::string> catalogue_lists(const assets::NativeDirectory& directory,
-                                                      const std::atomic<bool>* cancel) {
+[[nodiscard]] std::expected<Catalogue, std::string> catalogue_lists(const assets::NativeDirectory& directory,
+                                                                    const std::atomic<bool>* cancel) {
     auto catalog = assets::ThemeCatalog::from_directory(directory);
     if (!catalog) return fail(assets::catalogue_failure_text(catalog.error()));
     Catalogue out;
@@ -110,8 +105,9 @@ std::expected<Catalogue, std::string> catalogue_lists(const assets::NativeDirect
     return out;
 }
 
-std::expected<Imported, std::string> import_library(const assets::NativeDirectory& directory, formats::Bytes file,
-                                                    const std::atomic<bool>* cancel) {
+[[nodiscard]] std::expected<Imported, std::string> import_library(const assets::NativeDirectory& directory,
+                                                                  formats::Bytes file,
+                                                                  const std::atomic<bool>* cancel) {
     auto library = formats::StartTerrainLibrary::parse(file);
     if (!library) return fail(formats::to_string(library.error()));
     if (auto c = terrain::checkpoint_text(cancel); !c) return fail(c.error());

@@ -75,8 +75,8 @@ struct Drawing {
 
 }  // namespace
 
-std::expected<terrain::MonoImage, std::string> convert_mono_bitmap(const formats::MonoBitmap& bitmap,
-                                                                   const std::atomic<bool>* cancel) {
+[[nodiscard]] std::expected<terrain::MonoImage, std::string> convert_mono_bitmap(const formats::MonoBitmap& bitmap,
+                                                                                 const std::atomic<bool>* cancel) {
     const auto& pal = bitmap.palette;
     if (pal[0] != 0 || pal[1] != 0 || pal[2] != 0 || pal[4] != 255 || pal[5] != 255 || pal[6] != 255)
         return fail(
@@ -109,9 +109,9 @@ std::expected<terrain::MonoImage, std::string> convert_mono_bitmap(const formats
     return std::move(*image);
 }
 
-std::expected<ImportResult, std::string> import_terrain_resource(const assets::NativeDirectory& directory,
-                                                                 const ImportRequest& request,
-                                                                 const std::atomic<bool>* cancel) {
+[[nodiscard]] std::expected<ImportResult, std::string> import_terrain_resource(const assets::NativeDirectory& directory,
+                                                                               const ImportRequest& request,
+                                                                               const std::atomic<bool>* cancel) {
     if (auto c = terrain::checkpoint_text(cancel); !c) return fail(c.error());
     auto read = directory.read(request.path);
     if (!read) return fail(assets::to_string(read.error()));

@@ -42,8 +42,8 @@ char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
     auto target = render::IndexedTarget::create(plane.pixels, plane.width, plane.height, plane.width,
                                                 {0, 0, plane.width, plane.height});
     if (!target) return drawing_error(target.error());
-    auto drawn = render::indexed::draw_indexed_zero_skip(*target, *source,
-                                                         {0, 0, plane.width, plane.height, 0, 0, true});
+    auto drawn =
+        render::indexed::draw_indexed_zero_skip(*target, *source, {0, 0, plane.width, plane.height, 0, 0, true});
     if (!drawn) return drawing_error(drawn.error());
     return {};
 }
@@ -52,7 +52,8 @@ char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 
 namespace theme {
 
-std::expected<formats::Bytes, std::string> entry(const formats::Directory& directory, std::string_view name) {
+[[nodiscard]] std::expected<formats::Bytes, std::string> entry(const formats::Directory& directory,
+                                                               std::string_view name) {
     const std::uint32_t hash = formats::archive_name_hash(name);
     for (const formats::ArchiveEntry& e : directory.entries()) {
         if (e.bucket != hash || e.name.size() != name.size()) continue;
@@ -62,7 +63,7 @@ std::expected<formats::Bytes, std::string> entry(const formats::Directory& direc
     return fail(fmt::format("Terrain theme is missing {}.", name));
 }
 
-std::expected<std::array<std::int32_t, 6>, std::string> object_words(formats::Bytes bytes) {
+[[nodiscard]] std::expected<std::array<std::int32_t, 6>, std::string> object_words(formats::Bytes bytes) {
     if (bytes.size() > kObjectSettingsMaxBytes) return fail("Terrain object settings exceed 256 bytes.");
     std::array<std::int32_t, 6> words{};
     std::size_t pos = 0;
@@ -83,11 +84,12 @@ std::expected<std::array<std::int32_t, 6>, std::string> object_words(formats::By
         word = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
                                                   : static_cast<std::int64_t>(magnitude));
     }
-    if (words[0] < 0 || words[5] < 0 || words[5] > 3) return fail("Terrain object settings are outside the supported profile.");
+    if (words[0] < 0 || words[5] < 0 || words[5] > 3)
+        return fail("Terrain object settings are outside the supported profile.");
     return words;
 }
 
-std::expected<std::vector<std::string>, std::string> object_index(formats::Bytes bytes) {
+[[nodiscard]] std::expected<std::vector<std::string>, std::string> object_index(formats::Bytes bytes) {
     if (bytes.size() > kObjectIndexMaxBytes) return fail("Terrain object index exceeds 4096 bytes.");
     std::vector<std::string> names;
     std::size_t pos = 0;
@@ -109,8 +111,9 @@ std::expected<std::vector<std::string>, std::string> object_index(formats::Bytes
     return names;
 }
 
-std::expected<std::string, std::string> archive_path(std::string_view theme_directory) {
-    if (auto parsed = assets::AssetPath::parse(theme_directory); !parsed) return fail(assets::to_string(parsed.error()));
+[[nodiscard]] std::expected<std::string, std::string> archive_path(std::string_view theme_directory) {
+    if (auto parsed = assets::AssetPath::parse(theme_directory); !parsed)
+        return fail(assets::to_string(parsed.error()));
     std::string_view trimmed = theme_directory;
     while (!trimmed.empty() && (trimmed.back() == '/' || trimmed.back() == '\\')) trimmed.remove_suffix(1);
     return fmt::format("{}/Level.dir", trimmed);
@@ -118,9 +121,10 @@ std::expected<std::string, std::string> archive_path(std::string_view theme_dire
 
 }  // namespace theme
 
-std::expected<terrain::IndexedPlane, std::string> decode_theme_image(formats::Bytes member, LandgenPalette& palette,
-                                                                     std::uint64_t& decoded_total,
-                                                                     const std::atomic<bool>* cancel) {
+[[nodiscard]] std::expected<terrain::IndexedPlane, std::string> decode_theme_image(formats::Bytes member,
+                                                                                   LandgenPalette& palette,
+                                                                                   std::uint64_t& decoded_total,
+                                                                                   const std::atomic<bool>* cancel) {
     if (auto c = terrain::checkpoint_text(cancel); !c) return fail(c.error());
     auto record = formats::ImageRecord::parse(member);
     if (!record) return fail(record.error().to_string());
@@ -138,8 +142,9 @@ std::expected<terrain::IndexedPlane, std::string> decode_theme_image(formats::By
     return terrain::IndexedPlane{std::move(*slots), record->width, record->height};
 }
 
-std::expected<LoadedTheme, std::string> load_theme(const assets::AssetSource& source, std::string_view theme_directory,
-                                                   const std::atomic<bool>* cancel) {
+[[nodiscard]] std::expected<LoadedTheme, std::string> load_theme(const assets::AssetSource& source,
+                                                                 std::string_view theme_directory,
+                                                                 const std::atomic<bool>* cancel) {
     LoadedTheme loaded;
     auto archive = read_archive(source, theme_directory);
     if (!archive) return fail(archive.error());
@@ -198,15 +203,15 @@ std::expected<LoadedTheme, std::string> load_theme(const assets::AssetSource& so
     return loaded;
 }
 
-std::expected<base::Sha256Digest, std::string> theme_identity(const assets::AssetSource& source,
-                                                              std::string_view theme_directory) {
+[[nodiscard]] std::expected<base::Sha256Digest, std::string> theme_identity(const assets::AssetSource& source,
+                                                                            std::string_view theme_directory) {
     auto loaded = load_theme(source, theme_directory, nullptr);
     if (!loaded) return fail(loaded.error());
     return base::Sha256::digest(loaded->archive);
 }
 
-std::expected<indexed_preview::IndexedPreview, std::string> theme_land_texture(const assets::AssetSource& source,
-                                                                               std::string_view theme_directory) {
+[[nodiscard]] std::expected<indexed_preview::IndexedPreview, std::string> theme_land_texture(
+    const assets::AssetSource& source, std::string_view theme_directory) {
     auto archive = read_archive(source, theme_directory);
     if (!archive) return fail(archive.error());
     auto directory = formats::Directory::parse(*archive);

@@ -1,9 +1,10 @@
+#include "kx/client/terrain_generation/chooser.hpp"
+
 #include <atomic>
 
 #include <gtest/gtest.h>
 
 #include "kx/client/terrain_generation/adoption.hpp"
-#include "kx/client/terrain_generation/chooser.hpp"
 #include "kx/ui/input.hpp"
 
 namespace kx::client::terrain_generation {
@@ -68,8 +69,7 @@ ui::Context context_with_max_side(std::uint64_t side) {
 }
 
 TEST(AdoptChooserImage, UploadsTheDrawingUnderTheChooserKeyName) {
-    EXPECT_EQ(chooser_texture_name(),
-              "terrain-family-current-drawing-[1, 0, 0, 0, 0, 160, 255, 255, 102, 60, 0, 255]");
+    EXPECT_EQ(chooser_texture_name(), "terrain-family-current-drawing-[1, 0, 0, 0, 0, 160, 255, 255, 102, 60, 0, 255]");
     FakeEditor editor;
     editor.document.set_pixel(3, 2, true);
     const ui::Context ctx = context_with_max_side(2048);

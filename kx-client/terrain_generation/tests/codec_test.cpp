@@ -1,7 +1,8 @@
+#include "kx/client/terrain_generation/codec.hpp"
+
 #include <gtest/gtest.h>
 
 #include "kx/base/bytes.hpp"
-#include "kx/client/terrain_generation/codec.hpp"
 #include "kx/formats/landscape.hpp"
 
 namespace kx::client::terrain_generation {
@@ -13,8 +14,7 @@ terrain::MonoImage blank(std::uint16_t w, std::uint16_t h) {
 
 terrain::Output landscape_output(std::size_t colours, std::size_t positions) {
     terrain::Output out{{}, blank(1920, 696), blank(1920, 696), blank(240, 87), {}, {}, {}, 0, 0, 0, {}, {}, 0, 1};
-    for (std::size_t i = 0; i < colours; ++i)
-        out.palette.push_back({static_cast<std::uint8_t>(i), 2, 3});
+    for (std::size_t i = 0; i < colours; ++i) out.palette.push_back({static_cast<std::uint8_t>(i), 2, 3});
     for (std::size_t i = 0; i < positions; ++i)
         out.starting_positions.push_back({static_cast<std::uint32_t>(100 + i), static_cast<std::uint32_t>(200 + i)});
     out.landscape = terrain::IndexedPlane::zeros(1920, 696);
@@ -48,7 +48,8 @@ TEST(EncodeImg, MonoAndIndexedRecordLayouts) {
     EXPECT_EQ(base::load_u16le(indexed->data() + 11), 5);
 
     // The reader check refuses a record whose pixels do not match its size.
-    auto bad = encode_img(4, 4, kImageFlagsIndexed, std::span<const terrain::Rgb>(palette), std::vector<std::uint8_t>(15));
+    auto bad =
+        encode_img(4, 4, kImageFlagsIndexed, std::span<const terrain::Rgb>(palette), std::vector<std::uint8_t>(15));
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().rfind("invalid or unsupported IMG record: ", 0), 0u);
 }
@@ -61,7 +62,7 @@ TEST(EncodeLandscape, ContainerLayoutReadBackByTheReader) {
     ASSERT_TRUE(lnd) << lnd.error();
     EXPECT_EQ(base::load_u32le(lnd->data() + 4), lnd->size());
     EXPECT_EQ(base::load_u32le(lnd->data() + 8), 1920u);
-    EXPECT_EQ(base::load_u32le(lnd->data() + 16), 1u);   // cavern
+    EXPECT_EQ(base::load_u32le(lnd->data() + 16), 1u);  // cavern
     EXPECT_EQ(base::load_u32le(lnd->data() + 20), 32u);
     EXPECT_EQ(base::load_u32le(lnd->data() + 24), 100u);
     EXPECT_EQ(base::load_u32le(lnd->data() + 280), 0u);  // the empty second list
@@ -136,7 +137,7 @@ TEST(RequestIdentity, BytesAndWhatChangesTheDigest) {
     base::Sha256Digest other_theme{};
     other_theme[0] = 1;
     EXPECT_NE(terrain_identity(0, other_theme, request(), encoded), base);
-    EXPECT_NE(terrain_identity(4, theme, request(), encoded), terrain_identity(2, theme, request(), encoded) );
+    EXPECT_NE(terrain_identity(4, theme, request(), encoded), terrain_identity(2, theme, request(), encoded));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
+#include "kx/client/terrain_generation/generate.hpp"
+
 #include <atomic>
 
 #include <gtest/gtest.h>
 
 #include "kx/base/sha256.hpp"
 #include "kx/client/terrain_generation/codec.hpp"
-#include "kx/client/terrain_generation/generate.hpp"
 #include "kx/formats/landscape.hpp"
+
 #include "map_source.hpp"
 
 namespace kx::client::terrain_generation {
@@ -107,8 +109,8 @@ TEST(GenerateLandscape, ChecksComeBeforeAnyRead) {
     EXPECT_EQ(empty.reads, 0);
     // Then the theme, unchanged.
     EXPECT_EQ(generate_landscape(empty, request_of(0)).error(),
-              assets::to_string(assets::AssetError::with_path(assets::AssetError::Kind::Missing,
-                                                              "Data/Level/Forest/Level.dir")));
+              assets::to_string(
+                  assets::AssetError::with_path(assets::AssetError::Kind::Missing, "Data/Level/Forest/Level.dir")));
     auto spec = testkit::synthetic_theme();
     spec.omitted_members = {"bridge.img"};
     EXPECT_EQ(generate_landscape(theme_source(spec), request_of(0)).error(), "Terrain theme is missing bridge.img.");
@@ -157,18 +159,12 @@ TEST(GenerateLandscape, GoldenIdentities) {
     grafitti.drawing = drawing_of(1920, 696, true);
     grafitti.drawing_cavern = 0;
     const Case cases[] = {
-        {"landscape", request_of(0, 6), 
-         "78be0b2dd144fc09f7263603a64bd3a7f9d4e25831d238dea97ccff879ae350d"},
-        {"cavern", request_of(0, 7), 
-         "f267ca638c6a7859ab6d0d191eec25a8964bc55cf7159a88e7dfe26e072e727d"},
-        {"grafitti", grafitti, 
-         "879b5f37f3a3858e947db2ac0dc0c9ad64ee91e6d9f053ec63312ff091109ba6"},
-        {"mono preview 2", request_of(2, 12345), 
-         "60ba7b62d27352806425a89e2ebb74fd6468ee8fc6c3e8a463a0c4fbd4475c24"},
-        {"mono preview 3", request_of(3, 12346), 
-         "52fc9489dd05859ccb87fec16e0c7f2721b99929e6fae2c446295f08945270de"},
-        {"thumbnail", request_of(4, 99), 
-         "f166396bd019802680c4f2a3b819c1075894c7cf184e2ecc6acbd5d9a1dd58cc"},
+        {"landscape", request_of(0, 6), "78be0b2dd144fc09f7263603a64bd3a7f9d4e25831d238dea97ccff879ae350d"},
+        {"cavern", request_of(0, 7), "f267ca638c6a7859ab6d0d191eec25a8964bc55cf7159a88e7dfe26e072e727d"},
+        {"grafitti", grafitti, "879b5f37f3a3858e947db2ac0dc0c9ad64ee91e6d9f053ec63312ff091109ba6"},
+        {"mono preview 2", request_of(2, 12345), "60ba7b62d27352806425a89e2ebb74fd6468ee8fc6c3e8a463a0c4fbd4475c24"},
+        {"mono preview 3", request_of(3, 12346), "52fc9489dd05859ccb87fec16e0c7f2721b99929e6fae2c446295f08945270de"},
+        {"thumbnail", request_of(4, 99), "f166396bd019802680c4f2a3b819c1075894c7cf184e2ecc6acbd5d9a1dd58cc"},
     };
     for (const Case& c : cases) {
         auto made = generate_landscape(source, c.request);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "kx/client/terrain_generation/palette.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kx::client::terrain_generation {
 namespace {

@@ -1,7 +1,8 @@
+#include "kx/client/preview/preview.hpp"
+
 #include <gtest/gtest.h>
 
 #include "kx/client/preview/indexed_preview.hpp"
-#include "kx/client/preview/preview.hpp"
 #include "kx/testkit/dir_archive.hpp"
 #include "kx/testkit/image.hpp"
 #include "kx/testkit/landscape.hpp"
@@ -23,12 +24,14 @@ std::vector<std::uint8_t> mono_img(std::uint16_t w, std::uint16_t h, std::vector
 TEST(DecodePreview, MonoImagesGetTheDiagnosticPicture) {
     auto preview = decode_preview(mono_img(9, 1, {0x01, 0x01}), std::nullopt, 0);
     ASSERT_TRUE(preview) << preview.error().to_string();
-    EXPECT_EQ(preview->description,
-              "IMG: 9 × 1, 1-bit stored data, 2 packed bytes per row; compact palette absent (0 entries). Diagnostic "
-              "mono view uses stored row order. Game colors, screen orientation and collision roles remain unverified.");
+    EXPECT_EQ(
+        preview->description,
+        "IMG: 9 × 1, 1-bit stored data, 2 packed bytes per row; compact palette absent (0 entries). Diagnostic "
+        "mono view uses stored row order. Game colors, screen orientation and collision roles remain unverified.");
     const auto& p = preview->picture->pixels;
     ASSERT_EQ(p.size(), 9u * 4);
-    EXPECT_EQ(std::vector<std::uint8_t>(p.begin(), p.begin() + 8), (std::vector<std::uint8_t>{255, 255, 255, 255, 0, 0, 0, 255}));
+    EXPECT_EQ(std::vector<std::uint8_t>(p.begin(), p.begin() + 8),
+              (std::vector<std::uint8_t>{255, 255, 255, 255, 0, 0, 0, 255}));
     EXPECT_EQ(p[8 * 4], 255);  // pixel 8: bit 0 of the second byte
     EXPECT_EQ(preview->picture->caption.size(), 154u);
     EXPECT_EQ(*preview->mono_rows, (std::vector<std::uint8_t>{0x01, 0x01}));
@@ -48,7 +51,8 @@ TEST(DecodePreview, IndexedImagesAndProfiles) {
     auto preview = decode_preview(testkit::write_image(spec), std::nullopt, 0);
     ASSERT_TRUE(preview) << preview.error().to_string();
     EXPECT_EQ(preview->picture->pixels, (std::vector<std::uint8_t>{0, 0, 0, 0, 9, 8, 7, 255}));
-    EXPECT_EQ(preview->picture->caption, "Indexed image with supplied palette colors; clear pixels show the background.");
+    EXPECT_EQ(preview->picture->caption,
+              "Indexed image with supplied palette colors; clear pixels show the background.");
 
     spec.palette.reset();  // profile 0x0008
     auto plain = decode_preview(testkit::write_image(spec), std::nullopt, 0);
@@ -61,7 +65,8 @@ TEST(DecodePreview, IndexedImagesAndProfiles) {
     bytes.push_back(0);
     auto trailing = decode_preview(bytes, std::nullopt, 0);
     ASSERT_FALSE(trailing);
-    EXPECT_EQ(trailing.error().to_string(), "Could not inspect image: invalid or unsupported IMG record: TrailingBytes(1)");
+    EXPECT_EQ(trailing.error().to_string(),
+              "Could not inspect image: invalid or unsupported IMG record: TrailingBytes(1)");
 }
 
 TEST(DecodePreview, LandscapeStreamsByOrdinal) {

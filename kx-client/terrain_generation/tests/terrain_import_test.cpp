@@ -1,8 +1,9 @@
+#include "kx/client/terrain_generation/terrain_import.hpp"
+
 #include <atomic>
 
 #include <gtest/gtest.h>
 
-#include "kx/client/terrain_generation/terrain_import.hpp"
 #include "kx/formats/mono_bitmap.hpp"
 #include "kx/testkit/image.hpp"
 #include "kx/testkit/landscape.hpp"
@@ -22,8 +23,9 @@ struct Folder {
         EXPECT_TRUE(d) << assets::to_string(d.error());
         return *d;
     }
-    std::expected<ImportResult, std::string> import(std::string_view name, std::span<const std::uint8_t> bytes,
-                                                    ImportKind kind, const std::atomic<bool>* cancel = nullptr) {
+    [[nodiscard]] std::expected<ImportResult, std::string> import(std::string_view name,
+                                                                  std::span<const std::uint8_t> bytes, ImportKind kind,
+                                                                  const std::atomic<bool>* cancel = nullptr) {
         dir.write(name, bytes);
         return import_terrain_resource(*open(), {std::string(name), 7, kind}, cancel);
     }
@@ -66,8 +68,9 @@ TEST(ImportLandscape, MaskBytesAndDirectories) {
     indexed_mask.images[1] = indexed_mask.images[0];
     EXPECT_EQ(f.import("bad.lnd", testkit::write_landscape(indexed_mask), ImportKind::Landscape).error(),
               "Terrain overlap plane requires monochrome rows; found Indexed8.");
-    EXPECT_EQ(f.import("junk.lnd", std::vector<std::uint8_t>{'L', 'N', 'D'}, ImportKind::Landscape).error().rfind(
-                  "invalid or unsupported LND container: ", 0),
+    EXPECT_EQ(f.import("junk.lnd", std::vector<std::uint8_t>{'L', 'N', 'D'}, ImportKind::Landscape)
+                  .error()
+                  .rfind("invalid or unsupported LND container: ", 0),
               0u);
 }
 
@@ -141,8 +144,9 @@ TEST(ImportBitmap, PaletteAndSizeRefusals) {
     EXPECT_EQ(f.import("c.bmp", bitmap(1920, 696, {}, {0xFFFFFF, 0x000000}), ImportKind::Bitmap).error(),
               "BMP import supports the conventional black-0, white-1 monochrome palette. Reversed and colored "
               "palettes require an additional verified conversion profile.");
-    EXPECT_EQ(f.import("d.bmp", std::vector<std::uint8_t>{'B', 'M'}, ImportKind::Bitmap).error().rfind(
-                  "invalid or unsupported mono BMP: ", 0),
+    EXPECT_EQ(f.import("d.bmp", std::vector<std::uint8_t>{'B', 'M'}, ImportKind::Bitmap)
+                  .error()
+                  .rfind("invalid or unsupported mono BMP: ", 0),
               0u);
 }
 
@@ -192,7 +196,8 @@ struct DataFolder : Folder {
 
 TEST(StartLibrary, ResolvesAliasesClampsSettingsAndReversesBits) {
     DataFolder f;
-    auto r = f.import("start.dat", library("Manhatan", {static_cast<std::uint32_t>(-5), 250, 100}), ImportKind::StartLibrary);
+    auto r = f.import("start.dat", library("Manhatan", {static_cast<std::uint32_t>(-5), 250, 100}),
+                      ImportKind::StartLibrary);
     ASSERT_TRUE(r) << r.error();
     const auto& lib = std::get<StartLibraryResult>(*r);
     EXPECT_EQ(lib.tag, 7u);
@@ -230,8 +235,11 @@ TEST(StartLibrary, DigestFollowsTheFileAndTheDirectories) {
 }
 
 TEST(StartLibrary, ExactDirectoryLookup) {
-    const std::vector<CatalogueEntry> list = {{"HELL", "Data/LEVEL/HELL"}, {"Hell", "Data/LEVEL/HELL"},
-                                              {"Hell", "Data/LEVEL/Other"}, {"MANHATTAN", "m"}, {"Manhattan", "m"}};
+    const std::vector<CatalogueEntry> list = {{"HELL", "Data/LEVEL/HELL"},
+                                              {"Hell", "Data/LEVEL/HELL"},
+                                              {"Hell", "Data/LEVEL/Other"},
+                                              {"MANHATTAN", "m"},
+                                              {"Manhattan", "m"}};
     EXPECT_EQ(start_library::exact_directory(list, "Hell").error(), "Starting terrain's catalogue name is ambiguous.");
     EXPECT_EQ(*start_library::exact_directory(list, "HELL"), "Data/LEVEL/HELL");
     EXPECT_EQ(*start_library::exact_directory(list, "Manhatan"), "m");

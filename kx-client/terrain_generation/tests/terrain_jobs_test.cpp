@@ -1,8 +1,9 @@
+#include "kx/client/terrain_generation/terrain_jobs.hpp"
+
 #include <atomic>
 
 #include <gtest/gtest.h>
 
-#include "kx/client/terrain_generation/terrain_jobs.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/theme_archive.hpp"
 
@@ -14,9 +15,7 @@ public:
     std::vector<TerrainJobPost> posts;
     void send(TerrainJobPost post) override { posts.push_back(std::move(post)); }
 
-    const std::string* only_text() const {
-        return posts.size() == 1 ? std::get_if<std::string>(&posts[0]) : nullptr;
-    }
+    const std::string* only_text() const { return posts.size() == 1 ? std::get_if<std::string>(&posts[0]) : nullptr; }
 };
 
 struct Job {
@@ -84,8 +83,8 @@ TEST(TerrainJobs, CancelledDuringTheWorkDropsSuccessAndFailureAlike) {
         Job job;
         RecordingSender sender;
         run_terrain_job(job.context(), sender,
-                        [&](const assets::NativeDirectory& d, const std::atomic<bool>*)
-                            -> std::expected<TerrainJobPost, std::string> {
+                        [&](const assets::NativeDirectory& d,
+                            const std::atomic<bool>*) -> std::expected<TerrainJobPost, std::string> {
                             job.flag->store(true);  // cancelled while the work runs
                             if (!succeed) return std::unexpected(std::string("Terrain theme is missing text.img."));
                             auto made = generate_landscape(d, thumbnail());

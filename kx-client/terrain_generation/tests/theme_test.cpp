@@ -1,9 +1,11 @@
+#include "kx/client/terrain_generation/theme.hpp"
+
 #include <atomic>
 
 #include <gtest/gtest.h>
 
-#include "kx/client/terrain_generation/theme.hpp"
 #include "kx/formats/archive.hpp"
+
 #include "map_source.hpp"
 
 namespace kx::client::terrain_generation {
@@ -24,20 +26,26 @@ std::string names(int n, bool terminated) {
 
 TEST(ObjectIndex, TerminatorAndBounds) {
     EXPECT_EQ(theme::object_index(bytes_of(names(32, false)))->size(), 32u);
-    EXPECT_EQ(theme::object_index(bytes_of(names(31, false))).error(), "Terrain object index is missing its terminator.");
+    EXPECT_EQ(theme::object_index(bytes_of(names(31, false))).error(),
+              "Terrain object index is missing its terminator.");
     EXPECT_EQ(theme::object_index(bytes_of(names(33, true))).error(),
               "Terrain object index exceeds the supported name/count bounds.");
     EXPECT_EQ(*theme::object_index(bytes_of(names(2, true))), (std::vector<std::string>{"obj0", "obj1"}));
     EXPECT_TRUE(theme::object_index(bytes_of("  !  rock"))->empty());
     EXPECT_EQ(theme::object_index(bytes_of(std::string(32, 'a') + " !")).error(),
               "Terrain object index exceeds the supported name/count bounds.");
-    EXPECT_EQ(theme::object_index(bytes_of("ro\xFF" "ck !")).error(), "Terrain object index has an unsupported name.");
-    EXPECT_EQ(theme::object_index(bytes_of(std::string(4097, ' '))).error(), "Terrain object index exceeds 4096 bytes.");
+    EXPECT_EQ(theme::object_index(bytes_of("ro\xFF"
+                                           "ck !"))
+                  .error(),
+              "Terrain object index has an unsupported name.");
+    EXPECT_EQ(theme::object_index(bytes_of(std::string(4097, ' '))).error(),
+              "Terrain object index exceeds 4096 bytes.");
     EXPECT_FALSE(theme::object_index(bytes_of("../up !")));  // the asset-path rules refuse traversal
 }
 
 TEST(ObjectWords, SixSignedSettings) {
-    EXPECT_EQ(*theme::object_words(bytes_of("5 -3 0 1 0 2 more words")), (std::array<std::int32_t, 6>{5, -3, 0, 1, 0, 2}));
+    EXPECT_EQ(*theme::object_words(bytes_of("5 -3 0 1 0 2 more words")),
+              (std::array<std::int32_t, 6>{5, -3, 0, 1, 0, 2}));
     EXPECT_EQ(*theme::object_words(bytes_of("\n+7\t-2147483648 0 0 0 3")),
               (std::array<std::int32_t, 6>{7, -2147483647 - 1, 0, 0, 0, 3}));
     const std::pair<const char*, const char*> refused[] = {
@@ -50,7 +58,8 @@ TEST(ObjectWords, SixSignedSettings) {
         {"1 -99999999999999999999 0 0 0 0", "Terrain object has an invalid signed setting."},
     };
     for (const auto& [text, error] : refused) EXPECT_EQ(theme::object_words(bytes_of(text)).error(), error) << text;
-    EXPECT_EQ(theme::object_words(bytes_of(std::string(257, ' '))).error(), "Terrain object settings exceed 256 bytes.");
+    EXPECT_EQ(theme::object_words(bytes_of(std::string(257, ' '))).error(),
+              "Terrain object settings exceed 256 bytes.");
 }
 
 TEST(LoadTheme, ObjectsComeInPairsWithMirroredTwins) {
@@ -96,7 +105,8 @@ TEST(LoadTheme, FailuresNameWhatIsWrong) {
          "Terrain theme requires bounded indexed images."},
         {"bad settings", [](auto& s) { s.objects[0].settings = "1 2 3"; },
          "Terrain object needs six signed decimal settings."},
-        {"unterminated index", [](auto& s) { s.index = "rock bush"; }, "Terrain object index is missing its terminator."},
+        {"unterminated index", [](auto& s) { s.index = "rock bush"; },
+         "Terrain object index is missing its terminator."},
     };
     for (const Case& c : cases) {
         auto spec = testkit::synthetic_theme();
@@ -110,8 +120,8 @@ TEST(LoadTheme, FailuresNameWhatIsWrong) {
 TEST(LoadTheme, ArchiveReadingAndPaths) {
     test::MapSource empty;
     EXPECT_EQ(load_theme(empty, kThemeDir, nullptr).error(),
-              assets::to_string(assets::AssetError::with_path(assets::AssetError::Kind::Missing,
-                                                              "Data/Level/Forest/Level.dir")));
+              assets::to_string(
+                  assets::AssetError::with_path(assets::AssetError::Kind::Missing, "Data/Level/Forest/Level.dir")));
     // The path text is kept as given; the path rules refuse an empty last component.
     EXPECT_EQ(*theme::archive_path("Data\\Level\\Forest"), "Data\\Level\\Forest/Level.dir");
     EXPECT_FALSE(theme::archive_path("Data/Level/Forest/"));
@@ -160,7 +170,8 @@ TEST(ThemeLandTexture, ColourPreviewOfTheTextureAlone) {
     auto spec = testkit::synthetic_theme();
     spec.land_texture.height = 128;
     spec.land_texture.pixels.resize(256 * 128);
-    EXPECT_EQ(theme_land_texture(theme_source(spec), kThemeDir).error(), "Terrain theme land texture must be 256 × 256.");
+    EXPECT_EQ(theme_land_texture(theme_source(spec), kThemeDir).error(),
+              "Terrain theme land texture must be 256 × 256.");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Parsing a full 1920 × 696 landscape into the match terrain.
+#include "kx/client/terrain_source/terrain_source.hpp"
+
 #include <benchmark/benchmark.h>
 
-#include "kx/client/terrain_source/terrain_source.hpp"
 #include "kx/testkit/landscape.hpp"
 
 namespace {

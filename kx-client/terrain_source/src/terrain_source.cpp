@@ -120,7 +120,8 @@ std::string TerrainSourceError::to_string() const {
         case Kind::LandscapeSecond: return fmt::format("Could not read terrain: {}", landscape.to_string());
         case Kind::OverlapNotMonochrome: return "Terrain overlap plane requires monochrome rows; found Indexed8.";
         case Kind::AxisTooLarge:
-            return fmt::format("Terrain plane is {} × {}; each axis is limited to {}.", width, height, kTerrainAxisLimit);
+            return fmt::format("Terrain plane is {} × {}; each axis is limited to {}.", width, height,
+                               kTerrainAxisLimit);
         case Kind::TooManyPixels:
             return fmt::format("Terrain plane has {} pixels; the limit is {}.", count, kTerrainPixelLimit);
         case Kind::PlaneHeaderMismatch:

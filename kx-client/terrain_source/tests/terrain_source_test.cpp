@@ -21,8 +21,8 @@ std::vector<std::uint8_t> mono_plane(std::uint16_t width, std::uint16_t height, 
     return testkit::write_image(spec);
 }
 
-std::expected<TerrainSource, TerrainSourceError> parse_spec(const testkit::LandscapeSpec& spec,
-                                                            std::vector<std::uint8_t>& keep) {
+[[nodiscard]] std::expected<TerrainSource, TerrainSourceError> parse_spec(const testkit::LandscapeSpec& spec,
+                                                                          std::vector<std::uint8_t>& keep) {
     keep = testkit::write_landscape(spec);
     return TerrainSource::parse(keep);
 }
@@ -87,7 +87,8 @@ TEST(TerrainSource, ErrorsInCheckOrder) {
     ASSERT_FALSE(trailing.has_value());
     EXPECT_EQ(trailing.error().kind, Kind::Landscape);
     EXPECT_EQ(trailing.error().landscape.kind, formats::LandscapeError::Kind::TrailingBytes);
-    EXPECT_TRUE(trailing.error().to_string().starts_with("Could not read terrain: invalid or unsupported LND container: "));
+    EXPECT_TRUE(
+        trailing.error().to_string().starts_with("Could not read terrain: invalid or unsupported LND container: "));
     EXPECT_EQ(check_landscape_file(bytes), trailing.error().to_string());
 
     const std::vector<std::uint8_t> junk{'L', 'N', 'D'};
@@ -131,7 +132,8 @@ TEST(TerrainSource, ArchiveDirectoriesResolveOnlyAsAssetPaths) {
     const std::string invalid = "Could not resolve terrain archive directory ";
     const DirectoryCase cases[] = {
         {"Data\\Level\\Art", "Data\\Water\\Sea", "Data/Level/Art/Level.dir | Data/Water/Sea/Water.dir"},
-        {"D:\\GAMES\\Data\\Level\\Art", "C:\\x\\y\\DATA\\WATER\\sea", "Data/Level/Art/Level.dir | DATA/WATER/sea/Water.dir"},
+        {"D:\\GAMES\\Data\\Level\\Art", "C:\\x\\y\\DATA\\WATER\\sea",
+         "Data/Level/Art/Level.dir | DATA/WATER/sea/Water.dir"},
         {"c:/data/level/art", "water", "data/level/art/Level.dir | water/Water.dir"},
         {"D:\\GAMES\\Data\\Water\\Art", "water",
          "Legacy terrain directory 0 does not end in its supported data/level or data/water namespace."},
@@ -139,14 +141,15 @@ TEST(TerrainSource, ArchiveDirectoriesResolveOnlyAsAssetPaths) {
          "Legacy terrain directory 1 does not end in its supported data/level or data/water namespace."},
         {"C:\\level\\art", "water",
          "Legacy terrain directory 0 does not end in its supported data/level or data/water namespace."},
-        {std::string("Art\x81", 4), "water", "Terrain archive directory 0 is outside the supported Windows-1252 profile."},
+        {std::string("Art\x81", 4), "water",
+         "Terrain archive directory 0 is outside the supported Windows-1252 profile."},
     };
     for (const auto& c : cases) EXPECT_EQ(resolve(c.level, c.water), c.expected) << c.level << " / " << c.water;
 
     // Hostile or empty names fail as unresolvable, carrying the asset path's refusal.
-    for (const std::string& hostile : {std::string(), std::string("..\\Level"), std::string("\\Level"),
-                                       std::string("Level\x01"), std::string("C:\\data\\level\\.."),
-                                       std::string("C:\\games\\data\\level\\")}) {
+    for (const std::string& hostile :
+         {std::string(), std::string("..\\Level"), std::string("\\Level"), std::string("Level\x01"),
+          std::string("C:\\data\\level\\.."), std::string("C:\\games\\data\\level\\")}) {
         const std::string got = resolve(hostile, "water");
         EXPECT_TRUE(got.starts_with(invalid + "0: ")) << hostile << " -> " << got;
     }

@@ -2,6 +2,14 @@
 // painting and accessibility. Private to the library.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/lock.hpp"
@@ -17,14 +25,6 @@
 #include "kx/ui/style.hpp"
 #include "kx/ui/viewport_command.hpp"
 #include "kx/ui/widget_info.hpp"
-
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
-#include <unordered_map>
-#include <utility>
-#include <vector>
 
 namespace kx::ui {
 

@@ -49,7 +49,8 @@ struct Fnt {
     }
 };
 
-[[nodiscard]] std::expected<BitmapFace, std::string> test_fnt(std::span<const std::uint8_t> res, const BitmapProfile& p) {
+[[nodiscard]] std::expected<BitmapFace, std::string> test_fnt(std::span<const std::uint8_t> res,
+                                                              const BitmapProfile& p) {
     if (res.size() < kFntHeaderBytes) return std::unexpected("font resource shorter than 148 bytes");
     const std::uint32_t df_size = load_u32le(res.data() + 2);
     if (df_size > res.size()) return std::unexpected("dfSize larger than its resource");
@@ -147,7 +148,8 @@ std::size_t BitmapFace::glyph_index(char32_t c) const {
     return default_glyph;
 }
 
-[[nodiscard]] std::expected<BitmapFace, std::string> parse_fon(std::span<const std::uint8_t> bytes, const BitmapProfile& profile) {
+[[nodiscard]] std::expected<BitmapFace, std::string> parse_fon(std::span<const std::uint8_t> bytes,
+                                                               const BitmapProfile& profile) {
     const std::size_t size = bytes.size();
     auto has = [&](std::size_t off, std::size_t n) { return off <= size && n <= size - off; };
     if (size < 64 || bytes[0] != 'M' || bytes[1] != 'Z') return std::unexpected("not an MZ executable");

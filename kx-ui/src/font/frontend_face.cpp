@@ -243,8 +243,8 @@ std::optional<FrontendFamily> parse_frontend_family(std::string_view name) {
     return FrontendFamily{*family, *style, static_cast<std::uint8_t>(*charset)};
 }
 
-[[nodiscard]] std::expected<CheckedFaceTables, std::string> check_frontend_face_tables(std::span<const std::uint8_t> file,
-                                                                         std::size_t family, std::size_t style) {
+[[nodiscard]] std::expected<CheckedFaceTables, std::string> check_frontend_face_tables(
+    std::span<const std::uint8_t> file, std::size_t family, std::size_t style) {
     if (family >= kFamilies.size() || style > 3) return std::unexpected("no such family or style");
     if (file.size() < 12) return std::unexpected("no table directory");
     const std::uint32_t version = be32(file.data());

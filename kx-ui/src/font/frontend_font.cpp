@@ -73,7 +73,7 @@ std::string FontResolutionError::to_string() const {
 }
 
 [[nodiscard]] std::expected<FrontendFont, FontResolutionError> resolve_frontend_font(const FrontendFontRequest& r,
-                                                                       const FrontendFontSources& src) {
+                                                                                     const FrontendFontSources& src) {
     auto fail = [](FontResolutionError e) { return std::unexpected(std::move(e)); };
     auto size_error = [&] {
         FontResolutionError e(Kind::UnsupportedSize);
@@ -185,7 +185,8 @@ std::string FontResolutionError::to_string() const {
     return fail(std::move(e));
 }
 
-[[nodiscard]] std::expected<FrontendFont, FontResolutionError> resolve_frontend_font(const FrontendFontRequest& request) {
+[[nodiscard]] std::expected<FrontendFont, FontResolutionError> resolve_frontend_font(
+    const FrontendFontRequest& request) {
     static const FrontendFontSources sources = system_frontend_font_sources();
     return resolve_frontend_font(request, sources);
 }

@@ -1115,8 +1115,9 @@ public:
         return std::make_shared<VkShaderModuleImpl>(label, std::move(source));
     }
 
-    [[nodiscard]] std::expected<VkShaderModule, std::string> compile(const ShaderModule& module, const std::string& entry,
-                                                       shaderc_shader_kind kind) {
+    [[nodiscard]] std::expected<VkShaderModule, std::string> compile(const ShaderModule& module,
+                                                                     const std::string& entry,
+                                                                     shaderc_shader_kind kind) {
         const auto& m = static_cast<const VkShaderModuleImpl&>(module);
         shaderc_compile_options_t options = shaderc_compile_options_initialize();
         const std::string macro = "KX_ENTRY_" + entry;
@@ -1354,7 +1355,8 @@ public:
         return out;
     }
 
-    [[nodiscard]] std::expected<void, std::string> configure(Device& device, const SurfaceConfiguration& config) override {
+    [[nodiscard]] std::expected<void, std::string> configure(Device& device,
+                                                             const SurfaceConfiguration& config) override {
         auto core = static_cast<VkDeviceImpl&>(device).core_;
         if (core->lost) return std::unexpected(std::string("the graphics device was lost"));
         VkSurfaceCapabilitiesKHR caps;
@@ -1514,13 +1516,15 @@ class VkInstanceImpl final : public Instance {
 public:
     explicit VkInstanceImpl(std::shared_ptr<InstanceCore> core) : core_(std::move(core)) {}
 
-    [[nodiscard]] std::expected<std::shared_ptr<Surface>, std::string> create_surface(const SurfaceFactory& factory) override {
+    [[nodiscard]] std::expected<std::shared_ptr<Surface>, std::string> create_surface(
+        const SurfaceFactory& factory) override {
         auto raw = factory(core_->instance);
         if (!raw) return std::unexpected(raw.error());
         return std::make_shared<VkSurfaceImpl>(core_, reinterpret_cast<VkSurfaceKHR>(*raw));
     }
 
-    [[nodiscard]] std::expected<std::shared_ptr<Adapter>, std::string> request_adapter(const AdapterOptions& options) override {
+    [[nodiscard]] std::expected<std::shared_ptr<Adapter>, std::string> request_adapter(
+        const AdapterOptions& options) override {
         std::uint32_t n = 0;
         vkEnumeratePhysicalDevices(core_->instance, &n, nullptr);
         std::vector<VkPhysicalDevice> devices(n);
@@ -1576,7 +1580,8 @@ private:
 
 }  // namespace
 
-[[nodiscard]] std::expected<std::shared_ptr<Instance>, std::string> create_vulkan_instance(const VulkanInstanceOptions& options) {
+[[nodiscard]] std::expected<std::shared_ptr<Instance>, std::string> create_vulkan_instance(
+    const VulkanInstanceOptions& options) {
     auto core = std::make_shared<InstanceCore>();
     core->on_message = options.on_validation_message;
     const char* env = std::getenv("KX_VULKAN_VALIDATION");

@@ -5,9 +5,6 @@
 // by the next. Plain data: the D-Bus side lives in atspi_adapter.cpp.
 #pragma once
 
-#include "kx/ui/accessibility.hpp"
-#include "kx/ui/native/accessibility_adapter.hpp"
-
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -18,20 +15,22 @@
 #include <variant>
 #include <vector>
 
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/native/accessibility_adapter.hpp"
+
 namespace kx::ui::native::atspi {
 
 // AT-SPI numbers this adapter uses (atspi-constants.h).
 namespace role {
-inline constexpr std::uint32_t kCheckBox = 7, kComboBox = 11, kFrame = 23, kImage = 27, kLabel = 29,
-                               kListItem = 32, kPageTab = 37, kPasswordText = 40, kPushButton = 43,
-                               kRadioButton = 44, kSlider = 51, kText = 61, kToggleButton = 62, kUnknown = 67,
-                               kApplication = 75, kEntry = 79;
+inline constexpr std::uint32_t kCheckBox = 7, kComboBox = 11, kFrame = 23, kImage = 27, kLabel = 29, kListItem = 32,
+                               kPageTab = 37, kPasswordText = 40, kPushButton = 43, kRadioButton = 44, kSlider = 51,
+                               kText = 61, kToggleButton = 62, kUnknown = 67, kApplication = 75, kEntry = 79;
 }
 namespace state {
-inline constexpr std::uint32_t kActive = 1, kCheckable = 41, kChecked = 4, kEditable = 7, kEnabled = 8,
-                               kExpandable = 9, kExpanded = 10, kFocusable = 11, kFocused = 12, kMultiLine = 17,
-                               kReadOnly = 43, kSelectable = 22, kSelected = 23, kSelectableText = 38,
-                               kSensitive = 24, kShowing = 25, kSingleLine = 26, kVisible = 30;
+inline constexpr std::uint32_t kActive = 1, kCheckable = 41, kChecked = 4, kEditable = 7, kEnabled = 8, kExpandable = 9,
+                               kExpanded = 10, kFocusable = 11, kFocused = 12, kMultiLine = 17, kReadOnly = 43,
+                               kSelectable = 22, kSelected = 23, kSelectableText = 38, kSensitive = 24, kShowing = 25,
+                               kSingleLine = 26, kVisible = 30;
 }
 inline constexpr std::uint32_t kRelationLabelFor = 1, kRelationLabelledBy = 2;
 inline constexpr std::uint32_t kCoordScreen = 0, kCoordWindow = 1, kCoordParent = 2;
@@ -77,7 +76,7 @@ struct Object {
         std::optional<AccessBounds> bounds;
     };
     std::vector<Run> runs;
-    std::uint64_t text_length = 0;                   // characters
+    std::uint64_t text_length = 0;  // characters
 };
 
 // One notification for the screen reader (org.a11y.atspi.Event.<kind>).

@@ -3,11 +3,11 @@
 // private connections, messages and errors, and how the session bus is found.
 #pragma once
 
-#include <dbus/dbus.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include <dbus/dbus.h>
 
 namespace kx::ui::native::dbus {
 

@@ -195,7 +195,7 @@ std::optional<std::string> path_of_file_uri(std::string_view uri) {
 }
 
 [[nodiscard]] std::expected<std::optional<std::string>, PortalUnavailable> pick_with_portal(const PickRequest& request,
-                                                                              const PickerSetup& setup) {
+                                                                                            const PickerSetup& setup) {
     static std::atomic<unsigned> next_token{0};
     const std::string address = session_address(setup);
     if (address.empty()) return std::unexpected(PortalUnavailable{"no session bus"});

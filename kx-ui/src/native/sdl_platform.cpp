@@ -235,7 +235,8 @@ public:
         return open_atspi_adapter(setup, std::move(o), std::move(proxy));
     }
 
-    [[nodiscard]] std::expected<std::shared_ptr<Window>, std::string> create_window(const WindowAttributes& a) override {
+    [[nodiscard]] std::expected<std::shared_ptr<Window>, std::string> create_window(
+        const WindowAttributes& a) override {
         Uint32 flags = SDL_WINDOW_VULKAN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         flags |= a.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
         if (a.maximized) flags |= SDL_WINDOW_MAXIMIZED;
@@ -302,7 +303,8 @@ public:
         return pick_path(r, setup);
     }
 
-    [[nodiscard]] std::expected<std::shared_ptr<gpu::Instance>, std::string> create_gpu_instance(Window& window) override {
+    [[nodiscard]] std::expected<std::shared_ptr<gpu::Instance>, std::string> create_gpu_instance(
+        Window& window) override {
         return gpu::create_vulkan_instance(
             {app_id_, window.gpu_instance_extensions(), options_.gpu_validation, options_.on_validation_message});
     }
@@ -444,7 +446,7 @@ private:
 }  // namespace
 
 [[nodiscard]] std::expected<std::unique_ptr<Platform>, std::string> create_sdl_platform(const std::string& app_id,
-                                                                          SdlPlatformOptions options) {
+                                                                                        SdlPlatformOptions options) {
     if (g_loop_created.exchange(true)) return std::unexpected(std::string(kEventLoopExists));
     // The X11 window class carries the application identifier.
     setenv("SDL_VIDEO_X11_WMCLASS", app_id.c_str(), 0);
@@ -453,7 +455,7 @@ private:
 }
 
 [[nodiscard]] std::expected<void, std::string> run_native(std::string app_id, WindowOptions options, AppCreator creator,
-                                            DiagnosticSink diagnostics) {
+                                                          DiagnosticSink diagnostics) {
     auto platform = create_sdl_platform(app_id);
     if (!platform) return std::unexpected(platform.error());
     std::expected<void, std::string> result;

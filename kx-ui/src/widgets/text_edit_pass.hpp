@@ -3,17 +3,17 @@
 // (text_edit_access.cpp). Private to the library.
 #pragma once
 
-#include "kx/ui/input.hpp"
-#include "kx/ui/paint/text.hpp"
-#include "kx/ui/response.hpp"
-#include "kx/ui/widgets/text_edit.hpp"
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kx/ui/input.hpp"
+#include "kx/ui/paint/text.hpp"
+#include "kx/ui/response.hpp"
+#include "kx/ui/widgets/text_edit.hpp"
 
 namespace kx::ui::text_edit_detail {
 

@@ -128,10 +128,10 @@ public:
     [[nodiscard]] std::expected<void, AppStateError> replace_editor_draft(SetupDraft draft);
     [[nodiscard]] std::expected<MatchSession, AppStateError> start_match(const StartSummary& start);
     [[nodiscard]] std::expected<MatchSession, AppStateError> continue_round(std::optional<std::uint32_t> requested_seed,
-                                                                           const StartSummary& start);
+                                                                            const StartSummary& start);
     [[nodiscard]] std::expected<void, AppStateError> finish_match(SessionId session, std::uint64_t ticks,
-                                                                 const RoundOutcome& outcome,
-                                                                 const std::optional<MatchEndRecord>& end);
+                                                                  const RoundOutcome& outcome,
+                                                                  const std::optional<MatchEndRecord>& end);
     [[nodiscard]] std::expected<void, AppStateError> restore_frontend_snapshot(const AppState& snapshot);
     // The session left when going back from a match or its results.
     [[nodiscard]] std::expected<std::optional<SessionId>, AppStateError> back();

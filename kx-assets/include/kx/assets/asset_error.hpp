@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include <fmt/format.h>
+
 #include "kx/base/display.hpp"
 
 namespace kx::assets {
@@ -80,10 +81,10 @@ struct AssetError {
     };
 
     Kind kind = Kind::AllocationFailed;
-    std::string path;     // every variant with a path; InvalidPath: the raw input
-    std::string first;    // CaseCollision
-    std::string second;   // CaseCollision
-    std::string message;  // Io
+    std::string path;                          // every variant with a path; InvalidPath: the raw input
+    std::string first;                         // CaseCollision
+    std::string second;                        // CaseCollision
+    std::string message;                       // Io
     PathProblem problem = PathProblem::Empty;  // InvalidPath
     IoKind io_kind = IoKind::Other;            // Io
     std::uint64_t bytes = 0;                   // FileTooLarge

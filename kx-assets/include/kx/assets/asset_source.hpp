@@ -14,9 +14,9 @@
 namespace kx::assets {
 
 struct AssetBytes {
-    std::string path;                // the indexed text (on-disk case)
-    std::uint64_t length = 0;        // the length recorded in the index
-    std::vector<std::uint8_t> bytes; // the whole content; bytes.size() == length
+    std::string path;                 // the indexed text (on-disk case)
+    std::uint64_t length = 0;         // the length recorded in the index
+    std::vector<std::uint8_t> bytes;  // the whole content; bytes.size() == length
 
     friend bool operator==(const AssetBytes&, const AssetBytes&) = default;
 };

@@ -111,8 +111,8 @@ public:
     // Walks the folder once. Fails on limits above their hard bounds, a root
     // that is not a directory, links, special files, case collisions, invalid
     // names and exceeded limits.
-    [[nodiscard]] static std::expected<std::shared_ptr<const NativeDirectory>, AssetError> open(const std::filesystem::path& root,
-                                                                                 IndexLimits limits);
+    [[nodiscard]] static std::expected<std::shared_ptr<const NativeDirectory>, AssetError> open(
+        const std::filesystem::path& root, IndexLimits limits);
 
     // The root folder is still the one that was indexed.
     [[nodiscard]] std::expected<void, AssetError> check_root() const;
@@ -126,7 +126,8 @@ public:
     [[nodiscard]] std::expected<void, AssetError> validate(std::string_view text) const;
 
     [[nodiscard]] std::expected<AssetBytes, AssetError> read(std::string_view path) const override;
-    [[nodiscard]] std::expected<AssetStream, AssetError> open_stream(std::string_view path, std::uint64_t maximum) const;
+    [[nodiscard]] std::expected<AssetStream, AssetError> open_stream(std::string_view path,
+                                                                     std::uint64_t maximum) const;
 
     const Entries& entries() const { return entries_; }  // in byte order of keys
     const IndexLimits& limits() const { return limits_; }
@@ -145,7 +146,8 @@ private:
 
 // Opens an entry that info() returned, after checking its path, and compares
 // the open handle itself with the index, so the file read is the one checked.
-[[nodiscard]] std::expected<OpenedFile, AssetError> open_indexed_file(const NativeDirectory& directory, const IndexEntry& entry);
+[[nodiscard]] std::expected<OpenedFile, AssetError> open_indexed_file(const NativeDirectory& directory,
+                                                                      const IndexEntry& entry);
 
 // The file's bytes as a shared immutable buffer, or null when the read fails.
 std::shared_ptr<const std::vector<std::uint8_t>> read_shared_asset(

@@ -19,8 +19,8 @@
 #include <fmt/format.h>
 
 #include "kx/assets/asset_error.hpp"
-#include "kx/formats/archive.hpp"
 #include "kx/base/display.hpp"
+#include "kx/formats/archive.hpp"
 
 namespace kx::assets {
 
@@ -90,14 +90,17 @@ public:
     static constexpr std::uint64_t kArchiveMaximum = 4194304;
     static constexpr std::uint64_t kSidecarMaximum = 4096;
 
-    [[nodiscard]] static std::expected<ThemeCatalog, ThemeCatalogError> from_directory(const NativeDirectory& directory);
-    [[nodiscard]] static std::expected<ThemeCatalog, ThemeCatalogError> from_entries(std::span<const ThemeIndexEntry> entries);
+    [[nodiscard]] static std::expected<ThemeCatalog, ThemeCatalogError> from_directory(
+        const NativeDirectory& directory);
+    [[nodiscard]] static std::expected<ThemeCatalog, ThemeCatalogError> from_entries(
+        std::span<const ThemeIndexEntry> entries);
 
     const std::vector<ThemeVariant>& variants() const { return variants_; }
     // Files under Data/LEVEL or Data/Water that are none of the expected ones, in key order.
     const std::vector<ThemeFoundFile>& extra_files() const { return extra_files_; }
     // The variant of that kind whose folder name is exactly `name`.
-    [[nodiscard]] std::expected<const ThemeVariant*, ThemeCatalogError> variant(ThemeKind kind, std::string_view name) const;
+    [[nodiscard]] std::expected<const ThemeVariant*, ThemeCatalogError> variant(ThemeKind kind,
+                                                                                std::string_view name) const;
 
 private:
     ThemeCatalog() = default;

@@ -37,10 +37,9 @@ CheckHandler set_check_handler(CheckHandler handler) noexcept;
 
 }  // namespace kx::base
 
-#define KX_CHECK(cond, message)                                                              \
-    ((cond) ? static_cast<void>(0)                                                           \
-            : ::kx::base::check_failed(::kx::base::CheckFailure{#cond, (message),            \
-                                                                std::source_location::current()}))
+#define KX_CHECK(cond, message)    \
+    ((cond) ? static_cast<void>(0) \
+            : ::kx::base::check_failed(::kx::base::CheckFailure{#cond, (message), std::source_location::current()}))
 
 #ifdef NDEBUG
 #define KX_DCHECK(cond, message) static_cast<void>(sizeof(static_cast<bool>(cond)))

@@ -11,8 +11,7 @@
 #include <expected>
 #include <utility>
 
-#define KX_TRY(expr)                                              \
-    do {                                                          \
-        if (auto kx_try_result = (expr); !kx_try_result)          \
-            return std::unexpected(std::move(kx_try_result).error()); \
+#define KX_TRY(expr)                                                                                               \
+    do {                                                                                                           \
+        if (auto kx_try_result = (expr); !kx_try_result) return std::unexpected(std::move(kx_try_result).error()); \
     } while (0)

@@ -7,8 +7,8 @@
 namespace kx::client::hotseat_match::configuration {
 namespace {
 
-constexpr std::array<std::uint16_t, kCpuCells> kCellOffsets{0x64, 0x68, 0x6c, 0x78,  0x7c,  0x88,  0x90,
-                                                            0x98, 0x9c, 0xb0, 0xb8,  0xc0,  0x114, 0x11c,
+constexpr std::array<std::uint16_t, kCpuCells> kCellOffsets{0x64,  0x68,  0x6c,  0x78,  0x7c,  0x88,  0x90,
+                                                            0x98,  0x9c,  0xb0,  0xb8,  0xc0,  0x114, 0x11c,
                                                             0x124, 0x12c, 0x13c, 0x14c, 0x1d8, 0x1dc};
 
 // Cells 1 to 16 and 18 to 20; cell 17 defaults to 0.
@@ -54,8 +54,8 @@ CpuWeaponDescriptor default_descriptor(const DefaultRow& row) {
 
 const std::array<std::uint16_t, kCpuCells>& cpu_cell_offsets() { return kCellOffsets; }
 
-std::expected<std::optional<CpuTeamProfile>, std::string> build_cpu_profile(const std::array<std::int8_t, 6>& cpu_bytes,
-                                                                            const WeaponSettingsView& settings) {
+[[nodiscard]] std::expected<std::optional<CpuTeamProfile>, std::string> build_cpu_profile(
+    const std::array<std::int8_t, 6>& cpu_bytes, const WeaponSettingsView& settings) {
     if (std::any_of(cpu_bytes.begin(), cpu_bytes.end(), [](std::int8_t b) { return b > 0; }))
         return std::unexpected(std::string("The selected CPU team has an unsupported signed GAME difficulty byte."));
     if (std::all_of(cpu_bytes.begin(), cpu_bytes.end(), [](std::int8_t b) { return b == 0; })) return std::nullopt;

@@ -28,14 +28,14 @@ constexpr std::array<std::uint8_t, 40> kWeaponOrder{2,  3,  4,  6,  7,  8,  33, 
 namespace projection_byte {
 constexpr std::size_t kSelectionMode = 4;  // option word 19
 constexpr std::size_t kWord13 = 6;
-constexpr std::size_t kHideTime = 7;       // word 14
-constexpr std::size_t kDudMines = 8;       // word 6
-constexpr std::size_t kSecretWeapons = 26; // word 27
-constexpr std::size_t kWaterRise = 27;     // word 15
-constexpr std::size_t kReduceEnergy = 28;  // word 16
+constexpr std::size_t kHideTime = 7;             // word 14
+constexpr std::size_t kDudMines = 8;             // word 6
+constexpr std::size_t kSecretWeapons = 26;       // word 27
+constexpr std::size_t kWaterRise = 27;           // word 15
+constexpr std::size_t kReduceEnergy = 28;        // word 16
 constexpr std::size_t kManualSelectionOff = 29;  // word 30
-constexpr std::size_t kForceBorders = 30;  // word 17
-constexpr std::size_t kGirderRestrict = 33;  // two bytes
+constexpr std::size_t kForceBorders = 30;        // word 17
+constexpr std::size_t kGirderRestrict = 33;      // two bytes
 }  // namespace projection_byte
 
 constexpr std::uint32_t kNormalGravity = 15728;
@@ -49,7 +49,7 @@ struct CheckedSchemes {
     const formats::GameWeaponSettings* settings;
 };
 
-Result<void> check_selection(const SetupSelection& selection, const SupportedMatchOptions& options) {
+[[nodiscard]] Result<void> check_selection(const SetupSelection& selection, const SupportedMatchOptions& options) {
     const std::size_t count = selection.teams.size();
     if (count < 2 || count > 6) return fail("Select two through six teams for local hotseat.");
     KX_TRY(options.check_kelbo_counts(count));
@@ -58,7 +58,8 @@ Result<void> check_selection(const SetupSelection& selection, const SupportedMat
     return {};
 }
 
-Result<std::vector<ResolvedTeam>> resolve_teams(const ShellSetupState& shell, const SetupSelection& selection) {
+[[nodiscard]] Result<std::vector<ResolvedTeam>> resolve_teams(const ShellSetupState& shell,
+                                                              const SetupSelection& selection) {
     if (!shell.team_pool) return fail("Import the selected teams before starting.");
     auto teams = shell.team_pool->selected();
     if (!teams) return std::unexpected(teams.error());
@@ -69,7 +70,7 @@ Result<std::vector<ResolvedTeam>> resolve_teams(const ShellSetupState& shell, co
     return teams;
 }
 
-Result<CheckedSchemes> check_schemes(const ShellSetupState& shell, const SetupSelection& selection) {
+[[nodiscard]] Result<CheckedSchemes> check_schemes(const ShellSetupState& shell, const SetupSelection& selection) {
     if (!shell.option_scheme) return fail("Import an option scheme before starting.");
     auto imported = formats::ImportedOptions::parse(*shell.option_scheme);
     if (!imported) return fail(to_string(imported.error()));
@@ -89,13 +90,13 @@ Result<CheckedSchemes> check_schemes(const ShellSetupState& shell, const SetupSe
     return CheckedSchemes{std::move(*imported), &*shell.option_projection, &settings};
 }
 
-Result<const formats::SupportedSetupEffects*> read_setup_effects(const ShellSetupState& shell) {
+[[nodiscard]] Result<const formats::SupportedSetupEffects*> read_setup_effects(const ShellSetupState& shell) {
     if (!shell.setup_effects) return std::unexpected(shell.setup_effects.error());
     if (shell.setup_effects->schemes_unusable) return fail("The selected schemes could not be prepared.");
     return &shell.setup_effects->values;
 }
 
-Result<std::string> decoded(const std::expected<formats::Bytes, formats::TeamError>& name) {
+[[nodiscard]] Result<std::string> decoded(const std::expected<formats::Bytes, formats::TeamError>& name) {
     if (!name) return fail(to_string(name.error()));
     auto text = formats::decode_windows1252(*name);
     if (!text) return fail(to_string(text.error()));
@@ -103,8 +104,10 @@ Result<std::string> decoded(const std::expected<formats::Bytes, formats::TeamErr
 }
 
 // The team records in setup order, with each team's signed CPU byte.
-Result<std::vector<MatchTeam>> read_teams(const std::vector<ResolvedTeam>& resolved, const SetupSelection& selection,
-                                          const SupportedMatchOptions& options, std::array<std::int8_t, 6>& cpu) {
+[[nodiscard]] Result<std::vector<MatchTeam>> read_teams(const std::vector<ResolvedTeam>& resolved,
+                                                        const SetupSelection& selection,
+                                                        const SupportedMatchOptions& options,
+                                                        std::array<std::int8_t, 6>& cpu) {
     std::vector<MatchTeam> teams;
     for (std::size_t i = 0; i < resolved.size(); ++i) {
         const auto record = formats::TeamRecord::parse(resolved[i].record);
@@ -182,9 +185,10 @@ void read_rule_values(CheckedHotseatSetup& setup, const CheckedSchemes& schemes,
 
 const std::array<std::uint8_t, 40>& setup_weapon_order() { return kWeaponOrder; }
 
-std::expected<MatchWeapon, std::string> check_attached_tool(const formats::GameWeaponSettings& settings,
-                                                           std::uint8_t slot, const formats::TeamStock& inventory,
-                                                           std::uint8_t option_word_13) {
+[[nodiscard]] std::expected<MatchWeapon, std::string> check_attached_tool(const formats::GameWeaponSettings& settings,
+                                                                          std::uint8_t slot,
+                                                                          const formats::TeamStock& inventory,
+                                                                          std::uint8_t option_word_13) {
     auto tool = formats::validate_weapon_descriptors(settings, *formats::GameWeaponId::from_raw(slot), inventory,
                                                      option_word_13);
     if (!tool) return std::unexpected(tool.error());
@@ -195,10 +199,9 @@ std::expected<MatchWeapon, std::string> check_attached_tool(const formats::GameW
     return w;
 }
 
-std::expected<SetupWeapons, std::string> check_setup_weapons(const WeaponSettingsView& view,
-                                                             const formats::GameWeaponSettings& tool_settings,
-                                                             const formats::TeamStock& inventory,
-                                                             std::uint8_t option_word_13) {
+[[nodiscard]] std::expected<SetupWeapons, std::string> check_setup_weapons(
+    const WeaponSettingsView& view, const formats::GameWeaponSettings& tool_settings,
+    const formats::TeamStock& inventory, std::uint8_t option_word_13) {
     SetupWeapons out;
     for (std::uint8_t slot : {1, 5}) {
         auto w = check_weapon_settings(view, slot, inventory);
@@ -259,7 +262,7 @@ std::expected<CheckedHotseatSetup, std::string> CheckedHotseatSetup::from_setup(
     return setup;
 }
 
-std::expected<PreparationKey, std::string> build_preparation_key(
+[[nodiscard]] std::expected<PreparationKey, std::string> build_preparation_key(
     const PreparationInputs& inputs, std::optional<std::span<const std::uint8_t>> prepared_terrain,
     std::uint8_t default_friction) {
     auto setup = CheckedHotseatSetup::from_setup(inputs.shell, inputs.selection, inputs.options, default_friction);

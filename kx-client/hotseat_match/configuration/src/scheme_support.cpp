@@ -139,8 +139,8 @@ const std::vector<ReviewedRow>& reviewed_consumers() {
     return rows;
 }
 
-std::expected<void, std::string> verify_settings_tables(std::span<const KeyEntry> keys,
-                                                        std::span<const ReviewedRow> rows) {
+[[nodiscard]] std::expected<void, std::string> verify_settings_tables(std::span<const KeyEntry> keys,
+                                                                      std::span<const ReviewedRow> rows) {
     for (const KeyEntry& e : keys)
         if (!reviewed(e, rows))
             return std::unexpected(fmt::format(
@@ -149,18 +149,18 @@ std::expected<void, std::string> verify_settings_tables(std::span<const KeyEntry
     return {};
 }
 
-std::expected<void, std::string> verify_projection_tables(std::span<const KeyEntry> keys,
-                                                          std::span<const ProjectionEntry> projection,
-                                                          std::span<const ReviewedRow> rows) {
+[[nodiscard]] std::expected<void, std::string> verify_projection_tables(std::span<const KeyEntry> keys,
+                                                                        std::span<const ProjectionEntry> projection,
+                                                                        std::span<const ReviewedRow> rows) {
     KX_TRY(verify_settings_tables(keys, rows));
     for (std::size_t i = 0; i < projection.size(); ++i) {
         const ProjectionEntry& p = projection[i];
         if (!p.present) continue;
         const bool consumed =
             std::any_of(keys.begin(), keys.end(), [&](const KeyEntry& k) { return k.game_word == p.target; });
-        const bool exempt = i >= kExemptFirst && i <= kExemptLast &&
-                            std::find(std::begin(kExemptTargets), std::end(kExemptTargets), p.target) !=
-                                std::end(kExemptTargets);
+        const bool exempt =
+            i >= kExemptFirst && i <= kExemptLast &&
+            std::find(std::begin(kExemptTargets), std::end(kExemptTargets), p.target) != std::end(kExemptTargets);
         if (!consumed && !exempt)
             return std::unexpected(fmt::format(
                 "WEP row{} word{} has no reviewed ordinary consumer; the selected source is retained.", p.row, p.word));
@@ -168,12 +168,12 @@ std::expected<void, std::string> verify_projection_tables(std::span<const KeyEnt
     return {};
 }
 
-std::expected<void, std::string> verify_settings(const formats::GameWeaponSettings&) {
+[[nodiscard]] std::expected<void, std::string> verify_settings(const formats::GameWeaponSettings&) {
     const auto keys = key_table();
     return verify_settings_tables(keys, reviewed_consumers());
 }
 
-std::expected<void, std::string> verify_projection(const formats::GameWeaponSettings&) {
+[[nodiscard]] std::expected<void, std::string> verify_projection(const formats::GameWeaponSettings&) {
     const auto keys = key_table();
     const auto projection = projection_table();
     return verify_projection_tables(keys, projection, reviewed_consumers());

@@ -13,8 +13,8 @@ Descriptor GameSettingsView::discriminators(std::uint8_t slot) const {
     return settings_.discriminators(*id);
 }
 
-std::expected<std::int32_t, std::string> weapon_setting_by_key(const WeaponSettingsView& settings, std::uint8_t slot,
-                                                               std::uint16_t offset) {
+[[nodiscard]] std::expected<std::int32_t, std::string> weapon_setting_by_key(const WeaponSettingsView& settings,
+                                                                             std::uint8_t slot, std::uint16_t offset) {
     if (auto v = settings.game(slot, offset)) return *v;
     return std::unexpected(fmt::format("Strike {} is missing checked GAME word {:#x}.", slot, offset));
 }

@@ -18,7 +18,10 @@ TEST(AnimalCheck, RefusalsInOrder) {
     run_cases(passing(19), weapon_check(19),
               {
                   {"base", [](auto&) {}, "passed"},
-                  {"descriptor", [](auto& s) { s.descriptor(19, {2, 1, 2}); },
+                  {"descriptor",
+                   [](auto& s) {
+                       s.descriptor(19, {2, 1, 2});
+                   },
                    "The animal dispatch discriminators are unsupported."},
                   {"no 0x88", [](auto& s) { s.drop(19, 0x88); }, "The selected animal is missing setting 0x88."},
                   {"no 0x84", [](auto& s) { s.drop(19, 0x84); }, "The selected animal is missing setting 0x84."},

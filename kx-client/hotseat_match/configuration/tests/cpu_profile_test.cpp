@@ -43,11 +43,12 @@ TEST(CpuProfile, CellsWithAndWithoutAKey) {
     const auto& d = (*profile)->descriptor;
     EXPECT_EQ(d[0].physical, 1);
     // The Zivirod's cells 6 (0x88) and 10 (0xb0) come from the scheme; cell 9 has no key.
-    EXPECT_EQ(d[0].cell, (std::array<std::int32_t, 20>{1, 3, 2, 0, 10771968, 7, 0, 2, 629, 7, 100, 9000, 0, 0, 0, 0,
-                                                       0, 0, 100, 100}));
+    EXPECT_EQ(d[0].cell, (std::array<std::int32_t, 20>{1,   3,    2, 0, 10771968, 7, 0, 2, 629, 7,
+                                                       100, 9000, 0, 0, 0,        0, 0, 0, 100, 100}));
     // The Teleport (slot 32) and Donkey (slot 44) keep their defaults.
     EXPECT_EQ(d[14].physical, 32);
-    EXPECT_EQ(d[14].cell, (std::array<std::int32_t, 20>{4, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100, 0}));
+    EXPECT_EQ(d[14].cell,
+              (std::array<std::int32_t, 20>{4, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100, 0}));
     EXPECT_EQ(d[22].physical, 44);
     EXPECT_EQ(d[22].cell[4], 69);
     // The Zuvoru Ridu's cells 6 (0x88), 14 (0x11c) and 15 (0x124) are overridden: 7, 7 and 7 × 50.

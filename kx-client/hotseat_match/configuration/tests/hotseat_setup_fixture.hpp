@@ -78,7 +78,7 @@ struct Hotseat {
         return sel;
     }
 
-    std::expected<CheckedHotseatSetup, std::string> check() const {
+    [[nodiscard]] std::expected<CheckedHotseatSetup, std::string> check() const {
         return CheckedHotseatSetup::from_setup(shell(), selection(), options, friction);
     }
     std::string outcome() const {

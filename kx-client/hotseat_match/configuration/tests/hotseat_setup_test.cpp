@@ -8,6 +8,7 @@
 #include "kx/formats/option_rules.hpp"
 #include "kx/testkit/optfile.hpp"
 #include "kx/testkit/team.hpp"
+
 #include "hotseat_setup_fixture.hpp"
 #include "settings_fixture.hpp"
 
@@ -36,7 +37,8 @@ TEST(HotseatSetup, RefusalsInCheckOrder) {
     const Hotseat base(3);
     const Case cases[] = {
         {"base", [](auto&, auto&, auto&) {}, "passed"},
-        {"one team", [](auto&, auto& sel, auto&) { sel.teams.resize(1); }, "Select two through six teams for local hotseat."},
+        {"one team", [](auto&, auto& sel, auto&) { sel.teams.resize(1); },
+         "Select two through six teams for local hotseat."},
         {"seven teams", [](auto&, auto& sel, auto&) { sel.teams.resize(7); },
          "Select two through six teams for local hotseat."},
         {"kelbo counts", [](auto&, auto&, auto& o) { o.revivo_per_team[3] = 1; },
@@ -49,24 +51,35 @@ TEST(HotseatSetup, RefusalsInCheckOrder) {
         {"fuse 6", [](auto&, auto&, auto& o) { o.fuse_seconds = 6; },
          "Choose original start order or a selected starting team, and a fuse from one through five."},
         {"fuse 5", [](auto&, auto&, auto& o) { o.fuse_seconds = 5; }, "passed"},
-        {"start order before the pool", [](auto& s, auto&, auto& o) { o.fuse_seconds = 6; s.team_pool.reset(); },
+        {"start order before the pool",
+         [](auto& s, auto&, auto& o) {
+             o.fuse_seconds = 6;
+             s.team_pool.reset();
+         },
          "Choose original start order or a selected starting team, and a fuse from one through five."},
         {"no pool", [](auto& s, auto&, auto&) { s.team_pool.reset(); }, "Import the selected teams before starting."},
         {"pool error",
          [](auto& s, auto&, auto&) {
              struct Failing : TeamImport {
-                 std::expected<std::vector<ResolvedTeam>, std::string> selected() const override {
+                 [[nodiscard]] std::expected<std::vector<ResolvedTeam>, std::string> selected() const override {
                      return std::unexpected(std::string("The team pool is stale."));
                  }
              };
              s.team_pool = std::make_shared<Failing>();
          },
          "The team pool is stale."},
-        {"pool mismatch", [](auto& s, auto&, auto&) { s.team_pool = std::make_shared<ResolvedTeamImport>(std::vector<ResolvedTeam>(2)); },
+        {"pool mismatch",
+         [](auto& s, auto&, auto&) {
+             s.team_pool = std::make_shared<ResolvedTeamImport>(std::vector<ResolvedTeam>(2));
+         },
          "The retained team pool does not match the selected teams."},
         {"GAME slot past 5", [](auto&, auto& sel, auto&) { sel.teams[2].game_slot = 6; },
          "The retained team pool does not match the selected teams."},
-        {"no option scheme", [](auto& s, auto&, auto&) { s.option_scheme.reset(); s.weapon_scheme.reset(); },
+        {"no option scheme",
+         [](auto& s, auto&, auto&) {
+             s.option_scheme.reset();
+             s.weapon_scheme.reset();
+         },
          "Import an option scheme before starting."},
         {"option word out of range", [](auto& s, auto&, auto&) { (*s.option_scheme)[7 + 4 * 1] = 200; },
          turn_time_200_text()},
@@ -113,14 +126,14 @@ TEST(HotseatSetup, KelboNamesInsideAndBeyondTheTeamCount) {
 TEST(HotseatSetup, TeamsRosterAndRuleValues) {
     Hotseat setup(3);
     setup.records[1].cpu_word = 0x105;  // a computer team of difficulty 5
-    setup.words[1] = 45;   // turn time
-    setup.words[2] = 2;    // kelbo retreat
-    setup.words[3] = 1;    // rope retreat
-    setup.words[7] = 30;   // wind
-    setup.words[12] = 10;  // fall damage
-    setup.words[0] = 5;    // round minutes
+    setup.words[1] = 45;                // turn time
+    setup.words[2] = 2;                 // kelbo retreat
+    setup.words[3] = 1;                 // rope retreat
+    setup.words[7] = 30;                // wind
+    setup.words[12] = 10;               // fall damage
+    setup.words[0] = 5;                 // round minutes
     setup.words[21] = 7;
-    setup.words[15] = 8;   // water rise
+    setup.words[15] = 8;  // water rise
     setup.words[16] = 1;
     setup.words[14] = 1;
     setup.words[17] = 1;
@@ -144,7 +157,8 @@ TEST(HotseatSetup, TeamsRosterAndRuleValues) {
     ASSERT_TRUE(checked.has_value()) << checked.error();
     const CheckedHotseatSetup& c = *checked;
     ASSERT_EQ(c.teams.size(), 3u);
-    EXPECT_EQ(c.teams[0], (MatchTeam{"Team 1", {"Ada", "Bo", "Cy", "Di", "Ed", "Flo", "Gus", "Hal"}, "Bank 1", 1000, 4, 1}));
+    EXPECT_EQ(c.teams[0],
+              (MatchTeam{"Team 1", {"Ada", "Bo", "Cy", "Di", "Ed", "Flo", "Gus", "Hal"}, "Bank 1", 1000, 4, 1}));
     EXPECT_EQ(c.teams[2].selected_slot, 2u);
     EXPECT_EQ(c.teams[2].raw_team, 3);
     EXPECT_EQ(c.roster.health[0], (std::array<std::uint16_t, 8>{32, 33, 34, 35, 36, 37, 38, 39}));
@@ -207,7 +221,8 @@ TEST(HotseatSetup, PreviousTeamGravityAndHumans) {
         EXPECT_EQ(checked->start_order.explicit_first_team, c.first_team);
         EXPECT_FALSE(checked->cpu.has_value());
     }
-    for (auto [percent, gravity] : {std::pair<std::uint8_t, std::uint32_t>{100, 15728}, {0, 0}, {50, 7864}, {255, 40106}}) {
+    for (auto [percent, gravity] :
+         {std::pair<std::uint8_t, std::uint32_t>{100, 15728}, {0, 0}, {50, 7864}, {255, 40106}}) {
         Hotseat setup;
         setup.options.gravity_percent = percent;
         EXPECT_EQ(setup.check()->gravity, gravity) << int(percent);
@@ -232,16 +247,18 @@ TEST(HotseatSetup, WeaponsInVisitOrderOfOwnedSlots) {
     for (std::uint8_t slot : setup_weapon_order())
         if (formats::game_weapon_slots()[slot].has_row) expected.push_back(slot);
     EXPECT_EQ(ids, expected);
-    const auto rope = std::find_if(checked->weapons.begin(), checked->weapons.end(), [](const MatchWeapon& w) { return w.id == 29; });
+    const auto rope =
+        std::find_if(checked->weapons.begin(), checked->weapons.end(), [](const MatchWeapon& w) { return w.id == 29; });
     ASSERT_NE(rope, checked->weapons.end());
     EXPECT_TRUE(rope->rope && !rope->mobility);
-    const auto bungee = std::find_if(checked->weapons.begin(), checked->weapons.end(), [](const MatchWeapon& w) { return w.id == 30; });
+    const auto bungee =
+        std::find_if(checked->weapons.begin(), checked->weapons.end(), [](const MatchWeapon& w) { return w.id == 30; });
     EXPECT_TRUE(bungee->mobility && !bungee->rope);
 
     // Nobody owns a slot whose row gives no stock: it is not visited.
     Hotseat no_shotgun;
-    no_shotgun.weapons.rows[8][0] = 0;   // the Shotgun's stock
-    no_shotgun.weapons.rows[8][6] = 0;   // and a shot count of 0, which the check would refuse
+    no_shotgun.weapons.rows[8][0] = 0;  // the Shotgun's stock
+    no_shotgun.weapons.rows[8][6] = 0;  // and a shot count of 0, which the check would refuse
     EXPECT_EQ(no_shotgun.outcome(), "passed");
     no_shotgun.weapons.rows[8][0] = 1;
     no_shotgun.weapons.rows[11][6] = 0;  // the Minigun too: the Shotgun is visited first
@@ -310,7 +327,8 @@ TEST(PreparationKey, PairsTheSetupWithSchemesPathsAndTerrain) {
     ASSERT_TRUE(plain.has_value()) << plain.error();
     EXPECT_EQ(plain->setup, *setup.check());
     EXPECT_EQ(plain->option_scheme, *inputs.shell.option_scheme);
-    EXPECT_TRUE(std::equal(plain->weapon_scheme.begin(), plain->weapon_scheme.end(), inputs.shell.weapon_scheme->begin()));
+    EXPECT_TRUE(
+        std::equal(plain->weapon_scheme.begin(), plain->weapon_scheme.end(), inputs.shell.weapon_scheme->begin()));
     EXPECT_EQ(plain->terrain_path, "data\\level\\a.lnd");
     EXPECT_EQ(plain->sprite_archive_path, "gfx.dir");
     EXPECT_FALSE(plain->terrain_identity.has_value());

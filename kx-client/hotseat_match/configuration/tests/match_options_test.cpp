@@ -65,9 +65,10 @@ TEST(SupportedMatchOptions, PreviewRulesAtTheHealthBounds) {
         }
         EXPECT_EQ(rules.turn_seconds(), 60);
     }
-    EXPECT_EQ(preview_rules_summary(100),
-              "Preview rules selected: 100 health, 60-second turns, calm wind, 30-minute round, no water rise or energy "
-              "reduction.");
+    EXPECT_EQ(
+        preview_rules_summary(100),
+        "Preview rules selected: 100 health, 60-second turns, calm wind, 30-minute round, no water rise or energy "
+        "reduction.");
 }
 
 }  // namespace

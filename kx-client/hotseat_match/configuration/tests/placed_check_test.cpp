@@ -10,28 +10,34 @@ using namespace testing;
 FakeSettings passing(std::uint8_t slot) {
     FakeSettings s;
     s.delay(slot).set(slot, 0x58, 2000).set(slot, 0x88, 40).set(slot, 0x84, 90).set(slot, 0x80, 6);
-    if (slot == 18) s.set(18, 0x74, 3000);
-    else s.set(slot, 0xc0, 5000);
+    if (slot == 18)
+        s.set(18, 0x74, 3000);
+    else
+        s.set(slot, 0xc0, 5000);
     if (slot == 34) s.set(34, 0xb0, 7);
     return s;
 }
 
 TEST(PlacedCheck, RefusalsInOrder) {
-    run_cases(passing(18), weapon_check(18),
-              {
-                  {"base", [](auto&) {}, "passed"},
-                  {"descriptor", [](auto& s) { s.descriptor(18, {2, 0, 2}); },
-                   "The placed explosive uses an unsupported descriptor dispatch."},
-                  {"no 0x74", [](auto& s) { s.drop(18, 0x74); }, "The placed explosive is missing GAME setting 0x74."},
-                  {"0x74 before 0x80", [](auto& s) { s.drop(18, 0x74).drop(18, 0x80); },
-                   "The placed explosive is missing GAME setting 0x74."},
-                  {"no 0x88", [](auto& s) { s.drop(18, 0x88); }, "The placed explosive is missing GAME setting 0x88."},
-                  {"no retirement", [](auto& s) { s.drop(18, 0x58); }, "The placed explosive is missing GAME setting 0x58."},
-                  {"no delay", [](auto& s) { s.no_delay(18); },
-                   "The selected placed explosive is missing its initial inventory delay setting."},
-                  {"settings before delay", [](auto& s) { s.no_delay(18).drop(18, 0x58); },
-                   "The placed explosive is missing GAME setting 0x58."},
-              });
+    run_cases(
+        passing(18), weapon_check(18),
+        {
+            {"base", [](auto&) {}, "passed"},
+            {"descriptor",
+             [](auto& s) {
+                 s.descriptor(18, {2, 0, 2});
+             },
+             "The placed explosive uses an unsupported descriptor dispatch."},
+            {"no 0x74", [](auto& s) { s.drop(18, 0x74); }, "The placed explosive is missing GAME setting 0x74."},
+            {"0x74 before 0x80", [](auto& s) { s.drop(18, 0x74).drop(18, 0x80); },
+             "The placed explosive is missing GAME setting 0x74."},
+            {"no 0x88", [](auto& s) { s.drop(18, 0x88); }, "The placed explosive is missing GAME setting 0x88."},
+            {"no retirement", [](auto& s) { s.drop(18, 0x58); }, "The placed explosive is missing GAME setting 0x58."},
+            {"no delay", [](auto& s) { s.no_delay(18); },
+             "The selected placed explosive is missing its initial inventory delay setting."},
+            {"settings before delay", [](auto& s) { s.no_delay(18).drop(18, 0x58); },
+             "The placed explosive is missing GAME setting 0x58."},
+        });
     run_cases(passing(17), weapon_check(17),
               {
                   {"base", [](auto&) {}, "passed"},
@@ -59,8 +65,8 @@ TEST(PlacedCheck, ProfilesAndBodies) {
     EXPECT_EQ(dynamite->placed->retirement, 2000);
     EXPECT_EQ(dynamite->placed->words.at(0xb0), 0);
     EXPECT_EQ(dynamite->action, (std::array<std::int32_t, 7>{40, 0, 90, 6, 5, 3, 2000}));
-    EXPECT_EQ(dynamite->ballistic, BallisticPart(FlightProfile{100, 0, 0, 100, 30, 0, 0x200000 | 0xe44e00, 0x200000,
-                                                               5000, 0, true}));
+    EXPECT_EQ(dynamite->ballistic,
+              BallisticPart(FlightProfile{100, 0, 0, 100, 30, 0, 0x200000 | 0xe44e00, 0x200000, 5000, 0, true}));
 
     FakeSettings quiet = passing(17);
     quiet.set(17, 0x78, 0).set(17, 0xd8, 2).set(17, 0x74, 4);
@@ -90,21 +96,27 @@ TEST(PlacedCheck, ProfilesAndBodies) {
 }
 
 TEST(VovuDidu, RefusalsInOrderAndFragments) {
-    run_cases(passing(38), weapon_check(38),
-              {
-                  {"base", [](auto&) {}, "passed"},
-                  {"descriptor", [](auto& s) { s.descriptor(38, {2, 0, 1}); },
-                   "Vovu Didu requires its complete class2/mode2 dispatch."},
-                  {"placed refusal", [](auto& s) { s.drop(38, 0xc0); }, "The placed explosive is missing GAME setting 0xc0."},
-                  {"0x114 at 2", [](auto& s) { s.set(38, 0x114, 2); }, "Vovu Didu has an unsupported secondary body selector."},
-                  {"0x18c at 1", [](auto& s) { s.set(38, 0x18c, 1); }, "Vovu Didu has an unsupported secondary body selector."},
-                  {"fragments 255", [](auto& s) { s.set(38, 0x11c, 255); }, "passed"},
-                  {"fragments 256", [](auto& s) { s.set(38, 0x11c, 256); }, "Vovu Didu has an unsupported fragment count."},
-                  {"actions 2", [](auto& s) { s.set(38, 0x50, 2); },
-                   "The selected special action count is outside the recovered one-action profile."},
-                  {"fragments before actions", [](auto& s) { s.set(38, 0x50, 2).set(38, 0x11c, 256); },
-                   "Vovu Didu has an unsupported fragment count."},
-              });
+    run_cases(
+        passing(38), weapon_check(38),
+        {
+            {"base", [](auto&) {}, "passed"},
+            {"descriptor",
+             [](auto& s) {
+                 s.descriptor(38, {2, 0, 1});
+             },
+             "Vovu Didu requires its complete class2/mode2 dispatch."},
+            {"placed refusal", [](auto& s) { s.drop(38, 0xc0); }, "The placed explosive is missing GAME setting 0xc0."},
+            {"0x114 at 2", [](auto& s) { s.set(38, 0x114, 2); },
+             "Vovu Didu has an unsupported secondary body selector."},
+            {"0x18c at 1", [](auto& s) { s.set(38, 0x18c, 1); },
+             "Vovu Didu has an unsupported secondary body selector."},
+            {"fragments 255", [](auto& s) { s.set(38, 0x11c, 255); }, "passed"},
+            {"fragments 256", [](auto& s) { s.set(38, 0x11c, 256); }, "Vovu Didu has an unsupported fragment count."},
+            {"actions 2", [](auto& s) { s.set(38, 0x50, 2); },
+             "The selected special action count is outside the recovered one-action profile."},
+            {"fragments before actions", [](auto& s) { s.set(38, 0x50, 2).set(38, 0x11c, 256); },
+             "Vovu Didu has an unsupported fragment count."},
+        });
     const auto w = check_weapon_settings(passing(38), 38, {});
     ASSERT_TRUE(w.has_value());
     ChildrenPart c;
@@ -118,23 +130,28 @@ TEST(VovuDidu, RefusalsInOrderAndFragments) {
 }
 
 TEST(DuzazOzudaz, DefaultsPassAndRefusalsInOrder) {
-    run_cases(FakeSettings{}, weapon_check(48),
-              {
-                  {"defaults", [](auto&) {}, "passed"},
-                  {"descriptor", [](auto& s) { s.descriptor(48, {1, 7, 1}); },
-                   "Duzaz Ozudaz requires its complete kind1/subkind7/mode2 descriptor."},
-                  {"steering 0", [](auto& s) { s.set(48, 0xf8, 0); }, "Duzaz Ozudaz has an unsupported steering profile."},
-                  {"steering 1", [](auto& s) { s.set(48, 0xf8, 1); }, "passed"},
-                  {"negative 0x100", [](auto& s) { s.set(48, 0x100, -1); }, "Duzaz Ozudaz has an unsupported steering profile."},
-                  {"body mode 3", [](auto& s) { s.set(48, 0xd8, 3); }, "Duzaz Ozudaz has an unsupported body mode."},
-                  {"steering before body", [](auto& s) { s.set(48, 0xd8, 3).set(48, 0xf8, 0); },
-                   "Duzaz Ozudaz has an unsupported steering profile."},
-                  {"remote 2", [](auto& s) { s.set(48, 0xd4, 2); }, "passed"},
-                  {"remote 3", [](auto& s) { s.set(48, 0xd4, 3); }, "Duzaz Ozudaz has an unsupported remote selector."},
-                  {"actions 1", [](auto& s) { s.set(48, 0x50, 1); }, "passed"},
-                  {"actions 0", [](auto& s) { s.set(48, 0x50, 0); },
-                   "The selected special action count is outside the recovered one-action profile."},
-              });
+    run_cases(
+        FakeSettings{}, weapon_check(48),
+        {
+            {"defaults", [](auto&) {}, "passed"},
+            {"descriptor",
+             [](auto& s) {
+                 s.descriptor(48, {1, 7, 1});
+             },
+             "Duzaz Ozudaz requires its complete kind1/subkind7/mode2 descriptor."},
+            {"steering 0", [](auto& s) { s.set(48, 0xf8, 0); }, "Duzaz Ozudaz has an unsupported steering profile."},
+            {"steering 1", [](auto& s) { s.set(48, 0xf8, 1); }, "passed"},
+            {"negative 0x100", [](auto& s) { s.set(48, 0x100, -1); },
+             "Duzaz Ozudaz has an unsupported steering profile."},
+            {"body mode 3", [](auto& s) { s.set(48, 0xd8, 3); }, "Duzaz Ozudaz has an unsupported body mode."},
+            {"steering before body", [](auto& s) { s.set(48, 0xd8, 3).set(48, 0xf8, 0); },
+             "Duzaz Ozudaz has an unsupported steering profile."},
+            {"remote 2", [](auto& s) { s.set(48, 0xd4, 2); }, "passed"},
+            {"remote 3", [](auto& s) { s.set(48, 0xd4, 3); }, "Duzaz Ozudaz has an unsupported remote selector."},
+            {"actions 1", [](auto& s) { s.set(48, 0x50, 1); }, "passed"},
+            {"actions 0", [](auto& s) { s.set(48, 0x50, 0); },
+             "The selected special action count is outside the recovered one-action profile."},
+        });
     const auto w = check_weapon_settings(FakeSettings{}, 48, {});
     ASSERT_TRUE(w.has_value());
     EXPECT_EQ(w->homing, (HomingPart{2, 100, 9900}));

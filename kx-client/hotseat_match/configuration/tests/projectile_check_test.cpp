@@ -30,10 +30,21 @@ TEST(ProjectileCheck, PlainAndHomingRefusalsInOrder) {
     run_cases(passing(1), weapon_check(1),
               {
                   {"base", [](auto&) {}, "passed"},
-                  {"no delay", [](auto& s) { s.no_delay(1).descriptor(1, {1, 2, 2}); },
+                  {"no delay",
+                   [](auto& s) {
+                       s.no_delay(1).descriptor(1, {1, 2, 2});
+                   },
                    "Zivirod is missing its initial inventory delay setting."},
-                  {"subkind", [](auto& s) { s.descriptor(1, {1, 2, 2}); }, "Zivirod uses an unsupported projectile profile."},
-                  {"mode", [](auto& s) { s.descriptor(1, {1, 3, 3}); }, "Zivirod uses an unsupported projectile profile."},
+                  {"subkind",
+                   [](auto& s) {
+                       s.descriptor(1, {1, 2, 2});
+                   },
+                   "Zivirod uses an unsupported projectile profile."},
+                  {"mode",
+                   [](auto& s) {
+                       s.descriptor(1, {1, 3, 3});
+                   },
+                   "Zivirod uses an unsupported projectile profile."},
                   {"contact 0xec", [](auto& s) { s.set(1, 0xec, 7); },
                    "Weapon 1 requires an unavailable mode3 contact setting 0xec; previous setup retained."},
                   {"contact 0xec at 8", [](auto& s) { s.set(1, 0xec, 8); }, "passed"},
@@ -54,23 +65,23 @@ TEST(ProjectileCheck, PlainAndHomingRefusalsInOrder) {
                    "Zivirod requires a blast profile that is not available yet."},
                   {"no retreat", [](auto& s) { s.drop(1, 0x58); }, "Zivirod is missing a required projectile setting."},
               });
-    run_cases(passing(4), weapon_check(4),
-              {
-                  {"base", [](auto&) {}, "passed"},
-                  {"contacts unchecked", [](auto& s) { s.set(4, 0xec, 1); }, "passed"},
-                  {"no 0xfc", [](auto& s) { s.drop(4, 0xfc); }, "Zazedu Zoridu is missing a required projectile setting."},
-                  {"no 0x100", [](auto& s) { s.drop(4, 0x100); },
-                   "Zazedu Zoridu is missing a required projectile setting."},
-                  {"missing before steering", [](auto& s) { s.drop(4, 0x100).set(4, 0xf8, 3); },
-                   "Zazedu Zoridu is missing a required projectile setting."},
-                  {"mode 1", [](auto& s) { s.set(4, 0xf8, 1); }, "passed"},
-                  {"mode 3", [](auto& s) { s.set(4, 0xf8, 3); }, "Zazedu Zoridu has an unsupported target steering profile."},
-                  {"mode 0", [](auto& s) { s.set(4, 0xf8, 0); }, "Zazedu Zoridu has an unsupported target steering profile."},
-                  {"negative 0xfc", [](auto& s) { s.set(4, 0xfc, -1); },
-                   "Zazedu Zoridu has an unsupported target steering profile."},
-                  {"steering before blast", [](auto& s) { s.set(4, 0x100, -1).set(4, 0x88, 300); },
-                   "Zazedu Zoridu has an unsupported target steering profile."},
-              });
+    run_cases(
+        passing(4), weapon_check(4),
+        {
+            {"base", [](auto&) {}, "passed"},
+            {"contacts unchecked", [](auto& s) { s.set(4, 0xec, 1); }, "passed"},
+            {"no 0xfc", [](auto& s) { s.drop(4, 0xfc); }, "Zazedu Zoridu is missing a required projectile setting."},
+            {"no 0x100", [](auto& s) { s.drop(4, 0x100); }, "Zazedu Zoridu is missing a required projectile setting."},
+            {"missing before steering", [](auto& s) { s.drop(4, 0x100).set(4, 0xf8, 3); },
+             "Zazedu Zoridu is missing a required projectile setting."},
+            {"mode 1", [](auto& s) { s.set(4, 0xf8, 1); }, "passed"},
+            {"mode 3", [](auto& s) { s.set(4, 0xf8, 3); }, "Zazedu Zoridu has an unsupported target steering profile."},
+            {"mode 0", [](auto& s) { s.set(4, 0xf8, 0); }, "Zazedu Zoridu has an unsupported target steering profile."},
+            {"negative 0xfc", [](auto& s) { s.set(4, 0xfc, -1); },
+             "Zazedu Zoridu has an unsupported target steering profile."},
+            {"steering before blast", [](auto& s) { s.set(4, 0x100, -1).set(4, 0x88, 300); },
+             "Zazedu Zoridu has an unsupported target steering profile."},
+        });
 }
 
 TEST(ProjectileCheck, FlightWordsAndActionBlockByColumn) {
@@ -82,10 +93,14 @@ TEST(ProjectileCheck, FlightWordsAndActionBlockByColumn) {
     };
     const Expect cases[] = {
         {1, {100, 0, 0, 100, 1, 0, 0xe45e00, 0xa45e00, 9000, 0, false}, {50, 0, 100, 0, 0, 3, 1000}, std::nullopt},
-        {2, {100, 100, 0, 100, 1, 0, 0xa45e00, 0xa45e00, 10000, 0, true}, {50, 0, 100, 0, 0, 2, 1000},
+        {2,
+         {100, 100, 0, 100, 1, 0, 0xa45e00, 0xa45e00, 10000, 0, true},
+         {50, 0, 100, 0, 0, 2, 1000},
          HomingPart{1, 10, 20}},
         {3, {100, 0, 0, 100, 1, 0, 0xe45e00, 0xa45e00, 9000, 0, false}, {50, 0, 100, 0, 100, 3, 1000}, std::nullopt},
-        {4, {100, 100, 0, 100, 1, 0, 0xe45e00, 0xe45e00, 10000, 0, true}, {50, 0, 100, 0, 33, 2, 1000},
+        {4,
+         {100, 100, 0, 100, 1, 0, 0xe45e00, 0xe45e00, 10000, 0, true},
+         {50, 0, 100, 0, 33, 2, 1000},
          HomingPart{2, 10, 20}},
         {5, {100, 0, 0, 100, 0, 100, 0xe44e00, 0, 5000, 0, true}, {50, 0, 100, 0, 0, 3, 1000}, std::nullopt},
     };
@@ -108,26 +123,27 @@ TEST(ProjectileCheck, FlightWordsAndActionBlockByColumn) {
 }
 
 TEST(ProjectileCheck, MortarChildren) {
-    run_cases(passing(3), weapon_check(3),
-              {
-                  {"base", [](auto&) {}, "passed"},
-                  {"set B", [](auto& s) { s.set(3, 0x1a4, 1); },
-                   "Weapon 3 requires an unavailable mode3 contact setting 0x1a4; previous setup retained."},
-                  {"0x114 at 1", [](auto& s) { s.set(3, 0x114, 1); }, "passed"},
-                  {"0x114 at 2", [](auto& s) { s.set(3, 0x114, 2); }, "Mortar requires the supported impact-child profile."},
-                  {"0x18c at 2", [](auto& s) { s.set(3, 0x18c, 2); }, "Mortar requires the supported impact-child profile."},
-                  {"no 0x13c", [](auto& s) { s.drop(3, 0x13c); }, "Mortar is missing a required child setting."},
-                  {"0x13c at 255", [](auto& s) { s.set(3, 0x13c, 255); }, "passed"},
-                  {"0x13c at 256", [](auto& s) { s.set(3, 0x13c, 256); },
-                   "Mortar children require an unavailable terrain blast profile."},
-                  {"0x140 non-zero", [](auto& s) { s.set(3, 0x140, 1); },
-                   "Mortar children require an unavailable terrain blast profile."},
-                  {"terrain blast before count", [](auto& s) { s.set(3, 0x140, 1).drop(3, 0x11c); },
-                   "Mortar children require an unavailable terrain blast profile."},
-                  {"no count", [](auto& s) { s.drop(3, 0x11c); }, "Mortar is missing a required child setting."},
-                  {"no 0x120", [](auto& s) { s.drop(3, 0x120); }, "Mortar is missing a required child setting."},
-                  {"no 0x12c", [](auto& s) { s.drop(3, 0x12c); }, "Mortar is missing a required child setting."},
-              });
+    run_cases(
+        passing(3), weapon_check(3),
+        {
+            {"base", [](auto&) {}, "passed"},
+            {"set B", [](auto& s) { s.set(3, 0x1a4, 1); },
+             "Weapon 3 requires an unavailable mode3 contact setting 0x1a4; previous setup retained."},
+            {"0x114 at 1", [](auto& s) { s.set(3, 0x114, 1); }, "passed"},
+            {"0x114 at 2", [](auto& s) { s.set(3, 0x114, 2); }, "Mortar requires the supported impact-child profile."},
+            {"0x18c at 2", [](auto& s) { s.set(3, 0x18c, 2); }, "Mortar requires the supported impact-child profile."},
+            {"no 0x13c", [](auto& s) { s.drop(3, 0x13c); }, "Mortar is missing a required child setting."},
+            {"0x13c at 255", [](auto& s) { s.set(3, 0x13c, 255); }, "passed"},
+            {"0x13c at 256", [](auto& s) { s.set(3, 0x13c, 256); },
+             "Mortar children require an unavailable terrain blast profile."},
+            {"0x140 non-zero", [](auto& s) { s.set(3, 0x140, 1); },
+             "Mortar children require an unavailable terrain blast profile."},
+            {"terrain blast before count", [](auto& s) { s.set(3, 0x140, 1).drop(3, 0x11c); },
+             "Mortar children require an unavailable terrain blast profile."},
+            {"no count", [](auto& s) { s.drop(3, 0x11c); }, "Mortar is missing a required child setting."},
+            {"no 0x120", [](auto& s) { s.drop(3, 0x120); }, "Mortar is missing a required child setting."},
+            {"no 0x12c", [](auto& s) { s.drop(3, 0x12c); }, "Mortar is missing a required child setting."},
+        });
     const auto mortar = check_weapon_settings(passing(3), 3, {});
     ASSERT_TRUE(mortar.has_value());
     ChildrenPart c;
@@ -169,7 +185,8 @@ TEST(ProjectileCheck, ClusterRefusalsInOrder) {
                   {"no 0x1b4 before 0xc0", [](auto& s) { s.drop(8, 0x1b4).drop(8, 0xc0); },
                    "Homing Cluster is missing setting 0x1b4."},
                   {"0x1ac at 1", [](auto& s) { s.set(8, 0x1ac, 1); }, "passed"},
-                  {"0x1ac at 2", [](auto& s) { s.set(8, 0x1ac, 2); }, "Homing Cluster uses an unsupported child steering profile."},
+                  {"0x1ac at 2", [](auto& s) { s.set(8, 0x1ac, 2); },
+                   "Homing Cluster uses an unsupported child steering profile."},
                   {"negative 0x1b4", [](auto& s) { s.set(8, 0x1b4, -1); },
                    "Homing Cluster uses an unsupported child steering profile."},
                   {"set B is not the Homing Cluster's", [](auto& s) { s.set(8, 0x1a0, 1); }, "passed"},
@@ -185,7 +202,8 @@ TEST(ProjectileCheck, ClusterDefaultsPerWeapon) {
     const auto bomb = check_cluster_settings(passing(6), 6);
     ASSERT_TRUE(bomb.has_value());
     EXPECT_EQ(bomb->flight, (FlightProfile{100, 100, 0, 100, 0, 100, 0xe44e00, 0, 3000, 0, false}));
-    EXPECT_EQ(bomb->children.flight, (FlightProfile{100, 0, 0, 100, 0, 100, 0x845e00 | 0xe44e00, 0x845e00, 9000, 0, false}));
+    EXPECT_EQ(bomb->children.flight,
+              (FlightProfile{100, 0, 0, 100, 0, 100, 0x845e00 | 0xe44e00, 0x845e00, 9000, 0, false}));
     EXPECT_EQ(bomb->children.body_mode, 3);
     EXPECT_FALSE(bomb->children.homing);
     EXPECT_EQ(bomb->action, (std::array<std::int32_t, 7>{40, 0, 90, 5, 0, 3, 1000}));
@@ -221,7 +239,10 @@ TEST(ProjectileCheck, ZuvoruRiduFire) {
               {
                   {"base", [](auto&) {}, "passed"},
                   {"contacts unchecked", [](auto& s) { s.set(37, 0xec, 1); }, "passed"},
-                  {"projectile descriptor first", [](auto& s) { s.descriptor(37, {1, 3, 2}); },
+                  {"projectile descriptor first",
+                   [](auto& s) {
+                       s.descriptor(37, {1, 3, 2});
+                   },
                    "Zuvoru Ridu uses an unsupported projectile profile."},
                   {"0x114 at 2", [](auto& s) { s.set(37, 0x114, 2); }, "passed"},
                   {"0x114 at 1", [](auto& s) { s.set(37, 0x114, 1); },
@@ -249,8 +270,8 @@ TEST(ProjectileCheck, ZuvoruRiduFire) {
     const auto w = check_weapon_settings(passing(37), 37, {});
     ASSERT_TRUE(w.has_value());
     EXPECT_EQ(w->fire, (FirePart{2000, 100, 6, 3}));
-    EXPECT_EQ(w->ballistic, BallisticPart(FlightProfile{100, 0, 0, 100, 1, 100, 0x845e00 | 0x600000, 0x845e00, 9000,
-                                                        0, true}));
+    EXPECT_EQ(w->ballistic,
+              BallisticPart(FlightProfile{100, 0, 0, 100, 1, 100, 0x845e00 | 0x600000, 0x845e00, 9000, 0, true}));
     EXPECT_EQ(w->action, (std::array<std::int32_t, 7>{30, 0, 80, 10, 0, 3, 1000}));
     FakeSettings off = passing(37);
     off.set(37, 0x78, 0);

@@ -14,8 +14,9 @@ std::string outcome(const std::expected<void, std::string>& r) { return r ? "pas
 TEST(SchemeSupport, TablesHaveTheirShape) {
     const auto keys = key_table();
     ASSERT_EQ(keys.size(), 359u);
-    EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [](const KeyEntry& k) { return k.kind == SettingKind::Descriptor; }),
-              245);
+    EXPECT_EQ(
+        std::count_if(keys.begin(), keys.end(), [](const KeyEntry& k) { return k.kind == SettingKind::Descriptor; }),
+        245);
     for (const auto& k : keys) EXPECT_TRUE(k.game_word >= 2724 && k.game_word <= 3122) << k.game_word;
     const auto projection = projection_table();
     ASSERT_EQ(projection.size(), 363u);
@@ -46,7 +47,8 @@ TEST(SchemeSupport, UnreviewedSettingsAreNamedInDebugForm) {
               outcome(verify_settings_tables(keys, rows)));
 
     auto delay = keys;
-    const auto first_delay = std::find_if(delay.begin(), delay.end(), [](const KeyEntry& k) { return k.kind == SettingKind::Delay; });
+    const auto first_delay =
+        std::find_if(delay.begin(), delay.end(), [](const KeyEntry& k) { return k.kind == SettingKind::Delay; });
     first_delay->selector = 48;
     EXPECT_EQ(outcome(verify_settings_tables(delay, reviewed_consumers())), "passed");
     first_delay->selector = 49;

@@ -23,48 +23,56 @@ auto strike(std::uint8_t slot) {
 }
 
 TEST(StrikeCheck, OrdinaryStrikeRefusalsInOrder) {
-    run_cases(passing(21), strike(21),
-              {
-                  {"base", [](auto&) {}, "passed"},
-                  {"descriptor", [](auto& s) { s.descriptor(21, {3, 0, 499}); },
-                   "The strike's complete dispatch words are unsupported."},
-                  {"no count", [](auto& s) { s.drop(21, 0x70); }, "Strike 21 is missing checked GAME word 0x70."},
-                  {"no selection", [](auto& s) { s.drop(21, 0x48); }, "Strike 21 is missing checked GAME word 0x48."},
-                  {"count 255", [](auto& s) { s.set(21, 0x70, 255); }, "passed"},
-                  {"count 256", [](auto& s) { s.set(21, 0x70, 256); }, "Strike count exceeds its original byte profile."},
-                  {"selection 256", [](auto& s) { s.set(21, 0x48, 256); },
-                   "Strike selection exceeds its original byte profile."},
-                  {"mode 3", [](auto& s) { s.set(21, 0xe8, 3); }, "passed"},
-                  {"mode 2", [](auto& s) { s.set(21, 0xe8, 2); }, "Strike payload has an unsupported retained physics mode."},
-                  {"no 0x98", [](auto& s) { s.drop(21, 0x98); }, "Strike 21 is missing checked GAME word 0x98."},
-                  {"no 0x94", [](auto& s) { s.drop(21, 0x94); }, "Strike 21 is missing checked GAME word 0x94."},
-                  {"no 0x90", [](auto& s) { s.drop(21, 0x90); }, "Strike 21 is missing checked GAME word 0x90."},
-                  {"mode before words", [](auto& s) { s.set(21, 0xe8, 1).drop(21, 0x98); },
-                   "Strike payload has an unsupported retained physics mode."},
-                  {"remote 2", [](auto& s) { s.set(21, 0xe4, 2); }, "passed"},
-                  {"remote 3", [](auto& s) { s.set(21, 0xe4, 3); }, "Unsupported strike remote selector."},
-                  {"remote before retreat", [](auto& s) { s.set(21, 0xe4, 3).drop(21, 0x58); },
-                   "Unsupported strike remote selector."},
-                  {"no retreat", [](auto& s) { s.drop(21, 0x58); }, "Strike 21 is missing checked GAME word 0x58."},
-              });
-    run_cases(passing(22), strike(22),
-              {
-                  {"base", [](auto&) {}, "passed"},
-                  {"mode 3", [](auto& s) { s.set(22, 0xe8, 3); }, "Strike payload has an unsupported retained physics mode."},
-                  {"no 0x10c", [](auto& s) { s.drop(22, 0x10c); }, "Strike 22 is missing checked GAME word 0x10c."},
-                  {"no 0x110", [](auto& s) { s.drop(22, 0x110); }, "Strike 22 is missing checked GAME word 0x110."},
-                  {"0x108 at 1", [](auto& s) { s.set(22, 0x108, 1); }, "passed"},
-                  {"0x108 at 2", [](auto& s) { s.set(22, 0x108, 2); }, "Homing Strike steering settings are unsupported."},
-                  {"negative 0x110", [](auto& s) { s.set(22, 0x110, -1); }, "Homing Strike steering settings are unsupported."},
-              });
+    run_cases(
+        passing(21), strike(21),
+        {
+            {"base", [](auto&) {}, "passed"},
+            {"descriptor",
+             [](auto& s) {
+                 s.descriptor(21, {3, 0, 499});
+             },
+             "The strike's complete dispatch words are unsupported."},
+            {"no count", [](auto& s) { s.drop(21, 0x70); }, "Strike 21 is missing checked GAME word 0x70."},
+            {"no selection", [](auto& s) { s.drop(21, 0x48); }, "Strike 21 is missing checked GAME word 0x48."},
+            {"count 255", [](auto& s) { s.set(21, 0x70, 255); }, "passed"},
+            {"count 256", [](auto& s) { s.set(21, 0x70, 256); }, "Strike count exceeds its original byte profile."},
+            {"selection 256", [](auto& s) { s.set(21, 0x48, 256); },
+             "Strike selection exceeds its original byte profile."},
+            {"mode 3", [](auto& s) { s.set(21, 0xe8, 3); }, "passed"},
+            {"mode 2", [](auto& s) { s.set(21, 0xe8, 2); }, "Strike payload has an unsupported retained physics mode."},
+            {"no 0x98", [](auto& s) { s.drop(21, 0x98); }, "Strike 21 is missing checked GAME word 0x98."},
+            {"no 0x94", [](auto& s) { s.drop(21, 0x94); }, "Strike 21 is missing checked GAME word 0x94."},
+            {"no 0x90", [](auto& s) { s.drop(21, 0x90); }, "Strike 21 is missing checked GAME word 0x90."},
+            {"mode before words", [](auto& s) { s.set(21, 0xe8, 1).drop(21, 0x98); },
+             "Strike payload has an unsupported retained physics mode."},
+            {"remote 2", [](auto& s) { s.set(21, 0xe4, 2); }, "passed"},
+            {"remote 3", [](auto& s) { s.set(21, 0xe4, 3); }, "Unsupported strike remote selector."},
+            {"remote before retreat", [](auto& s) { s.set(21, 0xe4, 3).drop(21, 0x58); },
+             "Unsupported strike remote selector."},
+            {"no retreat", [](auto& s) { s.drop(21, 0x58); }, "Strike 21 is missing checked GAME word 0x58."},
+        });
+    run_cases(
+        passing(22), strike(22),
+        {
+            {"base", [](auto&) {}, "passed"},
+            {"mode 3", [](auto& s) { s.set(22, 0xe8, 3); }, "Strike payload has an unsupported retained physics mode."},
+            {"no 0x10c", [](auto& s) { s.drop(22, 0x10c); }, "Strike 22 is missing checked GAME word 0x10c."},
+            {"no 0x110", [](auto& s) { s.drop(22, 0x110); }, "Strike 22 is missing checked GAME word 0x110."},
+            {"0x108 at 1", [](auto& s) { s.set(22, 0x108, 1); }, "passed"},
+            {"0x108 at 2", [](auto& s) { s.set(22, 0x108, 2); }, "Homing Strike steering settings are unsupported."},
+            {"negative 0x110", [](auto& s) { s.set(22, 0x110, -1); },
+             "Homing Strike steering settings are unsupported."},
+        });
     run_cases(passing(23), strike(23),
               {
                   {"base", [](auto&) {}, "passed"},
                   {"selector 2", [](auto& s) { s.set(23, 0x124, 2); }, "passed"},
-                  {"selector 1", [](auto& s) { s.set(23, 0x124, 1); }, "Napalm requires the retained fire-emission selector."},
+                  {"selector 1", [](auto& s) { s.set(23, 0x124, 1); },
+                   "Napalm requires the retained fire-emission selector."},
                   {"no flames", [](auto& s) { s.drop(23, 0x12c); }, "Strike 23 is missing checked GAME word 0x12c."},
                   {"flames 255", [](auto& s) { s.set(23, 0x12c, 255); }, "passed"},
-                  {"flames 256", [](auto& s) { s.set(23, 0x12c, 256); }, "Napalm flame count exceeds its original byte profile."},
+                  {"flames 256", [](auto& s) { s.set(23, 0x12c, 256); },
+                   "Napalm flame count exceeds its original byte profile."},
                   {"no 0x130", [](auto& s) { s.drop(23, 0x130); }, "Strike 23 is missing checked GAME word 0x130."},
                   {"0x134 zero", [](auto& s) { s.set(23, 0x134, 0); },
                    "Napalm has an unavailable zero fire-spread/lifetime profile."},
@@ -76,24 +84,37 @@ TEST(StrikeCheck, OrdinaryStrikeRefusalsInOrder) {
 
 TEST(StrikeCheck, CarriersAndSpecialPayloads) {
     FakeSettings none;
-    for (std::uint8_t slot : {36, 39, 40, 44}) EXPECT_EQ(outcome(check_strike_settings(none, slot)), "passed") << int(slot);
-    run_cases(none, strike(36),
-              {
-                  {"descriptor", [](auto& s) { s.descriptor(36, {3, 260, 1}); },
-                   "The strike's complete dispatch words are unsupported."},
-                  {"body mode 3", [](auto& s) { s.set(36, 0xe8, 3); }, "passed"},
-                  {"body mode 2", [](auto& s) { s.set(36, 0xe8, 2); }, "The special strike payload requires its checked mode3 body."},
-                  {"remote 2", [](auto& s) { s.set(36, 0xe4, 2); }, "passed"},
-                  {"remote 3", [](auto& s) { s.set(36, 0xe4, 3); }, "The special strike payload has an unsupported remote selector."},
-                  {"count 256", [](auto& s) { s.set(36, 0x70, 256); }, "Strike count exceeds its original byte profile."},
-              });
-    run_cases(none, strike(44), {{"remote 3", [](auto& s) { s.set(44, 0xe4, 3); },
-                                  "The special strike payload has an unsupported remote selector."}});
-    run_cases(none, strike(39), {{"descriptor", [](auto& s) { s.descriptor(39, {3, 0, 509}); },
-                                  "The strike's complete dispatch words are unsupported."}});
-    run_cases(none, strike(40), {{"remote 3", [](auto& s) { s.set(40, 0xe4, 3); }, "Unsupported strike remote selector."},
-                                 {"mode 2", [](auto& s) { s.set(40, 0xe8, 2); },
-                                  "Strike payload has an unsupported retained physics mode."}});
+    for (std::uint8_t slot : {36, 39, 40, 44})
+        EXPECT_EQ(outcome(check_strike_settings(none, slot)), "passed") << int(slot);
+    run_cases(
+        none, strike(36),
+        {
+            {"descriptor",
+             [](auto& s) {
+                 s.descriptor(36, {3, 260, 1});
+             },
+             "The strike's complete dispatch words are unsupported."},
+            {"body mode 3", [](auto& s) { s.set(36, 0xe8, 3); }, "passed"},
+            {"body mode 2", [](auto& s) { s.set(36, 0xe8, 2); },
+             "The special strike payload requires its checked mode3 body."},
+            {"remote 2", [](auto& s) { s.set(36, 0xe4, 2); }, "passed"},
+            {"remote 3", [](auto& s) { s.set(36, 0xe4, 3); },
+             "The special strike payload has an unsupported remote selector."},
+            {"count 256", [](auto& s) { s.set(36, 0x70, 256); }, "Strike count exceeds its original byte profile."},
+        });
+    run_cases(none, strike(44),
+              {{"remote 3", [](auto& s) { s.set(44, 0xe4, 3); },
+                "The special strike payload has an unsupported remote selector."}});
+    run_cases(none, strike(39),
+              {{"descriptor",
+                [](auto& s) {
+                    s.descriptor(39, {3, 0, 509});
+                },
+                "The strike's complete dispatch words are unsupported."}});
+    run_cases(
+        none, strike(40),
+        {{"remote 3", [](auto& s) { s.set(40, 0xe4, 3); }, "Unsupported strike remote selector."},
+         {"mode 2", [](auto& s) { s.set(40, 0xe8, 2); }, "Strike payload has an unsupported retained physics mode."}});
 }
 
 TEST(StrikeCheck, DefaultsOfEachKind) {
@@ -107,9 +128,9 @@ TEST(StrikeCheck, DefaultsOfEachKind) {
     EXPECT_EQ(zevidu->retreat, 0);
     EXPECT_FALSE(zevidu->fixed_radius);
     const std::pair<std::uint16_t, std::int32_t> zevidu_words[] = {
-        {0x74, 32},    {0x78, 100},   {0x7c, 20},     {0x98, 30},    {0x94, 100},  {0x90, 0},   {0xa4, 512},
-        {0xf0, 70},    {0xf4, 30},    {0x8c, 0},      {0xec, 0x441e00}, {0xa8, 6}, {0x100, 50}, {0x108, 100},
-        {0x10c, 30},   {0x114, 5},    {0xac, 629},    {0xb0, 0},     {0xe4, 0},
+        {0x74, 32},  {0x78, 100}, {0x7c, 20},  {0x98, 30},       {0x94, 100}, {0x90, 0},   {0xa4, 512},
+        {0xf0, 70},  {0xf4, 30},  {0x8c, 0},   {0xec, 0x441e00}, {0xa8, 6},   {0x100, 50}, {0x108, 100},
+        {0x10c, 30}, {0x114, 5},  {0xac, 629}, {0xb0, 0},        {0xe4, 0},
     };
     for (const auto& [offset, value] : zevidu_words) EXPECT_EQ(zevidu->words.at(offset), value) << std::hex << offset;
 
@@ -172,7 +193,8 @@ TEST(StrikeCheck, WeaponCopiesThePayloadWords) {
 
     FakeSettings no_delay = passing(21);
     no_delay.no_delay(21);
-    EXPECT_EQ(outcome(check_weapon_settings(no_delay, 21, {})), "The selected strike is missing its initial inventory delay setting.");
+    EXPECT_EQ(outcome(check_weapon_settings(no_delay, 21, {})),
+              "The selected strike is missing its initial inventory delay setting.");
 }
 
 }  // namespace

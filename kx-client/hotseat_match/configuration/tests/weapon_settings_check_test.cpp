@@ -29,7 +29,8 @@ void run(std::uint8_t slot, const FakeSettings& base, std::initializer_list<Case
 const formats::TeamStock kStock = [] {
     formats::TeamStock stock{};
     for (std::size_t team = 0; team < 6; ++team)
-        for (std::size_t slot = 0; slot < 49; ++slot) stock[team][slot] = static_cast<std::uint8_t>(team * 10 + slot % 7);
+        for (std::size_t slot = 0; slot < 49; ++slot)
+            stock[team][slot] = static_cast<std::uint8_t>(team * 10 + slot % 7);
     return stock;
 }();
 
@@ -55,17 +56,28 @@ TEST(WeaponSettingsCheck, DispatchesEverySlotToItsFamily) {
     const auto real = testing::uniform_settings(1);
     const GameSettingsView view(real);
     const std::map<std::uint8_t, std::string> expected{
-        {1, "projectile"},      {2, "homing projectile"}, {3, "mortar"},        {4, "homing projectile"},
-        {5, "projectile"},      {6, "cluster"},           {7, "cluster"},       {8, "cluster"},
-        {9, "firearm"},         {10, "firearm"},          {11, "firearm"},      {12, "firearm"},
-        {13, "melee"},          {14, "melee"},            {15, "melee"},        {16, "melee"},
-        {17, "placed"},         {18, "placed"},           {19, "animal"},       {20, "animal"},
-        {21, "strike"},         {22, "strike"},           {23, "strike"},       {24, "strike"},
-        {25, "terrain tool"},   {26, "terrain tool"},     {27, "terrain tool"}, {28, "melee"},
-        {33, "cluster"},        {34, "placed"},           {35, "animal"},       {36, "strike"},
-        {37, "fire"},           {38, "vovu didu"},        {39, "strike"},       {40, "strike"},
-        {41, "animal"},         {42, "animal"},           {43, "animal"},       {44, "strike"},
-        {45, "utility"},        {46, "utility"},          {47, "nuclear"},      {48, "duzaz ozudaz"},
+        {1, "projectile"},    {2, "homing projectile"},
+        {3, "mortar"},        {4, "homing projectile"},
+        {5, "projectile"},    {6, "cluster"},
+        {7, "cluster"},       {8, "cluster"},
+        {9, "firearm"},       {10, "firearm"},
+        {11, "firearm"},      {12, "firearm"},
+        {13, "melee"},        {14, "melee"},
+        {15, "melee"},        {16, "melee"},
+        {17, "placed"},       {18, "placed"},
+        {19, "animal"},       {20, "animal"},
+        {21, "strike"},       {22, "strike"},
+        {23, "strike"},       {24, "strike"},
+        {25, "terrain tool"}, {26, "terrain tool"},
+        {27, "terrain tool"}, {28, "melee"},
+        {33, "cluster"},      {34, "placed"},
+        {35, "animal"},       {36, "strike"},
+        {37, "fire"},         {38, "vovu didu"},
+        {39, "strike"},       {40, "strike"},
+        {41, "animal"},       {42, "animal"},
+        {43, "animal"},       {44, "strike"},
+        {45, "utility"},      {46, "utility"},
+        {47, "nuclear"},      {48, "duzaz ozudaz"},
     };
     for (const auto& [slot, family] : expected) {
         const auto weapon = check_weapon_settings(view, slot, kStock);
@@ -82,7 +94,8 @@ TEST(WeaponSettingsCheck, DispatchesEverySlotToItsFamily) {
 TEST(WeaponSettingsCheck, ChecksArePureAndRepeatable) {
     const auto real = testing::uniform_settings(1);
     const GameSettingsView view(real);
-    for (std::uint8_t slot : {1, 8, 23, 37, 42, 48}) EXPECT_EQ(check_weapon_settings(view, slot, kStock), check_weapon_settings(view, slot, kStock));
+    for (std::uint8_t slot : {1, 8, 23, 37, 42, 48})
+        EXPECT_EQ(check_weapon_settings(view, slot, kStock), check_weapon_settings(view, slot, kStock));
 }
 
 TEST(TerrainTools, RefusalsInOrderDefaultsAndBounds) {
@@ -91,12 +104,25 @@ TEST(TerrainTools, RefusalsInOrderDefaultsAndBounds) {
     run(25, base,
         {
             {"defaults", [](auto&) {}, "passed"},
-            {"no delay before descriptor", [](auto& s) { s.no_delay(25).descriptor(25, {4, 7, 15}); },
+            {"no delay before descriptor",
+             [](auto& s) {
+                 s.no_delay(25).descriptor(25, {4, 7, 15});
+             },
              "Ruze Vovir is missing its initial inventory delay setting."},
-            {"descriptor", [](auto& s) { s.descriptor(25, {4, 12, 15}); },
+            {"descriptor",
+             [](auto& s) {
+                 s.descriptor(25, {4, 12, 15});
+             },
              "Ruze Vovir has an unsupported terrain-tool setting: FactoryKind."},
-            {"mode is not compared", [](auto& s) { s.descriptor(25, {4, 11, 99}); }, "passed"},
-            {"descriptor before bytes", [](auto& s) { s.descriptor(25, {3, 11, 15}).set(25, 0x6c, 256); },
+            {"mode is not compared",
+             [](auto& s) {
+                 s.descriptor(25, {4, 11, 99});
+             },
+             "passed"},
+            {"descriptor before bytes",
+             [](auto& s) {
+                 s.descriptor(25, {3, 11, 15}).set(25, 0x6c, 256);
+             },
              "Ruze Vovir has an unsupported terrain-tool setting: FactoryKind."},
             {"0x6c at 255", [](auto& s) { s.set(25, 0x6c, 255); }, "passed"},
             {"0x6c at 256", [](auto& s) { s.set(25, 0x6c, 256); },
@@ -120,7 +146,8 @@ TEST(TerrainTools, RefusalsInOrderDefaultsAndBounds) {
               "Pneumatic Drill has an unsupported terrain-tool setting: Duration.");
     FakeSettings girder;
     girder.delay(27).descriptor(27, {4, 11, 0});
-    EXPECT_EQ(outcome(check_weapon_settings(girder, 27, {})), "Girder has an unsupported terrain-tool setting: FactoryKind.");
+    EXPECT_EQ(outcome(check_weapon_settings(girder, 27, {})),
+              "Girder has an unsupported terrain-tool setting: FactoryKind.");
 }
 
 TEST(TerrainTools, ProfilesFromDefaultsAndSettings) {
@@ -146,15 +173,26 @@ TEST(Utilities, DescriptorAndActionLimit) {
     run(46, none,
         {
             {"defaults", [](auto&) {}, "passed"},
-            {"mode 1", [](auto& s) { s.descriptor(46, {4, 13, 1}); },
+            {"mode 1",
+             [](auto& s) {
+                 s.descriptor(46, {4, 13, 1});
+             },
              "The selected utility needs its checked original class4 descriptor."},
-            {"Skip Go's descriptor", [](auto& s) { s.descriptor(46, {4, 14, 0}); },
+            {"Skip Go's descriptor",
+             [](auto& s) {
+                 s.descriptor(46, {4, 14, 0});
+             },
              "The selected utility needs its checked original class4 descriptor."},
-            {"descriptor before actions", [](auto& s) { s.descriptor(46, {4, 13, 1}).set(46, 0x50, 0); },
+            {"descriptor before actions",
+             [](auto& s) {
+                 s.descriptor(46, {4, 13, 1}).set(46, 0x50, 0);
+             },
              "The selected utility needs its checked original class4 descriptor."},
             {"action count 1", [](auto& s) { s.set(46, 0x50, 1); }, "passed"},
-            {"action count 0", [](auto& s) { s.set(46, 0x50, 0); }, "The selected utility needs a positive action limit."},
-            {"action count -1", [](auto& s) { s.set(46, 0x50, -1); }, "The selected utility needs a positive action limit."},
+            {"action count 0", [](auto& s) { s.set(46, 0x50, 0); },
+             "The selected utility needs a positive action limit."},
+            {"action count -1", [](auto& s) { s.set(46, 0x50, -1); },
+             "The selected utility needs a positive action limit."},
         });
     FakeSettings retreat;
     retreat.set(46, 0x58, 3000);
@@ -191,7 +229,7 @@ TEST(GameSettingsView, AnswersFromTheRealKeyTable) {
     EXPECT_EQ(view.field(1, 1), 1);
     EXPECT_EQ(view.game(1, 0x58), 1000);  // a signed byte times 1000
     EXPECT_FALSE(view.game(1, 0x8c));
-    EXPECT_FALSE(view.field(45, 1));  // slots 35, 36, 39, 40 and 43 to 48 have no keys
+    EXPECT_FALSE(view.field(45, 1));                            // slots 35, 36, 39, 40 and 43 to 48 have no keys
     EXPECT_EQ(view.discriminators(13), (Descriptor{4, 1, 1}));  // the mode from 0x6c
     EXPECT_EQ(view.discriminators(47), (Descriptor{4, 15, 64}));
 }

@@ -1,9 +1,10 @@
 // 1,000 ticks of 18 revivo walking and falling on a full 1920 × 696 landscape.
-#include <benchmark/benchmark.h>
+#include "kx/client/hotseat_match/engine/actor_step.hpp"
 
 #include <memory>
 
-#include "kx/client/hotseat_match/engine/actor_step.hpp"
+#include <benchmark/benchmark.h>
+
 #include "kx/sim/movement_step.hpp"
 #include "kx/testkit/kelbo.hpp"
 
@@ -36,8 +37,8 @@ std::unique_ptr<MatchCore> walking_match() {
     for (std::size_t team = 0; team < 6; ++team) {
         for (std::size_t k = 0; k < 3; ++k) {
             const auto x = static_cast<std::int32_t>(20 + (team * 3 + k) * 30);
-            start.actors->slots[team * 8 + k] = testkit::spawned_kelbo(x, 250, static_cast<std::uint32_t>(team + 1),
-                                                                       static_cast<std::uint32_t>(k + 1));
+            start.actors->slots[team * 8 + k] =
+                testkit::spawned_kelbo(x, 250, static_cast<std::uint32_t>(team + 1), static_cast<std::uint32_t>(k + 1));
         }
         start.teams.push_back(TeamRecord{"Team", {}, static_cast<std::uint8_t>(team + 1)});
     }

@@ -2,10 +2,12 @@
 // of them resting on the floor and 10 falling, beside 18 revivo: a resting
 // body costs work only on its check tick, one in 13. Beside it the whole
 // tick of the same match played by the engine's phases.
+#include "kx/client/hotseat_match/engine/body_physics.hpp"
+
 #include <benchmark/benchmark.h>
 
-#include "kx/client/hotseat_match/engine/body_physics.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
+
 #include "spawned_match.hpp"
 
 namespace kx::client::hotseat_match::engine {

@@ -1,12 +1,13 @@
 // Cost of what the presentation runs every frame over a full match (18
 // revivo and 100 world bodies): the draw-task visit and one draw key per
 // visited identity; and of one environment base event over the same match.
-#include <benchmark/benchmark.h>
+#include "kx/client/hotseat_match/engine/observe.hpp"
 
 #include <memory>
 
+#include <benchmark/benchmark.h>
+
 #include "kx/client/hotseat_match/engine/environment_event.hpp"
-#include "kx/client/hotseat_match/engine/observe.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
@@ -48,10 +49,9 @@ void BM_ObserveDrawTasksAndRanks(benchmark::State& state) {
         auto visits = observe_draw_tasks(*core);
         for (const auto& v : *visits) {
             if (v.kind != DrawTaskVisit::kEntity) continue;
-            RegistryEntity e = v.value == RegistryEntity::kActor
-                                   ? RegistryEntity::actor(static_cast<std::uint8_t>(v.a))
-                                   : RegistryEntity{static_cast<std::uint8_t>(v.value), 0,
-                                                    static_cast<std::uint16_t>(v.a), v.b};
+            RegistryEntity e = v.value == RegistryEntity::kActor ? RegistryEntity::actor(static_cast<std::uint8_t>(v.a))
+                                                                 : RegistryEntity{static_cast<std::uint8_t>(v.value), 0,
+                                                                                  static_cast<std::uint16_t>(v.a), v.b};
             auto key = collect_draw_ranks(*core, core->common_registry, e, side);
             keys += key && *key;
             benchmark::DoNotOptimize(key);

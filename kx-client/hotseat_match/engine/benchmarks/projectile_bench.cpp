@@ -3,15 +3,15 @@
 // contacts what it touches, against the memoised staged landscape, and the
 // projectile visit steps every record. Beside it, one copy of the landscape's
 // collision plane, which the queries must not make.
-#include <benchmark/benchmark.h>
-
 #include <cstring>
 
-#include "kx/base/expected.hpp"
+#include <benchmark/benchmark.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
 #include "kx/client/hotseat_match/engine/staged_contacts.hpp"
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
+
 #include "spawned_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -38,7 +38,7 @@ public:
     std::uint64_t contacts = 0;
     std::uint64_t fresh_copies = 0;
 
-    std::expected<void, std::string> visit_projectiles(TickWork& work) override {
+    [[nodiscard]] std::expected<void, std::string> visit_projectiles(TickWork& work) override {
         for (std::int32_t i = 0; i < 12; ++i)
             KX_TRY(work.context.terrain_changes.queue_stamp(Stamp::melee_cut(0), 130 + i * 150, 650));
         auto view = work.context.terrain_changes.apply_terrain_change(landscape_of(work.core));
@@ -77,7 +77,8 @@ void BM_TickWith100BodiesAndTwelveStamps(benchmark::State& state) {
     TerrainPlanes& land = m.core->terrain;
     land.indexed.assign(std::size_t{land.width} * land.height, 7);
     land.material.assign(land.byte_length, 0xFF);
-    land.theme = std::make_shared<const std::vector<std::uint8_t>>(TerrainPlanes::kThemeSide * TerrainPlanes::kThemeSide, 3);
+    land.theme =
+        std::make_shared<const std::vector<std::uint8_t>>(TerrainPlanes::kThemeSide * TerrainPlanes::kThemeSide, 3);
     const sim::FootprintMask body = m.foot.mask();
     for (std::int32_t i = 0; i < 100; ++i) {
         MatchProjectile r;

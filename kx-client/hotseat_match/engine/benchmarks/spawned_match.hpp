@@ -16,7 +16,8 @@ namespace kx::client::hotseat_match::engine::bench {
 
 class NamingCaptions : public RootCaptionSource {
 public:
-    std::expected<std::optional<std::string>, std::string> root_caption_text(const CaptionQuery&) const override {
+    [[nodiscard]] std::expected<std::optional<std::string>, std::string> root_caption_text(
+        const CaptionQuery&) const override {
         return std::string("caption");
     }
     std::optional<KelboActivationRecord> activation_record(std::span<const TeamRecord>, std::uint32_t) const override {
@@ -38,14 +39,16 @@ struct SpawnedMatch {
         land.solid(0, 600, 1920, 696);
         PreparedHotseatStart start;
         start.terrain = TerrainPlanes::blank(1920, 696, true);
-        for (std::size_t i = 600 * start.terrain.row_stride; i < start.terrain.mask_bits.size(); ++i) start.terrain.mask_bits[i] = 0xFF;
+        for (std::size_t i = 600 * start.terrain.row_stride; i < start.terrain.mask_bits.size(); ++i)
+            start.terrain.mask_bits[i] = 0xFF;
         sim::MovementTerrain view;
         view.terrain = land.view();
         view.footprint = foot.mask();
         view.class_mask = ~0u;
         sim::PreparedControl poses{};
         testkit::fill_pose_table(poses);
-        std::vector<sim::PoseEntry> entries(poses.resources.begin(), poses.resources.begin() + poses.resource_count_low);
+        std::vector<sim::PoseEntry> entries(poses.resources.begin(),
+                                            poses.resources.begin() + poses.resource_count_low);
         entries.push_back({1, 40, 0x10000, 1, 1});
         entries.push_back({1, 43, 0x10000, 1, 1});
         sim::spawn::SpawnParameters parameters;
@@ -55,9 +58,9 @@ struct SpawnedMatch {
         std::array<TeamRules, 6> rules{};
         for (std::uint8_t team = 0; team < 6; ++team) {
             for (std::uint8_t k = 0; k < 3; ++k) {
-                placements[team * 8 + k] = sim::spawn::StartPlacement{(100 + team * 300 + k * 60) << 16, 100 << 16, 100, 0,
-                                                                      1, static_cast<std::uint8_t>(team + 1),
-                                                                      static_cast<std::uint8_t>(k + 1), 0};
+                placements[team * 8 + k] = sim::spawn::StartPlacement{
+                    (100 + team * 300 + k * 60) << 16, 100 << 16, 100, 0, 1, static_cast<std::uint8_t>(team + 1),
+                    static_cast<std::uint8_t>(k + 1),  0};
             }
             rules[team].revivo = 3;
             start.teams.push_back(TeamRecord{"Team", {}, static_cast<std::uint8_t>(team + 1)});

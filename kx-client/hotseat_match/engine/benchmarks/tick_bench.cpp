@@ -2,15 +2,17 @@
 // same tick with the actor step and the turn controller wired, of a tick
 // that settles a health change between turns, and of the per-tick block
 // copy of the actor table.
-#include <benchmark/benchmark.h>
+#include "kx/client/hotseat_match/engine/tick.hpp"
 
 #include <memory>
 
+#include <benchmark/benchmark.h>
+
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/root_captions.hpp"
-#include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/sim/spawn.hpp"
 #include "kx/testkit/kelbo.hpp"
+
 #include "spawned_match.hpp"
 
 namespace kx::client::hotseat_match::engine {

@@ -18,15 +18,15 @@ using sim::MovementSessionError;
     HealthReceipt record;
     record.words = {static_cast<std::uint32_t>(slot), 0,
                     list[receipt[rw::kMessageIndex]], receipt[rw::kIdentity1],
-                    receipt[rw::kIdentity2], receipt[rw::kDamage],
-                    receipt[rw::kLivingMode], receipt[rw::kHealthAfter]};
+                    receipt[rw::kIdentity2],          receipt[rw::kDamage],
+                    receipt[rw::kLivingMode],         receipt[rw::kHealthAfter]};
     journal.health_receipts.push_back(record);
     return {};
 }
 
 }  // namespace
 
-std::expected<void, MovementSessionError> drain_actor_requests(
+[[nodiscard]] std::expected<void, MovementSessionError> drain_actor_requests(
     RequestJournal& journal, sim::ActorTable& actors, std::array<std::uint8_t, sim::kActorSlots>& drained) {
     // The stored text lives as long as the journal, which outlives the error.
     if (journal.stored_error) return std::unexpected(MovementSessionError::bounds(*journal.stored_error));

@@ -531,13 +531,13 @@ private:
 
 }  // namespace
 
-std::expected<ActorStepResult, MovementSessionError> step_actors(TickWork& work, std::span<const MatchCommand> merged,
-                                                                 const ActorCollision& collision, ActorStepHost& host,
-                                                                 ActorStepScratch& scratch, ActorStepReport& report) {
+[[nodiscard]] std::expected<ActorStepResult, MovementSessionError> step_actors(
+    TickWork& work, std::span<const MatchCommand> merged, const ActorCollision& collision, ActorStepHost& host,
+    ActorStepScratch& scratch, ActorStepReport& report) {
     return ActorStep{work, merged, collision, host, scratch, report}.run();
 }
 
-std::expected<void, std::string> remove_queued_actors(TickWork& work) {
+[[nodiscard]] std::expected<void, std::string> remove_queued_actors(TickWork& work) {
     RequestJournal& journal = work.journal;
     for (const std::size_t slot : work.context.removed_actors) {
         // A failure fails the tick, which drops the journal: checking the slot

@@ -33,8 +33,8 @@ MovementSessionError actor_error(std::size_t slot, sim::PreparedControlError err
     return MovementSessionError{MovementSessionError::Actor{slot, std::move(error)}};
 }
 MovementSessionError prepared_error(std::size_t slot, sim::MovementPreparedError error) {
-    return actor_error(slot, sim::PreparedControlError{
-                                 sim::PreparedControlError::Movement{sim::MovementError{sim::MovementError::Service{std::move(error)}}}});
+    return actor_error(slot, sim::PreparedControlError{sim::PreparedControlError::Movement{
+                                 sim::MovementError{sim::MovementError::Service{std::move(error)}}}});
 }
 
 [[nodiscard]] std::expected<void, MovementSessionError> check_slot(const sim::ActorTable& table, std::size_t slot) {
@@ -69,9 +69,10 @@ std::uint32_t mode_of(const sim::PreparedControl& c) { return c.movement.words[W
         emission.y = static_cast<std::int32_t>(c.movement.words[W::kY]) - 5 * kOne;
         emission.kind = effects % 4 + 1;
         const auto waterline = static_cast<std::int32_t>(table.shared[sw::kWaterline]);
-        if (auto r = wrap_host<void>(work.context.error_slot,
-                                     emit_scene_child(work.state.environment.scene_tasks, emission, waterline, work.journal),
-                                     "drowning scene emission");
+        if (auto r =
+                wrap_host<void>(work.context.error_slot,
+                                emit_scene_child(work.state.environment.scene_tasks, emission, waterline, work.journal),
+                                "drowning scene emission");
             !r)
             return std::unexpected(r.error());
     }
@@ -105,9 +106,9 @@ bool fidget_candidate(const sim::PreparedControl& c, const ActorPoses& poses) {
         random = sim::lcg_advance(random);
         fidget = sim::weighted_fidget(random >> 8);
     }
-    const std::uint32_t rest = surrendered                                           ? kSurrenderedPose
+    const std::uint32_t rest = surrendered                                       ? kSurrenderedPose
                                : c.binding_present != 0 && c.binding.health > 29 ? kRestingPose
-                                                                                  : kWeakRestingPose;
+                                                                                 : kWeakRestingPose;
     const auto fidget_pose = poses.find(fidget);
     const auto rest_pose = poses.find(rest);
     if (!fidget_pose || !rest_pose) return std::unexpected(MovementSessionError::bounds("idle fidget resource"));
@@ -200,9 +201,10 @@ bool ActorStepContext::mobility_tick(const sim::PreparedControl& c) {
     return c.movement.words[W::kContinuationLock] != 0 && mode_of(c) < 127;
 }
 
-std::expected<void, MovementSessionError> complete_prefix_in_place(std::size_t slot, sim::PreparedControl& record,
-                                                                   const sim::MovementTerrain& terrain,
-                                                                   bool fast_fall) {
+[[nodiscard]] std::expected<void, MovementSessionError> complete_prefix_in_place(std::size_t slot,
+                                                                                 sim::PreparedControl& record,
+                                                                                 const sim::MovementTerrain& terrain,
+                                                                                 bool fast_fall) {
     auto proceed = sim::complete_mobility_prefix(record, terrain, fast_fall);
     if (!proceed) return std::unexpected(actor_error(slot, proceed.error()));
     if (*proceed) {
@@ -214,9 +216,11 @@ std::expected<void, MovementSessionError> complete_prefix_in_place(std::size_t s
     return {};
 }
 
-std::expected<void, MovementSessionError> step_actor_prefix(TickWork& work, sim::ActorTable& table, std::size_t slot,
-                                                            const sim::MovementTerrain& terrain,
-                                                            const ActorPoses& poses, ActorStepContext& context) {
+[[nodiscard]] std::expected<void, MovementSessionError> step_actor_prefix(TickWork& work, sim::ActorTable& table,
+                                                                          std::size_t slot,
+                                                                          const sim::MovementTerrain& terrain,
+                                                                          const ActorPoses& poses,
+                                                                          ActorStepContext& context) {
     if (auto r = check_slot(table, slot); !r) return r;
     sim::PreparedControl c = table.slots[slot];
     const std::array<std::uint32_t, 3> random_block{table.shared[sw::kRandomCarryA], table.shared[sw::kEffectsRandom],
@@ -264,10 +268,9 @@ std::expected<void, MovementSessionError> step_actor_prefix(TickWork& work, sim:
     return {};
 }
 
-std::expected<bool, MovementSessionError> step_actor_ordinary(TickWork& work, sim::ActorTable& table,
-                                                              std::size_t slot, const sim::MovementTerrain& terrain,
-                                                              const ActorPoses& poses, ActorStepContext& context,
-                                                              ActorStepServices& services) {
+[[nodiscard]] std::expected<bool, MovementSessionError> step_actor_ordinary(
+    TickWork& work, sim::ActorTable& table, std::size_t slot, const sim::MovementTerrain& terrain,
+    const ActorPoses& poses, ActorStepContext& context, ActorStepServices& services) {
     if (auto r = check_slot(table, slot); !r) return std::unexpected(r.error());
     sim::PreparedControl c = table.slots[slot];
     const auto shared_before = table.shared;
@@ -322,11 +325,9 @@ std::expected<bool, MovementSessionError> step_actor_ordinary(TickWork& work, si
     return commit(false);
 }
 
-std::expected<void, MovementSessionError> actor_control_step(TickWork& work, std::size_t slot,
-                                                             sim::PreparedControl& record,
-                                                             const sim::MovementTerrain& terrain,
-                                                             std::uint32_t& random, ActorStepContext& context,
-                                                             ActorStepServices& services) {
+[[nodiscard]] std::expected<void, MovementSessionError> actor_control_step(
+    TickWork& work, std::size_t slot, sim::PreparedControl& record, const sim::MovementTerrain& terrain,
+    std::uint32_t& random, ActorStepContext& context, ActorStepServices& services) {
     auto use = wrap_host<std::optional<WeaponUse>>(work.context.error_slot, services.control(work, slot),
                                                    "match player controls");
     if (!use) return std::unexpected(use.error());
@@ -334,7 +335,8 @@ std::expected<void, MovementSessionError> actor_control_step(TickWork& work, std
     if (*use) {
         const WeaponUse& u = **use;
         busy = u.busy;
-        if (auto r = push_request(work.journal, JournalRequest{slot, {kWeaponLaunch, u.values[0], u.values[1], u.weapon}});
+        if (auto r =
+                push_request(work.journal, JournalRequest{slot, {kWeaponLaunch, u.values[0], u.values[1], u.weapon}});
             !r)
             return r;
         sim::TurnState& turn = work.state.turn;

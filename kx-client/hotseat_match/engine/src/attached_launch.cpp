@@ -21,13 +21,11 @@ using W = sim::KelboMovementWords;
 
 constexpr std::uint32_t kWeaponLaunch = 1060;
 
-std::string session_bounds(std::string_view name) {
-    return to_string(sim::MovementSessionError::bounds(name));
-}
+std::string session_bounds(std::string_view name) { return to_string(sim::MovementSessionError::bounds(name)); }
 
 // The retreat time a use grants: the weapon's own, and for the active kelbo
 // while it lives the match's retreat setting too.
-StepResult extend_retreat(TickWork& work, std::uint64_t slot, std::int32_t retreat_ms) {
+[[nodiscard]] StepResult extend_retreat(TickWork& work, std::uint64_t slot, std::int32_t retreat_ms) {
     sim::TurnState& turn = work.state.turn;
     const auto active = turn.active();
     const bool is_active = active && sim::actor_slot(active->team, active->kelbo) == slot;
@@ -52,8 +50,8 @@ StepResult EngineAttachedLaunch::explode_flagged_projectiles(TurnFlow& flow, std
     return kinds_.explode_flagged_projectiles(visit);
 }
 
-StepResult launch_attached_weapon(AttachedLaunchContext& context, std::uint64_t slot, std::uint32_t team,
-                                  std::uint32_t kelbo, const LaunchRequest& request) {
+[[nodiscard]] StepResult launch_attached_weapon(AttachedLaunchContext& context, std::uint64_t slot, std::uint32_t team,
+                                                std::uint32_t kelbo, const LaunchRequest& request) {
     TickWork& work = context.flow.work;
     if (slot >= sim::kActorSlots) return std::unexpected(session_bounds("match actor slot"));
     SlotControls& controls = work.controls.slots[slot];
@@ -96,9 +94,9 @@ StepResult launch_attached_weapon(AttachedLaunchContext& context, std::uint64_t 
     return context.services.explode_flagged_projectiles(context.flow, context.refusal);
 }
 
-StepResult launch_placed_weapon(TurnFlow& flow, AttachedLaunchServices& services,
-                                std::vector<AttachedLaunchEntry>& launches, std::uint64_t slot,
-                                const LaunchRequest& request) {
+[[nodiscard]] StepResult launch_placed_weapon(TurnFlow& flow, AttachedLaunchServices& services,
+                                              std::vector<AttachedLaunchEntry>& launches, std::uint64_t slot,
+                                              const LaunchRequest& request) {
     const sim::ActorTable& actors = flow.work.actors;
     if (slot >= sim::kActorSlots || actors.slots[slot].empty())
         return std::unexpected(session_bounds("match actor slot"));

@@ -8,19 +8,19 @@ namespace kx::client::hotseat_match::engine {
 namespace {
 
 // A whole pixel in 16.16, wrapping as the match's words do.
-std::int32_t fixed(std::int32_t pixels) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(pixels) << 16);
-}
+std::int32_t fixed(std::int32_t pixels) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(pixels) << 16); }
 
 }  // namespace
 
-std::expected<void, std::string> apply_blast_with_fire(BlastFireSteps& steps, const ExplosionBlast& blast) {
+[[nodiscard]] std::expected<void, std::string> apply_blast_with_fire(BlastFireSteps& steps,
+                                                                     const ExplosionBlast& blast) {
     if (auto r = steps.fire_children_react(blast); !r) return r;
     if (auto r = steps.apply_blast(blast); !r) return r;
     return steps.apply_hits(blast);
 }
 
-std::expected<bool, std::string> construct_fire_from_terrain(FireRecord& fire, FireTerrainContext& context) {
+[[nodiscard]] std::expected<bool, std::string> construct_fire_from_terrain(FireRecord& fire,
+                                                                           FireTerrainContext& context) {
     if (context.fires >= kFireLimit) return false;
     context.random = sim::lcg_advance(context.random);
     const std::int32_t ahead = static_cast<std::int32_t>(context.random % 4u) + 3;

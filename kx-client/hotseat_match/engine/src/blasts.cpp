@@ -1,10 +1,10 @@
 // A blast on the revivo and the graves, in the order of its steps.
 #include "kx/client/hotseat_match/engine/blasts.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cstdlib>
+
+#include <fmt/format.h>
 
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/actor_requests.hpp"
@@ -20,14 +20,14 @@ namespace {
 
 using W = sim::KelboMovementWords;
 
-constexpr std::size_t kRopeFlag = 19;      // actor word 437
-constexpr std::size_t kHoldGuard = 27;     // actor word 445
-constexpr std::size_t kFallContext = 23;   // actor word 441
-constexpr std::size_t kAirborne = 32;      // actor word 450
-constexpr std::size_t kRopeCount = 3;      // rope word 1105
-constexpr std::size_t kOverride = 0;       // damage record word 1122
-constexpr std::size_t kTurnDamage = 2;     // damage record word 1124
-constexpr std::int32_t kAllowance = 0xA0000;  // 10 pixels
+constexpr std::size_t kRopeFlag = 19;          // actor word 437
+constexpr std::size_t kHoldGuard = 27;         // actor word 445
+constexpr std::size_t kFallContext = 23;       // actor word 441
+constexpr std::size_t kAirborne = 32;          // actor word 450
+constexpr std::size_t kRopeCount = 3;          // rope word 1105
+constexpr std::size_t kOverride = 0;           // damage record word 1122
+constexpr std::size_t kTurnDamage = 2;         // damage record word 1124
+constexpr std::int32_t kAllowance = 0xA0000;   // 10 pixels
 constexpr std::int64_t kKnockSpeed = 0x70000;  // 7 pixels a tick
 constexpr std::int32_t kFacingSpeed = 26214;   // 0.4 pixel a tick
 constexpr std::uint32_t kRopeReleasePose = 23;
@@ -58,9 +58,9 @@ bool untouched_state(std::uint32_t state) { return state == 109 || state == 129 
     if (!record) return std::unexpected(sim::to_string(record.error()));
     sim::PreparedControl copy = table.slots[slot];
     if (auto r = sim::enter_match_pose_inner(copy, 114, false, std::span(&*record, 1), sim::MatchPoseContext{}); !r)
-        return std::unexpected(sim::to_string(sim::MovementSessionError{sim::MovementSessionError::Actor{
-            slot, sim::PreparedControlError{sim::PreparedControlError::Movement{
-                      sim::MovementError{sim::MovementError::Service{r.error()}}}}}}));
+        return std::unexpected(sim::to_string(sim::MovementSessionError{
+            sim::MovementSessionError::Actor{slot, sim::PreparedControlError{sim::PreparedControlError::Movement{
+                                                       sim::MovementError{sim::MovementError::Service{r.error()}}}}}}));
     table.slots[slot] = copy;
     return {};
 }
@@ -79,13 +79,17 @@ std::pair<std::int32_t, std::int32_t> blast_push(std::int64_t dx, std::int64_t d
 
 }  // namespace
 
-StepResult note_blast_percent(BlastNotice& notice, std::int32_t damage, std::int32_t power) {
+[[nodiscard]] StepResult note_blast_percent(BlastNotice& notice, std::int32_t damage, std::int32_t power) {
     if (power == 0) return std::unexpected("A percentage blast notice has no admitted power divisor.");
     const std::int64_t percent = static_cast<std::int64_t>(damage) * 100 / power;
-    if (percent >= 100) notice.bits |= 1;
-    else if (percent >= 80) notice.bits |= 2;
-    else if (percent >= 65) notice.bits |= 4;
-    else if (percent >= 50) notice.bits |= 8;
+    if (percent >= 100)
+        notice.bits |= 1;
+    else if (percent >= 80)
+        notice.bits |= 2;
+    else if (percent >= 65)
+        notice.bits |= 4;
+    else if (percent >= 50)
+        notice.bits |= 8;
     return {};
 }
 
@@ -142,7 +146,8 @@ bool rope_within_reach(const sim::PreparedControl& actor, std::int64_t dx, std::
     KX_TRY(hooks.emit_contact_particles(work, slot, damage));
     if (actor.binding_present != 1) return std::unexpected(slot_bounds_error("match health binding"));
     if (auto r = sim::apply_match_damage(actor, damage, false); !r)
-        return std::unexpected(sim::to_string(sim::MovementSessionError{sim::MovementSessionError::Actor{slot, r.error()}}));
+        return std::unexpected(
+            sim::to_string(sim::MovementSessionError{sim::MovementSessionError::Actor{slot, r.error()}}));
 
     const std::uint32_t state = actor.movement.words[W::kMode];
     KX_TRY(hooks.reset_hit_controls(work, slot, state));
@@ -166,8 +171,10 @@ bool rope_within_reach(const sim::PreparedControl& actor, std::int64_t dx, std::
     }
 
     // Facing: -1 is left, as the movement rules read it.
-    if (vx < -kFacingSpeed) table.slots[slot].movement.words[W::kFacing] = static_cast<std::uint32_t>(-1);
-    else if (vx > kFacingSpeed) table.slots[slot].movement.words[W::kFacing] = 1;
+    if (vx < -kFacingSpeed)
+        table.slots[slot].movement.words[W::kFacing] = static_cast<std::uint32_t>(-1);
+    else if (vx > kFacingSpeed)
+        table.slots[slot].movement.words[W::kFacing] = 1;
 
     TurnState& turn = work.state.turn;
     if (turn.active_owner != 0 && turn.active_team >= 1 && turn.active_kelbo >= 1 &&
@@ -185,7 +192,8 @@ bool rope_within_reach(const sim::PreparedControl& actor, std::int64_t dx, std::
 [[nodiscard]] StepResult hit_graves(TickWork& work, const MatchBlast& blast) {
     for (MatchGrave& grave : work.state.graves) {
         if (!grave.present() || grave.wet != 0) continue;
-        if (blast.power > 255) return std::unexpected(fmt::format("Grave blast arithmetic is unavailable: {}", blast.power));
+        if (blast.power > 255)
+            return std::unexpected(fmt::format("Grave blast arithmetic is unavailable: {}", blast.power));
         const std::int64_t dx = static_cast<std::int64_t>(grave.body.x) - blast.x;
         const std::int64_t dy = static_cast<std::int64_t>(grave.body.y) - blast.y;
         const std::int32_t damage = blast_damage(dx, dy, blast.power);
@@ -193,8 +201,8 @@ bool rope_within_reach(const sim::PreparedControl& actor, std::int64_t dx, std::
         grave.body.vx = 0;
         grave.body.vy = static_cast<std::int32_t>(static_cast<std::uint32_t>(grave.body.vy) +
                                                   static_cast<std::uint32_t>(push.second));
-        grave.damage = static_cast<std::int32_t>(static_cast<std::uint32_t>(grave.damage) +
-                                                 static_cast<std::uint32_t>(damage));
+        grave.damage =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(grave.damage) + static_cast<std::uint32_t>(damage));
         grave.body.sleeping = 0;
     }
     return {};
@@ -222,8 +230,8 @@ StepResult BlastHooks::release_hit_constraint(TickWork&, sim::ActorTable& table,
     return {};
 }
 
-StepResult apply_blast(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, const MatchBlast& blast,
-                       const TerrainPlanes& planes) {
+[[nodiscard]] StepResult apply_blast(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, const MatchBlast& blast,
+                                     const TerrainPlanes& planes) {
     TickWork& work = flow.work;
     // 1. The notice's centre.
     BlastNotice& notice = work.state.blast_notice;
@@ -234,8 +242,9 @@ StepResult apply_blast(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table
     const TerrainPlanes& landscape = work.core.terrain;
     if (planes.width != landscape.width || planes.height != landscape.height ||
         planes.mask_bits.size() != landscape.mask_bits.size())
-        return std::unexpected(fmt::format("Blast receiver terrain is unavailable: mask storage has {} bytes; expected {}",
-                                           planes.mask_bits.size(), landscape.byte_length));
+        return std::unexpected(
+            fmt::format("Blast receiver terrain is unavailable: mask storage has {} bytes; expected {}",
+                        planes.mask_bits.size(), landscape.byte_length));
     // 3. The posted messages first.
     KX_TRY(drain(work.journal, table));
     // 4. Powers above 255 reach no one, and are refused while anyone could be hit.
@@ -259,7 +268,8 @@ StepResult apply_blast(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table
     return hit_graves(work, blast);
 }
 
-StepResult explode_blast(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, const MatchBlast& blast) {
+[[nodiscard]] StepResult explode_blast(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table,
+                                       const MatchBlast& blast) {
     PendingTerrainChanges& changes = flow.work.context.terrain_changes;
     changes.queue_blast(blast);
     auto view = changes.apply_terrain_change(landscape_of(flow.work.core));

@@ -32,8 +32,8 @@ BodyStepFault fault(std::uint8_t code, std::string_view what) {
 
 using Query = std::expected<std::optional<StagedContact>, BodyStepFault>;
 
-Query query(const StagedContacts& contacts, std::int32_t x, std::int32_t y, std::uint32_t mask, std::uint8_t code,
-            std::string_view what) {
+[[nodiscard]] Query query(const StagedContacts& contacts, std::int32_t x, std::int32_t y, std::uint32_t mask,
+                          std::uint8_t code, std::string_view what) {
     auto hit = contacts.query(x, y, mask);
     if (!hit) return std::unexpected(fault(code, what));
     return *hit;
@@ -47,8 +47,8 @@ std::optional<std::int32_t> offset(std::int32_t v, std::int32_t by) {
 }
 
 // The air step: gravity, wind and air friction. Returns whether it ran.
-std::expected<void, BodyStepFault> apply_air_step(BallisticBody& b, const BodyStepInputs& in, bool wind,
-                                                  const StagedContacts& contacts) {
+[[nodiscard]] std::expected<void, BodyStepFault> apply_air_step(BallisticBody& b, const BodyStepInputs& in, bool wind,
+                                                                const StagedContacts& contacts) {
     const std::int32_t g = mul16(in.gravity, b.motion.a8);
     if (g == 0) return {};
     constexpr std::string_view kForceQuery = "contact preparation or force query";
@@ -77,7 +77,7 @@ std::expected<void, BodyStepFault> apply_air_step(BallisticBody& b, const BodySt
 }
 
 // The rest probe after the move.
-std::expected<void, BodyStepFault> settle_at_rest(BallisticBody& b, const StagedContacts& contacts) {
+[[nodiscard]] std::expected<void, BodyStepFault> settle_at_rest(BallisticBody& b, const StagedContacts& contacts) {
     if (b.vx == 0 && b.vy == 0) {
         if (auto below = offset(b.y, kOne)) {
             auto hit = query(contacts, b.x, *below, b.mask, 2, "contact preparation or force query");
@@ -95,8 +95,8 @@ std::expected<void, BodyStepFault> settle_at_rest(BallisticBody& b, const Staged
 
 // Water: a fast, flat body skims off the surface once; anything else sinks.
 // Returns false when the body sank (no air step).
-std::expected<bool, BodyStepFault> apply_water(BallisticBody& b, const BodyStepInputs& in, bool was_wet,
-                                               const StagedContacts& contacts, BodyStepReport& report) {
+[[nodiscard]] std::expected<bool, BodyStepFault> apply_water(BallisticBody& b, const BodyStepInputs& in, bool was_wet,
+                                                             const StagedContacts& contacts, BodyStepReport& report) {
     const auto row = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(b.y) >> 16));
     if (row <= in.waterline || ((b.mask >> kWaterMaskBit) & 1u) == 0) return true;
     const std::int64_t ax = magnitude(b.vx);
@@ -132,8 +132,9 @@ std::int32_t pixel_edge(std::int32_t v, bool positive) {
 }
 
 // One sweep segment from (x, y) by (dx, dy); none when it reached its target.
-std::expected<std::optional<Stop>, BodyStepFault> sweep_segment(BallisticBody& b, std::int32_t dx, std::int32_t dy,
-                                                                const StagedContacts& contacts) {
+[[nodiscard]] std::expected<std::optional<Stop>, BodyStepFault> sweep_segment(BallisticBody& b, std::int32_t dx,
+                                                                              std::int32_t dy,
+                                                                              const StagedContacts& contacts) {
     const std::int64_t tx = static_cast<std::int64_t>(b.x) + dx;
     const std::int64_t ty = static_cast<std::int64_t>(b.y) + dy;
     if (tx < INT32_MIN || tx > INT32_MAX || ty < INT32_MIN || ty > INT32_MAX)
@@ -177,14 +178,15 @@ std::expected<std::optional<Stop>, BodyStepFault> sweep_segment(BallisticBody& b
                       travelled, BodyContactEvent{**hit, side_of(true, positive)}};
             return stop;
         }
-        const auto f = total == 0 ? 0 : static_cast<std::int32_t>((total - magnitude(major_target - next)) * kOne / total);
+        const auto f =
+            total == 0 ? 0 : static_cast<std::int32_t>((total - magnitude(major_target - next)) * kOne / total);
         const std::int64_t new_minor = minor0 + ((static_cast<std::int64_t>(f) * minor_shift) >> 16);
         if ((new_minor >> 16) != (minor >> 16)) {
             auto cross = at(next, new_minor);
             if (!cross) return std::unexpected(cross.error());
             if (*cross) {
-                Stop stop{static_cast<std::int32_t>(next), pixel_edge(static_cast<std::int32_t>(minor), minor_positive), f,
-                          BodyContactEvent{**cross, side_of(false, minor_positive)}};
+                Stop stop{static_cast<std::int32_t>(next), pixel_edge(static_cast<std::int32_t>(minor), minor_positive),
+                          f, BodyContactEvent{**cross, side_of(false, minor_positive)}};
                 return stop;
             }
         }
@@ -199,8 +201,9 @@ std::expected<std::optional<Stop>, BodyStepFault> sweep_segment(BallisticBody& b
     }
 }
 
-std::expected<void, BodyStepFault> sweep(BallisticBody& b, StagedContacts& contacts, BodyReaction& reaction,
-                                         std::uint32_t& random, BodyStepReport& report) {
+[[nodiscard]] std::expected<void, BodyStepFault> sweep(BallisticBody& b, StagedContacts& contacts,
+                                                       BodyReaction& reaction, std::uint32_t& random,
+                                                       BodyStepReport& report) {
     std::int32_t remaining = kOne;
     for (int segment = 0; segment < 2; ++segment) {
         if (remaining > kOne) return std::unexpected(fault(3, "sweep remaining fraction"));
@@ -214,8 +217,7 @@ std::expected<void, BodyStepFault> sweep(BallisticBody& b, StagedContacts& conta
         if (!*stop) return {};
         b.x = vertical ? (*stop)->minor : (*stop)->major;
         b.y = vertical ? (*stop)->major : (*stop)->minor;
-        if ((*stop)->event.contact.category >= 32)
-            return std::unexpected(fault(1, "unsupported contact category"));
+        if ((*stop)->event.contact.category >= 32) return std::unexpected(fault(1, "unsupported contact category"));
         ++report.contacts;
         if (auto r = reaction.react(b, (*stop)->event, contacts, random); !r)
             return std::unexpected(BodyStepFault{5, std::move(r.error())});
@@ -227,13 +229,15 @@ std::expected<void, BodyStepFault> sweep(BallisticBody& b, StagedContacts& conta
 
 }  // namespace
 
-std::expected<BodyStepReport, BodyStepFault> step_body(BallisticBody& b, const BodyStepInputs& in,
-                                                       std::int64_t rest_key, bool wind, StagedContacts& contacts,
-                                                       BodyReaction& reaction, std::uint32_t& random) {
+[[nodiscard]] std::expected<BodyStepReport, BodyStepFault> step_body(BallisticBody& b, const BodyStepInputs& in,
+                                                                     std::int64_t rest_key, bool wind,
+                                                                     StagedContacts& contacts, BodyReaction& reaction,
+                                                                     std::uint32_t& random) {
     BodyStepReport report;
     if (b.removed == 1) return std::unexpected(fault(0, "already removed body"));
     if (b.enabled != 1 || b.held90 != 0) return report;
-    const auto key = static_cast<std::int32_t>(static_cast<std::uint32_t>(in.tick + static_cast<std::uint64_t>(rest_key)));
+    const auto key =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(in.tick + static_cast<std::uint64_t>(rest_key)));
     if (key % 13 == 0 || b.vx != 0 || b.vy != 0 || b.force != 0 || b.wet != 0)
         b.sleeping = 0;
     else if (b.sleeping == 1)
@@ -288,10 +292,12 @@ struct EffectSink {
     std::uint64_t parent = 0;
     std::uint64_t owner = 0;
 
-    std::expected<void, std::string> record(const ImpactEffect& effect) const {
+    [[nodiscard]] std::expected<void, std::string> record(const ImpactEffect& effect) const {
         std::array<std::uint8_t, sim::kActorSlots> drained{};
-        if (auto r = drain_actor_requests(work.journal, actors, drained); !r) return std::unexpected(sim::to_string(r.error()));
-        const std::array<std::uint32_t, 5> payload{effect.kind, 0, 0x10000, static_cast<std::uint32_t>(effect.speed), 0};
+        if (auto r = drain_actor_requests(work.journal, actors, drained); !r)
+            return std::unexpected(sim::to_string(r.error()));
+        const std::array<std::uint32_t, 5> payload{effect.kind, 0, 0x10000, static_cast<std::uint32_t>(effect.speed),
+                                                   0};
         return push_unowned_entity_effect(work.journal, entity, parent, owner, payload, kEffectRequestClass);
     }
 };
@@ -320,8 +326,8 @@ public:
     KindReaction(Family family, const EffectSink& sink, std::optional<std::uint32_t> impact_kind)
         : family_(family), sink_(sink), impact_kind_(impact_kind) {}
 
-    std::expected<void, std::string> react(BallisticBody& b, const BodyContactEvent& event, StagedContacts& contacts,
-                                           std::uint32_t& random) override {
+    [[nodiscard]] std::expected<void, std::string> react(BallisticBody& b, const BodyContactEvent& event,
+                                                         StagedContacts& contacts, std::uint32_t& random) override {
         const bool impact = ((b.profile.impact_mask >> event.contact.category) & 1u) != 0;
         switch (family_) {
             case Family::Mine: {
@@ -359,14 +365,14 @@ public:
     }
 
     // The effects noted during the step, in contact order.
-    std::expected<void, std::string> record_noted() const {
+    [[nodiscard]] std::expected<void, std::string> record_noted() const {
         for (const ImpactEffect& effect : noted_)
             if (auto r = sink_.record(effect); !r) return r;
         return {};
     }
 
 private:
-    std::expected<void, std::string> detonate(BallisticBody& b) {
+    [[nodiscard]] std::expected<void, std::string> detonate(BallisticBody& b) {
         detonate_on_contact(b);
         return {};
     }
@@ -444,7 +450,9 @@ void advance_crate_clock(MatchProjectile& r) {
     std::int32_t step = 0;
     if (mode == crate_mode::kParachute || mode == crate_mode::kWet) step = 1310;
     if (mode == crate_mode::kFalling) step = 2621;
-    if (step != 0) r.set(kCrateClockWord, static_cast<std::int32_t>(static_cast<std::uint32_t>(r.word(kCrateClockWord)) + static_cast<std::uint32_t>(step)));
+    if (step != 0)
+        r.set(kCrateClockWord, static_cast<std::int32_t>(static_cast<std::uint32_t>(r.word(kCrateClockWord)) +
+                                                         static_cast<std::uint32_t>(step)));
 }
 
 // The animal's landing test at a contact (its weapon's detonation mask
@@ -453,8 +461,8 @@ class AnimalReaction : public BodyReaction {
 public:
     AnimalReaction(TickWork& work, BodyPhysicsHost& host, std::size_t slot, std::uint32_t detonation_mask)
         : work_(work), host_(host), slot_(slot), mask_(detonation_mask) {}
-    std::expected<void, std::string> react(BallisticBody& b, const BodyContactEvent& event, StagedContacts& contacts,
-                                           std::uint32_t& random) override {
+    [[nodiscard]] std::expected<void, std::string> react(BallisticBody& b, const BodyContactEvent& event,
+                                                         StagedContacts& contacts, std::uint32_t& random) override {
         const std::int32_t pre_vx = b.vx;
         if ((mask_ >> event.contact.category) & 1u) {
             detonate_on_contact(b);
@@ -518,10 +526,9 @@ void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts
     bounce_off_contact(b, event, contacts);
 }
 
-std::expected<void, MovementSessionError> step_projectile_physics(TickWork& work, sim::ActorTable& actors,
-                                                                  const ProjectileFootprints& footprints,
-                                                                  std::span<const PendingBodyVelocity> pending,
-                                                                  StagedContacts& contacts, BodyPhysicsHost& host) {
+[[nodiscard]] std::expected<void, MovementSessionError> step_projectile_physics(
+    TickWork& work, sim::ActorTable& actors, const ProjectileFootprints& footprints,
+    std::span<const PendingBodyVelocity> pending, StagedContacts& contacts, BodyPhysicsHost& host) {
     namespace sw = sim::shared_word;
     std::vector<MatchProjectile>& records = work.state.projectiles;
     const BodyStepInputs in{static_cast<std::int32_t>(actors.shared[sw::kRegistryForce]),
@@ -584,7 +591,9 @@ std::expected<void, MovementSessionError> step_projectile_physics(TickWork& work
             KindReaction reaction(family, sink, impact);
             auto r = step_body(body, in, static_cast<std::int64_t>(slot), true, contacts, reaction, random);
             if (!r) {
-                if (family == Family::Weapon) return std::unexpected(labelled(r.error().code == 5 ? "match projectile physics" : std::string_view(r.error().text)));
+                if (family == Family::Weapon)
+                    return std::unexpected(
+                        labelled(r.error().code == 5 ? "match projectile physics" : std::string_view(r.error().text)));
                 return std::unexpected(labelled(family_label(family)));
             }
             if (auto e = reaction.record_noted(); !e) return std::unexpected(labelled(family_label(family)));
@@ -605,8 +614,8 @@ std::expected<void, MovementSessionError> step_projectile_physics(TickWork& work
             const EffectSink sink{work, actors, kGraveEntityBase + i, 0, 0};
             KindReaction reaction(Family::Grave, sink, std::nullopt);
             BallisticBody body = g.body;
-            auto r = step_body(body, in, static_cast<std::int64_t>(kGraveEntityBase + i), false, contacts, reaction,
-                               random);
+            auto r =
+                step_body(body, in, static_cast<std::int64_t>(kGraveEntityBase + i), false, contacts, reaction, random);
             if (!r) return std::unexpected(labelled("match grave physics"));
             if (auto e = reaction.record_noted(); !e) return std::unexpected(labelled("match grave physics"));
             g.body = body;

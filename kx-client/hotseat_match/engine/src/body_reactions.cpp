@@ -1,10 +1,9 @@
 // The contact reactions shared by the bodies: the bounce with its momentum
 // exchange against a flying kelbo, the contact countdown with its reversal,
 // the detonating contact, and the generic weapon body's whole step.
-#include "kx/client/hotseat_match/engine/body_physics.hpp"
-
 #include <cstdlib>
 
+#include "kx/client/hotseat_match/engine/body_physics.hpp"
 #include "kx/sim/ballistics.hpp"
 #include "kx/sim/random.hpp"
 
@@ -48,8 +47,8 @@ namespace {
 // The generic weapon body's reaction, without impact effects.
 class GenericReaction : public BodyReaction {
 public:
-    std::expected<void, std::string> react(BallisticBody& body, const BodyContactEvent& event,
-                                           StagedContacts& contacts, std::uint32_t& random) override {
+    [[nodiscard]] std::expected<void, std::string> react(BallisticBody& body, const BodyContactEvent& event,
+                                                         StagedContacts& contacts, std::uint32_t& random) override {
         if (event.contact.category >= 32)
             return std::unexpected(std::string("match projectile physics: unsupported contact category"));
         if ((body.profile.impact_mask >> event.contact.category) & 1u) {
@@ -121,9 +120,11 @@ void detonate_on_contact(BallisticBody& body) {
     body.detonating = 1;
 }
 
-std::expected<BodyStepReport, std::string> advance_projectile_body(BallisticBody& body, const BodyStepInputs& inputs,
-                                                                   std::int64_t slot, StagedContacts& contacts,
-                                                                   std::uint32_t& random) {
+[[nodiscard]] std::expected<BodyStepReport, std::string> advance_projectile_body(BallisticBody& body,
+                                                                                 const BodyStepInputs& inputs,
+                                                                                 std::int64_t slot,
+                                                                                 StagedContacts& contacts,
+                                                                                 std::uint32_t& random) {
     GenericReaction reaction;
     std::uint32_t copy = random;
     auto report = step_body(body, inputs, slot, true, contacts, reaction, copy);

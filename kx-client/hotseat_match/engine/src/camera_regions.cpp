@@ -33,8 +33,8 @@ std::string fixed_division_error(bool overflow) {
     return overflow ? "fixed division quotient exceeds a signed word" : "fixed division denominator is zero";
 }
 
-std::expected<PlanePoint, std::string> target_camera_plane(std::int32_t depth, const CameraPlane& plane,
-                                                           std::int32_t point_x, std::int32_t point_y) {
+[[nodiscard]] std::expected<PlanePoint, std::string> target_camera_plane(std::int32_t depth, const CameraPlane& plane,
+                                                                         std::int32_t point_x, std::int32_t point_y) {
     const std::int64_t a = depth, l = plane.near_depth, m = plane.far_depth;
     const std::int64_t o = a + m - l;
     if (o < 1) return std::unexpected("The original target camera plane is ineligible.");
@@ -64,7 +64,8 @@ void update_camera_regions(CameraRegions& regions, std::uint8_t team_count,
     std::size_t region = 0;
     if (w[Words::kContinuationLock] != 0) {
         if (regions.mode != 1) return;
-        const bool other = regions.selection != team_flags[team - 1] || (regions.forced_selection && regions.mode % 2 == 1);
+        const bool other =
+            regions.selection != team_flags[team - 1] || (regions.forced_selection && regions.mode % 2 == 1);
         region = other ? 11 : 1;
     } else if (w[Words::kMode] == 131) {
         region = 9;

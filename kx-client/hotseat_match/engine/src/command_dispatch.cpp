@@ -30,7 +30,9 @@ std::unexpected<MovementSessionError> invalid(std::string_view subject) {
 
 bool in(std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return v >= lo && v <= hi; }
 
-bool alive(const sim::PreparedControl& c) { return !c.empty() && (c.binding_present & 1u) != 0 && c.binding.health > 0; }
+bool alive(const sim::PreparedControl& c) {
+    return !c.empty() && (c.binding_present & 1u) != 0 && c.binding.health > 0;
+}
 
 bool turn_running(const TurnState& turn) {
     return turn.phase == sim::turn_phase::kActive || turn.phase == sim::turn_phase::kRetreat;
@@ -131,7 +133,8 @@ bool extends_activity(const MatchCommand& c, const SlotControls& controls) {
         work.journal.input_flag = true;
         if (team_word >= 1 && team_word <= 6) controls.teams[team_word - 1].homing_announced = 0;
     }
-    if (c.kind == kind::kFirePressed && controls.teams[slot / 8].selected_kelbo != 0 && work.state.cpu.controller.active)
+    if (c.kind == kind::kFirePressed && controls.teams[slot / 8].selected_kelbo != 0 &&
+        work.state.cpu.controller.active)
         work.state.cpu.controller.turn_flags[slot / 8] = 0;
     SlotControls& s = controls.slots[slot];
     if (interrupts(c, s, actor, capability_changed)) {
@@ -221,8 +224,8 @@ bool human_selection_allowed(const TickWork& work) {
                                              static_cast<std::uint8_t>(draw & 0xFFu)};
     if (!work.journal.budget_allows(RequestJournal::kFireEffectBytes, RequestJournal::List::FireEffects))
         return invalid("match detached request budget");
-    work.journal.fire_effects.push_back(FireEffect{static_cast<std::uint32_t>(s), request_kind::kTimedSound, kOne,
-                                                   {82, 8}});
+    work.journal.fire_effects.push_back(
+        FireEffect{static_cast<std::uint32_t>(s), request_kind::kTimedSound, kOne, {82, 8}});
     if (auto r = flow.hooks.restore_remembered_capability(work, s); !r)
         return labelled(work, r, "remembered physical capability");
     if (selected.current_selection) controls.teams[team - 1].homing_announced = 0;
@@ -282,10 +285,10 @@ bool human_selection_allowed(const TickWork& work) {
 [[nodiscard]] DispatchResult action_notice(TickWork& work, const MatchCommand& c, std::size_t a) {
     if (!note_match_action(work.controls, work.actors.slots[a], c, a)) return {};
     auto& pause = work.state.turn.selection_pause[a / 8];
-    std::array<JournalRequest, 2> requests{
-        JournalRequest{a, {request_code::kAction, static_cast<std::uint32_t>(a / 8 + 1),
-                           static_cast<std::uint32_t>(a % 8 + 1), 0}},
-        pause_end_request(a)};
+    std::array<JournalRequest, 2> requests{JournalRequest{a,
+                                                          {request_code::kAction, static_cast<std::uint32_t>(a / 8 + 1),
+                                                           static_cast<std::uint32_t>(a % 8 + 1), 0}},
+                                           pause_end_request(a)};
     if (auto r = push_requests(work.journal, std::span(requests.data(), pause.a8 != 0 ? 2 : 1)); !r) return r;
     if (pause.a8 != 0) {
         pause.a8 = 0;
@@ -326,15 +329,14 @@ struct TurnCommand {
     const bool attack_mark = (sent_as_skip && active) ? turn.attacked != 0 : true;
     const MatchCore& core = work.core;
     if (turn.active_owner != 0 && !attack_mark && !utility) {
-        auto reply = controller_command_reply(work.state.controller.controller_position, turn.active_team,
-                                              work.journal, work.actors, core.team_kelbo_counts, core.team_count);
+        auto reply = controller_command_reply(work.state.controller.controller_position, turn.active_team, work.journal,
+                                              work.actors, core.team_kelbo_counts, core.team_count);
         if (!reply) return std::unexpected(labelled(work, reply, context_label::kNormalSkipReply).error());
     }
 
     // 3. The skip itself.
     const std::size_t team_index = a / 8;
-    if (active && c.kind == kind::kSkip && !utility &&
-        controls.teams[team_index].selected_kelbo == turn.active_kelbo) {
+    if (active && c.kind == kind::kSkip && !utility && controls.teams[team_index].selected_kelbo == turn.active_kelbo) {
         bool weapon_used = false;
         if (auto r = apply_selection_pause(flow, static_cast<std::uint32_t>(a), weapon_used); !r)
             return std::unexpected(labelled(work, r, context_label::kOrdinarySkipActor416).error());
@@ -417,7 +419,7 @@ struct TurnCommand {
 
 }  // namespace
 
-std::expected<void, std::string> precheck_match_command(const MatchCommand& c) {
+[[nodiscard]] std::expected<void, std::string> precheck_match_command(const MatchCommand& c) {
     if (c.slot >= sim::kActorSlots) return std::unexpected("The match command targets an unavailable kelbo.");
     const auto flag = [](std::uint32_t v) { return v <= 1; };
     bool valid = true;
@@ -445,7 +447,8 @@ StageResult CommandStages::targets_and_controls(StageCommand& stage) {
     if (c.kind != kind::kInput) return {};
     auto& control = stage.work.actors.slots[c.slot];
     if (auto r = sim::apply_input(control, c.payload[0]); !r)
-        return std::unexpected(MovementSessionError{MovementSessionError::Actor{static_cast<std::size_t>(c.slot), r.error()}});
+        return std::unexpected(
+            MovementSessionError{MovementSessionError::Actor{static_cast<std::size_t>(c.slot), r.error()}});
     return {};
 }
 
@@ -471,10 +474,9 @@ bool note_match_action(MatchControls& controls, const sim::PreparedControl& acto
     return counts;
 }
 
-std::expected<void, MovementSessionError> dispatch_command(TurnFlow& flow, CommandStages& stages,
-                                                           std::span<const MatchCommand> commands,
-                                                           std::size_t cpu_commands,
-                                                           std::array<bool, sim::kActorSlots>& restarted) {
+[[nodiscard]] std::expected<void, MovementSessionError> dispatch_command(
+    TurnFlow& flow, CommandStages& stages, std::span<const MatchCommand> commands, std::size_t cpu_commands,
+    std::array<bool, sim::kActorSlots>& restarted) {
     for (std::size_t i = 0; i < commands.size(); ++i) {
         bool slot_restarted = false;
         if (auto r = dispatch_one(flow, stages, commands[i], i < cpu_commands, slot_restarted); !r) return r;

@@ -7,7 +7,8 @@
 
 namespace kx::client::hotseat_match::engine {
 
-std::expected<void, std::string> admit_human_commands(const MatchCore& core, std::span<const MatchCommand> commands) {
+[[nodiscard]] std::expected<void, std::string> admit_human_commands(const MatchCore& core,
+                                                                    std::span<const MatchCommand> commands) {
     if (commands.size() > kMaxQueuedCommands) return std::unexpected("The match command queue is full.");
     for (const auto& command : commands) {
         if (command.kind == kCpuTargetCommandKind) return std::unexpected("CPU target input origin");
@@ -21,7 +22,7 @@ std::expected<void, std::string> admit_human_commands(const MatchCore& core, std
     return {};
 }
 
-std::expected<std::vector<MatchCommand>, std::string> convert_cpu_packets(
+[[nodiscard]] std::expected<std::vector<MatchCommand>, std::string> convert_cpu_packets(
     std::span<const CpuPacket> packets, std::uint64_t acting_slot, std::span<const PreparedWeaponRecord> weapons) {
     if (packets.size() > kMaxCpuPackets) return std::unexpected(std::string(kCpuPacketLimitText));
     std::vector<MatchCommand> commands;
@@ -78,9 +79,9 @@ std::expected<std::vector<MatchCommand>, std::string> convert_cpu_packets(
     return commands;
 }
 
-std::expected<void, std::string> merge_command_queues(std::span<const MatchCommand> cpu,
-                                                      std::span<const MatchCommand> human,
-                                                      std::vector<MatchCommand>& merged) {
+[[nodiscard]] std::expected<void, std::string> merge_command_queues(std::span<const MatchCommand> cpu,
+                                                                    std::span<const MatchCommand> human,
+                                                                    std::vector<MatchCommand>& merged) {
     merged.clear();
     merged.reserve(cpu.size() + human.size());
     merged.insert(merged.end(), cpu.begin(), cpu.end());
@@ -89,9 +90,8 @@ std::expected<void, std::string> merge_command_queues(std::span<const MatchComma
     return {};
 }
 
-std::expected<void, std::string> push_dispatched_activation_caption(TickWork& work, const RootCaptionSource& captions,
-                                                                    std::uint64_t slot, std::uint32_t style,
-                                                                    std::uint8_t draw) {
+[[nodiscard]] std::expected<void, std::string> push_dispatched_activation_caption(
+    TickWork& work, const RootCaptionSource& captions, std::uint64_t slot, std::uint32_t style, std::uint8_t draw) {
     RootHud& hud = work.state.root_hud;
     return push_activation_caption(hud, captions, work.core.teams, slot, style, draw, hud.activations);
 }

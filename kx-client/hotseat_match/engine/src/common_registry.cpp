@@ -2,10 +2,10 @@
 // what keeps ranks gap-free; lookups go through the key index.
 #include "kx/client/hotseat_match/engine/common_registry.hpp"
 
-#include "kx/base/check.hpp"
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "kx/base/check.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {

@@ -49,9 +49,9 @@ CommonCue common_cue_of(const ControllerCue& cue) {
     return c;
 }
 
-std::expected<std::uint32_t, std::string> controller_reply(std::uint32_t team, std::int32_t x, std::int32_t y,
-                                                           const CommonRegistry& registry,
-                                                           const sim::ActorTable& actors) {
+[[nodiscard]] std::expected<std::uint32_t, std::string> controller_reply(std::uint32_t team, std::int32_t x,
+                                                                         std::int32_t y, const CommonRegistry& registry,
+                                                                         const sim::ActorTable& actors) {
     std::optional<std::uint32_t> farthest;
     std::int64_t best = -1;
     for (std::uint16_t s = 0; s < registry.slot_count(); ++s) {
@@ -74,33 +74,39 @@ std::expected<std::uint32_t, std::string> controller_reply(std::uint32_t team, s
     return farthest.value_or(team);
 }
 
-std::expected<ControllerCue, std::string> answer_turn_timeout(const RetainedPosition& position, std::uint32_t team,
-                                                              const CommonRegistry& registry,
-                                                              const sim::ActorTable& actors) {
-    return reply({"The timeout reply has no admitted active team.", "The timeout reply has no retained controller position."},
-                 2, position, team, registry, actors);
+[[nodiscard]] std::expected<ControllerCue, std::string> answer_turn_timeout(const RetainedPosition& position,
+                                                                            std::uint32_t team,
+                                                                            const CommonRegistry& registry,
+                                                                            const sim::ActorTable& actors) {
+    return reply(
+        {"The timeout reply has no admitted active team.", "The timeout reply has no retained controller position."}, 2,
+        position, team, registry, actors);
 }
 
-std::expected<void, std::string> surrender_reply(const RetainedPosition& position, std::uint32_t team,
-                                                 RequestJournal& journal, const sim::ActorTable& actors,
-                                                 const std::array<std::uint8_t, 6>& team_sizes,
-                                                 std::uint32_t team_count) {
-    return queue_reply({"The surrender reply has no admitted team.", "The surrender reply has no retained controller position."},
-                       position, team, journal, actors, team_sizes, team_count);
+[[nodiscard]] std::expected<void, std::string> surrender_reply(const RetainedPosition& position, std::uint32_t team,
+                                                               RequestJournal& journal, const sim::ActorTable& actors,
+                                                               const std::array<std::uint8_t, 6>& team_sizes,
+                                                               std::uint32_t team_count) {
+    return queue_reply(
+        {"The surrender reply has no admitted team.", "The surrender reply has no retained controller position."},
+        position, team, journal, actors, team_sizes, team_count);
 }
 
-std::expected<void, std::string> controller_command_reply(const RetainedPosition& position, std::uint32_t team,
-                                                          RequestJournal& journal, const sim::ActorTable& actors,
-                                                          const std::array<std::uint8_t, 6>& team_sizes,
-                                                          std::uint32_t team_count) {
-    return queue_reply({"The controller reply has no admitted team.", "The controller reply has no retained controller position."},
-                       position, team, journal, actors, team_sizes, team_count);
+[[nodiscard]] std::expected<void, std::string> controller_command_reply(const RetainedPosition& position,
+                                                                        std::uint32_t team, RequestJournal& journal,
+                                                                        const sim::ActorTable& actors,
+                                                                        const std::array<std::uint8_t, 6>& team_sizes,
+                                                                        std::uint32_t team_count) {
+    return queue_reply(
+        {"The controller reply has no admitted team.", "The controller reply has no retained controller position."},
+        position, team, journal, actors, team_sizes, team_count);
 }
 
-std::expected<std::optional<ControllerCue>, std::string> controller_countdown(CountdownMemory& memory,
-                                                                             std::uint32_t team,
-                                                                             std::int32_t time_left) {
-    if (team > 6 || time_left < 0) return std::unexpected("The controller countdown has no admitted active team/timer.");
+[[nodiscard]] std::expected<std::optional<ControllerCue>, std::string> controller_countdown(CountdownMemory& memory,
+                                                                                            std::uint32_t team,
+                                                                                            std::int32_t time_left) {
+    if (team > 6 || time_left < 0)
+        return std::unexpected("The controller countdown has no admitted active team/timer.");
     if (team == 0 || time_left >= 5000) return std::nullopt;
     const std::int32_t second = time_left / 1000;
     std::optional<ControllerCue> cue;

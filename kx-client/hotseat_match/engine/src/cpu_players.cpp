@@ -36,9 +36,9 @@ std::optional<std::int8_t> team_profile(const std::optional<std::array<TeamRules
     return static_cast<std::int8_t>(-skill);
 }
 
-std::expected<void, std::string> start_cpu_turn_task(CpuPlayersState& state,
-                                                     const std::optional<std::array<TeamRules, 6>>& profiles,
-                                                     std::uint8_t team, std::uint32_t seed, std::uint32_t living) {
+[[nodiscard]] std::expected<void, std::string> start_cpu_turn_task(
+    CpuPlayersState& state, const std::optional<std::array<TeamRules, 6>>& profiles, std::uint8_t team,
+    std::uint32_t seed, std::uint32_t living) {
     const bool had_task = state.controller.active;
     if (auto closed = close_current_task(state, profiles); !closed) return closed;
     if (!profiles && !had_task) return {};
@@ -69,14 +69,14 @@ std::expected<void, std::string> start_cpu_turn_task(CpuPlayersState& state,
     return {};
 }
 
-std::expected<void, std::string> finish_cpu_turn_task(CpuPlayersState& state,
-                                                      const std::optional<std::array<TeamRules, 6>>& profiles) {
+[[nodiscard]] std::expected<void, std::string> finish_cpu_turn_task(
+    CpuPlayersState& state, const std::optional<std::array<TeamRules, 6>>& profiles) {
     return close_current_task(state, profiles);
 }
 
-std::expected<bool, std::string> finish_idle_cpu_turn_task(CpuPlayersState& state,
-                                                           const std::optional<std::array<TeamRules, 6>>& profiles,
-                                                           const std::array<std::uint32_t, 6>& pending) {
+[[nodiscard]] std::expected<bool, std::string> finish_idle_cpu_turn_task(
+    CpuPlayersState& state, const std::optional<std::array<TeamRules, 6>>& profiles,
+    const std::array<std::uint32_t, 6>& pending) {
     const CpuTaskController& c = state.controller;
     if (!c.active || c.active_team < 1 || c.active_team > 6 || pending[c.active_team - 1u] != 0) return false;
     if (auto closed = close_current_task(state, profiles); !closed) return std::unexpected(closed.error());

@@ -38,8 +38,8 @@ std::int64_t danger_sum(std::span<const DangerRecord> dangers, std::int64_t cx, 
     std::int64_t sum = 0;
     for (const DangerRecord& d : dangers) {
         if (d.passable) continue;
-        const std::int64_t closeness = std::clamp<std::int64_t>(kReach - std::llabs(cx - d.x) - std::llabs(cy - d.y),
-                                                                0, kReach);
+        const std::int64_t closeness =
+            std::clamp<std::int64_t>(kReach - std::llabs(cx - d.x) - std::llabs(cy - d.y), 0, kReach);
         sum += danger_weight(d, closeness);
     }
     return sum;
@@ -82,10 +82,10 @@ std::int32_t cpu_candidate_score(const ProbeHost& host, std::int32_t cx, std::in
     if ((options & kProbeDistanceBonus) != 0)
         t += kDistanceWeight * (std::llabs(std::int64_t{cx} - limit_x) + std::llabs(std::int64_t{cy} - limit_y));
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(t, std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
-std::expected<std::optional<std::size_t>, std::string> cpu_terrain_probe(
+[[nodiscard]] std::expected<std::optional<std::size_t>, std::string> cpu_terrain_probe(
     const ProbeHost& host, std::span<const sim::CpuCandidate> candidates, std::int32_t limit_x, std::int32_t limit_y,
     std::uint8_t options) {
     expect_mask_layout(host.mask);

@@ -404,7 +404,7 @@ BlastEstimate estimate_placed_blast(const world::World& world, std::int32_t x, s
     return {clamp32(enemy), clamp32(own * (skill + 30) / 130)};
 }
 
-std::expected<std::optional<CpuBestPlan>, std::string> evaluate_weapon_plan(
+[[nodiscard]] std::expected<std::optional<CpuBestPlan>, std::string> evaluate_weapon_plan(
     world::World& world, std::uint8_t slot, std::uint8_t skill, std::uint8_t, std::uint32_t& random_state,
     std::span<const sim::CpuCandidate> positions) {
     const std::uint8_t family = cpu_weapon_family(slot);
@@ -429,7 +429,8 @@ std::expected<std::optional<CpuBestPlan>, std::string> evaluate_weapon_plan(
     return e.best;
 }
 
-std::expected<bool, std::string> evaluate_cpu_weapon(CpuTask& task, world::World& world, std::uint8_t slot) {
+[[nodiscard]] std::expected<bool, std::string> evaluate_cpu_weapon(CpuTask& task, world::World& world,
+                                                                   std::uint8_t slot) {
     if (slot > 44 || cpu_weapon_family(slot) == 0) return true;
     const auto& candidates = task.player.navigation.candidates;
     auto plan = evaluate_weapon_plan(world, slot, task.skill, task.impatience, task.random_state,
@@ -446,8 +447,9 @@ std::expected<bool, std::string> evaluate_cpu_weapon(CpuTask& task, world::World
     return false;
 }
 
-std::expected<bool, std::string> choose_cpu_weapon(CpuTask& task, world::World& world,
-                                                   std::span<const std::uint8_t> weapons, std::uint32_t draw_state) {
+[[nodiscard]] std::expected<bool, std::string> choose_cpu_weapon(CpuTask& task, world::World& world,
+                                                                 std::span<const std::uint8_t> weapons,
+                                                                 std::uint32_t draw_state) {
     std::array<std::int32_t, 49> stock{};
     std::array<std::int32_t, 49> weights{};
     for (const PreparedWeaponRecord& row : world.inputs().records) {

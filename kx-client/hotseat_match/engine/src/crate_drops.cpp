@@ -29,13 +29,16 @@ constexpr std::uint32_t kEntryEffectKind = 21;
 constexpr std::int32_t kActivityCode = 12;
 
 std::int32_t whole(std::int32_t v) { return v >> 16; }
-std::int32_t word(const sim::PreparedControl& c, std::size_t w) { return static_cast<std::int32_t>(c.movement.words[w]); }
+std::int32_t word(const sim::PreparedControl& c, std::size_t w) {
+    return static_cast<std::int32_t>(c.movement.words[w]);
+}
 
 std::string invalid_slot() { return sim::to_string(sim::MovementSessionError::bounds("match actor slot")); }
 
 [[nodiscard]] std::expected<const sim::FootprintMask*, std::string> object_footprint(
     const WorldFootprints& footprints) {
-    if (footprints.object == nullptr) return std::unexpected(std::string("The checked world-object footprint is unavailable."));
+    if (footprints.object == nullptr)
+        return std::unexpected(std::string("The checked world-object footprint is unavailable."));
     return footprints.object;
 }
 
@@ -58,8 +61,8 @@ std::string construction_query_error(const std::optional<std::string>& inner) {
 }
 
 std::expected<void, std::string> NormalCrateContext::construct_crate(std::int32_t x, std::int32_t y,
-                                                                      std::int32_t content, std::int32_t amount,
-                                                                      bool materialise) {
+                                                                     std::int32_t content, std::int32_t amount,
+                                                                     bool materialise) {
     auto& objects = work_.state.projectiles;
     WorldObjects& world = work_.state.world;
     const auto vacant = vacant_object_index(objects);
@@ -137,7 +140,8 @@ std::expected<std::optional<DropPosition>, std::string> NormalCrateContext::assi
         const std::size_t slot = (team - 1) * 8 + k;
         const sim::PreparedControl& c = table_.slots[slot];
         if (c.empty()) continue;
-        if ((c.binding_present & 1u) == 0) return std::unexpected(std::string("Intelligence candidate has no health binding."));
+        if ((c.binding_present & 1u) == 0)
+            return std::unexpected(std::string("Intelligence candidate has no health binding."));
         const auto health = static_cast<std::int32_t>(c.binding.health);
         if (health == 0) continue;
         const std::int32_t initial = work_.state.crates.initial_health[slot];
@@ -176,7 +180,8 @@ std::expected<std::optional<DropPosition>, std::string> NormalCrateContext::assi
     if (kelbo.rope_reach_cache().flag == 1) {
         fall = static_cast<std::int32_t>(kelbo.rope_reach_cache().value);
     } else {
-        auto reach = sim::triangular_constraint_reach(static_cast<std::int32_t>(table_.shared[sim::shared_word::kRegistryForce]));
+        auto reach = sim::triangular_constraint_reach(
+            static_cast<std::int32_t>(table_.shared[sim::shared_word::kRegistryForce]));
         if (!reach) return std::unexpected(sim::to_string(reach.error()));
         fall = *reach;
     }
@@ -217,7 +222,7 @@ std::expected<std::optional<DropPosition>, std::string> NormalCrateContext::assi
 }
 
 std::expected<std::optional<DropPosition>, std::string> NormalCrateContext::test_drop_column(std::int32_t px,
-                                                                                          std::int32_t py) {
+                                                                                             std::int32_t py) {
     auto foot = object_footprint(footprints_);
     if (!foot) return std::unexpected(construction_query_error(foot.error()));
     const WorldView view = world_view(work_, table_, footprints_);
@@ -255,8 +260,8 @@ std::expected<std::optional<DropPosition>, std::string> NormalCrateContext::test
     }
     const std::int64_t drop = height + 8 * kOne;
 
-    const BodyDistance near = nearest_body_distance(table_, work_.state.projectiles, x,
-                                                    static_cast<std::int32_t>(landing), kSpacingMask);
+    const BodyDistance near =
+        nearest_body_distance(table_, work_.state.projectiles, x, static_cast<std::int32_t>(landing), kSpacingMask);
     if (near.found && near.distance < 64 * kOne) return Result{};
     return Result{DropPosition{x, static_cast<std::int32_t>(drop)}};
 }
@@ -275,7 +280,8 @@ std::expected<void, std::string> NormalCrateContext::announce_weapon_crate(std::
 
 std::expected<sim::GroundAnswer, std::string> CratePoints::ground(std::int32_t x, std::int32_t y, std::int32_t dx,
                                                                   std::int32_t limit) {
-    if (limit > 64) return std::unexpected(fmt::format("Ground search limit {} exceeds the supported maximum {}", limit, 64));
+    if (limit > 64)
+        return std::unexpected(fmt::format("Ground search limit {} exceeds the supported maximum {}", limit, 64));
     const std::int32_t nx = x + dx;
     auto b = blocked(nx, y);
     if (!b) return std::unexpected(std::move(b.error()));
@@ -311,7 +317,8 @@ BodyDistance nearest_body_distance(const sim::ActorTable& actors, const std::vec
     BodyDistance best;
     auto consider = [&](std::uint32_t cls, std::int32_t bx, std::int32_t by) {
         if (cls >= 32 || (class_mask >> cls & 1u) == 0) return;
-        const std::int64_t d = std::llabs(static_cast<std::int64_t>(x) - bx) + std::llabs(static_cast<std::int64_t>(y) - by);
+        const std::int64_t d =
+            std::llabs(static_cast<std::int64_t>(x) - bx) + std::llabs(static_cast<std::int64_t>(y) - by);
         if (!best.found || d < best.distance) best = {true, d};
     };
     for (const sim::PreparedControl& a : actors.slots)
@@ -319,13 +326,19 @@ BodyDistance nearest_body_distance(const sim::ActorTable& actors, const std::vec
     for (const MatchProjectile& o : objects) {
         if (!o.live()) continue;
         const std::int32_t kind = o.kind();
-        if (kind == world_kind::kAnonymous) consider(20, o.word(ow::kX), o.word(ow::kY));
-        else if (kind == world_kind::kCrate) consider(14, o.word(ow::kX), o.word(ow::kY));
-        else if (kind >= world_kind::kOilDrum) consider(23, o.word(ow::kX), o.word(ow::kY));
+        if (kind == world_kind::kAnonymous)
+            consider(20, o.word(ow::kX), o.word(ow::kY));
+        else if (kind == world_kind::kCrate)
+            consider(14, o.word(ow::kX), o.word(ow::kY));
+        else if (kind >= world_kind::kOilDrum)
+            consider(23, o.word(ow::kX), o.word(ow::kY));
         else if (kind == world_kind::kPlain && o.byte(ow::kSecondaryByte) == 2) {
-            if ((o.words[ow::kGrip] & 1u) != 0) consider(19, o.word(ow::kGripX), o.word(ow::kGripX + 1));
-            else if (o.words[ow::kCarried] == 0) consider(20, o.word(ow::kX), o.word(ow::kY));
-            else consider(17, o.word(ow::kCarrierX), o.word(ow::kCarrierX + 1));
+            if ((o.words[ow::kGrip] & 1u) != 0)
+                consider(19, o.word(ow::kGripX), o.word(ow::kGripX + 1));
+            else if (o.words[ow::kCarried] == 0)
+                consider(20, o.word(ow::kX), o.word(ow::kY));
+            else
+                consider(17, o.word(ow::kCarrierX), o.word(ow::kCarrierX + 1));
         } else {
             consider(13, o.word(ow::kX), o.word(ow::kY));
         }
@@ -356,9 +369,8 @@ private:
 
 }  // namespace
 
-std::expected<std::optional<DropPosition>, std::string> random_drop_position(TickWork& work, sim::ActorTable& table,
-                                                                             const WorldFootprints& footprints,
-                                                                             bool on_ground) {
+[[nodiscard]] std::expected<std::optional<DropPosition>, std::string> random_drop_position(
+    TickWork& work, sim::ActorTable& table, const WorldFootprints& footprints, bool on_ground) {
     auto foot = object_footprint(footprints);
     if (!foot) return std::unexpected(construction_query_error(foot.error()));
     const WorldView view = world_view(work, table, footprints);
@@ -389,8 +401,9 @@ bool special_weapon(std::int32_t w) {
 
 }  // namespace
 
-std::expected<bool, std::string> produce_turn_crate(TickWork& work, sim::ActorTable& table,
-                                                    const WorldFootprints& footprints, std::uint8_t next_team) {
+[[nodiscard]] std::expected<bool, std::string> produce_turn_crate(TickWork& work, sim::ActorTable& table,
+                                                                  const WorldFootprints& footprints,
+                                                                  std::uint8_t next_team) {
     CrateState& crates = work.state.crates;
     auto& random = table.shared[sim::shared_word::kMatchRandom];
     // Assistance of a team that is far behind.
@@ -433,7 +446,8 @@ std::expected<bool, std::string> produce_turn_crate(TickWork& work, sim::ActorTa
         if ((random >> 16 & 7u) == 0) {
             special = true;
             random = sim::lcg_advance(random);
-            auto picked = sim::crate_weight_table(tables.descriptor_flag, true).select(static_cast<std::uint16_t>(random >> 8));
+            auto picked =
+                sim::crate_weight_table(tables.descriptor_flag, true).select(static_cast<std::uint16_t>(random >> 8));
             if (!picked) return std::unexpected(sim::debug_form(picked.error()));
             choice = picked->value_or(sim::CrateCandidate{0, 0, 1});
         }
@@ -456,10 +470,12 @@ std::expected<bool, std::string> produce_turn_crate(TickWork& work, sim::ActorTa
     std::int32_t amount = 1;
     if (content == 0) {
         random = sim::lcg_advance(random);
-        if (auto card = crates.rules.health_bag.draw(random); !card) return std::unexpected(sim::to_string(card.error()));
+        if (auto card = crates.rules.health_bag.draw(random); !card)
+            return std::unexpected(sim::to_string(card.error()));
     } else {
-        amount = crates.values[static_cast<std::size_t>(content)] != 0 ? crates.values[static_cast<std::size_t>(content)]
-                                                                        : tables.quantity[static_cast<std::size_t>(content)];
+        amount = crates.values[static_cast<std::size_t>(content)] != 0
+                     ? crates.values[static_cast<std::size_t>(content)]
+                     : tables.quantity[static_cast<std::size_t>(content)];
         if (crates.health_crates) {
             random = sim::lcg_advance(random);
             if (auto card = crates.rules.health_bag.draw(random); !card)
@@ -476,8 +492,9 @@ std::expected<bool, std::string> produce_turn_crate(TickWork& work, sim::ActorTa
     return true;
 }
 
-std::expected<bool, std::string> drop_owed_special_crate(TickWork& work, sim::ActorTable& table,
-                                                         const WorldFootprints& footprints, std::uint32_t draw) {
+[[nodiscard]] std::expected<bool, std::string> drop_owed_special_crate(TickWork& work, sim::ActorTable& table,
+                                                                       const WorldFootprints& footprints,
+                                                                       std::uint32_t draw) {
     CrateState& crates = work.state.crates;
     auto card = crates.rules.forced.bag.draw(draw);
     if (!card) {
@@ -492,7 +509,8 @@ std::expected<bool, std::string> drop_owed_special_crate(TickWork& work, sim::Ac
     }
     const bool weapon = card->present != 0 && card->weapon < sim::kCrateWeaponEntries;
     const std::int32_t content = weapon ? card->weapon : 0;
-    const std::int32_t amount = weapon && crates.values[card->weapon] != 0 ? crates.values[card->weapon] : crates.default_value;
+    const std::int32_t amount =
+        weapon && crates.values[card->weapon] != 0 ? crates.values[card->weapon] : crates.default_value;
     NormalCrateContext context(work, table, footprints);
     KX_TRY(context.construct_crate((*point)->first, (*point)->second, content, amount, true));
     ++crates.dropped_count;

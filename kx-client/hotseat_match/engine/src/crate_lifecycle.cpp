@@ -42,11 +42,11 @@ private:
     MatchProjectile& record() { return work_.state.projectiles[index_]; }
     std::int32_t x() { return record().word(ow::kX); }
     std::int32_t y() { return record().word(ow::kY); }
-    bool moves() { return record().words[ow::kVx] != 0 || record().words[ow::kVy] != 0 || record().words[ow::kForce] != 0; }
-    bool wet() { return record().words[ow::kWet] != 0; }
-    bool under_water() {
-        return (y() >> 16) >= static_cast<std::int32_t>(table_.shared[sim::shared_word::kWaterline]);
+    bool moves() {
+        return record().words[ow::kVx] != 0 || record().words[ow::kVy] != 0 || record().words[ow::kForce] != 0;
     }
+    bool wet() { return record().words[ow::kWet] != 0; }
+    bool under_water() { return (y() >> 16) >= static_cast<std::int32_t>(table_.shared[sim::shared_word::kWaterline]); }
 
     [[nodiscard]] std::expected<void, std::string> refresh_rank_and_activity();
     [[nodiscard]] std::expected<void, std::string> enter_mode(CrateBlock& block, std::int32_t mode);
@@ -86,7 +86,9 @@ std::expected<void, std::string> ObjectVisit::effect(std::uint32_t sound, std::u
 }
 
 std::expected<void, std::string> ObjectVisit::enter_mode(CrateBlock& block, std::int32_t mode) {
-    const std::int32_t factor = mode == crate_mode::kMaterialising ? 0 : mode == crate_mode::kParachute ? kParachuteFactor : kOne;
+    const std::int32_t factor = mode == crate_mode::kMaterialising ? 0
+                                : mode == crate_mode::kParachute   ? kParachuteFactor
+                                                                   : kOne;
     record().set(ow::kMotionFactor, factor);
     if (mode == crate_mode::kMaterialising) {
         block.timer() = 0;
@@ -129,20 +131,22 @@ std::expected<void, std::string> ObjectVisit::crate_breakup(CrateBlock& block) {
     block.broken() = 1;
     for (std::size_t i = 0; i < 9; ++i) record().set(ow::kState + i, block.w[i]);
     record().set(ow::kKind, world_kind::kCrate);
-    KX_TRY(fire_.apply_fire_blast(work_, table_, FireRequest{FireRequest::Kind::Blast, x(), y() + 16 * kOne, 0, 0, {1, 100, 50, 0}, 0}));
+    KX_TRY(fire_.apply_fire_blast(
+        work_, table_, FireRequest{FireRequest::Kind::Blast, x(), y() + 16 * kOne, 0, 0, {1, 100, 50, 0}, 0}));
     KX_TRY(four_fire_children(3000, 5));
     KX_TRY(effect(27, 2));
     const std::int32_t content = block.content();
-    const bool sheep = content == 19 || content == 20 || content == 39 || content == 43 || work_.state.crates.sheep != 0;
+    const bool sheep =
+        content == 19 || content == 20 || content == 39 || content == 43 || work_.state.crates.sheep != 0;
     if (sheep) {
         auto& random = table_.shared[sim::shared_word::kMatchRandom];
         random = sim::lcg_advance(random);
         auto left = work_.state.crates.rules.direction_bag.deal(random);
         if (!left) return std::unexpected(sim::to_string(left.error()));
         const std::int32_t vx = *left != 0 ? -0x18000 : 0x18000;
-        KX_TRY(fire_.construct_breakup_sheep(work_, table_,
-                                             FireRequest{FireRequest::Kind::Sheep, x(), y(), vx, -8 * kOne,
-                                                         {0x3C00000, 0x15C0000, 0, 0}, 0}));
+        KX_TRY(fire_.construct_breakup_sheep(
+            work_, table_,
+            FireRequest{FireRequest::Kind::Sheep, x(), y(), vx, -8 * kOne, {0x3C00000, 0x15C0000, 0, 0}, 0}));
         KX_TRY(effect(18, 2));
     } else {
         std::uint32_t sound = 0;
@@ -163,7 +167,8 @@ std::expected<void, std::string> ObjectVisit::crate_breakup(CrateBlock& block) {
 std::expected<void, std::string> ObjectVisit::drum_breakup(std::array<std::int32_t, 5>& block) {
     for (std::size_t i = 0; i < 5; ++i) record().set(ow::kState + i, block[i]);
     record().set(ow::kKind, world_kind::kOilDrum);
-    KX_TRY(fire_.apply_fire_blast(work_, table_, FireRequest{FireRequest::Kind::Blast, x(), y(), 0, 0, {1, 100, 50, 0}, 0}));
+    KX_TRY(fire_.apply_fire_blast(work_, table_,
+                                  FireRequest{FireRequest::Kind::Blast, x(), y(), 0, 0, {1, 100, 50, 0}, 0}));
     KX_TRY(four_fire_children(5000, 15));
     KX_TRY(effect(27, 5));
     return drain_requests(work_, table_);
@@ -251,7 +256,8 @@ std::expected<bool, std::string> ObjectVisit::visit_drum() {
 
 }  // namespace
 
-std::expected<bool, std::string> crate_ground_within(const WorldView& world, std::size_t index, std::int32_t limit) {
+[[nodiscard]] std::expected<bool, std::string> crate_ground_within(const WorldView& world, std::size_t index,
+                                                                   std::int32_t limit) {
     if (world.object_footprint == nullptr)
         return std::unexpected(std::string("The checked world-object footprint is unavailable."));
     const sim::FootprintMask& body = *world.object_footprint;
@@ -283,8 +289,9 @@ std::expected<bool, std::string> crate_ground_within(const WorldView& world, std
     return false;
 }
 
-std::expected<void, std::string> visit_crates_and_drums(TickWork& work, sim::ActorTable& table,
-                                                        const WorldFootprints& footprints, FireWorldHost& fire) {
+[[nodiscard]] std::expected<void, std::string> visit_crates_and_drums(TickWork& work, sim::ActorTable& table,
+                                                                      const WorldFootprints& footprints,
+                                                                      FireWorldHost& fire) {
     std::vector<std::pair<std::uint64_t, std::size_t>> order;
     const auto& objects = work.state.projectiles;
     for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -296,7 +303,8 @@ std::expected<void, std::string> visit_crates_and_drums(TickWork& work, sim::Act
     for (const auto& [key, index] : order) {
         if (!work.state.projectiles[index].live()) continue;
         ObjectVisit visit(work, table, footprints, fire, index);
-        auto removed = work.state.projectiles[index].kind() == world_kind::kCrate ? visit.visit_crate() : visit.visit_drum();
+        auto removed =
+            work.state.projectiles[index].kind() == world_kind::kCrate ? visit.visit_crate() : visit.visit_drum();
         if (!removed) return std::unexpected(std::move(removed.error()));
         if (*removed) {
             // The removed record leaves the registry and its slot is free again.

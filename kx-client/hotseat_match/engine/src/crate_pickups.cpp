@@ -90,8 +90,10 @@ public:
     // The stock entry of the GAME weapon slot's prepared row for the team.
     [[nodiscard]] std::expected<std::int32_t*, std::string> stock(std::uint32_t team, std::int32_t weapon) {
         const auto& counts = work_.core.team_kelbo_counts;
-        if (team < 1 || team > 6 || counts[team - 1] == 0) return std::unexpected(std::string("The crate grant has no admitted team."));
-        if (weapon < 0 || weapon >= 49) return std::unexpected(fmt::format("GAME weapon selector {} is outside 0..=48", weapon));
+        if (team < 1 || team > 6 || counts[team - 1] == 0)
+            return std::unexpected(std::string("The crate grant has no admitted team."));
+        if (weapon < 0 || weapon >= 49)
+            return std::unexpected(fmt::format("GAME weapon selector {} is outside 0..=48", weapon));
         const auto& weapons = work_.core.weapons;
         for (std::size_t row = 0; row < weapons.size() && row < kWeaponEntries; ++row)
             if (weapons[row].weapon_number == weapon) return &work_.controls.teams[team - 1].stock[row];
@@ -99,7 +101,8 @@ public:
     }
 
     [[nodiscard]] std::expected<void, std::string> notify(std::uint32_t team, PickupNotice notice) {
-        if (team != collector_.team) return std::unexpected(std::string("The committed crate notice identity is invalid."));
+        if (team != collector_.team)
+            return std::unexpected(std::string("The committed crate notice identity is invalid."));
         notice.team = collector_.team;
         notice.kelbo = collector_.kelbo;
         auto& list = work_.state.world.pickup_notices;
@@ -109,7 +112,8 @@ public:
 
     [[nodiscard]] std::expected<void, std::string> remove(std::size_t index, std::uint64_t key) {
         KX_TRY(check_record(index, key));
-        if (index >= kMaxTaskSlots) return std::unexpected(std::string("The removed task slot is outside its registry."));
+        if (index >= kMaxTaskSlots)
+            return std::unexpected(std::string("The removed task slot is outside its registry."));
         KX_TRY(remove_task_slot(work_.journal, index, key));
         auto& objects = work_.state.projectiles;
         const std::uint32_t rank = objects[index].words[ow::kRank];
@@ -142,11 +146,13 @@ private:
 
 using PickupResult = std::expected<PickupOutcome, CratePickupError>;
 
-CratePickupError host_failure(std::string text) { return CratePickupError{CratePickupError::HostFailure{std::move(text)}}; }
+CratePickupError host_failure(std::string text) {
+    return CratePickupError{CratePickupError::HostFailure{std::move(text)}};
+}
 
-#define KX_PICKUP_TRY(expr)                                                   \
-    do {                                                                      \
-        if (auto kx_pickup_r = (expr); !kx_pickup_r)                          \
+#define KX_PICKUP_TRY(expr)                                                       \
+    do {                                                                          \
+        if (auto kx_pickup_r = (expr); !kx_pickup_r)                              \
             return std::unexpected(host_failure(std::move(kx_pickup_r.error()))); \
     } while (false)
 
@@ -189,7 +195,8 @@ CratePickupError host_failure(std::string text) { return CratePickupError{CrateP
             auto& random = table.shared[sim::shared_word::kMatchRandom];
             random = sim::lcg_advance(random);
             CrateState& crates = work.state.crates;
-            if (!crates.booby_deck_present) return std::unexpected(CratePickupError{CratePickupError::UndefinedEmptyBoobyBag{}});
+            if (!crates.booby_deck_present)
+                return std::unexpected(CratePickupError{CratePickupError::UndefinedEmptyBoobyBag{}});
             // A deck built empty (a percentage above 150) traps nothing.
             if (!crates.rules.booby_deck.empty()) {
                 auto card = sim::shuffle_bag_draw(crates.rules.booby_deck, random & 0xFFFFu);
@@ -226,30 +233,32 @@ CratePickupError host_failure(std::string text) { return CratePickupError{CrateP
 }  // namespace
 
 std::string debug_form(const CratePickupError& error, bool pretty) {
-    return std::visit(base::Overloaded{
-                          [&](const CratePickupError::HostFailure& e) {
-                              return base::debug_tuple("HostFailure", base::debug_quoted(e.text), pretty);
-                          },
-                          [](const CratePickupError::UndefinedEmptyBoobyBag&) {
-                              return base::debug_unit("UndefinedEmptyBoobyBag");
-                          },
-                      },
-                      error.value);
+    return std::visit(
+        base::Overloaded{
+            [&](const CratePickupError::HostFailure& e) {
+                return base::debug_tuple("HostFailure", base::debug_quoted(e.text), pretty);
+            },
+            [](const CratePickupError::UndefinedEmptyBoobyBag&) { return base::debug_unit("UndefinedEmptyBoobyBag"); },
+        },
+        error.value);
 }
 
-std::expected<PickupOutcome, std::string> collect_crates_near(TickWork& work, sim::ActorTable& table,
-                                                              const Collector& collector, std::uint8_t health_value) {
+[[nodiscard]] std::expected<PickupOutcome, std::string> collect_crates_near(TickWork& work, sim::ActorTable& table,
+                                                                            const Collector& collector,
+                                                                            std::uint8_t health_value) {
     auto outcome = collect(work, table, collector, health_value);
     if (!outcome) return std::unexpected("Automatic crate collection failed: " + debug_form(outcome.error()));
     return *outcome;
 }
 
-std::expected<void, std::string> collect_crates_for_actor(TickWork& work, sim::ActorTable& table, std::size_t slot) {
+[[nodiscard]] std::expected<void, std::string> collect_crates_for_actor(TickWork& work, sim::ActorTable& table,
+                                                                        std::size_t slot) {
     if (slot >= sim::kActorSlots || table.slots[slot].empty()) return std::unexpected(invalid_slot());
     auto& words = table.slots[slot].movement.words;
     if (words[W::kEntryScratch] != 0) {
         Collector collector{static_cast<std::uint32_t>(slot / 8 + 1), static_cast<std::uint32_t>(slot % 8 + 1),
-                            static_cast<std::int32_t>(words[W::kX]), static_cast<std::int32_t>(words[W::kY]), std::nullopt};
+                            static_cast<std::int32_t>(words[W::kX]), static_cast<std::int32_t>(words[W::kY]),
+                            std::nullopt};
         auto outcome = collect_crates_near(work, table, collector, work.state.crates.health_value);
         if (!outcome) return std::unexpected(std::move(outcome.error()));
         if (outcome->kind == PickupOutcome::Kind::Collected) ++work.state.crates.collected[slot];

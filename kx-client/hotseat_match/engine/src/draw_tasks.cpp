@@ -52,13 +52,14 @@ bool attached_anywhere(const DrawTaskTree& tree, const RegistryEntity& entity) {
 
 }  // namespace
 
-std::expected<void, std::string> construct_task(DrawTaskTree& tree, const RegistryEntity& entity,
-                                                const std::optional<ParentAddress>& parent) {
+[[nodiscard]] std::expected<void, std::string> construct_task(DrawTaskTree& tree, const RegistryEntity& entity,
+                                                              const std::optional<ParentAddress>& parent) {
     const bool out_of_pool = (entity.category == RegistryEntity::kActor && entity.id > 47) ||
                              (entity.category == RegistryEntity::kGrave && entity.index > 47) ||
                              (entity.category == RegistryEntity::kProjectile && entity.index > 63'763);
     if (out_of_pool) return std::unexpected("The task identity is outside its normal owner pool.");
-    if (attached_anywhere(tree, entity)) return std::unexpected("The normal task identity is already attached to a parent.");
+    if (attached_anywhere(tree, entity))
+        return std::unexpected("The normal task identity is already attached to a parent.");
     if (!parent) return std::unexpected("The task constructor has no recovered parent address.");
     const char* full = "The normal task parent exceeds its live child bound.";
     if (parent->kind == 5 && parent->team == 0) {
@@ -75,14 +76,16 @@ std::expected<void, std::string> construct_task(DrawTaskTree& tree, const Regist
     return {};
 }
 
-std::expected<void, std::string> apply_task_operations(DrawTaskTree& tree, std::span<const TaskOperation> operations) {
+[[nodiscard]] std::expected<void, std::string> apply_task_operations(DrawTaskTree& tree,
+                                                                     std::span<const TaskOperation> operations) {
     for (const auto& op : operations) {
         if (auto r = apply_one(tree, op); !r) return r;
     }
     return {};
 }
 
-std::expected<void, std::string> attach_scene_task(DrawTaskTree& tree, std::span<const TaskOperation> operations) {
+[[nodiscard]] std::expected<void, std::string> attach_scene_task(DrawTaskTree& tree,
+                                                                 std::span<const TaskOperation> operations) {
     for (const auto& op : operations) {
         if (op.kind < 4) {
             if (auto r = apply_one(tree, op); !r) return r;
@@ -109,8 +112,8 @@ std::expected<void, std::string> attach_scene_task(DrawTaskTree& tree, std::span
     return {};
 }
 
-std::expected<void, std::string> emit_scene_child(SceneTasks& scene, const SceneEmission& emission,
-                                                  std::int32_t row_limit, RequestJournal& journal) {
+[[nodiscard]] std::expected<void, std::string> emit_scene_child(SceneTasks& scene, const SceneEmission& emission,
+                                                                std::int32_t row_limit, RequestJournal& journal) {
     if (emission.kind < 1 || emission.kind > 4) return std::unexpected("Unsupported normal scene emission kind.");
     std::size_t free = scene.children.size();
     for (std::size_t i = 0; i < scene.children.size() && free == scene.children.size(); ++i)
@@ -162,7 +165,7 @@ bool visit_matches(const MatchCore& match, const DrawTaskVisit& v) {
 
 }  // namespace
 
-std::expected<std::vector<DrawTaskVisit>, std::string> observe_draw_tasks(const MatchCore& match) {
+[[nodiscard]] std::expected<std::vector<DrawTaskVisit>, std::string> observe_draw_tasks(const MatchCore& match) {
     if (match.team_count > 6) return std::unexpected("Draw tasks contain an unregistered physical team parent.");
     const DrawTaskTree& tree = match.state.draw_tasks;
     std::vector<DrawTaskVisit> visits;
@@ -181,7 +184,8 @@ std::expected<std::vector<DrawTaskVisit>, std::string> observe_draw_tasks(const 
     }
     visits.push_back(DrawTaskVisit{DrawTaskVisit::kMarkerEnd, 0, 0, 0});
     for (const DrawTaskVisit& v : visits)
-        if (!visit_matches(match, v)) return std::unexpected("The normal draw task no longer matches its committed owner.");
+        if (!visit_matches(match, v))
+            return std::unexpected("The normal draw task no longer matches its committed owner.");
     return visits;
 }
 

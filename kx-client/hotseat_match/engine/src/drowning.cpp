@@ -4,9 +4,9 @@
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
-#include "kx/client/hotseat_match/engine/terrain_queries.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
+#include "kx/client/hotseat_match/engine/terrain_queries.hpp"
 #include "kx/sim/movement_modes.hpp"
 #include "kx/sim/movement_step.hpp"
 
@@ -64,16 +64,16 @@ bool descriptor_has_idle_animation(const TurnFlow& flow, std::uint32_t slot) {
     auto record = sim::lookup_pose(table.slots[slot], *next);
     if (!record) return std::unexpected(sim::to_string(record.error()));
     const TerrainPlanes* staged = current_staged_terrain(flow);
-    if (staged == nullptr)
-        return std::unexpected("The digging tool pose requires the current staged terrain.");
+    if (staged == nullptr) return std::unexpected("The digging tool pose requires the current staged terrain.");
     KX_TRY(flow.hooks.prepare_digging_provider(flow.work, table, slot, *staged, *next));
     return enter_pose(table, slot, kMatchPose, std::span(&*record, 1));
 }
 
 }  // namespace
 
-std::expected<DrowningOutcome, std::string> check_actor_drowning(TurnFlow& flow, sim::ActorTable& table,
-                                                                 std::uint32_t slot, std::int32_t waterline) {
+[[nodiscard]] std::expected<DrowningOutcome, std::string> check_actor_drowning(TurnFlow& flow, sim::ActorTable& table,
+                                                                               std::uint32_t slot,
+                                                                               std::int32_t waterline) {
     KX_TRY(check_actor_slot(table, slot));
     const DrowningProvider& provider = flow.work.core.drowning;
     const sim::PreparedControl& actor = table.slots[slot];
@@ -131,8 +131,8 @@ std::expected<DrowningOutcome, std::string> check_actor_drowning(TurnFlow& flow,
     return outcome;
 }
 
-std::expected<void, std::string> drown_actor(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot,
-                                             std::uint32_t pose) {
+[[nodiscard]] std::expected<void, std::string> drown_actor(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot,
+                                                           std::uint32_t pose) {
     KX_TRY(drain_actor_requests_checked(flow.work.journal, table));
     KX_TRY(check_actor_slot(table, slot));
     sim::PreparedControl& c = table.slots[slot];
@@ -152,7 +152,8 @@ std::expected<void, std::string> drown_actor(TurnFlow& flow, sim::ActorTable& ta
     return {};
 }
 
-std::expected<void, std::string> remove_terminal_actor(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot) {
+[[nodiscard]] std::expected<void, std::string> remove_terminal_actor(TurnFlow& flow, sim::ActorTable& table,
+                                                                     std::uint32_t slot) {
     KX_TRY(drain_actor_requests_checked(flow.work.journal, table));
     if (slot >= sim::kActorSlots || table.slots[slot].empty() || (table.slots[slot].binding_present & 1u) == 0)
         return std::unexpected("The terminal actor has no admitted roster health.");

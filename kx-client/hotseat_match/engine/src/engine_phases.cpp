@@ -6,9 +6,9 @@
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/controller_replies.hpp"
 #include "kx/client/hotseat_match/engine/crate_pickups.hpp"
-#include "kx/client/hotseat_match/engine/environment_hosts.hpp"
 #include "kx/client/hotseat_match/engine/drowning.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
+#include "kx/client/hotseat_match/engine/environment_hosts.hpp"
 #include "kx/client/hotseat_match/engine/round_environment.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/turn_start.hpp"
@@ -115,9 +115,7 @@ ControllerValue<bool> EngineTurnHost::drop_special_crate(std::uint32_t draw) {
     return drop_owed_special_crate(flow_.work, flow_.work.actors, footprints_, draw);
 }
 
-ControllerResult EngineTurnHost::mark_actors(std::uint32_t slot) {
-    return turn_step_mark_actors(flow_, true, slot, 1);
-}
+ControllerResult EngineTurnHost::mark_actors(std::uint32_t slot) { return turn_step_mark_actors(flow_, true, slot, 1); }
 
 ControllerResult EngineTurnHost::actor_control_pair() { return turn_step_actor_control_pair(flow_); }
 
@@ -168,20 +166,20 @@ std::expected<void, sim::MovementSessionError> EngineActorStepHost::dispatch_com
 }
 
 std::expected<void, std::string> EngineActorStepHost::automatic_crate_pickup(TickWork& work, sim::ActorTable& table,
-                                                                            std::size_t slot) {
+                                                                             std::size_t slot) {
     return collect_crates_for_actor(work, table, slot);
 }
 
 std::expected<void, std::string> EngineActorStepHost::removed_damage_text(TickWork& work, std::uint32_t rank,
-                                                                         std::uint32_t damage,
-                                                                         std::array<std::uint32_t, 2> identity) {
+                                                                          std::uint32_t damage,
+                                                                          std::array<std::uint32_t, 2> identity) {
     return push_damage_text(work, identity[0], static_cast<std::int32_t>(identity[1]), damage,
                             static_cast<std::int32_t>(rank));
 }
 
-std::expected<void, sim::MovementSessionError> EngineActorStepHost::actor_prefix(TickWork& work,
-                                                                            sim::ActorTable& table, std::size_t slot,
-                                                                            const sim::MovementTerrain& terrain) {
+std::expected<void, sim::MovementSessionError> EngineActorStepHost::actor_prefix(TickWork& work, sim::ActorTable& table,
+                                                                                 std::size_t slot,
+                                                                                 const sim::MovementTerrain& terrain) {
     return step_actor_prefix(work, table, slot, terrain, poses_, work.context.actor_steps);
 }
 
@@ -194,7 +192,7 @@ std::expected<bool, sim::MovementSessionError> EngineActorStepHost::ordinary_dea
 }
 
 std::expected<void, sim::MovementSessionError> EngineActorStepHost::world_physics(TickWork& work,
-                                                                             sim::ActorTable& table) {
+                                                                                  sim::ActorTable& table) {
     if (projectile_footprints_ == nullptr) return {};
     StagedContacts contacts(*projectile_footprints_);
     return step_projectile_physics(work, table, *projectile_footprints_, {}, contacts, *physics_);
@@ -204,7 +202,7 @@ namespace {
 // Without prepared poses every utility pose the visits ask for is refused.
 class UnpreparedPoses : public MatchPoses {
 public:
-    std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {
+    [[nodiscard]] std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {
         return std::unexpected(fmt::format("The match has no prepared pose {}.", number));
     }
 };

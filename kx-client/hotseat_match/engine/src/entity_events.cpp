@@ -7,7 +7,7 @@
 namespace kx::client::hotseat_match::engine {
 namespace {
 
-constexpr std::size_t kEventPairBytes = 2 * RequestJournal::kEventBytes;                         // 96
+constexpr std::size_t kEventPairBytes = 2 * RequestJournal::kEventBytes;                                     // 96
 constexpr std::size_t kRequestAndRecordBytes = RequestJournal::kRequestBytes + RequestJournal::kEventBytes;  // 72
 constexpr const char* kTaskBudget = "The match task event budget is exhausted.";
 
@@ -58,7 +58,7 @@ bool roster_admitted(const std::array<std::uint8_t, 6>& sizes, std::uint32_t tea
 
 }  // namespace
 
-EventResult remove_physical_task(RequestJournal& journal, const RegistryEntity& entity) {
+[[nodiscard]] EventResult remove_physical_task(RequestJournal& journal, const RegistryEntity& entity) {
     if (!events_allowed(journal)) return std::unexpected(kTaskBudget);
     if (journal.registry.slot_of(entity)) {
         KX_TRY(journal.registry.remove(entity));
@@ -67,7 +67,7 @@ EventResult remove_physical_task(RequestJournal& journal, const RegistryEntity& 
     return {};
 }
 
-EventResult push_entity_event(RequestJournal& journal, const RegistryEntity& entity) {
+[[nodiscard]] EventResult push_entity_event(RequestJournal& journal, const RegistryEntity& entity) {
     if (!events_allowed(journal)) return std::unexpected(kTaskBudget);
     const auto slot = journal.registry.slot_of(entity);
     if (!slot) return std::unexpected("The physical identity is not registered.");
@@ -79,13 +79,14 @@ EventResult push_entity_event(RequestJournal& journal, const RegistryEntity& ent
     return {};
 }
 
-EventResult remove_task_slot(RequestJournal& journal, std::uint64_t index, std::uint64_t serial) {
+[[nodiscard]] EventResult remove_task_slot(RequestJournal& journal, std::uint64_t index, std::uint64_t serial) {
     if (index > 63'763) return std::unexpected("The removed task slot is outside its registry.");
     return remove_physical_task(journal, RegistryEntity::projectile(static_cast<std::uint16_t>(index), serial));
 }
 
-EventResult construct_child_task(RequestJournal& journal, const RegistryEntity& entity, std::uint8_t registration,
-                                 std::uint64_t kind, std::uint64_t source, const std::optional<ParentAddress>& parent) {
+[[nodiscard]] EventResult construct_child_task(RequestJournal& journal, const RegistryEntity& entity,
+                                               std::uint8_t registration, std::uint64_t kind, std::uint64_t source,
+                                               const std::optional<ParentAddress>& parent) {
     if (kind == 1 && source > 47) return std::unexpected("The constructed task source is outside its normal registry.");
     if (!events_allowed(journal)) return std::unexpected(kTaskBudget);
     if (registration == 0 || registration == 1) {
@@ -103,30 +104,32 @@ EventResult construct_child_task(RequestJournal& journal, const RegistryEntity& 
     return {};
 }
 
-EventResult push_detached_request(RequestJournal& journal, std::uint64_t owner,
-                                  const std::array<std::uint32_t, 4>& payload) {
+[[nodiscard]] EventResult push_detached_request(RequestJournal& journal, std::uint64_t owner,
+                                                const std::array<std::uint32_t, 4>& payload) {
     if (!journal.budget_allows(RequestJournal::kRequestBytes, RequestJournal::List::Requests))
         return std::unexpected("match detached request budget");
     journal.requests.push_back(JournalRequest{owner, payload});
     return {};
 }
 
-EventResult queue_common_cue(RequestJournal& journal, const CommonCue& cue, const std::array<std::uint8_t, 6>& team_sizes,
-                             std::uint32_t team_count) {
+[[nodiscard]] EventResult queue_common_cue(RequestJournal& journal, const CommonCue& cue,
+                                           const std::array<std::uint8_t, 6>& team_sizes, std::uint32_t team_count) {
     if (!roster_admitted(team_sizes, team_count)) return std::unexpected("The common cue has no admitted roster.");
     KX_TRY(check_cue_target(cue, team_sizes, team_count));
     if (journal.common_cues.size() >= kMaxCommonCues) return {};
     if (!journal.budget_allows(kRequestAndRecordBytes, RequestJournal::List::Requests))
         return std::unexpected("match common cue receipt budget");
-    journal.requests.push_back(JournalRequest{
-        JournalRequest::kJournalOwner, {kCommonCueRequestKind, static_cast<std::uint32_t>(journal.common_cues.size()), 0, 0}});
+    journal.requests.push_back(
+        JournalRequest{JournalRequest::kJournalOwner,
+                       {kCommonCueRequestKind, static_cast<std::uint32_t>(journal.common_cues.size()), 0, 0}});
     journal.common_cues.push_back(cue);
     return {};
 }
 
-EventResult push_unowned_entity_effect(RequestJournal& journal, std::uint64_t entity, std::uint64_t word_a,
-                                       std::uint64_t word_b, const std::array<std::uint32_t, 5>& payload,
-                                       std::uint32_t extra_word) {
+[[nodiscard]] EventResult push_unowned_entity_effect(RequestJournal& journal, std::uint64_t entity,
+                                                     std::uint64_t word_a, std::uint64_t word_b,
+                                                     const std::array<std::uint32_t, 5>& payload,
+                                                     std::uint32_t extra_word) {
     constexpr const char* kBudget = "match unowned entity effect budget";
     if (!entity_effect_id(entity)) return std::unexpected(kBudget);
     if (journal.entity_effects.size() >= kMaxEntityEffects) return {};

@@ -41,7 +41,8 @@ bool at_rest(const sim::PreparedControl& c) {
         const auto& kelbo = work.actors.slots[s];
         if (kelbo.empty()) continue;
         IdleIndicator& indicator = work.state.indicators[s];
-        for (std::size_t i = 0; i < 2; ++i) indicator.values[i] = ease_indicator(indicator.values[i], indicator.targets[i]);
+        for (std::size_t i = 0; i < 2; ++i)
+            indicator.values[i] = ease_indicator(indicator.values[i], indicator.targets[i]);
         const SlotControls& controls = work.core.controls.slots[s];
         const bool idle = controls.mark != 0 && controls.pending_event == 0 && !host.control_work_pending(work, s) &&
                           at_rest(kelbo) && indicator.idle_ticks > 249 &&
@@ -51,8 +52,7 @@ bool at_rest(const sim::PreparedControl& c) {
         qualified |= std::uint64_t{1} << s;
         if (cues_allowed) {
             if (auto r = push_detached_request(work.journal, s, {kIdleCueRequest, cue, 8, 1}); !r)
-                return std::unexpected(
-                    to_string(sim::MovementSessionError::bounds("match detached request budget")));
+                return std::unexpected(to_string(sim::MovementSessionError::bounds("match detached request budget")));
         }
     }
     return qualified;
@@ -79,9 +79,10 @@ std::int32_t ease_indicator(std::int32_t value, std::int32_t target) {
     return static_cast<std::int32_t>(value + (distance < 0 ? -step : step));
 }
 
-std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core, const EmissionRequest& emission,
-                                                                      bool cues_allowed, bool cue_choice,
-                                                                      EnvironmentHost& host) {
+[[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
+                                                                                    const EmissionRequest& emission,
+                                                                                    bool cues_allowed, bool cue_choice,
+                                                                                    EnvironmentHost& host) {
     // 1. The copies.
     if (!core.working_actors) core.working_actors = std::make_unique<sim::ActorTable>();
     sim::ActorTable& actors = *core.working_actors;
@@ -112,8 +113,10 @@ std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore&
     return EnvironmentOutcome{std::move(journal.requests), std::move(journal.common_cues)};
 }
 
-std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core, const EmissionRequest& emission,
-                                                                      bool cues_allowed, bool cue_choice) {
+[[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
+                                                                                    const EmissionRequest& emission,
+                                                                                    bool cues_allowed,
+                                                                                    bool cue_choice) {
     EnvironmentHost host;
     return environment_base_event(core, emission, cues_allowed, cue_choice, host);
 }

@@ -21,13 +21,15 @@ bool live_actor(const sim::PreparedControl& c) { return !c.empty(); }
 
 }  // namespace
 
-std::expected<void, std::string> drain_requests(TickWork& work, sim::ActorTable& table) {
+[[nodiscard]] std::expected<void, std::string> drain_requests(TickWork& work, sim::ActorTable& table) {
     std::array<std::uint8_t, sim::kActorSlots> drained{};
-    if (auto r = drain_actor_requests(work.journal, table, drained); !r) return std::unexpected(sim::to_string(r.error()));
+    if (auto r = drain_actor_requests(work.journal, table, drained); !r)
+        return std::unexpected(sim::to_string(r.error()));
     return {};
 }
 
-std::expected<void, std::string> lower_waterline_one(TickWork& work, sim::ActorTable& table, std::int32_t row) {
+[[nodiscard]] std::expected<void, std::string> lower_waterline_one(TickWork& work, sim::ActorTable& table,
+                                                                   std::int32_t row) {
     const std::uint32_t environment_byte = table.shared[sim::shared_word::kMatchFlags] & 0xFFu;
     for (auto& slot : table.slots)
         if (live_actor(slot)) slot.fall_damage_factor = (slot.fall_damage_factor & ~0xFFu) | environment_byte;
@@ -39,14 +41,15 @@ std::expected<void, std::string> lower_waterline_one(TickWork& work, sim::ActorT
     if (planes.mask_bits.size() != planes.byte_length || planes.row_stride * planes.height != planes.byte_length)
         return std::unexpected(std::string("Environmental terrain has incompatible indexed row extents."));
     if (row >= 0 && row < planes.height && planes.width > 0) {
-        auto begin = planes.mask_bits.begin() + static_cast<std::ptrdiff_t>(static_cast<std::uint64_t>(row) * planes.row_stride);
+        auto begin =
+            planes.mask_bits.begin() + static_cast<std::ptrdiff_t>(static_cast<std::uint64_t>(row) * planes.row_stride);
         std::fill(begin, begin + static_cast<std::ptrdiff_t>(planes.row_stride), std::uint8_t{0});
         context.landscape_changed = true;
     }
     return {};
 }
 
-std::expected<void, std::string> announce_sudden_death(TurnFlow& flow, sim::ActorTable& table) {
+[[nodiscard]] std::expected<void, std::string> announce_sudden_death(TurnFlow& flow, sim::ActorTable& table) {
     WorldObjects& world = flow.work.state.world;
     if (world.environment_notices.size() >= kMaxEnvironmentNotices ||
         world.environment_notice_count >= kMaxEnvironmentNotices)
@@ -59,7 +62,7 @@ std::expected<void, std::string> announce_sudden_death(TurnFlow& flow, sim::Acto
     return push_root_caption(flow.work.state.root_hud, table, flow.captions, request, kSuddenDeathStyle);
 }
 
-std::expected<void, std::string> forward_energy_reduction_419(TickWork& work, sim::ActorTable& table) {
+[[nodiscard]] std::expected<void, std::string> forward_energy_reduction_419(TickWork& work, sim::ActorTable& table) {
     for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
         sim::PreparedControl& c = table.slots[s];
         if (!live_actor(c)) continue;
@@ -78,12 +81,12 @@ std::expected<void, std::string> forward_energy_reduction_419(TickWork& work, si
     return {};
 }
 
-std::expected<void, std::string> refresh_roster(TickWork& work, sim::ActorTable& table) {
+[[nodiscard]] std::expected<void, std::string> refresh_roster(TickWork& work, sim::ActorTable& table) {
     return drain_requests(work, table);
 }
 
-std::expected<void, std::string> push_damage_text(TickWork& work, std::uint32_t team, std::int32_t value,
-                                                  std::uint32_t number, std::int32_t order_word) {
+[[nodiscard]] std::expected<void, std::string> push_damage_text(TickWork& work, std::uint32_t team, std::int32_t value,
+                                                                std::uint32_t number, std::int32_t order_word) {
     if (team < 1 || team > 6) return std::unexpected(std::string("The removed damage text has no checked team font."));
     const std::string text = fmt::format("{}", number);
     SceneTasks& scene = work.state.environment.scene_tasks;

@@ -19,9 +19,9 @@ void journal_sprite_record(RequestJournal& journal, const sim::CommonSpriteRecor
     journal.sprite_records.push_back(QueuedSpriteRecord{journal.requests.size(), record});
 }
 
-std::expected<std::size_t, MovementSessionError> journal_fall_sprites(RequestJournal& journal,
-                                                                      sim::CommonSpriteRecords& records,
-                                                                      bool final) {
+[[nodiscard]] std::expected<std::size_t, MovementSessionError> journal_fall_sprites(RequestJournal& journal,
+                                                                                    sim::CommonSpriteRecords& records,
+                                                                                    bool final) {
     if (journal.stored_error) return bounds(*journal.stored_error);
     if (journal.exhausted) return bounds("match committed request budget");
     const auto& requests = journal.requests;
@@ -77,17 +77,19 @@ std::expected<std::size_t, MovementSessionError> journal_fall_sprites(RequestJou
     return appended;
 }
 
-std::expected<bool, MovementSessionError> queue_common_sprite(RequestJournal& journal, sim::ActorTable& actors,
-                                                              sim::CommonSpriteRecords& records,
-                                                              const sim::CommonSpriteRecord& record) {
+[[nodiscard]] std::expected<bool, MovementSessionError> queue_common_sprite(RequestJournal& journal,
+                                                                            sim::ActorTable& actors,
+                                                                            sim::CommonSpriteRecords& records,
+                                                                            const sim::CommonSpriteRecord& record) {
     std::array<std::uint8_t, sim::kActorSlots> drained{};
     if (auto r = drain_actor_requests(journal, actors, drained); !r) return std::unexpected(r.error());
     if (auto r = journal_fall_sprites(journal, records, true); !r) return std::unexpected(r.error());
     return records.push(record);
 }
 
-std::expected<void, std::string> emit_trail_scene_children(sim::SpriteEmitter& emitter, SceneTasks& scene,
-                                                           sim::ActorTable& actors, RequestJournal& journal) {
+[[nodiscard]] std::expected<void, std::string> emit_trail_scene_children(sim::SpriteEmitter& emitter, SceneTasks& scene,
+                                                                         sim::ActorTable& actors,
+                                                                         RequestJournal& journal) {
     sim::SpriteEmitter next = emitter;
     SceneTasks scene_copy = scene;
     const std::uint32_t random_before = actors.shared[sim::shared_word::kMatchRandom];

@@ -12,7 +12,8 @@
 namespace kx::client::hotseat_match::engine {
 
 FootprintSelector world_object_footprint(std::int32_t state, std::uint8_t kind_byte, bool girder) {
-    if (state <= 0) return FootprintSelector{3, static_cast<std::uint8_t>(girder && state == -1 && kind_byte == 2 ? 20 : 13)};
+    if (state <= 0)
+        return FootprintSelector{3, static_cast<std::uint8_t>(girder && state == -1 && kind_byte == 2 ? 20 : 13)};
     if (state == 1) return FootprintSelector{3, 20};
     if (state == 2) return FootprintSelector{4, 14};
     return FootprintSelector{6, 23};
@@ -25,8 +26,10 @@ bool within_pixel_query_limit(const sim::FootprintMask& footprint) {
 bool footprints_overlap(const sim::FootprintMask& first, std::int32_t first_x, std::int32_t first_y,
                         const sim::FootprintMask& second, std::int32_t second_x, std::int32_t second_y) {
     // The first footprint's top-left pixel in the second's pixel coordinates.
-    const std::int64_t dx = (std::int64_t{first_x >> 16} + first.origin_x) - (std::int64_t{second_x >> 16} + second.origin_x);
-    const std::int64_t dy = (std::int64_t{first_y >> 16} + first.origin_y) - (std::int64_t{second_y >> 16} + second.origin_y);
+    const std::int64_t dx =
+        (std::int64_t{first_x >> 16} + first.origin_x) - (std::int64_t{second_x >> 16} + second.origin_x);
+    const std::int64_t dy =
+        (std::int64_t{first_y >> 16} + first.origin_y) - (std::int64_t{second_y >> 16} + second.origin_y);
     if (dx <= -std::int64_t{first.width} || dy <= -std::int64_t{first.height} || dx >= second.width ||
         dy >= second.height)
         return false;
@@ -34,8 +37,9 @@ bool footprints_overlap(const sim::FootprintMask& first, std::int32_t first_x, s
     return sim::nonzero_overlap(second.mask, stamp, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy));
 }
 
-std::expected<bool, std::string> footprint_overlaps(const PreparedFootprints& footprints, const PlacedFootprint& first,
-                                                    const PlacedFootprint& second) {
+[[nodiscard]] std::expected<bool, std::string> footprint_overlaps(const PreparedFootprints& footprints,
+                                                                  const PlacedFootprint& first,
+                                                                  const PlacedFootprint& second) {
     auto a = footprints.projectile_footprint(first.selector);
     if (!a) return std::unexpected(std::move(a.error()));
     auto b = footprints.projectile_footprint(second.selector);
@@ -60,18 +64,21 @@ namespace {
 constexpr std::size_t kPresenceWord = 41;  // actor word 459
 }  // namespace
 
-std::expected<CollisionSnapshot, std::string> collision_footprints(const sim::ActorTable& actors,
-                                                                   const sim::FootprintMask* kelbo,
-                                                                   const sim::FootprintMask* projectile,
-                                                                   const sim::MonoMask& terrain) {
+[[nodiscard]] std::expected<CollisionSnapshot, std::string> collision_footprints(const sim::ActorTable& actors,
+                                                                                 const sim::FootprintMask* kelbo,
+                                                                                 const sim::FootprintMask* projectile,
+                                                                                 const sim::MonoMask& terrain) {
     using W = sim::KelboMovementWords;
     CollisionSnapshot snapshot{{}, kelbo, projectile, terrain};
     for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
         const sim::PreparedControl& a = actors.slots[s];
         if (a.empty()) continue;
         const auto& w = a.movement.words;
-        snapshot.actors[s] = CollisionActor{static_cast<std::int32_t>(w[W::kX]), static_cast<std::int32_t>(w[W::kY]),
-                                            w[W::kMode], w[W::kFootprintClass], {w[0], w[W::kContactRetention]},
+        snapshot.actors[s] = CollisionActor{static_cast<std::int32_t>(w[W::kX]),
+                                            static_cast<std::int32_t>(w[W::kY]),
+                                            w[W::kMode],
+                                            w[W::kFootprintClass],
+                                            {w[0], w[W::kContactRetention]},
                                             static_cast<std::uint8_t>(w[kPresenceWord])};
     }
     if (projectile != nullptr && !within_pixel_query_limit(*projectile))
@@ -79,7 +86,7 @@ std::expected<CollisionSnapshot, std::string> collision_footprints(const sim::Ac
     return snapshot;
 }
 
-std::expected<std::vector<ObjectFootprintContact>, std::string> actor_footprint_contacts(
+[[nodiscard]] std::expected<std::vector<ObjectFootprintContact>, std::string> actor_footprint_contacts(
     std::span<const MatchProjectile> objects, const PreparedFootprints& footprints) {
     std::vector<ObjectFootprintContact> contacts;
     for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -90,10 +97,18 @@ std::expected<std::vector<ObjectFootprintContact>, std::string> actor_footprint_
         const FootprintSelector selector = world_object_footprint(state);
         auto footprint = footprints.projectile_footprint(selector);
         if (!footprint) return std::unexpected(std::move(footprint.error()));
-        contacts.push_back(ObjectFootprintContact{
-            1, i, *footprint, o.word(object_word::kX), o.word(object_word::kY), o.word(object_word::kVx),
-            o.word(object_word::kVy), 0, {o.words[object_word::kState], o.words[object_word::kState + 1]},
-            true, state == world_kind::kPlain, selector.index});
+        contacts.push_back(ObjectFootprintContact{1,
+                                                  i,
+                                                  *footprint,
+                                                  o.word(object_word::kX),
+                                                  o.word(object_word::kY),
+                                                  o.word(object_word::kVx),
+                                                  o.word(object_word::kVy),
+                                                  0,
+                                                  {o.words[object_word::kState], o.words[object_word::kState + 1]},
+                                                  true,
+                                                  state == world_kind::kPlain,
+                                                  selector.index});
     }
     return contacts;
 }
@@ -133,14 +148,13 @@ bool idle(const GirderObject& o) { return o.busy[0] == 0 && o.busy[1] == 0 && o.
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> girder_overlap_mask(const sim::MonoMask& current,
-                                                                          std::uint64_t expected_length,
-                                                                          const GirderMaskSources& sources) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> girder_overlap_mask(
+    const sim::MonoMask& current, std::uint64_t expected_length, const GirderMaskSources& sources) {
     // 1. The copy.
     if (current.bytes.size() != expected_length)
-        return std::unexpected(sim::to_string(sim::MaskError{sim::MaskError::Kind::WrongStorageLength,
-                                                             static_cast<std::size_t>(expected_length),
-                                                             current.bytes.size()}));
+        return std::unexpected(
+            sim::to_string(sim::MaskError{sim::MaskError::Kind::WrongStorageLength,
+                                          static_cast<std::size_t>(expected_length), current.bytes.size()}));
     std::vector<std::uint8_t> copy(current.bytes.begin(), current.bytes.end());
     sim::MonoMaskMut mask{copy, current.layout};
     // 2. The revivo.

@@ -14,8 +14,8 @@ constexpr std::int64_t kPixel = 0x10000;
 constexpr std::int64_t kSteerRange = 1'920 * kPixel;
 constexpr std::int64_t kSteerFloor = 480 * kPixel;
 constexpr std::int32_t kLookAheadLimit = 300;
-constexpr std::int32_t kProbeStep = 10;     // pixels between probes
-constexpr std::int32_t kProbeLength = 20;   // look-ahead a probe uses up
+constexpr std::int32_t kProbeStep = 10;    // pixels between probes
+constexpr std::int32_t kProbeLength = 20;  // look-ahead a probe uses up
 constexpr std::int32_t kTurnDivisor = 700;
 constexpr std::int32_t kAvoidSpeed = 0xC0000;
 constexpr std::int32_t kAvoidLimit = 0x100000;
@@ -81,9 +81,10 @@ std::pair<std::int32_t, std::int32_t> homing_terrain_avoidance(std::int32_t x, s
             static_cast<std::int32_t>(std::clamp<std::int64_t>(ny, -kAvoidLimit, kAvoidLimit))};
 }
 
-std::expected<HomingSteer, std::string> homing_steer(HomingState& h, std::int32_t x, std::int32_t y, std::int32_t vx,
-                                                     std::int32_t vy, bool wet, std::uint32_t impact_mask,
-                                                     const sim::MonoMask& terrain) {
+[[nodiscard]] std::expected<HomingSteer, std::string> homing_steer(HomingState& h, std::int32_t x, std::int32_t y,
+                                                                   std::int32_t vx, std::int32_t vy, bool wet,
+                                                                   std::uint32_t impact_mask,
+                                                                   const sim::MonoMask& terrain) {
     const HomingSteer unchanged{vx, vy, false, false};
     if (h.armed != kHomingArmed) return unchanged;
     if (wet && (impact_mask & kWaterImpactBit) != 0) {
@@ -111,8 +112,8 @@ std::expected<HomingSteer, std::string> homing_steer(HomingState& h, std::int32_
             const auto pull = [b](std::int32_t n) {
                 return static_cast<std::int32_t>((static_cast<std::int64_t>(n) * b) >> 15) & ~1;
             };
-            auto limited = sim::limit_proportional(add(h.steered_vx, pull(to_target->x)),
-                                                   add(h.steered_vy, pull(to_target->y)));
+            auto limited =
+                sim::limit_proportional(add(h.steered_vx, pull(to_target->x)), add(h.steered_vy, pull(to_target->y)));
             if (!limited) return std::unexpected(sim::to_string(limited.error()));
             h.steered_vx = limited->first;
             h.steered_vy = limited->second;

@@ -17,9 +17,10 @@ std::string query_failed(const std::string& inner) { return "World-object constr
 
 }  // namespace
 
-std::expected<std::optional<std::int32_t>, std::string> ground_slope(const WorldView& world,
-                                                                     const sim::FootprintMask& body, std::int32_t x,
-                                                                     std::int32_t y, std::int32_t limit) {
+[[nodiscard]] std::expected<std::optional<std::int32_t>, std::string> ground_slope(const WorldView& world,
+                                                                                   const sim::FootprintMask& body,
+                                                                                   std::int32_t x, std::int32_t y,
+                                                                                   std::int32_t limit) {
     auto solid = [&](std::int32_t px, std::int32_t py) {
         return place_ballistic_body(world, px, py, kTerrainClassMask, body);
     };
@@ -27,7 +28,8 @@ std::expected<std::optional<std::int32_t>, std::string> ground_slope(const World
     if (!below) return std::unexpected(std::move(below.error()));
     if (!*below) return std::optional<std::int32_t>{};
     if (limit > kMaxGroundSearch)
-        return std::unexpected(fmt::format("Ground search limit {} exceeds the supported maximum {}", limit, kMaxGroundSearch));
+        return std::unexpected(
+            fmt::format("Ground search limit {} exceeds the supported maximum {}", limit, kMaxGroundSearch));
 
     std::int64_t sum = 0;
     std::int32_t count = 0;
@@ -73,11 +75,11 @@ std::expected<void, std::string> InitialConstructionHost::construct_initial(cons
     const std::size_t index = *vacant;
     WorldObjects& world = start_.world;
     if (world.appearance == UINT64_MAX) return std::unexpected(std::string("World appearance order is exhausted."));
-    if (footprints_.object == nullptr) return std::unexpected(std::string("The checked world-object footprint is unavailable."));
+    if (footprints_.object == nullptr)
+        return std::unexpected(std::string("The checked world-object footprint is unavailable."));
     const sim::FootprintMask& body = *footprints_.object;
 
-    const WorldView view{start_.terrain.mask(), *start_.actors, objects,
-                         footprints_.kelbo, footprints_.object};
+    const WorldView view{start_.terrain.mask(), *start_.actors, objects, footprints_.kelbo, footprints_.object};
     const std::int64_t limit = static_cast<std::int64_t>(start_.terrain.height) * kOne;
     auto test = [&](std::int64_t y, std::uint32_t mask) -> std::expected<bool, std::string> {
         if (y > kLargest) return std::unexpected(std::string("World-object ground search exceeds signed coordinates."));
@@ -157,17 +159,17 @@ std::expected<void, std::string> InitialConstructionHost::construct_initial(cons
         if (o.live()) ++o.words[ow::kRank];
     if (index == objects.size()) objects.emplace_back();
     objects[index] = record;
-    start_.initial_world_objects.push_back(
-        TaskOperation::construct(RegistryEntity::projectile(static_cast<std::uint16_t>(index), order), ParentAddress{6, 0}, 1));
+    start_.initial_world_objects.push_back(TaskOperation::construct(
+        RegistryEntity::projectile(static_cast<std::uint16_t>(index), order), ParentAddress{6, 0}, 1));
     world.appearance = order + 1;
     ++world.live_objects;
     return {};
 }
 
-std::expected<void, std::string> prepare_initial_world_objects(PreparedHotseatStart& start,
-                                                               const InitialWorldSettings& settings,
-                                                               sim::PlacementPool& pool,
-                                                               const WorldFootprints& footprints) {
+[[nodiscard]] std::expected<void, std::string> prepare_initial_world_objects(PreparedHotseatStart& start,
+                                                                             const InitialWorldSettings& settings,
+                                                                             sim::PlacementPool& pool,
+                                                                             const WorldFootprints& footprints) {
     start.world.mine_deck = initial_mine_deck();
     InitialConstructionHost host(start, footprints);
     auto& random = start.actors->shared[sim::shared_word::kMatchRandom];

@@ -24,12 +24,9 @@ constexpr std::array<std::uint32_t, 3> kWarningCues{46, 48, 53};
 std::int32_t fuse_milliseconds(std::uint8_t setting) { return setting < 5 ? (setting + 1) * 1000 : 0; }
 std::int32_t bounce_value(std::uint8_t setting) { return setting != 0 ? 60 : 30; }
 
-std::expected<LaunchRecord, sim::MovementSessionError> attached_throw_actor(std::uint64_t slot,
-                                                                             const sim::ActorTable& actors,
-                                                                             const MatchControls& controls,
-                                                                             std::int32_t x, std::int32_t y,
-                                                                             std::int32_t aim_x, std::int32_t aim_y,
-                                                                             const LaunchProfile& profile) {
+[[nodiscard]] std::expected<LaunchRecord, sim::MovementSessionError> attached_throw_actor(
+    std::uint64_t slot, const sim::ActorTable& actors, const MatchControls& controls, std::int32_t x, std::int32_t y,
+    std::int32_t aim_x, std::int32_t aim_y, const LaunchProfile& profile) {
     if (slot >= sim::kActorSlots || actors.slots[slot].empty())
         return std::unexpected(sim::MovementSessionError::bounds("match actor slot"));
     const auto& words = actors.slots[slot].movement.words;
@@ -58,8 +55,8 @@ std::expected<LaunchRecord, sim::MovementSessionError> attached_throw_actor(std:
 
 std::uint64_t entity_effect_identity(std::uint64_t entity) { return entity < 512 ? entity + 48 : entity + 97; }
 
-std::expected<LaunchSound, std::string> launch_sound_effect(RequestJournal& journal, std::uint64_t entity,
-                                                            std::uint32_t weapon, bool silent) {
+[[nodiscard]] std::expected<LaunchSound, std::string> launch_sound_effect(RequestJournal& journal, std::uint64_t entity,
+                                                                          std::uint32_t weapon, bool silent) {
     if (silent) return LaunchSound{};
     const std::uint64_t id = entity_effect_identity(entity);
     std::uint32_t sound = 0;
@@ -80,10 +77,9 @@ std::expected<LaunchSound, std::string> launch_sound_effect(RequestJournal& jour
     return LaunchSound{true, sound};
 }
 
-std::expected<std::optional<ControllerCue>, std::string> late_fuse_warning(std::uint32_t selector, std::int32_t x,
-                                                                          std::int32_t y, std::int32_t maximum,
-                                                                          const CommonRegistry& registry,
-                                                                          const sim::ActorTable& actors) {
+[[nodiscard]] std::expected<std::optional<ControllerCue>, std::string> late_fuse_warning(
+    std::uint32_t selector, std::int32_t x, std::int32_t y, std::int32_t maximum, const CommonRegistry& registry,
+    const sim::ActorTable& actors) {
     if (selector >= kWarningCues.size()) return std::unexpected(std::string(kLateFuseSelectorError));
     std::optional<std::size_t> chosen;
     std::int64_t best = 0;

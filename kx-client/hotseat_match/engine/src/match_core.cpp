@@ -2,11 +2,11 @@
 // registry's ranks depend on.
 #include "kx/client/hotseat_match/engine/match_core.hpp"
 
-#include "kx/base/check.hpp"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "kx/base/check.hpp"
 
 namespace kx::client::hotseat_match::engine {
 
@@ -22,9 +22,7 @@ TerrainPlanes TerrainPlanes::blank(std::uint16_t width, std::uint16_t height, bo
     planes.roof = roof ? 1u : 0u;
     return planes;
 }
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
     KX_CHECK(start.actors, "prepared actor capacity");
@@ -67,7 +65,8 @@ std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
         const auto slot = core->common_registry.append(key);
         KX_CHECK(slot, "checked initial shared registry capacity");
         core->common_registry.raise(*slot);
-        KX_CHECK(construct_task(core->state.draw_tasks, key, ParentAddress{2, static_cast<std::uint32_t>(s / 8 + 1)}), "prepared actor task parent");
+        KX_CHECK(construct_task(core->state.draw_tasks, key, ParentAddress{2, static_cast<std::uint32_t>(s / 8 + 1)}),
+                 "prepared actor task parent");
     }
 
     for (const auto& op : start.initial_world_objects) {
@@ -76,7 +75,8 @@ std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
         KX_CHECK(slot, "checked initial shared registry capacity");
         if (op.registration == 1) core->common_registry.raise(*slot);
     }
-    KX_CHECK(apply_task_operations(core->state.draw_tasks, start.initial_world_objects), "checked initial world task parents");
+    KX_CHECK(apply_task_operations(core->state.draw_tasks, start.initial_world_objects),
+             "checked initial world task parents");
 
     KX_CHECK(start.team_count <= 6, "Root HUD registration exceeds the actual physical team domain.");
     for (std::uint32_t t = 1; t <= start.team_count; ++t) core->state.root_hud.teams.push_back(t);
@@ -100,8 +100,8 @@ std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
     core->state.world = std::move(start.world);
     core->actors = std::move(start.actors);
 
-    const auto water = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(core->actors->shared[sim::shared_word::kWaterline]) << 16);
+    const auto water =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(core->actors->shared[sim::shared_word::kWaterline]) << 16);
     environment.water_start = water;
     environment.water_target = water;
     environment.water_mark_row = static_cast<std::int32_t>(core->actors->shared[sim::shared_word::kWaterline]);

@@ -79,7 +79,8 @@ std::uint32_t mine_depth(const MatchProjectile& p, std::uint32_t rank) {
             if (!resource) return std::unexpected("Anonymous world projectile has no animal state.");
             const auto sprite = side.animal_sprite(*resource);
             if (!sprite)
-                return std::unexpected(fmt::format("The animal static resource conversion {:x} is unsupported.", *resource));
+                return std::unexpected(
+                    fmt::format("The animal static resource conversion {:x} is unsupported.", *resource));
             key.sprite = sprite->first;
             key.value = sprite->second;
             key.depth = 0;
@@ -144,10 +145,10 @@ std::uint32_t mine_depth(const MatchProjectile& p, std::uint32_t rank) {
 
 }  // namespace
 
-std::expected<std::optional<DrawKey>, std::string> collect_draw_ranks(const MatchCore& match,
-                                                                      const CommonRegistry& registry,
-                                                                      const RegistryEntity& identity,
-                                                                      const ProjectileSide& side) {
+[[nodiscard]] std::expected<std::optional<DrawKey>, std::string> collect_draw_ranks(const MatchCore& match,
+                                                                                    const CommonRegistry& registry,
+                                                                                    const RegistryEntity& identity,
+                                                                                    const ProjectileSide& side) {
     switch (identity.category) {
         case RegistryEntity::kActor: {
             if (identity.id >= sim::kActorSlots || match.actors->slots[identity.id].empty())
@@ -204,7 +205,8 @@ bool remote_fire_available(const MatchCore& match, std::size_t slot) {
     return false;
 }
 
-std::expected<PreActionBanner, std::string> observe_pre_action_banner(const MatchCore& match, std::uint32_t team) {
+[[nodiscard]] std::expected<PreActionBanner, std::string> observe_pre_action_banner(const MatchCore& match,
+                                                                                    std::uint32_t team) {
     const TeamRecord* record = nullptr;
     for (const auto& t : match.teams)
         if (t.team_number == team) record = &t;
@@ -216,7 +218,8 @@ std::expected<PreActionBanner, std::string> observe_pre_action_banner(const Matc
 TurnStatus observe_turn_status(const MatchCore& match) {
     const TurnState& turn = match.state.turn;
     TurnStatus status;
-    if (!match.state.countdown.set && match.state.countdown.second != 0) status.countdown = match.state.countdown.second;
+    if (!match.state.countdown.set && match.state.countdown.second != 0)
+        status.countdown = match.state.countdown.second;
     status.controls_ended = turn.controls_ended;
     status.shooting_acknowledgement = turn.shooting_acknowledgement;
     status.retreat = turn.retreat;
@@ -224,8 +227,7 @@ TurnStatus observe_turn_status(const MatchCore& match) {
     status.remaining = turn.remaining;
     if (turn.active_owner == 1) {
         const std::uint32_t team = turn.active_team, kelbo = turn.active_kelbo;
-        const std::uint32_t selected =
-            team >= 1 && team <= 6 ? match.controls.teams[team - 1].selected_kelbo : 0u;
+        const std::uint32_t selected = team >= 1 && team <= 6 ? match.controls.teams[team - 1].selected_kelbo : 0u;
         if (selected == 0) {
             status.selection = true;
         } else if (selected != kelbo) {

@@ -9,7 +9,7 @@ namespace kx::client::hotseat_match::engine {
 std::size_t ProbeRectangleHash::operator()(const ProbeRectangle& r) const {
     const std::uint64_t a = pack_position(r.left, r.top);
     const std::uint64_t b = pack_position(r.width, r.height);
-    return std::hash<std::uint64_t>{}(a) ^ (std::hash<std::uint64_t>{}(b) * 0x9E37'79B9'7F4A'7C15ull);
+    return std::hash<std::uint64_t>{}(a) ^ (std::hash<std::uint64_t>{}(b)*0x9E37'79B9'7F4A'7C15ull);
 }
 
 std::expected<TerrainCanvas*, std::string> ProbeContext::terrain_live_canvas() {

@@ -5,8 +5,8 @@
 
 namespace kx::client::hotseat_match::engine {
 
-std::expected<ProjectileProfile, std::string> construct_child_projectiles(std::span<const PreparedWeaponRecord> weapons,
-                                                                        std::size_t weapon, bool child) {
+[[nodiscard]] std::expected<ProjectileProfile, std::string> construct_child_projectiles(
+    std::span<const PreparedWeaponRecord> weapons, std::size_t weapon, bool child) {
     if (weapon >= weapons.size() || !weapons[weapon].projectile)
         return std::unexpected(std::string("The selected weapon has no child projectile profile."));
     const PreparedWeaponRecord& record = weapons[weapon];
@@ -47,8 +47,8 @@ bool WeaponTableProfiles::names_terrain_tool(const TickWork& work, std::size_t w
 }
 
 std::expected<ProjectileProfile, std::string> WeaponTableProfiles::construct_child_projectiles(const TickWork& work,
-                                                                                             std::size_t weapon,
-                                                                                             bool child) const {
+                                                                                               std::size_t weapon,
+                                                                                               bool child) const {
     return engine::construct_child_projectiles(work.core.weapons, weapon, child);
 }
 

@@ -3,20 +3,20 @@
 // the match random state, its terrain burst, the blast on the revivo, graves
 // and records, the flames, the children), the children it launches, the
 // homing step of a record with a target, its trail and its late-fuse warning.
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <climits>
 #include <optional>
+
+#include <fmt/format.h>
 
 #include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/actor_requests.hpp"
 #include "kx/client/hotseat_match/engine/controller_replies.hpp"
-#include "kx/client/hotseat_match/engine/fall_sprites.hpp"
-#include "kx/client/hotseat_match/engine/launch_support.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
+#include "kx/client/hotseat_match/engine/fall_sprites.hpp"
 #include "kx/client/hotseat_match/engine/homing.hpp"
+#include "kx/client/hotseat_match/engine/launch_support.hpp"
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
@@ -38,7 +38,8 @@ std::uint32_t draw(std::uint32_t& state) {
 }
 
 // N less up to `variation` percent of it, by one draw of the match random state.
-std::expected<std::int32_t, std::string> blast_size(const ProjectileProfile& profile, std::uint32_t& random) {
+[[nodiscard]] std::expected<std::int32_t, std::string> blast_size(const ProjectileProfile& profile,
+                                                                  std::uint32_t& random) {
     const std::uint32_t r = draw(random) & 0xFFu;
     const std::int64_t n = profile.blast;
     const std::int64_t q = n * profile.blast_variation / 100;
@@ -55,7 +56,6 @@ std::size_t free_registry_slots(const std::vector<MatchProjectile>& records) {
         std::count_if(records.begin(), records.end(), [](const MatchProjectile& r) { return r.empty(); }));
     return empty + (records.size() < kTaskArenaRecords ? kTaskArenaRecords - records.size() : 0);
 }
-
 
 struct TrailProfile {
     std::int32_t dry_rate = 0;
@@ -120,7 +120,8 @@ StepResult ProjectileKindVisits::explode_projectile(ProjectileVisit& visit, std:
     const MatchProjectile record = visit.records()[slot];
     const BallisticBody body = record.body();
     if (record.weapon < 0) return std::unexpected(std::string("The selected weapon has no child projectile profile."));
-    auto profile = visit.profiles.construct_child_projectiles(work, static_cast<std::size_t>(record.weapon), record.child);
+    auto profile =
+        visit.profiles.construct_child_projectiles(work, static_cast<std::size_t>(record.weapon), record.child);
     if (!profile) return std::unexpected(std::move(profile.error()));
 
     // 1. The Vovu Didu's own explosion effect (its fragments have none).
@@ -134,7 +135,8 @@ StepResult ProjectileKindVisits::explode_projectile(ProjectileVisit& visit, std:
     if (!size) return std::unexpected(std::move(size.error()));
     if (*size > 0) {
         const std::int64_t drop = static_cast<std::int64_t>(profile->blast_y_offset) * profile->blast / 200;
-        const MatchBlast blast{body.x, static_cast<std::int32_t>(body.y + drop * 65'536), *size, profile->blast_power, 1};
+        const MatchBlast blast{body.x, static_cast<std::int32_t>(body.y + drop * 65'536), *size, profile->blast_power,
+                               1};
         KX_TRY(terrain_burst(visit, blast));
         KX_TRY(apply_queued_blast(visit, blast, true, record.key()));
     }
@@ -203,7 +205,8 @@ StepResult ProjectileKindVisits::emit_trail(ProjectileVisit& visit, std::size_t 
                                 work.actors.shared[sw::kEffectsRandom], entries);
     const std::int64_t age_rate = static_cast<std::int64_t>(trail->lifetime) * 5'242 / 100;
     if (trail->lifetime < 0 || static_cast<std::int64_t>(trail->lifetime) * 65'536 > INT32_MAX)
-        return std::unexpected(std::string("The projectile trail lifetime has no admitted nonnegative bounded packet."));
+        return std::unexpected(
+            std::string("The projectile trail lifetime has no admitted nonnegative bounded packet."));
     for (const ClusterTrailEmission& e : entries) {
         if (e.wet) {
             const SceneEmission bubble{body.x, body.y, 0, 0, (e.first >> 16) % 3 + 1};
@@ -246,10 +249,9 @@ StepResult ProjectileKindVisits::terrain_burst(ProjectileVisit& visit, const Mat
     return {};
 }
 
-std::expected<SpawnedChildren, std::string> spawn_child_projectiles(ProjectileVisit& visit, const MatchProjectile& parent,
-                                                                    const ProjectileProfile& profile, std::int32_t x,
-                                                                    std::int32_t y, std::int32_t impact_vx,
-                                                                    std::int32_t impact_vy) {
+[[nodiscard]] std::expected<SpawnedChildren, std::string> spawn_child_projectiles(
+    ProjectileVisit& visit, const MatchProjectile& parent, const ProjectileProfile& profile, std::int32_t x,
+    std::int32_t y, std::int32_t impact_vx, std::int32_t impact_vy) {
     SpawnedChildren out;
     if (parent.child) return out;
     TickWork& work = visit.work();
@@ -261,10 +263,10 @@ std::expected<SpawnedChildren, std::string> spawn_child_projectiles(ProjectileVi
         KX_CHECK(packet.has_value(), "a child ordinal within the child count");
         if (auto room = vacant_object_index(visit.records()); !room) return std::unexpected(std::move(room.error()));
         const LaunchRequest& q = parent.request;
-        const LaunchRequest request{q.team,       q.kelbo,      packet->x, packet->y, packet->vx, packet->vy,
-                                    q.target_x,   q.target_y,   1,         q.extra};
-        auto slot = launch_projectile(work, visit.profiles, visit.footprints, static_cast<std::size_t>(parent.weapon),
-                                      request);
+        const LaunchRequest request{q.team,     q.kelbo,    packet->x,  packet->y, packet->vx,
+                                    packet->vy, q.target_x, q.target_y, 1,         q.extra};
+        auto slot =
+            launch_projectile(work, visit.profiles, visit.footprints, static_cast<std::size_t>(parent.weapon), request);
         if (!slot) return std::unexpected(std::move(slot.error()));
         if (visit.records()[*slot].explode_now) {
             KX_TRY(visit.kinds.explode_projectile(visit, *slot));

@@ -9,8 +9,8 @@
 #include "kx/client/hotseat_match/engine/actor_requests.hpp"
 #include "kx/client/hotseat_match/engine/crate_drops.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
-#include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/footprint_queries.hpp"
+#include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -23,7 +23,9 @@ constexpr std::int64_t kStrikeFootprintLimit = 0x100000;
 constexpr std::int32_t kLaunchEffectKind = 17;
 constexpr std::int32_t kOneShotEffectKind = 21;
 
-std::int32_t percent(std::int32_t value) { return static_cast<std::int32_t>(static_cast<std::int64_t>(value) * 65536 / 100); }
+std::int32_t percent(std::int32_t value) {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(value) * 65536 / 100);
+}
 
 std::optional<std::size_t> owner_slot(const LaunchRequest& r) {
     if (r.team < 1 || r.team > 6 || r.kelbo < 1 || r.kelbo > 8) return std::nullopt;
@@ -45,7 +47,7 @@ std::optional<std::int32_t> looping_effect_code(std::uint8_t weapon_id) {
 // tick has queued changes, held for the test.
 class LaunchTerrain {
 public:
-    static std::expected<LaunchTerrain, std::string> of(TickWork& work) {
+    [[nodiscard]] static std::expected<LaunchTerrain, std::string> of(TickWork& work) {
         LaunchTerrain t;
         PendingTerrainChanges& changes = work.context.terrain_changes;
         if (changes.empty()) {
@@ -84,7 +86,8 @@ std::uint32_t kelbo_category(const sim::ActorTable& actors, std::size_t slot) {
 bool placement_free(const sim::ActorTable& actors, const ProjectileFootprints& f, const LaunchTerrain& terrain,
                     const BallisticBody& trial) {
     for (std::size_t s = 0; s < sim::kActorSlots; ++s)
-        if (kelbo_category(actors, s) == kTerrainCategory && kelbo_meets(actors, f.kelbo, s, *f.projectile, trial.x, trial.y))
+        if (kelbo_category(actors, s) == kTerrainCategory &&
+            kelbo_meets(actors, f.kelbo, s, *f.projectile, trial.x, trial.y))
             return false;
     return !terrain.meets(*f.projectile, trial.x, trial.y);
 }
@@ -102,23 +105,24 @@ bool launch_meets(const sim::ActorTable& actors, const ProjectileFootprints& f, 
     for (std::uint32_t c = 0; c < 32; ++c) {
         if ((mask >> c & 1u) == 0) continue;
         for (std::size_t s = 0; s < sim::kActorSlots; ++s)
-            if (s != left_out && kelbo_category(actors, s) == c && kelbo_meets(actors, f.kelbo, s, foot, body.x, body.y))
+            if (s != left_out && kelbo_category(actors, s) == c &&
+                kelbo_meets(actors, f.kelbo, s, foot, body.x, body.y))
                 return true;
         if (c == kTerrainCategory && terrain.meets(foot, body.x, body.y)) return true;
     }
     return false;
 }
 
-std::expected<const sim::FootprintMask*, std::string> launch_footprint(const ProjectileFootprints& f,
-                                                                       const ProjectileProfile& profile) {
+[[nodiscard]] std::expected<const sim::FootprintMask*, std::string> launch_footprint(const ProjectileFootprints& f,
+                                                                                     const ProjectileProfile& profile) {
     if (profile.variant == -1) return f.projectile;
     auto foot = projectile_footprint(f, profile.footprint_selector);
     if (!foot) return std::unexpected(std::move(foot.error()));
     if (static_cast<std::int64_t>((*foot)->width) * (*foot)->height > kStrikeFootprintLimit)
-        return std::unexpected(std::string("Strike constructor footprint is unavailable: stamp extent exceeds the pixel-query limit"));
+        return std::unexpected(
+            std::string("Strike constructor footprint is unavailable: stamp extent exceeds the pixel-query limit"));
     return foot;
 }
-
 
 }  // namespace
 
@@ -156,9 +160,11 @@ BallisticBody new_ballistic_body(const LaunchRequest& request, const BodyProfile
     return b;
 }
 
-std::expected<std::size_t, std::string> launch_projectile(TickWork& work, const ProjectileProfiles& profiles,
-                                                          const ProjectileFootprints& footprints, std::size_t weapon,
-                                                          const LaunchRequest& request) {
+[[nodiscard]] std::expected<std::size_t, std::string> launch_projectile(TickWork& work,
+                                                                        const ProjectileProfiles& profiles,
+                                                                        const ProjectileFootprints& footprints,
+                                                                        std::size_t weapon,
+                                                                        const LaunchRequest& request) {
     // 1. Terrain tools act through the kelbo itself.
     if (profiles.names_terrain_tool(work, weapon))
         return std::unexpected(std::string("A terrain tool uses the authoritative actor, not a ballistic child."));
@@ -174,7 +180,8 @@ std::expected<std::size_t, std::string> launch_projectile(TickWork& work, const 
     if (work.state.world.appearance == UINT64_MAX)
         return std::unexpected(std::string("The projectile sequence is exhausted."));
     const std::uint64_t key = work.state.world.appearance;
-    if (*slot > 63'763) return std::unexpected(std::string("The constructed task identity is outside its normal registry."));
+    if (*slot > 63'763)
+        return std::unexpected(std::string("The constructed task identity is outside its normal registry."));
 
     // 5. The body; 6. the contact at launch.
     auto terrain = LaunchTerrain::of(work);
@@ -185,12 +192,15 @@ std::expected<std::size_t, std::string> launch_projectile(TickWork& work, const 
     if (profile->placed) {
         BallisticBody trial = new_ballistic_body(request, profile->body, friction, 2);
         trial.mask = kTerrainOnlyMask;
-        body = profiles.mine_body(*profile, request, friction, placement_free(work.actors, footprints, *terrain, trial));
+        body =
+            profiles.mine_body(*profile, request, friction, placement_free(work.actors, footprints, *terrain, trial));
         record.mine_state = true;
     } else {
         std::uint32_t mode = profile->motion_mode;
-        if (profile->variant == -1 && profile->body_mode != 2) mode = 4;
-        else if (profile->variant == 2) mode = 3;
+        if (profile->variant == -1 && profile->body_mode != 2)
+            mode = 4;
+        else if (profile->variant == 2)
+            mode = 3;
         body = new_ballistic_body(request, profile->body, friction, mode);
         if (profile->variant == -1 && profile->body_mode != 2) {
             const std::uint32_t s = static_cast<std::uint32_t>(body.x) + static_cast<std::uint32_t>(body.y);
@@ -237,13 +247,22 @@ std::expected<std::size_t, std::string> launch_projectile(TickWork& work, const 
     record.explode_now = profile->explode_now;
     record.fuse_policy = !record.child && profile->fuse_policy;
     record.request = request;
-    record.homing = HomingState{request.target_x, request.target_y, profile->homing_mode, profile->homing_delay_ms,
-                                profile->homing_active_ms, 0, 0, 2, 0};
+    record.homing = HomingState{request.target_x,
+                                request.target_y,
+                                profile->homing_mode,
+                                profile->homing_delay_ms,
+                                profile->homing_active_ms,
+                                0,
+                                0,
+                                2,
+                                0};
     if (profile->variant != -1 || profile->weapon_id == 48 || profile->weapon_id == 38) {
         const std::uint32_t s = static_cast<std::uint32_t>(request.x) + static_cast<std::uint32_t>(request.y);
         const std::uint32_t phase = static_cast<std::uint32_t>(request.vx) + static_cast<std::uint32_t>(request.vy) +
                                     static_cast<std::uint32_t>(static_cast<std::int32_t>(s) / 25);
-        const std::int32_t rate = static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<std::int32_t>(s) / 256) & 0xFFFF) / 20) + 0x10000;
+        const std::int32_t rate =
+            static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<std::int32_t>(s) / 256) & 0xFFFF) / 20) +
+            0x10000;
         record.animation = SpriteAnimation{static_cast<std::int32_t>(phase & 0xFFFF), rate};
     }
     if (*slot == table.size()) table.emplace_back();

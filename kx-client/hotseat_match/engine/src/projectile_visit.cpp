@@ -1,9 +1,9 @@
 // The projectile visit, stage by stage, and the plain projectile's step.
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+
+#include <fmt/format.h>
 
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/actor_requests.hpp"
@@ -21,7 +21,7 @@ namespace {
 using W = sim::KelboMovementWords;
 namespace sw = sim::shared_word;
 
-constexpr std::int32_t kGravePhaseStep = 1'310;     // 0.02
+constexpr std::int32_t kGravePhaseStep = 1'310;  // 0.02
 constexpr std::int32_t kBubbleStep = 0x4000;
 constexpr std::uint32_t kWetGraveMask = 0x400000;
 constexpr std::uint32_t kGraveMask = 0x440000;
@@ -35,7 +35,6 @@ std::uint32_t draw(std::uint32_t& state) {
     return state;
 }
 
-
 // The push scaled by the body's impulse word, as an unsigned 64-bit product.
 std::int32_t scaled_push(std::int32_t push, std::int32_t impulse) {
     const std::uint64_t product = static_cast<std::uint64_t>(static_cast<std::int64_t>(push)) *
@@ -48,11 +47,12 @@ std::int32_t sink_row(const MatchCore& core) {
 }
 
 // Stage 1: the deferred constructors that are plain ballistic projectiles.
-StepResult launch_deferred(ProjectileVisit& v) {
+[[nodiscard]] StepResult launch_deferred(ProjectileVisit& v) {
     TickWork& work = v.work();
     for (auto& entry : work.state.deferred_constructors) {
         if (entry.launched) continue;
-        if (entry.weapon >= work.core.weapons.size() || work.core.weapons[entry.weapon].kind != kDeferredClass) continue;
+        if (entry.weapon >= work.core.weapons.size() || work.core.weapons[entry.weapon].kind != kDeferredClass)
+            continue;
         auto profile = v.profiles.construct_child_projectiles(work, entry.weapon, entry.request.child != 0);
         if (!profile) return std::unexpected(std::move(profile.error()));
         if (profile->variant != -1 || profile->body_mode != 2) continue;
@@ -64,14 +64,14 @@ StepResult launch_deferred(ProjectileVisit& v) {
 }
 
 // Steps 6 and 7 of a grave: its body is out of play, its identity removed.
-StepResult remove_grave(TickWork& work, std::size_t index) {
+[[nodiscard]] StepResult remove_grave(TickWork& work, std::size_t index) {
     work.state.graves[index].body.removed = 1;
     KX_TRY(remove_physical_task(work.journal, RegistryEntity::grave(static_cast<std::uint16_t>(index), 0)));
     work.state.graves[index].clear();
     return {};
 }
 
-StepResult step_grave(TickWork& work, std::size_t index) {
+[[nodiscard]] StepResult step_grave(TickWork& work, std::size_t index) {
     MatchGrave& grave = work.state.graves[index];
     // 1. A moving grave is raised and counts for the activity box.
     if (grave.body.moving()) {
@@ -106,7 +106,7 @@ StepResult step_grave(TickWork& work, std::size_t index) {
 }
 
 // The dying kelbo becomes its grave, falling at 2 pixels a tick.
-StepResult make_grave(TickWork& work, std::size_t slot) {
+[[nodiscard]] StepResult make_grave(TickWork& work, std::size_t slot) {
     sim::PreparedControl& actor = work.actors.slots[slot];
     if (actor.empty()) return std::unexpected(slot_bounds_error("match actor slot"));
     const auto team = static_cast<std::uint32_t>(slot / 8 + 1);
@@ -121,8 +121,10 @@ StepResult make_grave(TickWork& work, std::size_t slot) {
     b.vx = 0;
     b.vy = -131'072;
     b.mask = kGraveMask;
-    b.motion = BodyMotion{0, -131'072, 0x10000, 0, 0x10000, 39'321, 39'321,
-                          static_cast<std::int32_t>(work.core.configuration.friction_percent * 65'536 / 100), 1};
+    b.motion = BodyMotion{
+        0,       -131'072, 0x10000, 0,
+        0x10000, 39'321,   39'321,  static_cast<std::int32_t>(work.core.configuration.friction_percent * 65'536 / 100),
+        1};
     b.impulse94 = 0x10000;
     b.enabled = 1;
     grave.team = static_cast<std::int32_t>(actor.movement.words[W::kIdentity1]);
@@ -137,7 +139,7 @@ StepResult make_grave(TickWork& work, std::size_t slot) {
 }
 
 // Stage 6, step 2: the record's own visit.
-std::expected<bool, std::string> visit_record(ProjectileVisit& v, std::size_t slot);
+[[nodiscard]] std::expected<bool, std::string> visit_record(ProjectileVisit& v, std::size_t slot);
 
 // Appends the records launched since `seen` (keys at or above it) in key order.
 void append_new_projectiles(const std::vector<MatchProjectile>& records, std::uint64_t& seen, std::uint64_t next,
@@ -145,13 +147,14 @@ void append_new_projectiles(const std::vector<MatchProjectile>& records, std::ui
     if (next == seen) return;
     std::vector<std::pair<std::uint64_t, std::size_t>> fresh;
     for (std::size_t i = 0; i < records.size(); ++i)
-        if (!records[i].empty() && records[i].key() >= seen && records[i].key() < next) fresh.emplace_back(records[i].key(), i);
+        if (!records[i].empty() && records[i].key() >= seen && records[i].key() < next)
+            fresh.emplace_back(records[i].key(), i);
     std::sort(fresh.begin(), fresh.end());
     order.insert(order.end(), fresh.begin(), fresh.end());
     seen = next;
 }
 
-StepResult visit_records(ProjectileVisit& v) {
+[[nodiscard]] StepResult visit_records(ProjectileVisit& v) {
     TickWork& work = v.work();
     std::vector<std::pair<std::uint64_t, std::size_t>> order;
     for (std::size_t i = 0; i < v.records().size(); ++i)
@@ -173,8 +176,8 @@ StepResult visit_records(ProjectileVisit& v) {
 }
 
 // The sprite animation's divisor, none when it does not advance.
-std::expected<std::optional<std::int32_t>, std::string> animation_divisor(const ProjectileProfile& profile,
-                                                                          bool child) {
+[[nodiscard]] std::expected<std::optional<std::int32_t>, std::string> animation_divisor(
+    const ProjectileProfile& profile, bool child) {
     switch (profile.variant) {
         case -1:
             if (profile.weapon_id == 48) return std::nullopt;
@@ -193,7 +196,7 @@ std::expected<std::optional<std::int32_t>, std::string> animation_divisor(const 
     }
 }
 
-StepResult emit_smoke(TickWork& work, std::size_t slot) {
+[[nodiscard]] StepResult emit_smoke(TickWork& work, std::size_t slot) {
     MatchProjectile& r = work.state.projectiles[slot];
     if (!r.trail.smoke) return {};
     const BallisticBody body = r.body();
@@ -265,7 +268,7 @@ AdvanceEvent advance_ballistic_projectile(TickWork& work, MatchProjectile& recor
 }
 
 // The step of a plain record; answers whether it is to be dropped.
-std::expected<bool, std::string> step_projectile(ProjectileVisit& v, std::size_t slot) {
+[[nodiscard]] std::expected<bool, std::string> step_projectile(ProjectileVisit& v, std::size_t slot) {
     TickWork& work = v.work();
     KX_TRY(emit_smoke(work, slot));
     MatchProjectile& r = v.records()[slot];
@@ -301,7 +304,7 @@ std::expected<bool, std::string> step_projectile(ProjectileVisit& v, std::size_t
     return v.records()[slot].removed();
 }
 
-std::expected<bool, std::string> visit_record(ProjectileVisit& v, std::size_t slot) {
+[[nodiscard]] std::expected<bool, std::string> visit_record(ProjectileVisit& v, std::size_t slot) {
     const MatchProjectile& r = v.records()[slot];
     if (r.world_part()) return v.kinds.visit_world(v, slot);
     switch (r.part) {
@@ -321,8 +324,8 @@ std::expected<bool, std::string> visit_record(ProjectileVisit& v, std::size_t sl
 
 }  // namespace
 
-StepResult blast_hit_receiver(std::vector<MatchProjectile>& records, const MatchBlast& blast, bool exclude_self,
-                              std::uint64_t key, BlastNotice& notice) {
+[[nodiscard]] StepResult blast_hit_receiver(std::vector<MatchProjectile>& records, const MatchBlast& blast,
+                                            bool exclude_self, std::uint64_t key, BlastNotice& notice) {
     for (MatchProjectile& r : records) {
         if (r.empty() || (exclude_self && r.key() == key) || r.part == ProjectilePart::kMelee || r.held() ||
             r.part == ProjectilePart::kStrikeCarrier)
@@ -337,11 +340,13 @@ StepResult blast_hit_receiver(std::vector<MatchProjectile>& records, const Match
         }
         if (r.removed()) continue;
         BallisticBody body = r.body();
-        const auto hit = sim::blast_hit(body.x, body.y, blast.x, blast.y,
-                                        static_cast<std::uint32_t>(blast.power), blast.impulse);
-        if (!hit) return std::unexpected(fmt::format("Projectile blast is unavailable: {}", sim::to_string(hit.error())));
+        const auto hit =
+            sim::blast_hit(body.x, body.y, blast.x, blast.y, static_cast<std::uint32_t>(blast.power), blast.impulse);
+        if (!hit)
+            return std::unexpected(fmt::format("Projectile blast is unavailable: {}", sim::to_string(hit.error())));
         r.blast_damage += hit->damage;
-        if (r.kind() != world_kind::kOilDrum && blast.notice != 0) KX_TRY(note_blast_percent(notice, hit->damage, blast.power));
+        if (r.kind() != world_kind::kOilDrum && blast.notice != 0)
+            KX_TRY(note_blast_percent(notice, hit->damage, blast.power));
         if (body.held90 == 0) {
             body.vx = static_cast<std::int32_t>(static_cast<std::uint32_t>(body.vx) +
                                                 static_cast<std::uint32_t>(scaled_push(hit->push_x, body.impulse94)));
@@ -360,7 +365,8 @@ StepResult blast_hit_receiver(std::vector<MatchProjectile>& records, const Match
     return {};
 }
 
-StepResult apply_queued_blast(ProjectileVisit& visit, const MatchBlast& blast, bool exclude_self, std::uint64_t key) {
+[[nodiscard]] StepResult apply_queued_blast(ProjectileVisit& visit, const MatchBlast& blast, bool exclude_self,
+                                            std::uint64_t key) {
     TickWork& work = visit.work();
     {
         auto view = work.context.terrain_changes.apply_terrain_change(landscape_of(work.core));
@@ -371,7 +377,7 @@ StepResult apply_queued_blast(ProjectileVisit& visit, const MatchBlast& blast, b
     return blast_hit_receiver(work.state.projectiles, blast, exclude_self, key, work.state.blast_notice);
 }
 
-StepResult drop_projectile(TickWork& work, std::size_t slot) {
+[[nodiscard]] StepResult drop_projectile(TickWork& work, std::size_t slot) {
     KX_TRY(remove_task_slot(work.journal, slot, work.state.projectiles[slot].key()));
     work.state.projectiles[slot] = MatchProjectile{};
     return {};
@@ -385,7 +391,7 @@ void finish_projectile_visit(TickWork& work, std::int32_t x, std::int32_t y, boo
     work.state.projectile_extents[wet ? 0 : in_world ? 1 : 2].extend(x, y);
 }
 
-StepResult visit_projectiles(ProjectileVisit& v) {
+[[nodiscard]] StepResult visit_projectiles(ProjectileVisit& v) {
     TickWork& work = v.work();
     work.state.projectile_extents = {};
     // 1. Deferred constructors; 2. flagged explosions, then the posted messages.
@@ -405,9 +411,9 @@ StepResult visit_projectiles(ProjectileVisit& v) {
         work.context.dying_actor.reset();
     }
     // 5. The graves' blasts, in queue order.
-    const std::vector<MatchBlast> grave_blasts(work.context.terrain_changes.blasts().begin() +
-                                                   static_cast<std::ptrdiff_t>(blasts_before),
-                                               work.context.terrain_changes.blasts().end());
+    const std::vector<MatchBlast> grave_blasts(
+        work.context.terrain_changes.blasts().begin() + static_cast<std::ptrdiff_t>(blasts_before),
+        work.context.terrain_changes.blasts().end());
     for (const MatchBlast& blast : grave_blasts) KX_TRY(apply_queued_blast(v, blast, false, 0));
     // 6. Every live record in key order.
     return visit_records(v);

@@ -32,8 +32,8 @@ void take_actor_requests(RequestJournal& journal, std::size_t slot, std::span<co
             return;
         }
         journal.actor_receipts[slot].push_back(static_cast<std::uint32_t>(journal.requests.size()));
-        journal.requests.push_back(JournalRequest{
-            slot, {message.kind, message.values[0], message.values[1], message.values[2]}});
+        journal.requests.push_back(
+            JournalRequest{slot, {message.kind, message.values[0], message.values[1], message.values[2]}});
     }
 }
 

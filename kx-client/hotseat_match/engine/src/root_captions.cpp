@@ -5,9 +5,9 @@
 
 namespace kx::client::hotseat_match::engine {
 
-std::expected<void, std::string> push_root_caption(RootHud& hud, sim::ActorTable& actors,
-                                                   const RootCaptionSource& captions, const CaptionRequest& request,
-                                                   std::uint32_t style) {
+[[nodiscard]] std::expected<void, std::string> push_root_caption(RootHud& hud, sim::ActorTable& actors,
+                                                                 const RootCaptionSource& captions,
+                                                                 const CaptionRequest& request, std::uint32_t style) {
     const std::uint32_t before = actors.shared[sim::shared_word::kMatchRandom];
     const std::uint32_t random = draw_match_random(actors);
     auto text = captions.root_caption_text(CaptionQuery{request, {}, random});
@@ -19,10 +19,11 @@ std::expected<void, std::string> push_root_caption(RootHud& hud, sim::ActorTable
     return {};
 }
 
-std::expected<void, std::string> push_activation_caption(RootHud& hud, const RootCaptionSource& captions,
-                                                         std::span<const TeamRecord> teams, std::uint64_t slot,
-                                                         std::uint32_t style, std::uint8_t draw,
-                                                         std::vector<ActivationEntry>& activations) {
+[[nodiscard]] std::expected<void, std::string> push_activation_caption(RootHud& hud, const RootCaptionSource& captions,
+                                                                       std::span<const TeamRecord> teams,
+                                                                       std::uint64_t slot, std::uint32_t style,
+                                                                       std::uint8_t draw,
+                                                                       std::vector<ActivationEntry>& activations) {
     const std::uint64_t team_index = slot / 8;
     if (team_index >= teams.size()) return std::unexpected("activation caption data");
     const TeamRecord& record = teams[team_index];

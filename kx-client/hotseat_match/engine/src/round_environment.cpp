@@ -30,8 +30,8 @@ bool round_clock_runs(const TurnState& turn, const sim::ActorTable& table, bool 
 
 }  // namespace
 
-StepValue<bool> turn_step_round_environment(TurnFlow& flow, const RoundEnvironmentFlags& flags,
-                                            bool active_control_pending) {
+[[nodiscard]] StepValue<bool> turn_step_round_environment(TurnFlow& flow, const RoundEnvironmentFlags& flags,
+                                                          bool active_control_pending) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepValue<bool> {
         MatchState& state = flow.work.state;
         RoundEnvironment round = state.round;
@@ -55,9 +55,10 @@ StepValue<bool> turn_step_round_environment(TurnFlow& flow, const RoundEnvironme
         std::uint8_t selection_mode = state.kelbo_selection_mode;
         std::int32_t hud_timer = state.controller.hud.timer;
         Environment water = state.environment;
-        const bool quiet = !flags.retreat_started && !flags.world_moving && !flags.teams_settled &&
-                           (flags.phase == sim::turn_phase::kBeforeFirst || flags.phase == sim::turn_phase::kTurnOver) &&
-                           flags.teams_alive > 1;
+        const bool quiet =
+            !flags.retreat_started && !flags.world_moving && !flags.teams_settled &&
+            (flags.phase == sim::turn_phase::kBeforeFirst || flags.phase == sim::turn_phase::kTurnOver) &&
+            flags.teams_alive > 1;
         if (quiet) {
             if (round.water_rise != 0) {
                 const auto w = static_cast<std::int32_t>(table.shared[sim::shared_word::kWaterline]);
@@ -93,14 +94,15 @@ StepValue<bool> turn_step_round_environment(TurnFlow& flow, const RoundEnvironme
     });
 }
 
-StepResult water_rise_step(TurnFlow& flow) {
+[[nodiscard]] StepResult water_rise_step(TurnFlow& flow) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
         Environment& env = flow.work.state.environment;
         std::int32_t& hud_timer = flow.work.state.controller.hud.timer;
         if (env.water_progress >= 0) {
             const std::int64_t ticks = static_cast<std::int64_t>(env.water_coefficient) * 50;
             if (ticks == 0) return std::unexpected(zero_divisor(static_cast<std::uint32_t>(env.water_coefficient)));
-            const std::int64_t moved = (static_cast<std::int64_t>(env.water_target) - env.water_start) * env.water_progress;
+            const std::int64_t moved =
+                (static_cast<std::int64_t>(env.water_target) - env.water_start) * env.water_progress;
             const std::int64_t floor_moved = moved / kOne - (moved % kOne < 0 ? 1 : 0);
             const auto level = static_cast<std::int32_t>(env.water_start + floor_moved);
             const std::int32_t row = level >> 16;
@@ -125,8 +127,10 @@ StepResult water_rise_step(TurnFlow& flow) {
         const std::int32_t target = env.environmental_progress >= 0 ? env.environmental_phase + 13107 : 0;
         std::int32_t& level = env.environmental_level;
         if (level != target || env.environmental_progress >= 0) {
-            if (level < target) level = std::min(level + 3276, target);
-            else if (level > target) level = std::max(level - 3276, target);
+            if (level < target)
+                level = std::min(level + 3276, target);
+            else if (level > target)
+                level = std::max(level - 3276, target);
             level = std::clamp(level, 0, kOne);
             hud_timer = kHudShort;
         }

@@ -37,7 +37,8 @@ std::uint32_t draw(std::uint32_t& state) {
 
 }  // namespace
 
-StatisticsResult record_damage_notice(RoundStatistics& block, KelboIdentity owner, const StatisticsNotice& notice) {
+[[nodiscard]] StatisticsResult record_damage_notice(RoundStatistics& block, KelboIdentity owner,
+                                                    const StatisticsNotice& notice) {
     if (!owner.set() || notice.counted == 0) return {};
     const KelboIdentity victim = notice.victim;
     if (auto r = check(block, victim); !r) return r;
@@ -75,8 +76,9 @@ StatisticsResult record_damage_notice(RoundStatistics& block, KelboIdentity owne
     return {};
 }
 
-StatisticsResult record_ordered_notices(RoundStatistics& block, std::span<const StatisticsNotice> notices,
-                                        std::span<const OwnerSwitch> switches, std::optional<std::size_t> end) {
+[[nodiscard]] StatisticsResult record_ordered_notices(RoundStatistics& block, std::span<const StatisticsNotice> notices,
+                                                      std::span<const OwnerSwitch> switches,
+                                                      std::optional<std::size_t> end) {
     std::size_t p = 0;
     const auto record_until = [&](std::size_t i) -> StatisticsResult {
         for (; p < i; ++p) {
@@ -103,7 +105,8 @@ StatisticsResult record_ordered_notices(RoundStatistics& block, std::span<const 
     return record_until(notices.size());
 }
 
-std::expected<std::int32_t, std::string> received_damage_query(const RoundStatistics& block, std::uint32_t team) {
+[[nodiscard]] std::expected<std::int32_t, std::string> received_damage_query(const RoundStatistics& block,
+                                                                             std::uint32_t team) {
     if (block.error) return std::unexpected(*block.error);
     if (team < 1 || team > 6) return std::unexpected(kQueryTeam);
     const std::uint8_t count = block.kelbo_counts[team - 1];
@@ -113,7 +116,7 @@ std::expected<std::int32_t, std::string> received_damage_query(const RoundStatis
     return total;
 }
 
-StatisticsResult record_statistics_notice(TurnCommentary& commentary, CommentaryContext& context) {
+[[nodiscard]] StatisticsResult record_statistics_notice(TurnCommentary& commentary, CommentaryContext& context) {
     RoundStatistics& block = context.block;
     const std::uint32_t q = context.current_team;
 

@@ -54,16 +54,17 @@ constexpr std::size_t kPendingContactWord = 19;
             "Actor416 virtualEC recovery requires the current staged terrain; the complete retirement is rolled back.");
     sim::PreparedControl copy = actor;
     if (auto r = sim::enter(copy, kReplacedMode); !r)
-        return std::unexpected(sim::to_string(sim::MovementSessionError{sim::MovementSessionError::Actor{
-            slot, sim::PreparedControlError{sim::PreparedControlError::Movement{
-                      sim::MovementError{sim::MovementError::Service{r.error()}}}}}}));
+        return std::unexpected(sim::to_string(sim::MovementSessionError{
+            sim::MovementSessionError::Actor{slot, sim::PreparedControlError{sim::PreparedControlError::Movement{
+                                                       sim::MovementError{sim::MovementError::Service{r.error()}}}}}}));
     actor = copy;
     return {};
 }
 
 }  // namespace
 
-StepResult start_selection_pause(TurnState& turn, RequestJournal& journal, std::uint32_t slot, std::uint8_t seconds) {
+[[nodiscard]] StepResult start_selection_pause(TurnState& turn, RequestJournal& journal, std::uint32_t slot,
+                                               std::uint8_t seconds) {
     if (slot > 47) return std::unexpected(slot_bounds_error("selection pause physical owner"));
     if (seconds == 0) return {};
     if (!journal.budget_allows(RequestJournal::kRequestBytes, RequestJournal::List::Requests))
@@ -74,7 +75,7 @@ StepResult start_selection_pause(TurnState& turn, RequestJournal& journal, std::
     return {};
 }
 
-StepResult drain_actor_requests_checked(RequestJournal& journal, sim::ActorTable& table) {
+[[nodiscard]] StepResult drain_actor_requests_checked(RequestJournal& journal, sim::ActorTable& table) {
     std::array<std::uint8_t, sim::kActorSlots> drained{};
     if (auto r = drain_actor_requests(journal, table, drained); !r) return std::unexpected(sim::to_string(r.error()));
     return {};
@@ -92,7 +93,7 @@ void settle_pending_ammunition(MatchControls& controls, std::uint32_t slot) {
     s.pending_ammunition = 0;
 }
 
-StepValue<UtilityProfile> utility_action_profile(const TurnFlow& flow, std::uint32_t slot) {
+[[nodiscard]] StepValue<UtilityProfile> utility_action_profile(const TurnFlow& flow, std::uint32_t slot) {
     if (slot > 47 || !flow.work.controls.slots[slot].current_selection)
         return std::unexpected("The utility action lost its current physical selection.");
     const std::int32_t descriptor = flow.work.controls.slots[slot].descriptor;
@@ -100,9 +101,12 @@ StepValue<UtilityProfile> utility_action_profile(const TurnFlow& flow, std::uint
         return std::unexpected("The utility action lost its prepared capability.");
     const PreparedWeaponRecord& record = flow.work.core.weapons[static_cast<std::size_t>(descriptor)];
     std::uint32_t kind = 0;
-    if (record.identity == kUtilityIdentityA) kind = 14;
-    else if (record.identity == kUtilityIdentityB) kind = 13;
-    else return std::unexpected("The selected physical weapon is not a utility action.");
+    if (record.identity == kUtilityIdentityA)
+        kind = 14;
+    else if (record.identity == kUtilityIdentityB)
+        kind = 13;
+    else
+        return std::unexpected("The selected physical weapon is not a utility action.");
     if (record.kind != kind) return std::unexpected("The retained utility descriptor changed.");
     return UtilityProfile{kind, static_cast<std::uint32_t>(descriptor), true};
 }
@@ -114,7 +118,8 @@ const TerrainPlanes* current_staged_terrain(const TurnFlow& flow) {
     return &planes;
 }
 
-StepResult leave_utility_mode(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot, bool& weapon_used) {
+[[nodiscard]] StepResult leave_utility_mode(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot,
+                                            bool& weapon_used) {
     KX_TRY(drain_actor_requests_checked(flow.work.journal, table));
     KX_TRY(check_actor_slot(table, slot));
     const std::uint32_t before = table.slots[slot].movement.words[W::kMode];
@@ -129,7 +134,7 @@ StepResult leave_utility_mode(TurnFlow& flow, sim::ActorTable& table, std::uint3
     return drain_actor_requests_checked(flow.work.journal, table);
 }
 
-StepResult return_actor_to_match_pose(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot) {
+[[nodiscard]] StepResult return_actor_to_match_pose(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot) {
     KX_TRY(check_actor_slot(table, slot));
     const auto identity = selected_identity(flow, slot);
     if (identity && (*identity == kUtilityIdentityA || *identity == kUtilityIdentityB)) {
@@ -149,7 +154,8 @@ StepResult return_actor_to_match_pose(TurnFlow& flow, sim::ActorTable& table, st
     return drain_actor_requests_checked(flow.work.journal, table);
 }
 
-StepResult finish_weapon_hold(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot, bool& weapon_used) {
+[[nodiscard]] StepResult finish_weapon_hold(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot,
+                                            bool& weapon_used) {
     KX_TRY(check_actor_slot(table, slot));
     SlotControls& s = flow.work.controls.slots[slot];
     if (s.held_weapon == 0 && s.pending_ammunition == 0) return {};
@@ -163,7 +169,7 @@ StepResult finish_weapon_hold(TurnFlow& flow, sim::ActorTable& table, std::uint3
     return {};
 }
 
-StepResult apply_selection_pause(TurnFlow& flow, std::uint32_t slot, bool& weapon_used) {
+[[nodiscard]] StepResult apply_selection_pause(TurnFlow& flow, std::uint32_t slot, bool& weapon_used) {
     if (slot > 47) return std::unexpected(slot_bounds_error("selection pause physical owner"));
     TurnState& turn = flow.work.state.turn;
     return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
@@ -246,7 +252,7 @@ StepResult apply_selection_pause(TurnFlow& flow, std::uint32_t slot, bool& weapo
     });
 }
 
-StepResult end_turn_by_utility(TurnFlow& flow, std::uint32_t slot, bool& weapon_used) {
+[[nodiscard]] StepResult end_turn_by_utility(TurnFlow& flow, std::uint32_t slot, bool& weapon_used) {
     TurnState& turn = flow.work.state.turn;
     if (turn.active_owner == 0 || slot > 47) return {};
     const std::size_t active = sim::actor_slot(turn.active_team, turn.active_kelbo);

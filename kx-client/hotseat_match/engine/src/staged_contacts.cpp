@@ -24,20 +24,22 @@ std::int32_t word(const sim::PreparedControl& actor, std::size_t i) {
 
 std::uint64_t projectile_entity(std::uint64_t slot) { return slot < 512 ? slot + 48 : slot + 97; }
 
-std::expected<const sim::FootprintMask*, std::string> projectile_footprint(const ProjectileFootprints& footprints,
-                                                                           std::uint32_t selector) {
+[[nodiscard]] std::expected<const sim::FootprintMask*, std::string> projectile_footprint(
+    const ProjectileFootprints& footprints, std::uint32_t selector) {
     const sim::FootprintMask* found = nullptr;
     switch (selector) {
         case 3: found = footprints.projectile; break;
         case 4: found = footprints.world_object; break;
         case 6: found = footprints.second_world_object; break;
         case 5:
-            if (footprints.fifth == nullptr) return std::unexpected(std::string("The checked selector5 footprint is unavailable."));
+            if (footprints.fifth == nullptr)
+                return std::unexpected(std::string("The checked selector5 footprint is unavailable."));
             return footprints.fifth;
         default: break;
     }
     if (found != nullptr) return found;
-    if (selector == 4 || selector == 6) return std::unexpected(std::string("The checked world-object footprint is unavailable."));
+    if (selector == 4 || selector == 6)
+        return std::unexpected(std::string("The checked world-object footprint is unavailable."));
     return std::unexpected(fmt::format("The projectile footprint selector {} is unsupported.", selector));
 }
 
@@ -116,8 +118,7 @@ bool StagedContacts::kelbo_overlaps(std::size_t slot, std::int32_t x, std::int32
 }
 
 bool StagedContacts::terrain_overlaps(std::int32_t x, std::int32_t y) const {
-    return terrain_ != nullptr && moving_ != nullptr &&
-           footprint_meets_terrain(terrain_->mask(), *moving_, x, y);
+    return terrain_ != nullptr && moving_ != nullptr && footprint_meets_terrain(terrain_->mask(), *moving_, x, y);
 }
 
 std::expected<bool, std::string> StagedContacts::row_overlaps(const BodyRow& row, std::int32_t x,
@@ -162,7 +163,8 @@ std::expected<std::optional<StagedContact>, std::string> StagedContacts::query(s
     }
     // 2. Bodies: a lower category, or the same with a lower id, replaces it.
     for (const BodyRow& row : rows_) {
-        if (row.active == 0 || row.start_overlap != 0 || row.category >= 32 || (mask >> row.category & 1u) == 0) continue;
+        if (row.active == 0 || row.start_overlap != 0 || row.category >= 32 || (mask >> row.category & 1u) == 0)
+            continue;
         auto hit = row_overlaps(row, x, y);
         if (!hit) return std::unexpected(std::move(hit.error()));
         if (!*hit) continue;

@@ -72,8 +72,8 @@ std::uint32_t mode_of(const sim::ActorTable& table, std::size_t slot) {
 
 // Parks a failed text and names the place.
 template <class T>
-std::expected<T, MovementSessionError> labelled(TickWork& work, std::expected<T, std::string> result,
-                                                std::string_view name) {
+[[nodiscard]] std::expected<T, MovementSessionError> labelled(TickWork& work, std::expected<T, std::string> result,
+                                                              std::string_view name) {
     return wrap_host<T>(work.context.error_slot, std::move(result), name);
 }
 
@@ -118,8 +118,9 @@ MovementSessionError actor_error(std::size_t slot, sim::PreparedControlError err
 
 // `complete_plain_mobility_prefix`: the walk of a mobility tick with the fall
 // committed, for a kelbo without an installed tool.
-[[nodiscard]] std::expected<void, MovementSessionError> complete_plain_mobility_prefix(
-    TurnFlow& flow, const SynchronousVisit& visit, std::size_t slot) {
+[[nodiscard]] std::expected<void, MovementSessionError> complete_plain_mobility_prefix(TurnFlow& flow,
+                                                                                       const SynchronousVisit& visit,
+                                                                                       std::size_t slot) {
     sim::ActorTable& table = flow.work.actors;
     sim::PreparedControl copy = table.slots[slot];
     KX_TRY(complete_prefix_in_place(slot, copy, visit.terrain, visit.prefix));
@@ -153,9 +154,8 @@ bool terrain_pending(const TickWork& work) {
     TickWork& work = flow.work;
     if (!occupied(work.actors, slot)) return {};
     if (!terrain_pending(work)) return step_actor_control(flow, visit, slot, visit.terrain);
-    auto applied =
-        labelled<TerrainPlanes>(work, work.context.terrain_changes.stage_terrain_edits(landscape_of(work.core)),
-                                labels.terrain);
+    auto applied = labelled<TerrainPlanes>(
+        work, work.context.terrain_changes.stage_terrain_edits(landscape_of(work.core)), labels.terrain);
     if (!applied) return std::unexpected(applied.error());
     const TerrainPlanes& current = work.core.terrain;
     if (applied->width != current.width || applied->height != current.height ||
@@ -219,8 +219,10 @@ private:
         if (mode == 120) {
             const std::int32_t length = rope_.rope_length(work_, slot_);
             std::optional<std::int32_t> next;
-            if (up) next = length - 0x40000;
-            else if (down && static_cast<std::int64_t>(length) < std::int64_t{rope_.rope_length_limit(work_, slot_)} * 65536)
+            if (up)
+                next = length - 0x40000;
+            else if (down &&
+                     static_cast<std::int64_t>(length) < std::int64_t{rope_.rope_length_limit(work_, slot_)} * 65536)
                 next = length + 0x40000;
             if (next) KX_TRY(labelled<void>(work_, rope_.set_rope_length(work_, slot_, *next), label::kRope));
         } else if (up || down) {
@@ -280,9 +282,12 @@ private:
     if (!occupied(work.actors, slot)) return std::unexpected(bounds(label::kSlot));
     const std::uint32_t mode = mode_of(work.actors, slot);
     std::optional<std::uint32_t> state_kind;
-    if ((mode == 105 && visit.principals.mobility_phase(work, slot) == 1) || mode == 111) state_kind = 32;
-    else if (mode == 121) state_kind = 30;
-    else if (mode == 122) state_kind = 31;
+    if ((mode == 105 && visit.principals.mobility_phase(work, slot) == 1) || mode == 111)
+        state_kind = 32;
+    else if (mode == 121)
+        state_kind = 30;
+    else if (mode == 122)
+        state_kind = 31;
     std::optional<std::size_t> tool_record;
     std::int32_t kind = -1;
     if (state_kind) {
@@ -296,19 +301,20 @@ private:
         tool_record = static_cast<std::size_t>(capability - work.core.weapons.data());
     }
     if (tool_record && kind != 29) {
-        auto handled = labelled<bool>(
-            work, visit.principals.visit_mobility_actor(work, work.actors, slot, static_cast<std::uint32_t>(kind), *tool_record),
-            context_label::kMobilitySynchronousActorVisit);
+        auto handled = labelled<bool>(work,
+                                      visit.principals.visit_mobility_actor(
+                                          work, work.actors, slot, static_cast<std::uint32_t>(kind), *tool_record),
+                                      context_label::kMobilitySynchronousActorVisit);
         if (!handled) return std::unexpected(handled.error());
         if (*handled) return true;
     } else {
         KX_TRY(complete_plain_mobility_prefix(flow, visit, slot));
     }
-    const bool plain = capability == nullptr ||
-                       ((capability->weapon_number < 45 || capability->weapon_number > 47) &&
-                        capability->commands.terrain_tool < 0 && capability->commands.melee_kind < 0 &&
-                        !capability->commands.animal && !capability->commands.strike &&
-                        (capability->commands.placed_state == 2 || capability->commands.placed_body_kind == 2));
+    const bool plain =
+        capability == nullptr ||
+        ((capability->weapon_number < 45 || capability->weapon_number > 47) && capability->commands.terrain_tool < 0 &&
+         capability->commands.melee_kind < 0 && !capability->commands.animal && !capability->commands.strike &&
+         (capability->commands.placed_state == 2 || capability->commands.placed_body_kind == 2));
     if (plain) KX_TRY(step_plain_weapon_actor(flow, visit, slot));
     return false;
 }
@@ -365,7 +371,8 @@ private:
         RecoveryAction recovery;
         recovery.revision = {static_cast<std::uint64_t>(static_cast<std::uint32_t>(s.animal[3])),
                              static_cast<std::uint64_t>(static_cast<std::uint32_t>(s.animal[4]))};
-        KX_TRY(recover_actor_terrain_contact(recovery, current_staged_terrain(flow_), work_.core.terrain, slot_, table));
+        KX_TRY(
+            recover_actor_terrain_contact(recovery, current_staged_terrain(flow_), work_.core.terrain, slot_, table));
         retreat_bound(record.retreat_time);
         KX_TRY(apply_utility_use());
         if (occupied(table, slot_) && mode_of(table, slot_) == 105) return enter(106);
@@ -424,8 +431,8 @@ private:
         sim::TurnState& turn = work_.state.turn;
         const MatchCore& core = work_.core;
         if (turn.active_owner != 0 && turn.attacked != 1)
-            KX_TRY(controller_command_reply(work_.state.controller.controller_position, turn.active_team,
-                                            work_.journal, work_.actors, core.team_kelbo_counts, core.team_count));
+            KX_TRY(controller_command_reply(work_.state.controller.controller_position, turn.active_team, work_.journal,
+                                            work_.actors, core.team_kelbo_counts, core.team_count));
         KX_TRY(end_turn_by_utility(flow_, static_cast<std::uint32_t>(slot_), weapon_used_));
         work_.controls.slots[slot_].accounting += kSkipGoAccounting;
         return {};
@@ -508,8 +515,8 @@ bool busy_with_weapon_or_tool(const sim::PreparedControl& kelbo) {
            mode == 115 || (mode >= 120 && mode <= 122);
 }
 
-std::expected<bool, std::string> visit_nuclear_principal(TurnFlow& flow, const SynchronousVisit& visit,
-                                                         std::size_t slot) {
+[[nodiscard]] std::expected<bool, std::string> visit_nuclear_principal(TurnFlow& flow, const SynchronousVisit& visit,
+                                                                       std::size_t slot) {
     TickWork& work = flow.work;
     sim::ActorTable& table = work.actors;
     KX_TRY(check_actor_slot(table, slot));
@@ -546,8 +553,8 @@ std::expected<bool, std::string> visit_nuclear_principal(TurnFlow& flow, const S
     }
 }
 
-PrincipalResult visit_strike_principal(TurnFlow& flow, const SynchronousVisit& visit, std::size_t slot,
-                                       std::size_t record) {
+[[nodiscard]] PrincipalResult visit_strike_principal(TurnFlow& flow, const SynchronousVisit& visit, std::size_t slot,
+                                                     std::size_t record) {
     TickWork& work = flow.work;
     sim::ActorTable& table = work.actors;
     KX_TRY(check_actor_slot(table, slot));
@@ -570,8 +577,9 @@ PrincipalResult visit_strike_principal(TurnFlow& flow, const SynchronousVisit& v
     return PrincipalOutcome{true, true};
 }
 
-std::expected<bool, MovementSessionError> visit_synchronous_actors(TurnFlow& flow, const SynchronousVisit& visit,
-                                                                   std::size_t slot) {
+[[nodiscard]] std::expected<bool, MovementSessionError> visit_synchronous_actors(TurnFlow& flow,
+                                                                                 const SynchronousVisit& visit,
+                                                                                 std::size_t slot) {
     TickWork& work = flow.work;
     if (!occupied(work.actors, slot)) return std::unexpected(bounds(label::kSlot));
     // 1. The rope.
@@ -596,8 +604,8 @@ std::expected<bool, MovementSessionError> visit_synchronous_actors(TurnFlow& flo
     }
     // 4. The Nuclear Bomb.
     if (weapon == kNuclearWeapon) {
-        auto finished = labelled<bool>(work, visit_nuclear_principal(flow, visit, slot),
-                                       context_label::kNuclearNormalPrincipal);
+        auto finished =
+            labelled<bool>(work, visit_nuclear_principal(flow, visit, slot), context_label::kNuclearNormalPrincipal);
         if (!finished) return std::unexpected(finished.error());
         if (*finished) work.context.action_complete = true;
         KX_TRY(step_actor_control(flow, visit, slot, visit.terrain));

@@ -40,8 +40,8 @@ std::optional<WorldPoint> target_cursor_position(const MatchCore& match, TargetW
     return point;
 }
 
-std::expected<WorldPoint, std::string> clicked_teleport_target(const MatchCore& match, TargetWorld& world,
-                                                               WorldPoint point) {
+[[nodiscard]] std::expected<WorldPoint, std::string> clicked_teleport_target(const MatchCore& match, TargetWorld& world,
+                                                                             WorldPoint point) {
     const auto slot = active_slot(match);
     if (!slot) return std::unexpected("There is no active clicked-target owner.");
     if (match.actors->slots[*slot].empty()) return std::unexpected("The clicked-target actor is unavailable.");
@@ -69,15 +69,16 @@ std::expected<WorldPoint, std::string> clicked_teleport_target(const MatchCore& 
     return std::unexpected("There is no free Teleport position within 31 pixels above or below this point.");
 }
 
-std::expected<WorldPoint, std::string> clicked_girder_target(const MatchCore& match, TargetWorld& world,
-                                                             WorldPoint point) {
+[[nodiscard]] std::expected<WorldPoint, std::string> clicked_girder_target(const MatchCore& match, TargetWorld& world,
+                                                                           WorldPoint point) {
     const auto slot = active_slot(match);
     if (!slot) return std::unexpected("There is no active Girder target owner.");
     const std::uint8_t choice = match.controls.slots[*slot].girder_choice;
     if (choice > 17) return std::unexpected("The selected Girder source image is unavailable.");
     if (!match.girders) return std::unexpected("The Girder resource bank is unavailable.");
     const GirderImage image = (*match.girders)[choice];
-    if (image.width < 1 || image.height < 1) return std::unexpected("The selected Girder source dimensions are invalid.");
+    if (image.width < 1 || image.height < 1)
+        return std::unexpected("The selected Girder source dimensions are invalid.");
 
     // Centred on the point, then pushed inside the world from each edge.
     std::int32_t left = whole(point.x) - image.width / 2;

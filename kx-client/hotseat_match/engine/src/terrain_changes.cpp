@@ -2,9 +2,9 @@
 // memoised staged view.
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+
+#include <fmt/format.h>
 
 #include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
@@ -24,7 +24,8 @@ std::size_t pixel_count(const TerrainPlanes& p) { return static_cast<std::size_t
 // landscape's extent or beyond the plane.
 std::optional<std::size_t> offset(const TerrainPlanes& p, std::int64_t x, std::int64_t y, std::size_t plane_size) {
     if (x < 0 || y < 0 || x >= p.width || y >= p.height) return std::nullopt;
-    const auto o = static_cast<std::size_t>(y) * static_cast<std::size_t>(p.row_samples()) + static_cast<std::size_t>(x);
+    const auto o =
+        static_cast<std::size_t>(y) * static_cast<std::size_t>(p.row_samples()) + static_cast<std::size_t>(x);
     if (o >= plane_size) return std::nullopt;
     return o;
 }
@@ -121,7 +122,8 @@ void for_each_target(const StampFootprint& footprint, std::int64_t x, std::int64
     for (std::int32_t iy = 0; iy < image.height; ++iy)
         for (std::int32_t ix = 0; ix < image.width; ++ix) {
             const std::uint8_t value =
-                image.indices[static_cast<std::size_t>(iy) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(ix)];
+                image.indices[static_cast<std::size_t>(iy) * static_cast<std::size_t>(image.width) +
+                              static_cast<std::size_t>(ix)];
             if (value == 0) continue;
             const std::int64_t tx = std::int64_t{x} + ix;
             const std::int64_t ty = std::int64_t{y} + iy;
@@ -136,9 +138,11 @@ void for_each_target(const StampFootprint& footprint, std::int64_t x, std::int64
 
 }  // namespace
 
-std::expected<void, std::string> prepare_terrain_stamp(TerrainPlanes& planes, const TerrainPlanes& landscape,
-                                                       const StampResources& resources, const GirderBank& girders,
-                                                       std::uint64_t kind_word, std::uint64_t parameters) {
+[[nodiscard]] std::expected<void, std::string> prepare_terrain_stamp(TerrainPlanes& planes,
+                                                                     const TerrainPlanes& landscape,
+                                                                     const StampResources& resources,
+                                                                     const GirderBank& girders, std::uint64_t kind_word,
+                                                                     std::uint64_t parameters) {
     const auto kind = static_cast<std::uint8_t>(kind_word & 0xFF);
     const auto variant = static_cast<std::size_t>((kind_word >> 8) & 0xFF);
     const std::int32_t x = low_x(parameters);
@@ -159,7 +163,8 @@ std::expected<void, std::string> prepare_terrain_stamp(TerrainPlanes& planes, co
             return cut(planes, landscape, *erase, *ring, x, y);
         }
         case stamp_kind::kToolBite: {
-            if (!resources.tool || variant >= 7) return std::unexpected("The selected digging footprint is unavailable.");
+            if (!resources.tool || variant >= 7)
+                return std::unexpected("The selected digging footprint is unavailable.");
             return cut(planes, landscape, resources.tool->mask[variant], resources.tool->ring[variant], x, y);
         }
         default: return girder(planes, landscape, girders, kind_word, x, y);
@@ -188,8 +193,9 @@ std::optional<std::string_view> material_disagreement(const TerrainPlanes& plane
 
 }  // namespace
 
-std::expected<void, std::string> stage_blast_terrain(TerrainPlanes& planes, const TerrainPlanes& landscape,
-                                                     std::int32_t x, std::int32_t y, std::int32_t power) {
+[[nodiscard]] std::expected<void, std::string> stage_blast_terrain(TerrainPlanes& planes,
+                                                                   const TerrainPlanes& landscape, std::int32_t x,
+                                                                   std::int32_t y, std::int32_t power) {
     expect_planes_layout(planes);
     if (auto r = check_mask_length(planes, landscape); !r)
         return std::unexpected("Blast collision staging failed: " + r.error());
@@ -199,9 +205,9 @@ std::expected<void, std::string> stage_blast_terrain(TerrainPlanes& planes, cons
                                                planes.material.size(), planes.byte_length));
         if (const auto name = material_disagreement(planes))
             return std::unexpected(fmt::format("Blast terrain planes are unavailable: {}", *name));
-        sim::CraterPlanes crater{planes.indexed,          static_cast<std::size_t>(planes.row_samples()),
-                                 planes.mask_mut(),       planes.material_mask_mut(),
-                                 *planes.theme,           planes.edge_colour};
+        sim::CraterPlanes crater{planes.indexed,    static_cast<std::size_t>(planes.row_samples()),
+                                 planes.mask_mut(), planes.material_mask_mut(),
+                                 *planes.theme,     planes.edge_colour};
         // The crater's description of its rings is not needed here.
         sim::ClusterCraterSurface::for_strength(power).apply(crater, x >> 16, y >> 16);
         return {};
@@ -256,11 +262,10 @@ std::expected<StagedTerrainView, std::string> PendingTerrainChanges::apply_terra
     memo_.reset();
     std::size_t j = 0;
     std::size_t i = 0;
-    const bool extendable = memo && memo->identity == landscape.identity && memo->stamps &&
-                            memo->blasts.size() <= blasts_.size() &&
-                            std::equal(memo->blasts.begin(), memo->blasts.end(), blasts_.begin()) &&
-                            *memo->stamps <= stamps_.size() &&
-                            (*memo->stamps == stamps_.size() || stamps_[*memo->stamps].position >= memo->blasts.size());
+    const bool extendable =
+        memo && memo->identity == landscape.identity && memo->stamps && memo->blasts.size() <= blasts_.size() &&
+        std::equal(memo->blasts.begin(), memo->blasts.end(), blasts_.begin()) && *memo->stamps <= stamps_.size() &&
+        (*memo->stamps == stamps_.size() || stamps_[*memo->stamps].position >= memo->blasts.size());
     if (extendable) {
         j = memo->blasts.size();
         i = *memo->stamps;

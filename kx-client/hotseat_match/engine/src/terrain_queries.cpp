@@ -17,7 +17,8 @@ bool whole(std::int32_t v) { return (static_cast<std::uint32_t>(v) & 0xFFFFu) ==
 
 }  // namespace
 
-std::expected<CurrentMask, std::string> staged_terrain_mask(PendingTerrainChanges& staged, const LandscapeRef& owned) {
+[[nodiscard]] std::expected<CurrentMask, std::string> staged_terrain_mask(PendingTerrainChanges& staged,
+                                                                          const LandscapeRef& owned) {
     if (staged.empty()) return CurrentMask(owned.planes);
     auto view = staged.apply_terrain_change(owned);
     if (!view) return std::unexpected(std::move(view.error()));
@@ -36,20 +37,20 @@ MaskBytes expect_terrain_layout(const TerrainPlanes* staged, const TerrainPlanes
     return MaskBytes{staged->mask_bits, staged->byte_length};
 }
 
-std::expected<void, std::string> exit_torch_over_current_mask(TurnFlowHooks& hooks, TickWork& work,
-                                                              sim::ActorTable& table, std::size_t slot) {
+[[nodiscard]] std::expected<void, std::string> exit_torch_over_current_mask(TurnFlowHooks& hooks, TickWork& work,
+                                                                            sim::ActorTable& table, std::size_t slot) {
     const TerrainPlanes* staged = work.context.staged_terrain ? &*work.context.staged_terrain : nullptr;
     (void)expect_terrain_layout(staged, work.core.terrain);
     const sim::MonoMask current = staged != nullptr ? staged->mask() : work.core.terrain.mask();
     return hooks.exit_torch_mode(work, table, slot, current);
 }
 
-std::expected<bool, std::string> terrain_mask_hit(const sim::MonoMask& mask, std::uint64_t byte_length,
-                                                  std::uint64_t packed) {
+[[nodiscard]] std::expected<bool, std::string> terrain_mask_hit(const sim::MonoMask& mask, std::uint64_t byte_length,
+                                                                std::uint64_t packed) {
     if (byte_length != mask.bytes.size() || mask.layout.storage_length != mask.bytes.size())
-        return std::unexpected(sim::to_string(sim::MaskError{sim::MaskError::Kind::WrongStorageLength,
-                                                             mask.layout.storage_length,
-                                                             static_cast<std::size_t>(byte_length)}));
+        return std::unexpected(
+            sim::to_string(sim::MaskError{sim::MaskError::Kind::WrongStorageLength, mask.layout.storage_length,
+                                          static_cast<std::size_t>(byte_length)}));
     const std::int32_t x = packed_x(packed);
     const std::int32_t y = packed_y(packed);
     if (x < 0) return false;
@@ -58,7 +59,8 @@ std::expected<bool, std::string> terrain_mask_hit(const sim::MonoMask& mask, std
     // A row above the first overflows the unsigned index: clear.
     if (y < 0) return false;
     std::uint64_t index = 0;
-    if (__builtin_mul_overflow(std::uint64_t{static_cast<std::uint32_t>(y)}, std::uint64_t{mask.layout.stride}, &index) ||
+    if (__builtin_mul_overflow(std::uint64_t{static_cast<std::uint32_t>(y)}, std::uint64_t{mask.layout.stride},
+                               &index) ||
         __builtin_add_overflow(index, std::uint64_t{static_cast<std::uint32_t>(x) / 8u}, &index) ||
         index >= byte_length)
         return false;
@@ -84,10 +86,11 @@ TerrainPlanes copy_terrain_planes(const TerrainPlanes& planes) {
     return planes;  // vectors copied; the shared theme texture gains a reference
 }
 
-std::expected<ActorAdmission, std::string> admit_actor_position(std::size_t slot, std::uint64_t position,
-                                                                PendingTerrainChanges& staged,
-                                                                const LandscapeRef& owned, sim::ActorTable& actors,
-                                                                TerrainRegistry& registry) {
+[[nodiscard]] std::expected<ActorAdmission, std::string> admit_actor_position(std::size_t slot, std::uint64_t position,
+                                                                              PendingTerrainChanges& staged,
+                                                                              const LandscapeRef& owned,
+                                                                              sim::ActorTable& actors,
+                                                                              TerrainRegistry& registry) {
     auto current = staged_terrain_mask(staged, owned);
     if (!current) return std::unexpected(std::move(current.error()));
     auto blocked = registry.registry_collision_at(actors, owned.planes, current->mask(), slot, position);

@@ -56,7 +56,8 @@ std::uint8_t apply_pending_cheats(sim::ActorTable& actors, MatchState& state) {
     if (!any_kelbo) return {};
 
     bool rope_reach = false;
-    for (const auto& weapon : core.weapons) rope_reach = rope_reach || weapon.kind != PreparedWeaponRecord::kRopeOnlyKind;
+    for (const auto& weapon : core.weapons)
+        rope_reach = rope_reach || weapon.kind != PreparedWeaponRecord::kRopeOnlyKind;
     if (rope_reach) {
         const auto force = static_cast<std::int32_t>(actors.shared[sim::shared_word::kRegistryForce]);
         const auto reach = sim::triangular_constraint_reach(force);
@@ -106,9 +107,10 @@ void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to) {
     std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(sim::ActorTable));
 }
 
-std::expected<ActorStepResult, sim::MovementSessionError> step_idle_actors(sim::ActorTable& actors) {
+[[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_idle_actors(sim::ActorTable& actors) {
     const std::uint64_t tick = actors.tick_counter();
-    if (tick == UINT64_MAX) return std::unexpected(sim::MovementSessionError{sim::MovementSessionError::TickExhausted{}});
+    if (tick == UINT64_MAX)
+        return std::unexpected(sim::MovementSessionError{sim::MovementSessionError::TickExhausted{}});
     ActorStepResult result;
     result.tick_before = tick;
     for (auto& slot : actors.slots) {
@@ -128,8 +130,9 @@ std::expected<ActorStepResult, sim::MovementSessionError> step_idle_actors(sim::
     return result;
 }
 
-std::expected<TickOutcome, std::string> tick_match(MatchCore& core, std::span<const MatchCommand> commands,
-                                                   std::uint8_t control_byte, TickPhases& phases) {
+[[nodiscard]] std::expected<TickOutcome, std::string> tick_match(MatchCore& core,
+                                                                 std::span<const MatchCommand> commands,
+                                                                 std::uint8_t control_byte, TickPhases& phases) {
     // 1. Admission, before anything is read or copied.
     if (auto admitted = admit_human_commands(core, commands); !admitted) return std::unexpected(admitted.error());
 
@@ -238,8 +241,9 @@ std::expected<TickOutcome, std::string> tick_match(MatchCore& core, std::span<co
     return outcome;
 }
 
-std::expected<TickOutcome, std::string> tick_match(MatchCore& core, std::span<const MatchCommand> commands,
-                                                   std::uint8_t control_byte) {
+[[nodiscard]] std::expected<TickOutcome, std::string> tick_match(MatchCore& core,
+                                                                 std::span<const MatchCommand> commands,
+                                                                 std::uint8_t control_byte) {
     IdleTickPhases idle;
     return tick_match(core, commands, control_byte, idle);
 }

@@ -52,9 +52,7 @@ struct ActorView {
 
 ActorView actor(const sim::ActorTable& table, std::size_t slot) { return ActorView{table.slots[slot]}; }
 
-std::size_t active_slot(const TurnState& turn) {
-    return sim::actor_slot(turn.active_team, turn.active_kelbo);
-}
+std::size_t active_slot(const TurnState& turn) { return sim::actor_slot(turn.active_team, turn.active_kelbo); }
 
 bool valid_owner(const TurnState& turn) {
     return turn.active_owner != 0 && turn.active_team >= 1 && turn.active_team <= 6 && turn.active_kelbo >= 1 &&
@@ -62,8 +60,8 @@ bool valid_owner(const TurnState& turn) {
 }
 
 std::int32_t clamp_i32(std::int64_t v) {
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 bool push_journal_request(RequestJournal& journal, std::uint32_t kind, std::uint32_t slot) {
@@ -347,7 +345,8 @@ ControllerResult Controller::settlement(bool health_change_pending) {
     if (auto r = host_.drain_actor_requests(); !r) return r;
     const sim::Roster snapshot = roster();
     const auto team_totals = team_health_totals(cs_.team_excluded, snapshot);
-    if (turn_.previous_team != 0 && cs_.hud.timer == 0 && !cs_.hud.hold) cs_.hud.teams_alive = living_teams(team_totals);
+    if (turn_.previous_team != 0 && cs_.hud.timer == 0 && !cs_.hud.hold)
+        cs_.hud.teams_alive = living_teams(team_totals);
 
     TeamBars& bars = cs_.bars;
     const auto& teams = work_.state.root_hud.teams;
@@ -560,8 +559,8 @@ ControllerResult Controller::run() {
         const ActorView a = actor(work_.actors, s);
         if (!a.occupied()) continue;
         const auto m = a.mode();
-        actors_still = !a.moving() && !(m >= 104 && m <= 107) && m != 110 && m != 113 &&
-                       !(a.display_running() && a.alive());
+        actors_still =
+            !a.moving() && !(m >= 104 && m <= 107) && m != 110 && m != 113 && !(a.display_running() && a.alive());
     }
     world_at_rest_ = objects_idle && !host_.world_object_projectile_busy() && !host_.any_actor_work_pending() &&
                      !cs_.dying_slot && !cs_.other_death && actors_still;
@@ -603,13 +602,12 @@ ControllerResult Controller::run() {
         const ActorView a = actor(work_.actors, s);
         actor_moving = a.occupied() && (a.moving() || (a.alive() && (a.pending_change() != 0 || a.display_running())));
     }
-    world_moving_ = cs_.hud.timer != 0 || cs_.hud.hold || health_change_pending || cs_.dying_slot ||
-                    cs_.other_death || host_.any_actor_work_pending() || host_.world_bodies_busy() || actor_moving;
+    world_moving_ = cs_.hud.timer != 0 || cs_.hud.hold || health_change_pending || cs_.dying_slot || cs_.other_death ||
+                    host_.any_actor_work_pending() || host_.world_bodies_busy() || actor_moving;
 
     // 23. Team settlement.
     const bool current_team = turn_.previous_team != 0;
-    if (!world_moving_ && !retreat_started_ && between_turns_ && current_team && teams_alive_ >= 2 &&
-        !turn_.outcome) {
+    if (!world_moving_ && !retreat_started_ && between_turns_ && current_team && teams_alive_ >= 2 && !turn_.outcome) {
         auto changed = host_.settle_teams(roster());
         if (!changed) return std::unexpected(std::move(changed.error()));
         if (*changed) {
@@ -643,13 +641,13 @@ ControllerResult Controller::run() {
 
 }  // namespace
 
-ControllerResult run_selection_pause(TurnControllerContext& context, std::uint32_t slot) {
+[[nodiscard]] ControllerResult run_selection_pause(TurnControllerContext& context, std::uint32_t slot) {
     if (auto r = context.host.apply_selection_pause(slot); !r) return r;
     context.host.settle_remembered_ammunition(slot);
     return {};
 }
 
-ControllerResult end_active_turn(TurnControllerContext& context, std::uint8_t team, bool& turn_ended) {
+[[nodiscard]] ControllerResult end_active_turn(TurnControllerContext& context, std::uint8_t team, bool& turn_ended) {
     TurnState& turn = context.work.state.turn;
     TurnHud& hud = context.work.state.controller.hud;
     if (valid_owner(turn) && context.host.selected_kelbo(turn.active_team) == turn.active_kelbo &&
@@ -670,10 +668,9 @@ ControllerResult end_active_turn(TurnControllerContext& context, std::uint8_t te
     return {};
 }
 
-ControllerResult run_turn_controller(TurnControllerContext& context) { return Controller(context).run(); }
+[[nodiscard]] ControllerResult run_turn_controller(TurnControllerContext& context) { return Controller(context).run(); }
 
-std::array<std::int32_t, 6> team_health_totals(const std::array<std::uint8_t, 6>& excluded,
-                                               const sim::Roster& roster) {
+std::array<std::int32_t, 6> team_health_totals(const std::array<std::uint8_t, 6>& excluded, const sim::Roster& roster) {
     std::array<std::int64_t, 6> sums{};
     for (const sim::RosterEntry& e : roster.entries) {
         if (e.occupancy != sim::occupancy::kOccupied || e.team < 1 || e.team > 6) continue;
@@ -744,8 +741,7 @@ TeamBarView team_bar_view(const MatchCore& match) {
         if (bars.drop_state == 2) item.vertical += bars.drop_position;
         if (swapping) {
             const std::int32_t g = bars.swap_progress;
-            const std::int32_t wave =
-                sim::phase_vector(static_cast<std::uint32_t>(g / 2) % 65536u).first;
+            const std::int32_t wave = sim::phase_vector(static_cast<std::uint32_t>(g / 2) % 65536u).first;
             const std::int32_t offset = bars.swap_index % 2 == 0 ? wave : -wave;
             if (index == bars.swap_index) {
                 item.vertical += g;

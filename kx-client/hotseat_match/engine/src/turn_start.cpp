@@ -15,7 +15,8 @@ constexpr const char* kKelboIdentity = "Statistics notice has an unsupported phy
 constexpr const char* kTeamIdentity = "Statistics notice has an unsupported physical team identity.";
 
 std::unexpected<std::string> selection_failure(std::string_view cause) {
-    return std::unexpected("Intelligent kelbo selection cannot execute its recovered arithmetic: " + std::string(cause));
+    return std::unexpected("Intelligent kelbo selection cannot execute its recovered arithmetic: " +
+                           std::string(cause));
 }
 
 // (n << 16) / d, required to fit a signed 32-bit value.
@@ -42,9 +43,9 @@ std::uint8_t kelbo_count(const MatchCore& core, std::uint8_t team) {
         const std::size_t slot = sim::actor_slot(team, k);
         const sim::PreparedControl& c = flow.work.actors.slots[slot];
         const bool alive = !c.empty() && (c.binding_present & 1u) != 0;
-        candidates[k - 1] = SelectionCandidate{k, alive ? static_cast<std::int32_t>(c.binding.health) : 0,
-                                               state.selection_bias[slot], state.selection_counters[slot][0],
-                                               state.selection_counters[slot][1]};
+        candidates[k - 1] =
+            SelectionCandidate{k, alive ? static_cast<std::int32_t>(c.binding.health) : 0, state.selection_bias[slot],
+                               state.selection_counters[slot][0], state.selection_counters[slot][1]};
     }
     const std::uint32_t draw = draw_match_random(flow.work.actors);
     return intelligent_selection(std::span(candidates.data(), n), draw & 0xFFFFu);
@@ -52,7 +53,8 @@ std::uint8_t kelbo_count(const MatchCore& core, std::uint8_t team) {
 
 }  // namespace
 
-StepValue<std::uint8_t> intelligent_selection(std::span<const SelectionCandidate> candidates, std::uint32_t r) {
+[[nodiscard]] StepValue<std::uint8_t> intelligent_selection(std::span<const SelectionCandidate> candidates,
+                                                            std::uint32_t r) {
     if (candidates.size() > 8) return selection_failure("more than 8 revivo");
     std::array<std::int64_t, 8> weights{};
     std::int64_t sum = 0;
@@ -79,7 +81,7 @@ StepValue<std::uint8_t> intelligent_selection(std::span<const SelectionCandidate
     return selection_failure("r beyond the last bound");
 }
 
-StepValue<TurnStartResult> start_turn(TurnFlow& flow, std::uint8_t team, std::uint8_t kelbo) {
+[[nodiscard]] StepValue<TurnStartResult> start_turn(TurnFlow& flow, std::uint8_t team, std::uint8_t kelbo) {
     MatchState& state = flow.work.state;
     TurnState& turn = state.turn;
     const MatchCore& core = flow.work.core;

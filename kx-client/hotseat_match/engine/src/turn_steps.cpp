@@ -66,12 +66,14 @@ void TurnFlowHooks::finish_cpu_turn_task(TickWork& work) {
 
 std::string slot_bounds_error(std::string_view name) { return sim::to_string(sim::MovementSessionError::bounds(name)); }
 
-StepResult check_actor_slot(const sim::ActorTable& table, std::uint64_t slot) {
-    if (slot >= sim::kActorSlots || table.slots[slot].empty()) return std::unexpected(slot_bounds_error("match actor slot"));
+[[nodiscard]] StepResult check_actor_slot(const sim::ActorTable& table, std::uint64_t slot) {
+    if (slot >= sim::kActorSlots || table.slots[slot].empty())
+        return std::unexpected(slot_bounds_error("match actor slot"));
     return {};
 }
 
-StepValue<std::pair<std::int32_t, std::int32_t>> turn_step_actor_event(TurnFlow& flow, std::uint32_t slot) {
+[[nodiscard]] StepValue<std::pair<std::int32_t, std::int32_t>> turn_step_actor_event(TurnFlow& flow,
+                                                                                     std::uint32_t slot) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepValue<std::pair<std::int32_t, std::int32_t>> {
         KX_TRY(check_actor_slot(table, slot));
         RequestJournal& journal = flow.work.journal;
@@ -84,7 +86,7 @@ StepValue<std::pair<std::int32_t, std::int32_t>> turn_step_actor_event(TurnFlow&
     });
 }
 
-StepResult turn_step_acknowledge_health(TurnFlow& flow) {
+[[nodiscard]] StepResult turn_step_acknowledge_health(TurnFlow& flow) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
         RequestJournal& journal = flow.work.journal;
         std::array<bool, sim::kActorSlots> acknowledged{};
@@ -96,8 +98,14 @@ StepResult turn_step_acknowledge_health(TurnFlow& flow) {
                 !journal.budget_allows(RequestJournal::kReceiptBytes, RequestJournal::List::HealthReceipts))
                 return std::unexpected(slot_bounds_error("match health receipt budget"));
             HealthReceipt receipt;
-            receipt.words = {static_cast<std::uint32_t>(s), 2, c.binding.damage_total, c.binding.health,
-                             c.movement.words[W::kIdentity1], c.movement.words[W::kIdentity2], 0, 0};
+            receipt.words = {static_cast<std::uint32_t>(s),
+                             2,
+                             c.binding.damage_total,
+                             c.binding.health,
+                             c.movement.words[W::kIdentity1],
+                             c.movement.words[W::kIdentity2],
+                             0,
+                             0};
             journal.health_receipts.push_back(receipt);
             c.binding_present = 1;
             c.binding.damage_total = 0;
@@ -109,11 +117,11 @@ StepResult turn_step_acknowledge_health(TurnFlow& flow) {
     });
 }
 
-StepResult turn_step_actor_control(TurnFlow& flow) {
+[[nodiscard]] StepResult turn_step_actor_control(TurnFlow& flow) {
     return run_step(flow, [&](sim::ActorTable& table) { return drain(flow, table); });
 }
 
-StepResult turn_step_mark_actors(TurnFlow& flow, bool enable, std::uint32_t slot, std::uint32_t value) {
+[[nodiscard]] StepResult turn_step_mark_actors(TurnFlow& flow, bool enable, std::uint32_t slot, std::uint32_t value) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
         for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
             if (table.slots[s].empty()) continue;
@@ -123,13 +131,13 @@ StepResult turn_step_mark_actors(TurnFlow& flow, bool enable, std::uint32_t slot
     });
 }
 
-StepResult turn_step_actor_control_pair(TurnFlow& flow) {
+[[nodiscard]] StepResult turn_step_actor_control_pair(TurnFlow& flow) {
     // The fall sprites of the drained requests belong to the presentation
     // host of the actor step, which journals none yet.
     return run_step(flow, [&](sim::ActorTable& table) { return drain(flow, table); });
 }
 
-StepResult turn_step_activate_inventory(TurnFlow& flow, std::uint8_t team) {
+[[nodiscard]] StepResult turn_step_activate_inventory(TurnFlow& flow, std::uint8_t team) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
         if (team < 1 || team > 6) return std::unexpected(slot_bounds_error("inventory team activation"));
         MatchControls& controls = flow.work.controls;
@@ -151,33 +159,33 @@ StepResult turn_step_activate_inventory(TurnFlow& flow, std::uint8_t team) {
     });
 }
 
-StepResult turn_step_apply_selection(TurnFlow& flow, std::uint32_t slot) {
+[[nodiscard]] StepResult turn_step_apply_selection(TurnFlow& flow, std::uint32_t slot) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
         KX_TRY(check_actor_slot(table, slot));
         return flow.hooks.restore_remembered_capability(flow.work, slot);
     });
 }
 
-StepResult turn_step_caption_event(TurnFlow& flow, std::uint8_t team, std::int32_t count) {
+[[nodiscard]] StepResult turn_step_caption_event(TurnFlow& flow, std::uint8_t team, std::int32_t count) {
     return run_step(flow, [&](sim::ActorTable& table) {
         return caption(flow, table, 5, team, static_cast<std::uint32_t>(count + 16), static_cast<std::uint32_t>(count));
     });
 }
 
-StepResult turn_step_caption(TurnFlow& flow, std::uint8_t team) {
+[[nodiscard]] StepResult turn_step_caption(TurnFlow& flow, std::uint8_t team) {
     return run_step(flow, [&](sim::ActorTable& table) { return caption(flow, table, 0, team, team + 16u, 0); });
 }
 
-StepResult turn_step_caption_team(TurnFlow& flow, std::uint8_t group, std::uint8_t team, std::uint32_t value,
-                                  std::uint32_t argument) {
+[[nodiscard]] StepResult turn_step_caption_team(TurnFlow& flow, std::uint8_t group, std::uint8_t team,
+                                                std::uint32_t value, std::uint32_t argument) {
     return run_step(flow, [&](sim::ActorTable& table) { return caption(flow, table, group, team, value, argument); });
 }
 
-StepResult turn_step_caption_turn_start(TurnFlow& flow) {
+[[nodiscard]] StepResult turn_step_caption_turn_start(TurnFlow& flow) {
     return run_step(flow, [&](sim::ActorTable& table) { return caption(flow, table, 2, 0, 23, 1); });
 }
 
-StepResult turn_step_actor_refresh(TurnFlow& flow, std::uint32_t slot) {
+[[nodiscard]] StepResult turn_step_actor_refresh(TurnFlow& flow, std::uint32_t slot) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
         KX_TRY(check_actor_slot(table, slot));
         flow.work.controls.teams[slot / 8].turn_flag = false;
@@ -189,7 +197,7 @@ StepResult turn_step_actor_refresh(TurnFlow& flow, std::uint32_t slot) {
     });
 }
 
-StepValue<bool> turn_step_settle_crates(TurnFlow& flow, std::uint8_t current_team) {
+[[nodiscard]] StepValue<bool> turn_step_settle_crates(TurnFlow& flow, std::uint8_t current_team) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepValue<bool> {
         const MatchCore& core = flow.work.core;
         const auto totals = team_health_totals(flow.work.state.controller.team_excluded,
@@ -218,7 +226,8 @@ std::int32_t draw_turn_wind(std::int32_t x, std::int32_t current_wind, std::uint
     std::int32_t candidate = 0;
     for (int drawn = 1; drawn <= 10; ++drawn) {
         random = sim::lcg_advance(random);
-        const std::int32_t v = std::clamp<std::int32_t>(bias - 10 + static_cast<std::int32_t>((random & 0xFFu) % 21), -10, 10);
+        const std::int32_t v =
+            std::clamp<std::int32_t>(bias - 10 + static_cast<std::int32_t>((random & 0xFFu) % 21), -10, 10);
         candidate = v * 65536 / 35;
         const std::int64_t gap = static_cast<std::int64_t>(candidate) - current_wind;
         if (gap >= 6553 || gap <= -6553) break;
@@ -226,7 +235,7 @@ std::int32_t draw_turn_wind(std::int32_t x, std::int32_t current_wind, std::uint
     return static_cast<std::int32_t>(static_cast<std::int64_t>(candidate) * wind_percent / 100);
 }
 
-StepResult turn_step_draw_wind(TurnFlow& flow, std::uint32_t slot, std::uint8_t wind_percent) {
+[[nodiscard]] StepResult turn_step_draw_wind(TurnFlow& flow, std::uint32_t slot, std::uint8_t wind_percent) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
         KX_TRY(check_actor_slot(table, slot));
         const std::int32_t x = static_cast<std::int32_t>(table.slots[slot].movement.words[W::kX]) >> 16;
@@ -241,11 +250,12 @@ StepResult turn_step_draw_wind(TurnFlow& flow, std::uint32_t slot, std::uint8_t 
     });
 }
 
-StepValue<std::vector<StatisticsEntry>> statistics_observed_delta(std::span<const StatisticsEntry> entries,
-                                                                  std::uint64_t observed_prefix) {
+[[nodiscard]] StepValue<std::vector<StatisticsEntry>> statistics_observed_delta(
+    std::span<const StatisticsEntry> entries, std::uint64_t observed_prefix) {
     std::vector<StatisticsEntry> delta;
     for (const StatisticsEntry& e : entries) {
-        if (e.index < observed_prefix) return std::unexpected("A statistics switch precedes the already observed prefix.");
+        if (e.index < observed_prefix)
+            return std::unexpected("A statistics switch precedes the already observed prefix.");
         delta.push_back(StatisticsEntry{e.index - observed_prefix, e.value});
     }
     return delta;

@@ -25,7 +25,8 @@ bool in_utility(std::uint32_t mode) { return mode >= 104 && mode <= 113 && mode 
 
 [[nodiscard]] StepResult post(sim::ActorTable& table, std::uint32_t slot, std::uint32_t kind, std::uint32_t a,
                               std::uint32_t b, std::uint32_t c) {
-    if (auto r = sim::post_message(table.slots[slot], kind, a, b, c); !r) return session_text(sim::requests_full_at(slot));
+    if (auto r = sim::post_message(table.slots[slot], kind, a, b, c); !r)
+        return session_text(sim::requests_full_at(slot));
     return {};
 }
 
@@ -70,8 +71,14 @@ bool in_utility(std::uint32_t mode) { return mode >= 104 && mode <= 113 && mode 
         return session_text(r.error());
 
     switch (action) {
-        case 107: s.utility_state = 4; s.utility_word = 0; break;
-        case 106: s.utility_state = 3; s.utility_word = 0; break;
+        case 107:
+            s.utility_state = 4;
+            s.utility_word = 0;
+            break;
+        case 106:
+            s.utility_state = 3;
+            s.utility_word = 0;
+            break;
         case 105: {
             s.utility_state = 2;
             s.utility_word = 1;
@@ -130,8 +137,10 @@ bool in_utility(std::uint32_t mode) { return mode >= 104 && mode <= 113 && mode 
         if (auto r = sim::enqueue_match_pose(control, *follow); !r) return session_text(sim::requests_full_at(slot));
     }
     const std::uint32_t d = draw_match_random(table);
-    if (sim::draw::coin(d)) KX_TRY(post(table, slot, sim::message_kind::kControls, 42, 3, 1));
-    else KX_TRY(post(table, slot, sim::message_kind::kControls, 24, 5, 1));
+    if (sim::draw::coin(d))
+        KX_TRY(post(table, slot, sim::message_kind::kControls, 42, 3, 1));
+    else
+        KX_TRY(post(table, slot, sim::message_kind::kControls, 24, 5, 1));
     return drain_actor_requests_checked(flow.work.journal, table);
 }
 
@@ -157,31 +166,32 @@ bool active_kelbo_is_selected(const MatchControls& controls, const TurnState& tu
     return controls.teams[turn.active_team - 1].selected_kelbo == turn.active_kelbo;
 }
 
-StepResult enter_utility_mode(TurnFlow& flow, const MatchPoses& poses, std::uint32_t slot, std::uint32_t action,
-                              bool& weapon_used) {
-    return run_step(flow, [&](sim::ActorTable& table) {
-        return enter_on(flow, table, poses, slot, action, weapon_used);
-    });
+[[nodiscard]] StepResult enter_utility_mode(TurnFlow& flow, const MatchPoses& poses, std::uint32_t slot,
+                                            std::uint32_t action, bool& weapon_used) {
+    return run_step(flow,
+                    [&](sim::ActorTable& table) { return enter_on(flow, table, poses, slot, action, weapon_used); });
 }
 
-StepResult enter_second_utility_mode(TurnFlow& flow, const MatchPoses& poses, UtilityHost& host, std::uint32_t slot,
-                                     std::uint32_t mode, bool& weapon_used) {
+[[nodiscard]] StepResult enter_second_utility_mode(TurnFlow& flow, const MatchPoses& poses, UtilityHost& host,
+                                                   std::uint32_t slot, std::uint32_t mode, bool& weapon_used) {
     return run_step(flow, [&](sim::ActorTable& table) {
         return second_enter_on(flow, table, poses, host, slot, mode, weapon_used);
     });
 }
 
-StepResult use_utility_hold(TurnFlow& flow, const MatchPoses& poses, UtilityHost& host, std::uint32_t slot) {
+[[nodiscard]] StepResult use_utility_hold(TurnFlow& flow, const MatchPoses& poses, UtilityHost& host,
+                                          std::uint32_t slot) {
     return run_step(flow, [&](sim::ActorTable& table) { return hold_on(flow, table, poses, host, slot); });
 }
 
-StepResult run_utility_modes(TurnFlow& flow, const MatchPoses& poses, UtilityHost& host, std::uint32_t slot,
-                             bool& weapon_used) {
+[[nodiscard]] StepResult run_utility_modes(TurnFlow& flow, const MatchPoses& poses, UtilityHost& host,
+                                           std::uint32_t slot, bool& weapon_used) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
         KX_TRY(check_actor_slot(table, slot));
         SlotControls& s = flow.work.controls.slots[slot];
         const std::uint32_t mode = table.slots[slot].movement.words[W::kMode];
-        if (s.utility_state > 1 && mode != s.utility_state + 103u) return leave_utility_mode(flow, table, slot, weapon_used);
+        if (s.utility_state > 1 && mode != s.utility_state + 103u)
+            return leave_utility_mode(flow, table, slot, weapon_used);
         switch (mode) {
             case 105: {
                 KX_TRY(hold_on(flow, table, poses, host, slot));
@@ -216,13 +226,15 @@ StepResult run_utility_modes(TurnFlow& flow, const MatchPoses& poses, UtilityHos
     });
 }
 
-StepResult run_second_utility_modes(TurnFlow& flow, const MatchPoses& poses, UtilityHost& host, std::uint32_t slot,
-                                    bool& weapon_used) {
+[[nodiscard]] StepResult run_second_utility_modes(TurnFlow& flow, const MatchPoses& poses, UtilityHost& host,
+                                                  std::uint32_t slot, bool& weapon_used) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
         KX_TRY(check_actor_slot(table, slot));
         SlotControls& s = flow.work.controls.slots[slot];
         const auto& words = table.slots[slot].movement.words;
-        const auto enter = [&](std::uint32_t m) { return second_enter_on(flow, table, poses, host, slot, m, weapon_used); };
+        const auto enter = [&](std::uint32_t m) {
+            return second_enter_on(flow, table, poses, host, slot, m, weapon_used);
+        };
         switch (words[W::kMode]) {
             case 105:
                 if (!count_down(s)) return {};
@@ -244,8 +256,9 @@ StepResult run_second_utility_modes(TurnFlow& flow, const MatchPoses& poses, Uti
     });
 }
 
-std::expected<void, sim::MovementSessionError> actor_enter_fall(sim::ActorTable& actors, std::uint64_t slot,
-                                                                std::uint32_t target) {
+[[nodiscard]] std::expected<void, sim::MovementSessionError> actor_enter_fall(sim::ActorTable& actors,
+                                                                              std::uint64_t slot,
+                                                                              std::uint32_t target) {
     if (slot >= sim::kActorSlots || actors.slots[slot].empty())
         return std::unexpected(sim::MovementSessionError::bounds("match actor slot"));
     sim::PreparedControl copy = actors.slots[slot];
@@ -262,8 +275,9 @@ std::expected<void, sim::MovementSessionError> actor_enter_fall(sim::ActorTable&
     return {};
 }
 
-StepResult recover_actor_terrain_contact(RecoveryAction& action, const TerrainPlanes* staged,
-                                         const TerrainPlanes& current, std::uint64_t slot, sim::ActorTable& actors) {
+[[nodiscard]] StepResult recover_actor_terrain_contact(RecoveryAction& action, const TerrainPlanes* staged,
+                                                       const TerrainPlanes& current, std::uint64_t slot,
+                                                       sim::ActorTable& actors) {
     if (action.mark_only) {
         action.handled = {true, true};
         return {};
@@ -293,9 +307,11 @@ StepResult recover_actor_terrain_contact(RecoveryAction& action, const TerrainPl
     return {};
 }
 
-std::expected<void, std::string> enter_tool_pose(sim::ActorTable& actors, const MatchPoses& poses,
-                                                 std::uint64_t slot, std::uint32_t tool, std::uint32_t aim) {
-    if (slot >= sim::kActorSlots || actors.slots[slot].empty()) return std::unexpected(slot_bounds_error("match actor slot"));
+[[nodiscard]] std::expected<void, std::string> enter_tool_pose(sim::ActorTable& actors, const MatchPoses& poses,
+                                                               std::uint64_t slot, std::uint32_t tool,
+                                                               std::uint32_t aim) {
+    if (slot >= sim::kActorSlots || actors.slots[slot].empty())
+        return std::unexpected(slot_bounds_error("match actor slot"));
     const std::uint32_t mode = actors.slots[slot].movement.words[W::kMode];
     std::vector<sim::PoseRecord> list;
     const auto add = [&](std::uint32_t number, std::uint32_t progress) -> StepResult {
@@ -316,9 +332,9 @@ std::expected<void, std::string> enter_tool_pose(sim::ActorTable& actors, const 
     return {};
 }
 
-std::expected<ActorToolView, sim::MovementSessionError> actor_tool_view(const sim::ActorTable& actors,
-                                                                        const MatchControls& controls,
-                                                                        std::uint64_t slot) {
+[[nodiscard]] std::expected<ActorToolView, sim::MovementSessionError> actor_tool_view(const sim::ActorTable& actors,
+                                                                                      const MatchControls& controls,
+                                                                                      std::uint64_t slot) {
     if (slot >= sim::kActorSlots || actors.slots[slot].empty())
         return std::unexpected(sim::MovementSessionError::bounds("match actor slot"));
     const auto& kelbo = actors.slots[slot];

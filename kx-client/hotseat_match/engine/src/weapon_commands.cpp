@@ -38,8 +38,7 @@ constexpr std::uint32_t kMaxAim = 0x10000;
 }
 
 // Stores `detail` as the tick's failure detail and fails with `subject`.
-[[nodiscard]] std::unexpected<MovementSessionError> fail(TickWork& work, std::string detail,
-                                                         std::string_view subject) {
+[[nodiscard]] std::unexpected<MovementSessionError> fail(TickWork& work, std::string detail, std::string_view subject) {
     work.context.error_slot.park(std::move(detail));
     return invalid(subject);
 }
@@ -110,7 +109,8 @@ struct Stage {
 };
 
 [[nodiscard]] std::expected<void, MovementSessionError> commit_terrain(TickWork& work, std::string_view subject) {
-    if (auto r = work.context.terrain_changes.commit_terrain_edits(work.context.staged_terrain, landscape_of(work.core));
+    if (auto r =
+            work.context.terrain_changes.commit_terrain_edits(work.context.staged_terrain, landscape_of(work.core));
         !r)
         return fail(work, std::move(r.error()), subject);
     return {};
@@ -146,11 +146,11 @@ bool detached_request_since(const RequestJournal& journal, std::size_t from, std
     SlotControls& c = s.controls();
     const std::int32_t in_hand = surrender ? kSurrenderWeapon : kSkipGoWeapon;
     const std::uint32_t mode = mode_of(s.actor());
-    if (c.animal[kWeaponInHand] != in_hand || c.animal[kAimGate] == 0 || s.actor().aux[2] != 0 ||
-        !in(mode, 101, 103))
+    if (c.animal[kWeaponInHand] != in_hand || c.animal[kAimGate] == 0 || s.actor().aux[2] != 0 || !in(mode, 101, 103))
         return true;
     const auto slot = static_cast<std::uint32_t>(s.slot);
-    if (mode != 103) KX_TRY(labelled(s.work(), enter_utility_mode(flow, s.services.poses, slot, 103, weapon_used), kSubject));
+    if (mode != 103)
+        KX_TRY(labelled(s.work(), enter_utility_mode(flow, s.services.poses, slot, 103, weapon_used), kSubject));
     c.animal[kUsesStarted] += 1;
     c.animal[kUseSetting] = s.record.commands.actions;
     c.animal[kReleased] = 1;
@@ -253,8 +253,8 @@ std::uint32_t firing_aim(std::uint8_t tool, std::uint32_t aim, std::int32_t in_h
     if (s.weapon() != tool) return fail(s.work(), "The selected terrain-tool profile is stale.", kToolInput);
     if (!s.acting()) return {};
     const std::uint32_t mode = mode_of(s.actor());
-    const bool working = (tool == weapon_id::kRuzeVovir && mode == 113) ||
-                         (tool == weapon_id::kPneumaticDrill && mode == 110);
+    const bool working =
+        (tool == weapon_id::kRuzeVovir && mode == 113) || (tool == weapon_id::kPneumaticDrill && mode == 110);
     if (record.phase == 2 && working) {
         if (auto r = s.services.hosts.enter_tool_mode(s.flow, s.slot, kMatchPose); !r)
             return fail(s.work(), r.error(), kToolInput);
@@ -365,8 +365,8 @@ std::uint32_t firing_aim(std::uint8_t tool, std::uint32_t aim, std::int32_t in_h
     const WeaponCommandProfile::Strike& strike = *s.record.commands.strike;
     SlotControls& c = s.controls();
     const auto active = turn_slot(s.turn());
-    const bool family_weapon = strike.family < kStrikeFamilyWeapons.size() &&
-                               kStrikeFamilyWeapons[strike.family] == s.weapon();
+    const bool family_weapon =
+        strike.family < kStrikeFamilyWeapons.size() && kStrikeFamilyWeapons[strike.family] == s.weapon();
     const bool open_sky = !s.work().core.terrain.has_roof() || strike.exemption != 0;
     if (!s.may_start() || !active || *active != s.slot || !c.target.present || c.strike_direction == 0 ||
         c.shot_phase != 0 || !family_weapon || !at_rest(s.snapshot()) || !open_sky)
@@ -432,9 +432,9 @@ std::uint32_t firing_aim(std::uint8_t tool, std::uint32_t aim, std::int32_t in_h
         return true;
     const WeaponCommandProfile& profile = s.record.commands;
     const std::size_t journalled = s.work().journal.requests.size();
-    const StepResult started = in_air ? s.services.hosts.deploy_animal(s.flow, s.slot, profile.launch_class)
-                                      : s.services.hosts.launch_animal(s.flow, s.slot, profile.animal_power,
-                                                                       profile.launch_class);
+    const StepResult started =
+        in_air ? s.services.hosts.deploy_animal(s.flow, s.slot, profile.launch_class)
+               : s.services.hosts.launch_animal(s.flow, s.slot, profile.animal_power, profile.launch_class);
     KX_TRY(labelled(s.work(), started, "animal class2 input"));
     if (!in_air) return true;
     if (detached_request_since(s.work().journal, journalled, s.slot)) s.complete_action();
@@ -477,7 +477,8 @@ std::vector<std::size_t> collect_team_armed_projectiles(std::span<const MatchPro
     return armed;
 }
 
-HandledResult weapon_commands(TurnFlow& flow, const StageCommand& command, const WeaponCommandServices& services) {
+[[nodiscard]] HandledResult weapon_commands(TurnFlow& flow, const StageCommand& command,
+                                            const WeaponCommandServices& services) {
     const std::size_t slot = static_cast<std::size_t>(command.command.slot);
     const SlotControls& controls = flow.work.controls.slots[slot];
     const auto& weapons = flow.work.core.weapons;

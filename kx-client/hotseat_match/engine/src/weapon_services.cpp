@@ -13,7 +13,7 @@
 
 namespace kx::client::hotseat_match::engine {
 
-std::expected<ActorPoint, std::string> actor_position(const sim::ActorTable& actors, std::uint64_t slot) {
+[[nodiscard]] std::expected<ActorPoint, std::string> actor_position(const sim::ActorTable& actors, std::uint64_t slot) {
     if (slot >= sim::kActorSlots || actors.slots[slot].empty())
         return std::unexpected(to_string(sim::MovementSessionError::bounds("match actor slot")));
     const auto& words = actors.slots[slot].movement.words;
@@ -42,16 +42,17 @@ bool names_game_word(const formats::GameWeaponSetting& entry, std::uint16_t offs
 
 }  // namespace
 
-std::expected<std::int32_t, std::string> weapon_setting_by_key(WeaponSettingValues settings, std::uint8_t weapon,
-                                                               std::uint16_t offset) {
+[[nodiscard]] std::expected<std::int32_t, std::string> weapon_setting_by_key(WeaponSettingValues settings,
+                                                                             std::uint8_t weapon,
+                                                                             std::uint16_t offset) {
     const auto table = formats::game_weapon_setting_table();
     for (std::size_t i = 0; i < table.size(); ++i)
         if (names_game_word(table[i], offset) && table[i].slot() == weapon) return settings[i];
     return std::unexpected(fmt::format("Strike {} is missing checked GAME word {:x}.", weapon, offset));
 }
 
-std::expected<std::int32_t, std::string> petrol_bomb_missing_setting(WeaponSettingValues settings,
-                                                                     std::uint16_t offset) {
+[[nodiscard]] std::expected<std::int32_t, std::string> petrol_bomb_missing_setting(WeaponSettingValues settings,
+                                                                                   std::uint16_t offset) {
     constexpr std::size_t kFirst = 322;
     constexpr std::size_t kLast = 332;
     const auto table = formats::game_weapon_setting_table();
@@ -87,7 +88,7 @@ namespace {
 using Fixed = std::expected<std::int64_t, FixedDivisionError>;
 
 // (numerator × 65536) / denominator, truncated, as a signed 32-bit 16.16 value.
-Fixed fixed_divide(std::int64_t numerator, std::int64_t denominator) {
+[[nodiscard]] Fixed fixed_divide(std::int64_t numerator, std::int64_t denominator) {
     if (denominator == 0) return std::unexpected(FixedDivisionError::DenominatorZero);
     const sim::i128 quotient = static_cast<sim::i128>(numerator) * 65536 / denominator;
     if (quotient < std::numeric_limits<std::int32_t>::min() || quotient > std::numeric_limits<std::int32_t>::max())
@@ -117,7 +118,8 @@ struct Framing {
 
 // Zooms out so that `span` (16.16 world units) covers `margin` pixels. False
 // when the new depth falls below one unit.
-std::expected<bool, FixedDivisionError> zoom_to_margin(Framing& framing, std::int64_t margin, std::int64_t span) {
+[[nodiscard]] std::expected<bool, FixedDivisionError> zoom_to_margin(Framing& framing, std::int64_t margin,
+                                                                     std::int64_t span) {
     if (span == 0) return std::unexpected(FixedDivisionError::DenominatorZero);
     const auto s = fixed_divide(margin, std::llabs(span));
     if (!s) return std::unexpected(s.error());
@@ -132,7 +134,7 @@ std::expected<bool, FixedDivisionError> zoom_to_margin(Framing& framing, std::in
 }
 
 // The move along one axis that brings the extent inside the half margins.
-Fixed centring_move(const Extent& extent, std::int64_t half_margin, std::int64_t scale) {
+[[nodiscard]] Fixed centring_move(const Extent& extent, std::int64_t half_margin, std::int64_t scale) {
     if (extent.low > -half_margin) return fixed_divide(extent.low + half_margin, scale);
     if (extent.high < half_margin) return fixed_divide(extent.high - half_margin, scale);
     return 0;
@@ -140,8 +142,8 @@ Fixed centring_move(const Extent& extent, std::int64_t half_margin, std::int64_t
 
 }  // namespace
 
-std::expected<bool, FixedDivisionError> fit_camera_plane(CameraPlane& plane, std::uint64_t margins,
-                                                         const CameraTargetBox& box) {
+[[nodiscard]] std::expected<bool, FixedDivisionError> fit_camera_plane(CameraPlane& plane, std::uint64_t margins,
+                                                                       const CameraTargetBox& box) {
     const std::int64_t depth = static_cast<std::int64_t>(plane.far) - plane.near;
     if (depth < 1) return false;
     if (plane.far == 0) return std::unexpected(FixedDivisionError::DenominatorZero);

@@ -1,12 +1,12 @@
 // Records, collision queries and bookkeeping shared by the world objects.
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "kx/client/hotseat_match/engine/footprint_queries.hpp"
 #include "kx/client/hotseat_match/engine/match_core.hpp"
-
-#include <algorithm>
 
 namespace kx::client::hotseat_match::engine {
 namespace {
@@ -78,11 +78,12 @@ sim::ShuffleBag16 initial_mine_deck() {
     return sim::ShuffleBag16::of(cards);
 }
 
-std::expected<bool, std::string> place_ballistic_body(const WorldView& world, std::int32_t x, std::int32_t y,
-                                                      std::uint32_t class_mask, const sim::FootprintMask& body,
-                                                      std::optional<std::size_t> ignore_object,
-                                                      std::optional<std::size_t> ignore_actor,
-                                                      std::optional<std::uint64_t> own_owner) {
+[[nodiscard]] std::expected<bool, std::string> place_ballistic_body(const WorldView& world, std::int32_t x,
+                                                                    std::int32_t y, std::uint32_t class_mask,
+                                                                    const sim::FootprintMask& body,
+                                                                    std::optional<std::size_t> ignore_object,
+                                                                    std::optional<std::size_t> ignore_actor,
+                                                                    std::optional<std::uint64_t> own_owner) {
     auto snapshot = collision_footprints(world.actors, world.kelbo_footprint, world.object_footprint, world.terrain);
     if (!snapshot) return std::unexpected(std::move(snapshot.error()));
     if (!within_pixel_query_limit(body)) return std::unexpected(std::string(kPixelQueryText));
@@ -127,19 +128,21 @@ bool body_meets_actor(const WorldView& world, const sim::FootprintMask& body, st
 
 bool body_meets_object(const WorldView& world, const sim::FootprintMask& body, std::int32_t x, std::int32_t y,
                        std::size_t index) {
-    if (world.object_footprint == nullptr || index >= world.objects.size() || !world.objects[index].live()) return false;
+    if (world.object_footprint == nullptr || index >= world.objects.size() || !world.objects[index].live())
+        return false;
     const MatchProjectile& o = world.objects[index];
-    return bodies_overlap(place(body, x, y), place(*world.object_footprint, o.word(object_word::kX), o.word(object_word::kY)));
+    return bodies_overlap(place(body, x, y),
+                          place(*world.object_footprint, o.word(object_word::kX), o.word(object_word::kY)));
 }
 
-std::expected<std::size_t, std::string> vacant_object_index(const std::vector<MatchProjectile>& objects) {
+[[nodiscard]] std::expected<std::size_t, std::string> vacant_object_index(const std::vector<MatchProjectile>& objects) {
     for (std::size_t i = 0; i < objects.size(); ++i)
         if (objects[i].empty()) return i;
     if (objects.size() >= kTaskArenaRecords) return std::unexpected(std::string(kRegistryFullText));
     return objects.size();
 }
 
-std::expected<std::size_t, std::string> take_vacant_object(std::vector<MatchProjectile>& objects) {
+[[nodiscard]] std::expected<std::size_t, std::string> take_vacant_object(std::vector<MatchProjectile>& objects) {
     auto index = vacant_object_index(objects);
     if (index && *index == objects.size()) objects.emplace_back();
     return index;

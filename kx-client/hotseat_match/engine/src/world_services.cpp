@@ -67,7 +67,8 @@ struct AttemptResult {
 
 }  // namespace
 
-std::expected<std::optional<DropPoint>, std::string> find_drop_point(DropContext& context, bool on_ground) {
+[[nodiscard]] std::expected<std::optional<DropPoint>, std::string> find_drop_point(DropContext& context,
+                                                                                   bool on_ground) {
     std::uint32_t state = context.actors.shared[sim::shared_word::kMatchRandom];
     // The row modulus looks swapped against the border flag, but peers and
     // replays must draw the same rows, so it stays as the rules have it.
@@ -88,8 +89,8 @@ std::expected<std::optional<DropPoint>, std::string> find_drop_point(DropContext
     return std::nullopt;
 }
 
-std::expected<std::optional<std::int32_t>, std::string> rope_line_probe(const RopeLineProbe& probe,
-                                                                        RopeProbeWorld& world) {
+[[nodiscard]] std::expected<std::optional<std::int32_t>, std::string> rope_line_probe(const RopeLineProbe& probe,
+                                                                                      RopeProbeWorld& world) {
     if (!probe.enabled) return std::nullopt;
     std::uint32_t x = static_cast<std::uint32_t>(probe.x) << 16;
     std::uint32_t y = static_cast<std::uint32_t>(probe.y) << 16;
@@ -105,13 +106,13 @@ std::expected<std::optional<std::int32_t>, std::string> rope_line_probe(const Ro
 
 std::uint64_t world_object_entity_id(std::uint64_t object) { return entity_effect_identity(object); }
 
-std::expected<void, std::string> queue_object_effect(RequestJournal& journal, std::uint64_t object,
-                                                     std::uint64_t word_a, std::uint64_t word_b,
-                                                     const std::array<std::uint32_t, 5>& payload) {
+[[nodiscard]] std::expected<void, std::string> queue_object_effect(RequestJournal& journal, std::uint64_t object,
+                                                                   std::uint64_t word_a, std::uint64_t word_b,
+                                                                   const std::array<std::uint32_t, 5>& payload) {
     return push_unowned_entity_effect(journal, world_object_entity_id(object), word_a, word_b, payload, 17);
 }
 
-std::expected<void, std::string> commit_staged_rows(TerrainPlanes& target, TerrainPlanes&& staged) {
+[[nodiscard]] std::expected<void, std::string> commit_staged_rows(TerrainPlanes& target, TerrainPlanes&& staged) {
     TerrainPlanes taken = std::move(staged);
     if (taken.width != target.width || taken.height != target.height ||
         taken.mask_bits.size() != target.mask_bits.size()) {

@@ -15,10 +15,10 @@ namespace kx::client::hotseat_match::engine {
 namespace {
 
 constexpr std::int32_t kOne = 65536;
-constexpr std::int32_t kStep = 6;                  // the ball moves six speed words a tick
-constexpr std::int64_t kSideReach = 0x40000;       // strictly within 4 pixels across
-constexpr std::int64_t kHeightReach = 0x140000;    // and 20 pixels up or down
-constexpr std::uint32_t kAnimationStep = 6553;     // 0.1 a tick
+constexpr std::int32_t kStep = 6;                // the ball moves six speed words a tick
+constexpr std::int64_t kSideReach = 0x40000;     // strictly within 4 pixels across
+constexpr std::int64_t kHeightReach = 0x140000;  // and 20 pixels up or down
+constexpr std::uint32_t kAnimationStep = 6553;   // 0.1 a tick
 
 // The world band a child may roll in (whole pixels).
 struct Band {
@@ -44,9 +44,10 @@ std::pair<std::int32_t, std::int32_t> melee_child_push(const MeleeChild& child) 
     return {x, y};
 }
 
-std::expected<bool, std::string> visit_melee_projectile(TickWork& work, MeleeChildHost& host,
-                                                        const TerrainPlanes& staged, std::uint64_t identity,
-                                                        std::size_t owner, MeleeChild& child) {
+[[nodiscard]] std::expected<bool, std::string> visit_melee_projectile(TickWork& work, MeleeChildHost& host,
+                                                                      const TerrainPlanes& staged,
+                                                                      std::uint64_t identity, std::size_t owner,
+                                                                      MeleeChild& child) {
     if (identity < sim::kActorSlots) return std::unexpected("A Zuvure Zuda visit requires its ordered child identity.");
     MeleeChild next = child;
     next.x = static_cast<std::int32_t>(static_cast<std::uint32_t>(child.x) +
@@ -79,8 +80,8 @@ std::expected<bool, std::string> visit_melee_projectile(TickWork& work, MeleeChi
     return !ending;
 }
 
-std::expected<void, std::string> visit_projectile_emissions(TickWork& work, EmissionHost& host,
-                                                            const ProjectileEmission& emission) {
+[[nodiscard]] std::expected<void, std::string> visit_projectile_emissions(TickWork& work, EmissionHost& host,
+                                                                          const ProjectileEmission& emission) {
     if (emission.kind != 1) return host.visit_fire_children(work, emission);
     const auto water_row = static_cast<std::int32_t>(work.actors.shared[sim::shared_word::kWaterline]);
     return emit_scene_child(work.state.environment.scene_tasks, emission.scene, water_row, work.journal);
@@ -132,8 +133,10 @@ public:
             if (work_.state.projectiles[slot_].removed()) return triggered_;
         }
         if (!dry) KX_TRY(in_water(body));
-        if (body.moving()) finish_projectile_visit(work_, body.x, body.y, !dry);
-        else mine_.recheck = false;
+        if (body.moving())
+            finish_projectile_visit(work_, body.x, body.y, !dry);
+        else
+            mine_.recheck = false;
         work_.state.projectiles[slot_].set_body(body);
         if (body.detonating != 0) KX_TRY(explode(body));
         return triggered_;
@@ -239,8 +242,8 @@ private:
 
 }  // namespace
 
-std::expected<bool, std::string> step_mine(TickWork& work, MineHost& host, std::size_t slot, MineFamilyState& mine,
-                                           bool dud_mines) {
+[[nodiscard]] std::expected<bool, std::string> step_mine(TickWork& work, MineHost& host, std::size_t slot,
+                                                         MineFamilyState& mine, bool dud_mines) {
     if (slot >= work.state.projectiles.size() || work.state.projectiles[slot].empty())
         return std::unexpected("The mine event has no retained family state.");
     return MineLife(work, host, slot, mine, dud_mines).run();

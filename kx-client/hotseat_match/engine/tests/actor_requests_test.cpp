@@ -6,6 +6,7 @@
 
 #include "kx/sim/actor_messages.hpp"
 #include "kx/sim/prepared_encoding.hpp"
+
 #include "test_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -62,8 +63,8 @@ TEST_F(DrainFixture, FailuresNameTheirLabels) {
     auto index = drain_actor_requests(journal, *table, drained);
     ASSERT_FALSE(index);
     EXPECT_EQ(to_string(index.error()), "movement session: invalid match health receipt index");
-    EXPECT_EQ(drained[0], 1);                          // slot 0 was drained before
-    EXPECT_EQ(table->slots[5].receipt_a[0], 1u);       // slot 5 keeps its receipt
+    EXPECT_EQ(drained[0], 1);                     // slot 0 was drained before
+    EXPECT_EQ(table->slots[5].receipt_a[0], 1u);  // slot 5 keeps its receipt
 
     RequestJournal cursor_journal(registry);
     cursor_journal.actor_receipts[0] = {0, 1};

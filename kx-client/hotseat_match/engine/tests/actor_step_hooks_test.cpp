@@ -17,40 +17,41 @@ using W = sim::KelboMovementWords;
 class RecordingHost : public ActorStepHost {
 public:
     PendingTerrain pending_terrain(TickWork&) override { return pending; }
-    std::expected<TerrainPlanes, std::string> stage_terrain_edits(TickWork& work) override {
+    [[nodiscard]] std::expected<TerrainPlanes, std::string> stage_terrain_edits(TickWork& work) override {
         ++staged_calls;
         if (stage_text && staged_calls > stage_ok_calls) return std::unexpected(*stage_text);
         return work.core.terrain;
     }
-    std::expected<TerrainPlanes, std::string> apply_terrain_change(TickWork& work) override {
+    [[nodiscard]] std::expected<TerrainPlanes, std::string> apply_terrain_change(TickWork& work) override {
         ++applied_calls;
         if (applied_planes) return *applied_planes;
         return work.core.terrain;
     }
-    std::expected<TerrainPlanes, std::string> staged_terrain_mask(TickWork& work) override {
+    [[nodiscard]] std::expected<TerrainPlanes, std::string> staged_terrain_mask(TickWork& work) override {
         ++mask_calls;
         if (mask_planes) return *mask_planes;
         return work.core.terrain;
     }
-    std::expected<void, sim::MovementSessionError> world_physics(TickWork& work, sim::ActorTable&) override {
+    [[nodiscard]] std::expected<void, sim::MovementSessionError> world_physics(TickWork& work,
+                                                                               sim::ActorTable&) override {
         work.context.milliseconds = milliseconds;
         return {};
     }
-    std::expected<std::size_t, sim::MovementSessionError> journal_fall_sprites(TickWork&, RequestJournal&, bool final) override {
+    [[nodiscard]] std::expected<std::size_t, sim::MovementSessionError> journal_fall_sprites(TickWork&, RequestJournal&,
+                                                                                             bool final) override {
         finals.push_back(final);
         if (sprite_error) return std::unexpected(*sprite_error);
         return 0;
     }
-    std::expected<void, sim::MovementSessionError> actor_prefix(TickWork& work, sim::ActorTable& table,
-                                                                std::size_t slot,
-                                                                const sim::MovementTerrain& terrain) override {
+    [[nodiscard]] std::expected<void, sim::MovementSessionError> actor_prefix(
+        TickWork& work, sim::ActorTable& table, std::size_t slot, const sim::MovementTerrain& terrain) override {
         auto r = ActorStepHost::actor_prefix(work, table, slot, terrain);
         if (r && after_prefix) after_prefix(table.slots[slot]);
         return r;
     }
     // Rope and aim poses are left to the synchronous visits.
-    std::expected<bool, sim::MovementSessionError> visit_synchronous_actors(TickWork&, sim::ActorTable&, std::size_t,
-                                                                           const sim::MovementTerrain&) override {
+    [[nodiscard]] std::expected<bool, sim::MovementSessionError> visit_synchronous_actors(
+        TickWork&, sim::ActorTable&, std::size_t, const sim::MovementTerrain&) override {
         return finish_in_visits;
     }
     std::uint32_t observation_flag(TickWork&, std::size_t team) override { return team_flags[team]; }
@@ -63,14 +64,14 @@ public:
         return idle_record;
     }
     bool weapon_has_rope(TickWork&, std::size_t record) override { return record == rope_record; }
-    std::expected<void, sim::MovementSessionError> rope_idle_weapon_draw(TickWork&, sim::ActorTable&, std::size_t,
-                                                                         std::size_t record) override {
+    [[nodiscard]] std::expected<void, sim::MovementSessionError> rope_idle_weapon_draw(TickWork&, sim::ActorTable&,
+                                                                                       std::size_t,
+                                                                                       std::size_t record) override {
         draws.push_back({'r', record});
         return {};
     }
-    std::expected<void, sim::MovementSessionError> controls_idle_weapon_draw(TickWork&, sim::ActorTable& table,
-                                                                             std::size_t slot,
-                                                                             std::size_t record) override {
+    [[nodiscard]] std::expected<void, sim::MovementSessionError> controls_idle_weapon_draw(
+        TickWork&, sim::ActorTable& table, std::size_t slot, std::size_t record) override {
         draws.push_back({'c', record});
         if (draw_error) return std::unexpected(*draw_error);
         if (pose_after_draw) table.slots[slot].movement = *pose_after_draw;
@@ -78,35 +79,40 @@ public:
     }
     bool aim_provider_allowed(TickWork&, std::uint32_t provider) override { return provider == allowed_provider; }
     RopeSlot rope_slot(TickWork&, std::size_t) override { return rope; }
-    std::expected<bool, sim::MovementSessionError> rope_flight(TickWork&, sim::ActorTable&, std::size_t slot,
-                                                               const sim::MovementTerrain&) override {
+    [[nodiscard]] std::expected<bool, sim::MovementSessionError> rope_flight(TickWork&, sim::ActorTable&,
+                                                                             std::size_t slot,
+                                                                             const sim::MovementTerrain&) override {
         flights.push_back(slot);
         return flight_changes_landscape;
     }
-    std::expected<DrowningOutcome, std::string> check_actor_drowning(TickWork& work, sim::ActorTable& table,
-                                                                     std::size_t slot) override {
+    [[nodiscard]] std::expected<DrowningOutcome, std::string> check_actor_drowning(TickWork& work,
+                                                                                   sim::ActorTable& table,
+                                                                                   std::size_t slot) override {
         seen_landscape_changed = work.context.landscape_changed;
         seen_fault_label = work.journal.fault_label;
         seen_pose = sim::current_pose(table.slots[slot].movement);
         if (outcome) return *outcome;
         return ActorStepHost::check_actor_drowning(work, table, slot);
     }
-    std::expected<void, std::string> actor_footprint_contacts(TickWork&, sim::ActorTable&, std::size_t) override {
+    [[nodiscard]] std::expected<void, std::string> actor_footprint_contacts(TickWork&, sim::ActorTable&,
+                                                                            std::size_t) override {
         if (contacts_text) return std::unexpected(*contacts_text);
         return {};
     }
-    std::expected<bool, sim::MovementSessionError> ordinary_death(TickWork&, sim::ActorTable&, std::size_t,
-                                                                  const sim::MovementTerrain&) override {
+    [[nodiscard]] std::expected<bool, sim::MovementSessionError> ordinary_death(TickWork&, sim::ActorTable&,
+                                                                                std::size_t,
+                                                                                const sim::MovementTerrain&) override {
         return !dying;
     }
     std::optional<std::size_t> death_effects_owner(TickWork&) override { return owner; }
-    std::expected<void, std::string> visit_fire_children(TickWork&, sim::ActorTable&, std::size_t slot,
-                                                         const TerrainPlanes* staged) override {
+    [[nodiscard]] std::expected<void, std::string> visit_fire_children(TickWork&, sim::ActorTable&, std::size_t slot,
+                                                                       const TerrainPlanes* staged) override {
         fire_visits.push_back({slot, staged != nullptr});
         if (fire_text) return std::unexpected(*fire_text);
         return {};
     }
-    std::expected<void, sim::MovementSessionError> consume_pending_ammunition(TickWork&, std::size_t slot) override {
+    [[nodiscard]] std::expected<void, sim::MovementSessionError> consume_pending_ammunition(TickWork&,
+                                                                                            std::size_t slot) override {
         consumed.push_back(slot);
         return {};
     }
@@ -176,9 +182,9 @@ std::unique_ptr<MatchCore> floor_core(std::initializer_list<std::size_t> slots) 
     shared[sim::shared_word::kMatchFlags] = 1;
     start.team_count = 2;
     for (auto slot : slots)
-        start.actors->slots[slot] = testkit::spawned_kelbo(static_cast<std::int32_t>(20 + 10 * slot), 94,
-                                                           static_cast<std::uint32_t>(slot / 8 + 1),
-                                                           static_cast<std::uint32_t>(slot % 8 + 1));
+        start.actors->slots[slot] =
+            testkit::spawned_kelbo(static_cast<std::int32_t>(20 + 10 * slot), 94,
+                                   static_cast<std::uint32_t>(slot / 8 + 1), static_cast<std::uint32_t>(slot % 8 + 1));
     for (std::uint8_t t = 1; t <= 2; ++t) start.teams.push_back(TeamRecord{"Team", {}, t});
     start.weapons.push_back(PreparedWeaponRecord{1, PreparedWeaponRecord::kRopeOnlyKind});
     TerrainPlanes planes = TerrainPlanes::blank(240, 200);
@@ -193,7 +199,9 @@ struct HooksFixture : ::testing::Test {
     RecordingHost host;
     MovementTickPhases phases{footprints(foot), &host};
 
-    std::expected<TickOutcome, std::string> tick(MatchCore& core) { return tick_match(core, {}, 0, phases); }
+    [[nodiscard]] std::expected<TickOutcome, std::string> tick(MatchCore& core) {
+        return tick_match(core, {}, 0, phases);
+    }
 };
 
 TEST(RopeSmoothing, ExactArithmetic) {
@@ -235,18 +243,27 @@ TEST_F(HooksFixture, AKelboInRopeModeUpdatesTheCameraRegionsOnlyWhileMoving) {
     earlier.movement.words[W::kMode] = 120;
     for (auto w : {W::kVy, W::kVx, W::kInWater, W::kFurtherMotion, W::kGravityActing}) earlier.movement.words[w] = 0;
     host.earlier = earlier;
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     EXPECT_EQ(host.taken, std::vector<std::size_t>{3});
     EXPECT_TRUE(host.camera_updates.empty());
 
     host.earlier->movement.words[W::kVy] = 0x2000;
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     EXPECT_EQ(host.camera_updates, std::vector<std::size_t>{3});
 
     // Without an earlier record nothing is updated.
     host.earlier.reset();
     host.camera_updates.clear();
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     EXPECT_TRUE(host.camera_updates.empty());
 }
 
@@ -257,7 +274,10 @@ TEST_F(HooksFixture, ObservationsFollowTheTeamFlagAndTheHealthBinding) {
     core->actors->slots[0].aux[3] = 5;
     host.team_flags[1] = 1;
     host.milliseconds = -2999;  // truncates towards zero
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     const auto& report = phases.report();
     EXPECT_EQ(report.seconds[0], -2);
     EXPECT_EQ(report.seconds[1], 0);  // no health
@@ -267,7 +287,10 @@ TEST_F(HooksFixture, ObservationsFollowTheTeamFlagAndTheHealthBinding) {
 
     host.team_flags[1] = 0;
     host.milliseconds = 61'500;
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     EXPECT_EQ(phases.report().seconds[9], 61);
 }
 
@@ -276,7 +299,10 @@ TEST_F(HooksFixture, SmoothingRunsOnlyWithBothRopeWords) {
     host.smoothing[2] = {1, 2, 0x10000, 0};
     host.smoothing[4] = {1, 0, 0x10000, 0};
     host.control = -0x10000;
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     EXPECT_EQ(host.smoothing[2].value, 0x9999);
     EXPECT_EQ(host.smoothing[2].weight, 0x3333);
     EXPECT_EQ(host.smoothing[4].value, 0x10000);
@@ -287,19 +313,28 @@ TEST_F(HooksFixture, IdleWeaponDrawGoesToTheRopeOrTheControls) {
     auto core = floor_core({5});
     host.idle_record = 3;
     host.rope_record = 3;
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     ASSERT_EQ(host.decisions.size(), 1u);
     EXPECT_EQ(host.decisions[0].first, 5u);
     EXPECT_EQ(host.draws, (std::vector<std::pair<char, std::size_t>>{{'r', 3}}));
 
     host.rope_record = 99;
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     EXPECT_EQ(host.draws.back(), (std::pair<char, std::size_t>{'c', 3}));
 
     // No weapon named: no draw.
     host.idle_record.reset();
     host.draws.clear();
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     EXPECT_TRUE(host.draws.empty());
 
     // A failing draw fails the tick and leaves the table.
@@ -324,7 +359,10 @@ TEST_F(HooksFixture, IdleTicksCountAKelboHeldStill) {
     };
     host.finish_in_visits = true;
     host.after_prefix = hold(1, 0);
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     ASSERT_EQ(host.decisions.size(), 1u);
     EXPECT_EQ(host.idle[6], 1);
     EXPECT_TRUE(host.decisions[0].second);
@@ -332,7 +370,10 @@ TEST_F(HooksFixture, IdleTicksCountAKelboHeldStill) {
     for (auto still : {hold(0, 0), hold(1, 0x100)}) {
         host.after_prefix = still;
         host.decisions.clear();
-        { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+        {
+            auto r = tick(*core);
+            ASSERT_TRUE(r) << r.error();
+        }
         EXPECT_EQ(host.idle[6], 1);
         EXPECT_FALSE(host.decisions[0].second);
     }
@@ -359,14 +400,20 @@ TEST_F(HooksFixture, AimWordTakesTheControlValueUnderAnAllowedProvider) {
         host.allowed_provider = 9;
         host.control = 42;
         host.finish_in_visits = true;
-        { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+        {
+            auto r = tick(*core);
+            ASSERT_TRUE(r) << r.error();
+        }
         EXPECT_EQ(host.seen_pose.phase, c.phase_after) << c.mode << " " << c.rate << " " << c.provider;
     }
 }
 
 TEST_F(HooksFixture, RopeFlightRunsInRopeModeOrWithAnEntryTail) {
     auto core = floor_core({7});
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     EXPECT_TRUE(host.flights.empty());
 
     // Rope mode with its flag, entry word and weapon record.
@@ -378,7 +425,10 @@ TEST_F(HooksFixture, RopeFlightRunsInRopeModeOrWithAnEntryTail) {
     host.rope = {1, true};
     host.flight_changes_landscape = true;
     host.finish_in_visits = true;
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     EXPECT_EQ(host.flights, std::vector<std::size_t>{7});
     EXPECT_TRUE(host.seen_landscape_changed);
 
@@ -387,31 +437,46 @@ TEST_F(HooksFixture, RopeFlightRunsInRopeModeOrWithAnEntryTail) {
     host.flights.clear();
     host.rope = {1, false};
     core = floor_core({7});
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     EXPECT_TRUE(host.flights.empty());
     words.words[W::kMode] = 101;
     words.words[W::kEntryTail] = 1;
     host.pose_after_draw = words;
     host.flight_changes_landscape = false;
     core = floor_core({7});
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     EXPECT_EQ(host.flights, std::vector<std::size_t>{7});
     EXPECT_FALSE(host.seen_landscape_changed);
 }
 
 TEST_F(HooksFixture, PendingTerrainIsStagedAndChecked) {
     auto core = floor_core({0, 9});
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     EXPECT_EQ(host.staged_calls, 0);
     EXPECT_EQ(host.applied_calls, 0);
 
     host.pending = {true, false};
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     EXPECT_EQ(host.staged_calls, 1);
     EXPECT_EQ(host.applied_calls, 0);
 
     host.pending = {false, true};
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     EXPECT_EQ(host.staged_calls, 2);
     EXPECT_EQ(host.applied_calls, 2);  // once for each actor
 
@@ -452,7 +517,10 @@ TEST_F(HooksFixture, PostFlightTerrainMustKeepItsRows) {
     host.rope = {0, true};
     host.pending = {false, true};
     host.finish_in_visits = true;
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     EXPECT_EQ(host.mask_calls, 1);
     EXPECT_TRUE(host.flights.empty());  // the rope flag is not set
 
@@ -475,12 +543,18 @@ TEST_F(HooksFixture, FallSpriteFailuresLeaveAFaultLabelAndTheTickGoesOn) {
     for (const auto& c : cases) {
         auto core = floor_core({0});
         host.sprite_error = c.error;
-        { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+        {
+            auto r = tick(*core);
+            ASSERT_TRUE(r) << r.error();
+        }
         EXPECT_EQ(host.seen_fault_label, c.label);
     }
     host.sprite_error.reset();
     auto core = floor_core({0});
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     EXPECT_FALSE(host.seen_fault_label);
     EXPECT_FALSE(host.finals.empty());
     for (bool final : host.finals) EXPECT_FALSE(final);
@@ -522,7 +596,10 @@ TEST_F(HooksFixture, TheDeathEffectsOwnerVisitsItsFireChildren) {
     EXPECT_EQ(host.fire_visits, (std::vector<std::pair<std::size_t, bool>>{{2, false}}));
 
     host.pending = {true, false};
-    { auto r = tick(*core); ASSERT_TRUE(r) << r.error(); }
+    {
+        auto r = tick(*core);
+        ASSERT_TRUE(r) << r.error();
+    }
     EXPECT_EQ(host.fire_visits.back(), (std::pair<std::size_t, bool>{2, true}));
 
     host.fire_text = "The fire has nowhere to go.";

@@ -21,17 +21,19 @@ constexpr std::uint8_t kInputCommand = kMovementInputCommand;
 // Crate pickup and removed-damage texts the tests can watch.
 class InputHost : public ActorStepHost {
 public:
-    std::expected<void, std::string> automatic_crate_pickup(TickWork&, sim::ActorTable&, std::size_t) override {
+    [[nodiscard]] std::expected<void, std::string> automatic_crate_pickup(TickWork&, sim::ActorTable&,
+                                                                          std::size_t) override {
         if (crate_text) return std::unexpected(*crate_text);
         return {};
     }
-    std::expected<void, std::string> removed_damage_text(TickWork&, std::uint32_t rank, std::uint32_t damage,
-                                                         std::array<std::uint32_t, 2>) override {
+    [[nodiscard]] std::expected<void, std::string> removed_damage_text(TickWork&, std::uint32_t rank,
+                                                                       std::uint32_t damage,
+                                                                       std::array<std::uint32_t, 2>) override {
         removed_texts.push_back({rank, damage});
         return {};
     }
     PendingTerrain pending_terrain(TickWork&) override { return pending; }
-    std::expected<TerrainPlanes, std::string> stage_terrain_edits(TickWork&) override {
+    [[nodiscard]] std::expected<TerrainPlanes, std::string> stage_terrain_edits(TickWork&) override {
         ++stagings;
         return staged;
     }
@@ -103,7 +105,8 @@ struct ActorStepFixture : ::testing::Test {
     InputHost host;
     MovementTickPhases phases{footprints(foot), &host};
 
-    std::expected<TickOutcome, std::string> tick(MatchCore& core, std::vector<MatchCommand> commands = {}) {
+    [[nodiscard]] std::expected<TickOutcome, std::string> tick(MatchCore& core,
+                                                               std::vector<MatchCommand> commands = {}) {
         return tick_match(core, commands, 0, phases);
     }
 };
@@ -290,7 +293,8 @@ namespace {
 // the presentation's earlier record back for the camera regions.
 class SpriteHost : public InputHost {
 public:
-    std::expected<void, sim::MovementSessionError> world_physics(TickWork&, sim::ActorTable& table) override {
+    [[nodiscard]] std::expected<void, sim::MovementSessionError> world_physics(TickWork&,
+                                                                               sim::ActorTable& table) override {
         if (!post) return {};
         post = false;
         auto& slot = table.slots[0];
@@ -336,8 +340,8 @@ TEST(ActorStepDefaults, FallSpritesIdleTicksAndCameraRegionsThroughTheTick) {
     // The standing kelbo (slot 0) does not count; the one put in the air has
     // no speed yet in this tick and lies inside the view: region 4.
     CameraRegions expected;
-    expected.boxes[3] = CameraBox{true, word(*core, 8, W::kX), word(*core, 8, W::kY), word(*core, 8, W::kX),
-                                  word(*core, 8, W::kY)};
+    expected.boxes[3] =
+        CameraBox{true, word(*core, 8, W::kX), word(*core, 8, W::kY), word(*core, 8, W::kX), word(*core, 8, W::kY)};
     EXPECT_EQ(core->state.camera, expected);
 }
 

@@ -1,8 +1,8 @@
 #include "kx/client/hotseat_match/engine/actor_steps.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
@@ -10,6 +10,7 @@
 #include "kx/sim/movement_modes.hpp"
 #include "kx/sim/movement_step.hpp"
 #include "kx/sim/random.hpp"
+
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -21,7 +22,7 @@ constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
 
 // Every pose prepared, numbered by its provider.
 struct EveryPose : MatchPoses {
-    std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {
+    [[nodiscard]] std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {
         return sim::PoseRecord{0, number, 0x400, 0, 1};
     }
 };
@@ -151,7 +152,9 @@ TEST(ActorOrdinary, DeathStagesPassedInOneTick) {
 
 struct RecordingServices : ActorStepServices {
     std::optional<WeaponUse> use;
-    std::expected<std::optional<WeaponUse>, std::string> control(TickWork&, std::size_t) override { return use; }
+    [[nodiscard]] std::expected<std::optional<WeaponUse>, std::string> control(TickWork&, std::size_t) override {
+        return use;
+    }
 };
 
 TEST(ActorControl, RequestsRetreatTimeAndBudget) {

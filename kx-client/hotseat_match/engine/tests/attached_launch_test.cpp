@@ -14,13 +14,13 @@ struct RecordingLaunch : AttachedLaunchServices {
     std::vector<std::pair<std::size_t, std::string>> launched;
     int explosions = 0;
     bool refuse_launch = false;
-    StepValue<std::size_t> launch_projectile(TickWork&, std::size_t weapon, const LaunchRequest&,
-                                             std::string_view refusal) override {
+    [[nodiscard]] StepValue<std::size_t> launch_projectile(TickWork&, std::size_t weapon, const LaunchRequest&,
+                                                           std::string_view refusal) override {
         if (refuse_launch) return std::unexpected(std::string(refusal));
         launched.emplace_back(weapon, std::string(refusal));
         return 0;
     }
-    StepResult explode_flagged_projectiles(TurnFlow&, std::string_view) override {
+    [[nodiscard]] StepResult explode_flagged_projectiles(TurnFlow&, std::string_view) override {
         ++explosions;
         return {};
     }
@@ -41,7 +41,7 @@ struct AttachedLaunch : ::testing::Test {
         w.core->controls.slots[1] = w.core->controls.slots[0];
         w.reset();
     }
-    StepResult launch(std::uint64_t slot) {
+    [[nodiscard]] StepResult launch(std::uint64_t slot) {
         AttachedLaunchContext context{*w.flow, services, launches, "The rope launch constructor lost its fire owner."};
         return launch_attached_weapon(context, slot, 1, static_cast<std::uint32_t>(slot + 1), LaunchRequest{});
     }
@@ -72,8 +72,11 @@ TEST_F(AttachedLaunch, RetreatTimeOfTheActiveKelbo) {
         std::int32_t bound_after;
     };
     // A negative retreat time clears the bound before the setting (5 s) applies; a dead kelbo gets no setting.
-    const Case cases[] = {{-1, 9000, 100, 5000}, {7000, 1000, 100, 7000}, {2000, 1000, 100, 5000},
-                          {-1, 9000, 0, 0},      {2000, 1000, 0, 2000}};
+    const Case cases[] = {{-1, 9000, 100, 5000},
+                          {7000, 1000, 100, 7000},
+                          {2000, 1000, 100, 5000},
+                          {-1, 9000, 0, 0},
+                          {2000, 1000, 0, 2000}};
     for (const auto& c : cases) {
         begin(c.retreat_ms);
         w.state.turn.set_active(sim::TurnOwner{1, 1});

@@ -1,9 +1,9 @@
 #include "kx/client/hotseat_match/engine/blast_fire.hpp"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kx/sim/random.hpp"
 #include "kx/testkit/kelbo.hpp"
@@ -15,14 +15,16 @@ constexpr std::int32_t P = 65536;
 
 class RecordingSteps : public BlastFireSteps {
 public:
-    std::expected<void, std::string> step(const char* name) {
+    [[nodiscard]] std::expected<void, std::string> step(const char* name) {
         calls.emplace_back(name);
         if (fail_at == name) return std::unexpected(std::string(name) + " failed");
         return {};
     }
-    std::expected<void, std::string> fire_children_react(const ExplosionBlast&) override { return step("children"); }
-    std::expected<void, std::string> apply_blast(const ExplosionBlast&) override { return step("blast"); }
-    std::expected<void, std::string> apply_hits(const ExplosionBlast&) override { return step("hits"); }
+    [[nodiscard]] std::expected<void, std::string> fire_children_react(const ExplosionBlast&) override {
+        return step("children");
+    }
+    [[nodiscard]] std::expected<void, std::string> apply_blast(const ExplosionBlast&) override { return step("blast"); }
+    [[nodiscard]] std::expected<void, std::string> apply_hits(const ExplosionBlast&) override { return step("hits"); }
     std::vector<std::string> calls;
     std::string fail_at;
 };
@@ -53,7 +55,8 @@ TEST(BlastFire, ChildrenThenBlastThenHitsAndTheFirstErrorStops) {
 
 class RecordingConstructor : public FireConstructor {
 public:
-    std::expected<void, std::string> construct(std::int32_t x, std::int32_t y, std::int32_t direction) override {
+    [[nodiscard]] std::expected<void, std::string> construct(std::int32_t x, std::int32_t y,
+                                                             std::int32_t direction) override {
         built.push_back({x, y, direction});
         return {};
     }

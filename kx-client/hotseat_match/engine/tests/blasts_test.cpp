@@ -38,7 +38,9 @@ struct BlastFlow : testing::WorkingMatch<> {
     BlastFlow() { begin(2, {{0, 256, 600}}, {{0, 50}, {8, 150}}); }
     std::int32_t x(std::size_t s) { return static_cast<std::int32_t>(slot(s).movement.words[W::kX]); }
     std::int32_t y(std::size_t s) { return static_cast<std::int32_t>(slot(s).movement.words[W::kY]); }
-    StepResult blast(const MatchBlast& b) { return apply_blast(*flow, blast_hooks, *actors, b, core->terrain); }
+    [[nodiscard]] StepResult blast(const MatchBlast& b) {
+        return apply_blast(*flow, blast_hooks, *actors, b, core->terrain);
+    }
 };
 
 TEST(Blasts, DamageRecordHalfDamageAndNotice) {
@@ -78,8 +80,8 @@ TEST(Blasts, RopeSegmentDirections) {
         std::pair<std::int32_t, std::int32_t> coefficients;
     };
     for (const Case& c : {Case{0, {0, 65536}}, Case{0x1000, {25079, 60547}}, Case{0x2000, {46340, 46340}},
-                         Case{10922, {56753, 32771}}, Case{0x8000, {0, -65536}},
-                         Case{static_cast<std::uint32_t>(-0x2000), {-46340, 46340}}, Case{0xFFFF, {-6, 65535}}})
+                          Case{10922, {56753, 32771}}, Case{0x8000, {0, -65536}},
+                          Case{static_cast<std::uint32_t>(-0x2000), {-46340, 46340}}, Case{0xFFFF, {-6, 65535}}})
         EXPECT_EQ(constraint_coefficients(c.angle), c.coefficients) << c.angle;
 }
 
@@ -152,7 +154,7 @@ class ExplodingPhases : public EngineTickPhases {
 public:
     using EngineTickPhases::EngineTickPhases;
     MatchBlast blast;
-    std::expected<void, std::string> visit_projectiles(TickWork& work) override {
+    [[nodiscard]] std::expected<void, std::string> visit_projectiles(TickWork& work) override {
         TurnFlowHooks hooks;
         BlastHooks blast_hooks;
         auto buffer = std::make_unique<sim::ActorTable>();

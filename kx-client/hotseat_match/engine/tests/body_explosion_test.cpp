@@ -9,18 +9,21 @@ namespace {
 
 class Recorder : public ExplosionHost {
 public:
-    std::expected<void, std::string> step(std::string name) {
+    [[nodiscard]] std::expected<void, std::string> step(std::string name) {
         calls.push_back(name);
         if (name == fail_at) return std::unexpected(name + " failed");
         return {};
     }
-    std::expected<void, std::string> drain_actor_requests() override { return step("drain"); }
-    std::expected<void, std::string> push_unowned_entity_effect(std::uint32_t entity, std::uint32_t kind) override {
+    [[nodiscard]] std::expected<void, std::string> drain_actor_requests() override { return step("drain"); }
+    [[nodiscard]] std::expected<void, std::string> push_unowned_entity_effect(std::uint32_t entity,
+                                                                              std::uint32_t kind) override {
         return step("effect " + std::to_string(entity) + " " + std::to_string(kind));
     }
-    std::expected<void, std::string> fire_children_react(const ExplosionBlast&) override { return step("fire"); }
-    std::expected<void, std::string> apply_blast(const ExplosionBlast&) override { return step("blast"); }
-    std::expected<void, std::string> apply_hits(const ExplosionBlast&) override { return step("hits"); }
+    [[nodiscard]] std::expected<void, std::string> fire_children_react(const ExplosionBlast&) override {
+        return step("fire");
+    }
+    [[nodiscard]] std::expected<void, std::string> apply_blast(const ExplosionBlast&) override { return step("blast"); }
+    [[nodiscard]] std::expected<void, std::string> apply_hits(const ExplosionBlast&) override { return step("hits"); }
     std::vector<std::string> calls;
     std::string fail_at;
 };

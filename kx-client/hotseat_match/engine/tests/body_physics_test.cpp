@@ -5,6 +5,7 @@
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/sim/random.hpp"
+
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -69,8 +70,8 @@ BallisticBody free_body(std::int32_t x, std::int32_t y, std::int32_t vx, std::in
 // Records what it was given; bounces like the generic body.
 struct Bouncing : BodyReaction {
     std::vector<BodyContactEvent> events;
-    std::expected<void, std::string> react(BallisticBody& b, const BodyContactEvent& e, StagedContacts& c,
-                                           std::uint32_t&) override {
+    [[nodiscard]] std::expected<void, std::string> react(BallisticBody& b, const BodyContactEvent& e, StagedContacts& c,
+                                                         std::uint32_t&) override {
         events.push_back(e);
         bounce_off_contact(b, e, c);
         return {};
@@ -233,8 +234,8 @@ TEST(BodyReactions, MomentumExchangeOnlyWithAFlyingKelbo) {
         k.movement.words[sim::KelboMovementWords::kVx] = static_cast<std::uint32_t>(px(1));
         k.movement.words[0] = 0x10000;  // word 418: mass 1.0
         k.binding_present = 1;
-        k.movement.words[41] = 1;       // word 459: a body that can be hit
-        k.movement.words[37] = 0x10000; // word 455: its damping
+        k.movement.words[41] = 1;        // word 459: a body that can be hit
+        k.movement.words[37] = 0x10000;  // word 455: its damping
         a.contacts->install_kelbo_rows(*a.actors);
         BallisticBody b = free_body(0, 0, px(4), 0);
         b.impulse94 = 0x10000;
@@ -244,7 +245,7 @@ TEST(BodyReactions, MomentumExchangeOnlyWithAFlyingKelbo) {
             EXPECT_NE(row.vx, px(1));  // exchanged momentum along the normal
             EXPECT_NE(b.vx, -px(4));
         } else {
-            EXPECT_EQ(b.vx, -px(4));  // an ordinary wall bounce
+            EXPECT_EQ(b.vx, -px(4));   // an ordinary wall bounce
             EXPECT_EQ(row.vx, px(1));  // the contacted velocity, at least 0.4, stays
         }
     }
@@ -278,7 +279,7 @@ struct PhysicsFlow : testing::WorkingMatch<> {
         return state.projectiles.size() - 1;
     }
     BallisticBody body(std::size_t slot) const { return state.projectiles[slot].body(); }
-    std::expected<void, sim::MovementSessionError> step() {
+    [[nodiscard]] std::expected<void, sim::MovementSessionError> step() {
         StagedContacts contacts(arena.footprints);
         return step_projectile_physics(*work, *actors, arena.footprints, {}, contacts, host);
     }

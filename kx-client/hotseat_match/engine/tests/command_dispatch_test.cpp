@@ -22,15 +22,15 @@ class RecordingStages : public CommandStages {
 public:
     std::vector<std::string> log;
     std::optional<std::size_t> empty_on_first;  // a stage that empties this slot
-    StageResult projectile_control(StageCommand& s) override {
+    [[nodiscard]] StageResult projectile_control(StageCommand& s) override {
         note("projectile", s);
         return {};
     }
-    HandledResult tool_commands(StageCommand& s) override {
+    [[nodiscard]] HandledResult tool_commands(StageCommand& s) override {
         note("tool", s);
         return false;
     }
-    HandledResult weapon_commands(StageCommand& s) override {
+    [[nodiscard]] HandledResult weapon_commands(StageCommand& s) override {
         note("weapon", s);
         if (empty_on_first) {
             s.work.actors.slots[*empty_on_first] = sim::PreparedControl{};
@@ -39,7 +39,7 @@ public:
         }
         return s.command.kind == kind::kFirePressed;
     }
-    StageResult targets_and_controls(StageCommand& s) override {
+    [[nodiscard]] StageResult targets_and_controls(StageCommand& s) override {
         note("targets", s);
         return CommandStages::targets_and_controls(s);
     }
@@ -71,7 +71,8 @@ struct Dispatch : testing::WorkingMatch<> {
         core->controls.slots[0].activation = ControlStamp{true, 0};
         reset();
     }
-    std::expected<void, sim::MovementSessionError> run(std::vector<MatchCommand> commands, std::size_t cpu = 0) {
+    [[nodiscard]] std::expected<void, sim::MovementSessionError> run(std::vector<MatchCommand> commands,
+                                                                     std::size_t cpu = 0) {
         std::array<bool, sim::kActorSlots> restarted{};
         return dispatch_command(*flow, stages, commands, cpu, restarted);
     }

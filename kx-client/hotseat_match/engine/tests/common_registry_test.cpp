@@ -66,7 +66,8 @@ TEST(CommonRegistry, RaiseAndRemoveKeepRanksGapFree) {
 TEST(CommonRegistry, KeysCompareByCategoryFields) {
     CommonRegistry registry;
     ASSERT_TRUE(registry.append(RegistryEntity::projectile(7, 1)));
-    EXPECT_EQ(registry.append(RegistryEntity::projectile(7, 1)).error(), "The physical identity is already registered.");
+    EXPECT_EQ(registry.append(RegistryEntity::projectile(7, 1)).error(),
+              "The physical identity is already registered.");
     EXPECT_EQ(registry.live(), 1u);
     EXPECT_TRUE(registry.append(RegistryEntity::projectile(7, 2)).has_value());
     EXPECT_TRUE(registry.append(RegistryEntity::grave(7, 1)).has_value());

@@ -29,7 +29,7 @@ std::shared_ptr<const ai::CpuWeaponTable> handgun_table() {
 class RecordingPhases : public EngineTickPhases {
 public:
     using EngineTickPhases::EngineTickPhases;
-    std::expected<std::vector<CpuPacket>, std::string> computer_player(TickWork& work) override {
+    [[nodiscard]] std::expected<std::vector<CpuPacket>, std::string> computer_player(TickWork& work) override {
         auto packets = EngineTickPhases::computer_player(work);
         if (packets) {
             for (const CpuPacket& p : *packets) codes.emplace_back(work.actors.tick_counter(), p.code);
@@ -66,7 +66,7 @@ struct CpuMatch {
 // A terrain probe that walks nowhere.
 class NoWalk : public ai::world::CpuTerrainProbe {
 public:
-    std::expected<std::optional<std::size_t>, std::string> cpu_terrain_probe(
+    [[nodiscard]] std::expected<std::optional<std::size_t>, std::string> cpu_terrain_probe(
         const ai::world::World&, std::span<const sim::CpuCandidate>, std::uint32_t, std::uint32_t, std::uint8_t,
         std::int32_t, std::int32_t) override {
         return std::nullopt;
@@ -122,7 +122,7 @@ TEST(CpuPhase, ComputerTurnRunsItsTaskByTheMachineDelays) {
 // A terrain probe that walks to the last saved candidate.
 class LastCandidate : public ai::world::CpuTerrainProbe {
 public:
-    std::expected<std::optional<std::size_t>, std::string> cpu_terrain_probe(
+    [[nodiscard]] std::expected<std::optional<std::size_t>, std::string> cpu_terrain_probe(
         const ai::world::World&, std::span<const sim::CpuCandidate> candidates, std::uint32_t, std::uint32_t,
         std::uint8_t, std::int32_t, std::int32_t) override {
         ++calls;

@@ -1,9 +1,9 @@
 #include "kx/client/hotseat_match/engine/cpu_terrain_probe.hpp"
 
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kx/testkit/kelbo.hpp"
 
@@ -52,11 +52,10 @@ TEST(CpuTerrainProbe, SideFilterAndFirstCandidateWins) {
         std::optional<std::size_t> chosen;
     };
     const Case cases[] = {
-        {10, 100, 1},           // start left of the limit: candidates right of it are skipped
-        {10, 20, std::nullopt},  // every candidate right of the limit
-        {150, 100, 0},          // start right of it: candidates left of it are skipped
-        {150, 95, 0},
-        {100, 100, 0},  // start at the limit: none skipped
+        {10, 100, 1},                           // start left of the limit: candidates right of it are skipped
+        {10, 20, std::nullopt},                 // every candidate right of the limit
+        {150, 100, 0},                          // start right of it: candidates left of it are skipped
+        {150, 95, 0},           {100, 100, 0},  // start at the limit: none skipped
     };
     for (const Case& c : cases) {
         const ProbeHost host{pit.land.view(), pit.dangers, 110, c.start_x * P, 99 * P};
@@ -124,9 +123,9 @@ TEST(CpuTerrainProbe, HeightDropAndDistanceTerms) {
     pit.dangers.clear();
     EXPECT_EQ(cpu_candidate_score(pit.host(), 150 * P, 99 * P, 149 * P, 99 * P, kProbeDistanceBonus), 2 * P);
     // Far beyond 32 bits the score is clamped.
-    EXPECT_EQ(cpu_candidate_score(pit.host(), 32767 * P, 0, std::numeric_limits<std::int32_t>::min(), 0,
-                                  kProbeDistanceBonus),
-              std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(
+        cpu_candidate_score(pit.host(), 32767 * P, 0, std::numeric_limits<std::int32_t>::min(), 0, kProbeDistanceBonus),
+        std::numeric_limits<std::int32_t>::max());
 
     // A fall to the lower limit after s safe steps costs 78,643 − 256 × s: a
     // candidate 25 steps further from the edge (a wall blocks the other way)

@@ -1,10 +1,11 @@
 #include "kx/client/hotseat_match/engine/crate_lifecycle.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 
+#include <gtest/gtest.h>
+
 #include "kx/client/hotseat_match/engine/world_services.hpp"
+
 #include "world_test.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -17,7 +18,9 @@ namespace ow = object_word;
 struct Visits : World {
     using World::World;
     RecordingFireHost fire;
-    std::expected<void, std::string> visit() { return visit_crates_and_drums(*work, *actors, footprints, fire); }
+    [[nodiscard]] std::expected<void, std::string> visit() {
+        return visit_crates_and_drums(*work, *actors, footprints, fire);
+    }
     std::int32_t mode(std::size_t i) { return state.projectiles[i].word(ow::kState + 4); }
 };
 
@@ -63,8 +66,8 @@ TEST(CrateLife, WetCratesBubbleAndNeverBreakUp) {
 
 TEST(CrateLife, BreakUpFireAndSheep) {
     Visits v;
-    v.crate(50, 400, 19, 1, crate_mode::kBreakUp);   // a Sheep crate
-    v.crate(150, 400, 4, 1, crate_mode::kBreakUp);   // its own sound
+    v.crate(50, 400, 19, 1, crate_mode::kBreakUp);  // a Sheep crate
+    v.crate(150, 400, 4, 1, crate_mode::kBreakUp);  // its own sound
     const std::uint32_t seed = v.random();
     ASSERT_TRUE(v.visit());
     EXPECT_EQ(v.state.crates.count, 0u);
@@ -72,14 +75,21 @@ TEST(CrateLife, BreakUpFireAndSheep) {
                             [](const MatchProjectile& p) { return p.empty(); }));
     // Blast, four children and the sheep for the first; blast and children for the second.
     ASSERT_EQ(v.fire.requests.size(), 11u);
-    EXPECT_EQ(v.fire.requests[0], (FireRequest{FireRequest::Kind::Blast, 50 * kOne, 416 * kOne, 0, 0, {1, 100, 50, 0}, 0}));
-    EXPECT_EQ(v.fire.requests[1], (FireRequest{FireRequest::Kind::Child, 50 * kOne, 400 * kOne, -8 * kOne, -8 * kOne,
-                                               {1, 3000, 100, 5}, 4}));
+    EXPECT_EQ(v.fire.requests[0],
+              (FireRequest{FireRequest::Kind::Blast, 50 * kOne, 416 * kOne, 0, 0, {1, 100, 50, 0}, 0}));
+    EXPECT_EQ(
+        v.fire.requests[1],
+        (FireRequest{FireRequest::Kind::Child, 50 * kOne, 400 * kOne, -8 * kOne, -8 * kOne, {1, 3000, 100, 5}, 4}));
     // One draw deals the direction: a deal of 1 throws the sheep left.
     const std::uint32_t drawn = sim::lcg_advance(seed);
     const bool left = ((drawn >> 8) & 0xFFFFu) % 2 == 1;
-    EXPECT_EQ(v.fire.requests[5], (FireRequest{FireRequest::Kind::Sheep, 50 * kOne, 400 * kOne, left ? -0x18000 : 0x18000,
-                                               -8 * kOne, {0x3C00000, 0x15C0000, 0, 0}, 0}));
+    EXPECT_EQ(v.fire.requests[5], (FireRequest{FireRequest::Kind::Sheep,
+                                               50 * kOne,
+                                               400 * kOne,
+                                               left ? -0x18000 : 0x18000,
+                                               -8 * kOne,
+                                               {0x3C00000, 0x15C0000, 0, 0},
+                                               0}));
     EXPECT_EQ(v.random(), drawn);
     std::vector<std::uint32_t> sounds;
     for (const EntityEffect& e : v.journal->entity_effects) sounds.push_back(e.payload[0]);
@@ -109,7 +119,8 @@ TEST(CrateLife, RemovedAtTheWaterLevelAndRanksStayAPermutation) {
     EXPECT_EQ(v.state.projectiles[dry].words[ow::kRank], 0u);
     EXPECT_EQ(v.state.projectiles[b].words[ow::kRank], 1u);
     EXPECT_EQ(v.state.projectiles[a].words[ow::kRank], 2u);
-    EXPECT_FALSE(v.journal->registry.rank(RegistryEntity::projectile(static_cast<std::uint16_t>(sinking), 2)).has_value());
+    EXPECT_FALSE(
+        v.journal->registry.rank(RegistryEntity::projectile(static_cast<std::uint16_t>(sinking), 2)).has_value());
 }
 
 TEST(DrumLife, WetDrumsRememberAndBurstingDrumsBurn) {
@@ -127,7 +138,8 @@ TEST(DrumLife, WetDrumsRememberAndBurstingDrumsBurn) {
     ASSERT_TRUE(v.visit());
     EXPECT_TRUE(v.state.projectiles[burst].empty());
     ASSERT_EQ(v.fire.requests.size(), 5u);
-    EXPECT_EQ(v.fire.requests[0], (FireRequest{FireRequest::Kind::Blast, 150 * kOne, 400 * kOne, 0, 0, {1, 100, 50, 0}, 0}));
+    EXPECT_EQ(v.fire.requests[0],
+              (FireRequest{FireRequest::Kind::Blast, 150 * kOne, 400 * kOne, 0, 0, {1, 100, 50, 0}, 0}));
     EXPECT_EQ(v.fire.requests[4].parameters, (std::array<std::int32_t, 4>{1, 5000, 100, 15}));
     EXPECT_EQ(v.journal->entity_effects.back().payload, (std::array<std::uint32_t, 5>{27, 5, 0x10000, 0x10000, 0}));
 }

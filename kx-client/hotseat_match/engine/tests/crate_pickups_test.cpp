@@ -19,7 +19,7 @@ struct Pickups : World {
     std::int32_t kx() { return static_cast<std::int32_t>(slot(0).movement.words[W::kX]); }
     std::int32_t ky() { return static_cast<std::int32_t>(slot(0).movement.words[W::kY]); }
     Collector collector() { return Collector{1, 1, kx(), ky(), std::nullopt}; }
-    std::expected<PickupOutcome, std::string> collect(std::uint8_t health = 25) {
+    [[nodiscard]] std::expected<PickupOutcome, std::string> collect(std::uint8_t health = 25) {
         return collect_crates_near(*work, *actors, collector(), health);
     }
     // A crate at an offset (16.16) from the kelbo.

@@ -4,6 +4,7 @@
 
 #include "kx/client/hotseat_match/engine/match_core.hpp"
 #include "kx/client/hotseat_match/engine/request_journal.hpp"
+
 #include "test_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -68,7 +69,8 @@ TEST(SceneChildren, EmissionFieldsAndTheFullTable) {
         EXPECT_EQ(c.scale, scales[kind - 1]);
         EXPECT_EQ(c.order, kind - 1);
         EXPECT_EQ(c.state, kind == 1 ? 1 : 0) << kind;  // row 101 is above the limit 102, row 102 is not
-        EXPECT_EQ(c.emission, (std::array<std::int32_t, 4>{10 << 16, static_cast<std::int32_t>((100 + kind) << 16), 7, -8}));
+        EXPECT_EQ(c.emission,
+                  (std::array<std::int32_t, 4>{10 << 16, static_cast<std::int32_t>((100 + kind) << 16), 7, -8}));
         EXPECT_EQ(journal.task_events.back().kind, 4u);
         EXPECT_EQ(journal.task_events.back().scene_slot, kind - 1);
         EXPECT_EQ(journal.task_events.back().order, kind - 1);
@@ -81,7 +83,8 @@ TEST(SceneChildren, EmissionFieldsAndTheFullTable) {
     EXPECT_EQ(scene.children[1].state, 255);
     scene.next_order = 10;
     journal.exhausted = true;
-    EXPECT_EQ(emit_scene_child(scene, SceneEmission{}, 0, journal).error(), "The match task event budget is exhausted.");
+    EXPECT_EQ(emit_scene_child(scene, SceneEmission{}, 0, journal).error(),
+              "The match task event budget is exhausted.");
     EXPECT_EQ(scene.children[1].state, 255);
     EXPECT_EQ(scene.next_order, 10u);
     journal.exhausted = false;
@@ -110,8 +113,7 @@ TEST(ObserveDrawTasks, VisitingOrderAndConsistency) {
     auto visits = observe_draw_tasks(*core);
     ASSERT_TRUE(visits.has_value()) << visits.error();
     const std::vector<DrawTaskVisit> expected{
-        {4, 5, 7, 0},  {3, 1, 3, 42}, {0, 0, 0, 0}, {1, 1, 0, 0}, {3, 0, 0, 0},
-        {1, 2, 0, 0},  {3, 0, 9, 0},  {2, 0, 0, 0},
+        {4, 5, 7, 0}, {3, 1, 3, 42}, {0, 0, 0, 0}, {1, 1, 0, 0}, {3, 0, 0, 0}, {1, 2, 0, 0}, {3, 0, 9, 0}, {2, 0, 0, 0},
     };
     EXPECT_EQ(*visits, expected);  // two teams: headers 1 and 2 only
 

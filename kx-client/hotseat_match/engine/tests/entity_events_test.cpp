@@ -12,8 +12,8 @@ struct JournalShape {
     bool operator==(const JournalShape&) const = default;
 };
 JournalShape shape(const RequestJournal& j) {
-    return {j.registry_events.size(), j.task_events.size(), j.requests.size(), j.common_cues.size(),
-            j.entity_effects.size(), j.registry.live()};
+    return {j.registry_events.size(), j.task_events.size(),    j.requests.size(),
+            j.common_cues.size(),     j.entity_effects.size(), j.registry.live()};
 }
 
 CommonCue cue(std::int32_t kind, std::uint32_t team, std::uint64_t target, bool speech = false, bool handle = false) {
@@ -75,8 +75,7 @@ TEST(EntityEvents, RefusalsLeaveTheJournalAsItWas) {
          construct_child_task(journal, RegistryEntity::actor(2), 0, 1, 48, ParentAddress{2, 1})},
         {"The physical identity is already registered.",
          construct_child_task(journal, RegistryEntity::actor(1), 0, 1, 1, ParentAddress{2, 1})},
-        {"The common cue actor identity is outside the roster.",
-         queue_common_cue(journal, cue(0, 2, 3), kTwoTeams, 2)},
+        {"The common cue actor identity is outside the roster.", queue_common_cue(journal, cue(0, 2, 3), kTwoTeams, 2)},
         {"The common entity cue has no speech bank or direct actor handle.",
          queue_common_cue(journal, cue(2, 0, 560), kTwoTeams, 2)},
         {"match unowned entity effect budget", push_unowned_entity_effect(journal, 608, 0, 0, {}, 0)},
@@ -89,7 +88,8 @@ TEST(EntityEvents, RefusalsLeaveTheJournalAsItWas) {
 
     // A closed journal refuses every operation with its budget text.
     journal.exhausted = true;
-    EXPECT_EQ(push_entity_event(journal, RegistryEntity::actor(1)).error(), "The match task event budget is exhausted.");
+    EXPECT_EQ(push_entity_event(journal, RegistryEntity::actor(1)).error(),
+              "The match task event budget is exhausted.");
     EXPECT_EQ(remove_physical_task(journal, RegistryEntity::actor(1)).error(),
               "The match task event budget is exhausted.");
     EXPECT_EQ(push_detached_request(journal, 0, {1, 2, 3, 4}).error(), "match detached request budget");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
+
 #include "test_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -11,9 +12,9 @@ namespace {
 using testing::make_teams;
 
 TEST(EnvironmentEvent, IndicatorEasing) {
-    EXPECT_EQ(ease_indicator(0, 600), 524);      // 5 % of 600 is 30: at least 524
-    EXPECT_EQ(ease_indicator(0, 20000), 999);    // 5 % of 20000
-    EXPECT_EQ(ease_indicator(0, 500), 500);      // within 525: the target
+    EXPECT_EQ(ease_indicator(0, 600), 524);    // 5 % of 600 is 30: at least 524
+    EXPECT_EQ(ease_indicator(0, 20000), 999);  // 5 % of 20000
+    EXPECT_EQ(ease_indicator(0, 500), 500);    // within 525: the target
     EXPECT_EQ(ease_indicator(0, 524), 524);
     EXPECT_EQ(ease_indicator(0, 525), 524);
     EXPECT_EQ(ease_indicator(20000, 0), 20000 - 999);
@@ -31,7 +32,7 @@ struct Host : EnvironmentHost {
     std::optional<std::string> fire_error;
     std::optional<bool> ready = true;
     bool add_task = false;
-    std::expected<void, std::string> visit_fire_children(EnvironmentWork& work) override {
+    [[nodiscard]] std::expected<void, std::string> visit_fire_children(EnvironmentWork& work) override {
         if (add_task) {
             SceneEmission emission;
             emission.kind = 2;
@@ -122,7 +123,7 @@ TEST(EnvironmentEvent, AFailureLeavesTheMatchUnchanged) {
     // A refused idle-cue request: the journal is full, so the fire children's
     // scene child, the indicators, the ready mask and the sprites stay as before.
     struct FullJournal : Host {
-        std::expected<void, std::string> visit_fire_children(EnvironmentWork& work) override {
+        [[nodiscard]] std::expected<void, std::string> visit_fire_children(EnvironmentWork& work) override {
             if (auto r = Host::visit_fire_children(work); !r) return r;
             work.journal.exhausted = true;
             return {};

@@ -7,6 +7,7 @@
 #include "kx/client/hotseat_match/engine/homing.hpp"
 #include "kx/sim/vectors.hpp"
 #include "kx/sim/weapon_rules.hpp"
+
 #include "projectile_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -50,7 +51,7 @@ struct ExplosionMatch : testing::ProjectileMatch {
         EXPECT_TRUE(s.has_value()) << s.error();
         return s.value_or(0);
     }
-    StepResult explode(std::size_t slot) {
+    [[nodiscard]] StepResult explode(std::size_t slot) {
         auto v = table_visit();
         return kinds.explode_projectile(v, slot);
     }
@@ -73,11 +74,11 @@ TEST(Explosion, BlastSizeVariationOffsetAndBounds) {
     };
     // The match's landscape keeps no material planes, so its craters stay below 75.
     const Case cases[] = {
-        {60, 0, 0x37, 0, 60, 0},      // no variation: the blast itself
-        {70, 100, 0xFF, 0, 70, 0},    // full variation, highest draw
-        {70, 100, 0x00, 0, 0, 0},     // full variation, lowest draw: no blast
-        {70, 50, 0x80, 0, 52, 0},     // 70 - 35 + 128 * 35 / 255
-        {40, 0, 0x10, 50, 40, 10},    // 50 × 40 / 200 pixels lower
+        {60, 0, 0x37, 0, 60, 0},    // no variation: the blast itself
+        {70, 100, 0xFF, 0, 70, 0},  // full variation, highest draw
+        {70, 100, 0x00, 0, 0, 0},   // full variation, lowest draw: no blast
+        {70, 50, 0x80, 0, 52, 0},   // 70 - 35 + 128 * 35 / 255
+        {40, 0, 0x10, 50, 40, 10},  // 50 × 40 / 200 pixels lower
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.blast << " " << c.variation << " " << int{c.draw});
@@ -108,8 +109,9 @@ TEST(Explosion, BlastSizeVariationOffsetAndBounds) {
         d.primary = block(size);
         ExplosionMatch f(d);
         const std::size_t s = f.fire(f.sky(100));
-        EXPECT_EQ(f.explode(s).error(), size == 255 ? "Blast terrain staging failed: AdditionalComposition"
-                                                    : "This blast requires an unavailable terrain composition profile.");
+        EXPECT_EQ(f.explode(s).error(), size == 255
+                                            ? "Blast terrain staging failed: AdditionalComposition"
+                                            : "This blast requires an unavailable terrain composition profile.");
     }
 }
 

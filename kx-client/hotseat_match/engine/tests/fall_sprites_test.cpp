@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/match_random.hpp"
+
 #include "test_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -33,7 +34,7 @@ std::string failure(RequestJournal& journal, bool final = false) {
 TEST(FallSprites, PairsBecomeRecordsInJournalOrder) {
     CommonRegistry registry;
     RequestJournal journal(registry);
-    journal_sprite_record(journal, tagged(1));  // before any request
+    journal_sprite_record(journal, tagged(1));                    // before any request
     journal.requests.push_back(JournalRequest{3, {9, 0, 0, 0}});  // other kinds are skipped
     fall_pair(journal, 4, 0x10000, 664);
     journal_sprite_record(journal, tagged(2));  // after the first pair

@@ -1,14 +1,15 @@
 #include "kx/client/hotseat_match/engine/footprint_queries.hpp"
 
-#include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
 #include <tuple>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/testkit/kelbo.hpp"
+
 #include "test_match.hpp"
 #include "world_test.hpp"
 
@@ -21,7 +22,9 @@ constexpr std::int32_t P = 65536;
 struct Rect {
     Rect(std::uint16_t w, std::uint16_t h, std::int32_t dx = 0, std::int32_t dy = 0)
         : layout(sim::MaskLayout::packed(w, h)), bytes(layout.storage_length, 0xFF), dx(dx), dy(dy) {}
-    sim::FootprintMask mask() const { return sim::FootprintMask{sim::MonoMask{bytes, layout}, layout.width, layout.height, dx, dy}; }
+    sim::FootprintMask mask() const {
+        return sim::FootprintMask{sim::MonoMask{bytes, layout}, layout.width, layout.height, dx, dy};
+    }
     sim::MaskLayout layout;
     std::vector<std::uint8_t> bytes;
     std::int32_t dx, dy;
@@ -30,7 +33,8 @@ struct Rect {
 // Prepared footprints by selector, recording what was asked.
 class TableFootprints : public PreparedFootprints {
 public:
-    std::expected<sim::FootprintMask, std::string> projectile_footprint(FootprintSelector selector) const override {
+    [[nodiscard]] std::expected<sim::FootprintMask, std::string> projectile_footprint(
+        FootprintSelector selector) const override {
         asked.push_back(selector);
         const auto found = table.find({selector.group, selector.index});
         if (found == table.end()) return std::unexpected(std::string("unsupported selector"));
@@ -49,8 +53,8 @@ TEST(FootprintQueries, WorldObjectFootprintsByState) {
     };
     const Case cases[] = {
         {-5, 0, false, {3, 13}}, {-1, 2, false, {3, 13}}, {0, 0, false, {3, 13}}, {1, 0, false, {3, 20}},
-        {2, 0, false, {4, 14}},  {3, 0, false, {6, 23}},  {9, 0, false, {6, 23}},
-        {-1, 2, true, {3, 20}},  {-1, 1, true, {3, 13}},  {0, 2, true, {3, 13}},
+        {2, 0, false, {4, 14}},  {3, 0, false, {6, 23}},  {9, 0, false, {6, 23}}, {-1, 2, true, {3, 20}},
+        {-1, 1, true, {3, 13}},  {0, 2, true, {3, 13}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(world_object_footprint(c.state, c.kind_byte, c.girder), c.selector) << c.state << " " << c.girder;
@@ -88,8 +92,11 @@ TEST(FootprintQueries, PlaceBallisticBodySelectsByCategoryMask) {
         std::int32_t kind;
         std::uint32_t bit;
     };
-    const Case cases[] = {{world_kind::kMine, 13}, {world_kind::kAnonymous, 20}, {world_kind::kCrate, 14},
-                          {world_kind::kOilDrum, 23}, {7, 23}};
+    const Case cases[] = {{world_kind::kMine, 13},
+                          {world_kind::kAnonymous, 20},
+                          {world_kind::kCrate, 14},
+                          {world_kind::kOilDrum, 23},
+                          {7, 23}};
     for (const Case& c : cases) {
         object.set(object_word::kKind, c.kind);
         EXPECT_TRUE(placed(1u << c.bit)) << c.kind;
@@ -137,7 +144,8 @@ TEST(FootprintQueries, CollisionSnapshotHoldsTheSlotsInOrder) {
 
     auto snapshot = collision_footprints(*actors, &k, &p, land.view());
     ASSERT_TRUE(snapshot.has_value());
-    for (std::size_t s = 0; s < sim::kActorSlots; ++s) EXPECT_EQ(snapshot->actors[s].has_value(), s == 3 || s == 47) << s;
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s)
+        EXPECT_EQ(snapshot->actors[s].has_value(), s == 3 || s == 47) << s;
     EXPECT_EQ(*snapshot->actors[3], (CollisionActor{103 * P, 200 * P, 113, 9, {418, 455}, 1}));
     EXPECT_EQ(snapshot->actors[47]->x, 147 * P);
     EXPECT_EQ(snapshot->kelbo, &k);
@@ -169,7 +177,7 @@ TEST(FootprintQueries, ObjectContactsByStateInTableOrder) {
     record(1, world_kind::kPlain);
     record(2, world_kind::kPlain).part = ProjectilePart::kFlame;  // no footprint
     record(3, world_kind::kMine);
-    record(4, world_kind::kOilDrum).set_removed();                 // out of play
+    record(4, world_kind::kOilDrum).set_removed();  // out of play
     record(5, world_kind::kAnonymous);
     record(6, 9);
     // Slot 7 is vacant.
@@ -180,8 +188,8 @@ TEST(FootprintQueries, ObjectContactsByStateInTableOrder) {
         FootprintSelector selector;
         bool plain;
     };
-    const Expect expected[] = {{0, {4, 14}, false}, {1, {3, 13}, true}, {3, {3, 13}, false},
-                               {5, {3, 20}, false}, {6, {6, 23}, false}};
+    const Expect expected[] = {
+        {0, {4, 14}, false}, {1, {3, 13}, true}, {3, {3, 13}, false}, {5, {3, 20}, false}, {6, {6, 23}, false}};
     ASSERT_EQ(contacts->size(), std::size(expected));
     EXPECT_EQ(f.asked, (std::vector<FootprintSelector>{{4, 14}, {3, 13}, {3, 13}, {3, 20}, {6, 23}}));
     for (std::size_t k = 0; k < std::size(expected); ++k) {
@@ -224,7 +232,7 @@ struct Girder {
         o.y = y * P;
         return o;
     }
-    std::expected<std::vector<std::uint8_t>, std::string> mask() {
+    [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> mask() {
         return girder_overlap_mask(land.view(), land.bytes.size(),
                                    GirderMaskSources{*actors, body.mask(), objects, weapons, holders, footprints});
     }
@@ -239,14 +247,14 @@ TEST(FootprintQueries, GirderMaskStampsBodiesIntoACopy) {
     testing::occupy(*g.actors, 5, 100);
     g.actors->slots[5].movement.words[sim::KelboMovementWords::kX] = 3 * P;
     g.actors->slots[5].movement.words[sim::KelboMovementWords::kY] = 4 * P;
-    g.objects.push_back(g.object(2, 10, 10));       // stamped with group 4
-    g.objects.push_back(g.object(0, 11, 10));       // group 3
+    g.objects.push_back(g.object(2, 10, 10));  // stamped with group 4
+    g.objects.push_back(g.object(0, 11, 10));  // group 3
     GirderObject busy = g.object(3, 12, 10);
     busy.busy[1] = 1;
-    g.objects.push_back(busy);                      // busy: left out
+    g.objects.push_back(busy);  // busy: left out
     GirderObject carrier = g.object(3, 13, 10);
     carrier.strike_carrier = true;
-    g.objects.push_back(carrier);                   // a strike carrier: left out
+    g.objects.push_back(carrier);  // a strike carrier: left out
     GirderObject passable = g.object(3, 14, 10);
     passable.passable = true;
     g.objects.push_back(passable);
@@ -265,13 +273,13 @@ TEST(FootprintQueries, GirderMaskStampsBodiesIntoACopy) {
     EXPECT_FALSE(solid(*stamped, 14, 10));
     EXPECT_TRUE(solid(*stamped, 20, 21));
     EXPECT_FALSE(solid(*stamped, 22, 21));
-    EXPECT_EQ(g.footprints.asked,
-              (std::vector<FootprintSelector>{{4, 14}, {3, 13}, {15, 0}}));
+    EXPECT_EQ(g.footprints.asked, (std::vector<FootprintSelector>{{4, 14}, {3, 13}, {15, 0}}));
     // A copy of the wrong length is the mask error.
-    EXPECT_EQ(girder_overlap_mask(g.land.view(), 255, GirderMaskSources{*g.actors, g.body.mask(), g.objects, g.weapons,
-                                                                        g.holders, g.footprints})
-                  .error(),
-              "mask storage has 256 bytes; expected 255");
+    EXPECT_EQ(
+        girder_overlap_mask(g.land.view(), 255,
+                            GirderMaskSources{*g.actors, g.body.mask(), g.objects, g.weapons, g.holders, g.footprints})
+            .error(),
+        "mask storage has 256 bytes; expected 255");
 }
 
 TEST(FootprintQueries, GirderMaskTakesNegativeStatesFromTheOwnerWeapon) {
@@ -293,11 +301,14 @@ TEST(FootprintQueries, GirderMaskTakesNegativeStatesFromTheOwnerWeapon) {
         return p;
     };
     const Case cases[] = {
-        {with_word(1), 0, 0, FootprintSelector{8, 1}}, {with_word(2), 0, 0, FootprintSelector{8, 2}},
-        {with_word(3), 0, 0, FootprintSelector{8, 3}}, {own, 0, 0, FootprintSelector{9, 9}},
-        {plain, 0, 0, FootprintSelector{3, 13}},       {plain, 0, 2, FootprintSelector{3, 20}},
-        {payload, 0, 0, std::nullopt},                 // a payload without its strike part
-        {plain, 1, 0, std::nullopt},                   // an owner outside the list
+        {with_word(1), 0, 0, FootprintSelector{8, 1}},
+        {with_word(2), 0, 0, FootprintSelector{8, 2}},
+        {with_word(3), 0, 0, FootprintSelector{8, 3}},
+        {own, 0, 0, FootprintSelector{9, 9}},
+        {plain, 0, 0, FootprintSelector{3, 13}},
+        {plain, 0, 2, FootprintSelector{3, 20}},
+        {payload, 0, 0, std::nullopt},  // a payload without its strike part
+        {plain, 1, 0, std::nullopt},    // an owner outside the list
         {plain, -1, 0, std::nullopt},
     };
     for (const Case& c : cases) {

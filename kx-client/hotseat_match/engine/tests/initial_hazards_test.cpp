@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/sim/vectors.hpp"
+
 #include "world_test.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -24,8 +25,7 @@ struct Start {
         : start(m.start(2, floors, {{0, 10}, {8, 30}})) {}
     InitialConstructionHost host() { return InitialConstructionHost(start, footprints); }
     WorldView view() {
-        return WorldView{start.terrain.mask(), *start.actors,
-                         start.projectiles, &kelbo_mask, &object_mask};
+        return WorldView{start.terrain.mask(), *start.actors, start.projectiles, &kelbo_mask, &object_mask};
     }
     std::pair<std::int32_t, std::int32_t> at(std::size_t i) {
         return {start.projectiles[i].word(ow::kX) >> 16, start.projectiles[i].word(ow::kY) >> 16};
@@ -39,11 +39,11 @@ sim::InitialConstruction request(std::int32_t x, std::int32_t y, std::uint8_t ki
 TEST(InitialHazards, MinesAndDrumsSettleOnTheGround) {
     Start s;
     auto host = s.host();
-    ASSERT_TRUE(host.construct_initial(request(50, 300, 0)));    // falls to the floor
-    ASSERT_TRUE(host.construct_initial(request(60, 650, 0)));    // inside the ground: stays
-    ASSERT_TRUE(host.construct_initial(request(70, 650, 1)));    // a drum inside the ground: above the world
-    ASSERT_TRUE(host.construct_initial(request(230, 300, 1)));   // over the gap: the last row above the bottom
-    ASSERT_TRUE(host.construct_initial(request(80, 300, 1)));    // a drum on the floor
+    ASSERT_TRUE(host.construct_initial(request(50, 300, 0)));   // falls to the floor
+    ASSERT_TRUE(host.construct_initial(request(60, 650, 0)));   // inside the ground: stays
+    ASSERT_TRUE(host.construct_initial(request(70, 650, 1)));   // a drum inside the ground: above the world
+    ASSERT_TRUE(host.construct_initial(request(230, 300, 1)));  // over the gap: the last row above the bottom
+    ASSERT_TRUE(host.construct_initial(request(80, 300, 1)));   // a drum on the floor
     EXPECT_EQ(s.at(0), (std::pair<std::int32_t, std::int32_t>{50, 598}));  // the 4 × 4 body rests on row 600
     EXPECT_EQ(s.at(1), (std::pair<std::int32_t, std::int32_t>{60, 650}));
     EXPECT_EQ(s.at(2), (std::pair<std::int32_t, std::int32_t>{0, -1024}));

@@ -33,10 +33,10 @@ TEST(LaunchSupport, AttachedThrowVelocityByLaunchKind) {
         std::int32_t vx, vy;
     };
     const Case cases[] = {
-        {{3, 0, 0, 0}, ax, ay},         {{4, 1, 0, 0}, ax, ay},        {{4, 8, 0, 0}, ax, ay},
-        {{4, 9, 0, 0}, 0, 0},           {{4, 10, 0, 0}, ax, ay},       {{4, 16, 0, 0}, ax, ay},
-        {{4, 17, 0, 0}, 0, 0},          {{1, 0, 1, 0x20000}, ax, ay},  {{1, 0, 2, 0x20000}, sx, sy},
-        {{1, 0, 3, 0x20000}, 0, 0},     {{2, 0, 0, 0x20000}, sx, sy},  {{5, 0, 1, 0x20000}, 0, 0},
+        {{3, 0, 0, 0}, ax, ay},     {{4, 1, 0, 0}, ax, ay},       {{4, 8, 0, 0}, ax, ay},
+        {{4, 9, 0, 0}, 0, 0},       {{4, 10, 0, 0}, ax, ay},      {{4, 16, 0, 0}, ax, ay},
+        {{4, 17, 0, 0}, 0, 0},      {{1, 0, 1, 0x20000}, ax, ay}, {{1, 0, 2, 0x20000}, sx, sy},
+        {{1, 0, 3, 0x20000}, 0, 0}, {{2, 0, 0, 0x20000}, sx, sy}, {{5, 0, 1, 0x20000}, 0, 0},
     };
     for (const auto& c : cases) {
         const auto record = attached_throw_actor(1, *core->actors, core->controls, 10, 20, ax, ay, c.profile);
@@ -68,7 +68,7 @@ TEST(LaunchSupport, LaunchSoundsByWeapon) {
         std::uint64_t word_a;  // the effect kind; 0 when nothing is pushed
     };
     const Case cases[] = {{17, {true, 65570}, 17}, {35, {true, 65565}, 17}, {42, {true, 65569}, 17},
-                          {48, {true, 65566}, 17}, {4, {false, 0}, 21},    {5, {false, 0}, 0}};
+                          {48, {true, 65566}, 17}, {4, {false, 0}, 21},     {5, {false, 0}, 0}};
     for (const auto& c : cases) {
         RequestJournal journal(registry);
         const auto sound = launch_sound_effect(journal, 512, c.weapon, false);

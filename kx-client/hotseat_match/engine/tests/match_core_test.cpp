@@ -1,7 +1,8 @@
 #include "kx/client/hotseat_match/engine/match_core.hpp"
-#include "kx/client/hotseat_match/engine/match_random.hpp"
 
 #include <gtest/gtest.h>
+
+#include "kx/client/hotseat_match/engine/match_random.hpp"
 
 #include "test_match.hpp"
 
@@ -101,14 +102,17 @@ TEST(DrawTasks, SceneChildrenAttachAndDetach) {
     DrawTaskTree tree;
     const auto attach = TaskOperation::scene(4, 5, 11);
     ASSERT_TRUE(attach_scene_task(tree, std::span(&attach, 1)));
-    EXPECT_EQ(attach_scene_task(tree, std::span(&attach, 1)).error(), "The scene task slot is already attached to address5.");
+    EXPECT_EQ(attach_scene_task(tree, std::span(&attach, 1)).error(),
+              "The scene task slot is already attached to address5.");
     TaskOperation bad = attach;
     bad.scene_slot = 96;
-    EXPECT_EQ(attach_scene_task(tree, std::span(&bad, 1)).error(), "The scene task identity is outside its normal owner pool.");
+    EXPECT_EQ(attach_scene_task(tree, std::span(&bad, 1)).error(),
+              "The scene task identity is outside its normal owner pool.");
     TaskOperation detach = attach;
     detach.kind = 5;
     detach.order = 12;
-    EXPECT_EQ(attach_scene_task(tree, std::span(&detach, 1)).error(), "The removed scene task is absent from address5.");
+    EXPECT_EQ(attach_scene_task(tree, std::span(&detach, 1)).error(),
+              "The removed scene task is absent from address5.");
     detach.order = 11;
     ASSERT_TRUE(attach_scene_task(tree, std::span(&detach, 1)));
     EXPECT_TRUE(tree.address5.empty());

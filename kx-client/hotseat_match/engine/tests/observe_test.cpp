@@ -120,7 +120,8 @@ TEST(Observe, DrawKeySpritesAndErrors) {
               "The admitted projectile identity is no longer live.");
 
     mine.words[pw::kBodyKind] = 1;
-    EXPECT_EQ(collect_draw_ranks(*core, registry, key, side).error(), "Anonymous world projectile has no animal state.");
+    EXPECT_EQ(collect_draw_ranks(*core, registry, key, side).error(),
+              "Anonymous world projectile has no animal state.");
     side.resource = 0x41;
     EXPECT_EQ(collect_draw_ranks(*core, registry, key, side).error(),
               "The animal static resource conversion 41 is unsupported.");

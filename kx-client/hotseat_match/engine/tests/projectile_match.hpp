@@ -5,6 +5,7 @@
 
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
+
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine::testing {
@@ -37,8 +38,9 @@ public:
         plain.blast = 20;
     }
     bool names_terrain_tool(const TickWork&, std::size_t weapon) const override { return weapon == 1; }
-    std::expected<ProjectileProfile, std::string> construct_child_projectiles(const TickWork&, std::size_t weapon,
-                                                                            bool) const override {
+    [[nodiscard]] std::expected<ProjectileProfile, std::string> construct_child_projectiles(const TickWork&,
+                                                                                            std::size_t weapon,
+                                                                                            bool) const override {
         if (weapon > 2) return std::unexpected(std::string("The selected weapon has no child projectile profile."));
         ProjectileProfile p = plain;
         p.placed = weapon == 2;
@@ -69,15 +71,21 @@ struct ProjectileMatch : WorkingMatch<> {
             slot(s).movement.words[41] = 1;  // the body flag: a body can hit it
         }
     }
-    std::int32_t x(std::size_t s) { return static_cast<std::int32_t>(slot(s).movement.words[sim::KelboMovementWords::kX]); }
-    std::int32_t y(std::size_t s) { return static_cast<std::int32_t>(slot(s).movement.words[sim::KelboMovementWords::kY]); }
-    std::expected<std::size_t, std::string> launch(std::size_t weapon, LaunchRequest r) {
+    std::int32_t x(std::size_t s) {
+        return static_cast<std::int32_t>(slot(s).movement.words[sim::KelboMovementWords::kX]);
+    }
+    std::int32_t y(std::size_t s) {
+        return static_cast<std::int32_t>(slot(s).movement.words[sim::KelboMovementWords::kY]);
+    }
+    [[nodiscard]] std::expected<std::size_t, std::string> launch(std::size_t weapon, LaunchRequest r) {
         return launch_projectile(*work, profiles, footprints, weapon, r);
     }
     // A plain launch in the open sky, well clear of everything.
     LaunchRequest sky(std::int32_t x_px) { return LaunchRequest{0, 0, px(x_px), px(300), 0, 0}; }
-    ProjectileVisit visit(ProjectileKindVisits& k) { return ProjectileVisit{*flow, blast_hooks, profiles, footprints, k}; }
-    StepResult run_visit() {
+    ProjectileVisit visit(ProjectileKindVisits& k) {
+        return ProjectileVisit{*flow, blast_hooks, profiles, footprints, k};
+    }
+    [[nodiscard]] StepResult run_visit() {
         auto v = visit(kinds);
         return visit_projectiles(v);
     }

@@ -1,13 +1,13 @@
 // Staged contacts, launches, the projectile visit and blasts on the records,
 // each on a small match of two teams on one floor.
-#include "kx/client/hotseat_match/engine/projectile_visit.hpp"
-
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
+#include "kx/client/hotseat_match/engine/projectile_visit.hpp"
 #include "kx/client/hotseat_match/engine/staged_contacts.hpp"
 #include "kx/sim/actor_messages.hpp"
 #include "kx/sim/ballistics.hpp"
+
 #include "projectile_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -155,9 +155,10 @@ TEST(ProjectileLaunch, ContactAtLaunch) {
 
 TEST(ProjectileLaunch, TheMineFreeFlag) {
     ProjectileMatch f;
-    ASSERT_TRUE(f.launch(2, LaunchRequest{0, 0, px(200), px(kFloor), 0, 0}).has_value());   // touching the floor
-    ASSERT_TRUE(f.launch(2, f.sky(200)).has_value());                                     // in the open
-    ASSERT_TRUE(f.launch(2, LaunchRequest{0, 0, f.x(8), f.y(8) - px(3), 0, 0}).has_value());  // on a kelbo of category 13
+    ASSERT_TRUE(f.launch(2, LaunchRequest{0, 0, px(200), px(kFloor), 0, 0}).has_value());  // touching the floor
+    ASSERT_TRUE(f.launch(2, f.sky(200)).has_value());                                      // in the open
+    ASSERT_TRUE(
+        f.launch(2, LaunchRequest{0, 0, f.x(8), f.y(8) - px(3), 0, 0}).has_value());  // on a kelbo of category 13
     f.slot(8).movement.words[W::kFootprintClass] = 18;
     ASSERT_TRUE(f.launch(2, LaunchRequest{0, 0, f.x(8), f.y(8) - px(3), 0, 0}).has_value());  // one of category 18
     EXPECT_EQ(f.profiles.mine_free, (std::vector<bool>{false, true, true, false}));
@@ -173,11 +174,11 @@ public:
     std::vector<std::size_t> stepped;
     ProjectileMatch* match = nullptr;
     bool launch_from_world = false;
-    StepResult homing_steer(ProjectileVisit&, std::size_t slot) override {
+    [[nodiscard]] StepResult homing_steer(ProjectileVisit&, std::size_t slot) override {
         stepped.push_back(slot);
         return {};
     }
-    std::expected<bool, std::string> visit_world(ProjectileVisit&, std::size_t) override {
+    [[nodiscard]] std::expected<bool, std::string> visit_world(ProjectileVisit&, std::size_t) override {
         if (!launch_from_world) return false;
         launch_from_world = false;
         auto child = match->launch(0, match->sky(10));
@@ -256,11 +257,11 @@ MatchGrave grave_at(std::int32_t x_px, std::int32_t y_px) {
 TEST(ProjectileVisit, GravesSinkAndBreakAtTheirBoundaries) {
     ProjectileMatch f;
     const std::int32_t sink = f.core->terrain.height;  // the default sink row
-    f.state.graves[0] = grave_at(20, sink);                   // at the limit: removed
-    f.state.graves[1] = grave_at(40, sink - 1);               // one row above, sinking
+    f.state.graves[0] = grave_at(20, sink);            // at the limit: removed
+    f.state.graves[1] = grave_at(40, sink - 1);        // one row above, sinking
     f.state.graves[1].body.wet = 1;
     f.state.graves[1].bubble_phase = 0xC000;
-    f.state.graves[2] = grave_at(200, 400);                   // at rest, 99 damage
+    f.state.graves[2] = grave_at(200, 400);  // at rest, 99 damage
     f.state.graves[2].damage = 99;
     f.state.graves[3] = grave_at(0, 0);  // at rest 10 pixels above kelbo 8, 100 damage
     f.state.graves[3].body.x = f.x(8);
@@ -360,10 +361,12 @@ TEST(BlastHitReceiver, PowerZeroWithTheNoticeFailsAtTheFirstRecordThatIsNoDrum) 
     BlastNotice notice;
     EXPECT_TRUE(blast_hit_receiver(f.state.projectiles, MatchBlast{px(100), px(300), 0, 100, 1}, false, 0, notice));
     f.place_object(world_kind::kMine, 100, 300);
-    EXPECT_EQ(blast_hit_receiver(f.state.projectiles, MatchBlast{px(100), px(300), 0, 100, 1}, false, 0, notice).error(),
-              "A percentage blast notice has no admitted power divisor.");
-    EXPECT_EQ(blast_hit_receiver(f.state.projectiles, MatchBlast{px(100), px(300), 300, 100, 0}, false, 0, notice).error(),
-              "Projectile blast is unavailable: common terrain burst power outside0..255: 300");
+    EXPECT_EQ(
+        blast_hit_receiver(f.state.projectiles, MatchBlast{px(100), px(300), 0, 100, 1}, false, 0, notice).error(),
+        "A percentage blast notice has no admitted power divisor.");
+    EXPECT_EQ(
+        blast_hit_receiver(f.state.projectiles, MatchBlast{px(100), px(300), 300, 100, 0}, false, 0, notice).error(),
+        "Projectile blast is unavailable: common terrain burst power outside0..255: 300");
 }
 
 // ---------------------------------------------------------------------------

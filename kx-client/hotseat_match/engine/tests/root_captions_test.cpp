@@ -6,6 +6,7 @@
 
 #include "kx/client/hotseat_match/engine/commands.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
+
 #include "test_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -28,7 +29,8 @@ public:
     mutable std::vector<std::string> kelbo_names;  // the views die with the call
     mutable std::vector<std::uint32_t> record_slots;
 
-    std::expected<std::optional<std::string>, std::string> root_caption_text(const CaptionQuery& query) const override {
+    [[nodiscard]] std::expected<std::optional<std::string>, std::string> root_caption_text(
+        const CaptionQuery& query) const override {
         queries.push_back(query);
         kelbo_names.emplace_back(query.kelbo_name);
         return reply;
@@ -47,11 +49,7 @@ TEST(RootHudRing, TextIsCutAtItsFirstZeroAndAtEightyBytes) {
     };
     const std::string hundred(100, 'x');
     const Case cases[] = {
-        {hundred, std::string(80, 'x')},
-        {std::string("ab\0cd", 5), "ab"},
-        {"", ""},
-        {"!", ""},
-        {"!flushed", "flushed"},
+        {hundred, std::string(80, 'x')}, {std::string("ab\0cd", 5), "ab"}, {"", ""}, {"!", ""}, {"!flushed", "flushed"},
     };
     for (const auto& c : cases) {
         RootHud hud;
@@ -128,7 +126,8 @@ protected:
         teams.push_back(TeamRecord{"Blues", {"b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8"}, 2});
         captions.record = KelboActivationRecord{1, 3, 0, 1, 14, 5, 2};
     }
-    std::expected<void, std::string> push(std::uint64_t slot, std::uint32_t style = 4, std::uint8_t draw = 0xAB) {
+    [[nodiscard]] std::expected<void, std::string> push(std::uint64_t slot, std::uint32_t style = 4,
+                                                        std::uint8_t draw = 0xAB) {
         return push_activation_caption(hud, captions, teams, slot, style, draw, activations);
     }
 
@@ -204,13 +203,13 @@ class AnnouncingPhases : public IdleTickPhases {
 public:
     explicit AnnouncingPhases(const RootCaptionSource& captions) : captions_(captions) {}
     bool fail_later = false;
-    std::expected<ActorStepResult, sim::MovementSessionError> step_actors(TickWork& work,
-                                                                         std::span<const MatchCommand>) override {
+    [[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_actors(
+        TickWork& work, std::span<const MatchCommand>) override {
         if (auto r = push_dispatched_activation_caption(work, captions_, 8, 1, 0x42); !r)
             return std::unexpected(sim::MovementSessionError::bounds("test caption"));
         return step_idle_actors(work.actors);
     }
-    std::expected<void, std::string> run_turn_controller(TickWork&) override {
+    [[nodiscard]] std::expected<void, std::string> run_turn_controller(TickWork&) override {
         if (fail_later) return std::unexpected("later failure");
         return {};
     }

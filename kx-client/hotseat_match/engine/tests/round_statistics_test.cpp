@@ -1,8 +1,8 @@
 #include "kx/client/hotseat_match/engine/round_statistics.hpp"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kx/sim/random.hpp"
 
@@ -84,8 +84,8 @@ TEST(RoundStatistics, IdentityTexts) {
 TEST(RoundStatistics, OrderedNoticesFollowTheOwnerSwitches) {
     auto block = block_of({2, 2, 0, 0, 0, 0});
     const std::vector<StatisticsNotice> notices{hit({2, 1}, 1), hit({2, 1}, 2), hit({1, 2}, 4), hit({1, 1}, 8)};
-    const std::vector<OwnerSwitch> switches{{1, KelboIdentity{1, 1}}, {2, KelboIdentity{1, 2}},
-                                            {2, KelboIdentity{2, 2}}};
+    const std::vector<OwnerSwitch> switches{
+        {1, KelboIdentity{1, 1}}, {2, KelboIdentity{1, 2}}, {2, KelboIdentity{2, 2}}};
     ASSERT_TRUE(record_ordered_notices(block, notices, switches, 3));
     EXPECT_EQ(block.damage[slot({1, 1})].dealt, 2) << "notice 0 had no owner";
     EXPECT_EQ(block.damage[slot({1, 2})].dealt, 0) << "a switch at the same position credits nothing";
@@ -117,11 +117,11 @@ class Commentary : public CommentaryHost {
 public:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> cues;
     std::uint32_t reply = 2;
-    std::expected<void, std::string> queue_team_cue(std::uint32_t cue, std::uint32_t team) override {
+    [[nodiscard]] std::expected<void, std::string> queue_team_cue(std::uint32_t cue, std::uint32_t team) override {
         cues.emplace_back(cue, team);
         return {};
     }
-    std::expected<std::uint32_t, std::string> controller_reply(std::uint32_t) override { return reply; }
+    [[nodiscard]] std::expected<std::uint32_t, std::string> controller_reply(std::uint32_t) override { return reply; }
 };
 
 struct NoticeFixture {
@@ -152,8 +152,8 @@ TEST(RoundStatistics, ShotRecordAndFirstDamageCommentary) {
     EXPECT_EQ(f.block.shots[0], (ShotRecord{2, 1, 1, 25}));
     // Rule 8 with one draw: bit 16 of the new state picks the speaker.
     const bool own_team = (sim::lcg_advance(0) & 0x10000u) == 0;
-    EXPECT_EQ(f.host.cues, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
-                               own_team ? std::pair{41u, 1u} : std::pair{31u, 2u}}));
+    EXPECT_EQ(f.host.cues, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{own_team ? std::pair{41u, 1u}
+                                                                                          : std::pair{31u, 2u}}));
     EXPECT_EQ(f.random, sim::lcg_advance(0));
 }
 

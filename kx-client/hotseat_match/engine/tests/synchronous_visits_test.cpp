@@ -1,15 +1,16 @@
 #include "kx/client/hotseat_match/engine/synchronous_visits.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/actor_steps.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
 #include "kx/client/hotseat_match/engine/utility_actions.hpp"
+
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -19,7 +20,7 @@ using W = sim::KelboMovementWords;
 constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
 
 struct EveryPose : MatchPoses {
-    std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {
+    [[nodiscard]] std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {
         return sim::PoseRecord{0, number, 0x400, 0, 1};
     }
 };
@@ -38,61 +39,63 @@ struct RecordingPrincipals : SynchronousPrincipals {
     std::int32_t limit = 64;
     std::int32_t spring = 0;
 
-    PrincipalResult family(const char* name) {
+    [[nodiscard]] PrincipalResult family(const char* name) {
         log.emplace_back(name);
         if (fail == name) return std::unexpected(std::string("inner ") + name);
         return outcome;
     }
-    std::expected<void, std::string> rope_impulse(TickWork&, sim::ActorTable&, std::size_t, std::int32_t x,
-                                                  std::int32_t y) override {
+    [[nodiscard]] std::expected<void, std::string> rope_impulse(TickWork&, sim::ActorTable&, std::size_t,
+                                                                std::int32_t x, std::int32_t y) override {
         impulses.emplace_back(x, y);
         return {};
     }
     void set_rope_steering(TickWork&, std::size_t, std::uint32_t word) override { steering.push_back(word); }
     std::int32_t rope_length(TickWork&, std::size_t) override { return length; }
     std::int32_t rope_length_limit(TickWork&, std::size_t) override { return limit; }
-    std::expected<void, std::string> set_rope_length(TickWork&, std::size_t, std::int32_t l) override {
+    [[nodiscard]] std::expected<void, std::string> set_rope_length(TickWork&, std::size_t, std::int32_t l) override {
         length = l;
         return {};
     }
-    std::expected<void, std::string> mark_rope_hold(TickWork&, sim::ActorTable&, std::size_t) override {
+    [[nodiscard]] std::expected<void, std::string> mark_rope_hold(TickWork&, sim::ActorTable&, std::size_t) override {
         log.emplace_back("rope hold");
         return {};
     }
     std::int32_t bungee_spring(TickWork&, std::size_t) override { return spring; }
     void set_bungee_spring(TickWork&, std::size_t, std::int32_t v) override { spring = v; }
-    std::expected<bool, std::string> visit_mobility_actor(TickWork&, sim::ActorTable&, std::size_t,
-                                                          std::uint32_t kind, std::size_t) override {
+    [[nodiscard]] std::expected<bool, std::string> visit_mobility_actor(TickWork&, sim::ActorTable&, std::size_t,
+                                                                        std::uint32_t kind, std::size_t) override {
         log.push_back("mobility " + std::to_string(kind));
         if (fail == "mobility") return std::unexpected(std::string("inner mobility"));
         return mobility_handles;
     }
-    PrincipalResult fire_firearm_shot(TickWork&, sim::ActorTable&, std::size_t, std::size_t, std::uint32_t,
-                                      const TerrainPlanes&) override {
+    [[nodiscard]] PrincipalResult fire_firearm_shot(TickWork&, sim::ActorTable&, std::size_t, std::size_t,
+                                                    std::uint32_t, const TerrainPlanes&) override {
         return family("firearm");
     }
-    PrincipalResult visit_placed_actor(TickWork&, sim::ActorTable&, std::size_t, std::size_t) override {
+    [[nodiscard]] PrincipalResult visit_placed_actor(TickWork&, sim::ActorTable&, std::size_t, std::size_t) override {
         return family("placed");
     }
-    std::expected<void, std::string> launch_strike(TickWork&, sim::ActorTable&, std::size_t, std::size_t) override {
+    [[nodiscard]] std::expected<void, std::string> launch_strike(TickWork&, sim::ActorTable&, std::size_t,
+                                                                 std::size_t) override {
         log.emplace_back("strike");
         if (fail == "strike") return std::unexpected(std::string("inner strike"));
         return {};
     }
-    PrincipalResult animal_use_step(TickWork&, sim::ActorTable&, std::size_t, std::size_t) override {
+    [[nodiscard]] PrincipalResult animal_use_step(TickWork&, sim::ActorTable&, std::size_t, std::size_t) override {
         return family("animal");
     }
-    PrincipalResult visit_animal_actor(TickWork&, sim::ActorTable&, std::size_t, std::size_t) override {
+    [[nodiscard]] PrincipalResult visit_animal_actor(TickWork&, sim::ActorTable&, std::size_t, std::size_t) override {
         return family("herd");
     }
-    PrincipalResult visit_terrain_tool_actor(TickWork&, sim::ActorTable&, std::size_t, std::size_t) override {
+    [[nodiscard]] PrincipalResult visit_terrain_tool_actor(TickWork&, sim::ActorTable&, std::size_t,
+                                                           std::size_t) override {
         return family("tool");
     }
-    PrincipalResult visit_melee_actor(TickWork&, sim::ActorTable&, std::size_t, std::size_t) override {
+    [[nodiscard]] PrincipalResult visit_melee_actor(TickWork&, sim::ActorTable&, std::size_t, std::size_t) override {
         return family("melee");
     }
-    std::expected<void, std::string> visit_nuclear_actor(TickWork&, sim::ActorTable&, std::size_t, std::int32_t,
-                                                         std::int32_t) override {
+    [[nodiscard]] std::expected<void, std::string> visit_nuclear_actor(TickWork&, sim::ActorTable&, std::size_t,
+                                                                       std::int32_t, std::int32_t) override {
         log.emplace_back("nuclear");
         return {};
     }
@@ -134,7 +137,7 @@ struct Visits : testing::WorkingMatch<> {
         terrain.footprint = m.foot.mask();
         terrain.class_mask = ~0u;
     }
-    std::expected<bool, sim::MovementSessionError> visit(std::size_t s = 0) {
+    [[nodiscard]] std::expected<bool, sim::MovementSessionError> visit(std::size_t s = 0) {
         const SynchronousVisit v{poses, principals, services, terrain, false, herd, follow_up};
         return visit_synchronous_actors(*flow, v, s);
     }
@@ -206,10 +209,14 @@ TEST(SynchronousVisits, FailuresNameTheirStage) {
         const char* subject;
     };
     const Case cases[] = {
-        {"mobility", "mobility synchronous actor visit"}, {"firearm", "firearm synchronous actor visit"},
-        {"placed", "placed actor principal"},             {"strike", "strike actor principal"},
-        {"animal", "animal actor principal"},             {"herd", "animal herd suffix"},
-        {"tool", "terrain-tool actor principal"},         {"melee", "melee synchronous actor visit"},
+        {"mobility", "mobility synchronous actor visit"},
+        {"firearm", "firearm synchronous actor visit"},
+        {"placed", "placed actor principal"},
+        {"strike", "strike actor principal"},
+        {"animal", "animal actor principal"},
+        {"herd", "animal herd suffix"},
+        {"tool", "terrain-tool actor principal"},
+        {"melee", "melee synchronous actor visit"},
     };
     for (const Case& c : cases) {
         Visits v;
@@ -347,7 +354,7 @@ TEST(SynchronousVisits, RepeatedSurrenderRepliesOnce) {
     }
     EXPECT_GT(cues, 0u);
     EXPECT_EQ(v.journal->common_cues.size(), cues);
-    EXPECT_EQ(v.state.turn.retreat_bound, 3000);  // the active kelbo's retreat seconds
+    EXPECT_EQ(v.state.turn.retreat_bound, 3000);              // the active kelbo's retreat seconds
     EXPECT_EQ(v.state.turn.phase, sim::turn_phase::kActive);  // a surrender does not end the turn here
 
     // A kelbo whose team word lies outside the match cannot surrender.

@@ -1,9 +1,9 @@
-#include "kx/client/hotseat_match/engine/camera_regions.hpp"
-#include "kx/client/hotseat_match/engine/target_cursor.hpp"
-
 #include <set>
 
 #include <gtest/gtest.h>
+
+#include "kx/client/hotseat_match/engine/camera_regions.hpp"
+#include "kx/client/hotseat_match/engine/target_cursor.hpp"
 
 #include "test_match.hpp"
 
@@ -24,7 +24,7 @@ struct FakeTargetWorld : TargetWorld {
     std::optional<WorldPoint> terrain_mask_at(std::int32_t x, std::int32_t y) override {
         return WorldPoint{px(x / 8), px(y / 8)};
     }
-    std::expected<bool, std::string> kelbo_blocked(std::size_t, WorldPoint p) override {
+    [[nodiscard]] std::expected<bool, std::string> kelbo_blocked(std::size_t, WorldPoint p) override {
         if (fail) return std::unexpected(*fail);
         asked_rows.push_back(p.y >> 16);
         return blocked_rows.contains(p.y >> 16);
@@ -182,7 +182,7 @@ TEST(CameraRegions, ClassesAndBoxes) {
     put(8, 40, 40);
     slots[8].movement.words[Words::kMode] = 131;
     for (std::size_t s : {0, 1, 2, 8}) update_camera_regions(regions, 2, flags, s, slots[s], view);
-    EXPECT_EQ(regions.boxes[3], (CameraBox{true, px(10), px(20), px(10), px(20)}));  // class 4
+    EXPECT_EQ(regions.boxes[3], (CameraBox{true, px(10), px(20), px(10), px(20)}));    // class 4
     EXPECT_EQ(regions.boxes[2], (CameraBox{true, px(600), px(20), px(600), px(20)}));  // class 3
     EXPECT_EQ(regions.boxes[1], (CameraBox{true, px(-5), px(30), px(-5), px(30)}));    // class 2
     EXPECT_EQ(regions.boxes[8].present, true);                                         // class 9

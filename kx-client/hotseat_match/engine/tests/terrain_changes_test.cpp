@@ -1,13 +1,14 @@
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <limits>
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
+
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -74,7 +75,9 @@ struct Changes {
     GirderBank bank = girders();
     PendingTerrainChanges pending;
     LandscapeRef ref() const { return LandscapeRef{land, 1, res, bank}; }
-    std::size_t at(std::int32_t x, std::int32_t y) const { return static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x); }
+    std::size_t at(std::int32_t x, std::int32_t y) const {
+        return static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x);
+    }
 };
 
 TEST(TerrainChanges, NothingQueuedStagesAFreshCopyAndCommitsNothing) {
@@ -166,7 +169,8 @@ TEST(TerrainChanges, StampRefusals) {
     Changes c;
     for (const Case& k : cases) {
         TerrainPlanes planes = c.land;
-        EXPECT_EQ(prepare_terrain_stamp(planes, c.land, c.res, c.bank, k.kind_word, Stamp::point(5, 5)).error(), k.text);
+        EXPECT_EQ(prepare_terrain_stamp(planes, c.land, c.res, c.bank, k.kind_word, Stamp::point(5, 5)).error(),
+                  k.text);
     }
     TerrainPlanes planes = c.land;
     StampResources res = c.res;
@@ -267,7 +271,7 @@ TEST(TerrainChanges, MaterialBlastCarvesTheClusterCrater) {
 class BlastingPhases : public EngineTickPhases {
 public:
     using EngineTickPhases::EngineTickPhases;
-    std::expected<void, std::string> visit_projectiles(TickWork& work) override {
+    [[nodiscard]] std::expected<void, std::string> visit_projectiles(TickWork& work) override {
         work.context.terrain_changes.queue_blast(MatchBlast{128 << 16, 620 << 16, 10, 100, 0});
         return EngineTickPhases::visit_projectiles(work);
     }

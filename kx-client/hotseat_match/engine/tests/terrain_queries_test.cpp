@@ -1,13 +1,14 @@
 #include "kx/client/hotseat_match/engine/terrain_queries.hpp"
 
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "kx/client/hotseat_match/engine/drowning.hpp"
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
+
 #include "test_match.hpp"
 #include "turn_match.hpp"
 
@@ -29,10 +30,10 @@ TEST(TerrainQueries, MaskHitReadsOnlyInsideClipAndStorage) {
         bool solid;
     };
     const Case cases[] = {
-        {2, 0, true}, {11, 3, true},               // inside
-        {-1, 1, false}, {-9, 1, false},             // negative x
-        {1, 1, false}, {12, 1, false}, {15, 1, false},  // left and right of the clip, bits set
-        {5, -1, false}, {5, 4, false},              // above and below it
+        {2, 0, true},   {11, 3, true},                   // inside
+        {-1, 1, false}, {-9, 1, false},                  // negative x
+        {1, 1, false},  {12, 1, false}, {15, 1, false},  // left and right of the clip, bits set
+        {5, -1, false}, {5, 4, false},                   // above and below it
     };
     for (const Case& c : cases)
         EXPECT_EQ(terrain_mask_hit(mask, 8, pack_position(c.x, c.y)).value(), c.solid) << c.x << "," << c.y;
@@ -73,7 +74,7 @@ TEST(TerrainQueries, TargetAdmissionAtTheBoundaries) {
         {10 * P, -287 * P, true, false},              // 287 rows above the top
         {10 * P, -288 * P, false, false},
         {10 * P, -1 * P, true, false},
-        {10 * P + 1, 53 * P, false, false},           // outside and not whole
+        {10 * P + 1, 53 * P, false, false},  // outside and not whole
         {10 * P, -P / 2, false, false},
     };
     for (const Case& c : cases) {
@@ -110,17 +111,16 @@ TEST(TerrainQueries, PlaneCopySharesOnlyTheTheme) {
 // A registry that records the mask it was asked over and answers as told.
 class RecordingRegistry : public TerrainRegistry {
 public:
-    std::expected<bool, std::string> registry_collision_at(const sim::ActorTable&, const TerrainPlanes&,
-                                                           const sim::MonoMask& current, std::size_t slot,
-                                                           std::uint64_t position) override {
+    [[nodiscard]] std::expected<bool, std::string> registry_collision_at(const sim::ActorTable&, const TerrainPlanes&,
+                                                                         const sim::MonoMask& current, std::size_t slot,
+                                                                         std::uint64_t position) override {
         asked.push_back({slot, position});
         centre_solid = current.get(20, 20);
         if (error) return std::unexpected(*error);
         return collides;
     }
-    std::expected<std::vector<ForceContact>, std::string> registry_force_contacts(const sim::MonoMask&, std::int32_t,
-                                                                                  std::int32_t,
-                                                                                  const sim::MonoMask&) override {
+    [[nodiscard]] std::expected<std::vector<ForceContact>, std::string> registry_force_contacts(
+        const sim::MonoMask&, std::int32_t, std::int32_t, const sim::MonoMask&) override {
         ++contact_calls;
         if (reenter != nullptr) (void)reenter->terrain_live_canvas();
         return std::vector<ForceContact>{{3, 7}};
@@ -149,7 +149,7 @@ struct Admission {
         actors->slots[3].movement.words[Words::kNotAirborne] = 1;
     }
     LandscapeRef ref() const { return LandscapeRef{land, 1, resources, girders}; }
-    std::expected<ActorAdmission, std::string> admit(std::size_t slot, std::int32_t x, std::int32_t y) {
+    [[nodiscard]] std::expected<ActorAdmission, std::string> admit(std::size_t slot, std::int32_t x, std::int32_t y) {
         return admit_actor_position(slot, pack_position(x, y), pending, ref(), *actors, registry);
     }
 };
@@ -238,7 +238,8 @@ TEST(TerrainQueriesDeathTest, ProbeCanvasBuiltWhileBuildingIsAFault) {
 // Records the mask the terrain tool is left against.
 class TorchHooks : public TurnFlowHooks {
 public:
-    StepResult exit_torch_mode(TickWork&, sim::ActorTable&, std::size_t slot, const sim::MonoMask& current) override {
+    [[nodiscard]] StepResult exit_torch_mode(TickWork&, sim::ActorTable&, std::size_t slot,
+                                             const sim::MonoMask& current) override {
         exits.emplace_back(slot, current.bytes.data());
         return {};
     }

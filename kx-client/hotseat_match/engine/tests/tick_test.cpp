@@ -8,6 +8,7 @@
 #include "kx/client/hotseat_match/engine/cheat_words.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
 #include "kx/sim/cheat_codes.hpp"
+
 #include "test_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -32,17 +33,17 @@ public:
     std::optional<TerrainPlanes> staged_planes;
     bool queue_terrain = false;
 
-    std::expected<std::vector<CpuPacket>, std::string> computer_player(TickWork&) override {
+    [[nodiscard]] std::expected<std::vector<CpuPacket>, std::string> computer_player(TickWork&) override {
         calls.push_back("cpu");
         if (fail_at == "cpu") return std::unexpected(failure_text);
         return packets;
     }
-    std::expected<void, std::string> footprint_contacts(TickWork&) override {
+    [[nodiscard]] std::expected<void, std::string> footprint_contacts(TickWork&) override {
         calls.push_back("contacts");
         return {};
     }
-    std::expected<ActorStepResult, sim::MovementSessionError> step_actors(TickWork& work,
-                                                                         std::span<const MatchCommand> queue) override {
+    [[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_actors(
+        TickWork& work, std::span<const MatchCommand> queue) override {
         calls.push_back("actors");
         merged.assign(queue.begin(), queue.end());
         for (const auto& r : post) work.journal.requests.push_back(r);
@@ -55,17 +56,17 @@ public:
             return std::unexpected(sim::MovementSessionError::bounds("match fall sprite request pair"));
         return step_idle_actors(work.actors);
     }
-    std::expected<void, std::string> visit_projectiles(TickWork&) override {
+    [[nodiscard]] std::expected<void, std::string> visit_projectiles(TickWork&) override {
         calls.push_back("projectiles");
         return {};
     }
-    std::expected<void, std::string> run_turn_controller(TickWork& work) override {
+    [[nodiscard]] std::expected<void, std::string> run_turn_controller(TickWork& work) override {
         calls.push_back("controller");
         if (draw_in_controller) draw_match_random(work.actors);
         if (fail_at == "controller") return std::unexpected(failure_text);
         return {};
     }
-    std::expected<std::optional<TerrainPlanes>, std::string> stage_terrain_edits(TickWork&) override {
+    [[nodiscard]] std::expected<std::optional<TerrainPlanes>, std::string> stage_terrain_edits(TickWork&) override {
         calls.push_back("stage");
         if (fail_at == "stage") return std::unexpected(failure_text);
         return staged_planes;
@@ -169,7 +170,8 @@ TEST(Tick, ComputerCommandsGoFirstWithinTheCombinedBound) {
     phases.packets = {CpuPacket{1023}, CpuPacket{1054}, CpuPacket{1031}};
 
     const Snapshot before(*core);
-    EXPECT_EQ(tick_match(*core, commands_for(30, 0), 0, phases).error(), "The combined human/CPU command queue is full.");
+    EXPECT_EQ(tick_match(*core, commands_for(30, 0), 0, phases).error(),
+              "The combined human/CPU command queue is full.");
     EXPECT_EQ(phases.calls, std::vector<std::string>{"cpu"});
     before.expect_unchanged(*core);
 
@@ -329,7 +331,7 @@ TEST(Tick, ResetRequestChangesOnlyTheContext) {
     struct Capture : IdleTickPhases {
         std::array<std::uint32_t, 3> seen{};
         std::uint8_t control = 0;
-        std::expected<void, std::string> run_turn_controller(TickWork& work) override {
+        [[nodiscard]] std::expected<void, std::string> run_turn_controller(TickWork& work) override {
             seen = work.context.control_words;
             control = work.context.control_byte;
             return {};
@@ -429,13 +431,11 @@ TEST(Tick, ToolSumsAndLandscapeReplacement) {
     // Terrain-tool events carry (identity_1, identity_2, value) after the kind;
     // the identity words must not enter the sums.
     constexpr std::uint32_t kId1 = 0x00030001, kId2 = 0x00000004;
-    phases.post = {JournalRequest{3, {27, kId1, kId2, 500}},
-                   JournalRequest{3, {27, kId1, kId2, 40}},
-                   JournalRequest{5, {27, kId1, kId2, 5}},
-                   JournalRequest{5, {27, kId1, kId2, static_cast<std::uint32_t>(-2)}},
-                   JournalRequest{3, {28, kId1, kId2, 9}},
-                   JournalRequest{48, {27, kId1, kId2, 100}},
-                   JournalRequest{3, {26, kId1, kId2, 100}}};
+    phases.post = {
+        JournalRequest{3, {27, kId1, kId2, 500}}, JournalRequest{3, {27, kId1, kId2, 40}},
+        JournalRequest{5, {27, kId1, kId2, 5}},   JournalRequest{5, {27, kId1, kId2, static_cast<std::uint32_t>(-2)}},
+        JournalRequest{3, {28, kId1, kId2, 9}},   JournalRequest{48, {27, kId1, kId2, 100}},
+        JournalRequest{3, {26, kId1, kId2, 100}}};
     phases.queue_terrain = true;
     phases.staged_planes = TerrainPlanes::blank(4, 2);
     phases.staged_planes->set_solid(0, 0, true);

@@ -1,15 +1,15 @@
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
 
-#include <gtest/gtest.h>
-
-#include <fmt/format.h>
-
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
 #include "kx/sim/vectors.hpp"
+
 #include "test_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -34,11 +34,11 @@ public:
     std::vector<std::pair<std::uint32_t, std::int32_t>> tick_sounds;
     std::vector<std::pair<std::uint32_t, std::int32_t>> kill_captions;
 
-    ControllerResult push_tick_sound(std::uint32_t slot, std::int32_t pitch) override {
+    [[nodiscard]] ControllerResult push_tick_sound(std::uint32_t slot, std::int32_t pitch) override {
         tick_sounds.emplace_back(slot, pitch);
         return {};
     }
-    ControllerResult queue_cue(const ControllerCue& cue) override {
+    [[nodiscard]] ControllerResult queue_cue(const ControllerCue& cue) override {
         cues.push_back(cue);
         log.push_back(fmt::format("cue {} kind {} team {} volume {}", cue.cue, cue.kind, cue.team, cue.volume));
         return {};
@@ -56,11 +56,11 @@ public:
     bool world_bodies_busy() override { return false; }
     std::uint32_t selected_kelbo(std::uint8_t team) override { return selected[team - 1]; }
     void clear_selected_kelbo(std::uint8_t team) override { selected[team - 1] = 0; }
-    ControllerResult clear_team_selection(std::uint8_t team) override {
+    [[nodiscard]] ControllerResult clear_team_selection(std::uint8_t team) override {
         log.push_back(fmt::format("clear selection {}", team));
         return {};
     }
-    ControllerResult apply_selection_pause(std::uint32_t slot) override {
+    [[nodiscard]] ControllerResult apply_selection_pause(std::uint32_t slot) override {
         auto& pause = state->turn.selection_pause[slot / 8];
         if (pause.a8 != 0) {
             pause.a8 = 0;
@@ -71,17 +71,19 @@ public:
         return {};
     }
     void settle_remembered_ammunition(std::uint32_t) override {}
-    ControllerResult drain_actor_requests() override { return {}; }
-    ControllerResult refresh_statistics_lines() override { return {}; }
-    ControllerResult record_statistics_notice(const sim::Roster&) override { return {}; }
-    ControllerResult attribute_statistics() override { return {}; }
-    ControllerValue<std::int64_t> received_damage(std::uint8_t team) override { return damage_received[team - 1]; }
-    ControllerValue<std::pair<std::int32_t, std::int32_t>> actor_event(std::uint32_t slot) override {
+    [[nodiscard]] ControllerResult drain_actor_requests() override { return {}; }
+    [[nodiscard]] ControllerResult refresh_statistics_lines() override { return {}; }
+    [[nodiscard]] ControllerResult record_statistics_notice(const sim::Roster&) override { return {}; }
+    [[nodiscard]] ControllerResult attribute_statistics() override { return {}; }
+    [[nodiscard]] ControllerValue<std::int64_t> received_damage(std::uint8_t team) override {
+        return damage_received[team - 1];
+    }
+    [[nodiscard]] ControllerValue<std::pair<std::int32_t, std::int32_t>> actor_event(std::uint32_t slot) override {
         const auto& w = actors->slots[slot].movement.words;
         return std::pair{static_cast<std::int32_t>(w[sim::KelboMovementWords::kX]),
                          static_cast<std::int32_t>(w[sim::KelboMovementWords::kY])};
     }
-    ControllerResult acknowledge_health() override {
+    [[nodiscard]] ControllerResult acknowledge_health() override {
         for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
             auto& slot = actors->slots[s];
             if (slot.empty() || (slot.binding_present & 1u) == 0 || slot.binding.damage_total == 0) continue;
@@ -90,62 +92,62 @@ public:
         log.push_back("acknowledge health");
         return {};
     }
-    ControllerResult caption_event(std::uint8_t team, std::int32_t count) override {
+    [[nodiscard]] ControllerResult caption_event(std::uint8_t team, std::int32_t count) override {
         kill_captions.emplace_back(team, count);
         log.push_back(fmt::format("kill caption team {} count {}", team, count));
         return {};
     }
-    ControllerResult caption_team_elimination(std::uint8_t team) override {
+    [[nodiscard]] ControllerResult caption_team_elimination(std::uint8_t team) override {
         log.push_back(fmt::format("elimination caption team {}", team));
         return {};
     }
-    ControllerResult caption_team(std::uint32_t group, std::uint8_t team, std::uint32_t value) override {
+    [[nodiscard]] ControllerResult caption_team(std::uint32_t group, std::uint8_t team, std::uint32_t value) override {
         log.push_back(fmt::format("caption group {} team {} value {}", group, team, value));
         return {};
     }
-    ControllerResult actor_refresh(std::uint32_t slot) override {
+    [[nodiscard]] ControllerResult actor_refresh(std::uint32_t slot) override {
         log.push_back(fmt::format("refresh slot {}", slot));
         return {};
     }
-    ControllerValue<bool> settle_teams(const sim::Roster&) override { return false; }
-    ControllerValue<bool> settle_crates(std::uint8_t) override { return false; }
-    ControllerResult mark_actors(std::uint32_t) override { return {}; }
+    [[nodiscard]] ControllerValue<bool> settle_teams(const sim::Roster&) override { return false; }
+    [[nodiscard]] ControllerValue<bool> settle_crates(std::uint8_t) override { return false; }
+    [[nodiscard]] ControllerResult mark_actors(std::uint32_t) override { return {}; }
     bool actors_need_marks() override { return false; }
-    ControllerResult actor_control_pair() override { return {}; }
+    [[nodiscard]] ControllerResult actor_control_pair() override { return {}; }
     std::uint32_t special_crates_owed() override { return special_owed; }
-    ControllerValue<bool> drop_special_crate(std::uint32_t) override {
+    [[nodiscard]] ControllerValue<bool> drop_special_crate(std::uint32_t) override {
         --special_owed;
         log.push_back("special crate");
         return true;
     }
-    ControllerResult water_rise_step() override { return {}; }
-    ControllerValue<bool> round_environment(const RoundEnvironmentFlags&) override { return false; }
-    ControllerValue<std::optional<ControllerCue>> controller_countdown(std::uint8_t team,
-                                                                       std::int32_t time_left) override {
+    [[nodiscard]] ControllerResult water_rise_step() override { return {}; }
+    [[nodiscard]] ControllerValue<bool> round_environment(const RoundEnvironmentFlags&) override { return false; }
+    [[nodiscard]] ControllerValue<std::optional<ControllerCue>> controller_countdown(std::uint8_t team,
+                                                                                     std::int32_t time_left) override {
         if (team == 0 || time_left >= 5000) return std::optional<ControllerCue>{};
         const std::int32_t second = time_left / 1000;
         std::optional<ControllerCue> cue;
         if (!countdown_second) {
             cue = ControllerCue{ControllerCue::kTeamCue, team, 22, 8, 65536, 65536, 1};
         } else if (*countdown_second != second) {
-            cue = ControllerCue{ControllerCue::kEnvironmentCue, 0, 61, 8,
-                                65536 - (time_left + 999) / 1000 * 65536 / 20, 65536, 1};
+            cue = ControllerCue{
+                ControllerCue::kEnvironmentCue, 0, 61, 8, 65536 - (time_left + 999) / 1000 * 65536 / 20, 65536, 1};
         }
         countdown_second = second;
         return cue;
     }
-    ControllerValue<ControllerCue> answer_turn_timeout(std::uint8_t team) override {
+    [[nodiscard]] ControllerValue<ControllerCue> answer_turn_timeout(std::uint8_t team) override {
         return ControllerCue{ControllerCue::kTeamCue, team, 2, 8, 65536, 65536, 1};
     }
-    ControllerResult start_turn(std::uint8_t team, std::uint8_t kelbo) override {
+    [[nodiscard]] ControllerResult start_turn(std::uint8_t team, std::uint8_t kelbo) override {
         selected[team - 1] = kelbo;
         countdown_second.reset();
         state->controller.kill_owner_team = team;
         state->controller.kill_owner_kelbo = kelbo;
         state->controller.bars.fade_target = 65536;
         if (selection_pause_seconds > 0) {
-            journal->requests.push_back(JournalRequest{sim::actor_slot(team, kelbo),
-                                                       {request_kind::kSelectionPauseBegins, 0, 0, 0}});
+            journal->requests.push_back(
+                JournalRequest{sim::actor_slot(team, kelbo), {request_kind::kSelectionPauseBegins, 0, 0, 0}});
             state->turn.controller_blocked = 1;
             state->turn.selection_pause[team - 1].a8 = selection_pause_seconds * 1000;
         }
@@ -182,7 +184,7 @@ struct Harness {
         host.journal = journal.get();
     }
 
-    ControllerResult tick(bool weapon_used = false) {
+    [[nodiscard]] ControllerResult tick(bool weapon_used = false) {
         TickWork work{*core, core->controls, *core->actors, core->state, *journal, tick_context};
         TurnControllerContext context{work, host, weapon_used};
         auto result = run_turn_controller(context);
@@ -192,7 +194,8 @@ struct Harness {
     }
 
     void weapon_use(std::uint32_t slot, std::uint32_t weapon) {
-        journal->requests.push_back(JournalRequest{slot, {request_kind::kWeaponUse, slot / 8 + 1, slot % 8 + 1, weapon}});
+        journal->requests.push_back(
+            JournalRequest{slot, {request_kind::kWeaponUse, slot / 8 + 1, slot % 8 + 1, weapon}});
     }
 
     // A hit that leaves the health at `health`; the bars show it only once acknowledged.
@@ -216,13 +219,15 @@ TEST(TurnController, SelectionPauseCountdownAnnouncesTheLastSeconds) {
         ASSERT_TRUE(h.tick());
         if (static_cast<std::int32_t>(h.host.tick_sounds.size()) > before) {
             EXPECT_EQ(h.host.tick_sounds.back().first, 0u);
-            sounds_at[turn.selection_pause[0].a8 == 0 ? 0 : turn.selection_pause[0].a8] = h.host.tick_sounds.back().second;
+            sounds_at[turn.selection_pause[0].a8 == 0 ? 0 : turn.selection_pause[0].a8] =
+                h.host.tick_sounds.back().second;
         }
         if (turn.selection_pause[0].a8 != 0) {
             EXPECT_EQ(turn.controller_blocked, 1);
         }
     }
-    EXPECT_EQ(sounds_at, (std::map<std::int32_t, std::int32_t>{{2980, 70451}, {1980, 73182}, {980, 75913}, {0, 78643}}));
+    EXPECT_EQ(sounds_at,
+              (std::map<std::int32_t, std::int32_t>{{2980, 70451}, {1980, 73182}, {980, 75913}, {0, 78643}}));
     EXPECT_EQ(turn.controller_blocked, 0);
     EXPECT_EQ(turn.selection_pause[0].ac, 20) << "the last value before the end";
 }
@@ -345,8 +350,8 @@ TEST(TurnController, WinWithAndWithoutDamageReceived) {
         h.slot(8).messages[0].present = sim::kEmptySlotWord;
         for (int i = 0; i < 300 && !turn.outcome; ++i) ASSERT_TRUE(h.tick());
         ASSERT_EQ(turn.outcome, (sim::TurnOutcome{false, 1}));
-        EXPECT_EQ(h.host.cues.back(), (ControllerCue{ControllerCue::kTeamCue, 1, damage == 0 ? 17u : 51u, 8, 65536,
-                                                     65536, 1}));
+        EXPECT_EQ(h.host.cues.back(),
+                  (ControllerCue{ControllerCue::kTeamCue, 1, damage == 0 ? 17u : 51u, 8, 65536, 65536, 1}));
         EXPECT_NE(std::find(h.host.log.begin(), h.host.log.end(), "caption group 1 team 1 value 17"), h.host.log.end());
     }
 }
@@ -403,9 +408,8 @@ TEST(TurnController, TeamBarViewDuringASwapAndADrop) {
     bars.swap_progress = 32768;
     auto view = team_bar_view(*core);
     const std::int32_t wave = sim::phase_vector(16384).first;
-    EXPECT_EQ(view.items, (std::vector<TeamBarItem>{{1, 0, -3 * 65536},
-                                                    {2, -wave, -2 * 65536 + 32768},
-                                                    {3, wave, -1 * 65536 - 32768}}));
+    EXPECT_EQ(view.items, (std::vector<TeamBarItem>{
+                              {1, 0, -3 * 65536}, {2, -wave, -2 * 65536 + 32768}, {3, wave, -1 * 65536 - 32768}}));
     bars.swap_index = -1;
     bars.drop_state = 1;
     bars.drop_position = 1000;
@@ -486,8 +490,8 @@ TEST(TurnController, CaptionRingShowsEachEntryForItsTime) {
 // Turn words worth a line of the golden record whenever one of them changes.
 std::string turn_line(std::uint64_t tick, const sim::TurnState& t) {
     return fmt::format("{} phase {} active {}.{} remaining {} retreat {} revision {} blocked {} outcome {}", tick,
-                       t.phase, t.active_team, t.active_kelbo, t.remaining, t.retreat, t.revision,
-                       t.controller_blocked, t.outcome_word());
+                       t.phase, t.active_team, t.active_kelbo, t.remaining, t.retreat, t.revision, t.controller_blocked,
+                       t.outcome_word());
 }
 
 TEST(TurnController, WholeMatchOfTwoTeamsAgainstGoldenRecord) {
@@ -531,7 +535,8 @@ TEST(TurnController, WholeMatchOfTwoTeamsAgainstGoldenRecord) {
         }
         const auto ticked = h.tick();
         ASSERT_TRUE(ticked) << ticked.error();
-        for (; logged < h.host.log.size(); ++logged) record.push_back(fmt::format("{} {}", h.ticks, h.host.log[logged]));
+        for (; logged < h.host.log.size(); ++logged)
+            record.push_back(fmt::format("{} {}", h.ticks, h.host.log[logged]));
         if (key() != last) {
             record.push_back(turn_line(h.ticks, turn));
             last = key();

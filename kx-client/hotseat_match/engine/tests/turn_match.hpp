@@ -22,7 +22,8 @@ namespace kx::client::hotseat_match::engine::testing {
 
 class NamingCaptions : public RootCaptionSource {
 public:
-    std::expected<std::optional<std::string>, std::string> root_caption_text(const CaptionQuery& query) const override {
+    [[nodiscard]] std::expected<std::optional<std::string>, std::string> root_caption_text(
+        const CaptionQuery& query) const override {
         return fmt::format("group {} team {} argument {}", query.request.group, query.request.team,
                            query.request.argument);
     }
@@ -34,7 +35,7 @@ public:
 // Every pose number is a prepared pose whose provider is the number itself,
 // except 999, which the match does not prepare.
 struct NumberedPoses : MatchPoses {
-    std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {
+    [[nodiscard]] std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {
         if (number == 999) return std::unexpected("The match sprite has no pose 999.");
         return sim::PoseRecord{0, number, 1310, 0, 4};
     }

@@ -25,12 +25,12 @@
 // Winds and random states: each turn start draws once for the activation,
 // once per wind candidate (bias (960 - x) / 128) and once for the turn-start
 // caption while less than three minutes of the round are left.
-#include <gtest/gtest.h>
+#include "turn_match.hpp"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/tick.hpp"
-#include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {

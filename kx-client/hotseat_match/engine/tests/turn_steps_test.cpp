@@ -26,26 +26,26 @@ public:
     int crates_asked = 0;
     int idle_poses = 0;
     std::vector<std::uint32_t> digging_poses;
-    StepResult enter_idle_pose(TickWork&, sim::ActorTable&, std::size_t) override {
+    [[nodiscard]] StepResult enter_idle_pose(TickWork&, sim::ActorTable&, std::size_t) override {
         ++idle_poses;
         return {};
     }
-    StepResult prepare_digging_provider(TickWork&, sim::ActorTable&, std::size_t, const TerrainPlanes&,
-                                        std::uint32_t pose) override {
+    [[nodiscard]] StepResult prepare_digging_provider(TickWork&, sim::ActorTable&, std::size_t, const TerrainPlanes&,
+                                                      std::uint32_t pose) override {
         digging_poses.push_back(pose);
         return {};
     }
     std::vector<std::int32_t> rows;
     int sudden_death = 0;
-    StepValue<bool> produce_crate(TickWork&, sim::ActorTable&, std::uint8_t) override {
+    [[nodiscard]] StepValue<bool> produce_crate(TickWork&, sim::ActorTable&, std::uint8_t) override {
         ++crates_asked;
         return false;
     }
-    StepResult lower_waterline_one(TurnFlow&, sim::ActorTable&, std::int32_t row) override {
+    [[nodiscard]] StepResult lower_waterline_one(TurnFlow&, sim::ActorTable&, std::int32_t row) override {
         rows.push_back(row);
         return {};
     }
-    StepResult announce_sudden_death(TurnFlow&, sim::ActorTable&) override {
+    [[nodiscard]] StepResult announce_sudden_death(TurnFlow&, sim::ActorTable&) override {
         ++sudden_death;
         return {};
     }

@@ -20,12 +20,12 @@ using testing::NumberedPoses;
 struct CountingUtilityHost : UtilityHost {
     std::vector<std::pair<std::int32_t, std::int32_t>> strikes;
     int steps = 0;
-    StepResult launch_strike(TickWork&, sim::ActorTable&, std::uint32_t, std::int32_t fuse,
-                             std::int32_t second) override {
+    [[nodiscard]] StepResult launch_strike(TickWork&, sim::ActorTable&, std::uint32_t, std::int32_t fuse,
+                                           std::int32_t second) override {
         strikes.emplace_back(fuse, second);
         return {};
     }
-    StepResult step_kelbo(TickWork&, sim::ActorTable&, std::uint32_t) override {
+    [[nodiscard]] StepResult step_kelbo(TickWork&, sim::ActorTable&, std::uint32_t) override {
         ++steps;
         return {};
     }

@@ -27,24 +27,29 @@ struct RecordingStarts : WeaponStartHosts {
     std::optional<GirderPlacement> girder;
     bool detach = false;  // a start journals the end of the use
 
-    StepResult note(TurnFlow& flow, std::size_t slot, std::string what) {
+    [[nodiscard]] StepResult note(TurnFlow& flow, std::size_t slot, std::string what) {
         log.push_back(std::move(what));
         if (failure) return std::unexpected(*failure);
         if (detach) flow.work.journal.requests.push_back(JournalRequest{slot, {kDetachedRequest, 0, 0, 0}});
         return {};
     }
-    StepValue<std::optional<GirderPlacement>> admit_girder(TurnFlow& flow, std::size_t slot) override {
+    [[nodiscard]] StepValue<std::optional<GirderPlacement>> admit_girder(TurnFlow& flow, std::size_t slot) override {
         if (auto r = note(flow, slot, "girder"); !r) return std::unexpected(r.error());
         return girder;
     }
-    StepResult start_kamikaze(TurnFlow& flow, std::size_t slot) override { return note(flow, slot, "kamikaze"); }
-    StepResult deploy_animal(TurnFlow& flow, std::size_t slot, std::uint8_t c) override {
+    [[nodiscard]] StepResult start_kamikaze(TurnFlow& flow, std::size_t slot) override {
+        return note(flow, slot, "kamikaze");
+    }
+    [[nodiscard]] StepResult deploy_animal(TurnFlow& flow, std::size_t slot, std::uint8_t c) override {
         return note(flow, slot, "deploy " + std::to_string(c));
     }
-    StepResult launch_animal(TurnFlow& flow, std::size_t slot, std::int32_t power, std::uint8_t c) override {
+    [[nodiscard]] StepResult launch_animal(TurnFlow& flow, std::size_t slot, std::int32_t power,
+                                           std::uint8_t c) override {
         return note(flow, slot, "launch " + std::to_string(power) + " " + std::to_string(c));
     }
-    StepResult start_placed_weapon(TurnFlow& flow, std::size_t slot) override { return note(flow, slot, "placed"); }
+    [[nodiscard]] StepResult start_placed_weapon(TurnFlow& flow, std::size_t slot) override {
+        return note(flow, slot, "placed");
+    }
 };
 
 PreparedWeaponRecord weapon(std::uint8_t id, std::uint32_t kind = 1) {
@@ -89,7 +94,7 @@ struct Weapons : testing::WorkingMatch<> {
     std::uint32_t mode(std::size_t s = 0) const { return actors->slots[s].movement.words[W::kMode]; }
     void set_mode(std::uint32_t m, std::size_t s = 0) { actors->slots[s].movement.words[W::kMode] = m; }
     // The weapon stage alone, with the snapshot the dispatcher takes.
-    HandledResult run(const MatchCommand& c) {
+    [[nodiscard]] HandledResult run(const MatchCommand& c) {
         const sim::PreparedControl snapshot = actors->slots[c.slot];
         const auto active = sim::actor_slot(state.turn.active_team, state.turn.active_kelbo);
         StageCommand stage{*work, c, snapshot, state.turn.active_owner != 0 && active == c.slot};

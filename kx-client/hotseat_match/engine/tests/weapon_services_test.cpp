@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/formats/game_weapon_settings.hpp"
+
 #include "test_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -118,8 +119,8 @@ TEST(WeaponServices, FadeLabelColourAtItsEnds) {
         std::uint32_t colour, faded;
     };
     const Case cases[] = {
-        {32768, 0xAAFF'8001u, 0x007F'4000u}, {0, 0xAAFF'8001u, 0x00FF'8001u},     {-5, 0xFF12'3456u, 0x0012'3456u},
-        {65536, 0xFFFF'FFFFu, 0u},           {0x7FFF'FFFF, 0x00FF'FFFFu, 0u},     {1, 0x00FF'FFFFu, 0x00FE'FEFEu},
+        {32768, 0xAAFF'8001u, 0x007F'4000u}, {0, 0xAAFF'8001u, 0x00FF'8001u}, {-5, 0xFF12'3456u, 0x0012'3456u},
+        {65536, 0xFFFF'FFFFu, 0u},           {0x7FFF'FFFF, 0x00FF'FFFFu, 0u}, {1, 0x00FF'FFFFu, 0x00FE'FEFEu},
     };
     for (const auto& c : cases) EXPECT_EQ(fade_label_colour(c.level, c.colour), c.faded) << c.level;
 }
@@ -137,24 +138,43 @@ TEST(WeaponServices, FitCameraPlane) {
     const CameraPlane unit{100 * px, 50 * px, 0, px};
     const Case cases[] = {
         // A 20-pixel box under a 100-pixel margin: the depth becomes a fifth, 0x3333, and the box stays framed.
-        {"zoom", unit, camera_margins(100, 40), {90 * px, 40 * px, 110 * px, 60 * px}, true,
+        {"zoom",
+         unit,
+         camera_margins(100, 40),
+         {90 * px, 40 * px, 110 * px, 60 * px},
+         true,
          {100 * px, 50 * px, px - 0x3333, px}},
         // Wide enough: the box is moved inside the half margins, (10 + 10) pixels.
         {"centre", {0, 0, 0, px}, camera_margins(20, 0), {10 * px, 0, 40 * px, 0}, true, {20 * px, 0, 0, px}},
-        {"centre high", {0, 0, 0, px}, camera_margins(20, 0), {-40 * px, 0, -10 * px, 0}, true,
-         {-20 * px, 0, 0, px}},
+        {"centre high", {0, 0, 0, px}, camera_margins(20, 0), {-40 * px, 0, -10 * px, 0}, true, {-20 * px, 0, 0, px}},
         {"far at near", {1, 2, px, px}, camera_margins(100, 100), {0, 0, 0, 0}, false, {1, 2, px, px}},
         {"far below near", {1, 2, px, 0}, camera_margins(100, 100), {0, 0, 0, 0}, false, {1, 2, px, 0}},
-        {"far zero", {1, 2, -px, 0}, camera_margins(0, 0), {0, 0, 0, 0},
-         std::unexpected(FixedDivisionError::DenominatorZero), {1, 2, -px, 0}},
-        {"flat box", unit, camera_margins(10, 0), {5 * px, 0, 5 * px, 0},
-         std::unexpected(FixedDivisionError::DenominatorZero), unit},
-        {"tiny box", {0, 0, 0, 1}, camera_margins(100, 0), {0, 0, 1, 0},
-         std::unexpected(FixedDivisionError::QuotientOverflow), {0, 0, 0, 1}},
+        {"far zero",
+         {1, 2, -px, 0},
+         camera_margins(0, 0),
+         {0, 0, 0, 0},
+         std::unexpected(FixedDivisionError::DenominatorZero),
+         {1, 2, -px, 0}},
+        {"flat box",
+         unit,
+         camera_margins(10, 0),
+         {5 * px, 0, 5 * px, 0},
+         std::unexpected(FixedDivisionError::DenominatorZero),
+         unit},
+        {"tiny box",
+         {0, 0, 0, 1},
+         camera_margins(100, 0),
+         {0, 0, 1, 0},
+         std::unexpected(FixedDivisionError::QuotientOverflow),
+         {0, 0, 0, 1}},
         // Depth 0x100 and a one-pixel box under 300 pixels: the new depth would be 0.
         {"depth below one", {0, 0, 0, 0x100}, camera_margins(300, 0), {0, 0, px, 0}, false, {0, 0, 0, 0x100}},
         // The vertical extent zooms when only it is short (10 pixels under 50: a fifth).
-        {"vertical zoom", unit, camera_margins(0, 50), {100 * px, 45 * px, 100 * px, 55 * px}, true,
+        {"vertical zoom",
+         unit,
+         camera_margins(0, 50),
+         {100 * px, 45 * px, 100 * px, 55 * px},
+         true,
          {100 * px, 50 * px, px - 0x3333, px}},
     };
     for (const auto& c : cases) {

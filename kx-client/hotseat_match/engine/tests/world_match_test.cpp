@@ -6,6 +6,7 @@
 
 #include "kx/client/hotseat_match/engine/initial_hazards.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
+
 #include "world_test.hpp"
 
 namespace kx::client::hotseat_match::engine {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/sim/random.hpp"
+
 #include "test_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -18,7 +19,7 @@ struct FakeDropWorld : DropPointWorld {
     std::optional<std::int32_t> nearest;
     std::optional<std::string> fail;
     int queries = 0;
-    std::expected<bool, std::string> body_blocked(std::int32_t x, std::int32_t y) override {
+    [[nodiscard]] std::expected<bool, std::string> body_blocked(std::int32_t x, std::int32_t y) override {
         ++queries;
         if (fail) return std::unexpected(*fail);
         return solid(x >> 16, y >> 16);
@@ -109,7 +110,7 @@ TEST(WorldServices, EntityIdsAroundTheGap) {
 struct FakeProbeWorld : RopeProbeWorld {
     std::vector<std::pair<std::int32_t, std::int32_t>> asked;
     std::int32_t solid_from_x = 1000;
-    std::expected<bool, std::string> solid(std::int32_t x, std::int32_t y) override {
+    [[nodiscard]] std::expected<bool, std::string> solid(std::int32_t x, std::int32_t y) override {
         asked.emplace_back(x, y);
         if (y < 0) return std::unexpected("outside");
         return x >= solid_from_x;

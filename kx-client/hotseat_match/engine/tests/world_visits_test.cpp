@@ -1,15 +1,15 @@
 #include "kx/client/hotseat_match/engine/world_visits.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <vector>
 
-#include "kx/sim/random.hpp"
-#include "kx/sim/shuffle_bags.hpp"
+#include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/staged_contacts.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
+#include "kx/sim/random.hpp"
+#include "kx/sim/shuffle_bags.hpp"
+
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -40,20 +40,22 @@ struct RecordingMeleeHost : MeleeChildHost {
     std::vector<std::array<std::uint32_t, 4>> finishes;
     int steps = 0;
     std::span<const MeleeContact> contacts(TickWork&, std::size_t) override { return given; }
-    std::expected<void, std::string> hit(TickWork&, const MeleeContact& c, std::int32_t x, std::int32_t y) override {
+    [[nodiscard]] std::expected<void, std::string> hit(TickWork&, const MeleeContact& c, std::int32_t x,
+                                                       std::int32_t y) override {
         hits.push_back({c.entity, {x, y}});
         return {};
     }
-    std::expected<void, std::string> melee_effect(TickWork&, const MeleeContact&, std::uint32_t effect) override {
+    [[nodiscard]] std::expected<void, std::string> melee_effect(TickWork&, const MeleeContact&,
+                                                                std::uint32_t effect) override {
         effects.push_back(effect);
         return {};
     }
-    std::expected<void, std::string> finishing_effect(TickWork&, const MeleeChild&,
-                                                      const std::array<std::uint32_t, 4>& words) override {
+    [[nodiscard]] std::expected<void, std::string> finishing_effect(
+        TickWork&, const MeleeChild&, const std::array<std::uint32_t, 4>& words) override {
         finishes.push_back(words);
         return {};
     }
-    std::expected<void, std::string> step_child(TickWork&, MeleeChild&) override {
+    [[nodiscard]] std::expected<void, std::string> step_child(TickWork&, MeleeChild&) override {
         ++steps;
         return {};
     }
@@ -63,7 +65,7 @@ struct MeleeChildren : testing::WorkingMatch<> {
     RecordingMeleeHost host;
     MeleeChild child{px(100), px(590), 1, 90, 10, 0, 1000};
     MeleeChildren() { begin(2, {{0, 256, 600}}, {{0, 50}, {8, 150}}); }
-    std::expected<bool, std::string> visit(std::uint64_t identity = 48) {
+    [[nodiscard]] std::expected<bool, std::string> visit(std::uint64_t identity = 48) {
         return visit_melee_projectile(*work, host, core->terrain, identity, 0, child);
     }
 };
@@ -83,8 +85,7 @@ TEST(MeleeChild, HitsTheFirstBodyStrictlyWithinItsReach) {
     for (const Case& c : cases) {
         MeleeChildren f;
         const std::int32_t new_x = px(100) + 6;
-        f.host.given = {MeleeContact{0, c.category, new_x + c.dx, px(590), 7},
-                        MeleeContact{0, 13, new_x, px(590), 8}};
+        f.host.given = {MeleeContact{0, c.category, new_x + c.dx, px(590), 7}, MeleeContact{0, 13, new_x, px(590), 8}};
         auto r = f.visit();
         ASSERT_TRUE(r) << r.error();
         EXPECT_TRUE(*r);
@@ -162,7 +163,8 @@ TEST(MeleeChild, ClearGroundInsideTheBandStepsTheBall) {
 
 struct RecordingEmissions : EmissionHost {
     std::vector<std::uint32_t> kinds;
-    std::expected<void, std::string> visit_fire_children(TickWork&, const ProjectileEmission& e) override {
+    [[nodiscard]] std::expected<void, std::string> visit_fire_children(TickWork&,
+                                                                       const ProjectileEmission& e) override {
         kinds.push_back(e.kind);
         return {};
     }
@@ -200,7 +202,7 @@ TEST(WorldTargets, LeaveOutTheirOwnSlotLowestCategoryThenIdentity) {
     const sim::FootprintMask kelbo = f.m.foot.mask();
     const ProjectileFootprints footprints{&kelbo, &square, &square, nullptr, &square};
     const auto place = [&](std::int32_t kind) { place_object(f.state, kind, 100, 500); };
-    place(world_kind::kCrate);  // slot 0, category 14
+    place(world_kind::kCrate);                             // slot 0, category 14
     for (int i = 0; i < 5; ++i) place(world_kind::kMine);  // slots 1..5, category 13
     StagedContacts contacts(footprints);
     contacts.install_kelbo_rows(*f.actors);
@@ -226,19 +228,21 @@ struct RecordingMineHost : MineHost {
     std::vector<std::int32_t> looks;  // radii asked
     std::vector<MatchBlast> blasts;
     bool near = false;
-    std::expected<void, std::string> sound(TickWork&, std::size_t, const std::array<std::uint32_t, 4>& w) override {
+    [[nodiscard]] std::expected<void, std::string> sound(TickWork&, std::size_t,
+                                                         const std::array<std::uint32_t, 4>& w) override {
         sounds.push_back(w);
         return {};
     }
-    std::expected<void, std::string> particle(TickWork&, std::size_t, const MineParticle& p) override {
+    [[nodiscard]] std::expected<void, std::string> particle(TickWork&, std::size_t, const MineParticle& p) override {
         particles.push_back(p);
         return {};
     }
-    std::expected<bool, std::string> proximity(TickWork&, std::size_t, std::int32_t radius, std::uint32_t) override {
+    [[nodiscard]] std::expected<bool, std::string> proximity(TickWork&, std::size_t, std::int32_t radius,
+                                                             std::uint32_t) override {
         looks.push_back(radius);
         return near;
     }
-    std::expected<void, std::string> explode(TickWork&, std::size_t, const MatchBlast& blast) override {
+    [[nodiscard]] std::expected<void, std::string> explode(TickWork&, std::size_t, const MatchBlast& blast) override {
         blasts.push_back(blast);
         return {};
     }
@@ -257,7 +261,7 @@ struct Mines : testing::WorkingMatch<> {
     }
     BallisticBody body() const { return state.projectiles[slot].body(); }
     void set_body(const BallisticBody& b) { state.projectiles[slot].set_body(b); }
-    std::expected<bool, std::string> tick(bool duds = true) {
+    [[nodiscard]] std::expected<bool, std::string> tick(bool duds = true) {
         auto r = step_mine(*work, host, slot, mine, duds);
         actors->set_tick_counter(actors->tick_counter() + 1);
         return r;
@@ -350,7 +354,7 @@ TEST(MineLife, WaterBubblesSplashAndDrowning) {
     f.host.near = true;
     for (int i = 0; i < 8; ++i) ASSERT_TRUE(f.tick());
     EXPECT_EQ(f.body().mask, 0x400000u);
-    EXPECT_TRUE(f.host.looks.empty());  // a wet mine does not watch
+    EXPECT_TRUE(f.host.looks.empty());            // a wet mine does not watch
     EXPECT_EQ(f.state.world.bubbles.size(), 2u);  // a quarter a tick
     EXPECT_EQ(std::count(f.host.sounds.begin(), f.host.sounds.end(), kMineSplashSound), 1);
     // At the water row it is gone.

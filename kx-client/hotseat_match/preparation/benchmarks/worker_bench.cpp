@@ -18,7 +18,7 @@ namespace prep = kx::client::hotseat_match::preparation;
 
 struct Runtime final : prep::PreparedRuntime {};
 struct Builder final : prep::RuntimeBuilder {
-    std::expected<std::unique_ptr<prep::PreparedRuntime>, std::string> build(
+    [[nodiscard]] std::expected<std::unique_ptr<prep::PreparedRuntime>, std::string> build(
         const prep::WorkerInputs&, const prep::PreparedHotseatStart&,
         std::shared_ptr<const prep::SceneLayers>) override {
         return std::make_unique<Runtime>();

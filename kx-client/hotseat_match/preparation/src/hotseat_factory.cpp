@@ -6,15 +6,16 @@
 
 namespace kx::client::hotseat_match::preparation {
 
-std::expected<PreparedHotseatStart, std::string> prepare_for_launch(const WorkerInputs& in) {
+[[nodiscard]] std::expected<PreparedHotseatStart, std::string> prepare_for_launch(const WorkerInputs& in) {
     if (!in.directory) return std::unexpected(std::string("Choose the original game-data folder before starting."));
     const std::shared_ptr<const assets::AssetSource> source =
         in.source ? in.source : std::shared_ptr<const assets::AssetSource>(in.directory);
     assets::PreparationReads reads(source);
     std::optional<std::span<const std::uint8_t>> preloaded;
     if (in.preloaded) preloaded = std::span<const std::uint8_t>(*in.preloaded);
-    const MatchWorldInputs world{in.shell,   in.selection,     reads,        in.terrain_path, in.sprite_archive_path,
-                                 in.request, in.options,       in.fallback_seed, preloaded,   in.default_friction};
+    const MatchWorldInputs world{
+        in.shell,   in.selection,     reads,     in.terrain_path,    in.sprite_archive_path, in.request,
+        in.options, in.fallback_seed, preloaded, in.default_friction};
     return prepare_match_world(world, std::nullopt);
 }
 

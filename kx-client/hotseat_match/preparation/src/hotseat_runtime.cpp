@@ -34,7 +34,7 @@ void stock_weapons(engine::MatchControls& controls, const configuration::Checked
 
 }  // namespace
 
-std::expected<std::uint64_t, std::string> replay_terrain_resources(const PreparedHotseatStart& start) {
+[[nodiscard]] std::expected<std::uint64_t, std::string> replay_terrain_resources(const PreparedHotseatStart& start) {
     const resources::PreparedMatchResources& r = start.resources;
     if (r.girders && (!r.terrain_palette || !r.indexed_plane))
         return fail("The Girder image palette is not bound to this match.");
@@ -101,14 +101,14 @@ EngineMatchRuntime::EngineMatchRuntime(std::shared_ptr<const PreparedHotseatStar
 }
 
 std::expected<engine::TickOutcome, std::string> EngineMatchRuntime::tick(std::span<const engine::MatchCommand> commands,
-                                                                        std::uint8_t control_byte) {
+                                                                         std::uint8_t control_byte) {
     return engine::tick_match(*core_, commands, control_byte, *phases_);
 }
 
 bool EngineMatchRuntime::over() const { return core_->state.turn.phase == sim::turn_phase::kMatchOver; }
 
-std::expected<std::unique_ptr<EngineMatchRuntime>, std::string> build_hotseat_runtime(const WorkerInputs& in,
-                                                                                      const PreparedHotseatStart& start) {
+[[nodiscard]] std::expected<std::unique_ptr<EngineMatchRuntime>, std::string> build_hotseat_runtime(
+    const WorkerInputs& in, const PreparedHotseatStart& start) {
     if (!in.directory) return fail("Choose the original game-data folder before starting.");
     auto shared = std::make_shared<const PreparedHotseatStart>(start);
     InitialReplayPreparation replay = initial_replay_preparation(replay_terrain_resources(*shared), shared);

@@ -22,7 +22,7 @@ std::unexpected<std::string> fail(std::string text) { return std::unexpected(std
 std::uint64_t low_byte(std::int32_t word) { return static_cast<std::uint32_t>(word) & 0xFFu; }
 
 // Every weapon names its physical slot, and no slot twice.
-std::expected<void, std::string> check_weapon_ids(std::span<const configuration::MatchWeapon> weapons) {
+[[nodiscard]] std::expected<void, std::string> check_weapon_ids(std::span<const configuration::MatchWeapon> weapons) {
     std::array<bool, 49> seen{};
     for (const configuration::MatchWeapon& w : weapons) {
         if (w.id == 0) return fail("The crate health/sentinel grammar is not a weapon profile.");
@@ -34,7 +34,8 @@ std::expected<void, std::string> check_weapon_ids(std::span<const configuration:
 
 // The crate values the weapon settings list: scheme fields 2 and 3 and GAME
 // setting 0x4c of every slot.
-std::expected<sim::CrateSettingsListing, std::string> crate_settings_listing(const configuration::ShellSetupState& shell) {
+[[nodiscard]] std::expected<sim::CrateSettingsListing, std::string> crate_settings_listing(
+    const configuration::ShellSetupState& shell) {
     if (!shell.weapon_settings) return fail("Crate weapons are unavailable.");
     if (!*shell.weapon_settings)
         return fail(fmt::format("Weapon setting at GAME {:#x} divides by zero; executable setting view unavailable",
@@ -82,15 +83,13 @@ std::array<bool, sim::kCrateWeaponEntries> mark_crate_weapons(const configuratio
 
 // Appends every marked slot not yet in the list, in slot order, checked as
 // the setup checks its own weapons.
-std::expected<void, std::string> append_crate_weapons(configuration::CheckedHotseatSetup& s,
-                                                      const std::array<bool, sim::kCrateWeaponEntries>& marked,
-                                                      const formats::GameWeaponSettings& settings,
-                                                      std::uint8_t option_word_13) {
+[[nodiscard]] std::expected<void, std::string> append_crate_weapons(
+    configuration::CheckedHotseatSetup& s, const std::array<bool, sim::kCrateWeaponEntries>& marked,
+    const formats::GameWeaponSettings& settings, std::uint8_t option_word_13) {
     const configuration::GameSettingsView view(settings);
     for (std::uint8_t slot = 1; slot < marked.size(); ++slot) {
         if (!marked[slot]) continue;
-        if (std::ranges::any_of(s.weapons, [&](const configuration::MatchWeapon& w) { return w.id == slot; }))
-            continue;
+        if (std::ranges::any_of(s.weapons, [&](const configuration::MatchWeapon& w) { return w.id == slot; })) continue;
         auto weapon = slot >= 29 && slot <= 32
                           ? configuration::check_attached_tool(settings, slot, s.initial_inventory, option_word_13)
                           : configuration::check_weapon_settings(view, slot, s.initial_inventory);
@@ -102,10 +101,9 @@ std::expected<void, std::string> append_crate_weapons(configuration::CheckedHots
 
 // The revivo placed from the terrain's keys and dropped onto it; the pool
 // keeps the keys left for the initial world objects.
-std::expected<std::unique_ptr<sim::ActorTable>, std::string> place_revivo(const resources::PreparedMatchResources& r,
-                                                                        const configuration::CheckedHotseatSetup& s,
-                                                                        bool jump_flag, std::uint32_t seed,
-                                                                        sim::PlacementPool& pool) {
+[[nodiscard]] std::expected<std::unique_ptr<sim::ActorTable>, std::string> place_revivo(
+    const resources::PreparedMatchResources& r, const configuration::CheckedHotseatSetup& s, bool jump_flag,
+    std::uint32_t seed, sim::PlacementPool& pool) {
     sim::RosterConfiguration configuration;
     configuration.health = s.roster.health;
     configuration.counts = s.roster.count;
@@ -140,10 +138,11 @@ std::expected<std::unique_ptr<sim::ActorTable>, std::string> place_revivo(const 
 
 // Lays the initial mines (from the keys the revivo left) and fills the crate
 // state through the engine's own construction of them.
-std::expected<PlacedWorld, std::string> place_initial_world(const PreparedHotseatStart& start,
-                                                            std::unique_ptr<sim::ActorTable> actors,
-                                                            sim::CrateSettingsListing listing, bool restrict_special,
-                                                            sim::PlacementPool& pool) {
+[[nodiscard]] std::expected<PlacedWorld, std::string> place_initial_world(const PreparedHotseatStart& start,
+                                                                          std::unique_ptr<sim::ActorTable> actors,
+                                                                          sim::CrateSettingsListing listing,
+                                                                          bool restrict_special,
+                                                                          sim::PlacementPool& pool) {
     PreparedHotseatStart placed_start;
     placed_start.resources.terrain = start.resources.terrain;
     placed_start.placed.actors = std::move(actors);
@@ -170,7 +169,7 @@ std::uint64_t pack_world_object_options(const formats::RuleConfiguration& rules)
            word31 << 48 | ((20 * low_byte(rules.word(26))) & 0xFFu) << 56;
 }
 
-std::expected<PreparedHotseatStart, std::string> prepare_match_world(
+[[nodiscard]] std::expected<PreparedHotseatStart, std::string> prepare_match_world(
     const MatchWorldInputs& in, std::optional<resources::PreparedMatchResources> cached) {
     const bool loaded = !cached;
     PreparedHotseatStart start;
@@ -208,13 +207,13 @@ std::expected<PreparedHotseatStart, std::string> prepare_match_world(
     const auto marked = mark_crate_weapons(s, sim::read_crate_tables(*listing), *rules);
 
     if (auto ok = check_weapon_ids(s.weapons); !ok) return fail(ok.error());
-    if (auto ok = append_crate_weapons(s, marked, **in.shell.weapon_settings,
-                                       static_cast<std::uint8_t>(rules->word(13)));
+    if (auto ok =
+            append_crate_weapons(s, marked, **in.shell.weapon_settings, static_cast<std::uint8_t>(rules->word(13)));
         !ok)
         return fail(ok.error());
     start.world_object_options = pack_world_object_options(*rules);
-    if (auto ok = resources::read_world_object_resources(r, in.reads, {in.sprite_archive, in.terrain_path, in.preloaded},
-                                                         {start.world_object_options});
+    if (auto ok = resources::read_world_object_resources(
+            r, in.reads, {in.sprite_archive, in.terrain_path, in.preloaded}, {start.world_object_options});
         !ok)
         return fail(ok.error());
     if (loaded)
@@ -236,7 +235,8 @@ std::expected<PreparedHotseatStart, std::string> prepare_match_world(
     for (const sim::PreparedControl& slot : start.placed.actors->slots) occupied += slot.empty() ? 0 : 1;
     if (occupied > kSharedRegistryEntries)
         return fail("The original 256-entry shared physical registry cannot contain this initial world.");
-    if (s.previous_team >= 7 || s.turn_seconds == 0) return fail("Could not initialize the selected turn configuration.");
+    if (s.previous_team >= 7 || s.turn_seconds == 0)
+        return fail("Could not initialize the selected turn configuration.");
     start.turns = {s.turn_seconds, s.retreat_seconds, s.previous_team};
     start.identity.seed = seed;
     start.identity.seedless = in.selection.seed ? 0 : 2;

@@ -66,7 +66,7 @@ std::optional<std::span<const std::uint8_t>> preloaded_of(const WorkerInputs& in
     return std::span<const std::uint8_t>(*in.preloaded);
 }
 
-PreparationOutcome prepare(State& s, WorkerInputs& in, Shared& shared) {
+[[nodiscard]] PreparationOutcome prepare(State& s, WorkerInputs& in, Shared& shared) {
     Holder hold(s);
     if (!in.directory) return fail("Choose the original game-data folder before starting.");
     if (!in.source) in.source = in.directory;
@@ -91,8 +91,9 @@ PreparationOutcome prepare(State& s, WorkerInputs& in, Shared& shared) {
     std::expected<PreparedHotseatStart, std::string> start = std::unexpected(std::string());
     {
         assets::PreparationReads reads(in.source, std::move(s.record));
-        const MatchWorldInputs world{in.shell, in.selection, reads, in.terrain_path, in.sprite_archive_path,
-                                     in.request, in.options, in.fallback_seed, preloaded, in.default_friction};
+        const MatchWorldInputs world{
+            in.shell,   in.selection,     reads,     in.terrain_path,    in.sprite_archive_path, in.request,
+            in.options, in.fallback_seed, preloaded, in.default_friction};
         start = prepare_match_world(world, hit ? std::optional(s.entry->resources) : std::nullopt);
         s.record = reads.take_record();
     }
@@ -132,7 +133,9 @@ PreparationJob::Poll PreparationJob::poll() {
     switch (receiver_.try_receive(outcome)) {
         case base::ReceiveState::Empty: return Pending{};
         case base::ReceiveState::Received: done_ = true; return std::move(*outcome);
-        case base::ReceiveState::Disconnected: done_ = true; return PreparationOutcome(fail(std::string(kPreparationStopped)));
+        case base::ReceiveState::Disconnected:
+            done_ = true;
+            return PreparationOutcome(fail(std::string(kPreparationStopped)));
     }
     return Pending{};
 }
@@ -159,8 +162,7 @@ std::expected<PreparationJob, std::string> MatchPreparationCache::spawn(WorkerIn
         try {
             auto outcome = prepare(*state, *in, *shared);
             tx->send(std::move(outcome));
-        } catch (...) {
-        }
+        } catch (...) {}
         tx.reset();
     };
     if (auto started = base::spawn_detached(std::string(kPrepareThreadName), kPrepareStackBytes, std::move(body));

@@ -53,8 +53,11 @@ struct ProjectileSprites {
 };
 constexpr ProjectileSprites kProjectiles[] = {
     {2, {{{477, "data\\spr\\hmissil2.spr"}}}, 1, {{{549, "hmissil2.spr"}}}, 1},
-    {3, {{{486, "data\\spr\\mortar.spr"}, {488, "data\\spr\\clustlet.spr"}}}, 2,
-     {{{558, "mortar.spr"}, {560, "clustlet.spr"}}}, 2},
+    {3,
+     {{{486, "data\\spr\\mortar.spr"}, {488, "data\\spr\\clustlet.spr"}}},
+     2,
+     {{{558, "mortar.spr"}, {560, "clustlet.spr"}}},
+     2},
     {4,
      {{{462, "data\\spr\\pigeonr0.spr"},
        {463, "data\\spr\\pigeonr1.spr"},
@@ -63,8 +66,11 @@ constexpr ProjectileSprites kProjectiles[] = {
      4,
      {{{539, "pigeonr0.spr"}, {540, "pigeonr1.spr"}, {541, "pigeonr2.spr"}, {542, "pigeonr3.spr"}}},
      4},
-    {6, {{{488, "data\\spr\\clustlet.spr"}, {487, "data\\spr\\cluster.spr"}}}, 2,
-     {{{560, "clustlet.spr"}, {559, "cluster.spr"}}}, 2},
+    {6,
+     {{{488, "data\\spr\\clustlet.spr"}, {487, "data\\spr\\cluster.spr"}}},
+     2,
+     {{{560, "clustlet.spr"}, {559, "cluster.spr"}}},
+     2},
     {7, {{{491, "data\\spr\\banana.spr"}}}, 1, {{{563, "banana.spr"}}}, 1},
     {33, {{{491, "data\\spr\\banana.spr"}}}, 1, {{{563, "banana.spr"}}}, 1},
     {8, {{{489, "data\\spr\\hcluster.spr"}, {490, "data\\spr\\hclustlt.spr"}}}, 2, {{{561, "hcluster.spr"}}}, 1},
@@ -85,7 +91,7 @@ constexpr SpriteRequest kTeleport[] = {{309, "data\\spr\\wtellnk.spr"},
 class MobilitySprites final : public sim::MobilityResources {
 public:
     explicit MobilitySprites(const ScheduleInputs& inputs) : inputs_(inputs) {}
-    std::expected<void, std::string> prepare_base(std::uint32_t profile) override {
+    [[nodiscard]] std::expected<void, std::string> prepare_base(std::uint32_t profile) override {
         RequestTable list;
         switch (profile) {
             case 30: list = kBungee; break;
@@ -95,7 +101,7 @@ public:
         }
         return res::read_match_resource(inputs_.resources, inputs_.reads, inputs_.sprite_archive, list);
     }
-    std::expected<sim::PoseEntry, std::string> decode_pose(std::uint32_t provider) override {
+    [[nodiscard]] std::expected<sim::PoseEntry, std::string> decode_pose(std::uint32_t provider) override {
         const auto pose = inputs_.resources.pose(provider, 0);
         if (!pose) return fail(pose.error());
         return sim::PoseEntry{1, pose->id, pose->layout_word, pose->loop, pose->steps};
@@ -109,10 +115,11 @@ res::WeaponResourceContext context_of(const ScheduleInputs& in) {
     return {in.resources, in.reads, in.sprite_archive, in.terrain_path, in.preloaded};
 }
 
-std::expected<void, std::string> sprites(const ScheduleInputs& in, RequestTable list) {
+[[nodiscard]] std::expected<void, std::string> sprites(const ScheduleInputs& in, RequestTable list) {
     return res::read_match_resource(in.resources, in.reads, in.sprite_archive, list);
 }
-std::expected<void, std::string> theme(const ScheduleInputs& in, RequestTable list, std::string_view label) {
+[[nodiscard]] std::expected<void, std::string> theme(const ScheduleInputs& in, RequestTable list,
+                                                     std::string_view label) {
     return res::read_terrain_resources(in.resources, in.reads, in.terrain_path, in.preloaded, list, label);
 }
 
@@ -141,7 +148,8 @@ RequestTable placed_list(std::uint8_t id) {
 }
 
 // Steps 1 to 7 of the weapon reads: what any weapon of the list asks for.
-std::expected<void, std::string> read_list_wide(const ScheduleInputs& in, std::span<const MatchWeapon> weapons) {
+[[nodiscard]] std::expected<void, std::string> read_list_wide(const ScheduleInputs& in,
+                                                              std::span<const MatchWeapon> weapons) {
     if (any_weapon(weapons, [](const MatchWeapon& w) { return w.id == 2 || w.id == 4 || w.id == 48; }))
         if (auto ok = sprites(in, res::kSecondBazooka); !ok) return ok;
     if (any_weapon(weapons, [](const MatchWeapon& w) { return w.fire.has_value(); })) {
@@ -159,7 +167,8 @@ std::expected<void, std::string> read_list_wide(const ScheduleInputs& in, std::s
             return ok;
     for (const MatchWeapon& w : weapons)
         if (w.strike)
-            if (auto ok = res::read_strike_resources(context_of(in), strike_resource_profile(*w.strike)); !ok) return ok;
+            if (auto ok = res::read_strike_resources(context_of(in), strike_resource_profile(*w.strike)); !ok)
+                return ok;
     const bool cutters =
         any_weapon(weapons, [](const MatchWeapon& w) { return w.terrain_tool && w.terrain_tool->id <= 1; });
     const bool girder = any_weapon(weapons, [](const MatchWeapon& w) { return w.id == kGirder; });
@@ -171,8 +180,8 @@ std::expected<void, std::string> read_list_wide(const ScheduleInputs& in, std::s
                 if (auto ok = sprites(in, res::tool_kind_requests(w.terrain_tool->id)); !ok) return ok;
     }
     if (any_weapon(weapons, [](const MatchWeapon& w) { return w.melee.has_value(); })) {
-        if (auto ok = res::read_match_masks(in.resources.footprints, in.resources.archive_cache, in.reads,
-                                            in.sprite_archive);
+        if (auto ok =
+                res::read_match_masks(in.resources.footprints, in.resources.archive_cache, in.reads, in.sprite_archive);
             !ok)
             return ok;
         if (auto ok = sprites(in, res::kMelee); !ok) return ok;
@@ -181,7 +190,7 @@ std::expected<void, std::string> read_list_wide(const ScheduleInputs& in, std::s
 }
 
 // Step 8: what each weapon asks for, in list order.
-std::expected<void, std::string> read_one_weapon(const ScheduleInputs& in, const MatchWeapon& w) {
+[[nodiscard]] std::expected<void, std::string> read_one_weapon(const ScheduleInputs& in, const MatchWeapon& w) {
     if (w.id == kNuclearBomb) {
         if (auto ok = sprites(in, res::kNuclearBomb); !ok) return ok;
         if (const auto pose = in.resources.pose(100, 0); !pose)
@@ -229,7 +238,7 @@ res::StrikeResourceProfile strike_resource_profile(const configuration::StrikePr
     return out;
 }
 
-std::expected<void, std::string> read_common_scene(const ScheduleInputs& in, std::size_t team_count) {
+[[nodiscard]] std::expected<void, std::string> read_common_scene(const ScheduleInputs& in, std::size_t team_count) {
     if (team_count < 2 || team_count > 6) return fail("Common scene preparation requires the admitted team count.");
     if (auto ok = sprites(in, res::kCommonScene1); !ok) return ok;
     if (auto ok = sprites(in, res::kCommonScene2); !ok) return ok;
@@ -243,8 +252,9 @@ std::expected<void, std::string> read_common_scene(const ScheduleInputs& in, std
     return res::read_cluster_landscape(in.resources, in.reads, in.terrain_path, in.preloaded);
 }
 
-std::expected<void, std::string> read_weapon_resources(const ScheduleInputs& in, std::span<const MatchWeapon> weapons,
-                                                       bool force_borders) {
+[[nodiscard]] std::expected<void, std::string> read_weapon_resources(const ScheduleInputs& in,
+                                                                     std::span<const MatchWeapon> weapons,
+                                                                     bool force_borders) {
     if (auto ok = read_list_wide(in, weapons); !ok) return ok;
     for (const MatchWeapon& w : weapons)
         if (auto ok = read_one_weapon(in, w); !ok) return ok;

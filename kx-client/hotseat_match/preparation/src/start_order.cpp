@@ -61,21 +61,21 @@ RuntimeTeamOrder shuffle_team_order(std::uint32_t seed, std::size_t count, std::
     return order;
 }
 
-std::expected<RuntimeTeamOrder, std::string> order_runtime_teams(configuration::CheckedHotseatSetup& setup,
-                                                                 const std::optional<StartOrderRequest>& request,
-                                                                 std::optional<std::uint32_t> selection_seed,
-                                                                 std::uint32_t fallback_seed) {
+[[nodiscard]] std::expected<RuntimeTeamOrder, std::string> order_runtime_teams(
+    configuration::CheckedHotseatSetup& setup, const std::optional<StartOrderRequest>& request,
+    std::optional<std::uint32_t> selection_seed, std::uint32_t fallback_seed) {
     const std::size_t n = setup.teams.size();
     RuntimeTeamOrder order;
     order.count = std::min<std::size_t>(n, order.selected.size());
     for (std::size_t i = 0; i < order.count; ++i) order.selected[i] = static_cast<std::uint8_t>(i);
     if (setup.start_order.explicit_first_team == 0) {
         const std::uint8_t starting = request ? request->starting_team : 0;
-        if (starting >= n) return std::unexpected(std::string("The retained starting-team index exceeds the registered roster."));
+        if (starting >= n)
+            return std::unexpected(std::string("The retained starting-team index exceeds the registered roster."));
         if (n < 2 || n > 6)
-            return std::unexpected(fmt::format(
-                "The frontend roster order is unavailable: {}",
-                base::DebugForm::record("RosterCountError").field("actual", n).finish()));
+            return std::unexpected(
+                fmt::format("The frontend roster order is unavailable: {}",
+                            base::DebugForm::record("RosterCountError").field("actual", n).finish()));
         const std::uint32_t seed = request ? request->order_seed : selection_seed.value_or(fallback_seed);
         std::uint32_t state = 0;
         order = shuffle_team_order(seed, n, &state);

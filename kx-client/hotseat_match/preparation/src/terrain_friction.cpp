@@ -15,7 +15,7 @@ constexpr std::string_view kFrictionFile = "/FRICTION.TXT";
 std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 // "<folder of the level archive>/FRICTION.TXT".
-std::expected<std::string, std::string> friction_path(const assets::AssetPath& level) {
+[[nodiscard]] std::expected<std::string, std::string> friction_path(const assets::AssetPath& level) {
     const std::string_view text = level.text();
     const std::size_t slash = text.rfind('/');
     const std::string_view last = slash == std::string_view::npos ? text : text.substr(slash + 1);
@@ -27,10 +27,10 @@ std::expected<std::string, std::string> friction_path(const assets::AssetPath& l
 
 }  // namespace
 
-std::expected<std::uint8_t, std::string> settle_friction(const assets::AssetSource& reads,
-                                                         const resources::PreparedMatchResources& r,
-                                                         const formats::RuleConfiguration& rules,
-                                                         std::uint8_t default_friction) {
+[[nodiscard]] std::expected<std::uint8_t, std::string> settle_friction(const assets::AssetSource& reads,
+                                                                       const resources::PreparedMatchResources& r,
+                                                                       const formats::RuleConfiguration& rules,
+                                                                       std::uint8_t default_friction) {
     if (rules.word(8) != 0) return rules.game_friction_byte(default_friction);
     if (!r.theme_archive_paths) return fail(r.theme_archive_paths.error());
     if (!r.level_archive_path) return default_friction;

@@ -91,17 +91,17 @@ TEST(EngineStart, ProjectileDescriptorsOfThrownWeaponsAndTheirChildren) {
     shells.angle = -1;
     shells.angle_spread = 40;
     shells.body_mode = 3;
-    shells.blast_power = 30;     // the children's blast
-    shells.blast_extra = 0;      // its variation
+    shells.blast_power = 30;       // the children's blast
+    shells.blast_extra = 0;        // its variation
     shells.blast_variation = 100;  // its push
-    shells.impulse = 0;          // its centre's offset
+    shells.impulse = 0;            // its centre's offset
     mortar.children = shells;
     const auto d = projectile_descriptor(mortar);
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(d->variant, -1);
-    EXPECT_EQ((std::array{d->primary.blast, d->primary.blast_variation, d->primary.blast_power,
-                          d->primary.blast_y_offset}),
-              (std::array{50, 0, 100, 0}));
+    EXPECT_EQ(
+        (std::array{d->primary.blast, d->primary.blast_variation, d->primary.blast_power, d->primary.blast_y_offset}),
+        (std::array{50, 0, 100, 0}));
     EXPECT_EQ(d->primary.motion_mode, 3u);
     EXPECT_EQ(d->primary.body.collision_mask, 0xe45e00u);
     EXPECT_EQ(d->primary.body.primary_fuse, 9000);

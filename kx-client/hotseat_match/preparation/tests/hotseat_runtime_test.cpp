@@ -90,7 +90,8 @@ TEST(HotseatRuntime, BuildRefusalsAndTheBuiltMatch) {
     };
     const Refusal refusals[] = {
         {[](WorkerInputs& w) { w.directory.reset(); }, "Choose the original game-data folder before starting."},
-        {[](WorkerInputs& w) { w.shell.option_projection.reset(); }, "The selected replay option scheme is unavailable."},
+        {[](WorkerInputs& w) { w.shell.option_projection.reset(); },
+         "The selected replay option scheme is unavailable."},
         {[](WorkerInputs& w) { w.shell.team_pool.reset(); }, "The selected team pool is unavailable."},
         {[](WorkerInputs& w) { w.selection.teams[1].game_slot = 4; },
          "The shuffled runtime team has no retained selected-slot identity."},

@@ -22,8 +22,8 @@ struct World {
     configuration::ShellSetupState shell = hotseat.shell();
     configuration::SetupSelection selection = hotseat.selection();
     MatchWorldInputs inputs(std::optional<StartOrderRequest> request = std::nullopt) {
-        return {shell, selection, reads, resources::kSampleLand, resources::kSampleGfx, request, hotseat.options,
-                99, std::nullopt, 77};
+        return {shell,   selection,       reads, resources::kSampleLand, resources::kSampleGfx,
+                request, hotseat.options, 99,    std::nullopt,           77};
     }
 };
 

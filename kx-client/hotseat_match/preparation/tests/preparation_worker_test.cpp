@@ -30,7 +30,7 @@ struct RecordingBuilder final : RuntimeBuilder {
     std::vector<std::shared_ptr<const SceneLayers>> reused;
     std::shared_ptr<const SceneLayers> layers = std::make_shared<Layers>();
     std::function<void()> during_build;
-    std::expected<std::unique_ptr<PreparedRuntime>, std::string> build(
+    [[nodiscard]] std::expected<std::unique_ptr<PreparedRuntime>, std::string> build(
         const WorkerInputs&, const PreparedHotseatStart& start, std::shared_ptr<const SceneLayers> reusable) override {
         reused.push_back(reusable);
         if (during_build) during_build();
@@ -50,7 +50,7 @@ struct CountingSource final : assets::AssetSource {
     std::shared_ptr<const assets::NativeDirectory> directory;
     mutable std::atomic<int> reads{0};
     std::function<void(std::string_view)> on_read;
-    std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view path) const override {
+    [[nodiscard]] std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view path) const override {
         ++reads;
         if (on_read) on_read(path);
         return directory->read(path);
@@ -84,7 +84,7 @@ protected:
         in.builder = builder;
         return in;
     }
-    PreparationOutcome run(WorkerInputs in, PreparationJob* kept = nullptr) {
+    [[nodiscard]] PreparationOutcome run(WorkerInputs in, PreparationJob* kept = nullptr) {
         auto job = cache.spawn(std::move(in));
         EXPECT_TRUE(job.has_value());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);

@@ -28,9 +28,7 @@ struct Pass {
     SampleFolder folder;
     assets::PreparationReads reads{std::shared_ptr<const assets::AssetSource>(&folder, [](const auto*) {})};
     PreparedMatchResources r = resources::loaded_sample();
-    ScheduleInputs inputs() {
-        return {r, reads, resources::kSampleLand, resources::kSampleGfx, std::nullopt};
-    }
+    ScheduleInputs inputs() { return {r, reads, resources::kSampleLand, resources::kSampleGfx, std::nullopt}; }
     // Every file the folder was asked for, once.
     void expect_each_file_once() const {
         for (const std::string& path : folder.asked) EXPECT_EQ(folder.reads_of(path), 1u) << path;
@@ -57,7 +55,8 @@ TEST(CommonScene, TeamCrossesBubblesAndTheClusterLandscape) {
         for (std::uint32_t id : added_since(run.r, 0))
             if (id >= 575 && id <= 592) crosses.push_back(id);
         const auto all = added_since(run.r, 0);
-        EXPECT_EQ(std::vector<std::uint32_t>(all.begin(), all.begin() + 3), (std::vector<std::uint32_t>{471, 482, 593}));
+        EXPECT_EQ(std::vector<std::uint32_t>(all.begin(), all.begin() + 3),
+                  (std::vector<std::uint32_t>{471, 482, 593}));
         EXPECT_EQ(std::vector<std::uint32_t>(all.end() - 7, all.end()),
                   (std::vector<std::uint32_t>{17, 545, 554, 666, 667, 668, 669}));
         return crosses;
@@ -106,10 +105,10 @@ TEST(WeaponResources, AMixedListInItsFixedOrder) {
     list.push_back(weapon(3));  // Mortar: its clustlet is already held
     const auto done = read_weapon_resources(run.inputs(), list, true);
     ASSERT_TRUE(done.has_value()) << done.error();
-    EXPECT_EQ(added_since(run.r, before),
-              (std::vector<std::uint32_t>{354, 357, 360, 94, 97, 268, 271, 282, 285, 477, 549, 229, 469, 470, 543, 544,
-                                          390, 393, 396, 399, 175, 172, 178, 488, 487, 560, 559, 486, 558, 288,
-                                          274, 232, 402}));
+    EXPECT_EQ(
+        added_since(run.r, before),
+        (std::vector<std::uint32_t>{354, 357, 360, 94,  97,  268, 271, 282, 285, 477, 549, 229, 469, 470, 543, 544, 390,
+                                    393, 396, 399, 175, 172, 178, 488, 487, 560, 559, 486, 558, 288, 274, 232, 402}));
     // The Girder prepared end to end: its images in the terrain's colours.
     ASSERT_TRUE(run.r.girders.has_value());
     EXPECT_FALSE(run.r.terrain_tools.has_value());  // no blowtorch or drill

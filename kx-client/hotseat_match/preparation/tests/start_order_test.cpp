@@ -31,7 +31,9 @@ CheckedHotseatSetup setup_of(std::size_t n) {
     return s;
 }
 
-std::vector<std::uint8_t> order(const RuntimeTeamOrder& o) { return {o.selected.begin(), o.selected.begin() + o.count}; }
+std::vector<std::uint8_t> order(const RuntimeTeamOrder& o) {
+    return {o.selected.begin(), o.selected.begin() + o.count};
+}
 
 TEST(StartOrder, TheShuffleGivesTheLiteralOrders) {
     EXPECT_EQ(order(shuffle_team_order(0, 6)), (std::vector<std::uint8_t>{4, 2, 5, 0, 1, 3}));
@@ -114,7 +116,7 @@ TEST(StartOrder, RematchRequests) {
         bool keep;
         std::uint8_t starting;
     } cases[] = {
-        {1, states, false, 0}, {0, states, false, 0}, {2, {}, true, 0}, {2, {}, false, 1},
+        {1, states, false, 0}, {0, states, false, 0}, {2, {}, true, 0},      {2, {}, false, 1},
         {3, states, true, 2},  {3, states, false, 0}, {6, states, false, 3},
     };
     for (const auto& c : cases) {

@@ -30,8 +30,9 @@ resources::PreparedMatchResources themed(std::string_view level) {
     return r;
 }
 
-std::expected<std::uint8_t, std::string> settle(const Files& files, const resources::PreparedMatchResources& r,
-                                                std::int32_t word8 = 0) {
+[[nodiscard]] std::expected<std::uint8_t, std::string> settle(const Files& files,
+                                                              const resources::PreparedMatchResources& r,
+                                                              std::int32_t word8 = 0) {
     const auto bytes = scheme(word8);
     const auto rules = formats::RuleConfiguration::validate(bytes);
     EXPECT_TRUE(rules.has_value());
@@ -84,7 +85,7 @@ struct ChangingFiles final : assets::AssetSource {
     ChangingFiles(std::string p, std::uint64_t n) : path(std::move(p)), length(n) {}
     std::string path;
     std::uint64_t length = 0;
-    std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view) const override {
+    [[nodiscard]] std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view) const override {
         return assets::AssetBytes{path, length, {'5', '0'}};
     }
 };

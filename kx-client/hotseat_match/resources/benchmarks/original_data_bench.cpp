@@ -17,7 +17,8 @@ using namespace kx::client::hotseat_match::resources;
 
 class Files final : public kx::assets::AssetSource {
 public:
-    std::expected<kx::assets::AssetBytes, kx::assets::AssetError> read(std::string_view path) const override {
+    [[nodiscard]] std::expected<kx::assets::AssetBytes, kx::assets::AssetError> read(
+        std::string_view path) const override {
         const auto it = files.find(std::string(path));
         if (it == files.end())
             return std::unexpected(

@@ -12,7 +12,8 @@ namespace {
 class OneFile final : public kx::assets::AssetSource {
 public:
     explicit OneFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    std::expected<kx::assets::AssetBytes, kx::assets::AssetError> read(std::string_view path) const override {
+    [[nodiscard]] std::expected<kx::assets::AssetBytes, kx::assets::AssetError> read(
+        std::string_view path) const override {
         return kx::assets::AssetBytes{std::string(path), bytes_.size(), {bytes_.begin(), bytes_.end()}};
     }
 

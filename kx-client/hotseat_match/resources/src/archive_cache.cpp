@@ -43,9 +43,9 @@ std::expected<SharedDirectory, std::string> PreparationArchiveCache::read_asset_
     return owned;
 }
 
-std::expected<SharedDirectory, std::string> read_sprite_archive(PreparationArchiveCache& cache,
-                                                                const assets::AssetSource& reads,
-                                                                std::string_view path) {
+[[nodiscard]] std::expected<SharedDirectory, std::string> read_sprite_archive(PreparationArchiveCache& cache,
+                                                                              const assets::AssetSource& reads,
+                                                                              std::string_view path) {
     const auto read = reads.read(path);
     if (!read) return std::unexpected(to_string(read.error()));
     if (read->bytes.size() > kMatchArchiveReadMaxBytes)

@@ -49,9 +49,8 @@ std::unexpected<std::string> fail(std::string_view text) { return std::unexpecte
 
 }  // namespace
 
-std::expected<ClusterTerrain, std::string> read_cluster_terrain(const assets::AssetSource& reads,
-                                                                const terrain_source::TerrainSource& source,
-                                                                PreparationArchiveCache& cache) {
+[[nodiscard]] std::expected<ClusterTerrain, std::string> read_cluster_terrain(
+    const assets::AssetSource& reads, const terrain_source::TerrainSource& source, PreparationArchiveCache& cache) {
     const auto& planes = source.record().images;
     const auto matches = [&](const formats::ImageRecord& plane) {
         return plane.width == source.width() && plane.height == source.height();

@@ -28,9 +28,9 @@ bool already_read(const PreparedMatchResources& resources) {
 
 }  // namespace
 
-std::expected<void, std::string> read_common_bubbles(PreparedMatchResources& resources,
-                                                     const assets::AssetSource& reads, std::string_view terrain_path,
-                                                     std::optional<std::span<const std::uint8_t>> preloaded) {
+[[nodiscard]] std::expected<void, std::string> read_common_bubbles(
+    PreparedMatchResources& resources, const assets::AssetSource& reads, std::string_view terrain_path,
+    std::optional<std::span<const std::uint8_t>> preloaded) {
     if (already_read(resources)) return {};
     const auto water = read_water_archive(resources, reads, terrain_path, preloaded, "Common bubbles");
     if (!water) return std::unexpected(water.error());

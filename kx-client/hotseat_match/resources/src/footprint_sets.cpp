@@ -15,9 +15,9 @@ std::array<AnchoredFootprint, N> to_array(std::vector<AnchoredFootprint>& list) 
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> read_masks_member(PreparationArchiveCache& cache,
-                                                                        const assets::AssetSource& reads,
-                                                                        std::string_view sprite_archive) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> read_masks_member(PreparationArchiveCache& cache,
+                                                                                      const assets::AssetSource& reads,
+                                                                                      std::string_view sprite_archive) {
     const auto archive = read_sprite_archive(cache, reads, sprite_archive);
     if (!archive) return std::unexpected(archive.error());
     const auto member = (*archive)->get(kMasksImgMember);
@@ -25,9 +25,10 @@ std::expected<std::vector<std::uint8_t>, std::string> read_masks_member(Preparat
     return std::vector<std::uint8_t>(member->payload.begin(), member->payload.end());
 }
 
-std::expected<void, std::string> load_sprite_archive_masks(FootprintSets& sets, PreparationArchiveCache& cache,
-                                                           const assets::AssetSource& reads,
-                                                           std::string_view sprite_archive) {
+[[nodiscard]] std::expected<void, std::string> load_sprite_archive_masks(FootprintSets& sets,
+                                                                         PreparationArchiveCache& cache,
+                                                                         const assets::AssetSource& reads,
+                                                                         std::string_view sprite_archive) {
     if (sets.flame && sets.flame_rings) return {};
     const auto masks = read_masks_member(cache, reads, sprite_archive);
     if (!masks) return std::unexpected(masks.error());
@@ -38,8 +39,9 @@ std::expected<void, std::string> load_sprite_archive_masks(FootprintSets& sets, 
     return {};
 }
 
-std::expected<void, std::string> read_match_masks(FootprintSets& sets, PreparationArchiveCache& cache,
-                                                  const assets::AssetSource& reads, std::string_view sprite_archive) {
+[[nodiscard]] std::expected<void, std::string> read_match_masks(FootprintSets& sets, PreparationArchiveCache& cache,
+                                                                const assets::AssetSource& reads,
+                                                                std::string_view sprite_archive) {
     const auto masks = read_masks_member(cache, reads, sprite_archive);
     if (!masks) return std::unexpected(masks.error());
     auto set = cut_footprint_set(*masks, kMeleeCuts);

@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 
 #include "kx/base/sha256.hpp"
-#include "kx/client/match_scene/scene_jobs.hpp"
 #include "kx/client/hotseat_match/resources/match_sprites.hpp"
 #include "kx/client/hotseat_match/resources/sprite_catalogue.hpp"
+#include "kx/client/match_scene/scene_jobs.hpp"
 #include "kx/formats/sprite_layout.hpp"
 
 #include "sprite_file.hpp"
@@ -27,10 +27,10 @@ constexpr std::uint32_t kWfly1Pose = 18;
 constexpr std::size_t kMovementRows = 16;  // table 1: every row is a movement record
 
 constexpr MatchSpriteRow kTable1[] = {
-    {24, "data\\spr\\wjump.spr"},    {27, "data\\spr\\wflyup.spr"},  {28, "data\\spr\\wflydn.spr"},
+    {24, "data\\spr\\wjump.spr"},    {27, "data\\spr\\wflyup.spr"},   {28, "data\\spr\\wflydn.spr"},
     {29, "data\\spr\\wflylnk.spr"},  {30, "data\\spr\\wbackflp.spr"}, {31, "data\\spr\\wland1.spr"},
-    {34, "data\\spr\\wland2.spr"},   {37, "data\\spr\\wwalk.spr"},   {40, "data\\spr\\wbrth1.spr"},
-    {43, "data\\spr\\wbrth2.spr"},   {23, "data\\spr\\wroll.spr"},   {429, "data\\spr\\wslide.spr"},
+    {34, "data\\spr\\wland2.spr"},   {37, "data\\spr\\wwalk.spr"},    {40, "data\\spr\\wbrth1.spr"},
+    {43, "data\\spr\\wbrth2.spr"},   {23, "data\\spr\\wroll.spr"},    {429, "data\\spr\\wslide.spr"},
     {432, "data\\spr\\wsldlk1.spr"}, {435, "data\\spr\\wsldlk2.spr"}, {438, "data\\spr\\wtwang.spr"},
     {46, "data\\spr\\wflydn.spr"},
 };
@@ -74,11 +74,11 @@ constexpr MatchSpriteTable kTables[] = {
 
 // Bare palette records for the theme scene until the presentation's exist.
 struct BarePresentation final : ThemeScenePresentation {
-    std::expected<std::shared_ptr<const ScenePalette>, std::string> build_scene_palette(
+    [[nodiscard]] std::expected<std::shared_ptr<const ScenePalette>, std::string> build_scene_palette(
         const formats::ImageRecord&, const formats::ImageRecord&) const override {
         return std::make_shared<const ScenePalette>();
     }
-    std::expected<std::shared_ptr<const PalettePrefix>, std::string> prepare_palette_prefix(
+    [[nodiscard]] std::expected<std::shared_ptr<const PalettePrefix>, std::string> prepare_palette_prefix(
         const formats::Directory&, const formats::ImageRecord&, const formats::ImageRecord&) const override {
         return std::make_shared<const PalettePrefix>();
     }
@@ -91,9 +91,9 @@ struct LoadBytes {
     Bytes terrain;
     Bytes archive;
 };
-std::expected<LoadBytes, std::string> read_load_bytes(const assets::AssetSource& source,
-                                                      const MatchResourceRequest& request,
-                                                      std::optional<std::span<const std::uint8_t>> preloaded) {
+[[nodiscard]] std::expected<LoadBytes, std::string> read_load_bytes(
+    const assets::AssetSource& source, const MatchResourceRequest& request,
+    std::optional<std::span<const std::uint8_t>> preloaded) {
     LoadBytes out;
     if (preloaded) {
         if (preloaded->size() > kMatchResourceMaxBytes) return fail(std::string(kTooLarge));
@@ -116,12 +116,16 @@ void resolve_archive_paths(PreparedMatchResources& r, const terrain_source::Terr
                            bool with_cluster_terrain) {
     if (!source.record().name0.empty()) {
         auto paths = source.archive_paths();
-        if (paths) r.level_archive_path = std::move(paths->first);
-        else r.level_archive_path = std::unexpected(paths.error().to_string());
+        if (paths)
+            r.level_archive_path = std::move(paths->first);
+        else
+            r.level_archive_path = std::unexpected(paths.error().to_string());
     }
     auto paths = source.archive_paths();
-    if (paths) r.theme_archive_paths = std::move(*paths);
-    else r.theme_archive_paths = std::unexpected(paths.error().to_string());
+    if (paths)
+        r.theme_archive_paths = std::move(*paths);
+    else
+        r.theme_archive_paths = std::unexpected(paths.error().to_string());
     if (with_cluster_terrain) r.terrain_archive_paths = r.theme_archive_paths;
 }
 
@@ -133,12 +137,15 @@ void read_theme_scene(PreparedMatchResources& r, const assets::AssetSource& sour
         return;
     }
     auto layers = read_theme_layers(source, r.archive_cache, sprites, *r.theme_archive_paths, presentation);
-    if (layers) r.theme_scene = std::make_shared<const ThemeScene>(std::move(*layers));
-    else r.theme_scene = std::make_shared<const ThemeScene>(std::move(layers.error()));
+    if (layers)
+        r.theme_scene = std::make_shared<const ThemeScene>(std::move(*layers));
+    else
+        r.theme_scene = std::make_shared<const ThemeScene>(std::move(layers.error()));
 }
 
 // Step 13: the kelbo body and projectile footprints from Masks.IMG.
-std::expected<void, std::string> read_body_footprints(PreparedMatchResources& r, const formats::Directory& sprites) {
+[[nodiscard]] std::expected<void, std::string> read_body_footprints(PreparedMatchResources& r,
+                                                                    const formats::Directory& sprites) {
     const auto masks = sprites.get(kMasksImgMember);
     if (!masks) return fail("The sprite archive is missing Masks.IMG.");
     auto body = read_masks_img(masks->payload, kKelboBodyCut);
@@ -162,8 +169,8 @@ SpriteProfile row_profile(std::uint32_t id, std::span<const std::uint8_t> bytes)
 
 // Step 14: every row of the sprite tables, with the movement records of the
 // first table and of wfly1.
-std::expected<std::vector<sim::PoseEntry>, std::string> read_table_sprites(PreparedMatchResources& r,
-                                                                           const formats::Directory& sprites) {
+[[nodiscard]] std::expected<std::vector<sim::PoseEntry>, std::string> read_table_sprites(
+    PreparedMatchResources& r, const formats::Directory& sprites) {
     std::vector<sim::PoseEntry> movement;
     std::uint64_t total = 0;
     std::size_t row_count = 0;
@@ -237,7 +244,7 @@ const ThemeScenePresentation& bare_theme_presentation() {
     return presentation;
 }
 
-std::expected<PreparedMatchResources, std::string> load_match_resources(
+[[nodiscard]] std::expected<PreparedMatchResources, std::string> load_match_resources(
     const assets::AssetSource& source, const MatchResourceRequest& request,
     std::optional<std::span<const std::uint8_t>> preloaded, bool with_cluster_terrain,
     const ThemeScenePresentation& presentation) {
@@ -280,13 +287,14 @@ std::expected<PreparedMatchResources, std::string> load_match_resources(
     const auto walk = sprites.get(kWalkSprite);
     if (!walk) return fail(fmt::format("The sprite archive is missing {}.", kWalkSprite));
     const formats::ImageRecord plane = scene_source.record().images[0];
-    auto scene = match_scene::prepare_scene_terrain(std::move(scene_source), bytes->terrain.size(), walk->payload, 0, 0);
+    auto scene =
+        match_scene::prepare_scene_terrain(std::move(scene_source), bytes->terrain.size(), walk->payload, 0, 0);
     if (!scene) return fail(scene.error().to_string());
     r.scene = std::make_shared<const match_scene::WorldScene>(std::move(*scene));
     prepare_terrain_palette(r, plane);
 
-    auto key = match_scene::scene_key(base::Sha256::digest(bytes->terrain), base::Sha256::digest(bytes->archive),
-                                      walk->name);
+    auto key =
+        match_scene::scene_key(base::Sha256::digest(bytes->terrain), base::Sha256::digest(bytes->archive), walk->name);
     if (!key) return fail(formats::to_string(key.error()));
     r.scene_key = std::move(*key);
 

@@ -36,7 +36,7 @@ void MatchFootprint::set(std::int32_t x, std::int32_t y) {
     if (at < bits.size()) bits[at] |= static_cast<std::uint8_t>(1u << (x % 8));
 }
 
-std::expected<MatchFootprint, std::string> blank_footprint(std::uint16_t width, std::uint16_t height) {
+[[nodiscard]] std::expected<MatchFootprint, std::string> blank_footprint(std::uint16_t width, std::uint16_t height) {
     const std::uint64_t stride = 4 * (((width + 7u) / 8u + 3u) / 4u);
     if (width == 0 || height == 0) return fail(to_string(sim::MaskError{sim::MaskError::Kind::EmptyDimensions}));
     const std::uint64_t length = stride * height;
@@ -51,8 +51,8 @@ std::expected<MatchFootprint, std::string> blank_footprint(std::uint16_t width, 
     return f;
 }
 
-std::expected<AnchoredFootprint, std::string> read_masks_img(std::span<const std::uint8_t> bytes,
-                                                             const FootprintCut& cut) {
+[[nodiscard]] std::expected<AnchoredFootprint, std::string> read_masks_img(std::span<const std::uint8_t> bytes,
+                                                                           const FootprintCut& cut) {
     using Kind = formats::ImageRecordError::Kind;
     if (bytes.size() > formats::kImageRecordMaxBytes) return fail(img_error(Kind::RecordTooLarge, bytes.size()));
     const auto parsed = formats::ImageRecord::parse_prefix(bytes);
@@ -73,7 +73,7 @@ std::expected<AnchoredFootprint, std::string> read_masks_img(std::span<const std
     return AnchoredFootprint{std::move(*footprint), cut.x0 - cut.anchor_x, cut.y0 - cut.anchor_y};
 }
 
-std::expected<AnchoredFootprint, std::string> build_footprint_masks(const AnchoredFootprint& source) {
+[[nodiscard]] std::expected<AnchoredFootprint, std::string> build_footprint_masks(const AnchoredFootprint& source) {
     const MatchFootprint& s = source.footprint;
     if (s.width >= kRingLimit) return fail("Terrain holder width overflow.");
     if (s.height >= kRingLimit) return fail("Terrain holder height overflow.");
@@ -90,8 +90,8 @@ std::expected<AnchoredFootprint, std::string> build_footprint_masks(const Anchor
                              source.dy - static_cast<std::int32_t>(kRingMargin)};
 }
 
-std::expected<FootprintSet, std::string> cut_footprint_set(std::span<const std::uint8_t> masks_img,
-                                                           std::span<const FootprintCut> cuts) {
+[[nodiscard]] std::expected<FootprintSet, std::string> cut_footprint_set(std::span<const std::uint8_t> masks_img,
+                                                                         std::span<const FootprintCut> cuts) {
     FootprintSet set;
     for (const FootprintCut& cut : cuts) {
         auto f = read_masks_img(masks_img, cut);

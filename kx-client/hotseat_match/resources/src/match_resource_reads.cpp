@@ -46,20 +46,19 @@ bool all_prepared(const PreparedMatchResources& resources, RequestTable requests
 
 }  // namespace
 
-std::expected<void, std::string> read_match_resource(PreparedMatchResources& resources,
-                                                     const assets::AssetSource& reads, std::string_view sprite_archive,
-                                                     RequestTable requests) {
+[[nodiscard]] std::expected<void, std::string> read_match_resource(PreparedMatchResources& resources,
+                                                                   const assets::AssetSource& reads,
+                                                                   std::string_view sprite_archive,
+                                                                   RequestTable requests) {
     if (all_prepared(resources, requests)) return {};
     const auto archive = read_sprite_archive(resources.archive_cache, reads, sprite_archive);
     if (!archive) return std::unexpected(archive.error());
     return read_match_sprites(resources, (*archive)->view(), requests);
 }
 
-std::expected<WaterArchive, std::string> read_water_archive(PreparedMatchResources& resources,
-                                                            const assets::AssetSource& reads,
-                                                            std::string_view terrain_path,
-                                                            std::optional<std::span<const std::uint8_t>> preloaded,
-                                                            std::string_view label) {
+[[nodiscard]] std::expected<WaterArchive, std::string> read_water_archive(
+    PreparedMatchResources& resources, const assets::AssetSource& reads, std::string_view terrain_path,
+    std::optional<std::span<const std::uint8_t>> preloaded, std::string_view label) {
     auto water = water_archive_path(resources, reads, terrain_path, preloaded, label);
     if (!water) return std::unexpected(water.error());
     const auto read = reads.read(water->text());
@@ -71,10 +70,9 @@ std::expected<WaterArchive, std::string> read_water_archive(PreparedMatchResourc
     return WaterArchive{std::move(*water), std::move(*archive)};
 }
 
-std::expected<void, std::string> read_terrain_resources(PreparedMatchResources& resources,
-                                                        const assets::AssetSource& reads, std::string_view terrain_path,
-                                                        std::optional<std::span<const std::uint8_t>> preloaded,
-                                                        RequestTable requests, std::string_view label) {
+[[nodiscard]] std::expected<void, std::string> read_terrain_resources(
+    PreparedMatchResources& resources, const assets::AssetSource& reads, std::string_view terrain_path,
+    std::optional<std::span<const std::uint8_t>> preloaded, RequestTable requests, std::string_view label) {
     if (all_prepared(resources, requests)) return {};
     const auto water = read_water_archive(resources, reads, terrain_path, preloaded, label);
     if (!water) return std::unexpected(water.error());

@@ -48,8 +48,8 @@ formats::SpriteError sprite_error(formats::SpriteError::Kind kind, std::size_t v
 
 }  // namespace
 
-std::expected<formats::SpriteLayout, std::string> check_sprite_file(std::span<const std::uint8_t> bytes,
-                                                                    SpriteProfile profile) {
+[[nodiscard]] std::expected<formats::SpriteLayout, std::string> check_sprite_file(std::span<const std::uint8_t> bytes,
+                                                                                  SpriteProfile profile) {
     using Kind = formats::SpriteError::Kind;
     if (bytes.size() > formats::kSpriteRecordMaxBytes)
         return std::unexpected(sprite_error(Kind::RecordTooLarge, bytes.size()).to_string());
@@ -62,8 +62,9 @@ std::expected<formats::SpriteLayout, std::string> check_sprite_file(std::span<co
     return *layout;
 }
 
-std::expected<void, std::string> read_match_sprites(PreparedMatchResources& resources,
-                                                    const formats::Directory& archive, RequestTable requests) {
+[[nodiscard]] std::expected<void, std::string> read_match_sprites(PreparedMatchResources& resources,
+                                                                  const formats::Directory& archive,
+                                                                  RequestTable requests) {
     std::uint64_t total = byte_total(resources.sprites);
     std::vector<PreparedSprite> read;
     for (const SpriteRequest& request : requests) {
@@ -98,7 +99,7 @@ std::expected<void, std::string> read_match_sprites(PreparedMatchResources& reso
     return {};
 }
 
-std::expected<std::vector<PreparedSprite>, std::string> read_match_sprite_entries(
+[[nodiscard]] std::expected<std::vector<PreparedSprite>, std::string> read_match_sprite_entries(
     const formats::Directory& archive, std::span<const PreparedSprite> sprites,
     std::span<const PreparedSprite> companions) {
     std::uint64_t total = byte_total(sprites) + byte_total(companions);

@@ -173,7 +173,7 @@ bool is_control(std::uint8_t b) { return b < 32 || b == 127; }
 
 }  // namespace
 
-std::expected<CaptionImage, std::string> parse_caption_image(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<CaptionImage, std::string> parse_caption_image(std::span<const std::uint8_t> bytes) {
     const Reader r{bytes};
     if (bytes.size() < 2 || bytes[0] != 'M' || bytes[1] != 'Z')
         return fail("Original captions require a bounded PE32 x86 data file.");
@@ -226,8 +226,8 @@ std::expected<CaptionImage, std::string> parse_caption_image(std::span<const std
     return image;
 }
 
-std::expected<std::span<const std::uint8_t>, std::string> locate_caption_section(const CaptionImage& image,
-                                                                                 std::uint32_t va, std::uint32_t max) {
+[[nodiscard]] std::expected<std::span<const std::uint8_t>, std::string> locate_caption_section(
+    const CaptionImage& image, std::uint32_t va, std::uint32_t max) {
     if (va < kCaptionImageBase) return fail("Caption pointer precedes its image.");
     const std::uint32_t relative = va - kCaptionImageBase;
     const auto section = std::ranges::find_if(image.sections, [&](const CaptionImage::Section& s) {
@@ -242,7 +242,8 @@ std::expected<std::span<const std::uint8_t>, std::string> locate_caption_section
     return image.bytes.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(end - offset));
 }
 
-std::expected<std::optional<OriginalCaptions>, std::string> read_original_captions(const assets::AssetSource& reads) {
+[[nodiscard]] std::expected<std::optional<OriginalCaptions>, std::string> read_original_captions(
+    const assets::AssetSource& reads) {
     assets::AssetBytes file;
     const auto image = checked_file(reads, file);
     if (!image) return std::unexpected(image.error());
@@ -286,7 +287,7 @@ std::expected<std::optional<OriginalCaptions>, std::string> read_original_captio
     return captions;
 }
 
-std::expected<std::optional<std::string>, std::string> root_caption_text(
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> root_caption_text(
     const std::optional<OriginalCaptions>& captions, std::uint8_t kind, std::uint8_t kill_count, std::uint8_t selector,
     std::optional<std::span<const std::uint8_t>> name) {
     std::size_t group = 20;
@@ -327,8 +328,8 @@ std::expected<std::optional<std::string>, std::string> root_caption_text(
     return out;
 }
 
-std::expected<void, std::string> format_actor_status(std::string& out, std::string_view format,
-                                                     std::span<const StatusArgument> arguments) {
+[[nodiscard]] std::expected<void, std::string> format_actor_status(std::string& out, std::string_view format,
+                                                                   std::span<const StatusArgument> arguments) {
     constexpr std::string_view kDiffers = "Actor status formatting argument differs from its contract.";
     constexpr std::string_view kUnconsumed = "Actor status formatting did not consume its arguments.";
     if (format.empty()) return fail(kUnconsumed);

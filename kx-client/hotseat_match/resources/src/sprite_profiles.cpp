@@ -36,7 +36,7 @@ bool envelope_fits(std::span<const std::uint8_t> bytes, SpriteProfile profile) {
 
 }  // namespace
 
-std::expected<SpriteProfile, std::string> decode_theme_sprite(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<SpriteProfile, std::string> decode_theme_sprite(std::span<const std::uint8_t> bytes) {
     if (bytes.size() <= formats::kSpriteRecordMaxBytes) {
         if (envelope_fits(bytes, SpriteProfile::ThemeUnpacked32))
             return ordinary_theme(bytes, SpriteProfile::ThemeUnpacked32);

@@ -29,7 +29,7 @@ std::string img_error(Kind kind, std::size_t value) {
 }
 
 // The whole image of `bytes` with nothing after it, bounded as Masks.IMG is.
-std::expected<formats::ImageRecord, std::string> parse_whole(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<formats::ImageRecord, std::string> parse_whole(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > formats::kImageRecordMaxBytes) return fail(img_error(Kind::RecordTooLarge, bytes.size()));
     const auto parsed = formats::ImageRecord::parse_prefix(bytes);
     if (!parsed) return fail(parsed.error().to_string());
@@ -37,7 +37,7 @@ std::expected<formats::ImageRecord, std::string> parse_whole(std::span<const std
     return parsed->first;
 }
 
-std::expected<TerrainToolFootprints, std::string> cut_tool_footprints(const formats::Directory& archive) {
+[[nodiscard]] std::expected<TerrainToolFootprints, std::string> cut_tool_footprints(const formats::Directory& archive) {
     const auto member = archive.get(kMasksImgMember);
     if (!member) return fail("The sprite archive is missing Masks.IMG.");
     const auto image = parse_whole(member->payload);
@@ -47,7 +47,8 @@ std::expected<TerrainToolFootprints, std::string> cut_tool_footprints(const form
     TerrainToolFootprints out;
     for (std::size_t index = 0; index < kTerrainToolCuts.size(); ++index) {
         const FootprintCut& cut = kTerrainToolCuts[index];
-        auto f = blank_footprint(static_cast<std::uint16_t>(cut.x1 - cut.x0), static_cast<std::uint16_t>(cut.y1 - cut.y0));
+        auto f =
+            blank_footprint(static_cast<std::uint16_t>(cut.x1 - cut.x0), static_cast<std::uint16_t>(cut.y1 - cut.y0));
         if (!f) return fail(f.error());
         for (std::uint16_t i = 0; i < f->height; ++i)
             for (std::uint16_t j = 0; j < f->width; ++j) {
@@ -70,8 +71,8 @@ std::expected<TerrainToolFootprints, std::string> cut_tool_footprints(const form
 }
 
 // One girder image in terrain indices, registering its own palette's colours.
-std::expected<GirderImage, std::string> convert_girder(const formats::ImageRecord& image,
-                                                       formats::PaletteRegistry& registry) {
+[[nodiscard]] std::expected<GirderImage, std::string> convert_girder(const formats::ImageRecord& image,
+                                                                     formats::PaletteRegistry& registry) {
     if (!image.eight_bit) return fail("Girder requires the recovered indexed8 source images.");
     std::vector<std::uint8_t> mapped;  // terrain index of palette entry k
     if (image.palette) {
@@ -108,8 +109,8 @@ struct GirderResult {
     ColorTable colors;
 };
 
-std::expected<GirderResult, std::string> read_girders(const PreparedMatchResources& resources,
-                                                      const formats::Directory& archive) {
+[[nodiscard]] std::expected<GirderResult, std::string> read_girders(const PreparedMatchResources& resources,
+                                                                    const formats::Directory& archive) {
     const auto files = girder_files();
     std::array<formats::Bytes, kGirderImages> members{};
     std::uint64_t total = 0;
@@ -129,7 +130,8 @@ std::expected<GirderResult, std::string> read_girders(const PreparedMatchResourc
     for (std::size_t angle = 0; angle < 9; ++angle)
         for (std::size_t entry : {angle, angle + 9}) {
             const auto image = formats::ImageRecord::parse(members[entry]);
-            if (!image) return fail(fmt::format("Invalid Girder image {}: {}", files[entry], image.error().to_string()));
+            if (!image)
+                return fail(fmt::format("Invalid Girder image {}: {}", files[entry], image.error().to_string()));
             auto converted = convert_girder(*image, out.palette);
             if (!converted) return fail(converted.error());
             out.images[entry] = std::move(*converted);
@@ -155,10 +157,10 @@ std::array<std::string, kGirderImages> girder_files() {
     return out;
 }
 
-std::expected<void, std::string> read_terrain_tool_resources(PreparedMatchResources& resources,
-                                                             const assets::AssetSource& reads,
-                                                             std::string_view sprite_archive, bool footprints,
-                                                             bool girders) {
+[[nodiscard]] std::expected<void, std::string> read_terrain_tool_resources(PreparedMatchResources& resources,
+                                                                           const assets::AssetSource& reads,
+                                                                           std::string_view sprite_archive,
+                                                                           bool footprints, bool girders) {
     const auto archive = read_sprite_archive(resources.archive_cache, reads, sprite_archive);
     if (!archive) return fail(archive.error());
     std::optional<TerrainToolFootprints> tools;

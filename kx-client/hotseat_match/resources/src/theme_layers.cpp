@@ -69,7 +69,8 @@ SharedBytes share(formats::Bytes bytes) {
 
 }  // namespace
 
-std::expected<BubbleSprite, std::string> parse_bubble_sprite(std::uint32_t id, std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<BubbleSprite, std::string> parse_bubble_sprite(std::uint32_t id,
+                                                                           std::span<const std::uint8_t> bytes) {
     using formats::SpriteProfile;
     if (bytes.size() > formats::kSpriteRecordMaxBytes) {
         formats::SpriteError e;
@@ -89,8 +90,8 @@ std::expected<BubbleSprite, std::string> parse_bubble_sprite(std::uint32_t id, s
     return BubbleSprite{id, SpriteProfile::Packed80, share(bytes)};
 }
 
-std::expected<assets::AssetBytes, std::string> read_theme_archive(const assets::AssetSource& reads,
-                                                                  const assets::AssetPath& path) {
+[[nodiscard]] std::expected<assets::AssetBytes, std::string> read_theme_archive(const assets::AssetSource& reads,
+                                                                                const assets::AssetPath& path) {
     auto read = reads.read(path.text());
     if (!read) return fail(to_string(read.error()));
     if (read->length > kThemeArchiveMaxBytes || read->bytes.size() > kThemeArchiveMaxBytes)
@@ -103,7 +104,7 @@ std::expected<assets::AssetBytes, std::string> read_theme_archive(const assets::
     return std::move(*read);
 }
 
-std::expected<std::shared_ptr<const ThemeSceneRecords>, std::string> read_theme_layers(
+[[nodiscard]] std::expected<std::shared_ptr<const ThemeSceneRecords>, std::string> read_theme_layers(
     const assets::AssetSource& reads, PreparationArchiveCache& cache, const formats::Directory& sprites,
     const std::pair<assets::AssetPath, assets::AssetPath>& paths, const ThemeScenePresentation& presentation) {
     auto level = open_archive(reads, cache, paths.first);

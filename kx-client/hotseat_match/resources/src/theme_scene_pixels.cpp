@@ -3,11 +3,9 @@
 
 namespace kx::client::hotseat_match::resources {
 
-std::expected<ScenePixelsOutcome, std::string> theme_scene_pixels(const std::optional<ScenePixels>& state,
-                                                                  std::uint32_t width, std::uint32_t height,
-                                                                  const PaletteGroups* groups,
-                                                                  const PaletteGroupIdentity& identity,
-                                                                  const ScenePixelsPresentation& presentation) {
+[[nodiscard]] std::expected<ScenePixelsOutcome, std::string> theme_scene_pixels(
+    const std::optional<ScenePixels>& state, std::uint32_t width, std::uint32_t height, const PaletteGroups* groups,
+    const PaletteGroupIdentity& identity, const ScenePixelsPresentation& presentation) {
     const bool sized = width != 0 || height != 0;
     if (!groups) {
         if (sized)

@@ -84,7 +84,7 @@ constexpr BackPosePair kBackPosePairs[] = {
 };
 static_assert(std::size(kBackPoses) == 35 && std::size(kBackPosePairs) == 41);
 
-std::expected<void, std::string> read_strike_footprint(const WeaponResourceContext& c) {
+[[nodiscard]] std::expected<void, std::string> read_strike_footprint(const WeaponResourceContext& c) {
     const auto archive = read_sprite_archive(c.resources.archive_cache, c.reads, c.sprite_archive);
     if (!archive) return fail(archive.error());
     const auto masks = (*archive)->get(kMasksImgMember);
@@ -109,24 +109,24 @@ std::span<const std::uint32_t> placed_action_poses(std::uint8_t slot) {
 
 std::span<const BackPosePair> back_pose_pairs() { return kBackPosePairs; }
 
-std::expected<void, std::string> read_strike_resources(const WeaponResourceContext& c,
-                                                       const StrikeResourceProfile& profile) {
+[[nodiscard]] std::expected<void, std::string> read_strike_resources(const WeaponResourceContext& c,
+                                                                     const StrikeResourceProfile& profile) {
     if (profile.kind >= std::size(kStrikeSets)) return fail("The selected descriptor is not a verified strike.");
     if (profile.payload == kStrikeFootprintPayload && !c.resources.strike_footprint)
         if (auto ok = read_strike_footprint(c); !ok) return ok;
     if (auto ok = read_match_resource(c.resources, c.reads, c.sprite_archive, kStrikePoses); !ok) return ok;
     const StrikeSet& set = kStrikeSets[profile.kind];
-    if (auto ok = read_match_resource(c.resources, c.reads, c.sprite_archive,
-                                      RequestTable(set.sprites.data(), set.count));
+    if (auto ok =
+            read_match_resource(c.resources, c.reads, c.sprite_archive, RequestTable(set.sprites.data(), set.count));
         !ok)
         return ok;
-    if (auto ok = read_terrain_resources(c.resources, c.reads, c.terrain_path, c.preloaded,
-                                         RequestTable(&set.water, 1), "Strike");
+    if (auto ok = read_terrain_resources(c.resources, c.reads, c.terrain_path, c.preloaded, RequestTable(&set.water, 1),
+                                         "Strike");
         !ok)
         return ok;
     if (profile.carrier_variant <= 1 && profile.fire != 0) {
-        if (auto ok = load_sprite_archive_masks(c.resources.footprints, c.resources.archive_cache, c.reads,
-                                                c.sprite_archive);
+        if (auto ok =
+                load_sprite_archive_masks(c.resources.footprints, c.resources.archive_cache, c.reads, c.sprite_archive);
             !ok)
             return ok;
         return read_match_resource(c.resources, c.reads, c.sprite_archive, kFlames);
@@ -134,7 +134,8 @@ std::expected<void, std::string> read_strike_resources(const WeaponResourceConte
     return {};
 }
 
-std::expected<void, std::string> read_special_weapon_resources(const WeaponResourceContext& c, std::uint8_t slot) {
+[[nodiscard]] std::expected<void, std::string> read_special_weapon_resources(const WeaponResourceContext& c,
+                                                                             std::uint8_t slot) {
     RequestTable sprites, water;
     if (slot == 38) {
         sprites = kVovuDidu;
@@ -155,8 +156,8 @@ std::expected<void, std::string> read_special_weapon_resources(const WeaponResou
     return {};
 }
 
-std::expected<void, std::string> check_placed_action_poses(const PreparedMatchResources& resources,
-                                                           std::uint8_t slot) {
+[[nodiscard]] std::expected<void, std::string> check_placed_action_poses(const PreparedMatchResources& resources,
+                                                                         std::uint8_t slot) {
     const auto poses = placed_action_poses(slot);
     if (poses.empty()) return fail(fmt::format("The placed action resource profile {} is unsupported.", slot));
     for (std::uint32_t id : poses)
@@ -165,8 +166,8 @@ std::expected<void, std::string> check_placed_action_poses(const PreparedMatchRe
     return {};
 }
 
-std::expected<void, std::string> read_placed_explosive_theme_sprites(const WeaponResourceContext& c,
-                                                                     std::uint8_t slot) {
+[[nodiscard]] std::expected<void, std::string> read_placed_explosive_theme_sprites(const WeaponResourceContext& c,
+                                                                                   std::uint8_t slot) {
     RequestTable water;
     switch (slot) {
         case 17: water = kDynamiteWater; break;
@@ -177,7 +178,7 @@ std::expected<void, std::string> read_placed_explosive_theme_sprites(const Weapo
     return read_terrain_resources(c.resources, c.reads, c.terrain_path, c.preloaded, water, "Placed explosive");
 }
 
-std::expected<void, std::string> read_back_pose_sprites(const WeaponResourceContext& c) {
+[[nodiscard]] std::expected<void, std::string> read_back_pose_sprites(const WeaponResourceContext& c) {
     const auto prepared = [&](std::uint32_t id) { return c.resources.find_sprite(id) != nullptr; };
     std::vector<SpriteRequest> collected;
     for (const SpriteRequest& back : kBackPoses) {

@@ -31,9 +31,9 @@ constexpr SpriteRequest kAnimals[] = {
 constexpr SpriteRequest kAnimalTheme[] = {{534, "cowwalk.spr"}, {535, "sally.spr"}, {536, "woman.spr"},
                                           {537, "sheep.spr"},   {538, "clone.spr"}, {557, "tamborin.spr"}};
 
-std::expected<void, std::string> read_world_object_footprints(PreparedMatchResources& r,
-                                                              const assets::AssetSource& reads,
-                                                              std::string_view sprite_archive) {
+[[nodiscard]] std::expected<void, std::string> read_world_object_footprints(PreparedMatchResources& r,
+                                                                            const assets::AssetSource& reads,
+                                                                            std::string_view sprite_archive) {
     const auto read = reads.read(sprite_archive);
     if (!read) return fail(to_string(read.error()));
     if (read->bytes.size() > kWorldObjectArchiveMaxBytes)
@@ -50,28 +50,29 @@ std::expected<void, std::string> read_world_object_footprints(PreparedMatchResou
     return {};
 }
 
-std::expected<void, std::string> read_petrol_fire(PreparedMatchResources& r, const assets::AssetSource& reads,
-                                                  std::string_view sprite_archive) {
+[[nodiscard]] std::expected<void, std::string> read_petrol_fire(PreparedMatchResources& r,
+                                                                const assets::AssetSource& reads,
+                                                                std::string_view sprite_archive) {
     if (auto ok = load_sprite_archive_masks(r.footprints, r.archive_cache, reads, sprite_archive); !ok) return ok;
     return read_match_resource(r, reads, sprite_archive, kFlames);
 }
 
 }  // namespace
 
-std::expected<void, std::string> read_world_object_resources(PreparedMatchResources& r,
-                                                             const assets::AssetSource& reads,
-                                                             const MatchResourcePaths& paths, WorldObjectNeeds needs) {
+[[nodiscard]] std::expected<void, std::string> read_world_object_resources(PreparedMatchResources& r,
+                                                                           const assets::AssetSource& reads,
+                                                                           const MatchResourcePaths& paths,
+                                                                           WorldObjectNeeds needs) {
     if (needs.byte(0) == 0 && needs.byte(4) == 0 && needs.byte(7) == 0) return {};
     if (!r.world_object_footprints)
         if (auto ok = read_world_object_footprints(r, reads, paths.sprite_archive); !ok) return ok;
     if (auto ok = read_match_resource(r, reads, paths.sprite_archive, kCratesAndDrums); !ok) return ok;
-    if (auto ok = read_terrain_resources(r, reads, paths.terrain_path, paths.preloaded, kWorldObjectTheme,
-                                         "World object");
+    if (auto ok =
+            read_terrain_resources(r, reads, paths.terrain_path, paths.preloaded, kWorldObjectTheme, "World object");
         !ok)
         return ok;
     if (auto ok = read_match_resource(r, reads, paths.sprite_archive, kMines); !ok) return ok;
-    if (auto ok = read_terrain_resources(r, reads, paths.terrain_path, paths.preloaded, kMineTheme,
-                                         "Placed explosive");
+    if (auto ok = read_terrain_resources(r, reads, paths.terrain_path, paths.preloaded, kMineTheme, "Placed explosive");
         !ok)
         return ok;
     if (!r.cluster_terrain)
@@ -84,9 +85,9 @@ std::expected<void, std::string> read_world_object_resources(PreparedMatchResour
     return {};
 }
 
-std::expected<void, std::string> read_cluster_landscape(PreparedMatchResources& r, const assets::AssetSource& reads,
-                                                        std::string_view terrain_path,
-                                                        std::optional<std::span<const std::uint8_t>> preloaded) {
+[[nodiscard]] std::expected<void, std::string> read_cluster_landscape(
+    PreparedMatchResources& r, const assets::AssetSource& reads, std::string_view terrain_path,
+    std::optional<std::span<const std::uint8_t>> preloaded) {
     if (r.cluster_terrain) return {};
     if (r.prefetched_cluster) {
         auto prefetched = std::move(*r.prefetched_cluster);
@@ -114,9 +115,9 @@ std::expected<void, std::string> read_cluster_landscape(PreparedMatchResources& 
     return {};
 }
 
-std::expected<void, std::string> read_special_weapon_sprites(PreparedMatchResources& r,
-                                                             const assets::AssetSource& reads,
-                                                             const MatchResourcePaths& paths) {
+[[nodiscard]] std::expected<void, std::string> read_special_weapon_sprites(PreparedMatchResources& r,
+                                                                           const assets::AssetSource& reads,
+                                                                           const MatchResourcePaths& paths) {
     if (auto ok = read_match_resource(r, reads, paths.sprite_archive, kAnimals); !ok) return ok;
     return read_terrain_resources(r, reads, paths.terrain_path, paths.preloaded, kAnimalTheme, "Animal");
 }

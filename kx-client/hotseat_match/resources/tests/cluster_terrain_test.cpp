@@ -39,7 +39,7 @@ protected:
         if (!grass_img.empty()) members.push_back({"grass.img", std::move(grass_img)});
         files.files["Forest/Level.dir"] = testkit::write_dir(members);
     }
-    std::expected<ClusterTerrain, std::string> read() {
+    [[nodiscard]] std::expected<ClusterTerrain, std::string> read() {
         auto source = terrain_source::TerrainSource::parse(landscape);
         EXPECT_TRUE(source.has_value());
         PreparationArchiveCache cache;

@@ -30,7 +30,7 @@ protected:
             if (!bubbles[k].empty()) members.push_back({fmt::format("bubble{}.spr", k + 1), bubbles[k]});
         files.files["Water/Water.dir"] = testkit::write_dir(members);
     }
-    std::expected<void, std::string> read() { return read_common_bubbles(r, files, "Level/Land.lnd"); }
+    [[nodiscard]] std::expected<void, std::string> read() { return read_common_bubbles(r, files, "Level/Land.lnd"); }
     Files files;
     PreparedMatchResources r;
 };

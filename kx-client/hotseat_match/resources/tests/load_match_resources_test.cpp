@@ -15,8 +15,8 @@ namespace {
 
 const MatchResourceRequest kRequest{std::string(kSampleLand), std::string(kSampleGfx)};
 
-std::expected<PreparedMatchResources, std::string> load(const SampleFolder& folder, bool cluster = true,
-                                                        std::optional<std::span<const std::uint8_t>> preloaded = {}) {
+[[nodiscard]] std::expected<PreparedMatchResources, std::string> load(
+    const SampleFolder& folder, bool cluster = true, std::optional<std::span<const std::uint8_t>> preloaded = {}) {
     return load_match_resources(folder, kRequest, preloaded, cluster);
 }
 
@@ -109,7 +109,11 @@ TEST(LoadMatchResources, FailuresInStepOrder) {
         std::string text;
     };
     const Case cases[] = {
-        {"no terrain", [](SampleFolder& f) { f.erase(kSampleLand); f.erase(kSampleGfx); },
+        {"no terrain",
+         [](SampleFolder& f) {
+             f.erase(kSampleLand);
+             f.erase(kSampleGfx);
+         },
          "Missing asset \"Data/land.dat\"; check the selected data folder"},
         {"no sprite archive", [](SampleFolder& f) { f.erase(kSampleGfx); },
          "Missing asset \"Data/Gfx/Gfx.dir\"; check the selected data folder"},
@@ -123,7 +127,10 @@ TEST(LoadMatchResources, FailuresInStepOrder) {
          "The sprite archive is missing data\\spr\\wjump.spr."},
         {"no crosshair", [](SampleFolder& f) { f.remove_member(kSampleGfx, "data\\spr\\cursorb.spr"); },
          "The sprite archive is missing data\\spr\\cursorb.spr."},
-        {"broken wdie", [](SampleFolder& f) { f.replace_member(kSampleGfx, "data\\spr\\wdie.spr", {1, 2, 3}); },
+        {"broken wdie",
+         [](SampleFolder& f) {
+             f.replace_member(kSampleGfx, "data\\spr\\wdie.spr", {1, 2, 3});
+         },
          "Match sprite 0xe (data\\spr\\wdie.spr): "},
         {"frameless wroll", [](SampleFolder& f) { f.replace_member(kSampleGfx, "data\\spr\\wroll.spr", sprite(0)); },
          "data\\spr\\wroll.spr has an unsupported frame count."},

@@ -272,8 +272,8 @@ protected:
                                                   {"missile.spr", theme_sprite(80)},
                                                   {"grenade.spr", match_sprite(1, 0, 0, 32)}});
     }
-    std::expected<void, std::string> read(PreparedMatchResources& r,
-                                          std::optional<std::span<const std::uint8_t>> preloaded = std::nullopt) {
+    [[nodiscard]] std::expected<void, std::string> read(
+        PreparedMatchResources& r, std::optional<std::span<const std::uint8_t>> preloaded = std::nullopt) {
         return read_terrain_resources(r, files, "Level/Land.lnd", preloaded, kCommonSceneTheme, "Common scene");
     }
     std::vector<std::uint8_t> landscape;

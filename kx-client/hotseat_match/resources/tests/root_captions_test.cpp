@@ -16,7 +16,7 @@ using testkit::PeSpec;
 // One program file, answered under `found` with `length` recorded.
 class ProgramFile final : public assets::AssetSource {
 public:
-    std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view path) const override {
+    [[nodiscard]] std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view path) const override {
         if (!bytes)
             return std::unexpected(assets::AssetError::with_path(assets::AssetError::Kind::Missing, std::string(path)));
         return assets::AssetBytes{found, length.value_or(bytes->size()), *bytes};
@@ -26,15 +26,15 @@ public:
     std::optional<std::uint64_t> length;
 };
 
-std::expected<std::optional<OriginalCaptions>, std::string> read_bytes(std::vector<std::uint8_t> bytes) {
+[[nodiscard]] std::expected<std::optional<OriginalCaptions>, std::string> read_bytes(std::vector<std::uint8_t> bytes) {
     ProgramFile file;
     file.bytes = std::move(bytes);
     return read_original_captions(file);
 }
-std::expected<std::optional<OriginalCaptions>, std::string> read_spec(const PeSpec& spec) {
+[[nodiscard]] std::expected<std::optional<OriginalCaptions>, std::string> read_spec(const PeSpec& spec) {
     return read_bytes(testkit::write_pe(spec));
 }
-std::expected<std::optional<OriginalCaptions>, std::string> read_texts(const CaptionTexts& texts) {
+[[nodiscard]] std::expected<std::optional<OriginalCaptions>, std::string> read_texts(const CaptionTexts& texts) {
     return read_spec(testkit::caption_program(texts));
 }
 std::string error_of(const std::expected<std::optional<OriginalCaptions>, std::string>& r) {

@@ -27,7 +27,7 @@ public:
         for (const testkit::SampleFile& f : files) put(f.path, f.bytes);
     }
 
-    std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view path) const override {
+    [[nodiscard]] std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view path) const override {
         std::string key = base::ascii_lower(path);
         std::ranges::replace(key, '\\', '/');
         asked.push_back(key);
@@ -62,8 +62,9 @@ public:
         });
     }
     void remove_member(std::string_view archive, std::string_view name) {
-        edit_archive(archive,
-                     [&](std::vector<testkit::DirMember>& members) { std::erase_if(members, [&](const auto& m) { return m.name == name; }); });
+        edit_archive(archive, [&](std::vector<testkit::DirMember>& members) {
+            std::erase_if(members, [&](const auto& m) { return m.name == name; });
+        });
     }
 
     std::size_t reads_of(std::string_view path) const {

@@ -154,20 +154,42 @@ TEST(TerrainToolResources, GirderRefusalsLeaveThePreviousState) {
         {"The sprite archive is missing data\\img\\grdl3.img.", [](Archive& a) { a.girders[12].clear(); },
          terrain_resources},
         {"Invalid Girder image data\\img\\grds2.img: invalid or unsupported IMG record: ",
-         [](Archive& a) { a.girders[2] = {1, 2}; }, terrain_resources},
+         [](Archive& a) {
+             a.girders[2] = {1, 2};
+         },
+         terrain_resources},
         {"Girder requires the prepared terrain palette.", [](Archive&) {},
-         [] { auto r = terrain_resources(); r.terrain_palette.reset(); return r; }},
+         [] {
+             auto r = terrain_resources();
+             r.terrain_palette.reset();
+             return r;
+         }},
         {"Girder requires the recovered indexed8 source images.",
-         [](Archive& a) { a.girders[4] = testkit::write_image({"g", 8, 1, false, std::nullopt, {0xff}}); },
+         [](Archive& a) {
+             a.girders[4] = testkit::write_image({"g", 8, 1, false, std::nullopt, {0xff}});
+         },
          terrain_resources},
         {"Girder images exceed the checked terrain palette.",
-         [](Archive& a) { a.girders[0] = girder({0, 1, 1, 1}, std::vector<std::uint8_t>{7, 7, 7}); }, full_palette},
+         [](Archive& a) {
+             a.girders[0] = girder({0, 1, 1, 1}, std::vector<std::uint8_t>{7, 7, 7});
+         },
+         full_palette},
         {"Girder compact palette index is invalid.",
-         [](Archive& a) { a.girders[0] = girder({0, 4, 1, 1}, std::vector<std::uint8_t>(9, 60)); }, terrain_resources},
+         [](Archive& a) {
+             a.girders[0] = girder({0, 4, 1, 1}, std::vector<std::uint8_t>(9, 60));
+         },
+         terrain_resources},
         {"Girder source refers to an unavailable terrain colour.",
-         [](Archive& a) { a.girders[17] = girder({0, 6, 1, 1}, std::nullopt); }, terrain_resources},
+         [](Archive& a) {
+             a.girders[17] = girder({0, 6, 1, 1}, std::nullopt);
+         },
+         terrain_resources},
         {"Girder requires the indexed terrain plane.", [](Archive&) {},
-         [] { auto r = terrain_resources(); r.indexed_plane.reset(); return r; }},
+         [] {
+             auto r = terrain_resources();
+             r.indexed_plane.reset();
+             return r;
+         }},
     };
     for (const Case& c : cases) {
         Archive a;

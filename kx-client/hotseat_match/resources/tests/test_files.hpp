@@ -12,7 +12,7 @@ namespace kx::client::hotseat_match::resources {
 
 class Files final : public assets::AssetSource {
 public:
-    std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view path) const override {
+    [[nodiscard]] std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view path) const override {
         ++reads;
         asked.emplace_back(path);
         const auto it = files.find(std::string(path));

@@ -17,7 +17,7 @@ namespace {
 // and a recorded length that may differ.
 class Theme final : public assets::AssetSource {
 public:
-    std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view path) const override {
+    [[nodiscard]] std::expected<assets::AssetBytes, assets::AssetError> read(std::string_view path) const override {
         const auto key = assets::AssetPath::parse(path)->key();
         const auto it = files.find(key);
         if (it == files.end())
@@ -33,13 +33,13 @@ public:
 };
 
 struct Recording final : ThemeScenePresentation {
-    std::expected<std::shared_ptr<const ScenePalette>, std::string> build_scene_palette(
+    [[nodiscard]] std::expected<std::shared_ptr<const ScenePalette>, std::string> build_scene_palette(
         const formats::ImageRecord& gradient, const formats::ImageRecord& fill) const override {
         calls.push_back(fmt::format("palette {}x{} {}x{}", gradient.width, gradient.height, fill.width, fill.height));
         if (palette_error) return std::unexpected(*palette_error);
         return std::make_shared<const ScenePalette>();
     }
-    std::expected<std::shared_ptr<const PalettePrefix>, std::string> prepare_palette_prefix(
+    [[nodiscard]] std::expected<std::shared_ptr<const PalettePrefix>, std::string> prepare_palette_prefix(
         const formats::Directory&, const formats::ImageRecord&, const formats::ImageRecord&) const override {
         calls.push_back("prefix");
         if (prefix_error) return std::unexpected(*prefix_error);
@@ -73,7 +73,7 @@ public:
         water = {{"layer\\layer.spr", plain()}, {"fill.img", indexed(4, 4)}, {"bubble2.spr", bubble()}};
         sprites_bytes = testkit::write_dir(std::vector<testkit::DirMember>{{"data\\spr\\a.spr", {1}}});
     }
-    std::expected<std::shared_ptr<const ThemeSceneRecords>, std::string> read() {
+    [[nodiscard]] std::expected<std::shared_ptr<const ThemeSceneRecords>, std::string> read() {
         std::vector<testkit::DirMember> l, w;
         for (const auto& [k, v] : level) l.push_back({k, v});
         for (const auto& [k, v] : water) w.push_back({k, v});

@@ -15,16 +15,17 @@ struct Image final : PaletteImage {
 };
 
 struct Recording final : ScenePixelsPresentation {
-    std::expected<void, std::string> check_palette_group_pixels(const PaletteGroups&) const override {
+    [[nodiscard]] std::expected<void, std::string> check_palette_group_pixels(const PaletteGroups&) const override {
         calls.push_back("check");
         if (check_error) return std::unexpected(*check_error);
         return {};
     }
-    std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(const PaletteGroups&) const override {
+    [[nodiscard]] std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(
+        const PaletteGroups&) const override {
         calls.push_back("image");
         return std::make_shared<const Image>("built");
     }
-    std::expected<std::shared_ptr<const PaletteImage>, std::string> fit_palette_image(
+    [[nodiscard]] std::expected<std::shared_ptr<const PaletteImage>, std::string> fit_palette_image(
         const std::shared_ptr<const PaletteImage>&, std::uint32_t w, std::uint32_t h) const override {
         calls.push_back(std::to_string(w) + "x" + std::to_string(h));
         return std::make_shared<const Image>("fitted");

@@ -34,7 +34,8 @@ TEST(WeaponResourceSets, StrikesShareTheirPosesAndFootprint) {
     // The Napalm Strike burns: its flames and their footprints come with it.
     ASSERT_TRUE(read_strike_resources(c, napalm).has_value());
     EXPECT_TRUE(r.footprints.flame.has_value());
-    for (std::uint32_t id : {300u, 303u, 629u, 478u, 500u, 501u, 550u, 597u, 600u}) EXPECT_EQ(count_of(r, id), 1u) << id;
+    for (std::uint32_t id : {300u, 303u, 629u, 478u, 500u, 501u, 550u, 597u, 600u})
+        EXPECT_EQ(count_of(r, id), 1u) << id;
     // Everything held: a third strike with the footprint payload reads nothing.
     folder.asked.clear();
     ASSERT_TRUE(read_strike_resources(c, napalm).has_value());

@@ -31,7 +31,8 @@ std::string_view debug_form(TextCodeError error);
 namespace terrain_code {
 
 // Exactly twelve hexadecimal digits: eight of shape, two per roughness value.
-[[nodiscard]] std::expected<ParsedTerrainCode, CanonicalCodeError> parse_canonical_terrain_code(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::expected<ParsedTerrainCode, CanonicalCodeError> parse_canonical_terrain_code(
+    std::span<const std::uint8_t> bytes);
 
 // A decimal shape, optionally negative (taken as its 32-bit pattern). No roughness.
 [[nodiscard]] std::expected<std::uint32_t, NumericCodeError> parse_numeric_terrain_code(std::string_view text);
@@ -39,11 +40,13 @@ namespace terrain_code {
 // The original game's rule for a typed code: a canonical code when it is one,
 // else a hash of the bytes. Refuses twelve bytes that the original would have
 // read one way or the other depending on its locale.
-[[nodiscard]] std::expected<ParsedTerrainCode, TextCodeError> parse_text_terrain_code(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::expected<ParsedTerrainCode, TextCodeError> parse_text_terrain_code(
+    std::span<const std::uint8_t> bytes);
 
 // The same rule as the original read it in the C locale, where no byte of
 // 0x80 or above is a hexadecimal digit. Never UnprovedNonAsciiHex.
-[[nodiscard]] std::expected<ParsedTerrainCode, TextCodeError> parse_c_locale_terrain_code(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::expected<ParsedTerrainCode, TextCodeError> parse_c_locale_terrain_code(
+    std::span<const std::uint8_t> bytes);
 
 }  // namespace terrain_code
 

@@ -16,9 +16,9 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/display.hpp"
 #include "kx/formats/identify.hpp"
 #include "kx/formats/reader.hpp"
-#include "kx/base/display.hpp"
 
 namespace kx::formats {
 

@@ -11,8 +11,8 @@
 
 #include <fmt/format.h>
 
-#include "kx/formats/reader.hpp"
 #include "kx/base/display.hpp"
+#include "kx/formats/reader.hpp"
 
 namespace kx::formats {
 
@@ -26,11 +26,11 @@ std::string_view debug_form(BankField field);
 
 struct BankNamesError {
     enum class Kind : std::uint8_t {
-        Truncated,                // truncated
-        LimitExceeded,            // limit
-        UnsupportedObjectTag,     // cue, tag
-        UnsupportedSchema,        // value
-        UnsupportedClassLength,   // value
+        Truncated,               // truncated
+        LimitExceeded,           // limit
+        UnsupportedObjectTag,    // cue, tag
+        UnsupportedSchema,       // value
+        UnsupportedClassLength,  // value
         UnsupportedClass,
         UnsupportedStringLength,  // cue, field
         NonAsciiString,           // cue, field

@@ -15,8 +15,8 @@
 
 #include <fmt/format.h>
 
-#include "kx/formats/setup_rule_effects.hpp"
 #include "kx/base/display.hpp"
+#include "kx/formats/setup_rule_effects.hpp"
 
 namespace kx::formats {
 
@@ -44,7 +44,7 @@ private:
 
 struct GameWeaponSlot {
     std::string_view short_name;
-    std::string_view long_name;  // the display name
+    std::string_view long_name;                  // the display name
     std::array<std::int32_t, 3> discriminators;  // defaults for descriptor fields 100, 104, 108
     std::uint8_t slot;
     bool variant;  // a variant of `base_slot`
@@ -66,12 +66,12 @@ constexpr std::uint32_t game_setting_key(std::uint8_t selector, std::uint8_t slo
 
 // How a setting's value is formed from the GAME bytes at its offset.
 enum class GameSettingKind : std::uint8_t {
-    Byte = 0,            // the unsigned byte
-    Word = 1,            // unsigned 16-bit, low byte first
-    SignedThousands = 2, // the byte read as signed, times 1,000
-    Thousands = 3,       // the byte times 1,000
-    Fifties = 4,         // the byte times 50
-    TenThousandths = 5,  // 10,000 divided by the byte; a zero byte is an error
+    Byte = 0,             // the unsigned byte
+    Word = 1,             // unsigned 16-bit, low byte first
+    SignedThousands = 2,  // the byte read as signed, times 1,000
+    Thousands = 3,        // the byte times 1,000
+    Fifties = 4,          // the byte times 50
+    TenThousandths = 5,   // 10,000 divided by the byte; a zero byte is an error
 };
 
 struct GameWeaponSetting {
@@ -140,19 +140,17 @@ std::string weapon_row_name(std::size_t row);
 struct AttachedToolDescriptor {
     GameWeaponId slot;
     bool rope;
-    std::int32_t retreat;                      // field 88
-    std::optional<std::int32_t> field_72;      // the three tools only
-    std::optional<std::int32_t> initial_delay; // selector 1; the three tools only
-    std::uint8_t flag;  // the caller's flag for the rope, the Parachute's field 108, else 0
+    std::int32_t retreat;                       // field 88
+    std::optional<std::int32_t> field_72;       // the three tools only
+    std::optional<std::int32_t> initial_delay;  // selector 1; the three tools only
+    std::uint8_t flag;                          // the caller's flag for the rope, the Parachute's field 108, else 0
     std::array<std::uint8_t, kSetupTeams> stock;
 };
 
 // Checks the Dezar Azed (the rope), Bungee, Parachute and Teleport slots;
 // an error is the text match preparation reports.
-[[nodiscard]] std::expected<AttachedToolDescriptor, std::string> validate_weapon_descriptors(const GameWeaponSettings& settings,
-                                                                              GameWeaponId slot,
-                                                                              const TeamStock& stock,
-                                                                              std::uint8_t flag);
+[[nodiscard]] std::expected<AttachedToolDescriptor, std::string> validate_weapon_descriptors(
+    const GameWeaponSettings& settings, GameWeaponId slot, const TeamStock& stock, std::uint8_t flag);
 
 }  // namespace kx::formats
 

@@ -14,8 +14,8 @@
 
 #include <fmt/format.h>
 
-#include "kx/formats/reader.hpp"
 #include "kx/base/display.hpp"
+#include "kx/formats/reader.hpp"
 
 namespace kx::formats {
 
@@ -33,7 +33,7 @@ inline constexpr std::size_t kStartTerrainMaxBytes = 6 + kStartTerrainCount * kL
 
 struct LegacyTerrainError {
     enum class Kind : std::uint8_t {
-        Truncated,              // truncated
+        Truncated,  // truncated
         Size,
         UnsupportedStringLength,
         UnsupportedMode,        // value
@@ -41,7 +41,7 @@ struct LegacyTerrainError {
         UnsupportedDimensions,  // width, height
         ThumbnailLength,
         InvalidRun,
-        TrailingBytes,          // count
+        TrailingBytes,  // count
         StartHeader,
     };
 
@@ -78,7 +78,8 @@ class RleThumbnail {
 public:
     // Validates a whole block. Offsets in a Truncated error count from the
     // block's start plus `base_offset`.
-    [[nodiscard]] static std::expected<RleThumbnail, LegacyTerrainError> parse(Bytes block, std::size_t base_offset = 0);
+    [[nodiscard]] static std::expected<RleThumbnail, LegacyTerrainError> parse(Bytes block,
+                                                                               std::size_t base_offset = 0);
 
     Bytes bytes() const { return bytes_; }
     Bytes runs() const { return runs_; }
@@ -112,7 +113,8 @@ struct LegacyTerrainRecord {
     LegacyTerrainGraphic graphic;
 
     // One record at the start of the input and the bytes after it.
-    [[nodiscard]] static std::expected<std::pair<LegacyTerrainRecord, Bytes>, LegacyTerrainError> parse_prefix(Bytes bytes);
+    [[nodiscard]] static std::expected<std::pair<LegacyTerrainRecord, Bytes>, LegacyTerrainError> parse_prefix(
+        Bytes bytes);
     // Exactly one record; anything after it is TrailingBytes.
     [[nodiscard]] static std::expected<LegacyTerrainRecord, LegacyTerrainError> parse(Bytes bytes);
 };

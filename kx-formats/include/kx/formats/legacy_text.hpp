@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+
 #include "kx/base/display.hpp"
 
 namespace kx::formats {
@@ -22,10 +23,10 @@ struct LegacyTextError {
     enum class Kind : std::uint8_t { TooLong, UndefinedByte, Unrepresentable };
 
     Kind kind = Kind::TooLong;
-    std::uint8_t byte = 0;       // UndefinedByte: the byte Windows-1252 leaves undefined
-    std::size_t offset = 0;      // UndefinedByte: its index in the input
-    char32_t character = 0;      // Unrepresentable: the character with no Windows-1252 byte
-    std::size_t index = 0;       // Unrepresentable: bytes encoded before it
+    std::uint8_t byte = 0;   // UndefinedByte: the byte Windows-1252 leaves undefined
+    std::size_t offset = 0;  // UndefinedByte: its index in the input
+    char32_t character = 0;  // Unrepresentable: the character with no Windows-1252 byte
+    std::size_t index = 0;   // Unrepresentable: bytes encoded before it
 
     static LegacyTextError too_long() { return {}; }
     static LegacyTextError undefined_byte(std::uint8_t byte, std::size_t offset) {

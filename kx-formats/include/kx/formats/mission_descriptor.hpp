@@ -12,8 +12,8 @@
 
 #include <fmt/format.h>
 
-#include "kx/formats/reader.hpp"
 #include "kx/base/display.hpp"
+#include "kx/formats/reader.hpp"
 
 namespace kx::formats {
 
@@ -41,9 +41,9 @@ enum class MissionField : std::uint8_t {
 };
 
 inline constexpr std::array<std::string_view, kMissionFieldCount> kMissionDescriptorKeys = {
-    "round_time",  "turn_time",  "mine_count", "Kelbo_select",  "Artillery",   "Force_Player_first",
-    "Human_revivo", "Cpu_revivo", "Human_energy", "Cpu_energy",  "secret_wep",  "boobytraps",
-    "Crate_drops", "Energy_reduce", "Water_rise", "Oildrums",
+    "round_time",   "turn_time",     "mine_count",   "Kelbo_select", "Artillery",  "Force_Player_first",
+    "Human_revivo", "Cpu_revivo",    "Human_energy", "Cpu_energy",   "secret_wep", "boobytraps",
+    "Crate_drops",  "Energy_reduce", "Water_rise",   "Oildrums",
 };
 
 struct DescriptorError {

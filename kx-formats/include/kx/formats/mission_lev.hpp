@@ -12,10 +12,10 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/display.hpp"
 #include "kx/base/sha256.hpp"
 #include "kx/formats/legacy_terrain.hpp"
 #include "kx/formats/reader.hpp"
-#include "kx/base/display.hpp"
 
 namespace kx::formats {
 
@@ -69,7 +69,8 @@ class MissionLev {
 public:
     // `allow_known_originals`: accept the known original files whose checksum
     // follows the 16-bit rule. Every caller passes true.
-    [[nodiscard]] static std::expected<MissionLev, MissionLevError> parse_with_policy(Bytes file, bool allow_known_originals);
+    [[nodiscard]] static std::expected<MissionLev, MissionLevError> parse_with_policy(Bytes file,
+                                                                                      bool allow_known_originals);
     // The same with a caller-supplied set of known originals.
     [[nodiscard]] static std::expected<MissionLev, MissionLevError> parse_with_policy(
         Bytes file, bool allow_known_originals, std::span<const kx::base::Sha256Digest> known_originals);

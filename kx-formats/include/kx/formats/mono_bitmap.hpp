@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include <fmt/format.h>
+
 #include "kx/base/display.hpp"
 
 namespace kx::formats {
@@ -32,8 +33,8 @@ struct MonoBitmap {
     std::span<const std::uint8_t> pixels;   // stride x height bytes, borrowed
     std::size_t stride = 0;                 // bytes a row, a multiple of 4
     std::uint32_t width = 0;
-    std::uint32_t height = 0;               // magnitude of the stored height
-    bool top_down = false;                  // stored height was negative
+    std::uint32_t height = 0;  // magnitude of the stored height
+    bool top_down = false;     // stored height was negative
 
     [[nodiscard]] static std::expected<MonoBitmap, MonoBitmapError> parse(std::span<const std::uint8_t> file);
 };

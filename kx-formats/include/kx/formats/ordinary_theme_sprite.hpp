@@ -21,14 +21,14 @@ inline constexpr std::size_t kOrdinaryThemeWorkMaxBytes = 16'777'216;
 
 struct OrdinaryThemeSpriteError {
     enum class Kind : std::uint8_t {
-        Envelope,            // envelope
-        UnsupportedProfile,  // profile
-        Layout,              // layout
-        Selection,           // selection
-        NegativeExtent,      // frame, width, height
-        UnsafeNarrowFrame,   // frame, width
-        FrameOutsideBlob,    // frame, offset, bytes, blob_bytes
-        WorkLimitExceeded,   // bytes, maximum
+        Envelope,               // envelope
+        UnsupportedProfile,     // profile
+        Layout,                 // layout
+        Selection,              // selection
+        NegativeExtent,         // frame, width, height
+        UnsafeNarrowFrame,      // frame, width
+        FrameOutsideBlob,       // frame, offset, bytes, blob_bytes
+        WorkLimitExceeded,      // bytes, maximum
         MissingProfileMapping,  // index
         UnmappedIndex,          // frame, offset, index, maximum
         SizeOverflow,
@@ -89,11 +89,12 @@ struct OrdinaryThemeSprite {
     SpriteLayout layout;
     SpriteProfile profile = SpriteProfile::ThemeUnpacked80;
 
-    [[nodiscard]] static std::expected<OrdinaryThemeSprite, OrdinaryThemeSpriteError> parse_with_profile(Bytes bytes,
-                                                                                          SpriteProfile profile);
+    [[nodiscard]] static std::expected<OrdinaryThemeSprite, OrdinaryThemeSpriteError> parse_with_profile(
+        Bytes bytes, SpriteProfile profile);
 
     // Entry k - 1 of `remap` is the palette slot for stored value k.
-    [[nodiscard]] std::expected<OrdinaryThemePixels, OrdinaryThemeSpriteError> mapped(std::span<const std::uint8_t> remap) const;
+    [[nodiscard]] std::expected<OrdinaryThemePixels, OrdinaryThemeSpriteError> mapped(
+        std::span<const std::uint8_t> remap) const;
 };
 
 }  // namespace kx::formats

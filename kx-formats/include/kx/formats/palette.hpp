@@ -35,7 +35,8 @@ std::string debug_form(const PaletteRemapError& error);
 class CompactIndexRemap {
 public:
     // Entry k - 1 of `table` is the slot for stored value k.
-    [[nodiscard]] static std::expected<CompactIndexRemap, PaletteRemapError> from_table(std::span<const std::uint8_t> table);
+    [[nodiscard]] static std::expected<CompactIndexRemap, PaletteRemapError> from_table(
+        std::span<const std::uint8_t> table);
 
     const std::vector<std::uint8_t>& table() const { return table_; }
 

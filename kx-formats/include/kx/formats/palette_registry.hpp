@@ -36,7 +36,8 @@ public:
         PaletteColor color{};
     };
 
-    [[nodiscard]] static std::expected<PaletteRegistry, PaletteRangeError> create(std::uint8_t first, std::uint8_t last);
+    [[nodiscard]] static std::expected<PaletteRegistry, PaletteRangeError> create(std::uint8_t first,
+                                                                                  std::uint8_t last);
 
     // The slot of an equal colour already handed out, else a fresh slot from
     // the top of the range downwards; none once the range is exhausted.

@@ -14,8 +14,8 @@
 
 #include <fmt/format.h>
 
-#include "kx/formats/reader.hpp"
 #include "kx/base/display.hpp"
+#include "kx/formats/reader.hpp"
 
 namespace kx::formats {
 
@@ -36,8 +36,8 @@ std::string to_string(const OpaqueSchemeError& error);
 
 namespace schemes {
 
-inline constexpr std::size_t kOptionSignatureBytes = 7;  // "OPTFILE", no terminating zero
-inline constexpr std::size_t kOptionShortBytes = 131;    // 31 words
+inline constexpr std::size_t kOptionSignatureBytes = 7;   // "OPTFILE", no terminating zero
+inline constexpr std::size_t kOptionShortBytes = 131;     // 31 words
 inline constexpr std::size_t kOptionExtendedBytes = 135;  // 32 words
 inline constexpr std::size_t kOptionMaxWords = 32;
 

@@ -66,9 +66,10 @@ struct SpriteEnvelope {
     std::uint16_t marker = 0;
     std::uint16_t palette_count = 0;
 
-    [[nodiscard]] static std::expected<std::pair<SpriteEnvelope, Bytes>, SpriteError> parse_prefix_with_profile(Bytes bytes,
-                                                                                                   SpriteProfile profile);
-    [[nodiscard]] static std::expected<SpriteEnvelope, SpriteError> parse_with_profile(Bytes bytes, SpriteProfile profile);
+    [[nodiscard]] static std::expected<std::pair<SpriteEnvelope, Bytes>, SpriteError> parse_prefix_with_profile(
+        Bytes bytes, SpriteProfile profile);
+    [[nodiscard]] static std::expected<SpriteEnvelope, SpriteError> parse_with_profile(Bytes bytes,
+                                                                                       SpriteProfile profile);
     // The match sprites' profile, Packed80.
     [[nodiscard]] static std::expected<SpriteEnvelope, SpriteError> parse(Bytes bytes);
 };
@@ -78,7 +79,7 @@ struct PrefixDecodeError {
         CompressedLimitExceeded,
         DecodedLimitExceeded,  // value: the expected length
         MissingTerminator,
-        TruncatedCommand,  // value: input position of the missing byte
+        TruncatedCommand,      // value: input position of the missing byte
         InvalidBackReference,  // offset, distance, produced
         OutputOverrun,         // offset, expected, attempted
         OutputLengthMismatch,  // expected, actual
@@ -107,7 +108,8 @@ struct PrefixDecoded {
 
 // Validates the whole stream before it allocates the output once, at exactly
 // `expected_length` bytes.
-[[nodiscard]] std::expected<PrefixDecoded, PrefixDecodeError> decode_ostrel_prefix(Bytes compressed, std::size_t expected_length);
+[[nodiscard]] std::expected<PrefixDecoded, PrefixDecodeError> decode_ostrel_prefix(Bytes compressed,
+                                                                                   std::size_t expected_length);
 
 }  // namespace kx::formats
 

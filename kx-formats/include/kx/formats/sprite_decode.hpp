@@ -23,8 +23,8 @@ inline constexpr std::size_t kSpriteTotalDecodedMaxBytes = 16'777'216;
 
 struct SpriteDecodeError {
     enum class Kind : std::uint8_t {
-        Compression,  // compression
-        RecordTooLarge,  // value
+        Compression,        // compression
+        RecordTooLarge,     // value
         UnsupportedMarker,  // value
         SizeOverflow,
         TotalDecodedLimitExceeded,  // value
@@ -75,7 +75,7 @@ public:
     // `remap` entry k - 1 is the palette slot for stored value k; it must cover
     // the profile's palette entries.
     [[nodiscard]] static std::expected<SpriteDecoder, SpriteDecodeError> create(const SpriteLayout& layout,
-                                                                  std::span<const std::uint8_t> remap);
+                                                                                std::span<const std::uint8_t> remap);
 
     [[nodiscard]] std::expected<DecodedGroup, SpriteDecodeError> group(std::size_t index);
 

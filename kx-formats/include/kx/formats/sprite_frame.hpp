@@ -14,8 +14,8 @@ namespace kx::formats {
 
 struct SpriteFrameError {
     enum class Kind : std::uint8_t {
-        Selection,  // selection
-        Decode,     // decode
+        Selection,              // selection
+        Decode,                 // decode
         NegativeGroupSelector,  // selector
         GroupOutOfRange,        // group, groups
         NonPositiveDimensions,  // width, height

@@ -21,7 +21,13 @@ inline constexpr std::uint16_t kSpriteFlagWrap = 0x0001;
 inline constexpr std::uint16_t kSpriteFlagBackAndForth = 0x0002;
 
 struct SpriteLayoutError {
-    enum class Kind : std::uint8_t { Truncated, UnsupportedProfile, InconsistentEnvelope, RecordTooLarge, SizeOverflow };
+    enum class Kind : std::uint8_t {
+        Truncated,
+        UnsupportedProfile,
+        InconsistentEnvelope,
+        RecordTooLarge,
+        SizeOverflow
+    };
 
     Kind kind = Kind::Truncated;
     Truncated truncated{};
@@ -49,8 +55,8 @@ struct SpriteLayout {
     std::uint16_t group_count = 0;
     SpriteProfile profile = SpriteProfile::Packed80;
 
-    [[nodiscard]] static std::expected<SpriteLayout, SpriteLayoutError> parse_with_profile(const SpriteEnvelope& envelope,
-                                                                             SpriteProfile profile);
+    [[nodiscard]] static std::expected<SpriteLayout, SpriteLayoutError> parse_with_profile(
+        const SpriteEnvelope& envelope, SpriteProfile profile);
 };
 
 // One frame descriptor as stored.

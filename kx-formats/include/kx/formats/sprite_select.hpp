@@ -41,8 +41,9 @@ struct FrameSelection {
 namespace sprite_select {
 
 [[nodiscard]] std::expected<std::uint16_t, SelectionError> select_index(std::uint16_t flags, std::uint16_t frame_count,
-                                                          std::int32_t phase);
-[[nodiscard]] std::expected<FrameSelection, SelectionError> select_frame(const SpriteLayout& layout, std::int32_t phase);
+                                                                        std::int32_t phase);
+[[nodiscard]] std::expected<FrameSelection, SelectionError> select_frame(const SpriteLayout& layout,
+                                                                         std::int32_t phase);
 
 }  // namespace sprite_select
 }  // namespace kx::formats

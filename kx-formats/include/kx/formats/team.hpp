@@ -11,8 +11,8 @@
 
 #include <fmt/format.h>
 
-#include "kx/formats/reader.hpp"
 #include "kx/base/display.hpp"
+#include "kx/formats/reader.hpp"
 
 namespace kx::formats {
 

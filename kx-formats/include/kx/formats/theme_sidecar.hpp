@@ -12,6 +12,7 @@
 #include <variant>
 
 #include <fmt/format.h>
+
 #include "kx/base/display.hpp"
 
 namespace kx::formats {

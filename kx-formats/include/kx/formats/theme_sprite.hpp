@@ -73,7 +73,8 @@ struct PlainThemeSprite {
     std::uint16_t frame_count = 0;
     std::uint16_t marker = 0x8008;
 
-    [[nodiscard]] static std::expected<std::pair<PlainThemeSprite, Bytes>, PlainThemeSpriteError> parse_prefix(Bytes bytes);
+    [[nodiscard]] static std::expected<std::pair<PlainThemeSprite, Bytes>, PlainThemeSpriteError> parse_prefix(
+        Bytes bytes);
     [[nodiscard]] static std::expected<PlainThemeSprite, PlainThemeSpriteError> parse(Bytes bytes);
 };
 

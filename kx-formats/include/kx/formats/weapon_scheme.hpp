@@ -13,9 +13,9 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/display.hpp"
 #include "kx/formats/reader.hpp"
 #include "kx/formats/schemes.hpp"
-#include "kx/base/display.hpp"
 
 namespace kx::formats {
 

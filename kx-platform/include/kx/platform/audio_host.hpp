@@ -59,7 +59,7 @@ public:
     virtual ~MixerBackend() = default;
     // A paused voice playing the source, or why it cannot start.
     [[nodiscard]] virtual std::expected<MixerVoice, AudioError> start_voice(std::uint8_t category, AudioSource source,
-                                                                           bool looped) = 0;
+                                                                            bool looped) = 0;
     [[nodiscard]] virtual std::expected<Opening, AudioError> begin_open() = 0;
     // The answer to a pending opening once there is one.
     [[nodiscard]] virtual std::optional<std::expected<void, AudioError>> poll_open() = 0;

@@ -29,16 +29,37 @@ struct IndexedClip {
 };
 
 struct IndexedRenderError {
-    struct InvalidDimensions { std::uint32_t width, height; };
-    struct DimensionLimitExceeded { std::uint32_t width, height; };
-    struct InvalidStride { std::uint32_t width; std::uint64_t stride; };
-    struct StrideLimitExceeded { std::uint64_t stride; };
-    struct StorageLimitExceeded { std::uint64_t length; };
-    struct StorageTooShort { std::uint64_t needed, actual; };
-    struct InvalidClip { IndexedClip clip; };
-    struct NegativeRequestExtents { std::int32_t width, height; };
-    struct SourceOutOfBounds { std::int32_t source_x, source_y, width, height; };
-    struct WorkLimitExceeded { std::uint64_t pixels; };
+    struct InvalidDimensions {
+        std::uint32_t width, height;
+    };
+    struct DimensionLimitExceeded {
+        std::uint32_t width, height;
+    };
+    struct InvalidStride {
+        std::uint32_t width;
+        std::uint64_t stride;
+    };
+    struct StrideLimitExceeded {
+        std::uint64_t stride;
+    };
+    struct StorageLimitExceeded {
+        std::uint64_t length;
+    };
+    struct StorageTooShort {
+        std::uint64_t needed, actual;
+    };
+    struct InvalidClip {
+        IndexedClip clip;
+    };
+    struct NegativeRequestExtents {
+        std::int32_t width, height;
+    };
+    struct SourceOutOfBounds {
+        std::int32_t source_x, source_y, width, height;
+    };
+    struct WorkLimitExceeded {
+        std::uint64_t pixels;
+    };
     struct SizeOverflow {};
 
     std::variant<InvalidDimensions, DimensionLimitExceeded, InvalidStride, StrideLimitExceeded, StorageLimitExceeded,
@@ -47,7 +68,9 @@ struct IndexedRenderError {
         value;
 
     template <class T>
-    const T* get_if() const { return std::get_if<T>(&value); }
+    const T* get_if() const {
+        return std::get_if<T>(&value);
+    }
 };
 
 // The variant name followed by its fields, e.g. "StorageTooShort { needed: 16, actual: 15 }".
@@ -56,8 +79,9 @@ std::string to_string(const IndexedRenderError& e);
 class IndexedSource {
 public:
     [[nodiscard]] static std::expected<IndexedSource, IndexedRenderError> create(std::span<const std::uint8_t> bytes,
-                                                                   std::uint32_t width, std::uint32_t height,
-                                                                   std::uint64_t stride);
+                                                                                 std::uint32_t width,
+                                                                                 std::uint32_t height,
+                                                                                 std::uint64_t stride);
     std::span<const std::uint8_t> bytes() const { return bytes_; }
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
@@ -73,9 +97,11 @@ private:
 
 class IndexedTarget {
 public:
-    [[nodiscard]] static std::expected<IndexedTarget, IndexedRenderError> create(std::span<std::uint8_t> bytes, std::uint32_t width,
-                                                                   std::uint32_t height, std::uint64_t stride,
-                                                                   IndexedClip clip);
+    [[nodiscard]] static std::expected<IndexedTarget, IndexedRenderError> create(std::span<std::uint8_t> bytes,
+                                                                                 std::uint32_t width,
+                                                                                 std::uint32_t height,
+                                                                                 std::uint64_t stride,
+                                                                                 IndexedClip clip);
     std::span<std::uint8_t> bytes() const { return bytes_; }
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
@@ -104,7 +130,8 @@ struct IndexedBlit {
 namespace indexed {
 // Copies the block, skipping source bytes of 0. True when anything was drawn.
 [[nodiscard]] std::expected<bool, IndexedRenderError> draw_indexed_zero_skip(const IndexedTarget& target,
-                                                               const IndexedSource& source, const IndexedBlit& blit);
+                                                                             const IndexedSource& source,
+                                                                             const IndexedBlit& blit);
 }  // namespace indexed
 
 }  // namespace kx::render

@@ -41,25 +41,27 @@ inline constexpr std::uint32_t kDamage = 1059;
 
 // Appends one message; a full queue fails with RequestsFull and changes nothing.
 [[nodiscard]] std::expected<void, MovementPreparedError> post_message(PreparedControl& control, std::uint32_t kind,
-                                                        std::uint32_t a, std::uint32_t b, std::uint32_t c);
+                                                                      std::uint32_t a, std::uint32_t b,
+                                                                      std::uint32_t c);
 
 // The slot-table posters. An empty slot (or one past 47) fails with the
 // "match actor slot" bound; a full queue with the slot's RequestsFull.
 [[nodiscard]] std::expected<void, MovementSessionError> post_actor_message_9(ActorTable& table, std::size_t slot,
-                                                               std::uint32_t value);
+                                                                             std::uint32_t value);
 [[nodiscard]] std::expected<void, MovementSessionError> post_actor_message_25(ActorTable& table, std::size_t slot,
-                                                                std::uint32_t value);
+                                                                              std::uint32_t value);
 [[nodiscard]] std::expected<void, MovementSessionError> post_actor_message_20(ActorTable& table, std::size_t slot,
-                                                                std::uint32_t a, std::uint32_t b, std::uint32_t c);
+                                                                              std::uint32_t a, std::uint32_t b,
+                                                                              std::uint32_t c);
 [[nodiscard]] std::expected<void, MovementSessionError> post_actor_message_12(ActorTable& table, std::size_t slot);
 // Effect sound `sound` of the slot's kelbo (message kind 12).
 [[nodiscard]] std::expected<void, MovementSessionError> post_effect_sound(ActorTable& table, std::size_t slot,
-                                                            std::uint32_t sound);
+                                                                          std::uint32_t sound);
 
 // A terrain-tool event of (team, kelbo), both 1-based.
 [[nodiscard]] std::expected<void, std::string> queue_terrain_tool_event(ActorTable& table, std::size_t team_count,
-                                                          std::size_t team, std::size_t kelbo, bool tool_flag,
-                                                          std::uint32_t value);
+                                                                        std::size_t team, std::size_t kelbo,
+                                                                        bool tool_flag, std::uint32_t value);
 
 // The outer error of a controller's full queue at the session level.
 MovementSessionError requests_full_at(std::size_t slot);

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "kx/base/display.hpp"
 #include "kx/sim/mono_mask.hpp"
 #include "kx/sim/rule_errors.hpp"
-#include "kx/base/display.hpp"
 
 namespace kx::sim {
 
@@ -121,8 +121,9 @@ struct BlastPowerError {
 };
 std::string to_string(const BlastPowerError& error);
 
-[[nodiscard]] std::expected<BlastHit, BlastPowerError> blast_hit(std::int32_t bx, std::int32_t by, std::int32_t cx, std::int32_t cy,
-                                                   std::uint32_t power, std::int32_t scale);
+[[nodiscard]] std::expected<BlastHit, BlastPowerError> blast_hit(std::int32_t bx, std::int32_t by, std::int32_t cx,
+                                                                 std::int32_t cy, std::uint32_t power,
+                                                                 std::int32_t scale);
 
 // (spin, phase).
 [[nodiscard]] std::expected<std::pair<std::int32_t, std::int32_t>, FixedDivisionError> angular_motion_words(
@@ -144,8 +145,8 @@ struct MovingContactError {
 };
 
 // The two velocities after bodies A and B meet at contact edge `kind` (1..4).
-[[nodiscard]] std::expected<std::pair<MovingBody, MovingBody>, MovingContactError> moving_body_contact(MovingBody a, MovingBody b,
-                                                                                        std::int32_t kind);
+[[nodiscard]] std::expected<std::pair<MovingBody, MovingBody>, MovingContactError> moving_body_contact(
+    MovingBody a, MovingBody b, std::int32_t kind);
 
 // Registered bodies that a footprint may touch, listed by category.
 class ContactRegistry {
@@ -164,8 +165,9 @@ public:
         std::vector<Body> bodies, std::array<std::vector<std::size_t>, 32> categories, std::vector<bool> excluded);
 
     void prepare_baseline() { baseline_ = true; }
-    [[nodiscard]] std::expected<bool, ContactRegistryError> query(const Stamp& footprint, std::int32_t x, std::int32_t y,
-                                                    std::uint32_t category_mask, std::uint32_t excluded_identity) const;
+    [[nodiscard]] std::expected<bool, ContactRegistryError> query(const Stamp& footprint, std::int32_t x,
+                                                                  std::int32_t y, std::uint32_t category_mask,
+                                                                  std::uint32_t excluded_identity) const;
 
 private:
     std::vector<Body> bodies_;

@@ -63,7 +63,7 @@ struct CrateSettingsListing {
 
 // Why the weapon settings offer no crate tables.
 struct CrateSettingsFault {
-    bool unavailable = false;       // the crate settings are unavailable
+    bool unavailable = false;          // the crate settings are unavailable
     std::uint32_t setting_offset = 0;  // otherwise: the GAME offset of a setting that divides by zero
 };
 std::string to_string(const CrateSettingsFault& fault);
@@ -114,8 +114,8 @@ struct InitialObjectsConfiguration {
 
 // One object the engine settles on the ground at match start.
 struct InitialConstruction {
-    std::int32_t x = 0;  // 16.16
-    std::int32_t y = 0;  // 16.16
+    std::int32_t x = 0;     // 16.16
+    std::int32_t y = 0;     // 16.16
     std::uint8_t kind = 0;  // 0 mine, 1 oil drum
     std::int32_t fuse_ms = 0;
     bool marked = false;  // the configured flag of the initial-hazard host

@@ -37,9 +37,9 @@ public:
 };
 
 struct DropPointLimits {
-    std::int32_t bottom = 0;    // whole pixels: the water level
-    std::int32_t gravity = 0;   // 16.16 per tick per tick
-    std::int32_t fall_rows = 0; // the rows an edge scan looks down
+    std::int32_t bottom = 0;     // whole pixels: the water level
+    std::int32_t gravity = 0;    // 16.16 per tick per tick
+    std::int32_t fall_rows = 0;  // the rows an edge scan looks down
 };
 
 struct WholePoint {

@@ -55,11 +55,9 @@ RegistryBody registry_body(const ObstacleBody& obstacle);
     const KelboFootprints& footprints, const ActorTable& slots, bool exclude_self, std::size_t self_index,
     std::span<const ObstacleBody> extra);
 // The same list written into `out`, reusing its storage.
-[[nodiscard]] std::expected<void, MovementSessionError> registry_obstacles_into(std::vector<ObstacleBody>& out,
-                                                                  const KelboFootprints& footprints,
-                                                                  const ActorTable& slots, bool exclude_self,
-                                                                  std::size_t self_index,
-                                                                  std::span<const ObstacleBody> extra);
+[[nodiscard]] std::expected<void, MovementSessionError> registry_obstacles_into(
+    std::vector<ObstacleBody>& out, const KelboFootprints& footprints, const ActorTable& slots, bool exclude_self,
+    std::size_t self_index, std::span<const ObstacleBody> extra);
 
 struct StaticTerrainBody {
     std::array<std::uint32_t, 2> words{};
@@ -110,7 +108,7 @@ public:
     };
 
     [[nodiscard]] std::expected<void, TerrainQueryError> prepare_contacts(std::uint32_t footprint_class, std::int32_t x,
-                                                            std::int32_t y);
+                                                                          std::int32_t y);
     [[nodiscard]] std::expected<Contact, TerrainQueryError> query_contact(std::int32_t x, std::int32_t y) const;
     const MovementTerrain& view() const { return view_; }
     std::span<ObstacleBody> obstacles() { return obstacles_; }
@@ -138,7 +136,8 @@ private:
 // slot reading empty: the contact responses push the other revivo there.
 // `random` is the match random source.
 [[nodiscard]] std::expected<void, PreparedControlError> step_dry_motion(PreparedControl& control, ActorTable& others,
-                                                          PhysicsServices& services, const DryMotionContext& context,
-                                                          std::uint32_t& random);
+                                                                        PhysicsServices& services,
+                                                                        const DryMotionContext& context,
+                                                                        std::uint32_t& random);
 
 }  // namespace kx::sim

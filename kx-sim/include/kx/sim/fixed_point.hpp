@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+
 #include "kx/base/display.hpp"
 
 namespace kx::sim {

@@ -43,8 +43,8 @@ struct MonoMaskMut {
 
     // Copies tightly packed rows into `destination` laid out by `layout`.
     [[nodiscard]] static std::expected<MonoMaskMut, MaskError> import_packed_rows(const MaskLayout& layout,
-                                                                    std::span<std::uint8_t> destination,
-                                                                    std::span<const std::uint8_t> packed);
+                                                                                  std::span<std::uint8_t> destination,
+                                                                                  std::span<const std::uint8_t> packed);
 };
 
 // A footprint placed over a mask: `anchor` is the footprint pixel that lands
@@ -68,7 +68,7 @@ ClipRect apply_borders(MonoMaskMut mask, bool left, bool right, bool top, bool b
 bool nonzero_overlap(const MonoMask& landscape, const Stamp& stamp, std::int32_t x, std::int32_t y);
 // Whether `source` shifted by (x, y) over `target` shares a solid pixel,
 // compared 32 pixels at a time.
-[[nodiscard]] std::expected<bool, WordOverlapError> overlap_words(const MonoMask& target, const MonoMask& source, std::int32_t x,
-                                                    std::int32_t y);
+[[nodiscard]] std::expected<bool, WordOverlapError> overlap_words(const MonoMask& target, const MonoMask& source,
+                                                                  std::int32_t x, std::int32_t y);
 
 }  // namespace kx::sim

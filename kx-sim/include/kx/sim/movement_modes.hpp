@@ -36,26 +36,30 @@ std::uint32_t entry_footprint_class(std::uint32_t target);
 std::uint32_t engine_footprint_class(std::uint32_t target);
 
 // Looks a pose up in the pose table by provider.
-[[nodiscard]] std::expected<PoseRecord, MovementPreparedError> lookup_pose(const PreparedControl& control, std::uint32_t provider);
+[[nodiscard]] std::expected<PoseRecord, MovementPreparedError> lookup_pose(const PreparedControl& control,
+                                                                           std::uint32_t provider);
 
 // Posts kind 3 and queues the provider's pose (nothing more with a full ring).
-[[nodiscard]] std::expected<void, MovementPreparedError> queue_resource(PreparedControl& control, std::uint32_t provider);
+[[nodiscard]] std::expected<void, MovementPreparedError> queue_resource(PreparedControl& control,
+                                                                        std::uint32_t provider);
 
 // The validated entry. `voice` is the voice of a getting-up entry drawn by enter_fall.
 [[nodiscard]] std::expected<void, MovementPreparedError> enter(PreparedControl& control, std::uint32_t target,
-                                                 std::optional<std::uint32_t> voice = std::nullopt);
+                                                               std::optional<std::uint32_t> voice = std::nullopt);
 // Entry of 116 draws its voice from the match random source when speech is pending.
 [[nodiscard]] std::expected<void, MovementPreparedError> enter_fall(PreparedControl& control, std::uint32_t target,
-                                                      std::uint32_t* random);
+                                                                    std::uint32_t* random);
 // The standing entry whose transition pose takes its timing from `override_pose`.
 [[nodiscard]] std::expected<void, MovementPreparedError> prepare_provider_phase(PreparedControl& control,
-                                                                  const PoseRecord& override_pose);
+                                                                                const PoseRecord& override_pose);
 
-[[nodiscard]] std::expected<void, MovementPreparedError> enqueue_match_pose(PreparedControl& control, const PoseRecord& pose);
+[[nodiscard]] std::expected<void, MovementPreparedError> enqueue_match_pose(PreparedControl& control,
+                                                                            const PoseRecord& pose);
 [[nodiscard]] std::expected<void, MovementPreparedError> set_match_provider(PreparedControl& control, bool clear,
-                                                              std::span<const PoseRecord> poses);
-[[nodiscard]] std::expected<void, MovementSessionError> enqueue_command_pose(ActorTable& table, std::size_t slot, bool clear,
-                                                               std::span<const PoseRecord> poses);
+                                                                            std::span<const PoseRecord> poses);
+[[nodiscard]] std::expected<void, MovementSessionError> enqueue_command_pose(ActorTable& table, std::size_t slot,
+                                                                             bool clear,
+                                                                             std::span<const PoseRecord> poses);
 
 // Flags and values of the engine's mode for the context-bound entries.
 struct MatchPoseContext {
@@ -63,9 +67,9 @@ struct MatchPoseContext {
     bool has_value = false;
     std::uint32_t value = 0;
 };
-[[nodiscard]] std::expected<void, MovementPreparedError> enter_match_pose_inner(PreparedControl& control, std::uint32_t target,
-                                                                  bool clear, std::span<const PoseRecord> poses,
-                                                                  const std::optional<MatchPoseContext>& context);
+[[nodiscard]] std::expected<void, MovementPreparedError> enter_match_pose_inner(
+    PreparedControl& control, std::uint32_t target, bool clear, std::span<const PoseRecord> poses,
+    const std::optional<MatchPoseContext>& context);
 
 // The per-mode rule of modes 101, 102, 117, 118, 119 and 123.
 [[nodiscard]] std::expected<void, MovementError> apply_mode_rule(PreparedControl& control);
@@ -96,6 +100,7 @@ public:
 
 // Checks the tool start, posts effect sound 35, drains the slot, marks it as
 // using a mobility tool and enters mode 111 through the world.
-[[nodiscard]] std::expected<void, std::string> enter_mobility_mode(MobilityWorld& world, std::size_t slot, std::uint32_t tool);
+[[nodiscard]] std::expected<void, std::string> enter_mobility_mode(MobilityWorld& world, std::size_t slot,
+                                                                   std::uint32_t tool);
 
 }  // namespace kx::sim

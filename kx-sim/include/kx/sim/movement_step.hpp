@@ -32,18 +32,20 @@ inline constexpr std::uint32_t kJumpB = 1030;
 
 // The distance (16.16 pixels) the walk cycle covers by each of its 15 frames.
 inline constexpr std::int32_t kWalkTable[15] = {
-    0x8000, 0x10000, 0x18000, 0x20000, 0x38000, 0x54000, 0x6C000, 0x80000,
+    0x8000,  0x10000, 0x18000, 0x20000, 0x38000, 0x54000, 0x6C000, 0x80000,
     0x84000, 0x88000, 0x8C000, 0x90000, 0x90000, 0x90000, 0x90000,
 };
 
 [[nodiscard]] std::expected<void, PreparedControlError> apply_input(PreparedControl& control, std::uint32_t code);
 
-[[nodiscard]] std::expected<void, PreparedControlError> step_inner(PreparedControl& control, const MovementTerrain& terrain,
-                                                     std::span<const std::uint32_t> inputs, std::uint32_t* random,
-                                                     bool physical_phase, bool mode_rules);
+[[nodiscard]] std::expected<void, PreparedControlError> step_inner(PreparedControl& control,
+                                                                   const MovementTerrain& terrain,
+                                                                   std::span<const std::uint32_t> inputs,
+                                                                   std::uint32_t* random, bool physical_phase,
+                                                                   bool mode_rules);
 
 [[nodiscard]] std::expected<void, PreparedControlError> advance_match_prefix(PreparedControl& control,
-                                                               const MovementTerrain& terrain);
+                                                                             const MovementTerrain& terrain);
 
 // The mobility form of the prefix, for the kelbo that holds the continuation
 // lock: the pose clock (a mode outside 101..126 is refused) and the health
@@ -54,12 +56,13 @@ inline constexpr std::int32_t kWalkTable[15] = {
 
 // True when the walk left the kelbo unsupported.
 [[nodiscard]] std::expected<bool, PreparedControlError> complete_mobility_prefix(PreparedControl& control,
-                                                                   const MovementTerrain& terrain,
-                                                                   bool allow_fast_fall);
+                                                                                 const MovementTerrain& terrain,
+                                                                                 bool allow_fast_fall);
 
 // The damage dealt.
-[[nodiscard]] std::expected<std::uint32_t, PreparedControlError> apply_match_damage(PreparedControl& control, std::int32_t amount,
-                                                                      bool allow_second_receipt);
+[[nodiscard]] std::expected<std::uint32_t, PreparedControlError> apply_match_damage(PreparedControl& control,
+                                                                                    std::int32_t amount,
+                                                                                    bool allow_second_receipt);
 
 // Whether the kelbo counts as moving (velocity or a further motion component).
 bool kelbo_moving(const PreparedControl& control);

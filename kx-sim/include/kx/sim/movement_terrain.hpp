@@ -64,13 +64,13 @@ struct MovementTerrain {
     [[nodiscard]] std::expected<bool, TerrainQueryError> contact(std::int32_t x, std::int32_t y) const;
     bool terrain_contact(std::int32_t x, std::int32_t y) const;
     [[nodiscard]] std::expected<GroundStep, TerrainQueryError> ground(std::int32_t x, std::int32_t y, std::int32_t dx,
-                                                        std::int32_t max_step) const;
+                                                                      std::int32_t max_step) const;
 
     // The first body in registry order that the footprint at (x, y) meets,
     // skipping bodies it already met at the reference position.
     template <class Filter>
-    std::optional<std::size_t> obstacle_at(const FootprintMask& foot, std::int32_t x, std::int32_t y,
-                                           bool class_filter, std::uint32_t filter_value, Filter&& filter) const {
+    std::optional<std::size_t> obstacle_at(const FootprintMask& foot, std::int32_t x, std::int32_t y, bool class_filter,
+                                           std::uint32_t filter_value, Filter&& filter) const {
         for (std::size_t i = 0; i < bodies.size(); ++i) {
             const RegistryBody& body = bodies[i];
             if (!filter(i) || (body.active & 1u) == 0 || body.body_class > 31) continue;
@@ -94,8 +94,7 @@ struct MovementTerrain {
 };
 
 // Slope under a standing kelbo (16.16 height per pixel), none when it is not standing.
-[[nodiscard]] std::expected<std::optional<std::int32_t>, MovementPreparedError> ground_angle(const MovementTerrain& terrain,
-                                                                               std::int32_t x, std::int32_t y,
-                                                                               std::int32_t max_step);
+[[nodiscard]] std::expected<std::optional<std::int32_t>, MovementPreparedError> ground_angle(
+    const MovementTerrain& terrain, std::int32_t x, std::int32_t y, std::int32_t max_step);
 
 }  // namespace kx::sim

@@ -26,10 +26,10 @@ inline constexpr std::size_t kControlBytesBound = 4508;
 
 // Each returns the number of bytes written.
 [[nodiscard]] std::expected<std::size_t, EncodeLengthError> encode_movement_words(const KelboMovementWords& words,
-                                                                    std::span<std::uint8_t> out);
+                                                                                  std::span<std::uint8_t> out);
 [[nodiscard]] std::expected<std::size_t, EncodeLengthError> encode_prepared_movement(const PreparedControl& control,
-                                                                       std::span<std::uint8_t> out);
+                                                                                     std::span<std::uint8_t> out);
 [[nodiscard]] std::expected<std::size_t, EncodeLengthError> encode_canonical(const PreparedControl& control,
-                                                               std::span<std::uint8_t> out);
+                                                                             std::span<std::uint8_t> out);
 
 }  // namespace kx::sim

@@ -27,9 +27,11 @@ PoseRecord ring_pose(const KelboMovementWords& words, std::uint32_t index);
 void reset_pose_queue(KelboMovementWords& words);
 
 // Success says whether the pose was queued (a full ring refuses silently).
-[[nodiscard]] std::expected<bool, ProviderPhaseError> provider_phase_enqueue(KelboMovementWords& words, const PoseRecord& pose);
+[[nodiscard]] std::expected<bool, ProviderPhaseError> provider_phase_enqueue(KelboMovementWords& words,
+                                                                             const PoseRecord& pose);
 // Advances the current pose by `delta` (16.16 seconds), handing over to waiting poses.
-[[nodiscard]] std::expected<void, ProviderPhaseError> provider_phase_step(KelboMovementWords& words, std::int32_t delta);
+[[nodiscard]] std::expected<void, ProviderPhaseError> provider_phase_step(KelboMovementWords& words,
+                                                                          std::int32_t delta);
 
 // One tick of animation time (0.02 s).
 inline constexpr std::int32_t kTickPhaseDelta = 1310;

@@ -36,9 +36,7 @@ constexpr std::uint32_t high_half_mod(std::uint32_t d, std::uint32_t m) { return
 constexpr std::uint32_t low_half_mod(std::uint32_t d, std::uint32_t m) { return (d & 65535u) % m; }
 // Signed 16.16 value in −0.5 .. +0.5 (exclusive).
 constexpr std::int32_t centred_offset(std::uint32_t d) { return static_cast<std::int32_t>(d & 65535u) - 32768; }
-constexpr std::int32_t centred_middle(std::uint32_t d) {
-    return static_cast<std::int32_t>((d >> 8) & 65535u) - 32768;
-}
+constexpr std::int32_t centred_middle(std::uint32_t d) { return static_cast<std::int32_t>((d >> 8) & 65535u) - 32768; }
 constexpr std::uint32_t shifted(std::uint32_t d) { return d >> 8; }
 constexpr std::uint32_t masked(std::uint32_t d, std::uint32_t mask) { return d & mask; }
 }  // namespace draw

@@ -81,8 +81,8 @@ private:
 // Checks the team sizes and start healths, then draws one distinct start
 // position per kelbo (team order, then kelbo order). A failed placement
 // leaves `random_state` advanced by the draws made so far.
-[[nodiscard]] std::expected<Roster, RosterError> place_roster(const RosterConfiguration& configuration, PlacementPool& pool,
-                                                std::uint32_t& random_state);
+[[nodiscard]] std::expected<Roster, RosterError> place_roster(const RosterConfiguration& configuration,
+                                                              PlacementPool& pool, std::uint32_t& random_state);
 
 // The roster as the actor table stands. Never marks an entry excluded.
 Roster roster_snapshot(const ActorTable& table, const std::array<std::uint8_t, kTeams>& kelbo_counts);

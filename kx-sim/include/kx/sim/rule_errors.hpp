@@ -14,10 +14,10 @@
 
 #include <fmt/format.h>
 
-#include "kx/sim/clip_rect.hpp"
 #include "kx/base/debug_form.hpp"
 #include "kx/base/display.hpp"
 #include "kx/base/overloaded.hpp"
+#include "kx/sim/clip_rect.hpp"
 #include "kx/sim/fixed_point.hpp"
 
 namespace kx::sim {
@@ -28,10 +28,21 @@ std::string debug_form(OverlapImage image, bool pretty = false);
 std::string debug_form(const ClipRect& clip, bool pretty = false);
 
 struct WordOverlapError {
-    struct UnalignedOffset { std::int32_t offset; };
-    struct NonFullClip { OverlapImage image; ClipRect clip; };
-    struct UnalignedStride { OverlapImage image; std::size_t stride; };
-    struct TooManyWords { std::size_t words; std::size_t maximum; };
+    struct UnalignedOffset {
+        std::int32_t offset;
+    };
+    struct NonFullClip {
+        OverlapImage image;
+        ClipRect clip;
+    };
+    struct UnalignedStride {
+        OverlapImage image;
+        std::size_t stride;
+    };
+    struct TooManyWords {
+        std::size_t words;
+        std::size_t maximum;
+    };
     std::variant<UnalignedOffset, NonFullClip, UnalignedStride, TooManyWords> value;
 };
 std::string to_string(const WordOverlapError& error);
@@ -62,13 +73,29 @@ std::string to_string(const MaskError& error);
 std::string debug_form(const MaskError& error, bool pretty = false);
 
 struct ContactRegistryError {
-    struct TooManyBodies { std::size_t bodies; std::size_t limit; };
-    struct TooManyBucketSlots { std::size_t slots; };
-    struct InitialFlagsMismatch { std::size_t bodies; std::size_t flags; };
-    struct InvalidBucketReference { std::uint8_t category; std::size_t slot; std::size_t body; };
-    struct DuplicateBodyId { std::uint32_t identity; };
+    struct TooManyBodies {
+        std::size_t bodies;
+        std::size_t limit;
+    };
+    struct TooManyBucketSlots {
+        std::size_t slots;
+    };
+    struct InitialFlagsMismatch {
+        std::size_t bodies;
+        std::size_t flags;
+    };
+    struct InvalidBucketReference {
+        std::uint8_t category;
+        std::size_t slot;
+        std::size_t body;
+    };
+    struct DuplicateBodyId {
+        std::uint32_t identity;
+    };
     struct BaselineNotPrepared {};
-    struct Overlap { WordOverlapError error; };
+    struct Overlap {
+        WordOverlapError error;
+    };
     std::variant<TooManyBodies, TooManyBucketSlots, InitialFlagsMismatch, InvalidBucketReference, DuplicateBodyId,
                  BaselineNotPrepared, Overlap>
         value;
@@ -86,17 +113,26 @@ std::string debug_form(const GroundStepError& error, bool pretty = false);
 
 // Worded by MovementPreparedError::Terrain; it has no message of its own.
 struct TerrainQueryError {
-    struct Ground { GroundStepError error; };
-    struct Footprint { StampError error; };
+    struct Ground {
+        GroundStepError error;
+    };
+    struct Footprint {
+        StampError error;
+    };
     std::variant<Ground, Footprint> value;
 };
 std::string debug_form(const TerrainQueryError& error, bool pretty = false);
 
 struct ProviderPhaseError {
-    struct CursorOutOfBounds { std::uint8_t offset; std::uint32_t word; };
+    struct CursorOutOfBounds {
+        std::uint8_t offset;
+        std::uint32_t word;
+    };
     struct IntegerDivideByZero {};
     struct IntegerQuotientOverflow {};
-    struct FixedDivision { FixedDivisionError error; };
+    struct FixedDivision {
+        FixedDivisionError error;
+    };
     std::variant<CursorOutOfBounds, IntegerDivideByZero, IntegerQuotientOverflow, FixedDivision> value;
 };
 std::string to_string(const ProviderPhaseError& error);
@@ -106,26 +142,56 @@ std::string debug_form(const ProviderPhaseError& error, bool pretty = false);
 inline constexpr std::size_t kMovementResourceCapacity = 19;
 
 struct MovementResourceError {
-    struct InvalidResource { std::size_t index; std::uint32_t resource; };
-    struct CapacityExceeded { std::size_t count; };
-    struct InvalidLoopWord { std::size_t index; std::uint32_t loop_word; };
-    struct DuplicateResource { std::uint32_t resource; std::size_t index; std::size_t previous_index; };
-    struct MissingResource { std::uint32_t resource; };
+    struct InvalidResource {
+        std::size_t index;
+        std::uint32_t resource;
+    };
+    struct CapacityExceeded {
+        std::size_t count;
+    };
+    struct InvalidLoopWord {
+        std::size_t index;
+        std::uint32_t loop_word;
+    };
+    struct DuplicateResource {
+        std::uint32_t resource;
+        std::size_t index;
+        std::size_t previous_index;
+    };
+    struct MissingResource {
+        std::uint32_t resource;
+    };
     std::variant<InvalidResource, CapacityExceeded, InvalidLoopWord, DuplicateResource, MissingResource> value;
 };
 std::string to_string(const MovementResourceError& error);
 std::string debug_form(const MovementResourceError& error, bool pretty = false);
 
 struct MovementPreparedError {
-    struct EntryTail { std::uint16_t offset; std::uint32_t word; };
-    struct UnsupportedProfile { std::string_view name; };  // static text
+    struct EntryTail {
+        std::uint16_t offset;
+        std::uint32_t word;
+    };
+    struct UnsupportedProfile {
+        std::string_view name;
+    };  // static text
     struct RequestsFull {};
-    struct Terrain { TerrainQueryError error; };
-    struct UnsupportedEntry { std::uint32_t old_mode; std::uint32_t new_mode; };
+    struct Terrain {
+        TerrainQueryError error;
+    };
+    struct UnsupportedEntry {
+        std::uint32_t old_mode;
+        std::uint32_t new_mode;
+    };
     struct ActionsFull {};
-    struct Resource { MovementResourceError error; };
-    struct UnsupportedAngle { std::uint32_t angle; };
-    struct Provider { ProviderPhaseError error; };
+    struct Resource {
+        MovementResourceError error;
+    };
+    struct UnsupportedAngle {
+        std::uint32_t angle;
+    };
+    struct Provider {
+        ProviderPhaseError error;
+    };
     std::variant<EntryTail, UnsupportedProfile, RequestsFull, Terrain, UnsupportedEntry, ActionsFull, Resource,
                  UnsupportedAngle, Provider>
         value;
@@ -136,7 +202,9 @@ std::string debug_form(const MovementPreparedError& error, bool pretty = false);
 struct Constructor198Unavailable {
     struct ZeroRegistryForce {};
     struct AlternatingMinimum {};
-    struct WrappedControlDomain { std::int32_t force; };
+    struct WrappedControlDomain {
+        std::int32_t force;
+    };
     std::variant<ZeroRegistryForce, AlternatingMinimum, WrappedControlDomain> value;
 };
 std::string to_string(const Constructor198Unavailable& error);
@@ -144,28 +212,49 @@ std::string debug_form(const Constructor198Unavailable& error, bool pretty = fal
 
 // Errors with a diagnostic form only.
 struct WeaponWeightError {
-    struct InvalidWeapon { std::uint8_t weapon; };
-    struct InvalidTeam { std::uint8_t team; };
+    struct InvalidWeapon {
+        std::uint8_t weapon;
+    };
+    struct InvalidTeam {
+        std::uint8_t team;
+    };
     struct WeightOverflow {};
     std::variant<InvalidWeapon, InvalidTeam, WeightOverflow> value;
 };
 std::string debug_form(const WeaponWeightError& error, bool pretty = false);
 
 struct PlacementError {
-    struct TooManyKeys { std::size_t count; };
-    struct DuplicateKey { std::int32_t key; };
+    struct TooManyKeys {
+        std::size_t count;
+    };
+    struct DuplicateKey {
+        std::int32_t key;
+    };
     struct Empty {};
     std::variant<TooManyKeys, DuplicateKey, Empty> value;
 };
 std::string debug_form(const PlacementError& error, bool pretty = false);
 
 struct RosterError {
-    struct InvalidTeamCount { std::size_t leading; };
-    struct TooManyRevivo { std::size_t total; };
-    struct InvalidCount { std::uint8_t team; std::uint8_t count; };
-    struct InvalidHealth { std::uint8_t team; std::uint8_t kelbo; std::uint16_t health; };
+    struct InvalidTeamCount {
+        std::size_t leading;
+    };
+    struct TooManyRevivo {
+        std::size_t total;
+    };
+    struct InvalidCount {
+        std::uint8_t team;
+        std::uint8_t count;
+    };
+    struct InvalidHealth {
+        std::uint8_t team;
+        std::uint8_t kelbo;
+        std::uint16_t health;
+    };
     struct MissingPlacements {};
-    struct Placement { PlacementError error; };
+    struct Placement {
+        PlacementError error;
+    };
     std::variant<InvalidTeamCount, TooManyRevivo, InvalidCount, InvalidHealth, MissingPlacements, Placement> value;
 };
 std::string debug_form(const RosterError& error, bool pretty = false);

@@ -32,7 +32,8 @@ public:
     explicit Encoder(std::span<std::uint8_t> buffer, std::size_t position = 0) : buffer_(buffer), position_(position) {}
 
     // Appends the 156 bytes of the dry-motion words; writes nothing on failure.
-    [[nodiscard]] std::expected<void, EncodeError> encode_dry_words(std::span<const std::uint32_t, kDryWordCount> words);
+    [[nodiscard]] std::expected<void, EncodeError> encode_dry_words(
+        std::span<const std::uint32_t, kDryWordCount> words);
 
     std::size_t position() const { return position_; }
 

@@ -120,5 +120,4 @@ struct TurnState {
     bool operator==(const TurnState&) const = default;
 };
 
-
 }  // namespace kx::sim

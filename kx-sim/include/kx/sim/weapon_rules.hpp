@@ -107,11 +107,11 @@ std::uint32_t ruze_vovir_aim_step(std::int64_t aim);
 
 // The settings of a placed explosive that its deployment reads.
 struct PlacedSettings {
-    std::uint32_t mode = 0;           // 1: a slow drop, 2: no launch
+    std::uint32_t mode = 0;  // 1: a slow drop, 2: no launch
     std::int32_t speed_percent = 0;
     std::int32_t facing = 1;
-    std::uint8_t bounce = 0;          // setting 0, 1 or other
-    std::uint8_t fuse = 0;            // setting; 5 and above: no fuse
+    std::uint8_t bounce = 0;  // setting 0, 1 or other
+    std::uint8_t fuse = 0;    // setting; 5 and above: no fuse
 };
 struct DeploymentPacket {
     std::int32_t vx = 0;

@@ -42,8 +42,8 @@ struct Cells {
 std::uint8_t classify_block(const IndexedPlane& plane, std::int64_t cx, std::int64_t cy);
 
 // Re-classifies cells x0 ≤ x < x1, y0 ≤ y < y1 from the landscape.
-[[nodiscard]] TerrainStatus classify_cells(Cells& cells, const IndexedPlane& landscape, std::int32_t x0, std::int32_t y0,
-                             std::int32_t x1, std::int32_t y1, JobContext& job);
+[[nodiscard]] TerrainStatus classify_cells(Cells& cells, const IndexedPlane& landscape, std::int32_t x0,
+                                           std::int32_t y0, std::int32_t x1, std::int32_t y1, JobContext& job);
 
 // Cell values 0 (must be empty), 1 (any), 2 (must be full).
 struct ObjectDescriptor {
@@ -88,7 +88,8 @@ struct Masks {
 
 // Places up to (amount × 167776) >> 19 objects chosen by weight; `state` is the
 // object generator, advanced in place.
-[[nodiscard]] TerrainStatus place_objects(IndexedPlane& landscape, Masks masks, Cells& cells, const std::vector<Object>& objects,
-                            std::uint32_t amount, std::uint32_t& state, JobContext& job);
+[[nodiscard]] TerrainStatus place_objects(IndexedPlane& landscape, Masks masks, Cells& cells,
+                                          const std::vector<Object>& objects, std::uint32_t amount,
+                                          std::uint32_t& state, JobContext& job);
 
 }  // namespace kx::terrain

@@ -24,12 +24,12 @@ inline std::uint32_t lcg_step(std::uint32_t x) { return x * 1664525u + 101390422
 inline constexpr std::int32_t kKindThumbnail = 4;
 
 struct GenerationParameters {
-    std::uint32_t state = 0;         // after the three draws
-    std::int32_t short_factor = 0;   // 16.16, very short edges
-    std::int32_t long_factor = 0;    // 16.16, edges of 1920 pixels or more
-    std::int32_t x_scale = 0;        // 16.16, 1.0 to just under 2.0
-    std::int32_t y_scale = 0;        // 16.16, 1.0 to just under 1.5
-    std::uint32_t flags = 0;         // bit 3 cavern; flags >> 1 the template
+    std::uint32_t state = 0;        // after the three draws
+    std::int32_t short_factor = 0;  // 16.16, very short edges
+    std::int32_t long_factor = 0;   // 16.16, edges of 1920 pixels or more
+    std::int32_t x_scale = 0;       // 16.16, 1.0 to just under 2.0
+    std::int32_t y_scale = 0;       // 16.16, 1.0 to just under 1.5
+    std::uint32_t flags = 0;        // bit 3 cavern; flags >> 1 the template
 
     friend bool operator==(const GenerationParameters&, const GenerationParameters&) = default;
 };
@@ -63,6 +63,7 @@ struct OutlineContext {
 };
 
 // Splits the edge a → b (16.16) and appends its points, b excluded.
-[[nodiscard]] TerrainStatus subdivide_outline(OutlineContext& context, Point a, Point b, std::uint32_t seed, std::uint32_t depth);
+[[nodiscard]] TerrainStatus subdivide_outline(OutlineContext& context, Point a, Point b, std::uint32_t seed,
+                                              std::uint32_t depth);
 
 }  // namespace kx::terrain

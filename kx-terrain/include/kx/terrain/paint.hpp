@@ -33,7 +33,8 @@ namespace kx::terrain::paint {
 // The zero-skip blit of the whole source at (x, y), optionally mirrored left
 // to right. Both planes must be views of 1..4096 × 1..4096 with enough bytes;
 // code 2 otherwise, with the target unchanged.
-[[nodiscard]] TerrainStatus blit(IndexedPlane& target, const IndexedPlane& source, std::int32_t x, std::int32_t y, bool mirror);
+[[nodiscard]] TerrainStatus blit(IndexedPlane& target, const IndexedPlane& source, std::int32_t x, std::int32_t y,
+                                 bool mirror);
 
 // Non-zero source pixels land only on target pixels that are 0.
 void blit_into_empty(IndexedPlane& target, const IndexedPlane& source, std::int32_t x, std::int32_t y);

@@ -20,7 +20,8 @@ inline constexpr std::uint16_t kKelboFootprintHeight = 12;
 // Providers of the test pose table: rate 1.0 a second (so a pose takes 50
 // ticks) except the short ones listed with rate 4.0.
 inline void fill_pose_table(sim::PreparedControl& c) {
-    const std::initializer_list<std::uint32_t> providers{37, 24, 27, 28, 29, 30, 31, 34, 46, 429, 23, 18, 432, 435, 438, 48, 120};
+    const std::initializer_list<std::uint32_t> providers{37,  24, 27, 28,  29,  30,  31, 34, 46,
+                                                         429, 23, 18, 432, 435, 438, 48, 120};
     std::size_t i = 0;
     for (auto p : providers) {
         const bool quick = p == 24 || p == 31 || p == 34 || p == 432 || p == 435 || p == 438;

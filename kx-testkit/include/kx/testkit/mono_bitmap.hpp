@@ -16,7 +16,7 @@ struct MonoBitmapFields {
     std::uint32_t colours_used = 2;
     std::uint32_t important_colours = 0;
     std::uint32_t compression = 0;
-    std::optional<std::uint32_t> image_size{}; // default: the computed pixel size
+    std::optional<std::uint32_t> image_size{};  // default: the computed pixel size
     std::uint32_t pixel_offset = 62;
     std::uint8_t pixel_fill = 0xA5;
     std::size_t extra_bytes = 0;  // appended after the pixels, counted in the file size

@@ -24,8 +24,8 @@ struct SampleFile {
 // The level themes and water colours of the sample, one archive and one
 // sidecar each, under "Data/LEVEL/{}/" and "Data/Water/{}/".
 inline constexpr std::array<std::string_view, 16> kSampleLevelThemes{
-    "-BEACH", "-DESERT", "-FARM", "-FOREST", "-HELL", "ART", "CHEESE", "CONSTRUCTION",
-    "GULF", "HELL", "MANHATTAN", "MEDIEVAL", "PIRATE", "SNOW", "SPORTS", "TIME"};
+    "-BEACH", "-DESERT", "-FARM",     "-FOREST",  "-HELL",  "ART",  "CHEESE", "CONSTRUCTION",
+    "GULF",   "HELL",    "MANHATTAN", "MEDIEVAL", "PIRATE", "SNOW", "SPORTS", "TIME"};
 inline constexpr std::array<std::string_view, 5> kSampleWaterColours{"Blue", "Green", "Purple", "Red", "Yellow"};
 
 // The theme and water that "Data/land.dat" names.

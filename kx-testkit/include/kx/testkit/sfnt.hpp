@@ -19,8 +19,8 @@ struct SfntName {
     std::uint16_t encoding = 1;
     std::uint16_t language = 0x409;
     std::uint16_t name_id = 1;
-    std::string text;        // written as UTF-16BE for platforms 0 and 3, as bytes otherwise
-    std::string raw_bytes;   // used as the string's bytes when not empty
+    std::string text;       // written as UTF-16BE for platforms 0 and 3, as bytes otherwise
+    std::string raw_bytes;  // used as the string's bytes when not empty
 };
 
 struct SfntGlyph {

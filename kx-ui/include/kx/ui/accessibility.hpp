@@ -2,13 +2,13 @@
 // every pass and handed to the host as one complete update.
 #pragma once
 
-#include "kx/ui/id.hpp"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "kx/ui/id.hpp"
 
 namespace kx::ui {
 

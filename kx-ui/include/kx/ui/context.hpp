@@ -4,13 +4,6 @@
 // Used from the main thread; the locks exist because clones are shared.
 #pragma once
 
-#include "kx/ui/id.hpp"
-#include "kx/ui/id_list.hpp"
-#include "kx/ui/layer.hpp"
-#include "kx/ui/paint/geometry.hpp"
-#include "kx/ui/paint/texture_id.hpp"
-#include "kx/ui/scroll.hpp"
-
 #include <compare>
 #include <cstdint>
 #include <functional>
@@ -19,6 +12,13 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "kx/ui/id.hpp"
+#include "kx/ui/id_list.hpp"
+#include "kx/ui/layer.hpp"
+#include "kx/ui/paint/geometry.hpp"
+#include "kx/ui/paint/texture_id.hpp"
+#include "kx/ui/scroll.hpp"
 
 namespace kx::ui {
 

@@ -2,17 +2,17 @@
 // text, output events, the accessibility update and per-viewport commands.
 #pragma once
 
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/paint/shape.hpp"
 #include "kx/ui/paint/texture.hpp"
 #include "kx/ui/viewport_command.hpp"
 #include "kx/ui/widget_info.hpp"
-
-#include <map>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace kx::ui {
 

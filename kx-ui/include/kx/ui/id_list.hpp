@@ -2,11 +2,11 @@
 // orders that every focusable widget appends to once per pass.
 #pragma once
 
-#include "kx/ui/id.hpp"
-
 #include <span>
 #include <unordered_set>
 #include <vector>
+
+#include "kx/ui/id.hpp"
 
 namespace kx::ui {
 

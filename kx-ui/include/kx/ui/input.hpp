@@ -3,9 +3,6 @@
 // key enumeration whose names are also the saved form of control bindings.
 #pragma once
 
-#include "kx/ui/id.hpp"
-#include "kx/ui/paint/geometry.hpp"
-
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -14,6 +11,9 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "kx/ui/id.hpp"
+#include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {
 
@@ -45,12 +45,95 @@ enum class WheelUnit : std::uint8_t { Point = 0, Line = 1, Page = 2 };
 class Key {
 public:
     enum Value : std::uint8_t {
-        ArrowDown, ArrowLeft, ArrowRight, ArrowUp, Escape, Tab, Backspace, Enter, Space, Insert, Delete, Home, End,
-        PageUp, PageDown, Copy, Cut, Paste, Colon, Comma, Backslash, Slash, Pipe, Questionmark, OpenBracket,
-        CloseBracket, Backtick, Minus, Period, Plus, Equals, Semicolon, Quote,
-        Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-        A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-        F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, F13, F14, F15, F16, F17, F18, F19, F20,
+        ArrowDown,
+        ArrowLeft,
+        ArrowRight,
+        ArrowUp,
+        Escape,
+        Tab,
+        Backspace,
+        Enter,
+        Space,
+        Insert,
+        Delete,
+        Home,
+        End,
+        PageUp,
+        PageDown,
+        Copy,
+        Cut,
+        Paste,
+        Colon,
+        Comma,
+        Backslash,
+        Slash,
+        Pipe,
+        Questionmark,
+        OpenBracket,
+        CloseBracket,
+        Backtick,
+        Minus,
+        Period,
+        Plus,
+        Equals,
+        Semicolon,
+        Quote,
+        Num0,
+        Num1,
+        Num2,
+        Num3,
+        Num4,
+        Num5,
+        Num6,
+        Num7,
+        Num8,
+        Num9,
+        A,
+        B,
+        C,
+        D,
+        E,
+        F,
+        G,
+        H,
+        I,
+        J,
+        K,
+        L,
+        M,
+        N,
+        O,
+        P,
+        Q,
+        R,
+        S,
+        T,
+        U,
+        V,
+        W,
+        X,
+        Y,
+        Z,
+        F1,
+        F2,
+        F3,
+        F4,
+        F5,
+        F6,
+        F7,
+        F8,
+        F9,
+        F10,
+        F11,
+        F12,
+        F13,
+        F14,
+        F15,
+        F16,
+        F17,
+        F18,
+        F19,
+        F20,
     };
     static constexpr std::size_t kCount = 89;
 
@@ -111,18 +194,28 @@ struct ImeEvent {
 struct Event {
     struct Copy {};
     struct Cut {};
-    struct Paste { std::string text; };
-    struct Text { std::string text; };
+    struct Paste {
+        std::string text;
+    };
+    struct Text {
+        std::string text;
+    };
     struct KeyEvent {
         ui::Key key = ui::Key::Enter;
         bool pressed = true;
         bool repeat = false;
         ui::Modifiers modifiers;
     };
-    struct Modifiers { ui::Modifiers modifiers; };
-    struct PointerMoved { Pos2 pos; };
+    struct Modifiers {
+        ui::Modifiers modifiers;
+    };
+    struct PointerMoved {
+        Pos2 pos;
+    };
     struct PointerGone {};
-    struct MouseMoved { Vec2 delta; };
+    struct MouseMoved {
+        Vec2 delta;
+    };
     struct PointerButton {
         Pos2 pos;
         ui::PointerButton button = ui::PointerButton::Primary;
@@ -135,9 +228,15 @@ struct Event {
         std::uint8_t phase = 0;
         ui::Modifiers modifiers;
     };
-    struct WindowFocused { bool focused = true; };
-    struct Ime { ImeEvent ime; };
-    struct AccessibilityAction { AccessibilityRequest request; };
+    struct WindowFocused {
+        bool focused = true;
+    };
+    struct Ime {
+        ImeEvent ime;
+    };
+    struct AccessibilityAction {
+        AccessibilityRequest request;
+    };
 
     using Variant = std::variant<Copy, Cut, Paste, Text, KeyEvent, Modifiers, PointerMoved, PointerGone, MouseMoved,
                                  PointerButton, MouseWheel, WindowFocused, Ime, AccessibilityAction>;
@@ -155,7 +254,9 @@ struct Event {
         return {AccessibilityAction{{target, action_code, {}}}};
     }
     template <class T>
-    const T* get_if() const { return std::get_if<T>(&value); }
+    const T* get_if() const {
+        return std::get_if<T>(&value);
+    }
 };
 
 struct ViewportInfo {

@@ -2,9 +2,9 @@
 // and wins hit tests.
 #pragma once
 
-#include "kx/ui/id.hpp"
-
 #include <cstdint>
+
+#include "kx/ui/id.hpp"
 
 namespace kx::ui {
 

@@ -2,15 +2,14 @@
 // rectangle. Cheap to copy; copies paint into the same layer.
 #pragma once
 
-#include "kx/ui/context.hpp"
-#include "kx/ui/paint/shape.hpp"
-#include "kx/ui/paint/text.hpp"
-
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include <memory>
+#include "kx/ui/context.hpp"
+#include "kx/ui/paint/shape.hpp"
+#include "kx/ui/paint/text.hpp"
 
 namespace kx::ui {
 

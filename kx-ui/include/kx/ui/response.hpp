@@ -1,13 +1,13 @@
 // The outcome of one widget in one pass, as interaction computed it.
 #pragma once
 
-#include "kx/ui/context.hpp"
-#include "kx/ui/layer.hpp"
-#include "kx/ui/paint/geometry.hpp"
-
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "kx/ui/context.hpp"
+#include "kx/ui/layer.hpp"
+#include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {
 

@@ -3,11 +3,11 @@
 // drawn and honours it in the frame it was made and the next.
 #pragma once
 
-#include "kx/ui/id.hpp"
-#include "kx/ui/paint/geometry.hpp"
-
 #include <cstdint>
 #include <span>
+
+#include "kx/ui/id.hpp"
+#include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {
 

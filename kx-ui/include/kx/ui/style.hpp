@@ -2,11 +2,6 @@
 // interaction state, selection colours, spacing and default widths.
 #pragma once
 
-#include "kx/ui/paint/color.hpp"
-#include "kx/ui/paint/geometry.hpp"
-#include "kx/ui/paint/shape.hpp"
-#include "kx/ui/paint/text.hpp"
-
 #include <compare>
 #include <cstdint>
 #include <functional>
@@ -14,6 +9,11 @@
 #include <optional>
 #include <string>
 #include <variant>
+
+#include "kx/ui/paint/color.hpp"
+#include "kx/ui/paint/geometry.hpp"
+#include "kx/ui/paint/shape.hpp"
+#include "kx/ui/paint/text.hpp"
 
 namespace kx::ui {
 

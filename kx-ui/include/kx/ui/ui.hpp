@@ -4,17 +4,17 @@
 // cursor and the scroll areas enclosing it. Lives for one pass only.
 #pragma once
 
-#include "kx/ui/context.hpp"
-#include "kx/ui/painter.hpp"
-#include "kx/ui/response.hpp"
-#include "kx/ui/scroll.hpp"
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "kx/ui/context.hpp"
+#include "kx/ui/painter.hpp"
+#include "kx/ui/response.hpp"
+#include "kx/ui/scroll.hpp"
 
 namespace kx::ui {
 

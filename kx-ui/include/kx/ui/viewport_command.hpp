@@ -2,20 +2,26 @@
 // only keeps them in order and hands them to the host.
 #pragma once
 
-#include "kx/ui/paint/geometry.hpp"
-
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "kx/ui/paint/geometry.hpp"
+
 namespace kx::ui {
 
 struct ViewportCommand {
     struct Close {};
-    struct Title { std::string title; };
-    struct InnerSize { Vec2 size; };  // points
-    struct Fullscreen { bool on = false; };
+    struct Title {
+        std::string title;
+    };
+    struct InnerSize {
+        Vec2 size;
+    };  // points
+    struct Fullscreen {
+        bool on = false;
+    };
     struct PickFile {
         std::string title;
         std::string filter_name;
@@ -26,7 +32,9 @@ struct ViewportCommand {
         std::string title;
         std::optional<std::string> start_folder;
     };
-    struct CursorGrab { bool on = false; };
+    struct CursorGrab {
+        bool on = false;
+    };
 
     std::variant<Close, Title, InnerSize, Fullscreen, PickFile, PickFolder, CursorGrab> value;
 };

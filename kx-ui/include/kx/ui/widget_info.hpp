@@ -46,8 +46,8 @@ struct WidgetInfo {
         info.selected = selected;
         return info;
     }
-    static WidgetInfo text_edit(std::optional<std::string> label, bool enabled, std::optional<std::string> previous_text,
-                                std::optional<std::string> current_text) {
+    static WidgetInfo text_edit(std::optional<std::string> label, bool enabled,
+                                std::optional<std::string> previous_text, std::optional<std::string> current_text) {
         WidgetInfo info;
         info.widget_type = WidgetType::TextEdit;
         info.enabled = enabled;

@@ -1,9 +1,9 @@
 // The animals that walk, hop or fly on their own after release: the
 // descriptor, the required settings, the defaults of every optional one, and
 // the animal's `animal`, `ballistic` and (for the Rederudid Orid) `children`.
-#include "weapons/weapon_rules.hpp"
-
 #include <algorithm>
+
+#include "weapons/weapon_rules.hpp"
 
 namespace kx::client::hotseat_match::configuration {
 namespace {
@@ -27,8 +27,8 @@ constexpr std::array<std::int32_t, 4> kVovozFlight{0x1d2, 0x1d3, 0x2c, 0x1002d};
 // Rederudid Orid and 2 for the others.
 constexpr std::size_t kTrailWord = AnimalPart::kFixedWords - 2;
 constexpr std::array<std::int32_t, AnimalPart::kFixedWords> kFixedBlock{
-    6,   629, 35, 50,  0,   60, 5, 60, 0,   100, 0,        485,      557,   0,    50, 100, 0, 0, 100, 1, 0,
-    0xc45e00, 0x845e00, 10000, 1800, 2, 0};
+    6,  629, 35, 50, 0,   60, 5, 60,       0,        100,   0,    485, 557, 0,
+    50, 100, 0,  0,  100, 1,  0, 0xc45e00, 0x845e00, 10000, 1800, 2,   0};
 
 // The Rederudid Orid's bombs.
 ChildrenPart rederudid_bombs() {
@@ -50,8 +50,8 @@ ChildrenPart rederudid_bombs() {
 
 }  // namespace
 
-Checked<MatchWeapon> check_animal_settings(const WeaponSettingsView& settings, std::uint8_t slot,
-                                           const formats::TeamStock& inventory) {
+[[nodiscard]] Checked<MatchWeapon> check_animal_settings(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                         const formats::TeamStock& inventory) {
     const auto* animal =
         std::find_if(std::begin(kAnimals), std::end(kAnimals), [&](const AnimalKind& a) { return a.slot == slot; });
     const SlotSettings s(settings, slot);
@@ -110,10 +110,14 @@ Checked<MatchWeapon> check_animal_settings(const WeaponSettingsView& settings, s
                   s.get_or(0xe8, wide ? 45 : 0),
                   s.get_or(0xec, wide ? 25 : 0),
                   s.get_or(0xf0, zav ? 17 : 0),
-                  s.get_or(0xf4, zav ? -1 : (rederudid || ziz) ? 0 : 25),
+                  s.get_or(0xf4, zav                  ? -1
+                                 : (rederudid || ziz) ? 0
+                                                      : 25),
                   s.get_or(0xf8, 100),
                   s.get_or(0xfc, 18),
-                  s.get_or(0x100, ziz ? 0 : rederudid ? -8 : -10)};
+                  s.get_or(0x100, ziz         ? 0
+                                  : rederudid ? -8
+                                              : -10)};
     a.flag_c8 = s.flag(0xc8, false);
     a.cc = s.get_or(0xcc, 0);
     a.a0 = s.get_or(0xa0, 0);
@@ -132,7 +136,8 @@ Checked<MatchWeapon> check_animal_settings(const WeaponSettingsView& settings, s
 
     std::int32_t retreat = 0;
     if (!rederudid && !vurizo) {
-        if (!s.has_initial_delay()) return refuse("The selected animal is missing its initial inventory delay setting.");
+        if (!s.has_initial_delay())
+            return refuse("The selected animal is missing its initial inventory delay setting.");
         const auto r = s.get(kRetreat);
         if (!r) return refuse("The animal retirement setting is missing.");
         retreat = *r;

@@ -71,7 +71,7 @@ std::optional<FirearmCode> firearm_refusal(const FirearmPart& f, const Descripto
 
 }  // namespace
 
-Checked<sim::MeleeProfile> check_melee_settings(const WeaponSettingsView& settings, std::uint8_t slot) {
+[[nodiscard]] Checked<sim::MeleeProfile> check_melee_settings(const WeaponSettingsView& settings, std::uint8_t slot) {
     const std::uint32_t id = melee_id(slot);
     if (id > 4) return refuse("The selected physical ID is not a melee weapon.");
     const SlotSettings s(settings, slot);
@@ -90,13 +90,13 @@ Checked<sim::MeleeProfile> check_melee_settings(const WeaponSettingsView& settin
     return *checked;
 }
 
-Checked<std::int32_t> required_melee_retreat(const WeaponSettingsView& settings, std::uint32_t /*melee_id*/,
-                                             std::uint8_t slot) {
+[[nodiscard]] Checked<std::int32_t> required_melee_retreat(const WeaponSettingsView& settings,
+                                                           std::uint32_t /*melee_id*/, std::uint8_t slot) {
     if (auto v = settings.game(slot, kRetreat)) return *v;
     return refuse(fmt::format("{} is missing an action or retirement setting.", message_name(slot)));
 }
 
-Checked<FirearmPart> check_firearm_settings(const WeaponSettingsView& settings, std::uint8_t slot) {
+[[nodiscard]] Checked<FirearmPart> check_firearm_settings(const WeaponSettingsView& settings, std::uint8_t slot) {
     if (slot < 9 || slot > 12) return refuse("The selected physical ID is not a firearm.");
     const SlotSettings s(settings, slot);
     const std::size_t i = slot - 9u;
@@ -123,8 +123,8 @@ Checked<FirearmPart> check_firearm_settings(const WeaponSettingsView& settings, 
     return f;
 }
 
-Checked<MatchWeapon> check_melee_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
-                                        const formats::TeamStock& inventory) {
+[[nodiscard]] Checked<MatchWeapon> check_melee_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                      const formats::TeamStock& inventory) {
     const auto profile = check_melee_settings(settings, slot);
     if (!profile) return std::unexpected(profile.error());
     const auto retreat = required_melee_retreat(settings, profile->kind, slot);
@@ -138,8 +138,8 @@ Checked<MatchWeapon> check_melee_weapon(const WeaponSettingsView& settings, std:
     return w;
 }
 
-Checked<MatchWeapon> check_firearm_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
-                                          const formats::TeamStock& inventory) {
+[[nodiscard]] Checked<MatchWeapon> check_firearm_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                        const formats::TeamStock& inventory) {
     const auto firearm = check_firearm_settings(settings, slot);
     if (!firearm) return std::unexpected(firearm.error());
     MatchWeapon w;

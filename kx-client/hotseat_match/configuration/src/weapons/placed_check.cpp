@@ -1,18 +1,19 @@
 // Weapons that are set down or dropped and then go off (Dynamite, Mine, Voda
 // Vizivud), the Vovu Didu that bursts into fragments, and the Duzaz Ozudaz
 // with its fixed one-shot steering profile.
-#include "weapons/weapon_rules.hpp"
-
 #include <algorithm>
 
 #include "kx/base/expected.hpp"
+
+#include "weapons/weapon_rules.hpp"
 
 namespace kx::client::hotseat_match::configuration {
 namespace {
 
 using namespace rules;
 
-constexpr std::string_view kOneAction = "The selected special action count is outside the recovered one-action profile.";
+constexpr std::string_view kOneAction =
+    "The selected special action count is outside the recovered one-action profile.";
 
 struct PlacedKind {
     std::uint8_t slot;
@@ -38,8 +39,7 @@ sim::MineSettings mine_settings(const SettingWords& w) {
 // The flight words of a placed profile other than the Mine's.
 FlightProfile placed_flight(const PlacedPart& p) {
     const auto v = [&](std::uint16_t offset) { return p.words.at(offset).value_or(0); };
-    return {v(0xac), v(0xb0), v(0xb4), v(0xb8), v(0xe0), v(0xe4), v(0xdc), v(0x7c), v(0xc0), v(0xd0),
-            p.body_kind != 0};
+    return {v(0xac), v(0xb0), v(0xb4), v(0xb8), v(0xe0), v(0xe4), v(0xdc), v(0x7c), v(0xc0), v(0xd0), p.body_kind != 0};
 }
 
 std::array<std::int32_t, 7> placed_action(const PlacedPart& p) {
@@ -49,12 +49,14 @@ std::array<std::int32_t, 7> placed_action(const PlacedPart& p) {
 
 }  // namespace
 
-Checked<PlacedPart> check_placed_explosive_settings(const WeaponSettingsView& settings, std::uint8_t slot) {
+[[nodiscard]] Checked<PlacedPart> check_placed_explosive_settings(const WeaponSettingsView& settings,
+                                                                  std::uint8_t slot) {
     const auto* kind =
         std::find_if(std::begin(kPlaced), std::end(kPlaced), [&](const PlacedKind& k) { return k.slot == slot; });
     if (kind == std::end(kPlaced)) return refuse("The selected physical descriptor is not a placed explosive.");
     const SlotSettings s(settings, slot);
-    if (s.descriptor() != kind->descriptor) return refuse("The placed explosive uses an unsupported descriptor dispatch.");
+    if (s.descriptor() != kind->descriptor)
+        return refuse("The placed explosive uses an unsupported descriptor dispatch.");
 
     PlacedPart p;
     p.id = kind->id;
@@ -82,7 +84,8 @@ Checked<PlacedPart> check_placed_explosive_settings(const WeaponSettingsView& se
         const bool voda = p.id == 2;
         const std::int32_t w7c = s.get_or(0x7c, voda ? 0 : 0x200000);
         p.words.push(0x7c, w7c);
-        const PlacedRead flight[] = {{0xac, 100}, {0xb0, voda ? none : std::optional(0)}, {0xb4, 0}, {0xb8, 100},
+        const PlacedRead flight[] = {{0xac, 100}, {0xb0, voda ? none : std::optional(0)},
+                                     {0xb4, 0},   {0xb8, 100},
                                      {0xe0, 30},  {0xe4, voda ? 100 : 0}};
         KX_TRY(read_all(flight));
         p.words.push(0xdc, w7c | s.get_or(0xdc, voda ? 0x1e44e00 : 0xe44e00));
@@ -90,8 +93,8 @@ Checked<PlacedPart> check_placed_explosive_settings(const WeaponSettingsView& se
         KX_TRY(read_all(fuse));
         p.body_kind = s.flag(0x78, true) ? 1 : 0;
         p.words.push(0x78, p.body_kind);
-        const PlacedRead rest[] = {{0xd8, 3}, {0x88, none}, {0x8c, 0}, {0x84, none}, {0x80, none},
-                                   {0xc8, voda ? 1 : 0}};
+        const PlacedRead rest[] = {{0xd8, 3},    {0x88, none}, {0x8c, 0},
+                                   {0x84, none}, {0x80, none}, {0xc8, voda ? 1 : 0}};
         KX_TRY(read_all(rest));
     }
     p.actions = s.get_or(kActionCount, 1);
@@ -102,8 +105,8 @@ Checked<PlacedPart> check_placed_explosive_settings(const WeaponSettingsView& se
     return p;
 }
 
-Checked<MatchWeapon> check_placed_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
-                                         const formats::TeamStock& inventory) {
+[[nodiscard]] Checked<MatchWeapon> check_placed_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                       const formats::TeamStock& inventory) {
     const auto placed = check_placed_explosive_settings(settings, slot);
     if (!placed) return std::unexpected(placed.error());
     if (!settings.field(slot, 1))
@@ -123,7 +126,8 @@ Checked<MatchWeapon> check_placed_weapon(const WeaponSettingsView& settings, std
     return w;
 }
 
-Checked<MatchWeapon> check_vovu_didu(const WeaponSettingsView& settings, const formats::TeamStock& inventory) {
+[[nodiscard]] Checked<MatchWeapon> check_vovu_didu(const WeaponSettingsView& settings,
+                                                   const formats::TeamStock& inventory) {
     constexpr std::uint8_t kSlot = 38;
     const SlotSettings s(settings, kSlot);
     if (s.descriptor() != Descriptor{2, 0, 2}) return refuse("Vovu Didu requires its complete class2/mode2 dispatch.");
@@ -174,7 +178,8 @@ Checked<MatchWeapon> check_vovu_didu(const WeaponSettingsView& settings, const f
     return w;
 }
 
-Checked<MatchWeapon> check_duzaz_ozudaz(const WeaponSettingsView& settings, const formats::TeamStock& inventory) {
+[[nodiscard]] Checked<MatchWeapon> check_duzaz_ozudaz(const WeaponSettingsView& settings,
+                                                      const formats::TeamStock& inventory) {
     constexpr std::uint8_t kSlot = 48;
     const SlotSettings s(settings, kSlot);
     if (s.descriptor() != Descriptor{1, 7, 2})
@@ -203,8 +208,8 @@ Checked<MatchWeapon> check_duzaz_ozudaz(const WeaponSettingsView& settings, cons
     f.secondary_fuse = s.get_or(0xd0, 0);
     f.late_notice = s.flag(0x78, false);
     w.ballistic = f;
-    w.action = {s.get_or(0x88, 100), s.get_or(0x8c, 0), s.get_or(0x84, 100), s.get_or(0x80, 0),
-                s.get_or(0x74, 66),  2,                  s.get_or(kRetreat, 0)};
+    w.action = {s.get_or(0x88, 100),  s.get_or(0x8c, 0), s.get_or(0x84, 100), s.get_or(0x80, 0), s.get_or(0x74, 66), 2,
+                s.get_or(kRetreat, 0)};
     w.remote = static_cast<std::uint8_t>(remote);
     return w;
 }

@@ -1,9 +1,9 @@
 // Thrown and fired projectiles: the plain and homing projectiles, the Mortar
 // with its shells, the cluster weapons with their fragments, and the Zuvoru
 // Ridu with its fire.
-#include "weapons/weapon_rules.hpp"
-
 #include "kx/base/expected.hpp"
+
+#include "weapons/weapon_rules.hpp"
 
 namespace kx::client::hotseat_match::configuration {
 namespace {
@@ -62,25 +62,27 @@ MatchWeapon from_petrol_bomb(const formats::TeamStock& inventory, const PetrolBo
 
 }  // namespace
 
-Checked<std::int32_t> required_projectile_setting(const WeaponSettingsView& settings, std::uint8_t slot,
-                                                  std::uint16_t offset) {
+[[nodiscard]] Checked<std::int32_t> required_projectile_setting(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                                std::uint16_t offset) {
     if (auto v = settings.game(slot, offset)) return *v;
     return refuse(fmt::format("{} is missing a required projectile setting.", message_name(slot)));
 }
 
-Checked<std::int32_t> required_mortar_child_setting(const WeaponSettingsView& settings, std::uint16_t offset) {
+[[nodiscard]] Checked<std::int32_t> required_mortar_child_setting(const WeaponSettingsView& settings,
+                                                                  std::uint16_t offset) {
     if (auto v = settings.game(3, offset)) return *v;
     return refuse("Mortar is missing a required child setting.");
 }
 
-Checked<std::int32_t> required_cluster_setting(const WeaponSettingsView& settings, std::uint8_t cluster,
-                                               std::uint16_t offset) {
+[[nodiscard]] Checked<std::int32_t> required_cluster_setting(const WeaponSettingsView& settings, std::uint8_t cluster,
+                                                             std::uint16_t offset) {
     const std::uint8_t slot = kClusterSlots[cluster & 3];
     if (auto v = settings.game(slot, offset)) return *v;
     return refuse(fmt::format("{} is missing setting {:#x}.", message_name(slot), offset));
 }
 
-Checked<void> check_contact_settings(const WeaponSettingsView& settings, std::uint8_t slot, ContactSet set) {
+[[nodiscard]] Checked<void> check_contact_settings(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                   ContactSet set) {
     struct Rule {
         std::uint16_t offset;
         std::int32_t value;
@@ -90,14 +92,14 @@ Checked<void> check_contact_settings(const WeaponSettingsView& settings, std::ui
     for (const Rule& rule : set == ContactSet::A ? std::span<const Rule>(kSetA) : std::span<const Rule>(kSetB)) {
         const auto v = settings.game(slot, rule.offset);
         if (v && *v != rule.value)
-            return refuse(fmt::format(
-                "Weapon {} requires an unavailable mode3 contact setting {:#x}; previous setup retained.", slot,
-                rule.offset));
+            return refuse(
+                fmt::format("Weapon {} requires an unavailable mode3 contact setting {:#x}; previous setup retained.",
+                            slot, rule.offset));
     }
     return {};
 }
 
-Checked<ChildrenPart> check_mortar_children(const WeaponSettingsView& settings) {
+[[nodiscard]] Checked<ChildrenPart> check_mortar_children(const WeaponSettingsView& settings) {
     const SlotSettings s(settings, 3);
     const auto missing = [] { return refuse("Mortar is missing a required child setting."); };
     if (const auto v = s.get(0x114); v && *v != 1) return refuse("Mortar requires the supported impact-child profile.");
@@ -114,9 +116,17 @@ Checked<ChildrenPart> check_mortar_children(const WeaponSettingsView& settings) 
     if (!angle_spread) return std::unexpected(angle_spread.error());
 
     ChildrenPart c;
-    c.flight = {s.get_or(0x160, 100), s.get_or(0x164, 0), s.get_or(0x168, 0), s.get_or(0x16c, 100),
-                s.get_or(0x194, 1),   s.get_or(0x198, 0), kShellFlags,        kShellImpactFlags,
-                s.get_or(0x174, 9000), s.get_or(0x184, 0), false};
+    c.flight = {s.get_or(0x160, 100),
+                s.get_or(0x164, 0),
+                s.get_or(0x168, 0),
+                s.get_or(0x16c, 100),
+                s.get_or(0x194, 1),
+                s.get_or(0x198, 0),
+                kShellFlags,
+                kShellImpactFlags,
+                s.get_or(0x174, 9000),
+                s.get_or(0x184, 0),
+                false};
     c.speed = *speed;
     c.speed_spread = s.get_or(0x124, 30);
     c.angle = s.get_or(0x128, -1);
@@ -130,7 +140,7 @@ Checked<ChildrenPart> check_mortar_children(const WeaponSettingsView& settings) 
     return c;
 }
 
-Checked<ClusterSettings> check_cluster_settings(const WeaponSettingsView& settings, std::uint8_t slot) {
+[[nodiscard]] Checked<ClusterSettings> check_cluster_settings(const WeaponSettingsView& settings, std::uint8_t slot) {
     const std::uint8_t index = cluster_index(slot);
     if (index == 255) return refuse("The selected weapon is not a cluster-family projectile.");
     const SlotSettings s(settings, slot);
@@ -224,7 +234,8 @@ Checked<ClusterSettings> check_cluster_settings(const WeaponSettingsView& settin
     return out;
 }
 
-Checked<PetrolBombSettings> check_petrol_bomb_settings(const WeaponSettingsView& settings, std::uint8_t slot) {
+[[nodiscard]] Checked<PetrolBombSettings> check_petrol_bomb_settings(const WeaponSettingsView& settings,
+                                                                     std::uint8_t slot) {
     const SlotSettings s(settings, slot);
     if (slot != 37 || s.descriptor() != Descriptor{1, 2, 2})
         return refuse("This fire profile requires the physical Zuvoru Ridu dispatch.");
@@ -243,7 +254,8 @@ Checked<PetrolBombSettings> check_petrol_bomb_settings(const WeaponSettingsView&
     if (!spread) return std::unexpected(spread.error());
     const auto lifetime = required(0x124);
     if (!lifetime) return std::unexpected(lifetime.error());
-    if (*spread <= 0 || *lifetime <= 0) return refuse("Zuvoru Ridu has an unavailable zero fire-spread/lifetime profile.");
+    if (*spread <= 0 || *lifetime <= 0)
+        return refuse("Zuvoru Ridu has an unavailable zero fire-spread/lifetime profile.");
     const auto selection = required(kSelection);
     if (!selection) return std::unexpected(selection.error());
     if (!fits_byte(*selection)) return refuse("Zuvoru Ridu selection exceeds its original byte profile.");
@@ -278,8 +290,8 @@ Checked<PetrolBombSettings> check_petrol_bomb_settings(const WeaponSettingsView&
     return out;
 }
 
-Checked<MatchWeapon> check_projectile_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
-                                             const formats::TeamStock& inventory) {
+[[nodiscard]] Checked<MatchWeapon> check_projectile_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                           const formats::TeamStock& inventory) {
     const SlotSettings s(settings, slot);
     const std::string_view name = message_name(slot);
     if (!s.has_initial_delay()) return refuse(missing_delay(slot));
@@ -293,7 +305,8 @@ Checked<MatchWeapon> check_projectile_weapon(const WeaponSettingsView& settings,
         return from_petrol_bomb(inventory, *fire);
     }
     if (!homing_slot(slot)) KX_TRY(check_contact_settings(settings, slot, ContactSet::A));
-    if (slot == 3 || slot == 6 || slot == 7 || slot == 33) KX_TRY(check_contact_settings(settings, slot, ContactSet::B));
+    if (slot == 3 || slot == 6 || slot == 7 || slot == 33)
+        KX_TRY(check_contact_settings(settings, slot, ContactSet::B));
     if (cluster_index(slot) != 255) {
         const auto cluster = check_cluster_settings(settings, slot);
         if (!cluster) return std::unexpected(cluster.error());
@@ -333,8 +346,9 @@ Checked<MatchWeapon> check_projectile_weapon(const WeaponSettingsView& settings,
     f.secondary_fuse = s.get_or(0xd0, d.d0);
     f.late_notice = slot == 5 || homing_slot(slot);
     w.ballistic = f;
-    w.action = {power, 0, s.get_or(0x84, d.w84), s.get_or(0x80, d.w80), s.get_or(0x74, d.w74),
-                homing_slot(slot) ? 2 : 3, *retreat};
+    w.action = {
+        power,   0, s.get_or(0x84, d.w84), s.get_or(0x80, d.w80), s.get_or(0x74, d.w74), homing_slot(slot) ? 2 : 3,
+        *retreat};
 
     if (slot == 3) {
         const auto children = check_mortar_children(settings);

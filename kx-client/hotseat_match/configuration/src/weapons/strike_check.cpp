@@ -1,11 +1,11 @@
 // Weapons that arrive from the sky or ride a carrier: the four strikes, the
 // Zevidu Zazo, the Sheep Strike on its Confused Sheep carrier and the two
 // special payloads.
-#include "weapons/weapon_rules.hpp"
-
 #include <algorithm>
 
 #include "kx/base/expected.hpp"
+
+#include "weapons/weapon_rules.hpp"
 
 namespace kx::client::hotseat_match::configuration {
 namespace {
@@ -21,12 +21,12 @@ struct StrikeKind {
 };
 constexpr StrikeKind kStrikes[] = {
     {21, 0, {3, 0, 500}, 0}, {22, 1, {3, 0, 499}, 1}, {23, 2, {3, 70, 501}, 0}, {24, 3, {3, 200, 502}, 0},
-    {36, 4, {3, 260, 0}, 3}, {39, 5, {3, 0, 508}, 2}, {40, 6, {3, 0, 510}, 0}, {44, 7, {3, 0, 0}, 3},
+    {36, 4, {3, 260, 0}, 3}, {39, 5, {3, 0, 508}, 2}, {40, 6, {3, 0, 510}, 0},  {44, 7, {3, 0, 0}, 3},
 };
 
 // The Confused Sheep carrier's fixed values after its carrier variant.
-constexpr std::int32_t kSheepCarrier[] = {0,   50, 3, 3, 8,   50, 2,   50, 0,  100, 0,        50, 0,
-                                          100, 253, 1, 100, 0, 0, 100, 50, 30, 0x441e00, 0,  9000};
+constexpr std::int32_t kSheepCarrier[] = {0,   50,  3, 3,   8, 50, 2,   50, 0,  100,      0, 50,  0,
+                                          100, 253, 1, 100, 0, 0,  100, 50, 30, 0x441e00, 0, 9000};
 
 struct Default {
     std::uint16_t offset;
@@ -39,9 +39,9 @@ struct PayloadDefault {
     std::int32_t re_vudi, donkey;
 };
 constexpr PayloadDefault kPayloadDefaults[] = {
-    {0x80, 3, 5},     {0xbc, 90, 100},   {0xc0, 70, 0},     {0xc4, 100, 0},  {0xc8, 100, 200}, {0xd0, 9000, 16000},
-    {0xe0, 0, 0},     {0xf0, 1, 70},     {0xf4, 0, 0},      {0xf8, 0, 70},   {0xfc, 8, 8},     {0x100, 0, 0},
-    {0x108, 100, 100}, {0x10c, 100, 100}, {0x110, 0, 0},    {0x114, 0, 0},
+    {0x80, 3, 5},      {0xbc, 90, 100},   {0xc0, 70, 0}, {0xc4, 100, 0}, {0xc8, 100, 200}, {0xd0, 9000, 16000},
+    {0xe0, 0, 0},      {0xf0, 1, 70},     {0xf4, 0, 0},  {0xf8, 0, 70},  {0xfc, 8, 8},     {0x100, 0, 0},
+    {0x108, 100, 100}, {0x10c, 100, 100}, {0x110, 0, 0}, {0x114, 0, 0},
 };
 constexpr PayloadDefault kPayloadBlast[] = {{0x90, 0, 100}, {0x94, 100, 100}, {0x98, 100, 100}, {0x9c, 0, 0}};
 
@@ -134,7 +134,8 @@ void push_flag_words(StrikeProfile& p, const SlotSettings& s, std::int32_t w8c, 
         const auto duration = required(sw::kSteeringDuration, std::nullopt);
         if (!duration) return std::unexpected(duration.error());
         const std::int32_t steering = s.get_or(sw::kSteeringMode, 1);
-        if (steering != 1 || *delay < 0 || *duration < 0) return refuse("Homing Strike steering settings are unsupported.");
+        if (steering != 1 || *delay < 0 || *duration < 0)
+            return refuse("Homing Strike steering settings are unsupported.");
         p.words.push(sw::kSteeringMode, steering);
         p.words.push(sw::kSteeringDelay, *delay);
         p.words.push(sw::kSteeringDuration, *duration);
@@ -149,7 +150,8 @@ void push_flag_words(StrikeProfile& p, const SlotSettings& s, std::int32_t w8c, 
         if (!spread) return std::unexpected(spread.error());
         const auto lifetime = required(sw::kFireLifetime, std::nullopt);
         if (!lifetime) return std::unexpected(lifetime.error());
-        if (*spread <= 0 || *lifetime <= 0) return refuse("Napalm has an unavailable zero fire-spread/lifetime profile.");
+        if (*spread <= 0 || *lifetime <= 0)
+            return refuse("Napalm has an unavailable zero fire-spread/lifetime profile.");
         p.words.push(sw::kFireSelector, 2);
         p.words.push(sw::kFlameCount, *flames);
         p.words.push(sw::kFireSpread, *spread);
@@ -189,9 +191,9 @@ void push_flag_words(StrikeProfile& p, const SlotSettings& s, std::int32_t w8c, 
 
 }  // namespace
 
-Checked<StrikeProfile> check_strike_settings(const WeaponSettingsView& settings, std::uint8_t slot) {
-    const auto* strike = std::find_if(std::begin(kStrikes), std::end(kStrikes),
-                                      [&](const StrikeKind& k) { return k.slot == slot; });
+[[nodiscard]] Checked<StrikeProfile> check_strike_settings(const WeaponSettingsView& settings, std::uint8_t slot) {
+    const auto* strike =
+        std::find_if(std::begin(kStrikes), std::end(kStrikes), [&](const StrikeKind& k) { return k.slot == slot; });
     if (strike == std::end(kStrikes)) return refuse("The selected descriptor is not a verified strike.");
     const SlotSettings s(settings, slot);
     if (s.descriptor() != strike->descriptor) return refuse("The strike's complete dispatch words are unsupported.");
@@ -255,18 +257,25 @@ void copy_strike_profile(const StrikeProfile& p, MatchWeapon& w) {
     w.action[1] = word(sw::kBlastExtra);
     w.action[2] = word(sw::kBlastVariation);
     w.action[3] = word(sw::kImpulse);
-    w.ballistic = FlightProfile{word(sw::kVelocity),     word(sw::kWind),          word(sw::kRandom),
-                                word(sw::kGravity),      word(sw::kBounce),        word(sw::kFriction),
-                                p.words.at(sw::kCollisionMask).value_or(word(sw::kImpactMask)), word(sw::kImpactMask),   word(sw::kPrimaryFuse),
-                                word(sw::kSecondaryFuse), word(sw::kLateFlag) != 0};
+    w.ballistic = FlightProfile{word(sw::kVelocity),
+                                word(sw::kWind),
+                                word(sw::kRandom),
+                                word(sw::kGravity),
+                                word(sw::kBounce),
+                                word(sw::kFriction),
+                                p.words.at(sw::kCollisionMask).value_or(word(sw::kImpactMask)),
+                                word(sw::kImpactMask),
+                                word(sw::kPrimaryFuse),
+                                word(sw::kSecondaryFuse),
+                                word(sw::kLateFlag) != 0};
     if (p.carrier_variant == 1)
         w.homing = HomingPart{word(sw::kSteeringMode), word(sw::kSteeringDelay), word(sw::kSteeringDuration)};
 }
 
 }  // namespace
 
-Checked<MatchWeapon> check_strike_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
-                                         const formats::TeamStock& inventory) {
+[[nodiscard]] Checked<MatchWeapon> check_strike_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                       const formats::TeamStock& inventory) {
     const auto profile = check_strike_settings(settings, slot);
     if (!profile) return std::unexpected(profile.error());
     if (slot >= 21 && slot <= 24 && !settings.field(slot, 1))

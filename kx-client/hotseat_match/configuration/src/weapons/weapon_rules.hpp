@@ -19,9 +19,7 @@ inline constexpr std::uint16_t kRetreat = 0x58;
 
 inline std::unexpected<std::string> refuse(std::string text) { return std::unexpected(std::move(text)); }
 
-inline std::string_view message_name(std::uint8_t slot) {
-    return formats::game_weapon_slots()[slot].short_name;
-}
+inline std::string_view message_name(std::uint8_t slot) { return formats::game_weapon_slots()[slot].short_name; }
 
 // Within an original byte profile: at most 255, compared unsigned so a
 // negative value fails.
@@ -64,17 +62,19 @@ inline std::array<std::uint8_t, 6> ammo(const formats::TeamStock& inventory, std
 namespace kx::client::hotseat_match::configuration {
 
 // The family branches of `check_weapon_settings`, each in its family's file.
-Checked<MatchWeapon> check_projectile_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
-                                             const formats::TeamStock& inventory);
-Checked<MatchWeapon> check_placed_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
-                                         const formats::TeamStock& inventory);
-Checked<MatchWeapon> check_vovu_didu(const WeaponSettingsView& settings, const formats::TeamStock& inventory);
-Checked<MatchWeapon> check_duzaz_ozudaz(const WeaponSettingsView& settings, const formats::TeamStock& inventory);
-Checked<MatchWeapon> check_strike_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
-                                         const formats::TeamStock& inventory);
-Checked<MatchWeapon> check_melee_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
-                                        const formats::TeamStock& inventory);
-Checked<MatchWeapon> check_firearm_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
-                                          const formats::TeamStock& inventory);
+[[nodiscard]] Checked<MatchWeapon> check_projectile_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                           const formats::TeamStock& inventory);
+[[nodiscard]] Checked<MatchWeapon> check_placed_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                       const formats::TeamStock& inventory);
+[[nodiscard]] Checked<MatchWeapon> check_vovu_didu(const WeaponSettingsView& settings,
+                                                   const formats::TeamStock& inventory);
+[[nodiscard]] Checked<MatchWeapon> check_duzaz_ozudaz(const WeaponSettingsView& settings,
+                                                      const formats::TeamStock& inventory);
+[[nodiscard]] Checked<MatchWeapon> check_strike_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                       const formats::TeamStock& inventory);
+[[nodiscard]] Checked<MatchWeapon> check_melee_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                      const formats::TeamStock& inventory);
+[[nodiscard]] Checked<MatchWeapon> check_firearm_weapon(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                        const formats::TeamStock& inventory);
 
 }  // namespace kx::client::hotseat_match::configuration

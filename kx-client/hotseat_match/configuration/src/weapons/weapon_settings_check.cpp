@@ -1,10 +1,10 @@
 // The dispatch of a weapon slot to its family, and the three small families
 // checked here: terrain tools, utilities and the Nuclear Bomb.
-#include "weapons/weapon_rules.hpp"
-
 #include <algorithm>
 
 #include "kx/base/check.hpp"
+
+#include "weapons/weapon_rules.hpp"
 
 namespace kx::client::hotseat_match::configuration {
 namespace {
@@ -53,7 +53,8 @@ std::string_view name_of(TerrainToolCode code) {
     const Descriptor d = s.descriptor();
     if (d[0] != tool.kind || d[1] != tool.subkind) return refusal(TerrainToolCode::FactoryKind);
     if (!girder) {
-        if (!fits_byte(damage) || !fits_byte(strength) || !fits_byte(angle)) return refusal(TerrainToolCode::ByteSetting);
+        if (!fits_byte(damage) || !fits_byte(strength) || !fits_byte(angle))
+            return refusal(TerrainToolCode::ByteSetting);
         if (!at_most(duration, 65535)) return refusal(TerrainToolCode::Duration);
     }
     const std::int32_t selection = s.get_or(kSelection, tool.selection);
@@ -104,8 +105,8 @@ bool one_of(std::uint8_t slot, std::initializer_list<std::uint8_t> slots) {
 
 }  // namespace
 
-Checked<MatchWeapon> check_weapon_settings(const WeaponSettingsView& settings, std::uint8_t slot,
-                                           const formats::TeamStock& inventory) {
+[[nodiscard]] Checked<MatchWeapon> check_weapon_settings(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                         const formats::TeamStock& inventory) {
     KX_CHECK(slot >= 1 && slot <= formats::GameWeaponId::kMax, "callers pass weapon slots 1 to 48");
     if (one_of(slot, {17, 18, 34})) return check_placed_weapon(settings, slot, inventory);
     if (one_of(slot, {19, 20, 35, 41, 42, 43})) return check_animal_settings(settings, slot, inventory);
@@ -120,7 +121,7 @@ Checked<MatchWeapon> check_weapon_settings(const WeaponSettingsView& settings, s
     return check_projectile_weapon(settings, slot, inventory);
 }
 
-Checked<NuclearRecord> check_nuclear_descriptor(const WeaponSettingsView& settings, std::uint8_t slot) {
+[[nodiscard]] Checked<NuclearRecord> check_nuclear_descriptor(const WeaponSettingsView& settings, std::uint8_t slot) {
     if (slot != 47 || settings.discriminators(slot) != kNuclearDescriptor) return refuse(std::string(kNuclearRefusal));
     return NuclearRecord{64, 1, -1};
 }

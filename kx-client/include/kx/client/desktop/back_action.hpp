@@ -76,10 +76,10 @@ struct BankEditorState : EditorSlot {
     bool dialog_shown = false;      // "Unsaved sound bank changes"
     bool dialog_flags[2] = {false, false};
     bool changed = false;
-    std::vector<std::string> banks;        // the edited library's bank names
-    std::vector<std::string> saved_banks;  // the saved library's
-    bool bank_request = false;             // a pending bank request
-    bool bank_sound_pending = false;       // a bank-sound request waiting to start
+    std::vector<std::string> banks;                    // the edited library's bank names
+    std::vector<std::string> saved_banks;              // the saved library's
+    bool bank_request = false;                         // a pending bank request
+    bool bank_sound_pending = false;                   // a bank-sound request waiting to start
     std::optional<kx::client::shell::Shell> snapshot;  // the team editor's, when entered from it
     bool returned = false;
 };
@@ -109,10 +109,10 @@ struct EditorBackState {
 
 // What the page Back arrives on focuses: the control that led away from it.
 struct FocusHints {
-    bool home = false;             // Home's remembered focus
-    bool play = false;             // Play's focus mark
-    bool scene_preview = false;    // Setup's scene-preview button
-    bool resource_viewer = false;  // Library's resource-viewer button
+    bool home = false;                                    // Home's remembered focus
+    bool play = false;                                    // Play's focus mark
+    bool scene_preview = false;                           // Setup's scene-preview button
+    bool resource_viewer = false;                         // Library's resource-viewer button
     std::optional<kx::client::shell::EditorKind> editor;  // Setup's or Library's button of that editor
 };
 

@@ -16,12 +16,12 @@ namespace kx::client::desktop {
 inline constexpr std::size_t kDataFolderPathLimit = 4096;  // characters
 
 // Takes the path as raw bytes: it may come from the file system.
-PreferenceResult<std::string> encode_data_folder_record(std::string_view path_bytes);
+[[nodiscard]] PreferenceResult<std::string> encode_data_folder_record(std::string_view path_bytes);
 
 // The remembered folder path.
-PreferenceResult<std::string> decode_data_folder_record(std::span<const std::uint8_t> bytes);
+[[nodiscard]] PreferenceResult<std::string> decode_data_folder_record(std::span<const std::uint8_t> bytes);
 
 // Reads and decodes the record file: nothing when it is absent.
-PreferenceResult<std::optional<std::string>> read_data_folder_record(const UserFileLocation& at);
+[[nodiscard]] PreferenceResult<std::optional<std::string>> read_data_folder_record(const UserFileLocation& at);
 
 }  // namespace kx::client::desktop

@@ -21,22 +21,22 @@
 
 #include "kx/client/cue_audio/music.hpp"
 #include "kx/client/desktop/audio_settings.hpp"
-#include "kx/client/desktop/menu_audio_source.hpp"
 #include "kx/client/desktop/back_action.hpp"
+#include "kx/client/desktop/menu_audio_source.hpp"
 #include "kx/client/desktop/menu_bundle_texts.hpp"
 #include "kx/client/desktop/multiplayer_records.hpp"
 #include "kx/client/desktop/page_requests.hpp"
-#include "kx/client/desktop/profile_restore.hpp"
 #include "kx/client/desktop/play_setup_record.hpp"
 #include "kx/client/desktop/preferences.hpp"
+#include "kx/client/desktop/profile_restore.hpp"
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/desktop/storage.hpp"
 #include "kx/client/desktop/terrain_work.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/shell/shell.hpp"
-#include "kx/ui/input.hpp"
 #include "kx/platform/audio_host.hpp"
+#include "kx/ui/input.hpp"
 #include "kx/ui/native/host.hpp"
 
 namespace kx::client::hotseat_match::preparation {
@@ -94,8 +94,8 @@ struct UpdateStatus {
         Message,  // carries its own text
     };
     Kind kind = Kind::Idle;
-    std::string text;  // the version, or the case's own text
-    std::uint64_t received = 0;            // Downloading: bytes so far
+    std::string text;                         // the version, or the case's own text
+    std::uint64_t received = 0;               // Downloading: bytes so far
     std::optional<std::uint64_t> total = {};  // Downloading: the declared length
 };
 std::string update_status_line(const UpdateStatus& status);
@@ -348,9 +348,10 @@ public:
     void apply_discovery(source::data_detection::Outcome outcome, std::uint64_t count, bool cancelled);
     // Adopts an indexed folder; the error is the sentence saying it will not
     // be remembered, already added to the data notice.
-    std::expected<void, std::string> adopt_folder(const source::inspection::Index& index);
+    [[nodiscard]] std::expected<void, std::string> adopt_folder(const source::inspection::Index& index);
     [[nodiscard]] std::expected<void, std::string> remember_data_folder(const std::string& folder);
-    void apply_restored_profile(const ui::Context& ctx, const UserProfile& profile, const kx::client::shell::Shell& state,
+    void apply_restored_profile(const ui::Context& ctx, const UserProfile& profile,
+                                const kx::client::shell::Shell& state,
                                 std::shared_ptr<const assets::NativeDirectory> directory, bool migrated);
     void apply_mission_menu(const MissionMenu& menu);
     // The setup record page's profile actions: the store of
@@ -419,7 +420,8 @@ public:
     void run_terrain_follow_up(std::uint8_t action);
     void apply_terrain_to_setup(std::uint32_t random_changed, std::uint32_t random_state);
     void apply_adoption_result(const ui::Context& ctx, const source::inspection::TerrainAdoption& result);
-    [[nodiscard]] std::expected<void, std::string> begin_terrain_adoption(std::uint64_t identity, TerrainBytes landscape);
+    [[nodiscard]] std::expected<void, std::string> begin_terrain_adoption(std::uint64_t identity,
+                                                                          TerrainBytes landscape);
     [[nodiscard]] std::expected<void, std::string> finish_terrain_adoption(
         const ui::Context& ctx, const source::inspection::TerrainAdoption& result);
     [[nodiscard]] std::expected<void, std::string> install_terrain_preview(const ui::Context& ctx,

@@ -21,7 +21,7 @@ public:
 
     bool action_replay_present() const override { return false; }
     void presentation_focus(bool) override {}
-    std::expected<void, std::string> run_due_ticks(double now) override;
+    [[nodiscard]] std::expected<void, std::string> run_due_ticks(double now) override;
 
     // None for a runtime the engine does not run (a stand-in), which stays still.
     hotseat_match::preparation::EngineMatchRuntime* engine() const { return engine_; }

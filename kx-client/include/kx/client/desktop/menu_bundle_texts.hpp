@@ -16,7 +16,7 @@ namespace kx::client::desktop {
 struct MenuBundleTexts {
     std::optional<std::map<std::uint16_t, std::string>> bundle;    // the menu bundle's language table
     std::optional<std::map<std::uint16_t, std::string>> language;  // the language catalogue
-    std::set<std::uint16_t> dialogs;  // dialog templates the menu bundle holds
+    std::set<std::uint16_t> dialogs;                               // dialog templates the menu bundle holds
 
     std::string text(std::uint16_t id, std::string_view built_in) const;
 };

@@ -17,8 +17,8 @@ namespace kx::client::desktop {
 
 inline constexpr std::uint16_t kLobbyDefaultPort = 9980;
 inline constexpr std::uint16_t kRelayDefaultPort = 8890;
-inline constexpr std::size_t kEndpointLimit = 96;         // bytes of a trimmed endpoint text
-inline constexpr std::size_t kPlayerNameLimit = 16;       // characters
+inline constexpr std::size_t kEndpointLimit = 96;    // bytes of a trimmed endpoint text
+inline constexpr std::size_t kPlayerNameLimit = 16;  // characters
 inline constexpr std::size_t kMultiplayerSettingsLimit = 192;
 inline constexpr std::size_t kMultiplayerServersLimit = 256;
 // The example host of the empty-lobby message and the default servers' host.
@@ -53,9 +53,9 @@ struct MultiplayerSettings {
 [[nodiscard]] std::expected<std::string, std::string> encode_multiplayer_settings(std::string_view name,
                                                                                   std::uint8_t connection,
                                                                                   std::uint8_t nation);
-PreferenceResult<MultiplayerSettings> decode_multiplayer_settings(std::span<const std::uint8_t> bytes);
+[[nodiscard]] PreferenceResult<MultiplayerSettings> decode_multiplayer_settings(std::span<const std::uint8_t> bytes);
 
 std::string encode_servers_record(const Servers& servers);
-PreferenceResult<Servers> decode_servers_record(std::span<const std::uint8_t> bytes);
+[[nodiscard]] PreferenceResult<Servers> decode_servers_record(std::span<const std::uint8_t> bytes);
 
 }  // namespace kx::client::desktop

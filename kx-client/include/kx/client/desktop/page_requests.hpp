@@ -117,7 +117,7 @@ struct ViewerCamera {
     std::uint32_t image_width = 0;
     std::uint32_t image_height = 0;
     float zoom = 1.0f;
-    float scale = 1.0f;          // the camera's own scale outside fit mode
+    float scale = 1.0f;  // the camera's own scale outside fit mode
     float pixel_factor = 1.0f;
     Mode mode = Mode::Fit;
     bool fractional_zoom = false;

@@ -42,14 +42,14 @@ struct BattleSetup {
     bool operator==(const BattleSetup&) const = default;
 };
 
-PreferenceResult<std::string> save_play_setup(const BattleSetup& setup);
+[[nodiscard]] PreferenceResult<std::string> save_play_setup(const BattleSetup& setup);
 
 // 1 through 255 bytes, no LF, CR or comma, and a valid asset path.
-PreferenceResult<void> check_play_setup_file_name(std::string_view name);
+[[nodiscard]] PreferenceResult<void> check_play_setup_file_name(std::string_view name);
 
-PreferenceResult<BattleSetup> decode_play_setup(std::span<const std::uint8_t> bytes);
+[[nodiscard]] PreferenceResult<BattleSetup> decode_play_setup(std::span<const std::uint8_t> bytes);
 
 // Reads and decodes the record file: nothing when it is absent.
-PreferenceResult<std::optional<BattleSetup>> read_play_setup(const UserFileLocation& at);
+[[nodiscard]] PreferenceResult<std::optional<BattleSetup>> read_play_setup(const UserFileLocation& at);
 
 }  // namespace kx::client::desktop

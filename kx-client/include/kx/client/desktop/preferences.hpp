@@ -27,7 +27,7 @@ struct PreferenceError {
         InvalidValue,  // a value that does not parse, or an unknown line
         Refused,       // the writer refused the parsed value
         Noncanonical,
-        Storage,       // reading the file failed
+        Storage,  // reading the file failed
     };
     Kind kind;
     std::string text;
@@ -97,27 +97,27 @@ struct DisplayPreferences {
 };
 
 // Writers: the canonical text, or the sentence refusing the value.
-PreferenceResult<std::string> check_window_size(const WindowPreferences& value);
-PreferenceResult<std::string> save_menu_record(const MenuPreferences& value);
-PreferenceResult<std::string> save_comfort_record(const ComfortPreferences& value);
-PreferenceResult<std::string> save_display_preferences(UiSize ui, WorldZoom world);
+[[nodiscard]] PreferenceResult<std::string> check_window_size(const WindowPreferences& value);
+[[nodiscard]] PreferenceResult<std::string> save_menu_record(const MenuPreferences& value);
+[[nodiscard]] PreferenceResult<std::string> save_comfort_record(const ComfortPreferences& value);
+[[nodiscard]] PreferenceResult<std::string> save_display_preferences(UiSize ui, WorldZoom world);
 
 // The comfort value to keep: the current one when nothing changed, else the
 // candidate with the next revision.
-PreferenceResult<ComfortPreferences> check_comfort_record(const ComfortPreferences& current,
-                                                          const ComfortPreferences& candidate);
+[[nodiscard]] PreferenceResult<ComfortPreferences> check_comfort_record(const ComfortPreferences& current,
+                                                                        const ComfortPreferences& candidate);
 
 // Readers over the stored bytes.
-PreferenceResult<WindowPreferences> decode_window_preferences(std::span<const std::uint8_t> bytes);
-PreferenceResult<MenuPreferences> decode_menu_preferences(std::span<const std::uint8_t> bytes);
-PreferenceResult<ComfortPreferences> decode_comfort_preferences(std::span<const std::uint8_t> bytes);
-PreferenceResult<DisplayPreferences> decode_display_preferences(std::span<const std::uint8_t> bytes);
+[[nodiscard]] PreferenceResult<WindowPreferences> decode_window_preferences(std::span<const std::uint8_t> bytes);
+[[nodiscard]] PreferenceResult<MenuPreferences> decode_menu_preferences(std::span<const std::uint8_t> bytes);
+[[nodiscard]] PreferenceResult<ComfortPreferences> decode_comfort_preferences(std::span<const std::uint8_t> bytes);
+[[nodiscard]] PreferenceResult<DisplayPreferences> decode_display_preferences(std::span<const std::uint8_t> bytes);
 
 // Reads and decodes one record file: nothing when it is absent.
-PreferenceResult<std::optional<WindowPreferences>> read_window_preferences(const UserFileLocation& at);
-PreferenceResult<std::optional<MenuPreferences>> read_menu_preferences(const UserFileLocation& at);
-PreferenceResult<std::optional<ComfortPreferences>> read_comfort_preferences(const UserFileLocation& at);
-PreferenceResult<std::optional<DisplayPreferences>> read_display_preferences(const UserFileLocation& at);
+[[nodiscard]] PreferenceResult<std::optional<WindowPreferences>> read_window_preferences(const UserFileLocation& at);
+[[nodiscard]] PreferenceResult<std::optional<MenuPreferences>> read_menu_preferences(const UserFileLocation& at);
+[[nodiscard]] PreferenceResult<std::optional<ComfortPreferences>> read_comfort_preferences(const UserFileLocation& at);
+[[nodiscard]] PreferenceResult<std::optional<DisplayPreferences>> read_display_preferences(const UserFileLocation& at);
 
 // The notices posted when a stored record is rejected at start; the values in
 // use stay as they were. The window record is rejected silently.

@@ -50,8 +50,8 @@ struct MatchTeamOwner {
 // One byte per team, 1 for a team this peer controls. `self` is the identity
 // the transport verified for this peer, never one a message names; a peer
 // that is not among the players (a spectator) controls no team.
-std::vector<std::uint8_t> local_team_table(std::span<const MatchTeamOwner> teams, std::span<const std::uint64_t> players,
-                                           std::optional<std::uint64_t> self);
+std::vector<std::uint8_t> local_team_table(std::span<const MatchTeamOwner> teams,
+                                           std::span<const std::uint64_t> players, std::optional<std::uint64_t> self);
 
 // Calls the sink once with a filtered copy of the commit.
 void filter_private_descriptions(const MatchDescriptionCommit& commit, std::span<const std::uint8_t> local_teams,

@@ -110,8 +110,9 @@ public:
     [[nodiscard]] virtual std::expected<std::shared_ptr<const void>, std::string> open_language_cache(
         DesktopShell& shell, const std::filesystem::path& folder);
     [[nodiscard]] virtual std::expected<void, std::string> frontend_language(
-        DesktopShell& shell, std::shared_ptr<const assets::NativeDirectory> directory, std::shared_ptr<const void> cache,
-        std::uint16_t kind, std::uint16_t langid, std::string root, std::uint64_t request);
+        DesktopShell& shell, std::shared_ptr<const assets::NativeDirectory> directory,
+        std::shared_ptr<const void> cache, std::uint16_t kind, std::uint16_t langid, std::string root,
+        std::uint64_t request);
     virtual bool language_holds_string(const DesktopShell& shell, std::uint32_t id) const;
 
     // Finished results that pages of other parts take first; each answers

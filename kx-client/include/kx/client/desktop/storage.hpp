@@ -35,8 +35,7 @@ inline constexpr UserFileSpec kComfortFile{"comfort-v1.conf", "kx-comfort", "Com
 inline constexpr UserFileSpec kDisplayFile{"display-v1.conf", "kx-display", "Display", "preferences", 96};
 inline constexpr UserFileSpec kPlaySetupFile{"play-setup-v1.conf", "tarvold-play-setup", "Battle setup", "record",
                                              32768};
-inline constexpr UserFileSpec kMultiplayerFile{"multiplayer-v1.conf", "kx-multiplayer", "Multiplayer", "settings",
-                                               192};
+inline constexpr UserFileSpec kMultiplayerFile{"multiplayer-v1.conf", "kx-multiplayer", "Multiplayer", "settings", 192};
 inline constexpr UserFileSpec kMultiplayerServersFile{"multiplayer-servers-v1.conf", "kx-multiplayer-servers",
                                                       "Multiplayer servers", "settings", 256};
 inline constexpr UserFileSpec kDataFolderFile{"data-folder-v1.conf", "tarvold-data-folder", "Game-data folder",
@@ -50,9 +49,9 @@ struct StorageError {
         DestinationRefused,  // the file is a symbolic link or not a regular file
         NonRegular,          // the opened file is not a regular file
         TooLarge,
-        Newer,               // a newer version wrote the file
+        Newer,  // a newer version wrote the file
         NoFreeSlot,
-        System,              // an operating-system call failed
+        System,  // an operating-system call failed
         InsideGameData,
     };
     Kind kind;
@@ -78,8 +77,7 @@ public:
     std::uint32_t version() const { return 1; }
 
 private:
-    friend std::expected<UserFileLocation, StorageError> user_storage_file(std::filesystem::path,
-                                                                                         const UserFileSpec&);
+    friend std::expected<UserFileLocation, StorageError> user_storage_file(std::filesystem::path, const UserFileSpec&);
     UserFileLocation(std::filesystem::path folder, const UserFileSpec& spec)
         : folder_(std::move(folder)), spec_(&spec) {}
     std::filesystem::path folder_;

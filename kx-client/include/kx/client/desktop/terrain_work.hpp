@@ -123,8 +123,8 @@ public:
     // Accepts the render only while it answers the pending request at the
     // current revision; the accepted document becomes a new revision.
     [[nodiscard]] std::expected<bool, std::string> complete_render_with_preference(
-        TerrainRequestKey key, TerrainBytes landscape, const TerrainDraft& draft, std::shared_ptr<const terrain::Output> geometry,
-        bool preference_flag, std::uint8_t preference);
+        TerrainRequestKey key, TerrainBytes landscape, const TerrainDraft& draft,
+        std::shared_ptr<const terrain::Output> geometry, bool preference_flag, std::uint8_t preference);
 };
 
 // The request fields every terrain operation that reads the game data keeps.
@@ -263,7 +263,7 @@ struct TerrainWork {
     std::uint32_t random_state = 0;  // the frontend random stream
     std::optional<TerrainDocument> adopted;
     std::optional<std::filesystem::path> adopted_folder;
-    std::optional<TerrainDocument> returned;  // kept by a follow-up for the page Back returns to
+    std::optional<TerrainDocument> returned;         // kept by a follow-up for the page Back returns to
     std::string resource_path = "Data/Gfx/Gfx.dir";  // the setup's selected terrain resource
     std::shared_ptr<const void> setup_resources;     // the adopted terrain's prepared match resources
     bool setup_terrain_focus = false;

@@ -40,7 +40,7 @@ inline constexpr std::size_t kMaxEntries = 65'536;
 inline constexpr std::size_t kMaxEntryBytes = 12'288;
 
 struct LanguageCatalog {
-    std::vector<std::uint16_t> languages;         // ascending
+    std::vector<std::uint16_t> languages;          // ascending
     std::map<std::uint16_t, std::string> strings;  // empty entries included
     std::uint16_t language = 0;
 

@@ -71,7 +71,7 @@ struct MenuAssets {
     std::optional<DialogMap> dialogs;
     std::optional<MenuImage> credits_background;
     std::optional<StartupLabels> startup_labels;
-    std::optional<std::vector<std::string>> random_names;  // Windows-1252 bytes
+    std::optional<std::vector<std::string>> random_names;       // Windows-1252 bytes
     std::optional<std::vector<MenuImage>> editor_icons;         // 143, 145, 147, 244
     std::optional<std::vector<MenuImage>> results_artwork;      // 3 to 5, in member order
     std::optional<std::vector<MenuImage>> multiplayer_artwork;  // 76

@@ -88,7 +88,8 @@ using Found = std::expected<std::optional<Bytes>, std::string>;
 // Direct lookups.
 [[nodiscard]] std::expected<std::optional<std::uint32_t>, std::string> find_resource_entry(Bytes resources,
                                                                                            std::uint32_t directory,
-                                                                                           std::uint32_t id, Child want);
+                                                                                           std::uint32_t id,
+                                                                                           Child want);
 [[nodiscard]] std::expected<std::optional<std::uint32_t>, std::string> first_language_leaf(Bytes resources,
                                                                                            std::uint32_t directory);
 [[nodiscard]] std::expected<Bytes, std::string> resource_leaf_bytes(const PeImage& image, std::uint32_t leaf,
@@ -107,8 +108,10 @@ using Found = std::expected<std::optional<Bytes>, std::string>;
 
 // Walks.
 using DirectoryEntries = std::vector<std::pair<ResourceKey, std::uint32_t>>;
-[[nodiscard]] std::expected<DirectoryEntries, std::string> read_resource_directory(
-    Bytes resources, std::uint32_t directory, Child want, std::span<const std::uint32_t> above, WalkBudget& budget);
+[[nodiscard]] std::expected<DirectoryEntries, std::string> read_resource_directory(Bytes resources,
+                                                                                   std::uint32_t directory, Child want,
+                                                                                   std::span<const std::uint32_t> above,
+                                                                                   WalkBudget& budget);
 [[nodiscard]] std::expected<std::vector<LanguageResource>, std::string> collect_language_resources(
     const PeImage& image, const ResourceKey& type);
 [[nodiscard]] std::expected<std::vector<LanguageResource>, std::string> read_string_table_blocks(const PeImage& image);

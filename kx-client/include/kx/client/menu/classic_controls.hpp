@@ -4,16 +4,16 @@
 // the accessibility registration of rectangles the modern menu draws itself.
 #pragma once
 
-#include "kx/ui/id.hpp"
-#include "kx/ui/paint/color.hpp"
-#include "kx/ui/paint/geometry.hpp"
-#include "kx/ui/widget_info.hpp"
-
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "kx/ui/id.hpp"
+#include "kx/ui/paint/color.hpp"
+#include "kx/ui/paint/geometry.hpp"
+#include "kx/ui/widget_info.hpp"
 
 namespace kx::ui {
 class Painter;

@@ -4,17 +4,17 @@
 // a marked row and the delete confirmation. None keeps state between frames.
 #pragma once
 
-#include "kx/client/menu/menu_frame.hpp"
-#include "kx/ui/paint/color.hpp"
-#include "kx/ui/paint/geometry.hpp"
-#include "kx/ui/paint/text.hpp"
-#include "kx/ui/response.hpp"
-
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "kx/client/menu/menu_frame.hpp"
+#include "kx/ui/paint/color.hpp"
+#include "kx/ui/paint/geometry.hpp"
+#include "kx/ui/paint/text.hpp"
+#include "kx/ui/response.hpp"
 
 namespace kx::ui {
 class Painter;

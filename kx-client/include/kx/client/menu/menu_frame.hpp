@@ -5,9 +5,6 @@
 // persistent parts between frames and builds a frame over them each pass.
 #pragma once
 
-#include "kx/ui/id.hpp"
-#include "kx/ui/paint/geometry.hpp"
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,6 +13,9 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "kx/ui/id.hpp"
+#include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {
 class Ui;
@@ -46,8 +46,8 @@ struct MenuFocus {
     std::optional<ui::Id> current;
     std::optional<ui::Id> previous;  // the focus the frame started with
     std::vector<MenuFocusEntry> list;
-    bool activate = false;       // the menu's activate input this frame
-    bool back = false;           // the menu's back input this frame
+    bool activate = false;        // the menu's activate input this frame
+    bool back = false;            // the menu's back input this frame
     std::int8_t direction_x = 0;  // −1 left, +1 right this frame
     bool pointer_moved = false;
     std::uint32_t order = 0;            // the order value widgets join with

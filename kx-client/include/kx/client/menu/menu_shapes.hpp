@@ -3,16 +3,16 @@
 // capitals and paper panels. Meshes are built here and handed to a painter.
 #pragma once
 
-#include "kx/ui/paint/color.hpp"
-#include "kx/ui/paint/geometry.hpp"
-#include "kx/ui/paint/texture_id.hpp"
-
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "kx/ui/paint/color.hpp"
+#include "kx/ui/paint/geometry.hpp"
+#include "kx/ui/paint/texture_id.hpp"
 
 namespace kx::ui {
 class Painter;

@@ -4,11 +4,6 @@
 // paragraphs. Nothing here keeps state between frames.
 #pragma once
 
-#include "kx/ui/id.hpp"
-#include "kx/ui/paint/color.hpp"
-#include "kx/ui/paint/geometry.hpp"
-#include "kx/ui/paint/texture_id.hpp"
-
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -19,6 +14,11 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "kx/ui/id.hpp"
+#include "kx/ui/paint/color.hpp"
+#include "kx/ui/paint/geometry.hpp"
+#include "kx/ui/paint/texture_id.hpp"
 
 namespace kx::ui {
 class Context;

@@ -3,17 +3,17 @@
 // badge, the Enter test and the slot through which a worker publishes its phase.
 #pragma once
 
-#include "kx/base/poison_mutex.hpp"
-#include "kx/client/menu/menu_frame.hpp"
-#include "kx/ui/paint/color.hpp"
-#include "kx/ui/paint/geometry.hpp"
-
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "kx/base/poison_mutex.hpp"
+#include "kx/client/menu/menu_frame.hpp"
+#include "kx/ui/paint/color.hpp"
+#include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {
 class InputState;

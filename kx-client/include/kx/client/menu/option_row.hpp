@@ -2,14 +2,14 @@
 // right-aligned capitals caption.
 #pragma once
 
-#include "kx/client/menu/menu_frame.hpp"
-#include "kx/client/menu/menu_text.hpp"
-#include "kx/ui/response.hpp"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "kx/client/menu/menu_frame.hpp"
+#include "kx/client/menu/menu_text.hpp"
+#include "kx/ui/response.hpp"
 
 namespace kx::client::menu {
 
@@ -19,8 +19,8 @@ inline constexpr std::uint8_t kOptionLooks = 7;
 
 // A pressable option in one of seven looks: 0, 1, 3 and 6 raised buttons,
 // 2 a flat button, 4 a link, 5 plain text; any other look draws as look 0.
-MenuInteraction menu_option_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view label,
-                                std::uint8_t look, bool enabled);
+MenuInteraction menu_option_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view label, std::uint8_t look,
+                                bool enabled);
 
 // A single-line field editing `text` in place, in the light or dark look.
 ui::Response menu_text_edit(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string& text, std::string_view hint,

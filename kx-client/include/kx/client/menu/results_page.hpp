@@ -5,8 +5,6 @@
 // control record in the UI's typed values under its results owner.
 #pragma once
 
-#include "kx/client/menu/menu_frame.hpp"
-
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +13,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "kx/client/menu/menu_frame.hpp"
 
 namespace kx::ui {
 class Context;
@@ -151,8 +151,7 @@ struct ResultsSource {
     bool resource_job_busy = false;
     ReportView* report = nullptr;
     std::function<void(const ResultsAction&)> apply_results_action;
-    std::function<void(MenuFrame&, ui::Rect, std::span<const TeamRow>, const std::optional<std::string>&)>
-        report_page;
+    std::function<void(MenuFrame&, ui::Rect, std::span<const TeamRow>, const std::optional<std::string>&)> report_page;
 };
 
 // The cues the page queues.

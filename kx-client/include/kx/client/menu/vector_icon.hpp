@@ -3,14 +3,14 @@
 // its height, so circles stay round), and the 49 built-in nation icons.
 #pragma once
 
-#include "kx/ui/paint/color.hpp"
-#include "kx/ui/paint/geometry.hpp"
-
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <variant>
 #include <vector>
+
+#include "kx/ui/paint/color.hpp"
+#include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {
 class Painter;

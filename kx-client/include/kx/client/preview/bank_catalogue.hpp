@@ -28,7 +28,9 @@ struct BankCatalogueError {
     std::optional<formats::BankNamesError> records;
     std::optional<assets::AssetError> path;
 
-    static BankCatalogueError counted(Kind kind, std::uint64_t count) { return {kind, count, std::nullopt, std::nullopt}; }
+    static BankCatalogueError counted(Kind kind, std::uint64_t count) {
+        return {kind, count, std::nullopt, std::nullopt};
+    }
     std::string to_string() const;
 };
 
@@ -48,7 +50,8 @@ struct BankCatalogue {
     std::vector<std::uint8_t> bytes;
     std::vector<BankCue> cues;
 
-    [[nodiscard]] static std::expected<BankCatalogue, BankCatalogueError> from_bytes(std::span<const std::uint8_t> bytes);
+    [[nodiscard]] static std::expected<BankCatalogue, BankCatalogueError> from_bytes(
+        std::span<const std::uint8_t> bytes);
 };
 
 }  // namespace kx::client::preview

@@ -31,7 +31,9 @@ struct SetupImportError {
     bool session = false;  // which path: the landscape's or the session's
     std::optional<assets::AssetError> path;
 
-    static SetupImportError game_record(formats::GameConfigError e) { return {Kind::GameRecord, std::move(e), false, {}}; }
+    static SetupImportError game_record(formats::GameConfigError e) {
+        return {Kind::GameRecord, std::move(e), false, {}};
+    }
     static SetupImportError of_path(Kind kind, bool session, std::optional<assets::AssetError> e = std::nullopt) {
         return {kind, {}, session, std::move(e)};
     }
@@ -68,7 +70,7 @@ struct LegacyInspection {
     std::vector<std::uint8_t> bytes;
 
     [[nodiscard]] static std::expected<LegacyInspection, std::string> from_bytes(LegacyKind kind,
-                                                                                std::span<const std::uint8_t> bytes);
+                                                                                 std::span<const std::uint8_t> bytes);
 };
 
 }  // namespace kx::client::preview

@@ -55,9 +55,9 @@ namespace content {
 class ContentStore final : public desktop::ContentStore {
 public:
     // Checks every argument, then that the folder is outside the roots.
-    [[nodiscard]] static std::expected<ContentStore, std::string> make(std::filesystem::path directory,
-                                                                       std::vector<std::filesystem::path> original_roots,
-                                                                       std::string_view file_name, std::uint64_t bound);
+    [[nodiscard]] static std::expected<ContentStore, std::string> make(
+        std::filesystem::path directory, std::vector<std::filesystem::path> original_roots, std::string_view file_name,
+        std::uint64_t bound);
     ContentStore& with_header(const desktop::ContentHeader& header) {
         header_ = header;
         return *this;
@@ -79,7 +79,9 @@ public:
 private:
     ContentStore(std::filesystem::path directory, std::vector<std::filesystem::path> roots, std::string file_name,
                  std::uint64_t bound)
-        : directory_(std::move(directory)), file_name_(std::move(file_name)), original_roots_(std::move(roots)),
+        : directory_(std::move(directory)),
+          file_name_(std::move(file_name)),
+          original_roots_(std::move(roots)),
           bound_(bound) {}
 
     std::filesystem::path directory_;

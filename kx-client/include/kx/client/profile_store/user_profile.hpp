@@ -54,7 +54,7 @@ struct UserProfile {
     std::string weapon_scheme_source;
     std::string seed;  // empty, or an unsigned 32-bit decimal number
     std::string notes;
-    std::string extra_text;  // a further name of the setup
+    std::string extra_text;       // a further name of the setup
     std::uint8_t setup_mode = 0;  // 0 through 3
     std::uint16_t scale = 100;    // hundredths, 100 through 200
     std::array<std::uint8_t, 9> choices{0, 0, 0, 0, 0, 0, 0, 0, 1};

@@ -102,7 +102,7 @@ public:
     // state refuses.
     [[nodiscard]] std::expected<MatchStart, std::string> start_match(const ResolvedStart& start);
     [[nodiscard]] std::expected<MatchStart, AppStateError> continue_round(bool use_seed, std::uint32_t seed,
-                                                                         const ResolvedStart& start);
+                                                                          const ResolvedStart& start);
     [[nodiscard]] std::expected<void, std::string> restore_frontend_snapshot(const Shell& snapshot);
 
     // Setup inputs. `edit_seed` keeps the new text even when it is no seed.

@@ -40,9 +40,9 @@ struct PreparedScene {
     std::uint16_t still_pose = 0;
     bool has_walk = false;
     std::uint16_t walk_phase = 0;
-    std::vector<std::uint16_t> walk_poses;      // pose value of each walk frame
+    std::vector<std::uint16_t> walk_poses;       // pose value of each walk frame
     std::optional<std::uint8_t> airborne_state;  // with airborne frames only
-    std::vector<std::uint16_t> airborne_poses;  // first, second, third airborne frame
+    std::vector<std::uint16_t> airborne_poses;   // first, second, third airborne frame
 };
 
 // The scene viewer's preparation; the errors are its display texts.

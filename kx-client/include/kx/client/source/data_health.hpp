@@ -3,16 +3,15 @@
 // replace.
 #pragma once
 
+#include <cstdint>
+#include <expected>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <cstdint>
-#include <span>
-#include <expected>
 
 namespace kx::assets {
 class NativeDirectory;

@@ -36,10 +36,9 @@ struct TerrainAdoptionRequest {
 class MatchResourceServices {
 public:
     virtual ~MatchResourceServices() = default;
-    virtual std::expected<OwnedPayload, std::string> load_match_resources(const assets::AssetSource& source,
-                                                                          std::string_view landscape_path,
-                                                                          std::string_view resource_path,
-                                                                          std::span<const std::uint8_t> landscape);
+    [[nodiscard]] virtual std::expected<OwnedPayload, std::string> load_match_resources(
+        const assets::AssetSource& source, std::string_view landscape_path, std::string_view resource_path,
+        std::span<const std::uint8_t> landscape);
 };
 
 }  // namespace kx::client::source

@@ -64,10 +64,17 @@ using OwnedPayload = std::shared_ptr<const void>;
 
 namespace inspection {
 // The team library's records (or the starter teams) and the saved progress.
-struct MissionMenu { std::shared_ptr<const desktop::MissionMenu> menu; };
-struct MissionPrepared { OwnedPayload bundle; std::uint64_t request = 0; };
+struct MissionMenu {
+    std::shared_ptr<const desktop::MissionMenu> menu;
+};
+struct MissionPrepared {
+    OwnedPayload bundle;
+    std::uint64_t request = 0;
+};
 // The progress now stored.
-struct MissionProgressSaved { MissionProgress progress; };
+struct MissionProgressSaved {
+    MissionProgress progress;
+};
 // A frontend cue's sample, checked as cue input, with the request and cue it answers.
 struct FrontendWaveform {
     std::string source;
@@ -77,11 +84,22 @@ struct FrontendWaveform {
     std::uint8_t cue = 0;
 };
 // The frontend's resources with the notice saying where they came from.
-struct FrontendMenu { std::string status; std::shared_ptr<const frontend_menu::MenuAssets> assets; };
+struct FrontendMenu {
+    std::string status;
+    std::shared_ptr<const frontend_menu::MenuAssets> assets;
+};
 // The cached or imported language document; none when no language is cached.
-struct FrontendLanguage { std::shared_ptr<const language::LanguageDocument> document; std::uint64_t request = 0; };
-struct FrontendAbout { std::shared_ptr<const frontend_menu::document::Document> document; std::uint64_t request = 0; };
-struct TerrainGenerated { std::shared_ptr<const terrain_generation::GeneratedTerrain> terrain; };
+struct FrontendLanguage {
+    std::shared_ptr<const language::LanguageDocument> document;
+    std::uint64_t request = 0;
+};
+struct FrontendAbout {
+    std::shared_ptr<const frontend_menu::document::Document> document;
+    std::uint64_t request = 0;
+};
+struct TerrainGenerated {
+    std::shared_ptr<const terrain_generation::GeneratedTerrain> terrain;
+};
 // One imported landscape or drawing, or the five-terrain start library; each
 // carries the echoed request tag and the source's digest.
 struct TerrainImported {
@@ -98,10 +116,22 @@ struct TerrainAdoption {
     std::uint64_t request = 0;
     OwnedPayload resources;
 };
-struct BankAudioSource { std::string folder; std::shared_ptr<const assets::NativeDirectory> directory; };
-struct BankSoundBytes { std::string source; std::vector<std::uint8_t> bytes; };
-struct ContentLoaded { std::string file; std::optional<std::vector<std::uint8_t>> bytes; OwnedPayload decoded; };
-struct ContentSaved { std::string file; };
+struct BankAudioSource {
+    std::string folder;
+    std::shared_ptr<const assets::NativeDirectory> directory;
+};
+struct BankSoundBytes {
+    std::string source;
+    std::vector<std::uint8_t> bytes;
+};
+struct ContentLoaded {
+    std::string file;
+    std::optional<std::vector<std::uint8_t>> bytes;
+    OwnedPayload decoded;
+};
+struct ContentSaved {
+    std::string file;
+};
 struct ProfileSaved {};
 // The decoded profile, the shell prepared from it and the index of the folder it names.
 struct ProfileRestored {
@@ -110,17 +140,57 @@ struct ProfileRestored {
     std::shared_ptr<const assets::NativeDirectory> directory;
     bool migrated = false;
 };
-struct Legacy { std::string path; std::uint64_t length = 0; std::shared_ptr<const preview::LegacyInspection> inspection; };
-struct Audio { std::string path; std::uint64_t length = 0; platform::AudioSource reader; std::uint8_t channel = 0; };
+struct Legacy {
+    std::string path;
+    std::uint64_t length = 0;
+    std::shared_ptr<const preview::LegacyInspection> inspection;
+};
+struct Audio {
+    std::string path;
+    std::uint64_t length = 0;
+    platform::AudioSource reader;
+    std::uint8_t channel = 0;
+};
 // The health is absent when no starter-file check was made (a restored profile).
-struct Index { std::string folder; std::optional<DataHealth> health; std::shared_ptr<const assets::NativeDirectory> directory; std::uint64_t file_count = 0; };
-struct File { std::string path; std::uint64_t length = 0; };
-struct Banks { std::string path; std::uint64_t length = 0; std::shared_ptr<const preview::BankCatalogue> catalogue; };
-struct Setup { std::string path; std::uint64_t length = 0; std::shared_ptr<const preview::SetupImport> import; };
-struct Weapons { std::string path; std::uint64_t length = 0; std::shared_ptr<const weapon_editor::WeaponEditor> editor; };
-struct Options { std::vector<std::uint8_t> bytes; std::string path; std::uint64_t length = 0; };
-struct Teams { std::string path; std::uint64_t length = 0; std::shared_ptr<const team_import::TeamImport> import; };
-struct Preview { std::string text; ResourcePreview preview; };
+struct Index {
+    std::string folder;
+    std::optional<DataHealth> health;
+    std::shared_ptr<const assets::NativeDirectory> directory;
+    std::uint64_t file_count = 0;
+};
+struct File {
+    std::string path;
+    std::uint64_t length = 0;
+};
+struct Banks {
+    std::string path;
+    std::uint64_t length = 0;
+    std::shared_ptr<const preview::BankCatalogue> catalogue;
+};
+struct Setup {
+    std::string path;
+    std::uint64_t length = 0;
+    std::shared_ptr<const preview::SetupImport> import;
+};
+struct Weapons {
+    std::string path;
+    std::uint64_t length = 0;
+    std::shared_ptr<const weapon_editor::WeaponEditor> editor;
+};
+struct Options {
+    std::vector<std::uint8_t> bytes;
+    std::string path;
+    std::uint64_t length = 0;
+};
+struct Teams {
+    std::string path;
+    std::uint64_t length = 0;
+    std::shared_ptr<const team_import::TeamImport> import;
+};
+struct Preview {
+    std::string text;
+    ResourcePreview preview;
+};
 // The prepared scene, moved whole to the main thread, which alone steps it.
 struct Scene {
     std::string terrain;  // the landscape's path
@@ -144,21 +214,23 @@ struct SceneData {
 };
 }  // namespace inspection
 
-using Inspection = std::variant<
-    inspection::MissionMenu, inspection::MissionPrepared, inspection::MissionProgressSaved, inspection::FrontendWaveform,
-    inspection::FrontendMenu, inspection::FrontendLanguage, inspection::FrontendAbout, inspection::TerrainGenerated,
-    inspection::TerrainImported, inspection::TerrainAdoption, inspection::BankAudioSource, inspection::BankSoundBytes,
-    inspection::ContentLoaded, inspection::ContentSaved, inspection::ProfileSaved, inspection::ProfileRestored,
-    inspection::Legacy, inspection::Audio, inspection::Index, inspection::File, inspection::Banks, inspection::Setup,
-    inspection::Weapons, inspection::Options, inspection::Teams, inspection::Preview, inspection::Scene,
-    inspection::SceneData>;
+using Inspection =
+    std::variant<inspection::MissionMenu, inspection::MissionPrepared, inspection::MissionProgressSaved,
+                 inspection::FrontendWaveform, inspection::FrontendMenu, inspection::FrontendLanguage,
+                 inspection::FrontendAbout, inspection::TerrainGenerated, inspection::TerrainImported,
+                 inspection::TerrainAdoption, inspection::BankAudioSource, inspection::BankSoundBytes,
+                 inspection::ContentLoaded, inspection::ContentSaved, inspection::ProfileSaved,
+                 inspection::ProfileRestored, inspection::Legacy, inspection::Audio, inspection::Index,
+                 inspection::File, inspection::Banks, inspection::Setup, inspection::Weapons, inspection::Options,
+                 inspection::Teams, inspection::Preview, inspection::Scene, inspection::SceneData>;
 
 using JobResult = std::variant<Inspection, std::string>;  // the Inspection or the error text
 
 // A frontend sound request (kind, flavour, value) as one of the 28 cues.
 struct FrontendWaveformCue {
     std::uint8_t cue = 0;
-    static std::optional<FrontendWaveformCue> from_variant(std::uint32_t kind, std::uint32_t flavour, std::uint32_t value);
+    static std::optional<FrontendWaveformCue> from_variant(std::uint32_t kind, std::uint32_t flavour,
+                                                           std::uint32_t value);
 };
 
 }  // namespace kx::client::source

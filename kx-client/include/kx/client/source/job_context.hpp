@@ -17,7 +17,8 @@ inline constexpr std::string_view kCancelledText = "Loading cancelled. Previous 
 
 struct JobContext {
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<base::PoisonMutex<PreviewCache>> preview_cache = std::make_shared<base::PoisonMutex<PreviewCache>>();
+    std::shared_ptr<base::PoisonMutex<PreviewCache>> preview_cache =
+        std::make_shared<base::PoisonMutex<PreviewCache>>();
 
     bool is_cancelled() const { return cancelled->load(std::memory_order_acquire); }
     // The cancellation text once the flag is raised.

@@ -30,8 +30,8 @@ struct SceneChoice {
     std::string archive_path;
     std::span<const std::uint8_t> landscape;
     std::span<const std::uint8_t> archive;
-    std::span<const std::uint8_t> sprite;  // the chosen entry
-    std::span<const std::uint8_t> masks;   // walking and falling scenes
+    std::span<const std::uint8_t> sprite;                   // the chosen entry
+    std::span<const std::uint8_t> masks;                    // walking and falling scenes
     std::array<std::span<const std::uint8_t>, 3> airborne;  // falling scenes
 };
 

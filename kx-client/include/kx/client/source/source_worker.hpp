@@ -61,8 +61,8 @@ std::uint64_t indexed_file_count(const assets::NativeDirectory& directory);
 
 // A content load's own work on the loaded bytes: decoding and checking them;
 // what it returns travels in ContentLoaded beside the bytes.
-using ContentWork =
-    std::function<std::expected<OwnedPayload, std::string>(std::span<const std::uint8_t> bytes, const JobContext& context)>;
+using ContentWork = std::function<std::expected<OwnedPayload, std::string>(std::span<const std::uint8_t> bytes,
+                                                                           const JobContext& context)>;
 // A content save's check of the encoded bytes, by decoding them again.
 using ContentCheck = std::function<std::expected<void, std::string>(std::span<const std::uint8_t> bytes)>;
 
@@ -100,98 +100,108 @@ public:
 
     // A job that sees its context; no result means it ended without sending.
     using ContextJob = std::function<std::optional<JobResult>(const JobContext&)>;
-    std::expected<void, std::string> start_context(ContextJob job);
+    [[nodiscard]] std::expected<void, std::string> start_context(ContextJob job);
     // A job between two checkpoints.
-    std::expected<void, std::string> start(std::function<JobResult()> work);
+    [[nodiscard]] std::expected<void, std::string> start(std::function<JobResult()> work);
     // A user file's load or save through its store; `file` names the store's
     // file in the result. A load of a file that is not stored hands back no
     // bytes and runs no work.
-    std::expected<void, std::string> load_content(std::shared_ptr<desktop::ContentStore> store, std::string file,
-                                                  ContentWork work);
-    std::expected<void, std::string> save_content(std::shared_ptr<desktop::ContentStore> store, std::string file,
-                                                  std::vector<std::uint8_t> encoded, ContentCheck check);
+    [[nodiscard]] std::expected<void, std::string> load_content(std::shared_ptr<desktop::ContentStore> store,
+                                                                std::string file, ContentWork work);
+    [[nodiscard]] std::expected<void, std::string> save_content(std::shared_ptr<desktop::ContentStore> store,
+                                                                std::string file, std::vector<std::uint8_t> encoded,
+                                                                ContentCheck check);
 
     // The play-setup profile: encoded and written through its store
     // (ProfileSaved), or loaded, decoded, its folder indexed (a migrated
     // profile's files read from there) and its shell prepared (ProfileRestored).
-    std::expected<void, std::string> save_profile(std::shared_ptr<desktop::ContentStore> store,
-                                                  profile_store::UserProfile profile);
-    std::expected<void, std::string> restore_profile(std::shared_ptr<desktop::ContentStore> store);
+    [[nodiscard]] std::expected<void, std::string> save_profile(std::shared_ptr<desktop::ContentStore> store,
+                                                                profile_store::UserProfile profile);
+    [[nodiscard]] std::expected<void, std::string> restore_profile(std::shared_ptr<desktop::ContentStore> store);
 
     // The missions menu's team library (the starter teams when none is
     // saved) and saved progress (fresh when none is saved), and the progress
     // written only when the stored one is still the base it was computed from.
-    std::expected<void, std::string> load_mission_menu(std::shared_ptr<desktop::ContentStore> teams,
-                                                       std::shared_ptr<desktop::ContentStore> progress);
-    std::expected<void, std::string> save_mission_progress(std::shared_ptr<desktop::ContentStore> store,
-                                                           MissionProgress base, MissionProgress target);
+    [[nodiscard]] std::expected<void, std::string> load_mission_menu(std::shared_ptr<desktop::ContentStore> teams,
+                                                                     std::shared_ptr<desktop::ContentStore> progress);
+    [[nodiscard]] std::expected<void, std::string> save_mission_progress(std::shared_ptr<desktop::ContentStore> store,
+                                                                         MissionProgress base, MissionProgress target);
 
     // Requests.
-    std::expected<void, std::string> discover_roots(std::vector<std::string> candidates, SceneProbeRequest request,
-                                                    std::uint64_t folder_choice_count,
-                                                    std::shared_ptr<SceneServices> scenes,
-                                                    StarterChecks checks = default_starter_checks());
-    std::expected<void, std::string> index(std::string folder, StarterChecks checks = default_starter_checks());
-    std::expected<void, std::string> read(std::shared_ptr<const assets::NativeDirectory> directory, std::string path);
-    std::expected<void, std::string> options(std::shared_ptr<const assets::NativeDirectory> directory, std::string path);
-    std::expected<void, std::string> weapons(std::shared_ptr<const assets::NativeDirectory> directory, std::string path);
+    [[nodiscard]] std::expected<void, std::string> discover_roots(std::vector<std::string> candidates,
+                                                                  SceneProbeRequest request,
+                                                                  std::uint64_t folder_choice_count,
+                                                                  std::shared_ptr<SceneServices> scenes,
+                                                                  StarterChecks checks = default_starter_checks());
+    [[nodiscard]] std::expected<void, std::string> index(std::string folder,
+                                                         StarterChecks checks = default_starter_checks());
+    [[nodiscard]] std::expected<void, std::string> read(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                        std::string path);
+    [[nodiscard]] std::expected<void, std::string> options(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                           std::string path);
+    [[nodiscard]] std::expected<void, std::string> weapons(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                           std::string path);
     // The speech cue catalogue, an original setup record, the team pool of a
     // team file, and a legacy session, statistics or server-directory file.
-    std::expected<void, std::string> banks(std::shared_ptr<const assets::NativeDirectory> directory, std::string path);
-    std::expected<void, std::string> setup(std::shared_ptr<const assets::NativeDirectory> directory, std::string path);
-    std::expected<void, std::string> teams(std::shared_ptr<const assets::NativeDirectory> directory, std::string path);
-    std::expected<void, std::string> legacy(std::shared_ptr<const assets::NativeDirectory> directory, std::string path,
-                                            preview::LegacyKind kind);
-    std::expected<void, std::string> bank_audio_source(std::string folder, std::vector<std::filesystem::path> roots);
+    [[nodiscard]] std::expected<void, std::string> banks(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                         std::string path);
+    [[nodiscard]] std::expected<void, std::string> setup(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                         std::string path);
+    [[nodiscard]] std::expected<void, std::string> teams(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                         std::string path);
+    [[nodiscard]] std::expected<void, std::string> legacy(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                          std::string path, preview::LegacyKind kind);
+    [[nodiscard]] std::expected<void, std::string> bank_audio_source(std::string folder,
+                                                                     std::vector<std::filesystem::path> roots);
     // A sound file of the game data opened as an audio source for a cue
     // channel (0 Music, 1 Effects, 2 Speech), and a frontend cue's sample
     // checked as cue input; the request number travels back with the cue.
-    std::expected<void, std::string> audio(std::shared_ptr<const assets::NativeDirectory> directory, std::string path,
-                                           std::uint8_t channel);
-    std::expected<void, std::string> frontend_waveform(std::shared_ptr<const assets::NativeDirectory> directory,
-                                                       FrontendWaveformCue cue, std::uint64_t request);
+    [[nodiscard]] std::expected<void, std::string> audio(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                         std::string path, std::uint8_t channel);
+    [[nodiscard]] std::expected<void, std::string> frontend_waveform(
+        std::shared_ptr<const assets::NativeDirectory> directory, FrontendWaveformCue cue, std::uint64_t request);
     // The About document "Data/About.rtf", read within its bound and parsed;
     // the request number travels back with it.
-    std::expected<void, std::string> frontend_about(std::shared_ptr<const assets::NativeDirectory> directory,
-                                                    std::uint64_t request);
+    [[nodiscard]] std::expected<void, std::string> frontend_about(
+        std::shared_ptr<const assets::NativeDirectory> directory, std::uint64_t request);
     // The frontend's resources (FrontendMenu) from a data-only bundle, the
     // local import in `local` (none without user storage; its bound is
     // `local_bound`) or "frontend.exe", imported and kept as the local import.
-    std::expected<void, std::string> frontend_menu(std::shared_ptr<const assets::NativeDirectory> directory,
-                                                   std::shared_ptr<desktop::ContentStore> local,
-                                                   std::uint64_t local_bound);
+    [[nodiscard]] std::expected<void, std::string> frontend_menu(
+        std::shared_ptr<const assets::NativeDirectory> directory, std::shared_ptr<desktop::ContentStore> local,
+        std::uint64_t local_bound);
     // The chosen frontend language through its cache "language.kxlang"
     // (FrontendLanguage): loaded, imported from "frontend.exe", or switched
     // off; the request number travels back with it.
-    std::expected<void, std::string> frontend_language(std::shared_ptr<const assets::NativeDirectory> directory,
-                                                       std::filesystem::path source_root, LanguageRequest request,
-                                                       std::shared_ptr<desktop::ContentStore> cache,
-                                                       std::uint64_t request_number);
+    [[nodiscard]] std::expected<void, std::string> frontend_language(
+        std::shared_ptr<const assets::NativeDirectory> directory, std::filesystem::path source_root,
+        LanguageRequest request, std::shared_ptr<desktop::ContentStore> cache, std::uint64_t request_number);
     // A candidate user WAV of the user sound folder, read whole within 16 MiB
     // and checked as a user PCM WAV and as speech cue input.
-    std::expected<void, std::string> bank_sound_bytes(std::shared_ptr<const assets::NativeDirectory> directory,
-                                                      std::string file);
-    std::expected<void, std::string> preview(std::shared_ptr<const assets::NativeDirectory> directory,
-                                             PreviewRequest request, PreviewDecoder decoder);
+    [[nodiscard]] std::expected<void, std::string> bank_sound_bytes(
+        std::shared_ptr<const assets::NativeDirectory> directory, std::string file);
+    [[nodiscard]] std::expected<void, std::string> preview(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                           PreviewRequest request, PreviewDecoder decoder);
     // A preview scene of a landscape, a sprite archive and an entry at an
     // anchor: the scene itself (Scene) or what it would show (SceneData).
-    std::expected<void, std::string> scene(std::shared_ptr<const assets::NativeDirectory> directory,
-                                           SceneProbeRequest request);
-    std::expected<void, std::string> scene_data(std::shared_ptr<const assets::NativeDirectory> directory,
-                                                SceneProbeRequest request);
+    [[nodiscard]] std::expected<void, std::string> scene(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                         SceneProbeRequest request);
+    [[nodiscard]] std::expected<void, std::string> scene_data(std::shared_ptr<const assets::NativeDirectory> directory,
+                                                              SceneProbeRequest request);
 
     // Terrain jobs: generation from a theme archive and import from the game
     // data (TerrainGenerated, TerrainImported), import of one file of a user
     // folder outside the game data (TerrainImported), and the preparation of
     // an edited terrain's match resources (TerrainAdoption).
-    std::expected<void, std::string> generate_terrain(std::shared_ptr<const assets::NativeDirectory> directory,
-                                                      terrain::GenerationRequest request);
-    std::expected<void, std::string> import_terrain(std::shared_ptr<const assets::NativeDirectory> directory,
-                                                    terrain_generation::ImportRequest request);
-    std::expected<void, std::string> import_user_terrain(std::string folder, terrain_generation::ImportRequest request);
-    std::expected<void, std::string> prepare_terrain_adoption(std::shared_ptr<const assets::NativeDirectory> directory,
-                                                              TerrainAdoptionRequest request,
-                                                              std::shared_ptr<MatchResourceServices> resources);
+    [[nodiscard]] std::expected<void, std::string> generate_terrain(
+        std::shared_ptr<const assets::NativeDirectory> directory, terrain::GenerationRequest request);
+    [[nodiscard]] std::expected<void, std::string> import_terrain(
+        std::shared_ptr<const assets::NativeDirectory> directory, terrain_generation::ImportRequest request);
+    [[nodiscard]] std::expected<void, std::string> import_user_terrain(std::string folder,
+                                                                       terrain_generation::ImportRequest request);
+    [[nodiscard]] std::expected<void, std::string> prepare_terrain_adoption(
+        std::shared_ptr<const assets::NativeDirectory> directory, TerrainAdoptionRequest request,
+        std::shared_ptr<MatchResourceServices> resources);
 
     SourcePoll poll();
     void cancel();

@@ -35,7 +35,8 @@ public:
     // The selected teams in slot order.
     [[nodiscard]] std::expected<std::vector<SelectedTeam>, std::string> selected(const TeamSelectors& selection) const;
     // The selection a GAME configuration's team entries make in this pool.
-    [[nodiscard]] std::expected<TeamSelectors, std::string> selectors_for_game(std::span<const std::uint8_t> game) const;
+    [[nodiscard]] std::expected<TeamSelectors, std::string> selectors_for_game(
+        std::span<const std::uint8_t> game) const;
 
 private:
     std::vector<std::uint8_t> pool_;
@@ -46,9 +47,9 @@ struct GameTeamSummary {
     std::vector<std::uint8_t> name;         // 1 to 16 bytes
     std::vector<std::uint8_t> speech_bank;  // 0 to 32 bytes
     std::array<std::vector<std::uint8_t>, 8> kelbo_names;
-    std::size_t slot = 0;                   // 0 to 5
-    std::uint8_t cpu_byte = 0;              // entry byte 0
-    std::uint8_t tail_byte = 0;             // entry byte 262, carried as it is
+    std::size_t slot = 0;        // 0 to 5
+    std::uint8_t cpu_byte = 0;   // entry byte 0
+    std::uint8_t tail_byte = 0;  // entry byte 262, carried as it is
 };
 
 // The configuration's non-empty team entries in slot order, or a message.

@@ -17,7 +17,7 @@ struct TerrainSettings {
     std::uint8_t roughness_first = 0;   // percent
     std::uint8_t roughness_second = 0;  // percent
     bool cavern = false;
-    bool drawing_mode = false;  // prepared from the user's drawing, not the shape
+    bool drawing_mode = false;       // prepared from the user's drawing, not the shape
     std::uint8_t object_amount = 0;  // percent
 
     bool operator==(const TerrainSettings&) const = default;

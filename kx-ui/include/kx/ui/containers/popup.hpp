@@ -4,10 +4,10 @@
 // while the anchor is its own, and closes it through Popup::close_all.
 #pragma once
 
+#include <optional>
+
 #include "kx/ui/id.hpp"
 #include "kx/ui/layer.hpp"
-
-#include <optional>
 
 namespace kx::ui {
 

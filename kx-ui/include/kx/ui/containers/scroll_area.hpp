@@ -4,13 +4,13 @@
 // look of the original dialogs, with an arrow button at each end.
 #pragma once
 
-#include "kx/ui/paint/geometry.hpp"
-#include "kx/ui/response.hpp"
-#include "kx/ui/ui.hpp"
-
 #include <optional>
 #include <type_traits>
 #include <utility>
+
+#include "kx/ui/paint/geometry.hpp"
+#include "kx/ui/response.hpp"
+#include "kx/ui/ui.hpp"
 
 namespace kx::ui {
 
@@ -72,8 +72,8 @@ namespace containers::scroll {
 // The bar of one axis: paints track, thumb and (from 14 points) the arrow
 // buttons, and returns the offset after this frame's clicks and drags.
 // `response` is the bar's own interaction over `rect`.
-float classic_scrollbar(Ui& ui, const Response& response, Rect rect, bool vertical, float thickness,
-                        float view_length, float content_length, float max_offset, float offset);
+float classic_scrollbar(Ui& ui, const Response& response, Rect rect, bool vertical, float thickness, float view_length,
+                        float content_length, float max_offset, float offset);
 
 }  // namespace containers::scroll
 }  // namespace kx::ui

@@ -3,14 +3,14 @@
 // rectangles pages record for their floating dialogs.
 #pragma once
 
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
 #include "kx/ui/id.hpp"
 #include "kx/ui/id_list.hpp"
 #include "kx/ui/layer.hpp"
 #include "kx/ui/paint/geometry.hpp"
-
-#include <optional>
-#include <unordered_map>
-#include <vector>
 
 namespace kx::ui {
 

@@ -4,14 +4,14 @@
 // read-write lock that the context and every texture handle share.
 #pragma once
 
-#include "kx/ui/context/lock.hpp"
-#include "kx/ui/paint/texture.hpp"
-
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "kx/ui/context/lock.hpp"
+#include "kx/ui/paint/texture.hpp"
 
 namespace kx::ui {
 

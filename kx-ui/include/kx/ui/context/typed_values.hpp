@@ -4,8 +4,6 @@
 // never cleared by the frame cycle.
 #pragma once
 
-#include "kx/ui/id.hpp"
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -15,6 +13,8 @@
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
+
+#include "kx/ui/id.hpp"
 
 namespace kx::ui {
 

@@ -3,10 +3,10 @@
 // with the window; a percentage follows the display's own scale.
 #pragma once
 
-#include "kx/ui/paint/geometry.hpp"
-
 #include <cstdint>
 #include <optional>
+
+#include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {
 

@@ -4,8 +4,6 @@
 // process, on first use, and kept until exit; nothing here reports failure.
 #pragma once
 
-#include "kx/ui/font/loaded_face.hpp"
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +12,8 @@
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "kx/ui/font/loaded_face.hpp"
 
 namespace kx::ui {
 
@@ -45,8 +45,7 @@ enum class MenuFont : std::uint8_t { Display, Body };
 FontFamily menu_font_id(MenuFont font);
 
 // The font folders in search order; `env` reads a variable (HOME, LOCALAPPDATA, WINDIR).
-std::vector<std::filesystem::path> font_folders(
-    const std::function<std::optional<std::string>(const char*)>& env);
+std::vector<std::filesystem::path> font_folders(const std::function<std::optional<std::string>(const char*)>& env);
 
 // Reads and parses one file: a regular file of at most 16 MiB, else none.
 FacePtr load_font_file(const std::filesystem::path& path);

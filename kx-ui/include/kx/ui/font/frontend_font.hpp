@@ -5,15 +5,15 @@
 // substitutes for what the dialog asked for.
 #pragma once
 
-#include "kx/ui/paint/text.hpp"
-#include "kx/ui/text/font_services.hpp"
-
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "kx/ui/paint/text.hpp"
+#include "kx/ui/text/font_services.hpp"
 
 namespace kx::ui {
 
@@ -44,10 +44,10 @@ struct FontResolutionError {
     };
     explicit FontResolutionError(Kind k) : kind(k) {}
     Kind kind;
-    std::uint32_t size = 0;     // UnsupportedSize
-    std::uint32_t charset = 0;  // UnsupportedCharset; AliasCharset: received
-    std::uint32_t required = 0; // AliasCharset
-    std::string name;           // UnsupportedFamily, AliasCharset, NoInstalledFace
+    std::uint32_t size = 0;             // UnsupportedSize
+    std::uint32_t charset = 0;          // UnsupportedCharset; AliasCharset: received
+    std::uint32_t required = 0;         // AliasCharset
+    std::string name;                   // UnsupportedFamily, AliasCharset, NoInstalledFace
     bool bold = false, italic = false;  // NoInstalledFace
     std::string to_string() const;
 };

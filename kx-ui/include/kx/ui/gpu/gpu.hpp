@@ -98,7 +98,7 @@ public:
 enum class ShaderStage : std::uint8_t { Vertex = 1, Fragment = 2, Compute = 4 };
 
 enum class BindingType : std::uint8_t {
-    SampledTexture,          // two-dimensional float texture, filterable
+    SampledTexture,  // two-dimensional float texture, filterable
     FilteringSampler,
     ReadOnlyStorageBuffer,
     WriteOnlyStorageTexture,  // two-dimensional, RGBA 8-bit unsigned-normalised
@@ -314,7 +314,16 @@ public:
     [[nodiscard]] virtual std::expected<DeviceAndQueue, std::string> request_device(const DeviceDescriptor& desc) = 0;
 };
 
-enum class AcquireOutcome : std::uint8_t { Acquired, Suboptimal, Timeout, Occluded, Outdated, Lost, Validation, DeviceLost };
+enum class AcquireOutcome : std::uint8_t {
+    Acquired,
+    Suboptimal,
+    Timeout,
+    Occluded,
+    Outdated,
+    Lost,
+    Validation,
+    DeviceLost
+};
 
 struct SurfaceTexture {
     std::shared_ptr<Texture> texture;

@@ -6,13 +6,13 @@
 // index buffer. All expansions queued in a frame run in one compute pass.
 #pragma once
 
-#include "kx/ui/gpu/gpu.hpp"
-#include "kx/ui/paint/color.hpp"
-
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include "kx/ui/gpu/gpu.hpp"
+#include "kx/ui/paint/color.hpp"
 
 namespace kx::ui {
 

@@ -5,13 +5,6 @@
 // reaches it through the shared RenderState's lock.
 #pragma once
 
-#include "kx/ui/gpu/gpu.hpp"
-#include "kx/ui/gpu/indexed.hpp"
-#include "kx/ui/paint/shape.hpp"
-#include "kx/ui/paint/texture.hpp"
-#include "kx/ui/paint/texture_id.hpp"
-#include "kx/ui/text/text_tiles.hpp"
-
 #include <compare>
 #include <cstdint>
 #include <functional>
@@ -20,6 +13,13 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "kx/ui/gpu/gpu.hpp"
+#include "kx/ui/gpu/indexed.hpp"
+#include "kx/ui/paint/shape.hpp"
+#include "kx/ui/paint/texture.hpp"
+#include "kx/ui/paint/texture_id.hpp"
+#include "kx/ui/text/text_tiles.hpp"
 
 namespace kx::ui {
 
@@ -64,7 +64,8 @@ struct RendererOptions {
     std::function<std::shared_ptr<const LoadedFace>()> proportional_face;
 };
 
-inline constexpr const char* kMissingFontMessage = "A readable system TrueType font is required for the native interface.";
+inline constexpr const char* kMissingFontMessage =
+    "A readable system TrueType font is required for the native interface.";
 
 class Renderer {
 public:

@@ -4,11 +4,11 @@
 // names the entry point.
 #pragma once
 
-#include "kx/ui/gpu/gpu.hpp"
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "kx/ui/gpu/gpu.hpp"
 
 namespace kx::ui::gpu {
 

@@ -6,10 +6,10 @@
 // (atspi_adapter.hpp).
 #pragma once
 
-#include "kx/ui/input.hpp"
-
 #include <memory>
 #include <string>
+
+#include "kx/ui/input.hpp"
 
 namespace kx::ui {
 struct TreeUpdate;

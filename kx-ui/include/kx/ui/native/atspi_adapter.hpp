@@ -6,11 +6,11 @@
 // which touches only the adapter's copy of the tree, never UI state.
 #pragma once
 
-#include "kx/ui/native/accessibility_adapter.hpp"
-
 #include <chrono>
 #include <memory>
 #include <string>
+
+#include "kx/ui/native/accessibility_adapter.hpp"
 
 namespace kx::ui::native {
 

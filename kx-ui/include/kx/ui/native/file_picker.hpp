@@ -4,12 +4,12 @@
 // goes wrong, a picker ends with a path or with none; it never fails loudly.
 #pragma once
 
-#include "kx/ui/native/window.hpp"
-
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "kx/ui/native/window.hpp"
 
 namespace kx::ui::native {
 

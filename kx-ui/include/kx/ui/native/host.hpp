@@ -4,19 +4,19 @@
 // presents. It also decides when the next frame is drawn.
 #pragma once
 
-#include "kx/ui/context.hpp"
-#include "kx/ui/context/lock.hpp"
-#include "kx/ui/gpu/gpu.hpp"
-#include "kx/ui/native/gpu_error_log.hpp"
-#include "kx/ui/input.hpp"
-#include "kx/ui/native/window.hpp"
-
 #include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "kx/ui/context.hpp"
+#include "kx/ui/context/lock.hpp"
+#include "kx/ui/gpu/gpu.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/native/gpu_error_log.hpp"
+#include "kx/ui/native/window.hpp"
 
 namespace kx::ui {
 
@@ -28,7 +28,7 @@ namespace native {
 
 struct WindowOptions {
     std::string title;
-    Vec2 inner_size{1280, 800};      // points
+    Vec2 inner_size{1280, 800};     // points
     Vec2 min_inner_size{640, 480};  // points
     bool maximized = false;
 };
@@ -45,7 +45,7 @@ struct RenderState {
 // Recomputed before every frame for logic and ui.
 struct WindowState {
     std::shared_ptr<RenderState> render_state;
-    std::uint32_t width = 0;   // inner size in points
+    std::uint32_t width = 0;  // inner size in points
     std::uint32_t height = 0;
     bool maximized = false;
     bool fullscreen = false;

@@ -3,11 +3,11 @@
 // then zenity). The event loop exists once per process.
 #pragma once
 
-#include "kx/ui/native/window.hpp"
-
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "kx/ui/native/window.hpp"
 
 namespace kx::ui::native {
 

@@ -4,10 +4,6 @@
 // (sdl_platform.hpp); tests script it.
 #pragma once
 
-#include "kx/ui/gpu/gpu.hpp"
-#include "kx/ui/native/accessibility_adapter.hpp"
-#include "kx/ui/paint/geometry.hpp"
-
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -16,6 +12,10 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "kx/ui/gpu/gpu.hpp"
+#include "kx/ui/native/accessibility_adapter.hpp"
+#include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui::native {
 
@@ -30,14 +30,55 @@ struct PhysicalSize {
 // The named keys the host maps; everything else arrives as a character, as
 // unidentified or as a dead key.
 enum class NamedKey : std::uint8_t {
-    ArrowDown, ArrowLeft, ArrowRight, ArrowUp, Escape, Tab, Enter, Space, End, Home, PageDown, PageUp, Backspace,
-    Delete, Insert, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, F13, F14, F15, F16, F17, F18, F19, F20, F21,
-    F22, F23, F24, Other,
+    ArrowDown,
+    ArrowLeft,
+    ArrowRight,
+    ArrowUp,
+    Escape,
+    Tab,
+    Enter,
+    Space,
+    End,
+    Home,
+    PageDown,
+    PageUp,
+    Backspace,
+    Delete,
+    Insert,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    F13,
+    F14,
+    F15,
+    F16,
+    F17,
+    F18,
+    F19,
+    F20,
+    F21,
+    F22,
+    F23,
+    F24,
+    Other,
 };
 
 struct LogicalKey {
-    struct Named { NamedKey key = NamedKey::Other; };
-    struct Character { std::string text; };
+    struct Named {
+        NamedKey key = NamedKey::Other;
+    };
+    struct Character {
+        std::string text;
+    };
     struct Unidentified {};
     struct Dead {};
     std::variant<Named, Character, Unidentified, Dead> value;
@@ -51,23 +92,31 @@ struct ModifierState {
 enum class MouseButtonCode : std::uint8_t { Left, Right, Middle, Back, Forward, Other };
 
 struct WindowEvent {
-    struct Resized { PhysicalSize size; };
+    struct Resized {
+        PhysicalSize size;
+    };
     struct CloseRequested {};
-    struct Focused { bool focused = true; };
+    struct Focused {
+        bool focused = true;
+    };
     struct KeyboardInput {
         LogicalKey key;
         bool pressed = true;
         bool repeat = false;
         std::optional<std::string> text;  // what the key types, if anything
     };
-    struct ModifiersChanged { ModifierState state; };
+    struct ModifiersChanged {
+        ModifierState state;
+    };
     struct Ime {
         enum class Kind : std::uint8_t { Enabled, Preedit, Commit, Disabled };
         Kind kind = Kind::Enabled;
         std::string text;
         std::optional<std::pair<std::size_t, std::size_t>> byte_range;  // preedit cursor, bytes
     };
-    struct CursorMoved { float x = 0, y = 0; };  // physical pixels
+    struct CursorMoved {
+        float x = 0, y = 0;
+    };  // physical pixels
     struct CursorLeft {};
     struct MouseWheel {
         bool pixels = false;  // a pixel delta; otherwise line counts
@@ -78,8 +127,12 @@ struct WindowEvent {
         MouseButtonCode button = MouseButtonCode::Left;
         bool pressed = true;
     };
-    struct ScaleFactorChanged { double scale = 1.0; };
-    struct Occluded { bool occluded = true; };
+    struct ScaleFactorChanged {
+        double scale = 1.0;
+    };
+    struct Occluded {
+        bool occluded = true;
+    };
     struct RedrawRequested {};
     struct Other {};
 
@@ -89,7 +142,9 @@ struct WindowEvent {
 };
 
 struct DeviceEvent {
-    struct MouseMotion { double dx = 0, dy = 0; };
+    struct MouseMotion {
+        double dx = 0, dy = 0;
+    };
     struct Other {};
     std::variant<MouseMotion, Other> value;
 };

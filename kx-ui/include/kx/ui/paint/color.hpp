@@ -19,8 +19,8 @@ struct Color32 {
         return {r, g, b, a};
     }
     static constexpr Color32 from_word(std::uint32_t w) {
-        return {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
-                static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 24)};
+        return {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w >> 16),
+                static_cast<std::uint8_t>(w >> 24)};
     }
     constexpr std::uint32_t to_word() const {
         return std::uint32_t{r} | (std::uint32_t{g} << 8) | (std::uint32_t{b} << 16) | (std::uint32_t{a} << 24);

@@ -51,9 +51,7 @@ struct Rect {
     constexpr bool is_positive() const { return min.x < max.x && min.y < max.y; }
 
     // Bounds are inclusive on every side.
-    constexpr bool contains(Pos2 p) const {
-        return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y;
-    }
+    constexpr bool contains(Pos2 p) const { return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y; }
 
     constexpr Rect intersect(const Rect& o) const {
         return {{std::max(min.x, o.min.x), std::max(min.y, o.min.y)},

@@ -4,8 +4,6 @@
 // the GPU side can skip re-uploading the indices.
 #pragma once
 
-#include "kx/ui/paint/color.hpp"
-
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -14,13 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "kx/ui/paint/color.hpp"
+
 namespace kx::ui {
 
 struct ColorImage;
 
 enum class IndexedImageError : std::uint8_t {
-    ExceedsExtent,      // a side outside 1..8192, too many pixels, or a slice of the wrong length
-    PaletteNotCovering, // the palette misses a checked index or is longer than 65,536 entries
+    ExceedsExtent,       // a side outside 1..8192, too many pixels, or a slice of the wrong length
+    PaletteNotCovering,  // the palette misses a checked index or is longer than 65,536 entries
 };
 
 std::string_view to_string(IndexedImageError e);

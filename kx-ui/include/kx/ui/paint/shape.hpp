@@ -3,15 +3,15 @@
 // triangles at the end of it (see tessellate.hpp).
 #pragma once
 
-#include "kx/ui/paint/color.hpp"
-#include "kx/ui/paint/geometry.hpp"
-#include "kx/ui/paint/texture_id.hpp"
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
+
+#include "kx/ui/paint/color.hpp"
+#include "kx/ui/paint/geometry.hpp"
+#include "kx/ui/paint/texture_id.hpp"
 
 namespace kx::ui {
 
@@ -118,7 +118,9 @@ public:
     const Variant& value() const { return value_; }
     Variant& value() { return value_; }
     template <class T>
-    const T* get_if() const { return std::get_if<T>(&value_); }
+    const T* get_if() const {
+        return std::get_if<T>(&value_);
+    }
 
 private:
     Variant value_;

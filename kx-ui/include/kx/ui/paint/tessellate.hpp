@@ -3,10 +3,10 @@
 // white texture for solid colour). The renderer adds scissors and merges runs.
 #pragma once
 
-#include "kx/ui/paint/shape.hpp"
-
 #include <cstddef>
 #include <vector>
+
+#include "kx/ui/paint/shape.hpp"
 
 namespace kx::ui {
 

@@ -3,10 +3,6 @@
 // only through Fonts; the font engine behind it is plugged in by the host.
 #pragma once
 
-#include "kx/ui/paint/color.hpp"
-#include "kx/ui/paint/geometry.hpp"
-#include "kx/ui/paint/shape.hpp"
-
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -15,6 +11,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kx/ui/paint/color.hpp"
+#include "kx/ui/paint/geometry.hpp"
+#include "kx/ui/paint/shape.hpp"
 
 namespace kx::ui {
 

@@ -3,10 +3,6 @@
 // recorded change of a texture.
 #pragma once
 
-#include "kx/ui/paint/color.hpp"
-#include "kx/ui/paint/geometry.hpp"
-#include "kx/ui/paint/texture_id.hpp"
-
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -15,6 +11,10 @@
 #include <span>
 #include <utility>
 #include <vector>
+
+#include "kx/ui/paint/color.hpp"
+#include "kx/ui/paint/geometry.hpp"
+#include "kx/ui/paint/texture_id.hpp"
 
 namespace kx::ui {
 
@@ -60,8 +60,8 @@ struct ImageData {
     std::shared_ptr<const IndexedImage> indexed;
 
     ImageData() = default;
-    ImageData(std::shared_ptr<const ColorImage> c) : color(std::move(c)) {}      // NOLINT: implicit on purpose
-    ImageData(std::shared_ptr<const IndexedImage> i) : indexed(std::move(i)) {}  // NOLINT: implicit on purpose
+    ImageData(std::shared_ptr<const ColorImage> c) : color(std::move(c)) {}               // NOLINT: implicit on purpose
+    ImageData(std::shared_ptr<const IndexedImage> i) : indexed(std::move(i)) {}           // NOLINT: implicit on purpose
     ImageData(ColorImage c) : color(std::make_shared<const ColorImage>(std::move(c))) {}  // NOLINT
 
     Kind kind() const { return indexed ? Kind::Indexed : Kind::Color; }

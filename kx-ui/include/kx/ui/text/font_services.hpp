@@ -4,13 +4,13 @@
 // row height of a font and the advance of whitespace a face cannot draw.
 #pragma once
 
-#include "kx/ui/font/bitmap_font.hpp"
-#include "kx/ui/paint/text.hpp"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "kx/ui/font/bitmap_font.hpp"
+#include "kx/ui/paint/text.hpp"
 
 namespace kx::ui {
 

@@ -3,8 +3,6 @@
 // estimate of the memory the entries hold; the least recently used go first.
 #pragma once
 
-#include "kx/ui/paint/text.hpp"
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +10,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "kx/ui/paint/text.hpp"
 
 namespace kx::ui {
 

@@ -6,15 +6,15 @@
 // Results go through the per-thread layout cache.
 #pragma once
 
-#include "kx/ui/paint/text.hpp"
-#include "kx/ui/text/font_services.hpp"
-
 #include <cstddef>
 #include <expected>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "kx/ui/paint/text.hpp"
+#include "kx/ui/text/font_services.hpp"
 
 namespace kx::ui {
 

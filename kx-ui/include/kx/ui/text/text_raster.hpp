@@ -9,11 +9,6 @@
 // and 32 MiB, and drops tiles unused for more than 600 frames.
 #pragma once
 
-#include "kx/ui/paint/shape.hpp"
-#include "kx/ui/paint/text.hpp"
-#include "kx/ui/paint/texture.hpp"
-#include "kx/ui/text/font_services.hpp"
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,6 +16,11 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+
+#include "kx/ui/paint/shape.hpp"
+#include "kx/ui/paint/text.hpp"
+#include "kx/ui/paint/texture.hpp"
+#include "kx/ui/text/font_services.hpp"
 
 namespace kx::ui {
 

@@ -6,11 +6,11 @@
 // textures. The renderer supplies the texture operations.
 #pragma once
 
-#include "kx/ui/text/text_raster.hpp"
-
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "kx/ui/text/text_raster.hpp"
 
 namespace kx::ui {
 

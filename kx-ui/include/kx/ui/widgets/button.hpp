@@ -3,12 +3,12 @@
 // states and painting for all three.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "kx/ui/paint/shape.hpp"
 #include "kx/ui/response.hpp"
 #include "kx/ui/widgets/widget_text.hpp"
-
-#include <cstdint>
-#include <optional>
 
 namespace kx::ui {
 

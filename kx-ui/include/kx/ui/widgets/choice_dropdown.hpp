@@ -4,13 +4,13 @@
 // that places one row per value; picking a row closes the list.
 #pragma once
 
-#include "kx/ui/id.hpp"
-#include "kx/ui/response.hpp"
-#include "kx/ui/widgets/widget_text.hpp"
-
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "kx/ui/id.hpp"
+#include "kx/ui/response.hpp"
+#include "kx/ui/widgets/widget_text.hpp"
 
 namespace kx::ui {
 

@@ -1,11 +1,11 @@
 // Static text placed in a region.
 #pragma once
 
-#include "kx/ui/response.hpp"
-#include "kx/ui/widgets/widget_text.hpp"
-
 #include <cstdint>
 #include <optional>
+
+#include "kx/ui/response.hpp"
+#include "kx/ui/widgets/widget_text.hpp"
 
 namespace kx::ui {
 

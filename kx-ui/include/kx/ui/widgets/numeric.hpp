@@ -5,13 +5,13 @@
 // the integer changes only when the text parses.
 #pragma once
 
-#include "kx/ui/id.hpp"
-#include "kx/ui/response.hpp"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
+
+#include "kx/ui/id.hpp"
+#include "kx/ui/response.hpp"
 
 namespace kx::ui {
 

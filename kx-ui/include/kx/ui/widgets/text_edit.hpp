@@ -6,9 +6,6 @@
 // line by line, one text run per line.
 #pragma once
 
-#include "kx/ui/id.hpp"
-#include "kx/ui/response.hpp"
-
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -18,6 +15,9 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "kx/ui/id.hpp"
+#include "kx/ui/response.hpp"
 
 namespace kx::ui {
 
@@ -51,7 +51,7 @@ private:
 // it marks as its target.
 struct Preedit {
     std::optional<std::pair<std::uint64_t, std::uint64_t>> range;  // characters, start <= end <= count
-    std::string text;                                                // never empty
+    std::string text;                                              // never empty
     friend bool operator==(const Preedit&, const Preedit&) = default;
 };
 
@@ -72,12 +72,12 @@ inline Id text_edit_state_key(Id editor) { return Id::child_str(editor, "edit-st
 using TextLayouter = std::function<std::shared_ptr<const Galley>(Ui&, std::string_view, float)>;
 
 struct TextEdit {
-    std::optional<Id> id;  // absent: the Ui's next automatic id
+    std::optional<Id> id;    // absent: the Ui's next automatic id
     bool id_source = false;  // with id: the widget id is Id::with(ui id, id)
     std::string hint_text;
     std::optional<float> desired_width;
     TextBuffer& text;
-    std::uint64_t desired_rows = 1;  // below 1 counts as 1
+    std::uint64_t desired_rows = 1;                                        // below 1 counts as 1
     std::uint64_t char_limit = std::numeric_limits<std::uint64_t>::max();  // characters kept after an edit
     TextLayouter layouter;
     bool multiline = false;

@@ -3,11 +3,11 @@
 // or the screen reader's actions, linearly or logarithmically.
 #pragma once
 
-#include "kx/ui/paint/geometry.hpp"
-#include "kx/ui/response.hpp"
-
 #include <cstdint>
 #include <string>
+
+#include "kx/ui/paint/geometry.hpp"
+#include "kx/ui/response.hpp"
 
 namespace kx::ui {
 
@@ -17,7 +17,7 @@ struct Trackbar {
     std::string label;
     std::int32_t& value;
     std::int32_t min = 0;
-    std::int32_t max = 0;   // min <= max when clamp is set
+    std::int32_t max = 0;      // min <= max when clamp is set
     bool logarithmic = false;  // honoured only when min >= 1 and max >= 1
     bool show_value = false;   // the label, a space and the value
     bool clamp = false;        // keep edited values inside min ... max

@@ -2,14 +2,14 @@
 // colour, or an already laid-out galley used as it is.
 #pragma once
 
-#include "kx/ui/paint/color.hpp"
-#include "kx/ui/paint/text.hpp"
-#include "kx/ui/style.hpp"
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "kx/ui/paint/color.hpp"
+#include "kx/ui/paint/text.hpp"
+#include "kx/ui/style.hpp"
 
 namespace kx::ui {
 
@@ -23,9 +23,9 @@ struct WidgetText {
     std::optional<Color32> colour;
 
     WidgetText() = default;
-    WidgetText(std::string_view t) : text(t) {}           // NOLINT: implicit on purpose
-    WidgetText(const char* t) : text(t) {}                // NOLINT: implicit on purpose
-    WidgetText(std::string t) : text(std::move(t)) {}     // NOLINT: implicit on purpose
+    WidgetText(std::string_view t) : text(t) {}        // NOLINT: implicit on purpose
+    WidgetText(const char* t) : text(t) {}             // NOLINT: implicit on purpose
+    WidgetText(std::string t) : text(std::move(t)) {}  // NOLINT: implicit on purpose
     static WidgetText from_galley(std::shared_ptr<const Galley> g) {
         WidgetText t(std::string(g ? g->text() : std::string_view()));
         t.galley = std::move(g);

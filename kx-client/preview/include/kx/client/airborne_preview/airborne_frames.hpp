@@ -21,9 +21,9 @@ inline constexpr std::array<std::uint32_t, 3> kAirborneKinds = {0x2E, 0x1F, 0x22
 struct AirborneFramesError {
     enum class Kind : std::uint8_t { Budget, Overflow, Sprite };
     Kind kind = Kind::Overflow;
-    std::uint64_t bytes = 0;       // Budget
-    std::uint32_t sprite = 0;      // Sprite: the slot's sprite kind
-    std::string inner;             // Sprite: the sprite preview error
+    std::uint64_t bytes = 0;   // Budget
+    std::uint32_t sprite = 0;  // Sprite: the slot's sprite kind
+    std::string inner;         // Sprite: the sprite preview error
     std::string to_string() const;
 };
 
@@ -31,8 +31,9 @@ struct AirborneFrames {
     std::array<sprite_preview::SpritePreview, 3> frames;
 
     // The whole bytes of the three SPR files, in slot order.
-    [[nodiscard]] static std::expected<AirborneFrames, AirborneFramesError> prepare(
-        std::span<const std::uint8_t> fly, std::span<const std::uint8_t> land, std::span<const std::uint8_t> hard);
+    [[nodiscard]] static std::expected<AirborneFrames, AirborneFramesError> prepare(std::span<const std::uint8_t> fly,
+                                                                                    std::span<const std::uint8_t> land,
+                                                                                    std::span<const std::uint8_t> hard);
 };
 
 }  // namespace kx::client::airborne_preview

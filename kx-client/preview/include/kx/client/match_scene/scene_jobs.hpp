@@ -17,7 +17,7 @@ namespace kx::client::match_scene {
 inline constexpr std::string_view kWalkEntry = "data\\spr\\wwalk.spr";
 inline constexpr std::string_view kMasksEntry = "data\\img\\masks.img";
 inline constexpr std::array<std::string_view, 3> kAirborneEntries = {"data\\spr\\wflydn.spr", "data\\spr\\wland1.spr",
-                                                                      "data\\spr\\wland2.spr"};
+                                                                     "data\\spr\\wland2.spr"};
 inline constexpr std::size_t kSceneEntryMaxBytes = 255;
 
 // The three airborne entries in slot order, each present or absent; the
@@ -28,8 +28,8 @@ std::array<std::optional<formats::ArchiveEntry>, 3> find_flying_sprites(const fo
 std::string quoted_entry_name(std::string_view name);
 
 // "Could not prepare terrain {} and kelbo {} from {}: {}".
-std::string scene_preparation_error_text(std::string_view landscape, std::string_view entry,
-                                         std::string_view archive, std::string_view scene_error);
+std::string scene_preparation_error_text(std::string_view landscape, std::string_view entry, std::string_view archive,
+                                         std::string_view scene_error);
 
 // The key of a scene from the two digests and the entry name; a name that is
 // empty or longer than 255 bytes is an archive-name error.

@@ -53,9 +53,9 @@ struct SceneRect {
 
 struct SceneError {
     enum class Kind : std::uint8_t {
-        InputTooLarge = 0,       // bytes
-        Terrain = 1,             // inner: the terrain source error; none when the file cannot be read at all
-        Walk = 2,                // inner: the walking preview error
+        InputTooLarge = 0,  // bytes
+        Terrain = 1,        // inner: the terrain source error; none when the file cannot be read at all
+        Walk = 2,           // inner: the walking preview error
         NoWalk = 3,
         AirborneFrames = 4,      // inner
         AirborneState = 5,       // inner
@@ -143,8 +143,7 @@ struct WorldScene {
     // the pixel coordinates.
     [[nodiscard]] static std::expected<WorldScene, SceneError> prepare(std::span<const std::uint8_t> terrain,
                                                                        std::span<const std::uint8_t> sprite,
-                                                                       std::uint32_t anchor_x,
-                                                                       std::uint32_t anchor_y);
+                                                                       std::uint32_t anchor_x, std::uint32_t anchor_y);
     // A walking scene of the flat-walk sprite over the footprint image.
     [[nodiscard]] static std::expected<WorldScene, SceneError> prepare_with_walk(std::span<const std::uint8_t> terrain,
                                                                                  std::span<const std::uint8_t> walk,
@@ -154,9 +153,9 @@ struct WorldScene {
     // A walking scene that falls off edges: the three airborne sprites in
     // the order of AirborneFrames.
     [[nodiscard]] static std::expected<WorldScene, SceneError> prepare_with_airborne(
-        std::span<const std::uint8_t> terrain, std::span<const std::uint8_t> walk,
-        std::span<const std::uint8_t> masks, std::span<const std::uint8_t> fly, std::span<const std::uint8_t> land,
-        std::span<const std::uint8_t> hard, std::uint32_t anchor_x, std::uint32_t anchor_y);
+        std::span<const std::uint8_t> terrain, std::span<const std::uint8_t> walk, std::span<const std::uint8_t> masks,
+        std::span<const std::uint8_t> fly, std::span<const std::uint8_t> land, std::span<const std::uint8_t> hard,
+        std::uint32_t anchor_x, std::uint32_t anchor_y);
 
     // One walking step over the terrain's collision mask.
     [[nodiscard]] std::expected<walk_preview::WalkStep, SceneError> step_walk(const walk_preview::WalkRequest& request);

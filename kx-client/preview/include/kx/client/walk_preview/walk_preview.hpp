@@ -37,18 +37,18 @@ struct WalkPreviewError {
         FootprintTooLarge = 0,  // a: bytes
         Footprint = 1,          // inner: the image record error
         NotIndexed = 2,
-        NoCrop = 3,             // a, b: width, height
-        FootprintRows = 4,      // inner
-        Contact = 5,            // inner: the overlap error
-        Registry = 6,           // inner
-        TooManyHolders = 7,     // a: holders
-        Category = 8,           // a, b: holder index, category
-        Frames = 9,             // inner: the sprite preview error
+        NoCrop = 3,          // a, b: width, height
+        FootprintRows = 4,   // inner
+        Contact = 5,         // inner: the overlap error
+        Registry = 6,        // inner
+        TooManyHolders = 7,  // a: holders
+        Category = 8,        // a, b: holder index, category
+        Frames = 9,          // inner: the sprite preview error
         Profile = 10,
-        FrameBytes = 11,        // a: bytes
-        Reserve = 12,           // a: bytes
-        Resource = 13,          // a: resource code
-        Step = 14,              // inner
+        FrameBytes = 11,  // a: bytes
+        Reserve = 12,     // a: bytes
+        Resource = 13,    // a: resource code
+        Step = 14,        // inner
         Unsupported = 15,
     };
     Kind kind = Kind::Unsupported;
@@ -110,8 +110,9 @@ struct WalkPreview {
                                                                               std::span<const std::uint8_t> footprint,
                                                                               std::int32_t x, std::int32_t y);
     // One step against `holders` of the categories in `category_mask`.
-    [[nodiscard]] std::expected<WalkStep, WalkPreviewError> step_with_contacts(
-        const WalkRequest& request, std::uint32_t category_mask, std::span<const ContactHolder> holders);
+    [[nodiscard]] std::expected<WalkStep, WalkPreviewError> step_with_contacts(const WalkRequest& request,
+                                                                               std::uint32_t category_mask,
+                                                                               std::span<const ContactHolder> holders);
     // Standing at a whole-pixel position with a fresh cycle.
     void restart(std::int16_t px, std::int16_t py);
 

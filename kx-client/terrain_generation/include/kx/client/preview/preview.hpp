@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "kx/base/display.hpp"
-
 #include "kx/client/preview/indexed_preview.hpp"
 #include "kx/formats/archive.hpp"
 #include "kx/formats/image.hpp"
@@ -47,7 +46,7 @@ struct ResourcePreview {
 
 struct PreviewError {
     enum class Kind : std::uint8_t {
-        TooLarge,          // a: byte count
+        TooLarge,  // a: byte count
         EntryNameTooLong,
         NotAnArchive,
         EntryNotFound,

@@ -14,8 +14,8 @@
 
 namespace kx::client::terrain_generation {
 
-inline constexpr std::array<std::uint8_t, 4> kChooserSky = {0, 160, 255, 255};   // #00a0ff
-inline constexpr std::array<std::uint8_t, 4> kChooserSoil = {102, 60, 0, 255};   // #663c00
+inline constexpr std::array<std::uint8_t, 4> kChooserSky = {0, 160, 255, 255};  // #00a0ff
+inline constexpr std::array<std::uint8_t, 4> kChooserSoil = {102, 60, 0, 255};  // #663c00
 inline constexpr std::array<std::uint8_t, 12> kChooserKey = {1, 0, 0, 0, 0, 160, 255, 255, 102, 60, 0, 255};
 inline constexpr std::uint32_t kChooserMaxSide = 4096;
 inline constexpr std::uint64_t kChooserMaxPixels = 2'097'152;

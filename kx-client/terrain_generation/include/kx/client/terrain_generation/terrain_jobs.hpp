@@ -29,8 +29,7 @@ struct JobContext {
 };
 
 // The value a terrain job posts: its result in its own allocation, or a text.
-using TerrainJobPost =
-    std::variant<std::unique_ptr<GeneratedTerrain>, std::unique_ptr<ImportResult>, std::string>;
+using TerrainJobPost = std::variant<std::unique_ptr<GeneratedTerrain>, std::unique_ptr<ImportResult>, std::string>;
 
 // The worker's result channel as the job bodies see it.
 class TerrainJobSender {

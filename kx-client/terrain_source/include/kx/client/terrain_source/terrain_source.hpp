@@ -42,13 +42,13 @@ struct TerrainSourceError {
         LandscapeSecond = 12,
     };
     Kind kind = Kind::Landscape;
-    formats::LandscapeError landscape{};          // Landscape, LandscapeSecond
-    std::uint32_t width = 0, height = 0;         // the plane: AxisTooLarge, PlaneHeaderMismatch
-    std::uint32_t header_width = 0, header_height = 0;  // PlaneHeaderMismatch
-    std::uint64_t count = 0;                      // pixels, or bytes
+    formats::LandscapeError landscape{};                         // Landscape, LandscapeSecond
+    std::uint32_t width = 0, height = 0;                         // the plane: AxisTooLarge, PlaneHeaderMismatch
+    std::uint32_t header_width = 0, header_height = 0;           // PlaneHeaderMismatch
+    std::uint64_t count = 0;                                     // pixels, or bytes
     sim::MaskError mask{sim::MaskError::Kind::EmptyDimensions};  // RowsNotImportable
-    std::uint8_t archive = 0;                     // 0 the level archive, 1 the water archive
-    std::optional<assets::AssetError> asset;      // DirectoryUnresolvable
+    std::uint8_t archive = 0;                                    // 0 the level archive, 1 the water archive
+    std::optional<assets::AssetError> asset;                     // DirectoryUnresolvable
 
     std::string to_string() const;
 };

@@ -17,7 +17,7 @@ inline constexpr std::size_t kCpuDescriptors = 23;
 inline constexpr std::size_t kCpuCells = 20;
 
 struct CpuWeaponDescriptor {
-    std::uint8_t physical = 0;               // the weapon slot
+    std::uint8_t physical = 0;                   // the weapon slot
     std::array<std::int32_t, kCpuCells> cell{};  // cell 1 is cell[0]
     friend bool operator==(const CpuWeaponDescriptor&, const CpuWeaponDescriptor&) = default;
 };

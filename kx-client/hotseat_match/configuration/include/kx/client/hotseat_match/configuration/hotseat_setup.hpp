@@ -169,15 +169,15 @@ struct SetupWeapons {
 
 // A rope or mobility tool slot (29 to 32) through its descriptor validation.
 [[nodiscard]] std::expected<MatchWeapon, std::string> check_attached_tool(const formats::GameWeaponSettings& settings,
-                                                                         std::uint8_t slot,
-                                                                         const formats::TeamStock& inventory,
-                                                                         std::uint8_t option_word_13);
+                                                                          std::uint8_t slot,
+                                                                          const formats::TeamStock& inventory,
+                                                                          std::uint8_t option_word_13);
 
 // What a preparation is cached under and compared by.
 struct PreparationKey {
     CheckedHotseatSetup setup;
-    std::string terrain_path;          // bytes
-    std::string sprite_archive_path;   // bytes
+    std::string terrain_path;         // bytes
+    std::string sprite_archive_path;  // bytes
     std::vector<std::uint8_t> option_scheme;
     std::array<std::uint8_t, kWeaponSchemeBlockBytes> weapon_scheme{};
     std::optional<std::array<std::uint8_t, 32>> terrain_identity;

@@ -28,7 +28,7 @@ private:
 
 struct SupportedMatchOptions {
     std::array<std::uint8_t, 6> revivo_per_team{};  // setup order; 0 past the team count
-    std::uint8_t first_team = 0;                     // 0 the original start order, else a 1-based team
+    std::uint8_t first_team = 0;                    // 0 the original start order, else a 1-based team
     std::uint8_t gravity_percent = 100;
     std::uint8_t fuse_seconds = 3;  // 1 to 5
 

@@ -103,10 +103,10 @@ struct PlacedPart {
 // A terrain tool: 0 Ruze Vovir, 1 Pneumatic Drill, 2 Girder.
 struct TerrainToolPart {
     std::uint8_t id = 0;
-    std::uint8_t damage = 0;      // 0x6c
-    std::uint8_t strength = 0;    // 0x70
-    std::uint8_t angle = 0;       // 0x74
-    std::int32_t duration_ms = 0; // 0x78, below 65536
+    std::uint8_t damage = 0;       // 0x6c
+    std::uint8_t strength = 0;     // 0x70
+    std::uint8_t angle = 0;        // 0x74
+    std::int32_t duration_ms = 0;  // 0x78, below 65536
     std::int32_t actions = 1;
     std::int32_t retreat = 0;
     std::uint8_t fallback_selection_word = 0;
@@ -116,34 +116,34 @@ struct TerrainToolPart {
 // A firearm's fourteen words.
 struct FirearmPart {
     std::int32_t slot = 0;
-    std::int32_t actions = 0;       // 0x50
-    std::int32_t retreat = 0;       // 0x58
-    std::int32_t shots = 0;         // 0x70
-    std::int32_t repeat_delay = 0;  // 0x74
-    std::int32_t trigger_spread = 0;// 0x78
-    std::int32_t rays = 0;          // 0x7c
-    std::int32_t ray_spread = 0;    // 0x80
-    std::int32_t collision_mask = 0;// 0x84
-    std::int32_t impulse = 0;       // 0x8c
-    std::int32_t damage = 0;        // 0x90
-    std::int32_t second_damage = 0; // 0x94
-    std::int32_t effect = 0;        // 0x98
-    std::int32_t range = 0;         // 0x9c
+    std::int32_t actions = 0;         // 0x50
+    std::int32_t retreat = 0;         // 0x58
+    std::int32_t shots = 0;           // 0x70
+    std::int32_t repeat_delay = 0;    // 0x74
+    std::int32_t trigger_spread = 0;  // 0x78
+    std::int32_t rays = 0;            // 0x7c
+    std::int32_t ray_spread = 0;      // 0x80
+    std::int32_t collision_mask = 0;  // 0x84
+    std::int32_t impulse = 0;         // 0x8c
+    std::int32_t damage = 0;          // 0x90
+    std::int32_t second_damage = 0;   // 0x94
+    std::int32_t effect = 0;          // 0x98
+    std::int32_t range = 0;           // 0x9c
     friend bool operator==(const FirearmPart&, const FirearmPart&) = default;
 };
 
 // A strike, a special payload or the Confused Sheep carrier.
 struct StrikeProfile {
-    std::uint32_t carrier_variant = 0;  // 0 ordinary, 1 homing, 2 Confused Sheep, 3 special payload
-    std::uint8_t kind = 0;              // 0 to 7, by slot
-    std::int32_t count = 0;             // 0x70
-    std::int32_t selection = 0;         // 0x48
-    bool fixed_radius = false;          // the 0xc0 flag
-    std::int32_t body_mode = 3;         // 0xe8, the retained physics mode
-    SettingWords words;                 // every other setting read, in check order
+    std::uint32_t carrier_variant = 0;            // 0 ordinary, 1 homing, 2 Confused Sheep, 3 special payload
+    std::uint8_t kind = 0;                        // 0 to 7, by slot
+    std::int32_t count = 0;                       // 0x70
+    std::int32_t selection = 0;                   // 0x48
+    bool fixed_radius = false;                    // the 0xc0 flag
+    std::int32_t body_mode = 3;                   // 0xe8, the retained physics mode
+    SettingWords words;                           // every other setting read, in check order
     std::vector<std::int32_t> carrier_constants;  // the Confused Sheep carrier's fixed values
-    std::int32_t descriptor_4c = 0;     // 0x4c
-    std::int32_t retreat = 0;           // 0x58
+    std::int32_t descriptor_4c = 0;               // 0x4c
+    std::int32_t retreat = 0;                     // 0x58
     friend bool operator==(const StrikeProfile&, const StrikeProfile&) = default;
 };
 
@@ -151,12 +151,12 @@ struct StrikeProfile {
 struct AnimalPart {
     static constexpr std::size_t kFixedWords = 27;
     std::uint8_t kind = 0;
-    std::uint8_t remote = 0;       // 0xd4
+    std::uint8_t remote = 0;  // 0xd4
     bool flag_c8 = false;
     std::array<std::int32_t, 4> flight{};
     std::int32_t a0 = 0, a8 = 0;
-    std::array<std::int32_t, 4> blast{};     // 0x88, 0x8c, 0x84, 0x80
-    std::array<std::int32_t, 9> movement{};  // 0xe0 to 0x100
+    std::array<std::int32_t, 4> blast{};            // 0x88, 0x8c, 0x84, 0x80
+    std::array<std::int32_t, 9> movement{};         // 0xe0 to 0x100
     std::int32_t cc = 0, a4 = 0, bc = 0, fuse = 0;  // 0xcc, 0xa4, 0xbc, 0x74
     std::int32_t constant = 3;
     std::int32_t resource = 0;

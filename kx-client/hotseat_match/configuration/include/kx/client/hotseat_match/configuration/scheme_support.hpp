@@ -19,9 +19,9 @@ enum class SettingKind : std::uint8_t { Descriptor = 0, Delay = 1, CrateWeight =
 // One entry of the setting key table as the checks read it.
 struct KeyEntry {
     SettingKind kind;
-    std::uint8_t selector;     // the weapon slot
-    std::uint16_t offset;      // within the weapon's descriptor; 0 for the other kinds
-    std::uint16_t game_word;   // the setting's GAME offset
+    std::uint8_t selector;    // the weapon slot
+    std::uint16_t offset;     // within the weapon's descriptor; 0 for the other kinds
+    std::uint16_t game_word;  // the setting's GAME offset
 };
 // "Descriptor { selector: 1, offset: 176 }", "Delay { selector: 5 }".
 std::string debug_form(const KeyEntry& entry);
@@ -29,8 +29,8 @@ std::string debug_form(const KeyEntry& entry);
 // One word position of the weapon-scheme projection.
 struct ProjectionEntry {
     bool present;
-    std::uint8_t word;         // within its scheme row
-    std::uint16_t target;      // the GAME word it is written to
+    std::uint8_t word;     // within its scheme row
+    std::uint16_t target;  // the GAME word it is written to
     std::uint8_t row;
 };
 

@@ -28,12 +28,12 @@ struct NuclearRecord {
 
 // Slot 1 to 48 (callers never pass more); `inventory` holds each team's
 // starting count per slot.
-Checked<MatchWeapon> check_weapon_settings(const WeaponSettingsView& settings, std::uint8_t slot,
-                                           const formats::TeamStock& inventory);
-Checked<NuclearRecord> check_nuclear_descriptor(const WeaponSettingsView& settings, std::uint8_t slot);
+[[nodiscard]] Checked<MatchWeapon> check_weapon_settings(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                         const formats::TeamStock& inventory);
+[[nodiscard]] Checked<NuclearRecord> check_nuclear_descriptor(const WeaponSettingsView& settings, std::uint8_t slot);
 
 // Strikes, the Zevidu Zazo, the Sheep Strike and the special payloads.
-Checked<StrikeProfile> check_strike_settings(const WeaponSettingsView& settings, std::uint8_t slot);
+[[nodiscard]] Checked<StrikeProfile> check_strike_settings(const WeaponSettingsView& settings, std::uint8_t slot);
 
 // Projectiles.
 struct ClusterSettings {
@@ -48,28 +48,32 @@ struct PetrolBombSettings {
     std::array<std::int32_t, 7> action{};
 };
 enum class ContactSet : std::uint8_t { A, B };
-Checked<ChildrenPart> check_mortar_children(const WeaponSettingsView& settings);
-Checked<ClusterSettings> check_cluster_settings(const WeaponSettingsView& settings, std::uint8_t slot);
-Checked<PetrolBombSettings> check_petrol_bomb_settings(const WeaponSettingsView& settings, std::uint8_t slot);
-Checked<void> check_contact_settings(const WeaponSettingsView& settings, std::uint8_t slot, ContactSet set);
-Checked<std::int32_t> required_projectile_setting(const WeaponSettingsView& settings, std::uint8_t slot,
-                                                  std::uint16_t offset);
-Checked<std::int32_t> required_mortar_child_setting(const WeaponSettingsView& settings, std::uint16_t offset);
+[[nodiscard]] Checked<ChildrenPart> check_mortar_children(const WeaponSettingsView& settings);
+[[nodiscard]] Checked<ClusterSettings> check_cluster_settings(const WeaponSettingsView& settings, std::uint8_t slot);
+[[nodiscard]] Checked<PetrolBombSettings> check_petrol_bomb_settings(const WeaponSettingsView& settings,
+                                                                     std::uint8_t slot);
+[[nodiscard]] Checked<void> check_contact_settings(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                   ContactSet set);
+[[nodiscard]] Checked<std::int32_t> required_projectile_setting(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                                std::uint16_t offset);
+[[nodiscard]] Checked<std::int32_t> required_mortar_child_setting(const WeaponSettingsView& settings,
+                                                                  std::uint16_t offset);
 // `cluster` is 0 Cluster Bomb, 1 Zadoda Vero, 2 Homing Cluster, 3 Zorud Evirod.
-Checked<std::int32_t> required_cluster_setting(const WeaponSettingsView& settings, std::uint8_t cluster,
-                                               std::uint16_t offset);
+[[nodiscard]] Checked<std::int32_t> required_cluster_setting(const WeaponSettingsView& settings, std::uint8_t cluster,
+                                                             std::uint16_t offset);
 
 // Placed explosives: Dynamite, Mine, Voda Vizivud and the Vovu Didu's deployment.
-Checked<PlacedPart> check_placed_explosive_settings(const WeaponSettingsView& settings, std::uint8_t slot);
+[[nodiscard]] Checked<PlacedPart> check_placed_explosive_settings(const WeaponSettingsView& settings,
+                                                                  std::uint8_t slot);
 
 // Melee weapons and firearms.
-Checked<sim::MeleeProfile> check_melee_settings(const WeaponSettingsView& settings, std::uint8_t slot);
-Checked<std::int32_t> required_melee_retreat(const WeaponSettingsView& settings, std::uint32_t melee_id,
-                                             std::uint8_t slot);
-Checked<FirearmPart> check_firearm_settings(const WeaponSettingsView& settings, std::uint8_t slot);
+[[nodiscard]] Checked<sim::MeleeProfile> check_melee_settings(const WeaponSettingsView& settings, std::uint8_t slot);
+[[nodiscard]] Checked<std::int32_t> required_melee_retreat(const WeaponSettingsView& settings, std::uint32_t melee_id,
+                                                           std::uint8_t slot);
+[[nodiscard]] Checked<FirearmPart> check_firearm_settings(const WeaponSettingsView& settings, std::uint8_t slot);
 
 // The animal branch of `check_weapon_settings`.
-Checked<MatchWeapon> check_animal_settings(const WeaponSettingsView& settings, std::uint8_t slot,
-                                           const formats::TeamStock& inventory);
+[[nodiscard]] Checked<MatchWeapon> check_animal_settings(const WeaponSettingsView& settings, std::uint8_t slot,
+                                                         const formats::TeamStock& inventory);
 
 }  // namespace kx::client::hotseat_match::configuration

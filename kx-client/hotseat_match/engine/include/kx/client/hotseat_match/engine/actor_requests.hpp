@@ -17,7 +17,7 @@ inline constexpr std::size_t kMaxHealthReceipts = 0x40000;
 
 // Stops at the first failure: earlier slots are drained, the failing slot
 // and later ones keep their messages.
-std::expected<void, sim::MovementSessionError> drain_actor_requests(
+[[nodiscard]] std::expected<void, sim::MovementSessionError> drain_actor_requests(
     RequestJournal& journal, sim::ActorTable& actors, std::array<std::uint8_t, sim::kActorSlots>& drained);
 
 }  // namespace kx::client::hotseat_match::engine

@@ -94,12 +94,20 @@ public:
     virtual ~ActorStepHost() = default;
     virtual PendingTerrain pending_terrain(TickWork&) { return {}; }
     // The planes with the pending stamps and changes applied.
-    virtual std::expected<TerrainPlanes, std::string> stage_terrain_edits(TickWork& work) { return work.core.terrain; }
+    [[nodiscard]] virtual std::expected<TerrainPlanes, std::string> stage_terrain_edits(TickWork& work) {
+        return work.core.terrain;
+    }
     // The planes with the pending changes applied, for one actor.
-    virtual std::expected<TerrainPlanes, std::string> apply_terrain_change(TickWork& work) { return work.core.terrain; }
+    [[nodiscard]] virtual std::expected<TerrainPlanes, std::string> apply_terrain_change(TickWork& work) {
+        return work.core.terrain;
+    }
     // The staged terrain after a rope flight changed it.
-    virtual std::expected<TerrainPlanes, std::string> staged_terrain_mask(TickWork& work) { return work.core.terrain; }
-    virtual std::expected<void, sim::MovementSessionError> world_physics(TickWork&, sim::ActorTable&) { return {}; }
+    [[nodiscard]] virtual std::expected<TerrainPlanes, std::string> staged_terrain_mask(TickWork& work) {
+        return work.core.terrain;
+    }
+    [[nodiscard]] virtual std::expected<void, sim::MovementSessionError> world_physics(TickWork&, sim::ActorTable&) {
+        return {};
+    }
     // The registered world bodies (crates, drums, mines) that the revivo meet
     // in the dry-motion pass beside each other; none until world objects take
     // part. Contact effects on them cannot be carried by the pass: a kelbo
@@ -109,24 +117,23 @@ public:
     // players) on the step's working table, raising `restarted[s]` for a slot
     // whose messages a command restarted. The default applies movement inputs
     // (kind 0) to their kelbo and ignores the rest.
-    virtual std::expected<void, sim::MovementSessionError> dispatch_command(
+    [[nodiscard]] virtual std::expected<void, sim::MovementSessionError> dispatch_command(
         TickWork&, sim::ActorTable& table, std::span<const MatchCommand> commands, std::size_t cpu_commands,
         std::array<bool, sim::kActorSlots>& restarted);
     // Turns the journalled fall-sprite requests into sprite records.
     // The default appends them to the tick's sprite list.
-    virtual std::expected<std::size_t, sim::MovementSessionError> journal_fall_sprites(TickWork& work,
-                                                                                       RequestJournal& journal,
-                                                                                       bool final);
+    [[nodiscard]] virtual std::expected<std::size_t, sim::MovementSessionError> journal_fall_sprites(
+        TickWork& work, RequestJournal& journal, bool final);
     // The observation flag word of a team (0..5); observations are taken
     // while it is 0.
     virtual std::uint32_t observation_flag(TickWork&, std::size_t /*team*/) { return 0; }
     // The footprint contacts of one actor against the world's bodies.
-    virtual std::expected<void, std::string> actor_footprint_contacts(TickWork&, sim::ActorTable&, std::size_t) {
+    [[nodiscard]] virtual std::expected<void, std::string> actor_footprint_contacts(TickWork&, sim::ActorTable&,
+                                                                                    std::size_t) {
         return {};
     }
-    virtual std::expected<void, sim::MovementSessionError> actor_prefix(TickWork&, sim::ActorTable& table,
-                                                                        std::size_t slot,
-                                                                        const sim::MovementTerrain& terrain);
+    [[nodiscard]] virtual std::expected<void, sim::MovementSessionError> actor_prefix(
+        TickWork&, sim::ActorTable& table, std::size_t slot, const sim::MovementTerrain& terrain);
     // None while the rope host keeps no smoothing for the slot.
     virtual RopeSmoothing* rope_smoothing(TickWork&, std::size_t /*slot*/) { return nullptr; }
     // The slot's control value of the player controls.
@@ -139,41 +146,43 @@ public:
         return std::nullopt;
     }
     virtual bool weapon_has_rope(TickWork&, std::size_t /*record*/) { return false; }
-    virtual std::expected<void, sim::MovementSessionError> rope_idle_weapon_draw(TickWork&, sim::ActorTable&,
-                                                                                 std::size_t /*slot*/,
-                                                                                 std::size_t /*record*/) {
+    [[nodiscard]] virtual std::expected<void, sim::MovementSessionError> rope_idle_weapon_draw(TickWork&,
+                                                                                               sim::ActorTable&,
+                                                                                               std::size_t /*slot*/,
+                                                                                               std::size_t /*record*/) {
         return {};
     }
-    virtual std::expected<void, sim::MovementSessionError> controls_idle_weapon_draw(TickWork&, sim::ActorTable&,
-                                                                                     std::size_t /*slot*/,
-                                                                                     std::size_t /*record*/) {
+    [[nodiscard]] virtual std::expected<void, sim::MovementSessionError> controls_idle_weapon_draw(
+        TickWork&, sim::ActorTable&, std::size_t /*slot*/, std::size_t /*record*/) {
         return {};
     }
     // Whether the aim word may follow the control value under this provider.
     virtual bool aim_provider_allowed(TickWork&, std::uint32_t /*provider*/) { return false; }
     virtual RopeSlot rope_slot(TickWork&, std::size_t /*slot*/) { return {}; }
     // Returns whether the flight changed the landscape.
-    virtual std::expected<bool, sim::MovementSessionError> rope_flight(TickWork&, sim::ActorTable&,
-                                                                       std::size_t /*slot*/,
-                                                                       const sim::MovementTerrain&) {
+    [[nodiscard]] virtual std::expected<bool, sim::MovementSessionError> rope_flight(TickWork&, sim::ActorTable&,
+                                                                                     std::size_t /*slot*/,
+                                                                                     const sim::MovementTerrain&) {
         return false;
     }
-    virtual std::expected<void, std::string> automatic_crate_pickup(TickWork&, sim::ActorTable&, std::size_t) {
+    [[nodiscard]] virtual std::expected<void, std::string> automatic_crate_pickup(TickWork&, sim::ActorTable&,
+                                                                                  std::size_t) {
         return {};
     }
-    virtual std::expected<DrowningOutcome, std::string> check_actor_drowning(TickWork&, sim::ActorTable& table,
-                                                                             std::size_t slot);
+    [[nodiscard]] virtual std::expected<DrowningOutcome, std::string> check_actor_drowning(TickWork&,
+                                                                                           sim::ActorTable& table,
+                                                                                           std::size_t slot);
     // The ordinary step: whether the slot goes on to the synchronous visits
     // (false while the kelbo is dying, or once the step moved it itself).
-    virtual std::expected<bool, sim::MovementSessionError> ordinary_death(TickWork&, sim::ActorTable&, std::size_t,
-                                                                          const sim::MovementTerrain&) {
+    [[nodiscard]] virtual std::expected<bool, sim::MovementSessionError> ordinary_death(TickWork&, sim::ActorTable&,
+                                                                                        std::size_t,
+                                                                                        const sim::MovementTerrain&) {
         return true;
     }
     // Whether the synchronous visits finished the slot for this tick; they
     // see the slot's movement view.
-    virtual std::expected<bool, sim::MovementSessionError> visit_synchronous_actors(TickWork&, sim::ActorTable&,
-                                                                                    std::size_t,
-                                                                                    const sim::MovementTerrain&) {
+    [[nodiscard]] virtual std::expected<bool, sim::MovementSessionError> visit_synchronous_actors(
+        TickWork&, sim::ActorTable&, std::size_t, const sim::MovementTerrain&) {
         return false;
     }
     // The slot whose death owns the tick's shared death effects, if any (set
@@ -181,11 +190,13 @@ public:
     virtual std::optional<std::size_t> death_effects_owner(TickWork&) { return std::nullopt; }
     // The fire children of a dying kelbo's entry in its team record, over the
     // staged terrain when edits were pending.
-    virtual std::expected<void, std::string> visit_fire_children(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                                                 const TerrainPlanes* /*staged*/) {
+    [[nodiscard]] virtual std::expected<void, std::string> visit_fire_children(TickWork&, sim::ActorTable&,
+                                                                               std::size_t /*slot*/,
+                                                                               const TerrainPlanes* /*staged*/) {
         return {};
     }
-    virtual std::expected<void, sim::MovementSessionError> consume_pending_ammunition(TickWork&, std::size_t) {
+    [[nodiscard]] virtual std::expected<void, sim::MovementSessionError> consume_pending_ammunition(TickWork&,
+                                                                                                    std::size_t) {
         return {};
     }
     // None while the player controls keep no records for the slot.
@@ -193,9 +204,8 @@ public:
     // The registry entry the tick's working registry holds for the slot's
     // kelbo, or none when the kelbo is not registered.
     virtual std::optional<RegistryEntity> find_actor_entry(TickWork& work, std::size_t slot);
-    virtual std::expected<void, std::string> removed_damage_text(TickWork&, std::uint32_t /*rank*/,
-                                                                 std::uint32_t /*damage*/,
-                                                                 std::array<std::uint32_t, 2> /*identity*/) {
+    [[nodiscard]] virtual std::expected<void, std::string> removed_damage_text(
+        TickWork&, std::uint32_t /*rank*/, std::uint32_t /*damage*/, std::array<std::uint32_t, 2> /*identity*/) {
         return {};
     }
     // Takes the slot's earlier record out of the presentation's actor table.
@@ -225,17 +235,15 @@ struct ActorStepScratch {
     std::vector<sim::RegistryBody> bodies;
 };
 
-std::expected<ActorStepResult, sim::MovementSessionError> step_actors(TickWork& work,
-                                                                      std::span<const MatchCommand> merged,
-                                                                      const ActorCollision& collision,
-                                                                      ActorStepHost& host, ActorStepScratch& scratch,
-                                                                      ActorStepReport& report);
+[[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_actors(
+    TickWork& work, std::span<const MatchCommand> merged, const ActorCollision& collision, ActorStepHost& host,
+    ActorStepScratch& scratch, ActorStepReport& report);
 
 // The removed-actors stage of the projectile visit: every slot the actor
 // step queued for removal loses its physical identity (recorded for the
 // draw tasks as well) and is emptied. A queued slot beyond 47 or an empty
 // slot fails with "movement session: invalid match actor slot".
-std::expected<void, std::string> remove_queued_actors(TickWork& work);
+[[nodiscard]] std::expected<void, std::string> remove_queued_actors(TickWork& work);
 
 // Tick phases whose actor step moves the revivo over the match's one-bit
 // terrain mask. Their projectile visit has no projectiles yet; it removes the
@@ -243,9 +251,11 @@ std::expected<void, std::string> remove_queued_actors(TickWork& work);
 class MovementTickPhases : public IdleTickPhases {
 public:
     explicit MovementTickPhases(sim::KelboFootprints footprints, ActorStepHost* host = nullptr);
-    std::expected<ActorStepResult, sim::MovementSessionError> step_actors(
+    [[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_actors(
         TickWork& work, std::span<const MatchCommand> merged) override;
-    std::expected<void, std::string> visit_projectiles(TickWork& work) override { return remove_queued_actors(work); }
+    [[nodiscard]] std::expected<void, std::string> visit_projectiles(TickWork& work) override {
+        return remove_queued_actors(work);
+    }
     const ActorStepReport& report() const { return report_; }
 
 private:

@@ -66,9 +66,9 @@ struct WeaponUse {
     std::size_t record = 0;  // weapon record index
     std::array<std::uint32_t, 2> values{};
     bool firing = false;
-    std::uint32_t weapon = 0;        // weapon number 0..48
-    std::int32_t retreat_ms = 0;     // the weapon's retreat time
-    bool busy = false;               // the controls keep the kelbo busy
+    std::uint32_t weapon = 0;     // weapon number 0..48
+    std::int32_t retreat_ms = 0;  // the weapon's retreat time
+    bool busy = false;            // the controls keep the kelbo busy
 };
 
 // What the steps ask of the player controls and the presentation.
@@ -76,11 +76,13 @@ class ActorStepServices {
 public:
     virtual ~ActorStepServices() = default;
     // The kelbo's controls: nothing, a failure text, or a weapon use.
-    virtual std::expected<std::optional<WeaponUse>, std::string> control(TickWork&, std::size_t /*slot*/) {
+    [[nodiscard]] virtual std::expected<std::optional<WeaponUse>, std::string> control(TickWork&,
+                                                                                       std::size_t /*slot*/) {
         return std::nullopt;
     }
     // The actor input step of the tools before the ordinary step.
-    virtual std::expected<void, sim::MovementSessionError> actor_input(TickWork&, sim::ActorTable&, std::size_t) {
+    [[nodiscard]] virtual std::expected<void, sim::MovementSessionError> actor_input(TickWork&, sim::ActorTable&,
+                                                                                     std::size_t) {
         return {};
     }
     // Whether the slot's selected weapon record is a plain weapon.
@@ -104,9 +106,11 @@ struct ActorStepContext {
 // `step_actor_prefix`: fails with "idle surrender team identity", "drowning
 // scene emission", "idle fidget resource", "idle fidget rank" or the
 // movement rules' error with the slot.
-[[nodiscard]] std::expected<void, sim::MovementSessionError> step_actor_prefix(
-    TickWork& work, sim::ActorTable& table, std::size_t slot, const sim::MovementTerrain& terrain,
-    const ActorPoses& poses, ActorStepContext& context);
+[[nodiscard]] std::expected<void, sim::MovementSessionError> step_actor_prefix(TickWork& work, sim::ActorTable& table,
+                                                                               std::size_t slot,
+                                                                               const sim::MovementTerrain& terrain,
+                                                                               const ActorPoses& poses,
+                                                                               ActorStepContext& context);
 
 // `step_actor_ordinary`: whether the slot goes on to the synchronous visits.
 [[nodiscard]] std::expected<bool, sim::MovementSessionError> step_actor_ordinary(

@@ -28,8 +28,8 @@ class AttachedLaunchServices {
 public:
     virtual ~AttachedLaunchServices() = default;
     [[nodiscard]] virtual StepValue<std::size_t> launch_projectile(TickWork& work, std::size_t weapon,
-                                                                  const LaunchRequest& request,
-                                                                  std::string_view refusal) = 0;
+                                                                   const LaunchRequest& request,
+                                                                   std::string_view refusal) = 0;
     [[nodiscard]] virtual StepResult explode_flagged_projectiles(TurnFlow& flow, std::string_view refusal) = 0;
 };
 
@@ -40,9 +40,10 @@ public:
     EngineAttachedLaunch(const ProjectileProfiles& profiles, const ProjectileFootprints& footprints,
                          BlastHooks& blast_hooks, ProjectileKindVisits& kinds)
         : profiles_(profiles), footprints_(footprints), blast_hooks_(blast_hooks), kinds_(kinds) {}
-    StepValue<std::size_t> launch_projectile(TickWork& work, std::size_t weapon, const LaunchRequest& request,
-                                             std::string_view refusal) override;
-    StepResult explode_flagged_projectiles(TurnFlow& flow, std::string_view refusal) override;
+    [[nodiscard]] StepValue<std::size_t> launch_projectile(TickWork& work, std::size_t weapon,
+                                                           const LaunchRequest& request,
+                                                           std::string_view refusal) override;
+    [[nodiscard]] StepResult explode_flagged_projectiles(TurnFlow& flow, std::string_view refusal) override;
 
 private:
     const ProjectileProfiles& profiles_;
@@ -68,9 +69,8 @@ struct AttachedLaunchContext {
 // Launches the selected weapon of `slot` for (team, kelbo). A failure leaves
 // the steps before it in the tick's working state, which the tick then does
 // not commit.
-[[nodiscard]] StepResult launch_attached_weapon(AttachedLaunchContext& context, std::uint64_t slot,
-                                                std::uint32_t team, std::uint32_t kelbo,
-                                                const LaunchRequest& request);
+[[nodiscard]] StepResult launch_attached_weapon(AttachedLaunchContext& context, std::uint64_t slot, std::uint32_t team,
+                                                std::uint32_t kelbo, const LaunchRequest& request);
 
 // The placed explosives' entry: the kelbo of `slot` launches with its own
 // team and kelbo numbers, refusing a Zuvoru Ridu root with its own text.

@@ -27,11 +27,11 @@ class BlastFireSteps {
 public:
     virtual ~BlastFireSteps() = default;
     // The blast's fire children (the fire visit).
-    virtual std::expected<void, std::string> fire_children_react(const ExplosionBlast& blast) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> fire_children_react(const ExplosionBlast& blast) = 0;
     // The blast on the terrain and its receivers over the current mask.
-    virtual std::expected<void, std::string> apply_blast(const ExplosionBlast& blast) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> apply_blast(const ExplosionBlast& blast) = 0;
     // The blast's hits on its receivers.
-    virtual std::expected<void, std::string> apply_hits(const ExplosionBlast& blast) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> apply_hits(const ExplosionBlast& blast) = 0;
 };
 
 // Children, blast, hits; the first error stops the rest and is returned.
@@ -54,7 +54,8 @@ struct FireRecord {
 class FireConstructor {
 public:
     virtual ~FireConstructor() = default;
-    virtual std::expected<void, std::string> construct(std::int32_t x, std::int32_t y, std::int32_t direction) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> construct(std::int32_t x, std::int32_t y,
+                                                                     std::int32_t direction) = 0;
 };
 
 // What a new fire needs of the match: its fire count, the match generator,

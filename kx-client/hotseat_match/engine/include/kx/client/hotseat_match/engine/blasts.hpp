@@ -38,17 +38,21 @@ class BlastHooks {
 public:
     virtual ~BlastHooks() = default;
     // The rope of a hit kelbo lets go.
-    virtual StepResult release_hit_constraint(TickWork&, sim::ActorTable& table, std::size_t slot);
-    virtual StepResult emit_contact_particles(TickWork&, std::size_t /*slot*/, std::int32_t /*power*/) { return {}; }
+    [[nodiscard]] virtual StepResult release_hit_constraint(TickWork&, sim::ActorTable& table, std::size_t slot);
+    [[nodiscard]] virtual StepResult emit_contact_particles(TickWork&, std::size_t /*slot*/, std::int32_t /*power*/) {
+        return {};
+    }
     // The held-object mark, the four per-slot control records and the busy
     // byte of a hit kelbo go back to idle.
-    virtual StepResult reset_hit_controls(TickWork&, std::size_t /*slot*/, std::uint32_t /*state*/) { return {}; }
+    [[nodiscard]] virtual StepResult reset_hit_controls(TickWork&, std::size_t /*slot*/, std::uint32_t /*state*/) {
+        return {};
+    }
 };
 
 // Applies `blast` to the 48 actor slots and the graves of the tick's working
 // copy; `planes` are the terrain planes the blast is staged against.
-[[nodiscard]] StepResult apply_blast(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table,
-                                     const MatchBlast& blast, const TerrainPlanes& planes);
+[[nodiscard]] StepResult apply_blast(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, const MatchBlast& blast,
+                                     const TerrainPlanes& planes);
 
 // An explosion's blast: the crater is queued on the tick's pending terrain
 // changes, then the blast hits the revivo and graves against the staged view.

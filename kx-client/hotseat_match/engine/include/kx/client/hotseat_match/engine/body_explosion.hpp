@@ -28,10 +28,12 @@ constexpr std::uint32_t explosion_entity(std::uint32_t registry_index) {
 
 class ExplosionHost : public BlastFireSteps {
 public:
-    virtual std::expected<void, std::string> drain_actor_requests() = 0;
-    virtual std::expected<void, std::string> push_unowned_entity_effect(std::uint32_t entity, std::uint32_t kind) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> drain_actor_requests() = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> push_unowned_entity_effect(std::uint32_t entity,
+                                                                                      std::uint32_t kind) = 0;
 };
 
-std::expected<void, std::string> apply_body_explosion(ExplosionHost& host, const BodyExplosion& explosion);
+[[nodiscard]] std::expected<void, std::string> apply_body_explosion(ExplosionHost& host,
+                                                                    const BodyExplosion& explosion);
 
 }  // namespace kx::client::hotseat_match::engine

@@ -55,8 +55,8 @@ struct BodyContactEvent {
 class BodyReaction {
 public:
     virtual ~BodyReaction() = default;
-    virtual std::expected<void, std::string> react(BallisticBody& body, const BodyContactEvent& event,
-                                                   StagedContacts& contacts, std::uint32_t& random) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> react(BallisticBody& body, const BodyContactEvent& event,
+                                                                 StagedContacts& contacts, std::uint32_t& random) = 0;
 };
 
 // Why the body algorithm failed: the code and text of the generic step, and
@@ -101,10 +101,10 @@ void mine_bounce(BallisticBody& body, const BodyContactEvent& event, StagedConta
 // `advance_projectile_body`: the generic weapon body's whole step; its
 // failure texts begin "match projectile physics: ".
 [[nodiscard]] std::expected<BodyStepReport, std::string> advance_projectile_body(BallisticBody& body,
-                                                                               const BodyStepInputs& inputs,
-                                                                               std::int64_t slot,
-                                                                               StagedContacts& contacts,
-                                                                               std::uint32_t& random);
+                                                                                 const BodyStepInputs& inputs,
+                                                                                 std::int64_t slot,
+                                                                                 StagedContacts& contacts,
+                                                                                 std::uint32_t& random);
 
 // What the step needs of the weapon Parts: the animal's position test and
 // the strike bodies' explosions. The defaults refuse: no animal or strike
@@ -113,12 +113,14 @@ class BodyPhysicsHost {
 public:
     virtual ~BodyPhysicsHost() = default;
     // Whether the animal may stand at (x, y); it is moved there when it may.
-    virtual std::expected<bool, std::string> accept_animal_position(TickWork&, std::size_t /*slot*/,
-                                                                    std::int32_t /*x*/, std::int32_t /*y*/) {
+    [[nodiscard]] virtual std::expected<bool, std::string> accept_animal_position(TickWork&, std::size_t /*slot*/,
+                                                                                  std::int32_t /*x*/,
+                                                                                  std::int32_t /*y*/) {
         return std::unexpected(std::string("animal checked profile"));
     }
-    virtual std::expected<void, std::string> strike_contact(TickWork&, std::size_t /*slot*/, BallisticBody&,
-                                                            const BodyContactEvent&, std::uint32_t& /*random*/) {
+    [[nodiscard]] virtual std::expected<void, std::string> strike_contact(TickWork&, std::size_t /*slot*/,
+                                                                          BallisticBody&, const BodyContactEvent&,
+                                                                          std::uint32_t& /*random*/) {
         return std::unexpected(std::string("No checked strike contact profile."));
     }
 };

@@ -30,8 +30,8 @@ struct PlanePoint {
 std::string fixed_division_error(bool overflow);
 
 // The point (16.16) as seen on a plane at depth `depth`, with its scale.
-std::expected<PlanePoint, std::string> target_camera_plane(std::int32_t depth, const CameraPlane& plane,
-                                                           std::int32_t point_x, std::int32_t point_y);
+[[nodiscard]] std::expected<PlanePoint, std::string> target_camera_plane(std::int32_t depth, const CameraPlane& plane,
+                                                                         std::int32_t point_x, std::int32_t point_y);
 
 // Adds the kelbo of `slot` to the region box of its class. `view` is the
 // rectangle the camera shows (16.16); `team_flags` the teams' selection flags.

@@ -15,6 +15,6 @@ namespace kx::client::hotseat_match::engine {
 inline constexpr std::string_view kCheatsRefused = "Cheat words work only in local matches outside missions.";
 
 // Marks cheat 1..7 pending (bit n of the pending byte).
-std::expected<void, std::string> apply_cheat_word(MatchCore& core, std::uint8_t cheat);
+[[nodiscard]] std::expected<void, std::string> apply_cheat_word(MatchCore& core, std::uint8_t cheat);
 
 }  // namespace kx::client::hotseat_match::engine

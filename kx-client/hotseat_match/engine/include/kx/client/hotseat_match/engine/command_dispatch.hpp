@@ -62,8 +62,8 @@ struct StageCommand {
     TickWork& work;
     const MatchCommand& command;  // kind 9 already read as kind 8
     const sim::PreparedControl& snapshot;
-    bool active = false;    // the slot is the active, living kelbo of the turn
-    bool computer = false;  // the command came from a computer player
+    bool active = false;     // the slot is the active, living kelbo of the turn
+    bool computer = false;   // the command came from a computer player
     bool restarted = false;  // set by a stage that restarted the slot's messages
 };
 
@@ -77,13 +77,13 @@ class CommandStages {
 public:
     virtual ~CommandStages() = default;
     // The team's projectiles that accept input; called for the active kelbo only.
-    virtual StageResult projectile_control(StageCommand&) { return {}; }
+    [[nodiscard]] virtual StageResult projectile_control(StageCommand&) { return {}; }
     // Attached fire, rope and installed tools; called when the slot has a
     // selection. True ends the command.
-    virtual HandledResult tool_commands(StageCommand&) { return false; }
+    [[nodiscard]] virtual HandledResult tool_commands(StageCommand&) { return false; }
     // The selected weapon. True ends the command.
-    virtual HandledResult weapon_commands(StageCommand&) { return false; }
-    virtual StageResult targets_and_controls(StageCommand& stage);
+    [[nodiscard]] virtual HandledResult weapon_commands(StageCommand&) { return false; }
+    [[nodiscard]] virtual StageResult targets_and_controls(StageCommand& stage);
 };
 
 // Whether the command counts as an action of the active, living kelbo of
@@ -95,9 +95,8 @@ bool note_match_action(MatchControls& controls, const sim::PreparedControl& acto
 // computer players, on `flow.work` (whose actor table is the dispatch's
 // working copy). `restarted[s]` is raised for a slot whose messages a command
 // restarted. Stops at the first failure.
-[[nodiscard]] std::expected<void, sim::MovementSessionError> dispatch_command(TurnFlow& flow, CommandStages& stages,
-                                                                std::span<const MatchCommand> commands,
-                                                                std::size_t cpu_commands,
-                                                                std::array<bool, sim::kActorSlots>& restarted);
+[[nodiscard]] std::expected<void, sim::MovementSessionError> dispatch_command(
+    TurnFlow& flow, CommandStages& stages, std::span<const MatchCommand> commands, std::size_t cpu_commands,
+    std::array<bool, sim::kActorSlots>& restarted);
 
 }  // namespace kx::client::hotseat_match::engine

@@ -46,24 +46,24 @@ struct CpuPacket {
 };
 
 // Checks the human queue before the tick copies anything.
-std::expected<void, std::string> admit_human_commands(const MatchCore& core, std::span<const MatchCommand> commands);
+[[nodiscard]] std::expected<void, std::string> admit_human_commands(const MatchCore& core,
+                                                                    std::span<const MatchCommand> commands);
 
 // Turns the packets of one computer action (at most three) into commands
 // addressed to the computer's acting kelbo.
-std::expected<std::vector<MatchCommand>, std::string> convert_cpu_packets(
+[[nodiscard]] std::expected<std::vector<MatchCommand>, std::string> convert_cpu_packets(
     std::span<const CpuPacket> packets, std::uint64_t acting_slot, std::span<const PreparedWeaponRecord> weapons);
 
 // The computer commands, then the human ones, each in its own order; at most 32.
-std::expected<void, std::string> merge_command_queues(std::span<const MatchCommand> cpu,
-                                                      std::span<const MatchCommand> human,
-                                                      std::vector<MatchCommand>& merged);
+[[nodiscard]] std::expected<void, std::string> merge_command_queues(std::span<const MatchCommand> cpu,
+                                                                    std::span<const MatchCommand> human,
+                                                                    std::vector<MatchCommand>& merged);
 
 // How a dispatched command announces that a kelbo became active: the tick's
 // working root HUD and the match's captions, with the match's team records,
 // the activation list of the working HUD and the caller's slot, style and
 // draw byte. Errors are those of push_activation_caption.
-std::expected<void, std::string> push_dispatched_activation_caption(TickWork& work, const RootCaptionSource& captions,
-                                                                    std::uint64_t slot, std::uint32_t style,
-                                                                    std::uint8_t draw);
+[[nodiscard]] std::expected<void, std::string> push_dispatched_activation_caption(
+    TickWork& work, const RootCaptionSource& captions, std::uint64_t slot, std::uint32_t style, std::uint8_t draw);
 
 }  // namespace kx::client::hotseat_match::engine

@@ -47,9 +47,9 @@ public:
     // 608 empty slots handed out 255, 254, …, 0, then 607, 606, …, 256.
     CommonRegistry();
 
-    std::expected<std::uint16_t, std::string> append(const RegistryEntity& key);
+    [[nodiscard]] std::expected<std::uint16_t, std::string> append(const RegistryEntity& key);
     void raise(std::uint16_t slot);
-    std::expected<void, std::string> remove(const RegistryEntity& key);
+    [[nodiscard]] std::expected<void, std::string> remove(const RegistryEntity& key);
     std::optional<std::uint32_t> rank(const RegistryEntity& key) const;
     std::optional<std::uint16_t> slot_of(const RegistryEntity& key) const;
     std::vector<std::uint32_t> canonical_words() const;

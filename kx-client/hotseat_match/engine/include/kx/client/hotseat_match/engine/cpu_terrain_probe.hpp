@@ -63,7 +63,7 @@ std::int32_t cpu_candidate_score(const ProbeHost& host, std::int32_t cx, std::in
 // whole-pixel words (signed 16-bit), the start point is the holder's.
 class TerrainProbe : public CpuTerrainProbe {
 public:
-    std::expected<std::optional<std::size_t>, std::string> cpu_terrain_probe(
+    [[nodiscard]] std::expected<std::optional<std::size_t>, std::string> cpu_terrain_probe(
         const World& world, std::span<const sim::CpuCandidate> candidates, std::uint32_t first, std::uint32_t second,
         std::uint8_t mode, std::int32_t holder_x, std::int32_t holder_y) override;
 };

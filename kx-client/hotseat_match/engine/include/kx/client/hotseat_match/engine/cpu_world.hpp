@@ -65,7 +65,7 @@ class World;
 class CpuTerrainProbe {
 public:
     virtual ~CpuTerrainProbe() = default;
-    virtual std::expected<std::optional<std::size_t>, std::string> cpu_terrain_probe(
+    [[nodiscard]] virtual std::expected<std::optional<std::size_t>, std::string> cpu_terrain_probe(
         const World& world, std::span<const sim::CpuCandidate> candidates, std::uint32_t first, std::uint32_t second,
         std::uint8_t mode, std::int32_t holder_x, std::int32_t holder_y) = 0;
 };
@@ -120,7 +120,8 @@ public:
         std::uint32_t& random_state);
 
     // The navigation host.
-    std::expected<bool, std::string> collision_probe(std::int32_t x, std::int32_t y, std::uint32_t flags) override;
+    [[nodiscard]] std::expected<bool, std::string> collision_probe(std::int32_t x, std::int32_t y,
+                                                                   std::uint32_t flags) override;
     bool hazard_near(std::int32_t x, std::int32_t y, std::int32_t radius) override;
     std::int32_t world_height() const override { return in_.landscape.layout.height; }
     std::int32_t fall_rows() const override { return in_.fall_rows; }

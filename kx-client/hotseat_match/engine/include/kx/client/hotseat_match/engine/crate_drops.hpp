@@ -37,16 +37,15 @@ public:
     // Builds a crate at (x, y) (16.16) holding `content` (0 health, 1..48 a
     // weapon, −1 the team flag) and `amount`; `materialise` lets it appear in
     // place instead of floating down from the sky.
-    [[nodiscard]] std::expected<void, std::string> construct_crate(std::int32_t x, std::int32_t y,
-                                                                   std::int32_t content, std::int32_t amount,
-                                                                   bool materialise);
+    [[nodiscard]] std::expected<void, std::string> construct_crate(std::int32_t x, std::int32_t y, std::int32_t content,
+                                                                   std::int32_t amount, bool materialise);
     // A drop point near a weakened kelbo of the team, or none.
     [[nodiscard]] std::expected<std::optional<DropPosition>, std::string> assisted_position(std::uint32_t team);
     [[nodiscard]] std::expected<void, std::string> announce_weapon_crate(std::uint32_t team, std::int32_t content);
 
 private:
     [[nodiscard]] std::expected<std::optional<DropPosition>, std::string> test_drop_column(std::int32_t px,
-                                                                                        std::int32_t py);
+                                                                                           std::int32_t py);
 
     TickWork& work_;
     sim::ActorTable& table_;
@@ -57,9 +56,9 @@ private:
 class CratePoints : public sim::CratePointHost {
 public:
     CratePoints(const WorldView& world, std::size_t holder) : world_(world), holder_(holder) {}
-    std::expected<sim::GroundAnswer, std::string> ground(std::int32_t x, std::int32_t y, std::int32_t dx,
-                                                         std::int32_t limit) override;
-    std::expected<bool, std::string> blocked(std::int32_t x, std::int32_t y) override;
+    [[nodiscard]] std::expected<sim::GroundAnswer, std::string> ground(std::int32_t x, std::int32_t y, std::int32_t dx,
+                                                                       std::int32_t limit) override;
+    [[nodiscard]] std::expected<bool, std::string> blocked(std::int32_t x, std::int32_t y) override;
 
 private:
     const WorldView& world_;

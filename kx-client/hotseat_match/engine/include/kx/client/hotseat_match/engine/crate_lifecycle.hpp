@@ -42,15 +42,18 @@ public:
 
 class RecordingFireHost : public FireWorldHost {
 public:
-    std::expected<void, std::string> apply_fire_blast(TickWork&, sim::ActorTable&, const FireRequest& r) override {
+    [[nodiscard]] std::expected<void, std::string> apply_fire_blast(TickWork&, sim::ActorTable&,
+                                                                    const FireRequest& r) override {
         requests.push_back(r);
         return {};
     }
-    std::expected<void, std::string> construct_fire_child(TickWork&, sim::ActorTable&, const FireRequest& r) override {
+    [[nodiscard]] std::expected<void, std::string> construct_fire_child(TickWork&, sim::ActorTable&,
+                                                                        const FireRequest& r) override {
         requests.push_back(r);
         return {};
     }
-    std::expected<void, std::string> construct_breakup_sheep(TickWork&, sim::ActorTable&, const FireRequest& r) override {
+    [[nodiscard]] std::expected<void, std::string> construct_breakup_sheep(TickWork&, sim::ActorTable&,
+                                                                           const FireRequest& r) override {
         requests.push_back(r);
         return {};
     }

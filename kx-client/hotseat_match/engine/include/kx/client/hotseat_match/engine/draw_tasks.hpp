@@ -74,12 +74,14 @@ struct DrawTaskTree {
     std::array<std::vector<RegistryEntity>, 6> teams;
 };
 
-std::expected<void, std::string> construct_task(DrawTaskTree& tree, const RegistryEntity& entity,
-                                                const std::optional<ParentAddress>& parent);
+[[nodiscard]] std::expected<void, std::string> construct_task(DrawTaskTree& tree, const RegistryEntity& entity,
+                                                              const std::optional<ParentAddress>& parent);
 // Kinds 0 to 3, in order; stops at the first failure.
-std::expected<void, std::string> apply_task_operations(DrawTaskTree& tree, std::span<const TaskOperation> operations);
+[[nodiscard]] std::expected<void, std::string> apply_task_operations(DrawTaskTree& tree,
+                                                                     std::span<const TaskOperation> operations);
 // Every kind, in order; stops at the first failure.
-std::expected<void, std::string> attach_scene_task(DrawTaskTree& tree, std::span<const TaskOperation> operations);
+[[nodiscard]] std::expected<void, std::string> attach_scene_task(DrawTaskTree& tree,
+                                                                 std::span<const TaskOperation> operations);
 
 // A short-lived scene effect (bubbles, sparks) at a position, kinds 1..4.
 struct SceneEmission {
@@ -93,8 +95,8 @@ struct SceneEmission {
 // Fills the first free scene child for the emission (state 1 when its row is
 // above `row_limit`) and journals its attach event. With every entry in use
 // nothing happens. A failure changes neither the table nor its order counter.
-std::expected<void, std::string> emit_scene_child(SceneTasks& scene, const SceneEmission& emission,
-                                                  std::int32_t row_limit, RequestJournal& journal);
+[[nodiscard]] std::expected<void, std::string> emit_scene_child(SceneTasks& scene, const SceneEmission& emission,
+                                                                std::int32_t row_limit, RequestJournal& journal);
 
 // One element of the tree as the presentation visits it.
 struct DrawTaskVisit {
@@ -113,6 +115,6 @@ struct DrawTaskVisit {
 // The tree flattened in visiting order (address 5, address 6, marker, the
 // team parents with their headers, marker), each element checked against the
 // committed match state.
-std::expected<std::vector<DrawTaskVisit>, std::string> observe_draw_tasks(const MatchCore& match);
+[[nodiscard]] std::expected<std::vector<DrawTaskVisit>, std::string> observe_draw_tasks(const MatchCore& match);
 
 }  // namespace kx::client::hotseat_match::engine

@@ -18,11 +18,13 @@ inline constexpr std::uint32_t kTerminalPose = 132;
 
 // The water check of one occupied slot against the waterline row. The slot
 // and the random source are written back only on success.
-std::expected<DrowningOutcome, std::string> check_actor_drowning(TurnFlow& flow, sim::ActorTable& table,
-                                                                 std::uint32_t slot, std::int32_t waterline);
+[[nodiscard]] std::expected<DrowningOutcome, std::string> check_actor_drowning(TurnFlow& flow, sim::ActorTable& table,
+                                                                               std::uint32_t slot,
+                                                                               std::int32_t waterline);
 
-std::expected<void, std::string> drown_actor(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot,
-                                             std::uint32_t pose);
-std::expected<void, std::string> remove_terminal_actor(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot);
+[[nodiscard]] std::expected<void, std::string> drown_actor(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot,
+                                                           std::uint32_t pose);
+[[nodiscard]] std::expected<void, std::string> remove_terminal_actor(TurnFlow& flow, sim::ActorTable& table,
+                                                                     std::uint32_t slot);
 
 }  // namespace kx::client::hotseat_match::engine

@@ -9,11 +9,11 @@
 #include "kx/client/hotseat_match/engine/body_physics.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/cpu_phase.hpp"
+#include "kx/client/hotseat_match/engine/crate_lifecycle.hpp"
 #include "kx/client/hotseat_match/engine/footprint_queries.hpp"
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
-#include "kx/client/hotseat_match/engine/crate_lifecycle.hpp"
-#include "kx/client/hotseat_match/engine/turn_controller.hpp"
 #include "kx/client/hotseat_match/engine/synchronous_visits.hpp"
+#include "kx/client/hotseat_match/engine/turn_controller.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
 #include "kx/client/hotseat_match/engine/weapon_commands.hpp"
 #include "kx/client/hotseat_match/engine/world_hooks.hpp"
@@ -28,8 +28,8 @@ public:
     // The tick's weapon-used flag, which a retirement sets.
     void bind_weapon_used(bool& flag) { weapon_used_ = &flag; }
 
-    ControllerResult push_tick_sound(std::uint32_t slot, std::int32_t pitch) override;
-    ControllerResult queue_cue(const ControllerCue& cue) override;
+    [[nodiscard]] ControllerResult push_tick_sound(std::uint32_t slot, std::int32_t pitch) override;
+    [[nodiscard]] ControllerResult queue_cue(const ControllerCue& cue) override;
     std::optional<std::int32_t> weapon_retreat_time(std::uint32_t weapon) override;
     std::optional<std::uint32_t> selected_weapon(std::uint32_t slot) override;
     // The actor work records and world objects are not kept yet: nothing is
@@ -41,34 +41,34 @@ public:
     bool world_bodies_busy() override { return false; }
     std::uint32_t selected_kelbo(std::uint8_t team) override;
     void clear_selected_kelbo(std::uint8_t team) override;
-    ControllerResult clear_team_selection(std::uint8_t team) override;
-    ControllerResult apply_selection_pause(std::uint32_t slot) override;
+    [[nodiscard]] ControllerResult clear_team_selection(std::uint8_t team) override;
+    [[nodiscard]] ControllerResult apply_selection_pause(std::uint32_t slot) override;
     void settle_remembered_ammunition(std::uint32_t slot) override;
-    ControllerResult drain_actor_requests() override;
-    ControllerResult refresh_statistics_lines() override;
-    ControllerResult record_statistics_notice(const sim::Roster& roster) override;
-    ControllerResult attribute_statistics() override;
-    ControllerValue<std::int64_t> received_damage(std::uint8_t team) override;
-    ControllerValue<std::pair<std::int32_t, std::int32_t>> actor_event(std::uint32_t slot) override;
-    ControllerResult acknowledge_health() override;
-    ControllerResult caption_event(std::uint8_t team, std::int32_t count) override;
-    ControllerResult caption_team_elimination(std::uint8_t team) override;
-    ControllerResult caption_team(std::uint32_t group, std::uint8_t team, std::uint32_t value) override;
-    ControllerResult actor_refresh(std::uint32_t slot) override;
-    ControllerValue<bool> settle_teams(const sim::Roster& roster) override;
-    ControllerValue<bool> settle_crates(std::uint8_t team) override;
-    ControllerResult mark_actors(std::uint32_t slot) override;
+    [[nodiscard]] ControllerResult drain_actor_requests() override;
+    [[nodiscard]] ControllerResult refresh_statistics_lines() override;
+    [[nodiscard]] ControllerResult record_statistics_notice(const sim::Roster& roster) override;
+    [[nodiscard]] ControllerResult attribute_statistics() override;
+    [[nodiscard]] ControllerValue<std::int64_t> received_damage(std::uint8_t team) override;
+    [[nodiscard]] ControllerValue<std::pair<std::int32_t, std::int32_t>> actor_event(std::uint32_t slot) override;
+    [[nodiscard]] ControllerResult acknowledge_health() override;
+    [[nodiscard]] ControllerResult caption_event(std::uint8_t team, std::int32_t count) override;
+    [[nodiscard]] ControllerResult caption_team_elimination(std::uint8_t team) override;
+    [[nodiscard]] ControllerResult caption_team(std::uint32_t group, std::uint8_t team, std::uint32_t value) override;
+    [[nodiscard]] ControllerResult actor_refresh(std::uint32_t slot) override;
+    [[nodiscard]] ControllerValue<bool> settle_teams(const sim::Roster& roster) override;
+    [[nodiscard]] ControllerValue<bool> settle_crates(std::uint8_t team) override;
+    [[nodiscard]] ControllerResult mark_actors(std::uint32_t slot) override;
     // The HUD asks for no actor marks yet.
     bool actors_need_marks() override { return false; }
-    ControllerResult actor_control_pair() override;
+    [[nodiscard]] ControllerResult actor_control_pair() override;
     std::uint32_t special_crates_owed() override { return flow_.work.state.crates.special_owed; }
-    ControllerValue<bool> drop_special_crate(std::uint32_t draw) override;
-    ControllerResult water_rise_step() override;
-    ControllerValue<bool> round_environment(const RoundEnvironmentFlags& flags) override;
-    ControllerValue<std::optional<ControllerCue>> controller_countdown(std::uint8_t team,
-                                                                       std::int32_t time_left) override;
-    ControllerValue<ControllerCue> answer_turn_timeout(std::uint8_t team) override;
-    ControllerResult start_turn(std::uint8_t team, std::uint8_t kelbo) override;
+    [[nodiscard]] ControllerValue<bool> drop_special_crate(std::uint32_t draw) override;
+    [[nodiscard]] ControllerResult water_rise_step() override;
+    [[nodiscard]] ControllerValue<bool> round_environment(const RoundEnvironmentFlags& flags) override;
+    [[nodiscard]] ControllerValue<std::optional<ControllerCue>> controller_countdown(std::uint8_t team,
+                                                                                     std::int32_t time_left) override;
+    [[nodiscard]] ControllerValue<ControllerCue> answer_turn_timeout(std::uint8_t team) override;
+    [[nodiscard]] ControllerResult start_turn(std::uint8_t team, std::uint8_t kelbo) override;
     bool finish_idle_cpu_turn_task() override;
     void finish_cpu_turn_task() override;
 
@@ -89,37 +89,38 @@ public:
     void set_command_stages(CommandStages* stages) { stages_ = stages != nullptr ? stages : &default_stages_; }
     // The weapon families' starts behind the weapon commands; none: the defaults.
     void set_weapon_start_hosts(WeaponStartHosts* hosts) { default_stages_.set_start_hosts(hosts); }
-    std::expected<void, sim::MovementSessionError> dispatch_command(
+    [[nodiscard]] std::expected<void, sim::MovementSessionError> dispatch_command(
         TickWork& work, sim::ActorTable& table, std::span<const MatchCommand> commands, std::size_t cpu_commands,
         std::array<bool, sim::kActorSlots>& restarted) override;
-    std::expected<DrowningOutcome, std::string> check_actor_drowning(TickWork& work, sim::ActorTable& table,
-                                                                     std::size_t slot) override;
-    std::expected<void, std::string> automatic_crate_pickup(TickWork& work, sim::ActorTable& table,
-                                                            std::size_t slot) override;
-    std::expected<void, std::string> removed_damage_text(TickWork& work, std::uint32_t rank, std::uint32_t damage,
-                                                         std::array<std::uint32_t, 2> identity) override;
+    [[nodiscard]] std::expected<DrowningOutcome, std::string> check_actor_drowning(TickWork& work,
+                                                                                   sim::ActorTable& table,
+                                                                                   std::size_t slot) override;
+    [[nodiscard]] std::expected<void, std::string> automatic_crate_pickup(TickWork& work, sim::ActorTable& table,
+                                                                          std::size_t slot) override;
+    [[nodiscard]] std::expected<void, std::string> removed_damage_text(TickWork& work, std::uint32_t rank,
+                                                                       std::uint32_t damage,
+                                                                       std::array<std::uint32_t, 2> identity) override;
     // The tick's queued blasts and stamps.
     PendingTerrain pending_terrain(TickWork& work) override;
-    std::expected<TerrainPlanes, std::string> stage_terrain_edits(TickWork& work) override;
-    std::expected<TerrainPlanes, std::string> apply_terrain_change(TickWork& work) override;
+    [[nodiscard]] std::expected<TerrainPlanes, std::string> stage_terrain_edits(TickWork& work) override;
+    [[nodiscard]] std::expected<TerrainPlanes, std::string> apply_terrain_change(TickWork& work) override;
     // The per-actor steps: the prefix with fidgets and bubbles, and the
     // ordinary step with the death sequence and the control step.
-    std::expected<void, sim::MovementSessionError> actor_prefix(TickWork& work, sim::ActorTable& table,
-                                                                std::size_t slot,
-                                                                const sim::MovementTerrain& terrain) override;
-    std::expected<bool, sim::MovementSessionError> ordinary_death(TickWork& work, sim::ActorTable& table,
-                                                                  std::size_t slot,
-                                                                  const sim::MovementTerrain& terrain) override;
+    [[nodiscard]] std::expected<void, sim::MovementSessionError> actor_prefix(
+        TickWork& work, sim::ActorTable& table, std::size_t slot, const sim::MovementTerrain& terrain) override;
+    [[nodiscard]] std::expected<bool, sim::MovementSessionError> ordinary_death(
+        TickWork& work, sim::ActorTable& table, std::size_t slot, const sim::MovementTerrain& terrain) override;
     std::optional<std::size_t> death_effects_owner(TickWork& work) override;
     // The synchronous visits of a slot the ordinary step handed over.
-    std::expected<bool, sim::MovementSessionError> visit_synchronous_actors(
+    [[nodiscard]] std::expected<bool, sim::MovementSessionError> visit_synchronous_actors(
         TickWork& work, sim::ActorTable& table, std::size_t slot, const sim::MovementTerrain& terrain) override;
     // The weapon and tool families' visits; none: the defaults.
     void set_synchronous_principals(SynchronousPrincipals* principals) {
         principals_ = principals != nullptr ? principals : &default_principals_;
     }
     // The body physics step over the projectile table and the graves.
-    std::expected<void, sim::MovementSessionError> world_physics(TickWork& work, sim::ActorTable& table) override;
+    [[nodiscard]] std::expected<void, sim::MovementSessionError> world_physics(TickWork& work,
+                                                                               sim::ActorTable& table) override;
     void set_projectile_footprints(const ProjectileFootprints* footprints) { projectile_footprints_ = footprints; }
     // What the body physics needs of the animal and strike Parts; none: the defaults.
     void set_body_physics_host(BodyPhysicsHost* host) { physics_ = host != nullptr ? host : &default_physics_; }
@@ -157,20 +158,20 @@ public:
     EngineTickPhases(sim::KelboFootprints footprints, const RootCaptionSource& captions,
                      TurnFlowHooks* hooks = nullptr);
 
-    std::expected<std::vector<CpuPacket>, std::string> computer_player(TickWork& work) override;
+    [[nodiscard]] std::expected<std::vector<CpuPacket>, std::string> computer_player(TickWork& work) override;
     // The tick's object footprints, once the match's projectile and
     // world-object bodies are installed (a match without them lists none).
-    std::expected<void, std::string> footprint_contacts(TickWork& work) override;
+    [[nodiscard]] std::expected<void, std::string> footprint_contacts(TickWork& work) override;
     // The object footprints the last tick listed, in table order.
     const std::vector<ObjectFootprintContact>& object_contacts() const { return object_contacts_; }
-    std::expected<ActorStepResult, sim::MovementSessionError> step_actors(
+    [[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_actors(
         TickWork& work, std::span<const MatchCommand> merged) override {
         return movement_.step_actors(work, merged);
     }
-    std::expected<void, std::string> visit_projectiles(TickWork& work) override;
-    std::expected<void, std::string> run_turn_controller(TickWork& work) override;
+    [[nodiscard]] std::expected<void, std::string> visit_projectiles(TickWork& work) override;
+    [[nodiscard]] std::expected<void, std::string> run_turn_controller(TickWork& work) override;
     // The planes of the tick's queued blasts and stamps when there are any.
-    std::expected<std::optional<TerrainPlanes>, std::string> stage_terrain_edits(TickWork& work) override;
+    [[nodiscard]] std::expected<std::optional<TerrainPlanes>, std::string> stage_terrain_edits(TickWork& work) override;
     const ActorStepReport& report() const { return movement_.report(); }
     // The stages the dispatch offers each command to; none: the defaults.
     void set_command_stages(CommandStages* stages) { actor_host_.set_command_stages(stages); }

@@ -40,7 +40,7 @@ public:
     virtual ~EnvironmentHost() = default;
     // Visits the flames, sparks and scene bubbles; their scene-task
     // operations go to the journal.
-    virtual std::expected<void, std::string> visit_fire_children(EnvironmentWork&) { return {}; }
+    [[nodiscard]] virtual std::expected<void, std::string> visit_fire_children(EnvironmentWork&) { return {}; }
     virtual bool control_work_pending(const EnvironmentWork&, std::size_t /*slot*/) { return false; }
     // Whether the slot's selected weapon counts as ready; none when the weapon
     // has no prepared descriptor.
@@ -62,10 +62,12 @@ struct EnvironmentOutcome {
 // One step of an idle indicator value toward its target.
 std::int32_t ease_indicator(std::int32_t value, std::int32_t target);
 
-std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core, const EmissionRequest& emission,
-                                                                      bool cues_allowed, bool cue_choice,
-                                                                      EnvironmentHost& host);
-std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core, const EmissionRequest& emission,
-                                                                      bool cues_allowed, bool cue_choice);
+[[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
+                                                                                    const EmissionRequest& emission,
+                                                                                    bool cues_allowed, bool cue_choice,
+                                                                                    EnvironmentHost& host);
+[[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
+                                                                                    const EmissionRequest& emission,
+                                                                                    bool cues_allowed, bool cue_choice);
 
 }  // namespace kx::client::hotseat_match::engine

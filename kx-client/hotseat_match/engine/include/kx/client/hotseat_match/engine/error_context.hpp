@@ -32,8 +32,9 @@ private:
 
 // Wraps a host operation's result for the place named by `label`.
 template <class T>
-std::expected<T, sim::MovementSessionError> wrap_host(ErrorSlot& slot, std::expected<T, std::string> result,
-                                                      std::string_view label) {
+[[nodiscard]] std::expected<T, sim::MovementSessionError> wrap_host(ErrorSlot& slot,
+                                                                    std::expected<T, std::string> result,
+                                                                    std::string_view label) {
     if (result) {
         if constexpr (std::is_void_v<T>) {
             return {};

@@ -25,20 +25,21 @@ void journal_sprite_record(RequestJournal& journal, const sim::CommonSpriteRecor
 // records, in journal order with the ready-made ones; returns how many were
 // appended. A pair whose second half is not journalled yet waits for a later
 // call unless `final` is set. On failure the list and the cursors stay.
-std::expected<std::size_t, sim::MovementSessionError> journal_fall_sprites(RequestJournal& journal,
-                                                                           sim::CommonSpriteRecords& records,
-                                                                           bool final);
+[[nodiscard]] std::expected<std::size_t, sim::MovementSessionError> journal_fall_sprites(
+    RequestJournal& journal, sim::CommonSpriteRecords& records, bool final);
 
 // Drains the actor requests, converts the journalled fall sprites (final) and
 // appends the record while the list has room; returns whether it was stored.
-std::expected<bool, sim::MovementSessionError> queue_common_sprite(RequestJournal& journal, sim::ActorTable& actors,
-                                                                   sim::CommonSpriteRecords& records,
-                                                                   const sim::CommonSpriteRecord& record);
+[[nodiscard]] std::expected<bool, sim::MovementSessionError> queue_common_sprite(RequestJournal& journal,
+                                                                                 sim::ActorTable& actors,
+                                                                                 sim::CommonSpriteRecords& records,
+                                                                                 const sim::CommonSpriteRecord& record);
 
 // The journal form of the trail emitter for one tick: each due sprite draws
 // once from the match random source and emits a scene child of variant
 // (state >> 16) mod 3 + 1 at the emitter. On failure nothing changes.
-std::expected<void, std::string> emit_trail_scene_children(sim::SpriteEmitter& emitter, SceneTasks& scene,
-                                                           sim::ActorTable& actors, RequestJournal& journal);
+[[nodiscard]] std::expected<void, std::string> emit_trail_scene_children(sim::SpriteEmitter& emitter, SceneTasks& scene,
+                                                                         sim::ActorTable& actors,
+                                                                         RequestJournal& journal);
 
 }  // namespace kx::client::hotseat_match::engine

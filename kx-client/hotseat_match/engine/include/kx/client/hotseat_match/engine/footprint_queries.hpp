@@ -8,9 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <expected>
-#include <string>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 

@@ -31,7 +31,7 @@ class InitialConstructionHost : public sim::InitialHazardHost {
 public:
     InitialConstructionHost(PreparedHotseatStart& start, const WorldFootprints& footprints)
         : start_(start), footprints_(footprints) {}
-    std::expected<void, std::string> construct_initial(const sim::InitialConstruction& request) override;
+    [[nodiscard]] std::expected<void, std::string> construct_initial(const sim::InitialConstruction& request) override;
 
 private:
     PreparedHotseatStart& start_;

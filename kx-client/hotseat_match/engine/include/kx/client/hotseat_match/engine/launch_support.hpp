@@ -44,12 +44,9 @@ std::int32_t fuse_milliseconds(std::uint8_t setting);
 // The bounce of a bounce setting: 60 for any high setting, else 30.
 std::int32_t bounce_value(std::uint8_t setting);
 
-std::expected<LaunchRecord, sim::MovementSessionError> attached_throw_actor(std::uint64_t slot,
-                                                                             const sim::ActorTable& actors,
-                                                                             const MatchControls& controls,
-                                                                             std::int32_t x, std::int32_t y,
-                                                                             std::int32_t aim_x, std::int32_t aim_y,
-                                                                             const LaunchProfile& profile);
+[[nodiscard]] std::expected<LaunchRecord, sim::MovementSessionError> attached_throw_actor(
+    std::uint64_t slot, const sim::ActorTable& actors, const MatchControls& controls, std::int32_t x, std::int32_t y,
+    std::int32_t aim_x, std::int32_t aim_y, const LaunchProfile& profile);
 
 // The effect identity of a world entity: + 48 below 512, + 97 from 512 on.
 std::uint64_t entity_effect_identity(std::uint64_t entity);
@@ -60,17 +57,18 @@ struct LaunchSound {
     bool operator==(const LaunchSound&) const = default;
 };
 
-std::expected<LaunchSound, std::string> launch_sound_effect(RequestJournal& journal, std::uint64_t entity,
-                                                            std::uint32_t weapon, bool silent);
+[[nodiscard]] std::expected<LaunchSound, std::string> launch_sound_effect(RequestJournal& journal, std::uint64_t entity,
+                                                                          std::uint32_t weapon, bool silent);
 
 inline constexpr std::string_view kLateFuseSelectorError =
     "The late-fuse warning selector is outside437cc0's three cases.";
 
 // The cue of the team whose kelbo (in control modes 9 or 10) is nearest the
 // point within `maximum` whole pixels; none when no kelbo is.
-std::expected<std::optional<ControllerCue>, std::string> late_fuse_warning(std::uint32_t selector, std::int32_t x,
-                                                                          std::int32_t y, std::int32_t maximum,
-                                                                          const CommonRegistry& registry,
-                                                                          const sim::ActorTable& actors);
+[[nodiscard]] std::expected<std::optional<ControllerCue>, std::string> late_fuse_warning(std::uint32_t selector,
+                                                                                         std::int32_t x, std::int32_t y,
+                                                                                         std::int32_t maximum,
+                                                                                         const CommonRegistry& registry,
+                                                                                         const sim::ActorTable& actors);
 
 }  // namespace kx::client::hotseat_match::engine

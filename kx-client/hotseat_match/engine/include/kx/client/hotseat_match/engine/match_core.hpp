@@ -158,7 +158,7 @@ struct TeamControls {
     std::uint8_t inventory_counter = 0;
     std::int32_t turn_countdown = 0;
     std::array<std::int32_t, kDelayedWeapons> weapon_delays{};
-    std::int16_t remembered_entry = -1;              // index into MatchControls::entry_weapons
+    std::int16_t remembered_entry = -1;                // index into MatchControls::entry_weapons
     std::array<std::int32_t, kWeaponEntries> stock{};  // negative: unlimited
     std::int32_t per_turn_value = 0;
     bool turn_flag = false;
@@ -216,8 +216,8 @@ struct WeaponCommandProfile {
     std::int32_t terrain_tool = -1;  // -1 none, 0 Ruze Vovir, 1 Pneumatic Drill, other Girder
     std::int32_t actions = 0;        // descriptor word 0x50: uses a terrain tool allows, a utility's setting
     std::optional<Strike> strike{};
-    std::int32_t melee_kind = -1;   // 2: the Kamikaze
-    std::int32_t placed_state = 2;  // 2: no placed profile
+    std::int32_t melee_kind = -1;       // 2: the Kamikaze
+    std::int32_t placed_state = 2;      // 2: no placed profile
     std::uint8_t placed_body_kind = 0;  // 2: the Voda Vizivud
     bool animal = false;                // an animal profile is present
     std::int32_t animal_power = 0;      // percent
@@ -231,15 +231,15 @@ struct PreparedWeaponRecord {
     static constexpr std::uint32_t kRopeOnlyKind = 29;
     std::uint8_t weapon_number = 0;
     std::uint32_t kind = 0;
-    std::uint8_t identity = 0;          // 45 and 46: turn-ending utilities
-    std::int32_t retreat_time = 0;      // ms, negative: none
+    std::uint8_t identity = 0;      // 45 and 46: turn-ending utilities
+    std::int32_t retreat_time = 0;  // ms, negative: none
     // A digging tool whose kelbo goes back to the match pose through its
     // tool's own closing pose.
     bool idle_animation = false;
     std::uint8_t class_byte = 0;
-    std::uint8_t placement_class = 0;   // 1: drawn like a placed mine
-    std::int32_t profile = 0;           // 3: drawn with its fuse progress
-    std::int32_t time = 0;              // ms
+    std::uint8_t placement_class = 0;  // 1: drawn like a placed mine
+    std::int32_t profile = 0;          // 3: drawn with its fuse progress
+    std::int32_t time = 0;             // ms
     bool remote_second_fire = false;
     WeaponCommandProfile commands{};
     // The profiles the per-tick visits read beside those of the commands.
@@ -379,7 +379,7 @@ struct MatchProjectile {
     std::uint64_t serial = 0;  // the physical key, unique for the whole match
     std::int32_t weapon = -1;  // weapon record index, -1 none
     std::uint32_t owner_team = 0;
-    bool triggered = false;  // detonated
+    bool triggered = false;          // detonated
     std::uint32_t trigger_word = 0;  // non-zero: scheduled
     bool remote_trigger = false;
     // The record's words as the weapon rules number them (object_word); the
@@ -390,8 +390,8 @@ struct MatchProjectile {
     ProjectilePart part = ProjectilePart::kNone;
     bool child = false;
     bool explode_now = false;
-    bool fuse_policy = true;  // the second fuse waits while the body moves
-    bool mine_state = false;  // a weapon body placed as a mine: other bodies can hit it
+    bool fuse_policy = true;        // the second fuse waits while the body moves
+    bool mine_state = false;        // a weapon body placed as a mine: other bodies can hit it
     std::int64_t blast_damage = 0;  // accumulated from blasts
     LaunchRequest request;
     HomingState homing;
@@ -400,14 +400,14 @@ struct MatchProjectile {
     // The animal part: its direction (-1 or +1) and two seeds.
     std::optional<std::array<std::int32_t, 3>> animal;
     std::optional<std::int32_t> launch_effect;  // the looping effect's code, while it runs
-    std::optional<sim::FlameState> flame;  // the flame part's state
+    std::optional<sim::FlameState> flame;       // the flame part's state
 
     bool empty() const { return state == kEmpty; }
     std::uint64_t key() const { return serial; }
     void set_key(std::uint64_t key) { serial = key; }
     BallisticBody body() const {
-        return BallisticBody::from_words(std::span<const std::uint32_t, BallisticBody::kWords>(words.data(),
-                                                                                                BallisticBody::kWords));
+        return BallisticBody::from_words(
+            std::span<const std::uint32_t, BallisticBody::kWords>(words.data(), BallisticBody::kWords));
     }
     void set_body(const BallisticBody& body) {
         const auto w = body.to_words();
@@ -434,7 +434,6 @@ struct MatchProjectile {
         words[i + 1] = static_cast<std::uint32_t>(v >> 32);
     }
 };
-
 
 // The damage notice of the tick's blasts: the last centre and four bits for
 // receivers that lost 100 %, 80-99 %, 65-79 % and 50-64 % of the power.
@@ -469,7 +468,7 @@ struct PreparedHotseatStart {
     bool local = false;
     bool mission = false;
     std::optional<std::array<GirderImage, 18>> girders;  // none: no girder bank
-    std::uint16_t girder_range = 0;                       // |dx| + |dy| whole pixels
+    std::uint16_t girder_range = 0;                      // |dx| + |dy| whole pixels
     // The crate settings and state, and the world objects' bookkeeping, as
     // the preparation of the initial world objects left them.
     CrateState crates;
@@ -515,11 +514,11 @@ struct Environment {
     } health_bars;
     std::array<std::uint32_t, 6> team_words_a{};
     std::array<std::uint32_t, 6> team_words_b{};
-    std::int32_t water_start = 0;   // 16.16
-    std::int32_t water_target = 0;  // 16.16
-    std::int32_t water_progress = -1;  // 16.16, negative: idle
-    std::int32_t water_coefficient = 0;  // seconds
-    std::int32_t water_mark_row = 0;     // the presentation's water marks
+    std::int32_t water_start = 0;              // 16.16
+    std::int32_t water_target = 0;             // 16.16
+    std::int32_t water_progress = -1;          // 16.16, negative: idle
+    std::int32_t water_coefficient = 0;        // seconds
+    std::int32_t water_mark_row = 0;           // the presentation's water marks
     std::int32_t environmental_progress = -1;  // 16.16, negative: idle
     std::int32_t environmental_value = 0;      // seconds
     std::int32_t environmental_level = 0;      // displayed, 16.16
@@ -635,8 +634,8 @@ struct MatchState {
     std::array<std::array<std::int32_t, 2>, sim::kActorSlots> selection_counters{};
     sim::CommonSpriteRecords sprites;
     std::array<IdleIndicator, sim::kActorSlots> indicators{};
-    std::uint64_t ready_mask = 0;     // one bit per actor slot
-    std::uint8_t idle_cue_mode = 0;   // 2: no idle cues
+    std::uint64_t ready_mask = 0;    // one bit per actor slot
+    std::uint8_t idle_cue_mode = 0;  // 2: no idle cues
     std::array<std::uint32_t, 6> banner_values{};
     CameraRegions camera;
     // The extents of the projectiles' positions this tick: under water, in

@@ -14,15 +14,16 @@
 namespace kx::client::hotseat_match::engine {
 
 struct MatchPoseRequest {
-    std::uint32_t mode = 0;                   // the movement mode to enter
-    bool restart = false;                     // clear the pose queue first
+    std::uint32_t mode = 0;                  // the movement mode to enter
+    bool restart = false;                    // clear the pose queue first
     std::span<const sim::PoseRecord> poses;  // at most two, queued in order
 };
 
 // Enters the pose on a copy of the slot and writes it back only on success.
 // A slot above 47 or an empty slot fails with the "match actor slot" bound;
 // a refusal of the movement rules comes back with the slot number.
-std::expected<void, sim::MovementSessionError> actor_enter_match_pose(sim::ActorTable& actors, std::uint64_t slot,
-                                                                      const MatchPoseRequest& pose);
+[[nodiscard]] std::expected<void, sim::MovementSessionError> actor_enter_match_pose(sim::ActorTable& actors,
+                                                                                    std::uint64_t slot,
+                                                                                    const MatchPoseRequest& pose);
 
 }  // namespace kx::client::hotseat_match::engine

@@ -72,10 +72,10 @@ public:
 };
 
 // The identity's draw key (none or one) from the committed match.
-std::expected<std::optional<DrawKey>, std::string> collect_draw_ranks(const MatchCore& match,
-                                                                      const CommonRegistry& registry,
-                                                                      const RegistryEntity& identity,
-                                                                      const ProjectileSide& side);
+[[nodiscard]] std::expected<std::optional<DrawKey>, std::string> collect_draw_ranks(const MatchCore& match,
+                                                                                    const CommonRegistry& registry,
+                                                                                    const RegistryEntity& identity,
+                                                                                    const ProjectileSide& side);
 
 bool remote_fire_available(const MatchCore& match, std::size_t slot);
 
@@ -84,7 +84,8 @@ struct PreActionBanner {
     std::string team_name;
     bool operator==(const PreActionBanner&) const = default;
 };
-std::expected<PreActionBanner, std::string> observe_pre_action_banner(const MatchCore& match, std::uint32_t team);
+[[nodiscard]] std::expected<PreActionBanner, std::string> observe_pre_action_banner(const MatchCore& match,
+                                                                                    std::uint32_t team);
 
 struct TurnOwnerPair {
     std::uint32_t team = 0;  // 0 with only the kelbo number

@@ -40,10 +40,10 @@ public:
     // Whether the actor of `slot` at the packed 16.16 position would collide
     // with a registered body.
     [[nodiscard]] virtual std::expected<bool, std::string> registry_collision_at(const sim::ActorTable& /*actors*/,
-                                                                               const TerrainPlanes& /*owned*/,
-                                                                               const sim::MonoMask& /*current*/,
-                                                                               std::size_t /*slot*/,
-                                                                               std::uint64_t /*position*/) {
+                                                                                 const TerrainPlanes& /*owned*/,
+                                                                                 const sim::MonoMask& /*current*/,
+                                                                                 std::size_t /*slot*/,
+                                                                                 std::uint64_t /*position*/) {
         return false;
     }
     // The force contacts of a probe body (a footprint at a 16.16 point)
@@ -79,8 +79,7 @@ struct TerrainCanvas {
 // the current mask, and the registry that answers its force contacts.
 class ProbeContext {
 public:
-    ProbeContext(TerrainRegistry& registry, sim::MonoMask body, std::int32_t x, std::int32_t y,
-                 sim::MonoMask current)
+    ProbeContext(TerrainRegistry& registry, sim::MonoMask body, std::int32_t x, std::int32_t y, sim::MonoMask current)
         : registry_(&registry), body_(body), x_(x), y_(y), current_(current) {}
 
     // The canvas, built on first use; building it again while the first

@@ -14,9 +14,9 @@ namespace kx::client::hotseat_match::engine {
 
 // One set of body, blast, homing and sprite settings.
 struct ProjectileBlock {
-    BodyProfile body;                // flight percentages, contact masks, fuses, late-notice byte
-    std::uint32_t motion_mode = 3;   // 2 steered flight, 3 ballistic flight
-    std::int32_t blast = 0;          // the crater size, reach and peak damage (0..255)
+    BodyProfile body;                  // flight percentages, contact masks, fuses, late-notice byte
+    std::uint32_t motion_mode = 3;     // 2 steered flight, 3 ballistic flight
+    std::int32_t blast = 0;            // the crater size, reach and peak damage (0..255)
     std::int32_t blast_variation = 0;  // percent of `blast` the size may lose
     std::int32_t blast_power = 100;    // push in percent
     std::int32_t blast_y_offset = 0;   // the blast centre lies blast_y_offset × blast / 200 pixels lower
@@ -53,19 +53,20 @@ struct TrailWords {
 inline constexpr std::uint8_t kMortarChildKind = 3;
 
 struct ProjectileDescriptor {
-    std::int32_t variant = -1;      // -1 the ordinary ballistic projectile, else 0..3
-    bool animal_body = false;       // the body is an animal's (motion mode 4)
-    std::uint8_t fuse_mode = 0;     // 2: no fuse policy
+    std::int32_t variant = -1;   // -1 the ordinary ballistic projectile, else 0..3
+    bool animal_body = false;    // the body is an animal's (motion mode 4)
+    std::uint8_t fuse_mode = 0;  // 2: no fuse policy
     std::int32_t fuse_value = 0;
-    std::uint8_t late_fuse = 0;     // the late-fuse warning's selector; 2 with a fuse mode other than 2: placed like a mine
+    std::uint8_t late_fuse =
+        0;  // the late-fuse warning's selector; 2 with a fuse mode other than 2: placed like a mine
     std::uint32_t footprint_selector = 3;  // the footprint of variants 0..3
-    bool explode_now = false;       // explodes in the first visit after its launch
-    bool one_shot_effect = false;   // the launch records the one-shot effect
+    bool explode_now = false;              // explodes in the first visit after its launch
+    bool one_shot_effect = false;          // the launch records the one-shot effect
     ProjectileBlock primary;
     // The settings a child flies with; none: children use the primary block.
     std::optional<ProjectileBlock> child;
-    bool fire = false;              // the explosion constructs flames
-    std::uint8_t child_kind = 0;    // 0 no children; kMortarChildKind the Mortar's shells
+    bool fire = false;            // the explosion constructs flames
+    std::uint8_t child_kind = 0;  // 0 no children; kMortarChildKind the Mortar's shells
     ChildSpread children;
     TrailWords trail;  // the trail of variants 0 and 1; variant 2 takes only its rates
     bool operator==(const ProjectileDescriptor&) const = default;

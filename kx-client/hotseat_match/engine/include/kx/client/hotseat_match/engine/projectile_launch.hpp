@@ -24,7 +24,7 @@ struct ProjectileProfile {
     bool placed = false;
     std::uint8_t body_mode = 2;  // 2: no animal
     std::uint32_t motion_mode = 0;
-    BodyProfile body;                  // the settings the body is built from
+    BodyProfile body;                      // the settings the body is built from
     std::uint32_t footprint_selector = 3;  // the variant's selector (variants 0..3)
     std::int32_t homing_mode = 0;
     std::int32_t homing_delay_ms = 0;
@@ -71,9 +71,9 @@ public:
 class WeaponTableProfiles : public ProjectileProfiles {
 public:
     bool names_terrain_tool(const TickWork& work, std::size_t weapon) const override;
-    std::expected<ProjectileProfile, std::string> construct_child_projectiles(const TickWork& work,
-                                                                            std::size_t weapon,
-                                                                            bool child) const override;
+    [[nodiscard]] std::expected<ProjectileProfile, std::string> construct_child_projectiles(const TickWork& work,
+                                                                                            std::size_t weapon,
+                                                                                            bool child) const override;
 };
 
 // The body a profile and a request make (positions and velocities from the

@@ -30,33 +30,37 @@ struct ProjectileVisit;
 class ProjectileKindVisits {
 public:
     virtual ~ProjectileKindVisits() = default;
-    virtual std::expected<bool, std::string> visit_world(ProjectileVisit&, std::size_t) { return false; }
-    virtual std::expected<bool, std::string> visit_strike_carrier(ProjectileVisit&, std::size_t) { return false; }
-    virtual std::expected<bool, std::string> visit_emission(ProjectileVisit&, std::size_t, std::uint32_t /*kind*/) {
+    [[nodiscard]] virtual std::expected<bool, std::string> visit_world(ProjectileVisit&, std::size_t) { return false; }
+    [[nodiscard]] virtual std::expected<bool, std::string> visit_strike_carrier(ProjectileVisit&, std::size_t) {
         return false;
     }
-    virtual std::expected<bool, std::string> visit_melee(ProjectileVisit&, std::size_t, std::size_t /*owner*/) {
+    [[nodiscard]] virtual std::expected<bool, std::string> visit_emission(ProjectileVisit&, std::size_t,
+                                                                          std::uint32_t /*kind*/) {
         return false;
     }
-    virtual std::expected<bool, std::string> visit_animal(ProjectileVisit&, std::size_t) { return false; }
+    [[nodiscard]] virtual std::expected<bool, std::string> visit_melee(ProjectileVisit&, std::size_t,
+                                                                       std::size_t /*owner*/) {
+        return false;
+    }
+    [[nodiscard]] virtual std::expected<bool, std::string> visit_animal(ProjectileVisit&, std::size_t) { return false; }
     // The explosions of the records flagged to explode at once, in key order;
     // each exploded record is dropped.
-    virtual StepResult explode_flagged_projectiles(ProjectileVisit& visit);
+    [[nodiscard]] virtual StepResult explode_flagged_projectiles(ProjectileVisit& visit);
     // One explosion of the record in `slot`: its blast, flames and children.
     // It marks the record removed.
-    virtual StepResult explode_projectile(ProjectileVisit& visit, std::size_t slot);
+    [[nodiscard]] virtual StepResult explode_projectile(ProjectileVisit& visit, std::size_t slot);
     // One tick of the record's homing; a steered velocity replaces the body's.
-    virtual StepResult homing_steer(ProjectileVisit& visit, std::size_t slot);
+    [[nodiscard]] virtual StepResult homing_steer(ProjectileVisit& visit, std::size_t slot);
     // The warning cue of the team whose kelbo is nearest a body about to go off.
-    virtual StepResult late_fuse_warning(ProjectileVisit& visit, std::size_t slot);
+    [[nodiscard]] virtual StepResult late_fuse_warning(ProjectileVisit& visit, std::size_t slot);
     // The record's trail: puffs while it is dry, bubbles under water.
-    virtual StepResult emit_trail(ProjectileVisit& visit, std::size_t slot);
+    [[nodiscard]] virtual StepResult emit_trail(ProjectileVisit& visit, std::size_t slot);
     // The emission callback of an explosion: the terrain burst of its blast
     // (which queues the crater) and the flames of a fire weapon.
-    virtual StepResult terrain_burst(ProjectileVisit& visit, const MatchBlast& blast);
-    virtual StepResult construct_flames(ProjectileVisit&, std::size_t /*slot*/) { return {}; }
+    [[nodiscard]] virtual StepResult terrain_burst(ProjectileVisit& visit, const MatchBlast& blast);
+    [[nodiscard]] virtual StepResult construct_flames(ProjectileVisit&, std::size_t /*slot*/) { return {}; }
     // The team's homing cue, once a tick when its projectile's delay runs out.
-    virtual StepResult announce_homing(ProjectileVisit&, std::uint32_t /*team*/) { return {}; }
+    [[nodiscard]] virtual StepResult announce_homing(ProjectileVisit&, std::uint32_t /*team*/) { return {}; }
 };
 
 // What one visit borrows.

@@ -52,7 +52,7 @@ struct RegistryEvent {
 
 struct JournalRequest {
     static constexpr std::uint64_t kJournalOwner = ~0ULL;
-    std::uint64_t owner = 0;                  // an actor slot, an entity id, or all ones
+    std::uint64_t owner = 0;                 // an actor slot, an entity id, or all ones
     std::array<std::uint32_t, 4> payload{};  // for actor requests: kind, then three values
 };
 

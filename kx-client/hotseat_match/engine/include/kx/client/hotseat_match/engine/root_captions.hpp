@@ -48,7 +48,7 @@ class RootCaptionSource {
 public:
     virtual ~RootCaptionSource() = default;
     // No text when the match has no caption for the query.
-    virtual std::expected<std::optional<std::string>, std::string> root_caption_text(
+    [[nodiscard]] virtual std::expected<std::optional<std::string>, std::string> root_caption_text(
         const CaptionQuery& query) const = 0;
     // The activation record of the kelbo in `slot`, when it has one.
     virtual std::optional<KelboActivationRecord> activation_record(std::span<const TeamRecord> teams,
@@ -58,17 +58,18 @@ public:
 // Resolves and queues one text announcement in the caller's style. The random
 // source advances exactly once, also when no text comes back; a resolver
 // error is returned unchanged and leaves the random state as it was.
-std::expected<void, std::string> push_root_caption(RootHud& hud, sim::ActorTable& actors,
-                                                   const RootCaptionSource& captions, const CaptionRequest& request,
-                                                   std::uint32_t style);
+[[nodiscard]] std::expected<void, std::string> push_root_caption(RootHud& hud, sim::ActorTable& actors,
+                                                                 const RootCaptionSource& captions,
+                                                                 const CaptionRequest& request, std::uint32_t style);
 
 // Announces that the kelbo in `slot` became active: its caption (group 6,
 // with the kelbo's name and the draw byte) in style `style` + 16, then, when
 // the kelbo has an activation record, the activation announcement of its team
 // and the (team index, record) pair appended to `activations`.
-std::expected<void, std::string> push_activation_caption(RootHud& hud, const RootCaptionSource& captions,
-                                                         std::span<const TeamRecord> teams, std::uint64_t slot,
-                                                         std::uint32_t style, std::uint8_t draw,
-                                                         std::vector<ActivationEntry>& activations);
+[[nodiscard]] std::expected<void, std::string> push_activation_caption(RootHud& hud, const RootCaptionSource& captions,
+                                                                       std::span<const TeamRecord> teams,
+                                                                       std::uint64_t slot, std::uint32_t style,
+                                                                       std::uint8_t draw,
+                                                                       std::vector<ActivationEntry>& activations);
 
 }  // namespace kx::client::hotseat_match::engine

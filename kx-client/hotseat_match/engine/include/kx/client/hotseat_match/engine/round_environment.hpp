@@ -12,10 +12,10 @@ namespace kx::client::hotseat_match::engine {
 
 // Round clock, then (between turns) an owed rise or sudden death; returns
 // whether the water rises.
-StepValue<bool> turn_step_round_environment(TurnFlow& flow, const RoundEnvironmentFlags& flags,
-                                            bool active_control_pending);
+[[nodiscard]] StepValue<bool> turn_step_round_environment(TurnFlow& flow, const RoundEnvironmentFlags& flags,
+                                                          bool active_control_pending);
 
 // One tick of the running water rise and of the environment pulse.
-StepResult water_rise_step(TurnFlow& flow);
+[[nodiscard]] StepResult water_rise_step(TurnFlow& flow);
 
 }  // namespace kx::client::hotseat_match::engine

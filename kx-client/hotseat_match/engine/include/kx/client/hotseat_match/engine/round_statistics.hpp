@@ -25,10 +25,10 @@ struct KelboIdentity {
 
 struct DamageCounters {
     std::int32_t received = 0;
-    std::int32_t dealt = 0;         // to other teams
-    std::int32_t own_team = 0;      // to its own team
-    std::int32_t kills = 0;         // of other teams' revivo
-    std::int32_t own_kills = 0;     // of its own team's revivo
+    std::int32_t dealt = 0;      // to other teams
+    std::int32_t own_team = 0;   // to its own team
+    std::int32_t kills = 0;      // of other teams' revivo
+    std::int32_t own_kills = 0;  // of its own team's revivo
     bool operator==(const DamageCounters&) const = default;
 };
 
@@ -68,17 +68,20 @@ struct StatisticsNotice {
 
 using StatisticsResult = std::expected<void, std::string>;
 
-StatisticsResult record_damage_notice(RoundStatistics& block, KelboIdentity owner, const StatisticsNotice& notice);
+[[nodiscard]] StatisticsResult record_damage_notice(RoundStatistics& block, KelboIdentity owner,
+                                                    const StatisticsNotice& notice);
 
 // An owner switch at a notice position; an absent owner clears it.
 struct OwnerSwitch {
     std::size_t position = 0;
     std::optional<KelboIdentity> owner;
 };
-StatisticsResult record_ordered_notices(RoundStatistics& block, std::span<const StatisticsNotice> notices,
-                                        std::span<const OwnerSwitch> switches, std::optional<std::size_t> end);
+[[nodiscard]] StatisticsResult record_ordered_notices(RoundStatistics& block, std::span<const StatisticsNotice> notices,
+                                                      std::span<const OwnerSwitch> switches,
+                                                      std::optional<std::size_t> end);
 
-std::expected<std::int32_t, std::string> received_damage_query(const RoundStatistics& block, std::uint32_t team);
+[[nodiscard]] std::expected<std::int32_t, std::string> received_damage_query(const RoundStatistics& block,
+                                                                             std::uint32_t team);
 
 // The turn's commentary state.
 struct TurnCommentary {
@@ -93,8 +96,8 @@ struct TurnCommentary {
 class CommentaryHost {
 public:
     virtual ~CommentaryHost() = default;
-    virtual std::expected<void, std::string> queue_team_cue(std::uint32_t cue, std::uint32_t team) = 0;
-    virtual std::expected<std::uint32_t, std::string> controller_reply(std::uint32_t team) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> queue_team_cue(std::uint32_t cue, std::uint32_t team) = 0;
+    [[nodiscard]] virtual std::expected<std::uint32_t, std::string> controller_reply(std::uint32_t team) = 0;
 };
 
 struct CommentaryContext {
@@ -109,6 +112,6 @@ struct CommentaryContext {
 };
 
 // The end-of-shot notice: the shooter's shot record and at most one cue.
-StatisticsResult record_statistics_notice(TurnCommentary& commentary, CommentaryContext& context);
+[[nodiscard]] StatisticsResult record_statistics_notice(TurnCommentary& commentary, CommentaryContext& context);
 
 }  // namespace kx::client::hotseat_match::engine

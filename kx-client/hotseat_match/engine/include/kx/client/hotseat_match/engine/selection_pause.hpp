@@ -16,15 +16,17 @@ inline constexpr std::uint8_t kUtilityIdentityB = 46;
 
 // Journals the pause start (kind 1075), blocks the controller and starts the
 // team's countdown; 0 seconds does nothing.
-StepResult start_selection_pause(TurnState& turn, RequestJournal& journal, std::uint32_t slot, std::uint8_t seconds);
+[[nodiscard]] StepResult start_selection_pause(TurnState& turn, RequestJournal& journal, std::uint32_t slot,
+                                               std::uint8_t seconds);
 
 // Retires the kelbo of `slot` on the tick's working copy (committed on
 // success). `weapon_used` is the tick's weapon-used flag.
-StepResult apply_selection_pause(TurnFlow& flow, std::uint32_t slot, bool& weapon_used);
+[[nodiscard]] StepResult apply_selection_pause(TurnFlow& flow, std::uint32_t slot, bool& weapon_used);
 
-StepResult finish_weapon_hold(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot, bool& weapon_used);
-StepResult end_turn_by_utility(TurnFlow& flow, std::uint32_t slot, bool& weapon_used);
-StepResult return_actor_to_match_pose(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot);
+[[nodiscard]] StepResult finish_weapon_hold(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot,
+                                            bool& weapon_used);
+[[nodiscard]] StepResult end_turn_by_utility(TurnFlow& flow, std::uint32_t slot, bool& weapon_used);
+[[nodiscard]] StepResult return_actor_to_match_pose(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot);
 
 struct UtilityProfile {
     std::uint32_t value = 0;  // the profile kind: 14 for identity 45, 13 for 46
@@ -32,7 +34,7 @@ struct UtilityProfile {
     bool flag = false;
     bool operator==(const UtilityProfile&) const = default;
 };
-StepValue<UtilityProfile> utility_action_profile(const TurnFlow& flow, std::uint32_t slot);
+[[nodiscard]] StepValue<UtilityProfile> utility_action_profile(const TurnFlow& flow, std::uint32_t slot);
 
 // The terrain the turn flow places a kelbo against: the planes staged in this
 // tick, else the match's own; none when the match has no terrain.
@@ -40,9 +42,10 @@ const TerrainPlanes* current_staged_terrain(const TurnFlow& flow);
 
 // The first utility's way back to the match pose: mode 101 without a pose,
 // the utility state cleared, a weapon held through the utility finished.
-StepResult leave_utility_mode(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot, bool& weapon_used);
+[[nodiscard]] StepResult leave_utility_mode(TurnFlow& flow, sim::ActorTable& table, std::uint32_t slot,
+                                            bool& weapon_used);
 
-StepResult drain_actor_requests_checked(RequestJournal& journal, sim::ActorTable& table);
+[[nodiscard]] StepResult drain_actor_requests_checked(RequestJournal& journal, sim::ActorTable& table);
 
 // A pending weapon use of the slot lowers its team's stock of the
 // remembered weapon (unless unlimited) and clears the flag.

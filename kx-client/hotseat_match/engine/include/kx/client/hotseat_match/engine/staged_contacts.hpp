@@ -43,7 +43,8 @@ struct ProjectileFootprints {
 class SelectorFootprints : public PreparedFootprints {
 public:
     explicit SelectorFootprints(const ProjectileFootprints& footprints) : footprints_(footprints) {}
-    std::expected<sim::FootprintMask, std::string> projectile_footprint(FootprintSelector selector) const override;
+    [[nodiscard]] std::expected<sim::FootprintMask, std::string> projectile_footprint(
+        FootprintSelector selector) const override;
 
 private:
     const ProjectileFootprints& footprints_;

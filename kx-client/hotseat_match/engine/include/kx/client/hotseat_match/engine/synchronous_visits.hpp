@@ -48,17 +48,20 @@ public:
     // The rope of a hanging kelbo: the swing impulse (16.16, scaled by the
     // kelbo's mass), the steering word, the length and its limit (16.16 and
     // whole pixels), and the hold mark.
-    virtual std::expected<void, std::string> rope_impulse(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                                          std::int32_t /*x*/, std::int32_t /*y*/) {
+    [[nodiscard]] virtual std::expected<void, std::string> rope_impulse(TickWork&, sim::ActorTable&,
+                                                                        std::size_t /*slot*/, std::int32_t /*x*/,
+                                                                        std::int32_t /*y*/) {
         return {};
     }
     virtual void set_rope_steering(TickWork&, std::size_t /*slot*/, std::uint32_t /*word*/) {}
     virtual std::int32_t rope_length(TickWork&, std::size_t /*slot*/) { return 0; }
     virtual std::int32_t rope_length_limit(TickWork&, std::size_t /*slot*/) { return 0; }
-    virtual std::expected<void, std::string> set_rope_length(TickWork&, std::size_t /*slot*/, std::int32_t /*length*/) {
+    [[nodiscard]] virtual std::expected<void, std::string> set_rope_length(TickWork&, std::size_t /*slot*/,
+                                                                           std::int32_t /*length*/) {
         return {};
     }
-    virtual std::expected<void, std::string> mark_rope_hold(TickWork&, sim::ActorTable&, std::size_t /*slot*/) {
+    [[nodiscard]] virtual std::expected<void, std::string> mark_rope_hold(TickWork&, sim::ActorTable&,
+                                                                          std::size_t /*slot*/) {
         return {};
     }
     // Whether the rope of an aiming kelbo is still flying.
@@ -72,46 +75,51 @@ public:
     // An installed mobility tool of `kind` (30 Bungee, 31 Parachute, 32
     // Teleport, ...) whose data is the weapon record `record`; true when it
     // handled the slot for this tick.
-    virtual std::expected<bool, std::string> visit_mobility_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                                                  std::uint32_t /*kind*/, std::size_t /*record*/) {
+    [[nodiscard]] virtual std::expected<bool, std::string> visit_mobility_actor(TickWork&, sim::ActorTable&,
+                                                                                std::size_t /*slot*/,
+                                                                                std::uint32_t /*kind*/,
+                                                                                std::size_t /*record*/) {
         return false;
     }
 
     // One shot of a firearm at `aim`, over the staged terrain.
-    virtual PrincipalResult fire_firearm_shot(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                              std::size_t /*record*/, std::uint32_t /*aim*/,
-                                              const TerrainPlanes& /*terrain*/) {
+    [[nodiscard]] virtual PrincipalResult fire_firearm_shot(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                                            std::size_t /*record*/, std::uint32_t /*aim*/,
+                                                            const TerrainPlanes& /*terrain*/) {
         return PrincipalOutcome{};
     }
-    virtual PrincipalResult visit_placed_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                               std::size_t /*record*/) {
+    [[nodiscard]] virtual PrincipalResult visit_placed_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                                             std::size_t /*record*/) {
         return PrincipalOutcome{};
     }
     // The strike's launch once its kelbo's pose countdown has run out.
-    virtual std::expected<void, std::string> launch_strike(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                                           std::size_t /*record*/) {
+    [[nodiscard]] virtual std::expected<void, std::string> launch_strike(TickWork&, sim::ActorTable&,
+                                                                         std::size_t /*slot*/, std::size_t /*record*/) {
         return {};
     }
     // The per-tick animal-use step, and the repeat of a multiple release.
-    virtual PrincipalResult animal_use_step(TickWork&, sim::ActorTable&, std::size_t /*slot*/, std::size_t /*record*/) {
+    [[nodiscard]] virtual PrincipalResult animal_use_step(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                                          std::size_t /*record*/) {
         return PrincipalOutcome{};
     }
-    virtual PrincipalResult visit_animal_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                               std::size_t /*record*/) {
+    [[nodiscard]] virtual PrincipalResult visit_animal_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                                             std::size_t /*record*/) {
         return PrincipalOutcome{};
     }
-    virtual PrincipalResult visit_terrain_tool_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                                     std::size_t /*record*/) {
+    [[nodiscard]] virtual PrincipalResult visit_terrain_tool_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                                                   std::size_t /*record*/) {
         return PrincipalOutcome{};
     }
-    virtual PrincipalResult visit_melee_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                              std::size_t /*record*/) {
+    [[nodiscard]] virtual PrincipalResult visit_melee_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                                            std::size_t /*record*/) {
         return PrincipalOutcome{};
     }
     // The Nuclear Bomb going off, with the use's counters (animal words 3
     // and 4) and the match's Nuclear settings.
-    virtual std::expected<void, std::string> visit_nuclear_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                                                 std::int32_t /*uses*/, std::int32_t /*setting*/) {
+    [[nodiscard]] virtual std::expected<void, std::string> visit_nuclear_actor(TickWork&, sim::ActorTable&,
+                                                                               std::size_t /*slot*/,
+                                                                               std::int32_t /*uses*/,
+                                                                               std::int32_t /*setting*/) {
         return {};
     }
 };
@@ -122,9 +130,9 @@ struct SynchronousVisit {
     SynchronousPrincipals& principals;
     ActorStepServices& services;
     const sim::MovementTerrain& terrain;  // the slot's movement view
-    bool prefix = false;     // fast falls allowed in the mobility prefix
-    bool herd = false;       // the animal repeat does not run
-    bool follow_up = false;  // the installed-tool stage runs (a mobility tick of the slot)
+    bool prefix = false;                  // fast falls allowed in the mobility prefix
+    bool herd = false;                    // the animal repeat does not run
+    bool follow_up = false;               // the installed-tool stage runs (a mobility tick of the slot)
 };
 
 // The visits of `slot` on `flow.work.actors` (the step's working table).

@@ -26,7 +26,7 @@ public:
     virtual std::optional<WorldPoint> terrain_mask_at(std::int32_t x, std::int32_t y) = 0;
     // Whether the kelbo of `slot`, placed at the point (16.16), meets the
     // terrain or a registered body.
-    virtual std::expected<bool, std::string> kelbo_blocked(std::size_t slot, WorldPoint point) = 0;
+    [[nodiscard]] virtual std::expected<bool, std::string> kelbo_blocked(std::size_t slot, WorldPoint point) = 0;
     // Whether a girder with its top-left corner at (x, y) overlaps terrain or
     // bodies (whole pixels).
     virtual bool girder_overlaps(std::uint8_t choice, std::int32_t x, std::int32_t y) = 0;
@@ -46,9 +46,9 @@ std::optional<WorldPoint> target_cursor_position(const MatchCore& match, TargetW
 std::optional<WorldPoint> target_cursor_preview(const MatchCore& match, TargetWorld& world, WorldPoint point,
                                                 bool teleport, bool girder, std::optional<std::string>& error_slot);
 
-std::expected<WorldPoint, std::string> clicked_girder_target(const MatchCore& match, TargetWorld& world,
-                                                             WorldPoint point);
-std::expected<WorldPoint, std::string> clicked_teleport_target(const MatchCore& match, TargetWorld& world,
-                                                               WorldPoint point);
+[[nodiscard]] std::expected<WorldPoint, std::string> clicked_girder_target(const MatchCore& match, TargetWorld& world,
+                                                                           WorldPoint point);
+[[nodiscard]] std::expected<WorldPoint, std::string> clicked_teleport_target(const MatchCore& match, TargetWorld& world,
+                                                                             WorldPoint point);
 
 }  // namespace kx::client::hotseat_match::engine

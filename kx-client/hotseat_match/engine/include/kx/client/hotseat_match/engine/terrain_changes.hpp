@@ -86,15 +86,18 @@ struct StampResources {
 using GirderBank = std::optional<std::array<GirderImage, 18>>;
 
 // Applies one stamp to `planes` in place; `landscape` gives the extents.
-[[nodiscard]] std::expected<void, std::string> prepare_terrain_stamp(TerrainPlanes& planes, const TerrainPlanes& landscape,
-                                                       const StampResources& resources, const GirderBank& girders,
-                                                       std::uint64_t kind_word, std::uint64_t parameters);
+[[nodiscard]] std::expected<void, std::string> prepare_terrain_stamp(TerrainPlanes& planes,
+                                                                     const TerrainPlanes& landscape,
+                                                                     const StampResources& resources,
+                                                                     const GirderBank& girders, std::uint64_t kind_word,
+                                                                     std::uint64_t parameters);
 
 // Carves one blast crater (centre in 16.16, strength `power`) into the staged
 // planes: the disc rule into a plain mask, the cluster crater surface into a
 // landscape with a material part (mask and material planes together).
-[[nodiscard]] std::expected<void, std::string> stage_blast_terrain(TerrainPlanes& planes, const TerrainPlanes& landscape,
-                                                                   std::int32_t x, std::int32_t y, std::int32_t power);
+[[nodiscard]] std::expected<void, std::string> stage_blast_terrain(TerrainPlanes& planes,
+                                                                   const TerrainPlanes& landscape, std::int32_t x,
+                                                                   std::int32_t y, std::int32_t power);
 
 // The disc radius of a crater of `power` below 75.
 std::int32_t blast_crater_radius(std::int32_t power);
@@ -153,7 +156,7 @@ public:
     // Stores the staged planes into `slot` when changes are queued, else
     // empties it; an error leaves the slot as it was.
     [[nodiscard]] std::expected<void, std::string> commit_terrain_edits(std::optional<TerrainPlanes>& slot,
-                                                          const LandscapeRef& landscape);
+                                                                        const LandscapeRef& landscape);
 
     // How many times the memo started again from a fresh copy of the landscape.
     std::uint64_t fresh_copies() const { return fresh_copies_; }

@@ -100,43 +100,46 @@ public:
     virtual ~TickPhases() = default;
     // Statistics attribution and the computer player of the active team;
     // returns this tick's command packets (none when no computer acted).
-    virtual std::expected<std::vector<CpuPacket>, std::string> computer_player(TickWork& work) = 0;
+    [[nodiscard]] virtual std::expected<std::vector<CpuPacket>, std::string> computer_player(TickWork& work) = 0;
     // Collision views and the actors' footprint contacts.
-    virtual std::expected<void, std::string> footprint_contacts(TickWork& work) = 0;
-    virtual std::expected<ActorStepResult, sim::MovementSessionError> step_actors(
+    [[nodiscard]] virtual std::expected<void, std::string> footprint_contacts(TickWork& work) = 0;
+    [[nodiscard]] virtual std::expected<ActorStepResult, sim::MovementSessionError> step_actors(
         TickWork& work, std::span<const MatchCommand> merged) = 0;
-    virtual std::expected<void, std::string> visit_projectiles(TickWork& work) = 0;
-    virtual std::expected<void, std::string> run_turn_controller(TickWork& work) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> visit_projectiles(TickWork& work) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> run_turn_controller(TickWork& work) = 0;
     // Called only when the tick queued terrain edits or a phase changed the
     // landscape and the actor step has not staged the planes already: the
     // staged planes that replace the match's, or none.
-    virtual std::expected<std::optional<TerrainPlanes>, std::string> stage_terrain_edits(TickWork& work) = 0;
+    [[nodiscard]] virtual std::expected<std::optional<TerrainPlanes>, std::string> stage_terrain_edits(
+        TickWork& work) = 0;
 };
 
 // The frame of the actor step that holds even when nothing acts: the tick
 // counter (refused at its maximum), cleared message queues and receipts of
 // every occupied slot, and the two pass counters.
-std::expected<ActorStepResult, sim::MovementSessionError> step_idle_actors(sim::ActorTable& actors);
+[[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_idle_actors(sim::ActorTable& actors);
 
 class IdleTickPhases : public TickPhases {
 public:
-    std::expected<std::vector<CpuPacket>, std::string> computer_player(TickWork&) override { return {}; }
-    std::expected<void, std::string> footprint_contacts(TickWork&) override { return {}; }
-    std::expected<ActorStepResult, sim::MovementSessionError> step_actors(TickWork& work,
-                                                                         std::span<const MatchCommand>) override {
+    [[nodiscard]] std::expected<std::vector<CpuPacket>, std::string> computer_player(TickWork&) override { return {}; }
+    [[nodiscard]] std::expected<void, std::string> footprint_contacts(TickWork&) override { return {}; }
+    [[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_actors(
+        TickWork& work, std::span<const MatchCommand>) override {
         return step_idle_actors(work.actors);
     }
-    std::expected<void, std::string> visit_projectiles(TickWork&) override { return {}; }
-    std::expected<void, std::string> run_turn_controller(TickWork&) override { return {}; }
-    std::expected<std::optional<TerrainPlanes>, std::string> stage_terrain_edits(TickWork&) override {
+    [[nodiscard]] std::expected<void, std::string> visit_projectiles(TickWork&) override { return {}; }
+    [[nodiscard]] std::expected<void, std::string> run_turn_controller(TickWork&) override { return {}; }
+    [[nodiscard]] std::expected<std::optional<TerrainPlanes>, std::string> stage_terrain_edits(TickWork&) override {
         return std::nullopt;
     }
 };
 
-std::expected<TickOutcome, std::string> tick_match(MatchCore& core, std::span<const MatchCommand> commands,
-                                                   std::uint8_t control_byte, TickPhases& phases);
-std::expected<TickOutcome, std::string> tick_match(MatchCore& core, std::span<const MatchCommand> commands,
-                                                   std::uint8_t control_byte);
+[[nodiscard]] std::expected<TickOutcome, std::string> tick_match(MatchCore& core,
+                                                                 std::span<const MatchCommand> commands,
+                                                                 std::uint8_t control_byte, TickPhases& phases);
+[[nodiscard]] std::expected<TickOutcome, std::string> tick_match(MatchCore& core,
+                                                                 std::span<const MatchCommand> commands,
+                                                                 std::uint8_t control_byte);
 
 // The one block copy of the whole actor table, slots and shared words.
 void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to);

@@ -73,8 +73,8 @@ public:
     virtual ~TurnControllerHost() = default;
 
     // A tick sound (request kind 13, payload 60, 8, pitch, 65536) for a slot.
-    virtual ControllerResult push_tick_sound(std::uint32_t slot, std::int32_t pitch) = 0;
-    virtual ControllerResult queue_cue(const ControllerCue& cue) = 0;
+    [[nodiscard]] virtual ControllerResult push_tick_sound(std::uint32_t slot, std::int32_t pitch) = 0;
+    [[nodiscard]] virtual ControllerResult queue_cue(const ControllerCue& cue) = 0;
 
     // Weapons: the retreat time of a weapon's prepared descriptor (absent
     // without one), and the weapon the active kelbo has selected, if any.
@@ -92,51 +92,52 @@ public:
     // Player controls.
     virtual std::uint32_t selected_kelbo(std::uint8_t team) = 0;
     virtual void clear_selected_kelbo(std::uint8_t team) = 0;
-    virtual ControllerResult clear_team_selection(std::uint8_t team) = 0;
+    [[nodiscard]] virtual ControllerResult clear_team_selection(std::uint8_t team) = 0;
 
     // Retirement of the active kelbo; then the slot's pending ammunition is
     // settled and its team's remembered entry cleared.
-    virtual ControllerResult apply_selection_pause(std::uint32_t slot) = 0;
+    [[nodiscard]] virtual ControllerResult apply_selection_pause(std::uint32_t slot) = 0;
     virtual void settle_remembered_ammunition(std::uint32_t slot) = 0;
 
     // Actor requests and statistics.
-    virtual ControllerResult drain_actor_requests() = 0;
-    virtual ControllerResult refresh_statistics_lines() = 0;
-    virtual ControllerResult record_statistics_notice(const sim::Roster& roster) = 0;
+    [[nodiscard]] virtual ControllerResult drain_actor_requests() = 0;
+    [[nodiscard]] virtual ControllerResult refresh_statistics_lines() = 0;
+    [[nodiscard]] virtual ControllerResult record_statistics_notice(const sim::Roster& roster) = 0;
     // Drains the actor requests and adds the new statistics entries.
-    virtual ControllerResult attribute_statistics() = 0;
-    virtual ControllerValue<std::int64_t> received_damage(std::uint8_t team) = 0;
+    [[nodiscard]] virtual ControllerResult attribute_statistics() = 0;
+    [[nodiscard]] virtual ControllerValue<std::int64_t> received_damage(std::uint8_t team) = 0;
 
     // Turn steps.
-    virtual ControllerValue<std::pair<std::int32_t, std::int32_t>> actor_event(std::uint32_t slot) = 0;
-    virtual ControllerResult acknowledge_health() = 0;
-    virtual ControllerResult caption_event(std::uint8_t team, std::int32_t count) = 0;
-    virtual ControllerResult caption_team_elimination(std::uint8_t team) = 0;
-    virtual ControllerResult caption_team(std::uint32_t group, std::uint8_t team, std::uint32_t value) = 0;
-    virtual ControllerResult actor_refresh(std::uint32_t slot) = 0;
-    virtual ControllerValue<bool> settle_teams(const sim::Roster& roster) = 0;
-    virtual ControllerValue<bool> settle_crates(std::uint8_t team) = 0;
-    virtual ControllerResult mark_actors(std::uint32_t slot) = 0;
+    [[nodiscard]] virtual ControllerValue<std::pair<std::int32_t, std::int32_t>> actor_event(std::uint32_t slot) = 0;
+    [[nodiscard]] virtual ControllerResult acknowledge_health() = 0;
+    [[nodiscard]] virtual ControllerResult caption_event(std::uint8_t team, std::int32_t count) = 0;
+    [[nodiscard]] virtual ControllerResult caption_team_elimination(std::uint8_t team) = 0;
+    [[nodiscard]] virtual ControllerResult caption_team(std::uint32_t group, std::uint8_t team,
+                                                        std::uint32_t value) = 0;
+    [[nodiscard]] virtual ControllerResult actor_refresh(std::uint32_t slot) = 0;
+    [[nodiscard]] virtual ControllerValue<bool> settle_teams(const sim::Roster& roster) = 0;
+    [[nodiscard]] virtual ControllerValue<bool> settle_crates(std::uint8_t team) = 0;
+    [[nodiscard]] virtual ControllerResult mark_actors(std::uint32_t slot) = 0;
     virtual bool actors_need_marks() = 0;
-    virtual ControllerResult actor_control_pair() = 0;
+    [[nodiscard]] virtual ControllerResult actor_control_pair() = 0;
 
     // Crates: how many special crates are owed, and one drop of them with the
     // given draw of the random source (the host clears the debt when nothing
     // can be dropped). Returns whether a crate was built.
     virtual std::uint32_t special_crates_owed() = 0;
-    virtual ControllerValue<bool> drop_special_crate(std::uint32_t draw) = 0;
+    [[nodiscard]] virtual ControllerValue<bool> drop_special_crate(std::uint32_t draw) = 0;
 
     // Round environment: the per-tick water rise and the round clock step.
-    virtual ControllerResult water_rise_step() = 0;
-    virtual ControllerValue<bool> round_environment(const RoundEnvironmentFlags& flags) = 0;
+    [[nodiscard]] virtual ControllerResult water_rise_step() = 0;
+    [[nodiscard]] virtual ControllerValue<bool> round_environment(const RoundEnvironmentFlags& flags) = 0;
 
     // Countdown cue of the last seconds, and the reply to a timed-out turn.
-    virtual ControllerValue<std::optional<ControllerCue>> controller_countdown(std::uint8_t team,
-                                                                               std::int32_t time_left) = 0;
-    virtual ControllerValue<ControllerCue> answer_turn_timeout(std::uint8_t team) = 0;
+    [[nodiscard]] virtual ControllerValue<std::optional<ControllerCue>> controller_countdown(
+        std::uint8_t team, std::int32_t time_left) = 0;
+    [[nodiscard]] virtual ControllerValue<ControllerCue> answer_turn_timeout(std::uint8_t team) = 0;
 
     // Turn start for the machine's choice.
-    virtual ControllerResult start_turn(std::uint8_t team, std::uint8_t kelbo) = 0;
+    [[nodiscard]] virtual ControllerResult start_turn(std::uint8_t team, std::uint8_t kelbo) = 0;
 
     // Computer players.
     virtual bool finish_idle_cpu_turn_task() = 0;
@@ -151,17 +152,16 @@ struct TurnControllerContext {
 
 // One call per tick, after the actor step and the projectile visit. Returns
 // the first failing step's text; changes committed before it remain.
-ControllerResult run_turn_controller(TurnControllerContext& context);
+[[nodiscard]] ControllerResult run_turn_controller(TurnControllerContext& context);
 
 // Ends the active turn of a team whose kelbo was lost.
-ControllerResult end_active_turn(TurnControllerContext& context, std::uint8_t team, bool& turn_ended);
+[[nodiscard]] ControllerResult end_active_turn(TurnControllerContext& context, std::uint8_t team, bool& turn_ended);
 
 // Retirement of a slot: the selection pause and the pending ammunition.
-ControllerResult run_selection_pause(TurnControllerContext& context, std::uint32_t slot);
+[[nodiscard]] ControllerResult run_selection_pause(TurnControllerContext& context, std::uint32_t slot);
 
 // Settlement helpers over the root HUD team list.
-std::array<std::int32_t, 6> team_health_totals(const std::array<std::uint8_t, 6>& excluded,
-                                               const sim::Roster& roster);
+std::array<std::int32_t, 6> team_health_totals(const std::array<std::uint8_t, 6>& excluded, const sim::Roster& roster);
 bool settlement_has_unmarked_team(std::span<const std::uint32_t> teams, const std::array<std::int32_t, 6>& totals);
 void settlement_scan_team_pairs(TeamBars& bars, std::span<const std::uint32_t> teams,
                                 const std::array<std::int32_t, 6>& totals);

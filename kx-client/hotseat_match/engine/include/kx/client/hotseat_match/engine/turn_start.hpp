@@ -19,7 +19,7 @@ struct TurnStartResult {
     bool operator==(const TurnStartResult&) const = default;
 };
 
-StepValue<TurnStartResult> start_turn(TurnFlow& flow, std::uint8_t team, std::uint8_t kelbo);
+[[nodiscard]] StepValue<TurnStartResult> start_turn(TurnFlow& flow, std::uint8_t team, std::uint8_t kelbo);
 
 // One candidate of the intelligent selection: health (0 when not alive),
 // the slot's bias and the two statistics counters.
@@ -31,6 +31,7 @@ struct SelectionCandidate {
     std::int32_t counter_b = 0;
 };
 // The chosen kelbo for the low 16 bits `r` of a draw, or the cause.
-StepValue<std::uint8_t> intelligent_selection(std::span<const SelectionCandidate> candidates, std::uint32_t r);
+[[nodiscard]] StepValue<std::uint8_t> intelligent_selection(std::span<const SelectionCandidate> candidates,
+                                                            std::uint32_t r);
 
 }  // namespace kx::client::hotseat_match::engine

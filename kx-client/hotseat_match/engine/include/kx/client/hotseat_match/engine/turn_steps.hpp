@@ -37,38 +37,42 @@ public:
     virtual ~TurnFlowHooks() = default;
     // Sudden death and the environment's progress on the world, on the
     // step's copy of the actor table.
-    virtual StepResult announce_sudden_death(TurnFlow&, sim::ActorTable&) { return {}; }
-    virtual StepResult forward_energy_reduction(TurnFlow&, sim::ActorTable&) { return {}; }
-    virtual StepResult refresh_roster(TurnFlow&, sim::ActorTable&) { return {}; }
+    [[nodiscard]] virtual StepResult announce_sudden_death(TurnFlow&, sim::ActorTable&) { return {}; }
+    [[nodiscard]] virtual StepResult forward_energy_reduction(TurnFlow&, sim::ActorTable&) { return {}; }
+    [[nodiscard]] virtual StepResult refresh_roster(TurnFlow&, sim::ActorTable&) { return {}; }
     // The water has risen to `row`: the world's part of one row.
-    virtual StepResult lower_waterline_one(TurnFlow&, sim::ActorTable&, std::int32_t /*row*/) { return {}; }
+    [[nodiscard]] virtual StepResult lower_waterline_one(TurnFlow&, sim::ActorTable&, std::int32_t /*row*/) {
+        return {};
+    }
     // Crate production between turns for the next team: whether a crate was
     // built. Called only when a crate is due; the default builds none.
-    virtual StepValue<bool> produce_crate(TickWork&, sim::ActorTable&, std::uint8_t /*next_team*/) { return false; }
+    [[nodiscard]] virtual StepValue<bool> produce_crate(TickWork&, sim::ActorTable&, std::uint8_t /*next_team*/) {
+        return false;
+    }
     // The computer player's turn task, on the tick's working computer state.
-    virtual StepResult start_cpu_turn_task(TickWork& work, std::uint8_t team, std::uint32_t living,
-                                           std::uint32_t random);
+    [[nodiscard]] virtual StepResult start_cpu_turn_task(TickWork& work, std::uint8_t team, std::uint32_t living,
+                                                         std::uint32_t random);
     virtual bool finish_idle_cpu_turn_task(TickWork& work);
     virtual void finish_cpu_turn_task(TickWork& work);
     // Statistics lines and notices of the round.
-    virtual StepResult refresh_statistics_lines(TickWork&) { return {}; }
-    virtual StepResult record_statistics_notice(TickWork&, const sim::Roster&) { return {}; }
+    [[nodiscard]] virtual StepResult refresh_statistics_lines(TickWork&) { return {}; }
+    [[nodiscard]] virtual StepResult record_statistics_notice(TickWork&, const sim::Roster&) { return {}; }
     // Player controls: the terrain tool's exit (called with the checked
     // current mask through `exit_torch_over_current_mask`), the kelbo's
     // remembered weapon or tool, the per-kelbo controls of a team at a turn
     // start.
-    virtual StepResult exit_torch_mode(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                       const sim::MonoMask& /*current*/) {
+    [[nodiscard]] virtual StepResult exit_torch_mode(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                                     const sim::MonoMask& /*current*/) {
         return {};
     }
-    virtual StepResult restore_remembered_capability(TickWork&, std::size_t /*slot*/) { return {}; }
-    virtual StepResult reset_team_turn_controls(TickWork&, std::uint8_t /*team*/) { return {}; }
+    [[nodiscard]] virtual StepResult restore_remembered_capability(TickWork&, std::size_t /*slot*/) { return {}; }
+    [[nodiscard]] virtual StepResult reset_team_turn_controls(TickWork&, std::uint8_t /*team*/) { return {}; }
     // The idle pose of a kelbo whose descriptor has no idle animation.
-    virtual StepResult enter_idle_pose(TickWork&, sim::ActorTable&, std::size_t /*slot*/) { return {}; }
+    [[nodiscard]] virtual StepResult enter_idle_pose(TickWork&, sim::ActorTable&, std::size_t /*slot*/) { return {}; }
     // The digging tool's idle provider for a kelbo that closes its tool with
     // `pose`, placed against the staged terrain.
-    virtual StepResult prepare_digging_provider(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                                const TerrainPlanes& /*staged*/, std::uint32_t /*pose*/) {
+    [[nodiscard]] virtual StepResult prepare_digging_provider(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
+                                                              const TerrainPlanes& /*staged*/, std::uint32_t /*pose*/) {
         return {};
     }
 };
@@ -94,28 +98,30 @@ auto run_step(TurnFlow& flow, Step&& step) -> decltype(step(flow.buffer)) {
 
 std::string slot_bounds_error(std::string_view name);
 // The occupied slot 0..47, else the "match actor slot" error.
-StepResult check_actor_slot(const sim::ActorTable& table, std::uint64_t slot);
+[[nodiscard]] StepResult check_actor_slot(const sim::ActorTable& table, std::uint64_t slot);
 
 // The steps.
-StepValue<std::pair<std::int32_t, std::int32_t>> turn_step_actor_event(TurnFlow& flow, std::uint32_t slot);
-StepResult turn_step_acknowledge_health(TurnFlow& flow);
-StepResult turn_step_actor_control(TurnFlow& flow);
-StepResult turn_step_mark_actors(TurnFlow& flow, bool enable, std::uint32_t slot, std::uint32_t value);
-StepResult turn_step_actor_control_pair(TurnFlow& flow);
-StepResult turn_step_activate_inventory(TurnFlow& flow, std::uint8_t team);
-StepResult turn_step_apply_selection(TurnFlow& flow, std::uint32_t slot);
-StepResult turn_step_caption_event(TurnFlow& flow, std::uint8_t team, std::int32_t count);
-StepResult turn_step_caption(TurnFlow& flow, std::uint8_t team);
-StepResult turn_step_actor_refresh(TurnFlow& flow, std::uint32_t slot);
-StepValue<bool> turn_step_settle_crates(TurnFlow& flow, std::uint8_t current_team);
-StepResult turn_step_caption_team(TurnFlow& flow, std::uint8_t group, std::uint8_t team, std::uint32_t value,
-                                  std::uint32_t argument);
-StepResult turn_step_draw_wind(TurnFlow& flow, std::uint32_t slot, std::uint8_t wind_percent);
-StepResult turn_step_caption_turn_start(TurnFlow& flow);
+[[nodiscard]] StepValue<std::pair<std::int32_t, std::int32_t>> turn_step_actor_event(TurnFlow& flow,
+                                                                                     std::uint32_t slot);
+[[nodiscard]] StepResult turn_step_acknowledge_health(TurnFlow& flow);
+[[nodiscard]] StepResult turn_step_actor_control(TurnFlow& flow);
+[[nodiscard]] StepResult turn_step_mark_actors(TurnFlow& flow, bool enable, std::uint32_t slot, std::uint32_t value);
+[[nodiscard]] StepResult turn_step_actor_control_pair(TurnFlow& flow);
+[[nodiscard]] StepResult turn_step_activate_inventory(TurnFlow& flow, std::uint8_t team);
+[[nodiscard]] StepResult turn_step_apply_selection(TurnFlow& flow, std::uint32_t slot);
+[[nodiscard]] StepResult turn_step_caption_event(TurnFlow& flow, std::uint8_t team, std::int32_t count);
+[[nodiscard]] StepResult turn_step_caption(TurnFlow& flow, std::uint8_t team);
+[[nodiscard]] StepResult turn_step_actor_refresh(TurnFlow& flow, std::uint32_t slot);
+[[nodiscard]] StepValue<bool> turn_step_settle_crates(TurnFlow& flow, std::uint8_t current_team);
+[[nodiscard]] StepResult turn_step_caption_team(TurnFlow& flow, std::uint8_t group, std::uint8_t team,
+                                                std::uint32_t value, std::uint32_t argument);
+[[nodiscard]] StepResult turn_step_draw_wind(TurnFlow& flow, std::uint32_t slot, std::uint8_t wind_percent);
+[[nodiscard]] StepResult turn_step_caption_turn_start(TurnFlow& flow);
 
 // The wind the draw rule settles on for a kelbo at whole pixel x with the
 // current (stored, scaled) wind; advances `random` once per candidate.
-std::int32_t draw_turn_wind(std::int32_t x, std::int32_t current_wind, std::uint8_t wind_percent, std::uint32_t& random);
+std::int32_t draw_turn_wind(std::int32_t x, std::int32_t current_wind, std::uint8_t wind_percent,
+                            std::uint32_t& random);
 
 // The entries after the observed prefix, with the prefix subtracted.
 struct StatisticsEntry {
@@ -123,7 +129,7 @@ struct StatisticsEntry {
     std::uint64_t value = 0;
     bool operator==(const StatisticsEntry&) const = default;
 };
-StepValue<std::vector<StatisticsEntry>> statistics_observed_delta(std::span<const StatisticsEntry> entries,
-                                                                  std::uint64_t observed_prefix);
+[[nodiscard]] StepValue<std::vector<StatisticsEntry>> statistics_observed_delta(
+    std::span<const StatisticsEntry> entries, std::uint64_t observed_prefix);
 
 }  // namespace kx::client::hotseat_match::engine

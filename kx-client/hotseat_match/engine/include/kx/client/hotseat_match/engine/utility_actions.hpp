@@ -85,8 +85,7 @@ bool active_kelbo_is_selected(const MatchControls& controls, const TurnState& tu
 // Enters the falling state of a kelbo (mode `target`) on copies of its slot
 // and of the random state.
 [[nodiscard]] std::expected<void, sim::MovementSessionError> actor_enter_fall(sim::ActorTable& actors,
-                                                                              std::uint64_t slot,
-                                                                              std::uint32_t target);
+                                                                              std::uint64_t slot, std::uint32_t target);
 
 struct RecoveryAction {
     std::array<bool, 2> handled{};

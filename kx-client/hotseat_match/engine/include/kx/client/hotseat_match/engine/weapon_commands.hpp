@@ -96,7 +96,7 @@ class EngineCommandStages : public CommandStages {
 public:
     EngineCommandStages(const RootCaptionSource& captions, TurnFlowHooks& hooks, sim::ActorTable& buffer)
         : captions_(captions), hooks_(hooks), buffer_(buffer) {}
-    HandledResult weapon_commands(StageCommand& stage) override;
+    [[nodiscard]] HandledResult weapon_commands(StageCommand& stage) override;
     void set_poses(const MatchPoses* poses) { poses_ = poses != nullptr ? poses : &no_poses_; }
     void set_utility_host(UtilityHost* host) { utility_ = host != nullptr ? host : &default_utility_; }
     void set_start_hosts(WeaponStartHosts* hosts) { hosts_ = hosts != nullptr ? hosts : &default_hosts_; }

@@ -24,8 +24,7 @@ struct ActorPoint {
 
 // The position words of a present kelbo; the movement error of the match
 // actor slot for an empty slot or one above 47.
-[[nodiscard]] std::expected<ActorPoint, std::string> actor_position(const sim::ActorTable& actors,
-                                                                    std::uint64_t slot);
+[[nodiscard]] std::expected<ActorPoint, std::string> actor_position(const sim::ActorTable& actors, std::uint64_t slot);
 
 // The sum of word 564 of every occupied record whose word 565 is non-zero.
 std::uint64_t count_living_actors(std::span<const sim::PreparedControl> actors);
@@ -41,12 +40,12 @@ using WeaponSettingValues = std::span<const std::int32_t, kWeaponSettingCount>;
 // The setting of GAME word `offset` of weapon `weapon` (a GAME record word,
 // never one of the three other per-weapon settings).
 [[nodiscard]] std::expected<std::int32_t, std::string> weapon_setting_by_key(WeaponSettingValues settings,
-                                                                           std::uint8_t weapon, std::uint16_t offset);
+                                                                             std::uint8_t weapon, std::uint16_t offset);
 
 // The Zuvoru Ridu's setting at GAME word `offset`, searched among its own
 // entries of the setting table whatever their weapon byte.
 [[nodiscard]] std::expected<std::int32_t, std::string> petrol_bomb_missing_setting(WeaponSettingValues settings,
-                                                                                 std::uint16_t offset);
+                                                                                   std::uint16_t offset);
 std::string petrol_bomb_profile_error();
 
 // The optional preparation input two match preparations compare.
@@ -81,7 +80,8 @@ struct CameraTargetBox {
 };
 // Horizontal margin in bits 0-15, vertical in bits 32-47, each signed pixels.
 constexpr std::uint64_t camera_margins(std::int16_t horizontal, std::int16_t vertical) {
-    return static_cast<std::uint16_t>(horizontal) | static_cast<std::uint64_t>(static_cast<std::uint16_t>(vertical)) << 32;
+    return static_cast<std::uint16_t>(horizontal) | static_cast<std::uint64_t>(static_cast<std::uint16_t>(vertical))
+                                                        << 32;
 }
 
 enum class FixedDivisionError : std::uint8_t { DenominatorZero, QuotientOverflow };

@@ -12,11 +12,12 @@ class WorldTurnFlowHooks : public TurnFlowHooks {
 public:
     explicit WorldTurnFlowHooks(const WorldFootprints& footprints) : footprints_(footprints) {}
 
-    StepResult announce_sudden_death(TurnFlow& flow, sim::ActorTable& table) override;
-    StepResult forward_energy_reduction(TurnFlow& flow, sim::ActorTable& table) override;
-    StepResult refresh_roster(TurnFlow& flow, sim::ActorTable& table) override;
-    StepResult lower_waterline_one(TurnFlow& flow, sim::ActorTable& table, std::int32_t row) override;
-    StepValue<bool> produce_crate(TickWork& work, sim::ActorTable& table, std::uint8_t next_team) override;
+    [[nodiscard]] StepResult announce_sudden_death(TurnFlow& flow, sim::ActorTable& table) override;
+    [[nodiscard]] StepResult forward_energy_reduction(TurnFlow& flow, sim::ActorTable& table) override;
+    [[nodiscard]] StepResult refresh_roster(TurnFlow& flow, sim::ActorTable& table) override;
+    [[nodiscard]] StepResult lower_waterline_one(TurnFlow& flow, sim::ActorTable& table, std::int32_t row) override;
+    [[nodiscard]] StepValue<bool> produce_crate(TickWork& work, sim::ActorTable& table,
+                                                std::uint8_t next_team) override;
 
 private:
     const WorldFootprints& footprints_;

@@ -129,7 +129,7 @@ struct EnvironmentNotice {
 // the drops and the pickups read and write.
 struct CrateState {
     bool due = false;
-    std::uint32_t count = 0;  // live crates
+    std::uint32_t count = 0;         // live crates
     std::uint8_t crate_chance = 0;   // percent
     std::uint8_t assist_chance = 0;  // percent
     std::int32_t assist_threshold = 0;
@@ -141,7 +141,7 @@ struct CrateState {
     std::uint8_t health_value = 25;  // what a health crate gives
     std::uint8_t sheep = 0;          // non-zero: every broken crate releases a sheep
     std::int32_t default_value = 1;
-    sim::WeaponTable values{};       // per-weapon crate amounts
+    sim::WeaponTable values{};  // per-weapon crate amounts
     sim::CrateRuleState rules;
     bool booby_deck_present = true;
     std::uint32_t special_owed = 0;

@@ -18,7 +18,7 @@ class DropPointWorld {
 public:
     virtual ~DropPointWorld() = default;
     // Whether the drop body placed at the point meets terrain or a body.
-    virtual std::expected<bool, std::string> body_blocked(std::int32_t x, std::int32_t y) = 0;
+    [[nodiscard]] virtual std::expected<bool, std::string> body_blocked(std::int32_t x, std::int32_t y) = 0;
     // The distance in whole pixels from a landing to the nearest body, none
     // without bodies.
     virtual std::optional<std::int32_t> nearest_body_distance(std::int32_t x, std::int32_t y) = 0;
@@ -42,13 +42,14 @@ inline constexpr int kDropAttempts = 75;
 // on the ground or in the open sky above it. The random state after the last
 // attempt is stored back whether or not a point was found; an error stores
 // nothing.
-std::expected<std::optional<DropPoint>, std::string> find_drop_point(DropContext& context, bool on_ground);
+[[nodiscard]] std::expected<std::optional<DropPoint>, std::string> find_drop_point(DropContext& context,
+                                                                                   bool on_ground);
 
 // The terrain the rope's line probe samples.
 class RopeProbeWorld {
 public:
     virtual ~RopeProbeWorld() = default;
-    virtual std::expected<bool, std::string> solid(std::int32_t x, std::int32_t y) = 0;  // whole pixels
+    [[nodiscard]] virtual std::expected<bool, std::string> solid(std::int32_t x, std::int32_t y) = 0;  // whole pixels
 };
 
 struct RopeLineProbe {
@@ -61,19 +62,19 @@ struct RopeLineProbe {
 };
 
 // The index of the first solid sample along the line, none without one.
-std::expected<std::optional<std::int32_t>, std::string> rope_line_probe(const RopeLineProbe& probe,
-                                                                        RopeProbeWorld& world);
+[[nodiscard]] std::expected<std::optional<std::int32_t>, std::string> rope_line_probe(const RopeLineProbe& probe,
+                                                                                      RopeProbeWorld& world);
 
 // The entity id of world object c: c + 48 below 512, c + 97 from 512 on, so
 // ids 560..608 are never produced this way.
 std::uint64_t world_object_entity_id(std::uint64_t object);
 
-std::expected<void, std::string> queue_object_effect(RequestJournal& journal, std::uint64_t object,
-                                                     std::uint64_t word_a, std::uint64_t word_b,
-                                                     const std::array<std::uint32_t, 5>& payload);
+[[nodiscard]] std::expected<void, std::string> queue_object_effect(RequestJournal& journal, std::uint64_t object,
+                                                                   std::uint64_t word_a, std::uint64_t word_b,
+                                                                   const std::array<std::uint32_t, 5>& payload);
 
 // Replaces the target planes by the staged ones when both have the same row
 // extent; otherwise the target stays as it was and the staged rows are freed.
-std::expected<void, std::string> commit_staged_rows(TerrainPlanes& target, TerrainPlanes&& staged);
+[[nodiscard]] std::expected<void, std::string> commit_staged_rows(TerrainPlanes& target, TerrainPlanes&& staged);
 
 }  // namespace kx::client::hotseat_match::engine

@@ -21,12 +21,12 @@ namespace kx::client::hotseat_match::engine {
 
 // A melee child's own record.
 struct MeleeChild {
-    std::int32_t x = 0;      // 16.16
-    std::int32_t y = 0;      // 16.16
-    std::int32_t speed = 0;  // pixels a sixth of a tick; its sign is the direction
+    std::int32_t x = 0;           // 16.16
+    std::int32_t y = 0;           // 16.16
+    std::int32_t speed = 0;       // pixels a sixth of a tick; its sign is the direction
     std::int32_t push_angle = 0;  // degrees
     std::int32_t push_power = 0;
-    std::uint32_t phase = 0;      // animation, 16.16
+    std::uint32_t phase = 0;  // animation, 16.16
     std::int32_t life_ms = 0;
     bool operator==(const MeleeChild&) const = default;
 };
@@ -52,20 +52,21 @@ public:
     // The tick's melee contacts of the child's owner, in order.
     virtual std::span<const MeleeContact> contacts(TickWork&, std::size_t /*owner*/) { return {}; }
     // The push (16.16) of a hit, then its melee effect.
-    virtual std::expected<void, std::string> hit(TickWork&, const MeleeContact&, std::int32_t /*x*/,
-                                                 std::int32_t /*y*/) {
+    [[nodiscard]] virtual std::expected<void, std::string> hit(TickWork&, const MeleeContact&, std::int32_t /*x*/,
+                                                               std::int32_t /*y*/) {
         return {};
     }
-    virtual std::expected<void, std::string> melee_effect(TickWork&, const MeleeContact&, std::uint32_t /*effect*/) {
+    [[nodiscard]] virtual std::expected<void, std::string> melee_effect(TickWork&, const MeleeContact&,
+                                                                        std::uint32_t /*effect*/) {
         return {};
     }
     // The finishing effect of an ending child at its position.
-    virtual std::expected<void, std::string> finishing_effect(TickWork&, const MeleeChild&,
-                                                              const std::array<std::uint32_t, 4>& /*words*/) {
+    [[nodiscard]] virtual std::expected<void, std::string> finishing_effect(
+        TickWork&, const MeleeChild&, const std::array<std::uint32_t, 4>& /*words*/) {
         return {};
     }
     // The child's engine step on the clear ground inside the world band.
-    virtual std::expected<void, std::string> step_child(TickWork&, MeleeChild&) { return {}; }
+    [[nodiscard]] virtual std::expected<void, std::string> step_child(TickWork&, MeleeChild&) { return {}; }
 };
 
 // One tick of a melee child whose record has the entity id `identity` and
@@ -92,7 +93,9 @@ struct ProjectileEmission {
 class EmissionHost {
 public:
     virtual ~EmissionHost() = default;
-    virtual std::expected<void, std::string> visit_fire_children(TickWork&, const ProjectileEmission&) { return {}; }
+    [[nodiscard]] virtual std::expected<void, std::string> visit_fire_children(TickWork&, const ProjectileEmission&) {
+        return {};
+    }
 };
 
 [[nodiscard]] std::expected<void, std::string> visit_projectile_emissions(TickWork& work, EmissionHost& host,
@@ -100,7 +103,7 @@ public:
 
 // A mine's family state: its profile and the counters of its life.
 struct MineProfile {
-    std::int32_t radius = 0;          // proximity radius, pixels
+    std::int32_t radius = 0;  // proximity radius, pixels
     std::int32_t arming_ms = 0;
     std::uint32_t proximity_mask = 0;  // the categories that trigger it
     std::int32_t fuse_ms = 0;
@@ -145,20 +148,23 @@ struct MineParticle {
 class MineHost {
 public:
     virtual ~MineHost() = default;
-    virtual std::expected<void, std::string> sound(TickWork&, std::size_t /*slot*/,
-                                                   const std::array<std::uint32_t, 4>& /*words*/) {
+    [[nodiscard]] virtual std::expected<void, std::string> sound(TickWork&, std::size_t /*slot*/,
+                                                                 const std::array<std::uint32_t, 4>& /*words*/) {
         return {};
     }
-    virtual std::expected<void, std::string> particle(TickWork&, std::size_t /*slot*/, const MineParticle&) {
+    [[nodiscard]] virtual std::expected<void, std::string> particle(TickWork&, std::size_t /*slot*/,
+                                                                    const MineParticle&) {
         return {};
     }
     // Whether a body of the mask's categories lies within `radius` pixels.
-    virtual std::expected<bool, std::string> proximity(TickWork&, std::size_t /*slot*/, std::int32_t /*radius*/,
-                                                       std::uint32_t /*mask*/) {
+    [[nodiscard]] virtual std::expected<bool, std::string> proximity(TickWork&, std::size_t /*slot*/,
+                                                                     std::int32_t /*radius*/, std::uint32_t /*mask*/) {
         return false;
     }
     // The mine's blast, with its fire.
-    virtual std::expected<void, std::string> explode(TickWork&, std::size_t /*slot*/, const MatchBlast&) { return {}; }
+    [[nodiscard]] virtual std::expected<void, std::string> explode(TickWork&, std::size_t /*slot*/, const MatchBlast&) {
+        return {};
+    }
 };
 
 // One tick of the mine in projectile slot `slot`; the record may be marked

@@ -23,7 +23,8 @@ namespace kx::client::hotseat_match::preparation {
 
 inline constexpr std::uint64_t kReplayCopyMaxBytes = 67'108'864;
 inline constexpr std::uint64_t kReplayFixedBytes = 1'466'368;
-inline constexpr std::string_view kReplayCopyTooLarge = "Action replay preparation exceeds the 64 MiB resource-copy limit.";
+inline constexpr std::string_view kReplayCopyTooLarge =
+    "Action replay preparation exceeds the 64 MiB resource-copy limit.";
 inline constexpr std::string_view kNoReplayPreparation = "This runtime has no immutable initial replay preparation.";
 
 // A shared copy of the prepared start to restart the match from, or why none was made.
@@ -46,7 +47,7 @@ std::uint32_t replay_options_word(const formats::OptionProjection& projection);
 class PreparedCaptions final : public engine::RootCaptionSource {
 public:
     explicit PreparedCaptions(const std::optional<resources::OriginalCaptions>& captions) : captions_(captions) {}
-    std::expected<std::optional<std::string>, std::string> root_caption_text(
+    [[nodiscard]] std::expected<std::optional<std::string>, std::string> root_caption_text(
         const engine::CaptionQuery& query) const override;
     std::optional<engine::KelboActivationRecord> activation_record(std::span<const engine::TeamRecord>,
                                                                    std::uint32_t) const override {
@@ -61,7 +62,7 @@ private:
 class PreparedPoses final : public engine::MatchPoses {
 public:
     explicit PreparedPoses(const resources::PreparedMatchResources& resources) : resources_(resources) {}
-    std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override;
+    [[nodiscard]] std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override;
 
 private:
     const resources::PreparedMatchResources& resources_;
@@ -105,7 +106,7 @@ private:
 // `scene_layers` gives none and `wrap` hands the runtime back unchanged.
 class EngineRuntimeBuilder final : public RuntimeBuilder {
 public:
-    std::expected<std::unique_ptr<PreparedRuntime>, std::string> build(
+    [[nodiscard]] std::expected<std::unique_ptr<PreparedRuntime>, std::string> build(
         const WorkerInputs& inputs, const PreparedHotseatStart& start,
         std::shared_ptr<const SceneLayers> reusable) override;
     std::shared_ptr<const SceneLayers> scene_layers(PreparedRuntime&) override { return nullptr; }

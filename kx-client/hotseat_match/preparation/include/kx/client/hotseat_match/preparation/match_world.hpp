@@ -31,7 +31,7 @@ struct MatchWorldInputs {
     configuration::SupportedMatchOptions options;
     std::uint32_t fallback_seed = 0;
     std::optional<std::span<const std::uint8_t>> preloaded;  // the landscape's bytes when held
-    std::uint8_t default_friction = 0;                        // the shell's
+    std::uint8_t default_friction = 0;                       // the shell's
 };
 
 // The world-object option bytes: option words 23, 24, 25, 27, 4, 5, 31 (0

@@ -52,8 +52,7 @@ class RuntimeBuilder {
 public:
     virtual ~RuntimeBuilder() = default;
     [[nodiscard]] virtual std::expected<std::unique_ptr<PreparedRuntime>, std::string> build(
-        const WorkerInputs& inputs, const PreparedHotseatStart& start,
-        std::shared_ptr<const SceneLayers> reusable) = 0;
+        const WorkerInputs& inputs, const PreparedHotseatStart& start, std::shared_ptr<const SceneLayers> reusable) = 0;
     // The runtime's scene layers with their textures released.
     virtual std::shared_ptr<const SceneLayers> scene_layers(PreparedRuntime& runtime) = 0;
     // The runtime inside its action-replay wrapper.

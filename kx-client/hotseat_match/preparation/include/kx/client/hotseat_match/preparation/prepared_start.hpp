@@ -25,8 +25,8 @@ inline constexpr std::uint32_t kStartIdentityWord = 2;
 struct StartIdentity {
     std::uint32_t word = kStartIdentityWord;
     std::uint32_t tag = kStartIdentityTag;
-    std::uint32_t seed = 0;      // the selection's match seed, else the fallback seed
-    std::uint8_t seedless = 0;   // 2 when the selection carries no match seed
+    std::uint32_t seed = 0;     // the selection's match seed, else the fallback seed
+    std::uint8_t seedless = 0;  // 2 when the selection carries no match seed
     friend bool operator==(const StartIdentity&, const StartIdentity&) = default;
 };
 
@@ -53,7 +53,7 @@ struct PreparedHotseatStart {
     configuration::CheckedHotseatSetup setup;  // teams and rows in runtime order
     RuntimeTeamOrder order;                    // runtime position → selected index
     resources::PreparedMatchResources resources;
-    std::uint64_t world_object_options = 0;    // the packed option bytes
+    std::uint64_t world_object_options = 0;  // the packed option bytes
     PlacedWorld placed;
     TurnConfiguration turns;
     StartIdentity identity;

@@ -31,7 +31,7 @@ public:
     // The parsed archive of `bytes`, read from `path`: from the cache when the
     // same path holds identical bytes, else parsed and charged.
     [[nodiscard]] std::expected<SharedDirectory, std::string> read_asset_bytes(std::string_view path,
-                                                                             std::span<const std::uint8_t> bytes);
+                                                                               std::span<const std::uint8_t> bytes);
 
     std::size_t size() const { return entries_.size(); }
     std::uint64_t total() const { return total_; }
@@ -50,7 +50,7 @@ private:
 // Reads the sprite archive through the preparation's reads and parses it
 // through the cache.
 [[nodiscard]] std::expected<SharedDirectory, std::string> read_sprite_archive(PreparationArchiveCache& cache,
-                                                                            const assets::AssetSource& reads,
-                                                                            std::string_view path);
+                                                                              const assets::AssetSource& reads,
+                                                                              std::string_view path);
 
 }  // namespace kx::client::hotseat_match::resources

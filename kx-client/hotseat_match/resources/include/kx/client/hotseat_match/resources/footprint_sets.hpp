@@ -24,8 +24,9 @@ struct FootprintSets {
 };
 
 // The bytes of Masks.IMG in the sprite archive, read through the cache.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> read_masks_member(
-    PreparationArchiveCache& cache, const assets::AssetSource& reads, std::string_view sprite_archive);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> read_masks_member(PreparationArchiveCache& cache,
+                                                                                      const assets::AssetSource& reads,
+                                                                                      std::string_view sprite_archive);
 
 // Makes sure the flame footprints and their rings are present; reads only
 // when one of them is missing.

@@ -19,24 +19,12 @@ inline constexpr SpriteRequest kCommonScene1[] = {
 };
 // common scene 2: 19 requests
 inline constexpr SpriteRequest kCommonScene2[] = {
-    {593, "data\\spr\\flame1.spr"},
-    {629, "data\\spr\\hexhaust.spr"},
-    {635, "data\\spr\\smklt25.spr"},
-    {636, "data\\spr\\smklt50.spr"},
-    {637, "data\\spr\\smklt75.spr"},
-    {639, "data\\spr\\smkdrk20.spr"},
-    {640, "data\\spr\\smkdrk30.spr"},
-    {641, "data\\spr\\smkdrk40.spr"},
-    {653, "data\\spr\\circle25.spr"},
-    {654, "data\\spr\\circle50.spr"},
-    {655, "data\\spr\\circle75.spr"},
-    {656, "data\\spr\\circl100.spr"},
-    {657, "data\\spr\\uzihit.spr"},
-    {658, "data\\spr\\uzicase.spr"},
-    {661, "data\\spr\\shothit.spr"},
-    {662, "data\\spr\\shotcase.spr"},
-    {663, "data\\spr\\kelbohit1.spr"},
-    {664, "data\\spr\\kelbohit2.spr"},
+    {593, "data\\spr\\flame1.spr"},   {629, "data\\spr\\hexhaust.spr"},  {635, "data\\spr\\smklt25.spr"},
+    {636, "data\\spr\\smklt50.spr"},  {637, "data\\spr\\smklt75.spr"},   {639, "data\\spr\\smkdrk20.spr"},
+    {640, "data\\spr\\smkdrk30.spr"}, {641, "data\\spr\\smkdrk40.spr"},  {653, "data\\spr\\circle25.spr"},
+    {654, "data\\spr\\circle50.spr"}, {655, "data\\spr\\circle75.spr"},  {656, "data\\spr\\circl100.spr"},
+    {657, "data\\spr\\uzihit.spr"},   {658, "data\\spr\\uzicase.spr"},   {661, "data\\spr\\shothit.spr"},
+    {662, "data\\spr\\shotcase.spr"}, {663, "data\\spr\\kelbohit1.spr"}, {664, "data\\spr\\kelbohit2.spr"},
     {665, "data\\spr\\skdsmoke.spr"},
 };
 // common scene theme: 3 requests
@@ -111,29 +99,14 @@ inline constexpr SpriteRequest kFlames[] = {
 };
 // melee: 23 requests
 inline constexpr SpriteRequest kMelee[] = {
-    {503, "data\\spr\\fireball.spr"},
-    {504, "data\\spr\\firehit.spr"},
-    {505, "data\\spr\\kamismk.spr"},
-    {506, "data\\spr\\basehit.spr"},
-    {321, "data\\spr\\wbndlnk.spr"},
-    {324, "data\\spr\\wfirbl1.spr"},
-    {327, "data\\spr\\wfirbl2.spr"},
-    {123, "data\\spr\\wkamlnk.spr"},
-    {126, "data\\spr\\wkamjmp.spr"},
-    {127, "data\\spr\\wkami1.spr"},
-    {128, "data\\spr\\wkami2.spr"},
-    {129, "data\\spr\\wkami3.spr"},
-    {130, "data\\spr\\wkami4.spr"},
-    {131, "data\\spr\\wkami5.spr"},
-    {334, "data\\spr\\wpnclnk.spr"},
-    {337, "data\\spr\\wpncup.spr"},
-    {338, "data\\spr\\wpnctop.spr"},
-    {339, "data\\spr\\wpncbak.spr"},
-    {151, "data\\spr\\wbsblnk.spr"},
-    {154, "data\\spr\\wbsbaim.spr"},
-    {157, "data\\spr\\wbsbswn.spr"},
-    {265, "data\\spr\\wprdlnk.spr"},
-    {291, "data\\spr\\wprod.spr"},
+    {503, "data\\spr\\fireball.spr"}, {504, "data\\spr\\firehit.spr"}, {505, "data\\spr\\kamismk.spr"},
+    {506, "data\\spr\\basehit.spr"},  {321, "data\\spr\\wbndlnk.spr"}, {324, "data\\spr\\wfirbl1.spr"},
+    {327, "data\\spr\\wfirbl2.spr"},  {123, "data\\spr\\wkamlnk.spr"}, {126, "data\\spr\\wkamjmp.spr"},
+    {127, "data\\spr\\wkami1.spr"},   {128, "data\\spr\\wkami2.spr"},  {129, "data\\spr\\wkami3.spr"},
+    {130, "data\\spr\\wkami4.spr"},   {131, "data\\spr\\wkami5.spr"},  {334, "data\\spr\\wpnclnk.spr"},
+    {337, "data\\spr\\wpncup.spr"},   {338, "data\\spr\\wpnctop.spr"}, {339, "data\\spr\\wpncbak.spr"},
+    {151, "data\\spr\\wbsblnk.spr"},  {154, "data\\spr\\wbsbaim.spr"}, {157, "data\\spr\\wbsbswn.spr"},
+    {265, "data\\spr\\wprdlnk.spr"},  {291, "data\\spr\\wprod.spr"},
 };
 // Surrender and Skip Go: 4 requests
 inline constexpr SpriteRequest kSurrenderAndSkipGo[] = {

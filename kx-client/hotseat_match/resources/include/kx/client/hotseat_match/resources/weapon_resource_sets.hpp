@@ -48,8 +48,8 @@ struct WeaponResourceContext {
 // Slots 17, 18 and 34.
 [[nodiscard]] std::expected<void, std::string> check_placed_action_poses(const PreparedMatchResources& resources,
                                                                          std::uint8_t slot);
-[[nodiscard]] std::expected<void, std::string> read_placed_explosive_theme_sprites(
-    const WeaponResourceContext& context, std::uint8_t slot);
+[[nodiscard]] std::expected<void, std::string> read_placed_explosive_theme_sprites(const WeaponResourceContext& context,
+                                                                                   std::uint8_t slot);
 [[nodiscard]] std::expected<void, std::string> read_back_pose_sprites(const WeaponResourceContext& context);
 
 // Weapon pose → back pose.

@@ -44,10 +44,9 @@ struct MatchResourcePaths {
                                                                            WorldObjectNeeds needs);
 // Fills the cluster landscape once: from the prefetched slot when it holds
 // an outcome (which is taken), else from the landscape.
-[[nodiscard]] std::expected<void, std::string> read_cluster_landscape(PreparedMatchResources& resources,
-                                                                      const assets::AssetSource& reads,
-                                                                      std::string_view terrain_path,
-                                                                      std::optional<std::span<const std::uint8_t>> preloaded);
+[[nodiscard]] std::expected<void, std::string> read_cluster_landscape(
+    PreparedMatchResources& resources, const assets::AssetSource& reads, std::string_view terrain_path,
+    std::optional<std::span<const std::uint8_t>> preloaded);
 [[nodiscard]] std::expected<void, std::string> read_special_weapon_sprites(PreparedMatchResources& resources,
                                                                            const assets::AssetSource& reads,
                                                                            const MatchResourcePaths& paths);
