@@ -30,11 +30,9 @@ std::string session_bounds(std::string_view name) { return to_string(sim::Moveme
     const auto active = turn.active();
     const bool is_active = active && sim::actor_slot(active->team, active->kelbo) == slot;
     if (is_active && work.actors.slots[slot].empty()) return std::unexpected(session_bounds("match actor slot"));
-    turn.retreat_bound = retreat_ms < 0 ? 0 : std::max(turn.retreat_bound, retreat_ms);
-    if (!is_active) return {};
     const sim::PreparedControl& c = work.actors.slots[slot];
-    if (c.binding_present != 0 && static_cast<std::int32_t>(c.binding.health) > 0)
-        turn.retreat_bound = std::max<std::int32_t>(turn.retreat_bound, turn.config.retreat * 1000);
+    grant_retreat_time(turn, retreat_ms,
+                       is_active && c.binding_present != 0 && static_cast<std::int32_t>(c.binding.health) > 0);
     return {};
 }
 

@@ -148,7 +148,15 @@ bool rope_within_reach(const sim::PreparedControl& actor, std::int64_t dx, std::
     if (auto r = sim::apply_match_damage(actor, damage, false); !r)
         return std::unexpected(
             sim::to_string(sim::MovementSessionError{sim::MovementSessionError::Actor{slot, r.error()}}));
+    return knock_hit_actor(flow, hooks, table, slot, push_x, push_y, nullptr);
+}
 
+}  // namespace
+
+StepResult knock_hit_actor(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, std::size_t slot,
+                           std::int32_t push_x, std::int32_t push_y, const sim::MonoMask* terrain) {
+    TickWork& work = flow.work;
+    sim::PreparedControl& actor = table.slots[slot];
     const std::uint32_t state = actor.movement.words[W::kMode];
     KX_TRY(hooks.reset_hit_controls(work, slot, state));
 
@@ -158,7 +166,10 @@ bool rope_within_reach(const sim::PreparedControl& actor, std::int64_t dx, std::
     words[kAirborne] = 1;
 
     if (words[kRopeFlag] != 0) KX_TRY(hooks.release_hit_constraint(work, table, slot));
-    KX_TRY(exit_torch_over_current_mask(flow.hooks, work, table, slot));
+    if (terrain != nullptr)
+        KX_TRY(flow.hooks.exit_torch_mode(work, table, slot, *terrain));
+    else
+        KX_TRY(exit_torch_over_current_mask(flow.hooks, work, table, slot));
 
     const auto vx = static_cast<std::int32_t>(table.slots[slot].movement.words[W::kVx]);
     const auto vy = static_cast<std::int32_t>(table.slots[slot].movement.words[W::kVy]);
@@ -188,6 +199,8 @@ bool rope_within_reach(const sim::PreparedControl& actor, std::int64_t dx, std::
     }
     return {};
 }
+
+namespace {
 
 [[nodiscard]] StepResult hit_graves(TickWork& work, const MatchBlast& blast) {
     for (MatchGrave& grave : work.state.graves) {

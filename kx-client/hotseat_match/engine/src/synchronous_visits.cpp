@@ -6,14 +6,18 @@
 
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/actor_steps.hpp"
+#include "kx/client/hotseat_match/engine/blasts.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/controller_replies.hpp"
 #include "kx/client/hotseat_match/engine/error_context.hpp"
+#include "kx/client/hotseat_match/engine/firearm_world.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
+#include "kx/client/hotseat_match/engine/melee_host.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
 #include "kx/client/hotseat_match/engine/utility_actions.hpp"
+#include "kx/client/hotseat_match/engine/weapon_services.hpp"
 #include "kx/sim/movement_step.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -134,13 +138,6 @@ MovementSessionError actor_error(std::size_t slot, sim::PreparedControlError err
                                                                                 const SynchronousVisit& visit,
                                                                                 std::size_t slot) {
     return step_actor_control(flow, visit, slot, visit.terrain);
-}
-
-// `stage_firearm_terrain`: the landscape a shot is tested against, with the
-// tick's pending edits applied.
-[[nodiscard]] std::expected<TerrainPlanes, std::string> stage_firearm_terrain(const TickWork& work) {
-    if (work.context.staged_terrain) return *work.context.staged_terrain;
-    return work.context.terrain_changes.stage_terrain_edits(landscape_of(work.core));
 }
 
 bool terrain_pending(const TickWork& work) {
@@ -381,12 +378,11 @@ private:
 
     void retreat_bound(std::int32_t retreat) {
         sim::TurnState& turn = work_.state.turn;
-        turn.retreat_bound = retreat < 0 ? 0 : std::max(turn.retreat_bound, retreat);
         const auto active = turn.active();
         const sim::PreparedControl& c = work_.actors.slots[slot_];
-        if (active && sim::actor_slot(active->team, active->kelbo) == slot_ && c.binding_present == 1 &&
-            static_cast<std::int32_t>(c.binding.health) > 0)
-            turn.retreat_bound = std::max<std::int32_t>(turn.retreat_bound, turn.config.retreat * 1000);
+        grant_retreat_time(turn, retreat,
+                           active && sim::actor_slot(active->team, active->kelbo) == slot_ && c.binding_present == 1 &&
+                               static_cast<std::int32_t>(c.binding.health) > 0);
     }
 
     // `apply_utility_use`.
@@ -468,13 +464,20 @@ private:
     const PreparedWeaponRecord& capability = work.core.weapons[record];
     const WeaponCommandProfile& s = capability.commands;
     if (capability.firearm) {
-        auto terrain = stage_firearm_terrain(work);
-        if (!terrain) {
-            work.context.error_slot.park(std::move(terrain.error()));
-            return std::unexpected(bounds(label::kFirearmTerrain));
+        // The shot tests the landscape as the tick's pending changes leave
+        // it: a staged copy while any are queued (the shot may queue more).
+        std::optional<TerrainPlanes> staged;
+        if (terrain_pending(work)) {
+            auto planes = work.context.terrain_changes.stage_terrain_edits(landscape_of(work.core));
+            if (!planes) {
+                work.context.error_slot.park(std::move(planes.error()));
+                return std::unexpected(bounds(label::kFirearmTerrain));
+            }
+            staged = std::move(*planes);
         }
         const std::uint32_t aim = work.controls.slots[slot].aim;
-        KX_TRY(take_outcome(flow, visit, slot, p.fire_firearm_shot(work, work.actors, slot, record, aim, *terrain),
+        KX_TRY(take_outcome(flow, visit, slot,
+                            p.fire_firearm_shot(flow, visit, slot, record, aim, staged ? *staged : work.core.terrain),
                             context_label::kFirearmSynchronousActorVisit, std::nullopt));
     }
     if (s.placed_state != 2 && s.placed_body_kind != 2)
@@ -494,7 +497,7 @@ private:
         KX_TRY(take_outcome(flow, visit, slot, p.visit_terrain_tool_actor(work, work.actors, slot, record),
                             context_label::kTerrainToolActorPrincipal, kToolRecheck));
     if (s.melee_kind >= 0)
-        KX_TRY(take_outcome(flow, visit, slot, p.visit_melee_actor(work, work.actors, slot, record),
+        KX_TRY(take_outcome(flow, visit, slot, p.visit_melee_actor(flow, visit, slot, record),
                             context_label::kMeleeSynchronousActorVisit, kMeleeRecheck));
     return {};
 }
@@ -511,8 +514,38 @@ private:
 
 bool busy_with_weapon_or_tool(const sim::PreparedControl& kelbo) {
     const std::uint32_t mode = kelbo.movement.words[W::kMode];
-    return kelbo.movement.words[W::kEntryTail] != 0 || (mode >= 105 && mode <= 107) || (mode >= 110 && mode <= 113) ||
-           mode == 115 || (mode >= 120 && mode <= 122);
+    return kelbo.movement.words[W::kEntryTail] != 0 || (mode >= 105 && mode <= 113) || mode == 115 ||
+           (mode >= 120 && mode <= 122);
+}
+
+SynchronousPrincipals::SynchronousPrincipals()
+    : default_blasts_(std::make_unique<BlastHooks>()),
+      default_bursts_(std::make_unique<FirearmBurstHost>()),
+      blasts_(default_blasts_.get()),
+      bursts_(default_bursts_.get()) {}
+
+SynchronousPrincipals::~SynchronousPrincipals() = default;
+
+void SynchronousPrincipals::set_contact_hooks(BlastHooks* blasts, FirearmBurstHost* bursts) {
+    blasts_ = blasts != nullptr ? blasts : default_blasts_.get();
+    bursts_ = bursts != nullptr ? bursts : default_bursts_.get();
+}
+
+PrincipalResult SynchronousPrincipals::fire_firearm_shot(TurnFlow& flow, const SynchronousVisit& visit,
+                                                         std::size_t slot, std::size_t record, std::uint32_t aim,
+                                                         const TerrainPlanes& terrain) {
+    const PreparedWeaponRecord& weapon = flow.work.core.weapons[record];
+    if (!weapon.firearm) return PrincipalOutcome{};
+    FirearmWorld world(flow, *blasts_, *bursts_, terrain);
+    auto finished = engine::fire_firearm_shot(world, visit.poses, slot, *weapon.firearm, aim);
+    if (!finished) return std::unexpected(std::move(finished.error()));
+    return PrincipalOutcome{*finished, false};
+}
+
+PrincipalResult SynchronousPrincipals::visit_melee_actor(TurnFlow& flow, const SynchronousVisit& visit,
+                                                         std::size_t slot, std::size_t /*record*/) {
+    NormalMeleeContext context(flow, visit.poses, *blasts_);
+    return engine::visit_melee_actor(context, slot);
 }
 
 [[nodiscard]] std::expected<bool, std::string> visit_nuclear_principal(TurnFlow& flow, const SynchronousVisit& visit,

@@ -10,9 +10,12 @@
 #include <fmt/format.h>
 
 #include "kx/base/expected.hpp"
+#include "kx/client/hotseat_match/engine/blasts.hpp"
 #include "kx/client/hotseat_match/engine/drowning.hpp"
+#include "kx/client/hotseat_match/engine/firearm_world.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
+#include "kx/client/hotseat_match/engine/melee_host.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/sim/movement_modes.hpp"
 #include "kx/sim/random.hpp"
@@ -386,7 +389,8 @@ std::uint32_t firing_aim(std::uint8_t tool, std::uint32_t aim, std::int32_t in_h
 // 6. The Kamikaze started in the air.
 [[nodiscard]] HandledResult airborne_kamikaze(const Stage& s) {
     if (!s.may_start()) return true;
-    KX_TRY(labelled(s.work(), s.services.hosts.start_kamikaze(s.flow, s.slot), "airborne Kamikaze input"));
+    KX_TRY(labelled(s.work(), s.services.hosts.start_kamikaze(s.flow, s.services.poses, s.slot),
+                    "airborne Kamikaze input"));
     return commit_and_handle(s.work(), "airborne Kamikaze current terrain");
 }
 
@@ -460,6 +464,45 @@ StepResult WeaponStartHosts::enter_tool_mode(TurnFlow& flow, std::size_t slot, s
     return {};
 }
 
+StepResult WeaponStartHosts::start_kamikaze(TurnFlow& flow, const MatchPoses& poses, std::size_t slot) {
+    // The Kamikaze's flight starts without a hit; the default hooks serve.
+    BlastHooks hooks;
+    NormalMeleeContext context(flow, poses, hooks);
+    auto started = engine::start_kamikaze(context, slot);
+    if (!started) return std::unexpected(std::move(started.error()));
+    return {};
+}
+
+HandledResult start_close_weapon_use(TurnFlow& flow, const StageCommand& stage, const MatchPoses& poses) {
+    const MatchCommand& c = stage.command;
+    TickWork& work = flow.work;
+    const std::size_t slot = static_cast<std::size_t>(c.slot);
+    if (c.kind != kind::kFirePressed || !stage.active || work.state.turn.phase != sim::turn_phase::kActive)
+        return false;
+    const SlotControls& controls = work.controls.slots[slot];
+    const auto& weapons = work.core.weapons;
+    if (!controls.current_selection || controls.descriptor < 0 ||
+        static_cast<std::size_t>(controls.descriptor) >= weapons.size())
+        return false;
+    const auto descriptor = static_cast<std::size_t>(controls.descriptor);
+    const auto& stock = work.controls.teams[slot / 8].stock;
+    if (descriptor < stock.size() && stock[descriptor] == 0) return false;
+    const PreparedWeaponRecord& record = weapons[descriptor];
+    StepValue<bool> started = false;
+    std::string_view subject;
+    if (record.melee) {
+        BlastHooks hooks;
+        NormalMeleeContext context(flow, poses, hooks);
+        started = start_melee_use(context, slot);
+        subject = "melee normal Fire";
+    } else if (record.firearm) {
+        started = start_firearm_use(flow, poses, slot);
+        subject = "firearm normal Fire";
+    }
+    if (!started) return fail(work, std::move(started.error()), subject);
+    return *started;
+}
+
 std::expected<sim::PoseRecord, std::string> NoMatchPoses::pose(std::uint32_t number) const {
     return std::unexpected(fmt::format("The prepared match has no pose for match sprite {}.", number));
 }
@@ -508,6 +551,14 @@ std::vector<std::size_t> collect_team_armed_projectiles(std::span<const MatchPro
     if (profile.placed_state == 2 || profile.placed_body_kind == 2)
         return profile.animal ? animal_fire(s) : super_zadoda_second_stage(s);
     return placed_fire(s);
+}
+
+StageResult EngineCommandStages::targets_and_controls(StageCommand& stage) {
+    TurnFlow flow{stage.work, captions_, hooks_, buffer_};
+    auto started = start_close_weapon_use(flow, stage, *poses_);
+    if (!started) return std::unexpected(started.error());
+    if (*started) return {};
+    return CommandStages::targets_and_controls(stage);
 }
 
 HandledResult EngineCommandStages::weapon_commands(StageCommand& stage) {

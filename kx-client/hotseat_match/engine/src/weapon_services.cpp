@@ -3,13 +3,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
+#include "kx/client/hotseat_match/engine/selection_pause.hpp"
+#include "kx/client/hotseat_match/engine/utility_actions.hpp"
 #include "kx/formats/game_weapon_settings.hpp"
 #include "kx/sim/int128.hpp"
 #include "kx/sim/movement_errors.hpp"
+#include "kx/sim/movement_modes.hpp"
 
 namespace kx::client::hotseat_match::engine {
 
@@ -19,6 +24,38 @@ namespace kx::client::hotseat_match::engine {
     const auto& words = actors.slots[slot].movement.words;
     return ActorPoint{static_cast<std::int32_t>(words[sim::KelboMovementWords::kX]),
                       static_cast<std::int32_t>(words[sim::KelboMovementWords::kY])};
+}
+
+void grant_retreat_time(sim::TurnState& turn, std::int32_t retreat_ms, bool scheme_floor) {
+    turn.retreat_bound = retreat_ms < 0 ? 0 : std::max(turn.retreat_bound, retreat_ms);
+    if (scheme_floor) turn.retreat_bound = std::max<std::int32_t>(turn.retreat_bound, turn.config.retreat * 1000);
+}
+
+std::expected<void, std::string> step_actor_movement(TurnFlow& flow, const MatchPoses& poses, std::size_t slot,
+                                                     std::uint32_t pose, bool restart, std::uint32_t sprite,
+                                                     std::optional<std::uint32_t> frame) {
+    TickWork& work = flow.work;
+    sim::ActorTable& table = work.actors;
+    KX_TRY(drain_actor_requests_checked(work.journal, table));
+    if (slot >= sim::kActorSlots || table.slots[slot].empty())
+        return std::unexpected(to_string(sim::MovementSessionError::bounds("match actor slot")));
+    // The idle pose takes the place of a plain return to pose 101.
+    if (pose == 101 && !restart && !frame) {
+        const sim::PreparedControl before = table.slots[slot];
+        KX_TRY(flow.hooks.enter_idle_pose(work, table, slot));
+        if (std::memcmp(&before, &table.slots[slot], sizeof before) != 0)
+            return drain_actor_requests_checked(work.journal, table);
+    }
+    auto record = poses.pose(sprite);
+    if (!record) return std::unexpected(std::move(record.error()));
+    record->phase = frame.value_or(0);
+    sim::PreparedControl copy = table.slots[slot];
+    if (auto r = sim::enter_match_pose_inner(copy, pose, restart, std::span(&*record, 1), std::nullopt); !r)
+        return std::unexpected(to_string(sim::MovementSessionError{
+            sim::MovementSessionError::Actor{slot, sim::PreparedControlError{sim::PreparedControlError::Movement{
+                                                       sim::MovementError{sim::MovementError::Service{r.error()}}}}}}));
+    table.slots[slot] = copy;
+    return drain_actor_requests_checked(work.journal, table);
 }
 
 std::uint64_t count_living_actors(std::span<const sim::PreparedControl> actors) {

@@ -68,7 +68,7 @@ struct RecordingPrincipals : SynchronousPrincipals {
         if (fail == "mobility") return std::unexpected(std::string("inner mobility"));
         return mobility_handles;
     }
-    [[nodiscard]] PrincipalResult fire_firearm_shot(TickWork&, sim::ActorTable&, std::size_t, std::size_t,
+    [[nodiscard]] PrincipalResult fire_firearm_shot(TurnFlow&, const SynchronousVisit&, std::size_t, std::size_t,
                                                     std::uint32_t, const TerrainPlanes&) override {
         return family("firearm");
     }
@@ -91,7 +91,8 @@ struct RecordingPrincipals : SynchronousPrincipals {
                                                            std::size_t) override {
         return family("tool");
     }
-    [[nodiscard]] PrincipalResult visit_melee_actor(TickWork&, sim::ActorTable&, std::size_t, std::size_t) override {
+    [[nodiscard]] PrincipalResult visit_melee_actor(TurnFlow&, const SynchronousVisit&, std::size_t,
+                                                    std::size_t) override {
         return family("melee");
     }
     [[nodiscard]] std::expected<void, std::string> visit_nuclear_actor(TickWork&, sim::ActorTable&, std::size_t,
@@ -155,7 +156,7 @@ struct Visits : testing::WorkingMatch<> {
 // order, after the installed tool of a follow-up tick.
 PreparedWeaponRecord every_family() {
     PreparedWeaponRecord r{9, 1, 9};
-    r.firearm = true;
+    r.firearm = FirearmProfile{};
     r.commands.placed_state = 1;
     r.commands.strike = WeaponCommandProfile::Strike{};
     r.commands.animal = true;

@@ -37,7 +37,7 @@ struct RecordingStarts : WeaponStartHosts {
         if (auto r = note(flow, slot, "girder"); !r) return std::unexpected(r.error());
         return girder;
     }
-    [[nodiscard]] StepResult start_kamikaze(TurnFlow& flow, std::size_t slot) override {
+    [[nodiscard]] StepResult start_kamikaze(TurnFlow& flow, const MatchPoses&, std::size_t slot) override {
         return note(flow, slot, "kamikaze");
     }
     [[nodiscard]] StepResult deploy_animal(TurnFlow& flow, std::size_t slot, std::uint8_t c) override {

@@ -145,7 +145,17 @@ engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeap
         p.actions = weapon.terrain_tool->actions;
     }
     if (weapon.strike) p.strike = engine::WeaponCommandProfile::Strike{weapon.strike->kind, 0};
-    if (weapon.melee) p.melee_kind = static_cast<std::int32_t>(weapon.melee->kind);
+    if (weapon.melee) {
+        p.melee_kind = static_cast<std::int32_t>(weapon.melee->kind);
+        record.melee = engine::MeleeWeaponProfile{*weapon.melee, weapon.melee_actions, weapon.melee_retreat_ms};
+    }
+    if (const auto& f = weapon.firearm)
+        record.firearm =
+            engine::FirearmProfile{f->slot,    f->actions,      f->retreat,
+                                   f->shots,   f->repeat_delay, f->trigger_spread,
+                                   f->rays,    f->ray_spread,   static_cast<std::uint32_t>(f->collision_mask),
+                                   f->impulse, f->damage,       f->second_damage,
+                                   f->effect,  f->range};
     if (weapon.placed) {
         p.placed_state = weapon.placed->fixed ? 1 : 0;
         p.placed_body_kind = weapon.placed->id;  // 0 Dynamite, 1 Mine, 2 Voda Vizivud, 3 Vovu Didu

@@ -49,6 +49,14 @@ public:
     }
 };
 
+// What a kelbo that took a hit goes through after its damage: its controls
+// reset, the push added to its velocity, its rope let go, an active Ruze
+// Vovir ended over `terrain` (none: the tick's current mask), then knocked
+// (125) or flying (126) facing the way it flies, and the active kelbo's turn
+// interrupted.
+[[nodiscard]] StepResult knock_hit_actor(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, std::size_t slot,
+                                         std::int32_t push_x, std::int32_t push_y, const sim::MonoMask* terrain);
+
 // Applies `blast` to the 48 actor slots and the graves of the tick's working
 // copy; `planes` are the terrain planes the blast is staged against.
 [[nodiscard]] StepResult apply_blast(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, const MatchBlast& blast,

@@ -30,6 +30,7 @@
 #include "kx/sim/flame_state.hpp"
 #include "kx/sim/prepared_control.hpp"
 #include "kx/sim/turn_state.hpp"
+#include "kx/sim/weapon_profiles.hpp"
 
 namespace kx::client::hotseat_match::engine {
 
@@ -80,6 +81,31 @@ struct TerrainToolRecord {
     std::int32_t torch_anchor1e4 = 0;
     std::uint8_t phase = 0;
     bool operator==(const TerrainToolRecord&) const = default;
+};
+
+// The melee action of one slot: strikes started in this action, the ticks
+// before the next phase step, the Kamikaze's tunnelling left (ms) and the
+// phase (0 ready, 1 wind-up, 2 moving strike, 3 recovery, 4 finish, 5 done).
+struct MeleeState {
+    std::uint32_t actions_used = 0;
+    std::uint32_t remaining = 0;
+    std::uint32_t remaining_dig_ms = 0;
+    std::uint8_t phase = 0;
+    bool operator==(const MeleeState&) const = default;
+};
+
+// The firearm action of one slot: shot actions used this turn, the shot of
+// the burst (from 1) and the burst's length, the tick countdown of the phase,
+// the milliseconds to the burst's next shot and the phase (0 ready, 1 aiming,
+// 2 recoil, 3 burst wait, 4 done).
+struct FirearmState {
+    std::uint32_t actions_used = 0;
+    std::uint32_t shot = 0;
+    std::uint32_t shots = 0;
+    std::uint32_t remaining = 0;
+    std::uint32_t repeat_remaining_ms = 0;
+    std::uint8_t phase = 0;
+    bool operator==(const FirearmState&) const = default;
 };
 
 // What the player controls keep per actor slot for the turn flow.
@@ -147,6 +173,9 @@ struct SlotControls {
     TerrainToolRecord terrain_tool{};
     // The kelbo's inventory accounting word; a Skip Go adds 7.
     std::int32_t accounting = 0;
+    MeleeState melee{};
+    FirearmState firearm{};
+    bool firearm_loop = false;  // an automatic firearm's sound has been posted in this action
     bool operator==(const SlotControls&) const = default;
 };
 
@@ -225,6 +254,39 @@ struct WeaponCommandProfile {
     bool operator==(const WeaponCommandProfile&) const = default;
 };
 
+// A melee weapon: its close-combat profile, the strikes an action allows and
+// the retreat time (ms) a strike grants.
+struct MeleeWeaponProfile {
+    sim::MeleeProfile profile;
+    std::int32_t actions = 0;
+    std::int32_t retreat_ms = 0;
+    bool operator==(const MeleeWeaponProfile&) const = default;
+};
+
+// A firearm's fourteen words: GAME id (9 Shotgun, 10 Handgun, 11 Uzi, 12
+// Minigun), shot actions a turn, retreat time, shots of a burst and the delay
+// between them (ms), the spread of a shot's aim, rays a shot and their
+// spread, the categories a ray hits (bit 18: it tests the terrain), the push,
+// the damage (also the impact radius, at least 16 pixels) and its random
+// percent, the terrain burst's subkind and the range in pixels.
+struct FirearmProfile {
+    std::int32_t id = 0;
+    std::int32_t actions = 0;
+    std::int32_t retreat_ms = 0;
+    std::int32_t shots = 0;
+    std::int32_t repeat_delay = 0;
+    std::int32_t trigger_spread = 0;
+    std::int32_t rays = 0;
+    std::int32_t ray_spread = 0;
+    std::uint32_t collision_mask = 0;
+    std::int32_t impulse = 0;
+    std::int32_t damage = 0;
+    std::int32_t damage_variation = 0;
+    std::int32_t effect = 0;
+    std::int32_t range = 0;
+    bool operator==(const FirearmProfile&) const = default;
+};
+
 // A prepared weapon record, read by role.
 struct PreparedWeaponRecord {
     // The rope-reach cache is filled only when some record's kind differs from this.
@@ -243,7 +305,8 @@ struct PreparedWeaponRecord {
     bool remote_second_fire = false;
     WeaponCommandProfile commands{};
     // The profiles the per-tick visits read beside those of the commands.
-    bool firearm = false;         // a firearm profile
+    std::optional<FirearmProfile> firearm{};
+    std::optional<MeleeWeaponProfile> melee{};
     std::int32_t tool_kind = -1;  // 29 Dezar Azed, 30 Bungee, 31 Parachute, 32 Teleport
     // What a launch of this weapon flies and explodes with; none: the weapon
     // launches no projectile.

@@ -8,12 +8,14 @@
 // movement control is stepped again over them.
 //
 // The visits of the weapon and tool families are reached through
-// `SynchronousPrincipals`; its defaults stand for families not built yet and
-// leave the kelbo alone.
+// `SynchronousPrincipals`; the melee and firearm visits are the engine's own,
+// the other defaults stand for families not built yet and leave the kelbo
+// alone.
 #pragma once
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <string>
 
 #include "kx/client/hotseat_match/engine/tick.hpp"
@@ -25,6 +27,9 @@ namespace kx::client::hotseat_match::engine {
 
 class MatchPoses;
 class ActorStepServices;
+class BlastHooks;
+class FirearmBurstHost;
+struct SynchronousVisit;
 
 inline constexpr std::uint32_t kNuclearWeapon = 47;
 
@@ -39,11 +44,16 @@ using PrincipalResult = std::expected<PrincipalOutcome, std::string>;
 
 // The per-tick visits the weapon and tool families own, and the rope's
 // steering words. Every operation works on `table`, the step's working
-// actor table. The defaults do nothing: no rope words, no mobility tool
-// handles the slot, and no weapon visit finishes or moves its kelbo.
+// actor table. The melee and firearm visits are the engine's; the other
+// defaults do nothing: no rope words, no mobility tool handles the slot, and
+// no other weapon visit finishes or moves its kelbo.
 class SynchronousPrincipals {
 public:
-    virtual ~SynchronousPrincipals() = default;
+    SynchronousPrincipals();
+    virtual ~SynchronousPrincipals();
+    // What the melee and firearm hits share with the blasts, and the fire
+    // children's terrain burst of a firearm impact; none: the defaults.
+    void set_contact_hooks(BlastHooks* blasts, FirearmBurstHost* bursts);
 
     // The rope of a hanging kelbo: the swing impulse (16.16, scaled by the
     // kelbo's mass), the steering word, the length and its limit (16.16 and
@@ -82,12 +92,10 @@ public:
         return false;
     }
 
-    // One shot of a firearm at `aim`, over the staged terrain.
-    [[nodiscard]] virtual PrincipalResult fire_firearm_shot(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                                            std::size_t /*record*/, std::uint32_t /*aim*/,
-                                                            const TerrainPlanes& /*terrain*/) {
-        return PrincipalOutcome{};
-    }
+    // One tick of a firearm's action at `aim`, over the tick's terrain.
+    [[nodiscard]] virtual PrincipalResult fire_firearm_shot(TurnFlow& flow, const SynchronousVisit& visit,
+                                                            std::size_t slot, std::size_t record, std::uint32_t aim,
+                                                            const TerrainPlanes& terrain);
     [[nodiscard]] virtual PrincipalResult visit_placed_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
                                                              std::size_t /*record*/) {
         return PrincipalOutcome{};
@@ -110,10 +118,8 @@ public:
                                                                    std::size_t /*record*/) {
         return PrincipalOutcome{};
     }
-    [[nodiscard]] virtual PrincipalResult visit_melee_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                                            std::size_t /*record*/) {
-        return PrincipalOutcome{};
-    }
+    [[nodiscard]] virtual PrincipalResult visit_melee_actor(TurnFlow& flow, const SynchronousVisit& visit,
+                                                            std::size_t slot, std::size_t record);
     // The Nuclear Bomb going off, with the use's counters (animal words 3
     // and 4) and the match's Nuclear settings.
     [[nodiscard]] virtual std::expected<void, std::string> visit_nuclear_actor(TickWork&, sim::ActorTable&,
@@ -122,6 +128,12 @@ public:
                                                                                std::int32_t /*setting*/) {
         return {};
     }
+
+private:
+    std::unique_ptr<BlastHooks> default_blasts_;
+    std::unique_ptr<FirearmBurstHost> default_bursts_;
+    BlastHooks* blasts_;
+    FirearmBurstHost* bursts_;
 };
 
 // What the actor step hands the visits of one slot.
@@ -145,8 +157,9 @@ struct SynchronousVisit {
                                                                                       std::size_t slot);
 
 // Whether a kelbo in this state is busy with a weapon or tool, so that the
-// synchronous visits take it over from the ordinary step: states 105 to 107,
-// 110 to 113, 115 and 120 to 122, or a rope in flight.
+// synchronous visits take it over from the ordinary step: states 105 to 113
+// (108 and 109 the Duvi Zarir's rise and the Kamikaze's flight), 115 and 120
+// to 122, or a rope in flight.
 bool busy_with_weapon_or_tool(const sim::PreparedControl& kelbo);
 
 // The least forms of the engine's own principals.

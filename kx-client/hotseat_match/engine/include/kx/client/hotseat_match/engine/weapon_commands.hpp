@@ -41,7 +41,8 @@ inline constexpr std::uint32_t kDetachedRequest = 1061;
 
 // The starts of the weapon families' own hosts. The defaults stand for hosts
 // not built yet: they start nothing and admit no girder, except that a
-// working terrain tool's stop puts its kelbo into the mode asked for.
+// working terrain tool's stop puts its kelbo into the mode asked for and the
+// Kamikaze starts from the air as the melee host starts it.
 class WeaponStartHosts {
 public:
     virtual ~WeaponStartHosts() = default;
@@ -51,7 +52,7 @@ public:
     [[nodiscard]] virtual StepValue<std::optional<GirderPlacement>> admit_girder(TurnFlow&, std::size_t /*slot*/) {
         return std::nullopt;
     }
-    [[nodiscard]] virtual StepResult start_kamikaze(TurnFlow&, std::size_t /*slot*/) { return {}; }
+    [[nodiscard]] virtual StepResult start_kamikaze(TurnFlow& flow, const MatchPoses& poses, std::size_t slot);
     // An animal released from the air, and one launched from the ground with
     // the descriptor's launch power (percent).
     [[nodiscard]] virtual StepResult deploy_animal(TurnFlow&, std::size_t /*slot*/, std::uint8_t /*launch_class*/) {
@@ -90,13 +91,19 @@ public:
     [[nodiscard]] std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override;
 };
 
+// The fire of the active kelbo that starts a melee strike or a firearm's
+// shot action from the ground: handled when a use started.
+[[nodiscard]] HandledResult start_close_weapon_use(TurnFlow& flow, const StageCommand& stage, const MatchPoses& poses);
+
 // The dispatch's stages as the engine runs them: the weapon stage is built,
-// the others keep the defaults.
+// and the targets and controls stage starts the melee and firearm uses
+// before it applies the movement inputs; the others keep the defaults.
 class EngineCommandStages : public CommandStages {
 public:
     EngineCommandStages(const RootCaptionSource& captions, TurnFlowHooks& hooks, sim::ActorTable& buffer)
         : captions_(captions), hooks_(hooks), buffer_(buffer) {}
     [[nodiscard]] HandledResult weapon_commands(StageCommand& stage) override;
+    [[nodiscard]] StageResult targets_and_controls(StageCommand& stage) override;
     void set_poses(const MatchPoses* poses) { poses_ = poses != nullptr ? poses : &no_poses_; }
     void set_utility_host(UtilityHost* host) { utility_ = host != nullptr ? host : &default_utility_; }
     void set_start_hosts(WeaponStartHosts* hosts) { hosts_ = hosts != nullptr ? hosts : &default_hosts_; }

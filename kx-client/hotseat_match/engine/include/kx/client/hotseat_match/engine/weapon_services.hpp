@@ -13,8 +13,12 @@
 #include <string_view>
 
 #include "kx/sim/prepared_control.hpp"
+#include "kx/sim/turn_state.hpp"
 
 namespace kx::client::hotseat_match::engine {
+
+struct TurnFlow;
+class MatchPoses;
 
 struct ActorPoint {
     std::int32_t x = 0;  // 16.16
@@ -25,6 +29,21 @@ struct ActorPoint {
 // The position words of a present kelbo; the movement error of the match
 // actor slot for an empty slot or one above 47.
 [[nodiscard]] std::expected<ActorPoint, std::string> actor_position(const sim::ActorTable& actors, std::uint64_t slot);
+
+// The retreat time a weapon use grants: none left for a negative time,
+// otherwise at least the use's own; with `scheme_floor` (a living kelbo
+// that the use's Part entitles) at least the match's retreat seconds too.
+void grant_retreat_time(sim::TurnState& turn, std::int32_t retreat_ms, bool scheme_floor);
+
+// A kelbo of `slot` put into movement pose `pose` with `sprite` (a prepared
+// match sprite) at `frame`: the actor requests drained around the entry.
+// Pose 101 without a restart and without a frame first offers the kelbo its
+// idle pose (`TurnFlowHooks::enter_idle_pose`). Failures come back as the
+// movement rules' text for the slot.
+[[nodiscard]] std::expected<void, std::string> step_actor_movement(TurnFlow& flow, const MatchPoses& poses,
+                                                                   std::size_t slot, std::uint32_t pose, bool restart,
+                                                                   std::uint32_t sprite,
+                                                                   std::optional<std::uint32_t> frame);
 
 // The sum of word 564 of every occupied record whose word 565 is non-zero.
 std::uint64_t count_living_actors(std::span<const sim::PreparedControl> actors);

@@ -1,0 +1,122 @@
+// Cost of a melee sweep: a falling-off box over the whole landscape walks
+// every physical identity of a full match (18 revivo, 100 resting bodies in
+// the projectile table) and hits each of them. Measured alone on fresh
+// working copies, and as part of a whole tick played by the engine's phases.
+#include <benchmark/benchmark.h>
+
+#include "kx/base/expected.hpp"
+#include "kx/client/hotseat_match/engine/blasts.hpp"
+#include "kx/client/hotseat_match/engine/melee_host.hpp"
+#include "kx/client/hotseat_match/engine/weapon_commands.hpp"
+#include "kx/client/hotseat_match/engine/world_objects.hpp"
+
+#include "spawned_match.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
+
+// 100 resting mines along the floor between the revivo.
+void add_bodies(MatchCore& core) {
+    for (std::int32_t i = 0; i < 100; ++i) {
+        MatchProjectile r;
+        r.state = 0;
+        BallisticBody body;
+        body.x = px(30 + i * 18);
+        body.y = px(590);
+        body.enabled = 1;
+        r.set_body(body);
+        r.set(object_word::kKind, world_kind::kMine);
+        r.set_key(static_cast<std::uint64_t>(i));
+        core.state.projectiles.push_back(r);
+    }
+}
+
+MeleeGeometry whole_landscape(std::int32_t damage, std::int32_t push) {
+    MeleeGeometry g;
+    g.x = px(960);
+    g.y = px(590);
+    g.half_width = px(1000);
+    g.half_height = px(100);
+    g.damage = damage;
+    g.push_x = push;
+    g.push_y = -push;
+    g.hit_value = 6;
+    g.category_mask = 0x806600;
+    g.exclusive = false;
+    return g;
+}
+
+void BM_MeleeSweep18Revivo100Bodies(benchmark::State& state) {
+    bench::SpawnedMatch m;
+    add_bodies(*m.core);
+    MatchCore& core = *m.core;
+    auto actors = std::make_unique<sim::ActorTable>();
+    auto buffer = std::make_unique<sim::ActorTable>();
+    NoMatchPoses poses;
+    BlastHooks hooks;
+    TurnFlowHooks turn_hooks;
+    const MeleeGeometry g = whole_landscape(10, 0x10000);
+    std::uint32_t hits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        copy_actor_table(*core.actors, *actors);
+        MatchState working = core.state;
+        MatchControls controls = core.controls;
+        RequestJournal journal(core.common_registry);
+        TickContext context;
+        TickWork work{core, controls, *actors, working, journal, context};
+        TurnFlow flow{work, m.captions, turn_hooks, *buffer};
+        NormalMeleeContext melee(flow, poses, hooks);
+        state.ResumeTiming();
+        auto r = melee_contact_sweep(melee, 0, g);
+        if (!r) {
+            state.SkipWithError(r.error().c_str());
+            return;
+        }
+        hits = *r;
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = hits;
+}
+BENCHMARK(BM_MeleeSweep18Revivo100Bodies)->Unit(benchmark::kMicrosecond);
+
+// The engine's phases with one melee sweep at the start of the projectile
+// visit; it neither hurts nor pushes, so every tick meets the same match.
+class SweepingPhases : public EngineTickPhases {
+public:
+    explicit SweepingPhases(bench::SpawnedMatch& m) : EngineTickPhases(m.footprints, m.captions), m_(m) {}
+    std::expected<void, std::string> visit_projectiles(TickWork& work) override {
+        sim::ActorTable buffer;
+        TurnFlowHooks hooks;
+        TurnFlow flow{work, m_.captions, hooks, buffer};
+        NormalMeleeContext melee(flow, poses_, blast_hooks_);
+        auto hits = melee_contact_sweep(melee, 0, whole_landscape(0, 0));
+        if (!hits) return std::unexpected(std::move(hits.error()));
+        return EngineTickPhases::visit_projectiles(work);
+    }
+
+private:
+    bench::SpawnedMatch& m_;
+    NoMatchPoses poses_;
+    BlastHooks blast_hooks_;
+};
+
+void BM_TickWithMeleeSweep(benchmark::State& state) {
+    bench::SpawnedMatch m;
+    add_bodies(*m.core);
+    SweepingPhases phases(m);
+    for (int i = 0; i < 5; ++i) (void)tick_match(*m.core, {}, 0, phases);
+    for (auto _ : state) {
+        auto r = tick_match(*m.core, {}, 0, phases);
+        if (!r) {
+            state.SkipWithError(r.error().c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(BM_TickWithMeleeSweep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine
