@@ -64,13 +64,7 @@ bool alive(const sim::PreparedControl& c) {
     return c.binding_present == 1 && static_cast<std::int32_t>(c.binding.health) > 0;
 }
 
-bool active_kelbo(const TickWork& work, std::size_t slot) {
-    const TurnState& turn = work.state.turn;
-    if (turn.phase != sim::turn_phase::kActive || turn.active_owner == 0 || turn.active_team < 1 ||
-        turn.active_kelbo < 1)
-        return false;
-    return sim::actor_slot(turn.active_team, turn.active_kelbo) == slot;
-}
+bool active_kelbo(const TickWork& work, std::size_t slot) { return is_turn_kelbo(work.state.turn, slot); }
 
 [[nodiscard]] StepResult drain(TickWork& work) { return drain_actor_requests_checked(work.journal, work.actors); }
 

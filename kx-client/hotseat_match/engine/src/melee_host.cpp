@@ -85,13 +85,7 @@ std::string actor_text(std::size_t slot, const sim::MovementPreparedError& error
 
 std::string bounds_text(std::string_view name) { return sim::to_string(sim::MovementSessionError::bounds(name)); }
 
-bool active_kelbo(const TickWork& work, std::size_t slot) {
-    const TurnState& turn = work.state.turn;
-    if (turn.phase != sim::turn_phase::kActive || turn.active_owner == 0 || turn.active_team < 1 ||
-        turn.active_kelbo < 1)
-        return false;
-    return sim::actor_slot(turn.active_team, turn.active_kelbo) == slot;
-}
+bool active_kelbo(const TickWork& work, std::size_t slot) { return is_turn_kelbo(work.state.turn, slot); }
 
 bool cheat(const TickWork& work, std::uint32_t n) { return (work.state.lead.applied_cheats >> n & 1u) != 0; }
 
@@ -208,6 +202,19 @@ std::pair<std::int32_t, std::int32_t> angled_push(std::int32_t strength, std::in
     const auto [vx, vy] = sim::phase_vector(static_cast<std::uint32_t>(sim::degrees_phase(angle)));
     return {static_cast<std::int32_t>(static_cast<std::int64_t>(vx) * strength / 10) * facing,
             static_cast<std::int32_t>(static_cast<std::int64_t>(strength) * vy / 10)};
+}
+
+// A box `ahead` pixels in front of the kelbo, with its half extents in
+// pixels and the damage of a full hit.
+MeleeGeometry ahead_box(std::int32_t x, std::int32_t y, std::int32_t facing, std::int32_t ahead,
+                        std::int32_t half_width, std::int32_t half_height, std::int32_t damage) {
+    MeleeGeometry g;
+    g.x = x + facing * px(ahead);
+    g.y = y;
+    g.half_width = px(half_width);
+    g.half_height = px(half_height);
+    g.damage = damage;
+    return g;
 }
 
 [[nodiscard]] StepResult sweep(NormalMeleeContext& context, std::size_t slot, const MeleeGeometry& geometry) {
@@ -609,24 +616,14 @@ std::optional<MeleeGeometry> melee_geometry(const sim::MeleeProfile& profile, st
         }
         case melee_kind::kProd: {
             if (facing != 1 && facing != -1) return std::nullopt;
-            MeleeGeometry g;
-            g.x = x + facing * px(6);
-            g.y = y;
-            g.half_width = px(12);
-            g.half_height = px(12);
-            g.damage = f(1);
+            MeleeGeometry g = ahead_box(x, y, facing, 6, 12, 12, f(1));
             std::tie(g.push_x, g.push_y) = angled_push(f(2), f(3), facing);
             g.category_mask = 0x2600;
             return g;
         }
         case melee_kind::kBaseballBat: {
             if (facing != 1 && facing != -1) return std::nullopt;
-            MeleeGeometry g;
-            g.x = x + facing * px(26);
-            g.y = y;
-            g.half_width = px(26);
-            g.half_height = px(30);
-            g.damage = f(1);
+            MeleeGeometry g = ahead_box(x, y, facing, 26, 26, 30, f(1));
             g.push_x = static_cast<std::int32_t>(static_cast<std::int64_t>(f(2)) * dx / 10);
             g.push_y = static_cast<std::int32_t>(static_cast<std::int64_t>(f(2)) * dy / 10);
             g.hit_value = 6;

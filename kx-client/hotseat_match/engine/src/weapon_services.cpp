@@ -31,6 +31,13 @@ void grant_retreat_time(sim::TurnState& turn, std::int32_t retreat_ms, bool sche
     if (scheme_floor) turn.retreat_bound = std::max<std::int32_t>(turn.retreat_bound, turn.config.retreat * 1000);
 }
 
+bool is_turn_kelbo(const sim::TurnState& turn, std::size_t slot) {
+    if (turn.phase != sim::turn_phase::kActive || turn.active_owner == 0 || turn.active_team < 1 ||
+        turn.active_team > 6 || turn.active_kelbo < 1 || turn.active_kelbo > 8)
+        return false;
+    return sim::actor_slot(turn.active_team, turn.active_kelbo) == slot;
+}
+
 std::expected<void, std::string> step_actor_movement(TurnFlow& flow, const MatchPoses& poses, std::size_t slot,
                                                      std::uint32_t pose, bool restart, std::uint32_t sprite,
                                                      std::optional<std::uint32_t> frame) {

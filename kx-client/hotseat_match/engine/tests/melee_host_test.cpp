@@ -7,6 +7,7 @@
 
 #include "kx/client/hotseat_match/engine/blasts.hpp"
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
+#include "kx/client/hotseat_match/engine/weapon_services.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/sim/actor_messages.hpp"
 
@@ -409,6 +410,38 @@ TEST(MeleeTick, AProdStrikeThroughTheTick) {
     EXPECT_EQ(before - static_cast<std::int32_t>(core->actors->slots[8].binding.health), 25);
     EXPECT_EQ(core->controls.teams[0].stock[s.descriptor], 0);
     EXPECT_EQ(core->state.turn.attacked, 0);  // the Prod is no attack
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+// Counts the idle poses offered; it finds none.
+struct IdleOffers : TurnFlowHooks {
+    int offers = 0;
+    StepResult enter_idle_pose(TickWork&, sim::ActorTable&, std::size_t) override {
+        ++offers;
+        return {};
+    }
+};
+
+TEST(WeaponActorServices, StepActorMovementOffersTheIdlePoseToAPlainReturnOnly) {
+    testing::WorkingMatch<IdleOffers> m;
+    m.begin(2, {{0, 256, 600}}, {{0, 100}, {8, 120}});
+    testing::NumberedPoses poses;
+    ASSERT_TRUE(step_actor_movement(*m.flow, poses, 0, 101, false, 4, std::nullopt));
+    EXPECT_EQ(m.hooks.offers, 1);
+    EXPECT_EQ(m.slot(0).movement.words[W::kMode], 101u);
+    // A frame selector, or a restart, skips the offer.
+    ASSERT_TRUE(step_actor_movement(*m.flow, poses, 0, 101, false, 4, 0x8000u));
+    ASSERT_TRUE(step_actor_movement(*m.flow, poses, 0, 101, true, 4, std::nullopt));
+    EXPECT_EQ(m.hooks.offers, 1);
+    EXPECT_EQ(step_actor_movement(*m.flow, poses, 5, 101, false, 4, std::nullopt).error(),
+              "movement session: invalid match actor slot");
+    EXPECT_EQ(step_actor_movement(*m.flow, poses, 0, 105, false, 999, std::nullopt).error(),
+              "The match sprite has no pose 999.");
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ struct ActorPoint {
 // that the use's Part entitles) at least the match's retreat seconds too.
 void grant_retreat_time(sim::TurnState& turn, std::int32_t retreat_ms, bool scheme_floor);
 
+// Whether `slot` is the kelbo whose turn it is: the turn in its first phase,
+// its owner set and naming the slot.
+bool is_turn_kelbo(const sim::TurnState& turn, std::size_t slot);
+
 // A kelbo of `slot` put into movement pose `pose` with `sprite` (a prepared
 // match sprite) at `frame`: the actor requests drained around the entry.
 // Pose 101 without a restart and without a frame first offers the kelbo its
