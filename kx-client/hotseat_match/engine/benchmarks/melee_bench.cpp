@@ -17,18 +17,23 @@ namespace {
 
 constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
 
-// 100 resting mines along the floor between the revivo.
+// 100 resting bodies along the floor between the revivo.
 void add_bodies(MatchCore& core) {
     for (std::int32_t i = 0; i < 100; ++i) {
         MatchProjectile r;
         r.state = 0;
         BallisticBody body;
-        body.x = px(30 + i * 18);
+        body.x = px(40 + i * 18);
         body.y = px(590);
         body.enabled = 1;
+        body.sleeping = 1;
+        body.fuse1 = 0x7FFF'FFFF;
+        body.fuse2 = 0x7FFF'FFFF;
+        body.mask = 0x442000;
         r.set_body(body);
-        r.set(object_word::kKind, world_kind::kMine);
-        r.set_key(static_cast<std::uint64_t>(i));
+        r.set(object_word::kKind, world_kind::kPlain);
+        r.mine_state = true;
+        r.set_key(core.state.world.appearance++);
         core.state.projectiles.push_back(r);
     }
 }
@@ -86,27 +91,36 @@ BENCHMARK(BM_MeleeSweep18Revivo100Bodies)->Unit(benchmark::kMicrosecond);
 // visit; it neither hurts nor pushes, so every tick meets the same match.
 class SweepingPhases : public EngineTickPhases {
 public:
-    explicit SweepingPhases(bench::SpawnedMatch& m) : EngineTickPhases(m.footprints, m.captions), m_(m) {}
+    SweepingPhases(bench::SpawnedMatch& m, std::int64_t sweep)
+        : EngineTickPhases(m.footprints, m.captions), m_(m), sweep_(sweep) {
+        set_projectile_footprint(m.foot.mask());
+    }
     std::expected<void, std::string> visit_projectiles(TickWork& work) override {
+        if (sweep_ == 0) return EngineTickPhases::visit_projectiles(work);
         sim::ActorTable buffer;
         TurnFlowHooks hooks;
         TurnFlow flow{work, m_.captions, hooks, buffer};
         NormalMeleeContext melee(flow, poses_, blast_hooks_);
-        auto hits = melee_contact_sweep(melee, 0, whole_landscape(0, 0));
+        MeleeGeometry g = whole_landscape(0, 0);
+        if (sweep_ == 2) g.category_mask = 1u << 13;  // the bodies alone: no kelbo is knocked
+        auto hits = melee_contact_sweep(melee, 0, g);
         if (!hits) return std::unexpected(std::move(hits.error()));
         return EngineTickPhases::visit_projectiles(work);
     }
 
 private:
     bench::SpawnedMatch& m_;
+    std::int64_t sweep_;
     NoMatchPoses poses_;
     BlastHooks blast_hooks_;
 };
 
+// A tick of the match without the sweep (argument 0), with it (1), and with
+// a sweep that hits the bodies only (2).
 void BM_TickWithMeleeSweep(benchmark::State& state) {
     bench::SpawnedMatch m;
     add_bodies(*m.core);
-    SweepingPhases phases(m);
+    SweepingPhases phases(m, state.range(0));
     for (int i = 0; i < 5; ++i) (void)tick_match(*m.core, {}, 0, phases);
     for (auto _ : state) {
         auto r = tick_match(*m.core, {}, 0, phases);
@@ -116,7 +130,7 @@ void BM_TickWithMeleeSweep(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_TickWithMeleeSweep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickWithMeleeSweep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kx::client::hotseat_match::engine
