@@ -212,9 +212,31 @@ inline void copy_short(std::uint8_t* w, const std::uint8_t* src, std::size_t len
 }
 
 // Repeats the `length` bytes that start `distance` bytes back, where the two
-// ranges may overlap: each block read lies wholly in output already written,
-// so copying forwards in blocks no wider than the distance gives the same
-// bytes as copying one at a time.
+// ranges may overlap. Apart ranges are copied in blocks. Overlapping ones
+// repeat the `distance` bytes before `w`: each block is read at its place in
+// that period, from bytes written before this copy began or in its first
+// block, never from the blocks just stored, which would keep the processor
+// waiting for those stores.
+template <std::size_t Block>
+inline void copy_blocks(std::uint8_t* w, const std::uint8_t* src, std::size_t distance, std::size_t length,
+                        std::size_t& done) {
+    std::uint8_t block[Block];
+    if (distance >= length) {
+        for (; done + Block <= length; done += Block) {
+            std::memcpy(block, src + done, Block);
+            std::memcpy(w + done, block, Block);
+        }
+        return;
+    }
+    std::size_t at = 0;  // the next byte's place in the period
+    for (; done + Block <= length; done += Block) {
+        std::memcpy(block, src + at, Block);
+        std::memcpy(w + done, block, Block);
+        at += Block;
+        if (at >= distance) at -= distance;
+    }
+}
+
 inline void copy_match(std::uint8_t* w, const std::uint8_t* src, std::size_t distance, std::size_t length) {
     if (distance >= length && length <= 16) return copy_short(w, src, length);
     if (distance == 1) {
@@ -223,24 +245,16 @@ inline void copy_match(std::uint8_t* w, const std::uint8_t* src, std::size_t dis
     }
     std::size_t done = 0;
     if (distance >= 16) {
-        for (; done + 16 <= length; done += 16) {
-            std::uint64_t block[2];
-            std::memcpy(block, src + done, 16);
-            std::memcpy(w + done, block, 16);
-        }
+        copy_blocks<16>(w, src, distance, length, done);
         if (done < length && distance >= length) {
             // Apart ranges: the last block may cover bytes copied already.
-            std::uint64_t block[2];
+            std::uint8_t block[16];
             std::memcpy(block, src + length - 16, 16);
             std::memcpy(w + length - 16, block, 16);
             return;
         }
     } else if (distance >= 8) {
-        for (; done + 8 <= length; done += 8) {
-            std::uint64_t block;
-            std::memcpy(&block, src + done, 8);
-            std::memcpy(w + done, &block, 8);
-        }
+        copy_blocks<8>(w, src, distance, length, done);
     }
     for (; done < length; ++done) w[done] = src[done];
 }
@@ -266,6 +280,27 @@ template <Output Into>
     std::size_t produced = 0;
     for (;;) {
         const std::uint8_t b = in[pos];
+        if (b < 0x80) {
+            // A run of literals that can fail no check: each has room in the
+            // output and is followed by more input, inside the stream limit.
+            // The last literal of a run, or one that would fail, takes the
+            // general path below so that its error is the same.
+            const std::size_t safe = std::min({expected - produced, n - 1 - pos, kOstrelCompressedMaxBytes - 1 - pos});
+            std::size_t run = 0;
+            std::uint8_t highest = highest_literal;
+            while (run < safe) {
+                const std::uint8_t literal = in[pos + run];
+                if (literal >= 0x80) break;
+                highest = literal > highest ? literal : highest;
+                if constexpr (Into == Output::Mapped) out[produced + run] = lut[literal];
+                if constexpr (Into == Output::Stored) out[produced + run] = literal;
+                ++run;
+            }
+            highest_literal = highest;
+            pos += run;
+            produced += run;
+            if (run != 0) continue;
+        }
         Command c;
         if (b < 0x80) {
             c = {1, 1, 0, false};
