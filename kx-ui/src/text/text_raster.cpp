@@ -15,12 +15,25 @@ namespace {
 
 constexpr double kLimit = 4.611686018427388e18;  // 2^62
 
-std::uint8_t clamp_round(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
+// Rounds half away from zero into 0..255, as std::round then a clamp would,
+// without a library call per channel: below 2^23 the fraction is exact.
+std::uint8_t clamp_round(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 255.0f) return 255;
+    const auto whole = static_cast<std::uint32_t>(v);
+    return static_cast<std::uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f ? 1u : 0u));
+}
 
 // Blends a source colour with coverage into one pixel (straight alpha).
 void blend(Color32& dst, Color32 src, float coverage) {
     const float a = coverage * static_cast<float>(src.a) / 255.0f;
     if (!(a > 0.0f)) return;
+    if (a == 1.0f || (dst.a == 0 && a >= 1e-30f)) {
+        // Nothing of the old pixel shows through, so each channel is the
+        // source's own: (a * s) / a rounds back to s for any normal a.
+        dst = {src.r, src.g, src.b, clamp_round(a * 255.0f)};
+        return;
+    }
     const float d = (1.0f - a) * static_cast<float>(dst.a) / 255.0f;
     const float g = a + d;
     auto ch = [&](std::uint8_t s, std::uint8_t t) {
