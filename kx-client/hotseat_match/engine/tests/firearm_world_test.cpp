@@ -216,6 +216,8 @@ TEST(FirearmTick, AHandgunShotThroughTheTick) {
     testing::NumberedPoses poses;
     EngineTickPhases phases(m.footprints, m.captions);
     phases.set_actor_poses(ActorPoses{&poses, false});
+    Bursts bursts;
+    phases.set_firearm_bursts(&bursts);
     for (int tick = 0; tick < 400 && core->state.turn.phase != sim::turn_phase::kActive; ++tick)
         ASSERT_TRUE(tick_match(*core, {}, 0, phases)) << tick;
     ASSERT_EQ(core->state.turn.active_team, 1);
@@ -238,6 +240,7 @@ TEST(FirearmTick, AHandgunShotThroughTheTick) {
     EXPECT_EQ(core->controls.slots[0].firearm.phase, firearm_phase::kDone);
     EXPECT_GT(before - static_cast<std::int32_t>(core->actors->slots[8].binding.health), 0);
     EXPECT_EQ(core->controls.teams[0].stock[s.descriptor], 1);
+    EXPECT_EQ(bursts.seen.size(), 1u);  // the burst where the ray ended
 }
 
 }  // namespace

@@ -446,3 +446,58 @@ TEST(WeaponActorServices, StepActorMovementOffersTheIdlePoseToAPlainReturnOnly) 
 
 }  // namespace
 }  // namespace kx::client::hotseat_match::engine
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+TEST(MeleeHits, RecordsArePushedAndDrumsBurst) {
+    Melee m;
+    m.state.projectiles.resize(2);
+    for (std::size_t i = 0; i < 2; ++i) {
+        MatchProjectile& r = m.state.projectiles[i];
+        r.state = 0;
+        BallisticBody b;
+        b.x = px(126);
+        b.y = px(580);
+        b.enabled = 1;
+        b.sleeping = 1;
+        r.set_body(b);
+        r.set(object_word::kKind, i == 0 ? world_kind::kMine : world_kind::kOilDrum);
+    }
+    auto g = melee_geometry(profile(melee_kind::kBaseballBat, {30, 50}), px(100), px(580), 1, 0x10000, 0);
+    ASSERT_TRUE(g);
+    NormalMeleeContext context = m.melee_context();
+    auto hits = melee_contact_sweep(context, 0, *g);
+    ASSERT_TRUE(hits) << hits.error();
+    EXPECT_EQ(*hits, 3u);  // the kelbo, the mine and the drum
+    const BallisticBody mine = m.state.projectiles[0].body();
+    EXPECT_EQ(mine.vx, 5 * 0x10000);
+    EXPECT_EQ(mine.sleeping, 0);
+    EXPECT_EQ(m.state.projectiles[0].blast_damage, 30);
+    EXPECT_EQ(m.state.projectiles[1].word(object_word::kState), 1);  // marked to burst
+    EXPECT_EQ(m.state.projectiles[1].body().vx, 0);
+}
+
+TEST(MeleeVisit, ZuvureZudaSendsItsChild) {
+    Melee m;
+    m.select(melee_weapon(14, profile(melee_kind::kZuvureZuda, {66, 67, 503, 20, 30, 45, 3000})));
+    m.set_mode(105);
+    const std::uint64_t key = m.state.world.appearance;
+    NormalMeleeContext c = m.melee_context();
+    ASSERT_TRUE(perform_melee_action(c, 0));
+    ASSERT_EQ(m.state.projectiles.size(), 1u);
+    const MatchProjectile& child = m.state.projectiles[0];
+    EXPECT_EQ(child.part, ProjectilePart::kMelee);
+    EXPECT_EQ(child.key(), key);
+    EXPECT_EQ(child.request.team, 1u);
+    EXPECT_EQ(child.request.kelbo, 1u);
+    EXPECT_EQ(child.request.vx, 0x10000);  // level along the facing
+    EXPECT_EQ(child.request.extra, (std::array<std::uint32_t, 2>{30, 1000}));
+    EXPECT_EQ(m.state.world.appearance, key + 1);
+    // The opening sound, then recovery in pose 106.
+    EXPECT_EQ(m.melee().phase, melee_phase::kRecovery);
+    EXPECT_EQ(m.mode(), 106u);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine

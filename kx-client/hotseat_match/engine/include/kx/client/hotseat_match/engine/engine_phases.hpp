@@ -118,6 +118,11 @@ public:
     void set_synchronous_principals(SynchronousPrincipals* principals) {
         principals_ = principals != nullptr ? principals : &default_principals_;
     }
+    // What the engine's melee and firearm visits share with the blasts, and
+    // the terrain bursts of firearm impacts; none: the defaults.
+    void set_contact_hooks(BlastHooks* blasts, FirearmBurstHost* bursts) {
+        default_principals_.set_contact_hooks(blasts, bursts);
+    }
     // The body physics step over the projectile table and the graves.
     [[nodiscard]] std::expected<void, sim::MovementSessionError> world_physics(TickWork& work,
                                                                                sim::ActorTable& table) override;
@@ -197,7 +202,16 @@ public:
         profiles_ = profiles != nullptr ? profiles : &default_profiles_;
     }
     void set_projectile_kinds(ProjectileKindVisits* kinds) { kinds_ = kinds != nullptr ? kinds : &default_kinds_; }
-    void set_blast_hooks(BlastHooks* hooks) { blast_hooks_ = hooks != nullptr ? hooks : &default_blast_hooks_; }
+    // The hooks serve the melee and firearm hits too.
+    void set_blast_hooks(BlastHooks* hooks) {
+        blast_hooks_ = hooks != nullptr ? hooks : &default_blast_hooks_;
+        actor_host_.set_contact_hooks(blast_hooks_, firearm_bursts_);
+    }
+    // The fire children's terrain burst where a firearm's ray ends; none: no burst.
+    void set_firearm_bursts(FirearmBurstHost* bursts) {
+        firearm_bursts_ = bursts;
+        actor_host_.set_contact_hooks(blast_hooks_, firearm_bursts_);
+    }
     const ProjectileFootprints& projectile_footprints() const { return projectile_footprints_; }
     const RecordingFireHost& recorded_fire() const { return default_fire_; }
     const WorldFootprints& world_footprints() const { return world_footprints_; }
@@ -216,6 +230,7 @@ private:
     ProjectileKindVisits* kinds_ = &default_kinds_;
     BlastHooks default_blast_hooks_;
     BlastHooks* blast_hooks_ = &default_blast_hooks_;
+    FirearmBurstHost* firearm_bursts_ = nullptr;
     RecordingFireHost default_fire_;
     FireWorldHost* fire_ = &default_fire_;
     WorldTurnFlowHooks default_hooks_;
