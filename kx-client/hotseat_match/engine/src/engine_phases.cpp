@@ -217,7 +217,8 @@ std::expected<bool, sim::MovementSessionError> EngineActorStepHost::visit_synchr
     const MatchPoses& poses = poses_.poses != nullptr ? *poses_.poses : unprepared;
     const bool mobility = slot < sim::kActorSlots && work.context.actor_steps.mobility[slot];
     const bool fast = slot < sim::kActorSlots && work.context.actor_steps.fast_fall[slot];
-    const SynchronousVisit visit{poses, *principals_, *services_, terrain, fast, false, mobility};
+    const SynchronousVisit visit{poses, *principals_, *services_, terrain,
+                                 fast,  false,        mobility,   projectiles_ ? &*projectiles_ : nullptr};
     return engine::visit_synchronous_actors(flow, visit, slot);
 }
 

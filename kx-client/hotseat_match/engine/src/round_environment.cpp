@@ -114,7 +114,10 @@ bool round_clock_runs(const TurnState& turn, const sim::ActorTable& table, bool 
             env.water_mark_row = static_cast<std::int32_t>(waterline);
             hud_timer = kHudShort;
             env.water_progress += static_cast<std::int32_t>(kOne / ticks);
-            if (env.water_progress >= kOne) env.water_progress = -1;
+            if (env.water_progress >= kOne) {
+                env.water_progress = -1;
+                env.mode = 0;  // a Nuclear Bomb's rise is over
+            }
         }
         if (env.environmental_progress >= 0) {
             const std::int64_t ticks = static_cast<std::int64_t>(env.environmental_value) * 50;

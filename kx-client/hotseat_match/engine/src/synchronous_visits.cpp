@@ -14,6 +14,8 @@
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
 #include "kx/client/hotseat_match/engine/melee_host.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
+#include "kx/client/hotseat_match/engine/special_weapons.hpp"
+#include "kx/client/hotseat_match/engine/strike_host.hpp"
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
 #include "kx/client/hotseat_match/engine/utility_actions.hpp"
@@ -505,12 +507,25 @@ private:
 // The Nuclear Bomb's state changes.
 [[nodiscard]] std::expected<void, std::string> enter_nuclear_state(TurnFlow& flow, const SynchronousVisit& visit,
                                                                    std::size_t slot, std::uint32_t mode) {
-    UtilityHost no_tools;
-    bool weapon_used = false;
-    return enter_second_utility_mode(flow, visit.poses, no_tools, static_cast<std::uint32_t>(slot), mode, weapon_used);
+    return engine::enter_nuclear_state(flow, visit.poses, slot, mode);
 }
 
 }  // namespace
+
+std::expected<void, std::string> SynchronousPrincipals::launch_strike(TurnFlow& flow,
+                                                                      const ProjectileServices* services,
+                                                                      std::size_t slot, const StrikePacket& packet) {
+    // Outside the match tick there is no projectile visit to fly a carrier.
+    if (services == nullptr)
+        return std::unexpected(std::string("The strike carrier has no projectile visit to fly in."));
+    return engine::launch_strike(flow, *services, slot, packet);
+}
+
+std::expected<void, std::string> SynchronousPrincipals::visit_nuclear_actor(TurnFlow& flow, const MatchPoses& poses,
+                                                                            std::size_t slot, std::int32_t used,
+                                                                            std::int32_t allowed) {
+    return engine::visit_nuclear_actor(flow, poses, slot, used, allowed);
+}
 
 bool busy_with_weapon_or_tool(const sim::PreparedControl& kelbo) {
     const std::uint32_t mode = kelbo.movement.words[W::kMode];
@@ -561,7 +576,7 @@ PrincipalResult SynchronousPrincipals::visit_melee_actor(TurnFlow& flow, const S
             const auto& words = table.slots[slot].movement.words;
             KX_TRY(push_request(work.journal, slot,
                                 {kLaunchReceipt, words[W::kIdentity1], words[W::kIdentity2], kNuclearWeapon}));
-            KX_TRY(visit.principals.visit_nuclear_actor(work, table, slot, s.animal[3], s.animal[4]));
+            KX_TRY(visit.principals.visit_nuclear_actor(flow, visit.poses, slot, s.animal[3], s.animal[4]));
             if (occupied(table, slot) && mode_of(table, slot) == 105) {
                 KX_TRY(enter_nuclear_state(flow, visit, slot, 106));
                 s.remaining = 0;
@@ -578,7 +593,7 @@ PrincipalResult SynchronousPrincipals::visit_melee_actor(TurnFlow& flow, const S
             return true;
         case 115:
             // The bomb waits for the water it raised to settle.
-            if (work.state.environment.water_progress >= 0) return false;
+            if (work.state.environment.mode != 0) return false;
             KX_TRY(enter_nuclear_state(flow, visit, slot, 101));
             KX_TRY(drain_actor_requests_checked(work.journal, table));
             return true;
@@ -595,7 +610,9 @@ PrincipalResult SynchronousPrincipals::visit_melee_actor(TurnFlow& flow, const S
     if (mode_of(table, slot) != 105 || s.shot_phase != 2) return PrincipalOutcome{};
     if (!ran_out(s.remaining)) return PrincipalOutcome{};
     KX_TRY(drain_actor_requests_checked(work.journal, table));
-    KX_TRY(visit.principals.launch_strike(work, table, slot, record));
+    auto choice = strike_choice(work, slot);
+    if (!choice) return std::unexpected(std::move(choice.error()));
+    KX_TRY(visit.principals.launch_strike(flow, visit.projectiles, slot, strike_packet(*choice)));
     KX_TRY(check_actor_slot(table, slot));
     const auto& words = table.slots[slot].movement.words;
     KX_TRY(push_request(work.journal, slot,

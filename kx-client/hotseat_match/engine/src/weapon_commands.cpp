@@ -17,6 +17,7 @@
 #include "kx/client/hotseat_match/engine/match_random.hpp"
 #include "kx/client/hotseat_match/engine/melee_host.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
+#include "kx/client/hotseat_match/engine/special_weapons.hpp"
 #include "kx/sim/movement_modes.hpp"
 #include "kx/sim/random.hpp"
 #include "kx/sim/weapon_rules.hpp"
@@ -176,11 +177,7 @@ bool detached_request_since(const RequestJournal& journal, std::size_t from, std
         !at_rest(s.actor()))
         return true;
     TurnFlow& flow = s.flow;
-    const auto slot = static_cast<std::uint32_t>(s.slot);
-    bool weapon_used = false;
-    const auto enter = [&](std::uint32_t state) {
-        return enter_second_utility_mode(flow, s.services.poses, s.services.utility, slot, state, weapon_used);
-    };
+    const auto enter = [&](std::uint32_t state) { return enter_nuclear_state(flow, s.services.poses, s.slot, state); };
     if (mode != 103) KX_TRY(labelled(s.work(), enter(103), kSubject));
     c.animal[kWeaponInHand] = weapon_id::kNuclearBomb;
     c.animal[kUsesStarted] += 1;
@@ -191,7 +188,6 @@ bool detached_request_since(const RequestJournal& journal, std::size_t from, std
     c.charge = 0;
     c.remaining = 1;
     KX_TRY(labelled(s.work(), enter(105), kSubject));
-    if (weapon_used) s.complete_action();
     return true;
 }
 

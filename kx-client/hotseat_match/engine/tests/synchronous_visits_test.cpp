@@ -75,8 +75,8 @@ struct RecordingPrincipals : SynchronousPrincipals {
     [[nodiscard]] PrincipalResult visit_placed_actor(TickWork&, sim::ActorTable&, std::size_t, std::size_t) override {
         return family("placed");
     }
-    [[nodiscard]] std::expected<void, std::string> launch_strike(TickWork&, sim::ActorTable&, std::size_t,
-                                                                 std::size_t) override {
+    [[nodiscard]] std::expected<void, std::string> launch_strike(TurnFlow&, const ProjectileServices*, std::size_t,
+                                                                 const StrikePacket&) override {
         log.emplace_back("strike");
         if (fail == "strike") return std::unexpected(std::string("inner strike"));
         return {};
@@ -95,7 +95,7 @@ struct RecordingPrincipals : SynchronousPrincipals {
                                                     std::size_t) override {
         return family("melee");
     }
-    [[nodiscard]] std::expected<void, std::string> visit_nuclear_actor(TickWork&, sim::ActorTable&, std::size_t,
+    [[nodiscard]] std::expected<void, std::string> visit_nuclear_actor(TurnFlow&, const MatchPoses&, std::size_t,
                                                                        std::int32_t, std::int32_t) override {
         log.emplace_back("nuclear");
         return {};
@@ -125,6 +125,7 @@ struct Visits : testing::WorkingMatch<> {
         core->controls.teams[0].selected_kelbo = 1;
         core->controls.slots[0].activation = ControlStamp{true, 0};
         core->state.controller.controller_position = RetainedPosition{true, 0, 0};
+        core->controls.slots[0].target = TargetChoice{true, 120, 40};  // a strike's target
         select(PreparedWeaponRecord{9, 1, 9});
     }
     // Selects `record` for slot 0 and copies the match again.

@@ -417,7 +417,7 @@ TEST(WeaponCommands, FailedStartsStoreTheirDetailUnderTheirSubject) {
     const Case cases[] = {
         {"utility", PreparedWeaponRecord{kSkipGoWeapon, 14, 45, -1}, 101, false, no_pose + "271.",
          "utility normal Fire"},
-        {"nuclear", weapon(weapon_id::kNuclearBomb, 4), 101, false, no_pose + "285.", "Nuclear normal input"},
+        {"nuclear", weapon(weapon_id::kNuclearBomb, 4), 101, false, no_pose + "100.", "Nuclear normal input"},
         {"strike", strike(21, 0), 101, false, no_pose + "300.", "strike class3 input"},
         {"kamikaze", kamikaze, 119, true, "start refused", "airborne Kamikaze input"},
         {"animal", animal, 101, true, "start refused", "animal class2 input"},

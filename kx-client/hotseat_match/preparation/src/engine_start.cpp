@@ -2,7 +2,9 @@
 #include "kx/client/hotseat_match/preparation/engine_start.hpp"
 
 #include <algorithm>
+#include <array>
 #include <variant>
+#include <vector>
 
 #include "kx/base/check.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
@@ -93,6 +95,25 @@ void set_homing(engine::ProjectileBlock& block, const std::optional<configuratio
 
 }  // namespace
 
+namespace {
+
+// The block a weapon with a flight profile flies and explodes with. The
+// action block holds blast, its variation, its push, its centre's offset, a
+// further word and the body mode.
+engine::ProjectileBlock primary_block(const configuration::MatchWeapon& weapon) {
+    engine::ProjectileBlock p;
+    p.body = body_profile(std::get<configuration::FlightProfile>(*weapon.ballistic));
+    p.blast = weapon.action[0];
+    p.blast_variation = weapon.action[1];
+    p.blast_power = weapon.action[2];
+    p.blast_y_offset = weapon.action[3];
+    p.motion_mode = static_cast<std::uint32_t>(weapon.body_mode());
+    set_homing(p, weapon.homing);
+    return p;
+}
+
+}  // namespace
+
 std::optional<engine::ProjectileDescriptor> projectile_descriptor(const configuration::MatchWeapon& weapon) {
     // Only the thrown and fired projectiles fly as plain ballistic bodies;
     // placed explosives, animals and strike payloads have their own hosts.
@@ -100,16 +121,7 @@ std::optional<engine::ProjectileDescriptor> projectile_descriptor(const configur
         !std::holds_alternative<configuration::FlightProfile>(*weapon.ballistic))
         return std::nullopt;
     engine::ProjectileDescriptor d;
-    engine::ProjectileBlock& p = d.primary;
-    p.body = body_profile(std::get<configuration::FlightProfile>(*weapon.ballistic));
-    // The action block: blast, its variation, its push, its centre's offset,
-    // a further word and the body mode.
-    p.blast = weapon.action[0];
-    p.blast_variation = weapon.action[1];
-    p.blast_power = weapon.action[2];
-    p.blast_y_offset = weapon.action[3];
-    p.motion_mode = static_cast<std::uint32_t>(weapon.body_mode());
-    set_homing(p, weapon.homing);
+    d.primary = primary_block(weapon);
     d.fire = weapon.fire.has_value();
     if (const auto& c = weapon.children) {
         engine::ProjectileBlock child;
@@ -129,6 +141,83 @@ std::optional<engine::ProjectileDescriptor> projectile_descriptor(const configur
     return d;
 }
 
+namespace {
+
+// The carrier sprite of each strike kind, the third word of its dispatch
+// descriptor; 0: the payloads drop at once, without a carrier.
+constexpr std::array<std::int32_t, 8> kCarrierSprites{500, 499, 501, 502, 0, 508, 510, 0};
+
+// The Confused Sheep carrier's constants, read as its payload: the flight
+// (velocity, wind, random, gravity, bounce, friction, collision mask, second
+// and first fuse) closes the list, the footprint selector is its third and
+// the blast its second value.
+constexpr std::size_t kSheepBlast = 1;
+constexpr std::size_t kSheepFlight = 16;
+
+engine::ProjectileBlock sheep_payload(const std::vector<std::int32_t>& c) {
+    engine::ProjectileBlock b;
+    if (c.size() < kSheepFlight + 9) return b;
+    const auto at = [&](std::size_t i) { return c[kSheepFlight + i]; };
+    b.body = engine::BodyProfile{at(0), at(1), at(2), at(3), at(4), at(5), static_cast<std::uint32_t>(at(6)),
+                                 0,     at(8), at(7), 0};
+    b.blast = c[kSheepBlast];
+    return b;
+}
+
+}  // namespace
+
+engine::WeaponCommandProfile::Strike strike_command_profile(const configuration::StrikeProfile& p) {
+    const auto word = [&](std::uint16_t offset) { return p.words.at(offset).value_or(0); };
+    engine::WeaponCommandProfile::Strike s;
+    s.family = p.kind;
+    // The descriptor's 0x4c word lets a strike start under a roof.
+    s.exemption = p.descriptor_4c;
+    s.carrier.sprite = p.kind < kCarrierSprites.size() ? kCarrierSprites[p.kind] : 0;
+    s.carrier.count = p.count;
+    s.carrier.spacing = word(0x74);
+    s.carrier.horizontal = word(0x78);
+    s.carrier.cue = word(0x7c);
+    s.carrier.fixed_radius = p.fixed_radius;
+    return s;
+}
+
+std::optional<engine::ProjectileDescriptor> strike_payload_descriptor(const configuration::MatchWeapon& weapon) {
+    if (!weapon.strike) return std::nullopt;
+    const configuration::StrikeProfile& p = *weapon.strike;
+    const auto word = [&](std::uint16_t offset, std::int32_t fallback) {
+        return p.words.at(offset).value_or(fallback);
+    };
+    engine::ProjectileDescriptor d;
+    d.variant = static_cast<std::int32_t>(p.carrier_variant);
+    if (p.carrier_variant == 2) {
+        d.primary = sheep_payload(p.carrier_constants);
+        if (configuration::strike_words::kSheepCarrierPayload < p.carrier_constants.size())
+            d.footprint_selector =
+                static_cast<std::uint32_t>(p.carrier_constants[configuration::strike_words::kSheepCarrierPayload]);
+        return d;
+    }
+    if (!weapon.ballistic || !std::holds_alternative<configuration::FlightProfile>(*weapon.ballistic))
+        return std::nullopt;
+    d.primary = primary_block(weapon);
+    d.footprint_selector = static_cast<std::uint32_t>(word(configuration::strike_words::kSpecialPayload, 3));
+    d.fire = word(configuration::strike_words::kFireWord, 0) != 0;
+    if (p.carrier_variant == 3) {
+        // The special payloads' look: the 0x88 flag picks the animated form.
+        const bool animated = word(0x88, 0) != 0;
+        d.primary.sprite_kind = animated ? 5 : 2;
+        d.primary.sprite_flag = animated ? 1 : 0;
+        return d;
+    }
+    // The Homing Strike keeps its sprite and trail block 0x4c further on,
+    // where the others keep their bounce and friction: it has neither.
+    const std::uint16_t shift = p.carrier_variant == 1 ? 0x4c : 0;
+    if (shift != 0) d.primary.body.bounce = d.primary.body.friction = 0;
+    d.primary.sprite_kind = static_cast<std::uint8_t>(word(0xa8 + shift, 0));
+    d.trail = engine::TrailWords{word(0xb0 + shift, 0), word(0xb8 + shift, 0), word(0xac + shift, 629),
+                                 word(0xb4 + shift, 100)};
+    return d;
+}
+
 engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeapon& weapon, std::int32_t word_50) {
     engine::PreparedWeaponRecord record;
     record.weapon_number = weapon.id;
@@ -144,7 +233,7 @@ engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeap
         p.terrain_tool = weapon.terrain_tool->id;
         p.actions = weapon.terrain_tool->actions;
     }
-    if (weapon.strike) p.strike = engine::WeaponCommandProfile::Strike{weapon.strike->kind, 0};
+    if (weapon.strike) p.strike = strike_command_profile(*weapon.strike);
     if (weapon.melee) {
         p.melee_kind = static_cast<std::int32_t>(weapon.melee->kind);
         record.melee = engine::MeleeWeaponProfile{*weapon.melee, weapon.melee_actions, weapon.melee_retreat_ms};
@@ -161,7 +250,7 @@ engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeap
         p.placed_body_kind = weapon.placed->id;  // 0 Dynamite, 1 Mine, 2 Voda Vizivud, 3 Vovu Didu
     }
     p.animal = weapon.animal.has_value();
-    record.projectile = projectile_descriptor(weapon);
+    record.projectile = weapon.strike ? strike_payload_descriptor(weapon) : projectile_descriptor(weapon);
     return record;
 }
 

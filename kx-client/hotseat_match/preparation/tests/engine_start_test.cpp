@@ -131,5 +131,61 @@ TEST(EngineStart, ProjectileDescriptorsOfThrownWeaponsAndTheirChildren) {
     EXPECT_FALSE(projectile_descriptor(homing).has_value());
 }
 
+// A strike's carrier settings come from its count and its GAME words 0x74,
+// 0x78 and 0x7c, its sprite from its kind; 0x4c lets it start under a roof.
+// The payload flies the strike's flight with the footprint of 0x80.
+TEST(EngineStart, StrikesCarryTheirCarrierAndPayload) {
+    MatchWeapon air;
+    air.id = 21;
+    air.action = {30, 0, 100, 0, 0, 3, 2000};
+    air.ballistic = flight(9000);
+    configuration::StrikeProfile p;
+    p.kind = 0;
+    p.count = 5;
+    p.fixed_radius = true;
+    p.descriptor_4c = 1;
+    for (const auto& [offset, value] : std::initializer_list<std::pair<std::uint16_t, std::int32_t>>{{0x74, 32},
+                                                                                                     {0x78, 100},
+                                                                                                     {0x7c, 20},
+                                                                                                     {0x80, 3},
+                                                                                                     {0xa8, 2},
+                                                                                                     {0xac, 629},
+                                                                                                     {0xb0, 10},
+                                                                                                     {0xb4, 100},
+                                                                                                     {0xb8, 50}})
+        p.words.push(offset, value);
+    air.strike = p;
+    const engine::PreparedWeaponRecord r = engine_weapon_record(air, 0);
+    ASSERT_TRUE(r.commands.strike.has_value());
+    EXPECT_EQ(r.commands.strike->exemption, 1);
+    EXPECT_EQ(r.commands.strike->carrier, (engine::WeaponCommandProfile::Carrier{500, 5, 32, 100, 20, true}));
+    ASSERT_TRUE(r.projectile.has_value());
+    EXPECT_EQ(r.projectile->variant, 0);
+    EXPECT_EQ(r.projectile->footprint_selector, 3u);
+    EXPECT_EQ(r.projectile->primary.blast, 30);
+    EXPECT_EQ(r.projectile->primary.body.primary_fuse, 9000);
+    EXPECT_EQ(r.projectile->primary.sprite_kind, 2);
+    EXPECT_EQ(r.projectile->trail, (engine::TrailWords{10, 50, 629, 100}));
+
+    // The Donkey drops without a carrier sprite; the Homing Strike has its
+    // sprite block where the others keep bounce and friction.
+    air.strike->kind = 7;
+    air.strike->carrier_variant = 3;
+    EXPECT_EQ(engine_weapon_record(air, 0).commands.strike->carrier.sprite, 0);
+    EXPECT_EQ(engine_weapon_record(air, 0).projectile->primary.sprite_kind, 2);
+    air.strike->kind = 1;
+    air.strike->carrier_variant = 1;
+    configuration::FlightProfile homing = flight(9000);
+    homing.bounce = 479;
+    homing.friction = 2;
+    air.ballistic = homing;
+    const auto h = engine_weapon_record(air, 0);
+    EXPECT_EQ(h.commands.strike->carrier.sprite, 499);
+    EXPECT_EQ((std::pair{h.projectile->primary.body.bounce, h.projectile->primary.body.friction}), (std::pair{0, 0}));
+    // Without a flight there is no payload.
+    air.ballistic.reset();
+    EXPECT_FALSE(engine_weapon_record(air, 0).projectile.has_value());
+}
+
 }  // namespace
 }  // namespace kx::client::hotseat_match::preparation

@@ -12,6 +12,7 @@
 #include "kx/client/hotseat_match/engine/crate_lifecycle.hpp"
 #include "kx/client/hotseat_match/engine/footprint_queries.hpp"
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
+#include "kx/client/hotseat_match/engine/strike_host.hpp"
 #include "kx/client/hotseat_match/engine/synchronous_visits.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
@@ -123,6 +124,8 @@ public:
     void set_contact_hooks(BlastHooks* blasts, FirearmBurstHost* bursts) {
         default_principals_.set_contact_hooks(blasts, bursts);
     }
+    // What a strike launched in the visits flies its carrier with.
+    void set_projectile_services(const ProjectileServices& services) { projectiles_.emplace(services); }
     // The body physics step over the projectile table and the graves.
     [[nodiscard]] std::expected<void, sim::MovementSessionError> world_physics(TickWork& work,
                                                                                sim::ActorTable& table) override;
@@ -152,6 +155,7 @@ private:
     BodyPhysicsHost* physics_ = &default_physics_;
     SynchronousPrincipals default_principals_;
     SynchronousPrincipals* principals_ = &default_principals_;
+    std::optional<ProjectileServices> projectiles_;
 };
 
 // The tick phases of a match played by the engine. The hooks stand for the
@@ -171,6 +175,8 @@ public:
     const std::vector<ObjectFootprintContact>& object_contacts() const { return object_contacts_; }
     [[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_actors(
         TickWork& work, std::span<const MatchCommand> merged) override {
+        actor_host_.set_projectile_services(
+            ProjectileServices{*blast_hooks_, *profiles_, projectile_footprints_, *kinds_});
         return movement_.step_actors(work, merged);
     }
     [[nodiscard]] std::expected<void, std::string> visit_projectiles(TickWork& work) override;

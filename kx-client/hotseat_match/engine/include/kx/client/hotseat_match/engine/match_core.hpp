@@ -237,9 +237,24 @@ struct TeamRecord {
 struct WeaponCommandProfile {
     // The strike profile: the family (0..7, naming the strike weapon) and the
     // exemption word that lets it start while the landscape has a roof.
+    // A strike's carrier: its sprite (0: none, the payloads drop at once),
+    // the number of payloads, the flight step in whole pixels a tick (also
+    // the distance between payloads), the payloads' horizontal speed
+    // (direction x horizontal / 25), the launch cue (0 none) and whether the
+    // drop lead is the spacing term alone.
+    struct Carrier {
+        std::int32_t sprite = 0;
+        std::int32_t count = 0;
+        std::int32_t spacing = 0;
+        std::int32_t horizontal = 0;
+        std::int32_t cue = 0;
+        bool fixed_radius = false;
+        bool operator==(const Carrier&) const = default;
+    };
     struct Strike {
         std::uint8_t family = 0;
         std::int32_t exemption = 0;
+        Carrier carrier{};
         bool operator==(const Strike&) const = default;
     };
     std::int32_t terrain_tool = -1;  // -1 none, 0 Ruze Vovir, 1 Pneumatic Drill, other Girder
@@ -431,6 +446,38 @@ struct TrailState {
     bool operator==(const TrailState&) const = default;
 };
 
+// The launch packet of a strike, copied into its carrier; a payload's packet
+// holds its start position and horizontal speed in place of the kelbo's
+// position and the carrier's direction (+-0x10000, +1.0 flies right).
+struct StrikePacket {
+    std::uint32_t team = 0;  // the owner, 1-based
+    std::uint32_t kelbo = 0;
+    std::int32_t x = 0;  // 16.16
+    std::int32_t y = 0;
+    std::int32_t vx = 0;
+    std::int32_t vy = 0;
+    std::int32_t target_x = 0;  // 16.16
+    std::int32_t target_y = 0;
+    std::int32_t zero = 0;
+    std::int32_t bounce = 0;  // 30, 60 or 0
+    std::int32_t fuse = 0;    // milliseconds, 0 none
+    bool operator==(const StrikePacket&) const = default;
+};
+
+// The carrier part of a strike's record.
+struct StrikeCarrier {
+    static constexpr std::uint8_t kApproaching = 0;
+    static constexpr std::uint8_t kDropping = 1;
+    std::int32_t phase = 0;  // animation, +0x4000 a flight step
+    std::int32_t x = 0;      // 16.16
+    std::int32_t y = 0;
+    std::int32_t drop_lead = 0;  // 16.16: dropping starts this close to the target
+    std::int32_t payloads_left = 0;
+    StrikePacket packet;
+    std::uint8_t state = kApproaching;
+    bool operator==(const StrikeCarrier&) const = default;
+};
+
 // The optional part of a record that decides which visit it takes (the world
 // part is the world kind word: -1 for a plain projectile).
 enum class ProjectilePart : std::uint8_t { kNone, kStrikeCarrier, kFlame, kMelee, kAnimal };
@@ -464,6 +511,7 @@ struct MatchProjectile {
     std::optional<std::array<std::int32_t, 3>> animal;
     std::optional<std::int32_t> launch_effect;  // the looping effect's code, while it runs
     std::optional<sim::FlameState> flame;       // the flame part's state
+    std::optional<StrikeCarrier> carrier;       // a strike carrier's part
 
     bool empty() const { return state == kEmpty; }
     std::uint64_t key() const { return serial; }
@@ -586,6 +634,11 @@ struct Environment {
     std::int32_t environmental_value = 0;      // seconds
     std::int32_t environmental_level = 0;      // displayed, 16.16
     std::int32_t environmental_phase = 0;
+    // 12 while the water a Nuclear Bomb raised is rising, else 0.
+    std::int32_t mode = 0;
+    // The Nuclear record (present, x, surface y, x, surface y), written when a
+    // kelbo enters the Nuclear action.
+    std::array<std::int32_t, 5> nuclear{};
     std::array<ActorSummary, sim::kActorSlots> actors{};
     SceneTasks scene_tasks;
 };

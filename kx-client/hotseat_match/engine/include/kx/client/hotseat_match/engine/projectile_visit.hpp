@@ -31,9 +31,9 @@ class ProjectileKindVisits {
 public:
     virtual ~ProjectileKindVisits() = default;
     [[nodiscard]] virtual std::expected<bool, std::string> visit_world(ProjectileVisit&, std::size_t) { return false; }
-    [[nodiscard]] virtual std::expected<bool, std::string> visit_strike_carrier(ProjectileVisit&, std::size_t) {
-        return false;
-    }
+    // A strike carrier flies on and drops its payloads (`visit_strike_carrier`).
+    [[nodiscard]] virtual std::expected<bool, std::string> visit_strike_carrier(ProjectileVisit& visit,
+                                                                                std::size_t slot);
     [[nodiscard]] virtual std::expected<bool, std::string> visit_emission(ProjectileVisit&, std::size_t,
                                                                           std::uint32_t /*kind*/) {
         return false;

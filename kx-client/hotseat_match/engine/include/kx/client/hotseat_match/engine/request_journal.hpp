@@ -84,6 +84,12 @@ struct CommonCue {
     bool via_speech_bank = false;
 };
 
+// A particle of a contact burst, with the word of its owner.
+struct OwnedParticle {
+    std::uint32_t owner = 0;
+    sim::CommonSpriteRecord record;
+};
+
 struct EntityEffect {
     std::uint64_t entity = 0;
     std::uint64_t word_a = 0;
@@ -97,6 +103,7 @@ public:
     static constexpr std::size_t kMaxTaskEvents = 127'720;
     static constexpr std::size_t kMaxRequests = 262'144;
     static constexpr std::size_t kMaxEffects = 8'192;
+    static constexpr std::size_t kMaxParticles = 8'192;
     static constexpr std::size_t kEventBytes = 48;  // registry event, task event, cue, entity effect
     static constexpr std::size_t kRequestBytes = 24;
     static constexpr std::size_t kReceiptBytes = 32;
@@ -137,6 +144,10 @@ public:
     bool reply_flag = false;                  // controller replies
     std::array<std::uint32_t, 2> reply_words{};
     bool exhausted = false;
+    // The contact particles of the tick, at most kMaxParticles.
+    std::vector<OwnedParticle> particles;
+    // Set when a kelbo entered the Nuclear action in this tick.
+    bool nuclear = false;
     // Set when a command of the tick changed the selected capability or
     // handed the turn to another kelbo.
     bool input_flag = false;

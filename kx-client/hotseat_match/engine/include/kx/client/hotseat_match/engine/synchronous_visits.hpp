@@ -30,6 +30,7 @@ class ActorStepServices;
 class BlastHooks;
 class FirearmBurstHost;
 struct SynchronousVisit;
+struct ProjectileServices;
 
 inline constexpr std::uint32_t kNuclearWeapon = 47;
 
@@ -100,11 +101,12 @@ public:
                                                              std::size_t /*record*/) {
         return PrincipalOutcome{};
     }
-    // The strike's launch once its kelbo's pose countdown has run out.
-    [[nodiscard]] virtual std::expected<void, std::string> launch_strike(TickWork&, sim::ActorTable&,
-                                                                         std::size_t /*slot*/, std::size_t /*record*/) {
-        return {};
-    }
+    // The strike's launch once its kelbo's pose countdown has run out; the
+    // default launches its carrier (`launch_strike`), which needs the tick's
+    // projectile services.
+    [[nodiscard]] virtual std::expected<void, std::string> launch_strike(TurnFlow& flow,
+                                                                         const ProjectileServices* services,
+                                                                         std::size_t slot, const StrikePacket& packet);
     // The per-tick animal-use step, and the repeat of a multiple release.
     [[nodiscard]] virtual PrincipalResult animal_use_step(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
                                                           std::size_t /*record*/) {
@@ -121,13 +123,10 @@ public:
     [[nodiscard]] virtual PrincipalResult visit_melee_actor(TurnFlow& flow, const SynchronousVisit& visit,
                                                             std::size_t slot, std::size_t record);
     // The Nuclear Bomb going off, with the use's counters (animal words 3
-    // and 4) and the match's Nuclear settings.
-    [[nodiscard]] virtual std::expected<void, std::string> visit_nuclear_actor(TickWork&, sim::ActorTable&,
-                                                                               std::size_t /*slot*/,
-                                                                               std::int32_t /*uses*/,
-                                                                               std::int32_t /*setting*/) {
-        return {};
-    }
+    // and 4); the default is the bomb's use (`visit_nuclear_actor`).
+    [[nodiscard]] virtual std::expected<void, std::string> visit_nuclear_actor(TurnFlow& flow, const MatchPoses& poses,
+                                                                               std::size_t slot, std::int32_t used,
+                                                                               std::int32_t allowed);
 
 private:
     std::unique_ptr<BlastHooks> default_blasts_;
@@ -141,10 +140,11 @@ struct SynchronousVisit {
     const MatchPoses& poses;
     SynchronousPrincipals& principals;
     ActorStepServices& services;
-    const sim::MovementTerrain& terrain;  // the slot's movement view
-    bool prefix = false;                  // fast falls allowed in the mobility prefix
-    bool herd = false;                    // the animal repeat does not run
-    bool follow_up = false;               // the installed-tool stage runs (a mobility tick of the slot)
+    const sim::MovementTerrain& terrain;              // the slot's movement view
+    bool prefix = false;                              // fast falls allowed in the mobility prefix
+    bool herd = false;                                // the animal repeat does not run
+    bool follow_up = false;                           // the installed-tool stage runs (a mobility tick of the slot)
+    const ProjectileServices* projectiles = nullptr;  // what a strike's launch visits its carrier with
 };
 
 // The visits of `slot` on `flow.work.actors` (the step's working table).

@@ -65,6 +65,9 @@ struct TickContext {
     std::size_t cpu_commands = 0;
     // Raised when a weapon use of the active kelbo has ended in this tick.
     bool action_complete = false;
+    // Raised by a projectile that counts as activity in this tick (a strike
+    // carrier).
+    bool projectile_activity = false;
     // The blasts and stamps of the tick; the tick installs their staged
     // planes at its end.
     PendingTerrainChanges terrain_changes;

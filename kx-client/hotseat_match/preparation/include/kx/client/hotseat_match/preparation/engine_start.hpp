@@ -36,6 +36,11 @@ engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeap
 // What a launch of the weapon flies and explodes with, for the thrown and
 // fired projectiles (with their children); none for every other family.
 std::optional<engine::ProjectileDescriptor> projectile_descriptor(const configuration::MatchWeapon& weapon);
+// A strike's part of the weapon commands: its family, the exemption word
+// (GAME 0x4c) and its carrier settings.
+engine::WeaponCommandProfile::Strike strike_command_profile(const configuration::StrikeProfile& profile);
+// The payload a strike's carrier drops; none without a flight profile.
+std::optional<engine::ProjectileDescriptor> strike_payload_descriptor(const configuration::MatchWeapon& weapon);
 
 // The engine's start of a local match from the prepared start.
 engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start);
