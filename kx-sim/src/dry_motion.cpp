@@ -9,10 +9,18 @@
 #include "kx/sim/ballistics.hpp"
 #include "kx/sim/movement_modes.hpp"
 #include "kx/sim/random.hpp"
+#include "kx/sim/rope_constraint.hpp"
 #include "kx/sim/vectors.hpp"
 
 namespace kx::sim {
 namespace {
+
+// The unit vector a rope segment at the running angle points along: 0x8000
+// hangs straight down.
+std::pair<std::int32_t, std::int32_t> rope_direction(std::uint32_t phase) {
+    const auto [sine, cosine] = constraint_coefficients(phase);
+    return {sine, -cosine};
+}
 
 using W = KelboMovementWords;
 using MPE = MovementPreparedError;
@@ -400,8 +408,10 @@ struct Step {
         if (!context.attached_c8)
             return std::unexpected(service(MPE{MPE::UnsupportedProfile{"attached coefficient C8"}}));
         const auto n = static_cast<std::size_t>(c.rope_words[3]);
-        auto phase_word = [&](std::size_t i) -> std::uint32_t& { return c.rope_segments[2 * i]; };
-        auto wrap_word = [&](std::size_t i) -> std::uint32_t& { return c.rope_segments[2 * i + 1]; };
+        // A segment keeps its wrap in its first word and its angle relative to
+        // the segment before it in its second.
+        auto phase_word = [&](std::size_t i) -> std::uint32_t& { return c.rope_segments[2 * i + 1]; };
+        auto wrap_word = [&](std::size_t i) -> std::uint32_t& { return c.rope_segments[2 * i]; };
         auto total_phase = [&] {
             std::uint32_t sum = 0;
             for (std::size_t i = 0; i < n; ++i) sum += phase_word(i);
@@ -419,7 +429,7 @@ struct Step {
 
         std::int32_t vx = fixed_mul(*context.attached_c0, sword(c, W::kVx));
         std::int32_t vy = fixed_mul(*context.attached_c0, sword(c, W::kVy));
-        auto [dx0, dy0] = phase_vector(total_phase());
+        auto [dx0, dy0] = rope_direction(total_phase());
         // Increasing phase moves the end along (−dy, dx).
         std::int32_t speed =
             std::clamp(wrap_add(fixed_mul(vx, -dy0), fixed_mul(vy, dx0)), -kRopeMaxSwingSpeed, kRopeMaxSwingSpeed);
@@ -457,7 +467,7 @@ struct Step {
         }
         const auto points = rope_points(c);
         const auto [end_x, end_y] = points[n - 1];
-        auto [dx, dy] = phase_vector(total_phase());
+        auto [dx, dy] = rope_direction(total_phase());
         vx = fixed_mul(-dy, speed);
         vy = fixed_mul(dx, speed);
         auto blocked = touches(end_x, end_y);
@@ -619,12 +629,23 @@ std::vector<std::pair<std::int32_t, std::int32_t>> rope_points(const PreparedCon
     points.reserve(n);
     auto x = static_cast<std::int32_t>(control.rope_words[0]);
     auto y = static_cast<std::int32_t>(control.rope_words[1]);
+    // The last segment ends at the rope's length when that lies within it.
+    const auto length = static_cast<std::int64_t>(static_cast<std::int32_t>(control.rope_words[2]));
+    const std::int64_t whole = static_cast<std::int64_t>(n > 0 ? n - 1 : 0) * kRopeSegmentLength;
+    const auto last = static_cast<std::int32_t>(
+        length > whole && length <= whole + kRopeSegmentLength ? length - whole : kRopeSegmentLength);
+    // Segments mostly continue straight on: a direction is computed again
+    // only where the running angle changes.
     std::uint32_t sum = 0;
+    std::pair<std::int32_t, std::int32_t> direction = rope_direction(0);
     for (std::size_t i = 0; i < n; ++i) {
-        sum += control.rope_segments[2 * i];
-        const auto [ux, uy] = phase_vector(sum);
-        x = wrap_add(x, fixed_mul(ux, kRopeSegmentLength));
-        y = wrap_add(y, fixed_mul(uy, kRopeSegmentLength));
+        const std::uint32_t bend = control.rope_segments[2 * i + 1];
+        sum += bend;
+        if (bend != 0 || i == 0) direction = rope_direction(sum);
+        const auto [ux, uy] = direction;
+        const std::int32_t step = i + 1 == n ? last : kRopeSegmentLength;
+        x = wrap_add(x, fixed_mul(ux, step));
+        y = wrap_add(y, fixed_mul(uy, step));
         points.emplace_back(x, y);
     }
     return points;

@@ -143,7 +143,7 @@ PreparedControl roped_kelbo() {
     c.movement.words[W::kMode] = 120;
     c.movement.words[W::kRopeAttached] = 1;
     c.rope_words = {static_cast<std::uint32_t>(px(100)), static_cast<std::uint32_t>(px(20)), 0, 6};
-    c.rope_segments[0] = 0x8000;  // straight down
+    c.rope_segments[1] = 0x8000;  // straight down
     c.movement.words[W::kVx] = static_cast<std::uint32_t>(px(3));
     return c;
 }
@@ -164,7 +164,7 @@ TEST_F(DryFixture, RopeSwingIsPinned) {
               (std::vector<std::int32_t>{6749776, 4450304, 6943744, 4432112, 7133200, 4402544, 7316176, 4362608,
                                          7490656, 4313600, 7655248, 4257200, 7808752, 4195184, 7949872, 4129568,
                                          8078032, 4062368, 8192752, 3995600, 8293984, 3931136, 8381632, 3870752}));
-    EXPECT_EQ(c.rope_segments[1], 0u);
+    EXPECT_EQ(c.rope_segments[0], 0u);  // no wrap
 }
 
 TEST_F(DryFixture, RopeWrapsAroundTerrainAndNeedsItsCoefficients) {
@@ -183,7 +183,7 @@ TEST_F(DryFixture, RopeWrapsAroundTerrainAndNeedsItsCoefficients) {
     bool wrapped = false;
     for (int t = 0; t < 6 && !wrapped; ++t) {
         ASSERT_TRUE(step(c));
-        for (int i = 0; i < 6; ++i) wrapped = wrapped || c.rope_segments[2 * i + 1] != 0;
+        for (int i = 0; i < 6; ++i) wrapped = wrapped || c.rope_segments[2 * i] != 0;
     }
     EXPECT_TRUE(wrapped);
 }

@@ -256,6 +256,9 @@ private:
             }
             sim::PhysicsServices services(collision_.landscape, collision_.footprints, scratch_.obstacles);
             context.slot = s;
+            const auto coefficients = host_.rope_swing_coefficients(work_, s);
+            context.attached_c0 = coefficients ? std::optional(coefficients->first) : std::nullopt;
+            context.attached_c8 = coefficients ? std::optional(coefficients->second) : std::nullopt;
             std::uint32_t random = table.shared[sw::kMatchRandom];
             auto moved = sim::step_dry_motion(actor, table, services, context, random);
             table.slots[s] = actor;

@@ -8,11 +8,13 @@
 
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/actor_requests.hpp"
+#include "kx/client/hotseat_match/engine/constraint_host.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
 #include "kx/client/hotseat_match/engine/terrain_queries.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/sim/movement_modes.hpp"
 #include "kx/sim/movement_step.hpp"
+#include "kx/sim/rope_constraint.hpp"
 #include "kx/sim/vectors.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -106,8 +108,8 @@ bool rope_within_reach(const sim::PreparedControl& actor, std::int64_t dx, std::
     std::uint32_t angle = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (std::llabs(x - bx) + std::llabs(y - by) < reach) return true;
-        angle += actor.rope_segments[1 + i];
-        const auto [c, s] = constraint_coefficients(angle);
+        angle += actor.rope_segments[2 * i + 1];
+        const auto [c, s] = sim::constraint_coefficients(angle);
         x += static_cast<std::int64_t>(c) * 8;
         y -= static_cast<std::int64_t>(s) * 8;
     }
@@ -223,11 +225,6 @@ namespace {
 
 }  // namespace
 
-std::pair<std::int32_t, std::int32_t> constraint_coefficients(std::uint32_t angle) {
-    const auto [sine, minus_cosine] = sim::phase_vector(angle);
-    return {sine, -minus_cosine};
-}
-
 std::int64_t blast_reach(std::int32_t power) { return (static_cast<std::int64_t>(power) << 17) + 0x40000; }
 
 std::int32_t blast_damage(std::int64_t dx, std::int64_t dy, std::int32_t power) {
@@ -239,8 +236,7 @@ std::int32_t blast_damage(std::int64_t dx, std::int64_t dy, std::int32_t power) 
 }
 
 StepResult BlastHooks::release_hit_constraint(TickWork&, sim::ActorTable& table, std::size_t slot) {
-    table.slots[slot].movement.words[kRopeFlag] = 0;
-    return {};
+    return engine::release_hit_constraint(table, slot);
 }
 
 [[nodiscard]] StepResult apply_blast(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, const MatchBlast& blast,

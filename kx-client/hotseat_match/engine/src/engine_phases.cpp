@@ -9,6 +9,7 @@
 #include "kx/client/hotseat_match/engine/drowning.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/environment_hosts.hpp"
+#include "kx/client/hotseat_match/engine/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/round_environment.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/turn_start.hpp"
@@ -222,6 +223,48 @@ std::expected<bool, sim::MovementSessionError> EngineActorStepHost::visit_synchr
     return engine::visit_synchronous_actors(flow, visit, slot);
 }
 
+namespace {
+// The rope's poses: the prepared ones, or none at all.
+const MatchPoses& rope_poses(const ActorPoses& poses) {
+    static const UnpreparedPoses unprepared;
+    return poses.poses != nullptr ? *poses.poses : unprepared;
+}
+}  // namespace
+
+RopeSlot EngineActorStepHost::rope_slot(TickWork& work, std::size_t slot) {
+    if (slot >= sim::kActorSlots || work.actors.slots[slot].empty()) return {};
+    return RopeSlot{work.actors.slots[slot].movement.words[sim::KelboMovementWords::kRopeAttached] != 0 ? 1u : 0u,
+                    false};
+}
+
+std::expected<bool, sim::MovementSessionError> EngineActorStepHost::rope_flight(TickWork& work, sim::ActorTable& table,
+                                                                                std::size_t slot,
+                                                                                const sim::MovementTerrain& terrain) {
+    TickWork step{work.core, work.controls, table, work.state, work.journal, work.context};
+    TurnFlow flow{step, captions_, hooks_, buffer_};
+    RopeWork rope{flow, rope_poses(poses_), &terrain};
+    return step_rope_flight(rope, slot);
+}
+
+bool EngineActorStepHost::weapon_has_rope(TickWork& work, std::size_t record) {
+    return record < work.core.weapons.size() && work.core.weapons[record].rope.has_value();
+}
+
+std::expected<void, sim::MovementSessionError> EngineActorStepHost::rope_idle_weapon_draw(TickWork& work,
+                                                                                          sim::ActorTable& table,
+                                                                                          std::size_t slot,
+                                                                                          std::size_t) {
+    TickWork step{work.core, work.controls, table, work.state, work.journal, work.context};
+    TurnFlow flow{step, captions_, hooks_, buffer_};
+    RopeWork rope{flow, rope_poses(poses_)};
+    return engine::rope_idle_weapon_draw(rope, slot);
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> EngineActorStepHost::rope_swing_coefficients(TickWork&,
+                                                                                                  std::size_t) {
+    return std::pair{kRopeSwingC0, kRopeSwingC8};
+}
+
 std::optional<std::size_t> EngineActorStepHost::death_effects_owner(TickWork& work) {
     const auto& owner = work.state.actor_steps.effects_owner;
     if (!owner.present) return std::nullopt;
@@ -264,6 +307,23 @@ EngineTickPhases::EngineTickPhases(sim::KelboFootprints footprints, const RootCa
     // Graves move with the kelbo's body until the match prepares one of their own.
     projectile_footprints_.grave = &kelbo_footprints_.by_class[0];
     actor_host_.set_projectile_footprints(&projectile_footprints_);
+    attached_launch_ = std::make_unique<PhasesAttachedLaunch>(*this);
+    actor_host_.set_attached_launch(attached_launch_.get());
+}
+
+StepValue<std::size_t> EngineTickPhases::PhasesAttachedLaunch::launch_projectile(TickWork& work, std::size_t weapon,
+                                                                                 const LaunchRequest& request,
+                                                                                 std::string_view refusal) {
+    EngineAttachedLaunch launch(*phases_.profiles_, phases_.projectile_footprints_, *phases_.blast_hooks_,
+                                *phases_.kinds_);
+    return launch.launch_projectile(work, weapon, request, refusal);
+}
+
+StepResult EngineTickPhases::PhasesAttachedLaunch::explode_flagged_projectiles(TurnFlow& flow,
+                                                                               std::string_view refusal) {
+    EngineAttachedLaunch launch(*phases_.profiles_, phases_.projectile_footprints_, *phases_.blast_hooks_,
+                                *phases_.kinds_);
+    return launch.explode_flagged_projectiles(flow, refusal);
 }
 
 std::expected<std::vector<CpuPacket>, std::string> EngineTickPhases::computer_player(TickWork& work) {

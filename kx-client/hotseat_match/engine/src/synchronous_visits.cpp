@@ -13,6 +13,7 @@
 #include "kx/client/hotseat_match/engine/firearm_world.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
 #include "kx/client/hotseat_match/engine/melee_host.hpp"
+#include "kx/client/hotseat_match/engine/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/special_weapons.hpp"
 #include "kx/client/hotseat_match/engine/strike_host.hpp"
@@ -223,7 +224,8 @@ private:
             else if (down &&
                      static_cast<std::int64_t>(length) < std::int64_t{rope_.rope_length_limit(work_, slot_)} * 65536)
                 next = length + 0x40000;
-            if (next) KX_TRY(labelled<void>(work_, rope_.set_rope_length(work_, slot_, *next), label::kRope));
+            if (next)
+                KX_TRY(labelled<void>(work_, rope_.set_rope_length(work_, slot_, *next, visit_.terrain), label::kRope));
         } else if (up || down) {
             rope_.set_bungee_spring(work_, slot_, rope_.bungee_spring(work_, slot_) + (up ? -3276 : 3276));
         }
@@ -258,12 +260,10 @@ private:
         return {};
     }
 
+    // Leaving the rope lets it go.
     [[nodiscard]] std::expected<void, MovementSessionError> enter_rope_pose(std::uint32_t mode) {
-        if (auto r = actor_enter_match_pose(work_.actors, slot_, MatchPoseRequest{mode, false, {}}); !r) {
-            work_.context.error_slot.park(sim::to_string(r.error()));
-            return std::unexpected(bounds(label::kRope));
-        }
-        return {};
+        RopeWork rope{flow_, visit_.poses, &visit_.terrain};
+        return labelled<void>(work_, engine::enter_rope_pose(rope, slot_, mode), label::kRope);
     }
 
     TurnFlow& flow_;
@@ -599,6 +599,40 @@ PrincipalResult SynchronousPrincipals::visit_melee_actor(TurnFlow& flow, const S
             return true;
         default: return false;
     }
+}
+
+std::expected<void, std::string> SynchronousPrincipals::rope_impulse(TickWork&, sim::ActorTable& table,
+                                                                     std::size_t slot, std::int32_t x, std::int32_t y) {
+    return engine::rope_impulse(table, slot, x, y);
+}
+
+void SynchronousPrincipals::set_rope_steering(TickWork& work, std::size_t slot, std::uint32_t word) {
+    if (occupied(work.actors, slot)) work.actors.slots[slot].aux[1] = word;
+}
+
+std::int32_t SynchronousPrincipals::rope_length(TickWork& work, std::size_t slot) {
+    return engine::rope_length(work.actors, slot).value_or(0);
+}
+
+std::int32_t SynchronousPrincipals::rope_length_limit(TickWork& work, std::size_t slot) {
+    return engine::rope_length_limit(work, slot).value_or(0);
+}
+
+std::expected<void, std::string> SynchronousPrincipals::set_rope_length(TickWork& work, std::size_t slot,
+                                                                        std::int32_t length,
+                                                                        const sim::MovementTerrain& view) {
+    auto changed = update_rope_length(work, slot, length, &view);
+    if (!changed) return std::unexpected(std::move(changed.error()));
+    return {};
+}
+
+std::expected<void, std::string> SynchronousPrincipals::mark_rope_hold(TickWork&, sim::ActorTable& table,
+                                                                       std::size_t slot) {
+    return engine::mark_rope_hold(table, slot);
+}
+
+bool SynchronousPrincipals::rope_flying(TickWork& work, std::size_t slot) {
+    return occupied(work.actors, slot) && work.actors.slots[slot].movement.words[W::kEntryTail] != 0;
 }
 
 [[nodiscard]] PrincipalResult visit_strike_principal(TurnFlow& flow, const SynchronousVisit& visit, std::size_t slot,

@@ -74,17 +74,6 @@ TEST(Blasts, PushLeftTurnsTheFacingPastItsBoundary) {
     }
 }
 
-TEST(Blasts, RopeSegmentDirections) {
-    struct Case {
-        std::uint32_t angle;
-        std::pair<std::int32_t, std::int32_t> coefficients;
-    };
-    for (const Case& c : {Case{0, {0, 65536}}, Case{0x1000, {25079, 60547}}, Case{0x2000, {46340, 46340}},
-                          Case{10922, {56753, 32771}}, Case{0x8000, {0, -65536}},
-                          Case{static_cast<std::uint32_t>(-0x2000), {-46340, 46340}}, Case{0xFFFF, {-6, 65535}}})
-        EXPECT_EQ(constraint_coefficients(c.angle), c.coefficients) << c.angle;
-}
-
 // A kelbo 200 pixels from a blast of reach 24 pixels, whose rope hangs from
 // 30 pixels above the centre: the first point is out of reach, the second
 // (one segment down) within it.

@@ -52,7 +52,8 @@ struct RecordingPrincipals : SynchronousPrincipals {
     void set_rope_steering(TickWork&, std::size_t, std::uint32_t word) override { steering.push_back(word); }
     std::int32_t rope_length(TickWork&, std::size_t) override { return length; }
     std::int32_t rope_length_limit(TickWork&, std::size_t) override { return limit; }
-    [[nodiscard]] std::expected<void, std::string> set_rope_length(TickWork&, std::size_t, std::int32_t l) override {
+    std::expected<void, std::string> set_rope_length(TickWork&, std::size_t, std::int32_t l,
+                                                     const sim::MovementTerrain&) override {
         length = l;
         return {};
     }

@@ -250,6 +250,14 @@ engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeap
         p.placed_body_kind = weapon.placed->id;  // 0 Dynamite, 1 Mine, 2 Voda Vizivud, 3 Vovu Didu
     }
     p.animal = weapon.animal.has_value();
+    // The rope (29) and the mobility tools (30 Bungee, 31 Parachute, 32
+    // Teleport) are tools of their own slot's kind.
+    if (weapon.rope) {
+        record.tool_kind = weapon.id;
+        record.rope = engine::RopeProfile{weapon.rope->descriptor.retreat, 0};
+    } else if (weapon.mobility) {
+        record.tool_kind = weapon.id;
+    }
     record.projectile = weapon.strike ? strike_payload_descriptor(weapon) : projectile_descriptor(weapon);
     return record;
 }

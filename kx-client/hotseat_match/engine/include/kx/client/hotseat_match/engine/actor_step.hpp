@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kx/client/hotseat_match/engine/tick.hpp"
@@ -159,6 +160,12 @@ public:
     // Whether the aim word may follow the control value under this provider.
     virtual bool aim_provider_allowed(TickWork&, std::uint32_t /*provider*/) { return false; }
     virtual RopeSlot rope_slot(TickWork&, std::size_t /*slot*/) { return {}; }
+    // The coefficients (C0, C8) the dry-motion swing of an attached kelbo
+    // runs with; none while no rope host keeps the slot's constraint.
+    virtual std::optional<std::pair<std::int32_t, std::int32_t>> rope_swing_coefficients(TickWork&,
+                                                                                         std::size_t /*slot*/) {
+        return std::nullopt;
+    }
     // Returns whether the flight changed the landscape.
     [[nodiscard]] virtual std::expected<bool, sim::MovementSessionError> rope_flight(TickWork&, sim::ActorTable&,
                                                                                      std::size_t /*slot*/,

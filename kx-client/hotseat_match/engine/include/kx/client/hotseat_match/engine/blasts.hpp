@@ -15,11 +15,6 @@
 
 namespace kx::client::hotseat_match::engine {
 
-// The direction of a rope segment at the running angle (a phase, 0x10000 a
-// turn): (sin, cos) in 16.16, truncated toward zero; a segment steps by
-// (8 × sin, −8 × cos).
-std::pair<std::int32_t, std::int32_t> constraint_coefficients(std::uint32_t angle);
-
 // The reach of a blast in 16.16: (2 × power + 4) pixels.
 std::int64_t blast_reach(std::int32_t power);
 
@@ -32,8 +27,8 @@ std::int32_t blast_damage(std::int64_t dx, std::int64_t dy, std::int32_t power);
 [[nodiscard]] StepResult note_blast_percent(BlastNotice& notice, std::int32_t damage, std::int32_t power);
 
 // What a blast calls of the parts that own the rope, the particles and the
-// per-slot control records; the defaults release the rope flag only and
-// leave the rest alone.
+// per-slot control records; the defaults let a hit rope go (its segments
+// and attached flag) and leave the rest alone.
 class BlastHooks {
 public:
     virtual ~BlastHooks() = default;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "kx/client/hotseat_match/engine/actor_step.hpp"
+#include "kx/client/hotseat_match/engine/attached_launch.hpp"
 #include "kx/client/hotseat_match/engine/body_physics.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/cpu_phase.hpp"
@@ -136,6 +137,20 @@ public:
         poses_ = std::move(poses);
         default_stages_.set_poses(poses_.poses);
     }
+    // The rope's steps of the actor step: its flight, its idle weapon pose,
+    // the swing's coefficients and what the slot's rope holds.
+    RopeSlot rope_slot(TickWork& work, std::size_t slot) override;
+    [[nodiscard]] std::expected<bool, sim::MovementSessionError> rope_flight(
+        TickWork& work, sim::ActorTable& table, std::size_t slot, const sim::MovementTerrain& terrain) override;
+    bool weapon_has_rope(TickWork& work, std::size_t record) override;
+    [[nodiscard]] std::expected<void, sim::MovementSessionError> rope_idle_weapon_draw(TickWork& work,
+                                                                                       sim::ActorTable& table,
+                                                                                       std::size_t slot,
+                                                                                       std::size_t record) override;
+    std::optional<std::pair<std::int32_t, std::int32_t>> rope_swing_coefficients(TickWork& work,
+                                                                                 std::size_t slot) override;
+    // What a weapon used from the rope is launched through; none refuses it.
+    void set_attached_launch(AttachedLaunchServices* launch) { default_stages_.set_attached_launch(launch); }
     // What the steps ask of the player controls; none: the defaults.
     void set_actor_step_services(ActorStepServices* services) {
         services_ = services != nullptr ? services : &default_services_;
@@ -245,6 +260,20 @@ private:
     EngineActorStepHost actor_host_;
     MovementTickPhases movement_;
     ai::CpuPhase cpu_;
+    // The launch of a weapon used from the rope, over the phases' current
+    // profiles, footprints, blast hooks and kinds.
+    class PhasesAttachedLaunch : public AttachedLaunchServices {
+    public:
+        explicit PhasesAttachedLaunch(EngineTickPhases& phases) : phases_(phases) {}
+        [[nodiscard]] StepValue<std::size_t> launch_projectile(TickWork& work, std::size_t weapon,
+                                                               const LaunchRequest& request,
+                                                               std::string_view refusal) override;
+        [[nodiscard]] StepResult explode_flagged_projectiles(TurnFlow& flow, std::string_view refusal) override;
+
+    private:
+        EngineTickPhases& phases_;
+    };
+    std::unique_ptr<AttachedLaunchServices> attached_launch_;
 };
 
 }  // namespace kx::client::hotseat_match::engine

@@ -176,6 +176,11 @@ struct SlotControls {
     MeleeState melee{};
     FirearmState firearm{};
     bool firearm_loop = false;  // an automatic firearm's sound has been posted in this action
+    // The rope record: the distance its head has flown and its maximum length
+    // (whole pixels), the launch phase of the next shot, the attached-weapon
+    // counter and a kept word; and the rope's aim byte, cleared at each shot.
+    std::array<std::int32_t, 5> rope{};
+    std::uint8_t rope_aim = 0;
     bool operator==(const SlotControls&) const = default;
 };
 
@@ -302,6 +307,14 @@ struct FirearmProfile {
     bool operator==(const FirearmProfile&) const = default;
 };
 
+// The rope profile of a weapon descriptor: the retreat time a rope use grants
+// (ms) and the extra shots it allows in the air.
+struct RopeProfile {
+    std::int32_t retreat = 0;
+    std::int8_t repeat = 0;
+    bool operator==(const RopeProfile&) const = default;
+};
+
 // A prepared weapon record, read by role.
 struct PreparedWeaponRecord {
     // The rope-reach cache is filled only when some record's kind differs from this.
@@ -323,6 +336,7 @@ struct PreparedWeaponRecord {
     std::optional<FirearmProfile> firearm{};
     std::optional<MeleeWeaponProfile> melee{};
     std::int32_t tool_kind = -1;  // 29 Dezar Azed, 30 Bungee, 31 Parachute, 32 Teleport
+    std::optional<RopeProfile> rope{};  // the capability works through the rope
     // What a launch of this weapon flies and explodes with; none: the weapon
     // launches no projectile.
     std::optional<ProjectileDescriptor> projectile{};

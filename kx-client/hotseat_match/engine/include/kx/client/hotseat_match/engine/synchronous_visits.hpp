@@ -45,9 +45,9 @@ using PrincipalResult = std::expected<PrincipalOutcome, std::string>;
 
 // The per-tick visits the weapon and tool families own, and the rope's
 // steering words. Every operation works on `table`, the step's working
-// actor table. The melee and firearm visits are the engine's; the other
-// defaults do nothing: no rope words, no mobility tool handles the slot, and
-// no other weapon visit finishes or moves its kelbo.
+// actor table. The melee and firearm visits and the rope's words are the
+// engine's; the other defaults do nothing: no mobility tool handles the
+// slot, and no other weapon visit finishes or moves its kelbo.
 class SynchronousPrincipals {
 public:
     SynchronousPrincipals();
@@ -58,25 +58,21 @@ public:
 
     // The rope of a hanging kelbo: the swing impulse (16.16, scaled by the
     // kelbo's mass), the steering word, the length and its limit (16.16 and
-    // whole pixels), and the hold mark.
-    [[nodiscard]] virtual std::expected<void, std::string> rope_impulse(TickWork&, sim::ActorTable&,
-                                                                        std::size_t /*slot*/, std::int32_t /*x*/,
-                                                                        std::int32_t /*y*/) {
-        return {};
-    }
-    virtual void set_rope_steering(TickWork&, std::size_t /*slot*/, std::uint32_t /*word*/) {}
-    virtual std::int32_t rope_length(TickWork&, std::size_t /*slot*/) { return 0; }
-    virtual std::int32_t rope_length_limit(TickWork&, std::size_t /*slot*/) { return 0; }
-    [[nodiscard]] virtual std::expected<void, std::string> set_rope_length(TickWork&, std::size_t /*slot*/,
-                                                                           std::int32_t /*length*/) {
-        return {};
-    }
-    [[nodiscard]] virtual std::expected<void, std::string> mark_rope_hold(TickWork&, sim::ActorTable&,
-                                                                          std::size_t /*slot*/) {
-        return {};
-    }
+    // whole pixels), the length change over the slot's movement view, and the
+    // hold mark. The defaults are the rope's own.
+    [[nodiscard]] virtual std::expected<void, std::string> rope_impulse(TickWork&, sim::ActorTable& table,
+                                                                        std::size_t slot, std::int32_t x,
+                                                                        std::int32_t y);
+    virtual void set_rope_steering(TickWork& work, std::size_t slot, std::uint32_t word);
+    virtual std::int32_t rope_length(TickWork& work, std::size_t slot);
+    virtual std::int32_t rope_length_limit(TickWork& work, std::size_t slot);
+    [[nodiscard]] virtual std::expected<void, std::string> set_rope_length(TickWork& work, std::size_t slot,
+                                                                           std::int32_t length,
+                                                                           const sim::MovementTerrain& view);
+    [[nodiscard]] virtual std::expected<void, std::string> mark_rope_hold(TickWork&, sim::ActorTable& table,
+                                                                          std::size_t slot);
     // Whether the rope of an aiming kelbo is still flying.
-    virtual bool rope_flying(TickWork&, std::size_t /*slot*/) { return false; }
+    virtual bool rope_flying(TickWork& work, std::size_t slot);
     // The Bungee's spring word of the slot's mobility record, and that
     // record's phase.
     virtual std::int32_t bungee_spring(TickWork&, std::size_t /*slot*/) { return 0; }

@@ -42,6 +42,12 @@ struct TickOutcome {
     std::array<std::int32_t, sim::kActorSlots> tool_sums_28{};
 };
 
+// One rope use committed in the tick: the slot and the use's eight words.
+struct RopeUseReceipt {
+    std::uint64_t slot = 0;
+    std::array<std::uint32_t, 8> payload{};
+};
+
 struct TickContext {
     std::uint8_t control_byte = 0;
     // Copied from the match's control state; a reset request makes the first
@@ -73,6 +79,10 @@ struct TickContext {
     PendingTerrainChanges terrain_changes;
     // The per-actor steps' marks and weapon uses of the tick.
     ActorStepContext actor_steps;
+    // The rope uses committed in the tick (at most 1024), and whether a rope
+    // was fired.
+    std::vector<RopeUseReceipt> rope_receipts;
+    bool rope_fired = false;
 };
 
 // The match landscape as the tick's changes see it.

@@ -95,15 +95,21 @@ public:
 // shot action from the ground: handled when a use started.
 [[nodiscard]] HandledResult start_close_weapon_use(TurnFlow& flow, const StageCommand& stage, const MatchPoses& poses);
 
-// The dispatch's stages as the engine runs them: the weapon stage is built,
-// and the targets and controls stage starts the melee and firearm uses
-// before it applies the movement inputs; the others keep the defaults.
+class AttachedLaunchServices;
+
+// The dispatch's stages as the engine runs them: the tool stage (the rope
+// and the installed tools) and the weapon stage are built, and the targets
+// and controls stage starts the melee and firearm uses before it applies the
+// movement inputs; the others keep the defaults.
 class EngineCommandStages : public CommandStages {
 public:
     EngineCommandStages(const RootCaptionSource& captions, TurnFlowHooks& hooks, sim::ActorTable& buffer)
         : captions_(captions), hooks_(hooks), buffer_(buffer) {}
+    [[nodiscard]] HandledResult tool_commands(StageCommand& stage) override;
     [[nodiscard]] HandledResult weapon_commands(StageCommand& stage) override;
     [[nodiscard]] StageResult targets_and_controls(StageCommand& stage) override;
+    // What a weapon used from the rope is launched through; none refuses it.
+    void set_attached_launch(AttachedLaunchServices* launch) { launch_ = launch; }
     void set_poses(const MatchPoses* poses) { poses_ = poses != nullptr ? poses : &no_poses_; }
     void set_utility_host(UtilityHost* host) { utility_ = host != nullptr ? host : &default_utility_; }
     void set_start_hosts(WeaponStartHosts* hosts) { hosts_ = hosts != nullptr ? hosts : &default_hosts_; }
@@ -118,6 +124,7 @@ private:
     UtilityHost* utility_ = &default_utility_;
     WeaponStartHosts default_hosts_;
     WeaponStartHosts* hosts_ = &default_hosts_;
+    AttachedLaunchServices* launch_ = nullptr;
 };
 
 }  // namespace kx::client::hotseat_match::engine

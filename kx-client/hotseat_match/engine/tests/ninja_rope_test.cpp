@@ -1,0 +1,425 @@
+#include "kx/client/hotseat_match/engine/ninja_rope.hpp"
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "kx/client/hotseat_match/engine/attached_launch.hpp"
+#include "kx/client/hotseat_match/engine/command_dispatch.hpp"
+#include "kx/client/hotseat_match/engine/constraint_host.hpp"
+#include "kx/client/hotseat_match/engine/weapon_commands.hpp"
+#include "kx/sim/vectors.hpp"
+
+#include "turn_match.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+using W = sim::KelboMovementWords;
+namespace kind = command_kind;
+using testing::command;
+constexpr std::int32_t px(std::int32_t p) { return p * 65536; }
+constexpr std::int32_t kCeiling = 500;  // solid rows 500..509 over the floor at 600
+
+// Records every launch instead of flying it.
+struct RecordingLaunch : AttachedLaunchServices {
+    std::vector<LaunchRequest> requests;
+    StepValue<std::size_t> launch_projectile(TickWork&, std::size_t, const LaunchRequest& request,
+                                             std::string_view) override {
+        requests.push_back(request);
+        return requests.size() - 1;
+    }
+    StepResult explode_flagged_projectiles(TurnFlow&, std::string_view) override { return {}; }
+};
+
+// Refuses the first asks, admits the rest, and records what was asked.
+struct CountedPlacement : ConstraintPlacement {
+    std::size_t refuse_first = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> asked;
+    std::expected<bool, std::string> admit(sim::ActorTable& actors, std::size_t slot, std::int32_t x,
+                                           std::int32_t y) override {
+        asked.emplace_back(x, y);
+        if (asked.size() <= refuse_first) return false;
+        actors.slots[slot].movement.words[W::kX] = static_cast<std::uint32_t>(x);
+        actors.slots[slot].movement.words[W::kY] = static_cast<std::uint32_t>(y);
+        return true;
+    }
+};
+
+PreparedWeaponRecord rope_record() {
+    PreparedWeaponRecord r{kRopeWeapon, 0};
+    r.tool_kind = 29;
+    r.rope = RopeProfile{1500, 0};
+    return r;
+}
+
+// Slot 0 (team 1) standing at (50, 594) below a ceiling, the active kelbo
+// with the rope selected (in stock, in hand, its aim gate open); a second
+// weapon, when given, is selected once the kelbo hangs.
+struct Rope : testing::WorkingMatch<> {
+    testing::NumberedPoses poses;
+    RecordingLaunch launch;
+    sim::MovementTerrain view;
+    std::optional<PreparedWeaponRecord> second;
+
+    explicit Rope(std::optional<PreparedWeaponRecord> other = std::nullopt,
+                  const PreparedWeaponRecord& selected = rope_record())
+        : second(other) {
+        begin(2, {{0, 256, 600}}, {{0, 50}, {8, 150}});
+        for (std::int32_t y = kCeiling; y < kCeiling + 10; ++y)
+            for (std::int32_t x = 0; x < 256; ++x) core->terrain.set_solid(x, y, true);
+        core->weapons.push_back(selected);
+        MatchState& s = core->state;
+        s.turn.phase = sim::turn_phase::kActive;
+        s.turn.set_active(sim::TurnOwner{1, 1});
+        s.turn.config.retreat = 3;
+        SlotControls& c = core->controls.slots[0];
+        c.current_selection = true;
+        c.descriptor = static_cast<std::int32_t>(core->weapons.size() - 1);
+        c.animal[0] = selected.weapon_number;
+        c.animal[4] = 1;  // the use setting: one use
+        c.animal[5] = 1;
+        core->controls.teams[0].stock[core->weapons.size() - 1] = 2;
+        if (second) {
+            core->weapons.push_back(*second);
+            core->controls.teams[0].stock[core->weapons.size() - 1] = 2;
+        }
+        auto& w = core->actors->slots[0].movement.words;
+        w[W::kVx] = w[W::kVy] = w[W::kInWater] = w[W::kFurtherMotion] = w[W::kGravityActing] = 0;
+        w[W::kMode] = 101;
+        w[W::kX] = static_cast<std::uint32_t>(px(50));
+        w[W::kY] = static_cast<std::uint32_t>(px(594));
+        w[W::kContinuationLock] = 1;
+        reset();
+        view.terrain = core->terrain.mask();
+        view.footprint = m.foot.mask();
+        view.class_mask = ~0u;
+    }
+    RopeWork rope() { return RopeWork{*flow, poses, &view, &launch}; }
+    sim::PreparedControl& kelbo() { return actors->slots[0]; }
+    std::uint32_t mode() { return kelbo().movement.words[W::kMode]; }
+    SlotControls& ctl() { return controls.slots[0]; }
+    std::expected<bool, std::string> dispatch(const MatchCommand& c) {
+        RopeWork r = rope();
+        return dispatch_rope_command(r, c, RopeCommandView{mode(), 0, true});
+    }
+    // Fires straight up and flies until the head strikes the ceiling.
+    void hang() {
+        ctl().aim = 0x10000;
+        ASSERT_EQ(dispatch(command(kind::kFirePressed)), true);
+        RopeWork r = rope();
+        for (int t = 0; t < 10 && mode() != kRopeHangMode; ++t) ASSERT_TRUE(step_rope_flight(r, 0));
+        ASSERT_EQ(mode(), kRopeHangMode);
+        if (second) select(core->weapons.size() - 1);
+    }
+    void select(std::size_t record) {
+        ctl().descriptor = static_cast<std::int32_t>(record);
+        ctl().animal[0] = core->weapons[record].weapon_number;
+    }
+    std::vector<std::uint32_t> codes() const {
+        std::vector<std::uint32_t> out;
+        for (const auto& r : journal->requests)
+            if (r.payload[0] >= 1000) out.push_back(r.payload[0]);
+        return out;
+    }
+};
+
+TEST(RopeFire, AimsFiresAndHangsFromTheCeiling) {
+    Rope f;
+    f.hang();
+    // 88 pixels up the head meets row 506. The first neighbour, (-1, -1), is
+    // free: the kelbo hangs from there, 87.006 pixels on 11 segments.
+    const std::int32_t length = sim::normalize_vector(-px(1), px(87))->length;
+    EXPECT_EQ(f.kelbo().rope_words,
+              (std::array<std::uint32_t, 4>{static_cast<std::uint32_t>(px(50)), static_cast<std::uint32_t>(px(506)),
+                                            static_cast<std::uint32_t>(length), 11}));
+    EXPECT_EQ(f.kelbo().rope_segments[1], static_cast<std::uint32_t>(*sim::vector_phase(-px(1), -px(87))));
+    EXPECT_EQ(f.kelbo().movement.words[W::kRopeAttached], 1u);
+    EXPECT_EQ(f.kelbo().movement.words[W::kEntryTail], 0u);  // no longer flying
+    EXPECT_EQ(f.kelbo().movement.words[33], 1u);             // the use is committed
+    EXPECT_EQ(f.kelbo().movement.words[34], 0u);             // repeat 0: its one shot taken
+    EXPECT_EQ(f.kelbo().aux[3], 1u);                         // attached once
+    EXPECT_EQ(f.ctl().animal[3], 1);
+    EXPECT_EQ(f.ctl().pending_ammunition, 1);
+    EXPECT_TRUE(f.context.rope_fired);
+    ASSERT_EQ(f.context.rope_receipts.size(), 1u);
+    EXPECT_EQ(f.context.rope_receipts[0].payload[7], kRopeWeapon);
+    // The launch receipt, and the retreat of at least the scheme's 3 seconds.
+    EXPECT_NE(std::find(f.codes().begin(), f.codes().end(), 1060u), f.codes().end());
+    EXPECT_EQ(f.state.turn.retreat_bound, 3000);
+}
+
+TEST(RopeFire, RepeatCountsAndLaunchPhases) {
+    struct Case {
+        std::int8_t repeat;
+        std::uint32_t shots;
+    };
+    for (const Case c : {Case{0, 1}, Case{2, 3}, Case{-1, static_cast<std::uint32_t>(-1)}}) {
+        PreparedWeaponRecord r = rope_record();
+        r.rope->repeat = c.repeat;
+        Rope f(std::nullopt, r);
+        ASSERT_EQ(f.dispatch(command(kind::kFirePressed)), true);
+        EXPECT_EQ(f.mode(), kRopeAimMode);
+        EXPECT_EQ(f.kelbo().movement.words[34], c.shots) << int{c.repeat};
+    }
+    EXPECT_EQ(rope_launch_phase(0x4000, -1), 0xE000u);
+    EXPECT_EQ(rope_launch_phase(0x10000, 1), 0x8000u);
+    EXPECT_EQ(rope_launch_phase(0x8000, 1), 0x4000u);
+    // The next shot after a release leaves near straight up, toward the swing.
+    EXPECT_EQ(refire_phase(0x2000), 0x9999u);
+    EXPECT_EQ(refire_phase(0x0000), 0x8000u);
+    EXPECT_EQ(refire_phase(0xE000), 0x6666u);
+}
+
+TEST(RopeFlight, MissesAtFullLengthAndFallsAway) {
+    Rope f;
+    ASSERT_EQ(f.dispatch(command(kind::kFirePressed)), true);
+    f.ctl().rope[0] = 90;
+    f.ctl().rope[1] = 100;
+    RopeWork r = f.rope();
+    ASSERT_EQ(step_rope_flight(r, 0), false);
+    EXPECT_EQ(f.kelbo().movement.words[W::kEntryTail], 0u);
+    EXPECT_EQ(f.mode(), kRopeAimMode);
+    EXPECT_EQ(f.kelbo().movement.words[W::kRopeAttached], 0u);
+}
+
+TEST(RopeFlight, AttachesAtTheFirstAcceptedNeighbourInOrder) {
+    Rope f;
+    f.ctl().aim = 0x10000;
+    ASSERT_EQ(f.dispatch(command(kind::kFirePressed)), true);
+    f.ctl().rope[0] = 80;  // the next stretch reaches the ceiling
+    // Each neighbour is tried, then the attachment tries the chain's end and
+    // one pixel short of it: four neighbours refused in full, then (0, 0).
+    CountedPlacement placement;
+    placement.refuse_first = 12;
+    RopeWork r = f.rope();
+    r.placement = &placement;
+    ASSERT_TRUE(step_rope_flight(r, 0));
+    ASSERT_EQ(f.mode(), kRopeHangMode);
+    ASSERT_EQ(placement.asked.size(), 14u);
+    const std::vector<std::pair<std::int32_t, std::int32_t>> tried{
+        placement.asked[0], placement.asked[3], placement.asked[6], placement.asked[9], placement.asked[12]};
+    EXPECT_EQ(tried,
+              (std::vector<std::pair<std::int32_t, std::int32_t>>{
+                  {px(49), px(593)}, {px(50), px(593)}, {px(51), px(593)}, {px(49), px(594)}, {px(50), px(594)}}));
+    EXPECT_EQ(placement.asked[1], std::pair(px(50), px(594)));  // the chain's end
+    EXPECT_EQ(placement.asked[2], std::pair(px(50), px(593)));  // one pixel short
+}
+
+TEST(RopeFlight, SeesACraterStagedEarlierInTheTick) {
+    Rope f;
+    f.ctl().aim = 0x10000;
+    ASSERT_EQ(f.dispatch(command(kind::kFirePressed)), true);
+    f.ctl().rope[0] = 80;
+    f.context.terrain_changes.queue_blast(MatchBlast{px(50), px(505), 40});
+    RopeWork r = f.rope();
+    ASSERT_TRUE(step_rope_flight(r, 0));
+    EXPECT_NE(f.mode(), kRopeHangMode);  // the ceiling above is gone
+    EXPECT_EQ(f.kelbo().movement.words[W::kEntryTail], 1u);
+}
+
+TEST(RopeFlight, ReceiptBudgetAndDescriptorAreChecked) {
+    Rope f;
+    RopeWork r = f.rope();
+    std::array<std::uint32_t, 8> payload{1, 1, 1, 0, 0, 0, 0, 5};
+    EXPECT_EQ(commit_rope_use(r, 0, payload).error(),
+              "The current descriptor does not match the rope attachment424 payload.");
+    payload[7] = kRopeWeapon;
+    f.context.rope_receipts.resize(kMaxRopeUseReceipts);
+    const std::size_t requests = f.journal->requests.size();
+    EXPECT_EQ(commit_rope_use(r, 0, payload).error(), "The committed rope use receipt budget is full.");
+    EXPECT_EQ(f.journal->requests.size(), requests);
+    f.context.rope_receipts.resize(kMaxRopeUseReceipts - 1);
+    EXPECT_TRUE(commit_rope_use(r, 0, payload));
+}
+
+TEST(RopeCommands, ReleaseMessagesWhileHanging) {
+    Rope f;
+    f.hang();
+    ASSERT_EQ(f.dispatch(command(kind::kInput, 0, 1030)), true);
+    EXPECT_EQ(f.mode(), kRopeHangMode);  // drained, still hanging
+    // The input gate without its override keeps the kelbo on the rope.
+    f.kelbo().walk_lock = 1;
+    ASSERT_EQ(f.dispatch(command(kind::kInput, 0, 1029)), true);
+    EXPECT_EQ(f.mode(), kRopeHangMode);
+    f.kelbo().walk_lock = 0;
+    f.actors->shared[sim::shared_word::kMatchFlags] = 0x55;
+    f.kelbo().movement.words[W::kRotationPhase] = 0x12000;
+    ASSERT_EQ(f.dispatch(command(kind::kInput, 0, 1029)), true);
+    EXPECT_EQ(f.mode(), kRopeReleasedMode);
+    EXPECT_EQ(f.kelbo().movement.words[W::kRopeAttached], 0u);
+    EXPECT_EQ(f.kelbo().movement.words[W::kPendingValue], 0u);
+    EXPECT_EQ(f.kelbo().movement.words[W::kAirFallDamage], 0x55u);
+    EXPECT_EQ(f.ctl().rope[2], 0x9999);
+    EXPECT_EQ(f.dispatch(command(kind::kInput, 0, 1030)), false);  // no longer hanging
+}
+
+TEST(RopeCommands, AimStepsWithinBoundsOnlyAtRest) {
+    struct Case {
+        std::uint32_t aim;
+        bool up;
+        std::uint32_t expected;
+    };
+    for (const Case c : {Case{0x10000, true, 0x10000}, Case{0x0100, false, 0}, Case{0x8000, true, 0x8200},
+                         Case{0x8123, false, 0x7E00}}) {
+        Rope f;
+        f.ctl().aim = c.aim;
+        ASSERT_EQ(f.dispatch(command(kind::kAim, 0, c.up, !c.up)), true);
+        EXPECT_EQ(f.ctl().aim, c.expected) << c.aim;
+        EXPECT_EQ(f.mode(), 103u);
+    }
+    Rope both;
+    EXPECT_EQ(both.dispatch(command(kind::kAim, 0, 1, 1)), false);
+    Rope sliding;
+    sliding.kelbo().movement.words[W::kVy] = 1;
+    sliding.ctl().aim = 0x8000;
+    EXPECT_EQ(sliding.dispatch(command(kind::kAim, 0, 1, 0)), false);
+    EXPECT_EQ(sliding.ctl().aim, 0x8000u);
+}
+
+TEST(RopeCommands, SteeringFlagsBecomeHangInputs) {
+    Rope f;
+    f.hang();
+    f.kelbo().movement.words[W::kInput1023] = 1;  // left held
+    ASSERT_EQ(f.dispatch(command(kind::kAim, 0, 1, 0)), true);
+    EXPECT_EQ(f.kelbo().input_1025, 1u);
+    EXPECT_EQ(f.kelbo().input_1026, 0u);
+    EXPECT_EQ(f.kelbo().movement.words[W::kInput1023], 1u);
+}
+
+TEST(RopePoses, IdlePoseRefreshRelaxesAndFindsItsRest) {
+    testing::NumberedPoses poses;
+    sim::PreparedControl k{};
+    k.movement.words[W::kMode] = 101;
+    sim::set_current_pose(k.movement, sim::PoseRecord{0x9000, 369, 0, 0, 4});
+    ASSERT_TRUE(refresh_idle_pose(k, false, poses));
+    EXPECT_EQ(sim::current_pose(k.movement).phase, 0x9000u * 45875 / 65536 + 9830);
+    sim::set_current_pose(k.movement, sim::PoseRecord{0x8000 + 1000, 369, 0, 0, 4});
+    ASSERT_TRUE(refresh_idle_pose(k, false, poses));
+    EXPECT_EQ(sim::current_pose(k.movement).phase, 0x8000u);
+
+    EXPECT_EQ(idle_sprite_of(271, false), 274u);
+    EXPECT_EQ(idle_sprite_of(271, true), std::nullopt);
+    EXPECT_EQ(idle_sprite_of(100, false), 103u);
+    EXPECT_TRUE(is_aiming_sprite(112));
+    EXPECT_FALSE(is_aiming_sprite(109));
+    const std::array<std::uint32_t, 6> flags{};
+    k.movement.words[W::kIdentity1] = 7;
+    EXPECT_EQ(sim::to_string(enter_idle_pose(k, flags, poses).error()), "movement session: invalid idle team identity");
+}
+
+TEST(RopeTether, PointsOfAOneSegmentRopeAndOfAFlight) {
+    sim::PreparedControl k{};
+    k.movement.words[W::kX] = static_cast<std::uint32_t>(px(20));
+    k.movement.words[W::kY] = static_cast<std::uint32_t>(px(30));
+    k.movement.words[W::kRopeAttached] = 1;
+    k.movement.words[W::kPendingValue] = 1;
+    k.rope_words = {static_cast<std::uint32_t>(px(20)), static_cast<std::uint32_t>(px(25)), 5 << 16, 1};
+    EXPECT_EQ(rope_tether_points(k, 0, 0),
+              (std::vector<std::pair<std::int32_t, std::int32_t>>{{px(20), px(25)}, {px(20), px(30)}}));
+    k.rope_words[3] = 0;
+    EXPECT_EQ(rope_tether_points(k, 0, 0).error(), "The committed rope has no bounded active segment storage.");
+    k.movement.words[W::kRopeAttached] = 0;
+    k.movement.words[W::kEntryTail] = 1;
+    EXPECT_EQ(rope_tether_points(k, 40, 0x4000),
+              (std::vector<std::pair<std::int32_t, std::int32_t>>{{px(20), px(30)}, {px(60), px(30)}}));
+}
+
+TEST(RopeSteering, ImpulseScaleAndTheNoImpulseWord) {
+    Rope f;
+    f.kelbo().movement.words[W::kMotionScale] = 0x8000;
+    ASSERT_TRUE(rope_impulse(*f.actors, 0, -6553, 6553));
+    EXPECT_EQ(static_cast<std::int32_t>(f.kelbo().movement.words[W::kVx]), -3277);
+    EXPECT_EQ(static_cast<std::int32_t>(f.kelbo().movement.words[W::kVy]), 3276);
+    f.kelbo().movement.words[W::kPhysicsSuspended] = 1;
+    ASSERT_TRUE(rope_impulse(*f.actors, 0, 6553, 6553));
+    EXPECT_EQ(static_cast<std::int32_t>(f.kelbo().movement.words[W::kVx]), -3277);
+    EXPECT_EQ(rope_length(*f.actors, 48).error(), "The constraint binding has no rope physical slot.");
+    EXPECT_EQ(rope_length_limit(*f.work, 48).error(), "The rope actor slot is unavailable.");
+    EXPECT_EQ(rope_impulse(*f.actors, 4, 1, 1).error(), "movement session: invalid match actor slot");
+}
+
+TEST(RopeSteering, RefusedLengthChangeLeavesEverything) {
+    Rope f;
+    f.hang();
+    const sim::PreparedControl before = f.kelbo();
+    // Lengthened by 4 pixels the kelbo would stand in the floor's row 600.
+    auto changed = update_rope_length(*f.work, 0, px(88 + 4), &f.view);
+    ASSERT_TRUE(changed);
+    EXPECT_FALSE(*changed);
+    EXPECT_EQ(std::memcmp(&before, &f.kelbo(), sizeof before), 0);
+    changed = update_rope_length(*f.work, 0, px(88 - 4), &f.view);
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(*changed);
+    EXPECT_EQ(f.kelbo().rope_words[2], static_cast<std::uint32_t>(px(84)));
+    EXPECT_NEAR(static_cast<std::int32_t>(f.kelbo().movement.words[W::kY]), px(590), 0x1000);
+}
+
+// The weapon used from the rope: a Grenade thrown and Dynamite dropped.
+PreparedWeaponRecord grenade() {
+    PreparedWeaponRecord r{5, 0};
+    r.projectile = ProjectileDescriptor{};
+    return r;
+}
+PreparedWeaponRecord dynamite() {
+    PreparedWeaponRecord r{17, 0};
+    r.commands.placed_state = 0;
+    return r;
+}
+
+TEST(RopeAttached, DropPacketFacingFuseAndBounce) {
+    Rope f(dynamite());
+    f.select(f.core->weapons.size() - 1);
+    f.ctl().charge = 0x10000;
+    struct Case {
+        std::int32_t facing;
+        std::uint8_t fuse, bounce;
+        std::uint32_t phase, fuse_ms, bounce_word;
+    };
+    for (const Case c :
+         {Case{0, 4, 0, 0x6666, 5000, 30}, Case{-1, 5, 1, 0x999A, 0, 60}, Case{1, 0, 0, 0x6666, 1000, 30}}) {
+        f.kelbo().movement.words[W::kFacing] = static_cast<std::uint32_t>(c.facing);
+        f.ctl().fuse = c.fuse;
+        f.ctl().bounce = c.bounce;
+        auto packet = attached_drop_packet(*f.work, 0);
+        ASSERT_TRUE(packet);
+        const auto [ux, uy] = sim::phase_vector(c.phase);
+        EXPECT_EQ(packet->vx, ((std::int64_t{0x10000} * ux) >> 16) * 24) << c.facing;
+        EXPECT_EQ(packet->vy, ((std::int64_t{0x10000} * -uy) >> 16) * 24) << c.facing;
+        EXPECT_EQ(packet->fuse_ms, c.fuse_ms);
+        EXPECT_EQ(packet->bounce, c.bounce_word);
+    }
+}
+
+TEST(RopeAttached, AKelboAtRestThrowsStraightDown) {
+    Rope f(grenade());
+    f.hang();
+    f.kelbo().movement.words[W::kVx] = 0;
+    f.kelbo().movement.words[W::kVy] = 0;
+    f.ctl().animal[4] = f.ctl().animal[3] + 1;  // this use is the last the setting allows
+    ASSERT_EQ(f.dispatch(command(kind::kFirePressed)), true);
+    ASSERT_EQ(f.launch.requests.size(), 1u);
+    const LaunchRequest& thrown = f.launch.requests[0];
+    EXPECT_EQ(thrown.vx, 0);
+    EXPECT_EQ(thrown.vy, 0);
+    EXPECT_EQ(thrown.x, static_cast<std::int32_t>(f.kelbo().movement.words[W::kX]));
+    EXPECT_EQ(thrown.y, static_cast<std::int32_t>(f.kelbo().movement.words[W::kY]) + px(14));
+    EXPECT_EQ(f.ctl().animal[0], 0);  // the use ended
+    EXPECT_NE(std::find(f.codes().begin(), f.codes().end(), 1061u), f.codes().end());
+    EXPECT_EQ(f.mode(), kRopeHangMode);
+}
+
+TEST(RopeAttached, DynamiteDropsFromTheRope) {
+    Rope f(dynamite());
+    f.hang();
+    f.ctl().charge = 0;
+    f.ctl().animal[4] = f.ctl().animal[3] + 1;
+    ASSERT_EQ(f.dispatch(command(kind::kFirePressed)), true);
+    ASSERT_EQ(f.launch.requests.size(), 1u);
+    EXPECT_EQ(f.launch.requests[0].vx, 0);
+    EXPECT_EQ(f.launch.requests[0].vy, 0);
+    EXPECT_EQ(f.mode(), kRopeHangMode);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine
