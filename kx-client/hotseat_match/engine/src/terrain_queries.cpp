@@ -100,7 +100,7 @@ TerrainPlanes copy_terrain_planes(const TerrainPlanes& planes) {
     auto& words = actors.slots[slot].movement.words;
     words[sim::KelboMovementWords::kX] = static_cast<std::uint32_t>(packed_x(position));
     words[sim::KelboMovementWords::kY] = static_cast<std::uint32_t>(packed_y(position));
-    words[sim::KelboMovementWords::kNotAirborne] = 0;
+    words[sim::KelboMovementWords::kSettled] = 0;  // actor word 450
     return ActorAdmission::Admitted;
 }
 

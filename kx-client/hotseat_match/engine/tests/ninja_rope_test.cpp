@@ -10,6 +10,7 @@
 #include "kx/client/hotseat_match/engine/weapon_commands.hpp"
 #include "kx/sim/vectors.hpp"
 
+#include "projectile_match.hpp"
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -419,6 +420,118 @@ TEST(RopeAttached, DynamiteDropsFromTheRope) {
     EXPECT_EQ(f.launch.requests[0].vx, 0);
     EXPECT_EQ(f.launch.requests[0].vy, 0);
     EXPECT_EQ(f.mode(), kRopeHangMode);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+// A word-by-word digest of a kelbo's record (FNV-1a over its 1130 words).
+std::uint64_t record_digest(const sim::PreparedControl& k) {
+    std::array<std::uint32_t, sim::kControlWords> words{};
+    std::memcpy(words.data(), &k, sizeof k);
+    std::uint64_t h = 0xCBF29CE484222325ULL;
+    for (const std::uint32_t w : words)
+        for (int b = 0; b < 4; ++b) {
+            h ^= (w >> (8 * b)) & 0xFFu;
+            h *= 0x100000001B3ULL;
+        }
+    return h;
+}
+
+// A whole turn on the rope through the tick: the kelbo fires straight up,
+// hangs from the ceiling, swings right, reels in, throws a Grenade from the
+// rope and lets go. No tick fails; a hanging kelbo never reaches the walk.
+TEST(RopeTick, AKelboUsesTheRopeForAWholeTurn) {
+    testing::TurnMatch m;
+    auto start = m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 200}});
+    start.configuration.turn_seconds = 60;
+    start.configuration.retreat_seconds = 3;
+    auto core = MatchCore::create(std::move(start));
+    for (std::int32_t y = kCeiling; y < kCeiling + 10; ++y)
+        for (std::int32_t x = 0; x < 256; ++x) core->terrain.set_solid(x, y, true);
+    core->weapons.push_back(rope_record());
+    core->weapons.push_back(grenade());
+    const auto rope = static_cast<std::int32_t>(core->weapons.size() - 2);
+    const auto thrown = rope + 1;
+    MatchState& s = core->state;
+    s.turn.phase = sim::turn_phase::kActive;
+    s.turn.set_active(sim::TurnOwner{1, 1});
+    s.turn.remaining = 30000;
+    s.turn.config.retreat = 3;
+    s.controller.controller_position = RetainedPosition{true, 50 << 16, 594 << 16};
+    SlotControls& c = core->controls.slots[0];
+    c.activation = ControlStamp{true, 0};
+    c.current_selection = true;
+    c.descriptor = rope;
+    c.aim = 0x10000;
+    c.animal[0] = kRopeWeapon;
+    c.animal[5] = 1;
+    core->controls.teams[0].selected_kelbo = 1;
+    core->controls.teams[0].stock[static_cast<std::size_t>(rope)] = -1;
+    core->controls.teams[0].stock[static_cast<std::size_t>(thrown)] = 1;
+    auto& w = core->actors->slots[0].movement.words;
+    w[W::kVx] = w[W::kVy] = w[W::kInWater] = w[W::kFurtherMotion] = w[W::kGravityActing] = 0;
+    w[W::kX] = static_cast<std::uint32_t>(px(50));
+    w[W::kY] = static_cast<std::uint32_t>(px(594));
+    w[W::kMode] = 101;
+    testing::NumberedPoses poses;
+    testing::Square square{4};
+    const sim::FootprintMask projectile = square.mask();
+    EngineTickPhases phases(m.footprints, m.captions);
+    phases.set_actor_poses(ActorPoses{&poses, false});
+    phases.set_projectile_footprint(projectile);
+    // The tick commits by exchanging tables: the kelbo is read afresh.
+    auto kelbo = [&]() -> const sim::PreparedControl& { return core->actors->slots[0]; };
+    auto tick = [&](std::vector<MatchCommand> commands) {
+        auto outcome = tick_match(*core, commands, 0, phases);
+        ASSERT_TRUE(outcome) << outcome.error();
+    };
+
+    // Fired: the head flies 20 pixels a tick and strikes the ceiling.
+    tick({command(kind::kFirePressed)});
+    EXPECT_EQ(kelbo().movement.words[W::kEntryTail], 1u);
+    for (int t = 0; t < 6 && kelbo().movement.words[W::kMode] != kRopeHangMode; ++t) tick({});
+    ASSERT_EQ(kelbo().movement.words[W::kMode], kRopeHangMode);
+    EXPECT_EQ(kelbo().rope_words[0], static_cast<std::uint32_t>(px(50)));
+    EXPECT_EQ(kelbo().rope_words[1], static_cast<std::uint32_t>(px(506)));
+    const auto hung = static_cast<std::int32_t>(kelbo().rope_words[2]);
+
+    // Swinging right: each tick adds (6553, 6553) and the swing carries it.
+    for (int t = 0; t < 10; ++t) {
+        tick({command(kind::kInput, 0, 1024)});
+        ASSERT_EQ(kelbo().movement.words[W::kMode], kRopeHangMode) << t;
+    }
+    EXPECT_GT(static_cast<std::int32_t>(kelbo().movement.words[W::kX]), px(50));
+    EXPECT_EQ(kelbo().aux[1], 1u);  // the steering word while steered
+
+    // Reeling in: 4 pixels a tick.
+    for (int t = 0; t < 5; ++t) tick({command(kind::kAim, 0, 1, 0)});
+    EXPECT_EQ(static_cast<std::int32_t>(kelbo().rope_words[2]), hung - 5 * px(4));
+    EXPECT_EQ(kelbo().rope_words[3], static_cast<std::uint32_t>((hung - 5 * px(4)) >> 19) + 1);
+
+    // The Grenade thrown from the rope ends the weapon use: the turn retreats.
+    core->controls.slots[0].descriptor = thrown;
+    core->controls.slots[0].animal[4] = core->controls.slots[0].animal[3] + 1;
+    tick({command(kind::kFirePressed)});
+    EXPECT_EQ(kelbo().movement.words[W::kMode], kRopeHangMode);
+    EXPECT_EQ(core->controls.slots[0].animal[0], 0);
+    EXPECT_EQ(core->state.turn.phase, sim::turn_phase::kRetreat);
+
+    // Let go: mode 114, the rope released, the next shot near straight up.
+    tick({command(kind::kInput, 0, 1029)});
+    EXPECT_EQ(kelbo().movement.words[W::kMode], kRopeReleasedMode);
+    EXPECT_EQ(kelbo().movement.words[W::kRopeAttached], 0u);
+    EXPECT_GE(core->controls.slots[0].rope[2], 0x6666);
+    EXPECT_LE(core->controls.slots[0].rope[2], 0x9999);
+    // The kelbo falls to the floor over the following ticks.
+    for (int t = 0; t < 100; ++t) tick({});
+    EXPECT_NE(kelbo().movement.words[W::kMode], kRopeHangMode);
+    // The final record, pinned against regressions (a digest of the words
+    // this code left, not a value the rules give).
+    EXPECT_EQ(record_digest(kelbo()), 13201706904223396101u);
 }
 
 }  // namespace

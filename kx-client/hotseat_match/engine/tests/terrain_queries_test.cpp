@@ -147,6 +147,7 @@ struct Admission {
         sim::ActorTable::clear(*actors);
         testing::occupy(*actors, 3, 100);
         actors->slots[3].movement.words[Words::kNotAirborne] = 1;
+        actors->slots[3].movement.words[Words::kSettled] = 1;
     }
     LandscapeRef ref() const { return LandscapeRef{land, 1, resources, girders}; }
     [[nodiscard]] std::expected<ActorAdmission, std::string> admit(std::size_t slot, std::int32_t x, std::int32_t y) {
@@ -161,8 +162,9 @@ TEST(TerrainQueries, ActorAdmission) {
     ASSERT_EQ(a.admit(3, 30 * P, 10 * P).value(), ActorAdmission::Admitted);
     EXPECT_EQ(words[Words::kX], static_cast<std::uint32_t>(30 * P));
     EXPECT_EQ(words[Words::kY], static_cast<std::uint32_t>(10 * P));
-    EXPECT_EQ(words[Words::kNotAirborne], 0u);
-    EXPECT_TRUE(a.registry.centre_solid);  // the owned mask without staged edits
+    EXPECT_EQ(words[Words::kSettled], 0u);
+    EXPECT_EQ(words[Words::kNotAirborne], 1u);  // the dry motion's word stays
+    EXPECT_TRUE(a.registry.centre_solid);       // the owned mask without staged edits
 
     // A collision blocks and writes nothing.
     a.registry.collides = true;

@@ -88,7 +88,7 @@ enum class ActorAdmission : std::uint8_t { Admitted, Blocked };
 
 // Places the actor of `slot` at the packed 16.16 position unless a registered
 // body blocks it there; an admitted actor takes the position and loses its
-// ground contact. A slot above 47 or an empty one gives the movement error.
+// settled word (450). A slot above 47 or an empty one gives the movement error.
 [[nodiscard]] std::expected<ActorAdmission, std::string> admit_actor_position(std::size_t slot, std::uint64_t position,
                                                                               PendingTerrainChanges& staged,
                                                                               const LandscapeRef& owned,
