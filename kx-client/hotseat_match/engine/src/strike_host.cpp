@@ -91,6 +91,22 @@ void extend_retreat(TickWork& work, std::size_t slot, std::int32_t retreat_ms) {
         turn.retreat_bound = std::max<std::int32_t>(turn.retreat_bound, turn.config.retreat * 1000);
 }
 
+// The launch request of a packet: its owner, position, speed and target,
+// with the bounce and the fuse handed on.
+LaunchRequest launch_request(const StrikePacket& p) {
+    LaunchRequest r;
+    r.team = p.team;
+    r.kelbo = p.kelbo;
+    r.x = p.x;
+    r.y = p.y;
+    r.vx = p.vx;
+    r.vy = p.vy;
+    r.target_x = p.target_x;
+    r.target_y = p.target_y;
+    r.extra = {static_cast<std::uint32_t>(p.bounce), static_cast<std::uint32_t>(p.fuse)};
+    return r;
+}
+
 // The payload packet of a carrier at (x, y).
 StrikePacket payload_packet(const StrikePacket& p, std::int32_t x, std::int32_t y, std::int32_t vx) {
     StrikePacket out = p;
@@ -247,15 +263,7 @@ StepResult launch_strike(TurnFlow& flow, const ProjectileServices& services, std
     if (work.state.world.appearance == UINT64_MAX)
         return std::unexpected(std::string("The registry appearance sequence is exhausted."));
     const std::uint64_t key = work.state.world.appearance;
-    LaunchRequest request;
-    request.team = packet.team;
-    request.kelbo = packet.kelbo;
-    request.x = packet.x;
-    request.y = packet.y;
-    request.vx = packet.vx;
-    request.target_x = packet.target_x;
-    request.target_y = packet.target_y;
-    request.extra = {static_cast<std::uint32_t>(packet.bounce), static_cast<std::uint32_t>(packet.fuse)};
+    const LaunchRequest request = launch_request(packet);
     const BodyProfile body_settings = record.projectile ? record.projectile->primary.body : BodyProfile{};
     const std::uint32_t motion = record.projectile ? record.projectile->primary.motion_mode : 3;
     if (*index > kLastIdentitySlot)
@@ -347,17 +355,7 @@ StepResult construct_strike_payload(ProjectileVisit& visit, std::size_t weapon, 
                                            work.context.staged_terrain->mask_bits.size(),
                                            work.core.terrain.byte_length));
     // 3 to 5. The launch, what goes off at once, and the terrain so far.
-    LaunchRequest request;
-    request.team = packet.team;
-    request.kelbo = packet.kelbo;
-    request.x = packet.x;
-    request.y = packet.y;
-    request.vx = packet.vx;
-    request.vy = packet.vy;
-    request.target_x = packet.target_x;
-    request.target_y = packet.target_y;
-    request.extra = {static_cast<std::uint32_t>(packet.bounce), static_cast<std::uint32_t>(packet.fuse)};
-    auto launched = launch_projectile(work, visit.profiles, visit.footprints, weapon, request);
+    auto launched = launch_projectile(work, visit.profiles, visit.footprints, weapon, launch_request(packet));
     if (!launched) return std::unexpected(std::move(launched.error()));
     KX_TRY(visit.kinds.explode_flagged_projectiles(visit));
     return work.context.terrain_changes.commit_terrain_edits(work.context.staged_terrain, landscape_of(work.core));
