@@ -3,6 +3,8 @@
 // the newest request only, and the language request's preconditions.
 #include <gtest/gtest.h>
 
+#include "kx/client/language/language_document.hpp"
+
 #include "sound_rig.hpp"
 
 namespace kx::client::desktop {
@@ -88,7 +90,7 @@ TEST(MenuArtwork, StaleResultsAreRefusedAndBusyPointersPark) {
 TEST(Language, OnlyTheNewestCurrentRequestIsAccepted) {
     SoundRig r;
     r.shell->requests.language = r.current_request(4);
-    r.shell->apply_language(payload(1), 3);
+    r.shell->apply_language(std::make_shared<const language::LanguageDocument>(), 3);
     ASSERT_TRUE(r.shell->requests.language);
     EXPECT_FALSE(r.shell->language_accepted);
 
@@ -100,7 +102,7 @@ TEST(Language, OnlyTheNewestCurrentRequestIsAccepted) {
               "No saved language selection. Import the selected frontend's language resources.");
 
     r.shell->requests.language = r.current_request(5);
-    r.shell->apply_language(payload(1), 5);
+    r.shell->apply_language(std::make_shared<const language::LanguageDocument>(), 5);
     EXPECT_TRUE(r.shell->language_resources);
     EXPECT_EQ(r.shell->language_notice,
               "Language selection saved. Only available supplied labels change; missing labels use client text. "

@@ -6,6 +6,7 @@
 
 #include "kx/client/cue_audio/music.hpp"
 #include "kx/client/frontend_cd/playlist.hpp"
+#include "kx/client/language/language_document.hpp"
 
 #include "sound_rig.hpp"
 
@@ -164,7 +165,7 @@ TEST(MatchMusic, OriginalCdLabelsNeedTheLanguageOfThisVeryIndex) {
     auto services = std::make_shared<LabelServices>();
     SoundRig r(services);
     EXPECT_FALSE(r.shell->original_cd_labels_available());  // no language resources
-    r.shell->language_resources = std::make_shared<const int>(1);
+    r.shell->language_resources = std::make_shared<const language::LanguageDocument>();
     r.shell->language_directory = r.shell->data_directory;
     EXPECT_TRUE(r.shell->original_cd_labels_available());
     services->missing = 2135;

@@ -89,6 +89,7 @@ struct StoreFiles {
     std::map<std::string, std::vector<std::uint8_t>> files;
     std::optional<std::string> audio_save_error;
     int audio_saves = 0;
+    std::optional<std::string> preview_save_error;
 };
 
 class MemoryAudioStore final : public AudioSettingsStore {
@@ -149,6 +150,13 @@ public:
         std::string text(it->second.begin(), it->second.end());
         const auto comma = text.find(',');
         return std::pair{text.substr(0, comma), text.substr(comma + 1)};
+    }
+
+    [[nodiscard]] std::expected<void, std::string> save(const std::string& left, const std::string& right) override {
+        if (files_->preview_save_error) return std::unexpected(*files_->preview_save_error);
+        const std::string text = left + "," + right;
+        files_->files["preview-keys-v1.conf"].assign(text.begin(), text.end());
+        return {};
     }
 
 private:

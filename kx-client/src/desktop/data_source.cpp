@@ -160,6 +160,7 @@ std::expected<void, std::string> DesktopShell::adopt_folder(const source::inspec
     speech_playing = false;
     requests.speech.reset();
     audio_origin = false;
+    settings.artwork_attempted = false;  // the artwork of this folder is still to import
     data_directory = index.directory;
     menu_audio.set_source(data_directory);
     std::expected<void, std::string> remembered;
@@ -350,6 +351,8 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                 if (route().page != DesktopPage::Settings) return;
                 scene_probe = detection::SceneProbe{data.terrain,  data.source, data.kelbo,   data.anchor_x,
                                                     data.anchor_y, 0,           data.can_walk};
+                settings.last_scene_check = SceneCheck{data.terrain, data.width,       data.height,  data.source,
+                                                       data.kelbo,   data.frame_count, data.can_walk};
                 data_notice = "Selected terrain and kelbo resources are ready to preview.";
             },
             [&](s::FrontendWaveform& cue) { apply_frontend_cue(ctx, cue.cue, cue.request, std::move(cue.reader)); },

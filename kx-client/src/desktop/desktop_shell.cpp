@@ -14,6 +14,7 @@
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/data_folder_record.hpp"
 #include "kx/client/desktop/music_pattern.hpp"
+#include "kx/client/desktop/settings_pages.hpp"
 #include "kx/platform/sdl_audio.hpp"
 
 namespace kx::client::desktop {
@@ -40,22 +41,6 @@ std::string_view text_of(std::span<const std::uint8_t> bytes) {
         return std::unexpected(std::string("Preview storage requires a bounded absolute user directory"));
     }
     return storage;
-}
-
-std::optional<DisplayPreferences> compare_display(const DisplayPreferences& current, const DisplayPreferences& wanted,
-                                                  std::string& refusal) {
-    if (wanted.ui.fixed && wanted.ui.factor == 0) {
-        refusal = "UI size must be Auto or an integer from 1x to 255x.";
-        return std::nullopt;
-    }
-    if (wanted.ui == current.ui && wanted.world == current.world) return current;
-    if (current.revision == UINT64_MAX) {
-        refusal = "Display settings revision overflow";
-        return std::nullopt;
-    }
-    DisplayPreferences next = wanted;
-    next.revision = current.revision + 1;
-    return next;
 }
 
 }  // namespace
@@ -159,7 +144,8 @@ void DesktopShell::load_preview_keys() {
         return;
     }
     if (!*store) return;
-    auto loaded = (*store)->load();
+    preview_key_store = std::move(*store);
+    auto loaded = preview_key_store->load();
     if (!loaded) {
         preview_notice = fmt::format("Preview keys not loaded: {}. Current keys retained.", loaded.error());
         return;
@@ -309,12 +295,11 @@ void DesktopShell::load_display_and_comfort() {
                                  ? read.error().text
                                  : rejected_record_notice(NoticeRecord::Display, read.error().text);
         } else if (*read) {
-            std::string refusal;
-            if (auto next = compare_display(display, **read, refusal)) {
+            if (auto next = apply_display_choice(display, {(*read)->ui, (*read)->world})) {
                 display = *next;
                 display_notice = std::string(kDisplayLoadedNotice);
             } else {
-                display_notice = refusal;
+                display_notice = next.error();
             }
         }
     }

@@ -65,7 +65,7 @@ void DesktopShell::install_parked_artwork(const ui::Context& ctx) {
     services->install_menu_artwork(*this, ctx, std::move(parked.assets), parked.status);
 }
 
-void DesktopShell::apply_language(std::shared_ptr<const void> language, std::uint64_t request) {
+void DesktopShell::apply_language(std::shared_ptr<const language::LanguageDocument> language, std::uint64_t request) {
     if (!requests.language || requests.language->number != request) return;
     const PageRequest pending = *std::exchange(requests.language, std::nullopt);
     if (!folder_current(pending, false)) {

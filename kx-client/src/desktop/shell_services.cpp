@@ -1,15 +1,22 @@
-// The do-nothing services and stores of a build in which their owners are not
-// there yet: no worker starts, no store opens, and the router stand-in shows
-// the data-folder notice.
+// The services and stores of a build in which their owners are not all there
+// yet: the source worker's jobs, the content and audio settings stores, and the
+// router stand-in, which shows the data-folder notice or the settings pages;
+// everything else does nothing.
 #include "kx/client/desktop/shell_services.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/settings_pages.hpp"
 #include "kx/client/profile_store/content.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/label.hpp"
 
 namespace kx::client::desktop {
+
+namespace {
+// The home page's destination that opens the settings page.
+constexpr shell::Destination kSettingsDestination = 3;
+}  // namespace
 
 std::expected<JobStart, std::string> ShellServices::discover_roots(DesktopShell& shell,
                                                                    std::vector<std::filesystem::path> candidates,
@@ -61,11 +68,24 @@ void ShellServices::draw_frontend_frame(DesktopShell& shell, ui::Ui& ui) {
     // A shell modal drawn above the pages takes the keys (Escape above all).
     const bool modal =
         exit_confirmation_open(shell) || (shell.match_preparation && !shell.match_preparation->cancel_requested());
-    if (!modal) menu::menu_frame_input(shell.menu.focus, ui.ctx());
-    ui::Label(ui::WidgetText(shell.data_notice)).ui(ui);
-    ui::Button locate(ui::WidgetText("Locate game…"));
-    locate.id = ui::Id::from_text("locate-game");
-    if (std::move(locate).ui(ui).clicked) shell.prompt_data_folder(ui.ctx());
+    // A retry asked for on a settings page reopens the output in the next frame's logic.
+    if (std::exchange(shell.settings.device_retry, false)) shell.audio_output_requested = true;
+    if (shell.route().page == DesktopPage::Settings) {
+        // The settings pages read their own keys; text fields keep theirs.
+        start_menu_artwork_import(shell);
+        settings_page(shell, ui);
+    } else {
+        if (!modal) menu::menu_frame_input(shell.menu.focus, ui.ctx());
+        ui::Label(ui::WidgetText(shell.data_notice)).ui(ui);
+        ui::Button locate(ui::WidgetText("Locate game…"));
+        locate.id = ui::Id::from_text("locate-game");
+        if (std::move(locate).ui(ui).clicked) shell.prompt_data_folder(ui.ctx());
+        if (shell.page() == ShellPage::Home) {
+            ui::Button open(ui::WidgetText("Settings"));
+            open.id = ui::Id::from_text("open-settings");
+            if (std::move(open).ui(ui).clicked) (void)shell.shell.enter(kSettingsDestination);
+        }
+    }
     shell.install_parked_artwork(ui.ctx());
 }
 
@@ -132,8 +152,8 @@ void ShellServices::cancel_match_preparation(DesktopShell& shell) {
 }
 
 std::expected<std::unique_ptr<AudioSettingsStore>, std::string> ShellStores::open_audio_settings(
-    const std::filesystem::path&) {
-    return nullptr;
+    const std::filesystem::path& file) {
+    return open_audio_settings_store(file);
 }
 std::expected<std::unique_ptr<ContentStore>, std::string> ShellStores::open_content(const std::filesystem::path& folder,
                                                                                     std::string_view file_name,

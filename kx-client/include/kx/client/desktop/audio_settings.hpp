@@ -9,7 +9,9 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace kx::client::desktop {
 
@@ -63,5 +65,13 @@ public:
     [[nodiscard]] virtual std::expected<AudioSettings, std::string> load(const AudioSettings& fallback) = 0;
     [[nodiscard]] virtual std::expected<void, std::string> save(const AudioSettings& settings) = 0;
 };
+
+// The 11-byte record: "KXAS", version 1, then volume and mute byte for Music,
+// Effects and Speech. Errors are the record's own sentences.
+[[nodiscard]] std::expected<AudioSettings, std::string> decode_audio_settings(std::span<const std::uint8_t> bytes);
+std::vector<std::uint8_t> encode_audio_settings(const AudioSettings& settings);
+// The store of the file at an absolute path without parent components.
+[[nodiscard]] std::expected<std::unique_ptr<AudioSettingsStore>, std::string> open_audio_settings_store(
+    std::filesystem::path path);
 
 }  // namespace kx::client::desktop

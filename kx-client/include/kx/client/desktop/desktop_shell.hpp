@@ -29,6 +29,7 @@
 #include "kx/client/desktop/play_setup_record.hpp"
 #include "kx/client/desktop/preferences.hpp"
 #include "kx/client/desktop/profile_restore.hpp"
+#include "kx/client/desktop/settings_state.hpp"
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/desktop/storage.hpp"
 #include "kx/client/desktop/terrain_work.hpp"
@@ -47,6 +48,10 @@ struct WorkerInputs;
 
 namespace kx::client::menu::bitmap_text {
 struct Face;
+}
+
+namespace kx::client::language {
+struct LanguageDocument;
 }
 
 namespace kx::client::desktop {
@@ -395,7 +400,7 @@ public:
     void apply_menu_artwork(const ui::Context& ctx, std::shared_ptr<const void> assets, std::string status);
     // The parked artwork installed once the pointer is free.
     void install_parked_artwork(const ui::Context& ctx);
-    void apply_language(std::shared_ptr<const void> language, std::uint64_t request);
+    void apply_language(std::shared_ptr<const language::LanguageDocument> language, std::uint64_t request);
     void load_language_data(std::uint16_t kind, std::uint16_t langid);
 
     // The match start's audio: the menu's loads stopped, the match view
@@ -472,6 +477,7 @@ public:
     // Preview keys: left, right.
     std::array<ui::Key, 2> preview_keys{ui::Key::A, ui::Key::D};
     std::array<ui::Key, 2> pending_preview_keys{ui::Key::A, ui::Key::D};
+    std::unique_ptr<PreviewKeyStore> preview_key_store;  // none without user storage
     std::optional<PreviewKeyCapture> preview_key_capture;
     ui::Id preview_key_capture_widget = ui::Id::from_value(1);
     std::string preview_keys_status;
@@ -575,7 +581,7 @@ public:
     // Artwork and language from the frontend.
     std::shared_ptr<const void> menu_artwork;
     std::optional<ParkedArtwork> parked_artwork;
-    std::shared_ptr<const void> language_resources;
+    std::shared_ptr<const language::LanguageDocument> language_resources;
     std::shared_ptr<const assets::NativeDirectory> language_directory;
     bool language_accepted = false;
     std::uint64_t language_request_number = 0;
@@ -633,6 +639,14 @@ public:
     std::optional<std::uint64_t> dialog_opened_frame;
     MenuBundleTexts menu_texts;
 
+    // What the settings pages keep beside the values they edit.
+    SettingsState settings;
+
+    // A started job answers the inputs of now: the fingerprint kept, the job marked running.
+    void note_job_started();
+    // The user takes the folder choice over from the search at start.
+    void take_over_folder_choice();
+
 private:
     // The profile's named texts into the data-source texts they came from.
     void restore_profile_texts(const UserProfile& profile);
@@ -673,10 +687,7 @@ private:
     bool boxed_request_answers(const TerrainRequestContext& request);
     void save_terrain();
     void abandon_terrain_operation();
-    void take_over_folder_choice();
     void record_job_start(std::expected<JobStart, std::string> started, std::string_view running);
-    // A started job answers the inputs of now: the fingerprint kept, the job marked running.
-    void note_job_started();
     bool back_from_scheme_editor();
     bool back_from_bank_editor();
     bool back_from_team_editor();

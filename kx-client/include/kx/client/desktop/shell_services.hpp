@@ -182,6 +182,8 @@ class PreviewKeyStore {
 public:
     virtual ~PreviewKeyStore() = default;
     [[nodiscard]] virtual std::expected<std::optional<std::pair<std::string, std::string>>, std::string> load() = 0;
+    // Writes the two names as the record "preview-keys-v1.conf"; the old file stays when it fails.
+    [[nodiscard]] virtual std::expected<void, std::string> save(const std::string& left, const std::string& right) = 0;
 };
 
 // The saved CD track order: one 32-bit value and four 64-bit values.
@@ -192,8 +194,8 @@ struct CdOrder {
 };
 
 // Opens the stores. A null store means this build has none of that kind; its
-// record is then left unread. The base opens the real content store; the other
-// kinds are still absent here.
+// record is then left unread. The base opens the real content and audio settings
+// stores; the other kinds are still absent here.
 class ShellStores {
 public:
     virtual ~ShellStores() = default;

@@ -1,0 +1,145 @@
+// The settings pages: the display and comfort choices, the preview step keys,
+// the long language and data page with its artwork section, the settings
+// window's extension tabs and the modern menu's audio page. Each page draws
+// from the shell's state every frame, keeps nothing of its own beyond the
+// toolkit's widget memory, and answers every choice with one notice line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kx/client/desktop/preferences.hpp"
+#include "kx/ui/id.hpp"
+#include "kx/ui/response.hpp"
+
+namespace kx::ui {
+class Context;
+class Ui;
+}  // namespace kx::ui
+
+namespace kx::client::menu {
+struct MenuFrame;
+}
+
+namespace kx::client::desktop {
+
+class DesktopShell;
+
+// ---- small widgets ----
+
+// One row of a pop-up list whose choice is a text: selected when the bound
+// text equals the value byte for byte; a click takes the value in and
+// reports a change.
+ui::Response selectable_text_row(ui::Ui& ui, std::string& current, std::string value, std::string_view label);
+
+// The original-look numeric control: a caption and a trackbar over a byte
+// within [min, max]; `changed` when the byte changed.
+ui::Response original_number_control(ui::Ui& ui, std::string_view caption, std::uint8_t& value, std::uint8_t min,
+                                     std::uint8_t max);
+
+// ---- display choices ----
+
+// What the display page picked: the fixed flag (0 Auto, 1 fixed) or
+// kDisplayUnchanged, the factor and the world zoom.
+using DisplayPageResult = std::array<std::uint8_t, 3>;
+inline constexpr std::uint8_t kDisplayUnchanged = 2;
+
+struct DisplayChoice {
+    UiSize ui;
+    WorldZoom world = WorldZoom::Original;
+};
+
+// The UI size and world zoom controls over the current choices; the largest
+// fitting factor is taken as at least 1.
+DisplayPageResult display_settings_page(ui::Ui& ui, const DisplayPreferences& current, std::uint8_t largest_fitting);
+// The choice of a changed result; none for the no-change mark.
+std::optional<DisplayChoice> unpack_display_result(const DisplayPageResult& result);
+
+// The value a choice leads to: the current one when nothing changed, else the
+// choice with the next revision.
+[[nodiscard]] std::expected<DisplayPreferences, std::string> apply_display_choice(const DisplayPreferences& current,
+                                                                                  const DisplayChoice& choice);
+// Checks, writes the display record when there is a location (also for an
+// unchanged value), and only then installs the value.
+[[nodiscard]] std::expected<void, std::string> save_display_choices(DesktopShell& shell, const DisplayChoice& choice);
+// The display page, its save and its notice, then the comfort page.
+void display_choices_section(DesktopShell& shell, ui::Ui& ui);
+
+// Puts the choice into the context's UI scale policy, touching it only when
+// it differs.
+void apply_ui_display_choice(const DisplayPreferences& display, const ui::Context& ctx);
+// The largest whole factor (1 to 255) at which a 640 × 480 page fits.
+std::uint8_t effective_ui_scale(const ui::Context& ctx);
+
+// ---- comfort ----
+
+void comfort_settings_page(DesktopShell& shell, ui::Ui& ui);
+// Checks the proposal against the value in force, writes the record when
+// there is storage, then puts it in force with its text scale.
+[[nodiscard]] std::expected<void, std::string> save_comfort_settings(DesktopShell& shell,
+                                                                     const ComfortPreferences& proposed);
+
+// ---- preview step keys ----
+
+void preview_keys_section(DesktopShell& shell, ui::Ui& ui);
+// The stored record's rule for key names: 1 to 32 ASCII letters or digits, and two different names.
+[[nodiscard]] std::expected<void, std::string> check_preview_key_names(std::string_view left, std::string_view right);
+void apply_preview_keys(DesktopShell& shell);
+void cancel_preview_key_changes(DesktopShell& shell);
+
+// ---- the language and data page ----
+
+void language_settings_page(DesktopShell& shell, ui::Ui& ui);
+void locate_game_button(DesktopShell& shell, ui::Ui& ui, std::optional<float> width);
+void data_folder_entry(DesktopShell& shell, ui::Ui& ui);
+void data_operation_controls(DesktopShell& shell, ui::Ui& ui);
+void original_artwork_import_page(DesktopShell& shell, ui::Ui& ui);
+// Starts the menu artwork import once for the folder in use, when no data job runs.
+void start_menu_artwork_import(DesktopShell& shell);
+
+// The page's actions, as its buttons call them.
+void pause_audio(DesktopShell& shell);
+void resume_audio(DesktopShell& shell);
+void stop_all_audio(DesktopShell& shell);
+void preview_audio_file(DesktopShell& shell);
+void check_file_access(DesktopShell& shell);
+void check_scene_resources(DesktopShell& shell);
+
+// ---- the settings window ----
+
+// The body of an extension tab: 3 audio levels, 4 display, 5 music order,
+// any other number data and controls.
+void cd_music_settings_page(std::uint8_t tab, DesktopShell& shell, ui::Ui& ui);
+// The settings window: the extension tab selectors and the open tab's body.
+void original_settings_tabs(DesktopShell& shell, ui::Ui& ui);
+// One CD order editor action (0 up, 1 down, 2 check all, 3 uncheck all,
+// 4 shuffle, 5 default, 6 apply and save, 7 cancel); nothing without a click.
+void apply_cd_order_action(DesktopShell& shell, bool clicked, std::uint8_t action);
+// The Settings page of the frontend: the modern settings screen while the
+// modern menus are on, else the original-look settings window.
+void settings_page(DesktopShell& shell, ui::Ui& ui);
+
+// ---- the modern audio page ----
+
+// The layout cursor of a modern page: its edges and the running top.
+struct MenuColumn {
+    float left = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+};
+// Volume sliders, mute rows and the retry row, with the apply once the
+// pointer is released. `text` is the page's menu text size T.
+void audio_settings_page(DesktopShell& shell, menu::MenuFrame& frame, MenuColumn& column, float text);
+// The focus highlight from the animated focus progress.
+float menu_focus_highlight(float progress, bool focused);
+// Plays one of the menu's speech lines on Speech, at most once every 600 ms.
+void play_menu_cue(DesktopShell& shell, std::uint8_t line);
+// The modern settings screen as far as this build has it: the audio page and
+// the Classic menus switch.
+void modern_settings_screen(DesktopShell& shell, ui::Ui& ui);
+
+}  // namespace kx::client::desktop

@@ -1,0 +1,50 @@
+// The few layouts the original-look settings pages repeat: headings and
+// hints, buttons and check boxes that carry the original focus frame and can
+// be disabled, single-line fields and horizontal rows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "kx/ui/response.hpp"
+#include "kx/ui/ui.hpp"
+
+namespace kx::client::desktop {
+class DesktopShell;
+}
+
+namespace kx::client::desktop::settings {
+
+inline constexpr float kHeadingSize = 22.0f;
+inline constexpr float kHintSize = 11.0f;
+
+ui::Response label(ui::Ui& ui, std::string_view text);
+ui::Response heading(ui::Ui& ui, std::string_view text);
+ui::Response hint(ui::Ui& ui, std::string_view text);
+// A push button, enabled or not, with the black focus frame.
+ui::Response button(ui::Ui& ui, std::string_view text, bool enabled = true, std::optional<float> width = std::nullopt);
+ui::Response checkbox(ui::Ui& ui, bool& value, std::string_view text, bool enabled = true);
+// A single-line field with a hint and a character limit.
+ui::Response text_field(ui::Ui& ui, std::string& text, std::string_view hint, std::uint64_t limit, bool enabled,
+                        std::optional<float> width = std::nullopt);
+void focus_frame(ui::Ui& ui, const ui::Response& response);
+
+// One row per channel (name, volume, mute) over the pending audio settings,
+// then Apply and Cancel. `volume_caption` captions the volume "Volume";
+// without it the control is named by its channel for the screen reader.
+void audio_channel_rows(DesktopShell& shell, ui::Ui& ui, bool volume_caption);
+
+// Runs `f` in a horizontal child region, then reserves what it used.
+template <class F>
+void row(ui::Ui& ui, F&& f) {
+    ui::UiOptions o;
+    o.layout = ui::UiLayout{false, false};
+    ui::Ui r = ui.new_child(o);
+    std::forward<F>(f)(r);
+    ui.reserve(r.min_rect().size());
+}
+
+}  // namespace kx::client::desktop::settings
