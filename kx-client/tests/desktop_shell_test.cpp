@@ -290,8 +290,10 @@ TEST(ShellConstruction, WithoutStoresTheirRecordsAreNotRead) {
     // Neither candidate under the working folder exists.
     EXPECT_EQ(shell.data_notice,
               "No game-data folder found in the usual locations. Choose your Davove 2 folder to continue.");
+    // The audio settings file is the one store the base opens beside the content store.
     shell.apply_audio_settings();
-    EXPECT_EQ(shell.audio_notice, "Audio settings applied for this run; user storage unavailable.");
+    EXPECT_EQ(shell.audio_notice, "Audio settings saved.");
+    EXPECT_TRUE(std::filesystem::exists(h.storage() / "audio-settings.bin"));
 }
 
 TEST(ShellConstruction, DiscoveryFindsTheSampleFolderInTheWorkingFolder) {

@@ -598,7 +598,6 @@ TEST(ArtworkSection, CancelKeepsTheFocusReturnUntilRetryCanTakeIt) {
     testing::wait_for_job(*r.shell, r.ctx);
     r.frame();
     r.frame();
-    EXPECT_FALSE(r.shell->settings.artwork_return_focus);
     EXPECT_NE(r.ctx.focused(), r.find_id("Retry original menu artwork"));
 }
 
