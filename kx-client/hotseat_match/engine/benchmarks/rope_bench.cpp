@@ -25,6 +25,8 @@ void BM_TickSwingingOnTheLongestRope(benchmark::State& state) {
     EngineTickPhases phases(m.footprints, m.captions);
     while (m.core->state.turn.phase != 1)
         if (!tick_match(*m.core, {}, 0, phases)) state.SkipWithError("tick failed");
+    // A swinging kelbo falls: the drowning check wants the water's sprite prepared.
+    m.core->drowning = DrowningProvider{true, {120, 0x10000, 1}};
     const auto active = m.core->state.turn.active();
     const std::size_t slot = sim::actor_slot(active->team, active->kelbo);
     // 2040 pixels straight down from far above the world to 40 pixels above the floor.
