@@ -49,12 +49,14 @@ public:
     }
     void cancel_discovery(DesktopShell&) override { ++calls_->cancelled_discoveries; }
     void poll_data_jobs(DesktopShell&, const ui::Context&) override { ++calls_->polls; }
-    void controls_raw_input(DesktopShell& shell, const ui::Context&, ui::RawInput& raw) override {
+    void controls_raw_input(DesktopShell& shell, const ui::Context& ctx, ui::RawInput& raw) override {
         ++calls_->controls;
         if (controller_event) {
             raw.events.push_back(ui::Event::key(ui::Key::Enter, true));
             shell.controller_activity = true;
+            return;
         }
+        ShellServices::controls_raw_input(shell, ctx, raw);
     }
     void reset_controls_capture(DesktopShell&) override { ++calls_->capture_resets; }
     void finish_frontend_restore(DesktopShell& shell) override {

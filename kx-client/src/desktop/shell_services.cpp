@@ -45,7 +45,9 @@ std::expected<JobStart, std::string> ShellServices::scene(DesktopShell& shell,
     if (!started) return std::unexpected(started.error());
     return JobStart::Started;
 }
-void ShellServices::controls_raw_input(DesktopShell&, const ui::Context&, ui::RawInput&) {}
+void ShellServices::controls_raw_input(DesktopShell& shell, const ui::Context& ctx, ui::RawInput& raw) {
+    shell.controls_input_hook(ctx, raw);
+}
 void ShellServices::reset_controls_capture(DesktopShell&) {}
 void ShellServices::finish_frontend_restore(DesktopShell& shell) { shell.pending_frontend_restore = false; }
 bool ShellServices::match_menu_open(const DesktopShell&, const ui::Context&) const { return false; }

@@ -22,6 +22,7 @@
 #include "kx/client/cue_audio/music.hpp"
 #include "kx/client/desktop/audio_settings.hpp"
 #include "kx/client/desktop/back_action.hpp"
+#include "kx/client/desktop/controls_input.hpp"
 #include "kx/client/desktop/menu_audio_source.hpp"
 #include "kx/client/desktop/menu_bundle_texts.hpp"
 #include "kx/client/desktop/multiplayer_records.hpp"
@@ -120,6 +121,7 @@ struct MenuUi {
     bool preview_hold = false;
     bool audio_settings_changed = false;
     bool binding_capture_active = false;
+    std::uint8_t prompt_glyphs = 0;  // the controller's prompt family: 2 generic, 3 PlayStation
     bool update_check_started = false;
     UpdateStatus update_status;
     std::shared_ptr<const menu::bitmap_text::Face> title_face;  // the bitmap title face, once loaded
@@ -196,6 +198,15 @@ public:
     virtual void set_frontend_demo_limit(std::uint32_t) {}
     // The HUD's snapshot, owned by the HUD.
     virtual std::shared_ptr<const void> hud() const { return nullptr; }
+    // What the controls pass asks of the match: the input context (0 the
+    // world), the commands it hands over, whether it offers chat, the classic
+    // view shortcuts' text and whether a classic strike direction takes a
+    // command.
+    virtual std::optional<std::uint8_t> input_context() const { return std::nullopt; }
+    [[nodiscard]] virtual std::expected<void, std::string> submit_input(const InputCommand&) { return {}; }
+    virtual bool chat_available() const { return false; }
+    virtual std::optional<std::string> classic_view(std::uint8_t /*shortcut*/) { return std::nullopt; }
+    virtual bool classic_direction_available(const InputCommand&) const { return false; }
 };
 
 // A match that starts, as its launcher names it.
@@ -297,6 +308,10 @@ public:
                                                                ShellEnvironment environment);
 
     void raw_input_hook(const ui::Context& ctx, ui::RawInput& raw) override;
+    // The controls pass over the frame's raw input, before the interface.
+    void controls_input_hook(const ui::Context& ctx, ui::RawInput& raw);
+    // Ends every held input: the match receives its releases.
+    void release_held_inputs();
     void logic(const ui::Context& ctx, const ui::native::WindowState& window) override;
     void ui(ui::Ui& ui, const ui::native::WindowState& window) override;
 
@@ -544,6 +559,7 @@ public:
     bool pending_frontend_restore = false;
     std::optional<double> frontend_restore_marker;
     bool controller_activity = false;
+    ControlsState controls;
     std::array<std::uint8_t, 2> binding_capture{255, 255};
     bool folder_pick_pending = false;
 

@@ -1,0 +1,219 @@
+// The game controls and the controls pass that runs over each frame's raw
+// input before any widget sees it: the applied and draft bindings with their
+// lookups, the gameplay input state of the running match, the controller and
+// its menu navigation, and the capture of a new input for a gameplay control
+// or a classic shortcut.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kx/ui/id.hpp"
+#include "kx/ui/input.hpp"
+
+namespace kx::client::desktop {
+
+class DesktopShell;
+
+enum class InputKind : std::uint8_t { Key = 0, Mouse = 1, Controller = 2 };
+
+// One input: a key of the toolkit's enumeration, a pointer button number or a
+// controller button code.
+struct GameInput {
+    InputKind kind = InputKind::Key;
+    std::uint8_t code = 0;
+    bool operator==(const GameInput&) const = default;
+};
+
+// Controller button codes.
+namespace pad {
+inline constexpr std::uint8_t kDown = 0, kUp = 1, kSouth = 2, kEast = 3, kLeft = 4, kRight = 5, kNorth = 6, kWest = 7,
+                              kLeftShoulder = 8, kRightShoulder = 9, kStart = 12, kSelect = 13;
+}
+
+inline constexpr std::uint8_t kUnbound = 255;
+inline constexpr std::size_t kGameplayControlCount = 14;
+inline constexpr std::size_t kShortcutCount = 26;
+
+// The shortcuts the controls pass acts on itself.
+namespace shortcut {
+inline constexpr std::uint8_t kNextKelbo = 17, kJump = 18, kDirectionLeft = 19, kDirectionRight = 20, kWeaponPanel = 21,
+                              kCenterKelbo = 22, kKelboLabels = 23, kChat = 24, kVisualDetail = 25;
+}
+
+// The bindings in force or being edited; 255 is unbound in every code field.
+struct GameControls {
+    std::uint8_t classic = 0;
+    std::array<std::uint8_t, kGameplayControlCount> controller_enabled{};
+    std::uint8_t mouse_aims = 0;
+    std::uint8_t wheel_selects = 0;
+    std::uint8_t edge_pan = 0;
+    std::array<std::uint8_t, kShortcutCount> shortcut_mouse = unbound<kShortcutCount>();
+    std::array<std::uint8_t, kShortcutCount> shortcut_controller = unbound<kShortcutCount>();
+    std::array<std::uint8_t, kShortcutCount> shortcut_key = unbound<kShortcutCount>();
+    std::array<std::uint8_t, kGameplayControlCount> control_mouse = unbound<kGameplayControlCount>();
+    std::array<std::uint8_t, kGameplayControlCount> control_controller = unbound<kGameplayControlCount>();
+    std::array<std::uint8_t, kGameplayControlCount> control_key = unbound<kGameplayControlCount>();
+    std::array<std::uint8_t, kGameplayControlCount> control_key2 = unbound<kGameplayControlCount>();
+
+    bool operator==(const GameControls&) const = default;
+    bool any_mouse_option() const { return mouse_aims != 0 || wheel_selects != 0 || edge_pan != 0; }
+
+    // The gameplay control bound to an input: either key, the mouse column, or
+    // the controller column where that control's controller flag is set.
+    std::optional<std::uint8_t> control_for(GameInput input) const;
+    // The classic shortcut bound to an input, from the column of its kind.
+    std::optional<std::uint8_t> shortcut_for(GameInput input) const;
+    // Binding slot 1 sets the second key; the others the column of the input's
+    // kind, a controller input with its enable flag.
+    void set_control(std::uint8_t control, std::uint8_t slot, GameInput input);
+    void set_shortcut(std::uint8_t index, GameInput input);
+
+private:
+    template <std::size_t N>
+    static constexpr std::array<std::uint8_t, N> unbound() {
+        std::array<std::uint8_t, N> a{};
+        a.fill(kUnbound);
+        return a;
+    }
+};
+
+// Why an input may not become a gameplay control's or a shortcut's binding in
+// `draft`, or none when it may.
+std::optional<std::string> binding_refusal(const GameControls& draft, std::uint8_t control, GameInput input);
+std::optional<std::string> shortcut_refusal(const GameControls& draft, std::uint8_t index, GameInput input);
+
+// One controller event of a frame.
+struct GamepadEvent {
+    enum class Kind : std::uint8_t { Button = 0, Axis = 1, Disconnected = 2 };
+    Kind kind = Kind::Button;
+    std::uint8_t code = 0;
+    bool pressed = false;
+    float value = 0.0f;
+    std::uint32_t controller = 0;
+};
+
+enum class MenuAction : std::uint8_t { Down = 0, Up = 1, Activate = 2, Back = 3, Left = 4, Right = 5 };
+
+// Controller navigation of the menus: directions that repeat while held, and
+// the activate and back buttons, queued as menu actions.
+struct MenuController {
+    static constexpr std::size_t kQueue = 16;
+    static constexpr std::uint8_t kNone = 255;
+    std::optional<std::uint32_t> active;
+    std::deque<MenuAction> queue;
+    std::uint8_t held = kNone;
+    std::uint16_t counter = 0;
+
+    void reset() { *this = MenuController{}; }
+    // Buttons 0 to 5 and the vertical stick (axis 0) of the active controller;
+    // the first controller heard becomes the active one.
+    void handle(const GamepadEvent& event, bool enabled);
+    // One focused frame: the held direction repeats on its 20th frame, then on
+    // every 5th, each time only into an empty queue.
+    void count_frame();
+
+private:
+    void push(MenuAction action);
+};
+
+// A command the gathering produced: a gameplay control, its release, a classic
+// shortcut or anything else, with its code.
+struct InputCommand {
+    enum class Kind : std::uint8_t { Control = 0, Release = 1, Shortcut = 2, Other = 3 };
+    Kind kind = Kind::Control;
+    std::uint8_t code = 0;
+    double time = 0.0;
+    bool operator==(const InputCommand&) const = default;
+};
+
+// The match's inputs as one session sees them.
+struct GameplayInputState {
+    static constexpr std::size_t kFrameLimit = 64;
+    std::optional<std::uint64_t> owner;
+    bool weapon_panel_open = false;
+    bool chat_open = false;
+    std::vector<GameInput> held;
+    std::vector<GamepadEvent> pad_events;
+    std::vector<std::uint8_t> chat_keys;  // 0 text, 1 Backspace, 2 Enter, 3 chat draft, 4 Left, 5 Right, ...
+    std::string notice;
+};
+
+// An open controller.
+class Gamepad {
+public:
+    virtual ~Gamepad() = default;
+    virtual std::vector<GamepadEvent> poll_events(bool window_focused) = 0;
+    // Presses made before now are delivered only as releases.
+    virtual void ignore_before_now() = 0;
+    // The controller belongs to the PlayStation family.
+    virtual bool playstation(std::uint32_t /*controller*/) const { return false; }
+};
+
+// The controls' own services: the saved-controls file, the controller device
+// and the gathering of bound inputs into commands. The base reads nothing,
+// opens no controller and gathers nothing.
+class ControlsServices {
+public:
+    virtual ~ControlsServices() = default;
+    // Reads the saved controls into `applied`; the notice it posts, if any.
+    virtual std::optional<std::string> load_saved_controls(DesktopShell& shell, GameControls& applied);
+    [[nodiscard]] virtual std::expected<std::unique_ptr<Gamepad>, std::string> open_gamepad();
+    virtual std::vector<InputCommand> gather_gameplay_commands(GameplayInputState& state, const ui::RawInput& raw,
+                                                               std::optional<std::uint8_t> context, bool consume);
+};
+
+// A capture requested by the bindings page: the slot (255 none; 0 first key,
+// 1 second key, 2 mouse, 3 controller) or kind (255 none; 0 keyboard, 1
+// mouse, 3 controller), the control or shortcut index and the capturing widget.
+struct InputCapture {
+    std::uint8_t slot = kUnbound;
+    std::uint8_t index = 0;
+    ui::Id widget = ui::Id::from_value(1);
+    bool active() const { return slot != kUnbound; }
+};
+
+// What the controls pass keeps on the shell between frames.
+struct ControlsState {
+    GameControls applied;
+    GameControls draft;
+    GameplayInputState input;
+    bool chat_editor_active = false;
+    bool panel_keys_mode = false;
+    bool just_opened = false;
+    std::optional<ui::Id> control_kelbo;
+    bool bindings_engaged = false;
+    bool bindings_always_engaged = false;
+    bool controls_window_open = false;
+    bool menu_navigation_allowed = true;
+    bool resynchronise = false;
+    bool saved_loaded = false;
+    // Set by the settings page while it is the one shown.
+    bool settings_page_shown = false;
+    bool draft_reload = false;
+    InputCapture binding;
+    InputCapture shortcut;
+    std::uint8_t key_capture = 2;  // the settings page's preview key capture; 2 none
+    std::string key_notice;
+    std::unique_ptr<Gamepad> gamepad;
+    bool reopen_requested = false;
+    MenuController menu_controller;
+    std::optional<std::uint32_t> gameplay_controller;
+    std::optional<std::optional<std::uint8_t>> last_context;
+    bool last_gameplay = false;
+    bool last_capture = false;
+    bool last_world_view = false;
+    // The match view's world-pointer options, as this frame decided them.
+    bool mouse_camera = false;
+    bool show_pointer = false;
+    bool edge_pan = false;
+    std::shared_ptr<ControlsServices> services = std::make_shared<ControlsServices>();
+};
+
+}  // namespace kx::client::desktop
