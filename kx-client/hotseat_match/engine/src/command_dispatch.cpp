@@ -7,7 +7,9 @@
 #include "kx/client/hotseat_match/engine/controller_replies.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
+#include "kx/client/hotseat_match/engine/projectile_control.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
+#include "kx/client/hotseat_match/engine/targets_stage.hpp"
 #include "kx/sim/movement_step.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -393,7 +395,9 @@ struct TurnCommand {
     StageCommand stage{work, c, snapshot, active, computer};
     // 7. Projectiles under the team's control.
     if (active) {
-        if (auto r = stages.projectile_control(stage); !r) return r;
+        auto consumed = stages.projectile_control(stage);
+        if (!consumed) return std::unexpected(consumed.error());
+        if (*consumed) return {};
     }
     // 8. Tools.
     if (work.controls.slots[a].current_selection) {
@@ -442,14 +446,11 @@ struct TurnCommand {
     return {};
 }
 
+HandledResult CommandStages::projectile_control(StageCommand& stage) { return control_team_projectiles(stage); }
+
 StageResult CommandStages::targets_and_controls(StageCommand& stage) {
-    const MatchCommand& c = stage.command;
-    if (c.kind != kind::kInput) return {};
-    auto& control = stage.work.actors.slots[c.slot];
-    if (auto r = sim::apply_input(control, c.payload[0]); !r)
-        return std::unexpected(
-            MovementSessionError{MovementSessionError::Actor{static_cast<std::size_t>(c.slot), r.error()}});
-    return {};
+    static PlayerControls movement_inputs;
+    return apply_targets_and_controls(stage, player_controls_ != nullptr ? *player_controls_ : movement_inputs);
 }
 
 bool note_match_action(MatchControls& controls, const sim::PreparedControl& actor, const MatchCommand& c,

@@ -52,8 +52,12 @@ namespace kx::client::hotseat_match::engine {
                 if (packet.trailing_byte != 5 || packet.trailing_count != 0)
                     return std::unexpected("The CPU target packet has unrecovered trailing words.");
                 command.kind = kCpuTargetCommandKind;
-                command.payload = {static_cast<std::uint32_t>(packet.x), static_cast<std::uint32_t>(packet.y),
-                                   packet.words[0], packet.words[1], 0};
+                // Team and kelbo of the acting slot, the packed whole-pixel point, the
+                // strike direction and the word that must be 0.
+                command.payload = {
+                    static_cast<std::uint32_t>(acting_slot / 8 + 1), static_cast<std::uint32_t>(acting_slot % 8 + 1),
+                    (static_cast<std::uint32_t>(packet.x) & 0xFFFFu) | static_cast<std::uint32_t>(packet.y) << 16,
+                    packet.words[0], packet.words[1]};
                 break;
             case 1054: command.kind = 7; break;
             case 1025:

@@ -9,6 +9,7 @@
 #include "kx/client/hotseat_match/engine/drowning.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/environment_hosts.hpp"
+#include "kx/client/hotseat_match/engine/fire_children.hpp"
 #include "kx/client/hotseat_match/engine/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/round_environment.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
@@ -265,6 +266,28 @@ std::optional<std::pair<std::int32_t, std::int32_t>> EngineActorStepHost::rope_s
     return std::pair{kRopeSwingC0, kRopeSwingC8};
 }
 
+std::expected<void, std::string> EngineActorStepHost::visit_fire_children(TickWork& work, sim::ActorTable& table,
+                                                                          std::size_t slot, const TerrainPlanes*) {
+    if (slot >= sim::kActorSlots || table.slots[slot].empty())
+        return std::unexpected(slot_bounds_error("match actor slot"));
+    const auto& words = table.slots[slot].movement.words;
+    const std::uint32_t team = words[sim::KelboMovementWords::kIdentity1];
+    const std::uint32_t kelbo = words[sim::KelboMovementWords::kIdentity2];
+    std::string_view name;
+    if (team >= 1 && team <= work.core.teams.size() && kelbo >= 1 && kelbo <= 8)
+        name = work.core.teams[team - 1].kelbo_names[kelbo - 1];
+    TickWork step{work.core, work.controls, table, work.state, work.journal, work.context};
+    TurnFlow flow{step, captions_, hooks_, buffer_};
+    NormalFireContext context(flow, death_blast_hooks_, FireSource::actor(team, kelbo));
+    const fire_event::ActorBurst burst{static_cast<std::int32_t>(words[sim::KelboMovementWords::kX]),
+                                       static_cast<std::int32_t>(words[sim::KelboMovementWords::kY]), name};
+    KX_TRY(engine::visit_fire_children(context, burst));
+    // The effects go off once; the kelbo then leaves for its grave.
+    work.state.actor_steps.effects_owner = {};
+    work.context.dying_actor = slot;
+    return {};
+}
+
 std::optional<std::size_t> EngineActorStepHost::death_effects_owner(TickWork& work) {
     const auto& owner = work.state.actor_steps.effects_owner;
     if (!owner.present) return std::nullopt;
@@ -359,7 +382,8 @@ std::expected<void, std::string> EngineTickPhases::visit_projectiles(TickWork& w
     TurnFlow flow{work, captions_, *hooks_, *buffer_};
     ProjectileVisit visit{flow, *blast_hooks_, *profiles_, projectile_footprints_, *kinds_};
     KX_TRY(engine::visit_projectiles(visit));
-    return visit_crates_and_drums(work, work.actors, world_footprints_, *fire_);
+    EngineFireHost engine_fire(flow, *blast_hooks_, world_footprints_);
+    return visit_crates_and_drums(work, work.actors, world_footprints_, fire_ != nullptr ? *fire_ : engine_fire);
 }
 
 std::expected<void, std::string> EngineTickPhases::run_turn_controller(TickWork& work) {

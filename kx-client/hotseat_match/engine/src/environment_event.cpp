@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
+#include "kx/client/hotseat_match/engine/fire_children.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -70,6 +71,10 @@ std::uint64_t ready_mask(const EnvironmentWork& work, std::uint64_t qualified, E
 }
 
 }  // namespace
+
+std::expected<void, std::string> EnvironmentHost::visit_fire_children(EnvironmentWork& work) {
+    return step_scene_children(work.state.environment.scene_tasks, work.actors, work.journal);
+}
 
 std::int32_t ease_indicator(std::int32_t value, std::int32_t target) {
     const std::int64_t distance = static_cast<std::int64_t>(target) - value;

@@ -36,6 +36,7 @@ namespace kx::client::hotseat_match::engine {
     p.blast_power = block.blast_power;
     p.blast_y_offset = block.blast_y_offset;
     p.fire = d.fire;
+    p.flames = d.flames;
     p.child_kind = d.child_kind;
     p.children = d.children;
     p.trail = d.trail;

@@ -15,6 +15,7 @@
 #include "kx/client/hotseat_match/engine/controller_replies.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/fall_sprites.hpp"
+#include "kx/client/hotseat_match/engine/fire_children.hpp"
 #include "kx/client/hotseat_match/engine/homing.hpp"
 #include "kx/client/hotseat_match/engine/launch_support.hpp"
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
@@ -31,6 +32,9 @@ namespace sw = sim::shared_word;
 constexpr std::uint8_t kVovuDidu = 38;
 constexpr std::uint32_t kExplosionEffectRequest = 21;
 constexpr std::uint32_t kLargestBlast = 255;
+// A weapon's flame touches as the world objects' fires do, and carries their kind word.
+constexpr std::int32_t kWeaponFlameContactPower = 1;
+constexpr std::int32_t kFlameKindWord = 4;
 
 std::uint32_t draw(std::uint32_t& state) {
     state = sim::lcg_advance(state);
@@ -94,6 +98,23 @@ std::optional<TrailProfile> trail_profile(const ProjectileProfile& p, bool child
         case 38: return TrailProfile{0, 50, child ? kFragmentTrailSprite : kTrailSprite, 100};
         default: return std::nullopt;
     }
+}
+
+// The kelbo that launched a record, when it names one.
+FireSource fire_source_of(const TickWork& work, const MatchProjectile& record) {
+    const LaunchRequest& q = record.request;
+    if (q.team >= 1 && q.team <= 6 && q.team <= work.core.team_count && q.kelbo >= 1 && q.kelbo <= 8)
+        return FireSource::actor(q.team, q.kelbo);
+    return {};
+}
+
+// Hands one event to the fire children through the emission callback.
+StepResult fire_emission(ProjectileVisit& visit, FireSource source, std::uint32_t kind, std::size_t slot,
+                         FireChildEvent event) {
+    NormalFireContext context(visit.flow, visit.blast_hooks, source);
+    FireEmissionHost host(context);
+    const ProjectileEmission emission{kind, {}, slot, std::move(event)};
+    return visit_projectile_emissions(visit.work(), host, emission);
 }
 
 }  // namespace
@@ -243,10 +264,29 @@ StepResult ProjectileKindVisits::late_fuse_warning(ProjectileVisit& visit, std::
 }
 
 StepResult ProjectileKindVisits::terrain_burst(ProjectileVisit& visit, const MatchBlast& blast) {
-    if (blast.power < 0 || blast.power > static_cast<std::int32_t>(kLargestBlast))
-        return std::unexpected(fmt::format("common terrain burst power outside0..255: {}", blast.power));
-    visit.work().context.terrain_changes.queue_blast(blast);
-    return {};
+    return fire_emission(visit, FireSource{}, 4, 0,
+                         TerrainBurst{1, blast.x, blast.y, blast.power, blast.impulse, blast.notice});
+}
+
+std::expected<bool, std::string> ProjectileKindVisits::visit_emission(ProjectileVisit& visit, std::size_t slot,
+                                                                      std::uint32_t kind) {
+    const FireSource source = fire_source_of(visit.work(), visit.records()[slot]);
+    KX_TRY(fire_emission(visit, source, kind, slot, fire_event::FlameStep{slot}));
+    return visit.records()[slot].removed();
+}
+
+StepResult ProjectileKindVisits::construct_flames(ProjectileVisit& visit, std::size_t slot) {
+    const MatchProjectile record = visit.records()[slot];
+    if (record.weapon < 0) return std::unexpected(std::string("The selected weapon has no child projectile profile."));
+    auto profile =
+        visit.profiles.construct_child_projectiles(visit.work(), static_cast<std::size_t>(record.weapon), record.child);
+    if (!profile) return std::unexpected(std::move(profile.error()));
+    const BallisticBody body = record.body();
+    const FlameWords& f = profile->flames;
+    const FlameConstruction flame = fire_child_construction(
+        body.x, body.y, 0, 0, {kWeaponFlameContactPower, f.burn_time, f.spread_threshold, f.generation},
+        kFlameKindWord);
+    return fire_emission(visit, fire_source_of(visit.work(), record), 6, slot, fire_event::Construction{flame});
 }
 
 [[nodiscard]] std::expected<SpawnedChildren, std::string> spawn_child_projectiles(

@@ -22,9 +22,9 @@ class RecordingStages : public CommandStages {
 public:
     std::vector<std::string> log;
     std::optional<std::size_t> empty_on_first;  // a stage that empties this slot
-    [[nodiscard]] StageResult projectile_control(StageCommand& s) override {
+    [[nodiscard]] HandledResult projectile_control(StageCommand& s) override {
         note("projectile", s);
-        return {};
+        return false;
     }
     [[nodiscard]] HandledResult tool_commands(StageCommand& s) override {
         note("tool", s);

@@ -212,7 +212,9 @@ TEST(Commands, PacketConversion) {
     const auto aimed = one(target);
     ASSERT_TRUE(aimed.has_value());
     EXPECT_EQ((*aimed)[0].kind, 3);
-    EXPECT_EQ((*aimed)[0].payload, (std::array<std::uint32_t, 5>{100, static_cast<std::uint32_t>(-20), 3, 4, 0}));
+    // The acting slot's team and kelbo, the whole-pixel point packed (x low,
+    // y high), then the two words.
+    EXPECT_EQ((*aimed)[0].payload, (std::array<std::uint32_t, 5>{1, 6, 100u | 0xFFEC0000u, 3, 4}));
     target.trailing_count = 1;
     EXPECT_EQ(one(target).error(), "The CPU target packet has unrecovered trailing words.");
 

@@ -123,6 +123,7 @@ std::optional<engine::ProjectileDescriptor> projectile_descriptor(const configur
     engine::ProjectileDescriptor d;
     d.primary = primary_block(weapon);
     d.fire = weapon.fire.has_value();
+    if (const auto& f = weapon.fire) d.flames = engine::FlameWords{f->flame_count, f->lifetime, f->spread};
     if (const auto& c = weapon.children) {
         engine::ProjectileBlock child;
         child.body = body_profile(c->flight);

@@ -58,6 +58,8 @@ inline constexpr std::uint8_t kSurrenderWeapon = 46;
 
 // One command as the stages see it. `work.actors` is the dispatch's working
 // actor table; `snapshot` is the addressed slot's record before the command.
+class PlayerControls;
+
 struct StageCommand {
     TickWork& work;
     const MatchCommand& command;  // kind 9 already read as kind 8
@@ -76,14 +78,20 @@ using HandledResult = std::expected<bool, sim::MovementSessionError>;
 class CommandStages {
 public:
     virtual ~CommandStages() = default;
-    // The team's projectiles that accept input; called for the active kelbo only.
-    [[nodiscard]] virtual StageResult projectile_control(StageCommand&) { return {}; }
+    // The team's projectiles that accept input; called for the active kelbo
+    // only. True ends the command.
+    [[nodiscard]] virtual HandledResult projectile_control(StageCommand& stage);
     // Attached fire, rope and installed tools; called when the slot has a
     // selection. True ends the command.
     [[nodiscard]] virtual HandledResult tool_commands(StageCommand&) { return false; }
     // The selected weapon. True ends the command.
     [[nodiscard]] virtual HandledResult weapon_commands(StageCommand&) { return false; }
+    // Targets and the player controls (none set: the movement inputs alone).
     [[nodiscard]] virtual StageResult targets_and_controls(StageCommand& stage);
+    void set_player_controls(PlayerControls* controls) { player_controls_ = controls; }
+
+private:
+    PlayerControls* player_controls_ = nullptr;
 };
 
 // Whether the command counts as an action of the active, living kelbo of

@@ -113,6 +113,11 @@ public:
     [[nodiscard]] std::expected<bool, sim::MovementSessionError> ordinary_death(
         TickWork& work, sim::ActorTable& table, std::size_t slot, const sim::MovementTerrain& terrain) override;
     std::optional<std::size_t> death_effects_owner(TickWork& work) override;
+    // The fire burst of a kelbo whose death animation has run out; the
+    // projectile visit then turns it into its grave.
+    [[nodiscard]] std::expected<void, std::string> visit_fire_children(TickWork& work, sim::ActorTable& table,
+                                                                       std::size_t slot,
+                                                                       const TerrainPlanes* staged) override;
     // The synchronous visits of a slot the ordinary step handed over.
     [[nodiscard]] std::expected<bool, sim::MovementSessionError> visit_synchronous_actors(
         TickWork& work, sim::ActorTable& table, std::size_t slot, const sim::MovementTerrain& terrain) override;
@@ -171,12 +176,13 @@ private:
     SynchronousPrincipals default_principals_;
     SynchronousPrincipals* principals_ = &default_principals_;
     std::optional<ProjectileServices> projectiles_;
+    BlastHooks death_blast_hooks_;
 };
 
 // The tick phases of a match played by the engine. The hooks stand for the
 // parts that are not built yet; the defaults carry out the world's part
 // (crates, sudden death, the water rise) and do nothing else. The fire the
-// world objects start goes to the fire host (by default a recording one).
+// world objects start goes to the fire host (by default the engine's own).
 class EngineTickPhases : public TickPhases {
 public:
     EngineTickPhases(sim::KelboFootprints footprints, const RootCaptionSource& captions,
@@ -213,7 +219,7 @@ public:
     void set_synchronous_principals(SynchronousPrincipals* principals) {
         actor_host_.set_synchronous_principals(principals);
     }
-    void set_fire_host(FireWorldHost* fire) { fire_ = fire != nullptr ? fire : &default_fire_; }
+    void set_fire_host(FireWorldHost* fire) { fire_ = fire; }
     // The footprint of a plain projectile (selector 3); the others come with
     // the world objects' footprint.
     void set_projectile_footprint(const sim::FootprintMask& footprint);
@@ -234,7 +240,6 @@ public:
         actor_host_.set_contact_hooks(blast_hooks_, firearm_bursts_);
     }
     const ProjectileFootprints& projectile_footprints() const { return projectile_footprints_; }
-    const RecordingFireHost& recorded_fire() const { return default_fire_; }
     const WorldFootprints& world_footprints() const { return world_footprints_; }
 
 private:
@@ -252,8 +257,7 @@ private:
     BlastHooks default_blast_hooks_;
     BlastHooks* blast_hooks_ = &default_blast_hooks_;
     FirearmBurstHost* firearm_bursts_ = nullptr;
-    RecordingFireHost default_fire_;
-    FireWorldHost* fire_ = &default_fire_;
+    FireWorldHost* fire_ = nullptr;  // none: the engine's fire host
     WorldTurnFlowHooks default_hooks_;
     TurnFlowHooks* hooks_;
     std::unique_ptr<sim::ActorTable> buffer_;

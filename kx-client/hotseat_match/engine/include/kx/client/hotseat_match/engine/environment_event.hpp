@@ -39,8 +39,8 @@ class EnvironmentHost {
 public:
     virtual ~EnvironmentHost() = default;
     // Visits the flames, sparks and scene bubbles; their scene-task
-    // operations go to the journal.
-    [[nodiscard]] virtual std::expected<void, std::string> visit_fire_children(EnvironmentWork&) { return {}; }
+    // operations go to the journal. The default steps the scene children.
+    [[nodiscard]] virtual std::expected<void, std::string> visit_fire_children(EnvironmentWork& work);
     virtual bool control_work_pending(const EnvironmentWork&, std::size_t /*slot*/) { return false; }
     // Whether the slot's selected weapon counts as ready; none when the weapon
     // has no prepared descriptor.

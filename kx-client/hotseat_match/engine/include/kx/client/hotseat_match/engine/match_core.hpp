@@ -49,7 +49,7 @@ struct ControlStamp {
     bool operator==(const ControlStamp&) const = default;
 };
 
-// A chosen target in whole pixels.
+// A chosen target (16.16).
 struct TargetChoice {
     bool present = false;
     std::int32_t x = 0;
@@ -237,6 +237,16 @@ struct TeamRecord {
     std::uint8_t team_number = 0;
 };
 
+// A capability's words for the control of its projectiles: whether they pass
+// through the waiting and steerable states, the effect their launch into
+// control plays and the looping effect they carry while steered (0 none).
+struct ProjectileControlWords {
+    std::int32_t stage_control = 0;
+    std::int32_t cue = 0;
+    std::int32_t effect = 0;
+    bool operator==(const ProjectileControlWords&) const = default;
+};
+
 // The descriptor fields the weapon commands read to pick the family a fire
 // command starts.
 struct WeaponCommandProfile {
@@ -340,6 +350,7 @@ struct PreparedWeaponRecord {
     // What a launch of this weapon flies and explodes with; none: the weapon
     // launches no projectile.
     std::optional<ProjectileDescriptor> projectile{};
+    ProjectileControlWords control{};
 };
 
 struct TeamRules {
@@ -431,6 +442,19 @@ struct LaunchRequest {
 
 // The homing state of a projectile record; it steers while its mode is 1 or
 // 2 and its active time is above 0.
+// What a team keeps of a projectile it steers after its launch: the heading
+// (a phase, 65536 a full turn, its low 16 bits used), the direction sign at
+// its release, the input state (0 waiting, 1 steerable, 2 released) and two
+// auxiliary words (the first cleared when a second stage is armed, the
+// second at its launch into control).
+struct ProjectileControl {
+    std::int32_t heading = 0;
+    std::int32_t facing = 1;
+    std::uint8_t phase = 0;
+    std::array<std::int32_t, 2> aux{};
+    bool operator==(const ProjectileControl&) const = default;
+};
+
 struct HomingState {
     std::int32_t target_x = 0;
     std::int32_t target_y = 0;
@@ -526,6 +550,7 @@ struct MatchProjectile {
     std::optional<std::int32_t> launch_effect;  // the looping effect's code, while it runs
     std::optional<sim::FlameState> flame;       // the flame part's state
     std::optional<StrikeCarrier> carrier;       // a strike carrier's part
+    ProjectileControl control;                  // its team's control, once launched into it
 
     bool empty() const { return state == kEmpty; }
     std::uint64_t key() const { return serial; }

@@ -52,6 +52,15 @@ struct TrailWords {
 
 inline constexpr std::uint8_t kMortarChildKind = 3;
 
+// The flame an explosion leaves behind: how many times it spreads, its
+// resting burn time and the time before it spreads (milliseconds).
+struct FlameWords {
+    std::int32_t generation = 0;
+    std::int32_t burn_time = 0;
+    std::int32_t spread_threshold = 0;
+    bool operator==(const FlameWords&) const = default;
+};
+
 struct ProjectileDescriptor {
     std::int32_t variant = -1;   // -1 the ordinary ballistic projectile, else 0..3
     bool animal_body = false;    // the body is an animal's (motion mode 4)
@@ -66,6 +75,7 @@ struct ProjectileDescriptor {
     // The settings a child flies with; none: children use the primary block.
     std::optional<ProjectileBlock> child;
     bool fire = false;            // the explosion constructs flames
+    FlameWords flames;            // the fire words, when `fire` is set
     std::uint8_t child_kind = 0;  // 0 no children; kMortarChildKind the Mortar's shells
     ChildSpread children;
     TrailWords trail;  // the trail of variants 0 and 1; variant 2 takes only its rates

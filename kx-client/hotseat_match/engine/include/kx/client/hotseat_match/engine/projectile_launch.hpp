@@ -43,6 +43,7 @@ struct ProjectileProfile {
     std::int32_t blast_power = 100;
     std::int32_t blast_y_offset = 0;
     bool fire = false;
+    FlameWords flames;
     std::uint8_t child_kind = 0;
     ChildSpread children;
     TrailWords trail;

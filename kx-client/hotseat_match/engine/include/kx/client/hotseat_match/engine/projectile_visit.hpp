@@ -24,9 +24,9 @@ struct ProjectileVisit;
 // `visit.work().state.projectiles[slot]` and answers whether it removed the
 // record. The defaults leave the records with a part alone (crates and oil
 // drums take their own visit after this one) and announce no homing; the
-// late-fuse warning, homing, trails, explosions and their children are the
-// real ones. An explosion's terrain burst queues its crater and throws
-// nothing, and its flames are not constructed.
+// late-fuse warning, homing, trails, explosions and their children, the
+// terrain burst with its debris and sparks, the flames a fire weapon leaves
+// and the flames' own step are the real ones.
 class ProjectileKindVisits {
 public:
     virtual ~ProjectileKindVisits() = default;
@@ -34,10 +34,9 @@ public:
     // A strike carrier flies on and drops its payloads (`visit_strike_carrier`).
     [[nodiscard]] virtual std::expected<bool, std::string> visit_strike_carrier(ProjectileVisit& visit,
                                                                                 std::size_t slot);
-    [[nodiscard]] virtual std::expected<bool, std::string> visit_emission(ProjectileVisit&, std::size_t,
-                                                                          std::uint32_t /*kind*/) {
-        return false;
-    }
+    // A flame record's step (kind 7) through the fire children.
+    [[nodiscard]] virtual std::expected<bool, std::string> visit_emission(ProjectileVisit& visit, std::size_t slot,
+                                                                          std::uint32_t kind);
     [[nodiscard]] virtual std::expected<bool, std::string> visit_melee(ProjectileVisit&, std::size_t,
                                                                        std::size_t /*owner*/) {
         return false;
@@ -58,7 +57,7 @@ public:
     // The emission callback of an explosion: the terrain burst of its blast
     // (which queues the crater) and the flames of a fire weapon.
     [[nodiscard]] virtual StepResult terrain_burst(ProjectileVisit& visit, const MatchBlast& blast);
-    [[nodiscard]] virtual StepResult construct_flames(ProjectileVisit&, std::size_t /*slot*/) { return {}; }
+    [[nodiscard]] virtual StepResult construct_flames(ProjectileVisit& visit, std::size_t slot);
     // The team's homing cue, once a tick when its projectile's delay runs out.
     [[nodiscard]] virtual StepResult announce_homing(ProjectileVisit&, std::uint32_t /*team*/) { return {}; }
 };

@@ -48,6 +48,15 @@ struct RopeUseReceipt {
     std::array<std::uint32_t, 8> payload{};
 };
 
+// A notice of the player controls in the tick: the team index (0..5), the
+// notice value and its six words.
+struct ControlsNoticeEntry {
+    std::uint64_t team_index = 0;
+    std::uint32_t value = 0;
+    std::array<std::uint32_t, 6> data{};
+    bool operator==(const ControlsNoticeEntry&) const = default;
+};
+
 struct TickContext {
     std::uint8_t control_byte = 0;
     // Copied from the match's control state; a reset request makes the first
@@ -83,6 +92,9 @@ struct TickContext {
     // was fired.
     std::vector<RopeUseReceipt> rope_receipts;
     bool rope_fired = false;
+    // The notices the player controls gave for the tick's commands, whether
+    // or not the root HUD's ring had room for them.
+    std::vector<ControlsNoticeEntry> notices;
 };
 
 // The match landscape as the tick's changes see it.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kx/client/hotseat_match/engine/draw_tasks.hpp"
+#include "kx/client/hotseat_match/engine/fire_events.hpp"
 #include "kx/client/hotseat_match/engine/match_core.hpp"
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
@@ -87,7 +88,8 @@ std::pair<std::int32_t, std::int32_t> melee_child_push(const MeleeChild& child);
 struct ProjectileEmission {
     std::uint32_t kind = 0;
     SceneEmission scene;
-    std::size_t slot = 0;  // the emitting record
+    std::size_t slot = 0;   // the emitting record
+    FireChildEvent fire{};  // what the fire children are handed (kinds other than 1)
 };
 
 class EmissionHost {

@@ -1,0 +1,80 @@
+// Cost of a tick of a full match (18 revivo) with 24 burning flames: each
+// flame rests or falls, throws its sparks, looks for a body to touch, burns
+// the ground under it now and then, and the projectile visit steps it.
+#include <benchmark/benchmark.h>
+
+#include "kx/client/hotseat_match/engine/fire_host.hpp"
+#include "kx/client/hotseat_match/engine/terrain_changes.hpp"
+
+#include "spawned_match.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+StampFootprint burn(std::uint16_t side) {
+    StampFootprint f;
+    f.layout = sim::MaskLayout::packed(side, side);
+    f.bits.assign(f.layout.storage_length, 0xFF);
+    f.dx = -(side / 2);
+    f.dy = -(side / 2);
+    return f;
+}
+
+void BM_TickWith24BurningFlames(benchmark::State& state) {
+    bench::SpawnedMatch m;
+    auto resources = std::make_shared<StampResources>();
+    resources->fire_masks = {burn(5), burn(5), burn(5), burn(5)};
+    resources->fire_ring = {burn(7), burn(7), burn(7), burn(7)};
+    m.core->stamp_resources = resources;
+    m.core->actors->shared[sim::shared_word::kWaterline] = 696;
+    EngineTickPhases phases(m.footprints, m.captions);
+    while (m.core->state.turn.phase != 1) {
+        if (auto r = tick_match(*m.core, {}, 0, phases); !r) {
+            state.SkipWithError(r.error().c_str());
+            return;
+        }
+    }
+    // 24 flames across the floor, half of them in the air above it; a long
+    // burn time and no spreading keep them alive for the run.
+    std::vector<std::size_t> flames;
+    for (std::int32_t i = 0; i < 24; ++i) {
+        MatchProjectile r;
+        r.state = 0;
+        r.set(object_word::kKind, world_kind::kPlain);
+        r.part = ProjectilePart::kFlame;
+        sim::FlameState f;
+        const FlameConstruction c = fire_child_construction((130 + i * 75) << 16, (i % 2 == 0 ? 599 : 560) << 16, 0, 0,
+                                                            {1, 600'000, 100, 0}, 4);
+        for (std::size_t w = 0; w < 10; ++w) f.words[w] = c.words[w];
+        f.words[sim::FlameState::kX] = c.words[flame_word::kX];
+        f.words[sim::FlameState::kY] = c.words[flame_word::kY];
+        f.words[flame_word::kHeat] = sim::FlameState::kMaxHeat;
+        f.words[flame_word::kHeatLoss] = 2;
+        r.flame = f;
+        r.set_key(m.core->state.world.appearance++);
+        flames.push_back(m.core->state.projectiles.size());
+        m.core->state.projectiles.push_back(r);
+    }
+    for (auto _ : state) {
+        // Keep them hot and where they were, so every tick is a burning one.
+        for (const std::size_t s : flames) {
+            MatchProjectile& r = m.core->state.projectiles[s];
+            if (!r.flame) continue;
+            r.flame->words[flame_word::kHeat] = sim::FlameState::kMaxHeat;
+        }
+        auto outcome = tick_match(*m.core, {}, 0, phases);
+        if (!outcome) {
+            state.SkipWithError(outcome.error().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(outcome);
+    }
+    std::size_t live = 0;
+    for (const std::size_t s : flames) live += m.core->state.projectiles[s].live() ? 1 : 0;
+    state.counters["live_flames"] = static_cast<double>(live);
+    state.counters["sprites"] = static_cast<double>(m.core->state.sprites.count);
+}
+BENCHMARK(BM_TickWith24BurningFlames)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine

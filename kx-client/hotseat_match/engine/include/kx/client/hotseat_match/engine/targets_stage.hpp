@@ -1,0 +1,46 @@
+// The last stage of the command dispatch: a command no earlier stage took
+// reaches the player controls, whose notice is posted to the root HUD; a
+// computer player's target point becomes the active kelbo's target; and a
+// changed selection is reflected in the kelbo's weapon in hand.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+
+#include "kx/client/hotseat_match/engine/command_dispatch.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+// What the player controls answer for a command: a notice value (2: none)
+// with its six words.
+struct ControlsNotice {
+    static constexpr std::uint32_t kNone = 2;
+    std::uint32_t value = kNone;
+    std::array<std::uint32_t, 6> data{};
+    bool operator==(const ControlsNotice&) const = default;
+};
+
+// The player controls of the match runtime as the dispatch reaches them.
+// The default applies movement inputs (kind 0) to their kelbo and posts no
+// notice: the controls' own state (inventory, fuse, bounce, girder and strike
+// choices) belongs to the runtime.
+class PlayerControls {
+public:
+    virtual ~PlayerControls() = default;
+    [[nodiscard]] virtual std::expected<ControlsNotice, sim::MovementSessionError> apply_match_controls(
+        StageCommand& stage);
+};
+
+// The notice style of the root HUD's ring.
+inline constexpr std::uint32_t kControlsNoticeStyle = 23;
+
+// Unpacks a computer target's point: whole pixels x (low half) and y (high
+// half), widened to 16.16.
+std::pair<std::int32_t, std::int32_t> unpack_target_point(std::uint32_t packed);
+
+// The stage for `stage.command`, over `controls`.
+[[nodiscard]] std::expected<void, sim::MovementSessionError> apply_targets_and_controls(StageCommand& stage,
+                                                                                        PlayerControls& controls);
+
+}  // namespace kx::client::hotseat_match::engine
