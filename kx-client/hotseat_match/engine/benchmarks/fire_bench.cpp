@@ -11,22 +11,54 @@
 namespace kx::client::hotseat_match::engine {
 namespace {
 
-StampFootprint burn(std::uint16_t side) {
-    StampFootprint f;
-    f.layout = sim::MaskLayout::packed(side, side);
-    f.bits.assign(f.layout.storage_length, 0xFF);
-    f.dx = -(side / 2);
-    f.dy = -(side / 2);
-    return f;
+// The match with the fire footprints and the retained planes the burns cut.
+void prepare_burns(bench::SpawnedMatch& m) {
+    auto resources = std::make_shared<StampResources>();
+    const StampFootprint erase = bench::square_stamp(5), ring = bench::square_stamp(7);
+    resources->fire_masks = {erase, erase, erase, erase};
+    resources->fire_ring = {ring, ring, ring, ring};
+    m.core->stamp_resources = resources;
+    TerrainPlanes& land = m.core->terrain;
+    land.indexed.assign(std::size_t{land.width} * land.height, 7);
+    land.material.assign(land.byte_length, 0xFF);
+    land.theme =
+        std::make_shared<const std::vector<std::uint8_t>>(TerrainPlanes::kThemeSide * TerrainPlanes::kThemeSide, 3);
+    m.core->actors->shared[sim::shared_word::kWaterline] = 696;
 }
+
+void run_ticks(benchmark::State& state, bench::SpawnedMatch& m, EngineTickPhases& phases,
+               const std::vector<std::size_t>& flames) {
+    for (auto _ : state) {
+        // Keep them hot, so every tick is a burning one.
+        for (const std::size_t s : flames)
+            if (auto& f = m.core->state.projectiles[s].flame) f->words[flame_word::kHeat] = sim::FlameState::kMaxHeat;
+        auto outcome = tick_match(*m.core, {}, 0, phases);
+        if (!outcome) {
+            state.SkipWithError(outcome.error().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(outcome);
+    }
+}
+
+// The same match with no flames, for the difference the flames make.
+void BM_TickWithoutFlames(benchmark::State& state) {
+    bench::SpawnedMatch m;
+    prepare_burns(m);
+    EngineTickPhases phases(m.footprints, m.captions);
+    while (m.core->state.turn.phase != 1) {
+        if (auto r = tick_match(*m.core, {}, 0, phases); !r) {
+            state.SkipWithError(r.error().c_str());
+            return;
+        }
+    }
+    run_ticks(state, m, phases, {});
+}
+BENCHMARK(BM_TickWithoutFlames)->Unit(benchmark::kMicrosecond);
 
 void BM_TickWith24BurningFlames(benchmark::State& state) {
     bench::SpawnedMatch m;
-    auto resources = std::make_shared<StampResources>();
-    resources->fire_masks = {burn(5), burn(5), burn(5), burn(5)};
-    resources->fire_ring = {burn(7), burn(7), burn(7), burn(7)};
-    m.core->stamp_resources = resources;
-    m.core->actors->shared[sim::shared_word::kWaterline] = 696;
+    prepare_burns(m);
     EngineTickPhases phases(m.footprints, m.captions);
     while (m.core->state.turn.phase != 1) {
         if (auto r = tick_match(*m.core, {}, 0, phases); !r) {
@@ -55,20 +87,7 @@ void BM_TickWith24BurningFlames(benchmark::State& state) {
         flames.push_back(m.core->state.projectiles.size());
         m.core->state.projectiles.push_back(r);
     }
-    for (auto _ : state) {
-        // Keep them hot and where they were, so every tick is a burning one.
-        for (const std::size_t s : flames) {
-            MatchProjectile& r = m.core->state.projectiles[s];
-            if (!r.flame) continue;
-            r.flame->words[flame_word::kHeat] = sim::FlameState::kMaxHeat;
-        }
-        auto outcome = tick_match(*m.core, {}, 0, phases);
-        if (!outcome) {
-            state.SkipWithError(outcome.error().c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(outcome);
-    }
+    run_ticks(state, m, phases, flames);
     std::size_t live = 0;
     for (const std::size_t s : flames) live += m.core->state.projectiles[s].live() ? 1 : 0;
     state.counters["live_flames"] = static_cast<double>(live);

@@ -17,15 +17,6 @@
 namespace kx::client::hotseat_match::engine {
 namespace {
 
-StampFootprint square(std::uint16_t side) {
-    StampFootprint f;
-    f.layout = sim::MaskLayout::packed(side, side);
-    f.bits.assign(f.layout.storage_length, 0xFF);
-    f.dx = -(side / 2);
-    f.dy = -(side / 2);
-    return f;
-}
-
 // Queues the stamps (cuts inside the floor, clear of the revivo), then stages and queries the contacts of every body the
 // way the body step does, then runs the engine's projectile visit.
 class BusyPhases : public EngineTickPhases {
@@ -68,8 +59,8 @@ private:
 void BM_TickWith100BodiesAndTwelveStamps(benchmark::State& state) {
     bench::SpawnedMatch m;
     auto resources = std::make_shared<StampResources>();
-    resources->melee_masks = {square(9), square(9), square(9)};
-    resources->melee_ring = {square(11), square(11), square(11)};
+    resources->melee_masks = {bench::square_stamp(9), bench::square_stamp(9), bench::square_stamp(9)};
+    resources->melee_ring = {bench::square_stamp(11), bench::square_stamp(11), bench::square_stamp(11)};
     m.core->stamp_resources = resources;
     // The stamps cut the retained planes too: an indexed image and a material
     // plane beside the mask, and the theme texture.

@@ -8,6 +8,7 @@
 
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/root_captions.hpp"
+#include "kx/client/hotseat_match/engine/terrain_changes.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/sim/spawn.hpp"
 #include "kx/testkit/kelbo.hpp"
@@ -74,5 +75,15 @@ struct SpawnedMatch {
         core = MatchCore::create(std::move(start));
     }
 };
+
+// A solid square stamp footprint with its hotspot at the centre.
+inline StampFootprint square_stamp(std::uint16_t side) {
+    StampFootprint f;
+    f.layout = sim::MaskLayout::packed(side, side);
+    f.bits.assign(f.layout.storage_length, 0xFF);
+    f.dx = -(side / 2);
+    f.dy = -(side / 2);
+    return f;
+}
 
 }  // namespace kx::client::hotseat_match::engine::bench

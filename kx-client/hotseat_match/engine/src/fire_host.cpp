@@ -58,6 +58,21 @@ std::size_t live_sprites(const sim::CommonSpriteRecords& sprites, std::int32_t k
     return n;
 }
 
+// The sprite record of a particle: one life, aged by its rate, falling by `gravity`.
+sim::CommonSpriteRecord particle_sprite(const FireParticle& p, std::int32_t gravity) {
+    sim::CommonSpriteRecord r;
+    r.kind = p.kind;
+    r.x = p.x;
+    r.y = p.y;
+    r.vx = p.vx;
+    r.vy = p.vy;
+    r.ay = gravity;
+    r.lifetime = kOne;
+    r.age_rate = p.lifetime;
+    r.sprite = p.sprite;
+    return r;
+}
+
 std::expected<void, std::string> queue_sprite(TickWork& work, const sim::CommonSpriteRecord& record) {
     if (auto q = queue_common_sprite(work.journal, work.actors, work.state.sprites, record); !q)
         return std::unexpected(sim::to_string(q.error()));
@@ -263,33 +278,16 @@ std::expected<std::size_t, std::string> NormalFireContext::construct(const Flame
 
 std::expected<void, std::string> NormalFireContext::construct_spark(const SparkRecord& spark, bool capped) {
     TickWork& w = work();
-    if (capped && live_sprites(w.state.sprites, SparkRecord::kKind) >= kMaxLiveSparks) return {};
-    sim::CommonSpriteRecord r;
-    r.kind = spark.kind;
-    r.x = spark.x;
-    r.y = spark.y;
-    r.vx = spark.vx;
-    r.vy = spark.vy;
-    r.lifetime = kOne;
-    r.age_rate = spark.lifetime;
-    r.sprite = spark.sprite;
-    return queue_sprite(w, r);
+    if (capped && live_sprites(w.state.sprites, FireParticle::kSparkKind) >= kMaxLiveSparks) return {};
+    return queue_sprite(w, particle_sprite(spark, 0));
 }
 
 std::expected<void, std::string> NormalFireContext::construct_debris(const DebrisRecord& debris) {
     TickWork& w = work();
-    if (live_sprites(w.state.sprites, DebrisRecord::kKind) >= kMaxLiveDebris) return {};
-    sim::CommonSpriteRecord r;
-    r.kind = DebrisRecord::kKind;
-    r.x = debris.x;
-    r.y = debris.y;
-    r.vx = debris.vx;
-    r.vy = debris.vy;
-    r.ay = static_cast<std::int32_t>(w.actors.shared[sw::kRegistryForce]);
-    r.lifetime = kOne;
-    r.age_rate = debris.lifetime;
-    r.sprite = debris.sprite;
-    return queue_sprite(w, r);
+    if (live_sprites(w.state.sprites, FireParticle::kDebrisKind) >= kMaxLiveDebris) return {};
+    FireParticle piece = debris;
+    piece.kind = FireParticle::kDebrisKind;
+    return queue_sprite(w, particle_sprite(piece, static_cast<std::int32_t>(w.actors.shared[sw::kRegistryForce])));
 }
 
 std::expected<void, std::string> NormalFireContext::terrain_burst(const TerrainBurst& burst) {

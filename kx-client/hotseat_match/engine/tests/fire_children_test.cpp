@@ -262,7 +262,7 @@ TEST(FireChildren, TerrainBurstPowerBoundsDebrisAndSprites) {
         EXPECT_EQ(f.actors->shared[sw::kEffectsRandom], advanced(effects, 1 + 42 * 4 + 56));
         std::size_t debris = 0;
         for (std::size_t i = 0; i < f.state.sprites.count; ++i)
-            debris += f.state.sprites.records[i].kind == DebrisRecord::kKind ? 1 : 0;
+            debris += f.state.sprites.records[i].kind == FireParticle::kDebrisKind ? 1 : 0;
         EXPECT_EQ(debris, kMaxLiveDebris);
     }
 }

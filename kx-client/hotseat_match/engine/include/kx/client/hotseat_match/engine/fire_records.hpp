@@ -70,11 +70,13 @@ struct FireContact {
     std::int32_t power = 0;
 };
 
-// A spark (sprite 635 to 641) and a piece of debris: position, velocity,
-// sprite word and the life rate (16.16 of a life a tick).
-struct SparkRecord {
-    static constexpr std::int32_t kKind = 0xDFF00;
-    std::int32_t kind = kKind;  // a burst's sparks carry their ring word instead
+// A spark (sprite 635 to 641) or a piece of debris: its kind, position,
+// velocity, sprite word and life rate (16.16 of a life a tick). Both live as
+// the match's short-lived sprite records.
+struct FireParticle {
+    static constexpr std::int32_t kSparkKind = 0xDFF00;
+    static constexpr std::int32_t kDebrisKind = 0xE0000;
+    std::int32_t kind = kSparkKind;  // a burst's sparks carry their ring word instead
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::int32_t vx = 0;
@@ -82,15 +84,8 @@ struct SparkRecord {
     std::int32_t sprite = 0;
     std::int32_t lifetime = 0;
 };
-struct DebrisRecord {
-    static constexpr std::int32_t kKind = 0xE0000;
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t vx = 0;
-    std::int32_t vy = 0;
-    std::int32_t sprite = 0;
-    std::int32_t lifetime = 0;
-};
+using SparkRecord = FireParticle;
+using DebrisRecord = FireParticle;
 
 // The parameters of a fire blast: the burst's subkind, the push in percent,
 // the power (0..255 makes a blast) and the receiver word (must be 0).
