@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/hotseat_match/engine/footprint_queries.hpp"
+#include "kx/client/hotseat_match/engine/melee_host.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 
@@ -40,15 +41,17 @@ void add(ForceContactSet& set, ForceContactBody body) {
 
 }  // namespace
 
-WorldCategory world_record_category(const MatchProjectile& record) {
+WorldCategory force_contact_category(const MatchProjectile& record) {
     if (record.word(object_word::kGrip) != 0) return WorldCategory{kGrippedCategory, 3, false};
     if (record.word(object_word::kCarried) != 0) return WorldCategory{kCarriedCategory, 3, false};
     // Flames, melee children and strike carriers are the other world objects.
     if (record.part == ProjectilePart::kFlame || record.part == ProjectilePart::kMelee ||
         record.part == ProjectilePart::kStrikeCarrier)
         return WorldCategory{kFallbackCategory, 3, false};
-    const FootprintSelector selector = world_object_footprint(record.kind());
-    return WorldCategory{selector.index, selector.group, true};
+    // The ballistic records by the one category rule of the world records.
+    const std::uint32_t category = world_record_category(record);
+    const std::uint32_t selector = category == 14 ? 4 : category == 23 ? 6 : 3;
+    return WorldCategory{category, selector, true};
 }
 
 std::expected<ForceContactSet, std::string> registry_force_contacts(const RegistryInputs& inputs,
@@ -72,7 +75,7 @@ std::expected<ForceContactSet, std::string> registry_force_contacts(const Regist
     for (std::size_t j = 0; j < inputs.objects.size(); ++j) {
         const MatchProjectile& r = inputs.objects[j];
         if (r.empty() || r.words[kSkipWord] != 0) continue;
-        const WorldCategory c = world_record_category(r);
+        const WorldCategory c = force_contact_category(r);
         if (!in_mask(mask, c.category)) continue;
         if (!c.ballistic)
             return std::unexpected(

@@ -42,13 +42,14 @@ struct ForceContactSet {
     std::uint32_t mask = 0;
 };
 
-// The category and footprint selector other bodies meet a world record as.
+// The category and footprint selector a world record is met as in the
+// force contacts; `ballistic` records have a holder there.
 struct WorldCategory {
     std::uint32_t category = 20;
     std::uint32_t selector = 3;
     bool ballistic = false;
 };
-WorldCategory world_record_category(const MatchProjectile& record);
+WorldCategory force_contact_category(const MatchProjectile& record);
 
 // What the set is built from.
 struct RegistryInputs {
