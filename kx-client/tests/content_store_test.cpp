@@ -226,6 +226,21 @@ TEST(ContentStore, TheWritersRefusedCheckLeavesTheDestination) {
     EXPECT_FALSE(fs::exists(desktop::temporary_slot_path(dir / "f.kx", 0)));
 }
 
+TEST(ContentStore, AJobCancelledBeforeItsWriteLeavesTheFile) {
+    testkit::TempDir dir;
+    auto store = ContentStore::make(dir.path(), {}, "teams.kx", 64);
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->save(bytes_of("old")));
+    std::atomic<bool> cancelled = true;
+    EXPECT_EQ(store->save_for_job(bytes_of("new"), cancelled).error(),
+              "Loading cancelled. Previous resources retained.");
+    EXPECT_EQ(file_bytes(dir / "teams.kx"), bytes_of("old"));
+    EXPECT_FALSE(fs::exists(dir / ".teams.kx.tmp.0"));
+    cancelled = false;
+    ASSERT_TRUE(store->save_for_job(bytes_of("new"), cancelled));
+    EXPECT_EQ(file_bytes(dir / "teams.kx"), bytes_of("new"));
+}
+
 }  // namespace
 }  // namespace kx::client::profile_store
 

@@ -1,6 +1,8 @@
 // The missions menu's records and jobs: the 112-byte progress record and
 // its decoder's refusals, the team library file, the starter teams, and the
 // menu load and compare-before-write progress save through the worker.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "kx/base/bytes.hpp"
@@ -165,6 +167,39 @@ TEST(TeamLibrary, StarterTeamsAreTheEditorsNewTeamsRenamed) {
     EXPECT_EQ(text_at(s.teams[1].record, 104 + 20 * 7), "P2 Kelbo 8");
     EXPECT_EQ(base::load_u32le(s.teams[0].record.data() + 384), 0u);  // human
     EXPECT_EQ(base::load_u32le(s.teams[0].record.data() + 392), 1u);
+}
+
+TEST(TeamLibrary, InsertImportLookupAndSelectorsKeepTheLibraryOnFailure) {
+    TeamLibrary lib = TeamLibrary::starter_teams();
+    const auto record = lib.teams[0].record;
+    EXPECT_EQ(lib.insert(record).value(), 3u);
+    EXPECT_EQ(lib.team(3).value()->record, record);
+    EXPECT_EQ(lib.team(9).error(), "Choose a team first.");
+
+    const auto pool = lib.pool_bytes();  // three records
+    EXPECT_EQ(lib.import({}).value(), std::vector<std::uint64_t>{});
+    EXPECT_EQ(lib.next_identity, 4u);
+    EXPECT_EQ(lib.import(pool).value(), (std::vector<std::uint64_t>{4, 5, 6}));
+    EXPECT_EQ(lib.import(std::span(pool).first(413)).error(),
+              formats::to_string(formats::TeamError::partial_record(1)));
+    while (lib.teams.size() < 98) ASSERT_TRUE(lib.insert(record));
+    const TeamLibrary before = lib;
+    EXPECT_EQ(lib.import(pool).error(), "The team library holds at most 100 teams.");
+    EXPECT_EQ(lib, before);
+    TeamLibrary late = TeamLibrary::starter_teams();
+    late.next_identity = std::numeric_limits<std::uint64_t>::max() - 2;  // room for two more identities
+    EXPECT_EQ(late.import(pool).error(), "Team identity space is exhausted.");
+    const std::uint64_t first = late.next_identity;
+    EXPECT_EQ(late.import(std::span(pool).first(824)).value(), (std::vector<std::uint64_t>{first, first + 1}));
+    EXPECT_EQ(late.insert(record).error(), "Team identity space is exhausted.");
+
+    // Selectors: positions by identity, checked as the setup's import checks them.
+    const TeamLibrary starters = TeamLibrary::starter_teams();
+    EXPECT_EQ(starters.selectors({2, std::nullopt, 1}).value(), (team_import::TeamSelectors{1, -1, 0, -1, -1, -1}));
+    EXPECT_EQ(starters.selectors({7}).error(), "A selected team was deleted. Choose its replacement.");
+    TeamLibrary twins = starters;
+    twins.teams[1].record = twins.teams[0].record;  // the same name twice
+    EXPECT_EQ(twins.selectors({1, 2}).error(), "Selected team names must be distinct (original byte comparison)");
 }
 
 struct CountingStore final : desktop::ContentStore {

@@ -133,10 +133,22 @@ TEST(MissionMenu, AcceptedOnlyWhileAwaitedAndTheHumanTeamChosenAgain) {
     EXPECT_TRUE(r.shell->missions.pending_choice);  // differs in a field
     EXPECT_TRUE(r.shell->mission_notice.empty());
 
+    // A handed-over team that the library lacks is adopted into it; a
+    // computer team is not.
     r.shell->requests.mission = MissionRequest::Menu;
     r.shell->missions.held_team = team(9, 0).record;
     r.shell->apply_mission_menu(menu);
-    EXPECT_EQ(r.shell->mission_notice, "The selected mission team could not be adopted.");
+    EXPECT_TRUE(r.shell->mission_notice.empty());
+    EXPECT_EQ(r.shell->missions.human_team, 3u);
+    EXPECT_EQ(r.shell->missions.menu->teams.size(), 4u);
+    EXPECT_FALSE(r.shell->missions.held_team);
+
+    r.shell->requests.mission = MissionRequest::Menu;
+    MissionTeam computer = team(10, 0);
+    computer.record[kMissionSkillByte] = 3;
+    r.shell->missions.held_team = computer.record;
+    r.shell->apply_mission_menu(menu);
+    EXPECT_EQ(r.shell->mission_notice, "Missions require the selected human team.");
     EXPECT_FALSE(r.shell->missions.human_team);
     EXPECT_TRUE(r.shell->missions.held_team);
 }

@@ -277,6 +277,7 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
             [&](s::MissionMenu& menu) {
                 if (menu.menu) apply_mission_menu(*menu.menu);
             },
+            [&](s::MissionPrepared& prepared) { apply_mission_prepared(std::move(prepared.bundle)); },
             [&](s::MissionProgressSaved& saved) { apply_saved_mission_progress(saved.progress); },
             [&](s::Index& index) { (void)adopt_folder(index); },
             [&](s::Setup& setup) { apply_setup_import(setup); },

@@ -97,18 +97,12 @@ void DesktopShell::apply_mission_menu(const MissionMenu& menu) {
     std::string status;
     missions.human_team.reset();
     if (missions.held_team) {
-        const auto held = *missions.held_team;
-        if (menu.teams.empty()) {
-            status = "Missions require the selected human team.";
+        auto adopted = adopt_mission_team(*missions.menu, *missions.held_team);
+        if (!adopted) {
+            status = std::move(adopted.error());
         } else {
-            auto it = std::find_if(menu.teams.begin(), menu.teams.end(),
-                                   [&](const MissionTeam& t) { return t.record == held; });
-            if (it == menu.teams.end()) {
-                status = "The selected mission team could not be adopted.";
-            } else {
-                missions.held_team.reset();
-                missions.human_team = static_cast<std::size_t>(it - menu.teams.begin());
-            }
+            missions.held_team.reset();
+            missions.human_team = *adopted;
         }
     } else {
         auto it = std::find_if(menu.teams.begin(), menu.teams.end(),
@@ -116,6 +110,11 @@ void DesktopShell::apply_mission_menu(const MissionMenu& menu) {
         if (it != menu.teams.end()) missions.human_team = static_cast<std::size_t>(it - menu.teams.begin());
         missions.held_team.reset();
     }
+    mission_state.progress = menu.progress;
+    mission_state.selected = 1;
+    // A won mission whose progress is already stored needs no save.
+    if (mission_state.pending_update && mission_state.pending_update->after == menu.progress)
+        mission_state.pending_update.reset();
 
     if (missions.pending_choice) {
         const MissionSelection& choice = *missions.pending_choice;
@@ -130,6 +129,24 @@ void DesktopShell::apply_saved_mission_progress(const source::MissionProgress& p
     requests.mission = MissionRequest::Idle;
     requests.mission_waiting = false;
     if (missions.menu) missions.menu->progress = progress;
+    // Another progress than the won one leaves the update pending for a retry.
+    if (!mission_state.pending_update || mission_state.pending_update->after != progress) return;
+    mission_state.pending_update.reset();
+    mission_state.progress = progress;
+    mission_notice = "Mission progress saved.";
+}
+
+std::expected<std::size_t, std::string> adopt_mission_team(
+    MissionMenu& menu, const std::array<std::uint8_t, formats::kTeamRecordSize>& record) {
+    const auto same =
+        std::find_if(menu.teams.begin(), menu.teams.end(), [&](const MissionTeam& t) { return t.record == record; });
+    if (same != menu.teams.end()) return static_cast<std::size_t>(same - menu.teams.begin());
+    if (record[kMissionSkillByte] != 0)
+        return std::unexpected(std::string("Missions require the selected human team."));
+    if (!menu.library.insert(record))
+        return std::unexpected(std::string("The selected mission team could not be adopted."));
+    menu.teams.push_back(MissionTeam{record});
+    return menu.teams.size() - 1;
 }
 
 void DesktopShell::forget_scheme_loads() {

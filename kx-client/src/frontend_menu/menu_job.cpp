@@ -124,7 +124,7 @@ struct Imported {
                                                             const source::JobContext& context) {
     if (auto ok = context.checkpoint(); !ok) return ok;
     if (bytes.size() > store.bound) return fail("User content exceeds its storage limit.");
-    if (auto saved = store.store->save(bytes); !saved) return saved;
+    if (auto saved = store.store->save_for_job(bytes, *context.cancelled); !saved) return saved;
     return context.checkpoint();
 }
 

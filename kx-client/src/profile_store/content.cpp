@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kTooLarge = "User content exceeds its storage limit.";
+constexpr std::string_view kJobCancelled = "Loading cancelled. Previous resources retained.";
 constexpr std::string_view kSlotText = "Profile temporary slots are occupied; previous save retained.";
 
 std::string os_text(int error) { return desktop::system_error_text(error); }
@@ -77,7 +78,11 @@ namespace content {
 
 [[nodiscard]] std::expected<void, ReplaceError> write_atomic(
     const fs::path& destination, std::span<const std::uint8_t> bytes,
-    const std::function<std::expected<void, std::string>()>& check) {
+    const std::function<std::expected<void, std::string>()>& check, const std::atomic<bool>* cancelled) {
+    // Nothing is created for a job that is already cancelled: the same as
+    // stopping before the first byte, with no slot left to remove.
+    if (cancelled != nullptr && cancelled->load(std::memory_order_acquire))
+        return std::unexpected(ReplaceError{ReplaceError::Kind::Io, "write", std::string(kJobCancelled)});
     std::string rejected;
     auto replaced = desktop::replace_file(destination, bytes, [&] {
         if (!check) return true;
@@ -189,6 +194,16 @@ std::expected<void, std::string> ContentStore::keep_newer_record() {
 }
 
 std::expected<void, std::string> ContentStore::save(std::span<const std::uint8_t> bytes) {
+    return save_steps(bytes, nullptr);
+}
+
+std::expected<void, std::string> ContentStore::save_for_job(std::span<const std::uint8_t> bytes,
+                                                            const std::atomic<bool>& cancelled) {
+    return save_steps(bytes, &cancelled);
+}
+
+std::expected<void, std::string> ContentStore::save_steps(std::span<const std::uint8_t> bytes,
+                                                          const std::atomic<bool>* cancelled) {
     if (bytes.size() > bound_) return std::unexpected(std::string(kTooLarge));
     if (auto guarded = guard_originals(); !guarded) return std::unexpected(guarded.error());
     auto folder = directory_exists();
@@ -203,10 +218,15 @@ std::expected<void, std::string> ContentStore::save(std::span<const std::uint8_t
     const fs::path target = destination();
     if (auto file = content::regular(target); !file) return std::unexpected(file.error());
     if (auto kept = keep_newer_record(); !kept) return std::unexpected(kept.error());
-    auto written = content::write_atomic(target, bytes, [&]() -> std::expected<void, std::string> {
-        if (auto file = content::regular(target); !file) return std::unexpected(file.error());
-        return keep_newer_record();
-    });
+    auto written = content::write_atomic(
+        target, bytes,
+        [&]() -> std::expected<void, std::string> {
+            if (auto file = content::regular(target); !file) return std::unexpected(file.error());
+            if (cancelled != nullptr && cancelled->load(std::memory_order_acquire))
+                return std::unexpected(std::string(kJobCancelled));
+            return keep_newer_record();
+        },
+        cancelled);
     if (!written) return std::unexpected(written.error().into_message(kSlotText));
     return {};
 }

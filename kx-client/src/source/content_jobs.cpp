@@ -35,7 +35,8 @@ std::expected<void, std::string> SourceWorker::save_content(std::shared_ptr<desk
         // No file is written that the program would refuse to read back.
         if (auto ok = check(encoded); !ok) return JobResult{std::move(ok.error())};
         if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
-        if (auto saved = store->save(encoded); !saved) return JobResult{std::move(saved.error())};
+        if (auto saved = store->save_for_job(encoded, *context.cancelled); !saved)
+            return JobResult{std::move(saved.error())};
         if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
         return JobResult{Inspection{inspection::ContentSaved{file}}};
     });

@@ -45,7 +45,8 @@ std::expected<void, std::string> SourceWorker::save_profile(std::shared_ptr<desk
         auto encoded = UserProfile::encode(profile);
         if (!encoded) return JobResult{std::move(encoded.error())};
         if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
-        if (auto saved = store->save(*encoded); !saved) return JobResult{std::move(saved.error())};
+        if (auto saved = store->save_for_job(*encoded, *context.cancelled); !saved)
+            return JobResult{std::move(saved.error())};
         if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
         return JobResult{Inspection{inspection::ProfileSaved{}}};
     });

@@ -1,8 +1,10 @@
 // The team library file, versions 1 and 2 read and version 2 written, and
-// the two starter teams a user without a saved library plays with.
+// the two starter teams a user without a saved library plays with, and the
+// model's lookups, additions and setup selectors.
 #include "kx/client/team_library/team_library.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "kx/base/bytes.hpp"
 #include "kx/base/sha256.hpp"
@@ -101,6 +103,54 @@ TeamLibrary TeamLibrary::starter_teams() {
     }
     library.next_identity = 3;
     return library;
+}
+
+std::expected<const LibraryTeam*, std::string> TeamLibrary::team(std::uint64_t identity) const {
+    for (const LibraryTeam& t : teams)
+        if (t.identity == identity) return &t;
+    return fail("Choose a team first.");
+}
+
+std::expected<std::uint64_t, std::string> TeamLibrary::insert(const TeamRecord& record) {
+    if (teams.size() >= kLibraryTeams) return fail("The team library holds at most 100 teams.");
+    if (next_identity == std::numeric_limits<std::uint64_t>::max()) return fail("Team identity space is exhausted.");
+    teams.push_back({next_identity, record});
+    return next_identity++;
+}
+
+std::expected<std::vector<std::uint64_t>, std::string> TeamLibrary::import(std::span<const std::uint8_t> pool) {
+    if (pool.size() % formats::kTeamRecordSize != 0)
+        return fail(formats::to_string(formats::TeamError::partial_record(pool.size() % formats::kTeamRecordSize)));
+    const std::size_t count = pool.size() / formats::kTeamRecordSize;
+    if (count > kLibraryTeams) return fail(formats::to_string(formats::TeamError::too_many_records(count)));
+    if (teams.size() + count > kLibraryTeams) return fail("The team library holds at most 100 teams.");
+    if (count > std::numeric_limits<std::uint64_t>::max() - next_identity)
+        return fail("Team identity space is exhausted.");
+    std::vector<std::uint64_t> identities;
+    for (std::size_t i = 0; i < count; ++i) {
+        LibraryTeam t{next_identity + i, {}};
+        std::copy_n(pool.begin() + static_cast<std::ptrdiff_t>(i * formats::kTeamRecordSize), t.record.size(),
+                    t.record.begin());
+        teams.push_back(t);
+        identities.push_back(t.identity);
+    }
+    next_identity += count;
+    return identities;
+}
+
+std::expected<team_import::TeamSelectors, std::string> TeamLibrary::selectors(
+    const std::array<std::optional<std::uint64_t>, team_import::kTeamSlots>& selection) const {
+    team_import::TeamSelectors out = team_import::kNoTeams;
+    for (std::size_t slot = 0; slot < selection.size(); ++slot) {
+        if (!selection[slot]) continue;
+        const auto it = std::ranges::find(teams, *selection[slot], &LibraryTeam::identity);
+        if (it == teams.end()) return fail("A selected team was deleted. Choose its replacement.");
+        out[slot] = static_cast<std::int32_t>(it - teams.begin());
+    }
+    auto pool = team_import::TeamImport::from_bytes(pool_bytes());
+    if (!pool) return fail(pool.error());
+    if (auto chosen = pool->selected(out); !chosen) return fail(chosen.error());
+    return out;
 }
 
 }  // namespace kx::client::team_library

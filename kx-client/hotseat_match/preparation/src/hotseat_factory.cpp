@@ -1,32 +1,94 @@
-// The factory's common path in normal mode.
+// The factory's common path in normal and in mission mode.
 #include "kx/client/hotseat_match/preparation/hotseat_factory.hpp"
 
 #include "kx/assets/native.hpp"
-#include "kx/client/hotseat_match/preparation/match_world.hpp"
 
 namespace kx::client::hotseat_match::preparation {
+namespace {
 
-[[nodiscard]] std::expected<PreparedHotseatStart, std::string> prepare_for_launch(const WorkerInputs& in) {
-    if (!in.directory) return std::unexpected(std::string("Choose the original game-data folder before starting."));
+std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+
+std::optional<std::vector<configuration::ResolvedTeam>> resolved_teams(const WorkerInputs& in) {
+    if (!in.shell.team_pool) return std::nullopt;
+    auto teams = in.shell.team_pool->selected();
+    if (!teams) return std::nullopt;
+    return std::move(*teams);
+}
+
+bool same_teams(const std::optional<std::vector<configuration::ResolvedTeam>>& a,
+                const std::optional<std::vector<configuration::ResolvedTeam>>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    if (a->size() != b->size()) return false;
+    for (std::size_t i = 0; i < a->size(); ++i)
+        if ((*a)[i].record != (*b)[i].record || (*a)[i].app_id != (*b)[i].app_id) return false;
+    return true;
+}
+
+MatchWorldInputs world_inputs(const WorkerInputs& in, const assets::AssetSource& reads,
+                              std::optional<std::span<const std::uint8_t>> preloaded) {
+    return MatchWorldInputs{in.shell,
+                            in.selection,
+                            reads,
+                            in.terrain_path,
+                            in.sprite_archive_path,
+                            in.request,
+                            in.options,
+                            in.fallback_seed,
+                            preloaded,
+                            in.default_friction,
+                            std::nullopt};
+}
+
+}  // namespace
+
+std::expected<PreparedHotseatStart, std::string> prepare_for_launch(const WorkerInputs& in) {
+    if (!in.directory) return fail("Choose the original game-data folder before starting.");
     const std::shared_ptr<const assets::AssetSource> source =
         in.source ? in.source : std::shared_ptr<const assets::AssetSource>(in.directory);
     assets::PreparationReads reads(source);
     std::optional<std::span<const std::uint8_t>> preloaded;
     if (in.preloaded) preloaded = std::span<const std::uint8_t>(*in.preloaded);
-    const MatchWorldInputs world{
-        in.shell,   in.selection,     reads,     in.terrain_path,    in.sprite_archive_path, in.request,
-        in.options, in.fallback_seed, preloaded, in.default_friction};
-    return prepare_match_world(world, std::nullopt);
+    return prepare_match_world(world_inputs(in, reads, preloaded), std::nullopt);
+}
+
+MissionRetainedInputs MissionRetainedInputs::from(const WorkerInputs& in, std::uint8_t mission, MissionRecord record) {
+    return MissionRetainedInputs{
+        mission, record, in.shell.option_scheme, in.shell.weapon_scheme, resolved_teams(in), in.selection, in.options};
 }
 
 std::expected<PreparedLaunch, std::string> NormalHotseatFactory::prepare(const WorkerInputs& in) const {
-    if (!in.directory) return std::unexpected(std::string("Choose your original game-data folder before starting."));
+    if (!in.directory) return fail("Choose your original game-data folder before starting.");
     auto start = prepare_for_launch(in);
     if (!start) return std::unexpected(std::move(start.error()));
-    if (!in.builder) return std::unexpected(std::string("The match runtime is not available in this build."));
+    if (!in.builder) return fail("The match runtime is not available in this build.");
     auto runtime = in.builder->build(in, *start, nullptr);
     if (!runtime) return std::unexpected(std::move(runtime.error()));
     return PreparedLaunch{in.builder->wrap(std::move(*runtime)), start->identity};
+}
+
+std::expected<PreparedLaunch, std::string> NormalHotseatFactory::prepare_runtime_for_mission(
+    const WorkerInputs& in, std::shared_ptr<const std::vector<std::uint8_t>> terrain,
+    const MissionRetainedInputs& retained) const {
+    const std::uint32_t seed = mission_match_seed(retained.mission);
+    const bool same =
+        in.shell.option_scheme == retained.option_scheme && in.shell.weapon_scheme == retained.weapon_scheme &&
+        same_teams(resolved_teams(in), retained.teams) && in.selection == retained.selection && in.selection.seed &&
+        retained.selection.seed && *in.selection.seed == seed && in.options == retained.options;
+    if (!same) return fail(kMissionInputsChanged);
+    if (!in.directory) return fail("Choose your original game-data folder before starting.");
+    if (!terrain) return fail("Mission terrain is unavailable.");
+    const std::shared_ptr<const assets::AssetSource> source =
+        in.source ? in.source : std::shared_ptr<const assets::AssetSource>(in.directory);
+    assets::PreparationReads reads(source);
+    MatchWorldInputs world = world_inputs(in, reads, std::span<const std::uint8_t>(*terrain));
+    world.mission = retained.record;
+    auto start = prepare_match_world(world, std::nullopt);
+    if (!start) return std::unexpected(std::move(start.error()));
+    if (!in.builder) return fail("The match runtime is not available in this build.");
+    auto runtime = in.builder->build(in, *start, nullptr);
+    if (!runtime) return std::unexpected(std::move(runtime.error()));
+    return PreparedLaunch{std::move(*runtime), start->identity};
 }
 
 }  // namespace kx::client::hotseat_match::preparation

@@ -120,13 +120,24 @@ bool EngineMatchRuntime::over() const { return core_->state.turn.phase == sim::t
     auto resolved = in.shell.team_pool->selected();
     if (!resolved) return fail(std::move(resolved.error()));
     // The pool resolves in selection order, so the i-th team is the one in
-    // the selection's i-th GAME slot.
-    for (const configuration::MatchTeam& team : start.setup.teams) {
-        bool found = false;
+    // the selection's i-th GAME slot. Every runtime team's revivo are bound
+    // to its speech bank, in runtime order.
+    std::vector<ActorBankBinding> bindings;
+    for (std::size_t position = 0; position < start.setup.teams.size(); ++position) {
+        const configuration::MatchTeam& team = start.setup.teams[position];
+        const configuration::ResolvedTeam* source = nullptr;
         for (std::size_t i = 0; i < resolved->size() && i < in.selection.teams.size(); ++i)
-            found = found || in.selection.teams[i].game_slot == team.selected_slot;
-        if (!found) return fail("The shuffled runtime team has no retained selected-slot identity.");
+            if (in.selection.teams[i].game_slot == team.selected_slot) source = &(*resolved)[i];
+        if (source == nullptr) return fail("The shuffled runtime team has no retained selected-slot identity.");
+        for (std::uint32_t kelbo = 1; kelbo <= start.setup.roster.count[position]; ++kelbo) {
+            auto binding = ActorBankBinding::from_team(team.raw_team, kelbo, source->record);
+            if (!binding) return fail(std::move(binding.error()));
+            bindings.push_back(std::move(*binding));
+        }
     }
+    auto roster = project_audio_roster(*start.placed.actors, in.directory, std::move(bindings));
+    if (!roster) return fail(std::move(roster.error()));
+    runtime->audio_roster = std::move(*roster);
     return runtime;
 }
 

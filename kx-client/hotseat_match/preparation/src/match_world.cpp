@@ -160,6 +160,24 @@ std::array<bool, sim::kCrateWeaponEntries> mark_crate_weapons(const configuratio
                        std::move(world.crates), std::move(world.world)};
 }
 
+// A mission's two teams: exactly the sizes and start the mission names, each
+// team still the player's (slot 0) or the computer's (slot 1), with the
+// mission's starting health in every place, and the mission's menu scope.
+std::expected<void, std::string> apply_mission_record(configuration::CheckedHotseatSetup& s,
+                                                      const configuration::SupportedMatchOptions& options,
+                                                      const MissionRecord& mission) {
+    const std::array<std::uint8_t, 6> sizes{mission.revivo[0], mission.revivo[1], 0, 0, 0, 0};
+    if (s.teams.size() != 2 || options.revivo_per_team != sizes || options.first_team != (mission.player_first ? 1 : 0))
+        return fail("The retained mission roster or starting-order override changed.");
+    for (std::size_t t = 0; t < s.teams.size(); ++t) {
+        const std::uint64_t slot = s.teams[t].selected_slot;
+        if (slot > 1) return fail("The mission team lost its selected human/CPU identity.");
+        s.roster.health[t].fill(mission.health[slot]);
+    }
+    s.match_menu_scope = 2;
+    return {};
+}
+
 }  // namespace
 
 std::uint64_t pack_world_object_options(const formats::RuleConfiguration& rules) {
@@ -194,6 +212,8 @@ std::uint64_t pack_world_object_options(const formats::RuleConfiguration& rules)
     if (!setup) return fail(std::move(setup.error()));
     start.setup = std::move(*setup);
     configuration::CheckedHotseatSetup& s = start.setup;
+    if (in.mission)
+        if (auto ok = apply_mission_record(s, in.options, *in.mission); !ok) return fail(ok.error());
     if (s.match_menu_scope == 0 && !r.short_label) r.short_label = "Sec";
 
     auto order = order_runtime_teams(s, in.request, in.selection.seed, in.fallback_seed);
@@ -212,6 +232,9 @@ std::uint64_t pack_world_object_options(const formats::RuleConfiguration& rules)
         !ok)
         return fail(ok.error());
     start.world_object_options = pack_world_object_options(*rules);
+    if (in.mission)
+        start.world_object_options = (start.world_object_options & 0x00FF'FFFF'FFFF'FFFFull) |
+                                     std::uint64_t{in.mission->world_object_byte} << 56;
     if (auto ok = resources::read_world_object_resources(
             r, in.reads, {in.sprite_archive, in.terrain_path, in.preloaded}, {start.world_object_options});
         !ok)

@@ -25,6 +25,7 @@
 #include "kx/client/desktop/controls_input.hpp"
 #include "kx/client/desktop/menu_audio_source.hpp"
 #include "kx/client/desktop/menu_bundle_texts.hpp"
+#include "kx/client/desktop/mission_state.hpp"
 #include "kx/client/desktop/multiplayer_records.hpp"
 #include "kx/client/desktop/page_requests.hpp"
 #include "kx/client/desktop/play_setup_record.hpp"
@@ -383,6 +384,19 @@ public:
     void load_mission_libraries();
     // The progress a save job stored, handed to the missions page.
     void apply_saved_mission_progress(const source::MissionProgress& progress);
+    // Missions: entered from idle setup (with the selected human team),
+    // the chosen mission prepared on the source worker and started as a local
+    // match, its round judged and the progress it earned saved.
+    [[nodiscard]] std::expected<void, std::string> selected_mission_team(std::span<const std::uint8_t> record);
+    [[nodiscard]] std::expected<void, std::string> open_missions(const std::optional<MissionTeam>& record);
+    [[nodiscard]] std::expected<void, std::string> request_mission_preparation();
+    void apply_mission_prepared(std::shared_ptr<const missions::MissionBundle> bundle);
+    [[nodiscard]] std::expected<void, std::string> start_prepared_mission();
+    void accept_mission_result();
+    void start_mission_progress_save();
+    // A store of the missions' user files outside the original data.
+    [[nodiscard]] std::expected<std::shared_ptr<ContentStore>, std::string> open_mission_store(
+        std::string_view file, std::uint64_t bound, std::optional<ContentHeader> header);
     [[nodiscard]] std::expected<std::shared_ptr<ContentStore>, std::string> open_user_content_store();
     UserProfile assemble_setup_profile() const;
     void save_setup_profile();
@@ -617,6 +631,7 @@ public:
     std::optional<std::string> bank_selection;
     bool frontend_picture_flag = false;  // frontend pictures sample smoothly
     MissionPage missions;
+    MissionState mission_state;
     std::string game_setup_label;
     std::string weapons_label;
     std::string options_label;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "kx/client/profile_store/user_profile.hpp"
 #include "kx/client/source/mission_progress.hpp"
+#include "kx/client/team_library/team_library.hpp"
 #include "kx/formats/team.hpp"
 
 namespace kx::client::desktop {
@@ -20,6 +22,7 @@ namespace kx::client::desktop {
 using UserProfile = profile_store::UserProfile;
 
 inline constexpr std::size_t kMissionTeamFlagByte = 392;
+inline constexpr std::size_t kMissionSkillByte = 384;  // the computer-skill byte: 0 for a human team
 
 struct MissionTeam {
     std::array<std::uint8_t, formats::kTeamRecordSize> record{};
@@ -33,10 +36,16 @@ struct MissionSelection {
 };
 
 struct MissionMenu {
-    std::vector<MissionTeam> teams;
+    std::vector<MissionTeam> teams;  // the library's records in library order
+    team_library::TeamLibrary library;
     source::MissionProgress progress;
     std::optional<MissionSelection> selection;  // the menu record's selected mission
 };
+
+// The menu position of the team with exactly these bytes; a record that no
+// team has is adopted into the library, which a computer team cannot be.
+[[nodiscard]] std::expected<std::size_t, std::string> adopt_mission_team(
+    MissionMenu& menu, const std::array<std::uint8_t, formats::kTeamRecordSize>& record);
 
 struct MissionPage {
     std::optional<MissionMenu> menu;

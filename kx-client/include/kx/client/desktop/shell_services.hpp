@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -175,6 +176,11 @@ public:
     virtual ~ContentStore() = default;
     [[nodiscard]] virtual std::expected<std::optional<std::vector<std::uint8_t>>, std::string> load() = 0;
     [[nodiscard]] virtual std::expected<void, std::string> save(std::span<const std::uint8_t> bytes) = 0;
+    // A job's save: the job's cancellation, seen before the first byte is
+    // written or right before the rename, ends it with the job's text and
+    // leaves the file as it was.
+    [[nodiscard]] virtual std::expected<void, std::string> save_for_job(std::span<const std::uint8_t> bytes,
+                                                                        const std::atomic<bool>& cancelled);
 };
 
 // The saved preview step keys, as key names.

@@ -5,6 +5,7 @@
 // file and no cached content; every operation goes to the file system again.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -45,10 +46,12 @@ namespace content {
 
 // Writes the bytes to a fresh slot beside the destination, flushes them to the
 // device, runs the check and renames the slot over the destination. On any
-// failure the destination is unchanged and the slot removed.
+// failure the destination is unchanged and the slot removed. With a job's
+// flag, a cancellation seen before the first byte is a failed write with the
+// job's text.
 [[nodiscard]] std::expected<void, ReplaceError> write_atomic(
     const std::filesystem::path& destination, std::span<const std::uint8_t> bytes,
-    const std::function<std::expected<void, std::string>()>& check);
+    const std::function<std::expected<void, std::string>()>& check, const std::atomic<bool>* cancelled = nullptr);
 
 }  // namespace content
 
@@ -70,6 +73,10 @@ public:
     // Refuses when the stored file has this store's magic and a higher version.
     [[nodiscard]] std::expected<void, std::string> keep_newer_record();
     [[nodiscard]] std::expected<void, std::string> save(std::span<const std::uint8_t> bytes) override;
+    // The job form: the flag is looked at before the first byte and, inside
+    // the check before the rename, after the destination check.
+    [[nodiscard]] std::expected<void, std::string> save_for_job(std::span<const std::uint8_t> bytes,
+                                                                const std::atomic<bool>& cancelled) override;
 
     const std::filesystem::path& directory() const { return directory_; }
     const std::string& file_name() const { return file_name_; }
@@ -77,6 +84,8 @@ public:
     std::uint64_t bound() const { return bound_; }
 
 private:
+    [[nodiscard]] std::expected<void, std::string> save_steps(std::span<const std::uint8_t> bytes,
+                                                              const std::atomic<bool>* cancelled);
     ContentStore(std::filesystem::path directory, std::vector<std::filesystem::path> roots, std::string file_name,
                  std::uint64_t bound)
         : directory_(std::move(directory)),

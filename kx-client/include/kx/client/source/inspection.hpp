@@ -44,6 +44,9 @@ struct Document;
 namespace kx::client::desktop {
 struct MissionMenu;
 }
+namespace kx::client::missions {
+struct MissionBundle;
+}
 namespace kx::client::profile_store {
 struct UserProfile;
 }
@@ -67,8 +70,9 @@ namespace inspection {
 struct MissionMenu {
     std::shared_ptr<const desktop::MissionMenu> menu;
 };
+// The prepared mission with the request identity it answers.
 struct MissionPrepared {
-    OwnedPayload bundle;
+    std::shared_ptr<const missions::MissionBundle> bundle;
     std::uint64_t request = 0;
 };
 // The progress now stored.

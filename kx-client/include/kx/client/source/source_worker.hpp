@@ -126,6 +126,10 @@ public:
                                                                      std::shared_ptr<desktop::ContentStore> progress);
     [[nodiscard]] std::expected<void, std::string> save_mission_progress(std::shared_ptr<desktop::ContentStore> store,
                                                                          MissionProgress base, MissionProgress target);
+    // One original mission read, checked and its landscape generated for its
+    // start (MissionPrepared); the request identity travels back with it.
+    [[nodiscard]] std::expected<void, std::string> prepare_mission(
+        std::shared_ptr<const assets::NativeDirectory> directory, MissionId mission, std::uint64_t request);
 
     // Requests.
     [[nodiscard]] std::expected<void, std::string> discover_roots(std::vector<std::string> candidates,

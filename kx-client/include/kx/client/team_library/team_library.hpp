@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kx/client/team_import/team_import.hpp"
 #include "kx/formats/team.hpp"
 
 namespace kx::client::team_library {
@@ -42,6 +44,17 @@ struct TeamLibrary {
     std::vector<std::uint8_t> pool_bytes() const;
     // "Player 1" and "Player 2", human, under identities 1 and 2.
     static TeamLibrary starter_teams();
+
+    // The team of an identity (borrowed), or "Choose a team first.".
+    [[nodiscard]] std::expected<const LibraryTeam*, std::string> team(std::uint64_t identity) const;
+    // One record appended under the next identity.
+    [[nodiscard]] std::expected<std::uint64_t, std::string> insert(const TeamRecord& record);
+    // Every record of a team pool appended in pool order; all or nothing.
+    [[nodiscard]] std::expected<std::vector<std::uint64_t>, std::string> import(std::span<const std::uint8_t> pool);
+    // The six setup slots' teams by identity as pool positions (-1 for an
+    // empty slot), checked as the setup's team import checks them.
+    [[nodiscard]] std::expected<team_import::TeamSelectors, std::string> selectors(
+        const std::array<std::optional<std::uint64_t>, team_import::kTeamSlots>& selection) const;
 
     friend bool operator==(const TeamLibrary&, const TeamLibrary&) = default;
 };

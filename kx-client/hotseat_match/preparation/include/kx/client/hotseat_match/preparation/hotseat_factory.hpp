@@ -1,18 +1,40 @@
 // The factory of a local match on the calling thread: the prepared start
 // built over a fresh read record with nothing cached, and the runtime built
-// from it and wrapped for action replays. The worker runs the same steps
-// with its cache in front.
+// from it and wrapped for action replays; and a mission's runtime, once its
+// inputs are proven to be the ones it was prepared with. The worker runs the
+// normal steps with its cache in front.
 #pragma once
 
+#include <cstdint>
 #include <expected>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "kx/client/hotseat_match/preparation/match_world.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 
 namespace kx::client::hotseat_match::preparation {
 
+inline constexpr std::string_view kMissionInputsChanged =
+    "Mission inputs changed after preparation; previous selections retained.";
+
 // The prepared start of the inputs; the reads' record is dropped afterwards.
 [[nodiscard]] std::expected<PreparedHotseatStart, std::string> prepare_for_launch(const WorkerInputs& inputs);
+
+// What a mission was prepared with, kept to compare the inputs of its start against.
+struct MissionRetainedInputs {
+    std::uint8_t mission = 0;
+    MissionRecord record;
+    std::optional<std::vector<std::uint8_t>> option_scheme;
+    std::optional<std::vector<std::uint8_t>> weapon_scheme;
+    std::optional<std::vector<configuration::ResolvedTeam>> teams;
+    configuration::SetupSelection selection;
+    configuration::SupportedMatchOptions options;
+
+    static MissionRetainedInputs from(const WorkerInputs& inputs, std::uint8_t mission, MissionRecord record);
+};
 
 class NormalHotseatFactory {
 public:
@@ -20,6 +42,12 @@ public:
     // reusable scene layers, through the inputs' builder) and the wrapped
     // runtime with the start identity.
     [[nodiscard]] std::expected<PreparedLaunch, std::string> prepare(const WorkerInputs& inputs) const;
+    // A mission prepared earlier: its inputs checked against the retained
+    // ones, then the match world in mission mode over the mission's terrain.
+    // The runtime is not wrapped; the caller installs it.
+    [[nodiscard]] std::expected<PreparedLaunch, std::string> prepare_runtime_for_mission(
+        const WorkerInputs& inputs, std::shared_ptr<const std::vector<std::uint8_t>> terrain,
+        const MissionRetainedInputs& retained) const;
 };
 
 }  // namespace kx::client::hotseat_match::preparation

@@ -16,6 +16,7 @@
 #include "kx/client/hotseat_match/engine/root_captions.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/client/hotseat_match/engine/utility_actions.hpp"
+#include "kx/client/hotseat_match/preparation/audio_roster.hpp"
 #include "kx/client/hotseat_match/preparation/engine_start.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 
@@ -85,6 +86,7 @@ public:
 
     InitialReplayPreparation replay_preparation = std::string(kNoReplayPreparation);
     std::uint32_t replay_options = 0;
+    std::optional<AudioRoster> audio_roster;  // bound by the build
 
 private:
     std::shared_ptr<const PreparedHotseatStart> start_;
@@ -96,8 +98,9 @@ private:
 };
 
 // The runtime of a prepared start: the replay copy (stored, never a
-// failure), the engine's match, the replay-options word, and the runtime
-// teams checked against the selected teams of the pool.
+// failure), the engine's match, the replay-options word, the runtime teams
+// checked against the selected teams of the pool, and the audio roster that
+// binds every revivo to its team's speech bank.
 [[nodiscard]] std::expected<std::unique_ptr<EngineMatchRuntime>, std::string> build_hotseat_runtime(
     const WorkerInputs& inputs, const PreparedHotseatStart& start);
 

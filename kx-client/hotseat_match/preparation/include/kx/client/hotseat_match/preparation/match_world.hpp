@@ -4,6 +4,7 @@
 // need, the turn configuration and the start identity.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -21,6 +22,22 @@ namespace kx::client::hotseat_match::preparation {
 
 inline constexpr std::size_t kSharedRegistryEntries = 256;
 
+// What a mission changes in its match world: its two team sizes and starting
+// health values by selected slot (0 the player, 1 the computer), whether the
+// player's team starts, and the crate byte of the world-object options.
+struct MissionRecord {
+    std::array<std::uint8_t, 2> revivo{};
+    std::array<std::uint16_t, 2> health{};
+    bool player_first = false;
+    std::uint8_t world_object_byte = 0;
+    friend bool operator==(const MissionRecord&, const MissionRecord&) = default;
+};
+
+// A mission's fixed match seed: (mission − 1) × 14,627,238 − 123,456,789, wrapping.
+inline std::uint32_t mission_match_seed(std::uint8_t mission) {
+    return (static_cast<std::uint32_t>(mission) - 1u) * 14'627'238u - 123'456'789u;
+}
+
 struct MatchWorldInputs {
     const configuration::ShellSetupState& shell;
     const configuration::SetupSelection& selection;
@@ -32,6 +49,7 @@ struct MatchWorldInputs {
     std::uint32_t fallback_seed = 0;
     std::optional<std::span<const std::uint8_t>> preloaded;  // the landscape's bytes when held
     std::uint8_t default_friction = 0;                       // the shell's
+    std::optional<MissionRecord> mission{};                  // mission mode when present
 };
 
 // The world-object option bytes: option words 23, 24, 25, 27, 4, 5, 31 (0
