@@ -21,6 +21,7 @@
 #include "kx/sim/actor_messages.hpp"
 #include "kx/sim/movement_step.hpp"
 #include "kx/sim/random.hpp"
+#include "kx/sim/rope_constraint.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
@@ -341,7 +342,7 @@ std::expected<std::optional<sim::CommonSpriteRecord>, std::string> burst_sparks(
     for (int ring = 1; ring <= 2; ++ring) {
         for (std::int32_t i = 0; i < per_ring; ++i) {
             const auto phase = static_cast<std::uint32_t>((static_cast<std::int64_t>(2 * i + 1) << 15) / per_ring);
-            const auto [c, s] = constraint_coefficients(phase);
+            const auto [c, s] = sim::constraint_coefficients(phase);
             const std::uint32_t d = draw(effects);
             running += static_cast<std::uint32_t>(per_ring);
             SparkRecord spark;
