@@ -8,8 +8,8 @@
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
-
 #include "kx/sim/random.hpp"
+
 #include "projectile_match.hpp"
 
 namespace kx::client::hotseat_match::engine {

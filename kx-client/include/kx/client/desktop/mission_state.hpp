@@ -29,7 +29,7 @@ struct MissionState {
     std::uint8_t run_counter = 0;
     std::optional<bool> campaign_completed;
     std::optional<bool> final_mission_won;
-    std::string save_status;  // what the mission result page shows under its body
+    std::string save_status;                     // what the mission result page shows under its body
     std::optional<shell::Shell> setup_snapshot;  // the setup inputs when Missions was opened with a team
 };
 

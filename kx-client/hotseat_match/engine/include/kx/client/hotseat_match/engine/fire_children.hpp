@@ -41,7 +41,8 @@ inline constexpr std::string_view kSceneBubbleText = "A scene bubble must reach 
 class FireEmissionHost : public EmissionHost {
 public:
     explicit FireEmissionHost(NormalFireContext& context) : context_(context) {}
-    std::expected<void, std::string> visit_fire_children(TickWork&, const ProjectileEmission& emission) override;
+    [[nodiscard]] std::expected<void, std::string> visit_fire_children(TickWork&,
+                                                                       const ProjectileEmission& emission) override;
 
 private:
     NormalFireContext& context_;

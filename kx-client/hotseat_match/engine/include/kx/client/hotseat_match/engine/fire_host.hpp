@@ -108,12 +108,12 @@ class EngineFireHost : public FireWorldHost {
 public:
     EngineFireHost(TurnFlow& flow, BlastHooks& blast_hooks, const WorldFootprints& footprints)
         : flow_(flow), blast_hooks_(blast_hooks), footprints_(footprints) {}
-    std::expected<void, std::string> apply_fire_blast(TickWork& work, sim::ActorTable& table,
-                                                      const FireRequest& blast) override;
-    std::expected<void, std::string> construct_fire_child(TickWork& work, sim::ActorTable& table,
-                                                          const FireRequest& child) override;
-    std::expected<void, std::string> construct_breakup_sheep(TickWork& work, sim::ActorTable& table,
-                                                             const FireRequest& sheep) override;
+    [[nodiscard]] std::expected<void, std::string> apply_fire_blast(TickWork& work, sim::ActorTable& table,
+                                                                    const FireRequest& blast) override;
+    [[nodiscard]] std::expected<void, std::string> construct_fire_child(TickWork& work, sim::ActorTable& table,
+                                                                        const FireRequest& child) override;
+    [[nodiscard]] std::expected<void, std::string> construct_breakup_sheep(TickWork& work, sim::ActorTable& table,
+                                                                           const FireRequest& sheep) override;
 
 private:
     TurnFlow& flow_;

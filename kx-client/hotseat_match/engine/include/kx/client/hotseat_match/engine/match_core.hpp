@@ -345,7 +345,7 @@ struct PreparedWeaponRecord {
     // The profiles the per-tick visits read beside those of the commands.
     std::optional<FirearmProfile> firearm{};
     std::optional<MeleeWeaponProfile> melee{};
-    std::int32_t tool_kind = -1;  // 29 Dezar Azed, 30 Bungee, 31 Parachute, 32 Teleport
+    std::int32_t tool_kind = -1;        // 29 Dezar Azed, 30 Bungee, 31 Parachute, 32 Teleport
     std::optional<RopeProfile> rope{};  // the capability works through the rope
     // What a launch of this weapon flies and explodes with; none: the weapon
     // launches no projectile.

@@ -76,9 +76,10 @@ public:
     MatchRegistry(const std::vector<MatchProjectile>& objects, const std::array<MatchGrave, 48>& graves,
                   const ProjectileFootprints& footprints)
         : objects_(objects), graves_(graves), footprints_(footprints) {}
-    std::expected<bool, std::string> registry_collision_at(const sim::ActorTable& actors, const TerrainPlanes& owned,
-                                                           const sim::MonoMask& current, std::size_t slot,
-                                                           std::uint64_t position) override;
+    [[nodiscard]] std::expected<bool, std::string> registry_collision_at(const sim::ActorTable& actors,
+                                                                         const TerrainPlanes& owned,
+                                                                         const sim::MonoMask& current, std::size_t slot,
+                                                                         std::uint64_t position) override;
 
 private:
     const std::vector<MatchProjectile>& objects_;
