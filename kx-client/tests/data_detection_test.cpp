@@ -2,10 +2,13 @@
 // which scene it was asked for, and the starter-file report.
 #include "kx/client/source/data_detection.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/base/sha256.hpp"
+#include "kx/base/utf8.hpp"
 #include "kx/client/terrain_source/terrain_source.hpp"
 #include "kx/testkit/dir_archive.hpp"
 #include "kx/testkit/landscape.hpp"
@@ -27,7 +30,7 @@ public:
                                                                     std::span<const std::uint8_t> s, std::uint16_t x,
                                                                     std::uint16_t y) override {
         calls.push_back("still");
-        if (fail) return std::unexpected(std::string("Kelbo sprite has no frames."));
+        if (fail) return std::unexpected(failure);
         PreparedScene p;
         p.anchor_x = x;
         p.anchor_y = y;
@@ -64,6 +67,7 @@ public:
     }
     std::vector<std::string> calls;
     bool fail = false;
+    std::string failure = "Kelbo sprite has no frames.";
     std::uint16_t walk_frames = 15;
 };
 
@@ -293,6 +297,124 @@ TEST(Discovery, TheProgramsOwnScenesRefuseWhatIsNoSprite) {
         reason.starts_with("Could not prepare terrain Data/land.dat and kelbo \"data\\\\spr\\\\wwalk.spr\" "
                            "from Data/Gfx/Gfx.dir: Could not prepare scene sprite: Could not read sprite: "))
         << reason;
+}
+
+// ---- the index limits a candidate is opened with, each at its value and one past ----
+
+constexpr std::size_t kEntries = 16'384;
+constexpr std::uint64_t kFileBytes = 16'777'216;
+
+// Empty files "fill/<n>", created as plainly as possible: thousands of them.
+void write_fillers(const Tree& t, std::size_t count) {
+    const fs::path folder = t.dir / "game" / "fill";
+    fs::create_directories(folder);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int fd = ::open((folder / std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+}
+
+std::string reason_of(const Outcome& out) {
+    if (!std::holds_alternative<NotFound>(out)) return "(not NotFound)";
+    return std::get<NotFound>(out).failures.at(0).reason;
+}
+
+TEST(DiscoveryLimits, SixteenThousandThreeHundredEightyFourEntries) {
+    // Data, Data/Gfx, the archive, the landscape, Weapons, the weapon file,
+    // the filler folder: seven entries before the fillers.
+    for (const std::size_t entries : {kEntries, kEntries + 1}) {
+        Tree t;
+        t.write({kWalk, kMasks});
+        write_fillers(t, entries - 7);
+        RecordingScenes scenes;
+        const Outcome out = scan({t.root()}, scenes);
+        if (entries == kEntries) {
+            ASSERT_TRUE(std::holds_alternative<Found>(out)) << reason_of(out);
+            EXPECT_EQ(std::get<Found>(out).file_count, entries - 4);  // folders are not counted
+        } else {
+            EXPECT_TRUE(reason_of(out).starts_with("Asset index exceeds entry count at \"")) << reason_of(out);
+            EXPECT_TRUE(scenes.calls.empty());
+        }
+    }
+}
+
+// The index's depth limit and the asset path's component bound are both 32,
+// so a 33-level entry is refused by the path rule first.
+TEST(DiscoveryLimits, FolderDepthThirtyTwo) {
+    for (const std::size_t depth : {std::size_t{32}, std::size_t{33}}) {
+        Tree t;
+        t.write({kWalk, kMasks});
+        std::string deep;
+        for (std::size_t i = 1; i < depth; ++i) deep += "d/";
+        deep += "x";
+        t.dir.write("game/" + deep, "x");
+        RecordingScenes scenes;
+        const Outcome out = scan({t.root()}, scenes);
+        if (depth == 32) {
+            EXPECT_TRUE(std::holds_alternative<Found>(out)) << reason_of(out);
+        } else {
+            EXPECT_EQ(reason_of(out), "Invalid asset path \"" + deep + "\": TooDeep");
+        }
+    }
+}
+
+// A probe file is read whole through the index, whose 16 MiB read limit
+// answers first: the scene's own input-limit sentences never show.
+TEST(DiscoveryLimits, ProbeFilesOfSixteenMebibytes) {
+    {
+        Tree t;
+        t.write({kWalk, kMasks});
+        fs::resize_file(t.dir / "game/Data/land.dat", kFileBytes);
+        RecordingScenes scenes;
+        const Outcome out = scan({t.root()}, scenes);
+        EXPECT_TRUE(std::holds_alternative<Found>(out)) << reason_of(out);
+        fs::resize_file(t.dir / "game/Data/land.dat", kFileBytes + 1);
+        EXPECT_EQ(reason_of(scan({t.root()}, scenes)),
+                  "Asset \"Data/land.dat\" has 16777217 bytes, exceeding the 16777216-byte read limit");
+    }
+    {
+        // An archive of exactly 16 MiB: its one large member grows by what the
+        // archive's own layout adds.
+        const auto archive = [](const std::vector<std::uint8_t>& walk) {
+            return std::vector<testkit::DirMember>{{kWalk, walk}, {kMasks, bytes("m")}};
+        };
+        std::vector<std::uint8_t> walk(1000, 7);
+        const std::size_t layout = testkit::write_dir(archive(walk)).size() - walk.size();
+        walk.resize(kFileBytes - layout, 7);
+        Tree t;
+        t.write({});
+        t.dir.write("game/Data/Gfx/Gfx.dir", testkit::write_dir(archive(walk)));
+        ASSERT_EQ(fs::file_size(t.dir / "game/Data/Gfx/Gfx.dir"), kFileBytes);
+        RecordingScenes scenes;
+        const Outcome out = scan({t.root()}, scenes);
+        EXPECT_TRUE(std::holds_alternative<Found>(out)) << reason_of(out);
+        EXPECT_EQ(scenes.calls, std::vector<std::string>{"walk"});
+        fs::resize_file(t.dir / "game/Data/Gfx/Gfx.dir", kFileBytes + 1);
+        EXPECT_EQ(reason_of(scan({t.root()}, scenes)),
+                  "Asset \"Data/Gfx/Gfx.dir\" has 16777217 bytes, exceeding the 16777216-byte read limit");
+    }
+}
+
+// A reason is cut after 512 characters, counted as characters, not bytes.
+TEST(DiscoveryLimits, AReasonIsCutAfterFiveHundredTwelveCharacters) {
+    Tree t;
+    t.write({"data\\spr\\other.spr"});
+    SceneProbeRequest request;
+    request.sprite_entry = "data\\spr\\other.spr";
+    const std::string prefix =
+        "Could not prepare terrain Data/land.dat and kelbo \"data\\\\spr\\\\other.spr\" from Data/Gfx/Gfx.dir: ";
+    std::string whole = prefix;
+    while (base::utf8_length(whole) < 512) whole += "é";
+    ASSERT_EQ(base::utf8_length(whole), 512u);
+    RecordingScenes scenes;
+    scenes.fail = true;
+    scenes.failure = whole.substr(prefix.size());
+    EXPECT_EQ(reason_of(scan({t.root()}, scenes, request)), whole);
+    scenes.failure += "é";  // 513 characters
+    EXPECT_EQ(reason_of(scan({t.root()}, scenes, request)), whole);
+    scenes.failure += "\x01\x02";
+    EXPECT_EQ(reason_of(scan({t.root()}, scenes, request)), whole);
 }
 
 TEST(StarterReport, SentencesForEachCase) {
