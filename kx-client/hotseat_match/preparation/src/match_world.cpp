@@ -21,17 +21,6 @@ std::unexpected<std::string> fail(std::string text) { return std::unexpected(std
 
 std::uint64_t low_byte(std::int32_t word) { return static_cast<std::uint32_t>(word) & 0xFFu; }
 
-// Every weapon names its physical slot, and no slot twice.
-[[nodiscard]] std::expected<void, std::string> check_weapon_ids(std::span<const configuration::MatchWeapon> weapons) {
-    std::array<bool, 49> seen{};
-    for (const configuration::MatchWeapon& w : weapons) {
-        if (w.id == 0) return fail("The crate health/sentinel grammar is not a weapon profile.");
-        if (w.id < seen.size() && seen[w.id]) return fail(fmt::format("Duplicate prepared physical weapon {}.", w.id));
-        if (w.id < seen.size()) seen[w.id] = true;
-    }
-    return {};
-}
-
 // The crate values the weapon settings list: scheme fields 2 and 3 and GAME
 // setting 0x4c of every slot.
 [[nodiscard]] std::expected<sim::CrateSettingsListing, std::string> crate_settings_listing(
@@ -180,6 +169,30 @@ std::expected<void, std::string> apply_mission_record(configuration::CheckedHots
 
 }  // namespace
 
+// Ids are bytes: every value is tracked, the out-of-range ones too, so a
+// repeated id is never let through.
+std::expected<void, std::string> check_weapon_ids(std::span<const configuration::MatchWeapon> weapons) {
+    std::array<bool, 256> seen{};
+    for (const configuration::MatchWeapon& w : weapons) {
+        if (w.id == 0) return fail("The crate health/sentinel grammar is not a weapon profile.");
+        if (seen[w.id]) return fail(fmt::format("Duplicate prepared physical weapon {}.", w.id));
+        seen[w.id] = true;
+    }
+    return {};
+}
+
+std::expected<void, std::string> check_shared_registry(std::size_t occupied_slots, std::size_t world_objects) {
+    if (occupied_slots + world_objects > kSharedRegistryEntries)
+        return fail("The original 256-entry shared physical registry cannot contain this initial world.");
+    return {};
+}
+
+std::expected<TurnConfiguration, std::string> turn_configuration(const configuration::CheckedHotseatSetup& s) {
+    if (s.previous_team >= 7 || s.turn_seconds == 0)
+        return fail("Could not initialize the selected turn configuration.");
+    return TurnConfiguration{s.turn_seconds, s.retreat_seconds, s.previous_team};
+}
+
 std::uint64_t pack_world_object_options(const formats::RuleConfiguration& rules) {
     const std::uint64_t word31 = rules.extended() ? low_byte(rules.word(31)) : 0;
     return low_byte(rules.word(23)) | low_byte(rules.word(24)) << 8 | low_byte(rules.word(25)) << 16 |
@@ -188,7 +201,8 @@ std::uint64_t pack_world_object_options(const formats::RuleConfiguration& rules)
 }
 
 [[nodiscard]] std::expected<PreparedHotseatStart, std::string> prepare_match_world(
-    const MatchWorldInputs& in, std::optional<resources::PreparedMatchResources> cached) {
+    const MatchWorldInputs& in, std::optional<resources::PreparedMatchResources> cached,
+    std::optional<resources::ClusterTerrain>* cluster_working_copy) {
     const bool loaded = !cached;
     PreparedHotseatStart start;
     start.terrain_path = in.terrain_path;
@@ -254,13 +268,17 @@ std::uint64_t pack_world_object_options(const formats::RuleConfiguration& rules)
     if (!placed) return fail(std::move(placed.error()));
     start.placed = std::move(*placed);
 
-    std::size_t occupied = start.placed.projectiles.size();
+    std::size_t occupied = 0;
     for (const sim::PreparedControl& slot : start.placed.actors->slots) occupied += slot.empty() ? 0 : 1;
-    if (occupied > kSharedRegistryEntries)
-        return fail("The original 256-entry shared physical registry cannot contain this initial world.");
-    if (s.previous_team >= 7 || s.turn_seconds == 0)
-        return fail("Could not initialize the selected turn configuration.");
-    start.turns = {s.turn_seconds, s.retreat_seconds, s.previous_team};
+    if (auto ok = check_shared_registry(occupied, start.placed.projectiles.size()); !ok) return fail(ok.error());
+    auto turns = turn_configuration(s);
+    if (!turns) return fail(std::move(turns.error()));
+    start.turns = *turns;
+
+    // The cluster terrain only served to build the cluster landscape: the
+    // start goes without it, the caller may keep it with its resources.
+    if (cluster_working_copy) *cluster_working_copy = std::move(r.cluster_terrain);
+    r.cluster_terrain.reset();
     start.identity.seed = seed;
     start.identity.seedless = in.selection.seed ? 0 : 2;
     return start;

@@ -89,12 +89,13 @@ std::optional<std::span<const std::uint8_t>> preloaded_of(const WorkerInputs& in
     shared.stage.store(static_cast<std::uint8_t>(PreparationStage::Preparing), std::memory_order_seq_cst);
 
     std::expected<PreparedHotseatStart, std::string> start = std::unexpected(std::string());
+    std::optional<resources::ClusterTerrain> cluster;  // the start's released working copy
     {
         assets::PreparationReads reads(in.source, std::move(s.record));
         const MatchWorldInputs world{
             in.shell,   in.selection,     reads,     in.terrain_path,    in.sprite_archive_path, in.request,
             in.options, in.fallback_seed, preloaded, in.default_friction};
-        start = prepare_match_world(world, hit ? std::optional(s.entry->resources) : std::nullopt);
+        start = prepare_match_world(world, hit ? std::optional(s.entry->resources) : std::nullopt, &cluster);
         s.record = reads.take_record();
     }
     if (!start) return fail(std::move(start.error()));
@@ -103,7 +104,10 @@ std::optional<std::span<const std::uint8_t>> preloaded_of(const WorkerInputs& in
     auto key = configuration::build_preparation_key(key_inputs, preloaded, start->setup.friction);
     if (!key) return fail(std::move(key.error()));
     std::optional<resources::PreparedMatchResources> copy;
-    if (!hit) copy = start->resources;
+    if (!hit) {
+        copy = start->resources;
+        copy->cluster_terrain = std::move(cluster);
+    }
     shared.stage.store(static_cast<std::uint8_t>(PreparationStage::Building), std::memory_order_seq_cst);
 
     if (!in.builder) return fail("The match runtime is not available in this build.");

@@ -3,6 +3,8 @@
 // refusals of the option scheme.
 #include "kx/client/hotseat_match/preparation/match_world.hpp"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "kx/assets/preparation_reads.hpp"
@@ -37,7 +39,6 @@ TEST(MatchWorld, TheSampleFolderPreparesEveryWeapon) {
     EXPECT_EQ(start->setup.teams[0].raw_team, 1);
     EXPECT_EQ(start->setup.start_order.frontend_seed, 7u);
     EXPECT_GT(start->turns.turn_seconds, 0);
-    EXPECT_TRUE(start->resources.cluster_terrain.has_value());
     EXPECT_FALSE(start->setup.weapons.empty());
     // The world-object bytes of the default scheme ask for world objects.
     EXPECT_TRUE(start->resources.world_object_footprints.has_value());
@@ -56,6 +57,170 @@ TEST(MatchWorld, TheSampleFolderPreparesEveryWeapon) {
     const auto seedless = prepare_match_world(w.inputs(), start->resources);
     ASSERT_TRUE(seedless.has_value());
     EXPECT_EQ(seedless->identity, (StartIdentity{2, 0x4B584853, 99, 2}));
+}
+
+// The cluster terrain is released from the start. Kept beside the resources,
+// it lets the same start again, over a reader with nothing recorded, leave
+// the landscape unread; resources without it read and decode the landscape
+// again for the world objects.
+TEST(MatchWorld, TheClusterTerrainWorkingCopyIsReleasedFromTheStart) {
+    World w;
+    std::optional<resources::ClusterTerrain> cluster;
+    const auto start = prepare_match_world(w.inputs(), std::nullopt, &cluster);
+    ASSERT_TRUE(start.has_value()) << start.error();
+    EXPECT_FALSE(start->resources.cluster_terrain.has_value());
+    ASSERT_TRUE(cluster.has_value());
+
+    resources::PreparedMatchResources kept = start->resources;
+    kept.cluster_terrain = cluster;
+    World kept_run;
+    std::optional<resources::ClusterTerrain> again_cluster;
+    const auto again = prepare_match_world(kept_run.inputs(), kept, &again_cluster);
+    ASSERT_TRUE(again.has_value()) << again.error();
+    EXPECT_EQ(kept_run.folder.reads_of(std::string(resources::kSampleLand)), 0u);
+    EXPECT_FALSE(again->resources.cluster_terrain.has_value());
+    ASSERT_TRUE(again_cluster.has_value());
+    EXPECT_EQ(again_cluster->palette, cluster->palette);
+
+    World released_run;
+    ASSERT_TRUE(prepare_match_world(released_run.inputs(), start->resources).has_value());
+    EXPECT_EQ(released_run.folder.reads_of(std::string(resources::kSampleLand)), 1u);
+}
+
+// A mission's two teams keep the sizes and start it names, each team its
+// player or computer slot with the mission's health, the mission's menu scope
+// (so no "Sec" label) and its world-object byte.
+TEST(MatchWorld, MissionChecks) {
+    World w;
+    const auto loaded = prepare_match_world(w.inputs(), std::nullopt);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    resources::PreparedMatchResources unlabelled = loaded->resources;
+    unlabelled.short_label.reset();
+    const MissionRecord mission{{2, 2}, {150, 80}, false, 3};
+
+    MatchWorldInputs in = w.inputs();
+    in.mission = mission;
+    const auto start = prepare_match_world(in, unlabelled);
+    ASSERT_TRUE(start.has_value()) << start.error();
+    EXPECT_EQ(start->setup.match_menu_scope, 2);
+    EXPECT_FALSE(start->resources.short_label.has_value());
+    EXPECT_EQ(start->world_object_options >> 56, 3u);
+    EXPECT_EQ(start->world_object_options & 0x00FF'FFFF'FFFF'FFFFull,
+              loaded->world_object_options & 0x00FF'FFFF'FFFF'FFFFull);
+    for (std::size_t position = 0; position < 2; ++position) {
+        const std::uint16_t health = start->setup.teams[position].selected_slot == 0 ? 150 : 80;
+        for (const std::uint16_t place : start->setup.roster.health[position]) EXPECT_EQ(place, health) << position;
+    }
+
+    const std::string roster = "The retained mission roster or starting-order override changed.";
+    struct Case {
+        std::function<void(World&, MatchWorldInputs&, MissionRecord&)> change;
+        std::string text;
+    };
+    const Case cases[] = {
+        {[](World&, MatchWorldInputs&, MissionRecord& m) {
+             m.revivo = {2, 3};
+         },
+         roster},
+        {[](World&, MatchWorldInputs&, MissionRecord& m) { m.player_first = true; }, roster},
+        {[](World&, MatchWorldInputs& i, MissionRecord& m) {
+             m.player_first = true;
+             i.options.first_team = 1;
+         },
+         ""},
+        {[](World&, MatchWorldInputs& i, MissionRecord&) { i.options.first_team = 2; }, roster},
+        {[](World& world, MatchWorldInputs&, MissionRecord&) { world.selection.teams[1].game_slot = 2; },
+         "The mission team lost its selected human/CPU identity."},
+    };
+    for (const Case& c : cases) {
+        World changed;
+        MatchWorldInputs i = changed.inputs();
+        MissionRecord m = mission;
+        c.change(changed, i, m);
+        i.mission = m;
+        const auto outcome = prepare_match_world(i, unlabelled);
+        EXPECT_EQ(outcome ? std::string() : outcome.error(), c.text);
+    }
+    World three;
+    three.hotseat = Hotseat(3);
+    three.shell = three.hotseat.shell();
+    three.selection = three.hotseat.selection();
+    MatchWorldInputs i = three.inputs();
+    i.mission = mission;
+    EXPECT_EQ(prepare_match_world(i, unlabelled).error(), roster);
+}
+
+// Outside missions a missing short label reads "Sec"; a label the resources
+// hold is kept.
+TEST(MatchWorld, TheSecDefault) {
+    World w;
+    const auto loaded = prepare_match_world(w.inputs(), std::nullopt);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    resources::PreparedMatchResources r = loaded->resources;
+    r.short_label.reset();
+    EXPECT_EQ(prepare_match_world(w.inputs(), r)->resources.short_label, "Sec");
+    r.short_label = "Min";
+    EXPECT_EQ(prepare_match_world(w.inputs(), r)->resources.short_label, "Min");
+}
+
+TEST(MatchWorld, WeaponIdsRegistryBoundAndTurns) {
+    const auto weapons = [](std::vector<std::uint8_t> ids) {
+        std::vector<configuration::MatchWeapon> out(ids.size());
+        for (std::size_t i = 0; i < ids.size(); ++i) out[i].id = ids[i];
+        return out;
+    };
+    struct IdCase {
+        std::vector<std::uint8_t> ids;
+        std::string text;  // empty: accepted
+    };
+    const IdCase ids[] = {
+        {{1, 2, 48}, ""},
+        {{3, 0}, "The crate health/sentinel grammar is not a weapon profile."},
+        {{5, 9, 5}, "Duplicate prepared physical weapon 5."},
+        {{48, 48}, "Duplicate prepared physical weapon 48."},
+        {{49, 49}, "Duplicate prepared physical weapon 49."},
+        {{200, 7, 200}, "Duplicate prepared physical weapon 200."},
+        {{255, 255}, "Duplicate prepared physical weapon 255."},
+        {{49, 50, 255}, ""},
+    };
+    for (const IdCase& c : ids) {
+        const auto checked = check_weapon_ids(weapons(c.ids));
+        EXPECT_EQ(checked ? std::string() : checked.error(), c.text);
+    }
+
+    const std::string registry = "The original 256-entry shared physical registry cannot contain this initial world.";
+    EXPECT_TRUE(check_shared_registry(48, 208).has_value());
+    EXPECT_EQ(check_shared_registry(48, 209).error(), registry);
+    EXPECT_TRUE(check_shared_registry(0, 256).has_value());
+    EXPECT_EQ(check_shared_registry(1, 256).error(), registry);
+
+    const std::string turns = "Could not initialize the selected turn configuration.";
+    struct TurnCase {
+        std::uint16_t turn_seconds;
+        std::uint8_t previous_team;
+        bool accepted;
+    };
+    const TurnCase cases[] = {{45, 6, true}, {45, 7, false}, {1, 0, true}, {0, 2, false}, {65535, 255, false}};
+    for (const TurnCase& c : cases) {
+        configuration::CheckedHotseatSetup s;
+        s.turn_seconds = c.turn_seconds;
+        s.retreat_seconds = 3;
+        s.previous_team = c.previous_team;
+        const auto configured = turn_configuration(s);
+        if (c.accepted) {
+            EXPECT_EQ(configured.value(), (TurnConfiguration{c.turn_seconds, 3, c.previous_team}));
+        } else {
+            EXPECT_EQ(configured.error(), turns);
+        }
+    }
+
+    // The prepared start carries the checked setup's turns.
+    World w;
+    const auto start = prepare_match_world(w.inputs(), std::nullopt);
+    ASSERT_TRUE(start.has_value()) << start.error();
+    EXPECT_EQ(start->turns,
+              (TurnConfiguration{start->setup.turn_seconds, start->setup.retreat_seconds, start->setup.previous_team}));
+    EXPECT_EQ(start->turns.previous_team, 2);  // no starting index: the team count
 }
 
 // Crates drop (option word 23) and secret weapons are on by default, so the

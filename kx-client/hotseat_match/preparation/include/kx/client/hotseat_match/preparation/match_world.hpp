@@ -56,9 +56,23 @@ struct MatchWorldInputs {
 // for a 131-byte scheme) and 20 × word 26, byte 0 first.
 std::uint64_t pack_world_object_options(const formats::RuleConfiguration& rules);
 
+// Every weapon names its physical slot (id 0 is refused), and no id twice.
+[[nodiscard]] std::expected<void, std::string> check_weapon_ids(std::span<const configuration::MatchWeapon> weapons);
+// The occupied actor slots and the initial world objects share the original
+// 256-entry physical registry.
+[[nodiscard]] std::expected<void, std::string> check_shared_registry(std::size_t occupied_slots,
+                                                                     std::size_t world_objects);
+// The match's turns: a nonzero turn time and a previous team below 7.
+[[nodiscard]] std::expected<TurnConfiguration, std::string> turn_configuration(
+    const configuration::CheckedHotseatSetup& setup);
+
 // With `cached` resources nothing is loaded and the two read passes are
-// skipped: the cached copy already holds what they add.
+// skipped: the cached copy already holds what they add. The start leaves out
+// the resources' cluster-terrain working copy; when `cluster_working_copy` is
+// given, the copy is moved there (a cache keeps it, so that a repeated start
+// builds its world objects without reading the landscape again).
 [[nodiscard]] std::expected<PreparedHotseatStart, std::string> prepare_match_world(
-    const MatchWorldInputs& inputs, std::optional<resources::PreparedMatchResources> cached);
+    const MatchWorldInputs& inputs, std::optional<resources::PreparedMatchResources> cached,
+    std::optional<resources::ClusterTerrain>* cluster_working_copy = nullptr);
 
 }  // namespace kx::client::hotseat_match::preparation
