@@ -2,6 +2,8 @@
 // its 64 MiB limit, the replay-options word, and the refusals of the build.
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
@@ -118,6 +120,108 @@ TEST(HotseatRuntime, BuildRefusalsAndTheBuiltMatch) {
     in.directory.reset();
     EXPECT_EQ(factory.prepare(in).error(), "Choose your original game-data folder before starting.");
     EXPECT_EQ(prepare_for_launch(in).error(), "Choose the original game-data folder before starting.");
+}
+
+// Three teams and seed 1 run in the order 2, 0, 1: each runtime team's revivo
+// are bound, in runtime order, to the speech bank of the team it came from.
+TEST(HotseatRuntime, SpeechBanksAreBoundInRuntimeOrder) {
+    resources::SampleFolder folder;
+    assets::PreparationReads reads{std::shared_ptr<const assets::AssetSource>(&folder, [](const auto*) {})};
+    Hotseat hotseat(3);
+    hotseat.seed = 1;
+    const auto shell = hotseat.shell();
+    const auto selection = hotseat.selection();
+    const auto start = prepare_match_world({shell, selection, reads, resources::kSampleLand, resources::kSampleGfx,
+                                            std::nullopt, hotseat.options, 0, std::nullopt, 96},
+                                           std::nullopt);
+    ASSERT_TRUE(start.has_value()) << start.error();
+    testkit::TempDir dir;
+    ASSERT_TRUE(testkit::write_sample_data(dir.path()).has_value());
+    WorkerInputs in;
+    in.shell = shell;
+    in.selection = selection;
+    in.directory = *assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits);
+    auto built = build_hotseat_runtime(in, *start);
+    ASSERT_TRUE(built.has_value()) << built.error();
+    ASSERT_TRUE((*built)->audio_roster && (*built)->audio_roster->binding);
+    const std::vector<ActorBankBinding> expected{{"Bank 3", 1, 1}, {"Bank 3", 1, 2}, {"Bank 1", 2, 1},
+                                                 {"Bank 1", 2, 2}, {"Bank 2", 3, 1}, {"Bank 2", 3, 2}};
+    EXPECT_EQ((*built)->audio_roster->binding->roster, expected);
+}
+
+struct StubRuntime final : PreparedRuntime {};
+struct StubBuilder final : RuntimeBuilder {
+    int built = 0;
+    [[nodiscard]] std::expected<std::unique_ptr<PreparedRuntime>, std::string> build(
+        const WorkerInputs&, const PreparedHotseatStart&, std::shared_ptr<const SceneLayers>) override {
+        ++built;
+        return std::make_unique<StubRuntime>();
+    }
+    std::shared_ptr<const SceneLayers> scene_layers(PreparedRuntime&) override { return nullptr; }
+    std::unique_ptr<PreparedRuntime> wrap(std::unique_ptr<PreparedRuntime> runtime) override { return runtime; }
+};
+
+// A mission starts only with the inputs it was prepared with, and with the
+// seed of its number: (mission − 1) × 14,627,238 − 123,456,789, wrapping.
+TEST(HotseatFactory, MissionInputsAndTheSeedFormula) {
+    EXPECT_EQ(mission_match_seed(1), 4'171'510'507u);
+    EXPECT_EQ(mission_match_seed(3), 4'200'764'983u);
+    EXPECT_EQ(mission_match_seed(200), 2'787'363'573u);
+
+    testkit::TempDir dir;
+    ASSERT_TRUE(testkit::write_sample_data(dir.path()).has_value());
+    Hotseat hotseat;
+    hotseat.seed = mission_match_seed(3);
+    WorkerInputs in;
+    in.shell = hotseat.shell();
+    in.selection = hotseat.selection();
+    in.options = hotseat.options;
+    in.terrain_path = resources::kSampleLand;
+    in.sprite_archive_path = resources::kSampleGfx;
+    in.directory = *assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits);
+    in.default_friction = 96;
+    auto builder = std::make_shared<StubBuilder>();
+    in.builder = builder;
+    const auto land = in.directory->read(resources::kSampleLand);
+    ASSERT_TRUE(land.has_value());
+    const auto terrain = std::make_shared<const std::vector<std::uint8_t>>(land->bytes.begin(), land->bytes.end());
+    const MissionRecord record{{2, 2}, {100, 200}, false, 0};
+    const MissionRetainedInputs retained = MissionRetainedInputs::from(in, 3, record);
+    const NormalHotseatFactory factory;
+
+    const auto launched = factory.prepare_runtime_for_mission(in, terrain, retained);
+    ASSERT_TRUE(launched.has_value()) << launched.error();
+    EXPECT_EQ(launched->identity, (StartIdentity{2, 0x4B584853, mission_match_seed(3), 0}));
+    EXPECT_EQ(builder->built, 1);
+
+    struct Case {
+        std::function<void(WorkerInputs&)> change;
+        std::string text;
+    };
+    const Case cases[] = {
+        {[](WorkerInputs& w) { w.selection.seed = mission_match_seed(2); }, std::string(kMissionInputsChanged)},
+        {[](WorkerInputs& w) { w.selection.seed.reset(); }, std::string(kMissionInputsChanged)},
+        {[](WorkerInputs& w) { (*w.shell.option_scheme)[40] ^= 1; }, std::string(kMissionInputsChanged)},
+        {[](WorkerInputs& w) { w.shell.weapon_scheme.reset(); }, std::string(kMissionInputsChanged)},
+        {[](WorkerInputs& w) { w.selection.teams[1].identity = 555; }, std::string(kMissionInputsChanged)},
+        {[](WorkerInputs& w) { w.options.revivo_per_team[1] = 3; }, std::string(kMissionInputsChanged)},
+        {[](WorkerInputs& w) { w.shell.team_pool.reset(); }, std::string(kMissionInputsChanged)},
+        {[](WorkerInputs& w) { w.directory.reset(); }, "Choose your original game-data folder before starting."},
+    };
+    for (const Case& c : cases) {
+        WorkerInputs changed = in;
+        c.change(changed);
+        const auto refused = factory.prepare_runtime_for_mission(changed, terrain, retained);
+        ASSERT_FALSE(refused.has_value()) << c.text;
+        EXPECT_EQ(refused.error(), c.text);
+    }
+    EXPECT_EQ(factory.prepare_runtime_for_mission(in, nullptr, retained).error(), "Mission terrain is unavailable.");
+    // Equal seeds that do not follow the formula are refused too.
+    WorkerInputs off = in;
+    off.selection.seed = 12345;
+    EXPECT_EQ(factory.prepare_runtime_for_mission(off, terrain, MissionRetainedInputs::from(off, 3, record)).error(),
+              kMissionInputsChanged);
+    EXPECT_EQ(builder->built, 1);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 // never waits.
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -238,6 +240,66 @@ TEST_F(Worker, CancellingAndTheStage) {
     }
     EXPECT_EQ(second->stage(), PreparationStage::Building);
     EXPECT_TRUE(cache.has_entry());  // the entry was replaced before the last check
+}
+
+// The stage read while the worker reads files and while it builds: it only
+// grows. A cancel during the reads lets the match world finish, then ends
+// the run before the runtime is built.
+TEST_F(Worker, TheStageOnlyGrowsAndACancelDuringTheReadsEndsTheRun) {
+    std::atomic<PreparationJob*> running{nullptr};
+    std::mutex seen_lock;
+    std::vector<PreparationStage> seen;
+    const auto note = [&] {
+        while (!running.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::lock_guard lock(seen_lock);
+        seen.push_back(running.load()->stage());
+    };
+    source->on_read = [&](std::string_view) { note(); };
+    builder->during_build = note;
+    auto job = cache.spawn(inputs());
+    ASSERT_TRUE(job.has_value());
+    running = &*job;
+    PreparationJob::Poll polled = job->poll();
+    while (std::holds_alternative<PreparationJob::Pending>(polled)) {
+        {
+            std::lock_guard lock(seen_lock);
+            seen.push_back(job->stage());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        polled = job->poll();
+    }
+    ASSERT_TRUE(std::get<PreparationOutcome>(polled).has_value());
+    seen.push_back(job->stage());
+    EXPECT_TRUE(std::ranges::is_sorted(seen));
+    EXPECT_NE(std::ranges::find(seen, PreparationStage::Preparing), seen.end());
+    EXPECT_EQ(seen.back(), PreparationStage::Building);
+
+    MatchPreparationCache fresh;
+    builder->reused.clear();
+    builder->during_build = nullptr;
+    int reads_after_cancel = 0;
+    std::atomic<PreparationJob*> cancelling{nullptr};
+    source->on_read = [&](std::string_view) {
+        while (!cancelling.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        cancelling.load()->cancel();
+        ++reads_after_cancel;
+    };
+    auto cancelled = fresh.spawn(inputs());
+    ASSERT_TRUE(cancelled.has_value());
+    cancelling = &*cancelled;
+    for (;;) {
+        auto p = cancelled->poll();
+        if (auto* o = std::get_if<PreparationOutcome>(&p)) {
+            ASSERT_FALSE(o->has_value());
+            EXPECT_EQ(o->error(), kPreparationCancelled);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GT(reads_after_cancel, 1);  // the match world's reads went on
+    EXPECT_EQ(cancelled->stage(), PreparationStage::Preparing);
+    EXPECT_TRUE(builder->reused.empty());
+    EXPECT_FALSE(fresh.has_entry());
 }
 
 TEST_F(Worker, PollNeverWaitsAndAThrowAbandonsTheCache) {
