@@ -1,11 +1,13 @@
 // A cold match preparation on the worker thread over the sample folder, and
-// the cache hit of the same start that reads and decodes nothing.
+// the cache hit of the same start that reads and decodes nothing; both build
+// the engine's runtime, as the program does.
 #include <chrono>
 #include <thread>
 
 #include <benchmark/benchmark.h>
 
 #include "kx/assets/native.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -15,17 +17,6 @@
 namespace {
 
 namespace prep = kx::client::hotseat_match::preparation;
-
-struct Runtime final : prep::PreparedRuntime {};
-struct Builder final : prep::RuntimeBuilder {
-    [[nodiscard]] std::expected<std::unique_ptr<prep::PreparedRuntime>, std::string> build(
-        const prep::WorkerInputs&, const prep::PreparedHotseatStart&,
-        std::shared_ptr<const prep::SceneLayers>) override {
-        return std::make_unique<Runtime>();
-    }
-    std::shared_ptr<const prep::SceneLayers> scene_layers(prep::PreparedRuntime&) override { return nullptr; }
-    std::unique_ptr<prep::PreparedRuntime> wrap(std::unique_ptr<prep::PreparedRuntime> r) override { return r; }
-};
 
 struct Folder {
     kx::testkit::TempDir temp;
@@ -47,7 +38,7 @@ prep::WorkerInputs inputs(const Folder& f) {
     in.directory = f.directory;
     in.fallback_seed = 5;
     in.default_friction = 96;
-    in.builder = std::make_shared<Builder>();
+    in.builder = std::make_shared<prep::EngineRuntimeBuilder>();
     return in;
 }
 
@@ -68,7 +59,7 @@ void cold_preparation(benchmark::State& state) {
         if (!run(cache, inputs(folder))) state.SkipWithError("preparation failed");
     }
 }
-BENCHMARK(cold_preparation)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(cold_preparation)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void cache_hit(benchmark::State& state) {
     const Folder folder;
@@ -77,6 +68,6 @@ void cache_hit(benchmark::State& state) {
     for (auto _ : state)
         if (!run(cache, inputs(folder))) state.SkipWithError("preparation failed");
 }
-BENCHMARK(cache_hit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(cache_hit)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
