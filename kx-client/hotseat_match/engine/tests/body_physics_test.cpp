@@ -303,6 +303,24 @@ TEST(ProjectilePhysics, ALaterSlotSeesAnEarlierSlotsNewPosition) {
     EXPECT_EQ(f.body(1).vx, px(6));
 }
 
+// The label of a failed weapon body is built while the body moves; the
+// error must still read it once the step has returned.
+TEST(ProjectilePhysics, AWeaponBodyFailureKeepsItsTextAfterTheStep) {
+    PhysicsFlow f;
+    BallisticBody b = free_body(0x7FFF0000, px(100), px(2), 0);
+    b.mask = kTerrainBit;
+    f.add(b, world_kind::kPlain);
+    auto stepped = f.step();
+    ASSERT_FALSE(stepped);
+    // Overwrite the heap the temporary text lived in before reading it.
+    std::vector<std::string> noise(16, std::string(64, 'x'));
+    EXPECT_EQ(to_string(stepped.error()),
+              "movement session: invalid match projectile physics: sweep coordinate overflow");
+    const auto* bounds = std::get_if<sim::MovementSessionError::Bounds>(&stepped.error().value);
+    ASSERT_NE(bounds, nullptr);
+    EXPECT_EQ(bounds->name, "match projectile physics: sweep coordinate overflow");
+}
+
 TEST(ProjectilePhysics, GravesTakeNoWind) {
     PhysicsFlow f;
     f.actors->shared[sim::shared_word::kRegistryForce] = 0x1999;
