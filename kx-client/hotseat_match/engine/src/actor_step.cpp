@@ -460,6 +460,8 @@ private:
     [[nodiscard]] std::expected<void, MovementSessionError> drowning_actor(const sim::ActorTable& actors,
                                                                            std::size_t s) {
         KX_TRY(host_.consume_pending_ammunition(work_, s));
+        const std::uint32_t drowning_mode = actors.slots[s].movement.words[W::kMode];
+        if (drowning_mode != 110 && drowning_mode != 113) work_.controls.slots[s].control_byte = 0;
         if (SlotControlRecords* records = host_.control_records(work_, s)) {
             records->held = {0, 0};
             records->pending_pair = {4, 0, 0};

@@ -181,6 +181,9 @@ struct SlotControls {
     // counter and a kept word; and the rope's aim byte, cleared at each shot.
     std::array<std::int32_t, 5> rope{};
     std::uint8_t rope_aim = 0;
+    // The player controls' byte of the slot; cleared whenever the kelbo is
+    // not in the middle of a weapon or tool use.
+    std::uint8_t control_byte = 0;
     bool operator==(const SlotControls&) const = default;
 };
 
@@ -760,6 +763,8 @@ struct CameraRegions {
     std::uint32_t mode = 0;
     std::uint32_t selection = 0;
     bool forced_selection = false;
+    // Bit s: slot s is added to the regions at its next movement prefix.
+    std::uint64_t requests = 0;
     bool operator==(const CameraRegions&) const = default;
 };
 
