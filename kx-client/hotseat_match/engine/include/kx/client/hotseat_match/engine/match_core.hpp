@@ -541,9 +541,13 @@ struct MatchProjectile {
     ProjectilePart part = ProjectilePart::kNone;
     bool child = false;
     bool explode_now = false;
-    bool fuse_policy = true;        // the second fuse waits while the body moves
-    bool mine_state = false;        // a weapon body placed as a mine: other bodies can hit it
-    std::int64_t blast_damage = 0;  // accumulated from blasts
+    bool fuse_policy = true;            // the second fuse waits while the body moves
+    bool mine_state = false;            // a weapon body placed as a mine: other bodies can hit it
+    std::int32_t mine_slide = 0;        // the mine state's first word: at a wall the mine tries a one-pixel step
+    bool strike_body = false;           // released by a strike: its contacts follow the strike's profile
+    bool emission_child = false;        // an emitted child that the body physics leaves alone
+    std::int32_t contact_distance = 0;  // grows at each contact of a body with collision bit 24
+    std::int64_t blast_damage = 0;      // accumulated from blasts
     LaunchRequest request;
     HomingState homing;
     std::optional<SpriteAnimation> animation;
