@@ -263,9 +263,15 @@ private:
             auto moved = sim::step_dry_motion(actor, table, services, context, random);
             table.slots[s] = actor;
             if (!moved) return std::unexpected(actor_error(s, moved.error()));
-            // Velocities given to world bodies would be lost here.
-            if (!services.pending().empty() || services.overflow())
-                return std::unexpected(MovementSessionError::bounds("world contact effects"));
+            // Velocities given to world bodies wait for the body physics step;
+            // a world body's obstacle index is its projectile slot.
+            if (services.overflow()) return std::unexpected(MovementSessionError::bounds("world contact effects"));
+            std::vector<PendingBodyVelocity>& pending = work_.context.pending_body_velocities;
+            for (const sim::PendingVelocity& v : services.pending()) {
+                if (pending.size() >= kMaxPendingBodyVelocities)
+                    return std::unexpected(MovementSessionError::bounds("world contact effects"));
+                pending.push_back(PendingBodyVelocity{v.identity, v.vx, v.vy});
+            }
             table.shared[sw::kMatchRandom] = random;
             journal_.slot(table, s);
             ++result_.dry_motion_slots;
@@ -460,6 +466,8 @@ private:
     [[nodiscard]] std::expected<void, MovementSessionError> drowning_actor(const sim::ActorTable& actors,
                                                                            std::size_t s) {
         KX_TRY(host_.consume_pending_ammunition(work_, s));
+        const std::uint32_t drowning_mode = actors.slots[s].movement.words[W::kMode];
+        if (drowning_mode != 110 && drowning_mode != 113) work_.controls.slots[s].control_byte = 0;
         if (SlotControlRecords* records = host_.control_records(work_, s)) {
             records->held = {0, 0};
             records->pending_pair = {4, 0, 0};

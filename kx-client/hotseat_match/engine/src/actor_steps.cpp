@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "kx/client/hotseat_match/engine/camera_regions.hpp"
 #include "kx/client/hotseat_match/engine/draw_tasks.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/error_context.hpp"
@@ -182,6 +183,20 @@ bool fidget_candidate(const sim::PreparedControl& c, const ActorPoses& poses) {
     return {};
 }
 
+// A camera request is answered once: the kelbo joins the region boxes.
+void take_camera_request(TickWork& work, std::size_t slot, const sim::PreparedControl& c) {
+    CameraRegions& camera = work.state.camera;
+    const std::uint64_t bit = std::uint64_t{1} << slot;
+    if ((camera.requests & bit) == 0) return;
+    camera.requests &= ~bit;
+    // No team is observed by a selection of its own here, as in the actor
+    // step's own region updates.
+    const std::array<std::uint32_t, 6> flags{};
+    update_camera_regions(camera, work.core.team_count, flags, slot, c, camera.view);
+}
+
+bool keeps_control_byte(std::uint32_t mode) { return mode == 115 || (mode >= 104 && mode <= 113); }
+
 bool attack_weapon(std::uint32_t weapon) {
     if (weapon == 0 || weapon > 48 || weapon == 16) return false;
     if ((weapon >= 25 && weapon <= 27) || (weapon >= 29 && weapon <= 32) || weapon >= 45) return false;
@@ -232,9 +247,13 @@ bool ActorStepContext::mobility_tick(const sim::PreparedControl& c) {
     };
     ActorStepRecords& records = work.state.actor_steps;
     const ActorStepRecords records_before = records;
+    const std::uint64_t camera_requests_before = work.state.camera.requests;
+    const auto boxes_before = work.state.camera.boxes;
     auto fail = [&](MovementSessionError error) -> std::expected<void, MovementSessionError> {
         restore();
         records = records_before;
+        work.state.camera.requests = camera_requests_before;
+        work.state.camera.boxes = boxes_before;
         return std::unexpected(std::move(error));
     };
 
@@ -251,6 +270,8 @@ bool ActorStepContext::mobility_tick(const sim::PreparedControl& c) {
     // 3. Drowning bubbles.
     if (mode_of(c) == 130 || mode_of(c) == 131)
         if (auto r = emit_bubbles(work, table, c, records.bubble_accumulator[slot]); !r) return fail(r.error());
+    // 4. A camera request of the slot.
+    take_camera_request(work, slot, c);
     // 5. The idle fidget.
     if (fidget_candidate(c, poses))
         if (auto r = idle_fidget(work, table, slot, c, poses, surrendered); !r) return fail(r.error());
@@ -264,6 +285,8 @@ bool ActorStepContext::mobility_tick(const sim::PreparedControl& c) {
     } else if (auto r = sim::advance_match_prefix(c, terrain); !r) {
         return fail(actor_error(slot, r.error()));
     }
+    // 7. The control byte outlives only a weapon or tool use under way.
+    if (!keeps_control_byte(mode_of(c))) work.controls.slots[slot].control_byte = 0;
     table.slots[slot] = c;
     return {};
 }

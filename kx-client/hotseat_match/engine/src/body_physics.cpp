@@ -277,6 +277,10 @@ constexpr std::size_t kCrateClockWord = object_word::kState + 8;
 std::int32_t effect_speed(const BallisticBody& b) {
     return static_cast<std::int32_t>((magnitude(b.vx) + magnitude(b.vy)) / 5);
 }
+// Half the body's speed: what one contact adds to its contact distance.
+std::int32_t contact_speed(const BallisticBody& b) {
+    return static_cast<std::int32_t>((magnitude(b.vx) + magnitude(b.vy)) / 2);
+}
 
 // An impact effect of a body: five words under its entity id, after a drain
 // of the actor queues.
@@ -302,7 +306,7 @@ struct EffectSink {
     }
 };
 
-enum class Family : std::uint8_t { Mine, Animal, VovuDidu, Weapon, OilDrum, World, Crate, Grave };
+enum class Family : std::uint8_t { Mine, Animal, VovuDidu, Weapon, StrikeBody, OilDrum, World, Crate, Grave };
 
 std::optional<std::uint32_t> weapon_impact_kind(std::uint8_t weapon, std::uint32_t descriptor_class, bool child) {
     if (weapon == 38) return 79u;
@@ -323,8 +327,9 @@ std::optional<std::uint32_t> weapon_impact_kind(std::uint8_t weapon, std::uint32
 // The reaction of one family, with the effects it notes for after the step.
 class KindReaction : public BodyReaction {
 public:
-    KindReaction(Family family, const EffectSink& sink, std::optional<std::uint32_t> impact_kind)
-        : family_(family), sink_(sink), impact_kind_(impact_kind) {}
+    KindReaction(Family family, const EffectSink& sink, std::optional<std::uint32_t> impact_kind, bool slide = false,
+                 std::int32_t* contact_distance = nullptr)
+        : family_(family), sink_(sink), impact_kind_(impact_kind), slide_(slide), contact_distance_(contact_distance) {}
 
     [[nodiscard]] std::expected<void, std::string> react(BallisticBody& b, const BodyContactEvent& event,
                                                          StagedContacts& contacts, std::uint32_t& random) override {
@@ -332,7 +337,7 @@ public:
         switch (family_) {
             case Family::Mine: {
                 if (auto r = sink_.record({73, effect_speed(b)}); !r) return r;
-                if (!exchange_with_moving_kelbo(b, event, contacts)) mine_bounce(b, event, contacts, false);
+                if (!exchange_with_moving_kelbo(b, event, contacts)) mine_bounce(b, event, contacts, slide_);
                 return {};
             }
             case Family::VovuDidu:
@@ -342,6 +347,9 @@ public:
                 bounce_off_contact(b, event, contacts);
                 return {};
             case Family::Weapon:
+                if (contact_distance_ != nullptr && ((b.profile.collision_mask >> 24) & 1u) != 0)
+                    *contact_distance_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(*contact_distance_) +
+                                                                   static_cast<std::uint32_t>(contact_speed(b)));
                 if (impact) return detonate(b);
                 if (count_down_contact(b, event.side, random)) return {};
                 if (impact_kind_) note({*impact_kind_, effect_speed(b)});
@@ -359,6 +367,7 @@ public:
                 bounce_off_contact(b, event, contacts);
                 return {};
             case Family::Animal:
+            case Family::StrikeBody:
             case Family::World: break;
         }
         return std::unexpected(std::string("unsupported body reaction"));
@@ -383,6 +392,8 @@ private:
     Family family_;
     const EffectSink& sink_;
     std::optional<std::uint32_t> impact_kind_;
+    bool slide_ = false;
+    std::int32_t* contact_distance_ = nullptr;
     struct Noted {
         std::array<ImpactEffect, 2> items{};
         std::size_t count = 0;
@@ -402,6 +413,7 @@ std::string_view family_label(Family family) {
         case Family::Animal: return "animal shared physics/contact";
         case Family::VovuDidu: return "Ming synchronous physics/contact";
         case Family::Weapon: return "match projectile physics";
+        case Family::StrikeBody: return "strike synchronous physics/contact";
         case Family::OilDrum:
         case Family::World: return "world shared physics/contact";
         case Family::Crate: return "crate shared physics/contact";
@@ -425,7 +437,7 @@ Family family_of(const MatchProjectile& r, const MatchCore& core) {
         if (r.weapon >= 0 && static_cast<std::size_t>(r.weapon) < core.weapons.size() &&
             core.weapons[static_cast<std::size_t>(r.weapon)].weapon_number == 38)
             return Family::VovuDidu;
-        return Family::Weapon;
+        return r.strike_body ? Family::StrikeBody : Family::Weapon;
     }
     if (r.kind() == world_kind::kOilDrum) return Family::OilDrum;
     if (r.kind() == world_kind::kCrate) return Family::Crate;
@@ -490,6 +502,61 @@ private:
     std::uint32_t mask_;
 };
 
+// A strike body's contact: a detonation, or its profile's contact blast, the
+// shared bounce and the random blast of the sides the profile names.
+class StrikeReaction : public BodyReaction {
+public:
+    StrikeReaction(TickWork& work, sim::ActorTable& actors, BodyPhysicsHost& host, std::size_t slot,
+                   const StrikeContactProfile& profile)
+        : work_(work), actors_(actors), host_(host), slot_(slot), profile_(profile) {}
+    [[nodiscard]] std::expected<void, std::string> react(BallisticBody& b, const BodyContactEvent& event,
+                                                         StagedContacts& contacts, std::uint32_t& random) override {
+        if (((b.profile.impact_mask >> event.contact.category) & 1u) != 0) {
+            detonate_on_contact(b);
+            return {};
+        }
+        if (count_down_contact(b, event.side, random)) return {};
+        if (profile_.variant != 2 && profile_.contact_power != 0) {
+            StrikeExplosion blast;
+            blast.x = b.x;
+            blast.y = b.y;
+            blast.power = profile_.contact_power;
+            blast.speed = effect_speed(b);
+            if (auto r = explode(blast, random); !r) return r;
+        }
+        bounce_off_contact(b, event, contacts);
+        if (profile_.random_enabled && ((profile_.side_mask >> event.side) & 1u) != 0 && profile_.base_size != 0) {
+            random = sim::lcg_advance(random);
+            const std::int64_t base = profile_.base_size;
+            const std::int64_t spread = base * profile_.spread_percent / 100;
+            StrikeExplosion blast;
+            blast.x = b.x;
+            blast.y = b.y;
+            blast.random_blast = true;
+            blast.power = static_cast<std::int32_t>(base - spread + spread * (random & 255u) / 255);
+            blast.parameter = profile_.blast_parameter;
+            blast.fire = profile_.variant == 2;
+            if (auto r = explode(blast, random); !r) return r;
+        }
+        return {};
+    }
+
+private:
+    // The explosion draws from the match random state in the shared words.
+    [[nodiscard]] std::expected<void, std::string> explode(const StrikeExplosion& blast, std::uint32_t& random) {
+        namespace sw = sim::shared_word;
+        actors_.shared[sw::kMatchRandom] = random;
+        auto r = host_.strike_explosion(work_, actors_, slot_, blast);
+        random = actors_.shared[sw::kMatchRandom];
+        return r;
+    }
+    TickWork& work_;
+    sim::ActorTable& actors_;
+    BodyPhysicsHost& host_;
+    std::size_t slot_;
+    StrikeContactProfile profile_;
+};
+
 constexpr std::uint32_t kBreakupDetonationMask = 0x41E00;  // categories 9-12 and 18
 
 // What the body algorithm's first checks decide before any query: a removed
@@ -552,7 +619,14 @@ void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts
     for (std::size_t slot = 0; slot < count; ++slot) {
         MatchProjectile& record = records[slot];
         if (record.empty() || record.held()) continue;
-        const std::uint32_t selector = footprint_selector(record);
+        // A strike body takes its footprint from its weapon's strike profile;
+        // a strike body without one is an inconsistency of the match.
+        std::optional<StrikeContactProfile> strike;
+        if (record.kind() == world_kind::kPlain && record.strike_body) {
+            strike = host.strike_contact_profile(work, slot);
+            if (!strike) return std::unexpected(labelled("projectile footprint selection"));
+        }
+        const std::uint32_t selector = strike ? strike->footprint_selector : footprint_selector(record);
         auto footprint = projectile_footprint(footprints, selector);
         if (!footprint) return std::unexpected(labelled("projectile footprint selection"));
         // A body that will not move this tick needs no staged rows: it costs
@@ -564,7 +638,8 @@ void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts
         contacts.stage_body_rows(records, slot, selector);
         if (auto r = contacts.set_moving_footprint(**footprint); !r)
             return std::unexpected(labelled("projectile footprint preparation"));
-        if (record.part == ProjectilePart::kMelee || record.part == ProjectilePart::kStrikeCarrier) {
+        if (record.part == ProjectilePart::kMelee || record.emission_child ||
+            record.part == ProjectilePart::kStrikeCarrier) {
             advance_crate_clock(record);
             continue;
         }
@@ -573,12 +648,16 @@ void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts
         const bool world = family == Family::OilDrum || family == Family::Crate;
         const EffectSink sink{work, actors, projectile_entity(slot), record.key(),
                               world ? 0 : record.wide(object_word::kOwner)};
-        std::expected<void, std::string> moved;
+        std::int32_t contact_distance = record.contact_distance;
         if (family == Family::World) {
             auto r = advance_projectile_body(body, in, static_cast<std::int64_t>(slot), contacts, random);
             if (!r) return std::unexpected(labelled(family_label(family)));
         } else if (family == Family::Animal) {
             AnimalReaction reaction(work, host, slot, kBreakupDetonationMask);
+            auto r = step_body(body, in, static_cast<std::int64_t>(slot), true, contacts, reaction, random);
+            if (!r) return std::unexpected(labelled(family_label(family)));
+        } else if (family == Family::StrikeBody) {
+            StrikeReaction reaction(work, actors, host, slot, *strike);
             auto r = step_body(body, in, static_cast<std::int64_t>(slot), true, contacts, reaction, random);
             if (!r) return std::unexpected(labelled(family_label(family)));
         } else {
@@ -588,7 +667,7 @@ void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts
                 const PreparedWeaponRecord& w = work.core.weapons[static_cast<std::size_t>(record.weapon)];
                 impact = weapon_impact_kind(w.weapon_number, w.kind, record.child);
             }
-            KindReaction reaction(family, sink, impact);
+            KindReaction reaction(family, sink, impact, record.mine_slide != 0, &contact_distance);
             auto r = step_body(body, in, static_cast<std::int64_t>(slot), true, contacts, reaction, random);
             if (!r) {
                 if (family == Family::Weapon)
@@ -598,8 +677,12 @@ void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts
             }
             if (auto e = reaction.record_noted(); !e) return std::unexpected(labelled(family_label(family)));
         }
-        record.set_body(body);
-        advance_crate_clock(record);
+        // A strike body's explosion may have grown the table: the record is
+        // found again through its slot.
+        MatchProjectile& moved = records[slot];
+        moved.set_body(body);
+        moved.contact_distance = contact_distance;
+        advance_crate_clock(moved);
         write_changed_rows(contacts, records);
     }
 

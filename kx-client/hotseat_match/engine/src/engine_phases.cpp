@@ -197,7 +197,8 @@ std::expected<void, sim::MovementSessionError> EngineActorStepHost::world_physic
                                                                                   sim::ActorTable& table) {
     if (projectile_footprints_ == nullptr) return {};
     StagedContacts contacts(*projectile_footprints_);
-    return step_projectile_physics(work, table, *projectile_footprints_, {}, contacts, *physics_);
+    return step_projectile_physics(work, table, *projectile_footprints_, work.context.pending_body_velocities, contacts,
+                                   *physics_);
 }
 
 namespace {

@@ -38,8 +38,14 @@ public:
         return staged;
     }
     std::span<const sim::ObstacleBody> world_bodies(TickWork&) override { return bodies; }
+    [[nodiscard]] std::expected<void, sim::MovementSessionError> world_physics(TickWork& work,
+                                                                               sim::ActorTable&) override {
+        pending_seen = work.context.pending_body_velocities;
+        return {};
+    }
 
     std::optional<std::string> crate_text;
+    std::vector<PendingBodyVelocity> pending_seen;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> removed_texts;
     PendingTerrain pending;
     TerrainPlanes staged;
@@ -247,7 +253,7 @@ TEST_F(ActorStepFixture, TerrainStagedInTheWorldPhaseIsCommitted) {
     EXPECT_TRUE(core->terrain.solid(230, 10));
 }
 
-TEST_F(ActorStepFixture, ContactEffectsOnWorldBodiesFailTheStep) {
+TEST_F(ActorStepFixture, ContactEffectsOnWorldBodiesWaitForTheBodyPhysics) {
     // A standing kelbo on the floor slides right at 4 pixels a tick into a
     // crate-sized body three pixels beyond its footprint.
     auto slide = [](MatchCore& core) {
@@ -257,7 +263,7 @@ TEST_F(ActorStepFixture, ContactEffectsOnWorldBodiesFailTheStep) {
     };
     sim::ObstacleBody crate;
     crate.kind = 1;
-    crate.index = 48;
+    crate.index = 2;  // its projectile slot
     crate.mask = foot.mask();
     crate.x = 40 << 16;
     crate.y = 94 << 16;
@@ -268,12 +274,16 @@ TEST_F(ActorStepFixture, ContactEffectsOnWorldBodiesFailTheStep) {
     crate.body_class = 9;
     host.bodies = {crate};
 
-    // The push would give the crate a velocity that the pass cannot carry.
+    // The push gives the crate a velocity to the right, which the body
+    // physics of the same tick receives for the crate's slot.
     auto core = scenario_core({{3, 30}});
     slide(*core);
-    const sim::ActorTable before = *core->actors;
-    EXPECT_EQ(tick(*core).error(), "movement session: invalid world contact effects");
-    EXPECT_EQ(std::memcmp(&before, core->actors.get(), sizeof(sim::ActorTable)), 0);
+    ASSERT_TRUE(tick(*core));
+    // Each exchange of the pass adds an entry; the step applies them in
+    // order, so the last one holds.
+    ASSERT_FALSE(host.pending_seen.empty());
+    for (const PendingBodyVelocity& v : host.pending_seen) EXPECT_EQ(v.slot, 2u);
+    EXPECT_GT(host.pending_seen.back().vx, 0);
 
     // An immovable body takes no velocity: the kelbo stops against it.
     auto steady = scenario_core({{3, 30}});
@@ -281,6 +291,7 @@ TEST_F(ActorStepFixture, ContactEffectsOnWorldBodiesFailTheStep) {
     host.bodies[0].pushable = 0;
     ASSERT_TRUE(tick(*steady));
     EXPECT_LE(word(*steady, 3, W::kX) >> 16, 32);
+    EXPECT_TRUE(host.pending_seen.empty());
 }
 
 }  // namespace

@@ -74,6 +74,69 @@ TEST(ActorPrefix, RefusesATeamOutsideTheMatchAndCopiesTheSurrender) {
     EXPECT_EQ(f.slot(8).provider_word, 1u);
 }
 
+TEST(ActorPrefix, AnswersTheSlotsCameraRequestOnce) {
+    StepFlow f;
+    f.state.camera.requests = (1ull << 0) | (1ull << 8);
+    ASSERT_TRUE(f.prefix(0));
+    EXPECT_EQ(f.state.camera.requests, 1ull << 8);  // only the stepped slot's bit
+    // Standing still inside the view: region class 4, around its position.
+    const CameraBox& box = f.state.camera.boxes[3];
+    ASSERT_TRUE(box.present);
+    EXPECT_EQ(box.min_x, static_cast<std::int32_t>(f.slot(0).movement.words[W::kX]));
+    f.state.camera.boxes = {};
+    ASSERT_TRUE(f.prefix(0));
+    EXPECT_FALSE(f.state.camera.boxes[3].present);
+    // A prefix failing after the request (a fidget without its poses) leaves
+    // the request and the boxes for the next attempt.
+    f.state.camera.requests = 1ull << 0;
+    sim::PoseRecord pose = sim::current_pose(f.slot(0).movement);
+    pose.provider = kRestingPose;
+    pose.rate = 0;
+    pose.phase = 60000;
+    sim::set_current_pose(f.slot(0).movement, pose);
+    f.poses = ActorPoses{nullptr, true};
+    auto failed = f.prefix(0);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(sim::to_string(failed.error()), "movement session: invalid idle fidget resource");
+    EXPECT_EQ(f.state.camera.requests, 1ull << 0);
+    EXPECT_FALSE(f.state.camera.boxes[3].present);
+}
+
+TEST(ActorPrefix, ClearsTheControlByteOutsideAWeaponOrToolUse) {
+    struct Case {
+        std::uint32_t mode;
+        bool kept;
+    };
+    for (const Case c : {Case{101, false}, Case{103, false}, Case{104, true}, Case{110, true}, Case{113, true},
+                         Case{115, true}, Case{102, false}}) {
+        StepFlow f;
+        f.slot(0).movement.words[W::kMode] = c.mode;
+        f.controls.slots[0].control_byte = 0x5A;
+        f.controls.slots[8].control_byte = 0x5A;
+        ASSERT_TRUE(f.prefix(0)) << c.mode;
+        EXPECT_EQ(f.controls.slots[0].control_byte, c.kept ? 0x5A : 0) << c.mode;
+        EXPECT_EQ(f.controls.slots[8].control_byte, 0x5A) << c.mode;  // not stepped
+    }
+}
+
+// Through the tick: every occupied slot's prefix answers its request and
+// clears its byte; an empty slot's request waits.
+TEST(ActorPrefix, TheTickAnswersCameraRequestsAndClearsControlBytes) {
+    testing::TurnMatch m;
+    auto core = MatchCore::create(m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 150}}));
+    EngineTickPhases phases(m.footprints, m.captions);
+    core->state.camera.requests = (1ull << 0) | (1ull << 8) | (1ull << 20);
+    core->controls.slots[0].control_byte = 9;
+    core->controls.slots[8].control_byte = 9;
+    ASSERT_TRUE(tick_match(*core, {}, 0, phases));
+    EXPECT_EQ(core->state.camera.requests, 1ull << 20);
+    EXPECT_EQ(core->controls.slots[0].control_byte, 0);
+    EXPECT_EQ(core->controls.slots[8].control_byte, 0);
+    bool framed = false;
+    for (const CameraBox& box : core->state.camera.boxes) framed = framed || box.present;
+    EXPECT_TRUE(framed);
+}
+
 TEST(ActorPrefix, DrowningBubblesEveryFourthTick) {
     StepFlow f;
     f.slot(0).movement.words[W::kMode] = 130;

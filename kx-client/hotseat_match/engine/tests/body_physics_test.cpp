@@ -279,9 +279,27 @@ struct PhysicsFlow : testing::WorkingMatch<> {
         return state.projectiles.size() - 1;
     }
     BallisticBody body(std::size_t slot) const { return state.projectiles[slot].body(); }
-    [[nodiscard]] std::expected<void, sim::MovementSessionError> step() {
+    [[nodiscard]] std::expected<void, sim::MovementSessionError> step(
+        BodyPhysicsHost* with = nullptr, std::span<const PendingBodyVelocity> pending = {}) {
         StagedContacts contacts(arena.footprints);
-        return step_projectile_physics(*work, *actors, arena.footprints, {}, contacts, host);
+        return step_projectile_physics(*work, *actors, arena.footprints, pending, contacts,
+                                       with != nullptr ? *with : host);
+    }
+};
+
+// Hands out one strike profile and records the explosions asked of it.
+struct StrikeHost : BodyPhysicsHost {
+    std::optional<StrikeContactProfile> profile;
+    std::vector<StrikeExplosion> blasts;
+    bool refuse = false;
+    std::optional<StrikeContactProfile> strike_contact_profile(const TickWork&, std::size_t) override {
+        return profile;
+    }
+    [[nodiscard]] std::expected<void, std::string> strike_explosion(TickWork&, sim::ActorTable&, std::size_t,
+                                                                    const StrikeExplosion& e) override {
+        if (refuse) return std::unexpected(std::string("no room for the blast"));
+        blasts.push_back(e);
+        return {};
     }
 };
 
@@ -301,6 +319,149 @@ TEST(ProjectilePhysics, ALaterSlotSeesAnEarlierSlotsNewPosition) {
     // old place at 20 it would have flown on to 24).
     EXPECT_EQ(f.body(1).x, px(29));
     EXPECT_EQ(f.body(1).vx, px(6));
+}
+
+// The label of a failed weapon body is built while the body moves; the
+// error must still read it once the step has returned.
+TEST(ProjectilePhysics, AWeaponBodyFailureKeepsItsTextAfterTheStep) {
+    PhysicsFlow f;
+    BallisticBody b = free_body(0x7FFF0000, px(100), px(2), 0);
+    b.mask = kTerrainBit;
+    f.add(b, world_kind::kPlain);
+    auto stepped = f.step();
+    ASSERT_FALSE(stepped);
+    // Overwrite the heap the temporary text lived in before reading it.
+    std::vector<std::string> noise(16, std::string(64, 'x'));
+    EXPECT_EQ(to_string(stepped.error()),
+              "movement session: invalid match projectile physics: sweep coordinate overflow");
+    const auto* bounds = std::get_if<sim::MovementSessionError::Bounds>(&stepped.error().value);
+    ASSERT_NE(bounds, nullptr);
+    EXPECT_EQ(bounds->name, "match projectile physics: sweep coordinate overflow");
+}
+
+// A strike body falling onto the floor: the contact blast at the stop, the
+// bounce, and the random blast of the floor side (with fire for variant 2).
+TEST(ProjectilePhysics, AStrikeBodyBlastsBouncesAndRaisesItsRandomBlast) {
+    for (const std::uint8_t variant : {std::uint8_t{0}, std::uint8_t{2}}) {
+        PhysicsFlow f;
+        BallisticBody b = free_body(px(100) + 0x8000, px(597) + 0x8000, 0, px(3));
+        b.mask = kTerrainBit;
+        b.motion.a8 = 0;
+        const std::size_t slot = f.add(b, world_kind::kPlain);
+        f.state.projectiles[slot].strike_body = true;
+        StrikeHost host;
+        host.profile = StrikeContactProfile{variant, 3, 40, 1u << 3, true, 50, 20, 7};
+        const std::uint32_t draw = sim::lcg_advance(f.random());
+        ASSERT_TRUE(f.step(&host)) << int{variant};
+        const std::int32_t stop_y = px(599) + 0xFFFF;
+        std::vector<StrikeExplosion> expected;
+        if (variant != 2) expected.push_back(StrikeExplosion{px(100) + 0x8000, stop_y, false, 40, 0x10000, px(3) / 5});
+        // 50 less a spread of 10, plus the spread's share of the draw's low byte.
+        const auto size = static_cast<std::int32_t>(40 + 10 * (draw & 255u) / 255);
+        expected.push_back(StrikeExplosion{px(100) + 0x8000, stop_y, true, size, 0x10000, 0, 7, variant == 2});
+        EXPECT_EQ(host.blasts, expected) << int{variant};
+        EXPECT_EQ(f.body(slot).vy, -px(3));  // bounced off the floor
+        EXPECT_EQ(f.random(), draw);
+    }
+}
+
+TEST(ProjectilePhysics, AStrikeBodyDetonatesOrFailsWithoutItsProfile) {
+    BallisticBody b = free_body(px(100) + 0x8000, px(597) + 0x8000, 0, px(3));
+    b.mask = kTerrainBit;
+    b.motion.a8 = 0;
+    StrikeHost host;
+    host.profile = StrikeContactProfile{0, 3, 40, 1u << 3, true, 50, 20, 7};
+    {
+        PhysicsFlow f;
+        BallisticBody impact = b;
+        impact.profile.impact_mask = kTerrainBit;
+        const std::size_t slot = f.add(impact, world_kind::kPlain);
+        f.state.projectiles[slot].strike_body = true;
+        ASSERT_TRUE(f.step(&host));
+        EXPECT_EQ(f.body(slot).detonating, 1);
+        EXPECT_EQ(f.body(slot).impact_vy, px(3));
+        EXPECT_TRUE(host.blasts.empty());
+    }
+    struct Case {
+        bool profile;
+        bool refuse;
+        std::string_view text;
+    };
+    for (const Case c : {Case{false, false, "movement session: invalid projectile footprint selection"},
+                         Case{true, true, "movement session: invalid strike synchronous physics/contact"}}) {
+        PhysicsFlow f;
+        const std::size_t slot = f.add(b, world_kind::kPlain);
+        f.state.projectiles[slot].strike_body = true;
+        StrikeHost failing = host;
+        if (!c.profile) failing.profile.reset();
+        failing.refuse = c.refuse;
+        auto r = f.step(&failing);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(to_string(r.error()), c.text);
+    }
+}
+
+// A mine rolling at a one-pixel ledge: with its slide flag it climbs and
+// keeps 30/32 of its speed, without it it bounces off.
+TEST(ProjectilePhysics, ASlidingMineStepsOverAOnePixelLedge) {
+    for (const bool slide : {false, true}) {
+        PhysicsFlow f;
+        for (std::int32_t x = 110; x < 120; ++x) f.core->terrain.set_solid(x, 599, true);
+        BallisticBody mine = free_body(px(108) + 0x8000, px(599) + 0x8000, px(2), 0);
+        mine.mask = kTerrainBit;
+        mine.motion.a8 = 0;
+        const std::size_t slot = f.add(mine, world_kind::kMine, true);
+        f.state.projectiles[slot].mine_slide = slide ? 1 : 0;
+        ASSERT_TRUE(f.step()) << slide;
+        const BallisticBody after = f.body(slot);
+        if (slide) {
+            EXPECT_EQ(after.y >> 16, 598);
+            EXPECT_EQ(after.vx, 122880);  // 2.0 x 61440 / 65536
+            EXPECT_GT(after.x >> 16, 110);
+        } else {
+            EXPECT_EQ(after.y >> 16, 599);
+            EXPECT_EQ(after.vx, -px(2));
+            EXPECT_LT(after.x >> 16, 110);
+        }
+    }
+}
+
+TEST(ProjectilePhysics, ContactDistanceEmissionChildrenAndPendingVelocities) {
+    // Collision bit 24: each contact adds half the speed at the contact.
+    for (const bool counted : {false, true}) {
+        PhysicsFlow f;
+        BallisticBody b = free_body(px(100) + 0x8000, px(597) + 0x8000, px(1), px(3));
+        b.mask = kTerrainBit;
+        b.motion.a8 = 0;
+        if (counted) b.profile.collision_mask = 1u << 24;
+        const std::size_t slot = f.add(b, world_kind::kPlain);
+        f.state.projectiles[slot].contact_distance = 5;
+        ASSERT_TRUE(f.step());
+        EXPECT_EQ(f.state.projectiles[slot].contact_distance, counted ? 5 + (px(1) + px(3)) / 2 : 5);
+    }
+    // An emitted child is left where it is, velocity and all.
+    {
+        PhysicsFlow f;
+        const std::size_t slot = f.add(free_body(px(100), px(300), px(1), px(1)), world_kind::kPlain);
+        f.state.projectiles[slot].emission_child = true;
+        ASSERT_TRUE(f.step());
+        EXPECT_EQ(f.body(slot).x, px(100));
+        EXPECT_EQ(f.body(slot).vx, px(1));
+    }
+    // A pending velocity above the bound moves the body by all of it; the
+    // clamp follows the move. Entries for empty or missing slots pass.
+    {
+        PhysicsFlow f;
+        BallisticBody b = free_body(px(100) + 0x8000, px(300) + 0x8000, 0, 0);
+        b.mask = kTerrainBit;
+        b.motion.a8 = 0;
+        const std::size_t slot = f.add(b, world_kind::kPlain);
+        const std::vector<PendingBodyVelocity> pending{{slot, -px(10), 0}, {slot, 0, -px(40)}, {7, px(3), 0}};
+        ASSERT_TRUE(f.step(nullptr, pending));
+        EXPECT_EQ(f.body(slot).y, px(260) + 0x8000);
+        EXPECT_EQ(f.body(slot).x, px(100) + 0x8000);
+        EXPECT_EQ(f.body(slot).vy, -px(32));
+    }
 }
 
 TEST(ProjectilePhysics, GravesTakeNoWind) {

@@ -143,9 +143,10 @@ std::string to_string(const PreparedControlError& error);
 std::string debug_form(const PreparedControlError& error, bool pretty = false);
 
 struct MovementSessionError {
-    // `name` is a static text naming what is out of range; it is never formatted.
+    // `name` names what is out of range. It is owned: some labels are built
+    // while the failing step runs and would not outlive it.
     struct Bounds {
-        std::string_view name;
+        std::string name;
     };
     struct TickExhausted {};
     struct UnsupportedEvent {
@@ -157,7 +158,7 @@ struct MovementSessionError {
     };
     std::variant<Bounds, TickExhausted, UnsupportedEvent, Actor> value;
 
-    static MovementSessionError bounds(std::string_view name) { return {Bounds{name}}; }
+    static MovementSessionError bounds(std::string_view name) { return {Bounds{std::string(name)}}; }
 };
 std::string to_string(const MovementSessionError& error);
 std::string debug_form(const MovementSessionError& error, bool pretty = false);

@@ -110,9 +110,11 @@ public:
         return {};
     }
     // The registered world bodies (crates, drums, mines) that the revivo meet
-    // in the dry-motion pass beside each other; none until world objects take
-    // part. Contact effects on them cannot be carried by the pass: a kelbo
-    // that leaves one fails the step with "world contact effects".
+    // in the dry-motion pass beside each other, each with its projectile slot
+    // as its index; none until world objects take part. The velocities the
+    // revivo give them go to the tick's pending body velocities, which the
+    // body physics step applies; more than 96 fail the step with "world
+    // contact effects".
     virtual std::span<const sim::ObstacleBody> world_bodies(TickWork&) { return {}; }
     // Dispatches the tick's commands (the first `cpu_commands` from computer
     // players) on the step's working table, raising `restarted[s]` for a slot

@@ -11,6 +11,17 @@
 
 namespace kx::client::hotseat_match::engine {
 
+// Velocity writes that other parts of the tick made while the projectile
+// table was borrowed (a kelbo pushing a body); the body physics step applies
+// them first and leaves the list as it is.
+struct PendingBodyVelocity {
+    std::uint64_t slot = 0;
+    std::int32_t vx = 0;
+    std::int32_t vy = 0;
+    bool operator==(const PendingBodyVelocity&) const = default;
+};
+inline constexpr std::size_t kMaxPendingBodyVelocities = 96;
+
 struct BodyContact {
     std::int32_t present = 0;  // 2 in the first word marks an empty record
     std::int32_t edge_mask = 0;

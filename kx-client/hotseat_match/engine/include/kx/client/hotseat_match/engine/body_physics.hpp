@@ -20,16 +20,6 @@ namespace kx::client::hotseat_match::engine {
 
 struct TickWork;
 
-// Velocity writes that other parts of the tick made while the table was
-// borrowed; the step applies them first and leaves the list as it is.
-struct PendingBodyVelocity {
-    std::uint64_t slot = 0;
-    std::int32_t vx = 0;
-    std::int32_t vy = 0;
-    bool operator==(const PendingBodyVelocity&) const = default;
-};
-inline constexpr std::size_t kMaxPendingBodyVelocities = 96;
-
 // The match words one body step reads.
 struct BodyStepInputs {
     std::int32_t gravity = 0;    // 16.16
@@ -106,9 +96,37 @@ void mine_bounce(BallisticBody& body, const BodyContactEvent& event, StagedConta
                                                                                  StagedContacts& contacts,
                                                                                  std::uint32_t& random);
 
-// What the step needs of the weapon Parts: the animal's position test and
-// the strike bodies' explosions. The defaults refuse: no animal or strike
-// body is launched until those Parts exist.
+// What a strike body's contacts need of its weapon's strike profile.
+struct StrikeContactProfile {
+    std::uint8_t variant = 0;              // 2 raises its random blast with fire
+    std::uint32_t footprint_selector = 3;  // the selector of the profile's variant
+    std::int32_t contact_power = 0;        // 0: no explosion at each contact
+    std::uint32_t side_mask = 0;           // bit s: side s raises the random blast
+    bool random_enabled = false;
+    std::int32_t base_size = 0;
+    std::int32_t spread_percent = 0;
+    std::int32_t blast_parameter = 0;
+    bool operator==(const StrikeContactProfile&) const = default;
+};
+
+// One explosion a strike body raises at a contact: either the contact blast
+// (power, the 16.16 scale 1.0 and the body's speed) or the random blast
+// (its size and the profile's blast parameter, with fire for variant 2).
+struct StrikeExplosion {
+    std::int32_t x = 0;  // 16.16
+    std::int32_t y = 0;
+    bool random_blast = false;
+    std::int32_t power = 0;  // the contact blast's power, or the random blast's size
+    std::int32_t scale = 0x10000;
+    std::int32_t speed = 0;
+    std::int32_t parameter = 0;
+    bool fire = false;
+    bool operator==(const StrikeExplosion&) const = default;
+};
+
+// What the step needs of the weapon Parts: the animal's position test, the
+// strike bodies' profiles and their explosions. The defaults refuse or know
+// of nothing: no animal or strike body is launched until those Parts exist.
 class BodyPhysicsHost {
 public:
     virtual ~BodyPhysicsHost() = default;
@@ -118,9 +136,16 @@ public:
                                                                                   std::int32_t /*y*/) {
         return std::unexpected(std::string("animal checked profile"));
     }
-    [[nodiscard]] virtual std::expected<void, std::string> strike_contact(TickWork&, std::size_t /*slot*/,
-                                                                          BallisticBody&, const BodyContactEvent&,
-                                                                          std::uint32_t& /*random*/) {
+    // The strike profile of the weapon of the strike body in `slot`; none
+    // when the weapon has none.
+    virtual std::optional<StrikeContactProfile> strike_contact_profile(const TickWork&, std::size_t /*slot*/) {
+        return std::nullopt;
+    }
+    // Raises one explosion of the strike body in `slot` (`apply_body_explosion`,
+    // or the blast with fire). The match random state is in the shared words.
+    [[nodiscard]] virtual std::expected<void, std::string> strike_explosion(TickWork&, sim::ActorTable&,
+                                                                            std::size_t /*slot*/,
+                                                                            const StrikeExplosion&) {
         return std::unexpected(std::string("No checked strike contact profile."));
     }
 };

@@ -181,6 +181,9 @@ struct SlotControls {
     // counter and a kept word; and the rope's aim byte, cleared at each shot.
     std::array<std::int32_t, 5> rope{};
     std::uint8_t rope_aim = 0;
+    // The player controls' byte of the slot; cleared whenever the kelbo is
+    // not in the middle of a weapon or tool use.
+    std::uint8_t control_byte = 0;
     bool operator==(const SlotControls&) const = default;
 };
 
@@ -538,9 +541,13 @@ struct MatchProjectile {
     ProjectilePart part = ProjectilePart::kNone;
     bool child = false;
     bool explode_now = false;
-    bool fuse_policy = true;        // the second fuse waits while the body moves
-    bool mine_state = false;        // a weapon body placed as a mine: other bodies can hit it
-    std::int64_t blast_damage = 0;  // accumulated from blasts
+    bool fuse_policy = true;            // the second fuse waits while the body moves
+    bool mine_state = false;            // a weapon body placed as a mine: other bodies can hit it
+    std::int32_t mine_slide = 0;        // the mine state's first word: at a wall the mine tries a one-pixel step
+    bool strike_body = false;           // released by a strike: its contacts follow the strike's profile
+    bool emission_child = false;        // an emitted child that the body physics leaves alone
+    std::int32_t contact_distance = 0;  // grows at each contact of a body with collision bit 24
+    std::int64_t blast_damage = 0;      // accumulated from blasts
     LaunchRequest request;
     HomingState homing;
     std::optional<SpriteAnimation> animation;
@@ -760,6 +767,8 @@ struct CameraRegions {
     std::uint32_t mode = 0;
     std::uint32_t selection = 0;
     bool forced_selection = false;
+    // Bit s: slot s is added to the regions at its next movement prefix.
+    std::uint64_t requests = 0;
     bool operator==(const CameraRegions&) const = default;
 };
 

@@ -88,6 +88,9 @@ struct TickContext {
     PendingTerrainChanges terrain_changes;
     // The per-actor steps' marks and weapon uses of the tick.
     ActorStepContext actor_steps;
+    // The velocities the revivo gave pushable bodies in the tick's dry
+    // motion; the body physics step applies them.
+    std::vector<PendingBodyVelocity> pending_body_velocities;
     // The rope uses committed in the tick (at most 1024), and whether a rope
     // was fired.
     std::vector<RopeUseReceipt> rope_receipts;
