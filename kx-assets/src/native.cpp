@@ -64,8 +64,9 @@ public:
     int open_error() const { return error_; }
     int fd() const { return ::dirfd(dir_); }
 
-    // The next name other than "." and ".."; null at the end; errno set on failure.
-    const char* next(int& error) {
+    // The next item other than "." and ".."; null at the end, with the
+    // error number of a failure in `error`.
+    const dirent* next_item(int& error) {
         while (true) {
             errno = 0;
             const dirent* ent = ::readdir(dir_);
@@ -75,8 +76,13 @@ public:
             }
             if (std::strcmp(ent->d_name, ".") == 0 || std::strcmp(ent->d_name, "..") == 0) continue;
             error = 0;
-            return ent->d_name;
+            return ent;
         }
+    }
+    // The next name other than "." and ".."; null at the end.
+    const char* next(int& error) {
+        const dirent* ent = next_item(error);
+        return ent == nullptr ? nullptr : ent->d_name;
     }
 
 private:
@@ -215,41 +221,61 @@ bool lies_under(const fs::path& path, const fs::path& root) {
 
 std::unexpected<AssetError> fail(AssetError e) { return std::unexpected(std::move(e)); }
 
+// An entry that the walk knows only from its listing, as a regular file; the
+// final pass of the open reads its metadata. No metadata read gives a
+// negative nanosecond count, so the mark cannot be mistaken for a fingerprint.
+constexpr std::int64_t kUnreadMark = -1;
+
+Fingerprint unread_file() {
+    Fingerprint f;
+    f.status_changed.nanoseconds = kUnreadMark;
+    return f;
+}
+
+bool is_unread(const Fingerprint& f) { return f.status_changed.nanoseconds == kUnreadMark; }
+
 // The chain of folders from the root down to the folder whose entries are
 // being checked, each held open without following a link, so that no entry
-// is reached through a link and no path is resolved again per entry.
+// is reached through a link and no path is resolved again per entry. A
+// folder is checked against its fingerprint when it is entered and again
+// when it is left, so nothing was added to it, taken from it or renamed in
+// it while its entries were looked at.
 class FolderChain {
 public:
-    FolderChain() = default;
+    explicit FolderChain(const NativeDirectory& dir) : dir_(dir) {}
     FolderChain(const FolderChain&) = delete;
     FolderChain& operator=(const FolderChain&) = delete;
     ~FolderChain() {
-        while (!folders_.empty()) pop();
+        while (!folders_.empty()) close_top();
     }
 
-    [[nodiscard]] std::expected<void, AssetError> open_root(const NativeDirectory& dir) {
-        constexpr std::string_view kRootText = "asset root";
-        const int fd = ::open(dir.root().c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    [[nodiscard]] std::expected<void, AssetError> open_root() {
+        const int fd = ::open(dir_.root().c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) return fail(native::io_error(kRootText, errno));
-        folders_.push_back({fd, std::string()});
-        auto md = detail::handle_metadata(fd);
-        if (!md) return fail(native::io_error(kRootText, md.error()));
-        if (md->fingerprint != dir.root_fingerprint()) {
-            return fail(AssetError::with_path(Kind::SourceChanged, std::string(kRootText)));
-        }
-        return {};
+        folders_.push_back({fd, std::string(), &dir_.root_fingerprint()});
+        return check_top();
     }
 
     // Makes the top of the chain the folder `parent` (a prefix of indexed
-    // texts; empty for the root), checking each folder newly entered
-    // against its entry.
-    [[nodiscard]] std::expected<void, AssetError> descend_to(const NativeDirectory& dir, std::string_view parent) {
-        while (folders_.size() > 1 && !contains(folders_.back().text, parent)) pop();
+    // texts; empty for the root), leaving the folders that do not hold it
+    // and entering the ones on the way.
+    [[nodiscard]] std::expected<void, AssetError> descend_to(std::string_view parent) {
+        while (folders_.size() > 1 && !contains(folders_.back().text, parent)) {
+            if (auto ok = leave(); !ok) return ok;
+        }
         while (folders_.back().text.size() < parent.size()) {
             const std::size_t start = folders_.back().text.empty() ? 0 : folders_.back().text.size() + 1;
             const std::size_t slash = parent.find('/', start);
             const std::size_t end = slash == std::string_view::npos ? parent.size() : slash;
-            if (auto ok = enter(dir, parent.substr(0, end), parent.substr(start, end - start)); !ok) return ok;
+            if (auto ok = enter(parent.substr(0, end), parent.substr(start, end - start)); !ok) return ok;
+        }
+        return {};
+    }
+
+    // Leaves every folder, the root last.
+    [[nodiscard]] std::expected<void, AssetError> leave_all() {
+        while (!folders_.empty()) {
+            if (auto ok = leave(); !ok) return ok;
         }
         return {};
     }
@@ -257,9 +283,12 @@ public:
     int top() const { return folders_.back().fd; }
 
 private:
+    static constexpr std::string_view kRootText = "asset root";
+
     struct Folder {
         int fd;
         std::string text;  // empty for the root
+        const Fingerprint* recorded;
     };
 
     // Whether the folder of text `folder` is `parent` or one of its ancestors.
@@ -267,8 +296,16 @@ private:
         return parent.starts_with(folder) && (folder.size() == parent.size() || parent[folder.size()] == '/');
     }
 
-    [[nodiscard]] std::expected<void, AssetError> enter(const NativeDirectory& dir, std::string_view text,
-                                                        std::string_view name) {
+    [[nodiscard]] std::expected<void, AssetError> check_top() const {
+        const Folder& f = folders_.back();
+        const std::string_view label = f.text.empty() ? kRootText : std::string_view(f.text);
+        auto md = detail::handle_metadata(f.fd);
+        if (!md) return fail(native::io_error(label, md.error()));
+        if (md->fingerprint != *f.recorded) return fail(AssetError::with_path(Kind::SourceChanged, std::string(label)));
+        return {};
+    }
+
+    [[nodiscard]] std::expected<void, AssetError> enter(std::string_view text, std::string_view name) {
         const std::string name_z(name);
         const int fd = ::openat(top(), name_z.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
@@ -278,46 +315,68 @@ private:
             if (!md) return fail(md.error());
             return fail(native::io_error(text, error));
         }
-        folders_.push_back({fd, std::string(text)});
-        auto md = detail::handle_metadata(fd);
-        if (!md) return fail(native::io_error(text, md.error()));
-        auto it = dir.entries().find(unicode_lower(text));
-        if (it == dir.entries().end() || it->second.fingerprint != md->fingerprint) {
+        auto it = dir_.entries().find(unicode_lower(text));
+        if (it == dir_.entries().end()) {
+            ::close(fd);
             return fail(AssetError::with_path(Kind::SourceChanged, std::string(text)));
         }
-        return {};
+        folders_.push_back({fd, std::string(text), &it->second.fingerprint});
+        return check_top();
     }
 
-    void pop() {
+    [[nodiscard]] std::expected<void, AssetError> leave() {
+        auto ok = check_top();
+        close_top();
+        return ok;
+    }
+
+    void close_top() {
         ::close(folders_.back().fd);
         folders_.pop_back();
     }
 
+    const NativeDirectory& dir_;
     std::vector<Folder> folders_;
 };
 
-// Checks every entry of a freshly walked index once more against the file
-// system, in key order, so that anything changed while the walk ran fails
-// the open. The root and each folder are checked once on entering them;
-// each entry is looked at inside its open folder.
-[[nodiscard]] std::expected<void, AssetError> recheck_entries(const NativeDirectory& dir) {
+}  // namespace
+
+namespace detail {
+
+// Checks every entry of a freshly walked index against the file system, in
+// key order, so that anything changed while the walk ran fails the open. The
+// root and each folder are checked on entering and on leaving them; each
+// entry is looked at inside its open folder. An entry the walk knew only from
+// its listing takes its metadata here; that it is still the file the folder
+// listed follows from the folder being unchanged from before its listing to
+// after this look.
+[[nodiscard]] std::expected<void, AssetError> OpenSteps::recheck_entries(NativeDirectory& dir) {
     if (auto ok = dir.check_root(); !ok) return fail(ok.error());
-    FolderChain chain;
-    if (auto ok = chain.open_root(dir); !ok) return ok;
-    for (const auto& [key, entry] : dir.entries()) {
+    FolderChain chain(dir);
+    if (auto ok = chain.open_root(); !ok) return ok;
+    std::string name;
+    for (auto& [key, entry] : dir.entries_) {
         const std::string_view text = entry.text;
         const std::size_t slash = text.rfind('/');
         const std::string_view parent = slash == std::string_view::npos ? std::string_view() : text.substr(0, slash);
-        if (auto ok = chain.descend_to(dir, parent); !ok) return ok;
-        const std::string name(slash == std::string_view::npos ? text : text.substr(slash + 1));
+        if (auto ok = chain.descend_to(parent); !ok) return ok;
+        name.assign(slash == std::string_view::npos ? text : text.substr(slash + 1));
         auto md = detail::classify(detail::metadata_at(chain.top(), name.c_str()), text);
         if (!md) return fail(md.error());
-        if (md->fingerprint != entry.fingerprint) return fail(AssetError::with_path(Kind::SourceChanged, entry.text));
+        if (is_unread(entry.fingerprint)) {
+            if (md->type != EntryType::File) return fail(AssetError::with_path(Kind::SourceChanged, entry.text));
+            entry.fingerprint = md->fingerprint;
+            entry.length = md->fingerprint.size;
+        } else if (md->fingerprint != entry.fingerprint) {
+            return fail(AssetError::with_path(Kind::SourceChanged, entry.text));
+        }
     }
+    if (auto ok = chain.leave_all(); !ok) return ok;
+    if (auto ok = dir.check_root(); !ok) return fail(ok.error());
     return {};
 }
 
-}  // namespace
+}  // namespace detail
 
 const IndexEntry* NativeDirectory::find_key(std::string_view key) const {
     auto it = entries_.find(key);
@@ -325,7 +384,14 @@ const IndexEntry* NativeDirectory::find_key(std::string_view key) const {
 }
 
 std::expected<std::shared_ptr<const NativeDirectory>, AssetError> NativeDirectory::open(const fs::path& root,
-                                                                                        IndexLimits limits) try {
+                                                                                        IndexLimits limits) {
+    return detail::OpenSteps::open(root, limits, {});
+}
+
+namespace detail {
+
+std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::open(
+    const fs::path& root, IndexLimits limits, const std::function<void()>& after_walk) try {
     if (limits.entries > kIndexHardBounds.entries) return fail(AssetError::invalid_limits("entries"));
     if (limits.path_bytes > kIndexHardBounds.path_bytes) return fail(AssetError::invalid_limits("path bytes"));
     if (limits.depth > kIndexHardBounds.depth) return fail(AssetError::invalid_limits("depth"));
@@ -372,13 +438,19 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> NativeDirector
 
         DirStream listing(native_dir);
         if (listing.open_error() != 0) return fail(native::io_error(dir_label, listing.open_error()));
+        // A regular file needs no metadata for the walk, so the final pass
+        // reads it, once. The first one of each folder is read here all the
+        // same, so that a folder whose entries cannot be looked at fails
+        // where the walk meets it.
+        bool file_read = false;
         while (true) {
             int error = 0;
-            const char* raw = listing.next(error);
-            if (raw == nullptr) {
+            const dirent* listed = listing.next_item(error);
+            if (listed == nullptr) {
                 if (error != 0) return fail(native::io_error(dir_label, error));
                 break;
             }
+            const char* raw = listed->d_name;
             const std::string_view name(raw);
             if (!base::utf8_valid(name)) {
                 const std::string lossy = detail::utf8_lossy(name);
@@ -399,25 +471,35 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> NativeDirector
             path_bytes += text.size();
             if (path_bytes > limits.path_bytes)
                 return fail(AssetError::index_limit("path bytes", asset_path_text(text)));
-            if (const IndexEntry* existing = dir->find_key(parsed->key())) {
-                const bool existing_first = existing->text < text;
-                return fail(AssetError::case_collision(existing_first ? existing->text : text,
-                                                       existing_first ? text : existing->text));
+            auto [slot, added] = dir->entries_.try_emplace(parsed->key());
+            if (!added) {
+                const IndexEntry& existing = slot->second;
+                const bool existing_first = existing.text < text;
+                return fail(AssetError::case_collision(existing_first ? existing.text : text,
+                                                       existing_first ? text : existing.text));
             }
-            auto md = detail::classify(detail::metadata_at(listing.fd(), raw), text);
+            IndexEntry& entry = slot->second;
+            if (listed->d_type == DT_REG && file_read) {
+                entry = IndexEntry{std::move(text), 0, unread_file()};
+                continue;
+            }
+            auto md = classify(metadata_at(listing.fd(), raw), text);
             if (!md) return fail(md.error());
             const bool is_dir = md->type == EntryType::Directory;
+            file_read = file_read || !is_dir;
             if (is_dir) work.push_back({text, depth});
-            IndexEntry entry{std::move(text), is_dir ? 0 : md->fingerprint.size, md->fingerprint};
-            dir->entries_.emplace(parsed->key(), std::move(entry));
+            entry = IndexEntry{std::move(text), is_dir ? 0 : md->fingerprint.size, md->fingerprint};
         }
     }
 
+    if (after_walk) after_walk();
     if (auto ok = recheck_entries(*dir); !ok) return fail(ok.error());
     return std::shared_ptr<const NativeDirectory>(std::move(dir));
 } catch (const std::bad_alloc&) {
     return fail(AssetError::allocation_failed());
 }
+
+}  // namespace detail
 
 std::expected<void, AssetError> NativeDirectory::check_root() const {
     constexpr std::string_view kRootText = "asset root";

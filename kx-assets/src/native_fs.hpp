@@ -3,6 +3,8 @@
 #pragma once
 
 #include <expected>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,15 @@ namespace kx::assets::detail {
 [[nodiscard]] std::expected<Metadata, int> metadata_at(int dir_fd, const char* name);
 // Classifies metadata as native::metadata does for a display text.
 [[nodiscard]] std::expected<Metadata, AssetError> classify(std::expected<Metadata, int> md, std::string_view display);
+
+// The steps of NativeDirectory::open. `after_walk`, when set, runs between
+// the walk and the final check of every entry, so tests can change the
+// folder while it is being opened.
+struct OpenSteps {
+    [[nodiscard]] static std::expected<std::shared_ptr<const NativeDirectory>, AssetError> open(
+        const std::filesystem::path& root, IndexLimits limits, const std::function<void()>& after_walk);
+    [[nodiscard]] static std::expected<void, AssetError> recheck_entries(NativeDirectory& dir);
+};
 
 // UTF-8 with each malformed byte replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);

@@ -1,5 +1,8 @@
 #include "kx/assets/native.hpp"
 
+#include <algorithm>
+#include <functional>
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -222,6 +225,59 @@ TEST(NativeDirectory, DetectsChangesAfterIndexing) {
     // A change to a folder on the way is reported at that folder.
     dir.set_mtime("Data", 7, 0);
     EXPECT_EQ(idx->checked_path("Data/b.txt").error(), AssetError::with_path(K::SourceChanged, "Data"));
+}
+
+// The walk takes a file's metadata either as it lists the file or in the
+// final pass over every entry; a change made between the two either fails the
+// open or is what the index records, never a stale fingerprint.
+TEST(NativeDirectory, ChangesWhileOpeningFailTheOpenOrAreIndexed) {
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> change;
+        std::vector<K> kinds;  // of the failure
+        bool may_succeed = false;
+    };
+    const std::vector<Case> cases = {
+        {"folder touched", [](const TempDir& d) { d.set_mtime("Data", 7, 0); }, {K::SourceChanged}},
+        {"root touched", [](const TempDir& d) { d.set_mtime("", 7, 0); }, {K::SourceChanged}},
+        {"file removed", [](const TempDir& d) { fs::remove(d / "Data/Sub/c.txt"); }, {K::SourceChanged, K::Io}},
+        {"file turned into a link",
+         [](const TempDir& d) {
+             fs::remove(d / "Data/Sub/c.txt");
+             d.symlink("Data/Sub/c.txt", d / "Data/a.txt");
+         },
+         {K::SourceChanged, K::Symlink}},
+        {"file turned into a folder",
+         [](const TempDir& d) {
+             fs::remove(d / "Data/Sub/c.txt");
+             d.mkdir("Data/Sub/c.txt");
+         },
+         {K::SourceChanged}},
+        {"files touched",
+         [](const TempDir& d) {
+             for (const char* f : {"Data/a.txt", "Data/b.txt", "Data/Sub/c.txt", "Data/Sub/d.txt"})
+                 d.set_mtime(f, 1'000'000, 0);
+         },
+         {K::SourceChanged}},
+        {"one file touched",
+         [](const TempDir& d) { d.set_mtime("Data/Sub/d.txt", 1'000'000, 0); },
+         {K::SourceChanged},
+         true}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const char* f : {"Data/a.txt", "Data/b.txt", "Data/Sub/c.txt", "Data/Sub/d.txt"}) dir.write(f, "abc");
+        auto idx = detail::OpenSteps::open(dir.path(), kSourceWorkerLimits, [&] { c.change(dir); });
+        if (!idx) {
+            EXPECT_NE(std::find(c.kinds.begin(), c.kinds.end(), idx.error().kind), c.kinds.end())
+                << c.what << ": " << to_string(idx.error());
+            continue;
+        }
+        EXPECT_TRUE(c.may_succeed) << c.what << " was indexed";
+        for (const auto& [key, entry] : (*idx)->entries()) {
+            if (entry.is_directory()) continue;
+            EXPECT_TRUE(open_indexed_file(**idx, entry)) << c.what << ": " << key;
+        }
+    }
 }
 
 TEST(NativeDirectory, ReplacedRootFailsEverything) {

@@ -237,7 +237,33 @@ inline void copy_blocks(std::uint8_t* w, const std::uint8_t* src, std::size_t di
     }
 }
 
-inline void copy_match(std::uint8_t* w, const std::uint8_t* src, std::size_t distance, std::size_t length) {
+// Repeats the `length` bytes that start `distance` bytes back. `room` is the
+// space from `w` to the end of the output: where 15 bytes more than the copy
+// fit, a copy from at least 16 bytes back moves whole 16-byte blocks in order
+// and a run of one byte stores whole blocks of it, the last block reaching
+// past the copy into bytes that later commands write. Each block then reads
+// only bytes written before it, and the copy costs one load and one store
+// per block whatever its length.
+[[gnu::always_inline]] inline void copy_match(std::uint8_t* w, const std::uint8_t* src, std::size_t distance,
+                                              std::size_t length, std::size_t room) {
+    using Lanes = std::uint8_t __attribute__((vector_size(16)));
+    if (length + 15 <= room) {
+        if (distance >= 16) {
+            std::size_t done = 0;
+            do {
+                Lanes block;
+                std::memcpy(&block, src + done, 16);
+                std::memcpy(w + done, &block, 16);
+                done += 16;
+            } while (done < length);
+            return;
+        }
+        if (distance == 1) {
+            const Lanes run = Lanes{} + *src;
+            for (std::size_t done = 0; done < length; done += 16) std::memcpy(w + done, &run, 16);
+            return;
+        }
+    }
     if (distance >= length && length <= 16) return copy_short(w, src, length);
     if (distance == 1) {
         std::memset(w, *src, length);
@@ -278,7 +304,44 @@ template <Output Into>
     const std::size_t n = in.size();
     std::size_t pos = 0;
     std::size_t produced = 0;
+    // Far enough from the end of the input, of the stream limit and of the
+    // output, a command can fail no check but that of its distance: there
+    // the commands are decoded by a loop that tests that alone and leaves
+    // everything else, the terminator included, to the full steps below.
+    constexpr std::size_t kFastRoom = 273 + 15;  // the longest copy and its last block
+    const std::size_t fast_end = std::min(n, kOstrelCompressedMaxBytes - 4);
     for (;;) {
+        if constexpr (Into != Output::None) {
+            std::uint8_t highest = highest_literal;
+            while (pos + 4 <= fast_end && expected - produced >= kFastRoom) {
+                const std::uint8_t b = in[pos];
+                if (b < 0x80) {
+                    highest = b > highest ? b : highest;
+                    out[produced] = Into == Output::Mapped ? lut[b] : b;
+                    ++produced;
+                    ++pos;
+                    continue;
+                }
+                const std::uint8_t v = in[pos + 1];
+                std::size_t distance = 0, length = 0, size = 0;
+                if ((b & 0x78) == 0) {
+                    if (b == 0x80 && v == 0) break;
+                    distance = static_cast<std::size_t>(b & 7) * 256 + v;
+                    length = static_cast<std::size_t>(in[pos + 2]) + 18;
+                    size = 3;
+                } else {
+                    distance = static_cast<std::size_t>(b & 7) * 256 + v + 1;
+                    length = static_cast<std::size_t>((b >> 3) & 0x0F) + 2;
+                    size = 2;
+                }
+                if (distance > produced) break;
+                std::uint8_t* w = out + produced;
+                copy_match(w, w - distance, distance, length, expected - produced);
+                produced += length;
+                pos += size;
+            }
+            highest_literal = highest;
+        }
         const std::uint8_t b = in[pos];
         if (b < 0x80) {
             // A run of literals that can fail no check: each has room in the
@@ -369,7 +432,7 @@ template <Output Into>
             if (c.distance == 0)
                 *w = Into == Output::Mapped ? lut[b] : b;
             else
-                copy_match(w, w - c.distance, c.distance, c.produces);
+                copy_match(w, w - c.distance, c.distance, c.produces, expected - produced);
         }
         produced = attempted;
         pos += c.length;

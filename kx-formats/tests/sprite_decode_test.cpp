@@ -57,6 +57,29 @@ TEST(SpriteDecoder, DecodesRemapsAndCachesAGroup) {
     EXPECT_EQ(decoder->decompressions(), 1u);
 }
 
+// A long group of runs and repeats at every distance: each byte is the
+// stored byte's slot, as mapping the plainly decoded bytes one at a time gives.
+TEST(SpriteDecoder, LongGroupMapsEveryByte) {
+    std::vector<std::uint8_t> data(40'000);
+    std::uint32_t state = 99;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        state = state * 1'103'515'245u + 12'345u;
+        const std::size_t back = 1 + (state >> 20) % 70;
+        data[i] = i >= back && (state >> 8) % 4 != 0 ? data[i - back] : static_cast<std::uint8_t>((state >> 12) % 81);
+    }
+    SpriteSpec spec;
+    spec.groups = {{testkit::ostrel_compress(data), static_cast<std::uint32_t>(data.size()), 0}};
+    const Parsed p = parse(spec);
+    const auto remap = identity_plus(80, 100);
+    auto decoder = SpriteDecoder::create(p.layout, remap);
+    ASSERT_TRUE(decoder) << decoder.error().to_string();
+    auto g = decoder->group(0);
+    ASSERT_TRUE(g) << g.error().to_string();
+    std::vector<std::uint8_t> expected;
+    for (std::uint8_t b : data) expected.push_back(b == 0 ? 0 : remap[b - 1]);
+    EXPECT_EQ(std::vector<std::uint8_t>(g->bytes.begin(), g->bytes.end()), expected);
+}
+
 TEST(SpriteDecoder, GroupReadByManyFramesIsDecodedOnce) {
     std::vector<testkit::SpriteFramePixels> frames;
     for (std::uint8_t k = 0; k < 8; ++k) frames.push_back({0, 0, 4, 2, std::vector<std::uint8_t>(8, k + 1)});

@@ -257,36 +257,42 @@ TEST(OstrelPrefix, RoundTripsPseudoRandomData) {
 TEST(OstrelPrefix, CopiesOfEveryShapeRepeatTheBytesOneAtATime) {
     // After `distance` literals, one copy: short (3..17 bytes, distance up to
     // 2048) or long (18..273 bytes, distance up to 2047), before and after a
-    // run of literals. The expected bytes are copied one at a time.
+    // run of literals, short or long enough that the copy is not near the
+    // end of the output. The expected bytes are copied one at a time.
     std::vector<std::size_t> distances;
     for (std::size_t d = 1; d <= 40; ++d) distances.push_back(d);
     for (std::size_t d : {47u, 48u, 60u, 64u, 100u, 2047u, 2048u}) distances.push_back(d);
     std::vector<std::size_t> lengths;
     for (std::size_t n = 3; n <= 70; ++n) lengths.push_back(n);
     for (std::size_t n : {128u, 200u, 273u}) lengths.push_back(n);
-    for (const std::size_t d : distances) {
-        for (const std::size_t n : lengths) {
-            if (n >= 18 && d > 2047) continue;
-            std::vector<std::uint8_t> stream;
-            std::vector<std::uint8_t> expected;
-            for (std::size_t i = 0; i < d; ++i) {
-                stream.push_back(static_cast<std::uint8_t>((i * 37 + d) % 128));
-                expected.push_back(stream.back());
+    for (const std::size_t tail : {2u, 300u})
+        for (const std::size_t d : distances) {
+            for (const std::size_t n : lengths) {
+                if (n >= 18 && d > 2047) continue;
+                std::vector<std::uint8_t> stream;
+                std::vector<std::uint8_t> expected;
+                for (std::size_t i = 0; i < d; ++i) {
+                    stream.push_back(static_cast<std::uint8_t>((i * 37 + d) % 128));
+                    expected.push_back(stream.back());
+                }
+                if (n <= 17) {
+                    stream.push_back(static_cast<std::uint8_t>(0x80 | ((n - 2) << 3) | ((d - 1) >> 8)));
+                    stream.push_back(static_cast<std::uint8_t>((d - 1) & 0xFF));
+                } else {
+                    stream.push_back(static_cast<std::uint8_t>(0x80 | (d >> 8)));
+                    stream.push_back(static_cast<std::uint8_t>(d & 0xFF));
+                    stream.push_back(static_cast<std::uint8_t>(n - 18));
+                }
+                for (std::size_t i = 0; i < n; ++i) expected.push_back(expected[expected.size() - d]);
+                for (std::size_t i = 0; i < tail; ++i) {
+                    stream.push_back(static_cast<std::uint8_t>((i * 13 + 5) % 128));
+                    expected.push_back(stream.back());
+                }
+                stream.insert(stream.end(), {0x80, 0x00});
+                ASSERT_EQ(decode_ok(stream, expected.size()), expected)
+                    << "distance " << d << " length " << n << " tail " << tail;
             }
-            if (n <= 17) {
-                stream.push_back(static_cast<std::uint8_t>(0x80 | ((n - 2) << 3) | ((d - 1) >> 8)));
-                stream.push_back(static_cast<std::uint8_t>((d - 1) & 0xFF));
-            } else {
-                stream.push_back(static_cast<std::uint8_t>(0x80 | (d >> 8)));
-                stream.push_back(static_cast<std::uint8_t>(d & 0xFF));
-                stream.push_back(static_cast<std::uint8_t>(n - 18));
-            }
-            for (std::size_t i = 0; i < n; ++i) expected.push_back(expected[expected.size() - d]);
-            stream.insert(stream.end(), {0x05, 0x06, 0x80, 0x00});
-            expected.insert(expected.end(), {0x05, 0x06});
-            ASSERT_EQ(decode_ok(stream, expected.size()), expected) << "distance " << d << " length " << n;
         }
-    }
 }
 
 TEST(OstrelPrefix, RoundTripsTheTestkitCompressor) {

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <initializer_list>
+#include <unordered_map>
+#include <vector>
 
 #include "kx/base/utf8.hpp"
 
@@ -82,6 +85,78 @@ private:
 
 struct Bounds {
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+};
+
+// A glyph outline as the face gave it, so that later copies of the glyph in
+// the same tile replay the same calls instead of decoding it again.
+class RecordedOutline final : public PathSink {
+public:
+    void move_to(float x, float y) override { put(Op::Move, {x, y}); }
+    void line_to(float x, float y) override { put(Op::Line, {x, y}); }
+    void quad_to(float cx, float cy, float x, float y) override { put(Op::Quad, {cx, cy, x, y}); }
+    void cubic_to(float c1x, float c1y, float c2x, float c2y, float x, float y) override {
+        put(Op::Cubic, {c1x, c1y, c2x, c2y, x, y});
+    }
+    void close() override { put(Op::Close, {}); }
+
+    void replay(PathSink& sink) const {
+        const float* v = values_.data();
+        for (const Op op : ops_) {
+            switch (op) {
+                case Op::Move:
+                    sink.move_to(v[0], v[1]);
+                    v += 2;
+                    break;
+                case Op::Line:
+                    sink.line_to(v[0], v[1]);
+                    v += 2;
+                    break;
+                case Op::Quad:
+                    sink.quad_to(v[0], v[1], v[2], v[3]);
+                    v += 4;
+                    break;
+                case Op::Cubic:
+                    sink.cubic_to(v[0], v[1], v[2], v[3], v[4], v[5]);
+                    v += 6;
+                    break;
+                case Op::Close: sink.close(); break;
+            }
+        }
+    }
+
+private:
+    enum class Op : std::uint8_t { Move, Line, Quad, Cubic, Close };
+    void put(Op op, std::initializer_list<float> values) {
+        ops_.push_back(op);
+        values_.insert(values_.end(), values);
+    }
+    std::vector<Op> ops_;
+    std::vector<float> values_;
+};
+
+// What one tile has asked of the faces for each glyph, kept from glyph to
+// glyph: its bounds and its outline. The faces are held, so that no other
+// face can take the place of one asked before.
+class GlyphScratch {
+public:
+    struct Glyph {
+        std::optional<GlyphBounds> bounds;
+        RecordedOutline outline;
+        bool outline_recorded = false;
+    };
+
+    Glyph& glyph(const OutlineFontPtr& font, std::uint16_t glyph) {
+        std::size_t slot = 0;
+        while (slot < fonts_.size() && fonts_[slot] != font) ++slot;
+        if (slot == fonts_.size()) fonts_.push_back(font);
+        auto [it, added] = glyphs_.try_emplace((static_cast<std::uint64_t>(slot) << 16) | glyph);
+        if (added) it->second.bounds = font->bounds(glyph);
+        return it->second;
+    }
+
+private:
+    std::vector<OutlineFontPtr> fonts_;
+    std::unordered_map<std::uint64_t, Glyph> glyphs_;
 };
 
 int segments_for(float deviation) {
@@ -306,7 +381,9 @@ void paint_bitmap_glyph(const TileCanvas& c, const PlacedGlyph& g, const BitmapF
 
 // An outline glyph is rasterised into a coverage buffer the size of its box
 // cut to the tile, placed at its sub-pixel offset.
-void paint_outline_glyph(const TileCanvas& c, const PlacedGlyph& g, const OutlineFont& f, Color32 color) {
+void paint_outline_glyph(const TileCanvas& c, const PlacedGlyph& g, const OutlineFontPtr& font, Color32 color,
+                         GlyphScratch& scratch) {
+    const OutlineFont& f = *font;
     const PixelRect& tile = c.tile;
     const float p = c.p;
     const std::uint16_t glyph = f.glyph(g.ch);
@@ -316,7 +393,8 @@ void paint_outline_glyph(const TileCanvas& c, const PlacedGlyph& g, const Outlin
     const double gx = double{g.x} * p, gy = double{g.baseline} * p;
     const double ix = std::floor(gx), iy = std::floor(gy);
     const auto fx = static_cast<float>(gx - ix), fy = static_cast<float>(gy - iy);
-    const auto gb = f.bounds(glyph);
+    GlyphScratch::Glyph& known = scratch.glyph(font, glyph);
+    const auto& gb = known.bounds;
     if (!gb) return;
     const Bounds bs{gb->x_min, gb->y_min, gb->x_max, gb->y_max};
     const double bx0 = std::floor(double{fx} + double{s} * bs.x0);
@@ -332,7 +410,11 @@ void paint_outline_glyph(const TileCanvas& c, const PlacedGlyph& g, const Outlin
     const auto ww = static_cast<std::size_t>(wx1 - wx0), wh = static_cast<std::size_t>(wy1 - wy0);
     CoverageRaster raster(ww, wh);
     RasterSink sink(raster, s, s, static_cast<float>(ix - wx0) + fx, static_cast<float>(iy - wy0) + fy);
-    f.outline(glyph, sink);
+    if (!known.outline_recorded) {
+        f.outline(glyph, known.outline);
+        known.outline_recorded = true;
+    }
+    known.outline.replay(sink);
     sink.close();
     const auto cov = raster.coverage();
     const auto x0 = static_cast<std::int64_t>(wx0);
@@ -399,6 +481,7 @@ std::optional<RasterTile> rasterise_text(const Galley& galley, Color32 default_c
     std::optional<FontId> last_font;
     bool last_italic = false;
     ResolvedFont rf;
+    GlyphScratch scratch;
     for (auto row = first; row != last; ++row) {
         for (std::size_t gi = row->glyph_start; gi < row->glyph_end && gi < galley.glyphs.size(); ++gi) {
             const PlacedGlyph& g = galley.glyphs[gi];
@@ -419,7 +502,7 @@ std::optional<RasterTile> rasterise_text(const Galley& galley, Color32 default_c
                 if (rf.bitmap) {
                     paint_bitmap_glyph(canvas, g, *rf.bitmap, color);
                 } else if (rf.outline) {
-                    paint_outline_glyph(canvas, g, *rf.outline, color);
+                    paint_outline_glyph(canvas, g, rf.outline, color, scratch);
                 } else {
                     return std::nullopt;
                 }

@@ -25,6 +25,11 @@
 namespace kx::assets {
 
 class AssetStream;
+class NativeDirectory;
+
+namespace detail {
+struct OpenSteps;
+}
 
 struct IndexLimits {
     std::size_t entries = 0;     // files and directories together
@@ -135,6 +140,8 @@ public:
     const Fingerprint& root_fingerprint() const { return root_fingerprint_; }
 
 private:
+    friend struct detail::OpenSteps;
+
     NativeDirectory() = default;
     const IndexEntry* find_key(std::string_view key) const;
 
