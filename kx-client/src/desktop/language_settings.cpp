@@ -175,7 +175,7 @@ void controller_section(DesktopShell& shell, ui::Ui& ui) {
     settings::heading(ui, "Controller");
     settings::label(ui, shell.controller_notice);
     if (settings::button(ui, "Retry controller input").clicked) {
-        shell.settings.controller_retry = true;
+        shell.controls.reopen_requested = true;
         ui.ctx().request_repaint();
     }
 }
@@ -234,8 +234,8 @@ void language_settings_page(DesktopShell& shell, ui::Ui& ui) {
     language_section(shell, ui);
     settings::heading(ui, "Settings");
     preview_keys_section(shell, ui);
-    // The game controls group belongs to the controls pages, which this build does not draw yet.
     ui.separator();
+    controls_panel(shell, ui);
     ui.separator();
     audio_section(shell, ui);
     controller_section(shell, ui);
