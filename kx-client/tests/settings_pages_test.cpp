@@ -652,6 +652,32 @@ TEST(MusicTab, CdButtonsNeedAnOrderAndDefaultNeedsADefault) {
         EXPECT_TRUE(r.enabled(b)) << b;
 }
 
+TEST(MusicTab, TheLastCdButtonClickedInAFrameWins) {
+    SettingsRig r;
+    r.shell->settings.window_page = kMusicOrderTab;
+    r.shell->cd_order = CdOrder{};
+    r.shell->settings.cd_default_available = true;
+    r.frame();
+    auto click = [&](std::string_view button) {
+        const std::optional<ui::Id> id = r.find_id(button);
+        EXPECT_TRUE(id) << button;
+        return ui::Event::accessibility(id.value_or(ui::Id::from_value(1)), ui::action::kClick);
+    };
+    std::vector<std::uint8_t>& actions = r.rig.calls->cd_actions;
+    r.frame({click("Apply CD order"), click("Move up")});
+    EXPECT_EQ(actions, std::vector<std::uint8_t>{6});
+    actions.clear();
+    r.frame({click("Cancel CD changes"), click("Shuffle CD"), click("Default CD")});
+    EXPECT_EQ(actions, std::vector<std::uint8_t>{7});
+    // Without an order only Default CD acts; a click on a disabled button is no action.
+    actions.clear();
+    r.shell->cd_order.reset();
+    r.frame();
+    r.frame({click("Default CD"), click("Move down")});
+    EXPECT_EQ(actions, std::vector<std::uint8_t>{5});
+    EXPECT_EQ(r.shell->cd_notice, "Choose a CD order first.");
+}
+
 TEST(DataTab, ModernMenusSavesTheMenuRecordOncePerChange) {
     SettingsRig r;
     r.shell->settings.window_page = kDataTab;

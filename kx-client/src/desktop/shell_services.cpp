@@ -98,6 +98,15 @@ bool ShellServices::exit_confirmation_open(const DesktopShell& shell) const { re
 void ShellServices::quit_confirmation(DesktopShell& shell, ui::Ui& root) { shell.quit_confirmation(root); }
 void ShellServices::claim_results_control(DesktopShell&, ControlOwner, const std::string&) {}
 void ShellServices::request_frontend_cue(DesktopShell& shell, std::uint8_t cue) { shell.request_frontend_cue(cue); }
+void ShellServices::apply_cd_order_action(DesktopShell& shell, std::uint8_t action) {
+    // The CD order editor and the default order come with the frontend's CD
+    // titles; until they are read, every action asks for an order first.
+    if (action == 5) {
+        shell.cd_notice = "Choose a CD order first.";
+        return;
+    }
+    if (!shell.cd_order) shell.cd_notice = "Choose Default or load a saved CD order first.";
+}
 
 void ShellServices::install_menu_artwork(DesktopShell& shell, const ui::Context&, std::shared_ptr<const void> assets,
                                          const std::string& status) {
