@@ -370,6 +370,44 @@ TEST(PreviewKeys, StoredNamesFollowTheRecordRule) {
               "Preview preferences contain an invalid logical key name");
 }
 
+TEST(PreviewKeys, TheStoreWritesFourCanonicalLinesAndReadsOnlyThose) {
+    testkit::TempDir dir;
+    ShellStores stores;
+    auto store = stores.open_preview_keys(dir.path());
+    ASSERT_TRUE(store && *store);
+    EXPECT_EQ((*store)->load(), std::nullopt);  // no file yet
+    ASSERT_TRUE((*store)->save("Q", "F12"));
+    std::ifstream in(dir.path() / "preview-keys-v1.conf", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, "kx-preview-keys\nversion=1\nleft=Q\nright=F12\n");
+    auto loaded = (*store)->load();
+    ASSERT_TRUE(loaded && *loaded);
+    EXPECT_EQ(**loaded, (std::pair<std::string, std::string>{"Q", "F12"}));
+    EXPECT_EQ((*store)->save("Q", "Q").error(), "Preview step keys must use different logical names");
+
+    for (const char* text :
+         {"kx-preview-keys\nversion=1\nleft=Q\nright=F12", "kx-preview-keys\nversion=2\nleft=Q\nright=W\n",
+          "kx-preview-keys\nversion=1\nleft=Q\nright=W\nextra=1\n"}) {
+        dir.write("preview-keys-v1.conf", text);
+        EXPECT_FALSE((*store)->load()) << text;
+    }
+    dir.write("preview-keys-v1.conf", "kx-preview-keys\nversion=1\nleft=Q\nright=Q\n");
+    EXPECT_EQ((*store)->load().error(),
+              "Could not read preview preferences: Preview step keys must use different logical names");
+}
+
+TEST(PreviewKeys, TheShellStartsWithTheSavedKeysOfTheRealStore) {
+    testkit::TempDir dir;
+    testing::Rig rig;
+    dir.mkdir("storage");
+    dir.write("storage/preview-keys-v1.conf", "kx-preview-keys\nversion=1\nleft=J\nright=L\n");
+    ShellEnvironment env = rig.environment(dir.path() / "storage", std::nullopt, std::nullopt);
+    env.stores = std::make_shared<ShellStores>();
+    DesktopShell shell(std::nullopt, std::move(env));
+    EXPECT_EQ(shell.preview_keys, (std::array<Key, 2>{Key::J, Key::L}));
+    EXPECT_NE(shell.preview_key_store, nullptr);
+}
+
 // ---- the language and data page ----
 
 struct DataRig : SettingsRig {

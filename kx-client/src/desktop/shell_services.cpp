@@ -193,10 +193,6 @@ ContentHeader ContentHeader::of(std::string_view magic, std::uint32_t version) {
     h.version = version;
     return h;
 }
-std::expected<std::unique_ptr<PreviewKeyStore>, std::string> ShellStores::open_preview_keys(
-    const std::filesystem::path&) {
-    return nullptr;
-}
 void ShellStores::load_cd_order(DesktopShell&, const std::optional<CdOrder>&) {}
 
 }  // namespace kx::client::desktop

@@ -204,8 +204,8 @@ struct CdOrder {
 };
 
 // Opens the stores. A null store means this build has none of that kind; its
-// record is then left unread. The base opens the real content and audio settings
-// stores; the other kinds are still absent here.
+// record is then left unread. The base opens the real content, audio settings
+// and preview key stores; it hands the CD order to no editor.
 class ShellStores {
 public:
     virtual ~ShellStores() = default;
