@@ -219,6 +219,18 @@ TEST(DisplayChoices, TheSectionSavesAppliesAndSaysWhatHappened) {
               "choices retained.");
 }
 
+TEST(DisplayChoices, TheSavedChoiceIsInForceFromTheFirstFrame) {
+    testkit::TempDir dir;
+    testing::Rig rig;
+    dir.mkdir("storage");
+    dir.write("storage/display-v1.conf", "kx-display\nversion=1\nui=2\nworld=more\n");
+    ui::Context ctx;
+    auto app = create_desktop_shell(ui::native::CreationContext{ctx, nullptr}, std::nullopt,
+                                    rig.environment(dir.path() / "storage", std::nullopt, std::nullopt));
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(ctx.ui_scale_policy(), ui::UiScalePolicy::integer(2));
+}
+
 TEST(DisplayChoices, TheChoiceReachesTheScalePolicyAndTheFittingFactorFollowsTheWindow) {
     ui::Context ctx;
     DisplayPreferences d;
