@@ -651,6 +651,26 @@ TEST(ArtworkSection, CancelKeepsTheFocusReturnUntilRetryCanTakeIt) {
     EXPECT_NE(r.ctx.focused(), r.find_id("Retry original menu artwork"));
 }
 
+TEST(ArtworkSection, FocusReturnsToRetryOnceTheCancelledJobEnds) {
+    DataRig r;
+    r.folder();
+    r.frame();
+    r.click("Original frontend artwork");
+    r.click("Retry original menu artwork");
+    r.click("Cancel original menu artwork loading");
+    // The cancelled job and the one Retry started end on the worker.
+    for (int i = 0; i < 3 && !r.shell->source_worker.idle(); ++i) {
+        if (!r.jobs.bodies->empty()) r.jobs.run_next();
+        testing::wait_for_job(*r.shell, r.ctx);
+        r.frame();
+    }
+    r.frame();
+    r.frame();
+    EXPECT_TRUE(r.enabled("Retry original menu artwork"));
+    EXPECT_EQ(r.ctx.focused(), r.find_id("Retry original menu artwork"));
+    EXPECT_FALSE(r.shell->settings.artwork_return_focus);
+}
+
 // ---- the extension tabs ----
 
 TEST(MusicTab, APatternIsCheckedSavedAndPutInForceOrRefusedWithTheOldOneKept) {

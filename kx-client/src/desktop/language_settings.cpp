@@ -73,6 +73,7 @@ void language_section(DesktopShell& shell, ui::Ui& ui) {
         const std::optional<std::uint16_t> active = active_langid(*document);
         const std::string caption = active ? fmt::format("Supplied LANGID {}", *active) : std::string(kClientLabels);
         std::optional<std::optional<std::uint16_t>> picked;
+        settings::label(ui, "Presentation language");
         const bool was = ui.enabled();
         ui.set_enabled(was && idle);
         const ui::DropdownResponse list =
