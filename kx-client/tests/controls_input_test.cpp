@@ -41,6 +41,8 @@ struct FakeControls final : ControlsServices {
     std::optional<std::string> open_error;
     FakePad* pad = nullptr;
     int loads = 0;
+    int music_restarts = 0;
+    void play_music_track(DesktopShell&) override { ++music_restarts; }
     std::string admit_chat_draft(std::string draft) override { return draft.substr(draft.find_first_not_of(' ')); }
     std::optional<std::string> load_saved_controls(DesktopShell&, GameControls& applied) override {
         ++loads;
@@ -539,6 +541,14 @@ TEST(ControlsCommands, CheatWordLettersNeverReachTheBindings) {
     EXPECT_TRUE(r.runtime->actions.empty());  // "**ab" is no cheat word
     raw = r.frame(typed("c"));
     EXPECT_EQ(key_events(raw), (std::vector<std::pair<Key, bool>>{{Key::C, true}}));
+    // A typed text with the first stored hash is cheat word 1: the match acts
+    // on it, its text is the match notice and the music restarts.
+    raw = r.frame(typed("**gqlmoaakts"));
+    EXPECT_TRUE(key_events(raw).empty());
+    r.frame({Event::key(Key::Backspace, true)});
+    EXPECT_EQ(r.runtime->actions, (std::vector<MatchAction>{{MatchAction::Kind::CheatWord, 1}}));
+    EXPECT_EQ(r.shell->match_notice, "action 1");
+    EXPECT_EQ(r.fake->music_restarts, 1);
     // Without the match's consent nothing is matched.
     r.runtime->cheats = false;
     raw = r.frame(typed("**d"));
