@@ -332,11 +332,11 @@ TEST(ControlsController, MenuRepeatsInBothLooks) {
 TEST(ControlsController, BackDuringThePreviewKeyCaptureEndsIt) {
     Pass r;
     r.open_pad();
-    r.c().key_capture = 0;
+    r.shell->preview_key_capture = PreviewKeyCapture::StepRight;
     auto raw = r.frame({}, {button(pad::kSouth, true), button(pad::kEast, true)});
     EXPECT_TRUE(key_events(raw).empty());
-    EXPECT_EQ(r.c().key_capture, 2);
-    EXPECT_EQ(r.c().key_notice, "Key capture canceled. Bindings retained.");
+    EXPECT_FALSE(r.shell->preview_key_capture);
+    EXPECT_EQ(r.shell->preview_keys_status, "Key capture canceled. Bindings retained.");
 }
 
 TEST(ControlsController, ModernMenuButtonsBecomeKeysAndSetTheGlyphs) {

@@ -577,7 +577,7 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
     if (!capture && c.menu_navigation_allowed) {
         if (focused) {
             mc.count_frame();
-            if (c.key_capture == 2) {
+            if (!preview_key_capture) {
                 if (!mc.queue.empty()) {
                     const MenuAction action = mc.queue.front();
                     mc.queue.pop_front();
@@ -599,8 +599,8 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
                 const bool back = std::find(mc.queue.begin(), mc.queue.end(), MenuAction::Back) != mc.queue.end();
                 mc.queue.clear();
                 if (back) {
-                    c.key_capture = 2;
-                    c.key_notice = "Key capture canceled. Bindings retained.";
+                    preview_key_capture.reset();
+                    preview_keys_status = "Key capture canceled. Bindings retained.";
                 }
             }
         } else {

@@ -232,8 +232,6 @@ struct ControlsState {
     bool draft_reload = false;
     InputCapture binding;
     InputCapture shortcut;
-    std::uint8_t key_capture = 2;  // the settings page's preview key capture; 2 none
-    std::string key_notice;
     std::unique_ptr<Gamepad> gamepad;
     bool reopen_requested = false;
     MenuController menu_controller;
