@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/settings_pages.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 
+#include "settings_rig.hpp"
 #include "shell_fakes.hpp"
 
 namespace kx::client::desktop {
@@ -39,6 +41,9 @@ struct FakeControls final : ControlsServices {
     std::optional<std::string> open_error;
     FakePad* pad = nullptr;
     int loads = 0;
+    int music_restarts = 0;
+    void play_music_track(DesktopShell&) override { ++music_restarts; }
+    std::string admit_chat_draft(std::string draft) override { return draft.substr(draft.find_first_not_of(' ')); }
     std::optional<std::string> load_saved_controls(DesktopShell&, GameControls& applied) override {
         ++loads;
         applied.control_key[0] = k(Key::A);
@@ -72,6 +77,26 @@ struct MatchRuntime final : HotseatRuntime {
     bool chat_available() const override { return chat; }
     std::optional<std::string> classic_view(std::uint8_t s) override { return "view " + std::to_string(s); }
     bool classic_direction_available(const InputCommand&) const override { return direction; }
+    std::optional<std::string> action(const MatchAction& a) override {
+        actions.push_back(a);
+        return "action " + std::to_string(a.value);
+    }
+    std::optional<std::string> chat_shortcut(std::uint8_t machine, bool control) override {
+        asked.emplace_back(machine, control);
+        return "  hello from " + std::to_string(machine);
+    }
+    std::optional<std::uint32_t> spent_rope() override { return std::exchange(rope, std::nullopt); }
+    bool cheat_words_accepted() const override { return cheats; }
+    void world_pointer(std::optional<ui::Pos2> latest, const WorldPointerOptions& options) override {
+        pointer_latest = latest;
+        pointer = options;
+    }
+    std::vector<MatchAction> actions;
+    std::vector<std::pair<std::uint8_t, bool>> asked;
+    std::optional<std::uint32_t> rope;
+    bool cheats = true;
+    std::optional<ui::Pos2> pointer_latest;
+    WorldPointerOptions pointer;
     std::optional<std::uint8_t> context = 0;
     std::vector<InputCommand> submitted;
     std::optional<std::uint8_t> refuse;
@@ -250,13 +275,13 @@ TEST(ControlsDraft, LeavingTheSettingsPageRestoresTheApplied) {
     EXPECT_EQ(r.fake->loads, 1);
     EXPECT_EQ(r.c().input.notice, "Saved controls loaded.");
     EXPECT_EQ(r.c().draft.control_key[0], k(Key::A));
-    r.c().settings_page_shown = true;
+    r.shell->shell.page = ShellPage::HomeChoice;  // the settings page
     r.frame();
     r.c().draft.control_key[0] = k(Key::Z);
     r.c().binding.slot = 1;
     r.frame();
     EXPECT_EQ(r.c().draft.control_key[0], k(Key::Z));
-    r.c().settings_page_shown = false;
+    r.shell->shell.page = ShellPage::Home;
     r.frame();
     EXPECT_EQ(r.c().draft.control_key[0], k(Key::A));
     EXPECT_FALSE(r.c().binding.active());
@@ -307,11 +332,11 @@ TEST(ControlsController, MenuRepeatsInBothLooks) {
 TEST(ControlsController, BackDuringThePreviewKeyCaptureEndsIt) {
     Pass r;
     r.open_pad();
-    r.c().key_capture = 0;
+    r.shell->preview_key_capture = PreviewKeyCapture::StepRight;
     auto raw = r.frame({}, {button(pad::kSouth, true), button(pad::kEast, true)});
     EXPECT_TRUE(key_events(raw).empty());
-    EXPECT_EQ(r.c().key_capture, 2);
-    EXPECT_EQ(r.c().key_notice, "Key capture canceled. Bindings retained.");
+    EXPECT_FALSE(r.shell->preview_key_capture);
+    EXPECT_EQ(r.shell->preview_keys_status, "Key capture canceled. Bindings retained.");
 }
 
 TEST(ControlsController, ModernMenuButtonsBecomeKeysAndSetTheGlyphs) {
@@ -431,12 +456,199 @@ TEST(ControlsSession, ANewSessionResetsTheInputStateAndGrabFollowsTheWorldView) 
     EXPECT_FALSE(r.c().input.weapon_panel_open);
     EXPECT_TRUE(r.c().input.held.empty());
     EXPECT_TRUE(r.c().last_world_view);
-    EXPECT_TRUE(r.c().mouse_camera);
+    EXPECT_TRUE(r.c().pointer.mouse_camera);
     r.c().applied.edge_pan = 1;
     r.frame();
-    EXPECT_FALSE(r.c().mouse_camera);
-    EXPECT_TRUE(r.c().show_pointer);
-    EXPECT_TRUE(r.c().edge_pan);
+    EXPECT_FALSE(r.c().pointer.mouse_camera);
+    EXPECT_TRUE(r.c().pointer.show_pointer);
+    EXPECT_TRUE(r.c().pointer.edge_pan);
+}
+
+TEST(ControlsSession, ANewSessionEndsTheCapturesButKeepsTheNotice) {
+    Pass r;
+    r.frame();
+    const ui::Id widget = ui::Id::from_text("bind");
+    r.c().binding = {0, 4, widget};
+    r.c().shortcut = {0, 3, widget};
+    r.ctx.set_focus(widget);
+    r.start_match();
+    r.frame();
+    EXPECT_FALSE(r.c().binding.active());
+    EXPECT_FALSE(r.c().shortcut.active());
+    EXPECT_EQ(r.c().input.notice, "Saved controls loaded.");
+}
+
+TEST(ControlsPanel, AChatShortcutFillsTheDraftUnlessControlIsHeld) {
+    Pass r;
+    r.start_match();
+    r.frame();
+    r.c().input.chat_open = true;
+    r.c().chat_editor_active = true;
+    r.c().just_opened = false;
+    auto raw = r.frame({Event::key(Key::F3, true), Event::key(Key::F3, false), Event::key(Key::A, true)});
+    EXPECT_EQ(r.runtime->asked, (std::vector<std::pair<std::uint8_t, bool>>{{3, false}}));
+    EXPECT_EQ(r.c().chat_draft, "hello from 3");  // admitted by the chat's own rule
+    EXPECT_EQ(r.c().chat_draft_revision, 1u);
+    EXPECT_TRUE(r.c().just_opened);
+    EXPECT_EQ(r.c().input.chat_keys, std::vector<std::uint8_t>{3});
+    EXPECT_EQ(key_events(raw), (std::vector<std::pair<Key, bool>>{{Key::A, true}}));  // F keys never reach the UI
+
+    ui::Modifiers ctrl;
+    ctrl.ctrl = true;
+    r.frame({Event::key(Key::F12, true, ctrl)});
+    EXPECT_EQ(r.runtime->asked.back(), (std::pair<std::uint8_t, bool>{12, true}));
+    EXPECT_EQ(r.c().chat_draft_revision, 1u);
+}
+
+TEST(ControlsController, ThePanelInKeysModeTakesControllerGameplay) {
+    Pass r;
+    r.start_match();
+    r.ctx.set_focus(ui::Id::from_text("elsewhere"));  // the Control-kelbo widget is not focused
+    r.frame();
+    r.c().input.weapon_panel_open = true;
+    r.c().panel_keys_mode = true;
+    r.fake->consumes.clear();
+    r.frame();
+    ASSERT_FALSE(r.fake->consumes.empty());
+    EXPECT_TRUE(r.fake->consumes.back());
+    EXPECT_TRUE(r.c().menu_navigation_allowed);  // the open panel keeps menu navigation
+    // With the chat open as well there is no controller gameplay.
+    r.c().input.chat_open = true;
+    r.frame();
+    EXPECT_FALSE(r.fake->consumes.back());
+}
+
+TEST(ControlsCommands, CheatWordLettersNeverReachTheBindings) {
+    Pass r;
+    r.start_match();
+    r.c().bindings_engaged = true;
+    r.ctx.set_focus(std::nullopt);
+    r.frame();
+    auto typed = [](std::string_view text) {
+        std::vector<Event> events;
+        for (char ch : text) {
+            if (ch >= 'a' && ch <= 'z') {
+                events.push_back(Event::key(Key(static_cast<Key::Value>(Key::A + (ch - 'a'))), true));
+            }
+            events.push_back(Event{Event::Text{std::string(1, ch)}});
+        }
+        return events;
+    };
+    auto raw = r.frame(typed("x**ab"));
+    // "x" reaches the bindings; once "**" opens a word, its letters do not.
+    EXPECT_EQ(key_events(raw), (std::vector<std::pair<Key, bool>>{{Key::X, true}}));
+    raw = r.frame({Event::key(Key::Backspace, true)});
+    EXPECT_TRUE(r.runtime->actions.empty());  // "**ab" is no cheat word
+    raw = r.frame(typed("c"));
+    EXPECT_EQ(key_events(raw), (std::vector<std::pair<Key, bool>>{{Key::C, true}}));
+    // A typed text with the first stored hash is cheat word 1: the match acts
+    // on it, its text is the match notice and the music restarts.
+    raw = r.frame(typed("**gqlmoaakts"));
+    EXPECT_TRUE(key_events(raw).empty());
+    r.frame({Event::key(Key::Backspace, true)});
+    EXPECT_EQ(r.runtime->actions, (std::vector<MatchAction>{{MatchAction::Kind::CheatWord, 1}}));
+    EXPECT_EQ(r.shell->match_notice, "action 1");
+    EXPECT_EQ(r.fake->music_restarts, 1);
+    // Without the match's consent nothing is matched.
+    r.runtime->cheats = false;
+    raw = r.frame(typed("**d"));
+    EXPECT_EQ(key_events(raw).size(), 1u);
+}
+
+TEST(ControlsCommands, ASpentRopeIsHandedBackBeforeTheRopeControls) {
+    using K = InputCommand::Kind;
+    Pass r;
+    r.start_match();
+    r.c().bindings_engaged = true;
+    r.ctx.set_focus(std::nullopt);
+    r.frame();
+    // Without a mouse option the rope is not asked for.
+    r.runtime->rope = 41;
+    r.fake->scripted = {{{K::Control, 4}}};
+    r.frame();
+    EXPECT_TRUE(r.runtime->actions.empty());
+    r.c().applied.mouse_aims = 1;
+    r.fake->scripted = {{{K::Control, 3}, {K::Control, 9}}};
+    r.runtime->submitted.clear();
+    r.frame();
+    EXPECT_EQ(r.runtime->actions, (std::vector<MatchAction>{{MatchAction::Kind::Capability, 41}}));
+    EXPECT_EQ(r.runtime->submitted, (std::vector<InputCommand>{{K::Control, 3}, {K::Control, 9}}));
+    // The match view's options reach the match with the pointer's latest position.
+    r.frame({Event::pointer_moved({12, 34})});
+    EXPECT_TRUE(r.runtime->pointer.show_pointer);
+    EXPECT_FALSE(r.runtime->pointer.mouse_camera);
+    ASSERT_TRUE(r.runtime->pointer_latest);
+    EXPECT_EQ(r.runtime->pointer_latest->x, 12);
+}
+
+TEST(ControlsPanel, ApplyingOnTheSettingsPageSavesAndSaysWhatHappened) {
+    struct Saving final : ControlsServices {
+        std::optional<std::string> error;
+        int saves = 0;
+        [[nodiscard]] std::expected<void, std::string> save_controls(const std::filesystem::path&,
+                                                                     const GameControls& applied) override {
+            ++saves;
+            EXPECT_EQ(applied.control_key[1], k(Key::K));
+            if (error) return std::unexpected(*error);
+            return {};
+        }
+    };
+    struct Case {
+        bool storage;
+        std::optional<std::string> error;
+        std::string notice;
+        int saves;
+    };
+    const std::vector<Case> cases = {
+        {false, std::nullopt, "Control storage unavailable; applied for this run.", 0},
+        {true, std::nullopt, "Game controls applied and saved.", 1},
+        {true, "disk full", "Game controls applied for this run. Save failed: disk full", 1},
+    };
+    for (const Case& tc : cases) {
+        testing::SettingsRig r(tc.storage);
+        r.shell->settings.window_page = kDataTab;
+        auto saving = std::make_shared<Saving>();
+        saving->error = tc.error;
+        r.shell->controls.services = saving;
+        r.frame();
+        r.shell->controls.draft.control_key[1] = k(Key::K);
+        r.click("Apply controls");
+        EXPECT_EQ(r.shell->controls.applied.control_key[1], k(Key::K));
+        EXPECT_EQ(r.shell->controls.input.notice, tc.notice);
+        EXPECT_TRUE(r.shown(tc.notice)) << tc.notice;
+        EXPECT_EQ(saving->saves, tc.saves);
+    }
+}
+
+TEST(ControlsPanel, BothRetryButtonsReopenTheController) {
+    testing::SettingsRig r;
+    r.shell->settings.window_page = kDataTab;
+    auto fake = std::make_shared<FakeControls>();
+    fake->open_error = "no device";
+    r.shell->controls.services = fake;
+    r.frame();
+    r.click("Retry controller input");  // the settings page's controller section
+    EXPECT_EQ(r.shell->controller_notice, "Controller unavailable: no device. Retry in Settings.");
+    EXPECT_TRUE(r.shown("Controller unavailable: no device. Retry in Settings."));
+
+    // The match's control window draws its own status and retry, which first releases the held inputs.
+    fake->open_error.reset();
+    r.shell->controls.controls_window_open = true;
+    r.shell->controls.bindings_engaged = true;
+    r.frame();
+    const ui::AccessNode* first = nullptr;
+    for (const auto& [id, node] : r.last.accessibility_update->nodes) {
+        if (node.label == "Retry controller input" && (first == nullptr || node.bounds->top < first->bounds->top))
+            first = &node;
+    }
+    ASSERT_NE(first, nullptr);
+    const ui::Pos2 p{static_cast<float>((first->bounds->left + first->bounds->right) / 2),
+                     static_cast<float>((first->bounds->top + first->bounds->bottom) / 2)};
+    r.frame(testing::SettingsRig::click_at(p));
+    EXPECT_FALSE(r.shell->controls.bindings_engaged);
+    r.frame();
+    EXPECT_EQ(r.shell->controller_notice,
+              "Controller ready: D-pad/stick moves focus, South activates, East goes Back.");
 }
 
 }  // namespace

@@ -277,7 +277,8 @@ TEST(ShellConstruction, WithoutStoresTheirRecordsAreNotRead) {
     env.working_directory = h.cwd();
     DesktopShell shell(std::nullopt, std::move(env));
     EXPECT_EQ(shell.audio_notice, "Audio settings loaded.");  // the real store, with no file yet
-    EXPECT_EQ(shell.preview_notice, "Preview keys apply for this run.");
+    EXPECT_EQ(shell.preview_notice, "Preview keys will be saved when applied.");  // likewise
+    EXPECT_NE(shell.preview_key_store, nullptr);
     // The shell's own worker searches, with the program's own scene preparation.
     EXPECT_EQ(shell.data_notice, "Looking for your Davove 2 folder… You can also choose it now.");
     EXPECT_TRUE(shell.discovery_running);
@@ -290,7 +291,7 @@ TEST(ShellConstruction, WithoutStoresTheirRecordsAreNotRead) {
     // Neither candidate under the working folder exists.
     EXPECT_EQ(shell.data_notice,
               "No game-data folder found in the usual locations. Choose your Davove 2 folder to continue.");
-    // The audio settings file is the one store the base opens beside the content store.
+    // The audio settings file is written by the base's own store.
     shell.apply_audio_settings();
     EXPECT_EQ(shell.audio_notice, "Audio settings saved.");
     EXPECT_TRUE(std::filesystem::exists(h.storage() / "audio-settings.bin"));

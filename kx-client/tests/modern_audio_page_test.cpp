@@ -131,5 +131,28 @@ TEST(ModernAudioPage, RetryRowWhileTheOutputIsNotWorkingAndTheClassicSwitch) {
     EXPECT_TRUE(r.shown("Data and controls"));  // the original-look window now
 }
 
+TEST(ModernAudioPage, TheMenuFocusWalksTheRowsThroughTheFrame) {
+    ModernRig r;
+    r.frame();
+    const ui::Id music = ui::Id::with_number("menu-settings-volume", 0);
+    const ui::Id effects = ui::Id::with_number("menu-settings-volume", 1);
+    // With nothing remembered or requested the first row takes the focus.
+    EXPECT_EQ(r.shell->menu.focus.focus, music);
+    EXPECT_EQ(r.shell->settings.menu_focus.current, music);
+    ASSERT_FALSE(r.shell->menu.focus.previous_items.empty());
+
+    // Down moves to the row below; Left on a slider steps it and stays.
+    r.frame({ui::Event::key(Key::ArrowDown, true)});
+    EXPECT_EQ(r.shell->menu.focus.focus, effects);
+    EXPECT_TRUE(r.shell->menu.focus.navigated);
+    r.frame({ui::Event::key(Key::ArrowLeft, true)});
+    EXPECT_EQ(r.shell->menu.focus.focus, effects);
+    EXPECT_EQ(r.shell->pending_audio.channels[1].volume, 95);
+    // S is down too; W comes back up.
+    r.frame({ui::Event::key(Key::W, true)});
+    EXPECT_EQ(r.shell->menu.focus.focus, music);
+    EXPECT_EQ(r.shell->menu.focus.focus_memory.at(0), music);
+}
+
 }  // namespace
 }  // namespace kx::client::desktop

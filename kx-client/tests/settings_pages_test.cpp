@@ -219,6 +219,18 @@ TEST(DisplayChoices, TheSectionSavesAppliesAndSaysWhatHappened) {
               "choices retained.");
 }
 
+TEST(DisplayChoices, TheSavedChoiceIsInForceFromTheFirstFrame) {
+    testkit::TempDir dir;
+    testing::Rig rig;
+    dir.mkdir("storage");
+    dir.write("storage/display-v1.conf", "kx-display\nversion=1\nui=2\nworld=more\n");
+    ui::Context ctx;
+    auto app = create_desktop_shell(ui::native::CreationContext{ctx, nullptr}, std::nullopt,
+                                    rig.environment(dir.path() / "storage", std::nullopt, std::nullopt));
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(ctx.ui_scale_policy(), ui::UiScalePolicy::integer(2));
+}
+
 TEST(DisplayChoices, TheChoiceReachesTheScalePolicyAndTheFittingFactorFollowsTheWindow) {
     ui::Context ctx;
     DisplayPreferences d;
@@ -368,6 +380,44 @@ TEST(PreviewKeys, StoredNamesFollowTheRecordRule) {
     EXPECT_EQ(check_preview_key_names("", "B").error(), "Preview preferences contain an invalid logical key name");
     EXPECT_EQ(check_preview_key_names(std::string(33, 'A'), "B").error(),
               "Preview preferences contain an invalid logical key name");
+}
+
+TEST(PreviewKeys, TheStoreWritesFourCanonicalLinesAndReadsOnlyThose) {
+    testkit::TempDir dir;
+    ShellStores stores;
+    auto store = stores.open_preview_keys(dir.path());
+    ASSERT_TRUE(store && *store);
+    EXPECT_EQ((*store)->load(), std::nullopt);  // no file yet
+    ASSERT_TRUE((*store)->save("Q", "F12"));
+    std::ifstream in(dir.path() / "preview-keys-v1.conf", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, "kx-preview-keys\nversion=1\nleft=Q\nright=F12\n");
+    auto loaded = (*store)->load();
+    ASSERT_TRUE(loaded && *loaded);
+    EXPECT_EQ(**loaded, (std::pair<std::string, std::string>{"Q", "F12"}));
+    EXPECT_EQ((*store)->save("Q", "Q").error(), "Preview step keys must use different logical names");
+
+    for (const char* text :
+         {"kx-preview-keys\nversion=1\nleft=Q\nright=F12", "kx-preview-keys\nversion=2\nleft=Q\nright=W\n",
+          "kx-preview-keys\nversion=1\nleft=Q\nright=W\nextra=1\n"}) {
+        dir.write("preview-keys-v1.conf", text);
+        EXPECT_FALSE((*store)->load()) << text;
+    }
+    dir.write("preview-keys-v1.conf", "kx-preview-keys\nversion=1\nleft=Q\nright=Q\n");
+    EXPECT_EQ((*store)->load().error(),
+              "Could not read preview preferences: Preview step keys must use different logical names");
+}
+
+TEST(PreviewKeys, TheShellStartsWithTheSavedKeysOfTheRealStore) {
+    testkit::TempDir dir;
+    testing::Rig rig;
+    dir.mkdir("storage");
+    dir.write("storage/preview-keys-v1.conf", "kx-preview-keys\nversion=1\nleft=J\nright=L\n");
+    ShellEnvironment env = rig.environment(dir.path() / "storage", std::nullopt, std::nullopt);
+    env.stores = std::make_shared<ShellStores>();
+    DesktopShell shell(std::nullopt, std::move(env));
+    EXPECT_EQ(shell.preview_keys, (std::array<Key, 2>{Key::J, Key::L}));
+    EXPECT_NE(shell.preview_key_store, nullptr);
 }
 
 // ---- the language and data page ----
@@ -601,6 +651,26 @@ TEST(ArtworkSection, CancelKeepsTheFocusReturnUntilRetryCanTakeIt) {
     EXPECT_NE(r.ctx.focused(), r.find_id("Retry original menu artwork"));
 }
 
+TEST(ArtworkSection, FocusReturnsToRetryOnceTheCancelledJobEnds) {
+    DataRig r;
+    r.folder();
+    r.frame();
+    r.click("Original frontend artwork");
+    r.click("Retry original menu artwork");
+    r.click("Cancel original menu artwork loading");
+    // The cancelled job and the one Retry started end on the worker.
+    for (int i = 0; i < 3 && !r.shell->source_worker.idle(); ++i) {
+        if (!r.jobs.bodies->empty()) r.jobs.run_next();
+        testing::wait_for_job(*r.shell, r.ctx);
+        r.frame();
+    }
+    r.frame();
+    r.frame();
+    EXPECT_TRUE(r.enabled("Retry original menu artwork"));
+    EXPECT_EQ(r.ctx.focused(), r.find_id("Retry original menu artwork"));
+    EXPECT_FALSE(r.shell->settings.artwork_return_focus);
+}
+
 // ---- the extension tabs ----
 
 TEST(MusicTab, APatternIsCheckedSavedAndPutInForceOrRefusedWithTheOldOneKept) {
@@ -650,6 +720,32 @@ TEST(MusicTab, CdButtonsNeedAnOrderAndDefaultNeedsADefault) {
     r.frame();
     for (auto b : {"Move up", "Move down", "Shuffle CD", "Default CD", "Apply CD order", "Cancel CD changes"})
         EXPECT_TRUE(r.enabled(b)) << b;
+}
+
+TEST(MusicTab, TheLastCdButtonClickedInAFrameWins) {
+    SettingsRig r;
+    r.shell->settings.window_page = kMusicOrderTab;
+    r.shell->cd_order = CdOrder{};
+    r.shell->settings.cd_default_available = true;
+    r.frame();
+    auto click = [&](std::string_view button) {
+        const std::optional<ui::Id> id = r.find_id(button);
+        EXPECT_TRUE(id) << button;
+        return ui::Event::accessibility(id.value_or(ui::Id::from_value(1)), ui::action::kClick);
+    };
+    std::vector<std::uint8_t>& actions = r.rig.calls->cd_actions;
+    r.frame({click("Apply CD order"), click("Move up")});
+    EXPECT_EQ(actions, std::vector<std::uint8_t>{6});
+    actions.clear();
+    r.frame({click("Cancel CD changes"), click("Shuffle CD"), click("Default CD")});
+    EXPECT_EQ(actions, std::vector<std::uint8_t>{7});
+    // Without an order only Default CD acts; a click on a disabled button is no action.
+    actions.clear();
+    r.shell->cd_order.reset();
+    r.frame();
+    r.frame({click("Default CD"), click("Move down")});
+    EXPECT_EQ(actions, std::vector<std::uint8_t>{5});
+    EXPECT_EQ(r.shell->cd_notice, "Choose a CD order first.");
 }
 
 TEST(DataTab, ModernMenusSavesTheMenuRecordOncePerChange) {

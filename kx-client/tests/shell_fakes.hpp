@@ -28,6 +28,7 @@ struct Calls {
     int quit_confirmations = 0;
     std::vector<std::pair<ControlOwner, std::string>> claimed;
     std::vector<std::optional<CdOrder>> cd_orders;
+    std::vector<std::uint8_t> cd_actions;
 };
 
 class RecordingServices : public ShellServices {
@@ -75,6 +76,10 @@ public:
     void quit_confirmation(DesktopShell&, ui::Ui&) override { ++calls_->quit_confirmations; }
     void claim_results_control(DesktopShell&, ControlOwner owner, const std::string& status) override {
         calls_->claimed.emplace_back(owner, status);
+    }
+    void apply_cd_order_action(DesktopShell& shell, std::uint8_t action) override {
+        calls_->cd_actions.push_back(action);
+        ShellServices::apply_cd_order_action(shell, action);
     }
 
     bool refuse_start = false;

@@ -6,9 +6,12 @@
 #include <cmath>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/storage.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/viewport_command.hpp"
+
+#include "settings_widgets.hpp"
 
 namespace kx::client::desktop {
 
@@ -193,6 +196,20 @@ void MenuController::count_frame() {
 
 std::optional<std::string> ControlsServices::load_saved_controls(DesktopShell&, GameControls&) { return std::nullopt; }
 
+std::expected<void, std::string> ControlsServices::save_controls(const std::filesystem::path&, const GameControls&) {
+    return std::unexpected(std::string("no controls store in this build"));
+}
+
+bool ControlsServices::bindings_page(DesktopShell& shell, ui::Ui& ui) {
+    if (!settings::button(ui, "Apply controls").clicked) return false;
+    shell.controls.applied = shell.controls.draft;
+    return true;
+}
+
+std::string ControlsServices::admit_chat_draft(std::string draft) { return draft; }
+
+void ControlsServices::play_music_track(DesktopShell&) {}
+
 std::expected<std::unique_ptr<Gamepad>, std::string> ControlsServices::open_gamepad() {
     return std::unexpected(std::string("no controller backend in this build"));
 }
@@ -203,6 +220,40 @@ std::vector<InputCommand> ControlsServices::gather_gameplay_commands(GameplayInp
 }
 
 // ---- the pass ----
+
+void DesktopShell::load_saved_controls_once() {
+    ControlsState& c = controls;
+    if (std::exchange(c.saved_loaded, true)) return;
+    if (auto notice = c.services->load_saved_controls(*this, c.applied)) c.input.notice = *notice;
+    c.draft = c.applied;
+}
+
+void controls_panel(DesktopShell& shell, ui::Ui& ui) {
+    ControlsState& c = shell.controls;
+    shell.load_saved_controls_once();
+    if (c.controls_window_open) {
+        settings::label(ui, shell.controller_notice);
+        if (settings::button(ui, "Retry controller input").clicked) {
+            shell.release_held_inputs();
+            c.reopen_requested = true;
+        }
+    }
+    if (c.services->bindings_page(shell, ui)) {
+        if (!shell.storage) {
+            c.input.notice = "Control storage unavailable; applied for this run.";
+        } else {
+            std::expected<void, std::string> saved;
+            if (auto outside = check_outside_game_data(*shell.storage, shell.original_data_roots()); !outside) {
+                saved = std::unexpected(outside.error().text);
+            } else {
+                saved = c.services->save_controls(*shell.storage, c.applied);
+            }
+            c.input.notice = saved ? "Game controls applied and saved."
+                                   : "Game controls applied for this run. Save failed: " + saved.error();
+        }
+    }
+    if (!c.input.notice.empty()) settings::label(ui, c.input.notice);
+}
 
 void DesktopShell::release_held_inputs() {
     ControlsState& c = controls;
@@ -263,6 +314,30 @@ Captured capture_frame(ControlsState& c, const InputCapture& capture, bool keybo
     return out;
 }
 
+// Typed text and Backspace go to the cheat-word matcher; while a word is
+// open its letters do not reach the bindings as keys. The completed words,
+// in typing order.
+std::vector<std::uint8_t> cheat_words(sim::CheatTyping& typing, ui::RawInput& raw) {
+    std::vector<std::uint8_t> words;
+    auto push = [&](std::uint8_t byte) {
+        if (const std::uint8_t word = typing.push(byte); word != 0) words.push_back(word);
+    };
+    std::erase_if(raw.events, [&](const ui::Event& e) {
+        if (const auto* t = e.get_if<ui::Event::Text>()) {
+            for (char ch : t->text) push(static_cast<std::uint8_t>(ch));
+            return false;
+        }
+        const auto* k = e.get_if<ui::Event::KeyEvent>();
+        if (k == nullptr || !k->pressed) return false;
+        if (k->key == ui::Key::Backspace) {
+            push(sim::kCheatSubmit);
+            return false;
+        }
+        return k->key >= ui::Key::A && k->key <= ui::Key::Z && typing.length() > 1 && typing.word_open();
+    });
+    return words;
+}
+
 }  // namespace
 
 void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw) {
@@ -272,10 +347,7 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
     const bool match_page = page() == ShellPage::Match;
 
     // Saved controls, once; the classic flag for the original-look HUD.
-    if (!std::exchange(c.saved_loaded, true)) {
-        if (auto notice = c.services->load_saved_controls(*this, c.applied)) in.notice = *notice;
-        c.draft = c.applied;
-    }
+    load_saved_controls_once();
     ctx.with_typed_values([&](ui::TypedValues& values) {
         values.set_temp_bool(ui::Id::from_text("classic129-controls"), c.applied.classic != 0);
     });
@@ -284,8 +356,12 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
     const std::optional<std::uint64_t> session =
         active_match ? std::optional<std::uint64_t>(active_match->session) : std::nullopt;
     if (session != in.owner) {
+        std::string notice = std::move(in.notice);
         in = GameplayInputState{};
+        in.notice = std::move(notice);
         in.owner = session;
+        c.binding.slot = kUnbound;
+        c.shortcut.slot = kUnbound;
     }
 
     // Escape and the panel's or chat's own shortcut close them; typing goes to
@@ -314,6 +390,17 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
             }
         }
         const bool chat_offered = in.chat_open && runtime != nullptr && runtime->chat_available();
+        // A machine's chat line fills the draft, unless Control asks the
+        // match for something else.
+        auto chat_shortcut = [&](HotseatRuntime& rt, ui::Key key, bool control) {
+            const auto machine = static_cast<std::uint8_t>(key.value() - ui::Key::F1 + 1);
+            std::optional<std::string> draft = rt.chat_shortcut(machine, control);
+            if (!draft || control) return;
+            c.chat_draft = c.services->admit_chat_draft(std::move(*draft));
+            ++c.chat_draft_revision;
+            c.just_opened = true;
+            if (in.chat_keys.size() < GameplayInputState::kFrameLimit) in.chat_keys.push_back(3);
+        };
         bool close = false;
         auto closes = [&](std::optional<std::uint8_t> s) {
             return s &&
@@ -321,7 +408,10 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
         };
         std::erase_if(raw.events, [&](const ui::Event& e) {
             if (const auto* k = e.get_if<ui::Event::KeyEvent>()) {
-                if (chat_offered && k->key >= ui::Key::F1 && k->key <= ui::Key::F12) return true;
+                if (chat_offered && k->key >= ui::Key::F1 && k->key <= ui::Key::F12) {
+                    if (k->pressed) chat_shortcut(*runtime, k->key, k->modifiers.ctrl);
+                    return true;
+                }
                 if (k->pressed && k->key == ui::Key::Tab) c.panel_keys_mode = false;
                 if (!k->pressed || k->repeat || k->modifiers.any()) return false;
                 if (k->key == ui::Key::Escape || closes(c.applied.shortcut_for(key_input(k->key)))) {
@@ -352,7 +442,8 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
     }
 
     // Unapplied edits are dropped once the settings page is left.
-    if (c.settings_page_shown) {
+    const bool settings_page = route().page == DesktopPage::Settings;
+    if (settings_page) {
         c.draft_reload = true;
     } else if (std::exchange(c.draft_reload, false)) {
         c.draft = c.applied;
@@ -361,9 +452,8 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
     }
 
     const bool closing = active_match && active_match->input_closed;
-    const std::optional<std::uint8_t> context = runtime != nullptr && match_page && !closing && !c.settings_page_shown
-                                                    ? runtime->input_context()
-                                                    : std::nullopt;
+    const std::optional<std::uint8_t> context =
+        runtime != nullptr && match_page && !closing && !settings_page ? runtime->input_context() : std::nullopt;
 
     // Whether the bindings drive the match.
     const std::optional<ui::Id> focus = ctx.focused();
@@ -381,15 +471,20 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
     const bool match_view = match_page && !menu_open && !c.controls_window_open;
     const bool world_view = match_view && context == std::uint8_t{0};
     const bool panels_closed = !in.chat_open && !in.weapon_panel_open;
-    c.mouse_camera = world_view && !c.applied.any_mouse_option() && panels_closed;
+    for (const ui::Event& e : raw.events) {
+        if (const auto* m = e.get_if<ui::Event::PointerMoved>()) c.pointer_latest = m->pos;
+        if (e.get_if<ui::Event::PointerGone>()) c.pointer_latest.reset();
+    }
+    c.pointer.mouse_camera = world_view && !c.applied.any_mouse_option() && panels_closed;
     if (world_view != std::exchange(c.last_world_view, world_view)) {
         ctx.send_viewport_cmd({ui::ViewportCommand::CursorGrab{world_view}});
     }
-    c.show_pointer = c.applied.any_mouse_option() && match_view && panels_closed;
-    c.edge_pan = c.applied.edge_pan != 0 && match_view && panels_closed;
+    c.pointer.show_pointer = c.applied.any_mouse_option() && match_view && panels_closed;
+    c.pointer.edge_pan = c.applied.edge_pan != 0 && match_view && panels_closed;
+    if (runtime != nullptr) runtime->world_pointer(c.pointer_latest, c.pointer);
 
     // Controller gameplay.
-    const bool gameplay = context && !c.controls_window_open && panels_closed && !menu_open &&
+    const bool gameplay = context && !c.controls_window_open && !in.chat_open && !menu_open &&
                           ((c.bindings_engaged && (c.bindings_always_engaged || kelbo_focused)) ||
                            (in.weapon_panel_open && c.panel_keys_mode));
     c.menu_navigation_allowed = !gameplay || in.weapon_panel_open;
@@ -482,7 +577,7 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
     if (!capture && c.menu_navigation_allowed) {
         if (focused) {
             mc.count_frame();
-            if (c.key_capture == 2) {
+            if (!preview_key_capture) {
                 if (!mc.queue.empty()) {
                     const MenuAction action = mc.queue.front();
                     mc.queue.pop_front();
@@ -504,8 +599,8 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
                 const bool back = std::find(mc.queue.begin(), mc.queue.end(), MenuAction::Back) != mc.queue.end();
                 mc.queue.clear();
                 if (back) {
-                    c.key_capture = 2;
-                    c.key_notice = "Key capture canceled. Bindings retained.";
+                    preview_key_capture.reset();
+                    preview_keys_status = "Key capture canceled. Bindings retained.";
                 }
             }
         } else {
@@ -568,9 +663,16 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
 
     if (in.weapon_panel_open) in.pad_events.clear();
 
+    const bool consuming = consume && !capture;
+    if (consuming && runtime != nullptr && match_page && !closing && runtime->cheat_words_accepted()) {
+        for (std::uint8_t word : cheat_words(c.cheat, raw)) {
+            match_notice = runtime->action({MatchAction::Kind::CheatWord, word}).value_or(std::string());
+            c.services->play_music_track(*this);
+        }
+    }
+
     // The frame's commands.
-    const std::vector<InputCommand> commands =
-        c.services->gather_gameplay_commands(in, raw, context, consume && !capture);
+    const std::vector<InputCommand> commands = c.services->gather_gameplay_commands(in, raw, context, consuming);
     for (InputCommand command : commands) {
         bool desktop_shortcut = false;
         if (c.applied.classic != 0 && runtime != nullptr && runtime->classic_direction_available(command)) {
@@ -586,6 +688,13 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
                                          (command.kind != InputCommand::Kind::Shortcut && command.code == 9))) {
                 release_held_inputs();
                 break;
+            }
+            const bool rope_control = command.kind == InputCommand::Kind::Control &&
+                                      (command.code == 4 || command.code == 5 || command.code == 9);
+            if (rope_control && match_page && runtime != nullptr && c.applied.any_mouse_option()) {
+                if (auto capability = runtime->spent_rope()) {
+                    (void)runtime->action({MatchAction::Kind::Capability, *capability});
+                }
             }
             if (command.kind != InputCommand::Kind::Shortcut) {
                 if (runtime == nullptr) break;

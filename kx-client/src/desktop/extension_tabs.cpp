@@ -167,14 +167,7 @@ void cd_music_settings_page(std::uint8_t tab, DesktopShell& shell, ui::Ui& ui) {
 }
 
 void apply_cd_order_action(DesktopShell& shell, bool clicked, std::uint8_t action) {
-    if (!clicked) return;
-    // The CD order editor and the default order come with the frontend's CD
-    // titles; until they are read, every action asks for an order first.
-    if (action == 5) {
-        shell.cd_notice = "Choose a CD order first.";
-        return;
-    }
-    if (!shell.cd_order) shell.cd_notice = "Choose Default or load a saved CD order first.";
+    if (clicked) shell.services->apply_cd_order_action(shell, action);
 }
 
 void original_settings_tabs(DesktopShell& shell, ui::Ui& ui) {

@@ -73,6 +73,7 @@ void language_section(DesktopShell& shell, ui::Ui& ui) {
         const std::optional<std::uint16_t> active = active_langid(*document);
         const std::string caption = active ? fmt::format("Supplied LANGID {}", *active) : std::string(kClientLabels);
         std::optional<std::optional<std::uint16_t>> picked;
+        settings::label(ui, "Presentation language");
         const bool was = ui.enabled();
         ui.set_enabled(was && idle);
         const ui::DropdownResponse list =
@@ -175,7 +176,7 @@ void controller_section(DesktopShell& shell, ui::Ui& ui) {
     settings::heading(ui, "Controller");
     settings::label(ui, shell.controller_notice);
     if (settings::button(ui, "Retry controller input").clicked) {
-        shell.settings.controller_retry = true;
+        shell.controls.reopen_requested = true;
         ui.ctx().request_repaint();
     }
 }
@@ -234,8 +235,8 @@ void language_settings_page(DesktopShell& shell, ui::Ui& ui) {
     language_section(shell, ui);
     settings::heading(ui, "Settings");
     preview_keys_section(shell, ui);
-    // The game controls group belongs to the controls pages, which this build does not draw yet.
     ui.separator();
+    controls_panel(shell, ui);
     ui.separator();
     audio_section(shell, ui);
     controller_section(shell, ui);

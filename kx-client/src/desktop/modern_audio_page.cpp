@@ -13,6 +13,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/settings_pages.hpp"
 #include "kx/client/menu/classic_controls.hpp"
+#include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/menu/menu_rows.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_widgets.hpp"
@@ -191,44 +192,14 @@ void apply_when_released(DesktopShell& shell, menu::MenuFrame& frame) {
     }
 }
 
-// The menu's keys for this frame: activate, back, left and right, and a walk
-// up and down the rows of the previous frame.
-void menu_keys(DesktopShell& shell, const ui::Context& ctx, bool& moved) {
-    menu::MenuFocus& focus = shell.settings.menu_focus;
-    bool activate = false;
-    bool back = false;
-    std::int8_t direction = 0;
-    int walk = 0;
-    ctx.with_input([&](ui::InputState& in) {
-        activate = in.count_and_consume_key(ui::Modifiers::none(), ui::Key::Enter) > 0 ||
-                   in.count_and_consume_key(ui::Modifiers::none(), ui::Key::Space) > 0;
-        back = in.count_and_consume_key(ui::Modifiers::none(), ui::Key::Escape) > 0;
-        if (in.count_and_consume_key(ui::Modifiers::none(), ui::Key::ArrowLeft) > 0) direction = -1;
-        if (in.count_and_consume_key(ui::Modifiers::none(), ui::Key::ArrowRight) > 0) direction = 1;
-        if (in.count_and_consume_key(ui::Modifiers::none(), ui::Key::ArrowUp) > 0) walk = -1;
-        if (in.count_and_consume_key(ui::Modifiers::none(), ui::Key::ArrowDown) > 0) walk = 1;
-        moved = in.pointer_motion.x != 0.0f || in.pointer_motion.y != 0.0f;
-    });
-    if (walk != 0 && !focus.list.empty()) {
-        std::size_t i = 0;
-        bool found = false;
-        for (std::size_t k = 0; k < focus.list.size(); ++k) {
-            if (focus.current == focus.list[k].id) {
-                i = k;
-                found = true;
-            }
-        }
-        if (!found) {
-            i = walk > 0 ? 0 : focus.list.size() - 1;
-        } else if (walk > 0) {
-            i = std::min(i + 1, focus.list.size() - 1);
-        } else if (i > 0) {
-            --i;
-        }
-        focus.current = focus.list[i].id;
-    }
-    focus.begin_frame(activate, back, direction, moved);
-    if (back) shell.go_back();
+// The menu's keys, pointer and controller for this frame, through the menu's
+// focus navigation; the page's widgets follow it.
+void menu_keys(DesktopShell& shell, const ui::Context& ctx) {
+    menu::MenuFocusState& navigation = shell.menu.focus;
+    const std::optional<ui::Id> before = navigation.focus;
+    menu::menu_frame_input(navigation, ctx);
+    shell.settings.menu_focus.follow(navigation, before);
+    if (shell.settings.menu_focus.back) shell.go_back();
 }
 
 }  // namespace
@@ -272,8 +243,7 @@ void modern_settings_screen(DesktopShell& shell, ui::Ui& ui) {
     SettingsState& s = shell.settings;
     const ui::Context& ctx = ui.ctx();
     shell.menu.last_drawn_frame = ctx.cumulative_frame_nr();  // the modern menu is on screen
-    bool moved = false;
-    menu_keys(shell, ctx, moved);
+    menu_keys(shell, ctx);
     s.menu_cues.clear();
     s.menu_animations.frame_time = shell.menu.frame_step;
     s.menu_animations.clock = shell.menu.clock;

@@ -48,7 +48,10 @@ std::expected<JobStart, std::string> ShellServices::scene(DesktopShell& shell,
 void ShellServices::controls_raw_input(DesktopShell& shell, const ui::Context& ctx, ui::RawInput& raw) {
     shell.controls_input_hook(ctx, raw);
 }
-void ShellServices::reset_controls_capture(DesktopShell&) {}
+void ShellServices::reset_controls_capture(DesktopShell& shell) {
+    shell.controls.binding.slot = kUnbound;
+    shell.controls.shortcut.slot = kUnbound;
+}
 void ShellServices::finish_frontend_restore(DesktopShell& shell) { shell.pending_frontend_restore = false; }
 bool ShellServices::match_menu_open(const DesktopShell&, const ui::Context&) const { return false; }
 void ShellServices::hotseat_tick(DesktopShell& shell, const ui::Context& ctx) {
@@ -95,6 +98,15 @@ bool ShellServices::exit_confirmation_open(const DesktopShell& shell) const { re
 void ShellServices::quit_confirmation(DesktopShell& shell, ui::Ui& root) { shell.quit_confirmation(root); }
 void ShellServices::claim_results_control(DesktopShell&, ControlOwner, const std::string&) {}
 void ShellServices::request_frontend_cue(DesktopShell& shell, std::uint8_t cue) { shell.request_frontend_cue(cue); }
+void ShellServices::apply_cd_order_action(DesktopShell& shell, std::uint8_t action) {
+    // The CD order editor and the default order come with the frontend's CD
+    // titles; until they are read, every action asks for an order first.
+    if (action == 5) {
+        shell.cd_notice = "Choose a CD order first.";
+        return;
+    }
+    if (!shell.cd_order) shell.cd_notice = "Choose Default or load a saved CD order first.";
+}
 
 void ShellServices::install_menu_artwork(DesktopShell& shell, const ui::Context&, std::shared_ptr<const void> assets,
                                          const std::string& status) {
@@ -180,10 +192,6 @@ ContentHeader ContentHeader::of(std::string_view magic, std::uint32_t version) {
         h.magic[i] = static_cast<std::uint8_t>(magic[i]);
     h.version = version;
     return h;
-}
-std::expected<std::unique_ptr<PreviewKeyStore>, std::string> ShellStores::open_preview_keys(
-    const std::filesystem::path&) {
-    return nullptr;
 }
 void ShellStores::load_cd_order(DesktopShell&, const std::optional<CdOrder>&) {}
 

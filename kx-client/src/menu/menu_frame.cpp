@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/ui/context.hpp"
@@ -24,6 +25,18 @@ void MenuFocus::begin_frame(bool activate_input, bool back_input, std::int8_t di
     modal_threshold = std::exchange(modal_next, 0);
 }
 
+void MenuFocus::follow(MenuFocusState& state, std::optional<ui::Id> started_with) {
+    const std::uint8_t direction = state.actions[kDirection];
+    begin_frame(state.actions[kActivate] != 0, state.actions[kBack] != 0,
+                direction == kLeft    ? std::int8_t{-1}
+                : direction == kRight ? std::int8_t{1}
+                                      : std::int8_t{0},
+                state.pointer_moved);
+    previous = started_with;
+    current = state.focus;
+    navigation = &state;
+}
+
 void MenuFocus::clear_remembered() {
     current.reset();
     first_focus.clear();
@@ -33,6 +46,8 @@ void MenuFocus::clear_remembered() {
 MenuInteraction menu_interact_focus(MenuFrame& frame, ui::Id id, ui::Rect rect, std::uint8_t kind, bool enabled) {
     MenuFocus& focus = frame.focus;
     focus.list.push_back({id, rect, focus.order, kind});
+    // A layer above the page (a modal card) registers in a higher group.
+    if (focus.navigation != nullptr) focus.navigation->items.push_back({id, rect, focus.order, kind});
     MenuInteraction out;
     out.enabled = enabled;
     if (focus.order < focus.modal_threshold) return out;
@@ -56,6 +71,10 @@ MenuInteraction menu_interact_focus(MenuFrame& frame, ui::Id id, ui::Rect rect, 
     out.activated = enabled && (r.clicked || key_activated);
     if (out.focused && kind == kFocusStepper && enabled) out.step = focus.direction_x;
     if (out.focused) focus.remembered.insert_or_assign(focus.screen, id);
+    if (focus.navigation != nullptr && focus.current != focus.navigation->focus) {
+        focus.navigation->focus = focus.current;
+        focus.navigation->focus_changed = focus.current;
+    }
     return out;
 }
 
@@ -73,7 +92,10 @@ void set_menu_value(MenuAnimations& animations, ui::Id id, float value) {
     animations.values.insert_or_assign(id, value);
 }
 
-void remember_focus_order(MenuFrame& frame, ui::Id id) { frame.focus.first_focus.try_emplace(frame.focus.screen, id); }
+void remember_focus_order(MenuFrame& frame, ui::Id id) {
+    frame.focus.first_focus.try_emplace(frame.focus.screen, id);
+    if (frame.focus.navigation != nullptr) frame.focus.navigation->requested_focus.try_emplace(frame.focus.order, id);
+}
 
 std::string_view gamepad_button_label(std::uint8_t kind, std::uint8_t device) {
     static constexpr std::array<std::array<std::string_view, 4>, 6> kLabels{{

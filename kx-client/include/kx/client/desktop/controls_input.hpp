@@ -9,13 +9,19 @@
 #include <cstdint>
 #include <deque>
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "kx/sim/cheat_codes.hpp"
 #include "kx/ui/id.hpp"
 #include "kx/ui/input.hpp"
+
+namespace kx::ui {
+class Ui;
+}
 
 namespace kx::client::desktop {
 
@@ -133,6 +139,24 @@ struct InputCommand {
     bool operator==(const InputCommand&) const = default;
 };
 
+// What the controls pass asks the running match to do besides its commands:
+// a completed cheat word (its number 1..7) or a spent rope's capability.
+struct MatchAction {
+    enum class Kind : std::uint8_t { CheatWord = 0, Capability = 1 };
+    Kind kind = Kind::CheatWord;
+    std::uint32_t value = 0;
+    bool operator==(const MatchAction&) const = default;
+};
+
+// The match view's pointer options as the controls pass decides them each
+// frame: the mouse moves the camera, the pointer is drawn, the screen edges pan.
+struct WorldPointerOptions {
+    bool mouse_camera = false;
+    bool show_pointer = false;
+    bool edge_pan = false;
+    bool operator==(const WorldPointerOptions&) const = default;
+};
+
 // The match's inputs as one session sees them.
 struct GameplayInputState {
     static constexpr std::size_t kFrameLimit = 64;
@@ -156,17 +180,28 @@ public:
     virtual bool playstation(std::uint32_t /*controller*/) const { return false; }
 };
 
-// The controls' own services: the saved-controls file, the controller device
-// and the gathering of bound inputs into commands. The base reads nothing,
-// opens no controller and gathers nothing.
+// The controls' own services: the saved-controls file and its store, the
+// controller device, the gathering of bound inputs into commands, the
+// bindings page, the chat's draft admission and the match music. The base
+// reads nothing, opens no controller, gathers nothing, has no store to save
+// into, and its bindings page is a single "Apply controls" button.
 class ControlsServices {
 public:
     virtual ~ControlsServices() = default;
     // Reads the saved controls into `applied`; the notice it posts, if any.
     virtual std::optional<std::string> load_saved_controls(DesktopShell& shell, GameControls& applied);
+    [[nodiscard]] virtual std::expected<void, std::string> save_controls(const std::filesystem::path& folder,
+                                                                         const GameControls& applied);
     [[nodiscard]] virtual std::expected<std::unique_ptr<Gamepad>, std::string> open_gamepad();
     virtual std::vector<InputCommand> gather_gameplay_commands(GameplayInputState& state, const ui::RawInput& raw,
                                                                std::optional<std::uint8_t> context, bool consume);
+    // Draws the bindings over the draft; true in the frame the draft was
+    // applied (copied over the applied controls).
+    virtual bool bindings_page(DesktopShell& shell, ui::Ui& ui);
+    // A chat draft made by a shortcut, cleaned and bounded for the chat editor.
+    virtual std::string admit_chat_draft(std::string draft);
+    // Restarts the results or game music of the current playlist.
+    virtual void play_music_track(DesktopShell& shell);
 };
 
 // A capture requested by the bindings page: the slot (255 none; 0 first key,
@@ -194,13 +229,9 @@ struct ControlsState {
     bool menu_navigation_allowed = true;
     bool resynchronise = false;
     bool saved_loaded = false;
-    // Set by the settings page while it is the one shown.
-    bool settings_page_shown = false;
     bool draft_reload = false;
     InputCapture binding;
     InputCapture shortcut;
-    std::uint8_t key_capture = 2;  // the settings page's preview key capture; 2 none
-    std::string key_notice;
     std::unique_ptr<Gamepad> gamepad;
     bool reopen_requested = false;
     MenuController menu_controller;
@@ -210,10 +241,18 @@ struct ControlsState {
     bool last_capture = false;
     bool last_world_view = false;
     // The match view's world-pointer options, as this frame decided them.
-    bool mouse_camera = false;
-    bool show_pointer = false;
-    bool edge_pan = false;
+    WorldPointerOptions pointer;
+    std::optional<ui::Pos2> pointer_latest;  // the last pointer position the raw input named
+    // The chat line a chat shortcut filled, and its revision.
+    std::string chat_draft;
+    std::uint64_t chat_draft_revision = 0;
+    sim::CheatTyping cheat;
     std::shared_ptr<ControlsServices> services = std::make_shared<ControlsServices>();
 };
+
+// The game controls group of the match's control window and the settings
+// page: the controller status with its retry, the bindings page, and the
+// save of what the bindings page applied, its outcome in the controls notice.
+void controls_panel(DesktopShell& shell, ui::Ui& ui);
 
 }  // namespace kx::client::desktop

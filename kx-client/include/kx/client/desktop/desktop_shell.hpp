@@ -208,6 +208,17 @@ public:
     virtual bool chat_available() const { return false; }
     virtual std::optional<std::string> classic_view(std::uint8_t /*shortcut*/) { return std::nullopt; }
     virtual bool classic_direction_available(const InputCommand&) const { return false; }
+    // A completed cheat word or a spent rope's capability; the result text.
+    virtual std::optional<std::string> action(const MatchAction&) { return std::nullopt; }
+    // The chat line of a machine's chat shortcut (F1..F12 as 1..12).
+    virtual std::optional<std::string> chat_shortcut(std::uint8_t /*machine*/, bool /*control*/) {
+        return std::nullopt;
+    }
+    // The capability a rope that was fired and let go leaves behind, once.
+    virtual std::optional<std::uint32_t> spent_rope() { return std::nullopt; }
+    virtual bool cheat_words_accepted() const { return false; }
+    // The pointer's latest position and the view's pointer options, once a frame.
+    virtual void world_pointer(std::optional<ui::Pos2> /*latest*/, const WorldPointerOptions&) {}
 };
 
 // A match that starts, as its launcher names it.
@@ -313,6 +324,8 @@ public:
     void controls_input_hook(const ui::Context& ctx, ui::RawInput& raw);
     // Ends every held input: the match receives its releases.
     void release_held_inputs();
+    // Reads the saved game controls on the first call only.
+    void load_saved_controls_once();
     void logic(const ui::Context& ctx, const ui::native::WindowState& window) override;
     void ui(ui::Ui& ui, const ui::native::WindowState& window) override;
 

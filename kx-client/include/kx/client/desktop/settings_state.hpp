@@ -44,8 +44,6 @@ struct SettingsState {
     std::optional<std::filesystem::path> device_retry_folder;
     std::uint8_t preview_channel = 1;  // 0 music, 1 effects, 2 speech
 
-    bool controller_retry = false;
-
     std::string check_file_name;
     std::optional<SceneCheck> last_scene_check;
 

@@ -99,6 +99,10 @@ public:
     virtual void claim_results_control(DesktopShell& shell, ControlOwner owner, const std::string& status);
     // A frontend sound cue (2 confirms, 25 closes); the shell's request.
     virtual void request_frontend_cue(DesktopShell& shell, std::uint8_t cue);
+    // One action of the CD order editor (0 up, 1 down, 4 shuffle, 5 default,
+    // 6 apply, 7 cancel), owned by the frontend resources. The base has no
+    // editor: every action asks for an order first.
+    virtual void apply_cd_order_action(DesktopShell& shell, std::uint8_t action);
 
     // The frontend's artwork and language, owned by the frontend resources:
     // the artwork made the menu's current one (kept on the shell with its
@@ -200,8 +204,8 @@ struct CdOrder {
 };
 
 // Opens the stores. A null store means this build has none of that kind; its
-// record is then left unread. The base opens the real content and audio settings
-// stores; the other kinds are still absent here.
+// record is then left unread. The base opens the real content, audio settings
+// and preview key stores; it hands the CD order to no editor.
 class ShellStores {
 public:
     virtual ~ShellStores() = default;

@@ -23,6 +23,8 @@ class Ui;
 
 namespace kx::client::menu {
 
+struct MenuFocusState;
+
 // Entry kinds of the focus list.
 inline constexpr std::uint8_t kFocusButton = 0;
 inline constexpr std::uint8_t kFocusStepper = 1;
@@ -59,6 +61,12 @@ struct MenuFocus {
 
     // Starts a frame: the focus list empties and the inputs are the frame's.
     void begin_frame(bool activate_input, bool back_input, std::int8_t direction, bool moved);
+    // Starts a frame that follows the menu's focus navigation: the focus,
+    // actions and pointer motion are the ones `menu_frame_input` decided this
+    // frame, the widgets register in its items, and a click or hover moves its
+    // focus. `started_with` is the focus before this frame's navigation.
+    void follow(MenuFocusState& navigation, std::optional<ui::Id> started_with);
+    MenuFocusState* navigation = nullptr;
     // Forgets the current focus and the two remembered tables.
     void clear_remembered();
 };
