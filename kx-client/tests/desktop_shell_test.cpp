@@ -276,7 +276,7 @@ TEST(ShellConstruction, WithoutStoresTheirRecordsAreNotRead) {
     env.storage = h.storage();
     env.working_directory = h.cwd();
     DesktopShell shell(std::nullopt, std::move(env));
-    EXPECT_EQ(shell.audio_notice, "Audio settings loaded.");  // the real store, with no file yet
+    EXPECT_EQ(shell.audio_notice, "Audio settings loaded.");                      // the real store, with no file yet
     EXPECT_EQ(shell.preview_notice, "Preview keys will be saved when applied.");  // likewise
     EXPECT_NE(shell.preview_key_store, nullptr);
     // The shell's own worker searches, with the program's own scene preparation.
