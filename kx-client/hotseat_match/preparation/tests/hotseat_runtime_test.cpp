@@ -2,7 +2,10 @@
 // its 64 MiB limit, the replay-options word, and the refusals of the build.
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 
+#include <expected>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -62,23 +65,39 @@ TEST(HotseatRuntime, ReplayOptionsWordPacksWords10And9AndTheFlagOfWord11) {
     EXPECT_EQ(replay_options_word(*h.shell().option_projection), 999u | 7u << 16);
 }
 
-TEST(HotseatRuntime, BuildRefusalsAndTheBuiltMatch) {
+// A hotseat's start prepared from the sample folder in memory, and the worker
+// inputs over the same sample written to disk.
+struct PreparedHotseat {
+    explicit PreparedHotseat(Hotseat& hotseat)
+        : shell(hotseat.shell()),
+          selection(hotseat.selection()),
+          start(prepare_match_world({shell, selection, reads, resources::kSampleLand, resources::kSampleGfx,
+                                     std::nullopt, hotseat.options, 0, std::nullopt, 96},
+                                    std::nullopt)) {
+        written = testkit::write_sample_data(dir.path()).has_value();
+        in.shell = shell;
+        in.selection = selection;
+        in.directory = *assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits);
+    }
+
     resources::SampleFolder folder;
     assets::PreparationReads reads{std::shared_ptr<const assets::AssetSource>(&folder, [](const auto*) {})};
-    Hotseat hotseat;
-    const auto shell = hotseat.shell();
-    const auto selection = hotseat.selection();
-    const auto start = prepare_match_world({shell, selection, reads, resources::kSampleLand, resources::kSampleGfx,
-                                            std::nullopt, hotseat.options, 0, std::nullopt, 96},
-                                           std::nullopt);
-    ASSERT_TRUE(start.has_value()) << start.error();
-
+    decltype(std::declval<Hotseat&>().shell()) shell;
+    decltype(std::declval<Hotseat&>().selection()) selection;
+    std::expected<PreparedHotseatStart, std::string> start;
     testkit::TempDir dir;
-    ASSERT_TRUE(testkit::write_sample_data(dir.path()).has_value());
+    bool written = false;
     WorkerInputs in;
-    in.shell = shell;
-    in.selection = selection;
-    in.directory = *assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits);
+};
+
+TEST(HotseatRuntime, BuildRefusalsAndTheBuiltMatch) {
+    Hotseat hotseat;
+    PreparedHotseat p(hotseat);
+    ASSERT_TRUE(p.start.has_value()) << p.start.error();
+    ASSERT_TRUE(p.written);
+    const auto& shell = p.shell;
+    const auto& start = p.start;
+    WorkerInputs& in = p.in;
 
     auto built = build_hotseat_runtime(in, *start);
     ASSERT_TRUE(built.has_value()) << built.error();
@@ -125,23 +144,12 @@ TEST(HotseatRuntime, BuildRefusalsAndTheBuiltMatch) {
 // Three teams and seed 1 run in the order 2, 0, 1: each runtime team's revivo
 // are bound, in runtime order, to the speech bank of the team it came from.
 TEST(HotseatRuntime, SpeechBanksAreBoundInRuntimeOrder) {
-    resources::SampleFolder folder;
-    assets::PreparationReads reads{std::shared_ptr<const assets::AssetSource>(&folder, [](const auto*) {})};
     Hotseat hotseat(3);
     hotseat.seed = 1;
-    const auto shell = hotseat.shell();
-    const auto selection = hotseat.selection();
-    const auto start = prepare_match_world({shell, selection, reads, resources::kSampleLand, resources::kSampleGfx,
-                                            std::nullopt, hotseat.options, 0, std::nullopt, 96},
-                                           std::nullopt);
-    ASSERT_TRUE(start.has_value()) << start.error();
-    testkit::TempDir dir;
-    ASSERT_TRUE(testkit::write_sample_data(dir.path()).has_value());
-    WorkerInputs in;
-    in.shell = shell;
-    in.selection = selection;
-    in.directory = *assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits);
-    auto built = build_hotseat_runtime(in, *start);
+    PreparedHotseat p(hotseat);
+    ASSERT_TRUE(p.start.has_value()) << p.start.error();
+    ASSERT_TRUE(p.written);
+    auto built = build_hotseat_runtime(p.in, *p.start);
     ASSERT_TRUE(built.has_value()) << built.error();
     ASSERT_TRUE((*built)->audio_roster && (*built)->audio_roster->binding);
     const std::vector<ActorBankBinding> expected{{"Bank 3", 1, 1}, {"Bank 3", 1, 2}, {"Bank 1", 2, 1},
