@@ -3,7 +3,10 @@
 // the ground under it now and then, and the projectile visit steps it.
 #include <benchmark/benchmark.h>
 
+#include "kx/client/hotseat_match/engine/draw_tasks.hpp"
+#include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/fire_host.hpp"
+#include "kx/client/hotseat_match/engine/request_journal.hpp"
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
 
 #include "spawned_match.hpp"
@@ -24,6 +27,13 @@ void prepare_burns(bench::SpawnedMatch& m) {
     land.theme =
         std::make_shared<const std::vector<std::uint8_t>>(TerrainPlanes::kThemeSide * TerrainPlanes::kThemeSide, 3);
     m.core->actors->shared[sim::shared_word::kWaterline] = 696;
+    // The water stays at the bottom: the water rise would otherwise raise it
+    // to the level the match started with, and the flames would drown.
+    Environment& water = m.core->state.environment;
+    water.water_start = water.water_target = 696 << 16;
+    water.water_mark_row = 696;
+    // A kelbo the flames knock falls, and a falling kelbo is checked for the water.
+    m.core->drowning = DrowningProvider{true, {120, 0x10000, 1}};
 }
 
 void run_ticks(benchmark::State& state, bench::SpawnedMatch& m, EngineTickPhases& phases,
@@ -46,6 +56,8 @@ void BM_TickWithoutFlames(benchmark::State& state) {
     bench::SpawnedMatch m;
     prepare_burns(m);
     EngineTickPhases phases(m.footprints, m.captions);
+    // The flames are bodies of the body physics step, which needs their footprint.
+    phases.set_projectile_footprint(m.foot.mask());
     while (m.core->state.turn.phase != 1) {
         if (auto r = tick_match(*m.core, {}, 0, phases); !r) {
             state.SkipWithError(r.error().c_str());
@@ -60,6 +72,8 @@ void BM_TickWith24BurningFlames(benchmark::State& state) {
     bench::SpawnedMatch m;
     prepare_burns(m);
     EngineTickPhases phases(m.footprints, m.captions);
+    // The flames are bodies of the body physics step, which needs their footprint.
+    phases.set_projectile_footprint(m.foot.mask());
     while (m.core->state.turn.phase != 1) {
         if (auto r = tick_match(*m.core, {}, 0, phases); !r) {
             state.SkipWithError(r.error().c_str());
@@ -69,6 +83,8 @@ void BM_TickWith24BurningFlames(benchmark::State& state) {
     // 24 flames across the floor, half of them in the air above it; a long
     // burn time and no spreading keep them alive for the run.
     std::vector<std::size_t> flames;
+    // Registered and attached as the fire host registers a flame it makes.
+    RequestJournal journal(m.core->common_registry);
     for (std::int32_t i = 0; i < 24; ++i) {
         MatchProjectile r;
         r.state = 0;
@@ -83,10 +99,25 @@ void BM_TickWith24BurningFlames(benchmark::State& state) {
         f.words[flame_word::kHeat] = sim::FlameState::kMaxHeat;
         f.words[flame_word::kHeatLoss] = 2;
         r.flame = f;
-        r.set_key(m.core->state.world.appearance++);
-        flames.push_back(m.core->state.projectiles.size());
+        BallisticBody body;  // not enabled, as the fire host makes a flame's
+        body.x = c.words[flame_word::kX];
+        body.y = c.words[flame_word::kY];
+        r.set_body(body);
+        const std::uint64_t key = m.core->state.world.appearance++;
+        r.set_key(key);
+        const auto slot = static_cast<std::uint16_t>(m.core->state.projectiles.size());
+        if (!construct_child_task(journal, RegistryEntity::projectile(slot, key), 0, 0, 0, ParentAddress{6, 0})) {
+            state.SkipWithError("flame registration");
+            return;
+        }
+        flames.push_back(slot);
         m.core->state.projectiles.push_back(r);
     }
+    if (!attach_scene_task(m.core->state.draw_tasks, journal.task_events)) {
+        state.SkipWithError("flame scene tasks");
+        return;
+    }
+    m.core->common_registry = std::move(journal.registry);
     run_ticks(state, m, phases, flames);
     std::size_t live = 0;
     for (const std::size_t s : flames) live += m.core->state.projectiles[s].live() ? 1 : 0;

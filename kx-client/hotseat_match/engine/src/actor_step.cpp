@@ -575,6 +575,7 @@ std::expected<ActorStepResult, MovementSessionError> MovementTickPhases::step_ac
     TickWork& work, std::span<const MatchCommand> merged) {
     expect_planes_layout(work.core.terrain);
     const ActorCollision collision{work.core.terrain.mask(), footprints_};
+    work.context.borrowed_collision = work.core.landscape_revision;
     return engine::step_actors(work, merged, collision, *host_, scratch_, report_);
 }
 

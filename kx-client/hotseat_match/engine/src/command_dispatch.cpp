@@ -450,7 +450,8 @@ HandledResult CommandStages::projectile_control(StageCommand& stage) { return co
 
 StageResult CommandStages::targets_and_controls(StageCommand& stage) {
     static PlayerControls movement_inputs;
-    return apply_targets_and_controls(stage, player_controls_ != nullptr ? *player_controls_ : movement_inputs);
+    return apply_targets_and_controls(stage, player_controls_ != nullptr ? *player_controls_ : movement_inputs,
+                                      aim_poses_);
 }
 
 bool note_match_action(MatchControls& controls, const sim::PreparedControl& actor, const MatchCommand& c,

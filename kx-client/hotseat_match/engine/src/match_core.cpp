@@ -113,6 +113,7 @@ std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
     core->state.kelbo_selection_mode = rules.kelbo_selection_mode;
     core->drowning = start.drowning;
     core->cheats_allowed = start.local && !start.mission;
+    core->notice_text = std::move(start.notice_text);
     core->girders = start.girders;
     core->girder_range = start.girder_range;
     core->stamp_resources = std::move(start.stamp_resources);

@@ -461,8 +461,8 @@ bool pose_fits(std::uint8_t phase, std::uint32_t kind, std::uint32_t pose) {
     request.y = sword(c, W::kY);
     request.vx = dx;
     if (controls.target.present) {
-        request.target_x = controls.target.x << 16;
-        request.target_y = controls.target.y << 16;
+        request.target_x = controls.target.x;  // already 16.16
+        request.target_y = controls.target.y;
     }
     request.extra = {controls.bounce == 0 ? 30u : 60u, controls.fuse <= 4 ? (controls.fuse + 1u) * 1000u : 0u};
     KX_TRY(drain(work));

@@ -209,8 +209,8 @@ StrikePacket strike_packet(const StrikeChoice& c) {
     p.x = c.x;
     p.y = c.y;
     p.vx = c.direction < 0 ? -kPixel : kPixel;
-    p.target_x = static_cast<std::int32_t>(static_cast<std::uint32_t>(c.target.x) << 16);
-    p.target_y = static_cast<std::int32_t>(static_cast<std::uint32_t>(c.target.y) << 16);
+    p.target_x = c.target.x;  // already 16.16
+    p.target_y = c.target.y;
     p.bounce = c.bounce == 0 ? 30 : c.bounce == 1 ? 60 : 0;
     p.fuse = c.fuse < 5 ? (c.fuse + 1) * 1000 : 0;
     return p;

@@ -9,6 +9,8 @@
 #include "kx/client/hotseat_match/engine/projectile_control.hpp"
 #include "kx/client/hotseat_match/engine/targets_stage.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/weapon_commands.hpp"
+#include "kx/sim/provider_phase.hpp"
 #include "kx/sim/random.hpp"
 
 #include "turn_match.hpp"
@@ -245,6 +247,153 @@ TEST(TargetsStage, PackedPointWidensToFixedPoint) {
     EXPECT_EQ(unpack_target_point(50 | (100u << 16)), (std::pair{50 << 16, 100 << 16}));
     EXPECT_EQ(unpack_target_point(0xFFFFFFFFu),
               (std::pair{static_cast<std::int32_t>(0xFFFF0000u), static_cast<std::int32_t>(0xFFFF0000u)}));
+}
+
+// The aim entry, bounded by the state and for the Mortar, in steps of 512.
+TEST(TargetsStage, AimEntryBoundsTheStoredAim) {
+    struct Case {
+        std::uint32_t state, aim, weapon, stored;
+        std::uint32_t first_pose;  // the head of the cleared queue
+    };
+    const Case cases[] = {
+        {101, 0, 19, 0x3200, 363},         // raised to 0x3333, rounded down
+        {101, 0x12345, 19, 0x10000, 363},  // above the top
+        {101, 0x10000, 3, 0xFC00, 363},    // the Mortar's bound
+        {103, 0x4321, 19, 0x4200, 366},    // kept, in steps of 512
+        {103, 0x12345, 3, 0xFC00, 366},
+    };
+    for (const Case& c : cases) {
+        Stages s;
+        testing::NumberedPoses poses;
+        s.controls.slots[0].charge = 0x1234;
+        auto stored = enter_aim_pose(*s.work, poses, 0, c.state, c.aim, c.weapon);
+        ASSERT_TRUE(stored) << stored.error();
+        EXPECT_EQ(*stored, c.stored) << c.state << " " << c.aim;
+        EXPECT_EQ(s.controls.slots[0].aim, c.stored);
+        EXPECT_EQ(s.controls.slots[0].charge, 0);
+        EXPECT_EQ(s.controls.slots[0].aim_pair, (std::array<std::int32_t, 2>{1, 0}));
+        const auto& words = s.slot(0).movement;
+        EXPECT_EQ(sim::current_pose(words).provider, c.first_pose) << c.state;
+        const auto last = sim::ring_pose(words, (words.words[W::kWriteIndex] + 15) % 16);
+        EXPECT_EQ(last.provider, 366u);
+        EXPECT_EQ(last.phase, 0x8000u);
+    }
+    // Finishing keeps the aim and only clears the charge; an empty slot fails.
+    Stages s;
+    s.controls.slots[0].charge = 7;
+    testing::NumberedPoses poses;
+    EXPECT_EQ(enter_aim_pose(*s.work, poses, 0, 107, 0x7777, 19), 0x7777u);
+    EXPECT_EQ(s.controls.slots[0].charge, 0);
+    EXPECT_EQ(s.controls.slots[0].aim_pair, (std::array<std::int32_t, 2>{0, 0}));
+    EXPECT_EQ(enter_aim_pose(*s.work, poses, 5, 103, 0, 19).error(), "movement session: invalid match actor slot");
+}
+
+// The engine's stages as the tick runs them, with a notice for every command
+// and, when asked, the landscape replaced while the dispatch runs.
+class TickStages : public EngineCommandStages {
+public:
+    TickStages(const RootCaptionSource& captions, TurnFlowHooks& hooks, sim::ActorTable& buffer, MatchCore& core)
+        : EngineCommandStages(captions, hooks, buffer), core_(core) {}
+    bool replace_landscape = false;
+    HandledResult projectile_control(StageCommand& stage) override {
+        if (replace_landscape) ++core_.landscape_revision;
+        return CommandStages::projectile_control(stage);
+    }
+
+private:
+    MatchCore& core_;
+};
+
+// A match whose kelbo 1 of team 1 is active, ticked by the engine's phases.
+struct TickTargets {
+    testing::TurnMatch m;
+    std::unique_ptr<MatchCore> core = MatchCore::create(m.start(2, {{0, 256, 600}}, {{0, 50}, {1, 80}, {8, 150}}));
+    TurnFlowHooks hooks;
+    std::unique_ptr<sim::ActorTable> buffer = std::make_unique<sim::ActorTable>();
+    TickStages stages{m.captions, hooks, *buffer, *core};
+    EngineTickPhases phases{m.footprints, m.captions};
+    testing::NumberedPoses poses;
+    NoticingControls noticing;
+
+    TickTargets() {
+        MatchState& s = core->state;
+        s.turn.phase = sim::turn_phase::kActive;
+        s.turn.set_active(sim::TurnOwner{1, 1});
+        s.turn.remaining = 30000;
+        core->controls.teams[0].selected_kelbo = 1;
+        stages.set_poses(&poses);
+        stages.set_player_controls(&noticing);
+        phases.set_command_stages(&stages);
+    }
+    std::expected<TickOutcome, std::string> tick(const std::vector<MatchCommand>& commands) {
+        return tick_match(*core, commands, 0, phases);
+    }
+};
+
+TEST(TargetsStage, ThroughTheTickAnExclamationTextEmptiesTheRingFirst) {
+    for (const bool flush : {false, true}) {
+        TickTargets t;
+        t.core->notice_text = flush ? "!now" : "later!";
+        RootHud& hud = t.core->state.root_hud;
+        hud.read_index = 2;
+        hud.write_index = 5;
+        hud.display_state = 2;
+        auto outcome = t.tick({command(kind::kFuseSet, 0, 1)});
+        ASSERT_TRUE(outcome) << outcome.error();
+        const RootHud& after = t.core->state.root_hud;
+        EXPECT_EQ(after.read_index, flush ? 5u : 2u) << flush;
+        if (flush)
+            EXPECT_NE(after.display_state, 2u);  // the display restarted
+        else
+            EXPECT_EQ(after.display_state, 2u);
+        EXPECT_EQ(after.write_index, 6u);
+        EXPECT_EQ(after.captions[5].words[0], 100u + kind::kFuseSet);
+        EXPECT_EQ(after.captions[5].team, 1u);
+    }
+}
+
+TEST(TargetsStage, ThroughTheTickALandscapeReplacedUnderTheDispatchFailsTheCommand) {
+    TickTargets t;
+    ASSERT_TRUE(t.tick({command(kind::kFuseSet, 0, 1)}));
+    const std::uint32_t written = t.core->state.root_hud.write_index;
+    t.stages.replace_landscape = true;
+    auto failed = t.tick({command(kind::kFuseSet, 0, 1)});
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "movement session: invalid command current collision");
+    EXPECT_EQ(t.core->state.root_hud.write_index, written);  // nothing posted, nothing committed
+}
+
+TEST(TargetsStage, ThroughTheTickSelectingARopeCapabilityWhileAimingEntersItsAim) {
+    for (const bool prepared : {true, false}) {
+        TickTargets t;
+        PreparedWeaponRecord rope{};
+        rope.weapon_number = 19;
+        rope.rope = RopeProfile{};
+        t.core->weapons.push_back(rope);
+        SlotControls& c = t.core->controls.slots[0];
+        c.current_selection = true;
+        c.descriptor = static_cast<std::int32_t>(t.core->weapons.size() - 1);
+        c.aim = 0x4321;
+        c.charge = 0x5000;
+        t.core->controls.teams[0].stock[static_cast<std::size_t>(c.descriptor)] = 3;
+        auto& words = t.core->actors->slots[0].movement.words;
+        words[W::kMode] = 103;
+        words[W::kContinuationLock] = 1;  // actor word 419: the kelbo's step is a mobility tick
+        if (!prepared) t.stages.set_poses(nullptr);
+        auto outcome = t.tick({command(kind::kSelectCapability, 0)});
+        if (!prepared) {
+            ASSERT_FALSE(outcome);
+            EXPECT_EQ(outcome.error(), "The prepared match has no pose for match sprite 366.");
+            EXPECT_EQ(t.core->controls.slots[0].aim, 0x4321u);
+            continue;
+        }
+        ASSERT_TRUE(outcome) << outcome.error();
+        const SlotControls& after = t.core->controls.slots[0];
+        EXPECT_EQ(after.animal[0], 19);  // in stock: the weapon in hand
+        EXPECT_EQ(after.aim, 0x4200u);
+        EXPECT_EQ(after.charge, 0);
+        EXPECT_EQ(after.aim_pair, (std::array<std::int32_t, 2>{1, 0}));
+    }
 }
 
 }  // namespace

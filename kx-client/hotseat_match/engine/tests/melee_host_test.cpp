@@ -482,12 +482,16 @@ TEST(MeleeVisit, ZuvureZudaSendsItsChild) {
     Melee m;
     m.select(melee_weapon(14, profile(melee_kind::kZuvureZuda, {66, 67, 503, 20, 30, 45, 3000})));
     m.set_mode(105);
+    // The target is held in 16.16 and goes to the child unchanged.
+    m.controls.slots[0].target = TargetChoice{true, 300 << 16, 200 << 16};
     const std::uint64_t key = m.state.world.appearance;
     NormalMeleeContext c = m.melee_context();
     ASSERT_TRUE(perform_melee_action(c, 0));
     ASSERT_EQ(m.state.projectiles.size(), 1u);
     const MatchProjectile& child = m.state.projectiles[0];
     EXPECT_EQ(child.part, ProjectilePart::kMelee);
+    EXPECT_EQ(child.request.target_x, 300 << 16);
+    EXPECT_EQ(child.request.target_y, 200 << 16);
     EXPECT_EQ(child.key(), key);
     EXPECT_EQ(child.request.team, 1u);
     EXPECT_EQ(child.request.kelbo, 1u);

@@ -245,7 +245,7 @@ TEST(StrikeCarrier, RefusalsNameWhatIsMissing) {
         ASSERT_FALSE(choice);
         EXPECT_EQ(choice.error(), "admitted strike target");
         EXPECT_EQ(strike_choice(*m.work, 3).error(), "current strike actor");
-        m.controls.slots[0].target = TargetChoice{true, 900, 300};
+        m.controls.slots[0].target = TargetChoice{true, px(900), px(300)};  // 16.16, widened once
         m.controls.slots[0].strike_direction = -1;
         m.controls.slots[0].fuse = 2;
         m.controls.slots[0].bounce = 1;
@@ -254,6 +254,7 @@ TEST(StrikeCarrier, RefusalsNameWhatIsMissing) {
         const StrikePacket p = strike_packet(*choice);
         EXPECT_EQ(p.vx, -65536);
         EXPECT_EQ(p.target_x, px(900));
+        EXPECT_EQ(p.target_y, px(300));
         EXPECT_EQ(p.bounce, 60);
         EXPECT_EQ(p.fuse, 3000);
         m.controls.slots[0].fuse = 5;
@@ -290,7 +291,7 @@ TEST(StrikeCarrier, AStrikeFlysThroughTheTick) {
     c.activation = ControlStamp{true, 0};
     c.current_selection = true;
     c.descriptor = descriptor;
-    c.target = TargetChoice{true, 120, 500};
+    c.target = TargetChoice{true, px(120), px(500)};
     c.strike_direction = 1;
     core->controls.teams[0].selected_kelbo = 1;
     core->controls.teams[0].stock[static_cast<std::size_t>(descriptor)] = -1;

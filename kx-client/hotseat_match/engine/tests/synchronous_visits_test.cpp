@@ -126,7 +126,7 @@ struct Visits : testing::WorkingMatch<> {
         core->controls.teams[0].selected_kelbo = 1;
         core->controls.slots[0].activation = ControlStamp{true, 0};
         core->state.controller.controller_position = RetainedPosition{true, 0, 0};
-        core->controls.slots[0].target = TargetChoice{true, 120, 40};  // a strike's target
+        core->controls.slots[0].target = TargetChoice{true, 120 << 16, 40 << 16};  // a strike's target
         select(PreparedWeaponRecord{9, 1, 9});
     }
     // Selects `record` for slot 0 and copies the match again.

@@ -161,6 +161,7 @@ struct WorkingMatch {
         controls = core->controls;
         journal = std::make_unique<RequestJournal>(core->common_registry);
         context = TickContext{};
+        context.borrowed_collision = core->landscape_revision;  // as the actor step borrows it
         work = std::make_unique<TickWork>(TickWork{*core, controls, *actors, state, *journal, context});
         flow = std::make_unique<TurnFlow>(TurnFlow{*work, m.captions, hooks, *buffer});
     }

@@ -458,7 +458,7 @@ TEST(WeaponCommands, AFireThroughTheTickStartsTheFamily) {
     c.activation = ControlStamp{true, 0};
     c.current_selection = true;
     c.descriptor = descriptor;
-    c.target = TargetChoice{true, 120, 40};
+    c.target = TargetChoice{true, 120 << 16, 40 << 16};
     c.strike_direction = 1;
     core->controls.teams[0].selected_kelbo = 1;
     core->controls.teams[0].stock[static_cast<std::size_t>(descriptor)] = -1;

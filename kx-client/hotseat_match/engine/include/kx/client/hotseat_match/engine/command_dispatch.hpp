@@ -59,6 +59,7 @@ inline constexpr std::uint8_t kSurrenderWeapon = 46;
 // One command as the stages see it. `work.actors` is the dispatch's working
 // actor table; `snapshot` is the addressed slot's record before the command.
 class PlayerControls;
+class MatchPoses;
 
 struct StageCommand {
     TickWork& work;
@@ -89,9 +90,13 @@ public:
     // Targets and the player controls (none set: the movement inputs alone).
     [[nodiscard]] virtual StageResult targets_and_controls(StageCommand& stage);
     void set_player_controls(PlayerControls* controls) { player_controls_ = controls; }
+    // The poses the targets stage enters a rope capability's aim with (none:
+    // no pose is prepared).
+    void set_aim_poses(const MatchPoses* poses) { aim_poses_ = poses; }
 
 private:
     PlayerControls* player_controls_ = nullptr;
+    const MatchPoses* aim_poses_ = nullptr;
 };
 
 // Whether the command counts as an action of the active, living kelbo of

@@ -168,6 +168,8 @@ struct SlotControls {
     std::int32_t charge = 0;
     std::int32_t remaining = 0;
     std::uint8_t shot_phase = 0;
+    // The aim pair: its first word is raised when the kelbo enters its aim.
+    std::array<std::int32_t, 2> aim_pair{};
     TargetChoice target{};
     std::int32_t strike_direction = 0;  // -1 or +1; 0 none chosen yet
     TerrainToolRecord terrain_tool{};
@@ -631,6 +633,9 @@ struct PreparedHotseatStart {
     CrateState crates;
     WorldObjects world;
     std::shared_ptr<const StampResources> stamp_resources;  // none: no stamp footprints prepared
+    // A text of the match resources; one starting with "!" empties the root
+    // HUD's ring before each notice of the player controls.
+    std::optional<std::string> notice_text;
 };
 
 struct ActorSummary {
@@ -837,6 +842,7 @@ struct MatchCore {
     std::optional<std::array<GirderImage, 18>> girders;
     std::uint16_t girder_range = 0;
     std::shared_ptr<const StampResources> stamp_resources;
+    std::optional<std::string> notice_text;
 
     // Tick scratch, reused from tick to tick so a tick allocates nothing for
     // its copies: the working actor table and the working match state.

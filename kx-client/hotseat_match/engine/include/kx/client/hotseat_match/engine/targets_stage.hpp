@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <string>
 
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 
@@ -39,8 +40,17 @@ inline constexpr std::uint32_t kControlsNoticeStyle = 23;
 // half), widened to 16.16.
 std::pair<std::int32_t, std::int32_t> unpack_target_point(std::uint32_t packed);
 
-// The stage for `stage.command`, over `controls`.
-[[nodiscard]] std::expected<void, sim::MovementSessionError> apply_targets_and_controls(StageCommand& stage,
-                                                                                        PlayerControls& controls);
+// The stage for `stage.command`, over `controls`; a rope capability's aim is
+// entered with `poses` (none: no pose is prepared).
+[[nodiscard]] std::expected<void, sim::MovementSessionError> apply_targets_and_controls(
+    StageCommand& stage, PlayerControls& controls, const MatchPoses* poses = nullptr);
+
+// The aim entry of a kelbo in movement state `state`, shared with the rope:
+// clears the charge, queues the aiming pose on a cleared pose queue and
+// stores the aim `aim`, bounded for the state and for the Mortar (`weapon`
+// 3), in whole steps of 512. Returns the stored aim.
+[[nodiscard]] std::expected<std::uint32_t, std::string> enter_aim_pose(TickWork& work, const MatchPoses& poses,
+                                                                       std::size_t slot, std::uint32_t state,
+                                                                       std::uint32_t aim, std::uint32_t weapon);
 
 }  // namespace kx::client::hotseat_match::engine

@@ -65,6 +65,9 @@ struct TickContext {
     // The player controls' clock of the tick.
     std::int64_t milliseconds = 0;
     ErrorSlot error_slot;
+    // The landscape revision whose collision mask the actor step borrowed for
+    // the tick; none before the actor step borrows one.
+    std::optional<std::uint64_t> borrowed_collision;
     bool landscape_changed = false;     // set by a phase that changed the landscape
     bool terrain_edits_queued = false;  // set by a phase that queued stamps or changes
     // The planes the actor step staged with the pending edits; the commit

@@ -104,13 +104,18 @@ class AttachedLaunchServices;
 class EngineCommandStages : public CommandStages {
 public:
     EngineCommandStages(const RootCaptionSource& captions, TurnFlowHooks& hooks, sim::ActorTable& buffer)
-        : captions_(captions), hooks_(hooks), buffer_(buffer) {}
+        : captions_(captions), hooks_(hooks), buffer_(buffer) {
+        set_aim_poses(poses_);
+    }
     [[nodiscard]] HandledResult tool_commands(StageCommand& stage) override;
     [[nodiscard]] HandledResult weapon_commands(StageCommand& stage) override;
     [[nodiscard]] StageResult targets_and_controls(StageCommand& stage) override;
     // What a weapon used from the rope is launched through; none refuses it.
     void set_attached_launch(AttachedLaunchServices* launch) { launch_ = launch; }
-    void set_poses(const MatchPoses* poses) { poses_ = poses != nullptr ? poses : &no_poses_; }
+    void set_poses(const MatchPoses* poses) {
+        poses_ = poses != nullptr ? poses : &no_poses_;
+        set_aim_poses(poses_);
+    }
     void set_utility_host(UtilityHost* host) { utility_ = host != nullptr ? host : &default_utility_; }
     void set_start_hosts(WeaponStartHosts* hosts) { hosts_ = hosts != nullptr ? hosts : &default_hosts_; }
 
