@@ -1,5 +1,6 @@
-// Cost of the body physics step with 100 bodies in the projectile table, 90
-// of them resting on the floor and 10 falling, beside 18 revivo: a resting
+// Cost of the body physics step with 100 bodies in the projectile table
+// (mines with an empty proximity mask), 90 of them resting on the floor and
+// 10 falling, beside 18 revivo: a resting
 // body costs work only on its check tick, one in 13. Beside it the whole
 // tick of the same match played by the engine's phases.
 #include "kx/client/hotseat_match/engine/body_physics.hpp"
@@ -43,6 +44,9 @@ struct BodyMatch {
             }
             r.set_body(b);
             r.set(object_word::kKind, world_kind::kMine);
+            // Mines that sense nothing: they arm, rest and fall, and one
+            // that leaves the landscape drowns, but none goes off.
+            r.mine = MineFamilyState{};
             m.core->state.projectiles.push_back(r);
         }
     }
