@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "kx/client/hotseat_match/engine/draw_tasks.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 
 #include "spawned_match.hpp"
@@ -49,6 +50,19 @@ struct BodyMatch {
             r.mine = MineFamilyState{};
             m.core->state.projectiles.push_back(r);
         }
+        // Registered as the match registers its world objects, so that a
+        // record the visit drops (a mine that drowns) leaves its task.
+        std::vector<TaskOperation> tasks;
+        for (std::size_t i = 0; i < m.core->state.projectiles.size(); ++i) {
+            const auto entity =
+                RegistryEntity::projectile(static_cast<std::uint16_t>(i), m.core->state.projectiles[i].key());
+            const auto slot = m.core->common_registry.append(entity);
+            if (!slot) std::abort();
+            m.core->common_registry.raise(*slot);
+            tasks.push_back(TaskOperation::construct(entity, ParentAddress{6, 0}, 1));
+        }
+        if (!apply_task_operations(m.core->state.draw_tasks, tasks)) std::abort();
+        m.core->state.world.appearance = m.core->state.projectiles.size() + 1;
     }
 };
 
