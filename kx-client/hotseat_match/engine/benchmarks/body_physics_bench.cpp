@@ -1,11 +1,13 @@
-// Cost of the body physics step with 100 bodies in the projectile table, 90
-// of them resting on the floor and 10 falling, beside 18 revivo: a resting
+// Cost of the body physics step with 100 bodies in the projectile table
+// (mines with an empty proximity mask), 90 of them resting on the floor and
+// 10 falling, beside 18 revivo: a resting
 // body costs work only on its check tick, one in 13. Beside it the whole
 // tick of the same match played by the engine's phases.
 #include "kx/client/hotseat_match/engine/body_physics.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include "kx/client/hotseat_match/engine/draw_tasks.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 
 #include "spawned_match.hpp"
@@ -43,8 +45,24 @@ struct BodyMatch {
             }
             r.set_body(b);
             r.set(object_word::kKind, world_kind::kMine);
+            // Mines that sense nothing: they arm, rest and fall, and one
+            // that leaves the landscape drowns, but none goes off.
+            r.mine = MineFamilyState{};
             m.core->state.projectiles.push_back(r);
         }
+        // Registered as the match registers its world objects, so that a
+        // record the visit drops (a mine that drowns) leaves its task.
+        std::vector<TaskOperation> tasks;
+        for (std::size_t i = 0; i < m.core->state.projectiles.size(); ++i) {
+            const auto entity =
+                RegistryEntity::projectile(static_cast<std::uint16_t>(i), m.core->state.projectiles[i].key());
+            const auto slot = m.core->common_registry.append(entity);
+            if (!slot) std::abort();
+            m.core->common_registry.raise(*slot);
+            tasks.push_back(TaskOperation::construct(entity, ParentAddress{6, 0}, 1));
+        }
+        if (!apply_task_operations(m.core->state.draw_tasks, tasks)) std::abort();
+        m.core->state.world.appearance = m.core->state.projectiles.size() + 1;
     }
 };
 

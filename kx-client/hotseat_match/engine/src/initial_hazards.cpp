@@ -68,6 +68,18 @@ std::string query_failed(const std::string& inner) { return "World-object constr
     return std::optional<std::int32_t>{static_cast<std::int32_t>(sum / count)};
 }
 
+MineFamilyState initial_mine_state(std::int32_t fuse_ms) {
+    MineFamilyState mine;
+    mine.profile.radius = kInitialMineRadius;
+    mine.profile.arming_ms = 0;
+    mine.profile.proximity_mask = kInitialMineProximityMask;
+    mine.profile.fuse_ms = fuse_ms;
+    mine.profile.power = kInitialMinePower;
+    mine.arming_ms = mine.profile.arming_ms;
+    mine.proximity_radius = mine.profile.radius;
+    return mine;
+}
+
 std::expected<void, std::string> InitialConstructionHost::construct_initial(const sim::InitialConstruction& request) {
     auto& objects = start_.projectiles;
     const auto vacant = vacant_object_index(objects);
@@ -143,6 +155,7 @@ std::expected<void, std::string> InitialConstructionHost::construct_initial(cons
         record.set(ow::kKind, world_kind::kMine);
         record.set(ow::kFuse, request.fuse_ms);
         record.set(ow::kState, request.marked ? 1 : 0);
+        record.mine = initial_mine_state(request.fuse_ms);
     } else {
         record.words[ow::kMask] = kDrumMask;
         record.set(ow::kKind, world_kind::kOilDrum);

@@ -4,9 +4,13 @@
 #include <cstdlib>
 
 #include "kx/base/expected.hpp"
+#include "kx/client/hotseat_match/engine/entity_events.hpp"
+#include "kx/client/hotseat_match/engine/melee_host.hpp"
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
+#include "kx/client/hotseat_match/engine/staged_contacts.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
+#include "kx/sim/prepared_control.hpp"
 #include "kx/sim/random.hpp"
 #include "kx/sim/shuffle_bags.hpp"
 #include "kx/sim/vectors.hpp"
@@ -247,6 +251,99 @@ private:
     if (slot >= work.state.projectiles.size() || work.state.projectiles[slot].empty())
         return std::unexpected("The mine event has no retained family state.");
     return MineLife(work, host, slot, mine, dud_mines).run();
+}
+
+namespace {
+
+constexpr std::uint32_t kSoundRequest = 21;
+constexpr std::uint32_t kGraveCategory = 15;
+constexpr std::uint32_t kGrippedCategory = 19;
+constexpr std::uint32_t kCarriedCategory = 17;
+
+bool in_mask(std::uint32_t mask, std::uint32_t category) { return category < 32 && (mask >> category & 1u) != 0; }
+
+std::int64_t whole_pixels(std::int64_t d) { return d >= 0 ? d >> 16 : -(d >> 16); }
+
+// The category a mine meets another record as.
+std::uint32_t mine_category_of(const MatchProjectile& record) {
+    if (record.word(object_word::kGrip) != 0) return kGrippedCategory;
+    if (record.word(object_word::kCarried) != 0) return kCarriedCategory;
+    return world_record_category(record);
+}
+
+}  // namespace
+
+bool within_mine_radius(std::int64_t dx, std::int64_t dy, std::int32_t radius) {
+    return whole_pixels(dx) + whole_pixels(dy) <= radius;
+}
+
+std::expected<void, std::string> NormalMineContext::sound(TickWork& work, std::size_t slot,
+                                                          const std::array<std::uint32_t, 4>& words) {
+    KX_TRY(drain_actor_requests_checked(work.journal, work.actors));
+    return push_unowned_entity_effect(work.journal, projectile_entity(slot), work.state.projectiles[slot].key(), 0,
+                                      {words[0], words[1], words[2], words[3], 0}, kSoundRequest);
+}
+
+std::expected<bool, std::string> NormalMineContext::proximity(TickWork& work, std::size_t slot, std::int32_t radius,
+                                                              std::uint32_t mask) {
+    if (mask == 0) return false;
+    const MatchProjectile& mine = work.state.projectiles[slot];
+    const BallisticBody self = mine.body();
+    auto near = [&](std::int32_t x, std::int32_t y) {
+        return within_mine_radius(static_cast<std::int64_t>(self.x) - x, static_cast<std::int64_t>(self.y) - y, radius);
+    };
+    using W = sim::KelboMovementWords;
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        const sim::PreparedControl& a = work.actors.slots[s];
+        if (a.empty()) continue;
+        if (!in_mask(mask, a.movement.words[W::kFootprintClass])) continue;
+        if (near(static_cast<std::int32_t>(a.movement.words[W::kX]),
+                 static_cast<std::int32_t>(a.movement.words[W::kY])))
+            return true;
+    }
+    const auto& records = work.state.projectiles;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i == slot || !records[i].live()) continue;
+        if (!in_mask(mask, mine_category_of(records[i]))) continue;
+        const BallisticBody body = records[i].body();
+        if (near(body.x, body.y)) return true;
+    }
+    if (in_mask(mask, kGraveCategory))
+        for (const MatchGrave& grave : work.state.graves)
+            if (grave.present() && near(grave.body.x, grave.body.y)) return true;
+    return false;
+}
+
+std::expected<void, std::string> NormalMineContext::explode(TickWork&, std::size_t slot, const MatchBlast& blast) {
+    const std::uint64_t key = visit_.records()[slot].key();
+    KX_TRY(visit_.kinds.terrain_burst(visit_, blast));
+    return apply_queued_blast(visit_, blast, true, key);
+}
+
+std::expected<bool, std::string> visit_world_projectile(ProjectileVisit& visit, MineHost& mines, std::size_t slot) {
+    TickWork& work = visit.work();
+    switch (visit.records()[slot].kind()) {
+        case world_kind::kPlain:
+        case world_kind::kAnonymous:
+        case world_kind::kCrate:
+        case world_kind::kOilDrum: return false;
+        default: break;
+    }
+    // The mine's state is taken out of the record for its step: the blast
+    // may move the record's table.
+    std::optional<MineFamilyState> state = std::move(visit.records()[slot].mine);
+    if (!state) return std::unexpected(std::string("The mine event has no retained family state."));
+    visit.records()[slot].mine.reset();
+    auto stepped = step_mine(work, mines, slot, *state, false);
+    visit.records()[slot].mine = std::move(state);
+    if (!stepped) return std::unexpected(std::move(stepped.error()));
+    KX_TRY(drain_actor_requests_checked(work.journal, work.actors));
+    return visit.records()[slot].removed();
+}
+
+std::expected<bool, std::string> ProjectileKindVisits::visit_world(ProjectileVisit& visit, std::size_t slot) {
+    NormalMineContext mines(visit);
+    return visit_world_projectile(visit, mines, slot);
 }
 
 }  // namespace kx::client::hotseat_match::engine

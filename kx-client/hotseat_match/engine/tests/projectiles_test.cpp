@@ -5,6 +5,7 @@
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
 #include "kx/client/hotseat_match/engine/staged_contacts.hpp"
+#include "kx/client/hotseat_match/engine/world_visits.hpp"
 #include "kx/sim/actor_messages.hpp"
 #include "kx/sim/ballistics.hpp"
 
@@ -393,6 +394,74 @@ TEST(ProjectileVisit, AnExplosionThroughTheTick) {
     EXPECT_TRUE(outcome->landscape_replaced);
     EXPECT_FALSE(core.terrain.solid(kx >> 16, ky >> 16));
     for (const auto& r : core.state.projectiles) EXPECT_TRUE(r.empty());
+}
+
+TEST(WorldProjectileVisit, MinesLiveTheOtherWorldKindsWaitAndAMineWithoutItsStateFails) {
+    ProjectileMatch f;
+    const std::size_t crate = f.place_object(world_kind::kCrate, 100, 300);
+    const std::size_t drum = f.place_object(world_kind::kOilDrum, 120, 300);
+    const std::size_t animal = f.place_object(world_kind::kAnonymous, 140, 300);
+    const std::size_t mine = f.place_object(world_kind::kMine, 200, 300);
+    f.state.projectiles[mine].mine = MineFamilyState{};
+    f.state.projectiles[mine].mine->arming_ms = 40;
+    const auto before = f.state.projectiles;
+    ASSERT_TRUE(f.run_visit().has_value());
+    for (const std::size_t untouched : {crate, drum, animal})
+        EXPECT_EQ(f.state.projectiles[untouched].words, before[untouched].words) << untouched;
+    ASSERT_TRUE(f.state.projectiles[mine].mine);
+    EXPECT_EQ(f.state.projectiles[mine].mine->arming_ms, 20);
+    EXPECT_FALSE(f.state.projectiles[mine].mine->armed);
+    ASSERT_TRUE(f.run_visit().has_value());
+    EXPECT_TRUE(f.state.projectiles[mine].mine->armed);
+
+    f.state.projectiles[mine].mine.reset();
+    EXPECT_EQ(f.run_visit().error(), "The mine event has no retained family state.");
+}
+
+TEST(NormalMineContext, ProximityCountsWholePixelsOnEachAxisWithinTheMask) {
+    ProjectileMatch f;
+    const std::size_t mine = f.place_object(world_kind::kMine, 0, 0);
+    auto v = f.visit(f.kinds);
+    NormalMineContext context(v);
+    const std::uint32_t kelbo = 1u << 13;  // the kelbo's category here
+    struct Case {
+        std::int32_t dx;  // mine x - kelbo x, 16.16
+        std::int32_t dy;
+        std::int32_t radius;
+        std::uint32_t mask;
+        bool near;
+    };
+    const Case cases[] = {
+        {px(10), 0, 10, kelbo, true},           // exactly the radius
+        {px(6), -px(4), 10, kelbo, true},       // the axes add up
+        {px(6), -px(4) - 1, 10, kelbo, false},  // a negative fraction is one more pixel
+        {px(11), 0, 10, kelbo, false},
+        {-0x8000, 0, 0, kelbo, false},  // the kelbo half a pixel to the right: 1 pixel
+        {-0x8000, 0, 1, kelbo, true},
+        {0x8000, 0, 0, kelbo, true},  // half a pixel to the left: 0 pixels
+        {0, 0, 10, 0, false},         // a mask of 0 never triggers
+        {0, 0, 10, ~kelbo, false},
+    };
+    for (const Case& c : cases) {
+        BallisticBody body = f.state.projectiles[mine].body();
+        body.x = f.x(0) + c.dx;
+        body.y = f.y(0) + c.dy;
+        f.state.projectiles[mine].set_body(body);
+        auto near = context.proximity(*f.work, mine, c.radius, c.mask);
+        ASSERT_TRUE(near.has_value());
+        EXPECT_EQ(*near, c.near) << c.dx << " " << c.dy << " " << c.radius;
+    }
+    // Another live record counts by its category; the mine itself never does.
+    const std::size_t other = f.place_object(world_kind::kCrate, 0, 0);  // category 14
+    BallisticBody at = f.state.projectiles[other].body();
+    at.x = f.state.projectiles[mine].body().x;
+    at.y = f.state.projectiles[mine].body().y - px(300);
+    f.state.projectiles[other].set_body(at);
+    EXPECT_TRUE(*context.proximity(*f.work, mine, 300, 1u << 14));
+    EXPECT_FALSE(*context.proximity(*f.work, mine, 299, 1u << 14));
+    EXPECT_TRUE(*context.proximity(*f.work, mine, 0, 1u << 13));  // the kelbo under it
+    f.state.projectiles[other].set_removed();
+    EXPECT_FALSE(*context.proximity(*f.work, mine, 300, 1u << 14));
 }
 
 }  // namespace

@@ -39,7 +39,9 @@ TEST(WorldMatch, CratesMinesDrumsAndSuddenDeathRunToTheEnd) {
     crates.due = true;
     sim::CrateSettingsListing listing;
     listing.weight[1] = 3;
-    const std::vector<std::int32_t> keys{(20 << 16) | 300, (180 << 16) | 300};
+    // The mines lie beyond the reach (48 pixels) of both kelbo, at x 50 and
+    // 150: one on the wide floor, one at the edge of the lower floor.
+    const std::vector<std::int32_t> keys{(300 << 16) | 300, (101 << 16) | 300};
     auto pool = sim::PlacementPool::create(keys).value();
     const sim::InitialConstruction drums[] = {{80 << 16, 300 << 16, 1, 0, false}};
     InitialWorldSettings settings;
@@ -75,6 +77,98 @@ TEST(WorldMatch, CratesMinesDrumsAndSuddenDeathRunToTheEnd) {
     EXPECT_EQ(crates_left, core->state.crates.count);
     // The mine laid over the lower floor went under with it.
     EXPECT_LT(core->actors->shared[sim::shared_word::kWaterline], 650u);
+}
+
+// A match of two teams on a floor at row 600 (team 1's kelbo at x 100,
+// team 2's at x 230) with the initial mines of `keys` (x << 16 | y), each with
+// a fuse of `fuse_seconds`.
+struct MineMatch {
+    testing::TurnMatch m;
+    testing::ObjectFootprint object;
+    sim::FootprintMask object_mask = object.mask();
+    sim::FootprintMask kelbo_mask = m.foot.mask();
+    WorldFootprints footprints{&kelbo_mask, &object_mask};
+    std::unique_ptr<MatchCore> core;
+
+    MineMatch(const std::vector<std::int32_t>& keys, std::uint8_t fuse_seconds) {
+        auto start = m.start(2, {{0, 256, 600}}, {{0, 100}, {8, 230}}, 0x1234);
+        auto pool = sim::PlacementPool::create(keys).value();
+        InitialWorldSettings settings;
+        settings.configuration = {static_cast<std::uint64_t>(keys.size()) << 32 |
+                                  static_cast<std::uint64_t>(fuse_seconds) << 40};
+        if (!prepare_initial_world_objects(start, settings, pool, footprints)) std::abort();
+        core = MatchCore::create(std::move(start));
+    }
+    std::optional<std::size_t> live_mine() const {
+        for (std::size_t i = 0; i < core->state.projectiles.size(); ++i)
+            if (core->state.projectiles[i].live() && core->state.projectiles[i].kind() == world_kind::kMine) return i;
+        return std::nullopt;
+    }
+};
+
+TEST(WorldMatch, InitialMinesCarryTheirLifeAndAMineByAKelboGoesOff) {
+    MineMatch match({(120 << 16) | 300}, 1);
+    const auto slot = match.live_mine();
+    ASSERT_TRUE(slot);
+    const MatchProjectile& laid = match.core->state.projectiles[*slot];
+    ASSERT_TRUE(laid.mine);
+    EXPECT_EQ(laid.mine->profile, (MineProfile{48, 0, 5632, 1000, 50}));
+    EXPECT_EQ(laid.mine->proximity_radius, 48);
+
+    EngineTickPhases phases(match.m.footprints, match.m.captions);
+    phases.set_object_footprint(match.object_mask);
+    phases.set_projectile_footprint(match.object_mask);
+    const std::uint32_t health = match.core->actors->slots[0].binding.health;
+    int ticks = 0;
+    bool triggered = false;
+    for (; ticks < 400 && match.live_mine(); ++ticks) {
+        auto outcome = tick_match(*match.core, {}, 0, phases);
+        ASSERT_TRUE(outcome.has_value()) << ticks << ": " << outcome.error();
+        if (auto mine = match.live_mine(); mine && match.core->state.projectiles[*mine].mine->fuse_running)
+            triggered = true;
+    }
+    // Armed at once, it saw the kelbo 20 pixels away on its first look (by
+    // tick 10), ran its second-long fuse and went off beside the kelbo.
+    EXPECT_TRUE(triggered);
+    EXPECT_FALSE(match.live_mine());
+    EXPECT_LE(ticks, 10 + 50 + 1);
+    EXPECT_GE(ticks, 50);
+    EXPECT_GE(match.core->state.blasts_applied, 1u);
+    EXPECT_LT(match.core->actors->slots[0].binding.health, health);
+    // Team 2's kelbo, 110 pixels away, was out of its reach.
+    EXPECT_EQ(match.core->actors->slots[8].binding.health, 100u);
+}
+
+TEST(WorldMatch, AMinePushedOffTheWorldsEdgeDrownsAndTheTicksGoOn) {
+    // The mine lies 10 pixels from the left edge, far from both kelbo, with
+    // the moving body of a placed mine, and is pushed leftward off the
+    // landscape: it falls past the water row.
+    MineMatch match({(10 << 16) | 300}, 3);
+    const auto slot = match.live_mine();
+    ASSERT_TRUE(slot);
+    MatchProjectile& mine = match.core->state.projectiles[*slot];
+    BallisticBody body = mine.body();
+    body.contact.present = 0;
+    body.enabled = 1;
+    body.motion.a0 = body.motion.a4 = body.motion.a8 = testing::kOne;
+    body.motion.b4 = body.motion.b8 = 39321;
+    body.motion.bc = testing::kOne;
+    body.vx = -4 * testing::kOne;
+    mine.set_body(body);
+
+    EngineTickPhases phases(match.m.footprints, match.m.captions);
+    phases.set_object_footprint(match.object_mask);
+    phases.set_projectile_footprint(match.object_mask);
+    std::optional<int> drowned;
+    for (int tick = 0; tick < 3000; ++tick) {
+        auto outcome = tick_match(*match.core, {}, 0, phases);
+        ASSERT_TRUE(outcome.has_value()) << tick << ": " << outcome.error();
+        if (!drowned && !match.live_mine()) drowned = tick;
+    }
+    ASSERT_TRUE(drowned);
+    EXPECT_LT(*drowned, 200);
+    EXPECT_EQ(match.core->state.blasts_applied, 0u);  // it drowned: no blast
+    EXPECT_EQ(match.core->actors->slots[0].binding.health, 100u);
 }
 
 }  // namespace

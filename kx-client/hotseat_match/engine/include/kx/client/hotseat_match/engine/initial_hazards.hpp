@@ -26,6 +26,14 @@ inline constexpr std::int32_t kMaxGroundSearch = 64;
                                                                                    std::int32_t x, std::int32_t y,
                                                                                    std::int32_t limit);
 
+// The profile of a mine that lies on the landscape from the start: it looks
+// 48 pixels around for revivo and bodies of categories 9, 10 and 12, is armed
+// at once and goes off with power 50 once its fuse (the request's) runs out.
+inline constexpr std::int32_t kInitialMineRadius = 48;
+inline constexpr std::uint32_t kInitialMineProximityMask = 5632;
+inline constexpr std::int32_t kInitialMinePower = 50;
+MineFamilyState initial_mine_state(std::int32_t fuse_ms);
+
 // `InitialConstruction::construct_initial` over a prepared start.
 class InitialConstructionHost : public sim::InitialHazardHost {
 public:

@@ -521,6 +521,33 @@ struct StrikeCarrier {
     bool operator==(const StrikeCarrier&) const = default;
 };
 
+// A mine's family state: its profile and the counters of its life.
+struct MineProfile {
+    std::int32_t radius = 0;  // proximity radius, pixels
+    std::int32_t arming_ms = 0;
+    std::uint32_t proximity_mask = 0;  // the categories that trigger it
+    std::int32_t fuse_ms = 0;
+    std::int32_t power = 0;
+    bool operator==(const MineProfile&) const = default;
+};
+struct MineFamilyState {
+    MineProfile profile;
+    std::int32_t arming_ms = 0;
+    std::int32_t fuse_ms = 0;
+    std::int32_t proximity_radius = 0;
+    bool armed = false;
+    bool fuse_running = false;
+    bool recheck = false;
+    bool decided = false;
+    bool dud = false;
+    std::int32_t last_beep = -1;
+    std::int32_t bubbles = 0;  // 16.16
+    bool wet_mark = false;
+    bool splash_mark = false;
+    bool finished = false;
+    bool operator==(const MineFamilyState&) const = default;
+};
+
 // The optional part of a record that decides which visit it takes (the world
 // part is the world kind word: -1 for a plain projectile).
 enum class ProjectilePart : std::uint8_t { kNone, kStrikeCarrier, kFlame, kMelee, kAnimal };
@@ -560,6 +587,7 @@ struct MatchProjectile {
     std::optional<sim::FlameState> flame;       // the flame part's state
     std::optional<StrikeCarrier> carrier;       // a strike carrier's part
     ProjectileControl control;                  // its team's control, once launched into it
+    std::optional<MineFamilyState> mine;        // a world mine's life (world kind 0 and above 3)
 
     bool empty() const { return state == kEmpty; }
     std::uint64_t key() const { return serial; }

@@ -22,15 +22,18 @@ struct ProjectileVisit;
 // The visits of the records by kind, and the explosion, homing, trail and
 // late-fuse steps of a plain record. Each visit works on
 // `visit.work().state.projectiles[slot]` and answers whether it removed the
-// record. The defaults leave the records with a part alone (crates and oil
-// drums take their own visit after this one) and announce no homing; the
+// record. The defaults run the mines' lives, leave the other records with a
+// part alone (crates and oil drums take their own visit after this one) and
+// announce no homing; the
 // late-fuse warning, homing, trails, explosions and their children, the
 // terrain burst with its debris and sparks, the flames a fire weapon leaves
 // and the flames' own step are the real ones.
 class ProjectileKindVisits {
 public:
     virtual ~ProjectileKindVisits() = default;
-    [[nodiscard]] virtual std::expected<bool, std::string> visit_world(ProjectileVisit&, std::size_t) { return false; }
+    // A record with a world part (`visit_world_projectile` with the match's
+    // mine host).
+    [[nodiscard]] virtual std::expected<bool, std::string> visit_world(ProjectileVisit& visit, std::size_t slot);
     // A strike carrier flies on and drops its payloads (`visit_strike_carrier`).
     [[nodiscard]] virtual std::expected<bool, std::string> visit_strike_carrier(ProjectileVisit& visit,
                                                                                 std::size_t slot);

@@ -103,33 +103,6 @@ public:
 [[nodiscard]] std::expected<void, std::string> visit_projectile_emissions(TickWork& work, EmissionHost& host,
                                                                           const ProjectileEmission& emission);
 
-// A mine's family state: its profile and the counters of its life.
-struct MineProfile {
-    std::int32_t radius = 0;  // proximity radius, pixels
-    std::int32_t arming_ms = 0;
-    std::uint32_t proximity_mask = 0;  // the categories that trigger it
-    std::int32_t fuse_ms = 0;
-    std::int32_t power = 0;
-    bool operator==(const MineProfile&) const = default;
-};
-struct MineFamilyState {
-    MineProfile profile;
-    std::int32_t arming_ms = 0;
-    std::int32_t fuse_ms = 0;
-    std::int32_t proximity_radius = 0;
-    bool armed = false;
-    bool fuse_running = false;
-    bool recheck = false;
-    bool decided = false;
-    bool dud = false;
-    std::int32_t last_beep = -1;
-    std::int32_t bubbles = 0;  // 16.16
-    bool wet_mark = false;
-    bool splash_mark = false;
-    bool finished = false;
-    bool operator==(const MineFamilyState&) const = default;
-};
-
 inline constexpr std::array<std::uint32_t, 4> kMineTriggerSound{56, 5, 0x10000, 0x10000};
 inline constexpr std::array<std::uint32_t, 4> kMineBeepSound{57, 5, 0x10000, 0x10000};
 inline constexpr std::array<std::uint32_t, 4> kMineDudSound{58, 5, 0x20000, 0x10000};
@@ -173,5 +146,37 @@ public:
 // removed. Returns whether the proximity watch triggered it this tick.
 [[nodiscard]] std::expected<bool, std::string> step_mine(TickWork& work, MineHost& host, std::size_t slot,
                                                          MineFamilyState& mine, bool dud_mines);
+
+struct ProjectileVisit;
+
+// The mine host of a running projectile visit. Its sounds are unowned effect
+// requests of the mine's entity, its proximity looks at the revivo, the other
+// live records and the graves, and its blast is the crater and the blast of
+// an exploding record. A dud's smoke has no fire children to go to yet and
+// is dropped.
+class NormalMineContext : public MineHost {
+public:
+    explicit NormalMineContext(ProjectileVisit& visit) : visit_(visit) {}
+    [[nodiscard]] std::expected<void, std::string> sound(TickWork& work, std::size_t slot,
+                                                         const std::array<std::uint32_t, 4>& words) override;
+    [[nodiscard]] std::expected<bool, std::string> proximity(TickWork& work, std::size_t slot, std::int32_t radius,
+                                                             std::uint32_t mask) override;
+    [[nodiscard]] std::expected<void, std::string> explode(TickWork& work, std::size_t slot,
+                                                           const MatchBlast& blast) override;
+
+private:
+    ProjectileVisit& visit_;
+};
+
+// Whether a body `dx`, `dy` (16.16) away lies within `radius` whole pixels:
+// each axis counts its whole pixels, a negative fraction as one more.
+bool within_mine_radius(std::int64_t dx, std::int64_t dy, std::int32_t radius);
+
+// The visit of a record with a world part, by its world kind: a mine lives
+// its tick through `mines`; crates and oil drums are left to their own visit
+// after this one, and an anonymous world projectile (an animal no weapon
+// steers) is left alone. Answers whether the record is to be dropped.
+[[nodiscard]] std::expected<bool, std::string> visit_world_projectile(ProjectileVisit& visit, MineHost& mines,
+                                                                      std::size_t slot);
 
 }  // namespace kx::client::hotseat_match::engine
