@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/expected.hpp"
+#include "kx/client/hotseat_match/engine/projectile_launch.hpp"
 #include "kx/sim/vectors.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -66,6 +67,20 @@ std::string query_failed(const std::string& inner) { return "World-object constr
     }
     if (count == 0) return std::optional<std::int32_t>{};
     return std::optional<std::int32_t>{static_cast<std::int32_t>(sum / count)};
+}
+
+BallisticBody initial_mine_body(std::int32_t x, std::int32_t y, std::int32_t fuse_ms, std::uint8_t friction_percent) {
+    BodyProfile settings;
+    settings.velocity = 100;
+    settings.gravity = 100;
+    settings.bounce = 60;
+    settings.friction = 100;
+    settings.collision_mask = kMineMask;
+    settings.primary_fuse = fuse_ms;
+    LaunchRequest at;
+    at.x = x;
+    at.y = y;
+    return new_ballistic_body(at, settings, friction_percent, 2);
 }
 
 MineFamilyState initial_mine_state(std::int32_t fuse_ms) {
@@ -151,7 +166,8 @@ std::expected<void, std::string> InitialConstructionHost::construct_initial(cons
         auto slope = ground_slope(view, body, x, static_cast<std::int32_t>(y), 4);
         if (!slope) return std::unexpected(std::move(slope.error()));
         if (*slope) phase = sim::slope_phase(**slope) & 0xFFFF;
-        record.words[ow::kMask] = kMineMask;
+        record.set_body(
+            initial_mine_body(x, static_cast<std::int32_t>(y), request.fuse_ms, start_.configuration.friction_percent));
         record.set(ow::kKind, world_kind::kMine);
         record.set(ow::kFuse, request.fuse_ms);
         record.set(ow::kState, request.marked ? 1 : 0);

@@ -2,6 +2,8 @@
 // laid by the preparation, a crate dropped at every settlement, sudden
 // death with its energy reduction, and the water rising until one team is
 // left.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/initial_hazards.hpp"
@@ -11,6 +13,8 @@
 
 namespace kx::client::hotseat_match::engine {
 namespace {
+
+using testing::kOne;
 
 TEST(WorldMatch, CratesMinesDrumsAndSuddenDeathRunToTheEnd) {
     testing::TurnMatch m;
@@ -90,21 +94,101 @@ struct MineMatch {
     WorldFootprints footprints{&kelbo_mask, &object_mask};
     std::unique_ptr<MatchCore> core;
 
-    MineMatch(const std::vector<std::int32_t>& keys, std::uint8_t fuse_seconds) {
+    // `after` changes the start once the mines are laid.
+    MineMatch(const std::vector<std::int32_t>& keys, std::uint8_t fuse_seconds,
+              const std::function<void(PreparedHotseatStart&)>& after = {}) {
         auto start = m.start(2, {{0, 256, 600}}, {{0, 100}, {8, 230}}, 0x1234);
         auto pool = sim::PlacementPool::create(keys).value();
         InitialWorldSettings settings;
         settings.configuration = {static_cast<std::uint64_t>(keys.size()) << 32 |
                                   static_cast<std::uint64_t>(fuse_seconds) << 40};
         if (!prepare_initial_world_objects(start, settings, pool, footprints)) std::abort();
+        if (after) after(start);
         core = MatchCore::create(std::move(start));
+        phases.set_object_footprint(object_mask);
+        phases.set_projectile_footprint(object_mask);
     }
     std::optional<std::size_t> live_mine() const {
         for (std::size_t i = 0; i < core->state.projectiles.size(); ++i)
             if (core->state.projectiles[i].live() && core->state.projectiles[i].kind() == world_kind::kMine) return i;
         return std::nullopt;
     }
+    BallisticBody body(std::size_t slot) const { return core->state.projectiles[slot].body(); }
+    void tick() {
+        auto outcome = tick_match(*core, {}, 0, phases);
+        ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    }
+
+    EngineTickPhases phases{m.footprints, m.captions};
 };
+
+TEST(WorldMatch, AnInitialMineIsALooseBodyThatFallsAndRests) {
+    // The mine is laid on the floor at row 600 (its 4-pixel footprint rests
+    // on row 598); then a pit 40 rows deep opens under it.
+    MineMatch match({(170 << 16) | 300}, 3, [](PreparedHotseatStart& start) {
+        for (std::int32_t y = 600; y < 640; ++y)
+            for (std::int32_t x = 150; x < 190; ++x) start.terrain.set_solid(x, y, false);
+    });
+    const auto slot = match.live_mine();
+    ASSERT_TRUE(slot);
+    const BallisticBody laid = match.body(*slot);
+    EXPECT_EQ(laid.x, 170 * kOne);
+    EXPECT_EQ(laid.y, 598 * kOne);
+    EXPECT_EQ(laid.enabled, 1);
+    EXPECT_EQ(laid.mask, kMineMask);
+    EXPECT_EQ(laid.motion.a0, kOne);  // no air friction
+    EXPECT_EQ(laid.motion.a4, 0);     // out of the wind
+    EXPECT_EQ(laid.motion.a8, kOne);  // the full gravity
+    EXPECT_EQ(laid.motion.b4, 39321);
+    EXPECT_EQ(laid.motion.b8, 39321);
+    EXPECT_EQ(laid.motion.bc, kOne);  // the match's friction of 100 %
+    EXPECT_EQ(laid.fuse1, 3000);
+
+    bool fell = false;
+    for (int t = 0; t < 600; ++t) {
+        match.tick();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(match.live_mine());
+        if (match.body(*slot).vy > 0) fell = true;
+    }
+    const BallisticBody rested = match.body(*slot);
+    EXPECT_TRUE(fell);
+    EXPECT_EQ(rested.x >> 16, 170);
+    EXPECT_EQ(rested.y >> 16, 638);  // on the pit's floor
+    EXPECT_EQ(rested.vx, 0);
+    EXPECT_EQ(rested.vy, 0);
+    EXPECT_EQ(rested.sleeping, 1);
+}
+
+TEST(WorldMatch, AMineBesideABlastIsPushed) {
+    // The mine at x 120 sees team 1's kelbo (x 100) and goes off; the one at
+    // x 150 is out of every kelbo's reach and lies still until that blast.
+    MineMatch match({(120 << 16) | 300, (150 << 16) | 300}, 1);
+    std::optional<std::size_t> far;
+    for (std::size_t i = 0; i < match.core->state.projectiles.size(); ++i)
+        if (match.core->state.projectiles[i].kind() == world_kind::kMine &&
+            match.core->state.projectiles[i].word(object_word::kX) == 150 * kOne)
+            far = i;
+    ASSERT_TRUE(far);
+    const BallisticBody laid = match.body(*far);
+    int t = 0;
+    for (; t < 200 && match.core->state.blasts_applied == 0; ++t) {
+        match.tick();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(match.body(*far).x, laid.x) << t;
+        EXPECT_EQ(match.body(*far).y, laid.y) << t;
+    }
+    ASSERT_GE(match.core->state.blasts_applied, 1u);
+    bool moved = false;
+    for (int i = 0; i < 20 && !moved; ++i) {
+        match.tick();
+        if (HasFatalFailure()) return;
+        const BallisticBody now = match.body(*far);
+        moved = now.x != laid.x || now.y != laid.y;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_GT(match.body(*far).x, laid.x);  // away from the blast
+}
 
 TEST(WorldMatch, InitialMinesCarryTheirLifeAndAMineByAKelboGoesOff) {
     MineMatch match({(120 << 16) | 300}, 1);
@@ -140,25 +224,17 @@ TEST(WorldMatch, InitialMinesCarryTheirLifeAndAMineByAKelboGoesOff) {
 }
 
 TEST(WorldMatch, AMinePushedOffTheWorldsEdgeDrownsAndTheTicksGoOn) {
-    // The mine lies 10 pixels from the left edge, far from both kelbo, with
-    // the moving body of a placed mine, and is pushed leftward off the
-    // landscape: it falls past the water row.
+    // The mine lies 10 pixels from the left edge, far from both kelbo, and is
+    // pushed leftward off the landscape: it falls past the water row.
     MineMatch match({(10 << 16) | 300}, 3);
     const auto slot = match.live_mine();
     ASSERT_TRUE(slot);
     MatchProjectile& mine = match.core->state.projectiles[*slot];
     BallisticBody body = mine.body();
-    body.contact.present = 0;
-    body.enabled = 1;
-    body.motion.a0 = body.motion.a4 = body.motion.a8 = testing::kOne;
-    body.motion.b4 = body.motion.b8 = 39321;
-    body.motion.bc = testing::kOne;
     body.vx = -4 * testing::kOne;
     mine.set_body(body);
 
-    EngineTickPhases phases(match.m.footprints, match.m.captions);
-    phases.set_object_footprint(match.object_mask);
-    phases.set_projectile_footprint(match.object_mask);
+    EngineTickPhases& phases = match.phases;
     std::optional<int> drowned;
     for (int tick = 0; tick < 3000; ++tick) {
         auto outcome = tick_match(*match.core, {}, 0, phases);

@@ -34,6 +34,12 @@ inline constexpr std::uint32_t kInitialMineProximityMask = 5632;
 inline constexpr std::int32_t kInitialMinePower = 50;
 MineFamilyState initial_mine_state(std::int32_t fuse_ms);
 
+// The body of an initial mine lying at (x, y): a loose body under the full
+// gravity and out of the wind, bouncing back 0.6 of its speed, colliding as
+// a mine (0xE44200) and at rest until something moves it; its fuse is the
+// request's. `friction_percent` is the match's contact friction.
+BallisticBody initial_mine_body(std::int32_t x, std::int32_t y, std::int32_t fuse_ms, std::uint8_t friction_percent);
+
 // `InitialConstruction::construct_initial` over a prepared start.
 class InitialConstructionHost : public sim::InitialHazardHost {
 public:
