@@ -2,6 +2,8 @@
 // every physical identity of a full match (18 revivo, 100 resting bodies in
 // the projectile table) and hits each of them. Measured alone on fresh
 // working copies, and as part of a whole tick played by the engine's phases.
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 #include "kx/base/expected.hpp"
@@ -97,9 +99,8 @@ public:
     }
     std::expected<void, std::string> visit_projectiles(TickWork& work) override {
         if (sweep_ == 0) return EngineTickPhases::visit_projectiles(work);
-        sim::ActorTable buffer;
         TurnFlowHooks hooks;
-        TurnFlow flow{work, m_.captions, hooks, buffer};
+        TurnFlow flow{work, m_.captions, hooks, *buffer_};
         NormalMeleeContext melee(flow, poses_, blast_hooks_);
         MeleeGeometry g = whole_landscape(0, 0);
         if (sweep_ == 2) g.category_mask = 1u << 13;  // the bodies alone: no kelbo is knocked
@@ -113,6 +114,9 @@ private:
     std::int64_t sweep_;
     NoMatchPoses poses_;
     BlastHooks blast_hooks_;
+    // The turn flow's scratch table, made once: a fresh one each tick would
+    // time the making of a whole actor table.
+    std::unique_ptr<sim::ActorTable> buffer_ = std::make_unique<sim::ActorTable>();
 };
 
 // A tick of the match without the sweep (argument 0), with it (1), and with

@@ -20,6 +20,25 @@ std::int32_t word(const sim::PreparedControl& actor, std::size_t i) {
     return static_cast<std::int32_t>(actor.movement.words[i]);
 }
 
+// Whether two placed footprints' boxes are apart, so that they cannot
+// overlap: the box test of footprints_overlap, kept here so that the many
+// rows far from the moving body cost no call.
+bool boxes_apart(const sim::FootprintMask& first, std::int32_t first_x, std::int32_t first_y,
+                 const sim::FootprintMask& second, std::int32_t second_x, std::int32_t second_y) {
+    const std::int64_t dx =
+        (std::int64_t{first_x >> 16} + first.origin_x) - (std::int64_t{second_x >> 16} + second.origin_x);
+    const std::int64_t dy =
+        (std::int64_t{first_y >> 16} + first.origin_y) - (std::int64_t{second_y >> 16} + second.origin_y);
+    return dx <= -std::int64_t{first.width} || dy <= -std::int64_t{first.height} || dx >= second.width ||
+           dy >= second.height;
+}
+
+// A row whose footprint and the moving one were both resolved at staging.
+bool resolved_row_overlaps(const sim::FootprintMask& moving, const BodyRow& row, std::int32_t x, std::int32_t y) {
+    if (boxes_apart(moving, x, y, *row.footprint, row.x, row.y)) return false;
+    return footprints_overlap(moving, x, y, *row.footprint, row.x, row.y);
+}
+
 }  // namespace
 
 std::uint64_t projectile_entity(std::uint64_t slot) { return slot < 512 ? slot + 48 : slot + 97; }
@@ -91,6 +110,18 @@ void StagedContacts::stage_body_rows(const std::vector<MatchProjectile>& records
         return f && within_pixel_query_limit(**f) ? *f : nullptr;
     };
     moving_row_footprint_ = resolved(moving_selector);
+    // The body classes name few selectors: each is resolved once per staging.
+    constexpr std::uint32_t kCachedSelectors = 8;
+    std::array<const sim::FootprintMask*, kCachedSelectors> cached{};
+    std::array<bool, kCachedSelectors> cached_known{};
+    const auto resolved_once = [&](std::uint32_t selector) -> const sim::FootprintMask* {
+        if (selector >= kCachedSelectors) return resolved(selector);
+        if (!cached_known[selector]) {
+            cached[selector] = resolved(selector);
+            cached_known[selector] = true;
+        }
+        return cached[selector];
+    };
     for (std::size_t s = 0; s < records.size(); ++s) {
         const MatchProjectile& r = records[s];
         if (r.empty() || moving == s) continue;
@@ -99,7 +130,7 @@ void StagedContacts::stage_body_rows(const std::vector<MatchProjectile>& records
         const std::uint32_t flags = r.words[object_word::kFlags];
         const bool active = (flags & 0xFFu) == 1 && (flags >> 16 & 0xFFu) == 0;  // enabled, not removed
         rows_.push_back(BodyRow{s, r.key(), r.word(object_word::kX), r.word(object_word::kY), r.word(object_word::kVx),
-                                r.word(object_word::kVy), cls->selector, resolved(cls->selector), cls->category,
+                                r.word(object_word::kVy), cls->selector, resolved_once(cls->selector), cls->category,
                                 static_cast<std::uint8_t>(active), 0, 0});
     }
 }
@@ -124,7 +155,7 @@ bool StagedContacts::terrain_overlaps(std::int32_t x, std::int32_t y) const {
 std::expected<bool, std::string> StagedContacts::row_overlaps(const BodyRow& row, std::int32_t x,
                                                               std::int32_t y) const {
     if (moving_row_footprint_ != nullptr && row.footprint != nullptr)
-        return footprints_overlap(*moving_row_footprint_, x, y, *row.footprint, row.x, row.y);
+        return resolved_row_overlaps(*moving_row_footprint_, row, x, y);
     // The refusal of a selector the staging could not resolve.
     auto moving = projectile_footprint(footprints_, moving_selector_);
     if (!moving) return std::unexpected(std::move(moving.error()));
@@ -139,6 +170,10 @@ std::expected<void, std::string> StagedContacts::prepare(std::int32_t x, std::in
     for (BodyRow& row : rows_) {
         row.start_overlap = 0;
         if (row.active == 0) continue;
+        if (moving_row_footprint_ != nullptr && row.footprint != nullptr) {
+            row.start_overlap = resolved_row_overlaps(*moving_row_footprint_, row, x, y) ? 1 : 0;
+            continue;
+        }
         auto hit = row_overlaps(row, x, y);
         if (!hit) return std::unexpected(std::move(hit.error()));
         row.start_overlap = *hit ? 1 : 0;
@@ -165,9 +200,13 @@ std::expected<std::optional<StagedContact>, std::string> StagedContacts::query(s
     for (const BodyRow& row : rows_) {
         if (row.active == 0 || row.start_overlap != 0 || row.category >= 32 || (mask >> row.category & 1u) == 0)
             continue;
-        auto hit = row_overlaps(row, x, y);
-        if (!hit) return std::unexpected(std::move(hit.error()));
-        if (!*hit) continue;
+        if (moving_row_footprint_ != nullptr && row.footprint != nullptr) {
+            if (!resolved_row_overlaps(*moving_row_footprint_, row, x, y)) continue;
+        } else {
+            auto hit = row_overlaps(row, x, y);
+            if (!hit) return std::unexpected(std::move(hit.error()));
+            if (!*hit) continue;
+        }
         const std::uint64_t entity = projectile_entity(row.slot);
         if (!best || row.category < best->category || (row.category == best->category && entity < best->entity))
             best = StagedContact{entity, row.vx, row.vy, row.category};
