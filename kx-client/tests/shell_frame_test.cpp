@@ -521,14 +521,16 @@ TEST(AudioApply, TheMenuMarkAppliesOnceTheMenuIsLeftAndPreviewsStop) {
     f.shell->menu.preview_playing = true;
     f.shell->menu.audio_settings_changed = true;
     f.shell->menu.binding_capture_active = true;
-    f.shell->binding_capture = {3, 4};
+    f.shell->controls.binding.slot = 3;
+    f.shell->controls.shortcut.slot = 2;
     f.run();
     f.run();
     EXPECT_EQ(stop->load(), 1);
     EXPECT_TRUE(f.shell->voices.empty());
     EXPECT_FALSE(f.shell->menu.audio_settings_changed);
     EXPECT_EQ(f.shell->audio_notice, "Audio settings saved.");
-    EXPECT_EQ(f.shell->binding_capture, (std::array<std::uint8_t, 2>{255, 255}));
+    EXPECT_FALSE(f.shell->controls.binding.active());
+    EXPECT_FALSE(f.shell->controls.shortcut.active());
 }
 
 TEST(ShellFrame, RunsTheWholeSpineAndStartsTheUpdateCheckOnce) {

@@ -360,8 +360,7 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
         in = GameplayInputState{};
         in.notice = std::move(notice);
         in.owner = session;
-        c.binding.slot = kUnbound;
-        c.shortcut.slot = kUnbound;
+        c.end_captures();
     }
 
     // Escape and the panel's or chat's own shortcut close them; typing goes to
@@ -447,8 +446,7 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
         c.draft_reload = true;
     } else if (std::exchange(c.draft_reload, false)) {
         c.draft = c.applied;
-        c.binding.slot = kUnbound;
-        c.shortcut.slot = kUnbound;
+        c.end_captures();
     }
 
     const bool closing = active_match && active_match->input_closed;

@@ -346,10 +346,8 @@ void DesktopShell::leave_modern_menu(const ui::Context& ctx) {
             return true;
         });
         menu.preview_hold = false;
-        if (menu.binding_capture_active) binding_capture = {255, 255};
-    } else if (menu.binding_capture_active) {
-        binding_capture = {255, 255};
     }
+    if (menu.binding_capture_active) controls.end_captures();
     if (menu.audio_settings_changed) {
         menu.audio_settings_changed = false;
         apply_audio_settings();

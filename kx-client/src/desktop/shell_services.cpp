@@ -48,10 +48,7 @@ std::expected<JobStart, std::string> ShellServices::scene(DesktopShell& shell,
 void ShellServices::controls_raw_input(DesktopShell& shell, const ui::Context& ctx, ui::RawInput& raw) {
     shell.controls_input_hook(ctx, raw);
 }
-void ShellServices::reset_controls_capture(DesktopShell& shell) {
-    shell.controls.binding.slot = kUnbound;
-    shell.controls.shortcut.slot = kUnbound;
-}
+void ShellServices::reset_controls_capture(DesktopShell& shell) { shell.controls.end_captures(); }
 void ShellServices::finish_frontend_restore(DesktopShell& shell) { shell.pending_frontend_restore = false; }
 bool ShellServices::match_menu_open(const DesktopShell&, const ui::Context&) const { return false; }
 void ShellServices::hotseat_tick(DesktopShell& shell, const ui::Context& ctx) {

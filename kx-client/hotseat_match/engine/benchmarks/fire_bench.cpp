@@ -36,6 +36,19 @@ void prepare_burns(bench::SpawnedMatch& m) {
     m.core->drowning = DrowningProvider{true, {120, 0x10000, 1}};
 }
 
+// Installs the flames' footprint (they are bodies of the body physics step)
+// and plays the match up to its first turn.
+bool reach_the_turn(benchmark::State& state, bench::SpawnedMatch& m, EngineTickPhases& phases) {
+    phases.set_projectile_footprint(m.foot.mask());
+    while (m.core->state.turn.phase != 1) {
+        if (auto r = tick_match(*m.core, {}, 0, phases); !r) {
+            state.SkipWithError(r.error().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 void run_ticks(benchmark::State& state, bench::SpawnedMatch& m, EngineTickPhases& phases,
                const std::vector<std::size_t>& flames) {
     for (auto _ : state) {
@@ -56,14 +69,7 @@ void BM_TickWithoutFlames(benchmark::State& state) {
     bench::SpawnedMatch m;
     prepare_burns(m);
     EngineTickPhases phases(m.footprints, m.captions);
-    // The flames are bodies of the body physics step, which needs their footprint.
-    phases.set_projectile_footprint(m.foot.mask());
-    while (m.core->state.turn.phase != 1) {
-        if (auto r = tick_match(*m.core, {}, 0, phases); !r) {
-            state.SkipWithError(r.error().c_str());
-            return;
-        }
-    }
+    if (!reach_the_turn(state, m, phases)) return;
     run_ticks(state, m, phases, {});
 }
 BENCHMARK(BM_TickWithoutFlames)->Unit(benchmark::kMicrosecond);
@@ -72,14 +78,7 @@ void BM_TickWith24BurningFlames(benchmark::State& state) {
     bench::SpawnedMatch m;
     prepare_burns(m);
     EngineTickPhases phases(m.footprints, m.captions);
-    // The flames are bodies of the body physics step, which needs their footprint.
-    phases.set_projectile_footprint(m.foot.mask());
-    while (m.core->state.turn.phase != 1) {
-        if (auto r = tick_match(*m.core, {}, 0, phases); !r) {
-            state.SkipWithError(r.error().c_str());
-            return;
-        }
-    }
+    if (!reach_the_turn(state, m, phases)) return;
     // 24 flames across the floor, half of them in the air above it; a long
     // burn time and no spreading keep them alive for the run.
     std::vector<std::size_t> flames;

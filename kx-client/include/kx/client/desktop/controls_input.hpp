@@ -232,6 +232,11 @@ struct ControlsState {
     bool draft_reload = false;
     InputCapture binding;
     InputCapture shortcut;
+    // Ends a binding and a shortcut capture, if either is waiting.
+    void end_captures() {
+        binding.slot = kUnbound;
+        shortcut.slot = kUnbound;
+    }
     std::unique_ptr<Gamepad> gamepad;
     bool reopen_requested = false;
     MenuController menu_controller;

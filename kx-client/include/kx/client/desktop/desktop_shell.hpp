@@ -587,7 +587,6 @@ public:
     std::optional<double> frontend_restore_marker;
     bool controller_activity = false;
     ControlsState controls;
-    std::array<std::uint8_t, 2> binding_capture{255, 255};
     bool folder_pick_pending = false;
 
     // Running work.
