@@ -60,7 +60,9 @@ struct AttemptResult {
         // Without the border the drop must come from the open sky.
         if (!context.border && row >= -128) return AttemptResult{};
     }
-    if (const auto nearest = world.nearest_body_distance(fixed(x), fixed(row)); nearest && *nearest < 64)
+    // The clearance is that of the landing, where the body comes to rest,
+    // even when it starts from the sky.
+    if (const auto nearest = world.nearest_body_distance(fixed(x), fixed(ground)); nearest && *nearest < 64)
         return AttemptResult{};
     return AttemptResult{Attempt::Accepted, {x, row}};
 }

@@ -1,6 +1,8 @@
 #include "kx/client/hotseat_match/engine/world_services.hpp"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +26,11 @@ struct FakeDropWorld : DropPointWorld {
         if (fail) return std::unexpected(*fail);
         return solid(x >> 16, y >> 16);
     }
-    std::optional<std::int32_t> nearest_body_distance(std::int32_t, std::int32_t) override { return nearest; }
+    std::optional<std::int32_t> nearest_body_distance(std::int32_t x, std::int32_t y) override {
+        clearance_at.emplace_back(x >> 16, y >> 16);
+        return nearest;
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> clearance_at;
 };
 
 TEST(WorldServices, DropSearchDrawsTwicePerAttemptWhenEveryAttemptFails) {
@@ -66,6 +72,9 @@ TEST(WorldServices, DropLandsOnTheGroundOrComesFromTheSky) {
     EXPECT_LT((*dropped)->y, -128);
     EXPECT_GE((*dropped)->y, -256);
     EXPECT_EQ(((*dropped)->y - y) % 8, 0);
+    // A drop from the sky is cleared where it lands, not where it starts.
+    ASSERT_FALSE(world.clearance_at.empty());
+    EXPECT_EQ(world.clearance_at.back(), std::pair(x, y + (500 - 1 - y) / 8 * 8));
 
     // A body within 64 pixels of the landing rejects every attempt.
     core->actors->shared[sim::shared_word::kMatchRandom] = 1;
