@@ -102,7 +102,9 @@ std::uint32_t mine_depth(const MatchProjectile& p, std::uint32_t rank) {
             return key;
         }
         case 3: {
-            const std::int64_t step = 2 * static_cast<std::int64_t>(word(p, pw::kLevel)) / 25;
+            // Rounded down, also for a level below zero.
+            const std::int64_t twice = 2 * static_cast<std::int64_t>(word(p, pw::kLevel));
+            const std::int64_t step = twice / 25 - (twice % 25 < 0 ? 1 : 0);
             key.sprite = static_cast<std::uint32_t>(std::min<std::int64_t>(452 + step, 455));
             if (word(p, pw::kStateB) != 0) key.sprite = 513;
             key.value = static_cast<std::int32_t>(

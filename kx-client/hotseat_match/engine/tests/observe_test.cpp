@@ -148,6 +148,37 @@ TEST(Observe, DrawKeySpritesAndErrors) {
               "The admitted physical projectile has no common rank.");
 }
 
+// Placed bodies of kind 3: 452 + floor(2 × level ÷ 25), at most 455, or 513
+// while word 38 is set; the value follows the completed actor passes.
+TEST(Observe, KindThreeSpritesRoundDown) {
+    auto core = MatchCore::create(make_teams({1, 0}));
+    core->actors->shared[sim::shared_word::kActorPasses] = 3;
+    CommonRegistry registry;
+    core->state.projectiles.resize(1);
+    auto& body = core->state.projectiles[0];
+    body.state = 0;
+    body.words[pw::kBallisticByte] = 2;
+    body.words[pw::kBodyKind] = 3;
+    const auto key = RegistryEntity::projectile(0, 0);
+    rank_in_order(registry, {key});
+    Side side;
+    struct Case {
+        std::int32_t level;
+        std::uint32_t sprite;
+    };
+    for (const Case c : {Case{0, 452}, Case{12, 452}, Case{13, 453}, Case{37, 454}, Case{38, 455}, Case{500, 455},
+                         Case{-1, 451}, Case{-13, 450}}) {
+        body.words[pw::kLevel] = static_cast<std::uint32_t>(c.level);
+        const auto drawn = collect_draw_ranks(*core, registry, key, side);
+        ASSERT_TRUE(drawn && *drawn) << c.level;
+        EXPECT_EQ((*drawn)->sprite, c.sprite) << c.level;
+        EXPECT_EQ((*drawn)->value, 3 * 65536 / 50);
+        EXPECT_EQ((*drawn)->depth, 0xD0001u);
+    }
+    body.words[pw::kStateB] = 1;
+    EXPECT_EQ((*collect_draw_ranks(*core, registry, key, side))->sprite, 513u);
+}
+
 TEST(Observe, GraveKeys) {
     auto core = MatchCore::create(make_teams({1, 0}));
     CommonRegistry registry;
