@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
+#include "kx/client/desktop/controls_input.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -100,6 +101,15 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
     for (int f = 0; f < 40; ++f) s.frame(0.1);
     EXPECT_EQ(core.actors->tick_counter(), begun + 215);
     EXPECT_FALSE(s.shell->active_match->input_closed) << s.shell->setup_notice;
+
+    // A local match outside the missions takes cheat words: the word is
+    // marked for the next tick, which applies and clears it.
+    ASSERT_TRUE(local->cheat_words_accepted());
+    EXPECT_EQ(local->action({MatchAction::Kind::CheatWord, 4}), std::nullopt);
+    EXPECT_EQ(core.state.lead.pending_cheats, 1u << 4);
+    s.frame(0.1);
+    EXPECT_EQ(core.state.lead.pending_cheats, 0u);
+    EXPECT_NE(core.state.lead.applied_cheats & (1u << 4), 0u);
 }
 
 TEST(LocalMatch, AFailedPreparationGivesItsTextAndInstallsNothing) {

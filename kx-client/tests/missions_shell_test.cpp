@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
+#include "kx/client/desktop/controls_input.hpp"
 #include "kx/client/desktop/local_match.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/missions/missions_model.hpp"
@@ -91,6 +92,12 @@ TEST(Missions, PreparedStartedJudgedAndSavedThroughTheShell) {
     ASSERT_TRUE(local->engine()->audio_roster);
     EXPECT_EQ(local->engine()->audio_roster->identities.size(), 6u);
     ASSERT_TRUE(local->engine()->tick());
+    // A mission never takes cheat words, whatever reaches the match.
+    EXPECT_FALSE(local->engine()->core().cheats_allowed);
+    EXPECT_FALSE(local->cheat_words_accepted());
+    EXPECT_EQ(local->action({MatchAction::Kind::CheatWord, 4}),
+              std::optional<std::string>("Cheat words work only in local matches outside missions."));
+    EXPECT_EQ(local->engine()->core().state.lead.pending_cheats, 0u);
 
     ASSERT_TRUE(m.shell->mission_state.attempt);
     const missions::MissionAttempt attempt = *m.shell->mission_state.attempt;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "kx/client/desktop/controls_input.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 
@@ -40,6 +41,17 @@ std::expected<void, std::string> LocalHotseatRuntime::run_due_ticks(double now) 
     for (std::uint32_t t = 0; t < ticks && !engine_->over(); ++t)
         if (auto ran = engine_->tick(); !ran) return std::unexpected(std::move(ran.error()));
     return {};
+}
+
+bool LocalHotseatRuntime::cheat_words_accepted() const { return engine_ != nullptr && engine_->core().cheats_allowed; }
+
+// A cheat word is marked for the next tick; a refusal is the text shown.
+std::optional<std::string> LocalHotseatRuntime::action(const MatchAction& action) {
+    if (engine_ == nullptr || action.kind != MatchAction::Kind::CheatWord) return std::nullopt;
+    if (action.value < 1 || action.value > 7) return std::nullopt;
+    auto applied = engine_->apply_cheat_word(static_cast<std::uint8_t>(action.value));
+    if (!applied) return std::move(applied.error());
+    return std::nullopt;
 }
 
 bool MatchPreparation::cancel_requested() const { return job ? job->cancel_requested() : local_cancel; }

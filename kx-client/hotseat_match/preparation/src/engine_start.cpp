@@ -281,7 +281,7 @@ engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start) {
     out.crates = start.placed.crates;
     out.world = start.placed.world;
     out.local = true;
-    out.mission = false;
+    out.mission = start.mission;
     out.girders = girder_images(start.resources);
     return out;
 }

@@ -3,6 +3,7 @@
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 
 #include "kx/base/bytes.hpp"
+#include "kx/client/hotseat_match/engine/cheat_words.hpp"
 #include "kx/client/hotseat_match/resources/root_captions.hpp"
 
 namespace kx::client::hotseat_match::preparation {
@@ -103,6 +104,10 @@ EngineMatchRuntime::EngineMatchRuntime(std::shared_ptr<const PreparedHotseatStar
 std::expected<engine::TickOutcome, std::string> EngineMatchRuntime::tick(std::span<const engine::MatchCommand> commands,
                                                                          std::uint8_t control_byte) {
     return engine::tick_match(*core_, commands, control_byte, *phases_);
+}
+
+std::expected<void, std::string> EngineMatchRuntime::apply_cheat_word(std::uint8_t cheat) {
+    return engine::apply_cheat_word(*core_, cheat);
 }
 
 bool EngineMatchRuntime::over() const { return core_->state.turn.phase == sim::turn_phase::kMatchOver; }

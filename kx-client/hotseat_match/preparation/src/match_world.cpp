@@ -228,6 +228,7 @@ std::uint64_t pack_world_object_options(const formats::RuleConfiguration& rules)
     configuration::CheckedHotseatSetup& s = start.setup;
     if (in.mission)
         if (auto ok = apply_mission_record(s, in.options, *in.mission); !ok) return fail(ok.error());
+    start.mission = in.mission.has_value();
     if (s.match_menu_scope == 0 && !r.short_label) r.short_label = "Sec";
 
     auto order = order_runtime_teams(s, in.request, in.selection.seed, in.fallback_seed);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "kx/client/desktop/desktop_shell.hpp"
 
@@ -22,6 +23,9 @@ public:
     bool action_replay_present() const override { return false; }
     void presentation_focus(bool) override {}
     [[nodiscard]] std::expected<void, std::string> run_due_ticks(double now) override;
+    // Cheat words reach only a local match outside the missions.
+    bool cheat_words_accepted() const override;
+    std::optional<std::string> action(const MatchAction& action) override;
 
     // None for a runtime the engine does not run (a stand-in), which stays still.
     hotseat_match::preparation::EngineMatchRuntime* engine() const { return engine_; }

@@ -80,6 +80,9 @@ public:
         std::span<const engine::MatchCommand> commands = {}, std::uint8_t control_byte = 0);
 
     const engine::MatchCore& core() const { return *core_; }
+    // Marks a recognised cheat word (1..7) for the next tick; refused outside
+    // a local match or inside a mission.
+    [[nodiscard]] std::expected<void, std::string> apply_cheat_word(std::uint8_t cheat);
     const PreparedHotseatStart& start() const { return *start_; }
     engine::EngineTickPhases& phases() { return *phases_; }
     bool over() const;

@@ -57,6 +57,7 @@ struct PreparedHotseatStart {
     PlacedWorld placed;
     TurnConfiguration turns;
     StartIdentity identity;
+    bool mission = false;  // a mission's match, in which cheat words never apply
 };
 
 }  // namespace kx::client::hotseat_match::preparation
