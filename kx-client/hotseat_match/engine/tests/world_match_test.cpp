@@ -94,14 +94,16 @@ struct MineMatch {
     WorldFootprints footprints{&kelbo_mask, &object_mask};
     std::unique_ptr<MatchCore> core;
 
-    // `after` changes the start once the mines are laid.
+    // `after` changes the start once the mines are laid; a non-zero
+    // `hazards` byte (the initial-hazards option) lays oil drums instead.
     MineMatch(const std::vector<std::int32_t>& keys, std::uint8_t fuse_seconds,
-              const std::function<void(PreparedHotseatStart&)>& after = {}) {
+              const std::function<void(PreparedHotseatStart&)>& after = {}, std::uint8_t hazards = 0) {
         auto start = m.start(2, {{0, 256, 600}}, {{0, 100}, {8, 230}}, 0x1234);
         auto pool = sim::PlacementPool::create(keys).value();
         InitialWorldSettings settings;
         settings.configuration = {static_cast<std::uint64_t>(keys.size()) << 32 |
-                                  static_cast<std::uint64_t>(fuse_seconds) << 40};
+                                  static_cast<std::uint64_t>(fuse_seconds) << 40 |
+                                  static_cast<std::uint64_t>(hazards) << 48};
         if (!prepare_initial_world_objects(start, settings, pool, footprints)) std::abort();
         if (after) after(start);
         core = MatchCore::create(std::move(start));
@@ -158,6 +160,55 @@ TEST(WorldMatch, AnInitialMineIsALooseBodyThatFallsAndRests) {
     EXPECT_EQ(rested.vx, 0);
     EXPECT_EQ(rested.vy, 0);
     EXPECT_EQ(rested.sleeping, 1);
+}
+
+TEST(WorldMatch, TheInitialHazardsOptionLaysOilDrumsThatFallRestAndDrown) {
+    // Two objects with the option set: a drum at x 170 over a pit 40 rows deep
+    // opened after it was laid, and one at x 10 pushed off the world's edge.
+    MineMatch match(
+        {(170 << 16) | 300, (10 << 16) | 300}, 3,
+        [](PreparedHotseatStart& start) {
+            for (std::int32_t y = 600; y < 640; ++y)
+                for (std::int32_t x = 150; x < 190; ++x) start.terrain.set_solid(x, y, false);
+        },
+        1);
+    std::size_t drums = 0;
+    for (const MatchProjectile& p : match.core->state.projectiles) {
+        EXPECT_NE(p.kind(), world_kind::kMine);
+        if (p.live() && p.kind() == world_kind::kOilDrum) ++drums;
+    }
+    ASSERT_EQ(drums, 2u);
+    std::optional<std::size_t> pit;
+    std::optional<std::size_t> edge;
+    for (std::size_t i = 0; i < match.core->state.projectiles.size(); ++i)
+        (match.core->state.projectiles[i].word(object_word::kX) == 170 * kOne ? pit : edge) = i;
+    ASSERT_TRUE(pit && edge);
+    const BallisticBody laid = match.body(*pit);
+    EXPECT_EQ(laid.y, 598 * kOne);
+    EXPECT_EQ(laid.mask, kDrumMask);
+    EXPECT_EQ(laid.enabled, 1);
+    EXPECT_EQ(laid.motion.a8, kOne);    // the full gravity
+    EXPECT_EQ(laid.motion.b8, 0x8000);  // half its speed back off the floor
+    EXPECT_EQ(laid.profile.velocity, 100);
+    BallisticBody pushed = match.body(*edge);
+    pushed.vx = -4 * kOne;
+    match.core->state.projectiles[*edge].set_body(pushed);
+
+    bool fell = false;
+    for (int t = 0; t < 600; ++t) {
+        match.tick();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(match.core->state.projectiles[*pit].live());
+        if (match.body(*pit).vy > 0) fell = true;
+    }
+    EXPECT_TRUE(fell);
+    const BallisticBody rested = match.body(*pit);
+    EXPECT_EQ(rested.x >> 16, 170);
+    EXPECT_EQ(rested.y >> 16, 638);  // on the pit's floor
+    EXPECT_EQ(rested.vy, 0);
+    // The pushed drum fell past the water row and was taken out without a burst.
+    EXPECT_FALSE(match.core->state.projectiles[*edge].live());
+    EXPECT_EQ(match.core->state.blasts_applied, 0u);
 }
 
 TEST(WorldMatch, AMineBesideABlastIsPushed) {

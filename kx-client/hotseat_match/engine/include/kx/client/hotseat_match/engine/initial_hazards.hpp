@@ -40,6 +40,11 @@ MineFamilyState initial_mine_state(std::int32_t fuse_ms);
 // request's. `friction_percent` is the match's contact friction.
 BallisticBody initial_mine_body(std::int32_t x, std::int32_t y, std::int32_t fuse_ms, std::uint8_t friction_percent);
 
+// The body of an initial oil drum lying at (x, y): a loose body under the
+// full gravity and out of the wind, bouncing back half its speed and
+// colliding as a drum (0x444600), at rest until something moves it.
+BallisticBody initial_drum_body(std::int32_t x, std::int32_t y, std::uint8_t friction_percent);
+
 // `InitialConstruction::construct_initial` over a prepared start.
 class InitialConstructionHost : public sim::InitialHazardHost {
 public:
