@@ -211,6 +211,52 @@ TEST(WorldMatch, TheInitialHazardsOptionLaysOilDrumsThatFallRestAndDrown) {
     EXPECT_EQ(match.core->state.blasts_applied, 0u);
 }
 
+TEST(WorldMatch, CheatTwoOwesEightSpecialCratesThatMaterialiseOneByOne) {
+    // A local match on a landscape widened to 1024 columns (a floor at row
+    // 600), so that drop points far from both kelbo exist.
+    MineMatch match({}, 0, [](PreparedHotseatStart& start) {
+        start.local = true;
+        TerrainPlanes wide = TerrainPlanes::blank(1024, testing::kTerrainHeight, true);
+        for (std::int32_t y = 0; y < testing::kTerrainHeight; ++y)
+            for (std::int32_t x = 0; x < 1024; ++x)
+                wide.set_solid(x, y, x < testing::kTerrainWidth ? start.terrain.solid(x, y) : y >= 600);
+        start.terrain = std::move(wide);
+    });
+    CrateState& crates = match.core->state.crates;
+    ASSERT_EQ(crates.rules.forced.bag.available_len, 9);
+    match.core->state.lead.pending_cheats = 1u << 2;
+    match.tick();
+    if (HasFatalFailure()) return;
+    // The first crate of the rain falls in the tick of the cheat.
+    EXPECT_EQ(match.core->state.cheats.words, (std::array<std::uint32_t, 2>{8, 0}));
+    EXPECT_EQ(crates.special_owed, 7u);
+    EXPECT_EQ(crates.dropped_count, 1u);
+    EXPECT_EQ(crates.rules.forced.bag.available_len, 8);
+    EXPECT_EQ(crates.rules.forced.bag.dealt_len, 1);
+    std::optional<std::size_t> first;
+    for (std::size_t i = 0; i < match.core->state.projectiles.size(); ++i)
+        if (match.core->state.projectiles[i].live() && match.core->state.projectiles[i].kind() == world_kind::kCrate)
+            first = i;
+    ASSERT_TRUE(first);
+    const MatchProjectile& crate = match.core->state.projectiles[*first];
+    EXPECT_EQ(crate.word(object_word::kState + 4), crate_mode::kMaterialising);
+    const sim::SpecialCrateCard card = crates.rules.forced.bag.dealt[0];
+    EXPECT_EQ(crate.word(object_word::kState + 2), card.present != 0 ? card.weapon : 0);
+
+    // One more every 200 ticks (4 seconds) until the debt is paid.
+    int t = 1;
+    for (; t < 2000 && crates.special_owed != 0; ++t) {
+        match.tick();
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(crates.special_owed, 0u);
+    EXPECT_EQ(crates.dropped_count, 8u);
+    EXPECT_EQ(t, 1 + 7 * 200);
+    // Eight draws dealt eight of the bag's nine cards, each once.
+    EXPECT_EQ(crates.rules.forced.bag.available_len, 1);
+    EXPECT_EQ(crates.rules.forced.bag.dealt_len, 8);
+}
+
 TEST(WorldMatch, AMineBesideABlastIsPushed) {
     // The mine at x 120 sees team 1's kelbo (x 100) and goes off; the one at
     // x 150 is out of every kelbo's reach and lies still until that blast.
