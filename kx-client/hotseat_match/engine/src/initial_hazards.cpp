@@ -206,11 +206,21 @@ std::expected<void, std::string> InitialConstructionHost::construct_initial(cons
     return {};
 }
 
+void apply_crate_options(CrateState& crates, sim::InitialObjectsConfiguration options) {
+    const auto byte = [&](unsigned i) { return static_cast<std::uint8_t>(options.word >> (8 * i)); };
+    crates.crate_chance = byte(0);
+    crates.assist_chance = byte(1);
+    crates.health_value = byte(2);
+    crates.assist_threshold = byte(2);
+    crates.special_crates = byte(3) != 0;
+}
+
 [[nodiscard]] std::expected<void, std::string> prepare_initial_world_objects(PreparedHotseatStart& start,
                                                                              const InitialWorldSettings& settings,
                                                                              sim::PlacementPool& pool,
                                                                              const WorldFootprints& footprints) {
     start.world.mine_deck = initial_mine_deck();
+    apply_crate_options(start.crates, settings.configuration);
     InitialConstructionHost host(start, footprints);
     auto& random = start.actors->shared[sim::shared_word::kMatchRandom];
     KX_TRY(sim::initial_world_objects(start.crates.rules, settings.listing, settings.restrict_special,

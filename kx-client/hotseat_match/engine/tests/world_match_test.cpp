@@ -38,9 +38,7 @@ TEST(WorldMatch, CratesMinesDrumsAndSuddenDeathRunToTheEnd) {
     rules.round_time_ms = 3000;
     rules.water_rise_rows = 60;
     rules.sudden_death_health_reduction = 1;
-    CrateState& crates = start.crates;
-    crates.crate_chance = 100;
-    crates.due = true;
+    start.crates.due = true;
     sim::CrateSettingsListing listing;
     listing.weight[1] = 3;
     // The mines lie beyond the reach (48 pixels) of both kelbo, at x 50 and
@@ -50,10 +48,12 @@ TEST(WorldMatch, CratesMinesDrumsAndSuddenDeathRunToTheEnd) {
     const sim::InitialConstruction drums[] = {{80 << 16, 300 << 16, 1, 0, false}};
     InitialWorldSettings settings;
     settings.listing = listing;
-    settings.configuration = {static_cast<std::uint64_t>(2) << 32 | static_cast<std::uint64_t>(5) << 40};
+    // Every settlement drops a crate (a crate chance of 100 %).
+    settings.configuration = {100u | static_cast<std::uint64_t>(2) << 32 | static_cast<std::uint64_t>(5) << 40};
     settings.oil_drums = drums;
     ASSERT_TRUE(prepare_initial_world_objects(start, settings, pool, footprints));
     auto core = MatchCore::create(std::move(start));
+    ASSERT_EQ(core->state.crates.crate_chance, 100);
     ASSERT_EQ(core->state.projectiles.size(), 3u);
 
     EngineTickPhases phases(m.footprints, m.captions);
