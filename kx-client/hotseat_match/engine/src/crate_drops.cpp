@@ -446,8 +446,8 @@ bool special_weapon(std::int32_t w) {
         if ((random >> 16 & 7u) == 0) {
             special = true;
             random = sim::lcg_advance(random);
-            auto picked =
-                sim::crate_weight_table(tables.descriptor_flag, true).select(static_cast<std::uint16_t>(random >> 8));
+            auto picked = sim::crate_weight_table(tables.descriptor_flag, crates.restrict_special)
+                              .select(static_cast<std::uint16_t>(random >> 8));
             if (!picked) return std::unexpected(sim::debug_form(picked.error()));
             choice = picked->value_or(sim::CrateCandidate{0, 0, 1});
         }

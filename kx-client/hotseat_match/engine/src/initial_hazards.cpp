@@ -221,6 +221,7 @@ void apply_crate_options(CrateState& crates, sim::InitialObjectsConfiguration op
                                                                              const WorldFootprints& footprints) {
     start.world.mine_deck = initial_mine_deck();
     apply_crate_options(start.crates, settings.configuration);
+    start.crates.restrict_special = settings.restrict_special;
     InitialConstructionHost host(start, footprints);
     auto& random = start.actors->shared[sim::shared_word::kMatchRandom];
     KX_TRY(sim::initial_world_objects(start.crates.rules, settings.listing, settings.restrict_special,
