@@ -112,9 +112,10 @@ void forced_crate_state_new(CrateRuleState& state, const WeaponTable& enabled, b
         InitialConstruction request;
         request.x = static_cast<std::int32_t>((packed >> 16) << 16);
         request.y = static_cast<std::int32_t>((packed & 0xFFFFu) << 16);
-        request.kind = 0;
-        request.fuse_ms = fuse_ms;
+        // The configured flag turns the initial hazards into oil drums.
         request.marked = configuration.marker() != 0;
+        request.kind = request.marked ? 1 : 0;
+        request.fuse_ms = fuse_ms;
         if (auto built_mine = host.construct_initial(request); !built_mine) return built_mine;
     }
     crates = built;

@@ -130,8 +130,10 @@ TEST(InitialWorldObjects, PlacesMinesWhileThePoolLasts) {
         RecordingHazards host;
         std::uint32_t random = 77;
         const std::uint8_t fuse = random_fuse ? 0x83 : 3;
-        ASSERT_TRUE(
-            initial_world_objects(crates, CrateSettingsListing{}, false, mines(3, fuse, 1, 100), pool, random, host));
+        // The initial-hazards option (byte 6) lays oil drums in the mines' place.
+        const std::uint8_t drums = random_fuse ? 1 : 0;
+        ASSERT_TRUE(initial_world_objects(crates, CrateSettingsListing{}, false, mines(3, fuse, drums, 100), pool,
+                                          random, host));
         ASSERT_EQ(host.built.size(), 2u);
         EXPECT_EQ(pool.count(), 0u);
         // Three placement draws, and one fuse draw per placed mine.
@@ -149,8 +151,8 @@ TEST(InitialWorldObjects, PlacesMinesWhileThePoolLasts) {
         EXPECT_EQ(random, expected);
         for (std::size_t i = 0; i < 2; ++i) {
             EXPECT_EQ(host.built[i].fuse_ms, fuses[i]);
-            EXPECT_TRUE(host.built[i].marked);
-            EXPECT_EQ(host.built[i].kind, 0);
+            EXPECT_EQ(host.built[i].marked, drums != 0);
+            EXPECT_EQ(host.built[i].kind, drums);
             const bool first = host.built[i].x == 100 << 16;
             EXPECT_EQ(host.built[i].y, (first ? 50 : 60) << 16);
         }

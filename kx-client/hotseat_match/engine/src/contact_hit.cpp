@@ -47,8 +47,8 @@ StepResult apply_record_hit(TickWork& work, std::size_t index, const ContactHit&
         return std::unexpected(std::string("The contacted physical entity is unavailable."));
     MatchProjectile& record = records[index];
     if (record.kind() == world_kind::kOilDrum) {
-        // A drum is not moved by a blow: it bursts.
-        record.set(object_word::kState, 1);
+        // A drum is not moved by a blow: it bursts, unless it was ever wet.
+        if (record.word(object_word::kState + 1) == 0) record.set(object_word::kState, 1);
         return {};
     }
     BallisticBody body = record.body();

@@ -446,8 +446,8 @@ bool special_weapon(std::int32_t w) {
         if ((random >> 16 & 7u) == 0) {
             special = true;
             random = sim::lcg_advance(random);
-            auto picked =
-                sim::crate_weight_table(tables.descriptor_flag, true).select(static_cast<std::uint16_t>(random >> 8));
+            auto picked = sim::crate_weight_table(tables.descriptor_flag, crates.restrict_special)
+                              .select(static_cast<std::uint16_t>(random >> 8));
             if (!picked) return std::unexpected(sim::debug_form(picked.error()));
             choice = picked->value_or(sim::CrateCandidate{0, 0, 1});
         }
@@ -455,6 +455,12 @@ bool special_weapon(std::int32_t w) {
     if (!special) {
         sim::CrateSettingsView view;
         view.weights = tables.weight;
+        // A weapon the next team holds without limit never comes in its crates.
+        const auto& stock = work.controls.teams[next_team >= 1 && next_team <= 6 ? next_team - 1u : 0].stock;
+        for (std::size_t row = 0; next_team >= 1 && row < work.core.weapons.size() && row < stock.size(); ++row) {
+            const std::uint8_t w = work.core.weapons[row].weapon_number;
+            if (w >= 1 && w < sim::kCrateWeaponEntries && stock[row] < 0) view.sign[w] = -1;
+        }
         sim::CrateCandidates candidates;
         if (crates.health_crates && tables.weight[0] >= 1) candidates.push({0, 0, tables.weight[0]});
         const auto ordinary = sim::ordinary_crate_candidates(view);

@@ -10,6 +10,7 @@
 #include "kx/client/hotseat_match/engine/root_captions.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
 #include "kx/sim/movement_step.hpp"
+#include "kx/sim/rule_errors.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
@@ -38,12 +39,23 @@ bool live_actor(const sim::PreparedControl& c) { return !c.empty(); }
     TickContext& context = work.context;
     if (!context.staged_terrain) context.staged_terrain = work.core.terrain;
     TerrainPlanes& planes = *context.staged_terrain;
-    if (planes.mask_bits.size() != planes.byte_length || planes.row_stride * planes.height != planes.byte_length)
+    // A terrain without its indexed image (no theme was painted) has only
+    // the mask to clear.
+    const std::uint64_t samples = planes.row_samples();
+    if (!planes.indexed.empty() && (samples < planes.width || planes.indexed.size() != samples * planes.height))
         return std::unexpected(std::string("Environmental terrain has incompatible indexed row extents."));
+    const std::uint64_t mask_length = planes.row_stride * planes.height;
+    if (planes.mask_bits.size() != mask_length || planes.byte_length != mask_length)
+        return std::unexpected(sim::to_string(
+            sim::MaskError{sim::MaskError::Kind::WrongStorageLength, mask_length, planes.mask_bits.size()}));
     if (row >= 0 && row < planes.height && planes.width > 0) {
-        auto begin =
-            planes.mask_bits.begin() + static_cast<std::ptrdiff_t>(static_cast<std::uint64_t>(row) * planes.row_stride);
-        std::fill(begin, begin + static_cast<std::ptrdiff_t>(planes.row_stride), std::uint8_t{0});
+        const auto r = static_cast<std::uint64_t>(row);
+        auto mask_row = planes.mask_bits.begin() + static_cast<std::ptrdiff_t>(r * planes.row_stride);
+        std::fill(mask_row, mask_row + static_cast<std::ptrdiff_t>(planes.row_stride), std::uint8_t{0});
+        if (!planes.indexed.empty()) {
+            auto pixels = planes.indexed.begin() + static_cast<std::ptrdiff_t>(r * samples);
+            std::fill(pixels, pixels + static_cast<std::ptrdiff_t>(planes.width), std::uint8_t{0});
+        }
         context.landscape_changed = true;
     }
     return {};

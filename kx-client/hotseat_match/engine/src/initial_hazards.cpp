@@ -83,6 +83,19 @@ BallisticBody initial_mine_body(std::int32_t x, std::int32_t y, std::int32_t fus
     return new_ballistic_body(at, settings, friction_percent, 2);
 }
 
+BallisticBody initial_drum_body(std::int32_t x, std::int32_t y, std::uint8_t friction_percent) {
+    BodyProfile settings;
+    settings.velocity = 100;
+    settings.gravity = 100;
+    settings.bounce = 50;
+    settings.friction = 100;
+    settings.collision_mask = kDrumMask;
+    LaunchRequest at;
+    at.x = x;
+    at.y = y;
+    return new_ballistic_body(at, settings, friction_percent, 2);
+}
+
 MineFamilyState initial_mine_state(std::int32_t fuse_ms) {
     MineFamilyState mine;
     mine.profile.radius = kInitialMineRadius;
@@ -170,12 +183,10 @@ std::expected<void, std::string> InitialConstructionHost::construct_initial(cons
             initial_mine_body(x, static_cast<std::int32_t>(y), request.fuse_ms, start_.configuration.friction_percent));
         record.set(ow::kKind, world_kind::kMine);
         record.set(ow::kFuse, request.fuse_ms);
-        record.set(ow::kState, request.marked ? 1 : 0);
         record.mine = initial_mine_state(request.fuse_ms);
     } else {
-        record.words[ow::kMask] = kDrumMask;
+        record.set_body(initial_drum_body(x, static_cast<std::int32_t>(y), start_.configuration.friction_percent));
         record.set(ow::kKind, world_kind::kOilDrum);
-        record.set(ow::kProfile, 100);
     }
     const std::uint64_t order = world.appearance;
     record.set(ow::kX, x);
@@ -195,11 +206,22 @@ std::expected<void, std::string> InitialConstructionHost::construct_initial(cons
     return {};
 }
 
+void apply_crate_options(CrateState& crates, sim::InitialObjectsConfiguration options) {
+    const auto byte = [&](unsigned i) { return static_cast<std::uint8_t>(options.word >> (8 * i)); };
+    crates.crate_chance = byte(0);
+    crates.assist_chance = byte(1);
+    crates.health_value = byte(2);
+    crates.assist_threshold = byte(2);
+    crates.special_crates = byte(3) != 0;
+}
+
 [[nodiscard]] std::expected<void, std::string> prepare_initial_world_objects(PreparedHotseatStart& start,
                                                                              const InitialWorldSettings& settings,
                                                                              sim::PlacementPool& pool,
                                                                              const WorldFootprints& footprints) {
     start.world.mine_deck = initial_mine_deck();
+    apply_crate_options(start.crates, settings.configuration);
+    start.crates.restrict_special = settings.restrict_special;
     InitialConstructionHost host(start, footprints);
     auto& random = start.actors->shared[sim::shared_word::kMatchRandom];
     KX_TRY(sim::initial_world_objects(start.crates.rules, settings.listing, settings.restrict_special,

@@ -94,6 +94,7 @@ std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
     core->terrain = std::move(start.terrain);
     core->state.projectiles = std::move(start.projectiles);
     core->state.crates = std::move(start.crates);
+    core->state.crates.percentage = start.configuration.friction_percent;  // new crates take the match's friction
     for (std::size_t s = 0; s < sim::kActorSlots; ++s)
         if (!table.slots[s].empty())
             core->state.crates.initial_health[s] = static_cast<std::uint16_t>(table.slots[s].binding.health);

@@ -22,7 +22,12 @@ std::uint8_t apply_pending_cheats(sim::ActorTable& actors, MatchState& state) {
         if ((pending & bit) == 0) continue;
         queue_text_announcement(state.root_hud, kCheatAnnouncement, kCheatAnnouncementStyle);
         switch (cheat) {
-            case 2: state.cheats.words = {8, 0}; break;
+            case 2:
+                // The pair is the owed special crates and their countdown; the
+                // turn controller's crate rain pays them off.
+                state.cheats.words = {8, 0};
+                state.crates.special_owed = state.cheats.words[0];
+                break;
             case 3: state.cheats.flag = 1; break;
             case 4:
                 for (auto& slot : actors.slots)

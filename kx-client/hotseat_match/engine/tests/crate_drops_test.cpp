@@ -105,6 +105,35 @@ TEST(AssistedPosition, FirstPointInTheDistanceWindowWithGroundBelow) {
     EXPECT_EQ(**point, (DropPosition{125 * kOne, -262 * kOne}));
 }
 
+TEST(TurnCrate, AWeaponTheTeamHoldsWithoutLimitNeverComesInItsCrates) {
+    // Weapons 1 and 2 weigh the same; team 1 holds weapon 1 (the prepared
+    // row 0) without limit, so every crate dropped for it holds weapon 2.
+    for (const bool unlimited : {false, true}) {
+        std::array<int, 3> contents{};
+        for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+            World w;
+            CrateState& crates = w.state.crates;
+            crates.crate_chance = 100;
+            crates.assist_chance = 100;
+            crates.health_crates = false;
+            crates.rules.tables.weight[1] = 1;
+            crates.rules.tables.weight[2] = 1;
+            w.controls.teams[0].stock[0] = unlimited ? -1 : 3;
+            w.random() = seed * 0x9E3779B9u;
+            auto built = produce_turn_crate(*w.work, *w.actors, w.footprints, 1);
+            ASSERT_TRUE(built.has_value()) << built.error();
+            if (!*built) continue;
+            for (const MatchProjectile& p : w.state.projectiles)
+                if (p.live() && p.kind() == world_kind::kCrate) ++contents.at(p.word(ow::kState + 2));
+        }
+        EXPECT_GT(contents[2], 0);
+        if (unlimited)
+            EXPECT_EQ(contents[1], 0);
+        else
+            EXPECT_GT(contents[1], 0);
+    }
+}
+
 TEST(CratePoints, GroundLimitAndHolder) {
     World w;
     const WorldView view = w.view();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/client/hotseat_match/engine/contact_hit.hpp"
 #include "kx/client/hotseat_match/engine/world_services.hpp"
 
 #include "world_test.hpp"
@@ -133,8 +134,12 @@ TEST(DrumLife, WetDrumsRememberAndBurstingDrumsBurn) {
     ASSERT_TRUE(v.visit());
     EXPECT_EQ(v.state.projectiles[wet].word(ow::kState + 1), 1);
 
+    // A blow (of a melee attack or a firearm) bursts only a drum never wet.
+    ASSERT_TRUE(apply_record_hit(*v.work, wet, ContactHit{}));
+    EXPECT_EQ(v.state.projectiles[wet].word(ow::kState), 0);
     const std::size_t burst = v.drum(150, 400);
-    v.state.projectiles[burst].set(ow::kState, 1);
+    ASSERT_TRUE(apply_record_hit(*v.work, burst, ContactHit{}));
+    EXPECT_EQ(v.state.projectiles[burst].word(ow::kState), 1);
     ASSERT_TRUE(v.visit());
     EXPECT_TRUE(v.state.projectiles[burst].empty());
     ASSERT_EQ(v.fire.requests.size(), 5u);

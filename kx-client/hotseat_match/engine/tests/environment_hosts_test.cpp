@@ -1,5 +1,6 @@
 #include "kx/client/hotseat_match/engine/environment_hosts.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "world_test.hpp"
@@ -26,9 +27,32 @@ TEST(WaterRise, RowsInsideAndOutsideTheTerrain) {
     }
     EXPECT_TRUE(w.core->terrain.solid(0, 650));  // the match's planes wait for the commit
 
-    w.context.staged_terrain->mask_bits.pop_back();
+    // The painted image loses the row's pixels with the mask.
+    TerrainPlanes& planes = *w.context.staged_terrain;
+    planes.samples = planes.width + 8u;
+    planes.indexed.assign(planes.samples * planes.height, 7);
+    ASSERT_TRUE(lower_waterline_one(*w.work, *w.actors, 649));
+    const std::size_t row = 649 * planes.samples;
+    for (std::size_t x = 0; x < planes.width; ++x) {
+        EXPECT_EQ(planes.indexed[row + x], 0) << x;
+        EXPECT_EQ(planes.indexed[row + planes.samples + x], 7) << x;
+    }
+    EXPECT_EQ(planes.indexed[row + planes.width], 7);  // the padding past the width stays
+    EXPECT_EQ(planes.indexed[row - 1], 7);
+
+    planes.indexed.pop_back();
     EXPECT_EQ(lower_waterline_one(*w.work, *w.actors, 640).error(),
               "Environmental terrain has incompatible indexed row extents.");
+    planes.indexed.push_back(7);
+    planes.samples = planes.width - 1u;
+    EXPECT_EQ(lower_waterline_one(*w.work, *w.actors, 640).error(),
+              "Environmental terrain has incompatible indexed row extents.");
+    planes.samples = 0;
+    planes.indexed.assign(static_cast<std::size_t>(planes.width) * planes.height, 7);
+    const std::size_t length = planes.mask_bits.size();
+    planes.mask_bits.pop_back();
+    EXPECT_EQ(lower_waterline_one(*w.work, *w.actors, 640).error(),
+              fmt::format("mask storage has {} bytes; expected {}", length - 1, length));
 }
 
 TEST(SuddenDeath, ReductionLeavesOneHealthAndNeverHeals) {

@@ -100,9 +100,11 @@ TEST(InitialHazards, PreparationLaysMinesFromThePoolAndTheDrums) {
     auto pool = sim::PlacementPool::create(keys).value();
     const sim::InitialConstruction drums[] = {request(100, 200, 0)};
     InitialWorldSettings settings;
-    settings.configuration = {static_cast<std::uint64_t>(2) << 32 | static_cast<std::uint64_t>(3) << 40 |
-                              static_cast<std::uint64_t>(25) << 56};
+    // Crate chance 15 %, intelligent crates 40 %, health crates of 30, secret weapons on.
+    settings.configuration = {15u | 40u << 8 | 30u << 16 | 1u << 24 | static_cast<std::uint64_t>(2) << 32 |
+                              static_cast<std::uint64_t>(3) << 40 | static_cast<std::uint64_t>(25) << 56};
     settings.oil_drums = drums;
+    settings.restrict_special = true;
     const std::uint32_t seed = s.start.actors->shared[sim::shared_word::kMatchRandom];
     ASSERT_TRUE(prepare_initial_world_objects(s.start, settings, pool, s.footprints));
     EXPECT_EQ(s.start.actors->shared[sim::shared_word::kMatchRandom], sim::lcg_advance(sim::lcg_advance(seed)));
@@ -113,6 +115,17 @@ TEST(InitialHazards, PreparationLaysMinesFromThePoolAndTheDrums) {
     EXPECT_EQ(pool.count(), 1u);
     EXPECT_EQ(s.start.crates.rules.booby_deck, sim::booby_trap_deck(25));
     EXPECT_EQ(s.start.world.mine_deck, initial_mine_deck());
+    const CrateState& crates = s.start.crates;
+    EXPECT_EQ(crates.crate_chance, 15);
+    EXPECT_EQ(crates.assist_chance, 40);
+    EXPECT_EQ(crates.health_value, 30);
+    EXPECT_EQ(crates.assist_threshold, 30);
+    EXPECT_TRUE(crates.special_crates);
+    EXPECT_TRUE(crates.restrict_special);
+    EXPECT_EQ(crates.rules.forced.bag.available_len, 3);  // the plain card and the enabled weapons 35 and 43
+    s.start.configuration.friction_percent = 96;
+    auto core = MatchCore::create(std::move(s.start));
+    EXPECT_EQ(core->state.crates.percentage, 96);  // new crates take the match's friction
 
     Start failing;
     auto fresh = sim::PlacementPool::create(keys).value();

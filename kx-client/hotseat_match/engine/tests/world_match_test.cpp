@@ -38,9 +38,7 @@ TEST(WorldMatch, CratesMinesDrumsAndSuddenDeathRunToTheEnd) {
     rules.round_time_ms = 3000;
     rules.water_rise_rows = 60;
     rules.sudden_death_health_reduction = 1;
-    CrateState& crates = start.crates;
-    crates.crate_chance = 100;
-    crates.due = true;
+    start.crates.due = true;
     sim::CrateSettingsListing listing;
     listing.weight[1] = 3;
     // The mines lie beyond the reach (48 pixels) of both kelbo, at x 50 and
@@ -50,10 +48,12 @@ TEST(WorldMatch, CratesMinesDrumsAndSuddenDeathRunToTheEnd) {
     const sim::InitialConstruction drums[] = {{80 << 16, 300 << 16, 1, 0, false}};
     InitialWorldSettings settings;
     settings.listing = listing;
-    settings.configuration = {static_cast<std::uint64_t>(2) << 32 | static_cast<std::uint64_t>(5) << 40};
+    // Every settlement drops a crate (a crate chance of 100 %).
+    settings.configuration = {100u | static_cast<std::uint64_t>(2) << 32 | static_cast<std::uint64_t>(5) << 40};
     settings.oil_drums = drums;
     ASSERT_TRUE(prepare_initial_world_objects(start, settings, pool, footprints));
     auto core = MatchCore::create(std::move(start));
+    ASSERT_EQ(core->state.crates.crate_chance, 100);
     ASSERT_EQ(core->state.projectiles.size(), 3u);
 
     EngineTickPhases phases(m.footprints, m.captions);
@@ -94,14 +94,16 @@ struct MineMatch {
     WorldFootprints footprints{&kelbo_mask, &object_mask};
     std::unique_ptr<MatchCore> core;
 
-    // `after` changes the start once the mines are laid.
+    // `after` changes the start once the mines are laid; a non-zero
+    // `hazards` byte (the initial-hazards option) lays oil drums instead.
     MineMatch(const std::vector<std::int32_t>& keys, std::uint8_t fuse_seconds,
-              const std::function<void(PreparedHotseatStart&)>& after = {}) {
+              const std::function<void(PreparedHotseatStart&)>& after = {}, std::uint8_t hazards = 0) {
         auto start = m.start(2, {{0, 256, 600}}, {{0, 100}, {8, 230}}, 0x1234);
         auto pool = sim::PlacementPool::create(keys).value();
         InitialWorldSettings settings;
         settings.configuration = {static_cast<std::uint64_t>(keys.size()) << 32 |
-                                  static_cast<std::uint64_t>(fuse_seconds) << 40};
+                                  static_cast<std::uint64_t>(fuse_seconds) << 40 |
+                                  static_cast<std::uint64_t>(hazards) << 48};
         if (!prepare_initial_world_objects(start, settings, pool, footprints)) std::abort();
         if (after) after(start);
         core = MatchCore::create(std::move(start));
@@ -158,6 +160,101 @@ TEST(WorldMatch, AnInitialMineIsALooseBodyThatFallsAndRests) {
     EXPECT_EQ(rested.vx, 0);
     EXPECT_EQ(rested.vy, 0);
     EXPECT_EQ(rested.sleeping, 1);
+}
+
+TEST(WorldMatch, TheInitialHazardsOptionLaysOilDrumsThatFallRestAndDrown) {
+    // Two objects with the option set: a drum at x 170 over a pit 40 rows deep
+    // opened after it was laid, and one at x 10 pushed off the world's edge.
+    MineMatch match(
+        {(170 << 16) | 300, (10 << 16) | 300}, 3,
+        [](PreparedHotseatStart& start) {
+            for (std::int32_t y = 600; y < 640; ++y)
+                for (std::int32_t x = 150; x < 190; ++x) start.terrain.set_solid(x, y, false);
+        },
+        1);
+    std::size_t drums = 0;
+    for (const MatchProjectile& p : match.core->state.projectiles) {
+        EXPECT_NE(p.kind(), world_kind::kMine);
+        if (p.live() && p.kind() == world_kind::kOilDrum) ++drums;
+    }
+    ASSERT_EQ(drums, 2u);
+    std::optional<std::size_t> pit;
+    std::optional<std::size_t> edge;
+    for (std::size_t i = 0; i < match.core->state.projectiles.size(); ++i)
+        (match.core->state.projectiles[i].word(object_word::kX) == 170 * kOne ? pit : edge) = i;
+    ASSERT_TRUE(pit && edge);
+    const BallisticBody laid = match.body(*pit);
+    EXPECT_EQ(laid.y, 598 * kOne);
+    EXPECT_EQ(laid.mask, kDrumMask);
+    EXPECT_EQ(laid.enabled, 1);
+    EXPECT_EQ(laid.motion.a8, kOne);    // the full gravity
+    EXPECT_EQ(laid.motion.b8, 0x8000);  // half its speed back off the floor
+    EXPECT_EQ(laid.profile.velocity, 100);
+    BallisticBody pushed = match.body(*edge);
+    pushed.vx = -4 * kOne;
+    match.core->state.projectiles[*edge].set_body(pushed);
+
+    bool fell = false;
+    for (int t = 0; t < 600; ++t) {
+        match.tick();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(match.core->state.projectiles[*pit].live());
+        if (match.body(*pit).vy > 0) fell = true;
+    }
+    EXPECT_TRUE(fell);
+    const BallisticBody rested = match.body(*pit);
+    EXPECT_EQ(rested.x >> 16, 170);
+    EXPECT_EQ(rested.y >> 16, 638);  // on the pit's floor
+    EXPECT_EQ(rested.vy, 0);
+    // The pushed drum fell past the water row and was taken out without a burst.
+    EXPECT_FALSE(match.core->state.projectiles[*edge].live());
+    EXPECT_EQ(match.core->state.blasts_applied, 0u);
+}
+
+TEST(WorldMatch, CheatTwoOwesEightSpecialCratesThatMaterialiseOneByOne) {
+    // A local match on a landscape widened to 1024 columns (a floor at row
+    // 600), so that drop points far from both kelbo exist.
+    MineMatch match({}, 0, [](PreparedHotseatStart& start) {
+        start.local = true;
+        TerrainPlanes wide = TerrainPlanes::blank(1024, testing::kTerrainHeight, true);
+        for (std::int32_t y = 0; y < testing::kTerrainHeight; ++y)
+            for (std::int32_t x = 0; x < 1024; ++x)
+                wide.set_solid(x, y, x < testing::kTerrainWidth ? start.terrain.solid(x, y) : y >= 600);
+        start.terrain = std::move(wide);
+    });
+    CrateState& crates = match.core->state.crates;
+    ASSERT_EQ(crates.rules.forced.bag.available_len, 9);
+    match.core->state.lead.pending_cheats = 1u << 2;
+    match.tick();
+    if (HasFatalFailure()) return;
+    // The first crate of the rain falls in the tick of the cheat.
+    EXPECT_EQ(match.core->state.cheats.words, (std::array<std::uint32_t, 2>{8, 0}));
+    EXPECT_EQ(crates.special_owed, 7u);
+    EXPECT_EQ(crates.dropped_count, 1u);
+    EXPECT_EQ(crates.rules.forced.bag.available_len, 8);
+    EXPECT_EQ(crates.rules.forced.bag.dealt_len, 1);
+    std::optional<std::size_t> first;
+    for (std::size_t i = 0; i < match.core->state.projectiles.size(); ++i)
+        if (match.core->state.projectiles[i].live() && match.core->state.projectiles[i].kind() == world_kind::kCrate)
+            first = i;
+    ASSERT_TRUE(first);
+    const MatchProjectile& crate = match.core->state.projectiles[*first];
+    EXPECT_EQ(crate.word(object_word::kState + 4), crate_mode::kMaterialising);
+    const sim::SpecialCrateCard card = crates.rules.forced.bag.dealt[0];
+    EXPECT_EQ(crate.word(object_word::kState + 2), card.present != 0 ? card.weapon : 0);
+
+    // One more every 200 ticks (4 seconds) until the debt is paid.
+    int t = 1;
+    for (; t < 2000 && crates.special_owed != 0; ++t) {
+        match.tick();
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(crates.special_owed, 0u);
+    EXPECT_EQ(crates.dropped_count, 8u);
+    EXPECT_EQ(t, 1 + 7 * 200);
+    // Eight draws dealt eight of the bag's nine cards, each once.
+    EXPECT_EQ(crates.rules.forced.bag.available_len, 1);
+    EXPECT_EQ(crates.rules.forced.bag.dealt_len, 8);
 }
 
 TEST(WorldMatch, AMineBesideABlastIsPushed) {

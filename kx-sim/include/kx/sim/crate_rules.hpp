@@ -108,6 +108,7 @@ struct InitialObjectsConfiguration {
     std::uint64_t word = 0;
     std::uint8_t mines() const { return static_cast<std::uint8_t>(word >> 32); }
     std::uint8_t fuse() const { return static_cast<std::uint8_t>(word >> 40); }  // bits 0..6 seconds, bit 7 random
+    // Non-zero: the initial hazards are oil drums instead of mines.
     std::uint8_t marker() const { return static_cast<std::uint8_t>(word >> 48); }
     std::uint8_t booby_percentage() const { return static_cast<std::uint8_t>(word >> 56); }
 };
@@ -118,7 +119,7 @@ struct InitialConstruction {
     std::int32_t y = 0;     // 16.16
     std::uint8_t kind = 0;  // 0 mine, 1 oil drum
     std::int32_t fuse_ms = 0;
-    bool marked = false;  // the configured flag of the initial-hazard host
+    bool marked = false;  // the configured flag of the initial-hazard host: the object is a drum
 };
 
 class InitialHazardHost {
@@ -128,8 +129,8 @@ public:
 };
 
 // Reads the crate tables, builds the crate state and places the initial
-// mines from the placement pool, one draw per mine (and one more per placed
-// mine with a random fuse). On success the advanced random state is stored
+// mines (oil drums with the configured flag) from the placement pool, one
+// draw per object (and one more per placed object with a random fuse). On success the advanced random state is stored
 // back; on failure `crates` and `random_state` are left as they were.
 [[nodiscard]] std::expected<void, std::string> initial_world_objects(
     CrateRuleState& crates, const std::expected<CrateSettingsListing, CrateSettingsFault>& settings, bool restrict,

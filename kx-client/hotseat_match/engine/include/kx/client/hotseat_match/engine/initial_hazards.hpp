@@ -40,6 +40,11 @@ MineFamilyState initial_mine_state(std::int32_t fuse_ms);
 // request's. `friction_percent` is the match's contact friction.
 BallisticBody initial_mine_body(std::int32_t x, std::int32_t y, std::int32_t fuse_ms, std::uint8_t friction_percent);
 
+// The body of an initial oil drum lying at (x, y): a loose body under the
+// full gravity and out of the wind, bouncing back half its speed and
+// colliding as a drum (0x444600), at rest until something moves it.
+BallisticBody initial_drum_body(std::int32_t x, std::int32_t y, std::uint8_t friction_percent);
+
 // `InitialConstruction::construct_initial` over a prepared start.
 class InitialConstructionHost : public sim::InitialHazardHost {
 public:
@@ -60,9 +65,16 @@ struct InitialWorldSettings {
     std::span<const sim::InitialConstruction> oil_drums;  // placed after the mines
 };
 
-// Builds the crate state and the mine deck of the start and lays its initial
-// mines (from the placement pool) and oil drums, with the start's random
-// state. A failure leaves the start unusable: the match does not begin.
+// The crate settings of the packed world-object options: byte 0 the crate
+// chance and byte 1 the intelligent-crate chance (percent), byte 2 the health
+// a health crate gives, which is also the health difference (a third of what
+// a team must lag behind) that makes a crate intelligent, and byte 3 the
+// secret-weapon switch that lets special crates drop.
+void apply_crate_options(CrateState& crates, sim::InitialObjectsConfiguration options);
+
+// Builds the crate state (with the crate settings of the options) and the
+// mine deck of the start and lays its initial mines (from the placement
+// pool) and oil drums, with the start's random state. A failure leaves the start unusable: the match does not begin.
 [[nodiscard]] std::expected<void, std::string> prepare_initial_world_objects(PreparedHotseatStart& start,
                                                                              const InitialWorldSettings& settings,
                                                                              sim::PlacementPool& pool,

@@ -134,6 +134,7 @@ struct CrateState {
     std::uint8_t assist_chance = 0;  // percent
     std::int32_t assist_threshold = 0;
     bool special_crates = false;
+    bool restrict_special = false;  // special crates hold only the weapons the settings enable
     std::uint32_t special_count = 0;
     std::uint32_t dropped_count = 0;
     std::uint64_t last_special_tick = 0;
