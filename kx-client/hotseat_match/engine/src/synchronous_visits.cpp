@@ -13,6 +13,7 @@
 #include "kx/client/hotseat_match/engine/firearm_world.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
 #include "kx/client/hotseat_match/engine/melee_host.hpp"
+#include "kx/client/hotseat_match/engine/mobility_tools.hpp"
 #include "kx/client/hotseat_match/engine/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/special_weapons.hpp"
@@ -300,10 +301,10 @@ private:
         tool_record = static_cast<std::size_t>(capability - work.core.weapons.data());
     }
     if (tool_record && kind != 29) {
-        auto handled = labelled<bool>(work,
-                                      visit.principals.visit_mobility_actor(
-                                          work, work.actors, slot, static_cast<std::uint32_t>(kind), *tool_record),
-                                      context_label::kMobilitySynchronousActorVisit);
+        auto handled = labelled<bool>(
+            work,
+            visit.principals.visit_mobility_actor(flow, visit, slot, static_cast<std::uint32_t>(kind), *tool_record),
+            context_label::kMobilitySynchronousActorVisit);
         if (!handled) return std::unexpected(handled.error());
         if (*handled) return true;
     } else {
@@ -599,6 +600,34 @@ PrincipalResult SynchronousPrincipals::visit_melee_actor(TurnFlow& flow, const S
             return true;
         default: return false;
     }
+}
+
+std::int32_t SynchronousPrincipals::bungee_spring(TickWork& work, std::size_t slot) {
+    return slot < sim::kActorSlots ? work.controls.slots[slot].mobility.spring1d8 : 0;
+}
+
+void SynchronousPrincipals::set_bungee_spring(TickWork& work, std::size_t slot, std::int32_t value) {
+    if (slot < sim::kActorSlots) work.controls.slots[slot].mobility.spring1d8 = value;
+}
+
+std::uint32_t SynchronousPrincipals::mobility_phase(TickWork& work, std::size_t slot) {
+    return slot < sim::kActorSlots ? work.controls.slots[slot].mobility.phase : 0;
+}
+
+std::expected<bool, std::string> SynchronousPrincipals::visit_mobility_actor(TurnFlow& flow,
+                                                                             const SynchronousVisit& visit,
+                                                                             std::size_t slot, std::uint32_t kind,
+                                                                             std::size_t record) {
+    const PreparedWeaponRecord& tool = flow.work.core.weapons[record];
+    NormalMobilityContext context(flow, visit.poses, &visit.terrain, slot, kind, tool.retreat_time);
+    bool teleported = false;
+    auto handled = engine::visit_mobility_actor(context, visit.prefix, teleported);
+    if (!handled) return handled;
+    if (teleported) flow.work.context.actor_steps.teleport_finished = true;
+    if (!*handled) return false;
+    if (auto stepped = step_actor_control(flow, visit, slot, visit.terrain); !stepped)
+        return std::unexpected(sim::to_string(stepped.error()));
+    return true;
 }
 
 std::expected<void, std::string> SynchronousPrincipals::rope_impulse(TickWork&, sim::ActorTable& table,

@@ -63,7 +63,7 @@ struct RecordingPrincipals : SynchronousPrincipals {
     }
     std::int32_t bungee_spring(TickWork&, std::size_t) override { return spring; }
     void set_bungee_spring(TickWork&, std::size_t, std::int32_t v) override { spring = v; }
-    [[nodiscard]] std::expected<bool, std::string> visit_mobility_actor(TickWork&, sim::ActorTable&, std::size_t,
+    [[nodiscard]] std::expected<bool, std::string> visit_mobility_actor(TurnFlow&, const SynchronousVisit&, std::size_t,
                                                                         std::uint32_t kind, std::size_t) override {
         log.push_back("mobility " + std::to_string(kind));
         if (fail == "mobility") return std::unexpected(std::string("inner mobility"));

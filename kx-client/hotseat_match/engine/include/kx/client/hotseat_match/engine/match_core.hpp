@@ -83,6 +83,21 @@ struct TerrainToolRecord {
     bool operator==(const TerrainToolRecord&) const = default;
 };
 
+// The mobility tool of one slot: the phase (0 none, 1 tool armed, 2
+// teleporting, 3 on the Bungee, 4 under the Parachute), the visits left
+// between the use's animation and its effect, the Teleport's clock (0 to
+// 0x10000), the Bungee's rest length and spring speed (16.16) and the uses
+// since the last reset.
+struct MobilityRecord {
+    std::uint32_t phase = 0;
+    std::int32_t before278 = 0;
+    std::int32_t clock180 = 0;
+    std::int32_t rest1d4 = 0;
+    std::int32_t spring1d8 = 0;
+    std::int32_t uses258 = 0;
+    bool operator==(const MobilityRecord&) const = default;
+};
+
 // The melee action of one slot: strikes started in this action, the ticks
 // before the next phase step, the Kamikaze's tunnelling left (ms) and the
 // phase (0 ready, 1 wind-up, 2 moving strike, 3 recovery, 4 finish, 5 done).
@@ -173,6 +188,7 @@ struct SlotControls {
     TargetChoice target{};
     std::int32_t strike_direction = 0;  // -1 or +1; 0 none chosen yet
     TerrainToolRecord terrain_tool{};
+    MobilityRecord mobility{};
     // The kelbo's inventory accounting word; a Skip Go adds 7.
     std::int32_t accounting = 0;
     MeleeState melee{};
