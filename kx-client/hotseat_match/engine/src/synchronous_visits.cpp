@@ -19,6 +19,7 @@
 #include "kx/client/hotseat_match/engine/special_weapons.hpp"
 #include "kx/client/hotseat_match/engine/strike_host.hpp"
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
+#include "kx/client/hotseat_match/engine/terrain_tools.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
 #include "kx/client/hotseat_match/engine/utility_actions.hpp"
 #include "kx/client/hotseat_match/engine/weapon_services.hpp"
@@ -497,7 +498,7 @@ private:
                                 context_label::kAnimalHerdSuffix, std::nullopt));
     }
     if (s.terrain_tool >= 0)
-        KX_TRY(take_outcome(flow, visit, slot, p.visit_terrain_tool_actor(work, work.actors, slot, record),
+        KX_TRY(take_outcome(flow, visit, slot, p.visit_terrain_tool_actor(flow, visit, slot, record),
                             context_label::kTerrainToolActorPrincipal, kToolRecheck));
     if (s.melee_kind >= 0)
         KX_TRY(take_outcome(flow, visit, slot, p.visit_melee_actor(flow, visit, slot, record),
@@ -538,7 +539,23 @@ SynchronousPrincipals::SynchronousPrincipals()
     : default_blasts_(std::make_unique<BlastHooks>()),
       default_bursts_(std::make_unique<FirearmBurstHost>()),
       blasts_(default_blasts_.get()),
-      bursts_(default_bursts_.get()) {}
+      bursts_(default_bursts_.get()),
+      default_rule_(std::make_unique<TerrainToolRule>()),
+      rule_(default_rule_.get()) {}
+
+void SynchronousPrincipals::set_terrain_tool_rule(TerrainToolRule* rule) {
+    rule_ = rule != nullptr ? rule : default_rule_.get();
+}
+
+PrincipalResult SynchronousPrincipals::visit_terrain_tool_actor(TurnFlow& flow, const SynchronousVisit& visit,
+                                                                std::size_t slot, std::size_t record) {
+    const PreparedWeaponRecord& weapon = flow.work.core.weapons[record];
+    if (!weapon.terrain_tool) return PrincipalOutcome{};
+    NormalMeleeContext melee(flow, visit.poses, *blasts_);
+    TerrainToolHost host(melee, &visit.terrain);
+    return engine::visit_terrain_tool_actor(host, *rule_, slot, *weapon.terrain_tool,
+                                            flow.work.controls.slots[slot].terrain_tool);
+}
 
 SynchronousPrincipals::~SynchronousPrincipals() = default;
 

@@ -88,7 +88,7 @@ struct RecordingPrincipals : SynchronousPrincipals {
     [[nodiscard]] PrincipalResult visit_animal_actor(TickWork&, sim::ActorTable&, std::size_t, std::size_t) override {
         return family("herd");
     }
-    [[nodiscard]] PrincipalResult visit_terrain_tool_actor(TickWork&, sim::ActorTable&, std::size_t,
+    [[nodiscard]] PrincipalResult visit_terrain_tool_actor(TurnFlow&, const SynchronousVisit&, std::size_t,
                                                            std::size_t) override {
         return family("tool");
     }

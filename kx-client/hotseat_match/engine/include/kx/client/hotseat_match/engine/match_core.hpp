@@ -80,6 +80,11 @@ struct TerrainToolRecord {
     std::int32_t torch_whole1dc = 0;
     std::int32_t torch_anchor1e4 = 0;
     std::uint8_t phase = 0;
+    // The four words of the tool's running loop sound and its volume.
+    std::array<std::uint32_t, 4> loop_parameter{};
+    std::uint32_t loop_volume = 0;
+    // The aim tracking of the player controls, cleared as the torch starts.
+    std::uint32_t aim_tracking = 0;
     bool operator==(const TerrainToolRecord&) const = default;
 };
 
@@ -346,6 +351,23 @@ struct RopeProfile {
     bool operator==(const RopeProfile&) const = default;
 };
 
+// The terrain-tool part of a weapon record: the tool (0 Ruze Vovir, 1
+// Pneumatic Drill, 2 or more Girder), the damage, push and push angle
+// (degrees) of the contacts the drill and torch make, their working time
+// (ms), the uses an action allows and the retreat time a use grants (ms,
+// negative none).
+struct TerrainToolProfile {
+    std::int32_t id = -1;
+    std::int32_t damage = 0;
+    std::int32_t push = 0;
+    std::int32_t angle = 0;
+    std::int32_t duration_ms = 0;
+    std::int32_t actions = 0;
+    std::int32_t retreat = 0;
+    std::int32_t fallback_selection_word = 0;
+    bool operator==(const TerrainToolProfile&) const = default;
+};
+
 // A prepared weapon record, read by role.
 struct PreparedWeaponRecord {
     // The rope-reach cache is filled only when some record's kind differs from this.
@@ -368,6 +390,7 @@ struct PreparedWeaponRecord {
     std::optional<MeleeWeaponProfile> melee{};
     std::int32_t tool_kind = -1;        // 29 Dezar Azed, 30 Bungee, 31 Parachute, 32 Teleport
     std::optional<RopeProfile> rope{};  // the capability works through the rope
+    std::optional<TerrainToolProfile> terrain_tool{};
     // What a launch of this weapon flies and explodes with; none: the weapon
     // launches no projectile.
     std::optional<ProjectileDescriptor> projectile{};

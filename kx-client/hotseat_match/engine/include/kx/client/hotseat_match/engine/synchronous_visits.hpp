@@ -29,6 +29,7 @@ class MatchPoses;
 class ActorStepServices;
 class BlastHooks;
 class FirearmBurstHost;
+class TerrainToolRule;
 struct SynchronousVisit;
 struct ProjectileServices;
 
@@ -112,10 +113,12 @@ public:
                                                              std::size_t /*record*/) {
         return PrincipalOutcome{};
     }
-    [[nodiscard]] virtual PrincipalResult visit_terrain_tool_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                                                   std::size_t /*record*/) {
-        return PrincipalOutcome{};
-    }
+    // The terrain tool's use (the engine's `visit_terrain_tool_actor` over
+    // the melee context, with the drill and torch rule set below).
+    [[nodiscard]] virtual PrincipalResult visit_terrain_tool_actor(TurnFlow& flow, const SynchronousVisit& visit,
+                                                                   std::size_t slot, std::size_t record);
+    // The drill and torch step; none: the working time runs out alone.
+    void set_terrain_tool_rule(TerrainToolRule* rule);
     [[nodiscard]] virtual PrincipalResult visit_melee_actor(TurnFlow& flow, const SynchronousVisit& visit,
                                                             std::size_t slot, std::size_t record);
     // The Nuclear Bomb going off, with the use's counters (animal words 3
@@ -129,6 +132,8 @@ private:
     std::unique_ptr<FirearmBurstHost> default_bursts_;
     BlastHooks* blasts_;
     FirearmBurstHost* bursts_;
+    std::unique_ptr<TerrainToolRule> default_rule_;
+    TerrainToolRule* rule_;
 };
 
 // What the actor step hands the visits of one slot.

@@ -49,9 +49,8 @@ public:
     // A working Ruze Vovir or Pneumatic Drill hands its kelbo back to `mode`.
     [[nodiscard]] virtual StepResult enter_tool_mode(TurnFlow& flow, std::size_t slot, std::uint32_t mode);
     // The girder the kelbo's cursor places; none when the place is refused.
-    [[nodiscard]] virtual StepValue<std::optional<GirderPlacement>> admit_girder(TurnFlow&, std::size_t /*slot*/) {
-        return std::nullopt;
-    }
+    // The default is the tick's admission over the staged landscape.
+    [[nodiscard]] virtual StepValue<std::optional<GirderPlacement>> admit_girder(TurnFlow& flow, std::size_t slot);
     [[nodiscard]] virtual StepResult start_kamikaze(TurnFlow& flow, const MatchPoses& poses, std::size_t slot);
     // An animal released from the air, and one launched from the ground with
     // the descriptor's launch power (percent).
