@@ -95,6 +95,7 @@ public:
 [[nodiscard]] HandledResult start_close_weapon_use(TurnFlow& flow, const StageCommand& stage, const MatchPoses& poses);
 
 class AttachedLaunchServices;
+struct ProjectileServices;
 
 // The dispatch's stages as the engine runs them: the tool stage (the rope
 // and the installed tools) and the weapon stage are built, and the targets
@@ -117,6 +118,9 @@ public:
     }
     void set_utility_host(UtilityHost* host) { utility_ = host != nullptr ? host : &default_utility_; }
     void set_start_hosts(WeaponStartHosts* hosts) { hosts_ = hosts != nullptr ? hosts : &default_hosts_; }
+    // What a strike called from a hanging tool flies its carrier with; none
+    // refuses it.
+    void set_projectile_services(const ProjectileServices* services) { projectiles_ = services; }
 
 private:
     const RootCaptionSource& captions_;
@@ -129,6 +133,7 @@ private:
     WeaponStartHosts default_hosts_;
     WeaponStartHosts* hosts_ = &default_hosts_;
     AttachedLaunchServices* launch_ = nullptr;
+    const ProjectileServices* projectiles_ = nullptr;
 };
 
 }  // namespace kx::client::hotseat_match::engine
