@@ -576,7 +576,10 @@ std::expected<ActorStepResult, MovementSessionError> MovementTickPhases::step_ac
     expect_planes_layout(work.core.terrain);
     const ActorCollision collision{work.core.terrain.mask(), footprints_};
     work.context.borrowed_collision = work.core.landscape_revision;
-    return engine::step_actors(work, merged, collision, *host_, scratch_, report_);
+    work.context.kelbo_footprint = &footprints_.by_class[0];
+    auto stepped = engine::step_actors(work, merged, collision, *host_, scratch_, report_);
+    work.context.kelbo_footprint = nullptr;
+    return stepped;
 }
 
 }  // namespace kx::client::hotseat_match::engine

@@ -331,6 +331,7 @@ EngineTickPhases::EngineTickPhases(sim::KelboFootprints footprints, const RootCa
     // Graves move with the kelbo's body until the match prepares one of their own.
     projectile_footprints_.grave = &kelbo_footprints_.by_class[0];
     actor_host_.set_projectile_footprints(&projectile_footprints_);
+    default_hooks_.set_registry_footprints(&projectile_footprints_);
     attached_launch_ = std::make_unique<PhasesAttachedLaunch>(*this);
     actor_host_.set_attached_launch(attached_launch_.get());
 }

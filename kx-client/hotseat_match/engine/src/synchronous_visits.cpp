@@ -13,11 +13,13 @@
 #include "kx/client/hotseat_match/engine/firearm_world.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
 #include "kx/client/hotseat_match/engine/melee_host.hpp"
+#include "kx/client/hotseat_match/engine/mobility_tools.hpp"
 #include "kx/client/hotseat_match/engine/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/special_weapons.hpp"
 #include "kx/client/hotseat_match/engine/strike_host.hpp"
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
+#include "kx/client/hotseat_match/engine/terrain_tools.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
 #include "kx/client/hotseat_match/engine/utility_actions.hpp"
 #include "kx/client/hotseat_match/engine/weapon_services.hpp"
@@ -300,10 +302,10 @@ private:
         tool_record = static_cast<std::size_t>(capability - work.core.weapons.data());
     }
     if (tool_record && kind != 29) {
-        auto handled = labelled<bool>(work,
-                                      visit.principals.visit_mobility_actor(
-                                          work, work.actors, slot, static_cast<std::uint32_t>(kind), *tool_record),
-                                      context_label::kMobilitySynchronousActorVisit);
+        auto handled = labelled<bool>(
+            work,
+            visit.principals.visit_mobility_actor(flow, visit, slot, static_cast<std::uint32_t>(kind), *tool_record),
+            context_label::kMobilitySynchronousActorVisit);
         if (!handled) return std::unexpected(handled.error());
         if (*handled) return true;
     } else {
@@ -496,7 +498,7 @@ private:
                                 context_label::kAnimalHerdSuffix, std::nullopt));
     }
     if (s.terrain_tool >= 0)
-        KX_TRY(take_outcome(flow, visit, slot, p.visit_terrain_tool_actor(work, work.actors, slot, record),
+        KX_TRY(take_outcome(flow, visit, slot, p.visit_terrain_tool_actor(flow, visit, slot, record),
                             context_label::kTerrainToolActorPrincipal, kToolRecheck));
     if (s.melee_kind >= 0)
         KX_TRY(take_outcome(flow, visit, slot, p.visit_melee_actor(flow, visit, slot, record),
@@ -537,7 +539,23 @@ SynchronousPrincipals::SynchronousPrincipals()
     : default_blasts_(std::make_unique<BlastHooks>()),
       default_bursts_(std::make_unique<FirearmBurstHost>()),
       blasts_(default_blasts_.get()),
-      bursts_(default_bursts_.get()) {}
+      bursts_(default_bursts_.get()),
+      default_rule_(std::make_unique<TerrainToolRule>()),
+      rule_(default_rule_.get()) {}
+
+void SynchronousPrincipals::set_terrain_tool_rule(TerrainToolRule* rule) {
+    rule_ = rule != nullptr ? rule : default_rule_.get();
+}
+
+PrincipalResult SynchronousPrincipals::visit_terrain_tool_actor(TurnFlow& flow, const SynchronousVisit& visit,
+                                                                std::size_t slot, std::size_t record) {
+    const PreparedWeaponRecord& weapon = flow.work.core.weapons[record];
+    if (!weapon.terrain_tool) return PrincipalOutcome{};
+    NormalMeleeContext melee(flow, visit.poses, *blasts_);
+    TerrainToolHost host(melee, &visit.terrain);
+    return engine::visit_terrain_tool_actor(host, *rule_, slot, *weapon.terrain_tool,
+                                            flow.work.controls.slots[slot].terrain_tool);
+}
 
 SynchronousPrincipals::~SynchronousPrincipals() = default;
 
@@ -599,6 +617,34 @@ PrincipalResult SynchronousPrincipals::visit_melee_actor(TurnFlow& flow, const S
             return true;
         default: return false;
     }
+}
+
+std::int32_t SynchronousPrincipals::bungee_spring(TickWork& work, std::size_t slot) {
+    return slot < sim::kActorSlots ? work.controls.slots[slot].mobility.spring1d8 : 0;
+}
+
+void SynchronousPrincipals::set_bungee_spring(TickWork& work, std::size_t slot, std::int32_t value) {
+    if (slot < sim::kActorSlots) work.controls.slots[slot].mobility.spring1d8 = value;
+}
+
+std::uint32_t SynchronousPrincipals::mobility_phase(TickWork& work, std::size_t slot) {
+    return slot < sim::kActorSlots ? work.controls.slots[slot].mobility.phase : 0;
+}
+
+std::expected<bool, std::string> SynchronousPrincipals::visit_mobility_actor(TurnFlow& flow,
+                                                                             const SynchronousVisit& visit,
+                                                                             std::size_t slot, std::uint32_t kind,
+                                                                             std::size_t record) {
+    const PreparedWeaponRecord& tool = flow.work.core.weapons[record];
+    NormalMobilityContext context(flow, visit.poses, &visit.terrain, slot, kind, tool.retreat_time);
+    bool teleported = false;
+    auto handled = engine::visit_mobility_actor(context, visit.prefix, teleported);
+    if (!handled) return handled;
+    if (teleported) flow.work.context.actor_steps.teleport_finished = true;
+    if (!*handled) return false;
+    if (auto stepped = step_actor_control(flow, visit, slot, visit.terrain); !stepped)
+        return std::unexpected(sim::to_string(stepped.error()));
+    return true;
 }
 
 std::expected<void, std::string> SynchronousPrincipals::rope_impulse(TickWork&, sim::ActorTable& table,

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kx/base/expected.hpp"
+#include "kx/client/hotseat_match/engine/attached_tools.hpp"
 #include "kx/client/hotseat_match/engine/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/terrain_queries.hpp"
@@ -33,13 +34,15 @@ constexpr std::string_view kMobilityInput = "mobility normal input";
 
 class ToolStage {
 public:
-    ToolStage(StageCommand& stage, TurnFlow& flow, const MatchPoses& poses, AttachedLaunchServices* launch)
+    ToolStage(StageCommand& stage, TurnFlow& flow, const MatchPoses& poses, AttachedLaunchServices* launch,
+              const ProjectileServices* projectiles)
         : stage_(stage),
           work_(stage.work),
           flow_(flow),
           poses_(poses),
           launch_(launch),
-          slot_(static_cast<std::size_t>(stage.command.slot)) {}
+          slot_(static_cast<std::size_t>(stage.command.slot)),
+          projectiles_(projectiles) {}
 
     HandledResult run() {
         const auto descriptor = work_.controls.slots[slot_].descriptor;
@@ -122,12 +125,15 @@ private:
         else if (mode_ == 111)
             tool = 32;
         const bool from_state = tool != selected_->tool_kind;
+        tool_record_ = selected_;
         if (from_state) {
             const auto& weapons = work_.core.weapons;
-            if (std::none_of(weapons.begin(), weapons.end(),
-                             [&](const PreparedWeaponRecord& r) { return r.tool_kind == tool; }))
-                return false;
+            const auto found = std::find_if(weapons.begin(), weapons.end(),
+                                            [&](const PreparedWeaponRecord& r) { return r.tool_kind == tool; });
+            if (found == weapons.end()) return false;
+            tool_record_ = &*found;
         }
+        tool_ = tool;
         if (tool < 0 || !stage_.active || tool == 29) return false;
         if (slot_ >= sim::kActorSlots || work_.actors.slots[slot_].empty())
             return fail(sim::to_string(MovementSessionError::bounds("match actor slot")), subject::kMobilityInput);
@@ -159,10 +165,20 @@ private:
                 return true;
             }
             case kind::kInput: return release(c.payload[0]);
-            case kind::kFirePressed:
+            case kind::kFirePressed: {
                 if (!phase_one() || !stocked()) return true;
-                if (hanging(mode_) && mode_ != 120) return false;  // the hanging tool's own fire is not installed
-                return !rope_selected;
+                if (hanging(mode_) && mode_ != 120) {
+                    NormalMobilityContext context = mobility_context();
+                    auto code = dispatch_hanging_fire(context, AttachedUseServices{launch_, projectiles_}, tools_);
+                    if (!code) return std::unexpected(std::move(code.error()));
+                    return *code != kNoAttachedAction;
+                }
+                if (rope_selected) return false;
+                NormalMobilityContext context = mobility_context();
+                auto handled = mobility_command(context);
+                if (!handled) return std::unexpected(std::move(handled.error()));
+                return true;
+            }
             case kind::kFireReleased:
                 if (rope_selected) return mode_ == 111 || mode_ == 121 || mode_ == 122;
                 return true;
@@ -223,6 +239,11 @@ private:
         return false;
     }
 
+    NormalMobilityContext mobility_context() {
+        return NormalMobilityContext(flow_, poses_, nullptr, slot_, static_cast<std::uint32_t>(tool_),
+                                     tool_record_->retreat_time);
+    }
+
     StageCommand& stage_;
     TickWork& work_;
     TurnFlow& flow_;
@@ -230,14 +251,18 @@ private:
     AttachedLaunchServices* launch_;
     std::size_t slot_;
     const PreparedWeaponRecord* selected_ = nullptr;
+    const PreparedWeaponRecord* tool_record_ = nullptr;
+    std::int32_t tool_ = -1;
     std::uint32_t mode_ = 0;
+    const ProjectileServices* projectiles_;
+    AttachedToolHosts tools_;
 };
 
 }  // namespace
 
 HandledResult EngineCommandStages::tool_commands(StageCommand& stage) {
     TurnFlow flow{stage.work, captions_, hooks_, buffer_};
-    return ToolStage(stage, flow, *poses_, launch_).run();
+    return ToolStage(stage, flow, *poses_, launch_, projectiles_).run();
 }
 
 }  // namespace kx::client::hotseat_match::engine

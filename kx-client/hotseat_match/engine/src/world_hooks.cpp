@@ -2,6 +2,9 @@
 #include "kx/client/hotseat_match/engine/world_hooks.hpp"
 
 #include "kx/client/hotseat_match/engine/environment_hosts.hpp"
+#include "kx/client/hotseat_match/engine/probe_canvas.hpp"
+#include "kx/client/hotseat_match/engine/registry_collisions.hpp"
+#include "kx/client/hotseat_match/engine/terrain_tools.hpp"
 
 namespace kx::client::hotseat_match::engine {
 
@@ -23,6 +26,38 @@ StepResult WorldTurnFlowHooks::lower_waterline_one(TurnFlow& flow, sim::ActorTab
 
 StepValue<bool> WorldTurnFlowHooks::produce_crate(TickWork& work, sim::ActorTable& table, std::uint8_t next_team) {
     return produce_turn_crate(work, table, footprints_, next_team);
+}
+
+namespace {
+// The torch exit's collisions: the match's registered bodies over the
+// tick's current mask.
+class CurrentRegistry : public TorchExitRegistry {
+public:
+    CurrentRegistry(const TickWork& work, const ProjectileFootprints& footprints, const sim::MonoMask& current)
+        : work_(work), footprints_(footprints), current_(current) {}
+    [[nodiscard]] std::expected<bool, std::string> collides(const sim::ActorTable& actors, std::size_t slot,
+                                                            std::int32_t x, std::int32_t y) override {
+        return registry_collision_at(RegistryInputs{actors, work_.state.projectiles, work_.state.graves, footprints_},
+                                     current_, slot, pack_position(x, y));
+    }
+
+private:
+    const TickWork& work_;
+    const ProjectileFootprints& footprints_;
+    const sim::MonoMask& current_;
+};
+}  // namespace
+
+StepResult WorldTurnFlowHooks::exit_torch_mode(TickWork& work, sim::ActorTable& table, std::size_t slot,
+                                               const sim::MonoMask& current) {
+    if (registry_footprints_ == nullptr) return engine::exit_torch_mode(work, nullptr, nullptr, table, slot);
+    CurrentRegistry registry(work, *registry_footprints_, current);
+    return engine::exit_torch_mode(work, nullptr, &registry, table, slot);
+}
+
+StepResult WorldTurnFlowHooks::prepare_digging_provider(TickWork&, sim::ActorTable& table, std::size_t slot,
+                                                        const TerrainPlanes&, std::uint32_t pose) {
+    return engine::prepare_digging_provider(table, slot, pose);
 }
 
 }  // namespace kx::client::hotseat_match::engine

@@ -63,7 +63,7 @@ struct RecordingPrincipals : SynchronousPrincipals {
     }
     std::int32_t bungee_spring(TickWork&, std::size_t) override { return spring; }
     void set_bungee_spring(TickWork&, std::size_t, std::int32_t v) override { spring = v; }
-    [[nodiscard]] std::expected<bool, std::string> visit_mobility_actor(TickWork&, sim::ActorTable&, std::size_t,
+    [[nodiscard]] std::expected<bool, std::string> visit_mobility_actor(TurnFlow&, const SynchronousVisit&, std::size_t,
                                                                         std::uint32_t kind, std::size_t) override {
         log.push_back("mobility " + std::to_string(kind));
         if (fail == "mobility") return std::unexpected(std::string("inner mobility"));
@@ -88,7 +88,7 @@ struct RecordingPrincipals : SynchronousPrincipals {
     [[nodiscard]] PrincipalResult visit_animal_actor(TickWork&, sim::ActorTable&, std::size_t, std::size_t) override {
         return family("herd");
     }
-    [[nodiscard]] PrincipalResult visit_terrain_tool_actor(TickWork&, sim::ActorTable&, std::size_t,
+    [[nodiscard]] PrincipalResult visit_terrain_tool_actor(TurnFlow&, const SynchronousVisit&, std::size_t,
                                                            std::size_t) override {
         return family("tool");
     }

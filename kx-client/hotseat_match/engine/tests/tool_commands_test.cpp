@@ -92,9 +92,12 @@ TEST(ToolCommands, FireReleasedAndFireAreSwallowedByInstalledTools) {
     Tools bungee(Tools::kDynamite);
     bungee.set_mode(121);
     EXPECT_EQ(bungee.run(command(kind::kFireReleased)), true);
+    // The Teleport's fire needs a chosen destination; without one it fails
+    // and the kelbo keeps standing.
     Tools teleport(Tools::kTeleport);
     const std::uint32_t standing = teleport.mode();
-    EXPECT_EQ(teleport.run(command(kind::kFirePressed)), true);
+    EXPECT_FALSE(teleport.run(command(kind::kFirePressed)));
+    EXPECT_EQ(teleport.detail(), "Choose a world destination before using Teleport.");
     EXPECT_EQ(teleport.mode(), standing);
     // Out of stock the fire is taken without effect as well; the rope's own
     // fire goes on to the rope's stages.

@@ -233,6 +233,9 @@ engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeap
     if (weapon.terrain_tool) {
         p.terrain_tool = weapon.terrain_tool->id;
         p.actions = weapon.terrain_tool->actions;
+        const configuration::TerrainToolPart& t = *weapon.terrain_tool;
+        record.terrain_tool = engine::TerrainToolProfile{
+            t.id, t.damage, t.strength, t.angle, t.duration_ms, t.actions, t.retreat, t.fallback_selection_word};
     }
     if (weapon.strike) p.strike = strike_command_profile(*weapon.strike);
     if (weapon.melee) {

@@ -100,6 +100,8 @@ struct ActorStepContext {
     std::array<bool, 48> fast_fall{};
     std::vector<WeaponUse> weapon_uses;
     bool weapon_used = false;
+    // Raised when the turn's kelbo finished a teleport in this tick.
+    bool teleport_finished = false;
     static bool mobility_tick(const sim::PreparedControl& c);
 };
 

@@ -80,7 +80,27 @@ struct TerrainToolRecord {
     std::int32_t torch_whole1dc = 0;
     std::int32_t torch_anchor1e4 = 0;
     std::uint8_t phase = 0;
+    // The four words of the tool's running loop sound and its volume.
+    std::array<std::uint32_t, 4> loop_parameter{};
+    std::uint32_t loop_volume = 0;
+    // The aim tracking of the player controls, cleared as the torch starts.
+    std::uint32_t aim_tracking = 0;
     bool operator==(const TerrainToolRecord&) const = default;
+};
+
+// The mobility tool of one slot: the phase (0 none, 1 tool armed, 2
+// teleporting, 3 on the Bungee, 4 under the Parachute), the visits left
+// between the use's animation and its effect, the Teleport's clock (0 to
+// 0x10000), the Bungee's rest length and spring speed (16.16) and the uses
+// since the last reset.
+struct MobilityRecord {
+    std::uint32_t phase = 0;
+    std::int32_t before278 = 0;
+    std::int32_t clock180 = 0;
+    std::int32_t rest1d4 = 0;
+    std::int32_t spring1d8 = 0;
+    std::int32_t uses258 = 0;
+    bool operator==(const MobilityRecord&) const = default;
 };
 
 // The melee action of one slot: strikes started in this action, the ticks
@@ -173,6 +193,7 @@ struct SlotControls {
     TargetChoice target{};
     std::int32_t strike_direction = 0;  // -1 or +1; 0 none chosen yet
     TerrainToolRecord terrain_tool{};
+    MobilityRecord mobility{};
     // The kelbo's inventory accounting word; a Skip Go adds 7.
     std::int32_t accounting = 0;
     MeleeState melee{};
@@ -330,6 +351,23 @@ struct RopeProfile {
     bool operator==(const RopeProfile&) const = default;
 };
 
+// The terrain-tool part of a weapon record: the tool (0 Ruze Vovir, 1
+// Pneumatic Drill, 2 or more Girder), the damage, push and push angle
+// (degrees) of the contacts the drill and torch make, their working time
+// (ms), the uses an action allows and the retreat time a use grants (ms,
+// negative none).
+struct TerrainToolProfile {
+    std::int32_t id = -1;
+    std::int32_t damage = 0;
+    std::int32_t push = 0;
+    std::int32_t angle = 0;
+    std::int32_t duration_ms = 0;
+    std::int32_t actions = 0;
+    std::int32_t retreat = 0;
+    std::int32_t fallback_selection_word = 0;
+    bool operator==(const TerrainToolProfile&) const = default;
+};
+
 // A prepared weapon record, read by role.
 struct PreparedWeaponRecord {
     // The rope-reach cache is filled only when some record's kind differs from this.
@@ -352,6 +390,7 @@ struct PreparedWeaponRecord {
     std::optional<MeleeWeaponProfile> melee{};
     std::int32_t tool_kind = -1;        // 29 Dezar Azed, 30 Bungee, 31 Parachute, 32 Teleport
     std::optional<RopeProfile> rope{};  // the capability works through the rope
+    std::optional<TerrainToolProfile> terrain_tool{};
     // What a launch of this weapon flies and explodes with; none: the weapon
     // launches no projectile.
     std::optional<ProjectileDescriptor> projectile{};

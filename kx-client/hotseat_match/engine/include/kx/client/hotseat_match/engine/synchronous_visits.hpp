@@ -29,6 +29,7 @@ class MatchPoses;
 class ActorStepServices;
 class BlastHooks;
 class FirearmBurstHost;
+class TerrainToolRule;
 struct SynchronousVisit;
 struct ProjectileServices;
 
@@ -75,19 +76,19 @@ public:
     virtual bool rope_flying(TickWork& work, std::size_t slot);
     // The Bungee's spring word of the slot's mobility record, and that
     // record's phase.
-    virtual std::int32_t bungee_spring(TickWork&, std::size_t /*slot*/) { return 0; }
-    virtual void set_bungee_spring(TickWork&, std::size_t /*slot*/, std::int32_t /*value*/) {}
-    virtual std::uint32_t mobility_phase(TickWork&, std::size_t /*slot*/) { return 0; }
+    virtual std::int32_t bungee_spring(TickWork& work, std::size_t slot);
+    virtual void set_bungee_spring(TickWork& work, std::size_t slot, std::int32_t value);
+    virtual std::uint32_t mobility_phase(TickWork& work, std::size_t slot);
 
     // An installed mobility tool of `kind` (30 Bungee, 31 Parachute, 32
     // Teleport, ...) whose data is the weapon record `record`; true when it
-    // handled the slot for this tick.
-    [[nodiscard]] virtual std::expected<bool, std::string> visit_mobility_actor(TickWork&, sim::ActorTable&,
-                                                                                std::size_t /*slot*/,
-                                                                                std::uint32_t /*kind*/,
-                                                                                std::size_t /*record*/) {
-        return false;
-    }
+    // handled the slot for this tick. The default is the tools' own visit
+    // (`visit_mobility_actor` of mobility_tools.hpp), followed by the
+    // kelbo's movement control when a tool handled the slot.
+    [[nodiscard]] virtual std::expected<bool, std::string> visit_mobility_actor(TurnFlow& flow,
+                                                                                const SynchronousVisit& visit,
+                                                                                std::size_t slot, std::uint32_t kind,
+                                                                                std::size_t record);
 
     // One tick of a firearm's action at `aim`, over the tick's terrain.
     [[nodiscard]] virtual PrincipalResult fire_firearm_shot(TurnFlow& flow, const SynchronousVisit& visit,
@@ -112,10 +113,12 @@ public:
                                                              std::size_t /*record*/) {
         return PrincipalOutcome{};
     }
-    [[nodiscard]] virtual PrincipalResult visit_terrain_tool_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                                                   std::size_t /*record*/) {
-        return PrincipalOutcome{};
-    }
+    // The terrain tool's use (the engine's `visit_terrain_tool_actor` over
+    // the melee context, with the drill and torch rule set below).
+    [[nodiscard]] virtual PrincipalResult visit_terrain_tool_actor(TurnFlow& flow, const SynchronousVisit& visit,
+                                                                   std::size_t slot, std::size_t record);
+    // The drill and torch step; none: the working time runs out alone.
+    void set_terrain_tool_rule(TerrainToolRule* rule);
     [[nodiscard]] virtual PrincipalResult visit_melee_actor(TurnFlow& flow, const SynchronousVisit& visit,
                                                             std::size_t slot, std::size_t record);
     // The Nuclear Bomb going off, with the use's counters (animal words 3
@@ -129,6 +132,8 @@ private:
     std::unique_ptr<FirearmBurstHost> default_bursts_;
     BlastHooks* blasts_;
     FirearmBurstHost* bursts_;
+    std::unique_ptr<TerrainToolRule> default_rule_;
+    TerrainToolRule* rule_;
 };
 
 // What the actor step hands the visits of one slot.

@@ -98,6 +98,9 @@ struct TickContext {
     // was fired.
     std::vector<RopeUseReceipt> rope_receipts;
     bool rope_fired = false;
+    // The revivo's body footprint of the tick's actor step (none outside
+    // it); the Girder admission of the commands stamps the revivo with it.
+    const sim::FootprintMask* kelbo_footprint = nullptr;
     // The notices the player controls gave for the tick's commands, whether
     // or not the root HUD's ring had room for them.
     std::vector<ControlsNoticeEntry> notices;

@@ -49,9 +49,8 @@ public:
     // A working Ruze Vovir or Pneumatic Drill hands its kelbo back to `mode`.
     [[nodiscard]] virtual StepResult enter_tool_mode(TurnFlow& flow, std::size_t slot, std::uint32_t mode);
     // The girder the kelbo's cursor places; none when the place is refused.
-    [[nodiscard]] virtual StepValue<std::optional<GirderPlacement>> admit_girder(TurnFlow&, std::size_t /*slot*/) {
-        return std::nullopt;
-    }
+    // The default is the tick's admission over the staged landscape.
+    [[nodiscard]] virtual StepValue<std::optional<GirderPlacement>> admit_girder(TurnFlow& flow, std::size_t slot);
     [[nodiscard]] virtual StepResult start_kamikaze(TurnFlow& flow, const MatchPoses& poses, std::size_t slot);
     // An animal released from the air, and one launched from the ground with
     // the descriptor's launch power (percent).
@@ -96,6 +95,7 @@ public:
 [[nodiscard]] HandledResult start_close_weapon_use(TurnFlow& flow, const StageCommand& stage, const MatchPoses& poses);
 
 class AttachedLaunchServices;
+struct ProjectileServices;
 
 // The dispatch's stages as the engine runs them: the tool stage (the rope
 // and the installed tools) and the weapon stage are built, and the targets
@@ -118,6 +118,9 @@ public:
     }
     void set_utility_host(UtilityHost* host) { utility_ = host != nullptr ? host : &default_utility_; }
     void set_start_hosts(WeaponStartHosts* hosts) { hosts_ = hosts != nullptr ? hosts : &default_hosts_; }
+    // What a strike called from a hanging tool flies its carrier with; none
+    // refuses it.
+    void set_projectile_services(const ProjectileServices* services) { projectiles_ = services; }
 
 private:
     const RootCaptionSource& captions_;
@@ -130,6 +133,7 @@ private:
     WeaponStartHosts default_hosts_;
     WeaponStartHosts* hosts_ = &default_hosts_;
     AttachedLaunchServices* launch_ = nullptr;
+    const ProjectileServices* projectiles_ = nullptr;
 };
 
 }  // namespace kx::client::hotseat_match::engine

@@ -8,6 +8,8 @@
 
 namespace kx::client::hotseat_match::engine {
 
+struct ProjectileFootprints;
+
 class WorldTurnFlowHooks : public TurnFlowHooks {
 public:
     explicit WorldTurnFlowHooks(const WorldFootprints& footprints) : footprints_(footprints) {}
@@ -18,9 +20,18 @@ public:
     [[nodiscard]] StepResult lower_waterline_one(TurnFlow& flow, sim::ActorTable& table, std::int32_t row) override;
     [[nodiscard]] StepValue<bool> produce_crate(TickWork& work, sim::ActorTable& table,
                                                 std::uint8_t next_team) override;
+    // The torch's exit and the digging tool's idle provider.
+    [[nodiscard]] StepResult exit_torch_mode(TickWork& work, sim::ActorTable& table, std::size_t slot,
+                                             const sim::MonoMask& current) override;
+    [[nodiscard]] StepResult prepare_digging_provider(TickWork& work, sim::ActorTable& table, std::size_t slot,
+                                                      const TerrainPlanes& staged, std::uint32_t pose) override;
+    // The footprints the torch exit's collision queries resolve bodies with;
+    // none: the revivo's body alone.
+    void set_registry_footprints(const ProjectileFootprints* footprints) { registry_footprints_ = footprints; }
 
 private:
     const WorldFootprints& footprints_;
+    const ProjectileFootprints* registry_footprints_ = nullptr;
 };
 
 }  // namespace kx::client::hotseat_match::engine
