@@ -45,6 +45,7 @@ engine::RuleConfiguration engine_rules(const configuration::CheckedHotseatSetup&
     rules.water_rise_rows = setup.water_rise_pixels;
     rules.kelbo_selection_mode = setup.kelbo_selection_mode;
     rules.friction_percent = setup.friction;
+    rules.dud_mines = setup.dud_mines;
     rules.nuclear = {setup.nuclear.mode, setup.nuclear.actions, setup.nuclear.retirement_ms};
     return rules;
 }

@@ -377,6 +377,7 @@ struct RuleConfiguration {
     std::uint8_t water_rise_rows = 0;
     std::uint8_t kelbo_selection_mode = 0;  // 1 intelligent, 2 manual
     std::uint8_t friction_percent = 100;    // config.friction: what a body keeps of its speed at a contact
+    bool dud_mines = false;                 // config.dud_mines: a mine whose fuse runs out may be a dud
     // The row at or below which a grave sinks out of the match; negative:
     // the landscape's height.
     std::int32_t grave_sink_row = -1;
