@@ -364,6 +364,9 @@ StepResult construct_strike_payload(ProjectileVisit& visit, std::size_t weapon, 
     // 3 to 5. The launch, what goes off at once, and the terrain so far.
     auto launched = launch_projectile(work, visit.profiles, visit.footprints, weapon, launch_request(packet));
     if (!launched) return std::unexpected(std::move(launched.error()));
+    // The payload is met by its weapon's payload footprint.
+    MatchProjectile& payload = visit.records()[*launched];
+    payload.set_byte(kStrikePayloadByte, 1);
     KX_TRY(visit.kinds.explode_flagged_projectiles(visit));
     return work.context.terrain_changes.commit_terrain_edits(work.context.staged_terrain, landscape_of(work.core));
 }

@@ -235,7 +235,16 @@ engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeap
         p.terrain_tool = weapon.terrain_tool->id;
         p.actions = weapon.terrain_tool->actions;
     }
-    if (weapon.strike) p.strike = strike_command_profile(*weapon.strike);
+    if (weapon.strike) {
+        p.strike = strike_command_profile(*weapon.strike);
+        const configuration::StrikeProfile& strike = *weapon.strike;
+        const auto payload_word = [&](std::uint16_t offset) { return strike.words.at(offset).value_or(3); };
+        record.strike_payload = static_cast<std::int32_t>(strike.carrier_variant);
+        record.word_115 = payload_word(configuration::strike_words::kCarrierPayload);
+        if (configuration::strike_words::kSheepCarrierPayload < strike.carrier_constants.size())
+            record.word_90 = strike.carrier_constants[configuration::strike_words::kSheepCarrierPayload];
+        record.word_113 = payload_word(configuration::strike_words::kSpecialPayload);
+    }
     if (weapon.melee) {
         p.melee_kind = static_cast<std::int32_t>(weapon.melee->kind);
         record.melee = engine::MeleeWeaponProfile{*weapon.melee, weapon.melee_actions, weapon.melee_retreat_ms};

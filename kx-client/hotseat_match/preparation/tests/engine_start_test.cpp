@@ -166,6 +166,9 @@ TEST(EngineStart, StrikesCarryTheirCarrierAndPayload) {
     EXPECT_EQ(r.projectile->primary.body.primary_fuse, 9000);
     EXPECT_EQ(r.projectile->primary.sprite_kind, 2);
     EXPECT_EQ(r.projectile->trail, (engine::TrailWords{10, 50, 629, 100}));
+    // The payload word and the payload words a payload's footprint is read from.
+    EXPECT_EQ(r.strike_payload, 0);
+    EXPECT_EQ((std::pair{r.word_115, r.word_113}), (std::pair{2, 3}));
 
     // The Donkey drops without a carrier sprite; the Homing Strike has its
     // sprite block where the others keep bounce and friction.

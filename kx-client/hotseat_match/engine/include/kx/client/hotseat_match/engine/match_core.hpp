@@ -368,6 +368,13 @@ struct PreparedWeaponRecord {
     // launches no projectile.
     std::optional<ProjectileDescriptor> projectile{};
     ProjectileControlWords control{};
+    // A strike's payload word (its carrier variant; -1: no strike payload)
+    // and the payload words a payload's footprint selector is read from:
+    // word 115 for variants 0 and 1, word 90 for 2, word 113 otherwise.
+    std::int32_t strike_payload = -1;
+    std::int32_t word_115 = 3;
+    std::int32_t word_90 = 3;
+    std::int32_t word_113 = 3;
 };
 
 struct TeamRules {
