@@ -116,9 +116,10 @@ engine::ProjectileBlock primary_block(const configuration::MatchWeapon& weapon) 
 }  // namespace
 
 std::optional<engine::ProjectileDescriptor> projectile_descriptor(const configuration::MatchWeapon& weapon) {
-    // Only the thrown and fired projectiles fly as plain ballistic bodies;
-    // placed explosives, animals and strike payloads have their own hosts.
-    if (weapon.placed || weapon.animal || weapon.strike || !weapon.ballistic ||
+    // The thrown and fired projectiles fly as plain ballistic bodies, and so
+    // do the placed explosives with a flight of their own once dropped;
+    // animals and strike payloads have their own hosts.
+    if (weapon.animal || weapon.strike || !weapon.ballistic ||
         !std::holds_alternative<configuration::FlightProfile>(*weapon.ballistic))
         return std::nullopt;
     engine::ProjectileDescriptor d;
@@ -258,6 +259,7 @@ engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeap
                                    f->effect,  f->range};
     if (weapon.placed) {
         p.placed_state = weapon.placed->fixed ? 1 : 0;
+        p.placed_speed = weapon.placed->fixed.value_or(0);
         p.placed_body_kind = weapon.placed->id;  // 0 Dynamite, 1 Mine, 2 Voda Vizivud, 3 Vovu Didu
     }
     p.animal = weapon.animal.has_value();

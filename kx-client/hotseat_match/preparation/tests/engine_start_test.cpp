@@ -56,6 +56,7 @@ TEST(EngineStart, WeaponRecordsCarryWhatTheWeaponCommandsRead) {
     EXPECT_EQ(engine_weapon_record(kamikaze, 0).commands.melee_kind, 2);
     const engine::PreparedWeaponRecord dy = engine_weapon_record(dynamite, 0);
     EXPECT_EQ((std::pair{dy.commands.placed_state, dy.commands.placed_body_kind}), (std::pair{1, std::uint8_t{0}}));
+    EXPECT_EQ(dy.commands.placed_speed, 50);
     const engine::PreparedWeaponRecord mi = engine_weapon_record(mine, 0);
     EXPECT_EQ((std::pair{mi.commands.placed_state, mi.commands.placed_body_kind}), (std::pair{0, std::uint8_t{1}}));
     EXPECT_TRUE(engine_weapon_record(sheep, 0).commands.animal);
@@ -127,7 +128,11 @@ TEST(EngineStart, ProjectileDescriptorsOfThrownWeaponsAndTheirChildren) {
     configuration::MatchWeapon tool;
     tool.id = 26;
     EXPECT_FALSE(projectile_descriptor(tool).has_value());
+    // A placed explosive with a flight (Dynamite) drops as a ballistic body;
+    // the Mine's body is no flight and gets none.
     homing.placed.emplace();
+    EXPECT_TRUE(projectile_descriptor(homing).has_value());
+    homing.ballistic = sim::MineBody{};
     EXPECT_FALSE(projectile_descriptor(homing).has_value());
 }
 

@@ -293,7 +293,8 @@ struct WeaponCommandProfile {
     std::int32_t actions = 0;        // descriptor word 0x50: uses a terrain tool allows, a utility's setting
     std::optional<Strike> strike{};
     std::int32_t melee_kind = -1;       // 2: the Kamikaze
-    std::int32_t placed_state = 2;      // 2: no placed profile
+    std::int32_t placed_state = 2;      // 2: no placed profile; bit 0: a fixed speed
+    std::int32_t placed_speed = 0;      // the fixed drop speed, percent
     std::uint8_t placed_body_kind = 0;  // 2: the Voda Vizivud
     bool animal = false;                // an animal profile is present
     std::int32_t animal_power = 0;      // percent
