@@ -46,6 +46,18 @@ std::optional<std::uint32_t> EngineTurnHost::selected_weapon(std::uint32_t slot)
     return weapons[static_cast<std::size_t>(s.descriptor)].weapon_number;
 }
 
+bool EngineTurnHost::world_object_projectile_busy() {
+    for (const MatchProjectile& record : flow_.work.state.projectiles)
+        if (!record.empty() && projectile_is_busy(record)) return true;
+    return false;
+}
+
+bool EngineTurnHost::world_bodies_busy() {
+    for (const MatchGrave& grave : flow_.work.state.graves)
+        if (grave.present() && grave.body.moving()) return true;
+    return world_object_projectile_busy();
+}
+
 std::uint32_t EngineTurnHost::selected_kelbo(std::uint8_t team) {
     return team >= 1 && team <= 6 ? flow_.work.controls.teams[team - 1].selected_kelbo : 0;
 }

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "kx/client/hotseat_match/engine/strike_host.hpp"
+
 namespace kx::client::hotseat_match::engine {
 namespace {
 
@@ -260,6 +262,10 @@ bool any_grave_moving(const MatchCore& match) {
     for (const auto& grave : match.state.graves)
         if (grave.present() && grave.body.moving()) return true;
     return false;
+}
+
+bool ProjectileSide::projectile_is_busy(const MatchProjectile& record) const {
+    return engine::projectile_is_busy(record);
 }
 
 bool any_projectile_busy(const MatchCore& match, const ProjectileSide& side) {

@@ -41,6 +41,16 @@ void add(ForceContactSet& set, ForceContactBody body) {
 
 }  // namespace
 
+std::expected<std::uint32_t, std::string> strike_payload_selector(std::span<const PreparedWeaponRecord> weapons,
+                                                                  const MatchProjectile& record) {
+    if (record.weapon < 0 || static_cast<std::size_t>(record.weapon) >= weapons.size() ||
+        weapons[static_cast<std::size_t>(record.weapon)].strike_payload == -1)
+        return std::unexpected(std::string("FC has no checked strike payload holder profile."));
+    const PreparedWeaponRecord& w = weapons[static_cast<std::size_t>(record.weapon)];
+    const std::int32_t word = w.strike_payload < 2 ? w.word_115 : w.strike_payload == 2 ? w.word_90 : w.word_113;
+    return static_cast<std::uint32_t>(word);
+}
+
 WorldCategory force_contact_category(const MatchProjectile& record) {
     if (record.word(object_word::kGrip) != 0) return WorldCategory{kGrippedCategory, 3, false};
     if (record.word(object_word::kCarried) != 0) return WorldCategory{kCarriedCategory, 3, false};
@@ -75,7 +85,13 @@ std::expected<ForceContactSet, std::string> registry_force_contacts(const Regist
     for (std::size_t j = 0; j < inputs.objects.size(); ++j) {
         const MatchProjectile& r = inputs.objects[j];
         if (r.empty() || r.words[kSkipWord] != 0) continue;
-        const WorldCategory c = force_contact_category(r);
+        WorldCategory c = force_contact_category(r);
+        // A strike's payload takes its footprint from its weapon's payload word.
+        if (c.ballistic && r.kind() == world_kind::kPlain && r.byte(kStrikePayloadByte) == 1) {
+            auto selector = strike_payload_selector(inputs.weapons, r);
+            if (!selector) return std::unexpected(std::move(selector.error()));
+            c.selector = *selector;
+        }
         if (!in_mask(mask, c.category)) continue;
         if (!c.ballistic)
             return std::unexpected(
@@ -132,8 +148,8 @@ std::expected<bool, std::string> MatchRegistry::registry_collision_at(const sim:
                                                                       const TerrainPlanes&,
                                                                       const sim::MonoMask& current, std::size_t slot,
                                                                       std::uint64_t position) {
-    return engine::registry_collision_at(RegistryInputs{actors, objects_, graves_, footprints_}, current, slot,
-                                         position);
+    return engine::registry_collision_at(RegistryInputs{actors, objects_, graves_, footprints_, weapons_}, current,
+                                         slot, position);
 }
 
 }  // namespace kx::client::hotseat_match::engine

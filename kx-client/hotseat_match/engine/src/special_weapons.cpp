@@ -62,6 +62,8 @@ StepResult NormalNuclearActor::enter_actor_state(std::uint32_t state) {
 
 StepResult NormalNuclearActor::nuclear_entry() {
     TickWork& work = flow_.work;
+    // The action's pending word, the pose countdown, has nothing left to wait for.
+    work.controls.slots[slot_].remaining = 0;
     KX_TRY(drain_actor_requests_checked(work.journal, work.actors));
     work.journal.nuclear = true;
     auto at = position();

@@ -12,10 +12,13 @@
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/projectile_launch.hpp"
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
+#include "kx/client/hotseat_match/engine/registry_collisions.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/staged_contacts.hpp"
 #include "kx/client/hotseat_match/engine/utility_actions.hpp"
+#include "kx/client/hotseat_match/engine/weapon_services.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
+#include "kx/client/hotseat_match/engine/world_visits.hpp"
 #include "kx/sim/random.hpp"
 #include "kx/sim/vectors.hpp"
 
@@ -244,9 +247,13 @@ StepResult launch_strike(TurnFlow& flow, const ProjectileServices& services, std
     } else {
         KX_TRY(check_mask_storage(work.core.terrain));
     }
+    // A kelbo on the Bungee or the Parachute counts its tool uses instead.
+    const std::uint32_t mode = work.actors.slots[slot].movement.words[W::kMode];
+    const std::int32_t used = mode == 121 || mode == 122 ? controls.mobility.uses258 : controls.animal[3];
     RecoveryAction recovery;
-    recovery.revision = {static_cast<std::uint64_t>(static_cast<std::uint32_t>(controls.animal[3])),
+    recovery.revision = {static_cast<std::uint64_t>(static_cast<std::uint32_t>(used)),
                          static_cast<std::uint64_t>(static_cast<std::uint32_t>(controls.animal[4]))};
+    recovery.projectile_weapon = is_projectile_weapon(record.weapon_number);
     const TerrainPlanes* settled = staged ? &*staged : current_staged_terrain(flow);
     KX_TRY(recover_actor_terrain_contact(recovery, settled, work.core.terrain, slot, work.actors));
 
@@ -357,6 +364,9 @@ StepResult construct_strike_payload(ProjectileVisit& visit, std::size_t weapon, 
     // 3 to 5. The launch, what goes off at once, and the terrain so far.
     auto launched = launch_projectile(work, visit.profiles, visit.footprints, weapon, launch_request(packet));
     if (!launched) return std::unexpected(std::move(launched.error()));
+    // The payload is met by its weapon's payload footprint.
+    MatchProjectile& payload = visit.records()[*launched];
+    payload.set_byte(kStrikePayloadByte, 1);
     KX_TRY(visit.kinds.explode_flagged_projectiles(visit));
     return work.context.terrain_changes.commit_terrain_edits(work.context.staged_terrain, landscape_of(work.core));
 }
@@ -398,6 +408,15 @@ StepResult emit_contact_particles(TickWork& work, std::uint32_t owner, std::int3
     return {};
 }
 
+RetainedWorldMarker retained_world_marker(const MatchProjectile& r) {
+    // Plain projectiles and strike carriers keep no world state.
+    if (r.kind() == world_kind::kPlain || r.part == ProjectilePart::kStrikeCarrier) return RetainedWorldMarker::kAbsent;
+    // A mine or an animal no weapon steers holds its life in the record; one
+    // whose life is out of the record for its step holds the empty marker.
+    const bool held = r.kind() == world_kind::kAnonymous ? r.animal.has_value() : r.mine.has_value();
+    return held ? RetainedWorldMarker::kPresent : RetainedWorldMarker::kTakenOut;
+}
+
 bool projectile_is_busy(const MatchProjectile& r) {
     if (r.held()) return false;
     const BallisticBody body = r.body();
@@ -409,9 +428,14 @@ bool projectile_is_busy(const MatchProjectile& r) {
         case world_kind::kOilDrum:
             if (body.removed != 0) return false;
             return r.word(55) != 0 || moving;
-        case world_kind::kPlain: return true;  // plain projectiles and strike carriers
-        default: return r.word(176) != 0 || moving;
+        default: break;
     }
+    switch (retained_world_marker(r)) {
+        case RetainedWorldMarker::kAbsent: return true;
+        case RetainedWorldMarker::kTakenOut: return false;
+        case RetainedWorldMarker::kPresent: break;
+    }
+    return r.word(mine_word::kFuseRunning) != 0 || moving;
 }
 
 }  // namespace kx::client::hotseat_match::engine

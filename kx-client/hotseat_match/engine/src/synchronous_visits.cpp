@@ -6,6 +6,7 @@
 
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/actor_steps.hpp"
+#include "kx/client/hotseat_match/engine/attached_launch.hpp"
 #include "kx/client/hotseat_match/engine/blasts.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/controller_replies.hpp"
@@ -15,6 +16,7 @@
 #include "kx/client/hotseat_match/engine/melee_host.hpp"
 #include "kx/client/hotseat_match/engine/mobility_tools.hpp"
 #include "kx/client/hotseat_match/engine/ninja_rope.hpp"
+#include "kx/client/hotseat_match/engine/placed_explosives.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/special_weapons.hpp"
 #include "kx/client/hotseat_match/engine/strike_host.hpp"
@@ -485,7 +487,7 @@ private:
                             context_label::kFirearmSynchronousActorVisit, std::nullopt));
     }
     if (s.placed_state != 2 && s.placed_body_kind != 2)
-        KX_TRY(take_outcome(flow, visit, slot, p.visit_placed_actor(work, work.actors, slot, record),
+        KX_TRY(take_outcome(flow, visit, slot, p.visit_placed_actor(flow, visit, slot, record),
                             context_label::kPlacedActorPrincipal, kPlacedRecheck));
     if (s.strike)
         KX_TRY(take_outcome(flow, visit, slot, visit_strike_principal(flow, visit, slot, record),
@@ -521,6 +523,15 @@ std::expected<void, std::string> SynchronousPrincipals::launch_strike(TurnFlow& 
     if (services == nullptr)
         return std::unexpected(std::string("The strike carrier has no projectile visit to fly in."));
     return engine::launch_strike(flow, *services, slot, packet);
+}
+
+PrincipalResult SynchronousPrincipals::visit_placed_actor(TurnFlow& flow, const SynchronousVisit& visit,
+                                                          std::size_t slot, std::size_t) {
+    // Outside the match tick there is no projectile half to drop into.
+    if (visit.projectiles == nullptr) return PrincipalOutcome{};
+    const ProjectileServices& p = *visit.projectiles;
+    EngineAttachedLaunch launch(p.profiles, p.footprints, p.blast_hooks, p.kinds);
+    return engine::visit_placed_actor(flow, PlacedServices{visit.poses, launch}, slot);
 }
 
 std::expected<void, std::string> SynchronousPrincipals::visit_nuclear_actor(TurnFlow& flow, const MatchPoses& poses,

@@ -16,6 +16,7 @@
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
 #include "kx/client/hotseat_match/engine/melee_host.hpp"
+#include "kx/client/hotseat_match/engine/placed_explosives.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/special_weapons.hpp"
 #include "kx/sim/movement_modes.hpp"
@@ -547,6 +548,11 @@ std::vector<std::size_t> collect_team_armed_projectiles(std::span<const MatchPro
     if (profile.placed_state == 2 || profile.placed_body_kind == 2)
         return profile.animal ? animal_fire(s) : super_zadoda_second_stage(s);
     return placed_fire(s);
+}
+
+StepResult WeaponStartHosts::start_placed_weapon(TurnFlow& flow, std::size_t slot) {
+    if (placed_poses_ == nullptr || placed_launch_ == nullptr) return {};
+    return engine::start_placed_weapon(flow, PlacedServices{*placed_poses_, *placed_launch_}, slot);
 }
 
 StageResult EngineCommandStages::targets_and_controls(StageCommand& stage) {

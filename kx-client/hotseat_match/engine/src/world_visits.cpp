@@ -5,8 +5,10 @@
 
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
+#include "kx/client/hotseat_match/engine/fire_children.hpp"
 #include "kx/client/hotseat_match/engine/melee_host.hpp"
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
+#include "kx/client/hotseat_match/engine/registry_collisions.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/staged_contacts.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
@@ -117,6 +119,22 @@ public:
         : work_(work), host_(host), slot_(slot), mine_(mine), dud_mines_(dud_mines) {}
 
     [[nodiscard]] std::expected<bool, std::string> run() {
+        auto stepped = step();
+        // The draw reads the armed and blinking state from the record's
+        // words: the arming and fuse clocks, the radius and whether the
+        // fuse runs.
+        if (slot_ < work_.state.projectiles.size() && !work_.state.projectiles[slot_].empty()) {
+            MatchProjectile& record = work_.state.projectiles[slot_];
+            record.set(mine_word::kArmingClock, mine_.arming_ms);
+            record.set(mine_word::kFuseClock, mine_.fuse_ms);
+            record.set(mine_word::kRadius, mine_.proximity_radius);
+            record.set(mine_word::kFuseRunning, mine_.fuse_running ? 1 : 0);
+        }
+        return stepped;
+    }
+
+private:
+    [[nodiscard]] std::expected<bool, std::string> step() {
         MatchProjectile& record = work_.state.projectiles[slot_];
         if (mine_.finished) {
             record.set_removed();
@@ -146,7 +164,6 @@ public:
         return triggered_;
     }
 
-private:
     void arm(BallisticBody& body) {
         if (mine_.arming_ms > 0) mine_.arming_ms -= sim::kTickMilliseconds;
         if (mine_.arming_ms > 0 || mine_.armed) return;
@@ -256,20 +273,15 @@ private:
 namespace {
 
 constexpr std::uint32_t kSoundRequest = 21;
-constexpr std::uint32_t kGraveCategory = 15;
-constexpr std::uint32_t kGrippedCategory = 19;
-constexpr std::uint32_t kCarriedCategory = 17;
 
 bool in_mask(std::uint32_t mask, std::uint32_t category) { return category < 32 && (mask >> category & 1u) != 0; }
 
 std::int64_t whole_pixels(std::int64_t d) { return d >= 0 ? d >> 16 : -(d >> 16); }
 
-// The category a mine meets another record as.
-std::uint32_t mine_category_of(const MatchProjectile& record) {
-    if (record.word(object_word::kGrip) != 0) return kGrippedCategory;
-    if (record.word(object_word::kCarried) != 0) return kCarriedCategory;
-    return world_record_category(record);
-}
+// The category a mine meets another record as: gripped 19, carried 17, a
+// record that is no ballistic body (a flame, a melee child, a carrier) 20,
+// else by its contact class.
+std::uint32_t mine_category_of(const MatchProjectile& record) { return force_contact_category(record).category; }
 
 }  // namespace
 
@@ -314,6 +326,26 @@ std::expected<bool, std::string> NormalMineContext::proximity(TickWork& work, st
     return false;
 }
 
+std::expected<void, std::string> NormalMineContext::particle(TickWork&, std::size_t slot,
+                                                             const MineParticle& particle) {
+    // The smoke starts at the mine and drifts by its offsets; its lifetime
+    // is the rate it ages at, of a whole life.
+    const BallisticBody body = visit_.records()[slot].body();
+    sim::CommonSpriteRecord smoke;
+    smoke.kind = static_cast<std::int32_t>(particle.kind);
+    smoke.x = body.x;
+    smoke.y = body.y;
+    smoke.vx = particle.dx;
+    smoke.vy = particle.dy;
+    smoke.sprite = static_cast<std::int32_t>(particle.sprite);
+    smoke.lifetime = kOne;
+    smoke.age_rate = particle.lifetime;
+    NormalFireContext context(visit_.flow, visit_.blast_hooks);
+    FireEmissionHost host(context);
+    const ProjectileEmission emission{0, {}, slot, fire_event::CommonSprite{smoke}};
+    return visit_projectile_emissions(visit_.work(), host, emission);
+}
+
 std::expected<void, std::string> NormalMineContext::explode(TickWork&, std::size_t slot, const MatchBlast& blast) {
     const std::uint64_t key = visit_.records()[slot].key();
     KX_TRY(visit_.kinds.terrain_burst(visit_, blast));
@@ -334,7 +366,7 @@ std::expected<bool, std::string> visit_world_projectile(ProjectileVisit& visit, 
     std::optional<MineFamilyState> state = std::move(visit.records()[slot].mine);
     if (!state) return std::unexpected(std::string("The mine event has no retained family state."));
     visit.records()[slot].mine.reset();
-    auto stepped = step_mine(work, mines, slot, *state, false);
+    auto stepped = step_mine(work, mines, slot, *state, work.core.configuration.dud_mines);
     visit.records()[slot].mine = std::move(state);
     if (!stepped) return std::unexpected(std::move(stepped.error()));
     KX_TRY(drain_actor_requests_checked(work.journal, work.actors));

@@ -464,5 +464,27 @@ TEST(NormalMineContext, ProximityCountsWholePixelsOnEachAxisWithinTheMask) {
     EXPECT_FALSE(*context.proximity(*f.work, mine, 300, 1u << 14));
 }
 
+// The kind flags come before the contact class: a gripped record counts as
+// 19, a carried one as 17 and one that is no ballistic body (a flame, a
+// melee child, a carrier) as 20.
+TEST(NormalMineContext, KindFlagsGiveTheirCategoriesFirst) {
+    ProjectileMatch f;
+    const std::size_t mine = f.place_object(world_kind::kMine, 0, 0);
+    const std::size_t other = f.place_object(world_kind::kCrate, 300, 0);
+    auto v = f.visit(f.kinds);
+    NormalMineContext context(v);
+    auto near = [&](std::uint32_t category) { return *context.proximity(*f.work, mine, 400, 1u << category); };
+    EXPECT_TRUE(near(14));
+    f.state.projectiles[other].part = ProjectilePart::kFlame;
+    EXPECT_TRUE(near(20));
+    EXPECT_FALSE(near(14));
+    f.state.projectiles[other].set(object_word::kCarried, 1);
+    EXPECT_TRUE(near(17));
+    EXPECT_FALSE(near(20));
+    f.state.projectiles[other].set(object_word::kGrip, 1);
+    EXPECT_TRUE(near(19));
+    EXPECT_FALSE(near(17));
+}
+
 }  // namespace
 }  // namespace kx::client::hotseat_match::engine

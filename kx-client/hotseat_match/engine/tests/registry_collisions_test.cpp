@@ -92,3 +92,41 @@ TEST(RegistryCollisions, TheRevivoMasksNeverCarryARefusedCategory) {
 
 }  // namespace
 }  // namespace kx::client::hotseat_match::engine
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+// A strike's payload is met with the footprint its weapon's payload word
+// names, picked by the carrier variant; a payload whose weapon has no strike
+// payload fails the query whatever the mask.
+TEST(RegistryCollisions, StrikePayloadsTakeTheirWeaponsFootprint) {
+    Registry r;
+    PreparedWeaponRecord strike{21, 0, 0, 0};
+    strike.word_115 = 4;
+    strike.word_90 = 6;
+    strike.word_113 = 3;
+    std::vector<PreparedWeaponRecord> weapons{strike};
+    const std::size_t payload = r.place_object(world_kind::kPlain, 100, 300);
+    r.state.projectiles[payload].weapon = 0;
+    r.state.projectiles[payload].set_byte(kStrikePayloadByte, 1);
+    const auto contacts = [&](std::uint32_t mask) {
+        RegistryInputs in{*r.actors, r.state.projectiles, r.state.graves, r.footprints, weapons};
+        return registry_force_contacts(in, r.core->terrain.mask(), 0, mask);
+    };
+    for (const auto& [variant, selector] : {std::pair{0, 4u}, std::pair{1, 4u}, std::pair{2, 6u}, std::pair{3, 3u}}) {
+        weapons[0].strike_payload = variant;
+        auto set = contacts(1u << 13);
+        ASSERT_TRUE(set) << set.error();
+        ASSERT_EQ(set->bodies.size(), 3u);  // both revivo and the payload
+        EXPECT_EQ(set->bodies[2].footprint, *projectile_footprint(r.footprints, selector)) << variant;
+    }
+    weapons[0].strike_payload = -1;
+    for (const std::uint32_t mask : {0u, 1u << 13}) {
+        auto set = contacts(mask);
+        ASSERT_FALSE(set);
+        EXPECT_EQ(set.error(), "FC has no checked strike payload holder profile.");
+    }
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine

@@ -181,6 +181,38 @@ TEST(NuclearBomb, BookkeepingAndRefusals) {
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error(), "The retained Nuclear action lost its checked physical selection.");
     }
+    // The entry clears the pose countdown it waited on.
+    {
+        Nuclear n;
+        n.ctl().remaining = 4;
+        ASSERT_TRUE(visit_nuclear_actor(*n.flow, n.poses, 0, 1, 1));
+        EXPECT_EQ(n.mode(), kNuclearActionState);
+        EXPECT_EQ(n.ctl().remaining, 0);
+    }
+    // A kelbo whose queue holds 64 messages: the drain before the sound
+    // takes them into the journal first, so the sound still finds room and
+    // follows them.
+    {
+        Nuclear n;
+        sim::PreparedControl& kelbo = n.actors->slots[0];
+        while (sim::post_message(kelbo, 1, 0, 0, 0)) {}
+        ASSERT_EQ(kelbo.message_count(), 64u);
+        NormalNuclearActor actor(*n.flow, n.poses, 0);
+        ASSERT_TRUE(actor.effect(kNuclearSound));
+        EXPECT_EQ(n.actors->slots[0].message_count(), 0u);
+        ASSERT_FALSE(n.journal->requests.empty());
+        EXPECT_EQ(n.journal->requests.back().payload[0], sim::message_kind::kEffectSound);
+        EXPECT_GE(n.journal->requests.size(), 65u);
+    }
+    // Request 1061 that does not fit the journal ends the action with its text.
+    {
+        Nuclear n;
+        n.ctl().pending_ammunition = 1;
+        n.journal->requests.resize(RequestJournal::kMaxRequests);
+        auto r = end_special_action(*n.flow, 0);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), "movement session: invalid match detached request budget");
+    }
     // An empty slot.
     {
         Nuclear n;

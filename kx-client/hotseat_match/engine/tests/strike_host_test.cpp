@@ -8,6 +8,7 @@
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/world_visits.hpp"
 #include "kx/sim/random.hpp"
 
 #include "projectile_match.hpp"
@@ -123,6 +124,28 @@ TEST(StrikeCarrier, LaunchBooksTheUseAndRecordsItsCue) {
     EXPECT_EQ(m.carrier()->carrier->x, px(-124));
     EXPECT_EQ(m.carrier()->key(), key);
     EXPECT_EQ(m.state.world.appearance, key + 1);
+}
+
+// On the Bungee or the Parachute (states 121, 122) the tool uses stand in
+// for the use counter of the terrain-contact recovery: equal to the uses
+// allowed, the kelbo is left alone; otherwise the recovery runs and marks
+// the kelbo (slot word 1112).
+TEST(StrikeCarrier, AKelboOnAToolCountsItsToolUses) {
+    for (const std::uint32_t mode : {121u, 122u}) {
+        for (const bool all_used : {true, false}) {
+            StrikeMatch m;
+            auto& words = m.slot(0).movement.words;
+            words[W::kMode] = mode;
+            words[W::kRopeAttached] = 1;
+            SlotControls& c = m.controls.slots[0];
+            c.animal[3] = 0;
+            c.animal[4] = 1;
+            c.mobility.uses258 = all_used ? 1 : 0;
+            auto r = m.launch(m.packet(+1, 900, 300));
+            ASSERT_TRUE(r) << r.error();
+            EXPECT_EQ(m.slot(0).aux[0] != 0, !all_used) << mode;
+        }
+    }
 }
 
 // Within its lead the carrier drops one payload a tick, `spacing` pixels
@@ -385,12 +408,29 @@ TEST(ProjectileBusy, ByKindAndMotion) {
     EXPECT_FALSE(projectile_is_busy(drum));
     drum.set(55, 1);
     EXPECT_TRUE(projectile_is_busy(drum));
+    // A mine by its retained state: at rest it waits for nothing, a running
+    // fuse or any motion keeps the turn waiting, and a mine whose life is out
+    // of the record for its step is not busy.
     MatchProjectile& mine = record(world_kind::kMine);
+    mine.mine = MineFamilyState{};
+    EXPECT_EQ(retained_world_marker(mine), RetainedWorldMarker::kPresent);
     EXPECT_FALSE(projectile_is_busy(mine));
+    mine.set(mine_word::kFuseRunning, 1);
+    EXPECT_TRUE(projectile_is_busy(mine));
+    mine.set(mine_word::kFuseRunning, 0);
     BallisticBody wet = mine.body();
     wet.wet = 1;
     mine.set_body(wet);
     EXPECT_TRUE(projectile_is_busy(mine));
+    mine.mine.reset();
+    EXPECT_EQ(retained_world_marker(mine), RetainedWorldMarker::kTakenOut);
+    EXPECT_FALSE(projectile_is_busy(mine));
+    MatchProjectile carrier;
+    carrier.state = 0;
+    carrier.set(object_word::kKind, world_kind::kPlain);
+    carrier.part = ProjectilePart::kStrikeCarrier;
+    EXPECT_EQ(retained_world_marker(carrier), RetainedWorldMarker::kAbsent);
+    EXPECT_TRUE(projectile_is_busy(carrier));
 }
 
 }  // namespace

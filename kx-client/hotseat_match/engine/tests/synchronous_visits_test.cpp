@@ -73,7 +73,8 @@ struct RecordingPrincipals : SynchronousPrincipals {
                                                     std::uint32_t, const TerrainPlanes&) override {
         return family("firearm");
     }
-    [[nodiscard]] PrincipalResult visit_placed_actor(TickWork&, sim::ActorTable&, std::size_t, std::size_t) override {
+    [[nodiscard]] PrincipalResult visit_placed_actor(TurnFlow&, const SynchronousVisit&, std::size_t,
+                                                     std::size_t) override {
         return family("placed");
     }
     [[nodiscard]] std::expected<void, std::string> launch_strike(TurnFlow&, const ProjectileServices*, std::size_t,

@@ -8,6 +8,8 @@
 
 #include "kx/client/hotseat_match/engine/initial_hazards.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/world_visits.hpp"
+#include "kx/sim/shuffle_bags.hpp"
 
 #include "world_test.hpp"
 
@@ -318,6 +320,41 @@ TEST(WorldMatch, InitialMinesCarryTheirLifeAndAMineByAKelboGoesOff) {
     EXPECT_LT(match.core->actors->slots[0].binding.health, health);
     // Team 2's kelbo, 110 pixels away, was out of its reach.
     EXPECT_EQ(match.core->actors->slots[8].binding.health, 100u);
+}
+
+// With the match's dud mines on and a deck of dud cards, the mine beside
+// the kelbo blinks while its fuse runs (its record's words), then turns out
+// a dud: it stays, hurts nobody and leaves ten smoke sprites.
+TEST(WorldMatch, ADudMineSmokesWhenTheMatchHasDuds) {
+    MineMatch match({(120 << 16) | 300}, 1, [](PreparedHotseatStart& start) {
+        start.configuration.dud_mines = true;
+        const std::array<std::int32_t, 1> dud{1};
+        start.world.mine_deck = sim::ShuffleBag16::of(dud);
+    });
+    const auto slot = match.live_mine();
+    ASSERT_TRUE(slot);
+    const std::uint32_t health = match.core->actors->slots[0].binding.health;
+    bool blinked = false;
+    for (int tick = 0; tick < 120 && !match.core->state.projectiles[*slot].mine->dud; ++tick) {
+        match.tick();
+        const MatchProjectile& r = match.core->state.projectiles[*slot];
+        if (r.mine->fuse_running) {
+            blinked = true;
+            EXPECT_EQ(r.word(mine_word::kFuseRunning), 1);
+            EXPECT_EQ(r.word(mine_word::kFuseClock), r.mine->fuse_ms);
+        }
+    }
+    const MatchProjectile& r = match.core->state.projectiles[*slot];
+    EXPECT_TRUE(blinked);
+    ASSERT_TRUE(r.mine->dud);
+    EXPECT_TRUE(r.live());
+    EXPECT_EQ(r.word(mine_word::kFuseRunning), 0);
+    EXPECT_EQ(match.core->state.blasts_applied, 0u);
+    EXPECT_EQ(match.core->actors->slots[0].binding.health, health);
+    const auto& sprites = match.core->state.sprites;
+    std::size_t smoke = 0;
+    for (std::size_t i = 0; i < sprites.count; ++i) smoke += sprites.records[i].sprite == 641 ? 1 : 0;
+    EXPECT_EQ(smoke, 10u);
 }
 
 TEST(WorldMatch, AMinePushedOffTheWorldsEdgeDrownsAndTheTicksGoOn) {

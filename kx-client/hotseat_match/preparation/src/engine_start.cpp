@@ -45,6 +45,7 @@ engine::RuleConfiguration engine_rules(const configuration::CheckedHotseatSetup&
     rules.water_rise_rows = setup.water_rise_pixels;
     rules.kelbo_selection_mode = setup.kelbo_selection_mode;
     rules.friction_percent = setup.friction;
+    rules.dud_mines = setup.dud_mines;
     rules.nuclear = {setup.nuclear.mode, setup.nuclear.actions, setup.nuclear.retirement_ms};
     return rules;
 }
@@ -115,9 +116,10 @@ engine::ProjectileBlock primary_block(const configuration::MatchWeapon& weapon) 
 }  // namespace
 
 std::optional<engine::ProjectileDescriptor> projectile_descriptor(const configuration::MatchWeapon& weapon) {
-    // Only the thrown and fired projectiles fly as plain ballistic bodies;
-    // placed explosives, animals and strike payloads have their own hosts.
-    if (weapon.placed || weapon.animal || weapon.strike || !weapon.ballistic ||
+    // The thrown and fired projectiles fly as plain ballistic bodies, and so
+    // do the placed explosives with a flight of their own once dropped;
+    // animals and strike payloads have their own hosts.
+    if (weapon.animal || weapon.strike || !weapon.ballistic ||
         !std::holds_alternative<configuration::FlightProfile>(*weapon.ballistic))
         return std::nullopt;
     engine::ProjectileDescriptor d;
@@ -237,7 +239,16 @@ engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeap
         record.terrain_tool = engine::TerrainToolProfile{
             t.id, t.damage, t.strength, t.angle, t.duration_ms, t.actions, t.retreat, t.fallback_selection_word};
     }
-    if (weapon.strike) p.strike = strike_command_profile(*weapon.strike);
+    if (weapon.strike) {
+        p.strike = strike_command_profile(*weapon.strike);
+        const configuration::StrikeProfile& strike = *weapon.strike;
+        const auto payload_word = [&](std::uint16_t offset) { return strike.words.at(offset).value_or(3); };
+        record.strike_payload = static_cast<std::int32_t>(strike.carrier_variant);
+        record.word_115 = payload_word(configuration::strike_words::kCarrierPayload);
+        if (configuration::strike_words::kSheepCarrierPayload < strike.carrier_constants.size())
+            record.word_90 = strike.carrier_constants[configuration::strike_words::kSheepCarrierPayload];
+        record.word_113 = payload_word(configuration::strike_words::kSpecialPayload);
+    }
     if (weapon.melee) {
         p.melee_kind = static_cast<std::int32_t>(weapon.melee->kind);
         record.melee = engine::MeleeWeaponProfile{*weapon.melee, weapon.melee_actions, weapon.melee_retreat_ms};
@@ -251,6 +262,7 @@ engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeap
                                    f->effect,  f->range};
     if (weapon.placed) {
         p.placed_state = weapon.placed->fixed ? 1 : 0;
+        p.placed_speed = weapon.placed->fixed.value_or(0);
         p.placed_body_kind = weapon.placed->id;  // 0 Dynamite, 1 Mine, 2 Voda Vizivud, 3 Vovu Didu
     }
     p.animal = weapon.animal.has_value();

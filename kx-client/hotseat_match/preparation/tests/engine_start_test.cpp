@@ -56,6 +56,7 @@ TEST(EngineStart, WeaponRecordsCarryWhatTheWeaponCommandsRead) {
     EXPECT_EQ(engine_weapon_record(kamikaze, 0).commands.melee_kind, 2);
     const engine::PreparedWeaponRecord dy = engine_weapon_record(dynamite, 0);
     EXPECT_EQ((std::pair{dy.commands.placed_state, dy.commands.placed_body_kind}), (std::pair{1, std::uint8_t{0}}));
+    EXPECT_EQ(dy.commands.placed_speed, 50);
     const engine::PreparedWeaponRecord mi = engine_weapon_record(mine, 0);
     EXPECT_EQ((std::pair{mi.commands.placed_state, mi.commands.placed_body_kind}), (std::pair{0, std::uint8_t{1}}));
     EXPECT_TRUE(engine_weapon_record(sheep, 0).commands.animal);
@@ -127,7 +128,11 @@ TEST(EngineStart, ProjectileDescriptorsOfThrownWeaponsAndTheirChildren) {
     configuration::MatchWeapon tool;
     tool.id = 26;
     EXPECT_FALSE(projectile_descriptor(tool).has_value());
+    // A placed explosive with a flight (Dynamite) drops as a ballistic body;
+    // the Mine's body is no flight and gets none.
     homing.placed.emplace();
+    EXPECT_TRUE(projectile_descriptor(homing).has_value());
+    homing.ballistic = sim::MineBody{};
     EXPECT_FALSE(projectile_descriptor(homing).has_value());
 }
 
@@ -166,6 +171,9 @@ TEST(EngineStart, StrikesCarryTheirCarrierAndPayload) {
     EXPECT_EQ(r.projectile->primary.body.primary_fuse, 9000);
     EXPECT_EQ(r.projectile->primary.sprite_kind, 2);
     EXPECT_EQ(r.projectile->trail, (engine::TrailWords{10, 50, 629, 100}));
+    // The payload word and the payload words a payload's footprint is read from.
+    EXPECT_EQ(r.strike_payload, 0);
+    EXPECT_EQ((std::pair{r.word_115, r.word_113}), (std::pair{2, 3}));
 
     // The Donkey drops without a carrier sprite; the Homing Strike has its
     // sprite block where the others keep bounce and friction.

@@ -34,13 +34,14 @@ public:
     [[nodiscard]] ControllerResult queue_cue(const ControllerCue& cue) override;
     std::optional<std::int32_t> weapon_retreat_time(std::uint32_t weapon) override;
     std::optional<std::uint32_t> selected_weapon(std::uint32_t slot) override;
-    // The actor work records and world objects are not kept yet: nothing is
-    // pending or busy.
+    // The actor work records are not kept yet: no actor work is pending.
     bool control_work_pending(std::uint32_t) override { return false; }
     bool any_actor_work_pending() override { return false; }
     bool world_objects_idle() override { return true; }
-    bool world_object_projectile_busy() override { return false; }
-    bool world_bodies_busy() override { return false; }
+    // A projectile record that still moves or has work pending
+    // (`projectile_is_busy`); the bodies also count a moving grave.
+    bool world_object_projectile_busy() override;
+    bool world_bodies_busy() override;
     std::uint32_t selected_kelbo(std::uint8_t team) override;
     void clear_selected_kelbo(std::uint8_t team) override;
     [[nodiscard]] ControllerResult clear_team_selection(std::uint8_t team) override;

@@ -204,6 +204,18 @@ struct SlotControls {
     // counter and a kept word; and the rope's aim byte, cleared at each shot.
     std::array<std::int32_t, 5> rope{};
     std::uint8_t rope_aim = 0;
+    // The mobility record of an installed tool: its phase (0 none, 1 armed,
+    // 2 teleporting, 3 on the bungee, 4 parachuting), four words of the
+    // tools' own and the tool uses since the last reset.
+    struct Mobility {
+        std::int32_t phase = 0;
+        std::int32_t before278 = 0;
+        std::int32_t clock180 = 0;
+        std::int32_t rest1d4 = 0;
+        std::int32_t spring1d8 = 0;
+        std::int32_t uses258 = 0;
+        bool operator==(const Mobility&) const = default;
+    } mobility{};
     // The player controls' byte of the slot; cleared whenever the kelbo is
     // not in the middle of a weapon or tool use.
     std::uint8_t control_byte = 0;
@@ -302,7 +314,8 @@ struct WeaponCommandProfile {
     std::int32_t actions = 0;        // descriptor word 0x50: uses a terrain tool allows, a utility's setting
     std::optional<Strike> strike{};
     std::int32_t melee_kind = -1;       // 2: the Kamikaze
-    std::int32_t placed_state = 2;      // 2: no placed profile
+    std::int32_t placed_state = 2;      // 2: no placed profile; bit 0: a fixed speed
+    std::int32_t placed_speed = 0;      // the fixed drop speed, percent
     std::uint8_t placed_body_kind = 0;  // 2: the Voda Vizivud
     bool animal = false;                // an animal profile is present
     std::int32_t animal_power = 0;      // percent
@@ -395,6 +408,13 @@ struct PreparedWeaponRecord {
     // launches no projectile.
     std::optional<ProjectileDescriptor> projectile{};
     ProjectileControlWords control{};
+    // A strike's payload word (its carrier variant; -1: no strike payload)
+    // and the payload words a payload's footprint selector is read from:
+    // word 115 for variants 0 and 1, word 90 for 2, word 113 otherwise.
+    std::int32_t strike_payload = -1;
+    std::int32_t word_115 = 3;
+    std::int32_t word_90 = 3;
+    std::int32_t word_113 = 3;
 };
 
 struct TeamRules {
@@ -416,6 +436,7 @@ struct RuleConfiguration {
     std::uint8_t water_rise_rows = 0;
     std::uint8_t kelbo_selection_mode = 0;  // 1 intelligent, 2 manual
     std::uint8_t friction_percent = 100;    // config.friction: what a body keeps of its speed at a contact
+    bool dud_mines = false;                 // config.dud_mines: a mine whose fuse runs out may be a dud
     // The row at or below which a grave sinks out of the match; negative:
     // the landscape's height.
     std::int32_t grave_sink_row = -1;

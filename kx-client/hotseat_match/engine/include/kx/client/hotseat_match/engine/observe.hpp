@@ -68,7 +68,8 @@ public:
     virtual std::optional<std::pair<std::uint32_t, std::int32_t>> animal_sprite(std::uint32_t) const {
         return std::nullopt;
     }
-    virtual bool projectile_is_busy(const MatchProjectile&) const { return false; }
+    // By default the strike host's test (`projectile_is_busy`).
+    virtual bool projectile_is_busy(const MatchProjectile& record) const;
 };
 
 // The identity's draw key (none or one) from the committed match.

@@ -57,7 +57,18 @@ struct RegistryInputs {
     const std::vector<MatchProjectile>& objects;
     const std::array<MatchGrave, 48>& graves;
     const ProjectileFootprints& footprints;  // `kelbo` is the revivo's footprint
+    // The weapon records a strike payload's footprint is read from.
+    std::span<const PreparedWeaponRecord> weapons = {};
 };
+
+// Word 202's third byte: set on a strike's payload.
+inline constexpr std::size_t kStrikePayloadByte = 4 * 202 + 2;
+
+// The footprint selector of a strike payload: its weapon's payload word by
+// the weapon's carrier variant. A weapon without one fails with "FC has no
+// checked strike payload holder profile.".
+[[nodiscard]] std::expected<std::uint32_t, std::string> strike_payload_selector(
+    std::span<const PreparedWeaponRecord> weapons, const MatchProjectile& record);
 
 // The bodies that block `mask` for the querying `slot`.
 [[nodiscard]] std::expected<ForceContactSet, std::string> registry_force_contacts(const RegistryInputs& inputs,
@@ -74,8 +85,8 @@ struct RegistryInputs {
 class MatchRegistry : public TerrainRegistry {
 public:
     MatchRegistry(const std::vector<MatchProjectile>& objects, const std::array<MatchGrave, 48>& graves,
-                  const ProjectileFootprints& footprints)
-        : objects_(objects), graves_(graves), footprints_(footprints) {}
+                  const ProjectileFootprints& footprints, std::span<const PreparedWeaponRecord> weapons = {})
+        : objects_(objects), graves_(graves), footprints_(footprints), weapons_(weapons) {}
     [[nodiscard]] std::expected<bool, std::string> registry_collision_at(const sim::ActorTable& actors,
                                                                          const TerrainPlanes& owned,
                                                                          const sim::MonoMask& current, std::size_t slot,
@@ -85,6 +96,7 @@ private:
     const std::vector<MatchProjectile>& objects_;
     const std::array<MatchGrave, 48>& graves_;
     const ProjectileFootprints& footprints_;
+    std::span<const PreparedWeaponRecord> weapons_;
 };
 
 }  // namespace kx::client::hotseat_match::engine

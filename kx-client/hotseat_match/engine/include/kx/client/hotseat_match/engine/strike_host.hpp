@@ -87,7 +87,15 @@ struct StrikeLaunchEntry {
                                                 std::int32_t source_x, std::int32_t source_y, std::int32_t power,
                                                 std::uint32_t flags);
 
-// Whether the record still moves or has work pending, so that the turn waits.
+// The marker of a record's retained world state: present (a mine's or a
+// free animal's life in the record), taken out of the record for its step,
+// or absent (plain projectiles and strike carriers).
+enum class RetainedWorldMarker : std::uint8_t { kPresent = 0, kTakenOut = 1, kAbsent = 2 };
+RetainedWorldMarker retained_world_marker(const MatchProjectile& record);
+
+// Whether the record still moves or has work pending, so that the turn
+// waits: by its world kind, then by its retained world state (a mine whose
+// fuse runs is busy).
 bool projectile_is_busy(const MatchProjectile& record);
 
 }  // namespace kx::client::hotseat_match::engine

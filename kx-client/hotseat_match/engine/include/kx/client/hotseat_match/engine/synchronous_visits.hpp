@@ -94,10 +94,10 @@ public:
     [[nodiscard]] virtual PrincipalResult fire_firearm_shot(TurnFlow& flow, const SynchronousVisit& visit,
                                                             std::size_t slot, std::size_t record, std::uint32_t aim,
                                                             const TerrainPlanes& terrain);
-    [[nodiscard]] virtual PrincipalResult visit_placed_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                                             std::size_t /*record*/) {
-        return PrincipalOutcome{};
-    }
+    // One step of a placing kelbo (`visit_placed_actor`), launching its drop
+    // through the visit's projectile services.
+    [[nodiscard]] virtual PrincipalResult visit_placed_actor(TurnFlow& flow, const SynchronousVisit& visit,
+                                                             std::size_t slot, std::size_t record);
     // The strike's launch once its kelbo's pose countdown has run out; the
     // default launches its carrier (`launch_strike`), which needs the tick's
     // projectile services.

@@ -43,6 +43,8 @@ inline constexpr std::uint32_t kDetachedRequest = 1061;
 // not built yet: they start nothing and admit no girder, except that a
 // working terrain tool's stop puts its kelbo into the mode asked for and the
 // Kamikaze starts from the air as the melee host starts it.
+class AttachedLaunchServices;
+
 class WeaponStartHosts {
 public:
     virtual ~WeaponStartHosts() = default;
@@ -61,7 +63,17 @@ public:
                                                    std::uint8_t /*launch_class*/) {
         return {};
     }
-    [[nodiscard]] virtual StepResult start_placed_weapon(TurnFlow&, std::size_t /*slot*/) { return {}; }
+    // Dynamite and the Mine (`start_placed_weapon`) over the poses and the
+    // launch set here; without both nothing starts.
+    [[nodiscard]] virtual StepResult start_placed_weapon(TurnFlow& flow, std::size_t slot);
+    void set_placed_services(const MatchPoses* poses, AttachedLaunchServices* launch) {
+        placed_poses_ = poses;
+        placed_launch_ = launch;
+    }
+
+private:
+    const MatchPoses* placed_poses_ = nullptr;
+    AttachedLaunchServices* placed_launch_ = nullptr;
 };
 
 // What the stage works with besides the command: the prepared poses, the
@@ -111,10 +123,14 @@ public:
     [[nodiscard]] HandledResult weapon_commands(StageCommand& stage) override;
     [[nodiscard]] StageResult targets_and_controls(StageCommand& stage) override;
     // What a weapon used from the rope is launched through; none refuses it.
-    void set_attached_launch(AttachedLaunchServices* launch) { launch_ = launch; }
+    void set_attached_launch(AttachedLaunchServices* launch) {
+        launch_ = launch;
+        default_hosts_.set_placed_services(poses_, launch_);
+    }
     void set_poses(const MatchPoses* poses) {
         poses_ = poses != nullptr ? poses : &no_poses_;
         set_aim_poses(poses_);
+        default_hosts_.set_placed_services(poses_, launch_);
     }
     void set_utility_host(UtilityHost* host) { utility_ = host != nullptr ? host : &default_utility_; }
     void set_start_hosts(WeaponStartHosts* hosts) { hosts_ = hosts != nullptr ? hosts : &default_hosts_; }

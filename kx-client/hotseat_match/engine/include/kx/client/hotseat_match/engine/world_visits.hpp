@@ -118,6 +118,16 @@ struct MineParticle {
     bool operator==(const MineParticle&) const = default;
 };
 
+// The words of a mine's record its life keeps for the draw and the busy
+// test: the arming and fuse clocks (ms), the proximity radius and whether
+// the fuse runs (the mine blinks while it does).
+namespace mine_word {
+inline constexpr std::size_t kArmingClock = 172;
+inline constexpr std::size_t kFuseClock = 173;
+inline constexpr std::size_t kRadius = 174;
+inline constexpr std::size_t kFuseRunning = 176;
+}  // namespace mine_word
+
 // What a mine needs of the mine weapons. The defaults find nothing near,
 // and play, emit and explode nothing.
 class MineHost {
@@ -152,8 +162,8 @@ struct ProjectileVisit;
 // The mine host of a running projectile visit. Its sounds are unowned effect
 // requests of the mine's entity, its proximity looks at the revivo, the other
 // live records and the graves, and its blast is the crater and the blast of
-// an exploding record. A dud's smoke has no fire children to go to yet and
-// is dropped.
+// an exploding record. A dud's smoke goes to the fire children as common
+// sprites.
 class NormalMineContext : public MineHost {
 public:
     explicit NormalMineContext(ProjectileVisit& visit) : visit_(visit) {}
@@ -161,6 +171,8 @@ public:
                                                          const std::array<std::uint32_t, 4>& words) override;
     [[nodiscard]] std::expected<bool, std::string> proximity(TickWork& work, std::size_t slot, std::int32_t radius,
                                                              std::uint32_t mask) override;
+    [[nodiscard]] std::expected<void, std::string> particle(TickWork& work, std::size_t slot,
+                                                            const MineParticle& particle) override;
     [[nodiscard]] std::expected<void, std::string> explode(TickWork& work, std::size_t slot,
                                                            const MatchBlast& blast) override;
 
