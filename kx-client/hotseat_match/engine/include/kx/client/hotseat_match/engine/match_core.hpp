@@ -204,18 +204,6 @@ struct SlotControls {
     // counter and a kept word; and the rope's aim byte, cleared at each shot.
     std::array<std::int32_t, 5> rope{};
     std::uint8_t rope_aim = 0;
-    // The mobility record of an installed tool: its phase (0 none, 1 armed,
-    // 2 teleporting, 3 on the bungee, 4 parachuting), four words of the
-    // tools' own and the tool uses since the last reset.
-    struct Mobility {
-        std::int32_t phase = 0;
-        std::int32_t before278 = 0;
-        std::int32_t clock180 = 0;
-        std::int32_t rest1d4 = 0;
-        std::int32_t spring1d8 = 0;
-        std::int32_t uses258 = 0;
-        bool operator==(const Mobility&) const = default;
-    } mobility{};
     // The player controls' byte of the slot; cleared whenever the kelbo is
     // not in the middle of a weapon or tool use.
     std::uint8_t control_byte = 0;
