@@ -205,33 +205,103 @@ TEST(CpuPhase, TickPacketsKeepTheRulesFields) {
     EXPECT_EQ(ai::tick_packets(fuse, 2, 3)[0].value, 2u);
 }
 
-TEST(CpuPhase, WeaponTryOrderFromTheChoiceState) {
+// Records the tries of a task's weapon choice; the try numbered `plan_at`
+// (from 0) yields a plan.
+class RecordedTries : public ai::TaskWeaponTries {
+public:
+    RecordedTries(int plan_at, std::pair<std::int32_t, std::int32_t> dangers) : plan_at_(plan_at), dangers_(dangers) {}
+    [[nodiscard]] std::expected<bool, std::string> try_weapons(std::span<const std::uint8_t> weapons) override {
+        tries.emplace_back(weapons.begin(), weapons.end());
+        return static_cast<int>(tries.size()) - 1 == plan_at_;
+    }
+    std::pair<std::int32_t, std::int32_t> safety() override {
+        ++safety_calls;
+        return dangers_;
+    }
+    std::vector<std::vector<std::uint8_t>> tries;
+    int safety_calls = 0;
+
+private:
+    int plan_at_;
+    std::pair<std::int32_t, std::int32_t> dangers_;
+};
+
+TEST(CpuPhase, TaskWeaponChoiceTriesInOrderAndDrawsOnlyAsFarAsItGoes) {
+    using W = std::vector<std::uint8_t>;
+    const W ordered{11, 9, 10, 12, 13, 1, 5, 37, 6, 7, 34, 38, 17, 18, 44, 36, 21, 40, 39, 24, 23};
     // A state whose advance has bit 16 set tries weapon 1 before weapon 5.
     std::uint32_t set = 0;
     while ((sim::lcg_advance(set) & 0x10000u) == 0) ++set;
     std::uint32_t clear = 0;
     while ((sim::lcg_advance(clear) & 0x10000u) != 0) ++clear;
-    const auto first = ai::task_weapon_order(set, false, 0, false, std::nullopt);
-    EXPECT_EQ(first.tries[0], std::vector<std::uint8_t>{1});
-    EXPECT_EQ(first.tries[1], std::vector<std::uint8_t>{5});
-    EXPECT_EQ(first.tries[2], (std::vector<std::uint8_t>{17, 18}));
-    EXPECT_EQ(first.tries[4], std::vector<std::uint8_t>{13});
-    EXPECT_EQ(first.tries.size(), 6u);
-    EXPECT_EQ(first.advanced, sim::lcg_advance(sim::lcg_advance(set)));
-    EXPECT_FALSE(first.match_random_draw);
-    EXPECT_EQ(ai::task_weapon_order(clear, false, 0, false, std::nullopt).tries[0], std::vector<std::uint8_t>{5});
+    const std::uint32_t match0 = 0xABCDu;
 
-    // Late phase with the late flag: weapon 13 is skipped when the safety
-    // pair sums to at most 1.0, the choice state advances once, no list.
-    const auto late = ai::task_weapon_order(clear, true, 0, true, std::pair{0x8000, 0x8000});
-    EXPECT_TRUE(late.match_random_draw);
-    EXPECT_EQ(late.tries.size(), 4u);
-    EXPECT_EQ(late.advanced, sim::lcg_advance(clear));
-    const auto risky = ai::task_weapon_order(clear, true, 0, true, std::pair{0x8000, 0x8001});
-    EXPECT_FALSE(risky.match_random_draw);
-    EXPECT_EQ(risky.tries.back(), std::vector<std::uint8_t>{13});
-    // The environment without the late flag draws the match source once.
-    EXPECT_TRUE(ai::task_weapon_order(clear, true, 3, false, std::nullopt).match_random_draw);
+    {  // Nothing yields a plan, outside sudden death: every try, two advances.
+        std::uint32_t weapon = set;
+        std::uint32_t match = match0;
+        RecordedTries tries(-1, {0, 0});
+        auto r = ai::run_task_weapon_choice(weapon, match, {}, tries);
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(*r);
+        EXPECT_EQ(tries.tries, (std::vector<W>{{1}, {5}, {17, 18}, {9}, {13}, ordered}));
+        EXPECT_EQ(weapon, sim::lcg_advance(sim::lcg_advance(set)));
+        EXPECT_EQ(match, match0);
+        EXPECT_EQ(tries.safety_calls, 0);
+    }
+    {  // The first try yields a plan: the choice state advanced once only.
+        std::uint32_t weapon = clear;
+        std::uint32_t match = match0;
+        RecordedTries tries(0, {0, 0});
+        ai::TaskWeaponInputs inputs;
+        inputs.environment = true;
+        auto r = ai::run_task_weapon_choice(weapon, match, inputs, tries);
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(*r);
+        EXPECT_EQ(tries.tries, (std::vector<W>{{5}}));
+        EXPECT_EQ(weapon, sim::lcg_advance(clear));
+        // The environment's draw of the match source comes after weapon 13.
+        EXPECT_EQ(match, match0);
+    }
+    {  // The environment without the late flag: one match draw, then the list.
+        std::uint32_t weapon = clear;
+        std::uint32_t match = match0;
+        RecordedTries tries(5, {0, 0});
+        ai::TaskWeaponInputs inputs;
+        inputs.environment = true;
+        inputs.sudden_death_count = 3;
+        ASSERT_TRUE(ai::run_task_weapon_choice(weapon, match, inputs, tries));
+        EXPECT_EQ(tries.tries.size(), 6u);
+        EXPECT_EQ(match, sim::lcg_advance(match0));
+        EXPECT_EQ(weapon, sim::lcg_advance(sim::lcg_advance(clear)));
+    }
+    {  // The late phase: safe ground (1.0 in all) skips weapon 13 with one
+        // match draw, the choice state advances once, and no list follows.
+        std::uint32_t weapon = clear;
+        std::uint32_t match = match0;
+        RecordedTries tries(-1, {0x8000, 0x8000});
+        ai::TaskWeaponInputs inputs;
+        inputs.environment = true;
+        inputs.late = true;
+        auto r = ai::run_task_weapon_choice(weapon, match, inputs, tries);
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(*r);
+        EXPECT_EQ(tries.tries, (std::vector<W>{{5}, {1}, {17, 18}, {9}}));
+        EXPECT_EQ(tries.safety_calls, 1);
+        EXPECT_EQ(match, sim::lcg_advance(match0));
+        EXPECT_EQ(weapon, sim::lcg_advance(clear));
+    }
+    {  // Just above 1.0 the Duvi Zarir is tried, without a match draw.
+        std::uint32_t weapon = clear;
+        std::uint32_t match = match0;
+        RecordedTries tries(-1, {0x8000, 0x8001});
+        ai::TaskWeaponInputs inputs;
+        inputs.environment = true;
+        inputs.late = true;
+        ASSERT_TRUE(ai::run_task_weapon_choice(weapon, match, inputs, tries));
+        EXPECT_EQ(tries.tries.back(), W{13});
+        EXPECT_EQ(tries.tries.size(), 5u);
+        EXPECT_EQ(match, match0);
+    }
 }
 
 }  // namespace
