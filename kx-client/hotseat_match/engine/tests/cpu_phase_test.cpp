@@ -205,6 +205,37 @@ TEST(CpuPhase, TickPacketsKeepTheRulesFields) {
     EXPECT_EQ(ai::tick_packets(fuse, 2, 3)[0].value, 2u);
 }
 
+// A task that has finished its work while its turn still runs is kept: the
+// computer phase of every tick of that turn needs it. It goes when the turn
+// no longer runs.
+TEST(CpuPhase, AFinishedTaskStaysWhileItsTurnRuns) {
+    CpuMatch match;
+    NoWalk no_walk;
+    match.phases->set_cpu_terrain_probe(&no_walk);
+    MatchCore& core = *match.core;
+    const auto computer_turn = [&] {
+        return core.state.turn.phase == sim::turn_phase::kActive && core.state.turn.active_team == 2;
+    };
+    int tick = 0;
+    for (; tick < 400 && !(computer_turn() && core.state.cpu.task); ++tick)
+        ASSERT_TRUE(tick_match(core, {}, 0, *match.phases)) << tick;
+    ASSERT_TRUE(core.state.cpu.task.has_value());
+    core.state.cpu.task->finished = true;
+    int kept = 0;
+    for (; tick < 800 && computer_turn(); ++tick) {
+        auto outcome = tick_match(core, {}, 0, *match.phases);
+        ASSERT_TRUE(outcome) << tick << ": " << outcome.error();
+        if (computer_turn()) {
+            ASSERT_TRUE(core.state.cpu.task.has_value()) << tick;
+            ++kept;
+        }
+    }
+    EXPECT_GT(kept, 10);
+    EXPECT_FALSE(computer_turn());
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(tick_match(core, {}, 0, *match.phases));
+    EXPECT_FALSE(core.state.cpu.task.has_value());
+}
+
 // Records the tries of a task's weapon choice; the try numbered `plan_at`
 // (from 0) yields a plan.
 class RecordedTries : public ai::TaskWeaponTries {
