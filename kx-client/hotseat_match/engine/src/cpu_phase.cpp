@@ -62,11 +62,13 @@ struct TaskStep {
 
     // Prepares the navigation and searches from the kelbo; false when it does
     // not stand on anything.
-    [[nodiscard]] std::expected<bool, std::string> start_navigation(bool skip) {
+    // `walk`: the walk plan of a task letter, which probes the footing for
+    // every ready status; the navigation start itself only for 101 and 103.
+    [[nodiscard]] std::expected<bool, std::string> start_navigation(bool skip, bool walk = false) {
         sim::CpuNavigation& nav = task.player.navigation;
         nav.reset();
         task.unsupported = false;
-        if (status.code != 101 && status.code != 103) {
+        if (!(walk && ready(status.code)) && status.code != 101 && status.code != 103) {
             task.unsupported = true;
             return false;
         }
@@ -175,7 +177,7 @@ std::expected<void, std::string> TaskStep::follow() {
 
 std::expected<void, std::string> TaskStep::plan_walk(std::uint8_t letter) {
     if (!ready(status.code)) return {};
-    auto started = start_navigation(false);
+    auto started = start_navigation(false, true);
     if (!started) return std::unexpected(unavailable("World", started.error()));
     const auto& c = task.player.navigation.candidates;
     std::size_t first = 0;
@@ -392,6 +394,9 @@ std::expected<std::vector<CpuPacket>, std::string> CpuPhase::run(TickWork& work)
     inputs.weapons = cpu.weapons.get();
     inputs.records = work.core.weapons;
     inputs.terrain_probe = probe_;
+    inputs.projectiles = &work.state.projectiles;
+    inputs.graves = work.state.graves.data();
+    inputs.grave_count = work.state.graves.size();
     world::World world(inputs);
 
     // 4. The observed status and one step of the machine.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kx/client/hotseat_match/engine/match_core.hpp"
+#include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/sim/fixed_point.hpp"
 #include "kx/sim/random.hpp"
 
@@ -47,8 +48,34 @@ World::World(const WorldInputs& inputs) : in_(inputs) {
         t.kind = slot == in_.holder ? 1 : 0;
         targets_.push_back(t);
     }
+    if (in_.projectiles != nullptr) {
+        for (const MatchProjectile& p : *in_.projectiles) {
+            if (p.empty() || p.removed()) continue;
+            WorldObject o;
+            o.x = p.word(15);
+            o.y = p.word(16);
+            o.category = object_category(p.kind(), p.byte(object_word::kSecondaryByte) == 2);
+            objects_.push_back(o);
+        }
+    }
+    for (std::size_t i = 0; i < in_.grave_count; ++i) {
+        const MatchGrave& g = in_.graves[i];
+        if (!g.present()) continue;
+        WorldObject o;
+        o.x = g.body.x;
+        o.y = g.body.y;
+        o.category = 15;
+        objects_.push_back(o);
+    }
     for (const WorldObject& o : objects_)
         if (o.category == sim::kHazardMineKind) hazards_.push_back({o.x, o.y, o.category, o.flags});
+}
+
+std::uint8_t object_category(std::int32_t kind, bool spent) {
+    if (kind == 1 || (kind == world_kind::kPlain && spent)) return 20;
+    if (kind == 2) return 14;
+    if (kind > 2) return 23;
+    return 13;
 }
 
 std::int32_t World::holder_x() const { return word(in_.actors->slots[in_.holder], Words::kX); }

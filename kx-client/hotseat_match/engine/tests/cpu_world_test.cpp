@@ -52,6 +52,55 @@ struct Fixture {
     }
 };
 
+// The match's bodies and graves join the world view by world kind; a live
+// mine (kind 0) is a hazard within 56 whole pixels, Manhattan, not at 57.
+TEST(CpuWorld, BodiesAndGravesAreWorldObjects) {
+    EXPECT_EQ(world::object_category(0, false), 13);
+    EXPECT_EQ(world::object_category(-1, false), 13);
+    EXPECT_EQ(world::object_category(-1, true), 20);
+    EXPECT_EQ(world::object_category(1, false), 20);
+    EXPECT_EQ(world::object_category(2, false), 14);
+    EXPECT_EQ(world::object_category(3, false), 23);
+    EXPECT_EQ(world::object_category(7, false), 23);
+
+    Fixture f;
+    f.place(0, 50, 94);
+    std::vector<MatchProjectile> bodies(3);
+    const auto put = [](MatchProjectile& p, std::int32_t kind, std::int32_t x, std::int32_t y) {
+        p.state = 0;
+        p.words[54] = static_cast<std::uint32_t>(kind);
+        p.words[15] = static_cast<std::uint32_t>(x * P);
+        p.words[16] = static_cast<std::uint32_t>(y * P);
+    };
+    put(bodies[0], world_kind::kMine, 50 + 40, 94 + 16);  // 56 pixels away
+    put(bodies[1], world_kind::kCrate, 20, 94);
+    bodies[2].state = MatchProjectile::kEmpty;
+    std::array<MatchGrave, 48> graves{};
+    graves[3].body.contact.present = 0;
+    graves[3].body.x = 150 * P;
+    graves[3].body.y = 90 * P;
+    world::WorldInputs in = f.world(0).inputs();
+    in.projectiles = &bodies;
+    in.graves = graves.data();
+    in.grave_count = graves.size();
+    world::World w(in);
+    ASSERT_EQ(w.objects().size(), 4u);  // the kelbo, the mine, the crate, the grave
+    EXPECT_EQ(w.objects()[1].category, 13);
+    EXPECT_EQ(w.objects()[2].category, 14);
+    EXPECT_EQ(w.objects()[3].category, 15);
+    EXPECT_EQ(w.objects()[3].x, 150 * P);
+    EXPECT_TRUE(w.hazard_near(50 * P, 94 * P, sim::kHazardRadius));
+    EXPECT_FALSE(w.hazard_near(49 * P, 94 * P, sim::kHazardRadius));  // 57
+    // A negative difference counts by its flooring shift: a fraction of a
+    // pixel farther is a whole pixel farther.
+    EXPECT_TRUE(w.hazard_near(50 * P + 1, 94 * P, sim::kHazardRadius));
+    EXPECT_FALSE(w.hazard_near(50 * P - 1, 94 * P, sim::kHazardRadius));
+    EXPECT_FALSE(w.hazard_near(50 * P, 94 * P - 1, sim::kHazardRadius));
+    // A removed mine is no longer in the world.
+    bodies[0].words[166 / 4] |= 1u << (8 * (166 % 4));
+    EXPECT_FALSE(world::World(in).hazard_near(50 * P, 94 * P, sim::kHazardRadius));
+}
+
 TEST(CpuWorld, OccupancyOfBodiesAndLandscape) {
     Fixture f;
     f.place(0, 50, 94);
