@@ -142,20 +142,13 @@ std::expected<bool, std::string> World::body_overlaps_occupancy(std::int32_t x, 
 }
 
 std::expected<bool, std::string> World::probe_navigation_collision(std::int32_t x, std::int32_t y) {
-    const sim::PreparedControl& c = in_.actors->slots[in_.holder];
-    const sim::FootprintMask& foot = in_.footprints->for_class(c.movement.words[Words::kFootprintClass]);
-    if (!probe_) {
-        static TerrainRegistry no_bodies;
-        probe_.emplace(in_.registry != nullptr ? *in_.registry : no_bodies, foot.mask, holder_x(), holder_y(),
-                       in_.landscape);
-    }
-    auto canvas = probe_->terrain_live_canvas();
-    if (!canvas) return std::unexpected(std::move(canvas.error()));
-    auto& results = (*canvas)->results;
-    const ProbeRectangle key{foot.origin_x + (x >> 16), foot.origin_y + (y >> 16), foot.width, foot.height};
-    if (auto found = results.find(key); found != results.end()) return found->second;
+    const std::int32_t px = x >> 16;
+    const std::int32_t py = y >> 16;
+    const auto hash = (static_cast<std::uint32_t>(px) * 0x9E3779B1u) ^ (static_cast<std::uint32_t>(py) * 0x85EBCA77u);
+    ProbeMemo& memo = probe_memo_[(hash >> 16) % kProbeMemo];
+    if (memo.state != 0 && memo.x == px && memo.y == py) return memo.state == 2;
     auto blocked = body_overlaps_occupancy(x, y);
-    if (blocked) results.emplace(key, *blocked);
+    if (blocked) memo = ProbeMemo{px, py, static_cast<std::uint8_t>(*blocked ? 2 : 1)};
     return blocked;
 }
 

@@ -5,6 +5,7 @@
 // it is the host of the rules' navigation search.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -13,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "kx/client/hotseat_match/engine/probe_canvas.hpp"
 #include "kx/sim/cpu_navigation.hpp"
 #include "kx/sim/cpu_terrain.hpp"
 #include "kx/sim/dry_motion.hpp"
@@ -86,7 +86,6 @@ struct WorldInputs {
     const CpuWeaponTable* weapons = nullptr;
     std::span<const PreparedWeaponRecord> records;
     CpuTerrainProbe* terrain_probe = nullptr;
-    TerrainRegistry* registry = nullptr;  // none: no registered bodies
     // The match's bodies and graves, seen as world objects.
     const std::vector<MatchProjectile>* projectiles = nullptr;
     const MatchGrave* graves = nullptr;
@@ -156,7 +155,15 @@ private:
     std::vector<std::uint8_t> combined_;
     sim::MaskLayout combined_layout_;
     std::vector<Holder> holders_;
-    std::optional<ProbeContext> probe_;  // the navigation probe's canvas, on first use
+    // The navigation probe's answers by whole-pixel point, direct-mapped in
+    // fixed storage so that a weapon choice probes without allocating.
+    struct ProbeMemo {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::uint8_t state = 0;  // 0 empty, 1 free, 2 blocked
+    };
+    static constexpr std::size_t kProbeMemo = 2048;
+    std::array<ProbeMemo, kProbeMemo> probe_memo_{};
 };
 
 }  // namespace ai::world
