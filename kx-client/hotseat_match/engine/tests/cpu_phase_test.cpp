@@ -44,14 +44,14 @@ struct CpuMatch {
     std::unique_ptr<MatchCore> core;
     std::unique_ptr<RecordingPhases> phases;
 
-    explicit CpuMatch(bool both_computer = false) {
+    explicit CpuMatch(bool both_computer = false, std::int32_t turn_seconds = 2, std::int32_t round_ms = 3000) {
         // Team 1 on a floor at row 600 (y = 594), team 2 on one at row 650 (y = 644).
         auto start = m.start(2, {{0, 100, 600}, {100, 200, 650}}, {{0, 50}, {8, 150}}, 0x1234);
         start.weapons.push_back(PreparedWeaponRecord{10, 1, 0, 2000});
         RuleConfiguration& rules = start.configuration;
-        rules.turn_seconds = 2;
+        rules.turn_seconds = turn_seconds;
         rules.selection_pause_seconds = 1;
-        rules.round_time_ms = 3000;
+        rules.round_time_ms = round_ms;
         rules.water_rise_rows = 60;
         (*rules.teams)[1].computer_controlled = true;
         (*rules.teams)[1].cpu_skill = 100;
@@ -117,6 +117,83 @@ TEST(CpuPhase, ComputerTurnRunsItsTaskByTheMachineDelays) {
     EXPECT_EQ(codes[0], (std::pair<std::uint64_t, std::uint32_t>{t0 + 30, 1042}));
     EXPECT_EQ(codes[1], (std::pair<std::uint64_t, std::uint32_t>{t0 + 41, 1027}));
     EXPECT_EQ(codes[2], (std::pair<std::uint64_t, std::uint32_t>{t0 + 42, 1025}));
+}
+
+// A computer team against a human team over three rounds of turns. What each
+// turn must show follows from the rules: the task lives exactly as long as
+// the computer's turn (created at its start, closed when the next turn
+// starts); its impatience byte is the counter before the start, which falls
+// by 15 at each start and rises by 40 at each close (0, 40, 65); the machine
+// runs `{` after its delay of 3, `}` after 3 more, `f` after 10 and `l` and
+// `m` after 10 each (ticks 0, 4, 8, 19, 30 of the turn); `l` selects the
+// Handgun (1042, the turn starts without a selection), and `m` at tick 41
+// first turns the kelbo to face its target on the left (1027) in the first
+// turn only, then moves the aim (1025). Human turns carry no computer packets.
+TEST(CpuPhase, ComputerAgainstHumanOverSeveralTurns) {
+    CpuMatch match(false, 4, 600000);
+    NoWalk no_walk;
+    match.phases->set_cpu_terrain_probe(&no_walk);
+    MatchCore& core = *match.core;
+    struct Turn {
+        int start = 0;
+        int impatience = -1;
+        std::int32_t counter_after_start = -1;
+        std::int32_t counter_after_close = -1;
+        std::vector<std::pair<int, std::uint8_t>> states;
+        std::vector<std::pair<int, std::uint32_t>> first_codes;
+    };
+    std::vector<Turn> turns;
+    std::size_t seen = 0;
+    std::uint8_t last_state = 0;
+    bool had_task = false;
+    for (int tick = 0; tick < 3000 && turns.size() < 4; ++tick) {
+        const bool computer_running =
+            core.state.turn.phase == sim::turn_phase::kActive && core.state.turn.active_team == 2;
+        auto outcome = tick_match(core, {}, 0, *match.phases);
+        ASSERT_TRUE(outcome) << tick << ": " << outcome.error();
+        const auto& task = core.state.cpu.task;
+        if (task && !had_task) {
+            ASSERT_EQ(core.state.turn.active_team, 2) << tick;
+            turns.push_back(Turn{tick, task->impatience, core.state.cpu.controller.impatience[1], -1, {}, {}});
+            last_state = 0;
+        }
+        if (!task && had_task) {
+            turns.back().counter_after_close = core.state.cpu.controller.impatience[1];
+            EXPECT_EQ(core.state.turn.active_team, 1) << tick;
+        }
+        had_task = task.has_value();
+        if (task && task->player.execution.state != last_state) {
+            last_state = task->player.execution.state;
+            turns.back().states.emplace_back(tick - turns.back().start, last_state);
+        }
+        for (; seen < match.phases->codes.size(); ++seen) {
+            const auto [at, code] = match.phases->codes[seen];
+            ASSERT_TRUE(computer_running) << "a computer packet outside the computer's turn at " << at;
+            Turn& turn = turns.back();
+            if (turn.first_codes.size() < 3) turn.first_codes.emplace_back(static_cast<int>(at) - turn.start, code);
+        }
+        // The human team never has a task nor a counter change.
+        EXPECT_EQ(core.state.cpu.controller.impatience[0], 0);
+    }
+    ASSERT_GE(turns.size(), 3u);
+    const std::vector<std::pair<int, std::uint8_t>> states{{0, '{'}, {4, '}'}, {8, 'f'}, {19, 'l'}, {30, 'm'}};
+    const int impatience[] = {0, 40, 65};
+    const std::int32_t after_start[] = {0, 25, 50};
+    const std::int32_t after_close[] = {40, 65, 90};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(turns[i].impatience, impatience[i]);
+        EXPECT_EQ(turns[i].counter_after_start, after_start[i]);
+        EXPECT_EQ(turns[i].counter_after_close, after_close[i]);
+        EXPECT_EQ(turns[i].states, states);
+        if (i > 0) {
+            EXPECT_GT(turns[i].start, turns[i - 1].start + 2 * 200);  // a human turn of 200 ticks between
+        }
+    }
+    using Codes = std::vector<std::pair<int, std::uint32_t>>;
+    EXPECT_EQ(turns[0].first_codes, (Codes{{30, 1042}, {41, 1027}, {42, 1025}}));
+    EXPECT_EQ(turns[1].first_codes, (Codes{{30, 1042}, {41, 1025}, {42, 1025}}));
+    EXPECT_EQ(turns[2].first_codes, (Codes{{30, 1042}, {41, 1025}, {42, 1025}}));
 }
 
 // A terrain probe that walks to the last saved candidate.
