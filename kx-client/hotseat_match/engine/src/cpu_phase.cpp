@@ -20,6 +20,8 @@ constexpr std::int32_t P = sim::kFixedOne;
 constexpr const char* kTeamIdentity = "Statistics notice has an unsupported physical team identity.";
 constexpr const char* kKelboIdentity = "Statistics notice has an unsupported physical kelbo identity.";
 constexpr const char* kNoTask = "An active CPU team has no retained task.";
+constexpr const char* kNoSetupProfile = "CPU work has no checked Setup profile.";
+constexpr const char* kNoControllerOwner = "CPU work has no controller owner.";
 constexpr const char* kUnavailable = "Original CPU work is unavailable: ";
 constexpr std::int32_t kTeleportDangerRows = 100;
 constexpr int kResetLimit = 6;
@@ -365,9 +367,15 @@ std::expected<std::vector<CpuPacket>, std::string> CpuPhase::run(TickWork& work)
         return std::unexpected(std::string(kKelboIdentity));
 
     const auto& teams = work.core.configuration.teams;
-    if (!teams || !(*teams)[team - 1u].computer_controlled) return std::vector<CpuPacket>{};
     CpuPlayersState& cpu = work.state.cpu;
+    if (!teams) {
+        if (cpu.task) return std::unexpected(std::string(kNoSetupProfile));
+        return std::vector<CpuPacket>{};
+    }
+    if (!(*teams)[team - 1u].computer_controlled) return std::vector<CpuPacket>{};
     if (!cpu.task || cpu.task->team != team) return std::unexpected(std::string(kNoTask));
+    if (!cpu.controller.active || cpu.controller.active_team != team)
+        return std::unexpected(std::string(kNoControllerOwner));
     CpuTask& task = *cpu.task;
     if (task.finished) return std::vector<CpuPacket>{};
 

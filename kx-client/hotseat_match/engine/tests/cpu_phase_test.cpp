@@ -255,6 +255,33 @@ TEST(CpuPhase, TheTerrainProbeChoosesTheWalk) {
     EXPECT_EQ(core.state.cpu.task->player.execution.return_state, 'd');
 }
 
+// A computer turn whose task lost its controller owner, or whose match lost
+// its team profiles, fails the tick with the rules' texts.
+TEST(CpuPhase, ComputerWorkWithoutOwnerOrProfiles) {
+    for (const bool profiles : {false, true}) {
+        CpuMatch match;
+        NoWalk no_walk;
+        match.phases->set_cpu_terrain_probe(&no_walk);
+        MatchCore& core = *match.core;
+        for (int tick = 0; tick < 400 && !core.state.cpu.task; ++tick)
+            ASSERT_TRUE(tick_match(core, {}, 0, *match.phases));
+        ASSERT_TRUE(core.state.cpu.task.has_value());
+        if (profiles) {
+            core.configuration.teams.reset();
+        } else {
+            core.state.cpu.controller.active = false;
+        }
+        auto outcome = tick_match(core, {}, 0, *match.phases);
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error(),
+                  profiles ? "CPU work has no checked Setup profile." : "CPU work has no controller owner.");
+    }
+}
+
+// Computer teams alone: the match ends when the round's water has drowned
+// them. Their turns run as the rules say, but no shot is ever released: the
+// aim commands (1025, 1026) do not yet move a held weapon's aim, so state `m`
+// never sees its angle reached.
 TEST(CpuPhase, ComputerTeamsAloneReachTheEndOfTheMatch) {
     CpuMatch match(true);
     MatchCore& core = *match.core;
