@@ -90,7 +90,7 @@ std::unique_ptr<MatchCore> rolling_match(bool crowded) {
     zadoda.slot = 7;
     table->weapons = {grenade, handgun, uzi, dynamite, cluster, zadoda};
     core->state.cpu.weapons = table;
-    for (const std::uint8_t w : weapons) core->controls.teams[0].stock[w] = -1;
+    for (std::size_t row = 0; row < weapons.size(); ++row) core->controls.teams[0].stock[row] = -1;
     core->state.turn.phase = sim::turn_phase::kActive;
     core->state.turn.set_active(sim::TurnOwner{1, 1});
     auto started = ai::start_cpu_turn_task(core->state.cpu, core->configuration.teams, 1, 0x1234, 2);

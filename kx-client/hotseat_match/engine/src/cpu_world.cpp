@@ -82,8 +82,12 @@ std::int32_t World::holder_x() const { return word(in_.actors->slots[in_.holder]
 std::int32_t World::holder_y() const { return word(in_.actors->slots[in_.holder], Words::kY); }
 
 std::int32_t World::stock(std::uint8_t weapon) const {
-    if (in_.controls == nullptr || weapon >= kWeaponEntries) return 0;
-    return in_.controls->teams[holder_team() - 1u].stock[weapon];
+    // A team's stock is kept by prepared weapon row: the row naming the slot.
+    if (in_.controls == nullptr) return 0;
+    const auto& stock = in_.controls->teams[holder_team() - 1u].stock;
+    for (std::size_t row = 0; row < in_.records.size() && row < stock.size(); ++row)
+        if (in_.records[row].weapon_number == weapon) return stock[row];
+    return 0;
 }
 
 void World::build_occupancy() {

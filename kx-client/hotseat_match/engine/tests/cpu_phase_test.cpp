@@ -47,6 +47,7 @@ struct CpuMatch {
     explicit CpuMatch(bool both_computer = false, std::int32_t turn_seconds = 2, std::int32_t round_ms = 3000) {
         // Team 1 on a floor at row 600 (y = 594), team 2 on one at row 650 (y = 644).
         auto start = m.start(2, {{0, 100, 600}, {100, 200, 650}}, {{0, 50}, {8, 150}}, 0x1234);
+        const std::size_t handgun_row = start.weapons.size();
         start.weapons.push_back(PreparedWeaponRecord{10, 1, 0, 2000});
         RuleConfiguration& rules = start.configuration;
         rules.turn_seconds = turn_seconds;
@@ -58,7 +59,7 @@ struct CpuMatch {
         if (both_computer) (*rules.teams)[0].computer_controlled = true;
         core = MatchCore::create(std::move(start));
         core->state.cpu.weapons = handgun_table();
-        for (auto& team : core->controls.teams) team.stock[10] = -1;
+        for (auto& team : core->controls.teams) team.stock[handgun_row] = -1;
         phases = std::make_unique<RecordingPhases>(m.footprints, m.captions);
     }
 };
