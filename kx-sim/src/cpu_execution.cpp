@@ -58,10 +58,9 @@ CpuVisit CpuExecution::visit(bool paused, const CpuObservedStatus& status, bool 
             return aim_toward();
         case 'i':
             if (status.code == 103) return act(104);
-            if (status.code != 104) {
-                go_to('d');
-                return CpuIdle{};
-            }
+            // A charge that ended by itself gives up the shot, unless the
+            // power it reached is the one asked for: then it is released.
+            if (status.code != 104) go_to('d');
             if (status.power == power) {
                 go_to('j');
                 return act(105);

@@ -97,9 +97,17 @@ TEST(CpuExecution, AimTurnAndCharge) {
     EXPECT_TRUE(std::holds_alternative<CpuIdle>(e.visit(false, status(104, 0, 0x5000), false)));
     EXPECT_EQ(action_code(e.visit(false, status(104, 0, 0x6000), false)), 105);
     EXPECT_EQ(e.state, 'j');
+    // Any other status leaves for `d`, unless the power already matches:
+    // then the release still follows, with `j`.
     CpuExecution lost = at('i');
-    lost.visit(false, status(101), false);
+    lost.power = 0x6000;
+    EXPECT_TRUE(std::holds_alternative<CpuIdle>(lost.visit(false, status(101, 0, 0x5000), false)));
     EXPECT_EQ(lost.state, 'd');
+    EXPECT_EQ(lost.delay, 10);
+    CpuExecution reached = at('i');
+    reached.power = 0x6000;
+    EXPECT_EQ(action_code(reached.visit(false, status(101, 0, 0x6000), false)), 105);
+    EXPECT_EQ(reached.state, 'j');
 }
 
 TEST(CpuExecution, WaitStates) {

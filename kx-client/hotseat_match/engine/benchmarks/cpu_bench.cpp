@@ -90,7 +90,7 @@ std::unique_ptr<MatchCore> rolling_match(bool crowded) {
     zadoda.slot = 7;
     table->weapons = {grenade, handgun, uzi, dynamite, cluster, zadoda};
     core->state.cpu.weapons = table;
-    for (const std::uint8_t w : weapons) core->controls.teams[0].stock[w] = -1;
+    for (std::size_t row = 0; row < weapons.size(); ++row) core->controls.teams[0].stock[row] = -1;
     core->state.turn.phase = sim::turn_phase::kActive;
     core->state.turn.set_active(sim::TurnOwner{1, 1});
     auto started = ai::start_cpu_turn_task(core->state.cpu, core->configuration.teams, 1, 0x1234, 2);
@@ -99,12 +99,27 @@ std::unique_ptr<MatchCore> rolling_match(bool crowded) {
     return core;
 }
 
+// Picks no walk, so that `{` goes on to the weapon choice.
+class NoWalk : public ai::world::CpuTerrainProbe {
+public:
+    [[nodiscard]] std::expected<std::optional<std::size_t>, std::string> cpu_terrain_probe(
+        const ai::world::World&, std::span<const sim::CpuCandidate>, std::uint32_t, std::uint32_t, std::uint8_t,
+        std::int32_t, std::int32_t) override {
+        return std::nullopt;
+    }
+};
+
+// Argument 0: open ground, a plan is accepted; 1: crowded, every try is
+// evaluated. Argument 2 (second): 1 when the walk choice picks nothing, so the
+// tick runs the full navigation and then the weapon choice.
 void BM_CpuLookAroundTick(benchmark::State& state) {
     auto core = rolling_match(state.range(0) != 0);
     testkit::KelboFootprint foot;
     sim::KelboFootprints footprints;
     for (auto& f : footprints.by_class) f = foot.mask();
     ai::CpuPhase phase(footprints);
+    NoWalk no_walk;
+    if (state.range(1) != 0) phase.set_terrain_probe(&no_walk);
     const ai::CpuTask prepared = *core->state.cpu.task;
     MatchControls controls = core->controls;
     MatchState match_state = core->state;
@@ -125,7 +140,7 @@ void BM_CpuLookAroundTick(benchmark::State& state) {
     state.counters["tries"] = static_cast<double>(match_state.cpu.task->weapon_tries);
     state.counters["visited"] = static_cast<double>(match_state.cpu.task->player.navigation.visited_count);
 }
-BENCHMARK(BM_CpuLookAroundTick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CpuLookAroundTick)->Args({0, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kx::client::hotseat_match::engine

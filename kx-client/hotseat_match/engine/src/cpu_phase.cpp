@@ -20,6 +20,8 @@ constexpr std::int32_t P = sim::kFixedOne;
 constexpr const char* kTeamIdentity = "Statistics notice has an unsupported physical team identity.";
 constexpr const char* kKelboIdentity = "Statistics notice has an unsupported physical kelbo identity.";
 constexpr const char* kNoTask = "An active CPU team has no retained task.";
+constexpr const char* kNoSetupProfile = "CPU work has no checked Setup profile.";
+constexpr const char* kNoControllerOwner = "CPU work has no controller owner.";
 constexpr const char* kUnavailable = "Original CPU work is unavailable: ";
 constexpr std::int32_t kTeleportDangerRows = 100;
 constexpr int kResetLimit = 6;
@@ -62,11 +64,13 @@ struct TaskStep {
 
     // Prepares the navigation and searches from the kelbo; false when it does
     // not stand on anything.
-    [[nodiscard]] std::expected<bool, std::string> start_navigation(bool skip) {
+    // `walk`: the walk plan of a task letter, which probes the footing for
+    // every ready status; the navigation start itself only for 101 and 103.
+    [[nodiscard]] std::expected<bool, std::string> start_navigation(bool skip, bool walk = false) {
         sim::CpuNavigation& nav = task.player.navigation;
         nav.reset();
         task.unsupported = false;
-        if (status.code != 101 && status.code != 103) {
+        if (!(walk && ready(status.code)) && status.code != 101 && status.code != 103) {
             task.unsupported = true;
             return false;
         }
@@ -175,7 +179,7 @@ std::expected<void, std::string> TaskStep::follow() {
 
 std::expected<void, std::string> TaskStep::plan_walk(std::uint8_t letter) {
     if (!ready(status.code)) return {};
-    auto started = start_navigation(false);
+    auto started = start_navigation(false, true);
     if (!started) return std::unexpected(unavailable("World", started.error()));
     const auto& c = task.player.navigation.candidates;
     std::size_t first = 0;
@@ -252,55 +256,83 @@ std::expected<void, std::string> TaskStep::continue_plan() {
 
 std::expected<bool, std::string> TaskStep::choose_task_weapon() {
     const RoundEnvironment& round = work.state.round;
-    const bool environment = round.sudden_death != 0;
-    std::optional<std::pair<std::int32_t, std::int32_t>> safety;
-    if (environment && round.turns_until_sudden_death == 0 && task.late)
-        safety = world.safety_pair(sim::whole_pixels(x()), sim::whole_pixels(y()));
-    const std::uint32_t before = task.weapon_random;
-    const TaskWeaponOrder order =
-        task_weapon_order(before, environment, round.turns_until_sudden_death, task.late, safety);
-    task.weapon_random = order.advanced;
-    if (order.match_random_draw) {
-        auto& shared = work.actors.shared[sim::shared_word::kMatchRandom];
-        shared = sim::lcg_advance(shared);
-    }
+    // Every try draws from the weapon-choice state as it was before the choice.
+    class Tries : public TaskWeaponTries {
+    public:
+        Tries(TaskStep& step, std::uint32_t before) : step_(step), before_(before) {}
+        [[nodiscard]] std::expected<bool, std::string> try_weapons(std::span<const std::uint8_t> weapons) override {
+            return choose_cpu_weapon(step_.task, step_.world, weapons, before_);
+        }
+        std::pair<std::int32_t, std::int32_t> safety() override {
+            return step_.world.safety_pair(sim::whole_pixels(step_.x()), sim::whole_pixels(step_.y()));
+        }
+
+    private:
+        TaskStep& step_;
+        std::uint32_t before_;
+    };
+    Tries tries(*this, task.weapon_random);
+    TaskWeaponInputs inputs;
+    inputs.environment = round.sudden_death != 0;
+    inputs.sudden_death_count = round.turns_until_sudden_death;
+    inputs.late = task.late;
     ++task.weapon_tries;
-    for (const auto& list : order.tries) {
-        auto accepted = choose_cpu_weapon(task, world, list, before);
-        if (!accepted) return std::unexpected(std::move(accepted.error()));
-        if (*accepted) return true;
-    }
-    return false;
+    return run_task_weapon_choice(task.weapon_random, work.actors.shared[sim::shared_word::kMatchRandom], inputs,
+                                  tries);
 }
 
 }  // namespace
 
-TaskWeaponOrder task_weapon_order(std::uint32_t weapon_random, bool environment, std::int32_t sudden_death_count,
-                                  bool late, std::optional<std::pair<std::int32_t, std::int32_t>> safety) {
-    TaskWeaponOrder order;
-    std::uint32_t s = sim::lcg_advance(weapon_random);
-    if ((s & 0x10000u) == 0) {
-        order.tries = {{5}, {1}};
-    } else {
-        order.tries = {{1}, {5}};
+std::expected<bool, std::string> run_task_weapon_choice(std::uint32_t& weapon_random, std::uint32_t& match_random,
+                                                        const TaskWeaponInputs& inputs, TaskWeaponTries& tries) {
+    static constexpr std::uint8_t kGrenade[] = {5};
+    static constexpr std::uint8_t kZivirod[] = {1};
+    static constexpr std::uint8_t kPlaced[] = {17, 18};
+    static constexpr std::uint8_t kShotgun[] = {9};
+    static constexpr std::uint8_t kMelee[] = {13};
+    static constexpr std::uint8_t kStrike[] = {21};
+    static constexpr std::uint8_t kOrdered[] = {11, 9,  10, 12, 13, 1,  5,  37, 6,  7, 34,
+                                                38, 17, 18, 44, 36, 21, 40, 39, 24, 23};
+    // A try that yields a plan or fails ends the choice.
+    std::optional<std::string> failed;
+    const auto stops = [&](std::span<const std::uint8_t> weapons) {
+        auto planned = tries.try_weapons(weapons);
+        if (!planned) failed = std::move(planned.error());
+        return !planned || *planned;
+    };
+    const auto stopped = [&]() -> std::expected<bool, std::string> {
+        if (failed) return std::unexpected(std::move(*failed));
+        return true;
+    };
+
+    weapon_random = sim::lcg_advance(weapon_random);
+    const bool zivirod_first = (weapon_random & 0x10000u) != 0;
+    const std::span<const std::uint8_t> grenade(kGrenade);
+    const std::span<const std::uint8_t> zivirod(kZivirod);
+    if (stops(zivirod_first ? zivirod : grenade) || stops(zivirod_first ? grenade : zivirod) || stops(kPlaced) ||
+        stops(kShotgun))
+        return stopped();
+
+    // The late phase: sudden death has come and the task is marked late.
+    const bool late_phase = inputs.environment && inputs.sudden_death_count == 0 && inputs.late;
+    if (late_phase) {
+        const auto [left, right] = tries.safety();
+        const auto sum =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(left) + static_cast<std::uint32_t>(right));
+        if (sum <= P) {
+            match_random = sim::lcg_advance(match_random);
+        } else if (stops(kMelee)) {
+            return stopped();
+        }
+    } else if (stops(kMelee)) {
+        return stopped();
     }
-    order.tries.push_back({17, 18});
-    order.tries.push_back({9});
-    const bool late_phase = environment && sudden_death_count == 0;
-    const bool late_and_flagged = late_phase && late;
-    if (late_and_flagged && safety &&
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(safety->first) +
-                                  static_cast<std::uint32_t>(safety->second)) <= P) {
-        order.match_random_draw = true;
-    } else {
-        order.tries.push_back({13});
-    }
-    if (!late_and_flagged) s = sim::lcg_advance(s);
-    if (environment && !late) order.match_random_draw = true;
-    if (!late_and_flagged)
-        order.tries.push_back({11, 9, 10, 12, 13, 1, 5, 37, 6, 7, 34, 38, 17, 18, 44, 36, 21, 40, 39, 24, 23});
-    order.advanced = s;
-    return order;
+    if (!late_phase) weapon_random = sim::lcg_advance(weapon_random);
+    if (inputs.special_strike && stops(kStrike)) return stopped();
+    if (inputs.environment && !inputs.late) match_random = sim::lcg_advance(match_random);
+    if (late_phase) return false;
+    if (stops(kOrdered)) return stopped();
+    return false;
 }
 
 std::vector<CpuPacket> tick_packets(const sim::CpuAction& action, std::uint32_t issuer, std::uint32_t kelbo) {
@@ -335,9 +367,15 @@ std::expected<std::vector<CpuPacket>, std::string> CpuPhase::run(TickWork& work)
         return std::unexpected(std::string(kKelboIdentity));
 
     const auto& teams = work.core.configuration.teams;
-    if (!teams || !(*teams)[team - 1u].computer_controlled) return std::vector<CpuPacket>{};
     CpuPlayersState& cpu = work.state.cpu;
+    if (!teams) {
+        if (cpu.task) return std::unexpected(std::string(kNoSetupProfile));
+        return std::vector<CpuPacket>{};
+    }
+    if (!(*teams)[team - 1u].computer_controlled) return std::vector<CpuPacket>{};
     if (!cpu.task || cpu.task->team != team) return std::unexpected(std::string(kNoTask));
+    if (!cpu.controller.active || cpu.controller.active_team != team)
+        return std::unexpected(std::string(kNoControllerOwner));
     CpuTask& task = *cpu.task;
     if (task.finished) return std::vector<CpuPacket>{};
 
@@ -364,6 +402,9 @@ std::expected<std::vector<CpuPacket>, std::string> CpuPhase::run(TickWork& work)
     inputs.weapons = cpu.weapons.get();
     inputs.records = work.core.weapons;
     inputs.terrain_probe = probe_;
+    inputs.projectiles = &work.state.projectiles;
+    inputs.graves = work.state.graves.data();
+    inputs.grave_count = work.state.graves.size();
     world::World world(inputs);
 
     // 4. The observed status and one step of the machine.

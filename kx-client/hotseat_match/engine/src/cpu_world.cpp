@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kx/client/hotseat_match/engine/match_core.hpp"
+#include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/sim/fixed_point.hpp"
 #include "kx/sim/random.hpp"
 
@@ -47,16 +48,46 @@ World::World(const WorldInputs& inputs) : in_(inputs) {
         t.kind = slot == in_.holder ? 1 : 0;
         targets_.push_back(t);
     }
+    if (in_.projectiles != nullptr) {
+        for (const MatchProjectile& p : *in_.projectiles) {
+            if (p.empty() || p.removed()) continue;
+            WorldObject o;
+            o.x = p.word(15);
+            o.y = p.word(16);
+            o.category = object_category(p.kind(), p.byte(object_word::kSecondaryByte) == 2);
+            objects_.push_back(o);
+        }
+    }
+    for (std::size_t i = 0; i < in_.grave_count; ++i) {
+        const MatchGrave& g = in_.graves[i];
+        if (!g.present()) continue;
+        WorldObject o;
+        o.x = g.body.x;
+        o.y = g.body.y;
+        o.category = 15;
+        objects_.push_back(o);
+    }
     for (const WorldObject& o : objects_)
         if (o.category == sim::kHazardMineKind) hazards_.push_back({o.x, o.y, o.category, o.flags});
+}
+
+std::uint8_t object_category(std::int32_t kind, bool spent) {
+    if (kind == 1 || (kind == world_kind::kPlain && spent)) return 20;
+    if (kind == 2) return 14;
+    if (kind > 2) return 23;
+    return 13;
 }
 
 std::int32_t World::holder_x() const { return word(in_.actors->slots[in_.holder], Words::kX); }
 std::int32_t World::holder_y() const { return word(in_.actors->slots[in_.holder], Words::kY); }
 
 std::int32_t World::stock(std::uint8_t weapon) const {
-    if (in_.controls == nullptr || weapon >= kWeaponEntries) return 0;
-    return in_.controls->teams[holder_team() - 1u].stock[weapon];
+    // A team's stock is kept by prepared weapon row: the row naming the slot.
+    if (in_.controls == nullptr) return 0;
+    const auto& stock = in_.controls->teams[holder_team() - 1u].stock;
+    for (std::size_t row = 0; row < in_.records.size() && row < stock.size(); ++row)
+        if (in_.records[row].weapon_number == weapon) return stock[row];
+    return 0;
 }
 
 void World::build_occupancy() {
@@ -115,20 +146,13 @@ std::expected<bool, std::string> World::body_overlaps_occupancy(std::int32_t x, 
 }
 
 std::expected<bool, std::string> World::probe_navigation_collision(std::int32_t x, std::int32_t y) {
-    const sim::PreparedControl& c = in_.actors->slots[in_.holder];
-    const sim::FootprintMask& foot = in_.footprints->for_class(c.movement.words[Words::kFootprintClass]);
-    if (!probe_) {
-        static TerrainRegistry no_bodies;
-        probe_.emplace(in_.registry != nullptr ? *in_.registry : no_bodies, foot.mask, holder_x(), holder_y(),
-                       in_.landscape);
-    }
-    auto canvas = probe_->terrain_live_canvas();
-    if (!canvas) return std::unexpected(std::move(canvas.error()));
-    auto& results = (*canvas)->results;
-    const ProbeRectangle key{foot.origin_x + (x >> 16), foot.origin_y + (y >> 16), foot.width, foot.height};
-    if (auto found = results.find(key); found != results.end()) return found->second;
+    const std::int32_t px = x >> 16;
+    const std::int32_t py = y >> 16;
+    const auto hash = (static_cast<std::uint32_t>(px) * 0x9E3779B1u) ^ (static_cast<std::uint32_t>(py) * 0x85EBCA77u);
+    ProbeMemo& memo = probe_memo_[(hash >> 16) % kProbeMemo];
+    if (memo.state != 0 && memo.x == px && memo.y == py) return memo.state == 2;
     auto blocked = body_overlaps_occupancy(x, y);
-    if (blocked) results.emplace(key, *blocked);
+    if (blocked) memo = ProbeMemo{px, py, static_cast<std::uint8_t>(*blocked ? 2 : 1)};
     return blocked;
 }
 

@@ -50,10 +50,14 @@ StepResult TurnFlowHooks::start_cpu_turn_task(TickWork& work, std::uint8_t team,
 }
 
 bool TurnFlowHooks::finish_idle_cpu_turn_task(TickWork& work) {
-    // A task has work pending until it has finished its turn.
+    // A task has work pending until it has finished and its team's turn is
+    // no longer running: the computer phase of a running turn needs its task.
     std::array<std::uint32_t, 6> pending{};
-    if (const auto& task = work.state.cpu.task; task && task->team >= 1 && task->team <= 6)
-        pending[task->team - 1u] = task->finished ? 0 : 1;
+    if (const auto& task = work.state.cpu.task; task && task->team >= 1 && task->team <= 6) {
+        const TurnState& turn = work.state.turn;
+        const bool running = turn.phase == sim::turn_phase::kActive && turn.active_team == task->team;
+        pending[task->team - 1u] = !task->finished || running ? 1 : 0;
+    }
     auto closed = ai::finish_idle_cpu_turn_task(work.state.cpu, work.core.configuration.teams, pending);
     KX_CHECK(closed.has_value(), "checked CPU team profiles");
     return *closed;

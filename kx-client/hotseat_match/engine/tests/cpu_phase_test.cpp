@@ -44,21 +44,22 @@ struct CpuMatch {
     std::unique_ptr<MatchCore> core;
     std::unique_ptr<RecordingPhases> phases;
 
-    explicit CpuMatch(bool both_computer = false) {
+    explicit CpuMatch(bool both_computer = false, std::int32_t turn_seconds = 2, std::int32_t round_ms = 3000) {
         // Team 1 on a floor at row 600 (y = 594), team 2 on one at row 650 (y = 644).
         auto start = m.start(2, {{0, 100, 600}, {100, 200, 650}}, {{0, 50}, {8, 150}}, 0x1234);
+        const std::size_t handgun_row = start.weapons.size();
         start.weapons.push_back(PreparedWeaponRecord{10, 1, 0, 2000});
         RuleConfiguration& rules = start.configuration;
-        rules.turn_seconds = 2;
+        rules.turn_seconds = turn_seconds;
         rules.selection_pause_seconds = 1;
-        rules.round_time_ms = 3000;
+        rules.round_time_ms = round_ms;
         rules.water_rise_rows = 60;
         (*rules.teams)[1].computer_controlled = true;
         (*rules.teams)[1].cpu_skill = 100;
         if (both_computer) (*rules.teams)[0].computer_controlled = true;
         core = MatchCore::create(std::move(start));
         core->state.cpu.weapons = handgun_table();
-        for (auto& team : core->controls.teams) team.stock[10] = -1;
+        for (auto& team : core->controls.teams) team.stock[handgun_row] = -1;
         phases = std::make_unique<RecordingPhases>(m.footprints, m.captions);
     }
 };
@@ -117,6 +118,83 @@ TEST(CpuPhase, ComputerTurnRunsItsTaskByTheMachineDelays) {
     EXPECT_EQ(codes[0], (std::pair<std::uint64_t, std::uint32_t>{t0 + 30, 1042}));
     EXPECT_EQ(codes[1], (std::pair<std::uint64_t, std::uint32_t>{t0 + 41, 1027}));
     EXPECT_EQ(codes[2], (std::pair<std::uint64_t, std::uint32_t>{t0 + 42, 1025}));
+}
+
+// A computer team against a human team over three rounds of turns. What each
+// turn must show follows from the rules: the task lives exactly as long as
+// the computer's turn (created at its start, closed when the next turn
+// starts); its impatience byte is the counter before the start, which falls
+// by 15 at each start and rises by 40 at each close (0, 40, 65); the machine
+// runs `{` after its delay of 3, `}` after 3 more, `f` after 10 and `l` and
+// `m` after 10 each (ticks 0, 4, 8, 19, 30 of the turn); `l` selects the
+// Handgun (1042, the turn starts without a selection), and `m` at tick 41
+// first turns the kelbo to face its target on the left (1027) in the first
+// turn only, then moves the aim (1025). Human turns carry no computer packets.
+TEST(CpuPhase, ComputerAgainstHumanOverSeveralTurns) {
+    CpuMatch match(false, 4, 600000);
+    NoWalk no_walk;
+    match.phases->set_cpu_terrain_probe(&no_walk);
+    MatchCore& core = *match.core;
+    struct Turn {
+        int start = 0;
+        int impatience = -1;
+        std::int32_t counter_after_start = -1;
+        std::int32_t counter_after_close = -1;
+        std::vector<std::pair<int, std::uint8_t>> states;
+        std::vector<std::pair<int, std::uint32_t>> first_codes;
+    };
+    std::vector<Turn> turns;
+    std::size_t seen = 0;
+    std::uint8_t last_state = 0;
+    bool had_task = false;
+    for (int tick = 0; tick < 3000 && turns.size() < 4; ++tick) {
+        const bool computer_running =
+            core.state.turn.phase == sim::turn_phase::kActive && core.state.turn.active_team == 2;
+        auto outcome = tick_match(core, {}, 0, *match.phases);
+        ASSERT_TRUE(outcome) << tick << ": " << outcome.error();
+        const auto& task = core.state.cpu.task;
+        if (task && !had_task) {
+            ASSERT_EQ(core.state.turn.active_team, 2) << tick;
+            turns.push_back(Turn{tick, task->impatience, core.state.cpu.controller.impatience[1], -1, {}, {}});
+            last_state = 0;
+        }
+        if (!task && had_task) {
+            turns.back().counter_after_close = core.state.cpu.controller.impatience[1];
+            EXPECT_EQ(core.state.turn.active_team, 1) << tick;
+        }
+        had_task = task.has_value();
+        if (task && task->player.execution.state != last_state) {
+            last_state = task->player.execution.state;
+            turns.back().states.emplace_back(tick - turns.back().start, last_state);
+        }
+        for (; seen < match.phases->codes.size(); ++seen) {
+            const auto [at, code] = match.phases->codes[seen];
+            ASSERT_TRUE(computer_running) << "a computer packet outside the computer's turn at " << at;
+            Turn& turn = turns.back();
+            if (turn.first_codes.size() < 3) turn.first_codes.emplace_back(static_cast<int>(at) - turn.start, code);
+        }
+        // The human team never has a task nor a counter change.
+        EXPECT_EQ(core.state.cpu.controller.impatience[0], 0);
+    }
+    ASSERT_GE(turns.size(), 3u);
+    const std::vector<std::pair<int, std::uint8_t>> states{{0, '{'}, {4, '}'}, {8, 'f'}, {19, 'l'}, {30, 'm'}};
+    const int impatience[] = {0, 40, 65};
+    const std::int32_t after_start[] = {0, 25, 50};
+    const std::int32_t after_close[] = {40, 65, 90};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(turns[i].impatience, impatience[i]);
+        EXPECT_EQ(turns[i].counter_after_start, after_start[i]);
+        EXPECT_EQ(turns[i].counter_after_close, after_close[i]);
+        EXPECT_EQ(turns[i].states, states);
+        if (i > 0) {
+            EXPECT_GT(turns[i].start, turns[i - 1].start + 2 * 200);  // a human turn of 200 ticks between
+        }
+    }
+    using Codes = std::vector<std::pair<int, std::uint32_t>>;
+    EXPECT_EQ(turns[0].first_codes, (Codes{{30, 1042}, {41, 1027}, {42, 1025}}));
+    EXPECT_EQ(turns[1].first_codes, (Codes{{30, 1042}, {41, 1025}, {42, 1025}}));
+    EXPECT_EQ(turns[2].first_codes, (Codes{{30, 1042}, {41, 1025}, {42, 1025}}));
 }
 
 // A terrain probe that walks to the last saved candidate.
@@ -178,6 +256,33 @@ TEST(CpuPhase, TheTerrainProbeChoosesTheWalk) {
     EXPECT_EQ(core.state.cpu.task->player.execution.return_state, 'd');
 }
 
+// A computer turn whose task lost its controller owner, or whose match lost
+// its team profiles, fails the tick with the rules' texts.
+TEST(CpuPhase, ComputerWorkWithoutOwnerOrProfiles) {
+    for (const bool profiles : {false, true}) {
+        CpuMatch match;
+        NoWalk no_walk;
+        match.phases->set_cpu_terrain_probe(&no_walk);
+        MatchCore& core = *match.core;
+        for (int tick = 0; tick < 400 && !core.state.cpu.task; ++tick)
+            ASSERT_TRUE(tick_match(core, {}, 0, *match.phases));
+        ASSERT_TRUE(core.state.cpu.task.has_value());
+        if (profiles) {
+            core.configuration.teams.reset();
+        } else {
+            core.state.cpu.controller.active = false;
+        }
+        auto outcome = tick_match(core, {}, 0, *match.phases);
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error(),
+                  profiles ? "CPU work has no checked Setup profile." : "CPU work has no controller owner.");
+    }
+}
+
+// Computer teams alone: the match ends when the round's water has drowned
+// them. Their turns run as the rules say, but no shot is ever released: the
+// aim commands (1025, 1026) do not yet move a held weapon's aim, so state `m`
+// never sees its angle reached.
 TEST(CpuPhase, ComputerTeamsAloneReachTheEndOfTheMatch) {
     CpuMatch match(true);
     MatchCore& core = *match.core;
@@ -205,33 +310,134 @@ TEST(CpuPhase, TickPacketsKeepTheRulesFields) {
     EXPECT_EQ(ai::tick_packets(fuse, 2, 3)[0].value, 2u);
 }
 
-TEST(CpuPhase, WeaponTryOrderFromTheChoiceState) {
+// A task that has finished its work while its turn still runs is kept: the
+// computer phase of every tick of that turn needs it. It goes when the turn
+// no longer runs.
+TEST(CpuPhase, AFinishedTaskStaysWhileItsTurnRuns) {
+    CpuMatch match;
+    NoWalk no_walk;
+    match.phases->set_cpu_terrain_probe(&no_walk);
+    MatchCore& core = *match.core;
+    const auto computer_turn = [&] {
+        return core.state.turn.phase == sim::turn_phase::kActive && core.state.turn.active_team == 2;
+    };
+    int tick = 0;
+    for (; tick < 400 && !(computer_turn() && core.state.cpu.task); ++tick)
+        ASSERT_TRUE(tick_match(core, {}, 0, *match.phases)) << tick;
+    ASSERT_TRUE(core.state.cpu.task.has_value());
+    core.state.cpu.task->finished = true;
+    int kept = 0;
+    for (; tick < 800 && computer_turn(); ++tick) {
+        auto outcome = tick_match(core, {}, 0, *match.phases);
+        ASSERT_TRUE(outcome) << tick << ": " << outcome.error();
+        if (computer_turn()) {
+            ASSERT_TRUE(core.state.cpu.task.has_value()) << tick;
+            ++kept;
+        }
+    }
+    EXPECT_GT(kept, 10);
+    EXPECT_FALSE(computer_turn());
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(tick_match(core, {}, 0, *match.phases));
+    EXPECT_FALSE(core.state.cpu.task.has_value());
+}
+
+// Records the tries of a task's weapon choice; the try numbered `plan_at`
+// (from 0) yields a plan.
+class RecordedTries : public ai::TaskWeaponTries {
+public:
+    RecordedTries(int plan_at, std::pair<std::int32_t, std::int32_t> dangers) : plan_at_(plan_at), dangers_(dangers) {}
+    [[nodiscard]] std::expected<bool, std::string> try_weapons(std::span<const std::uint8_t> weapons) override {
+        tries.emplace_back(weapons.begin(), weapons.end());
+        return static_cast<int>(tries.size()) - 1 == plan_at_;
+    }
+    std::pair<std::int32_t, std::int32_t> safety() override {
+        ++safety_calls;
+        return dangers_;
+    }
+    std::vector<std::vector<std::uint8_t>> tries;
+    int safety_calls = 0;
+
+private:
+    int plan_at_;
+    std::pair<std::int32_t, std::int32_t> dangers_;
+};
+
+TEST(CpuPhase, TaskWeaponChoiceTriesInOrderAndDrawsOnlyAsFarAsItGoes) {
+    using W = std::vector<std::uint8_t>;
+    const W ordered{11, 9, 10, 12, 13, 1, 5, 37, 6, 7, 34, 38, 17, 18, 44, 36, 21, 40, 39, 24, 23};
     // A state whose advance has bit 16 set tries weapon 1 before weapon 5.
     std::uint32_t set = 0;
     while ((sim::lcg_advance(set) & 0x10000u) == 0) ++set;
     std::uint32_t clear = 0;
     while ((sim::lcg_advance(clear) & 0x10000u) != 0) ++clear;
-    const auto first = ai::task_weapon_order(set, false, 0, false, std::nullopt);
-    EXPECT_EQ(first.tries[0], std::vector<std::uint8_t>{1});
-    EXPECT_EQ(first.tries[1], std::vector<std::uint8_t>{5});
-    EXPECT_EQ(first.tries[2], (std::vector<std::uint8_t>{17, 18}));
-    EXPECT_EQ(first.tries[4], std::vector<std::uint8_t>{13});
-    EXPECT_EQ(first.tries.size(), 6u);
-    EXPECT_EQ(first.advanced, sim::lcg_advance(sim::lcg_advance(set)));
-    EXPECT_FALSE(first.match_random_draw);
-    EXPECT_EQ(ai::task_weapon_order(clear, false, 0, false, std::nullopt).tries[0], std::vector<std::uint8_t>{5});
+    const std::uint32_t match0 = 0xABCDu;
 
-    // Late phase with the late flag: weapon 13 is skipped when the safety
-    // pair sums to at most 1.0, the choice state advances once, no list.
-    const auto late = ai::task_weapon_order(clear, true, 0, true, std::pair{0x8000, 0x8000});
-    EXPECT_TRUE(late.match_random_draw);
-    EXPECT_EQ(late.tries.size(), 4u);
-    EXPECT_EQ(late.advanced, sim::lcg_advance(clear));
-    const auto risky = ai::task_weapon_order(clear, true, 0, true, std::pair{0x8000, 0x8001});
-    EXPECT_FALSE(risky.match_random_draw);
-    EXPECT_EQ(risky.tries.back(), std::vector<std::uint8_t>{13});
-    // The environment without the late flag draws the match source once.
-    EXPECT_TRUE(ai::task_weapon_order(clear, true, 3, false, std::nullopt).match_random_draw);
+    {  // Nothing yields a plan, outside sudden death: every try, two advances.
+        std::uint32_t weapon = set;
+        std::uint32_t match = match0;
+        RecordedTries tries(-1, {0, 0});
+        auto r = ai::run_task_weapon_choice(weapon, match, {}, tries);
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(*r);
+        EXPECT_EQ(tries.tries, (std::vector<W>{{1}, {5}, {17, 18}, {9}, {13}, ordered}));
+        EXPECT_EQ(weapon, sim::lcg_advance(sim::lcg_advance(set)));
+        EXPECT_EQ(match, match0);
+        EXPECT_EQ(tries.safety_calls, 0);
+    }
+    {  // The first try yields a plan: the choice state advanced once only.
+        std::uint32_t weapon = clear;
+        std::uint32_t match = match0;
+        RecordedTries tries(0, {0, 0});
+        ai::TaskWeaponInputs inputs;
+        inputs.environment = true;
+        auto r = ai::run_task_weapon_choice(weapon, match, inputs, tries);
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(*r);
+        EXPECT_EQ(tries.tries, (std::vector<W>{{5}}));
+        EXPECT_EQ(weapon, sim::lcg_advance(clear));
+        // The environment's draw of the match source comes after weapon 13.
+        EXPECT_EQ(match, match0);
+    }
+    {  // The environment without the late flag: one match draw, then the list.
+        std::uint32_t weapon = clear;
+        std::uint32_t match = match0;
+        RecordedTries tries(5, {0, 0});
+        ai::TaskWeaponInputs inputs;
+        inputs.environment = true;
+        inputs.sudden_death_count = 3;
+        ASSERT_TRUE(ai::run_task_weapon_choice(weapon, match, inputs, tries));
+        EXPECT_EQ(tries.tries.size(), 6u);
+        EXPECT_EQ(match, sim::lcg_advance(match0));
+        EXPECT_EQ(weapon, sim::lcg_advance(sim::lcg_advance(clear)));
+    }
+    {  // The late phase: safe ground (1.0 in all) skips weapon 13 with one
+        // match draw, the choice state advances once, and no list follows.
+        std::uint32_t weapon = clear;
+        std::uint32_t match = match0;
+        RecordedTries tries(-1, {0x8000, 0x8000});
+        ai::TaskWeaponInputs inputs;
+        inputs.environment = true;
+        inputs.late = true;
+        auto r = ai::run_task_weapon_choice(weapon, match, inputs, tries);
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(*r);
+        EXPECT_EQ(tries.tries, (std::vector<W>{{5}, {1}, {17, 18}, {9}}));
+        EXPECT_EQ(tries.safety_calls, 1);
+        EXPECT_EQ(match, sim::lcg_advance(match0));
+        EXPECT_EQ(weapon, sim::lcg_advance(clear));
+    }
+    {  // Just above 1.0 the Duvi Zarir is tried, without a match draw.
+        std::uint32_t weapon = clear;
+        std::uint32_t match = match0;
+        RecordedTries tries(-1, {0x8000, 0x8001});
+        ai::TaskWeaponInputs inputs;
+        inputs.environment = true;
+        inputs.late = true;
+        ASSERT_TRUE(ai::run_task_weapon_choice(weapon, match, inputs, tries));
+        EXPECT_EQ(tries.tries.back(), W{13});
+        EXPECT_EQ(tries.tries.size(), 5u);
+        EXPECT_EQ(match, match0);
+    }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ struct Fixture {
     std::unique_ptr<sim::ActorTable> actors = std::make_unique<sim::ActorTable>();
     MatchControls controls = MatchControls::create();
     CpuWeaponTable weapons;
+    std::vector<PreparedWeaponRecord> records;
 
     Fixture() {
         for (auto& f : footprints.by_class) f = foot.mask();
@@ -37,6 +38,13 @@ struct Fixture {
         w[Words::kY] = static_cast<std::uint32_t>(y * P);
         w[Words::kPhysicsOn] = 1;
     }
+    // A prepared row for the weapon, with the team's stock kept by that row.
+    void stock(std::uint8_t weapon, std::int32_t count, std::size_t team = 0) {
+        std::size_t row = 0;
+        while (row < records.size() && records[row].weapon_number != weapon) ++row;
+        if (row == records.size()) records.push_back(PreparedWeaponRecord{weapon, 1, 0, 0});
+        controls.teams[team].stock[row] = count;
+    }
     world::World world(std::size_t holder, std::int64_t lower_limit = 110) {
         world::WorldInputs in;
         in.actors = actors.get();
@@ -48,9 +56,59 @@ struct Fixture {
         in.gravity = 0x1999;
         in.fall_rows = 40;
         in.weapons = &weapons;
+        in.records = records;
         return world::World(in);
     }
 };
+
+// The match's bodies and graves join the world view by world kind; a live
+// mine (kind 0) is a hazard within 56 whole pixels, Manhattan, not at 57.
+TEST(CpuWorld, BodiesAndGravesAreWorldObjects) {
+    EXPECT_EQ(world::object_category(0, false), 13);
+    EXPECT_EQ(world::object_category(-1, false), 13);
+    EXPECT_EQ(world::object_category(-1, true), 20);
+    EXPECT_EQ(world::object_category(1, false), 20);
+    EXPECT_EQ(world::object_category(2, false), 14);
+    EXPECT_EQ(world::object_category(3, false), 23);
+    EXPECT_EQ(world::object_category(7, false), 23);
+
+    Fixture f;
+    f.place(0, 50, 94);
+    std::vector<MatchProjectile> bodies(3);
+    const auto put = [](MatchProjectile& p, std::int32_t kind, std::int32_t x, std::int32_t y) {
+        p.state = 0;
+        p.words[54] = static_cast<std::uint32_t>(kind);
+        p.words[15] = static_cast<std::uint32_t>(x * P);
+        p.words[16] = static_cast<std::uint32_t>(y * P);
+    };
+    put(bodies[0], world_kind::kMine, 50 + 40, 94 + 16);  // 56 pixels away
+    put(bodies[1], world_kind::kCrate, 20, 94);
+    bodies[2].state = MatchProjectile::kEmpty;
+    std::array<MatchGrave, 48> graves{};
+    graves[3].body.contact.present = 0;
+    graves[3].body.x = 150 * P;
+    graves[3].body.y = 90 * P;
+    world::WorldInputs in = f.world(0).inputs();
+    in.projectiles = &bodies;
+    in.graves = graves.data();
+    in.grave_count = graves.size();
+    world::World w(in);
+    ASSERT_EQ(w.objects().size(), 4u);  // the kelbo, the mine, the crate, the grave
+    EXPECT_EQ(w.objects()[1].category, 13);
+    EXPECT_EQ(w.objects()[2].category, 14);
+    EXPECT_EQ(w.objects()[3].category, 15);
+    EXPECT_EQ(w.objects()[3].x, 150 * P);
+    EXPECT_TRUE(w.hazard_near(50 * P, 94 * P, sim::kHazardRadius));
+    EXPECT_FALSE(w.hazard_near(49 * P, 94 * P, sim::kHazardRadius));  // 57
+    // A negative difference counts by its flooring shift: a fraction of a
+    // pixel farther is a whole pixel farther.
+    EXPECT_TRUE(w.hazard_near(50 * P + 1, 94 * P, sim::kHazardRadius));
+    EXPECT_FALSE(w.hazard_near(50 * P - 1, 94 * P, sim::kHazardRadius));
+    EXPECT_FALSE(w.hazard_near(50 * P, 94 * P - 1, sim::kHazardRadius));
+    // A removed mine is no longer in the world.
+    bodies[0].words[166 / 4] |= 1u << (8 * (166 % 4));
+    EXPECT_FALSE(world::World(in).hazard_near(50 * P, 94 * P, sim::kHazardRadius));
+}
 
 TEST(CpuWorld, OccupancyOfBodiesAndLandscape) {
     Fixture f;
@@ -112,7 +170,18 @@ TEST(CpuWorld, TeleportDrawsOnlyWithStock) {
     std::uint32_t state = 7;
     EXPECT_EQ(w.teleport(state).value(), std::nullopt);
     EXPECT_EQ(state, 7u);
+    // The stock is kept by prepared row: a stock at index 32 is not the
+    // Teleport's when its row is another.
+    f.stock(5, 1);
+    f.stock(17, 1);
+    f.stock(world::kTeleportSlot, 0);
     f.controls.teams[0].stock[world::kTeleportSlot] = 1;
+    EXPECT_EQ(f.world(0, 119).stock(world::kTeleportSlot), 0);
+    EXPECT_EQ(f.world(0, 119).teleport(state).value(), std::nullopt);
+    EXPECT_EQ(state, 7u);
+    f.stock(world::kTeleportSlot, 1);  // row 2
+    EXPECT_EQ(f.world(0, 119).stock(world::kTeleportSlot), 1);
+    EXPECT_EQ(f.world(0, 119).stock(10), 0);  // no row names it
     auto stocked = f.world(0, 119);
     auto found = stocked.teleport(state);
     ASSERT_TRUE(found);
@@ -167,7 +236,7 @@ TEST(CpuWeaponChoice, AcceptanceByLivingRevivoAndImpatience) {
     dynamite.words[6] = 10;  // radius 36, power 10
     dynamite.words[19] = 5;
     f.weapons.weapons.push_back(dynamite);
-    f.controls.teams[0].stock[17] = 1;
+    f.stock(17, 1);
     auto w = f.world(0, 1000);
     // Enemy 8 away: (36 − 8) × 10 / 36 = 7, doubled: B = 14. Own 10 away:
     // 7 × 130 / 130 = 7 at skill 100.
@@ -195,16 +264,15 @@ TEST(CpuWeaponChoice, WeaponsPassedOverAndTheFourDrawLimit) {
     Fixture f;
     f.place(0, 50, 94);
     f.place(8, 150, 94);
-    PreparedWeaponRecord rows[] = {{14, 1, 0, 0}, {15, 1, 0, 0}, {16, 1, 0, 0}, {19, 1, 0, 0}, {13, 1, 0, 0}};
-    for (const auto& row : rows) {
+    for (const std::uint8_t weapon : {14, 15, 16, 19, 13}) {
         CpuWeaponParameters p;
-        p.slot = row.weapon_number;
+        p.slot = weapon;
         p.words[19] = 1;
         f.weapons.weapons.push_back(p);
-        f.controls.teams[0].stock[row.weapon_number] = -1;
+        f.stock(weapon, -1);
     }
+    f.stock(10, 0);
     world::WorldInputs in = f.world(0, 1000).inputs();
-    in.records = rows;
     world::World w(in);
     // None of 14, 15, 16 and 19 is a computer weapon: four draws, no plan.
     CpuTask task = task_of(1, 100, 0);
@@ -215,7 +283,7 @@ TEST(CpuWeaponChoice, WeaponsPassedOverAndTheFourDrawLimit) {
     // A usable weapon among them is found: the enemy 100 away is out of the
     // punch's reach, so no plan comes of it either; a missing descriptor of a
     // usable stocked weapon is an error.
-    f.controls.teams[0].stock[10] = 1;
+    f.stock(10, 1);
     world::WorldInputs in2 = in;
     world::World w2(in2);
     EXPECT_EQ(evaluate_weapon_plan(w2, 10, 100, 0, task.random_state,

@@ -24,15 +24,32 @@ struct TickWork;
 
 namespace ai {
 
-// The weapon try order of a task's weapon choice, from the weapon-choice
-// random state before the choice: the single tries, then the ordered list.
-struct TaskWeaponOrder {
-    std::vector<std::vector<std::uint8_t>> tries;
-    bool match_random_draw = false;  // the match random source advances once
-    std::uint32_t advanced = 0;      // the weapon-choice state afterwards
+// The tries of a task's weapon choice, in order, each offering its weapons to
+// the team's pool; the choice stops at the first try that yields a plan.
+class TaskWeaponTries {
+public:
+    virtual ~TaskWeaponTries() = default;
+    // True when the weapons gave an accepted plan.
+    [[nodiscard]] virtual std::expected<bool, std::string> try_weapons(std::span<const std::uint8_t> weapons) = 0;
+    // The kelbo's (left, right) dangers, asked only in the late phase.
+    virtual std::pair<std::int32_t, std::int32_t> safety() = 0;
 };
-TaskWeaponOrder task_weapon_order(std::uint32_t weapon_random, bool environment, std::int32_t sudden_death_count,
-                                  bool late, std::optional<std::pair<std::int32_t, std::int32_t>> safety);
+
+struct TaskWeaponInputs {
+    bool environment = false;             // the round's sudden-death environment
+    std::int32_t sudden_death_count = 0;  // turns until sudden death, 0 when not counting
+    bool late = false;                    // the task's late flag
+    bool special_strike = false;          // the request asks for the Air Strike
+};
+
+// Runs the tries: the Grenade and the Zivirod in an order drawn from the
+// weapon-choice state, the placed pair, the Shotgun, the Duvi Zarir, then the
+// ordered list. The weapon-choice state and the match random source advance
+// only as far as the tries reach. True when a try yielded a plan.
+[[nodiscard]] std::expected<bool, std::string> run_task_weapon_choice(std::uint32_t& weapon_random,
+                                                                      std::uint32_t& match_random,
+                                                                      const TaskWeaponInputs& inputs,
+                                                                      TaskWeaponTries& tries);
 
 // The sim packets of one action in the tick's packet form.
 std::vector<CpuPacket> tick_packets(const sim::CpuAction& action, std::uint32_t issuer, std::uint32_t kelbo);

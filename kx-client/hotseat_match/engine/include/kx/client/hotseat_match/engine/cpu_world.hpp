@@ -5,6 +5,7 @@
 // it is the host of the rules' navigation search.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -13,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "kx/client/hotseat_match/engine/probe_canvas.hpp"
 #include "kx/sim/cpu_navigation.hpp"
 #include "kx/sim/cpu_terrain.hpp"
 #include "kx/sim/dry_motion.hpp"
@@ -23,6 +23,8 @@
 namespace kx::client::hotseat_match::engine {
 
 struct MatchControls;
+struct MatchGrave;
+struct MatchProjectile;
 struct PreparedWeaponRecord;
 
 namespace ai {
@@ -34,8 +36,8 @@ namespace ai::world {
 inline constexpr std::string_view kLowerLimitDomain = "CPU terrain lower limit is outside its checked normal domain.";
 inline constexpr std::uint8_t kTeleportSlot = 32;
 
-// One entry of the world view: categories 9 kelbo, 13 mine, 14 crate, 15
-// grave, 20 and 23 projectiles.
+// One entry of the world view: categories 9 kelbo, 13 mine (and plain
+// bodies), 14 crate, 15 grave, 20 and 23 other bodies.
 struct WorldObject {
     std::int32_t x = 0;  // 16.16
     std::int32_t y = 0;
@@ -84,8 +86,15 @@ struct WorldInputs {
     const CpuWeaponTable* weapons = nullptr;
     std::span<const PreparedWeaponRecord> records;
     CpuTerrainProbe* terrain_probe = nullptr;
-    TerrainRegistry* registry = nullptr;  // none: no registered bodies
+    // The match's bodies and graves, seen as world objects.
+    const std::vector<MatchProjectile>* projectiles = nullptr;
+    const MatchGrave* graves = nullptr;
+    std::size_t grave_count = 0;
 };
+
+// The world-object category of a body of world kind `kind`: 20 for kind 1
+// and for a spent plain body, 14 for a crate, 23 above, 13 otherwise.
+std::uint8_t object_category(std::int32_t kind, bool spent);
 
 class World : public sim::CpuNavigationHost {
 public:
@@ -146,7 +155,15 @@ private:
     std::vector<std::uint8_t> combined_;
     sim::MaskLayout combined_layout_;
     std::vector<Holder> holders_;
-    std::optional<ProbeContext> probe_;  // the navigation probe's canvas, on first use
+    // The navigation probe's answers by whole-pixel point, direct-mapped in
+    // fixed storage so that a weapon choice probes without allocating.
+    struct ProbeMemo {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::uint8_t state = 0;  // 0 empty, 1 free, 2 blocked
+    };
+    static constexpr std::size_t kProbeMemo = 2048;
+    std::array<ProbeMemo, kProbeMemo> probe_memo_{};
 };
 
 }  // namespace ai::world
