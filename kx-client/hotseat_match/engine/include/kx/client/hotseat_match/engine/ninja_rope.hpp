@@ -96,6 +96,20 @@ std::vector<sim::PoseRecord> idle_base_poses(const MatchPoses& poses, std::uint3
 [[nodiscard]] std::expected<void, std::string> refresh_idle_pose(sim::PreparedControl& actor, bool team_flag,
                                                                  const MatchPoses& poses);
 
+// The idle pose refresh of a kelbo standing in mode 101 in the step's
+// table, its team's flag being its surrender flag; a failure is parked and
+// ends the step with "rope idle pose refresh". No poses: nothing to refresh.
+[[nodiscard]] std::expected<void, sim::MovementSessionError> refresh_standing_pose(TickWork& work,
+                                                                                   sim::ActorTable& table,
+                                                                                   std::size_t slot,
+                                                                                   const MatchPoses* poses);
+
+// Whether a standing kelbo draws its selected tool: a selection, mode 101,
+// the weapon in hand with its aim gate open, the flag (it stands still), more
+// than 24 ticks of standing and a tool that is not the Bungee or the
+// Parachute; the selected descriptor.
+std::optional<std::size_t> rope_tool_ready(const TickWork& work, std::size_t slot, std::uint32_t mode, bool flag);
+
 // Words 1108 and 1109 become 1 and 15073.
 [[nodiscard]] std::expected<void, std::string> mark_rope_hold(sim::ActorTable& actors, std::size_t slot);
 
