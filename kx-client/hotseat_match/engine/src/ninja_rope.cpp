@@ -13,6 +13,7 @@
 #include "kx/client/hotseat_match/engine/constraint_host.hpp"
 #include "kx/client/hotseat_match/engine/launch_support.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
+#include "kx/client/hotseat_match/engine/strike_host.hpp"
 #include "kx/client/hotseat_match/engine/terrain_queries.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/client/hotseat_match/engine/utility_actions.hpp"
@@ -826,6 +827,33 @@ std::expected<bool, std::string> throw_attached_weapon(RopeWork& rope, std::size
     return true;
 }
 
+std::expected<bool, std::string> call_attached_strike(RopeWork& rope, std::size_t slot) {
+    TickWork& work = rope.work();
+    if (slot >= sim::kActorSlots) return std::unexpected(std::string(kRopeSlot));
+    KX_TRY(check_slot(work.actors, slot));
+    auto profile = rope_attached_profile(work, slot);
+    if (!profile) return std::unexpected(std::move(profile.error()));
+    if (profile->klass.klass != 3) return false;
+    // The class-3 words: one use more, the use words, no attached counter, no strength.
+    SlotControls& s = work.controls.slots[slot];
+    s.rope[3] = 0;
+    s.animal[3] = profile->uses + 1;
+    s.animal[8] = 1;
+    s.animal[9] = 1;
+    s.charge = 0;
+    const PreparedWeaponRecord& record = work.core.weapons[static_cast<std::size_t>(s.descriptor)];
+    if (!record.commands.strike)
+        return std::unexpected(std::string("The selected attached class3 has no checked carrier profile."));
+    if (!s.target.present)
+        return std::unexpected(std::string("Choose a world target and direction for the attached strike."));
+    if (rope.strikes == nullptr) return std::unexpected(std::string(kOwnerLost));
+    auto choice = strike_choice(work, slot);
+    if (!choice) return std::unexpected(std::move(choice.error()));
+    KX_TRY(launch_strike(rope.flow, *rope.strikes, slot, strike_packet(*choice)));
+    KX_TRY(finish_attached_use(work, slot));
+    return true;
+}
+
 namespace {
 
 std::int32_t attached_drop_speed(const PreparedWeaponRecord& record) {
@@ -1032,16 +1060,30 @@ private:
                     used = *dropped;
                 } else if (k.klass == 3) {
                     KX_TRY(clear_rope_aim(work_, slot_));
-                    return std::unexpected(std::string("The selected attached class3 has no checked carrier profile."));
+                    auto called = call_attached_strike(rope_, slot_);
+                    if (!called) return std::unexpected(std::move(called.error()));
+                    used = *called;
                 } else if (k.klass == 4 && (k.subtype == 7 || k.subtype == 10 || k.subtype == 15 || k.subtype == 16)) {
                     KX_TRY(clear_rope_aim(work_, slot_));
-                    return std::unexpected(
-                        std::string("The selected attached tool has no installed checked direct producer."));
+                    KX_TRY(attached_tool(**descriptor));
                 }
             }
         }
         if (!used) KX_TRY(drain(work_));
         return used;
+    }
+
+    // The tools used from the rope: the Pneumatic Drill, the Girder and the
+    // Nuclear Bomb have their attached-tool step and the Teleport its
+    // attached step, which the mobility tools install; until they do, the
+    // command goes on unused. Any other producer is refused.
+    std::expected<void, std::string> attached_tool(const PreparedWeaponRecord& record) {
+        KX_TRY(drain(work_));
+        const std::uint8_t weapon = record.weapon_number;
+        if (weapon == 26 || weapon == 27 || weapon == 47 || record.tool_kind == 32) return {};
+        if (record.tool_kind == 29)
+            return std::unexpected(std::string("The selected attached tool has no installed checked direct producer."));
+        return std::unexpected(std::string("This attached tool is not the installed4/10 Teleport producer."));
     }
 
     std::expected<bool, std::string> fire_released() {

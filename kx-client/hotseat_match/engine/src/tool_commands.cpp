@@ -65,12 +65,14 @@ bool teleport_target_admitted(const MatchState& state, const MatchControls& cont
 
 class ToolStage {
 public:
-    ToolStage(StageCommand& stage, TurnFlow& flow, const MatchPoses& poses, AttachedLaunchServices* launch)
+    ToolStage(StageCommand& stage, TurnFlow& flow, const MatchPoses& poses, AttachedLaunchServices* launch,
+              const ProjectileServices* strikes)
         : stage_(stage),
           work_(stage.work),
           flow_(flow),
           poses_(poses),
           launch_(launch),
+          strikes_(strikes),
           slot_(static_cast<std::size_t>(stage.command.slot)) {}
 
     HandledResult run() {
@@ -96,7 +98,7 @@ private:
         const std::int32_t d = work_.controls.slots[slot_].descriptor;
         return static_cast<std::size_t>(d) >= stock.size() || stock[static_cast<std::size_t>(d)] != 0;
     }
-    RopeWork rope_work() { return RopeWork{flow_, poses_, nullptr, launch_}; }
+    RopeWork rope_work() { return RopeWork{flow_, poses_, nullptr, launch_, nullptr, strikes_}; }
 
     HandledResult fail(std::string text, std::string_view name) {
         work_.context.error_slot.park(std::move(text));
@@ -246,6 +248,7 @@ private:
     TurnFlow& flow_;
     const MatchPoses& poses_;
     AttachedLaunchServices* launch_;
+    const ProjectileServices* strikes_;
     std::size_t slot_;
     const PreparedWeaponRecord* selected_ = nullptr;
     std::uint32_t mode_ = 0;
@@ -277,7 +280,7 @@ std::expected<void, std::string> precheck_teleport_target(const MatchCore& core,
 
 HandledResult EngineCommandStages::tool_commands(StageCommand& stage) {
     TurnFlow flow{stage.work, captions_, hooks_, buffer_};
-    return ToolStage(stage, flow, *poses_, launch_).run();
+    return ToolStage(stage, flow, *poses_, launch_, strikes_).run();
 }
 
 }  // namespace kx::client::hotseat_match::engine

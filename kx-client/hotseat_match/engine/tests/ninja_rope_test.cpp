@@ -468,6 +468,30 @@ TEST(RopeAttached, DropSpeedsByExtraAndTheRepeatGate) {
     EXPECT_EQ(f.kelbo().movement.words[W::kEntryFlag], 1u);
 }
 
+TEST(RopeAttached, AStrikeFromTheRopeNeedsATargetAndItsCarrier) {
+    PreparedWeaponRecord strike{15, 0};
+    strike.commands.strike = WeaponCommandProfile::Strike{};
+    Rope f(strike);
+    f.hang();
+    f.ctl().animal[4] = f.ctl().animal[3] + 1;
+    EXPECT_EQ(f.dispatch(command(kind::kFirePressed)).error(),
+              "Choose a world target and direction for the attached strike.");
+    EXPECT_EQ(f.ctl().animal[8], 1);  // the class-3 words came first
+    EXPECT_EQ(f.ctl().charge, 0);
+    f.ctl().target = TargetChoice{true, px(100), px(300)};
+    // This fixture flies no carriers.
+    EXPECT_EQ(f.dispatch(command(kind::kFirePressed)).error(), "The rope launch constructor lost its fire owner.");
+}
+
+TEST(RopeAttached, ATerrainToolFromTheRopeWaitsForItsAttachedStep) {
+    PreparedWeaponRecord drill{26, 0};
+    Rope f(drill);
+    f.hang();
+    EXPECT_EQ(f.dispatch(command(kind::kFirePressed)), false);
+    EXPECT_EQ(f.mode(), kRopeHangMode);
+    EXPECT_TRUE(f.launch.requests.empty());
+}
+
 TEST(RopePoses, ToolReadyNeedsAStillSelectedKelboAndNoHangingTool) {
     PreparedWeaponRecord bungee{30, 0};
     bungee.tool_kind = 30;

@@ -29,6 +29,7 @@ namespace kx::client::hotseat_match::engine {
 class MatchPoses;
 class AttachedLaunchServices;
 class ConstraintPlacement;
+struct ProjectileServices;
 struct PreparedWeaponRecord;
 
 inline constexpr std::uint32_t kRopeAimMode = 112;
@@ -58,6 +59,8 @@ struct RopeWork {
     const sim::MovementTerrain* view = nullptr;
     AttachedLaunchServices* launch = nullptr;
     ConstraintPlacement* placement = nullptr;
+    // What a strike used from the rope flies its carrier with; none refuses it.
+    const ProjectileServices* strikes = nullptr;
     TickWork& work() const { return flow.work; }
 };
 
@@ -202,6 +205,9 @@ struct DropPacket {
 // A class-1 weapon thrown from the rope along the kelbo's velocity (straight
 // down with strength 0 at rest); whether it was thrown.
 [[nodiscard]] std::expected<bool, std::string> throw_attached_weapon(RopeWork& rope, std::size_t slot);
+// A strike called from the rope (its carrier launched at the slot's target);
+// whether it was called.
+[[nodiscard]] std::expected<bool, std::string> call_attached_strike(RopeWork& rope, std::size_t slot);
 // A class-2 weapon dropped from the rope; whether it was dropped.
 [[nodiscard]] std::expected<bool, std::string> drop_attached_weapon(RopeWork& rope, std::size_t slot);
 

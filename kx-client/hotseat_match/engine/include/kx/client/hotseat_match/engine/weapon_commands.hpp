@@ -101,6 +101,8 @@ class AttachedLaunchServices;
 // and the installed tools) and the weapon stage are built, and the targets
 // and controls stage starts the melee and firearm uses before it applies the
 // movement inputs; the others keep the defaults.
+struct ProjectileServices;
+
 class EngineCommandStages : public CommandStages {
 public:
     EngineCommandStages(const RootCaptionSource& captions, TurnFlowHooks& hooks, sim::ActorTable& buffer)
@@ -112,6 +114,8 @@ public:
     [[nodiscard]] StageResult targets_and_controls(StageCommand& stage) override;
     // What a weapon used from the rope is launched through; none refuses it.
     void set_attached_launch(AttachedLaunchServices* launch) { launch_ = launch; }
+    // What a strike called from the rope flies with; none refuses it.
+    void set_strike_services(const ProjectileServices* services) { strikes_ = services; }
     void set_poses(const MatchPoses* poses) {
         poses_ = poses != nullptr ? poses : &no_poses_;
         set_aim_poses(poses_);
@@ -130,6 +134,7 @@ private:
     WeaponStartHosts default_hosts_;
     WeaponStartHosts* hosts_ = &default_hosts_;
     AttachedLaunchServices* launch_ = nullptr;
+    const ProjectileServices* strikes_ = nullptr;
 };
 
 }  // namespace kx::client::hotseat_match::engine
