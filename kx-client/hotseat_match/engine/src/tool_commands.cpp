@@ -261,13 +261,16 @@ std::expected<void, std::string> precheck_teleport_target(const MatchCore& core,
     const std::size_t slot = static_cast<std::size_t>(command.slot);
     const sim::PreparedControl& c = core.actors->slots[slot];
     const SlotControls& s = core.controls.slots[slot];
-    if (c.empty() || s.descriptor < 0 || static_cast<std::size_t>(s.descriptor) >= core.weapons.size()) return {};
+    // The tool stage sees only a kelbo with a selection.
+    if (c.empty() || !s.current_selection || s.descriptor < 0 ||
+        static_cast<std::size_t>(s.descriptor) >= core.weapons.size())
+        return {};
     const PreparedWeaponRecord& selected = core.weapons[static_cast<std::size_t>(s.descriptor)];
     if (selected.weapon_number != kTeleportWeapon) return {};
     // Only the turn's active, living kelbo reaches the installed tool.
     const auto active = core.state.turn.active();
-    if (!active || sim::actor_slot(active->team, active->kelbo) != slot || c.binding_present != 1 ||
-        static_cast<std::int32_t>(c.binding.health) <= 0)
+    if (!active || sim::actor_slot(active->team, active->kelbo) != slot || (c.binding_present & 1u) == 0 ||
+        c.binding.health == 0)
         return {};
     const auto installed = installed_tool_kind(c.movement.words[W::kMode], selected, core.weapons);
     if (!installed || *installed < 0 || *installed == 29) return {};

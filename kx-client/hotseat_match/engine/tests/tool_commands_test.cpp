@@ -156,6 +156,8 @@ TEST(ToolCommands, TheTeleportPrecheckRefusesWhatTheToolStageWould) {
     Tools other(Tools::kTeleport);
     EXPECT_TRUE(precheck_teleport_target(*other.core, command(kind::kTarget, 8, (256 << 16) + 0x8000, 0)));
     EXPECT_TRUE(precheck_teleport_target(*other.core, command(kind::kFirePressed)));
+    other.core->controls.slots[0].current_selection = false;  // the tool stage is not reached
+    EXPECT_TRUE(precheck_teleport_target(*other.core, beyond));
 }
 
 TEST(ToolCommands, ARefusedTeleportTargetFailsTheTick) {
