@@ -272,7 +272,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> EngineActorStepHost::rope_s
 RopeSmoothing* EngineActorStepHost::rope_smoothing(TickWork& work, std::size_t slot) {
     if (slot >= sim::kActorSlots || work.actors.slots[slot].empty()) return nullptr;
     SlotControls& controls = work.controls.slots[slot];
-    RopeSmoothing& smoothing = smoothing_[slot];
+    RopeSmoothing& smoothing = controls.rope_smoothing;
     smoothing.enable_a = work.actors.slots[slot].movement.words[sim::KelboMovementWords::kRopeAttached] != 0 ? 1 : 0;
     smoothing.enable_b = controls.current_selection ? 1 : 0;
     return &smoothing;

@@ -977,7 +977,7 @@ private:
             return false;
         SlotControls& s = controls();
         std::int64_t aim = s.aim;
-        aim += up ? 0x200 : -0x200;
+        if (s.aim_lock == 0) aim += up ? 0x200 : -0x200;
         aim = std::clamp<std::int64_t>(aim, 0, 0x10000);
         s.aim = static_cast<std::uint32_t>(aim) & ~0x1FFu;
         if (view_.mode == 103) {

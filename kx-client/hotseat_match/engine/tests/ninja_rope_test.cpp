@@ -269,6 +269,13 @@ TEST(RopeCommands, AimStepsWithinBoundsOnlyAtRest) {
         EXPECT_EQ(f.ctl().aim, c.expected) << c.aim;
         EXPECT_EQ(f.mode(), 103u);
     }
+    // A locked aim does not move; it is still clamped and rounded.
+    Rope locked;
+    locked.ctl().aim = 0x8123;
+    locked.ctl().aim_lock = 1;
+    ASSERT_EQ(locked.dispatch(command(kind::kAim, 0, 1, 0)), true);
+    EXPECT_EQ(locked.ctl().aim, 0x8000u);
+    EXPECT_EQ(locked.mode(), 103u);
     Rope both;
     EXPECT_EQ(both.dispatch(command(kind::kAim, 0, 1, 1)), false);
     Rope sliding;
@@ -595,6 +602,10 @@ TEST(RopeTick, AKelboUsesTheRopeForAWholeTurn) {
     }
     EXPECT_GT(static_cast<std::int32_t>(kelbo().movement.words[W::kX]), px(50));
     EXPECT_EQ(kelbo().aux[1], 1u);  // the steering word while steered
+    // The rope host smooths the control value while the kelbo hangs: the
+    // weight has moved a fifth of the way to 1.0 each tick.
+    EXPECT_GT(core->controls.slots[0].rope_smoothing.weight, 0xC000);
+    EXPECT_EQ(core->controls.slots[0].rope_smoothing.enable_a, 1u);
 
     // Reeling in: 4 pixels a tick.
     for (int t = 0; t < 5; ++t) tick({command(kind::kAim, 0, 1, 0)});

@@ -164,7 +164,6 @@ public:
     std::int32_t control_value(TickWork& work, std::size_t slot) override;
     std::optional<std::size_t> idle_weapon_decision(TickWork& work, std::size_t slot, std::uint32_t mode,
                                                     bool standing_still) override;
-    const RopeSmoothing& smoothing(std::size_t slot) const { return smoothing_[slot]; }
     // What a weapon used from the rope is launched through; none refuses it.
     void set_attached_launch(AttachedLaunchServices* launch) { default_stages_.set_attached_launch(launch); }
     // What the steps ask of the player controls; none: the defaults.
@@ -188,7 +187,6 @@ private:
     SynchronousPrincipals* principals_ = &default_principals_;
     std::optional<ProjectileServices> projectiles_;
     BlastHooks death_blast_hooks_;
-    std::array<RopeSmoothing, sim::kActorSlots> smoothing_{};
 };
 
 // The tick phases of a match played by the engine. The hooks stand for the
