@@ -623,17 +623,24 @@ struct Step {
 
 }  // namespace
 
+std::int32_t rope_last_segment(const PreparedControl& control) {
+    const std::size_t n = std::min<std::size_t>(control.rope_words[3], 256);
+    // The last segment holds what the whole segments before it leave of the
+    // rope's length: nothing at all for a length that is a multiple of 8
+    // pixels, whose chain has one more segment than it has whole ones.
+    const auto length = static_cast<std::int64_t>(static_cast<std::int32_t>(control.rope_words[2]));
+    const std::int64_t whole = static_cast<std::int64_t>(n > 0 ? n - 1 : 0) * kRopeSegmentLength;
+    return static_cast<std::int32_t>(length >= whole && length <= whole + kRopeSegmentLength ? length - whole
+                                                                                             : kRopeSegmentLength);
+}
+
 std::vector<std::pair<std::int32_t, std::int32_t>> rope_points(const PreparedControl& control) {
     const std::size_t n = std::min<std::size_t>(control.rope_words[3], 256);
     std::vector<std::pair<std::int32_t, std::int32_t>> points;
     points.reserve(n);
     auto x = static_cast<std::int32_t>(control.rope_words[0]);
     auto y = static_cast<std::int32_t>(control.rope_words[1]);
-    // The last segment ends at the rope's length when that lies within it.
-    const auto length = static_cast<std::int64_t>(static_cast<std::int32_t>(control.rope_words[2]));
-    const std::int64_t whole = static_cast<std::int64_t>(n > 0 ? n - 1 : 0) * kRopeSegmentLength;
-    const auto last = static_cast<std::int32_t>(
-        length > whole && length <= whole + kRopeSegmentLength ? length - whole : kRopeSegmentLength);
+    const std::int32_t last = rope_last_segment(control);
     // Segments mostly continue straight on: a direction is computed again
     // only where the running angle changes.
     std::uint32_t sum = 0;

@@ -29,22 +29,6 @@ constexpr std::int32_t mul_shift(std::int32_t a, std::int32_t b) {
     return {};
 }
 
-ContactPacket contact_packet(std::int32_t x, std::int32_t y, std::int32_t half_width, std::int32_t half_height,
-                             std::int32_t strength, std::int32_t speed, std::int32_t angle, std::int32_t facing,
-                             std::array<std::uint32_t, 4> fixed) {
-    const auto [s, c] = phase_vector(static_cast<std::uint32_t>(degrees_phase(angle)));
-    ContactPacket p;
-    p.x = x;
-    p.y = y;
-    p.half_width = half_width;
-    p.half_height = half_height;
-    p.strength = strength;
-    p.vx = wrap_mul(facing, wrap_mul(s, speed) / 10);
-    p.vy = wrap_mul(-c, speed) / 10;
-    p.fixed = fixed;
-    return p;
-}
-
 std::int32_t field(const MeleeProfile& profile, std::size_t n) { return static_cast<std::int32_t>(profile.at(n)); }
 
 // The nearest multiple of 0x4000, halves upward.
@@ -70,6 +54,22 @@ std::int64_t latched_step(std::int64_t aim, bool up, bool down, AimLatches& latc
 }
 
 }  // namespace
+
+ContactPacket contact_packet(std::int32_t x, std::int32_t y, std::int32_t half_width, std::int32_t half_height,
+                             std::int32_t strength, std::int32_t speed, std::int32_t angle, std::int32_t facing,
+                             std::array<std::uint32_t, 4> fixed) {
+    const auto [s, c] = phase_vector(static_cast<std::uint32_t>(degrees_phase(angle)));
+    ContactPacket p;
+    p.x = x;
+    p.y = y;
+    p.half_width = half_width;
+    p.half_height = half_height;
+    p.strength = strength;
+    p.vx = wrap_mul(facing, wrap_mul(s, speed) / 10);
+    p.vy = wrap_mul(-c, speed) / 10;
+    p.fixed = fixed;
+    return p;
+}
 
 std::string to_string(const MeleeRuleError& error) {
     switch (error.kind) {

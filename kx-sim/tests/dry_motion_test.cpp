@@ -148,6 +148,27 @@ PreparedControl roped_kelbo() {
     return c;
 }
 
+TEST(RopePoints, TheChainEndsAtTheRopesLength) {
+    // A length that is a multiple of 8 pixels hangs on one more segment than
+    // it has whole ones (n + 1); the last one is empty. Otherwise the last
+    // segment holds the remainder.
+    struct Case {
+        std::int32_t length;
+        std::uint32_t count;
+        std::int32_t end_y;
+    };
+    for (const Case c :
+         {Case{px(40), 6, px(60)}, Case{px(44), 6, px(64)}, Case{px(8), 2, px(28)}, Case{px(2040), 256, px(2060)}}) {
+        PreparedControl k = roped_kelbo();
+        k.rope_words[2] = static_cast<std::uint32_t>(c.length);
+        k.rope_words[3] = c.count;
+        const auto points = rope_points(k);
+        ASSERT_EQ(points.size(), c.count);
+        EXPECT_EQ(points.back(), std::pair(px(100), c.end_y)) << c.length;
+        EXPECT_EQ(points[c.count - 2], std::pair(px(100), px(20) + static_cast<std::int32_t>(c.count - 1) * px(8)));
+    }
+}
+
 TEST_F(DryFixture, RopeSwingIsPinned) {
     context.gravity = 0x6000;
     context.attached_c0 = 0x10000;

@@ -202,6 +202,8 @@ std::expected<bool, sim::MovementSessionError> EngineActorStepHost::ordinary_dea
     // A kelbo busy with a weapon or tool is handed over to the synchronous visits.
     if (slot < sim::kActorSlots && !table.slots[slot].empty())
         work.state.actor_steps.attached_tool[slot] = busy_with_weapon_or_tool(table.slots[slot]);
+    // A standing kelbo's pose follows the weapon in its hands.
+    if (auto r = refresh_standing_pose(work, table, slot, poses_.poses); !r) return std::unexpected(r.error());
     return step_actor_ordinary(work, table, slot, terrain, poses_, work.context.actor_steps, *services_);
 }
 
@@ -277,6 +279,24 @@ std::expected<void, sim::MovementSessionError> EngineActorStepHost::rope_idle_we
 std::optional<std::pair<std::int32_t, std::int32_t>> EngineActorStepHost::rope_swing_coefficients(TickWork&,
                                                                                                   std::size_t) {
     return std::pair{kRopeSwingC0, kRopeSwingC8};
+}
+
+RopeSmoothing* EngineActorStepHost::rope_smoothing(TickWork& work, std::size_t slot) {
+    if (slot >= sim::kActorSlots || work.actors.slots[slot].empty()) return nullptr;
+    SlotControls& controls = work.controls.slots[slot];
+    RopeSmoothing& smoothing = controls.rope_smoothing;
+    smoothing.enable_a = work.actors.slots[slot].movement.words[sim::KelboMovementWords::kRopeAttached] != 0 ? 1 : 0;
+    smoothing.enable_b = controls.current_selection ? 1 : 0;
+    return &smoothing;
+}
+
+std::int32_t EngineActorStepHost::control_value(TickWork& work, std::size_t slot) {
+    return slot < sim::kActorSlots ? work.controls.slots[slot].control_value : 0;
+}
+
+std::optional<std::size_t> EngineActorStepHost::idle_weapon_decision(TickWork& work, std::size_t slot,
+                                                                     std::uint32_t mode, bool standing_still) {
+    return rope_tool_ready(work, slot, mode, standing_still);
 }
 
 std::expected<void, std::string> EngineActorStepHost::visit_fire_children(TickWork& work, sim::ActorTable& table,

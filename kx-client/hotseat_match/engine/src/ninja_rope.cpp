@@ -11,7 +11,9 @@
 #include "kx/client/hotseat_match/engine/attached_launch.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/constraint_host.hpp"
+#include "kx/client/hotseat_match/engine/launch_support.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
+#include "kx/client/hotseat_match/engine/strike_host.hpp"
 #include "kx/client/hotseat_match/engine/terrain_queries.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/client/hotseat_match/engine/utility_actions.hpp"
@@ -147,8 +149,9 @@ std::expected<void, std::string> write_rope_word(TickWork& work, std::size_t slo
 }
 
 std::expected<void, std::string> clear_rope_aim(TickWork& work, std::size_t slot) {
-    KX_TRY(drain(work));
     if (slot >= sim::kActorSlots) return std::unexpected(std::string(kRopeSlot));
+    KX_TRY(check_slot(work.actors, slot));
+    KX_TRY(drain(work));
     work.controls.slots[slot].rope_aim = 0;
     return {};
 }
@@ -165,8 +168,8 @@ std::expected<void, std::string> enter_rope_pose(RopeWork& rope, std::size_t slo
                                                  std::span<const sim::PoseRecord> poses) {
     TickWork& work = rope.work();
     if (slot >= sim::kActorSlots) return std::unexpected(std::string("The rope physical slot is unavailable."));
-    KX_TRY(drain(work));
     KX_TRY(check_slot(work.actors, slot));
+    KX_TRY(drain(work));
     if (mode != kRopeHangMode && mode != 121 && word(work.actors, slot, W::kRopeAttached) != 0) {
         word(work.actors, slot, kFallContext) = fall_context_byte(work);
         KX_TRY(release_constraint(work.actors, slot));
@@ -234,6 +237,10 @@ std::uint32_t base_idle_sprite(const sim::PreparedControl& actor, bool team_flag
 }
 
 std::expected<void, std::string> queue_poses(sim::PreparedControl& actor, std::span<const sim::PoseRecord> poses) {
+    // A pose already waiting is not queued again: a pose that does not
+    // advance (at rest, or held) would otherwise fill the queue tick by tick.
+    const auto& words = actor.movement.words;
+    if (words[W::kReadIndex] != words[W::kWriteIndex]) return {};
     sim::PreparedControl copy = actor;
     for (const auto& pose : poses)
         if (auto r = sim::enqueue_match_pose(copy, pose); !r) return std::unexpected(sim::to_string(r.error()));
@@ -311,6 +318,32 @@ std::expected<void, std::string> refresh_idle_pose(sim::PreparedControl& actor, 
     if (auto r = sim::set_match_provider(actor, false, base_poses); !r)
         return std::unexpected(sim::to_string(r.error()));
     return {};
+}
+
+std::expected<void, MovementSessionError> refresh_standing_pose(TickWork& work, sim::ActorTable& table,
+                                                                std::size_t slot, const MatchPoses* poses) {
+    if (poses == nullptr || !occupied(table, slot)) return {};
+    sim::PreparedControl& actor = table.slots[slot];
+    if (actor.movement.words[W::kMode] != 101) return {};
+    const std::uint32_t team = actor.movement.words[W::kIdentity1];
+    const bool flag = team >= 1 && team <= 6 && work.controls.teams[team - 1].surrendered != 0;
+    if (auto r = refresh_idle_pose(actor, flag, *poses); !r) {
+        work.context.error_slot.park(std::move(r.error()));
+        return std::unexpected(MovementSessionError::bounds("rope idle pose refresh"));
+    }
+    return {};
+}
+
+std::optional<std::size_t> rope_tool_ready(const TickWork& work, std::size_t slot, std::uint32_t mode, bool flag) {
+    if (!occupied(work.actors, slot) || mode != 101 || !flag) return std::nullopt;
+    const SlotControls& s = work.controls.slots[slot];
+    if (!s.current_selection || s.animal[5] == 0 || s.animal[0] == 0) return std::nullopt;
+    if (work.state.indicators[slot].idle_ticks <= 24) return std::nullopt;
+    auto descriptor = selected_rope_descriptor(work, slot);
+    if (!descriptor) return std::nullopt;
+    const WeaponClass k = weapon_class(**descriptor);
+    if (k.klass == 4 && (k.subtype == 6 || k.subtype == 12)) return std::nullopt;
+    return static_cast<std::size_t>(s.descriptor);
 }
 
 // --- Firing ---------------------------------------------------------------
@@ -678,8 +711,8 @@ std::expected<AttachedProfile, std::string> rope_attached_profile(const TickWork
 }
 
 std::expected<void, std::string> finish_attached_use(TickWork& work, std::size_t slot) {
-    KX_TRY(drain(work));
     KX_TRY(check_slot(work.actors, slot));
+    KX_TRY(drain(work));
     SlotControls& s = work.controls.slots[slot];
     const std::int32_t phase = s.animal[0];
     s.animal[0] = 0;
@@ -778,20 +811,76 @@ std::expected<bool, std::string> throw_attached_weapon(RopeWork& rope, std::size
         x = static_cast<std::int32_t>(x + ((static_cast<std::int64_t>(dx) * 14)));
         y = static_cast<std::int32_t>(y + ((static_cast<std::int64_t>(dy) * 14)));
     }
+    // The attached-throw step gives the launch: a projectile's direction
+    // scaled by the strength, (d × charge >> 16) × 24, about the kelbo's
+    // own speed.
+    const LaunchProfile launch{profile->klass.klass, profile->klass.subtype, profile->klass.extra, s.charge};
+    auto thrown = attached_throw_actor(slot, work.actors, work.controls, x, y, dx, dy, launch);
+    if (!thrown) return std::unexpected(sim::to_string(thrown.error()));
     LaunchRequest request;
-    request.x = x;
-    request.y = y;
-    request.vx = static_cast<std::int32_t>((static_cast<std::int64_t>(dx) * s.charge) >> 16);
-    request.vy = static_cast<std::int32_t>((static_cast<std::int64_t>(dy) * s.charge) >> 16);
+    request.x = thrown->x;
+    request.y = thrown->y;
+    request.vx = thrown->vx;
+    request.vy = thrown->vy;
     KX_TRY(launch_from_rope(rope, slot, request));
     KX_TRY(finish_attached_use(work, slot));
     return true;
 }
 
+std::expected<bool, std::string> call_attached_strike(RopeWork& rope, std::size_t slot) {
+    TickWork& work = rope.work();
+    if (slot >= sim::kActorSlots) return std::unexpected(std::string(kRopeSlot));
+    KX_TRY(check_slot(work.actors, slot));
+    auto profile = rope_attached_profile(work, slot);
+    if (!profile) return std::unexpected(std::move(profile.error()));
+    if (profile->klass.klass != 3) return false;
+    // The class-3 words: one use more, the use words, no attached counter, no strength.
+    SlotControls& s = work.controls.slots[slot];
+    s.rope[3] = 0;
+    s.animal[3] = profile->uses + 1;
+    s.animal[8] = 1;
+    s.animal[9] = 1;
+    s.charge = 0;
+    const PreparedWeaponRecord& record = work.core.weapons[static_cast<std::size_t>(s.descriptor)];
+    if (!record.commands.strike)
+        return std::unexpected(std::string("The selected attached class3 has no checked carrier profile."));
+    if (!s.target.present)
+        return std::unexpected(std::string("Choose a world target and direction for the attached strike."));
+    if (rope.strikes == nullptr) return std::unexpected(std::string(kOwnerLost));
+    auto choice = strike_choice(work, slot);
+    if (!choice) return std::unexpected(std::move(choice.error()));
+    KX_TRY(launch_strike(rope.flow, *rope.strikes, slot, strike_packet(*choice)));
+    KX_TRY(finish_attached_use(work, slot));
+    return true;
+}
+
+namespace {
+
+std::int32_t attached_drop_speed(const PreparedWeaponRecord& record) {
+    switch (weapon_class(record).extra) {
+        case 2: return static_cast<std::int32_t>(static_cast<std::int64_t>(record.commands.animal_power) * 65536 / 100);
+        case 1: return 3276;
+        default: return 0;
+    }
+}
+
+std::expected<void, std::string> repeat_drop_gate(TickWork& work, std::size_t slot, std::int32_t value,
+                                                  std::uint32_t actor_value) {
+    KX_TRY(check_slot(work.actors, slot));
+    SlotControls& s = work.controls.slots[slot];
+    s.animal[7] = value;
+    s.animal[2] = 2;
+    s.animal[6] = 500;
+    word(work.actors, slot, kGate445) = actor_value;
+    return {};
+}
+
+}  // namespace
+
 std::expected<bool, std::string> drop_attached_weapon(RopeWork& rope, std::size_t slot) {
     TickWork& work = rope.work();
-    KX_TRY(drain(work));
     KX_TRY(check_slot(work.actors, slot));
+    KX_TRY(drain(work));
     auto profile = rope_attached_profile(work, slot);
     if (!profile) return std::unexpected(std::move(profile.error()));
     if (profile->in_hand == 0 || profile->klass.klass != 2) return false;
@@ -800,6 +889,9 @@ std::expected<bool, std::string> drop_attached_weapon(RopeWork& rope, std::size_
     s.animal[9] = 1;
     s.animal[3] = profile->uses + 1;
     s.rope[3] = s.animal[1];
+    // The drop's strength: the descriptor's drop power for a thrown animal or
+    // explosive (extra 2), a slow drop for a mine (extra 1).
+    s.charge = attached_drop_speed(work.core.weapons[static_cast<std::size_t>(s.descriptor)]);
     auto packet = attached_drop_packet(work, slot);
     if (!packet) return std::unexpected(std::move(packet.error()));
     LaunchRequest request;
@@ -808,6 +900,12 @@ std::expected<bool, std::string> drop_attached_weapon(RopeWork& rope, std::size_
     request.vx = packet->vx;
     request.vy = packet->vy;
     KX_TRY(launch_from_rope(rope, slot, request));
+    // A drop whose weapon repeats (its gate, animal word 1, still set) keeps
+    // the use open behind the repeat gate; any other ends the use.
+    if (s.animal[0] != 0 && s.animal[1] != 0) {
+        KX_TRY(repeat_drop_gate(work, slot, s.animal[0], 1));
+        return true;
+    }
     KX_TRY(finish_attached_use(work, slot));
     return true;
 }
@@ -879,7 +977,7 @@ private:
             return false;
         SlotControls& s = controls();
         std::int64_t aim = s.aim;
-        aim += up ? 0x200 : -0x200;
+        if (s.aim_lock == 0) aim += up ? 0x200 : -0x200;
         aim = std::clamp<std::int64_t>(aim, 0, 0x10000);
         s.aim = static_cast<std::uint32_t>(aim) & ~0x1FFu;
         if (view_.mode == 103) {
@@ -962,16 +1060,30 @@ private:
                     used = *dropped;
                 } else if (k.klass == 3) {
                     KX_TRY(clear_rope_aim(work_, slot_));
-                    return std::unexpected(std::string("The selected attached class3 has no checked carrier profile."));
+                    auto called = call_attached_strike(rope_, slot_);
+                    if (!called) return std::unexpected(std::move(called.error()));
+                    used = *called;
                 } else if (k.klass == 4 && (k.subtype == 7 || k.subtype == 10 || k.subtype == 15 || k.subtype == 16)) {
                     KX_TRY(clear_rope_aim(work_, slot_));
-                    return std::unexpected(
-                        std::string("The selected attached tool has no installed checked direct producer."));
+                    KX_TRY(attached_tool(**descriptor));
                 }
             }
         }
         if (!used) KX_TRY(drain(work_));
         return used;
+    }
+
+    // The tools used from the rope: the Pneumatic Drill, the Girder and the
+    // Nuclear Bomb have their attached-tool step and the Teleport its
+    // attached step, which the mobility tools install; until they do, the
+    // command goes on unused. Any other producer is refused.
+    std::expected<void, std::string> attached_tool(const PreparedWeaponRecord& record) {
+        KX_TRY(drain(work_));
+        const std::uint8_t weapon = record.weapon_number;
+        if (weapon == 26 || weapon == 27 || weapon == 47 || record.tool_kind == 32) return {};
+        if (record.tool_kind == 29)
+            return std::unexpected(std::string("The selected attached tool has no installed checked direct producer."));
+        return std::unexpected(std::string("This attached tool is not the installed4/10 Teleport producer."));
     }
 
     std::expected<bool, std::string> fire_released() {

@@ -2,6 +2,8 @@
 // selection goes to what it holds or hangs from (a weapon dropped while
 // hanging, the rope, the Bungee, the Parachute, the Teleport) before the
 // weapon stage sees it.
+#include "kx/client/hotseat_match/engine/tool_commands.hpp"
+
 #include <algorithm>
 
 #include "kx/base/expected.hpp"
@@ -23,14 +25,44 @@ namespace kind = command_kind;
 constexpr std::uint32_t kWeaponUseEnd = 1061;
 constexpr std::uint8_t kTeleportWeapon = 32;
 constexpr std::uint32_t kTeleportAimPose = 309;
-constexpr std::string_view kTeleportRefused =
-    "The Teleport target is outside its active aiming context or world bounds.";
+constexpr std::string_view kTeleportRefused = kTeleportTargetRefused;
 
 namespace subject {
 constexpr std::string_view kPlacedInput = "placed attached input";
 constexpr std::string_view kRopeInput = "rope normal input";
 constexpr std::string_view kMobilityInput = "mobility normal input";
 }  // namespace subject
+
+// The tool a kelbo's state installs (the Bungee, the Parachute, the
+// Teleport), else the selected one's; none when a state's tool has no
+// capability in the match.
+std::optional<std::int32_t> installed_tool_kind(std::uint32_t mode, const PreparedWeaponRecord& selected,
+                                                std::span<const PreparedWeaponRecord> weapons) {
+    std::int32_t tool = selected.tool_kind;
+    if (mode == 121)
+        tool = 30;
+    else if (mode == 122)
+        tool = 31;
+    else if (mode == 111)
+        tool = 32;
+    if (tool != selected.tool_kind && std::none_of(weapons.begin(), weapons.end(),
+                                                   [&](const PreparedWeaponRecord& r) { return r.tool_kind == tool; }))
+        return std::nullopt;
+    return tool;
+}
+
+// Whether the slot may take (x, y) as its Teleport target: the active turn,
+// no shot under way, stock left and a point the world check keeps.
+bool teleport_target_admitted(const MatchState& state, const MatchControls& controls, const TerrainPlanes& terrain,
+                              std::size_t slot, std::int32_t x, std::int32_t y) {
+    const SlotControls& s = controls.slots[slot];
+    const auto& stock = controls.teams[slot / 8].stock;
+    const bool stocked = s.descriptor < 0 || static_cast<std::size_t>(s.descriptor) >= stock.size() ||
+                         stock[static_cast<std::size_t>(s.descriptor)] != 0;
+    const auto admitted = admit_target_position(x, y, terrain);
+    return state.turn.phase == sim::turn_phase::kActive && s.shot_phase == 0 && stocked && admitted &&
+           admitted->x == x && admitted->y == y;
+}
 
 class ToolStage {
 public:
@@ -67,7 +99,7 @@ private:
         const std::int32_t d = work_.controls.slots[slot_].descriptor;
         return static_cast<std::size_t>(d) >= stock.size() || stock[static_cast<std::size_t>(d)] != 0;
     }
-    RopeWork rope_work() { return RopeWork{flow_, poses_, nullptr, launch_}; }
+    RopeWork rope_work() { return RopeWork{flow_, poses_, nullptr, launch_, nullptr, projectiles_}; }
 
     HandledResult fail(std::string text, std::string_view name) {
         work_.context.error_slot.park(std::move(text));
@@ -117,16 +149,11 @@ private:
 
     // 3. The installed tools: the Bungee, the Parachute and the Teleport.
     HandledResult installed_tool() {
-        std::int32_t tool = selected_->tool_kind;
-        if (mode_ == 121)
-            tool = 30;
-        else if (mode_ == 122)
-            tool = 31;
-        else if (mode_ == 111)
-            tool = 32;
-        const bool from_state = tool != selected_->tool_kind;
+        const auto installed = installed_tool_kind(mode_, *selected_, work_.core.weapons);
+        if (!installed) return false;
+        const std::int32_t tool = *installed;
         tool_record_ = selected_;
-        if (from_state) {
+        if (tool != selected_->tool_kind) {
             const auto& weapons = work_.core.weapons;
             const auto found = std::find_if(weapons.begin(), weapons.end(),
                                             [&](const PreparedWeaponRecord& r) { return r.tool_kind == tool; });
@@ -156,12 +183,9 @@ private:
                 if (selected_->weapon_number != kTeleportWeapon) return false;
                 const auto x = static_cast<std::int32_t>(c.payload[0]);
                 const auto y = static_cast<std::int32_t>(c.payload[1]);
-                const auto admitted = admit_target_position(x, y, work_.core.terrain);
-                SlotControls& s = work_.controls.slots[slot_];
-                if (!phase_one() || s.shot_phase != 0 || !stocked() || !admitted || admitted->x != x ||
-                    admitted->y != y)
+                if (!teleport_target_admitted(work_.state, work_.controls, work_.core.terrain, slot_, x, y))
                     return std::unexpected(std::string(kTeleportRefused));
-                s.target = TargetChoice{true, x, y};
+                work_.controls.slots[slot_].target = TargetChoice{true, x, y};
                 return true;
             }
             case kind::kInput: return release(c.payload[0]);
@@ -259,6 +283,31 @@ private:
 };
 
 }  // namespace
+
+std::expected<void, std::string> precheck_teleport_target(const MatchCore& core, const MatchCommand& command) {
+    if (command.kind != kind::kTarget || command.slot >= sim::kActorSlots) return {};
+    const std::size_t slot = static_cast<std::size_t>(command.slot);
+    const sim::PreparedControl& c = core.actors->slots[slot];
+    const SlotControls& s = core.controls.slots[slot];
+    // The tool stage sees only a kelbo with a selection.
+    if (c.empty() || !s.current_selection || s.descriptor < 0 ||
+        static_cast<std::size_t>(s.descriptor) >= core.weapons.size())
+        return {};
+    const PreparedWeaponRecord& selected = core.weapons[static_cast<std::size_t>(s.descriptor)];
+    if (selected.weapon_number != kTeleportWeapon) return {};
+    // Only the turn's active, living kelbo reaches the installed tool.
+    const auto active = core.state.turn.active();
+    if (!active || sim::actor_slot(active->team, active->kelbo) != slot || (c.binding_present & 1u) == 0 ||
+        c.binding.health == 0)
+        return {};
+    const auto installed = installed_tool_kind(c.movement.words[W::kMode], selected, core.weapons);
+    if (!installed || *installed < 0 || *installed == 29) return {};
+    if (!teleport_target_admitted(core.state, core.controls, core.terrain, slot,
+                                  static_cast<std::int32_t>(command.payload[0]),
+                                  static_cast<std::int32_t>(command.payload[1])))
+        return std::unexpected(std::string(kTeleportTargetRefused));
+    return {};
+}
 
 HandledResult EngineCommandStages::tool_commands(StageCommand& stage) {
     TurnFlow flow{stage.work, captions_, hooks_, buffer_};

@@ -269,6 +269,13 @@ TEST(RopeCommands, AimStepsWithinBoundsOnlyAtRest) {
         EXPECT_EQ(f.ctl().aim, c.expected) << c.aim;
         EXPECT_EQ(f.mode(), 103u);
     }
+    // A locked aim does not move; it is still clamped and rounded.
+    Rope locked;
+    locked.ctl().aim = 0x8123;
+    locked.ctl().aim_lock = 1;
+    ASSERT_EQ(locked.dispatch(command(kind::kAim, 0, 1, 0)), true);
+    EXPECT_EQ(locked.ctl().aim, 0x8000u);
+    EXPECT_EQ(locked.mode(), 103u);
     Rope both;
     EXPECT_EQ(both.dispatch(command(kind::kAim, 0, 1, 1)), false);
     Rope sliding;
@@ -422,6 +429,95 @@ TEST(RopeAttached, DynamiteDropsFromTheRope) {
     EXPECT_EQ(f.mode(), kRopeHangMode);
 }
 
+TEST(RopeAttached, AThrowFromASwingLeavesAtTheKelbosSpeed) {
+    Rope f(grenade());
+    f.hang();
+    f.kelbo().movement.words[W::kVx] = static_cast<std::uint32_t>(px(10));
+    f.kelbo().movement.words[W::kVy] = 0;
+    f.ctl().animal[4] = f.ctl().animal[3] + 1;
+    ASSERT_EQ(f.dispatch(command(kind::kFirePressed)), true);
+    ASSERT_EQ(f.launch.requests.size(), 1u);
+    // Strength 10.0 / 24 = 27306; the attached throw gives ((1.0 × 27306) >> 16) × 24.
+    EXPECT_EQ(f.launch.requests[0].vx, 27306 * 24);
+    EXPECT_EQ(f.launch.requests[0].vy, 0);
+    EXPECT_EQ(f.launch.requests[0].x, static_cast<std::int32_t>(f.kelbo().movement.words[W::kX]) + px(14));
+}
+
+TEST(RopeAttached, DropSpeedsByExtraAndTheRepeatGate) {
+    PreparedWeaponRecord sheep = dynamite();
+    sheep.commands.animal_power = 50;  // a thrown drop: 50 % of 1.0
+    PreparedWeaponRecord mine = dynamite();
+    mine.commands.placed_body_kind = 1;  // a mine drops slowly
+    struct Case {
+        PreparedWeaponRecord record;
+        std::int32_t speed;
+    };
+    for (const Case& c : {Case{sheep, 32768}, Case{mine, 3276}, Case{dynamite(), 32768 * 0}}) {
+        Rope f(c.record);
+        f.hang();
+        f.ctl().animal[4] = f.ctl().animal[3] + 1;
+        ASSERT_EQ(f.dispatch(command(kind::kFirePressed)), true);
+        ASSERT_EQ(f.launch.requests.size(), 1u);
+        EXPECT_EQ(f.ctl().charge, c.speed);
+        const auto [ux, uy] = sim::phase_vector(0x6666);
+        EXPECT_EQ(f.launch.requests[0].vx, ((std::int64_t{c.speed} * ux) >> 16) * 24) << c.speed;
+        EXPECT_EQ(f.launch.requests[0].vy, ((std::int64_t{c.speed} * -uy) >> 16) * 24) << c.speed;
+    }
+    // A drop whose gate (animal word 1) stays set repeats: the use stays open.
+    Rope f(sheep);
+    f.hang();
+    f.ctl().animal[1] = 3;
+    ASSERT_EQ(f.dispatch(command(kind::kFirePressed)), true);
+    EXPECT_EQ(f.ctl().animal[0], 17);
+    EXPECT_EQ(f.ctl().animal[7], 17);
+    EXPECT_EQ(f.ctl().animal[2], 2);
+    EXPECT_EQ(f.ctl().animal[6], 500);
+    EXPECT_EQ(f.kelbo().movement.words[W::kEntryFlag], 1u);
+}
+
+TEST(RopeAttached, AStrikeFromTheRopeNeedsATargetAndItsCarrier) {
+    PreparedWeaponRecord strike{15, 0};
+    strike.commands.strike = WeaponCommandProfile::Strike{};
+    Rope f(strike);
+    f.hang();
+    f.ctl().animal[4] = f.ctl().animal[3] + 1;
+    EXPECT_EQ(f.dispatch(command(kind::kFirePressed)).error(),
+              "Choose a world target and direction for the attached strike.");
+    EXPECT_EQ(f.ctl().animal[8], 1);  // the class-3 words came first
+    EXPECT_EQ(f.ctl().charge, 0);
+    f.ctl().target = TargetChoice{true, px(100), px(300)};
+    // This fixture flies no carriers.
+    EXPECT_EQ(f.dispatch(command(kind::kFirePressed)).error(), "The rope launch constructor lost its fire owner.");
+}
+
+TEST(RopeAttached, ATerrainToolFromTheRopeWaitsForItsAttachedStep) {
+    PreparedWeaponRecord drill{26, 0};
+    Rope f(drill);
+    f.hang();
+    EXPECT_EQ(f.dispatch(command(kind::kFirePressed)), false);
+    EXPECT_EQ(f.mode(), kRopeHangMode);
+    EXPECT_TRUE(f.launch.requests.empty());
+}
+
+TEST(RopePoses, ToolReadyNeedsAStillSelectedKelboAndNoHangingTool) {
+    PreparedWeaponRecord bungee{30, 0};
+    bungee.tool_kind = 30;
+    Rope f;
+    f.state.indicators[0].idle_ticks = 25;
+    EXPECT_EQ(rope_tool_ready(*f.work, 0, 101, true), std::optional<std::size_t>(f.core->weapons.size() - 1));
+    EXPECT_EQ(rope_tool_ready(*f.work, 0, 101, false), std::nullopt);
+    EXPECT_EQ(rope_tool_ready(*f.work, 0, 103, true), std::nullopt);
+    f.state.indicators[0].idle_ticks = 24;
+    EXPECT_EQ(rope_tool_ready(*f.work, 0, 101, true), std::nullopt);
+    f.state.indicators[0].idle_ticks = 25;
+    f.ctl().animal[5] = 0;
+    EXPECT_EQ(rope_tool_ready(*f.work, 0, 101, true), std::nullopt);
+    Rope hanging_tool(std::nullopt, bungee);
+    hanging_tool.state.indicators[0].idle_ticks = 25;
+    EXPECT_EQ(rope_tool_ready(*hanging_tool.work, 0, 101, true), std::nullopt);
+    EXPECT_EQ(rope_tool_ready(*f.work, 4, 101, true), std::nullopt);  // an empty slot
+}
+
 }  // namespace
 }  // namespace kx::client::hotseat_match::engine
 
@@ -506,6 +602,10 @@ TEST(RopeTick, AKelboUsesTheRopeForAWholeTurn) {
     }
     EXPECT_GT(static_cast<std::int32_t>(kelbo().movement.words[W::kX]), px(50));
     EXPECT_EQ(kelbo().aux[1], 1u);  // the steering word while steered
+    // The rope host smooths the control value while the kelbo hangs: the
+    // weight has moved a fifth of the way to 1.0 each tick.
+    EXPECT_GT(core->controls.slots[0].rope_smoothing.weight, 0xC000);
+    EXPECT_EQ(core->controls.slots[0].rope_smoothing.enable_a, 1u);
 
     // Reeling in: 4 pixels a tick.
     for (int t = 0; t < 5; ++t) tick({command(kind::kAim, 0, 1, 0)});
@@ -529,9 +629,53 @@ TEST(RopeTick, AKelboUsesTheRopeForAWholeTurn) {
     // The kelbo falls to the floor over the following ticks.
     for (int t = 0; t < 100; ++t) tick({});
     EXPECT_NE(kelbo().movement.words[W::kMode], kRopeHangMode);
+    // Standing again, the kelbo's pose follows its empty hands: the base idle pose.
+    EXPECT_EQ(kelbo().movement.words[W::kMode], 101u);
+    EXPECT_EQ(sim::current_pose(kelbo().movement).provider, 40u);
     // The final record, pinned against regressions (a digest of the words
     // this code left, not a value the rules give).
-    EXPECT_EQ(record_digest(kelbo()), 13201706904223396101u);
+    EXPECT_EQ(record_digest(kelbo()), 9982605935920790407u);
+}
+
+// Through the tick: a kelbo standing still with the rope in hand draws it
+// (mode 103, the aim pose at its aim), and another's aiming pose relaxes
+// toward rest.
+TEST(RopeTick, AStillKelboDrawsItsRopeAndAnAimingPoseRelaxes) {
+    testing::TurnMatch m;
+    auto start = m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 200}});
+    start.configuration.turn_seconds = 60;
+    auto core = MatchCore::create(std::move(start));
+    core->weapons.push_back(rope_record());
+    const auto rope = static_cast<std::int32_t>(core->weapons.size() - 1);
+    MatchState& s = core->state;
+    s.turn.phase = sim::turn_phase::kActive;
+    s.turn.set_active(sim::TurnOwner{1, 1});
+    s.turn.remaining = 30000;
+    s.indicators[0].idle_ticks = 30;
+    SlotControls& c = core->controls.slots[0];
+    c.current_selection = true;
+    c.descriptor = rope;
+    c.aim = 0x6000;
+    c.animal[0] = kRopeWeapon;
+    c.animal[5] = 1;
+    core->controls.teams[0].stock[static_cast<std::size_t>(rope)] = 1;
+    for (const std::size_t slot : {0u, 8u}) {
+        auto& w = core->actors->slots[slot].movement.words;
+        w[W::kVx] = w[W::kVy] = w[W::kInWater] = w[W::kFurtherMotion] = w[W::kGravityActing] = 0;
+        w[W::kContinuationLock] = 1;
+        w[W::kMode] = 101;
+    }
+    sim::set_current_pose(core->actors->slots[8].movement, sim::PoseRecord{0x9000, 369, 0, 0, 4});
+    testing::NumberedPoses poses;
+    EngineTickPhases phases(m.footprints, m.captions);
+    phases.set_actor_poses(ActorPoses{&poses, false});
+    auto outcome = tick_match(*core, {}, 0, phases);
+    ASSERT_TRUE(outcome) << outcome.error();
+    const sim::PreparedControl& drawn = core->actors->slots[0];
+    EXPECT_EQ(drawn.movement.words[W::kMode], 103u);
+    const sim::PreparedControl& relaxed = core->actors->slots[8];
+    EXPECT_EQ(relaxed.movement.words[W::kMode], 101u);
+    EXPECT_EQ(sim::current_pose(relaxed.movement).phase, 0x9000u * 45875 / 65536 + 9830);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The tool stage of the dispatch: commands of a kelbo that hangs from the
 // rope, the Bungee or the Parachute, or aims the Teleport.
+#include "kx/client/hotseat_match/engine/tool_commands.hpp"
+
 #include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
+#include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/mobility_launch.hpp"
 #include "kx/client/hotseat_match/engine/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/weapon_commands.hpp"
@@ -136,6 +139,41 @@ TEST(ToolCommands, TeleportTargetsInsideTheirAimingContextOnly) {
     EXPECT_FALSE(outside.run(command(kind::kTarget, 0, (256 << 16) + 0x8000, 300 << 16)));
     EXPECT_EQ(outside.detail(), "The Teleport target is outside its active aiming context or world bounds.");
     EXPECT_FALSE(outside.controls.slots[0].target.present);
+}
+
+TEST(ToolCommands, TheTeleportPrecheckRefusesWhatTheToolStageWould) {
+    const MatchCommand inside = command(kind::kTarget, 0, 100 << 16, 300 << 16);
+    const MatchCommand beyond = command(kind::kTarget, 0, (256 << 16) + 0x8000, 300 << 16);
+    Tools f(Tools::kTeleport);
+    EXPECT_TRUE(precheck_teleport_target(*f.core, inside));
+    EXPECT_EQ(precheck_teleport_target(*f.core, beyond).error(), kTeleportTargetRefused);
+    f.core->state.turn.phase = sim::turn_phase::kRetreat;
+    EXPECT_EQ(precheck_teleport_target(*f.core, inside).error(), kTeleportTargetRefused);
+    f.core->state.turn.phase = sim::turn_phase::kActive;
+    f.core->controls.slots[0].shot_phase = 1;
+    EXPECT_EQ(precheck_teleport_target(*f.core, inside).error(), kTeleportTargetRefused);
+    // Another weapon, another kelbo or another kind of command: the stage
+    // would not refuse it.
+    Tools rope(Tools::kRope);
+    EXPECT_TRUE(precheck_teleport_target(*rope.core, beyond));
+    Tools other(Tools::kTeleport);
+    EXPECT_TRUE(precheck_teleport_target(*other.core, command(kind::kTarget, 8, (256 << 16) + 0x8000, 0)));
+    EXPECT_TRUE(precheck_teleport_target(*other.core, command(kind::kFirePressed)));
+    other.core->controls.slots[0].current_selection = false;  // the tool stage is not reached
+    EXPECT_TRUE(precheck_teleport_target(*other.core, beyond));
+}
+
+TEST(ToolCommands, ARefusedTeleportTargetFailsTheTick) {
+    Tools f(Tools::kTeleport);
+    f.core->state.turn.phase = sim::turn_phase::kRetreat;
+    f.core->state.turn.retreat = 3000;
+    EngineTickPhases phases(f.m.footprints, f.m.captions);
+    phases.set_actor_poses(ActorPoses{&f.poses, false});
+    const std::vector<MatchCommand> commands{command(kind::kTarget, 0, 100 << 16, 300 << 16)};
+    ASSERT_FALSE(precheck_teleport_target(*f.core, commands[0]));
+    auto outcome = tick_match(*f.core, commands, 0, phases);
+    ASSERT_FALSE(outcome);
+    EXPECT_NE(outcome.error().find(kTeleportTargetRefused), std::string::npos) << outcome.error();
 }
 
 }  // namespace

@@ -85,8 +85,12 @@ inline constexpr std::int32_t kRopeMaxSwingSpeed = 16 << 16;
 inline constexpr std::int32_t kRopeMaxTurn = 6553;
 inline constexpr std::int32_t kTwoPi = 0x6487E;
 
-// Chain points of an attached rope: point i ends segment i.
+// Chain points of an attached rope: point i ends segment i, the last one at
+// the rope's length from the anchor.
 std::vector<std::pair<std::int32_t, std::int32_t>> rope_points(const PreparedControl& control);
+// The length of the chain's last segment (16.16): the rope's length less its
+// whole segments, 0 to 8 pixels.
+std::int32_t rope_last_segment(const PreparedControl& control);
 
 struct PendingVelocity {
     std::uint64_t identity = 0;

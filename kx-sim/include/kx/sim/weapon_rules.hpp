@@ -57,6 +57,13 @@ struct ContactPacket {
     friend bool operator==(const ContactPacket&, const ContactPacket&) = default;
 };
 
+// A contact packet at (x, y) with the box's half extents (16.16): the
+// strength, and a push of `speed` tenths of a pixel a tick along `angle`
+// degrees, mirrored by the facing.
+ContactPacket contact_packet(std::int32_t x, std::int32_t y, std::int32_t half_width, std::int32_t half_height,
+                             std::int32_t strength, std::int32_t speed, std::int32_t angle, std::int32_t facing,
+                             std::array<std::uint32_t, 4> fixed);
+
 // The punch: beside the shooter, strength, speed and angle from fields 1, 3, 2.
 struct FirePunchProfile {
     MeleeProfile profile;

@@ -39,15 +39,6 @@ struct PendingTerrain {
     bool changes = false;
 };
 
-// The per-slot control smoothing of the rope host: it runs while both enable
-// words are non-zero.
-struct RopeSmoothing {
-    std::uint32_t enable_a = 0;
-    std::uint32_t enable_b = 0;
-    std::int32_t value = 0;
-    std::int32_t weight = 0;
-};
-
 // What the rope host knows of one slot for its flight step.
 struct RopeSlot {
     std::uint32_t flag = 0;

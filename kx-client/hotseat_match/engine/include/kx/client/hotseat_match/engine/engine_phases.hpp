@@ -158,6 +158,13 @@ public:
                                                                                        std::size_t record) override;
     std::optional<std::pair<std::int32_t, std::int32_t>> rope_swing_coefficients(TickWork& work,
                                                                                  std::size_t slot) override;
+    // The rope host's smoothing of the control value, which runs while the
+    // kelbo hangs on its rope with a selection, and the rope's tool draw of
+    // a kelbo that stands still.
+    RopeSmoothing* rope_smoothing(TickWork& work, std::size_t slot) override;
+    std::int32_t control_value(TickWork& work, std::size_t slot) override;
+    std::optional<std::size_t> idle_weapon_decision(TickWork& work, std::size_t slot, std::uint32_t mode,
+                                                    bool standing_still) override;
     // What a weapon used from the rope is launched through; none refuses it.
     void set_attached_launch(AttachedLaunchServices* launch) { default_stages_.set_attached_launch(launch); }
     // What the steps ask of the player controls; none: the defaults.

@@ -128,6 +128,16 @@ struct FirearmState {
     bool operator==(const FirearmState&) const = default;
 };
 
+// The per-slot control smoothing of the rope host: it runs while both enable
+// words are non-zero.
+struct RopeSmoothing {
+    std::uint32_t enable_a = 0;
+    std::uint32_t enable_b = 0;
+    std::int32_t value = 0;
+    std::int32_t weight = 0;
+    bool operator==(const RopeSmoothing&) const = default;
+};
+
 // What the player controls keep per actor slot for the turn flow.
 struct SlotControls {
     std::array<TimedTool, 3> tools{};
@@ -207,6 +217,11 @@ struct SlotControls {
     // The player controls' byte of the slot; cleared whenever the kelbo is
     // not in the middle of a weapon or tool use.
     std::uint8_t control_byte = 0;
+    // Byte 13 of the aiming record: while set, aim commands leave the aim
+    // where it is.
+    std::uint8_t aim_lock = 0;
+    // The rope host's smoothing of the slot's control value.
+    RopeSmoothing rope_smoothing{};
     bool operator==(const SlotControls&) const = default;
 };
 

@@ -29,6 +29,7 @@ namespace kx::client::hotseat_match::engine {
 class MatchPoses;
 class AttachedLaunchServices;
 class ConstraintPlacement;
+struct ProjectileServices;
 struct PreparedWeaponRecord;
 
 inline constexpr std::uint32_t kRopeAimMode = 112;
@@ -58,6 +59,8 @@ struct RopeWork {
     const sim::MovementTerrain* view = nullptr;
     AttachedLaunchServices* launch = nullptr;
     ConstraintPlacement* placement = nullptr;
+    // What a strike used from the rope flies its carrier with; none refuses it.
+    const ProjectileServices* strikes = nullptr;
     TickWork& work() const { return flow.work; }
 };
 
@@ -95,6 +98,20 @@ std::vector<sim::PoseRecord> idle_base_poses(const MatchPoses& poses, std::uint3
 // Run each actor step for a kelbo in mode 101.
 [[nodiscard]] std::expected<void, std::string> refresh_idle_pose(sim::PreparedControl& actor, bool team_flag,
                                                                  const MatchPoses& poses);
+
+// The idle pose refresh of a kelbo standing in mode 101 in the step's
+// table, its team's flag being its surrender flag; a failure is parked and
+// ends the step with "rope idle pose refresh". No poses: nothing to refresh.
+[[nodiscard]] std::expected<void, sim::MovementSessionError> refresh_standing_pose(TickWork& work,
+                                                                                   sim::ActorTable& table,
+                                                                                   std::size_t slot,
+                                                                                   const MatchPoses* poses);
+
+// Whether a standing kelbo draws its selected tool: a selection, mode 101,
+// the weapon in hand with its aim gate open, the flag (it stands still), more
+// than 24 ticks of standing and a tool that is not the Bungee or the
+// Parachute; the selected descriptor.
+std::optional<std::size_t> rope_tool_ready(const TickWork& work, std::size_t slot, std::uint32_t mode, bool flag);
 
 // Words 1108 and 1109 become 1 and 15073.
 [[nodiscard]] std::expected<void, std::string> mark_rope_hold(sim::ActorTable& actors, std::size_t slot);
@@ -188,6 +205,9 @@ struct DropPacket {
 // A class-1 weapon thrown from the rope along the kelbo's velocity (straight
 // down with strength 0 at rest); whether it was thrown.
 [[nodiscard]] std::expected<bool, std::string> throw_attached_weapon(RopeWork& rope, std::size_t slot);
+// A strike called from the rope (its carrier launched at the slot's target);
+// whether it was called.
+[[nodiscard]] std::expected<bool, std::string> call_attached_strike(RopeWork& rope, std::size_t slot);
 // A class-2 weapon dropped from the rope; whether it was dropped.
 [[nodiscard]] std::expected<bool, std::string> drop_attached_weapon(RopeWork& rope, std::size_t slot);
 

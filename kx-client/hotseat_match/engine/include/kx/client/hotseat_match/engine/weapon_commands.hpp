@@ -113,6 +113,8 @@ struct ProjectileServices;
 // and the installed tools) and the weapon stage are built, and the targets
 // and controls stage starts the melee and firearm uses before it applies the
 // movement inputs; the others keep the defaults.
+struct ProjectileServices;
+
 class EngineCommandStages : public CommandStages {
 public:
     EngineCommandStages(const RootCaptionSource& captions, TurnFlowHooks& hooks, sim::ActorTable& buffer)
