@@ -131,7 +131,10 @@ public:
         default_principals_.set_contact_hooks(blasts, bursts);
     }
     // What a strike launched in the visits flies its carrier with.
-    void set_projectile_services(const ProjectileServices& services) { projectiles_.emplace(services); }
+    void set_projectile_services(const ProjectileServices& services) {
+        projectiles_.emplace(services);
+        default_stages_.set_projectile_services(&*projectiles_);
+    }
     // The body physics step over the projectile table and the graves.
     [[nodiscard]] std::expected<void, sim::MovementSessionError> world_physics(TickWork& work,
                                                                                sim::ActorTable& table) override;

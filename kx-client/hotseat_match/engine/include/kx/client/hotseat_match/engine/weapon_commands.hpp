@@ -36,6 +36,8 @@ inline constexpr std::uint8_t kNuclearBomb = 47;
 // The strike weapon of each strike family 0..7.
 inline constexpr std::array<std::uint8_t, 8> kStrikeFamilyWeapons{21, 22, 23, 24, 36, 39, 40, 44};
 
+struct ProjectileServices;
+
 inline constexpr std::uint32_t kStrikePose = 300;
 inline constexpr std::uint32_t kDetachedRequest = 1061;
 
@@ -54,15 +56,21 @@ public:
     }
     [[nodiscard]] virtual StepResult start_kamikaze(TurnFlow& flow, const MatchPoses& poses, std::size_t slot);
     // An animal released from the air, and one launched from the ground with
-    // the descriptor's launch power (percent).
-    [[nodiscard]] virtual StepResult deploy_animal(TurnFlow&, std::size_t /*slot*/, std::uint8_t /*launch_class*/) {
-        return {};
-    }
-    [[nodiscard]] virtual StepResult launch_animal(TurnFlow&, std::size_t /*slot*/, std::int32_t /*power*/,
-                                                   std::uint8_t /*launch_class*/) {
-        return {};
-    }
+    // the descriptor's launch power (percent); the defaults are the animals'
+    // own, over the poses and projectile services the stage hands them.
+    [[nodiscard]] virtual StepResult deploy_animal(TurnFlow& flow, std::size_t slot, std::uint8_t launch_class);
+    [[nodiscard]] virtual StepResult launch_animal(TurnFlow& flow, std::size_t slot, std::int32_t power,
+                                                   std::uint8_t launch_class);
     [[nodiscard]] virtual StepResult start_placed_weapon(TurnFlow&, std::size_t /*slot*/) { return {}; }
+    // What the animal starts work with for the stage's next command.
+    void use_services(const MatchPoses* poses, const ProjectileServices* projectiles) {
+        poses_ = poses;
+        projectiles_ = projectiles;
+    }
+
+protected:
+    const MatchPoses* poses_ = nullptr;
+    const ProjectileServices* projectiles_ = nullptr;
 };
 
 // What the stage works with besides the command: the prepared poses, the
@@ -118,6 +126,8 @@ public:
     }
     void set_utility_host(UtilityHost* host) { utility_ = host != nullptr ? host : &default_utility_; }
     void set_start_hosts(WeaponStartHosts* hosts) { hosts_ = hosts != nullptr ? hosts : &default_hosts_; }
+    // What an animal released by a command flies and walks with; none refuses the release.
+    void set_projectile_services(const ProjectileServices* services) { projectiles_ = services; }
 
 private:
     const RootCaptionSource& captions_;
@@ -130,6 +140,7 @@ private:
     WeaponStartHosts default_hosts_;
     WeaponStartHosts* hosts_ = &default_hosts_;
     AttachedLaunchServices* launch_ = nullptr;
+    const ProjectileServices* projectiles_ = nullptr;
 };
 
 }  // namespace kx::client::hotseat_match::engine
