@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/client/hotseat_match/engine/crate_drops.hpp"
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/strike_host.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
@@ -313,6 +314,22 @@ TEST(AnimalVisit, WorldWidthAndOwnerDetonations) {
     m.slot(0).binding.health = static_cast<std::uint32_t>(-1);
     ASSERT_TRUE(m.visit_all());
     EXPECT_TRUE(m.at(s).empty());
+}
+
+// An owned animal that reaches a crate collects it for its owner kelbo.
+TEST(AnimalVisit, CollectsCratesForItsOwner) {
+    AnimalMatch m;
+    const WorldFootprints world{&m.kelbo_foot, &m.object_foot};
+    NormalCrateContext crates(*m.work, *m.actors, world);
+    ASSERT_TRUE(crates.construct_crate(px(110), px(300), 0, 1, true));
+    std::size_t crate = 0;
+    for (std::size_t i = 0; i < m.state.projectiles.size(); ++i)
+        if (m.state.projectiles[i].live() && m.state.projectiles[i].kind() == world_kind::kCrate) crate = i;
+    const std::size_t s = m.animal(100, 300);
+    ASSERT_TRUE(m.visit_all());
+    EXPECT_FALSE(m.state.projectiles[crate].live());
+    EXPECT_EQ(m.state.crates.collected[0], 1u);
+    EXPECT_FALSE(m.at(s).empty());
 }
 
 // The frame presentation draws: walking, wet, and flying by the tick.
