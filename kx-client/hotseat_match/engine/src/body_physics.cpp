@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kx/client/hotseat_match/engine/actor_requests.hpp"
+#include "kx/client/hotseat_match/engine/animals.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
@@ -432,7 +433,7 @@ bool mine_state(const MatchProjectile& r) { return r.mine_state || r.kind() == w
 
 Family family_of(const MatchProjectile& r, const MatchCore& core) {
     if (mine_state(r)) return Family::Mine;
-    if (r.part == ProjectilePart::kAnimal) return Family::Animal;
+    if (r.part == ProjectilePart::kAnimal || (r.kind() == world_kind::kAnonymous && r.animal)) return Family::Animal;
     if (r.kind() == world_kind::kPlain) {
         if (r.weapon >= 0 && static_cast<std::size_t>(r.weapon) < core.weapons.size() &&
             core.weapons[static_cast<std::size_t>(r.weapon)].weapon_number == 38)
@@ -471,22 +472,26 @@ void advance_crate_clock(MatchProjectile& r) {
 // decides a detonating contact first).
 class AnimalReaction : public BodyReaction {
 public:
-    AnimalReaction(TickWork& work, BodyPhysicsHost& host, std::size_t slot, std::uint32_t detonation_mask)
-        : work_(work), host_(host), slot_(slot), mask_(detonation_mask) {}
+    AnimalReaction(MatchProjectile& record, std::uint32_t detonation_mask) : record_(record), mask_(detonation_mask) {}
     [[nodiscard]] std::expected<void, std::string> react(BallisticBody& b, const BodyContactEvent& event,
                                                          StagedContacts& contacts, std::uint32_t& random) override {
         const std::int32_t pre_vx = b.vx;
-        if ((mask_ >> event.contact.category) & 1u) {
+        record_.animal_life.contact_motion_rate = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(record_.animal_life.contact_motion_rate) +
+            static_cast<std::uint32_t>((std::abs(std::int64_t{b.vx}) + std::abs(std::int64_t{b.vy})) / 2));
+        if (record_.control.phase == 2 || ((mask_ >> event.contact.category) & 1u)) {
             detonate_on_contact(b);
             return {};
         }
-        auto below = host_.accept_animal_position(work_, slot_, b.x, b.y + kOne);
+        // The landing test: the animal's position tests over the step's contacts.
+        NormalAnimalContext context(contacts, b);
+        auto below = context.accept_position(b.x, b.y + kOne);
         if (!below) return std::unexpected(std::move(below.error()));
         if (!*below) {
             b.vx = b.vy = 0;
             return {};
         }
-        auto back = host_.accept_animal_position(work_, slot_, b.x, b.y);
+        auto back = context.accept_position(b.x, b.y - kOne);
         if (!back) return std::unexpected(std::move(back.error()));
         bounce_off_contact(b, event, contacts);
         random = sim::lcg_advance(random);
@@ -496,9 +501,7 @@ public:
     std::optional<std::int32_t> facing;
 
 private:
-    TickWork& work_;
-    BodyPhysicsHost& host_;
-    std::size_t slot_;
+    MatchProjectile& record_;
     std::uint32_t mask_;
 };
 
@@ -653,9 +656,12 @@ void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts
             auto r = advance_projectile_body(body, in, static_cast<std::int64_t>(slot), contacts, random);
             if (!r) return std::unexpected(labelled(family_label(family)));
         } else if (family == Family::Animal) {
-            AnimalReaction reaction(work, host, slot, kBreakupDetonationMask);
+            // A crate's sheep has no descriptor: its detonation mask is fixed.
+            const AnimalProfile* profile = animal_profile_of(work.core, record.weapon);
+            AnimalReaction reaction(record, profile != nullptr ? profile->detonation_mask : kBreakupDetonationMask);
             auto r = step_body(body, in, static_cast<std::int64_t>(slot), true, contacts, reaction, random);
             if (!r) return std::unexpected(labelled(family_label(family)));
+            if (reaction.facing && records[slot].animal) (*records[slot].animal)[0] = *reaction.facing;
         } else if (family == Family::StrikeBody) {
             StrikeReaction reaction(work, actors, host, slot, *strike);
             auto r = step_body(body, in, static_cast<std::int64_t>(slot), true, contacts, reaction, random);

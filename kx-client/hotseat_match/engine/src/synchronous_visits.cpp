@@ -6,6 +6,7 @@
 
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/actor_steps.hpp"
+#include "kx/client/hotseat_match/engine/animals.hpp"
 #include "kx/client/hotseat_match/engine/attached_launch.hpp"
 #include "kx/client/hotseat_match/engine/blasts.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
@@ -493,11 +494,11 @@ private:
         KX_TRY(take_outcome(flow, visit, slot, visit_strike_principal(flow, visit, slot, record),
                             context_label::kStrikeActorPrincipal, kStrikeRecheck));
     if (s.animal) {
-        KX_TRY(take_outcome(flow, visit, slot, p.animal_use_step(work, work.actors, slot, record),
+        KX_TRY(take_outcome(flow, visit, slot, p.animal_use_step(flow, visit, slot, record),
                             context_label::kAnimalActorPrincipal, kAnimalRecheck));
-        if (!visit.herd)
-            KX_TRY(take_outcome(flow, visit, slot, p.visit_animal_actor(work, work.actors, slot, record),
-                                context_label::kAnimalHerdSuffix, std::nullopt));
+        if (!visit.herd && occupied(work.actors, slot))
+            KX_TRY(take_outcome(flow, visit, slot, p.visit_animal_actor(flow, visit, slot, record),
+                                context_label::kAnimalHerdSuffix, kAnimalRecheck));
     }
     if (s.terrain_tool >= 0)
         KX_TRY(take_outcome(flow, visit, slot, p.visit_terrain_tool_actor(flow, visit, slot, record),
@@ -542,8 +543,8 @@ std::expected<void, std::string> SynchronousPrincipals::visit_nuclear_actor(Turn
 
 bool busy_with_weapon_or_tool(const sim::PreparedControl& kelbo) {
     const std::uint32_t mode = kelbo.movement.words[W::kMode];
-    return kelbo.movement.words[W::kEntryTail] != 0 || (mode >= 105 && mode <= 113) || mode == 115 ||
-           (mode >= 120 && mode <= 122);
+    return kelbo.movement.words[W::kEntryTail] != 0 || kelbo.movement.words[W::kEntryFlag] != 0 ||
+           (mode >= 105 && mode <= 113) || mode == 115 || (mode >= 120 && mode <= 122);
 }
 
 SynchronousPrincipals::SynchronousPrincipals()
@@ -584,6 +585,16 @@ PrincipalResult SynchronousPrincipals::fire_firearm_shot(TurnFlow& flow, const S
     auto finished = engine::fire_firearm_shot(world, visit.poses, slot, *weapon.firearm, aim);
     if (!finished) return std::unexpected(std::move(finished.error()));
     return PrincipalOutcome{*finished, false};
+}
+
+PrincipalResult SynchronousPrincipals::animal_use_step(TurnFlow& flow, const SynchronousVisit& visit, std::size_t slot,
+                                                       std::size_t /*record*/) {
+    return step_animal_use(flow, visit.poses, visit.projectiles, slot);
+}
+
+PrincipalResult SynchronousPrincipals::visit_animal_actor(TurnFlow& flow, const SynchronousVisit& visit,
+                                                          std::size_t slot, std::size_t /*record*/) {
+    return engine::visit_animal_actor(flow, visit.projectiles, slot);
 }
 
 PrincipalResult SynchronousPrincipals::visit_melee_actor(TurnFlow& flow, const SynchronousVisit& visit,

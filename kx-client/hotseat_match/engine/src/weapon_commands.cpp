@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/expected.hpp"
+#include "kx/client/hotseat_match/engine/animals.hpp"
 #include "kx/client/hotseat_match/engine/blasts.hpp"
 #include "kx/client/hotseat_match/engine/drowning.hpp"
 #include "kx/client/hotseat_match/engine/firearm_world.hpp"
@@ -461,6 +462,16 @@ StepResult WeaponStartHosts::enter_tool_mode(TurnFlow& flow, std::size_t slot, s
     return {};
 }
 
+StepResult WeaponStartHosts::deploy_animal(TurnFlow& flow, std::size_t slot, std::uint8_t launch_class) {
+    return engine::deploy_animal(flow, projectiles_, slot, launch_class);
+}
+
+StepResult WeaponStartHosts::launch_animal(TurnFlow& flow, std::size_t slot, std::int32_t power,
+                                           std::uint8_t launch_class) {
+    static const NoMatchPoses kNoPoses;
+    return start_animal_launch(flow, poses_ != nullptr ? *poses_ : kNoPoses, slot, power, launch_class);
+}
+
 StepResult WeaponStartHosts::start_kamikaze(TurnFlow& flow, const MatchPoses& poses, std::size_t slot) {
     // The Kamikaze's flight starts without a hit; the default hooks serve.
     BlastHooks hooks;
@@ -565,6 +576,7 @@ StageResult EngineCommandStages::targets_and_controls(StageCommand& stage) {
 
 HandledResult EngineCommandStages::weapon_commands(StageCommand& stage) {
     TurnFlow flow{stage.work, captions_, hooks_, buffer_};
+    hosts_->use_services(poses_, projectiles_);
     const WeaponCommandServices services{*poses_, *utility_, *hosts_};
     return engine::weapon_commands(flow, stage, services);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "kx/base/expected.hpp"
+#include "kx/client/hotseat_match/engine/animals.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/fire_children.hpp"
 #include "kx/client/hotseat_match/engine/melee_host.hpp"
@@ -355,8 +356,8 @@ std::expected<void, std::string> NormalMineContext::explode(TickWork&, std::size
 std::expected<bool, std::string> visit_world_projectile(ProjectileVisit& visit, MineHost& mines, std::size_t slot) {
     TickWork& work = visit.work();
     switch (visit.records()[slot].kind()) {
+        case world_kind::kAnonymous: return visit_anonymous_animal(visit, slot);
         case world_kind::kPlain:
-        case world_kind::kAnonymous:
         case world_kind::kCrate:
         case world_kind::kOilDrum: return false;
         default: break;

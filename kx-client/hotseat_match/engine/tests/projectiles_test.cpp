@@ -400,13 +400,12 @@ TEST(WorldProjectileVisit, MinesLiveTheOtherWorldKindsWaitAndAMineWithoutItsStat
     ProjectileMatch f;
     const std::size_t crate = f.place_object(world_kind::kCrate, 100, 300);
     const std::size_t drum = f.place_object(world_kind::kOilDrum, 120, 300);
-    const std::size_t animal = f.place_object(world_kind::kAnonymous, 140, 300);
     const std::size_t mine = f.place_object(world_kind::kMine, 200, 300);
     f.state.projectiles[mine].mine = MineFamilyState{};
     f.state.projectiles[mine].mine->arming_ms = 40;
     const auto before = f.state.projectiles;
     ASSERT_TRUE(f.run_visit().has_value());
-    for (const std::size_t untouched : {crate, drum, animal})
+    for (const std::size_t untouched : {crate, drum})
         EXPECT_EQ(f.state.projectiles[untouched].words, before[untouched].words) << untouched;
     ASSERT_TRUE(f.state.projectiles[mine].mine);
     EXPECT_EQ(f.state.projectiles[mine].mine->arming_ms, 20);

@@ -83,10 +83,12 @@ struct RecordingPrincipals : SynchronousPrincipals {
         if (fail == "strike") return std::unexpected(std::string("inner strike"));
         return {};
     }
-    [[nodiscard]] PrincipalResult animal_use_step(TickWork&, sim::ActorTable&, std::size_t, std::size_t) override {
+    [[nodiscard]] PrincipalResult animal_use_step(TurnFlow&, const SynchronousVisit&, std::size_t,
+                                                  std::size_t) override {
         return family("animal");
     }
-    [[nodiscard]] PrincipalResult visit_animal_actor(TickWork&, sim::ActorTable&, std::size_t, std::size_t) override {
+    [[nodiscard]] PrincipalResult visit_animal_actor(TurnFlow&, const SynchronousVisit&, std::size_t,
+                                                     std::size_t) override {
         return family("herd");
     }
     [[nodiscard]] PrincipalResult visit_terrain_tool_actor(TurnFlow&, const SynchronousVisit&, std::size_t,

@@ -116,14 +116,16 @@ engine::ProjectileBlock primary_block(const configuration::MatchWeapon& weapon) 
 }  // namespace
 
 std::optional<engine::ProjectileDescriptor> projectile_descriptor(const configuration::MatchWeapon& weapon) {
-    // The thrown and fired projectiles fly as plain ballistic bodies, and so
-    // do the placed explosives with a flight of their own once dropped;
-    // animals and strike payloads have their own hosts.
-    if (weapon.animal || weapon.strike || !weapon.ballistic ||
-        !std::holds_alternative<configuration::FlightProfile>(*weapon.ballistic))
+    // The thrown and fired projectiles, the animals and the placed
+    // explosives with a flight of their own once dropped fly as ballistic
+    // bodies; strike payloads have their own hosts.
+    if (weapon.strike || !weapon.ballistic || !std::holds_alternative<configuration::FlightProfile>(*weapon.ballistic))
         return std::nullopt;
     engine::ProjectileDescriptor d;
     d.primary = primary_block(weapon);
+    // An animal's body is an animal's (motion mode 4); it explodes with its
+    // action block.
+    d.animal_body = weapon.animal.has_value();
     d.fire = weapon.fire.has_value();
     if (const auto& f = weapon.fire) d.flames = engine::FlameWords{f->flame_count, f->lifetime, f->spread};
     if (const auto& c = weapon.children) {
@@ -221,6 +223,36 @@ std::optional<engine::ProjectileDescriptor> strike_payload_descriptor(const conf
     return d;
 }
 
+namespace {
+
+engine::AnimalProfile animal_profile(const configuration::AnimalPart& a) {
+    engine::AnimalProfile p;
+    // The words in the animal rules' order: the flight block, 0xa0 and 0xa8,
+    // the blast words, the movement words, 0xcc, 0xa4, 0xbc, 0x74, the
+    // constant, the resource word and the head of the shared block.
+    std::size_t i = 0;
+    const auto put = [&](std::int32_t v) {
+        if (i < p.words.size()) p.words[i++] = v;
+    };
+    for (const std::int32_t v : a.flight) put(v);
+    put(a.a0);
+    put(a.a8);
+    for (const std::int32_t v : a.blast) put(v);
+    for (const std::int32_t v : a.movement) put(v);
+    for (const std::int32_t v : {a.cc, a.a4, a.bc, a.fuse, a.constant, a.resource}) put(v);
+    for (const std::int32_t v : a.fixed) put(v);
+    p.secondary_at_rest = a.flag_c8;
+    p.wobble = a.a0;
+    p.detonation_mask = static_cast<std::uint32_t>(a.flight_copy.impact_mask);
+    p.launch_class = a.kind;
+    p.launch_power = a.a8;
+    p.repeat_power = a.a8;
+    p.drop_power = a.a4;
+    return p;
+}
+
+}  // namespace
+
 engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeapon& weapon, std::int32_t word_50) {
     engine::PreparedWeaponRecord record;
     record.weapon_number = weapon.id;
@@ -266,6 +298,11 @@ engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeap
         p.placed_body_kind = weapon.placed->id;  // 0 Dynamite, 1 Mine, 2 Voda Vizivud, 3 Vovu Didu
     }
     p.animal = weapon.animal.has_value();
+    if (weapon.animal) {
+        record.animal = animal_profile(*weapon.animal);
+        p.animal_power = record.animal->launch_power;
+        p.launch_class = record.animal->launch_class;
+    }
     // The rope (29) and the mobility tools (30 Bungee, 31 Parachute, 32
     // Teleport) are tools of their own slot's kind.
     if (weapon.rope) {

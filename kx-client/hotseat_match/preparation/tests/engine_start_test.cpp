@@ -195,5 +195,47 @@ TEST(EngineStart, StrikesCarryTheirCarrierAndPayload) {
     EXPECT_FALSE(engine_weapon_record(air, 0).projectile.has_value());
 }
 
+// An animal's record holds its profile in the animal rules' word order, its
+// launch class and powers, and a descriptor of an animal body that explodes
+// with the action block.
+TEST(EngineStart, AnimalsCarryTheirProfileAndBody) {
+    MatchWeapon zav;
+    zav.id = 41;
+    configuration::AnimalPart a;
+    a.kind = 4;
+    a.flag_c8 = true;
+    a.flight = {1, 2, 3, 4};
+    a.a0 = 5;
+    a.a8 = 6;
+    a.blast = {7, 8, 9, 10};
+    a.movement = {11, 12, 13, 14, 15, 16, 17, 18, 19};
+    a.cc = 20;
+    a.a4 = 21;
+    a.bc = 22;
+    a.fuse = 23;
+    a.constant = 24;
+    a.resource = 25;
+    a.fixed[0] = 26;
+    a.fixed[1] = 27;
+    a.flight_copy.impact_mask = 0x200000;
+    zav.animal = a;
+    configuration::FlightProfile f = flight(10'000);
+    zav.ballistic = f;
+    zav.action = {75, 0, 100, 0, 5, 4, 0};
+    const engine::PreparedWeaponRecord r = engine_weapon_record(zav, 0);
+    ASSERT_TRUE(r.animal.has_value());
+    for (std::size_t i = 0; i < engine::AnimalProfile::kWords; ++i)
+        EXPECT_EQ(r.animal->words[i], static_cast<std::int32_t>(i + 1)) << i;
+    EXPECT_TRUE(r.animal->secondary_at_rest);
+    EXPECT_EQ(r.animal->detonation_mask, 0x200000u);
+    EXPECT_EQ((std::tuple{r.commands.launch_class, r.commands.animal_power, r.animal->repeat_power,
+                          r.animal->drop_power}),
+              (std::tuple{std::uint8_t{4}, 6, 6, 21}));
+    ASSERT_TRUE(r.projectile.has_value());
+    EXPECT_TRUE(r.projectile->animal_body);
+    EXPECT_EQ(r.projectile->primary.blast, 75);
+    EXPECT_EQ(r.projectile->primary.body.primary_fuse, 10'000);
+}
+
 }  // namespace
 }  // namespace kx::client::hotseat_match::preparation

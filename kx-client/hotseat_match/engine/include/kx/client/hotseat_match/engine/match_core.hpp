@@ -222,6 +222,10 @@ struct SlotControls {
     std::uint8_t aim_lock = 0;
     // The rope host's smoothing of the slot's control value.
     RopeSmoothing rope_smoothing{};
+    // The animal thrower's state (0 idle, 3 holding, 4 finishing) and its
+    // hold word (5 once the hold is entered).
+    std::uint8_t thrower_state = 0;
+    std::int32_t thrower_hold = 0;
     bool operator==(const SlotControls&) const = default;
 };
 
@@ -384,6 +388,31 @@ struct TerrainToolProfile {
     bool operator==(const TerrainToolProfile&) const = default;
 };
 
+// An animal weapon's profile. Its words are numbered as the animal rules
+// read them: 0 and 1 the flight sprites (0: it cannot fly), 3 non-zero when
+// the loop sound stops as it falls out of flight, 10 the walking speed
+// (percent of 2 pixels a tick), 11 the ground search limit (pixels), 12 to
+// 14 the fall jump's angle (degrees; negative: it detonates where the
+// ground falls away), power and cue, 15 to 17 the hop's, 18 the sprite's
+// vertical offset (pixels), 19 the secondary cue, 22 the number of animals
+// a multiple release lets go, 24 the walking sprite and 25 the animation
+// kind (6 walking). Beside them: whether the secondary fuse runs only at
+// rest, the wobble (percent), the contact categories that detonate it, the
+// launch class (3 strike-carried, 4 and 6 released in numbers) and the
+// powers (percent) of a throw, a repeated release and a drop from the air.
+struct AnimalProfile {
+    static constexpr std::size_t kWords = 27;
+    std::array<std::int32_t, kWords> words{};
+    bool secondary_at_rest = false;
+    std::int32_t wobble = 0;
+    std::uint32_t detonation_mask = 0;
+    std::uint8_t launch_class = 0;
+    std::int32_t launch_power = 0;
+    std::int32_t repeat_power = 0;
+    std::int32_t drop_power = 0;
+    bool operator==(const AnimalProfile&) const = default;
+};
+
 // A prepared weapon record, read by role.
 struct PreparedWeaponRecord {
     // The rope-reach cache is filled only when some record's kind differs from this.
@@ -407,6 +436,8 @@ struct PreparedWeaponRecord {
     std::int32_t tool_kind = -1;        // 29 Dezar Azed, 30 Bungee, 31 Parachute, 32 Teleport
     std::optional<RopeProfile> rope{};  // the capability works through the rope
     std::optional<TerrainToolProfile> terrain_tool{};
+    // An animal weapon's own profile.
+    std::optional<AnimalProfile> animal{};
     // What a launch of this weapon flies and explodes with; none: the weapon
     // launches no projectile.
     std::optional<ProjectileDescriptor> projectile{};
@@ -611,6 +642,18 @@ struct MineFamilyState {
     bool operator==(const MineFamilyState&) const = default;
 };
 
+// What an animal keeps beside its part's facing and animation words and its
+// team's control: the tick counter of its last jump cue, the motion its
+// contacts added up, whether its secondary cue has played and whether it
+// watches for its owner's team to be gone.
+struct AnimalLife {
+    std::uint32_t last_sound_tick = 0;
+    std::int32_t contact_motion_rate = 0;
+    std::uint8_t secondary_cue_started = 0;
+    bool owner_watch = false;
+    bool operator==(const AnimalLife&) const = default;
+};
+
 // The optional part of a record that decides which visit it takes (the world
 // part is the world kind word: -1 for a plain projectile).
 enum class ProjectilePart : std::uint8_t { kNone, kStrikeCarrier, kFlame, kMelee, kAnimal };
@@ -646,6 +689,7 @@ struct MatchProjectile {
     TrailState trail;
     // The animal part: its direction (-1 or +1) and two seeds.
     std::optional<std::array<std::int32_t, 3>> animal;
+    AnimalLife animal_life;
     std::optional<std::int32_t> launch_effect;  // the looping effect's code, while it runs
     std::optional<sim::FlameState> flame;       // the flame part's state
     std::optional<StrikeCarrier> carrier;       // a strike carrier's part

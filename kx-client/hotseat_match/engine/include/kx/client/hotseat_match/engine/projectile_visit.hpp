@@ -26,8 +26,8 @@ struct ProjectileVisit;
 // part alone (crates and oil drums take their own visit after this one) and
 // announce no homing; the
 // late-fuse warning, homing, trails, explosions and their children, the
-// terrain burst with its debris and sparks, the flames a fire weapon leaves
-// and the flames' own step are the real ones.
+// terrain burst with its debris and sparks, the flames a fire weapon leaves,
+// the flames' own step and the animals' ticks are the real ones.
 class ProjectileKindVisits {
 public:
     virtual ~ProjectileKindVisits() = default;
@@ -44,7 +44,8 @@ public:
                                                                        std::size_t /*owner*/) {
         return false;
     }
-    [[nodiscard]] virtual std::expected<bool, std::string> visit_animal(ProjectileVisit&, std::size_t) { return false; }
+    // An animal's tick (`visit_animal_projectile`).
+    [[nodiscard]] virtual std::expected<bool, std::string> visit_animal(ProjectileVisit& visit, std::size_t slot);
     // The explosions of the records flagged to explode at once, in key order;
     // each exploded record is dropped.
     [[nodiscard]] virtual StepResult explode_flagged_projectiles(ProjectileVisit& visit);

@@ -8,8 +8,8 @@
 // movement control is stepped again over them.
 //
 // The visits of the weapon and tool families are reached through
-// `SynchronousPrincipals`; the melee and firearm visits are the engine's own,
-// the other defaults stand for families not built yet and leave the kelbo
+// `SynchronousPrincipals`; the melee, firearm and animal visits are the
+// engine's own, the other defaults stand for families not built yet and leave the kelbo
 // alone.
 #pragma once
 
@@ -104,15 +104,12 @@ public:
     [[nodiscard]] virtual std::expected<void, std::string> launch_strike(TurnFlow& flow,
                                                                          const ProjectileServices* services,
                                                                          std::size_t slot, const StrikePacket& packet);
-    // The per-tick animal-use step, and the repeat of a multiple release.
-    [[nodiscard]] virtual PrincipalResult animal_use_step(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                                          std::size_t /*record*/) {
-        return PrincipalOutcome{};
-    }
-    [[nodiscard]] virtual PrincipalResult visit_animal_actor(TickWork&, sim::ActorTable&, std::size_t /*slot*/,
-                                                             std::size_t /*record*/) {
-        return PrincipalOutcome{};
-    }
+    // The per-tick animal-use step, and the repeat of a multiple release;
+    // the defaults are the animals' own.
+    [[nodiscard]] virtual PrincipalResult animal_use_step(TurnFlow& flow, const SynchronousVisit& visit,
+                                                          std::size_t slot, std::size_t record);
+    [[nodiscard]] virtual PrincipalResult visit_animal_actor(TurnFlow& flow, const SynchronousVisit& visit,
+                                                             std::size_t slot, std::size_t record);
     // The terrain tool's use (the engine's `visit_terrain_tool_actor` over
     // the melee context, with the drill and torch rule set below).
     [[nodiscard]] virtual PrincipalResult visit_terrain_tool_actor(TurnFlow& flow, const SynchronousVisit& visit,
@@ -160,7 +157,8 @@ struct SynchronousVisit {
 // Whether a kelbo in this state is busy with a weapon or tool, so that the
 // synchronous visits take it over from the ordinary step: states 105 to 113
 // (108 and 109 the Duvi Zarir's rise and the Kamikaze's flight), 115 and 120
-// to 122, or a rope in flight.
+// to 122, a rope in flight, or animals still to be let go by the repeat of a
+// multiple release.
 bool busy_with_weapon_or_tool(const sim::PreparedControl& kelbo);
 
 // The least forms of the engine's own principals.

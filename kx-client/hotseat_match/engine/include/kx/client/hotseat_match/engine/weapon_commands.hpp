@@ -36,6 +36,8 @@ inline constexpr std::uint8_t kNuclearBomb = 47;
 // The strike weapon of each strike family 0..7.
 inline constexpr std::array<std::uint8_t, 8> kStrikeFamilyWeapons{21, 22, 23, 24, 36, 39, 40, 44};
 
+struct ProjectileServices;
+
 inline constexpr std::uint32_t kStrikePose = 300;
 inline constexpr std::uint32_t kDetachedRequest = 1061;
 
@@ -55,14 +57,11 @@ public:
     [[nodiscard]] virtual StepValue<std::optional<GirderPlacement>> admit_girder(TurnFlow& flow, std::size_t slot);
     [[nodiscard]] virtual StepResult start_kamikaze(TurnFlow& flow, const MatchPoses& poses, std::size_t slot);
     // An animal released from the air, and one launched from the ground with
-    // the descriptor's launch power (percent).
-    [[nodiscard]] virtual StepResult deploy_animal(TurnFlow&, std::size_t /*slot*/, std::uint8_t /*launch_class*/) {
-        return {};
-    }
-    [[nodiscard]] virtual StepResult launch_animal(TurnFlow&, std::size_t /*slot*/, std::int32_t /*power*/,
-                                                   std::uint8_t /*launch_class*/) {
-        return {};
-    }
+    // the descriptor's launch power (percent); the defaults are the animals'
+    // own, over the poses and projectile services the stage hands them.
+    [[nodiscard]] virtual StepResult deploy_animal(TurnFlow& flow, std::size_t slot, std::uint8_t launch_class);
+    [[nodiscard]] virtual StepResult launch_animal(TurnFlow& flow, std::size_t slot, std::int32_t power,
+                                                   std::uint8_t launch_class);
     // Dynamite and the Mine (`start_placed_weapon`) over the poses and the
     // launch set here; without both nothing starts.
     [[nodiscard]] virtual StepResult start_placed_weapon(TurnFlow& flow, std::size_t slot);
@@ -70,6 +69,15 @@ public:
         placed_poses_ = poses;
         placed_launch_ = launch;
     }
+    // What the animal starts work with for the stage's next command.
+    void use_services(const MatchPoses* poses, const ProjectileServices* projectiles) {
+        poses_ = poses;
+        projectiles_ = projectiles;
+    }
+
+protected:
+    const MatchPoses* poses_ = nullptr;
+    const ProjectileServices* projectiles_ = nullptr;
 
 private:
     const MatchPoses* placed_poses_ = nullptr;
@@ -136,8 +144,9 @@ public:
     }
     void set_utility_host(UtilityHost* host) { utility_ = host != nullptr ? host : &default_utility_; }
     void set_start_hosts(WeaponStartHosts* hosts) { hosts_ = hosts != nullptr ? hosts : &default_hosts_; }
-    // What a strike called from a hanging tool flies its carrier with; none
-    // refuses it.
+    // What a strike called from a hanging tool flies its carrier with, and
+    // what an animal released by a command flies and walks with; none
+    // refuses them.
     void set_projectile_services(const ProjectileServices* services) { projectiles_ = services; }
 
 private:

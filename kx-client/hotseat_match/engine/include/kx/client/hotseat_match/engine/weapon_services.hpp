@@ -18,6 +18,8 @@
 namespace kx::client::hotseat_match::engine {
 
 struct TurnFlow;
+struct TickWork;
+struct AnimalProfile;
 class MatchPoses;
 
 struct ActorPoint {
@@ -48,6 +50,10 @@ bool is_turn_kelbo(const sim::TurnState& turn, std::size_t slot);
                                                                    std::size_t slot, std::uint32_t pose, bool restart,
                                                                    std::uint32_t sprite,
                                                                    std::optional<std::uint32_t> frame);
+
+// The animal profile of the weapon the kelbo in `slot` has selected; "The
+// selected actor has no checked animal profile." when it has none.
+[[nodiscard]] std::expected<AnimalProfile, std::string> selected_animal_profile(const TickWork& work, std::size_t slot);
 
 // The sum of word 564 of every occupied record whose word 565 is non-zero.
 std::uint64_t count_living_actors(std::span<const sim::PreparedControl> actors);

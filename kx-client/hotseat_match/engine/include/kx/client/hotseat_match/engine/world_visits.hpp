@@ -187,7 +187,7 @@ bool within_mine_radius(std::int64_t dx, std::int64_t dy, std::int32_t radius);
 // The visit of a record with a world part, by its world kind: a mine lives
 // its tick through `mines`; crates and oil drums are left to their own visit
 // after this one, and an anonymous world projectile (an animal no weapon
-// steers) is left alone. Answers whether the record is to be dropped.
+// steers) walks with the default animal profile. Answers whether the record is to be dropped.
 [[nodiscard]] std::expected<bool, std::string> visit_world_projectile(ProjectileVisit& visit, MineHost& mines,
                                                                       std::size_t slot);
 
