@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <span>
 
 namespace kx::ui {
 namespace {
@@ -69,27 +70,30 @@ std::uint64_t word(const char* p) {
 
 }  // namespace
 
-bool write_layout_key(std::string_view prefix, const LayoutJob& job, std::string& b) {
+namespace {
+
+bool write_key(std::string_view prefix, std::string_view text, const TextWrapping& wrap, HorizontalAlign halign,
+               std::span<const LayoutSection> sections, std::string& b) {
     b.clear();
-    if (job.text.size() > kMaxKeyedTextBytes || job.sections.size() > kMaxKeyedSections) return false;
-    std::size_t estimate = sat_add(job.text.size(), sat_mul(96, job.sections.size()));
-    for (const LayoutSection& s : job.sections) estimate = sat_add(estimate, s.format.font_id.family.name().size());
+    if (text.size() > kMaxKeyedTextBytes || sections.size() > kMaxKeyedSections) return false;
+    std::size_t estimate = sat_add(text.size(), sat_mul(96, sections.size()));
+    for (const LayoutSection& s : sections) estimate = sat_add(estimate, s.format.font_id.family.name().size());
     if (sat_add(estimate, 64) > kMaxLayoutIdentityBytes) return false;
 
-    std::size_t size = prefix.size() + 8 + job.text.size() + 4 + 8 + 1 + 1 + 8 + kSectionBytes * job.sections.size();
-    for (const LayoutSection& s : job.sections)
+    std::size_t size = prefix.size() + 8 + text.size() + 4 + 8 + 1 + 1 + 8 + kSectionBytes * sections.size();
+    for (const LayoutSection& s : sections)
         if (s.format.font_id.family.kind() == FontFamily::Kind::Name) size += 8 + s.format.font_id.family.name().size();
     b.resize(size);
     KeyWriter w(b.data());
     w.text(prefix);
-    w.u64(job.text.size());
-    w.text(job.text);
-    w.f32(job.wrap.max_width);
-    w.u64(job.wrap.max_rows);
-    w.u8(job.wrap.break_anywhere ? 1 : 0);
-    w.u8(static_cast<std::uint8_t>(job.halign));
-    w.u64(job.sections.size());
-    for (const LayoutSection& s : job.sections) {
+    w.u64(text.size());
+    w.text(text);
+    w.f32(wrap.max_width);
+    w.u64(wrap.max_rows);
+    w.u8(wrap.break_anywhere ? 1 : 0);
+    w.u8(static_cast<std::uint8_t>(halign));
+    w.u64(sections.size());
+    for (const LayoutSection& s : sections) {
         w.f32(s.leading_space);
         w.u64(s.byte_start);
         w.u64(s.byte_end);
@@ -109,6 +113,21 @@ bool write_layout_key(std::string_view prefix, const LayoutJob& job, std::string
         w.color(s.format.background);
     }
     return true;
+}
+
+}  // namespace
+
+bool write_layout_key(std::string_view prefix, const LayoutJob& job, std::string& b) {
+    return write_key(prefix, job.text, job.wrap, job.halign, job.sections, b);
+}
+
+bool write_simple_layout_key(std::string_view text, const TextFormat& format, float wrap_width, std::string& b) {
+    // The section is built on the stack over the format's copy; the job it
+    // stands for is LayoutJob::simple's.
+    const LayoutSection section{0.0f, 0, text.size(), format};
+    TextWrapping wrap;
+    wrap.max_width = wrap_width;
+    return write_key({}, text, wrap, HorizontalAlign::Min, std::span<const LayoutSection>(&section, 1), b);
 }
 
 std::size_t galley_cost(const Galley& g) {

@@ -23,6 +23,9 @@ inline constexpr std::size_t kLayoutCacheBytes = 8'388'608;
 // Clears the buffer and writes the prefix and the job's identity; false when
 // the job is over the key limits (the buffer then holds nothing useful).
 bool write_layout_key(std::string_view prefix, const LayoutJob& job, std::string& buffer);
+// The same for LayoutJob::simple(text, font, colour, wrap_width) with the
+// format TextFormat::simple(font, colour), without building the job.
+bool write_simple_layout_key(std::string_view text, const TextFormat& format, float wrap_width, std::string& buffer);
 
 // Estimated bytes a galley holds (saturating sums).
 std::size_t galley_cost(const Galley& galley);
