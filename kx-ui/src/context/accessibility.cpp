@@ -169,13 +169,30 @@ TreeUpdate build_accessibility_update(const MemoryGuard& mem, const FrameGuard& 
     const std::optional<Id> focus = mem->focus;
     update.focus = focus && nodes.contains(*focus) ? *focus : window_id;
 
-    update.nodes = std::exchange(fs->spare_nodes, {});
-    update.nodes.clear();
-    update.nodes.reserve(nodes.size() + 1);
+    // The table's own entry array becomes the update: the window node goes
+    // on its end, then every entry moves once into its place in the order
+    // (window first, then ascending ids), one cycle of the permutation at a
+    // time. The table carries on in the array of an update handed back.
+    const std::size_t window_at = nodes.size();
+    std::vector<std::size_t> from;  // the entry each place of the update takes
+    from.reserve(window_at + 1);
+    from.push_back(window_at);
+    for (const auto& [id, index] : order) from.push_back(index);
+    update.nodes = nodes.release_entries(std::exchange(fs->spare_nodes, {}));
     update.nodes.emplace_back(window_id, std::move(window));
-    for (const auto& [id, index] : order)
-        update.nodes.emplace_back(id, std::move((nodes.begin() + static_cast<std::ptrdiff_t>(index))->second));
-    fs->nodes.clear();
+    std::vector<std::uint8_t> placed(from.size(), 0);
+    for (std::size_t start = 0; start < from.size(); ++start) {
+        if (placed[start] != 0) continue;
+        auto held = std::move(update.nodes[start]);
+        std::size_t at = start;
+        while (from[at] != start) {
+            update.nodes[at] = std::move(update.nodes[from[at]]);
+            placed[at] = 1;
+            at = from[at];
+        }
+        update.nodes[at] = std::move(held);
+        placed[at] = 1;
+    }
     fs->parents.clear();
     update.tree = TreeInfo{window_id, kToolkitName, std::nullopt};
     return update;

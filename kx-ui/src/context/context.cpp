@@ -47,7 +47,8 @@ Painter Context::layer_painter(LayerId layer) const { return Painter(*this, laye
 
 std::size_t Context::add_shape(LayerId layer, Rect clip, Shape shape) const {
     auto fs = state_->frame.lock();
-    fs->shapes.emplace_back(layer, ClippedShape{clip, std::move(shape)});
+    fs->shapes.emplace_back(std::piecewise_construct, std::forward_as_tuple(layer),
+                            std::forward_as_tuple(clip, std::move(shape)));
     return fs->shapes.size() - 1;
 }
 

@@ -50,6 +50,7 @@ public:
             if (entries_[e].first == id) return {entries_.begin() + e, false};
             s = (s + 1) & mask_;
         }
+        if (entries_.size() == entries_.capacity()) entries_.reserve(std::max(slots_.size() / 2, entries_.size() + 1));
         entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(id),
                               std::forward_as_tuple(std::forward<Args>(args)...));
         slots_[s] = static_cast<std::uint32_t>(entries_.size());
@@ -75,6 +76,14 @@ public:
     void clear() {
         entries_.clear();
         std::fill(slots_.begin(), slots_.end(), 0u);
+    }
+    // Hands out the entry array, leaving the table empty; `storage` (emptied)
+    // becomes its array, so a caller can give back one it took earlier.
+    std::vector<value_type> release_entries(std::vector<value_type> storage) {
+        std::vector<value_type> out = std::move(entries_);
+        entries_ = std::move(storage);
+        clear();
+        return out;
     }
     void swap(IdTable& other) noexcept {
         entries_.swap(other.entries_);
