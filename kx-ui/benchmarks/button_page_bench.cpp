@@ -51,6 +51,7 @@ void run_button_page(benchmark::State& state, bool accessibility) {
                 if (Button(WidgetText(names[static_cast<std::size_t>(i)])).ui(page).clicked) ++clicks;
         });
         benchmark::DoNotOptimize(out);
+        ctx.reuse_output(std::move(out));  // as the host does once it has drawn the frame
     }
     benchmark::DoNotOptimize(clicks);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kButtons);

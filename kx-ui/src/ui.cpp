@@ -152,8 +152,7 @@ bool Ui::scroll_into_view_requested(Id id) const {
 }
 
 Response Ui::interact(Rect rect, Id id, Sense sense) {
-    if (id != id_) ctx_.set_accessibility_parent(id, id_);
-    Response r = ctx_.interact(rect, clip_rect_, id, sense, enabled_, layer_, scroll_ancestors_);
+    Response r = ctx_.interact_under(id_, rect, clip_rect_, id, sense, enabled_, layer_, scroll_ancestors_);
     // Focus moved here (by Tab, say): bring the widget into view.
     if (r.gained_focus && !scroll_ancestors_.empty()) {
         request_scroll_into_view(ctx_, rect, kAlignNone, scroll_ancestors_);

@@ -1,7 +1,6 @@
 // The accessibility tree of a pass: nodes built from widget registrations,
 // placed under their regions, edited by pages, and moved out as one update.
 #include <algorithm>
-#include <set>
 
 #include "context/state.hpp"
 
@@ -52,70 +51,74 @@ Id accessible_window_id() {
 }
 
 void Context::register_widget(Id id, Rect rect, WidgetInfo info) const {
-    AccessNode node;
-    {
-        auto fs = state_->frame.lock();
-        // This pass's response, else the previous frame's: a widget that is not
-        // interactive (disabled or blocked by a modal layer) registers disabled.
-        const Response* r = fs->response(id);
-        if (r == nullptr) {
-            auto it = fs->prev_responses.find(id);
-            if (it != fs->prev_responses.end()) r = &it->second;
-        }
-        if (r != nullptr && !r->interactive) info.enabled = false;
-        // Moved out while it is rebuilt; nothing else runs in between.
-        if (auto it = fs->nodes.find(id); it != fs->nodes.end()) node = std::move(it->second);
+    auto fs = state_->frame.lock();
+    // This pass's response, else the previous frame's: a widget that is not
+    // interactive (disabled or blocked by a modal layer) registers disabled.
+    const Response* now = fs->response(id);
+    const Response* r = now;
+    if (r == nullptr) {
+        auto it = fs->prev_responses.find(id);
+        if (it != fs->prev_responses.end()) r = &it->second;
     }
-    node.role = role_for(info.widget_type);
-    node.bounds = AccessBounds{rect.min.x, rect.min.y, rect.max.x, rect.max.y};
-    if (info.label) {
-        if (info.widget_type == WidgetType::Label) {
-            node.value = *info.label;
-        } else {
-            node.label = *info.label;
+    if (r != nullptr && !r->interactive) info.enabled = false;
+    const bool clicked = now != nullptr && now->clicked;
+
+    if (fs->record_tree) {
+        // Built in place over the node of this pass, so its children and
+        // relations stay.
+        AccessNode& node = fs->nodes[id];
+        node.role = role_for(info.widget_type);
+        node.bounds = AccessBounds{rect.min.x, rect.min.y, rect.max.x, rect.max.y};
+        if (info.label) {
+            if (info.widget_type == WidgetType::Label) {
+                node.value = *info.label;
+            } else {
+                node.label = *info.label;
+            }
         }
-    }
-    if (info.current_text) node.value = *info.current_text;
-    if (info.value) node.numeric_value = *info.value;
-    if (info.selected) node.toggled = *info.selected;
-    node.disabled = !info.enabled;
-    if (info.widget_type != WidgetType::Label) {
-        node.add_action(AccessAction::Focus);
-        if (info.widget_type != WidgetType::TextEdit) node.add_action(AccessAction::Click);
+        if (info.current_text) node.value = *info.current_text;
+        if (info.value) node.numeric_value = *info.value;
+        if (info.selected) node.toggled = *info.selected;
+        node.disabled = !info.enabled;
+        if (info.widget_type != WidgetType::Label) {
+            node.add_action(AccessAction::Focus);
+            if (info.widget_type != WidgetType::TextEdit) node.add_action(AccessAction::Click);
+        }
     }
 
-    auto fs = state_->frame.lock();
-    if (const Response* r = fs->response(id); r != nullptr && r->clicked) {
-        fs->output_events.push_back({OutputEvent::Kind::Clicked, info});
-    }
+    if (clicked) fs->output_events.push_back({OutputEvent::Kind::Clicked, info});
     if (info.previous_text && info.current_text != info.previous_text) {
         fs->output_events.push_back({OutputEvent::Kind::TextChanged, info});
     }
     fs->widget_types.insert_or_assign(id, info.widget_type);
     fs->widget_infos.insert_or_assign(id, std::move(info));
-    fs->nodes.insert_or_assign(id, std::move(node));
+}
+
+void place_accessible_node(FrameState& fs, Id id, Id parent) {
+    fs.nodes.try_emplace(id);
+    // The parent map names exactly the node whose children list an id, so an
+    // id recorded under this parent is listed already and any other is not.
+    auto [it, fresh] = fs.parents.try_emplace(id, parent);
+    if (!fresh && it->second == parent) {
+        fs.nodes.try_emplace(parent);
+        return;
+    }
+    if (!fresh) {
+        if (auto old = fs.nodes.find(it->second); old != fs.nodes.end()) std::erase(old->second.children, id);
+        it->second = parent;
+    }
+    fs.nodes[parent].children.push_back(id);
 }
 
 void Context::set_accessibility_parent(Id id, Id parent) const {
     if (id == parent) return;
     auto fs = state_->frame.lock();
-    fs->nodes.try_emplace(id);
-    // The parent map names exactly the node whose children list an id, so an
-    // id recorded under this parent is listed already and any other is not.
-    auto [it, fresh] = fs->parents.try_emplace(id, parent);
-    if (!fresh && it->second == parent) {
-        fs->nodes.try_emplace(parent);
-        return;
-    }
-    if (!fresh) {
-        if (auto old = fs->nodes.find(it->second); old != fs->nodes.end()) std::erase(old->second.children, id);
-        it->second = parent;
-    }
-    fs->nodes[parent].children.push_back(id);
+    if (fs->record_tree) place_accessible_node(*fs, id, parent);
 }
 
 void Context::edit_accessible_node(Id id, const std::function<void(AccessNode&)>& edit) const {
     auto fs = state_->frame.lock();
+    if (!fs->record_tree) return;
     auto it = fs->nodes.find(id);
     const std::vector<Id> before = it == fs->nodes.end() ? std::vector<Id>{} : it->second.children;
     AccessNode& node = fs->nodes[id];
@@ -141,25 +144,57 @@ TreeUpdate build_accessibility_update(const MemoryGuard& mem, const FrameGuard& 
     window.role = Role::WindowRoot;
 
     // Keep only children that have a node this pass; whatever no node lists
-    // hangs directly under the window, in ascending id order.
-    std::vector<Id> has_parent;
-    for (auto& [id, node] : fs->nodes) {
-        std::erase_if(node.children, [&](Id c) { return !fs->nodes.contains(c); });
-        has_parent.insert(has_parent.end(), node.children.begin(), node.children.end());
+    // hangs directly under the window, in ascending id order. The nodes are
+    // visited through a sorted list of their ids, so none of them moves
+    // before it goes into the update.
+    auto& nodes = fs->nodes;
+    std::vector<std::pair<Id, std::size_t>> order;
+    order.reserve(nodes.size());
+    for (auto it = nodes.begin(); it != nodes.end(); ++it)
+        order.emplace_back(it->first, static_cast<std::size_t>(it - nodes.begin()));
+    std::sort(order.begin(), order.end());
+    std::vector<std::uint8_t> listed(nodes.size(), 0);
+    for (const auto& [id, index] : order) {
+        std::vector<Id>& children = (nodes.begin() + static_cast<std::ptrdiff_t>(index))->second.children;
+        std::erase_if(children, [&](Id c) {
+            auto child = nodes.find(c);
+            if (child == nodes.end()) return true;
+            listed[static_cast<std::size_t>(child - nodes.begin())] = 1;
+            return false;
+        });
     }
-    std::sort(has_parent.begin(), has_parent.end());
-    for (const auto& [id, node] : fs->nodes) {
-        if (!std::binary_search(has_parent.begin(), has_parent.end(), id)) window.children.push_back(id);
+    for (const auto& [id, index] : order) {
+        if (listed[index] == 0) window.children.push_back(id);
     }
     const std::optional<Id> focus = mem->focus;
-    update.focus = focus && fs->nodes.contains(*focus) ? *focus : window_id;
+    update.focus = focus && nodes.contains(*focus) ? *focus : window_id;
 
-    update.nodes.reserve(fs->nodes.size() + 1);
+    // The table's own entry array becomes the update: the window node goes
+    // on its end, then every entry moves once into its place in the order
+    // (window first, then ascending ids), one cycle of the permutation at a
+    // time. The table carries on in the array of an update handed back.
+    const std::size_t window_at = nodes.size();
+    std::vector<std::size_t> from;  // the entry each place of the update takes
+    from.reserve(window_at + 1);
+    from.push_back(window_at);
+    for (const auto& [id, index] : order) from.push_back(index);
+    update.nodes = nodes.release_entries(std::exchange(fs->spare_nodes, {}));
     update.nodes.emplace_back(window_id, std::move(window));
-    for (auto& entry : fs->nodes) update.nodes.emplace_back(entry.first, std::move(entry.second));
-    update.tree = TreeInfo{window_id, kToolkitName, std::nullopt};
-    fs->nodes.clear();
+    std::vector<std::uint8_t> placed(from.size(), 0);
+    for (std::size_t start = 0; start < from.size(); ++start) {
+        if (placed[start] != 0) continue;
+        auto held = std::move(update.nodes[start]);
+        std::size_t at = start;
+        while (from[at] != start) {
+            update.nodes[at] = std::move(update.nodes[from[at]]);
+            placed[at] = 1;
+            at = from[at];
+        }
+        update.nodes[at] = std::move(held);
+        placed[at] = 1;
+    }
     fs->parents.clear();
+    update.tree = TreeInfo{window_id, kToolkitName, std::nullopt};
     return update;
 }
 

@@ -2,6 +2,7 @@
 // one redraw: the frame's input, one or two passes of the application over a
 // fresh root region, then the frame's output for the host.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "kx/ui/frame_output.hpp"
@@ -46,7 +47,8 @@ Painter Context::layer_painter(LayerId layer) const { return Painter(*this, laye
 
 std::size_t Context::add_shape(LayerId layer, Rect clip, Shape shape) const {
     auto fs = state_->frame.lock();
-    fs->shapes.emplace_back(layer, ClippedShape{clip, std::move(shape)});
+    fs->shapes.emplace_back(std::piecewise_construct, std::forward_as_tuple(layer),
+                            std::forward_as_tuple(clip, std::move(shape)));
     return fs->shapes.size() - 1;
 }
 
@@ -100,9 +102,9 @@ void Context::begin_frame(RawInput raw) const {
         auto fs = state_->frame.lock();
         ++fs->frame_nr;
         fs->pass_in_frame = 0;
-        fs->prev_responses = std::move(fs->responses);
+        fs->prev_responses.swap(fs->responses);
         fs->responses.clear();
-        fs->prev_scroll_ancestors = std::move(fs->scroll_ancestors);
+        fs->prev_scroll_ancestors.swap(fs->scroll_ancestors);
         fs->scroll_ancestors.clear();
         fs->prev_floating_areas = std::move(fs->floating_areas);
         fs->floating_areas.clear();
@@ -138,6 +140,7 @@ void Context::begin_frame(RawInput raw) const {
 }
 
 void Context::begin_pass() const {
+    const bool record_tree = accessibility_active();
     {
         auto mem = state_->memory.lock();
         mem->focus_order.clear();
@@ -150,6 +153,7 @@ void Context::begin_pass() const {
     }
     ++fs->pass_in_frame;
     ++fs->pass_nr;
+    fs->record_tree = record_tree;
     fs->shapes.clear();
     fs->responses.clear();
     fs->scroll_ancestors.clear();
@@ -201,11 +205,24 @@ FrameOutput Context::end_frame() const {
     auto mem = state_->memory.lock();
     auto fs = state_->frame.lock();
 
-    std::stable_sort(fs->shapes.begin(), fs->shapes.end(),
-                     [](const auto& a, const auto& b) { return a.first.order < b.first.order; });
-    out.shapes.reserve(fs->shapes.size());
-    for (auto& [layer, shape] : fs->shapes) out.shapes.push_back(std::move(shape));
-    fs->shapes.clear();
+    // Layer order classes in ascending order, each in the order its shapes
+    // were added: a stable counting sort over the 8-bit class.
+    auto& shapes = fs->shapes;
+    out.shapes = std::exchange(fs->spare_shapes, {});
+    out.shapes.clear();
+    const auto by_order = [](const auto& a, const auto& b) { return a.first.order < b.first.order; };
+    if (std::is_sorted(shapes.begin(), shapes.end(), by_order)) {
+        out.shapes.reserve(shapes.size());
+        for (auto& [layer, shape] : shapes) out.shapes.push_back(std::move(shape));
+    } else {
+        std::array<std::size_t, 257> first{};
+        for (const auto& [layer, shape] : shapes) ++first[static_cast<std::size_t>(layer.order) + 1];
+        for (std::size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
+        out.shapes.resize(shapes.size());
+        for (auto& [layer, shape] : shapes)
+            out.shapes[first[static_cast<std::size_t>(layer.order)]++] = std::move(shape);
+    }
+    shapes.clear();
     out.textures_delta = state_->textures->write()->take_delta();
     out.copied_text = std::exchange(fs->copied_text, std::string());
 
@@ -222,9 +239,25 @@ FrameOutput Context::end_frame() const {
         auto in = state_->input.lock();
         if (!in->button_down(PointerButton::Primary)) fs->pointer_owner.reset();
     }
-    if (want_tree) out.accessibility_update = build_accessibility_update(mem, fs);
+    if (want_tree) {
+        // Turned on after this pass began: the next frame, at once, carries
+        // the whole tree.
+        if (!fs->record_tree) fs->repaint_delay = Duration::zero();
+        out.accessibility_update = build_accessibility_update(mem, fs);
+    }
     out.viewport_outputs[0] = ViewportOutput{std::exchange(fs->viewport_commands, {}), fs->repaint_delay};
     return out;
+}
+
+void Context::reuse_output(FrameOutput&& output) const {
+    std::vector<ClippedShape> shapes = std::move(output.shapes);
+    shapes.clear();
+    std::vector<std::pair<Id, AccessNode>> nodes;
+    if (output.accessibility_update) nodes = std::move(output.accessibility_update->nodes);
+    nodes.clear();
+    auto fs = state_->frame.lock();
+    if (shapes.capacity() > fs->spare_shapes.capacity()) fs->spare_shapes = std::move(shapes);
+    if (nodes.capacity() > fs->spare_nodes.capacity()) fs->spare_nodes = std::move(nodes);
 }
 
 FrameOutput Context::run_ui(RawInput raw, const std::function<void(const Context&)>& logic,

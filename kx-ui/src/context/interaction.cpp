@@ -69,14 +69,20 @@ bool layer_is_topmost_at(const FrameGuard& fs, LayerId layer, Pos2 point) {
 
 Response Context::interact(Rect rect, Rect clip, Id id, Sense sense, bool enabled, LayerId layer,
                            std::vector<ScrollAncestor> ancestors) const {
+    return interact_under(id, rect, clip, id, sense, enabled, layer, ancestors);
+}
+
+Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense sense, bool enabled, LayerId layer,
+                                 const std::vector<ScrollAncestor>& ancestors) const {
     auto mem = state_->memory.lock();
     auto fs = state_->frame.lock();
     auto in = state_->input.lock();
 
+    if (parent != id && fs->record_tree) place_accessible_node(*fs, id, parent);
     if (ancestors.empty()) {
         fs->scroll_ancestors.erase(id);
     } else {
-        fs->scroll_ancestors.insert_or_assign(id, std::move(ancestors));
+        fs->scroll_ancestors.insert_or_assign(id, ancestors);
     }
     fs->enabled.insert_or_assign(id, enabled);
     if (enabled && sense.focusable) fs->declared_focus_ids.push_unique(id);

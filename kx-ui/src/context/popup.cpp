@@ -59,7 +59,7 @@ void Popup::close_all(const Context& ctx) {
         }
         ctx.clear_transient_input();
         st.memory.lock()->focus = a;
-        st.frame.lock()->nodes[a].expanded = false;
+        if (auto fs = st.frame.lock(); fs->record_tree) fs->nodes[a].expanded = false;
     }
     st.typed_values.lock()->take_value<Id>(state_key());
 }

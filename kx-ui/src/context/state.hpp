@@ -2,11 +2,9 @@
 // painting and accessibility. Private to the library.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "kx/ui/context/textures.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/context/ui_scale.hpp"
+#include "kx/ui/id_table.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/paint/shape.hpp"
 #include "kx/ui/paint/text.hpp"
@@ -55,17 +54,24 @@ struct FrameState {
     Duration repaint_delay = Duration::seconds(60);
     std::optional<std::pair<Id, CursorIcon>> hover_cursor;
     bool wait_cursor = false;
-    std::unordered_map<Id, Response> responses;
-    std::unordered_map<Id, Response> prev_responses;
-    std::unordered_map<Id, std::vector<ScrollAncestor>> scroll_ancestors;
-    std::unordered_map<Id, std::vector<ScrollAncestor>> prev_scroll_ancestors;
-    std::unordered_map<Id, bool> enabled;
+    // Per-pass records keep their capacity from pass to pass.
+    IdTable<Response> responses;
+    IdTable<Response> prev_responses;
+    IdTable<std::vector<ScrollAncestor>> scroll_ancestors;
+    IdTable<std::vector<ScrollAncestor>> prev_scroll_ancestors;
+    IdTable<bool> enabled;
     // Accessibility records of the pass; the type map outlives passes.
-    std::map<Id, AccessNode> nodes;
-    std::unordered_map<Id, Id> parents;
-    std::unordered_map<Id, WidgetInfo> widget_infos;
-    std::unordered_map<Id, WidgetType> widget_types;
+    IdTable<AccessNode> nodes;
+    IdTable<Id> parents;
+    IdTable<WidgetInfo> widget_infos;
+    IdTable<WidgetType> widget_types;
     bool another_pass = false;
+    // Whether this pass records accessibility nodes: accessibility was active
+    // when it began. Nothing reads the nodes otherwise.
+    bool record_tree = false;
+    // Lists of an output the host handed back, refilled by the next frame.
+    std::vector<ClippedShape> spare_shapes;
+    std::vector<std::pair<Id, AccessNode>> spare_nodes;
 
     const Response* response(Id id) const {
         auto it = responses.find(id);
@@ -97,5 +103,7 @@ struct Context::State {
 bool layer_is_topmost_at(const FrameGuard& fs, LayerId layer, Pos2 point);
 TreeUpdate build_accessibility_update(const MemoryGuard& mem, const FrameGuard& fs);
 void end_of_frame_focus_and_modal(const MemoryGuard& mem, const FrameGuard& fs);
+// Places the node of `id` under the node of `parent` (two distinct ids).
+void place_accessible_node(FrameState& fs, Id id, Id parent);
 
 }  // namespace kx::ui

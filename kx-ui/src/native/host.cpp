@@ -500,6 +500,12 @@ std::expected<void, std::string> Host::run_frame() {
     s.app->raw_input_hook(s.context, raw);
     FrameOutput output = s.context.run_ui(
         std::move(raw), [&](const Context& ctx) { s.app->logic(ctx, ws); }, [&](Ui& ui) { s.app->ui(ui, ws); });
+    // However the frame ends, its output's lists go back to the context.
+    struct HandBack {
+        const Context& context;
+        FrameOutput& output;
+        ~HandBack() { context.reuse_output(std::move(output)); }
+    } hand_back{s.context, output};
 
     apply_output(output);
 

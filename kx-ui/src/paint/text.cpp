@@ -58,6 +58,7 @@ std::vector<Rect> Galley::selection_rects(std::size_t start, std::size_t end) co
 }
 
 std::shared_ptr<const Galley> Fonts::layout(std::string text, FontId font, Color32 color, float wrap_width) const {
+    if (auto kept = kept_layout(text, font, color, wrap_width)) return kept;
     return layout_job(LayoutJob::simple(std::move(text), std::move(font), color, wrap_width));
 }
 

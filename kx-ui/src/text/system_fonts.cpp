@@ -2,10 +2,12 @@
 // loaded faces of font discovery and over the checked frontend faces. One
 // adapter per face (and per frontend family and charset) is kept for the
 // process, with the glyph bounds it has measured.
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <unordered_map>
 
 #include "kx/ui/font/font_discovery.hpp"
 #include "kx/ui/font/frontend_face.hpp"
@@ -43,6 +45,46 @@ public:
     void close() override {}
 };
 
+// Values measured once per 16-bit key, in pages of 256 made on first use. A
+// measured entry is never written again, so readers that see its flag set
+// read it without the lock; the lock is taken only to measure.
+template <class T>
+class MeasuredOnce {
+public:
+    template <class Measure>
+    T get(std::uint16_t key, Measure&& measure) const {
+        const Page* page = pages_[key >> 8].load(std::memory_order_acquire);
+        if (page != nullptr) {
+            const Entry& e = page->entries[key & 0xFF];
+            if (e.measured.load(std::memory_order_acquire)) return e.value;
+        }
+        std::lock_guard lock(mutex_);
+        std::unique_ptr<Page>& owned = owned_[key >> 8];
+        if (!owned) {
+            owned = std::make_unique<Page>();
+            pages_[key >> 8].store(owned.get(), std::memory_order_release);
+        }
+        Entry& e = owned->entries[key & 0xFF];
+        if (!e.measured.load(std::memory_order_relaxed)) {
+            e.value = measure();
+            e.measured.store(true, std::memory_order_release);
+        }
+        return e.value;
+    }
+
+private:
+    struct Entry {
+        std::atomic<bool> measured{false};
+        T value{};
+    };
+    struct Page {
+        std::array<Entry, 256> entries;
+    };
+    mutable std::mutex mutex_;
+    mutable std::array<std::atomic<const Page*>, 256> pages_{};
+    mutable std::array<std::unique_ptr<Page>, 256> owned_;
+};
+
 class LoadedOutline final : public OutlineFont {
 public:
     LoadedOutline(FacePtr face, std::optional<FrontendFamily> frontend, const CheckedFace* checked)
@@ -55,21 +97,24 @@ public:
     float ascent() const override { return face_->ascent(); }
     float descent() const override { return face_->descent(); }
     float line_gap() const override { return face_->line_gap(); }
+    // Characters of the first plane and glyph advances and bounds are looked
+    // up in the face once each.
     std::uint16_t glyph(char32_t c) const override {
-        if (frontend_ && checked_) return frontend_glyph(*frontend_, *checked_, c);
-        return face_->glyph_index(c).value_or(0);
+        if (c > 0xFFFF) return find_glyph(c);
+        return glyphs_.get(static_cast<std::uint16_t>(c), [&] { return find_glyph(c); });
     }
-    float advance(std::uint16_t g) const override { return face_->horizontal_advance(g); }
+    float advance(std::uint16_t g) const override {
+        return advances_.get(g, [&] { return static_cast<float>(face_->horizontal_advance(g)); });
+    }
     float kerning(std::uint16_t l, std::uint16_t r) const override { return face_->kerning(l, r); }
     std::optional<GlyphBounds> bounds(std::uint16_t g) const override {
-        std::lock_guard lock(mutex_);
-        if (auto it = bounds_.find(g); it != bounds_.end()) return it->second;
-        BoundsOf b;
-        SinkBridge bridge(b);
-        std::optional<GlyphBounds> out;
-        if (face_->outline(g, bridge) && std::isfinite(b.b.x_min)) out = b.b;
-        bounds_.emplace(g, out);
-        return out;
+        return bounds_.get(g, [&] {
+            BoundsOf b;
+            SinkBridge bridge(b);
+            std::optional<GlyphBounds> out;
+            if (face_->outline(g, bridge) && std::isfinite(b.b.x_min)) out = b.b;
+            return out;
+        });
     }
     bool outline(std::uint16_t g, PathSink& sink) const override {
         SinkBridge bridge(sink);
@@ -78,11 +123,17 @@ public:
     const void* face_identity() const override { return face_.get(); }
 
 private:
+    std::uint16_t find_glyph(char32_t c) const {
+        if (frontend_ && checked_) return frontend_glyph(*frontend_, *checked_, c);
+        return face_->glyph_index(c).value_or(0);
+    }
+
     FacePtr face_;
     std::optional<FrontendFamily> frontend_;
     const CheckedFace* checked_;
-    mutable std::mutex mutex_;
-    mutable std::unordered_map<std::uint16_t, std::optional<GlyphBounds>> bounds_;
+    MeasuredOnce<std::uint16_t> glyphs_;
+    MeasuredOnce<float> advances_;
+    MeasuredOnce<std::optional<GlyphBounds>> bounds_;
 };
 
 std::mutex& adapters_mutex() {

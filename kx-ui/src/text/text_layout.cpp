@@ -38,7 +38,8 @@ struct Shaped {
     float line_height = 0.0f;
 };
 
-// Resolves fonts for one layout, remembering the last request.
+// Resolves fonts for one layout, remembering the last request and the
+// measures of its size that every character needs.
 class FontCache {
 public:
     explicit FontCache(const OutlineResolver& r) : resolver_(r) {}
@@ -48,9 +49,18 @@ public:
             font_ = font;
             italic_ = italic;
             valid_ = true;
+            row_height_ = font_row_height(resolved_, font.size);
+            if (resolved_.outline) {
+                scale_ = outline_scale(*resolved_.outline, font.size);
+                scaled_ascent_ = resolved_.outline->ascent() * scale_;
+            }
         }
         return resolved_;
     }
+    // Of the font last returned by get.
+    float row_height() const { return row_height_; }
+    float outline_scale_of_size() const { return scale_; }
+    float scaled_ascent() const { return scaled_ascent_; }
 
 private:
     const OutlineResolver& resolver_;
@@ -58,6 +68,9 @@ private:
     FontId font_;
     bool italic_ = false;
     ResolvedFont resolved_;
+    float row_height_ = 0.0f;
+    float scale_ = 0.0f;
+    float scaled_ascent_ = 0.0f;
 };
 
 struct Metrics {
@@ -66,7 +79,8 @@ struct Metrics {
     std::uint16_t glyph;
 };
 
-Metrics char_metrics(const ResolvedFont& rf, float size, char32_t c) {
+// `fonts` has just returned `rf` for this size.
+Metrics char_metrics(const ResolvedFont& rf, const FontCache& fonts, float size, char32_t c) {
     if (rf.bitmap) {
         const BitmapFace& face = *rf.bitmap->face;
         const float bold = rf.bitmap->bold ? 1.0f : 0.0f;
@@ -78,7 +92,7 @@ Metrics char_metrics(const ResolvedFont& rf, float size, char32_t c) {
     }
     if (rf.outline) {
         const OutlineFont& f = *rf.outline;
-        const float scale = outline_scale(f, size);
+        const float scale = fonts.outline_scale_of_size();
         const std::uint16_t g = f.glyph(c);
         float advance;
         if (c == U'\t')
@@ -87,7 +101,7 @@ Metrics char_metrics(const ResolvedFont& rf, float size, char32_t c) {
             advance = *ws;
         else
             advance = f.advance(g) * scale;
-        return {advance, f.ascent() * scale, g};
+        return {advance, fonts.scaled_ascent(), g};
     }
     return {c == U'\t' ? 2.4f * size : 0.6f * size, 0.8f * size, 0};
 }
@@ -98,8 +112,10 @@ struct Shaping {
     float end_height = 0.0f;
 };
 
-Shaping shape(const LayoutJob& job, FontCache& fonts) {
-    Shaping out;
+// Fills `out`, which keeps its lists' capacity from one layout to the next.
+void shape(const LayoutJob& job, FontCache& fonts, Shaping& out) {
+    out.units.clear();
+    out.char_to_byte.clear();
     const std::string_view text = job.text;
     // A forward cursor serves well-formed section lists; others are scanned.
     bool ordered = true;
@@ -144,7 +160,7 @@ Shaping shape(const LayoutJob& job, FontCache& fonts) {
         }
         u.font.size = corrected_size(u.font.size);
         const ResolvedFont& rf = fonts.get(u.font, u.italics);
-        u.line_height = font_row_height(rf, u.font.size);
+        u.line_height = fonts.row_height();
         out.char_to_byte.push_back(b);
         if (c == U'\n') {
             prev_on_row = false;
@@ -156,7 +172,7 @@ Shaping shape(const LayoutJob& job, FontCache& fonts) {
             const float ls = job.sections[*u.section].leading_space;
             u.leading = ls > 0.0f ? ls : 0.0f;
         }
-        const Metrics m = char_metrics(rf, u.font.size, c);
+        const Metrics m = char_metrics(rf, fonts, u.font.size, c);
         u.has_glyph = true;
         u.advance = m.advance;
         u.ascent = m.ascent;
@@ -164,7 +180,7 @@ Shaping shape(const LayoutJob& job, FontCache& fonts) {
         const bool kernable = !rf.bitmap && rf.outline && kerning_family(u.font.family);
         if (kernable && prev_on_row && prev_kernable && prev_face == rf.outline->face_identity() &&
             prev_size == u.font.size) {
-            kern = rf.outline->kerning(prev_glyph, m.glyph) * outline_scale(*rf.outline, u.font.size);
+            kern = rf.outline->kerning(prev_glyph, m.glyph) * fonts.outline_scale_of_size();
         }
         const float base = prev_on_row ? prev_x + prev_adv : 0.0f;
         u.x = base + kern + u.leading;
@@ -191,7 +207,6 @@ Shaping shape(const LayoutJob& job, FontCache& fonts) {
     if (!end_height && !out.units.empty()) end_height = out.units.back().line_height;
     if (!end_height) end_height = font_row_height(fonts.get(FontId::proportional(14.0f), false), 14.0f);
     out.end_height = *end_height;
-    return out;
 }
 
 class Placer {
@@ -201,6 +216,7 @@ public:
         n_ = s.units.size();
         g_.positions.assign(n_ + 1, Pos2{0, 0});
         placed_.assign(n_ + 1, false);
+        g_.glyphs.reserve(n_);  // at most one glyph per character
         width_limit_ = job.wrap.max_width;
         if (std::isnan(width_limit_)) width_limit_ = kInf;
         if (width_limit_ < 1.0f) width_limit_ = 1.0f;
@@ -384,16 +400,27 @@ std::shared_ptr<Galley> TextEngine::layout_paragraphs(LayoutJob job,
                                                       std::span<const ParagraphLayout> paragraphs) const {
     auto g = std::make_shared<Galley>();
     FontCache fonts(resolver_);
-    const Shaping s = shape(job, fonts);
+    // The shaping lists of this thread, reused by every layout it runs.
+    thread_local Shaping s;
+    shape(job, fonts, s);
     {
         Placer placer(job, s, *g, /*document=*/true);
         for (const ParagraphLayout& p : paragraphs) placer.paragraph(p);
         placer.finish();
     }
+    s.units.clear();
     g->job = std::make_shared<const LayoutJob>(std::move(job));
     measure_ink(*g, resolver_);
     g->rect.max.x = std::max(g->rect.max.x, g->ink_rect.max.x);
     return g;
+}
+
+std::shared_ptr<const Galley> TextEngine::kept_layout(std::string_view text, const FontId& font, Color32 color,
+                                                      float wrap_width) const {
+    LayoutCache& cache = this->cache();
+    std::string& key = cache.scratch();
+    if (!write_simple_layout_key(text, TextFormat::simple(font, color), wrap_width, key)) return nullptr;
+    return cache.lookup(key);
 }
 
 std::shared_ptr<const Galley> TextEngine::layout_job(LayoutJob job) const {

@@ -126,7 +126,7 @@ Response button_ui(Button&& self, Ui& ui, bool register_info) {
     auto& [id, text, min_size, stroke, indicator, indicator_state, selected, toggle, frame, small, fill, wrap_mode] =
         self;
     const Style& style = ui.style();
-    const std::string label = text.text;
+    std::string label = text.text;
     if (selected && !text.colour) text.colour = style.selection_stroke.color;
 
     const bool icon_only_padding = indicator == Indicator::CheckBox || indicator == Indicator::Radio;
@@ -172,7 +172,7 @@ Response button_ui(Button&& self, Ui& ui, bool register_info) {
                    text_colour);
 
     if (register_info) {
-        WidgetInfo info = WidgetInfo::labelled(WidgetType::Button, response.interactive, label);
+        WidgetInfo info = WidgetInfo::labelled(WidgetType::Button, response.interactive, std::move(label));
         if (toggle) info.selected = selected;
         ui.ctx().register_widget(response.id, rect, std::move(info));
     }

@@ -146,6 +146,10 @@ public:
     // Interaction, focus and modal layers.
     Response interact(Rect rect, Rect clip, Id id, Sense sense, bool enabled, LayerId layer,
                       std::vector<ScrollAncestor> ancestors) const;
+    // The same, first placing the widget's accessibility node under `parent`
+    // (unless the two are one), as set_accessibility_parent does.
+    Response interact_under(Id parent, Rect rect, Rect clip, Id id, Sense sense, bool enabled, LayerId layer,
+                            const std::vector<ScrollAncestor>& ancestors) const;
     void register_floating_area(LayerId layer, Rect rect) const;
     void set_modal_layer(LayerId layer) const;
     // Marks a pop-up layer closed during this pass; widgets on it stay allowed.
@@ -181,6 +185,9 @@ public:
     FrameOutput run_ui(RawInput raw, const std::function<void(const Context&)>& logic,
                        const std::function<void(Ui&)>& ui) const;
     FrameOutput run_ui(RawInput raw, const std::function<void(Ui&)>& ui) const;
+    // Hands back a frame's output once the host is done with it: the next
+    // frame fills its shape and node lists in place of allocating new ones.
+    void reuse_output(FrameOutput&& output) const;
 
     // The frame cycle, driven by the frame pass: begin_frame once, then per pass
     // begin_pass, the application, end_pass; then end_frame.

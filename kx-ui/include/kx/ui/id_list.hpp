@@ -3,10 +3,10 @@
 #pragma once
 
 #include <span>
-#include <unordered_set>
 #include <vector>
 
 #include "kx/ui/id.hpp"
+#include "kx/ui/id_table.hpp"
 
 namespace kx::ui {
 
@@ -27,7 +27,7 @@ public:
     bool contains(Id id) const { return members_.contains(id); }
     // Appends unless present; tells whether it appended.
     bool push_unique(Id id) {
-        if (!members_.insert(id).second) return false;
+        if (!members_.insert(id)) return false;
         ids_.push_back(id);
         return true;
     }
@@ -53,7 +53,7 @@ public:
 
 private:
     std::vector<Id> ids_;
-    std::unordered_set<Id> members_;
+    IdSet members_;
 };
 
 }  // namespace kx::ui

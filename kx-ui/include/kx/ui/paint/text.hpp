@@ -156,6 +156,13 @@ public:
     virtual ~Fonts() = default;
 
     virtual std::shared_ptr<const Galley> layout_job(LayoutJob job) const = 0;
+    // The galley of a one-section request when one is kept already, else
+    // null; nothing is laid out. Lets `layout` skip building a job it would
+    // only look up.
+    virtual std::shared_ptr<const Galley> kept_layout(std::string_view /*text*/, const FontId& /*font*/,
+                                                      Color32 /*color*/, float /*wrap_width*/) const {
+        return nullptr;
+    }
 
     // One section, wrapping at `wrap_width` (+inf for none) and at line feeds.
     std::shared_ptr<const Galley> layout(std::string text, FontId font, Color32 color, float wrap_width) const;

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "kx/ui/paint/text.hpp"
@@ -24,6 +23,9 @@ inline constexpr std::size_t kLayoutCacheBytes = 8'388'608;
 // Clears the buffer and writes the prefix and the job's identity; false when
 // the job is over the key limits (the buffer then holds nothing useful).
 bool write_layout_key(std::string_view prefix, const LayoutJob& job, std::string& buffer);
+// The same for LayoutJob::simple(text, font, colour, wrap_width) with the
+// format TextFormat::simple(font, colour), without building the job.
+bool write_simple_layout_key(std::string_view text, const TextFormat& format, float wrap_width, std::string& buffer);
 
 // Estimated bytes a galley holds (saturating sums).
 std::size_t galley_cost(const Galley& galley);
@@ -36,28 +38,40 @@ public:
     // Stores the galley under the key when it fits, evicting the least recently used.
     void insert(std::string_view key, std::shared_ptr<const Galley> galley);
 
-    std::size_t size() const { return table_.size(); }
+    std::size_t size() const { return entries_.size(); }
     std::size_t total_cost() const { return total_; }
-    bool contains(std::string_view key) const { return table_.find(key) != table_.end(); }
+    bool contains(std::string_view key) const { return slot_of(key, hash_(key)) != kNone; }
 
     // The scratch buffer in which keys are built.
     std::string& scratch() { return scratch_; }
 
 private:
     struct KeyedHash {
-        using is_transparent = void;
         std::uint64_t k0, k1;
-        std::size_t operator()(std::string_view s) const;
+        std::uint64_t operator()(std::string_view s) const;
     };
     struct Entry {
+        std::string key;
+        std::uint64_t hash = 0;
         std::shared_ptr<const Galley> galley;
         std::size_t cost = 0;
         std::uint64_t stamp = 0;
     };
+    static constexpr std::size_t kNone = ~std::size_t{0};
+
     std::size_t available() const;
+    // The slot that holds the key, or kNone.
+    std::size_t slot_of(std::string_view key, std::uint64_t hash) const;
+    void remove_slot(std::size_t slot);
+    void grow();
 
     std::string scratch_;
-    std::unordered_map<std::string, Entry, KeyedHash, std::equal_to<>> table_;
+    KeyedHash hash_;
+    // Entries in one array, found through an open-addressing index of
+    // power-of-two size with linear probing; a slot holds an entry's position
+    // plus one, 0 when free, and at most half the slots are in use.
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> slots_;
     std::uint64_t uses_ = 0;
     std::size_t total_ = 0;
 };

@@ -64,6 +64,8 @@ public:
     explicit TextEngine(OutlineResolver resolver, LayoutCache* cache = nullptr);
 
     std::shared_ptr<const Galley> layout_job(LayoutJob job) const override;
+    std::shared_ptr<const Galley> kept_layout(std::string_view text, const FontId& font, Color32 color,
+                                              float wrap_width) const override;
     [[nodiscard]] std::expected<std::shared_ptr<const Galley>, DocumentLayoutError> layout_document(
         LayoutJob job, std::span<const ParagraphLayout> paragraphs) const;
 

@@ -1,0 +1,170 @@
+// A table from Id to a value for the records a pass rebuilds: the entries sit
+// in one array in the order they were added (an erased entry's place is
+// taken by the last one), found through an open-addressing index with linear
+// probing. Clearing keeps both allocations, so a pass that records as many
+// widgets as the one before allocates nothing. Ids are hash values already,
+// so their low bits pick the home slot. Adding an entry may move the others:
+// no reference into the table outlives the next insertion.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "kx/ui/id.hpp"
+
+namespace kx::ui {
+
+template <class T>
+class IdTable {
+public:
+    using value_type = std::pair<Id, T>;
+    using iterator = typename std::vector<value_type>::iterator;
+    using const_iterator = typename std::vector<value_type>::const_iterator;
+
+    iterator begin() { return entries_.begin(); }
+    iterator end() { return entries_.end(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+    iterator find(Id id) {
+        const std::size_t s = slot_of(id);
+        return s == kNone ? entries_.end() : entries_.begin() + static_cast<std::ptrdiff_t>(slots_[s] - 1);
+    }
+    const_iterator find(Id id) const {
+        const std::size_t s = slot_of(id);
+        return s == kNone ? entries_.end() : entries_.begin() + static_cast<std::ptrdiff_t>(slots_[s] - 1);
+    }
+    bool contains(Id id) const { return slot_of(id) != kNone; }
+
+    template <class... Args>
+    std::pair<iterator, bool> try_emplace(Id id, Args&&... args) {
+        reserve_one();
+        std::size_t s = home(id);
+        while (slots_[s] != 0) {
+            const std::uint32_t e = slots_[s] - 1;
+            if (entries_[e].first == id) return {entries_.begin() + e, false};
+            s = (s + 1) & mask_;
+        }
+        if (entries_.size() == entries_.capacity()) entries_.reserve(std::max(slots_.size() / 2, entries_.size() + 1));
+        entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(id),
+                              std::forward_as_tuple(std::forward<Args>(args)...));
+        slots_[s] = static_cast<std::uint32_t>(entries_.size());
+        return {entries_.end() - 1, true};
+    }
+    template <class V>
+    std::pair<iterator, bool> insert_or_assign(Id id, V&& value) {
+        auto r = try_emplace(id, std::forward<V>(value));
+        if (!r.second) r.first->second = std::forward<V>(value);
+        return r;
+    }
+    T& operator[](Id id) { return try_emplace(id).first->second; }
+
+    bool erase(Id id) {
+        const std::size_t s = slot_of(id);
+        if (s == kNone) return false;
+        remove_at(s);
+        return true;
+    }
+    void erase(const_iterator it) { erase(it->first); }
+
+    // Empties the table and keeps its capacity.
+    void clear() {
+        entries_.clear();
+        std::fill(slots_.begin(), slots_.end(), 0u);
+    }
+    // Hands out the entry array, leaving the table empty; `storage` (emptied)
+    // becomes its array, so a caller can give back one it took earlier.
+    std::vector<value_type> release_entries(std::vector<value_type> storage) {
+        std::vector<value_type> out = std::move(entries_);
+        entries_ = std::move(storage);
+        clear();
+        return out;
+    }
+    void swap(IdTable& other) noexcept {
+        entries_.swap(other.entries_);
+        slots_.swap(other.slots_);
+        std::swap(mask_, other.mask_);
+    }
+
+private:
+    static constexpr std::size_t kNone = ~std::size_t{0};
+
+    std::size_t home(Id id) const { return static_cast<std::size_t>(id.value()) & mask_; }
+
+    std::size_t slot_of(Id id) const {
+        if (slots_.empty()) return kNone;
+        for (std::size_t s = home(id);; s = (s + 1) & mask_) {
+            const std::uint32_t v = slots_[s];
+            if (v == 0) return kNone;
+            if (entries_[v - 1].first == id) return s;
+        }
+    }
+
+    // At most half the slots are in use.
+    void reserve_one() {
+        if ((entries_.size() + 1) * 2 <= slots_.size()) return;
+        const std::size_t n = slots_.empty() ? 64 : slots_.size() * 2;
+        slots_.assign(n, 0u);
+        mask_ = n - 1;
+        entries_.reserve(n / 2);
+        reindex();
+    }
+
+    void reindex() {
+        std::fill(slots_.begin(), slots_.end(), 0u);
+        for (std::size_t e = 0; e < entries_.size(); ++e) {
+            std::size_t s = home(entries_[e].first);
+            while (slots_[s] != 0) s = (s + 1) & mask_;
+            slots_[s] = static_cast<std::uint32_t>(e + 1);
+        }
+    }
+
+    // Empties slot `s` by shifting back the entries of its probe run that may
+    // move, then fills the freed entry with the last one.
+    void remove_at(std::size_t s) {
+        const std::uint32_t removed = slots_[s] - 1;
+        std::size_t hole = s;
+        for (std::size_t j = (s + 1) & mask_; slots_[j] != 0; j = (j + 1) & mask_) {
+            const std::size_t h = home(entries_[slots_[j] - 1].first);
+            const bool stays = hole <= j ? (hole < h && h <= j) : (hole < h || h <= j);
+            if (!stays) {
+                slots_[hole] = slots_[j];
+                hole = j;
+            }
+        }
+        slots_[hole] = 0;
+        const std::uint32_t last = static_cast<std::uint32_t>(entries_.size() - 1);
+        if (removed != last) {
+            const std::size_t moved = slot_of(entries_[last].first);
+            entries_[removed] = std::move(entries_[last]);
+            slots_[moved] = removed + 1;
+        }
+        entries_.pop_back();
+    }
+
+    std::vector<value_type> entries_;
+    std::vector<std::uint32_t> slots_;
+    std::size_t mask_ = 0;
+};
+
+// A set of Ids on the same index.
+class IdSet {
+public:
+    bool contains(Id id) const { return table_.contains(id); }
+    // Tells whether the id was new.
+    bool insert(Id id) { return table_.try_emplace(id).second; }
+    bool erase(Id id) { return table_.erase(id); }
+    void clear() { table_.clear(); }
+    std::size_t size() const { return table_.size(); }
+
+private:
+    struct Empty {};
+    IdTable<Empty> table_;
+};
+
+}  // namespace kx::ui
