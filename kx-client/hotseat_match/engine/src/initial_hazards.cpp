@@ -69,7 +69,7 @@ std::string query_failed(const std::string& inner) { return "World-object constr
     return std::optional<std::int32_t>{static_cast<std::int32_t>(sum / count)};
 }
 
-BallisticBody initial_mine_body(std::int32_t x, std::int32_t y, std::int32_t fuse_ms, std::uint8_t friction_percent) {
+BodyProfile mine_body_settings(std::int32_t fuse_ms) {
     BodyProfile settings;
     settings.velocity = 100;
     settings.gravity = 100;
@@ -77,10 +77,14 @@ BallisticBody initial_mine_body(std::int32_t x, std::int32_t y, std::int32_t fus
     settings.friction = 100;
     settings.collision_mask = kMineMask;
     settings.primary_fuse = fuse_ms;
+    return settings;
+}
+
+BallisticBody initial_mine_body(std::int32_t x, std::int32_t y, std::int32_t fuse_ms, std::uint8_t friction_percent) {
     LaunchRequest at;
     at.x = x;
     at.y = y;
-    return new_ballistic_body(at, settings, friction_percent, 2);
+    return new_ballistic_body(at, mine_body_settings(fuse_ms), friction_percent, 2);
 }
 
 BallisticBody initial_drum_body(std::int32_t x, std::int32_t y, std::uint8_t friction_percent) {

@@ -695,6 +695,8 @@ WeaponClass weapon_class(const PreparedWeaponRecord& r) {
     }
     if (r.firearm) return {1, 0, 1};
     if (r.commands.strike) return {3, 0, 500};
+    // The Voda Vizivud (body kind 2) is a class-1 projectile: thrown, never dropped.
+    if (r.commands.placed_state != 2 && r.commands.placed_body_kind == 2) return {1, 2, 2};
     if (r.commands.placed_state != 2 || r.commands.animal)
         return {2, 0, r.commands.placed_state != 2 && r.commands.placed_body_kind == 1 ? 1 : 2};
     if (r.projectile) return {1, 0, 2};

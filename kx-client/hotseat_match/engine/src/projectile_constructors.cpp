@@ -40,6 +40,7 @@ namespace kx::client::hotseat_match::engine {
     p.child_kind = d.child_kind;
     p.children = d.children;
     p.trail = d.trail;
+    p.mine = d.mine;
     return p;
 }
 

@@ -124,6 +124,16 @@ bool launch_meets(const sim::ActorTable& actors, const ProjectileFootprints& f, 
     return foot;
 }
 
+// The life of a placed Mine from its settings: unarmed for its arming time,
+// then watching its radius for the categories of its mask.
+MineFamilyState placed_mine_state(const sim::MineSettings& m) {
+    MineFamilyState mine;
+    mine.profile = MineProfile{m.radius, m.arming_ms, static_cast<std::uint32_t>(m.proximity_mask), m.fuse_ms, m.power};
+    mine.arming_ms = m.arming_ms;
+    mine.proximity_radius = m.radius;
+    return mine;
+}
+
 }  // namespace
 
 BallisticBody ProjectileProfiles::mine_body(const ProjectileProfile& profile, const LaunchRequest& request,
@@ -264,6 +274,11 @@ BallisticBody new_ballistic_body(const LaunchRequest& request, const BodyProfile
             static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<std::int32_t>(s) / 256) & 0xFFFF) / 20) +
             0x10000;
         record.animation = SpriteAnimation{static_cast<std::int32_t>(phase & 0xFFFF), rate};
+    }
+    // A placed Mine lies in the world as a mine with its own life.
+    if (profile->placed && profile->mine) {
+        record.set(object_word::kKind, world_kind::kMine);
+        record.mine = placed_mine_state(*profile->mine);
     }
     if (*slot == table.size()) table.emplace_back();
     table[*slot] = std::move(record);

@@ -6,6 +6,7 @@
 
 #include "kx/client/hotseat_match/engine/attached_launch.hpp"
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/client/hotseat_match/engine/weapon_commands.hpp"
 #include "kx/sim/vectors.hpp"
@@ -178,6 +179,22 @@ TEST(PlacedDeployment, AttachedUseByBodyKind) {
         EXPECT_TRUE(*used) << int{kind};
         EXPECT_EQ(p.launch.launched.size(), 1u) << int{kind};
     }
+    // The Voda Vizivud reads as (1, 2, 2) in the weapon table too, so the
+    // rope's throw takes it: a kelbo at rest throws it straight down with
+    // strength 0, 14 pixels below itself, and the use ends.
+    Placing voda(placed_weapon(34, 2, 1, 0));
+    EXPECT_EQ(weapon_class(voda.core->weapons[1]), (WeaponClass{1, 2, 2}));
+    auto thrown = use_attached_placed(*voda.flow, voda.services, 0);
+    ASSERT_TRUE(thrown) << thrown.error();
+    EXPECT_TRUE(*thrown);
+    ASSERT_EQ(voda.launch.launched.size(), 1u);
+    const auto& [weapon, q] = voda.launch.launched[0];
+    const auto& w = voda.actors->slots[0].movement.words;
+    EXPECT_EQ(weapon, 1u);
+    EXPECT_EQ((std::array{q.x, q.y, q.vx, q.vy}),
+              (std::array{static_cast<std::int32_t>(w[W::kX]), static_cast<std::int32_t>(w[W::kY]) + px(14), 0, 0}));
+    EXPECT_EQ(voda.requests(1061), 1u);
+    EXPECT_EQ(voda.ctl().animal[0], 0);
 }
 
 // The placing stages on the ground: bending down (105), the drop, standing

@@ -8,6 +8,7 @@
 
 #include "kx/base/check.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
+#include "kx/client/hotseat_match/engine/initial_hazards.hpp"
 
 namespace kx::client::hotseat_match::preparation {
 
@@ -119,8 +120,19 @@ std::optional<engine::ProjectileDescriptor> projectile_descriptor(const configur
     // The thrown and fired projectiles, the animals and the placed
     // explosives with a flight of their own once dropped fly as ballistic
     // bodies; strike payloads have their own hosts.
-    if (weapon.strike || !weapon.ballistic || !std::holds_alternative<configuration::FlightProfile>(*weapon.ballistic))
-        return std::nullopt;
+    if (weapon.strike || !weapon.ballistic) return std::nullopt;
+    // A placed Mine has no flight: it is put down as a mine with its body and
+    // settings (a placed profile: a fuse mode other than 2, late-fuse byte 2).
+    if (const auto* mine = std::get_if<sim::MineBody>(&*weapon.ballistic)) {
+        engine::ProjectileDescriptor d;
+        d.late_fuse = 2;
+        d.primary.body = engine::mine_body_settings(mine->settings.fuse_ms);
+        d.primary.motion_mode = 2;
+        d.primary.blast = mine->settings.power;
+        d.mine = mine->settings;
+        return d;
+    }
+    if (!std::holds_alternative<configuration::FlightProfile>(*weapon.ballistic)) return std::nullopt;
     engine::ProjectileDescriptor d;
     d.primary = primary_block(weapon);
     // An animal's body is an animal's (motion mode 4); it explodes with its

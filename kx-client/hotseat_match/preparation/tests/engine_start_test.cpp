@@ -129,11 +129,21 @@ TEST(EngineStart, ProjectileDescriptorsOfThrownWeaponsAndTheirChildren) {
     tool.id = 26;
     EXPECT_FALSE(projectile_descriptor(tool).has_value());
     // A placed explosive with a flight (Dynamite) drops as a ballistic body;
-    // the Mine's body is no flight and gets none.
+    // the Mine is put down as a mine: a placed profile with its settings and
+    // the mine body (0.6 bounce, full gravity, no wind, the mine's mask).
     homing.placed.emplace();
     EXPECT_TRUE(projectile_descriptor(homing).has_value());
-    homing.ballistic = sim::MineBody{};
-    EXPECT_FALSE(projectile_descriptor(homing).has_value());
+    EXPECT_FALSE(projectile_descriptor(homing)->mine.has_value());
+    const sim::MineSettings settings{48, 3000, 7680, 3000, 6, 90, 40, 0};
+    homing.ballistic = sim::mine_body(settings, {}, 0, true);
+    const auto m = projectile_descriptor(homing);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->mine, settings);
+    EXPECT_EQ((std::pair{m->fuse_mode, m->late_fuse}), (std::pair{std::uint8_t{0}, std::uint8_t{2}}));
+    EXPECT_EQ((std::array{m->primary.body.velocity, m->primary.body.wind, m->primary.body.gravity,
+                          m->primary.body.bounce, m->primary.body.primary_fuse}),
+              (std::array{100, 0, 100, 60, 3000}));
+    EXPECT_EQ(m->primary.body.collision_mask, 0xE44200u);
 }
 
 // A strike's carrier settings come from its count and its GAME words 0x74,

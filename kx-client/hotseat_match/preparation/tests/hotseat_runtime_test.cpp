@@ -2,6 +2,7 @@
 // its 64 MiB limit, the replay-options word, and the refusals of the build.
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 
+#include <algorithm>
 #include <expected>
 #include <functional>
 #include <string>
@@ -11,6 +12,11 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/assets/preparation_reads.hpp"
+#include "kx/client/hotseat_match/engine/command_dispatch.hpp"
+#include "kx/client/hotseat_match/engine/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/world_objects.hpp"
+#include "kx/client/hotseat_match/preparation/engine_start.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_factory.hpp"
 #include "kx/client/hotseat_match/preparation/match_world.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -139,6 +145,92 @@ TEST(HotseatRuntime, BuildRefusalsAndTheBuiltMatch) {
     in.directory.reset();
     EXPECT_EQ(factory.prepare(in).error(), "Choose your original game-data folder before starting.");
     EXPECT_EQ(prepare_for_launch(in).error(), "Choose the original game-data folder before starting.");
+}
+
+// A Mine put down in a match prepared from the sample folder: the kelbo
+// places it through the tick, the record lies in the world as a mine with
+// the weapon's settings, and it arms after its arming time.
+TEST(HotseatRuntime, AMinePlacedInAPreparedMatchLiesAsAMineAndArms) {
+    using W = sim::KelboMovementWords;
+    Hotseat hotseat;
+    PreparedHotseat p(hotseat);
+    ASSERT_TRUE(p.start.has_value()) << p.start.error();
+    const PreparedHotseatStart& start = *p.start;
+    const EngineFootprints footprints = engine_footprints(start.resources);
+    PreparedCaptions captions(start.resources.captions);
+    PreparedPoses poses(start.resources);
+    auto core = engine::MatchCore::create(engine_start(start));
+    engine::EngineTickPhases phases(footprints.kelbo, captions);
+    phases.set_projectile_footprint(footprints.projectile);
+    if (footprints.object) phases.set_object_footprint(*footprints.object);
+    phases.set_actor_poses(engine::ActorPoses{&poses, start.resources.fidgets_prepared()});
+
+    const auto& weapons = core->weapons;
+    const auto found = std::find_if(weapons.begin(), weapons.end(),
+                                    [](const engine::PreparedWeaponRecord& r) { return r.weapon_number == 18; });
+    ASSERT_NE(found, weapons.end());
+    ASSERT_TRUE(found->projectile && found->projectile->mine);
+    const sim::MineSettings settings = *found->projectile->mine;
+    const auto descriptor = static_cast<std::int32_t>(found - weapons.begin());
+
+    // The first turn's kelbo at rest.
+    std::optional<std::size_t> slot;
+    for (int tick = 0; tick < 2000 && !slot; ++tick) {
+        auto outcome = engine::tick_match(*core, {}, 0, phases);
+        ASSERT_TRUE(outcome) << tick << ": " << outcome.error();
+        const auto active = core->state.turn.active();
+        if (core->state.turn.phase != sim::turn_phase::kActive || !active) continue;
+        const std::size_t s =
+            sim::actor_slot(static_cast<std::uint8_t>(active->team), static_cast<std::uint8_t>(active->kelbo));
+        if (core->actors->slots[s].movement.words[W::kMode] == 101) slot = s;
+    }
+    ASSERT_TRUE(slot);
+    // The player controls' selection of the Mine, with one in stock as the
+    // remembered entry.
+    engine::SlotControls& c = core->controls.slots[*slot];
+    c.current_selection = true;
+    c.descriptor = descriptor;
+    c.animal[0] = 18;
+    c.animal[5] = 1;
+    engine::TeamControls& team = core->controls.teams[*slot / 8];
+    team.stock[static_cast<std::size_t>(descriptor)] = 1;
+    team.remembered_entry = 0;
+    core->controls.entry_weapons[0] = static_cast<std::int16_t>(descriptor);
+
+    engine::MatchCommand fire;
+    fire.kind = engine::command_kind::kFirePressed;
+    fire.slot = *slot;
+    auto outcome = engine::tick_match(*core, std::span(&fire, 1), 0, phases);
+    ASSERT_TRUE(outcome) << outcome.error();
+    std::optional<std::size_t> placed;
+    int ticks = 0;
+    for (; ticks < 50 && !placed; ++ticks) {
+        outcome = engine::tick_match(*core, {}, 0, phases);
+        ASSERT_TRUE(outcome) << ticks << ": " << outcome.error();
+        for (std::size_t i = 0; i < core->state.projectiles.size(); ++i)
+            if (!core->state.projectiles[i].empty() && core->state.projectiles[i].weapon == descriptor) placed = i;
+    }
+    ASSERT_TRUE(placed);
+    const engine::MatchProjectile& mine = core->state.projectiles[*placed];
+    EXPECT_EQ(mine.kind(), engine::world_kind::kMine);
+    ASSERT_TRUE(mine.mine.has_value());
+    EXPECT_EQ(mine.mine->profile, (engine::MineProfile{settings.radius, settings.arming_ms,
+                                                       static_cast<std::uint32_t>(settings.proximity_mask),
+                                                       settings.fuse_ms, settings.power}));
+    EXPECT_EQ(mine.body().mask, engine::kMineMask);
+    // It arms once its arming time has run, 20 ms a tick, and the kelbo
+    // stands up with the Mine taken from its stock.
+    for (int tick = 0; tick <= settings.arming_ms / 20 + 10; ++tick) {
+        const engine::MatchProjectile& now = core->state.projectiles[*placed];
+        ASSERT_TRUE(!now.empty() && now.mine) << tick;
+        EXPECT_EQ(now.mine->armed, now.mine->arming_ms == 0) << tick;
+        if (now.mine->armed && core->controls.slots[*slot].shot_phase == 0) break;
+        outcome = engine::tick_match(*core, {}, 0, phases);
+        ASSERT_TRUE(outcome) << tick << ": " << outcome.error();
+    }
+    EXPECT_TRUE(core->state.projectiles[*placed].mine->armed) << settings.arming_ms;
+    EXPECT_EQ(core->controls.slots[*slot].shot_phase, 0);
+    EXPECT_EQ(core->controls.teams[*slot / 8].stock[static_cast<std::size_t>(descriptor)], 0);
 }
 
 // Three teams and seed 1 run in the order 2, 0, 1: each runtime team's revivo

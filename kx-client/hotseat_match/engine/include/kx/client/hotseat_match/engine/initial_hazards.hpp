@@ -34,6 +34,11 @@ inline constexpr std::uint32_t kInitialMineProximityMask = 5632;
 inline constexpr std::int32_t kInitialMinePower = 50;
 MineFamilyState initial_mine_state(std::int32_t fuse_ms);
 
+// The settings every mine's body is made with, an initial or a placed one:
+// full gravity, no wind, bouncing back 0.6 of its speed and colliding as a
+// mine (0xE44200); `fuse_ms` is its fuse.
+BodyProfile mine_body_settings(std::int32_t fuse_ms);
+
 // The body of an initial mine lying at (x, y): a loose body under the full
 // gravity and out of the wind, bouncing back 0.6 of its speed, colliding as
 // a mine (0xE44200) and at rest until something moves it; its fuse is the

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "kx/client/hotseat_match/engine/ballistic_body.hpp"
+#include "kx/sim/weapon_profiles.hpp"
 
 namespace kx::client::hotseat_match::engine {
 
@@ -79,6 +80,9 @@ struct ProjectileDescriptor {
     std::uint8_t child_kind = 0;  // 0 no children; kMortarChildKind the Mortar's shells
     ChildSpread children;
     TrailWords trail;  // the trail of variants 0 and 1; variant 2 takes only its rates
+    // A placed Mine's eight settings: its record lies in the world as a mine
+    // that arms, watches and goes off by them.
+    std::optional<sim::MineSettings> mine;
     bool operator==(const ProjectileDescriptor&) const = default;
 };
 

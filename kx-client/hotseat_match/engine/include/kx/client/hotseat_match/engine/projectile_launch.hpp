@@ -47,6 +47,7 @@ struct ProjectileProfile {
     std::uint8_t child_kind = 0;
     ChildSpread children;
     TrailWords trail;
+    std::optional<sim::MineSettings> mine;  // a placed Mine: the record becomes a world mine
 };
 
 // The profile of weapon record `weapon` of the match's weapon table, with the
