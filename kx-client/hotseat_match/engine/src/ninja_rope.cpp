@@ -175,6 +175,12 @@ std::expected<void, std::string> enter_rope_pose(RopeWork& rope, std::size_t slo
         word(work.actors, slot, kFallContext) = fall_context_byte(work);
         KX_TRY(release_constraint(work.actors, slot));
     }
+    // Standing again: the tick's terrain so far is staged and the kelbo's
+    // idle provider prepared over it.
+    if (mode == 101) {
+        KX_TRY(work.context.terrain_changes.commit_terrain_edits(work.context.staged_terrain, landscape_of(work.core)));
+        KX_TRY(rope.flow.hooks.enter_idle_pose(work, work.actors, slot));
+    }
     sim::PreparedControl copy = work.actors.slots[slot];
     if (auto r = sim::enter_match_pose_inner(copy, mode, false, poses, sim::MatchPoseContext{}); !r)
         return std::unexpected(actor_text(slot, r.error()));

@@ -517,6 +517,22 @@ TEST(RopeAttached, ATerrainToolFromTheRopeStartsItsWork) {
     EXPECT_EQ(bare.dispatch(command(kind::kFirePressed)).error(), "The attached tool has no checked direct factory.");
 }
 
+// A kelbo that stands up from the rope sees the tick's terrain so far: the
+// queued blast is staged before the kelbo enters 101.
+TEST(RopePoses, StandingUpStagesTheTicksTerrain) {
+    Rope f;
+    f.hang();
+    f.context.terrain_changes.queue_blast(MatchBlast{px(50), px(kCeiling + 5), 20});
+    ASSERT_FALSE(f.context.staged_terrain);
+    RopeWork r = f.rope();
+    ASSERT_TRUE(enter_rope_pose(r, 0, 101));
+    EXPECT_EQ(f.mode(), 101u);
+    EXPECT_EQ(f.kelbo().movement.words[W::kRopeAttached], 0u);
+    ASSERT_TRUE(f.context.staged_terrain);
+    EXPECT_FALSE(f.context.staged_terrain->solid(50, kCeiling + 5));
+    EXPECT_TRUE(f.work->core.terrain.solid(50, kCeiling + 5));
+}
+
 // The Teleport used from the rope needs its destination in the world.
 TEST(RopeAttached, TheTeleportFromTheRopeNeedsADestination) {
     PreparedWeaponRecord teleport{32, 0};
