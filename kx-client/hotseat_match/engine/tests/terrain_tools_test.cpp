@@ -282,8 +282,10 @@ TEST(TerrainToolActions, TheTorchCutsAheadOfTheKelbo) {
     ASSERT_EQ(t.record().phase, 2);
     const std::int32_t anchor = t.record().torch_anchor1e4;
     const std::int32_t y = static_cast<std::int32_t>(t.w(W::kY));
-    // Outside its walk sprite the torch refuses to work.
+    // The strike put the kelbo on its walk sprite; outside it the torch
+    // refuses to work.
     const auto sprite = W::kCurrentPose + 1;
+    EXPECT_EQ(t.w(sprite), 115u);
     t.w(sprite) = 0;
     ASSERT_FALSE(t.visit());
     EXPECT_EQ(t.detail(), "The torch requires the kelbo's state 115, not 0.");
