@@ -9,6 +9,7 @@
 
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/attached_launch.hpp"
+#include "kx/client/hotseat_match/engine/attached_tools.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/constraint_host.hpp"
 #include "kx/client/hotseat_match/engine/launch_support.hpp"
@@ -173,6 +174,12 @@ std::expected<void, std::string> enter_rope_pose(RopeWork& rope, std::size_t slo
     if (mode != kRopeHangMode && mode != 121 && word(work.actors, slot, W::kRopeAttached) != 0) {
         word(work.actors, slot, kFallContext) = fall_context_byte(work);
         KX_TRY(release_constraint(work.actors, slot));
+    }
+    // Standing again: the tick's terrain so far is staged and the kelbo's
+    // idle provider prepared over it.
+    if (mode == 101) {
+        KX_TRY(work.context.terrain_changes.commit_terrain_edits(work.context.staged_terrain, landscape_of(work.core)));
+        KX_TRY(rope.flow.hooks.enter_idle_pose(work, work.actors, slot));
     }
     sim::PreparedControl copy = work.actors.slots[slot];
     if (auto r = sim::enter_match_pose_inner(copy, mode, false, poses, sim::MatchPoseContext{}); !r)
@@ -1068,6 +1075,7 @@ private:
                 } else if (k.klass == 4 && (k.subtype == 7 || k.subtype == 10 || k.subtype == 15 || k.subtype == 16)) {
                     KX_TRY(clear_rope_aim(work_, slot_));
                     KX_TRY(attached_tool(**descriptor));
+                    used = true;
                 }
             }
         }
@@ -1076,16 +1084,21 @@ private:
     }
 
     // The tools used from the rope: the Pneumatic Drill, the Girder and the
-    // Nuclear Bomb have their attached-tool step and the Teleport its
-    // attached step, which the mobility tools install; until they do, the
-    // command goes on unused. Any other producer is refused.
+    // Nuclear Bomb through their attached-tool step, the Teleport through
+    // its attached step. Any other producer is refused.
     std::expected<void, std::string> attached_tool(const PreparedWeaponRecord& record) {
         KX_TRY(drain(work_));
         const std::uint8_t weapon = record.weapon_number;
-        if (weapon == 26 || weapon == 27 || weapon == 47 || record.tool_kind == 32) return {};
-        if (record.tool_kind == 29)
+        const bool foreign = weapon == 26 || weapon == 27 || weapon == 47;
+        if (!foreign && record.tool_kind == 29)
             return std::unexpected(std::string("The selected attached tool has no installed checked direct producer."));
-        return std::unexpected(std::string("This attached tool is not the installed4/10 Teleport producer."));
+        if (!foreign && record.tool_kind != 32)
+            return std::unexpected(std::string("This attached tool is not the installed4/10 Teleport producer."));
+        NormalMobilityContext context(rope_.flow, rope_.poses, rope_.view, slot_,
+                                      static_cast<std::uint32_t>(record.tool_kind), record.retreat_time);
+        if (!foreign) return use_attached_teleport(context);
+        AttachedToolHosts tools;
+        return use_attached_foreign_tool(context, tools);
     }
 
     std::expected<bool, std::string> fire_released() {

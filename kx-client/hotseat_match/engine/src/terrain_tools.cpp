@@ -17,6 +17,7 @@
 #include "kx/client/hotseat_match/engine/weapon_services.hpp"
 #include "kx/sim/actor_messages.hpp"
 #include "kx/sim/movement_modes.hpp"
+#include "kx/sim/terrain_tool.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
@@ -199,10 +200,104 @@ std::expected<void, std::string> TerrainToolHost::acknowledge_team(std::size_t s
                                          value);
 }
 
-std::expected<bool, std::string> TerrainToolRule::advance(TerrainToolHost&, std::size_t, const TerrainToolProfile&,
+namespace {
+
+// The drill's loop sound: the Drill effect with its loop bit.
+constexpr std::array<std::uint32_t, 4> kDrillLoop{0x10034, 0x10000, 0x10000, 0};
+
+// The host as the simulation's terrain-tool world for one rule call.
+class TerrainToolWorldOf final : public sim::TerrainToolWorld {
+public:
+    explicit TerrainToolWorldOf(TerrainToolHost& host) : host_(host) {}
+
+    std::expected<void, std::string> start_loop(std::size_t slot, const std::array<std::uint32_t, 4>& loop) override {
+        return host_.start_loop(slot, loop);
+    }
+    std::expected<void, std::string> actor_update(std::size_t slot) override { return host_.actor_update(slot); }
+    // The visit runs the rule only while the kelbo is in the tool's work
+    // pose, so the use is never over here.
+    std::expected<sim::TerrainToolView, std::string> view(std::size_t slot) override {
+        auto v = host_.view(slot);
+        if (!v) return std::unexpected(std::move(v.error()));
+        return sim::TerrainToolView{false, v->x, v->y, v->facing, v->aim, v->sprite};
+    }
+    std::expected<void, std::string> provider_phase(std::size_t slot, std::int32_t value) override {
+        return host_.provider_phase(slot, static_cast<std::uint32_t>(value));
+    }
+    std::expected<bool, std::string> registry_collision(std::size_t slot, std::int32_t x, std::int32_t y) override {
+        return host_.registry_collision(slot, x, y);
+    }
+    std::expected<void, std::string> loop_volume(std::size_t slot, std::int32_t volume) override {
+        return host_.loop_volume(slot, static_cast<std::uint32_t>(volume));
+    }
+    std::expected<void, std::string> erase(std::uint32_t shape, std::int32_t x, std::int32_t y) override {
+        return host_.erase(static_cast<std::uint8_t>(shape), x, y);
+    }
+    std::expected<std::uint32_t, std::string> collision_mask(std::size_t slot, std::uint32_t mask) override {
+        auto v = host_.view(slot);
+        if (!v) return std::unexpected(std::move(v.error()));
+        KX_TRY(host_.collision_mask(slot, mask));
+        return v->collision_mask;
+    }
+    std::expected<bool, std::string> try_position(std::size_t slot, std::int32_t x, std::int32_t y) override {
+        return host_.try_position(slot, x, y);
+    }
+    std::expected<void, std::string> enter_mode(std::size_t slot, std::uint32_t mode) override {
+        return host_.enter_mode(slot, mode);
+    }
+    std::expected<void, std::string> contact_sweep(std::size_t slot, const sim::ContactPacket& p) override {
+        MeleeGeometry g;
+        g.x = p.x;
+        g.y = p.y;
+        g.half_width = p.half_width;
+        g.half_height = p.half_height;
+        g.damage = p.strength;
+        g.push_x = p.vx;
+        g.push_y = p.vy;
+        g.hit_value = static_cast<std::int32_t>(p.fixed[0]);
+        g.sound = static_cast<std::int32_t>(p.fixed[1]);
+        g.sprite = static_cast<std::int32_t>(p.fixed[2]);
+        g.category_mask = p.fixed[3];
+        auto hits = melee_contact_sweep(host_.melee(), static_cast<std::uint32_t>(slot), g);
+        if (!hits) return std::unexpected(std::move(hits.error()));
+        return {};
+    }
+
+private:
+    TerrainToolHost& host_;
+};
+
+}  // namespace
+
+// The drill and the torch by the simulation's rule: the four work words go
+// in and out, the match random source advances with the rule's draws and
+// the drill's debris joins the tick's stamps.
+std::expected<bool, std::string> TerrainToolRule::advance(TerrainToolHost& host, std::size_t slot,
+                                                          const TerrainToolProfile& profile,
                                                           std::array<std::int32_t, 4>& words) {
-    words[0] -= 20;
-    return words[0] <= 0;
+    if (slot >= sim::kActorSlots) return std::unexpected(std::string(kTerrainToolIdentity));
+    TickWork& work = host.work();
+    std::uint32_t& random = work.actors.shared[sim::shared_word::kMatchRandom];
+    sim::TerrainToolStep step;
+    step.remaining_ms = words[0];
+    step.torch_progress = words[1];
+    step.torch_whole = words[2];
+    step.torch_anchor_x = words[3];
+    step.loop = work.controls.slots[slot].firearm_loop;
+    step.drill_loop = kDrillLoop;
+    step.random = random;
+    step.stamps_held = work.context.terrain_changes.stamps().size();
+    const sim::TerrainToolProfile tool{profile.id, profile.damage, profile.push, profile.angle, profile.duration_ms};
+    TerrainToolWorldOf world(host);
+    auto finished = sim::advance_terrain_tool(step, world, slot, tool);
+    if (!finished) return std::unexpected(std::move(finished.error()));
+    for (const auto& [x, y] : step.debris) {
+        KX_TRY(work.context.terrain_changes.queue_stamp(Stamp::tool_bite(0), x, y));
+        work.context.terrain_edits_queued = true;
+    }
+    random = step.random;
+    words = {step.remaining_ms, step.torch_progress, step.torch_whole, step.torch_anchor_x};
+    return *finished;
 }
 
 std::expected<std::pair<std::uint32_t, std::uint32_t>, std::string> actor_slot_identity(const sim::ActorTable& actors,

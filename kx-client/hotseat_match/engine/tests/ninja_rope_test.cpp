@@ -1,5 +1,6 @@
 #include "kx/client/hotseat_match/engine/ninja_rope.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -490,13 +491,62 @@ TEST(RopeAttached, AStrikeFromTheRopeNeedsATargetAndItsCarrier) {
     EXPECT_EQ(f.dispatch(command(kind::kFirePressed)).error(), "The rope launch constructor lost its fire owner.");
 }
 
-TEST(RopeAttached, ATerrainToolFromTheRopeWaitsForItsAttachedStep) {
+// The Drill used from the rope lets go of it and starts digging at once:
+// the launch receipt, the drill's work pose and the tool's work phase.
+TEST(RopeAttached, ATerrainToolFromTheRopeStartsItsWork) {
     PreparedWeaponRecord drill{26, 0};
+    drill.commands.terrain_tool = 1;
+    drill.terrain_tool = TerrainToolProfile{1, 10, 20, 45, 1000, 1, 2000, 0};
     Rope f(drill);
     f.hang();
-    EXPECT_EQ(f.dispatch(command(kind::kFirePressed)), false);
-    EXPECT_EQ(f.mode(), kRopeHangMode);
-    EXPECT_TRUE(f.launch.requests.empty());
+    ASSERT_EQ(f.dispatch(command(kind::kFirePressed)), true);
+    EXPECT_EQ(f.mode(), 110u);
+    EXPECT_EQ(f.kelbo().movement.words[W::kRopeAttached], 0u);
+    EXPECT_EQ(f.ctl().terrain_tool.phase, 2);
+    EXPECT_EQ(f.ctl().terrain_tool.remaining_ms250, 1000);
+    EXPECT_EQ(f.ctl().pending_ammunition, 1);
+    // The rope's own receipt came first.
+    const auto receipt = std::find_if(f.journal->requests.rbegin(), f.journal->requests.rend(),
+                                      [](const JournalRequest& r) { return r.payload[0] == 1060; });
+    ASSERT_NE(receipt, f.journal->requests.rend());
+    EXPECT_EQ(receipt->payload[3], 26u);
+
+    // Without its terrain-tool parameters the Drill has nothing to start.
+    Rope bare(PreparedWeaponRecord{26, 0});
+    bare.hang();
+    EXPECT_EQ(bare.dispatch(command(kind::kFirePressed)).error(), "The attached tool has no checked direct factory.");
+}
+
+// A kelbo that stands up from the rope sees the tick's terrain so far: the
+// queued blast is staged before the kelbo enters 101.
+TEST(RopePoses, StandingUpStagesTheTicksTerrain) {
+    Rope f;
+    f.hang();
+    f.context.terrain_changes.queue_blast(MatchBlast{px(50), px(kCeiling + 5), 20});
+    ASSERT_FALSE(f.context.staged_terrain);
+    RopeWork r = f.rope();
+    ASSERT_TRUE(enter_rope_pose(r, 0, 101));
+    EXPECT_EQ(f.mode(), 101u);
+    EXPECT_EQ(f.kelbo().movement.words[W::kRopeAttached], 0u);
+    ASSERT_TRUE(f.context.staged_terrain);
+    EXPECT_FALSE(f.context.staged_terrain->solid(50, kCeiling + 5));
+    EXPECT_TRUE(f.work->core.terrain.solid(50, kCeiling + 5));
+}
+
+// The Teleport used from the rope needs its destination in the world.
+TEST(RopeAttached, TheTeleportFromTheRopeNeedsADestination) {
+    PreparedWeaponRecord teleport{32, 0};
+    teleport.tool_kind = 32;
+    Rope f(teleport);
+    f.hang();
+    EXPECT_EQ(f.dispatch(command(kind::kFirePressed)).error(),
+              "Choose a world destination before using the attached Teleport.");
+    f.ctl().target = TargetChoice{true, px(-1), px(300)};
+    EXPECT_EQ(f.dispatch(command(kind::kFirePressed)).error(),
+              "The attached Teleport target is outside the prepared world.");
+    f.ctl().target = TargetChoice{true, px(100), px(300)};
+    ASSERT_EQ(f.dispatch(command(kind::kFirePressed)), true);
+    EXPECT_NE(f.mode(), kRopeHangMode);
 }
 
 TEST(RopePoses, ToolReadyNeedsAStillSelectedKelboAndNoHangingTool) {

@@ -4,6 +4,7 @@
 #include "kx/client/hotseat_match/engine/terrain_tools.hpp"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,20 @@ struct Tools : testing::WorkingMatch<> {
         core->girder_range = 500;
         core->terrain.indexed.assign(std::size_t{core->terrain.width} * core->terrain.height, 0);
         core->terrain.material.assign(core->terrain.mask_bits.size(), 0);
+        core->terrain.theme =
+            std::make_shared<std::vector<std::uint8_t>>(TerrainPlanes::kThemeSide * TerrainPlanes::kThemeSide, 2);
+        // One-pixel tool bites, so the staged landscape can be taken.
+        auto resources = std::make_shared<StampResources>();
+        StampFootprint bite;
+        bite.layout = sim::MaskLayout::packed(1, 1);
+        bite.bits.assign(bite.layout.storage_length, 0xFF);
+        StampFootprint ring = bite;
+        ring.bits.assign(ring.layout.storage_length, 0);
+        StampResources::Tool tool_bites;
+        tool_bites.mask.fill(bite);
+        tool_bites.ring.fill(ring);
+        resources->tool = tool_bites;
+        core->stamp_resources = resources;
         floor_y = static_cast<std::int32_t>(core->actors->slots[0].movement.words[W::kY]);
         reset();
         terrain = sim::MovementTerrain{};
@@ -126,6 +141,7 @@ TEST(TerrainToolHost, CollisionsSeeTheStagedLandscape) {
     Tools t;
     t.core->terrain.indexed.clear();  // a mask-only landscape
     t.core->terrain.material.clear();
+    t.core->terrain.theme = nullptr;
     NormalMeleeContext melee(*t.flow, t.poses, t.hooks);
     TerrainToolHost host(melee, &t.terrain);
     const std::int32_t x = static_cast<std::int32_t>(t.w(W::kX));
@@ -210,7 +226,9 @@ TEST(TerrainToolActions, KnockedOutTorchWorkEndsTheUse) {
 }
 
 // The drill's strike puts the kelbo into its work pose and the work runs
-// until the rule reports it over.
+// by the drill's rule until its time is over: the loop starts once and
+// sounds while ground is under the drill, debris bites are queued from the
+// match random source, and the kelbo returns to pose 101.
 TEST(TerrainToolActions, TheDrillDigsUntilItsTimeIsOver) {
     Tools t(1);
     t.w(W::kMode) = 105;
@@ -220,13 +238,65 @@ TEST(TerrainToolActions, TheDrillDigsUntilItsTimeIsOver) {
     EXPECT_EQ(t.record().phase, 2);
     EXPECT_EQ(t.record().remaining_ms250, 1000);
     EXPECT_EQ(t.record().remaining, -1);
+    EXPECT_FALSE(t.controls.slots[0].firearm_loop);
+    const std::uint32_t seed = t.actors->shared[sim::shared_word::kMatchRandom];
     int ticks = 0;
     while (t.record().phase == 2 && ticks < 100) {
         ASSERT_TRUE(t.visit()) << t.detail();
+        if (ticks == 0) {
+            EXPECT_TRUE(t.controls.slots[0].firearm_loop);
+            EXPECT_EQ(t.controls.slots[0].terrain_tool.loop_parameter,
+                      (std::array<std::uint32_t, 4>{0x10034, 0x10000, 0x10000, 0}));
+            EXPECT_EQ(t.controls.slots[0].terrain_tool.loop_volume, 0x10000u);  // the floor is under the drill
+        }
         ++ticks;
     }
     EXPECT_EQ(ticks, 50);  // 1000 ms at 20 ms a tick
     EXPECT_EQ(t.record().phase, 5);
+    EXPECT_EQ(t.w(W::kMode), 101u);
+    EXPECT_NE(t.actors->shared[sim::shared_word::kMatchRandom], seed);
+    // Five chances in sixteen a tick of a debris bite near the drill.
+    const auto stamps = t.context.terrain_changes.stamps();
+    EXPECT_GT(stamps.size(), 0u);
+    EXPECT_LT(stamps.size(), 50u);
+    const std::int32_t x = static_cast<std::int32_t>(t.w(W::kX)) >> 16;
+    for (const Stamp& s : stamps) {
+        EXPECT_EQ(s.kind_word, Stamp::tool_bite(0));
+        const auto sx = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.parameters));
+        EXPECT_GE(sx, x - 4);
+        EXPECT_LE(sx, x + 3);
+    }
+    EXPECT_TRUE(t.context.terrain_edits_queued);
+}
+
+// The torch's first stride by its rule: the cut at the head 12 pixels
+// ahead of the stride's start, level for a level aim.
+TEST(TerrainToolActions, TheTorchCutsAheadOfTheKelbo) {
+    Tools t(0);
+    t.w(W::kMode) = 105;
+    t.w(W::kFacing) = 1;
+    t.controls.slots[0].aim = 0x8000;
+    t.record().phase = 1;
+    ASSERT_TRUE(t.visit()) << t.detail();
+    ASSERT_EQ(t.w(W::kMode), 113u);
+    ASSERT_EQ(t.record().phase, 2);
+    const std::int32_t anchor = t.record().torch_anchor1e4;
+    const std::int32_t y = static_cast<std::int32_t>(t.w(W::kY));
+    // The strike put the kelbo on its walk sprite; outside it the torch
+    // refuses to work.
+    const auto sprite = W::kCurrentPose + 1;
+    EXPECT_EQ(t.w(sprite), 115u);
+    t.w(sprite) = 0;
+    ASSERT_FALSE(t.visit());
+    EXPECT_EQ(t.detail(), "The torch requires the kelbo's state 115, not 0.");
+    t.w(sprite) = 115;
+    const std::size_t before = t.context.terrain_changes.stamps().size();
+    ASSERT_TRUE(t.visit()) << t.detail();
+    EXPECT_EQ(t.record().torch_phase1e0, 3932);
+    const auto stamps = t.context.terrain_changes.stamps();
+    ASSERT_EQ(stamps.size(), before + 1);
+    EXPECT_EQ(stamps.back().kind_word, Stamp::tool_bite(5));
+    EXPECT_EQ(stamps.back().parameters, Stamp::point((anchor >> 16) + 12, y >> 16));
 }
 
 // --- Girder placement ---------------------------------------------------------
