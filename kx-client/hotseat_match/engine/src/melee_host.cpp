@@ -179,24 +179,6 @@ void set_actor_velocity(sim::ActorTable& table, std::size_t slot, std::int32_t v
     return work.context.terrain_changes.queue_stamp(Stamp::melee_cut(0), a->x >> 16, (y >> 16) - 2);
 }
 
-// The geometry of a contact packet of the close-combat rules.
-MeleeGeometry from_packet(const sim::ContactPacket& p) {
-    MeleeGeometry g;
-    g.x = p.x;
-    g.y = p.y;
-    g.half_width = p.half_width;
-    g.half_height = p.half_height;
-    g.damage = p.strength;
-    g.push_x = p.vx;
-    g.push_y = p.vy;
-    g.hit_value = static_cast<std::int32_t>(p.fixed[0]);
-    g.sound = static_cast<std::int32_t>(p.fixed[1]);
-    g.sprite = static_cast<std::int32_t>(p.fixed[2]);
-    g.category_mask = p.fixed[3];
-    g.exclusive = true;
-    return g;
-}
-
 // The push of `strength` at `angle` degrees, mirrored by the facing.
 std::pair<std::int32_t, std::int32_t> angled_push(std::int32_t strength, std::int32_t angle, std::int32_t facing) {
     const auto [vx, vy] = sim::phase_vector(static_cast<std::uint32_t>(sim::degrees_phase(angle)));
@@ -607,12 +589,12 @@ std::optional<MeleeGeometry> melee_geometry(const sim::MeleeProfile& profile, st
         case melee_kind::kDuviZarir: {
             auto p = sim::FirePunchProfile{profile}.contact(x, y, facing);
             if (!p) return std::nullopt;
-            return from_packet(*p);
+            return melee_geometry(*p);
         }
         case melee_kind::kKamikaze: {
             auto p = sim::KamikazeProfile{profile}.contact(x, y, facing);
             if (!p) return std::nullopt;
-            return from_packet(*p);
+            return melee_geometry(*p);
         }
         case melee_kind::kProd: {
             if (facing != 1 && facing != -1) return std::nullopt;
@@ -918,6 +900,23 @@ StepValue<bool> start_melee_use(NormalMeleeContext& context, std::size_t slot) {
     const std::uint32_t sprite = kind == melee_kind::kKamikaze ? kKamikazeWindUpSprite : ready_sprite(kind);
     KX_TRY(enter_melee_pose(context, slot, kWindUpPose, sprite, true));
     return true;
+}
+
+MeleeGeometry melee_geometry(const sim::ContactPacket& p) {
+    MeleeGeometry g;
+    g.x = p.x;
+    g.y = p.y;
+    g.half_width = p.half_width;
+    g.half_height = p.half_height;
+    g.damage = p.strength;
+    g.push_x = p.vx;
+    g.push_y = p.vy;
+    g.hit_value = static_cast<std::int32_t>(p.fixed[0]);
+    g.sound = static_cast<std::int32_t>(p.fixed[1]);
+    g.sprite = static_cast<std::int32_t>(p.fixed[2]);
+    g.category_mask = p.fixed[3];
+    g.exclusive = true;
+    return g;
 }
 
 }  // namespace kx::client::hotseat_match::engine

@@ -246,19 +246,7 @@ public:
         return host_.enter_mode(slot, mode);
     }
     std::expected<void, std::string> contact_sweep(std::size_t slot, const sim::ContactPacket& p) override {
-        MeleeGeometry g;
-        g.x = p.x;
-        g.y = p.y;
-        g.half_width = p.half_width;
-        g.half_height = p.half_height;
-        g.damage = p.strength;
-        g.push_x = p.vx;
-        g.push_y = p.vy;
-        g.hit_value = static_cast<std::int32_t>(p.fixed[0]);
-        g.sound = static_cast<std::int32_t>(p.fixed[1]);
-        g.sprite = static_cast<std::int32_t>(p.fixed[2]);
-        g.category_mask = p.fixed[3];
-        auto hits = melee_contact_sweep(host_.melee(), static_cast<std::uint32_t>(slot), g);
+        auto hits = melee_contact_sweep(host_.melee(), static_cast<std::uint32_t>(slot), melee_geometry(p));
         if (!hits) return std::unexpected(std::move(hits.error()));
         return {};
     }

@@ -15,6 +15,7 @@
 #include "kx/client/hotseat_match/engine/contact_hit.hpp"
 #include "kx/client/hotseat_match/engine/synchronous_visits.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
+#include "kx/sim/weapon_rules.hpp"
 
 namespace kx::client::hotseat_match::engine {
 
@@ -59,6 +60,10 @@ struct MeleeGeometry {
     bool exclusive = true;
     bool operator==(const MeleeGeometry&) const = default;
 };
+
+// The box of a contact packet of the close-combat and terrain-tool rules
+// (exclusive).
+MeleeGeometry melee_geometry(const sim::ContactPacket& p);
 
 namespace melee_host {
 
