@@ -57,6 +57,8 @@ struct ControlsNoticeEntry {
     bool operator==(const ControlsNoticeEntry&) const = default;
 };
 
+class PreparedFootprints;
+
 struct TickContext {
     std::uint8_t control_byte = 0;
     // Copied from the match's control state; a reset request makes the first
@@ -101,6 +103,9 @@ struct TickContext {
     // The revivo's body footprint of the tick's actor step (none outside
     // it); the Girder admission of the commands stamps the revivo with it.
     const sim::FootprintMask* kelbo_footprint = nullptr;
+    // The world objects' footprints of the tick (none when the match
+    // prepared none); the Girder admission stamps the objects with them.
+    const PreparedFootprints* object_footprints = nullptr;
     // The notices the player controls gave for the tick's commands, whether
     // or not the root HUD's ring had room for them.
     std::vector<ControlsNoticeEntry> notices;
