@@ -649,7 +649,11 @@ std::expected<bool, std::string> SynchronousPrincipals::visit_mobility_actor(Tur
     bool teleported = false;
     auto handled = engine::visit_mobility_actor(context, visit.prefix, teleported);
     if (!handled) return handled;
-    if (teleported) flow.work.context.actor_steps.teleport_finished = true;
+    // The turn's kelbo finishing a teleport ends its action.
+    if (teleported) {
+        flow.work.context.actor_steps.teleport_finished = true;
+        flow.work.context.action_complete = true;
+    }
     if (!*handled) return false;
     if (auto stepped = step_actor_control(flow, visit, slot, visit.terrain); !stepped)
         return std::unexpected(sim::to_string(stepped.error()));

@@ -40,6 +40,9 @@ struct TickOutcome {
     std::uint8_t applied_cheats = 0;      // cheat bits applied in this tick
     std::array<std::int32_t, sim::kActorSlots> tool_sums_27{};
     std::array<std::int32_t, sim::kActorSlots> tool_sums_28{};
+    // The active kelbo's action ended in this tick (a weapon use, or the
+    // turn's kelbo finished a teleport).
+    bool action_complete = false;
 };
 
 // One rope use committed in the tick: the slot and the use's eight words.
