@@ -396,6 +396,8 @@ std::expected<void, std::string> EngineTickPhases::footprint_contacts(TickWork& 
     auto contacts = actor_footprint_contacts(work.state.projectiles, SelectorFootprints(projectile_footprints_));
     if (!contacts) return std::unexpected(std::move(contacts.error()));
     object_contacts_ = std::move(*contacts);
+    object_selector_.emplace(projectile_footprints_);
+    work.context.object_footprints = &*object_selector_;
     return {};
 }
 

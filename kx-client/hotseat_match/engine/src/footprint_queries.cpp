@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/hotseat_match/engine/match_core.hpp"
+#include "kx/client/hotseat_match/engine/terrain_tools.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/sim/rule_errors.hpp"
 
@@ -157,12 +158,13 @@ bool idle(const GirderObject& o) { return o.busy[0] == 0 && o.busy[1] == 0 && o.
                                           static_cast<std::size_t>(expected_length), current.bytes.size()}));
     std::vector<std::uint8_t> copy(current.bytes.begin(), current.bytes.end());
     sim::MonoMaskMut mask{copy, current.layout};
-    // 2. The revivo.
+    // 2. The revivo, by their category and occupancy words.
     for (const sim::PreparedControl& actor : sources.actors.slots) {
         if (actor.empty()) continue;
         const auto& w = actor.movement.words;
-        stamp_footprint(mask, sources.body, static_cast<std::int32_t>(w[sim::KelboMovementWords::kX]),
-                        static_cast<std::int32_t>(w[sim::KelboMovementWords::kY]));
+        stamp_actor_footprint(mask, w[sim::KelboMovementWords::kFootprintClass], w[sim::KelboMovementWords::kPhysicsOn],
+                              static_cast<std::int32_t>(w[sim::KelboMovementWords::kX]),
+                              static_cast<std::int32_t>(w[sim::KelboMovementWords::kY]), sources.body);
     }
     // 3 and 4. Solid idle world objects that carry no strike.
     for (const GirderObject& o : sources.objects) {

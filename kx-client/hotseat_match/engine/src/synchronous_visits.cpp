@@ -159,15 +159,24 @@ bool terrain_pending(const TickWork& work) {
     TickWork& work = flow.work;
     if (!occupied(work.actors, slot)) return {};
     if (!terrain_pending(work)) return step_actor_control(flow, visit, slot, visit.terrain);
-    auto applied = labelled<TerrainPlanes>(
-        work, work.context.terrain_changes.stage_terrain_edits(landscape_of(work.core)), labels.terrain);
-    if (!applied) return std::unexpected(applied.error());
-    const TerrainPlanes& current = work.core.terrain;
-    if (applied->width != current.width || applied->height != current.height ||
-        applied->mask_bits.size() != current.mask_bits.size())
-        return std::unexpected(bounds(labels.rows));
+    // The step reads only the collision plane of the staged landscape: it
+    // takes a copy of that, not of the retained planes beside it.
+    std::vector<std::uint8_t> mask;
+    sim::MaskLayout layout;
+    {
+        auto applied = labelled<StagedTerrainView>(
+            work, work.context.terrain_changes.apply_terrain_change(landscape_of(work.core)), labels.terrain);
+        if (!applied) return std::unexpected(applied.error());
+        const TerrainPlanes& staged = applied->planes();
+        const TerrainPlanes& current = work.core.terrain;
+        if (staged.width != current.width || staged.height != current.height ||
+            staged.mask_bits.size() != current.mask_bits.size())
+            return std::unexpected(bounds(labels.rows));
+        mask = staged.mask_bits;
+        layout = staged.mask().layout;
+    }
     sim::MovementTerrain view = visit.terrain;
-    view.terrain = applied->mask();
+    view.terrain = sim::MonoMask{mask, layout};
     return step_actor_control(flow, visit, slot, view);
 }
 
@@ -662,7 +671,11 @@ std::expected<bool, std::string> SynchronousPrincipals::visit_mobility_actor(Tur
     bool teleported = false;
     auto handled = engine::visit_mobility_actor(context, visit.prefix, teleported);
     if (!handled) return handled;
-    if (teleported) flow.work.context.actor_steps.teleport_finished = true;
+    // The turn's kelbo finishing a teleport ends its action.
+    if (teleported) {
+        flow.work.context.actor_steps.teleport_finished = true;
+        flow.work.context.action_complete = true;
+    }
     if (!*handled) return false;
     if (auto stepped = step_actor_control(flow, visit, slot, visit.terrain); !stepped)
         return std::unexpected(sim::to_string(stepped.error()));

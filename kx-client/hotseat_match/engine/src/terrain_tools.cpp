@@ -521,32 +521,66 @@ void stamp_actor_footprint(sim::MonoMaskMut& mask, std::uint32_t category, std::
 
 namespace {
 
-// The overlap routine both admissions share: the revivo's bodies added to a
-// copy of `mask`, then the image's opaque pixels against it.
-std::expected<bool, std::string> girder_overlaps(const MatchCore& core, const sim::ActorTable& actors,
-                                                 const sim::MonoMask& mask, const sim::FootprintMask& body,
-                                                 std::uint8_t image, std::int32_t left, std::int32_t top) {
-    if (mask.bytes.size() != core.terrain.mask_bits.size())
-        return std::unexpected(sim::to_string(sim::MaskError{sim::MaskError::Kind::WrongStorageLength,
-                                                             core.terrain.mask_bits.size(), mask.bytes.size()}));
-    std::vector<std::uint8_t> copy(mask.bytes.begin(), mask.bytes.end());
-    sim::MonoMaskMut overlap{copy, mask.layout};
-    for (const sim::PreparedControl& a : actors.slots) {
-        if (a.empty()) continue;
-        const auto& w = a.movement.words;
-        stamp_actor_footprint(overlap, w[W::kFootprintClass], w[W::kPhysicsOn], static_cast<std::int32_t>(w[W::kX]),
-                              static_cast<std::int32_t>(w[W::kY]), body);
+// The world objects as the overlap mask reads them: every record that is
+// in play, solid, idle while the visit and blasts hold it.
+std::vector<GirderObject> girder_objects(std::span<const MatchProjectile> objects) {
+    std::vector<GirderObject> out;
+    for (const MatchProjectile& o : objects) {
+        if (!o.live()) continue;
+        GirderObject g;
+        g.occupied = true;
+        g.state = o.kind();
+        g.kind_byte = o.part == ProjectilePart::kFlame ? 2 : 0;
+        g.x = o.word(object_word::kX);
+        g.y = o.word(object_word::kY);
+        g.solid = true;
+        g.strike_carrier = o.carrier.has_value();
+        g.busy = {o.hold[0], o.hold[1], 0};
+        g.owner_weapon = o.weapon;
+        out.push_back(g);
     }
+    return out;
+}
+
+// Stands in when the match prepared no object footprints: no object is
+// stamped then, so it is never asked.
+class NoObjectFootprints : public PreparedFootprints {
+public:
+    [[nodiscard]] std::expected<sim::FootprintMask, std::string> projectile_footprint(
+        FootprintSelector) const override {
+        return std::unexpected(std::string("checked owned footprint"));
+    }
+};
+
+// The overlap routine both admissions share: the overlap mask of `mask`
+// (the revivo and world objects stamped into a copy), then the image's
+// opaque pixels against it.
+std::expected<bool, std::string> girder_overlaps(const MatchCore& core, const sim::ActorTable& actors,
+                                                 std::span<const MatchProjectile> objects,
+                                                 const PreparedFootprints* footprints, const sim::MonoMask& mask,
+                                                 const sim::FootprintMask& body, std::uint8_t image, std::int32_t left,
+                                                 std::int32_t top) {
+    static const NoObjectFootprints kNoFootprints;
+    const std::vector<GirderObject> stamped =
+        footprints != nullptr ? girder_objects(objects) : std::vector<GirderObject>{};
+    // The weapons' strike holder profiles are plain: a held object takes
+    // its footprint by its state.
+    const std::vector<StrikeHolderProfile> weapons(core.weapons.size());
+    auto overlap = girder_overlap_mask(
+        mask, core.terrain.mask_bits.size(),
+        GirderMaskSources{actors, body, stamped, weapons, {}, footprints != nullptr ? *footprints : kNoFootprints});
+    if (!overlap) return std::unexpected(std::move(overlap.error()));
     if (!core.girders) return std::unexpected(std::string("The Girder resource bank is unavailable."));
     if (image > 17) return std::unexpected(std::string("The selected Girder image is unavailable."));
-    return girder_pixels_overlap((*core.girders)[image], sim::MonoMask{copy, mask.layout}, left, top);
+    return girder_pixels_overlap((*core.girders)[image], sim::MonoMask{*overlap, mask.layout}, left, top);
 }
 
 }  // namespace
 
 std::expected<std::optional<GirderPlacement>, std::string> admit_girder_placement(
-    const MatchCore& core, const sim::ActorTable& actors, const SlotControls& controls, std::size_t slot,
-    const sim::MonoMask& mask, const sim::FootprintMask& body) {
+    const MatchCore& core, const sim::ActorTable& actors, std::span<const MatchProjectile> objects,
+    const PreparedFootprints* footprints, const SlotControls& controls, std::size_t slot, const sim::MonoMask& mask,
+    const sim::FootprintMask& body) {
     if (!controls.target.present) return std::nullopt;
     const std::uint8_t v = controls.girder_choice;
     if (v > 17) return std::unexpected(std::string("The selected Girder source image is unavailable."));
@@ -564,7 +598,7 @@ std::expected<std::optional<GirderPlacement>, std::string> admit_girder_placemen
     const std::int64_t distance = std::llabs(std::int64_t{left} - (static_cast<std::int32_t>(w[W::kX]) >> 16)) +
                                   std::llabs(std::int64_t{top} - (static_cast<std::int32_t>(w[W::kY]) >> 16));
     if (distance > core.girder_range) return std::nullopt;
-    auto overlaps = girder_overlaps(core, actors, mask, body, v, left, top);
+    auto overlaps = girder_overlaps(core, actors, objects, footprints, mask, body, v, left, top);
     if (!overlaps) return std::unexpected(std::move(overlaps.error()));
     if (*overlaps) return std::nullopt;
     return GirderPlacement{true, left, top, image.width, image.height, v};
@@ -575,12 +609,15 @@ std::expected<std::optional<GirderPlacement>, std::string> admit_tick_girder(Tic
     auto current = staged_terrain_mask(work.context.terrain_changes, landscape_of(work.core));
     if (!current) return std::unexpected(std::move(current.error()));
     if (slot >= sim::kActorSlots) return std::nullopt;
-    return admit_girder_placement(work.core, work.actors, work.controls.slots[slot], slot, current->mask(), body);
+    return admit_girder_placement(work.core, work.actors, work.state.projectiles, work.context.object_footprints,
+                                  work.controls.slots[slot], slot, current->mask(), body);
 }
 
 std::expected<bool, std::string> committed_girder_overlaps(const MatchCore& core, const sim::FootprintMask& body,
-                                                           std::uint8_t image, std::int32_t left, std::int32_t top) {
-    return girder_overlaps(core, *core.actors, core.terrain.mask(), body, image, left, top);
+                                                           const PreparedFootprints* footprints, std::uint8_t image,
+                                                           std::int32_t left, std::int32_t top) {
+    return girder_overlaps(core, *core.actors, core.state.projectiles, footprints, core.terrain.mask(), body, image,
+                           left, top);
 }
 
 std::expected<void, std::string> queue_girder_stamp(const GirderBank& girders, PendingTerrainChanges& changes,

@@ -243,6 +243,7 @@ void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to) {
     outcome.stepped_slots = stepped->stepped_slots;
     outcome.actor_passes = stepped->actor_passes;
     outcome.dry_motion_passes = stepped->dry_motion_passes;
+    outcome.action_complete = context.action_complete;
     return outcome;
 }
 

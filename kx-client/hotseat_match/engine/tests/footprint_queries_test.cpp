@@ -247,6 +247,8 @@ TEST(FootprintQueries, GirderMaskStampsBodiesIntoACopy) {
     testing::occupy(*g.actors, 5, 100);
     g.actors->slots[5].movement.words[sim::KelboMovementWords::kX] = 3 * P;
     g.actors->slots[5].movement.words[sim::KelboMovementWords::kY] = 4 * P;
+    // A kelbo others can hit (its occupancy word set).
+    g.actors->slots[5].movement.words[sim::KelboMovementWords::kPhysicsOn] = 1;
     g.objects.push_back(g.object(2, 10, 10));  // stamped with group 4
     g.objects.push_back(g.object(0, 11, 10));  // group 3
     GirderObject busy = g.object(3, 12, 10);

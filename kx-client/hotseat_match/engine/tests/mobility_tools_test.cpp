@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/synchronous_visits.hpp"
+#include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/sim/actor_messages.hpp"
 
 #include "mobility_match.hpp"
@@ -144,6 +146,45 @@ TEST(MobilityVisit, LeftAndRightCancelOnTheBungee) {
         EXPECT_EQ(t.kelbo().input_1024, 0u);
         EXPECT_EQ(t.kelbo().aux[1], vx != 0 ? 1u : 0u);
     }
+}
+
+// Through the tick: the turn's kelbo finishing its teleport ends its action,
+// on the tick whose clock reaches 0x10000 and not on the one before.
+TEST(MobilityTick, TheTurnKelboFinishingATeleportCompletesTheAction) {
+    // Two teams, as the turn controller's selection pause needs.
+    Mobility t;
+    t.begin(2, {{0, 256, 600}}, {{0, 100}, {8, 200}});
+    MatchCore& core = *t.core;
+    core.state.turn.phase = sim::turn_phase::kActive;
+    core.state.turn.set_active(sim::TurnOwner{1, 1});
+    core.state.turn.remaining = 30000;
+    core.state.controller.controller_position = RetainedPosition{true, 100 << 16, 594 << 16};
+    core.controls.teams[0].selected_kelbo = 1;
+    PreparedWeaponRecord tool{static_cast<std::uint8_t>(mobility_kind::kTeleport), 14, 0, 1500};
+    tool.tool_kind = static_cast<std::int32_t>(mobility_kind::kTeleport);
+    core.weapons.push_back(tool);
+    SlotControls& s = core.controls.slots[0];
+    s.current_selection = true;
+    s.descriptor = static_cast<std::int32_t>(core.weapons.size() - 1);
+    s.animal[0] = static_cast<std::int32_t>(mobility_kind::kTeleport);
+    core.controls.teams[0].stock[static_cast<std::size_t>(s.descriptor)] = 3;
+    core.actors->slots[0].rope_reach_cache() = sim::OptionalWord{1, 40};
+    core.actors->slots[0].movement.words[W::kMode] = 111;
+    MobilityRecord& record = core.controls.slots[0].mobility;
+    record.phase = 2;
+    record.clock180 = 0xFE36 - 458;
+    core.controls.slots[0].target = TargetChoice{true, px(200), t.floor_y};
+    EngineTickPhases phases(t.m.footprints, t.m.captions);
+    auto outcome = tick_match(core, {}, 0, phases);
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_FALSE(outcome->action_complete);
+    EXPECT_EQ(core.actors->slots[0].movement.words[W::kMode], 111u);
+    EXPECT_EQ(core.controls.slots[0].mobility.clock180, 0xFE36);
+    outcome = tick_match(core, {}, 0, phases);
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_TRUE(outcome->action_complete);
+    EXPECT_EQ(core.actors->slots[0].movement.words[W::kMode], 101u);
+    EXPECT_EQ(core.controls.slots[0].mobility.phase, 0u);
 }
 
 // A Teleport moves its kelbo on the visit whose clock passes 0x8000 and ends

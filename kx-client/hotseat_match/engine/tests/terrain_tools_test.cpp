@@ -14,6 +14,7 @@
 #include "kx/client/hotseat_match/engine/blasts.hpp"
 #include "kx/client/hotseat_match/engine/melee_host.hpp"
 #include "kx/client/hotseat_match/engine/synchronous_visits.hpp"
+#include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/sim/actor_messages.hpp"
 
 #include "turn_match.hpp"
@@ -369,6 +370,56 @@ TEST(GirderPlacement, TransparentPixelsAndRevivoThatBlockNothing) {
     at = k.admit(kx, ky - 4);
     ASSERT_TRUE(at);
     EXPECT_TRUE(*at);
+}
+
+// Every object footprint a single solid pixel at its anchor.
+class PixelFootprints : public PreparedFootprints {
+public:
+    [[nodiscard]] std::expected<sim::FootprintMask, std::string> projectile_footprint(
+        FootprintSelector) const override {
+        return sim::FootprintMask{sim::MonoMask{pixel, layout}, 1, 1, 0, 0};
+    }
+    sim::MaskLayout layout = sim::MaskLayout::packed(1, 1);
+    std::vector<std::uint8_t> pixel = std::vector<std::uint8_t>(layout.storage_length, 0xFF);
+};
+
+TEST(GirderPlacement, AWorldObjectBlocksThroughTheOverlapMask) {
+    // A 4 × 4 opaque girder centred on (100, 300) covers 98..101 in air.
+    Placement p(4, 4, std::vector<std::uint8_t>(16, 1));
+    PixelFootprints footprints;
+    p.context.object_footprints = &footprints;
+    MatchProjectile mine;
+    mine.state = 0;
+    mine.weapon = 0;
+    mine.set(object_word::kX, px(101));
+    mine.set(object_word::kY, px(299));
+    p.state.projectiles.push_back(mine);
+    auto at = p.admit(100, 300);
+    ASSERT_TRUE(at) << at.error();
+    EXPECT_FALSE(*at);
+    // Clear of the object and of the revivo the same girder is admitted.
+    at = p.admit(120, 300);
+    ASSERT_TRUE(at) << at.error();
+    ASSERT_TRUE(*at);
+    EXPECT_EQ((*at)->left, 118);
+    // An object the visit holds, or one taken out of play, blocks nothing.
+    p.state.projectiles[0].hold[0] = 1;
+    at = p.admit(100, 300);
+    ASSERT_TRUE(at) << at.error();
+    EXPECT_TRUE(*at);
+    p.state.projectiles[0].hold[0] = 0;
+    p.state.projectiles[0].set_removed();
+    at = p.admit(100, 300);
+    ASSERT_TRUE(at) << at.error();
+    EXPECT_TRUE(*at);
+    // The cursor's preview reads the committed objects with the same routine.
+    p.core->state.projectiles = {mine};
+    auto preview = committed_girder_overlaps(*p.core, p.terrain.footprint, &footprints, 0, 98, 298);
+    ASSERT_TRUE(preview) << preview.error();
+    EXPECT_TRUE(*preview);
+    preview = committed_girder_overlaps(*p.core, p.terrain.footprint, &footprints, 0, 118, 298);
+    ASSERT_TRUE(preview) << preview.error();
+    EXPECT_FALSE(*preview);
 }
 
 TEST(GirderPlacement, TheTwoTextsForImageEighteen) {

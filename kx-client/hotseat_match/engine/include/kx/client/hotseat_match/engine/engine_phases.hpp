@@ -13,6 +13,7 @@
 #include "kx/client/hotseat_match/engine/crate_lifecycle.hpp"
 #include "kx/client/hotseat_match/engine/footprint_queries.hpp"
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
+#include "kx/client/hotseat_match/engine/staged_contacts.hpp"
 #include "kx/client/hotseat_match/engine/strike_host.hpp"
 #include "kx/client/hotseat_match/engine/synchronous_visits.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
@@ -261,6 +262,8 @@ private:
     std::optional<sim::FootprintMask> projectile_footprint_;
     ProjectileFootprints projectile_footprints_;
     std::vector<ObjectFootprintContact> object_contacts_;
+    // The object footprints lent to the tick's Girder admission.
+    std::optional<SelectorFootprints> object_selector_;
     WeaponTableProfiles default_profiles_;
     const ProjectileProfiles* profiles_ = &default_profiles_;
     ProjectileKindVisits default_kinds_;

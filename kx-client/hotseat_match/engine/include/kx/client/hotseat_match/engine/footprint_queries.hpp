@@ -150,8 +150,9 @@ struct GirderHolder {
 inline constexpr std::string_view kGirderHolderText = "Girder admission requires the checked strike holder profile.";
 
 // The mask a Girder is admitted against: a copy of the current mask with
-// every actor's body, every solid idle world object and every holder record
-// stamped in. The source is left unchanged.
+// every present kelbo's body (`stamp_actor_footprint`), every solid idle
+// world object and every holder record stamped in. The source is left
+// unchanged.
 struct GirderMaskSources {
     const sim::ActorTable& actors;
     const sim::FootprintMask& body;  // the kelbo body footprint

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "kx/client/hotseat_match/engine/footprint_queries.hpp"
 #include "kx/client/hotseat_match/engine/match_core.hpp"
 #include "kx/client/hotseat_match/engine/synchronous_visits.hpp"
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
@@ -107,18 +108,22 @@ public:
 [[nodiscard]] std::expected<bool, std::string> girder_pixels_overlap(const GirderImage& image,
                                                                      const sim::MonoMask& mask, std::int32_t left,
                                                                      std::int32_t top);
-// The Girder placement of the slot's clicked target against `mask` (the
-// tick's staged mask or the committed one) with the revivo's bodies added;
-// none when it is not admitted.
+// The Girder placement of the slot's clicked target against the overlap
+// mask of `mask` (the tick's staged mask or the committed one): the revivo's
+// bodies and the world objects added (`girder_overlap_mask`); none when it is
+// not admitted. Without object footprints (none prepared) the objects block
+// nothing.
 [[nodiscard]] std::expected<std::optional<GirderPlacement>, std::string> admit_girder_placement(
-    const MatchCore& core, const sim::ActorTable& actors, const SlotControls& controls, std::size_t slot,
-    const sim::MonoMask& mask, const sim::FootprintMask& body);
+    const MatchCore& core, const sim::ActorTable& actors, std::span<const MatchProjectile> objects,
+    const PreparedFootprints* footprints, const SlotControls& controls, std::size_t slot, const sim::MonoMask& mask,
+    const sim::FootprintMask& body);
 // The tick's admission (over the staged landscape) and the read-only one of
 // the cursor preview (over the committed landscape).
 [[nodiscard]] std::expected<std::optional<GirderPlacement>, std::string> admit_tick_girder(
     TickWork& work, std::size_t slot, const sim::FootprintMask& body);
 [[nodiscard]] std::expected<bool, std::string> committed_girder_overlaps(const MatchCore& core,
                                                                          const sim::FootprintMask& body,
+                                                                         const PreparedFootprints* footprints,
                                                                          std::uint8_t image, std::int32_t left,
                                                                          std::int32_t top);
 // A kelbo's footprint added to an overlap mask when its category (word

@@ -40,6 +40,9 @@ struct TickOutcome {
     std::uint8_t applied_cheats = 0;      // cheat bits applied in this tick
     std::array<std::int32_t, sim::kActorSlots> tool_sums_27{};
     std::array<std::int32_t, sim::kActorSlots> tool_sums_28{};
+    // The active kelbo's action ended in this tick (a weapon use, or the
+    // turn's kelbo finished a teleport).
+    bool action_complete = false;
 };
 
 // One rope use committed in the tick: the slot and the use's eight words.
@@ -56,6 +59,8 @@ struct ControlsNoticeEntry {
     std::array<std::uint32_t, 6> data{};
     bool operator==(const ControlsNoticeEntry&) const = default;
 };
+
+class PreparedFootprints;
 
 struct TickContext {
     std::uint8_t control_byte = 0;
@@ -101,6 +106,9 @@ struct TickContext {
     // The revivo's body footprint of the tick's actor step (none outside
     // it); the Girder admission of the commands stamps the revivo with it.
     const sim::FootprintMask* kelbo_footprint = nullptr;
+    // The world objects' footprints of the tick (none when the match
+    // prepared none); the Girder admission stamps the objects with them.
+    const PreparedFootprints* object_footprints = nullptr;
     // The notices the player controls gave for the tick's commands, whether
     // or not the root HUD's ring had room for them.
     std::vector<ControlsNoticeEntry> notices;
