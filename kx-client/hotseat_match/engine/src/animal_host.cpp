@@ -8,6 +8,7 @@
 
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/animals.hpp"
+#include "kx/client/hotseat_match/engine/body_physics.hpp"
 #include "kx/client/hotseat_match/engine/crate_pickups.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/fall_sprites.hpp"
@@ -80,19 +81,6 @@ std::string no_source_identity() { return "The animal has no admitted physical s
     KX_TRY(contacts.set_moving_footprint(**foot));
     const BallisticBody body = visit.records()[slot].body();
     return contacts.prepare(body.x, body.y);
-}
-
-// The staged rows a contact changed write their velocities into their bodies.
-void write_changed_rows(StagedContacts& contacts, std::vector<MatchProjectile>& records) {
-    for (const BodyRow& row : contacts.body_rows()) {
-        if (row.changed == 0 || row.slot >= records.size()) continue;
-        MatchProjectile& target = records[row.slot];
-        if (target.empty() || target.key() != row.identity) continue;
-        BallisticBody body = target.body();
-        body.vx = row.vx;
-        body.vy = row.vy;
-        target.set_body(body);
-    }
 }
 
 // The movement rules of one animal over its context.

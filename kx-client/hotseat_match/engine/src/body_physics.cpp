@@ -445,18 +445,6 @@ Family family_of(const MatchProjectile& r, const MatchCore& core) {
     return Family::World;
 }
 
-void write_changed_rows(StagedContacts& contacts, std::vector<MatchProjectile>& records) {
-    for (const BodyRow& row : contacts.body_rows()) {
-        if (row.changed == 0 || row.slot >= records.size()) continue;
-        MatchProjectile& target = records[row.slot];
-        if (target.empty() || target.key() != row.identity) continue;
-        BallisticBody body = target.body();
-        body.vx = row.vx;
-        body.vy = row.vy;
-        target.set_body(body);
-    }
-}
-
 void advance_crate_clock(MatchProjectile& r) {
     if (r.kind() != world_kind::kCrate) return;
     const std::int32_t mode = r.word(kCrateModeWord);
@@ -728,6 +716,18 @@ void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts
     }
     actors.shared[sw::kMatchRandom] = random;
     return {};
+}
+
+void write_changed_rows(StagedContacts& contacts, std::vector<MatchProjectile>& records) {
+    for (const BodyRow& row : contacts.body_rows()) {
+        if (row.changed == 0 || row.slot >= records.size()) continue;
+        MatchProjectile& target = records[row.slot];
+        if (target.empty() || target.key() != row.identity) continue;
+        BallisticBody body = target.body();
+        body.vx = row.vx;
+        body.vy = row.vy;
+        target.set_body(body);
+    }
 }
 
 }  // namespace kx::client::hotseat_match::engine

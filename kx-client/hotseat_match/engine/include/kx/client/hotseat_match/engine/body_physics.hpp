@@ -84,6 +84,8 @@ void detonate_on_contact(BallisticBody& body);
 // The contacted thing's velocity after a bounce (zero below 0.4), written
 // into its own staged row.
 void settle_contacted_velocity(const BodyContactEvent& event, StagedContacts& contacts);
+// The staged rows a contact changed write their velocities into their bodies.
+void write_changed_rows(StagedContacts& contacts, std::vector<MatchProjectile>& records);
 // A mine's bounce: at a wall a sliding mine first tries to step one pixel up
 // or down over it.
 void mine_bounce(BallisticBody& body, const BodyContactEvent& event, StagedContacts& contacts, bool slide);
