@@ -10,18 +10,11 @@
 namespace kx::client::hotseat_match::engine {
 namespace {
 
-constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
-
-// A square body footprint of four pixels anchored at its centre.
-struct Square {
-    sim::MaskLayout layout = sim::MaskLayout::packed(4, 4);
-    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(layout.storage_length, 0xFF);
-    sim::FootprintMask mask() const { return sim::FootprintMask{sim::MonoMask{bytes, layout}, 4, 4, -2, -2}; }
-};
+using bench::px;
 
 void BM_TickWithTwoAnimalsWalking(benchmark::State& state) {
     bench::SpawnedMatch m;
-    Square square;
+    bench::SquareFootprint square(4);
     EngineTickPhases phases(m.footprints, m.captions);
     phases.set_projectile_footprint(square.mask());
     while (m.core->state.turn.phase != 1)
@@ -77,7 +70,7 @@ BENCHMARK(BM_TickWithTwoAnimalsWalking);
 // The same match without the animals, the tick's own cost beside them.
 void BM_TickWithoutAnimals(benchmark::State& state) {
     bench::SpawnedMatch m;
-    Square square;
+    bench::SquareFootprint square(4);
     EngineTickPhases phases(m.footprints, m.captions);
     phases.set_projectile_footprint(square.mask());
     while (m.core->state.turn.phase != 1)

@@ -17,7 +17,7 @@
 namespace kx::client::hotseat_match::engine {
 namespace {
 
-constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
+using bench::px;
 
 // 100 resting bodies along the floor between the revivo.
 void add_bodies(MatchCore& core) {

@@ -2,6 +2,7 @@
 // the benchmarks of ticks played by the engine's phases.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,21 @@
 #include "kx/testkit/kelbo.hpp"
 
 namespace kx::client::hotseat_match::engine::bench {
+
+constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
+
+// A square body footprint of `side` pixels anchored at its centre.
+struct SquareFootprint {
+    explicit SquareFootprint(std::uint16_t side)
+        : side(side), layout(sim::MaskLayout::packed(side, side)), bytes(layout.storage_length, 0xFF) {}
+    sim::FootprintMask mask() const {
+        const std::int32_t half = side / 2;
+        return sim::FootprintMask{sim::MonoMask{bytes, layout}, side, side, -half, -half};
+    }
+    std::uint16_t side;
+    sim::MaskLayout layout;
+    std::vector<std::uint8_t> bytes;
+};
 
 class NamingCaptions : public RootCaptionSource {
 public:

@@ -12,18 +12,11 @@
 namespace kx::client::hotseat_match::engine {
 namespace {
 
-constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
-
-// A square body footprint of six pixels anchored at its centre.
-struct Square {
-    sim::MaskLayout layout = sim::MaskLayout::packed(6, 6);
-    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(layout.storage_length, 0xFF);
-    sim::FootprintMask mask() const { return sim::FootprintMask{sim::MonoMask{bytes, layout}, 6, 6, -3, -3}; }
-};
+using bench::px;
 
 void BM_TickWithStrikeInFlight(benchmark::State& state) {
     bench::SpawnedMatch m;
-    Square square;
+    bench::SquareFootprint square(6);
     EngineTickPhases phases(m.footprints, m.captions);
     phases.set_projectile_footprint(square.mask());
     while (m.core->state.turn.phase != 1)
@@ -88,7 +81,7 @@ BENCHMARK(BM_TickWithStrikeInFlight);
 // bodies are built.
 void BM_TickWithStrikeAndArmedMines(benchmark::State& state) {
     bench::SpawnedMatch m;
-    Square square;
+    bench::SquareFootprint square(6);
     EngineTickPhases phases(m.footprints, m.captions);
     phases.set_projectile_footprint(square.mask());
     phases.set_object_footprint(square.mask());
