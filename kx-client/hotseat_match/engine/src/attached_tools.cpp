@@ -9,6 +9,7 @@
 #include "kx/client/hotseat_match/engine/attached_launch.hpp"
 #include "kx/client/hotseat_match/engine/blasts.hpp"
 #include "kx/client/hotseat_match/engine/melee_host.hpp"
+#include "kx/client/hotseat_match/engine/placed_explosives.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/strike_host.hpp"
 #include "kx/client/hotseat_match/engine/terrain_queries.hpp"
@@ -358,9 +359,11 @@ std::expected<std::uint8_t, std::string> dispatch_hanging_fire(NormalMobilityCon
         return 1;
     }
     if (klass.klass == 2) {
-        // The placed deployment belongs to the placed explosives; nothing
-        // is deployed from a hanging tool yet.
+        // The placed explosives' deployment check, dropping at once.
         s.control_byte = 0;
+        if (services.launch == nullptr) return std::unexpected(std::string(kAttachedOwnerLost));
+        auto deployed = check_placed_deployment(c.flow(), PlacedServices{c.poses(), *services.launch}, slot, true);
+        if (!deployed) return std::unexpected(std::move(deployed.error()));
         return 2;
     }
     if (klass.klass == 3) {

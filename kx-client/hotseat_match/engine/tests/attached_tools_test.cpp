@@ -152,6 +152,35 @@ TEST(AttachedTools, SlowFallDropsAndFastFallThrowsAlongTheVelocity) {
     }
 }
 
+// A placed explosive used under the parachute is deployed at once: its
+// drop is launched and the use ends; without the launch it is refused.
+TEST(AttachedTools, APlacedExplosiveIsDeployedFromTheParachute) {
+    for (const bool lent : {true, false}) {
+        Mobility t(mobility_kind::kParachute);
+        PreparedWeaponRecord dynamite{17, 2, 0, 2000};
+        dynamite.commands.placed_state = 1;
+        dynamite.commands.placed_speed = 50;
+        dynamite.commands.placed_body_kind = 0;
+        t.core->weapons.push_back(dynamite);
+        t.controls.slots[0].descriptor = static_cast<std::int32_t>(t.core->weapons.size() - 1);
+        t.controls.slots[0].animal = {17, 0, 0, 0, 1, 1, 0, 0, 0, 0};
+        t.w(W::kMode) = 122;
+        RecordingLaunch launch;
+        AttachedToolHosts tools;
+        NormalMobilityContext c = t.host(mobility_kind::kParachute);
+        auto code = dispatch_hanging_fire(c, AttachedUseServices{lent ? &launch : nullptr, nullptr}, tools);
+        if (!lent) {
+            ASSERT_FALSE(code);
+            EXPECT_TRUE(launch.launched.empty());
+            continue;
+        }
+        ASSERT_TRUE(code) << code.error();
+        EXPECT_EQ(*code, 2);
+        ASSERT_EQ(launch.launched.size(), 1u);
+        EXPECT_EQ(t.controls.slots[0].animal[0], 0);  // the use retired
+    }
+}
+
 TEST(AttachedTools, TheAimEntryRoundsItsAim) {
     struct Case {
         std::uint32_t mode, aim, kind, stored;
