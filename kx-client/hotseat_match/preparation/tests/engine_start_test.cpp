@@ -238,9 +238,9 @@ TEST(EngineStart, AnimalsCarryTheirProfileAndBody) {
         EXPECT_EQ(r.animal->words[i], static_cast<std::int32_t>(i + 1)) << i;
     EXPECT_TRUE(r.animal->secondary_at_rest);
     EXPECT_EQ(r.animal->detonation_mask, 0x200000u);
-    EXPECT_EQ((std::tuple{r.commands.launch_class, r.commands.animal_power, r.animal->repeat_power,
-                          r.animal->drop_power}),
-              (std::tuple{std::uint8_t{4}, 6, 6, 21}));
+    EXPECT_EQ(
+        (std::tuple{r.commands.launch_class, r.commands.animal_power, r.animal->repeat_power, r.animal->drop_power}),
+        (std::tuple{std::uint8_t{4}, 6, 6, 21}));
     ASSERT_TRUE(r.projectile.has_value());
     EXPECT_TRUE(r.projectile->animal_body);
     EXPECT_EQ(r.projectile->primary.blast, 75);
