@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kx/client/hotseat_match/engine/animals.hpp"
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/root_captions.hpp"
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
@@ -30,6 +31,45 @@ struct SquareFootprint {
     sim::MaskLayout layout;
     std::vector<std::uint8_t> bytes;
 };
+
+// Weapon record 18 (the Sheep) with its animal profile and body, and two
+// sheep of team 1 standing on the floor between the revivo.
+inline void add_two_walking_sheep(MatchCore& core) {
+    PreparedWeaponRecord& sheep = core.weapons[18];
+    sheep.commands.animal = true;
+    sheep.animal = default_animal_profile();
+    ProjectileDescriptor body;
+    body.animal_body = true;
+    body.primary.body = BodyProfile{100, 0, 0, 100, 0, 100, 0x40000, 0, 1'000'000, 0, 0};
+    body.primary.blast = 30;
+    sheep.projectile = body;
+
+    // Two sheep of team 1 standing on the floor between the revivo.
+    for (const std::int32_t x : {250, 1150}) {
+        MatchProjectile p;
+        p.state = 0;
+        p.weapon = 18;
+        p.owner_team = 1;
+        p.request.team = 1;
+        p.request.kelbo = 1;
+        p.part = ProjectilePart::kAnimal;
+        p.animal = std::array<std::int32_t, 3>{1, 0, 0x10000};
+        p.set(object_word::kKind, world_kind::kPlain);
+        BallisticBody b;
+        b.x = px(x);
+        b.y = px(598);
+        b.mask = 0x40000;
+        b.enabled = 1;
+        b.impulse94 = 0x10000;
+        b.fuse1 = 1'000'000;
+        b.profile.gravity = 100;
+        b.motion.a0 = 0x10000;
+        b.motion.a8 = 0x10000;
+        p.set_body(b);
+        p.set_key(core.state.world.appearance++);
+        core.state.projectiles.push_back(p);
+    }
+}
 
 class NamingCaptions : public RootCaptionSource {
 public:

@@ -77,8 +77,7 @@ BENCHMARK(BM_TickWithStrikeInFlight);
 
 // The same tick with a dozen armed mines beside the carrier: each watches
 // for the revivo (its look comes every tenth tick at rest) and lives its
-// tick. The two walking animals of the tick join once the animal
-// bodies are built.
+// tick; with an argument of 1 two sheep walk beside them too.
 void BM_TickWithStrikeAndArmedMines(benchmark::State& state) {
     bench::SpawnedMatch m;
     bench::SquareFootprint square(6);
@@ -162,6 +161,7 @@ void BM_TickWithStrikeAndArmedMines(benchmark::State& state) {
         tasks.push_back(TaskOperation::construct(entity, ParentAddress{6, 0}, 1));
     }
     if (!apply_task_operations(m.core->state.draw_tasks, tasks)) std::abort();
+    if (state.range(0) != 0) bench::add_two_walking_sheep(*m.core);
     const std::vector<MatchProjectile> saved = m.core->state.projectiles;
     const CommonRegistry registry = m.core->common_registry;
     const auto draw_tasks = m.core->state.draw_tasks;
@@ -179,7 +179,7 @@ void BM_TickWithStrikeAndArmedMines(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_TickWithStrikeAndArmedMines);
+BENCHMARK(BM_TickWithStrikeAndArmedMines)->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace kx::client::hotseat_match::engine
