@@ -1,6 +1,9 @@
-// Cost of a tick of a full match (18 revivo) with 24 burning flames: each
-// flame rests or falls, throws its sparks, looks for a body to touch, burns
-// the ground under it now and then, and the projectile visit steps it.
+// Cost of a tick of a full match (18 revivo) with 24 burning flames and their
+// sparks: each flame rests or falls, throws its sparks, looks for a body to
+// touch, burns the ground under it now and then, and the projectile visit
+// steps it. Left to themselves the flames burn their way down into the water
+// and drown within a few hundred ticks, so every measured tick starts again
+// from one prepared copy of the burning match.
 #include <benchmark/benchmark.h>
 
 #include "kx/client/hotseat_match/engine/draw_tasks.hpp"
@@ -49,19 +52,65 @@ bool reach_the_turn(benchmark::State& state, bench::SpawnedMatch& m, EngineTickP
     return true;
 }
 
-void run_ticks(benchmark::State& state, bench::SpawnedMatch& m, EngineTickPhases& phases,
-               const std::vector<std::size_t>& flames) {
+// What a tick changes of the match, kept to start each measured tick from.
+struct MatchCopy {
+    explicit MatchCopy(const MatchCore& core)
+        : actors(std::make_unique<sim::ActorTable>(*core.actors)),
+          state(core.state),
+          controls(core.controls),
+          terrain(core.terrain),
+          registry(core.common_registry),
+          revision(core.landscape_revision) {}
+    void restore(MatchCore& core) const {
+        copy_actor_table(*actors, *core.actors);
+        core.state = state;
+        core.controls = controls;
+        core.terrain = terrain;
+        core.common_registry = registry;
+        core.landscape_revision = revision;
+    }
+    std::unique_ptr<sim::ActorTable> actors;
+    MatchState state;
+    MatchControls controls;
+    TerrainPlanes terrain;
+    CommonRegistry registry;
+    std::uint64_t revision;
+};
+
+std::size_t live_flames(const MatchCore& core) {
+    std::size_t n = 0;
+    for (const MatchProjectile& r : core.state.projectiles) n += r.live() && r.flame ? 1 : 0;
+    return n;
+}
+
+std::size_t live_sparks(const MatchCore& core) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < core.state.sprites.count; ++i) n += core.state.sprites.records[i].sprite == 641 ? 1 : 0;
+    return n;
+}
+
+// Every measured tick is the tick after `copy`.
+void run_ticks(benchmark::State& state, bench::SpawnedMatch& m, EngineTickPhases& phases) {
+    const MatchCopy copy(*m.core);
+    std::size_t flames = 0, sparks = 0;
     for (auto _ : state) {
-        // Keep them hot, so every tick is a burning one.
-        for (const std::size_t s : flames)
-            if (auto& f = m.core->state.projectiles[s].flame) f->words[flame_word::kHeat] = sim::FlameState::kMaxHeat;
+        state.PauseTiming();
+        copy.restore(*m.core);
+        state.ResumeTiming();
         auto outcome = tick_match(*m.core, {}, 0, phases);
         if (!outcome) {
             state.SkipWithError(outcome.error().c_str());
             break;
         }
         benchmark::DoNotOptimize(outcome);
+        state.PauseTiming();
+        flames = live_flames(*m.core);
+        sparks = live_sparks(*m.core);
+        state.ResumeTiming();
     }
+    state.counters["live_flames"] = static_cast<double>(flames);
+    state.counters["flame_sparks"] = static_cast<double>(sparks);
+    state.counters["sprites"] = static_cast<double>(m.core->state.sprites.count);
 }
 
 // The same match with no flames, for the difference the flames make.
@@ -70,7 +119,7 @@ void BM_TickWithoutFlames(benchmark::State& state) {
     prepare_burns(m);
     EngineTickPhases phases(m.footprints, m.captions);
     if (!reach_the_turn(state, m, phases)) return;
-    run_ticks(state, m, phases, {});
+    run_ticks(state, m, phases);
 }
 BENCHMARK(BM_TickWithoutFlames)->Unit(benchmark::kMicrosecond);
 
@@ -117,11 +166,19 @@ void BM_TickWith24BurningFlames(benchmark::State& state) {
         return;
     }
     m.core->common_registry = std::move(journal.registry);
-    run_ticks(state, m, phases, flames);
-    std::size_t live = 0;
-    for (const std::size_t s : flames) live += m.core->state.projectiles[s].live() ? 1 : 0;
-    state.counters["live_flames"] = static_cast<double>(live);
-    state.counters["sprites"] = static_cast<double>(m.core->state.sprites.count);
+    // A few ticks first, so the airborne half has landed and every flame has
+    // thrown sparks; all 24 must still burn.
+    for (int tick = 0; tick < 30; ++tick) {
+        if (auto r = tick_match(*m.core, {}, 0, phases); !r) {
+            state.SkipWithError(r.error().c_str());
+            return;
+        }
+    }
+    if (live_flames(*m.core) != flames.size() || live_sparks(*m.core) == 0) {
+        state.SkipWithError("the prepared flames no longer all burn");
+        return;
+    }
+    run_ticks(state, m, phases);
 }
 BENCHMARK(BM_TickWith24BurningFlames)->Unit(benchmark::kMicrosecond);
 

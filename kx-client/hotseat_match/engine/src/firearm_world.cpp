@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/fall_sprites.hpp"
+#include "kx/client/hotseat_match/engine/fire_children.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
 #include "kx/client/hotseat_match/engine/melee_host.hpp"
@@ -169,6 +171,15 @@ void miss_draws(sim::ActorTable& table, std::int32_t damage) {
 
 }  // namespace
 
+StepResult FireChildrenBursts::terrain_burst(TurnFlow& flow, BlastHooks& hooks, const FirearmBurst& burst) {
+    KX_CHECK(burst.slot < sim::kActorSlots, "a firearm burst is made by a kelbo slot");
+    const auto team = static_cast<std::uint32_t>(burst.slot / 8 + 1);
+    const auto kelbo = static_cast<std::uint32_t>(burst.slot % 8 + 1);
+    NormalFireContext context(flow, hooks, FireSource::actor(team, kelbo));
+    return visit_fire_children(
+        context, FireChildEvent{TerrainBurst{burst.effect, burst.x, burst.y, burst.power, burst.impulse, 0}});
+}
+
 StepValue<bool> FirearmWorld::terrain_solid(std::int32_t x, std::int32_t y) const {
     const TerrainPlanes& landscape = flow_.work.core.terrain;
     if (terrain_.mask_bits.size() != landscape.mask_bits.size())
@@ -181,7 +192,8 @@ StepValue<bool> FirearmWorld::terrain_solid(std::int32_t x, std::int32_t y) cons
 StepResult FirearmWorld::impact(const FirearmImpact& impact) {
     TickWork& work = flow_.work;
     // 1. The terrain burst of the fire children.
-    KX_TRY(bursts_.terrain_burst(work, FirearmBurst{impact.x, impact.y, impact.effect, impact.damage, impact.impulse}));
+    KX_TRY(bursts_.terrain_burst(
+        flow_, hooks_, FirearmBurst{impact.slot, impact.x, impact.y, impact.effect, impact.damage, impact.impulse}));
     // 2. Every contact within the radius, the revivo first.
     const std::int64_t radius = impact.radius;
     const auto share = [&](std::int32_t x, std::int32_t y) -> std::optional<std::int32_t> {

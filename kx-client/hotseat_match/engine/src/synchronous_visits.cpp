@@ -558,7 +558,7 @@ bool busy_with_weapon_or_tool(const sim::PreparedControl& kelbo) {
 
 SynchronousPrincipals::SynchronousPrincipals()
     : default_blasts_(std::make_unique<BlastHooks>()),
-      default_bursts_(std::make_unique<FirearmBurstHost>()),
+      default_bursts_(std::make_unique<FireChildrenBursts>()),
       blasts_(default_blasts_.get()),
       bursts_(default_bursts_.get()),
       default_rule_(std::make_unique<TerrainToolRule>()),

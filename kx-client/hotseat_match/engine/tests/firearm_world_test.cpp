@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/blasts.hpp"
+#include "kx/client/hotseat_match/engine/fire_records.hpp"
 #include "kx/sim/actor_messages.hpp"
 
 #include "turn_match.hpp"
@@ -33,7 +34,7 @@ FirearmProfile handgun() {
 
 struct Bursts : FirearmBurstHost {
     std::vector<FirearmBurst> seen;
-    StepResult terrain_burst(TickWork&, const FirearmBurst& b) override {
+    StepResult terrain_burst(TurnFlow&, BlastHooks&, const FirearmBurst& b) override {
         seen.push_back(b);
         return {};
     }
@@ -91,6 +92,7 @@ TEST(FirearmShot, ALevelRayHitsTheKelboAheadWithExactDamage) {
     ASSERT_EQ(f.bursts.seen.size(), 1u);
     EXPECT_EQ(f.bursts.seen[0].power, 20);
     EXPECT_EQ(f.bursts.seen[0].x, px(100));
+    EXPECT_EQ(f.bursts.seen[0].slot, 0u);
     EXPECT_EQ(f.controls.slots[0].pending_ammunition, 1);
     EXPECT_EQ(f.state.turn.retreat_bound, 2000);
     EXPECT_EQ(f.state.sprites.count, 1u);  // the casing
@@ -241,6 +243,63 @@ TEST(FirearmTick, AHandgunShotThroughTheTick) {
     EXPECT_GT(before - static_cast<std::int32_t>(core->actors->slots[8].binding.health), 0);
     EXPECT_EQ(core->controls.teams[0].stock[s.descriptor], 1);
     EXPECT_EQ(bursts.seen.size(), 1u);  // the burst where the ray ended
+}
+
+// Through the tick with the engine's own bursts: a Handgun ray that ends in
+// a wall makes the fire children's terrain burst there, whose crater the
+// tick installs, with its debris and the burst's sprite.
+TEST(FirearmTick, TheRayEndsInATerrainBurstOfTheFireChildren) {
+    testing::TurnMatch m;
+    // The floor from row 600 and a wall from x = 150; the other team's kelbo
+    // stands behind the shooter.
+    auto start = m.start(2, {{0, 256, 600}, {150, 256, 400}}, {{0, 60}, {8, 20}}, 0x1234);
+    start.configuration.turn_seconds = 60;
+    start.configuration.selection_pause_seconds = 0;
+    PreparedWeaponRecord record{10, 1, 10, 2000};
+    record.firearm = handgun();
+    record.firearm->effect = 1;
+    start.weapons.push_back(record);
+    auto core = MatchCore::create(std::move(start));
+    testing::NumberedPoses poses;
+    EngineTickPhases phases(m.footprints, m.captions);
+    phases.set_actor_poses(ActorPoses{&poses, false});
+    for (int tick = 0; tick < 400 && core->state.turn.phase != sim::turn_phase::kActive; ++tick)
+        ASSERT_TRUE(tick_match(*core, {}, 0, phases)) << tick;
+    ASSERT_EQ(core->state.turn.active_team, 1);
+    SlotControls& s = core->controls.slots[0];
+    s.current_selection = true;
+    s.descriptor = static_cast<std::int32_t>(core->weapons.size() - 1);
+    s.aim = 0x8000;
+    core->controls.teams[0].stock[s.descriptor] = 2;
+    core->controls.teams[0].remembered_entry = 0;
+    core->controls.entry_weapons[0] = static_cast<std::int16_t>(s.descriptor);
+    const MatchCommand fire = testing::command(command_kind::kFirePressed, 0);
+    ASSERT_TRUE(tick_match(*core, std::span(&fire, 1), 0, phases));
+    // The shooter stands at x = 60 with a whole-pixel position, so the
+    // level ray's first solid step is the wall's first column.
+    const auto& shooter = core->actors->slots[0].movement.words;
+    ASSERT_EQ(shooter[W::kX], static_cast<std::uint32_t>(px(60)));
+    const std::int32_t row = static_cast<std::int32_t>(shooter[W::kY]) >> 16;
+    ASSERT_TRUE(core->terrain.solid(150, row));
+    bool shot = false;
+    for (int tick = 0; tick < 20 && !shot; ++tick) {
+        auto r = tick_match(*core, {}, 0, phases);
+        ASSERT_TRUE(r) << tick << ": " << r.error();
+        shot = core->controls.slots[0].firearm.phase != firearm_phase::kAiming;
+        if (shot) {
+            EXPECT_TRUE(r->landscape_replaced);
+        }
+    }
+    ASSERT_TRUE(shot);
+    EXPECT_FALSE(core->terrain.solid(150, row));  // the burst's crater
+    std::size_t debris = 0, burst_sprites = 0;
+    const sim::CommonSpriteRecords& sprites = core->state.sprites;
+    for (std::size_t i = 0; i < sprites.count; ++i) {
+        debris += sprites.records[i].kind == FireParticle::kDebrisKind ? 1 : 0;
+        burst_sprites += sprites.records[i].sprite == 653 ? 1 : 0;
+    }
+    EXPECT_EQ(debris, 20u / 6u);   // power 20: three pieces
+    EXPECT_EQ(burst_sprites, 1u);  // subkind 1 at power 39 or less
 }
 
 }  // namespace

@@ -128,7 +128,8 @@ public:
         principals_ = principals != nullptr ? principals : &default_principals_;
     }
     // What the engine's melee and firearm visits share with the blasts, and
-    // the terrain bursts of firearm impacts; none: the defaults.
+    // the terrain bursts of firearm impacts; none: the blasts' defaults and
+    // the fire children's bursts.
     void set_contact_hooks(BlastHooks* blasts, FirearmBurstHost* bursts) {
         default_principals_.set_contact_hooks(blasts, bursts);
     }
@@ -246,7 +247,7 @@ public:
         blast_hooks_ = hooks != nullptr ? hooks : &default_blast_hooks_;
         actor_host_.set_contact_hooks(blast_hooks_, firearm_bursts_);
     }
-    // The fire children's terrain burst where a firearm's ray ends; none: no burst.
+    // The terrain burst where a firearm's ray ends; none: the fire children's.
     void set_firearm_bursts(FirearmBurstHost* bursts) {
         firearm_bursts_ = bursts;
         actor_host_.set_contact_hooks(blast_hooks_, firearm_bursts_);

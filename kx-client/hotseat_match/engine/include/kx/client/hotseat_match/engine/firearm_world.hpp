@@ -35,8 +35,9 @@ inline constexpr std::uint8_t kDone = 4;
 
 // A burst of the terrain where a ray ends: the fire children's terrain
 // burst with the profile's effect, the ray's damage as its power and the
-// profile's impulse.
+// profile's impulse, made by the shooter in `slot`.
 struct FirearmBurst {
+    std::size_t slot = 0;
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::int32_t effect = 0;
@@ -45,12 +46,19 @@ struct FirearmBurst {
     bool operator==(const FirearmBurst&) const = default;
 };
 
-// What a firearm impact needs of the fire children; the default makes no
-// burst.
+// What a firearm impact needs of the fire children.
 class FirearmBurstHost {
 public:
     virtual ~FirearmBurstHost() = default;
-    [[nodiscard]] virtual StepResult terrain_burst(TickWork&, const FirearmBurst&) { return {}; }
+    [[nodiscard]] virtual StepResult terrain_burst(TurnFlow& flow, BlastHooks& hooks, const FirearmBurst& burst) = 0;
+};
+
+// The engine's: the fire children's terrain burst (crater, effect, debris,
+// sparks and the burst's sprite) on a fire context whose fire belongs to the
+// shooter, so the burst's effects are the shooter's.
+class FireChildrenBursts final : public FirearmBurstHost {
+public:
+    [[nodiscard]] StepResult terrain_burst(TurnFlow& flow, BlastHooks& hooks, const FirearmBurst& burst) override;
 };
 
 // The shot handed to the rule.
