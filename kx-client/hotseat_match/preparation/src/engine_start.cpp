@@ -9,6 +9,7 @@
 #include "kx/base/check.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/initial_hazards.hpp"
+#include "kx/client/hotseat_match/engine/terrain_changes.hpp"
 
 namespace kx::client::hotseat_match::preparation {
 
@@ -66,6 +67,43 @@ std::optional<std::array<engine::GirderImage, 18>> girder_images(const resources
         const resources::GirderImage& g = (*r.girders)[i];
         out[i] = engine::GirderImage{static_cast<std::int32_t>(g.width), static_cast<std::int32_t>(g.height), g.pixels,
                                      r.terrain_palette.has_value()};
+    }
+    return out;
+}
+
+// A prepared footprint as a stamp of the landscape: its bits and layout
+// copied, its top-left pixel relative to the stamp point as the hotspot.
+engine::StampFootprint stamp_footprint(const resources::AnchoredFootprint& anchored) {
+    const resources::MatchFootprint& f = anchored.footprint;
+    return engine::StampFootprint{f.bits, f.mask().layout, anchored.dx, anchored.dy};
+}
+
+template <std::size_t N>
+std::optional<std::array<engine::StampFootprint, N>> stamp_footprints(
+    const std::optional<std::array<resources::AnchoredFootprint, N>>& footprints) {
+    if (!footprints) return std::nullopt;
+    std::array<engine::StampFootprint, N> out;
+    for (std::size_t i = 0; i < N; ++i) out[i] = stamp_footprint((*footprints)[i]);
+    return out;
+}
+
+// The flame, melee and terrain-tool footprints with their rings, as the
+// preparation read them for the match's weapons; none when it read none.
+std::shared_ptr<const engine::StampResources> stamp_resources(const resources::PreparedMatchResources& r) {
+    const resources::FootprintSets& sets = r.footprints;
+    if (!sets.flame && !sets.flame_rings && !sets.melee && !sets.melee_rings && !r.terrain_tools) return nullptr;
+    auto out = std::make_shared<engine::StampResources>();
+    out->fire_masks = stamp_footprints(sets.flame);
+    out->fire_ring = stamp_footprints(sets.flame_rings);
+    out->melee_masks = stamp_footprints(sets.melee);
+    out->melee_ring = stamp_footprints(sets.melee_rings);
+    if (r.terrain_tools) {
+        engine::StampResources::Tool tool;
+        for (std::size_t i = 0; i < tool.mask.size(); ++i) {
+            tool.mask[i] = stamp_footprint(r.terrain_tools->footprints[i]);
+            tool.ring[i] = stamp_footprint(r.terrain_tools->rings[i]);
+        }
+        out->tool = std::move(tool);
     }
     return out;
 }
@@ -347,6 +385,10 @@ engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start) {
     out.local = true;
     out.mission = start.mission;
     out.girders = girder_images(start.resources);
+    out.stamp_resources = stamp_resources(start.resources);
+    // The resources' short label is the optional text whose leading "!"
+    // empties the root HUD's ring before each notice of the controls.
+    out.notice_text = start.resources.short_label;
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include "kx/assets/preparation_reads.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/terrain_changes.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/client/hotseat_match/preparation/engine_start.hpp"
@@ -231,6 +232,92 @@ TEST(HotseatRuntime, AMinePlacedInAPreparedMatchLiesAsAMineAndArms) {
     EXPECT_TRUE(core->state.projectiles[*placed].mine->armed) << settings.arming_ms;
     EXPECT_EQ(core->controls.slots[*slot].shot_phase, 0);
     EXPECT_EQ(core->controls.teams[*slot / 8].stock[static_cast<std::size_t>(descriptor)], 0);
+}
+
+// The engine starts with the landscape stamps preparation read (the flame
+// and melee footprints with their rings, the terrain tools' seven pairs) and
+// the resources' short label as the text the controls' notices read.
+TEST(HotseatRuntime, TheEngineStartCarriesTheStampFootprintsAndTheNoticeText) {
+    Hotseat hotseat;
+    PreparedHotseat p(hotseat);
+    ASSERT_TRUE(p.start.has_value()) << p.start.error();
+    PreparedHotseatStart start = *p.start;
+    resources::PreparedMatchResources& r = start.resources;
+    // Every set present, whatever the sample's weapon list asked for.
+    const auto cut = [](std::uint16_t w, std::uint16_t h, std::int32_t dx, std::int32_t dy) {
+        resources::AnchoredFootprint f{*resources::blank_footprint(w, h), dx, dy};
+        f.footprint.set(0, 0);
+        f.footprint.set(w - 1, h - 1);
+        return f;
+    };
+    r.footprints.flame = {cut(6, 6, -3, -3), cut(5, 5, -2, -2), cut(4, 4, -2, -2), cut(3, 3, -1, -1)};
+    r.footprints.flame_rings = {cut(16, 16, -8, -8), cut(15, 15, -7, -7), cut(14, 14, -7, -7), cut(13, 13, -6, -6)};
+    r.footprints.melee = {cut(19, 23, -9, -14), cut(19, 19, -9, -11), cut(23, 23, -11, -11)};
+    r.footprints.melee_rings = {cut(29, 33, -14, -19), cut(29, 29, -14, -16), cut(33, 33, -16, -16)};
+    resources::TerrainToolFootprints tools;
+    for (std::size_t i = 0; i < tools.footprints.size(); ++i) {
+        tools.footprints[i] = cut(static_cast<std::uint16_t>(20 + i), 26, -9, static_cast<std::int32_t>(-11 - i));
+        tools.rings[i] = cut(static_cast<std::uint16_t>(30 + i), 36, -14, static_cast<std::int32_t>(-16 - i));
+    }
+    r.terrain_tools = tools;
+    r.short_label = "!Min";
+
+    const engine::PreparedHotseatStart engine = engine_start(start);
+    EXPECT_EQ(engine.notice_text, "!Min");
+    ASSERT_TRUE(engine.stamp_resources);
+    const engine::StampResources& stamps = *engine.stamp_resources;
+    const auto same = [](const engine::StampFootprint& stamp, const resources::AnchoredFootprint& f) {
+        const sim::MonoMask mask = stamp.mask();
+        EXPECT_EQ(stamp.dx, f.dx);
+        EXPECT_EQ(stamp.dy, f.dy);
+        EXPECT_EQ(mask.layout.width, f.footprint.width);
+        EXPECT_EQ(mask.layout.height, f.footprint.height);
+        // The footprint's first and last pixels, and nothing between.
+        EXPECT_TRUE(mask.get(0, 0));
+        EXPECT_TRUE(mask.get(f.footprint.width - 1, f.footprint.height - 1));
+        EXPECT_FALSE(mask.get(1, 0));
+        EXPECT_EQ(stamp.bits, f.footprint.bits);
+    };
+    ASSERT_TRUE(stamps.fire_masks && stamps.fire_ring && stamps.melee_masks && stamps.melee_ring && stamps.tool);
+    for (std::size_t i = 0; i < 4; ++i) {
+        same((*stamps.fire_masks)[i], (*r.footprints.flame)[i]);
+        same((*stamps.fire_ring)[i], (*r.footprints.flame_rings)[i]);
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        same((*stamps.melee_masks)[i], (*r.footprints.melee)[i]);
+        same((*stamps.melee_ring)[i], (*r.footprints.melee_rings)[i]);
+    }
+    for (std::size_t i = 0; i < 7; ++i) {
+        same(stamps.tool->mask[i], tools.footprints[i]);
+        same(stamps.tool->ring[i], tools.rings[i]);
+    }
+
+    // A set that was not read stays absent; with none read there are none,
+    // and without a short label there is no text.
+    r.footprints.melee.reset();
+    r.footprints.melee_rings.reset();
+    const engine::PreparedHotseatStart no_melee = engine_start(start);
+    ASSERT_TRUE(no_melee.stamp_resources);
+    EXPECT_FALSE(no_melee.stamp_resources->melee_masks || no_melee.stamp_resources->melee_ring);
+    EXPECT_TRUE(no_melee.stamp_resources->fire_masks && no_melee.stamp_resources->tool);
+    r.footprints = {};
+    r.terrain_tools.reset();
+    r.short_label.reset();
+    const engine::PreparedHotseatStart bare = engine_start(start);
+    EXPECT_FALSE(bare.stamp_resources);
+    EXPECT_FALSE(bare.notice_text);
+
+    // The match the sample folder prepares runs on what its preparation read.
+    const engine::PreparedHotseatStart sample = engine_start(*p.start);
+    EXPECT_EQ(sample.notice_text, "Sec");
+    EXPECT_EQ(sample.stamp_resources != nullptr, p.start->resources.footprints.flame.has_value() ||
+                                                     p.start->resources.footprints.melee.has_value() ||
+                                                     p.start->resources.terrain_tools.has_value());
+    ASSERT_TRUE(p.written);
+    auto built = build_hotseat_runtime(p.in, *p.start);
+    ASSERT_TRUE(built.has_value()) << built.error();
+    EXPECT_EQ((*built)->core().notice_text, "Sec");
+    EXPECT_EQ((*built)->core().stamp_resources != nullptr, sample.stamp_resources != nullptr);
 }
 
 // Three teams and seed 1 run in the order 2, 0, 1: each runtime team's revivo
