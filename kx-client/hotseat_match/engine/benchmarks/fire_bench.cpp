@@ -1,9 +1,11 @@
 // Cost of a tick of a full match (18 revivo) with 24 burning flames and their
 // sparks: each flame rests or falls, throws its sparks, looks for a body to
 // touch, burns the ground under it now and then, and the projectile visit
-// steps it. Left to themselves the flames burn their way down into the water
-// and drown within a few hundred ticks, so every measured tick starts again
-// from one prepared copy of the burning match.
+// steps it. Every tick changes the match (the flames burn holes and sink into
+// them, sparks come and go), so every measured tick starts again from one
+// prepared copy of the burning match.
+#include <string>
+
 #include <benchmark/benchmark.h>
 
 #include "kx/client/hotseat_match/engine/draw_tasks.hpp"
@@ -85,7 +87,8 @@ std::size_t live_flames(const MatchCore& core) {
 
 std::size_t live_sparks(const MatchCore& core) {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < core.state.sprites.count; ++i) n += core.state.sprites.records[i].sprite == 641 ? 1 : 0;
+    for (std::size_t i = 0; i < core.state.sprites.count; ++i)
+        n += core.state.sprites.records[i].kind == FireParticle::kSparkKind ? 1 : 0;
     return n;
 }
 
@@ -109,7 +112,7 @@ void run_ticks(benchmark::State& state, bench::SpawnedMatch& m, EngineTickPhases
         state.ResumeTiming();
     }
     state.counters["live_flames"] = static_cast<double>(flames);
-    state.counters["flame_sparks"] = static_cast<double>(sparks);
+    state.counters["sparks"] = static_cast<double>(sparks);
     state.counters["sprites"] = static_cast<double>(m.core->state.sprites.count);
 }
 
@@ -166,16 +169,19 @@ void BM_TickWith24BurningFlames(benchmark::State& state) {
         return;
     }
     m.core->common_registry = std::move(journal.registry);
-    // A few ticks first, so the airborne half has landed and every flame has
-    // thrown sparks; all 24 must still burn.
-    for (int tick = 0; tick < 30; ++tick) {
+    // A hundred ticks first: the airborne half has landed and the flames'
+    // sparks are up to their bound of 24 live ones; all 24 flames must still
+    // burn.
+    for (int tick = 0; tick < 100; ++tick) {
         if (auto r = tick_match(*m.core, {}, 0, phases); !r) {
             state.SkipWithError(r.error().c_str());
             return;
         }
     }
     if (live_flames(*m.core) != flames.size() || live_sparks(*m.core) == 0) {
-        state.SkipWithError("the prepared flames no longer all burn");
+        const std::string text = "the prepared flames no longer all burn: " + std::to_string(live_flames(*m.core)) +
+                                 " flames, " + std::to_string(live_sparks(*m.core)) + " sparks";
+        state.SkipWithError(text.c_str());
         return;
     }
     run_ticks(state, m, phases);
