@@ -33,6 +33,28 @@ bool boxes_apart(const sim::FootprintMask& first, std::int32_t first_x, std::int
            dy >= second.height;
 }
 
+// The body class of a record, answered in registers: the staging reads it
+// for every record once per moving body, and the optional of
+// `body_class_of` passed through memory a byte at a time.
+[[gnu::always_inline]] inline bool classify_body(const MatchProjectile& record, BodyClass& cls) {
+    const std::int32_t kind = record.kind();
+    switch (kind) {
+        case world_kind::kAnonymous: cls = BodyClass{3, 20}; return true;
+        case world_kind::kCrate: cls = BodyClass{4, 14}; return true;
+        case world_kind::kMine: cls = BodyClass{3, 13}; return true;
+        default:
+            if (kind >= world_kind::kOilDrum) {
+                cls = BodyClass{6, 23};
+                return true;
+            }
+            if (record.mine_state) {
+                cls = BodyClass{3, 13};
+                return true;
+            }
+            return false;
+    }
+}
+
 // A row whose footprint and the moving one were both resolved at staging.
 bool resolved_row_overlaps(const sim::FootprintMask& moving, const BodyRow& row, std::int32_t x, std::int32_t y) {
     if (boxes_apart(moving, x, y, *row.footprint, row.x, row.y)) return false;
@@ -70,15 +92,9 @@ std::expected<sim::FootprintMask, std::string> SelectorFootprints::projectile_fo
 }
 
 std::optional<BodyClass> body_class_of(const MatchProjectile& record) {
-    switch (record.kind()) {
-        case world_kind::kAnonymous: return BodyClass{3, 20};
-        case world_kind::kCrate: return BodyClass{4, 14};
-        case world_kind::kMine: return BodyClass{3, 13};
-        default:
-            if (record.kind() >= world_kind::kOilDrum) return BodyClass{6, 23};
-            if (record.mine_state) return BodyClass{3, 13};
-            return std::nullopt;
-    }
+    BodyClass cls;
+    if (!classify_body(record, cls)) return std::nullopt;
+    return cls;
 }
 
 void StagedContacts::install_kelbo_rows(const sim::ActorTable& actors) {
@@ -125,13 +141,23 @@ void StagedContacts::stage_body_rows(const std::vector<MatchProjectile>& records
     for (std::size_t s = 0; s < records.size(); ++s) {
         const MatchProjectile& r = records[s];
         if (r.empty() || moving == s) continue;
-        const auto cls = body_class_of(r);
-        if (!cls) continue;
+        BodyClass cls;
+        if (!classify_body(r, cls)) continue;
         const std::uint32_t flags = r.words[object_word::kFlags];
         const bool active = (flags & 0xFFu) == 1 && (flags >> 16 & 0xFFu) == 0;  // enabled, not removed
-        rows_.push_back(BodyRow{s, r.key(), r.word(object_word::kX), r.word(object_word::kY), r.word(object_word::kVx),
-                                r.word(object_word::kVy), cls->selector, resolved_once(cls->selector), cls->category,
-                                static_cast<std::uint8_t>(active), 0, 0});
+        // Filled in place: a row built aside and copied in was read back
+        // through a store still in flight.
+        BodyRow& row = rows_.emplace_back();
+        row.slot = s;
+        row.identity = r.key();
+        row.x = r.word(object_word::kX);
+        row.y = r.word(object_word::kY);
+        row.vx = r.word(object_word::kVx);
+        row.vy = r.word(object_word::kVy);
+        row.selector = cls.selector;
+        row.footprint = resolved_once(cls.selector);
+        row.category = cls.category;
+        row.active = static_cast<std::uint8_t>(active);
     }
 }
 
