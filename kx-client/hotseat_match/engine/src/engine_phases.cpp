@@ -11,6 +11,7 @@
 #include "kx/client/hotseat_match/engine/environment_hosts.hpp"
 #include "kx/client/hotseat_match/engine/fire_children.hpp"
 #include "kx/client/hotseat_match/engine/ninja_rope.hpp"
+#include "kx/client/hotseat_match/engine/projectile_root.hpp"
 #include "kx/client/hotseat_match/engine/round_environment.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/turn_start.hpp"
@@ -204,7 +205,47 @@ std::expected<bool, sim::MovementSessionError> EngineActorStepHost::ordinary_dea
         work.state.actor_steps.attached_tool[slot] = busy_with_weapon_or_tool(table.slots[slot]);
     // A standing kelbo's pose follows the weapon in its hands.
     if (auto r = refresh_standing_pose(work, table, slot, poses_.poses); !r) return std::unexpected(r.error());
-    return step_actor_ordinary(work, table, slot, terrain, poses_, work.context.actor_steps, *services_);
+    const std::size_t uses_before = work.context.actor_steps.weapon_uses.size();
+    auto goes_on = step_actor_ordinary(work, table, slot, terrain, poses_, work.context.actor_steps, *services_);
+    if (!goes_on) return goes_on;
+    if (auto r = fire_released_shots(work, table, slot, uses_before); !r) return std::unexpected(r.error());
+    return goes_on;
+}
+
+std::expected<void, sim::MovementSessionError> EngineActorStepHost::fire_released_shots(TickWork& work,
+                                                                                        sim::ActorTable& table,
+                                                                                        std::size_t slot,
+                                                                                        std::size_t from) {
+    // Copied: a launch may add weapon uses of its own.
+    const std::vector<WeaponUse> uses(work.context.actor_steps.weapon_uses.begin() + static_cast<std::ptrdiff_t>(from),
+                                      work.context.actor_steps.weapon_uses.end());
+    for (const WeaponUse& use : uses) {
+        if (!use.firing || !use.shot) continue;
+        if (launch_ == nullptr) {
+            work.context.error_slot.park("The released shot has no root projectile launcher.");
+            return std::unexpected(sim::MovementSessionError::bounds("match root projectile"));
+        }
+        if (slot >= sim::kActorSlots || table.slots[slot].empty())
+            return std::unexpected(sim::MovementSessionError::bounds("match actor slot"));
+        const auto& words = table.slots[slot].movement.words;
+        const ReleasedShot& s = *use.shot;
+        LaunchRequest shot{words[sim::KelboMovementWords::kIdentity1],
+                           words[sim::KelboMovementWords::kIdentity2],
+                           s.x,
+                           s.y,
+                           s.vx,
+                           s.vy,
+                           s.target_x,
+                           s.target_y};
+        TickWork step{work.core, work.controls, table, work.state, work.journal, work.context};
+        TurnFlow flow{step, captions_, hooks_, buffer_};
+        if (auto r = emit_projectile_root(flow, *launch_, work.context.root_launches, RootFire{slot, use.record, shot});
+            !r) {
+            work.context.error_slot.park(std::move(r.error()));
+            return std::unexpected(sim::MovementSessionError::bounds("match root projectile"));
+        }
+    }
+    return {};
 }
 
 std::expected<void, sim::MovementSessionError> EngineActorStepHost::world_physics(TickWork& work,

@@ -6,6 +6,7 @@
 
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/fire_children.hpp"
+#include "kx/client/hotseat_match/engine/strike_host.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -76,6 +77,24 @@ std::expected<void, std::string> EnvironmentHost::visit_fire_children(Environmen
     return step_scene_children(work.state.environment.scene_tasks, work.actors, work.journal);
 }
 
+std::optional<bool> EnvironmentHost::weapon_ready(const EnvironmentWork& work, std::size_t slot, std::int32_t weapon) {
+    if (weapon < 0 || static_cast<std::size_t>(weapon) >= work.core.weapons.size()) return std::nullopt;
+    const auto index = static_cast<std::size_t>(weapon);
+    const PreparedWeaponRecord& record = work.core.weapons[index];
+    const std::uint8_t phase = work.core.controls.slots[slot].shot_phase;
+    const bool under_way = phase == 3 || ((phase == 1 || phase == 2) && record.control.stage_control == 2);
+    if (under_way && !record.remote_second_fire) return false;
+    return !weapon_busy(work, slot, index);
+}
+
+bool EnvironmentHost::weapon_busy(const EnvironmentWork& work, std::size_t slot, std::size_t weapon) {
+    const auto team = static_cast<std::uint32_t>(slot / 8 + 1);
+    return std::any_of(work.state.projectiles.begin(), work.state.projectiles.end(), [&](const MatchProjectile& p) {
+        return !p.empty() && p.owner_team == team && p.weapon == static_cast<std::int32_t>(weapon) &&
+               projectile_is_busy(p);
+    });
+}
+
 std::int32_t ease_indicator(std::int32_t value, std::int32_t target) {
     const std::int64_t distance = static_cast<std::int64_t>(target) - value;
     const std::int64_t magnitude = std::llabs(distance);
@@ -124,6 +143,11 @@ std::int32_t ease_indicator(std::int32_t value, std::int32_t target) {
                                                                                     bool cue_choice) {
     EnvironmentHost host;
     return environment_base_event(core, emission, cues_allowed, cue_choice, host);
+}
+
+[[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
+                                                                                    const EnvironmentInputs& inputs) {
+    return environment_base_event(core, inputs.emission, inputs.cues_allowed, inputs.cue_choice);
 }
 
 }  // namespace kx::client::hotseat_match::engine

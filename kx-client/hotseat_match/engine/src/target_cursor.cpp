@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "kx/client/hotseat_match/engine/terrain_changes.hpp"
+
 namespace kx::client::hotseat_match::engine {
 namespace {
 
@@ -30,6 +32,7 @@ WorldPoint at(std::int32_t x, std::int32_t y) {
 std::optional<WorldPoint> target_cursor_position(const MatchCore& match, TargetWorld& world, WorldPoint point) {
     const auto slot = active_slot(match);
     if (!slot || !match.controls.slots[*slot].target_cursor) return std::nullopt;
+    expect_settled_terrain_layout(match.terrain);
     const std::int32_t weapon = match.controls.slots[*slot].selected_weapon;
     if (weapon >= 0 && static_cast<std::size_t>(weapon) < match.weapons.size() &&
         match.weapons[static_cast<std::size_t>(weapon)].class_byte == kTerrainCellWeaponClass)
@@ -45,6 +48,7 @@ std::optional<WorldPoint> target_cursor_position(const MatchCore& match, TargetW
     const auto slot = active_slot(match);
     if (!slot) return std::unexpected("There is no active clicked-target owner.");
     if (match.actors->slots[*slot].empty()) return std::unexpected("The clicked-target actor is unavailable.");
+    expect_settled_terrain_layout(match.terrain);
     const std::int32_t x = whole(point.x);
     const std::int32_t row = whole(point.y);
     const auto free_at = [&](std::int32_t r) -> std::expected<bool, std::string> {

@@ -181,6 +181,11 @@ void expect_planes_layout(const TerrainPlanes& planes) {
              "private terrain layout and row extent remain valid");
 }
 
+void expect_settled_terrain_layout(const TerrainPlanes& planes) {
+    KX_CHECK(planes.row_stride * planes.height == planes.byte_length && planes.byte_length == planes.mask_bits.size(),
+             "terrain layout must be settled");
+}
+
 namespace {
 
 // Why the material part cannot be carved with the mask, if it cannot.

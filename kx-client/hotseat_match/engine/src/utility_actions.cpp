@@ -284,6 +284,10 @@ bool active_kelbo_is_selected(const MatchControls& controls, const TurnState& tu
     }
     if (action.handled[0] || action.handled[1] || action.revision[0] == action.revision[1]) return {};
     action.handled[0] = true;
+    if (staged != nullptr) {
+        expect_settled_terrain_layout(*staged);
+        expect_settled_terrain_layout(current);
+    }
     if (staged != nullptr && (staged->width != current.width || staged->height != current.height ||
                               staged->mask_bits.size() != current.mask_bits.size()))
         return std::unexpected(to_string(sim::MaskError{sim::MaskError::Kind::WrongStorageLength,

@@ -223,7 +223,7 @@ struct RecordingServices : ActorStepServices {
 TEST(ActorControl, RequestsRetreatTimeAndBudget) {
     StepFlow f;
     RecordingServices services;
-    services.use = WeaponUse{0, {11, 22}, true, 5, 3000, false};
+    services.use = WeaponUse{0, {11, 22}, true, 5, 3000, false, std::nullopt};
     f.state.turn.config.retreat = 5;
     f.state.turn.set_active(sim::TurnOwner{1, 1});
     sim::PreparedControl record = f.slot(0);
@@ -238,7 +238,7 @@ TEST(ActorControl, RequestsRetreatTimeAndBudget) {
     ASSERT_EQ(f.step.weapon_uses.size(), 1u);
 
     // A tool (the Girder, 27) makes no attack; a negative retreat time gives 0.
-    services.use = WeaponUse{0, {0, 0}, false, 27, -1, false};
+    services.use = WeaponUse{0, {0, 0}, false, 27, -1, false, std::nullopt};
     f.state.turn = sim::TurnState{};
     ASSERT_TRUE(actor_control_step(*f.work, 8, record, f.terrain, random, f.step, services));
     EXPECT_EQ(f.state.turn.attacked, 0);

@@ -84,6 +84,49 @@ TEST(EnvironmentEvent, IdleCuesAndTheReadyMask) {
     EXPECT_TRUE(outcome->requests.empty());
 }
 
+// The engine's own readiness: a use under way is not ready unless its weapon
+// allows a remote second fire, and a weapon whose shot still flies is busy.
+TEST(EnvironmentEvent, TheReadyMaskOfTheEngine) {
+    auto base = make_teams({2, 2});
+    base.weapons.resize(2);
+    base.weapons[1].control.stage_control = 2;
+    auto core = MatchCore::create(std::move(base));
+    struct Case {
+        std::int32_t weapon;
+        std::uint8_t phase;
+        bool remote, busy_shot, other_team_shot;
+        bool ready;
+    };
+    const Case cases[] = {
+        {-1, 3, false, false, false, true},                                      // nothing selected
+        {7, 0, false, false, false, false},                                      // no prepared descriptor
+        {0, 0, false, false, false, true},  {0, 3, false, false, false, false},  // released
+        {0, 3, true, false, false, true},    // released, but a remote second fire is allowed
+        {0, 1, false, false, false, true},   // charging a weapon of stage 0
+        {1, 1, false, false, false, false},  // charging a weapon of stage 2
+        {1, 2, true, false, false, true},   {0, 0, false, true, false, false},  // its shot still flies
+        {0, 0, false, false, true, true},  // the other team's shot of the same weapon
+    };
+    for (const Case& c : cases) {
+        make_idle(*core, 0);
+        core->state.indicators[0] = IdleIndicator{{0, 0}, {0, 0}, 300};
+        core->controls.slots[0].selected_weapon = c.weapon;
+        core->controls.slots[0].shot_phase = c.phase;
+        for (auto& w : core->weapons) w.remote_second_fire = c.remote;
+        core->state.projectiles.clear();
+        if (c.busy_shot || c.other_team_shot) {
+            MatchProjectile shot;
+            shot.state = 0;
+            shot.weapon = 0;
+            shot.owner_team = c.busy_shot ? 1 : 2;
+            shot.set(54, -1);  // a plain projectile keeps no world state: busy while it lives
+            core->state.projectiles.push_back(shot);
+        }
+        ASSERT_TRUE(environment_base_event(*core, EnvironmentInputs{}).has_value());
+        EXPECT_EQ(core->state.ready_mask & 1u, c.ready ? 1u : 0u) << c.weapon << "/" << int{c.phase};
+    }
+}
+
 TEST(EnvironmentEvent, EmissionAndSprites) {
     auto core = MatchCore::create(make_teams({1, 1}));
     sim::CommonSpriteRecord sprite;

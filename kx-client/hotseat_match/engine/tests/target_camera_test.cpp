@@ -65,6 +65,23 @@ TEST(TargetCursor, CursorCellNeedsTheActiveCursorAndTheTerrain) {
     EXPECT_FALSE(target_cursor_position(*core, world, {px(5), px(6)}));
 }
 
+// A terrain whose rows do not describe its mask (an edit half applied) is
+// a program fault for the cursor cell and the Teleport search alike.
+TEST(TargetCursorDeathTest, TheTerrainLayoutMustBeSettled) {
+    auto core = active_match();
+    core->controls.slots[1].target_cursor = true;
+    core->terrain.row_stride = 240;
+    core->terrain.byte_length = 240u * 696u;  // no mask bytes behind the rows
+    FakeTargetWorld world;
+    std::optional<std::string> error;
+    EXPECT_DEATH((void)target_cursor_position(*core, world, {px(5), px(6)}), "terrain layout must be settled");
+    EXPECT_DEATH((void)target_cursor_preview(*core, world, {px(5), px(6)}, true, false, error),
+                 "terrain layout must be settled");
+    // Without an active cursor the layout is not looked at.
+    core->controls.slots[1].target_cursor = false;
+    EXPECT_FALSE(target_cursor_position(*core, world, {px(5), px(6)}));
+}
+
 TEST(TargetCursor, GirderIsPushedInsideBothEdges) {
     auto core = active_match();
     FakeTargetWorld world;

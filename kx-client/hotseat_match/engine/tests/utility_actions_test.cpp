@@ -138,6 +138,17 @@ TEST(ActorActions, NextDyingKelboTiesAndSkips) {
     EXPECT_EQ(next_dying_kelbo(*table), std::optional<std::size_t>(4));
 }
 
+TEST(ActorActionsDeathTest, RecoveryNeedsASettledStagedLayout) {
+    Flow f;
+    f.actors->slots[0].movement.words[W::kRopeAttached] = 1;
+    TerrainPlanes unsettled = TerrainPlanes::blank(8, 2);
+    unsettled.mask_bits.pop_back();  // the rows describe one byte more than the mask holds
+    RecoveryAction action;
+    action.revision = {1, 2};
+    EXPECT_DEATH((void)recover_actor_terrain_contact(action, &unsettled, f.core->terrain, 0, *f.actors),
+                 "terrain layout must be settled");
+}
+
 TEST(ActorActions, RecoveryNeedsTheStagedTerrain) {
     Flow f;
     auto& kelbo = f.actors->slots[0];

@@ -102,8 +102,14 @@ EngineMatchRuntime::EngineMatchRuntime(std::shared_ptr<const PreparedHotseatStar
 }
 
 std::expected<engine::TickOutcome, std::string> EngineMatchRuntime::tick(std::span<const engine::MatchCommand> commands,
-                                                                         std::uint8_t control_byte) {
-    return engine::tick_match(*core_, commands, control_byte, *phases_);
+                                                                         std::uint8_t control_byte,
+                                                                         const engine::EnvironmentInputs& environment) {
+    auto ticked = engine::tick_match(*core_, commands, control_byte, *phases_);
+    if (!ticked) return ticked;
+    auto event = engine::environment_base_event(*core_, environment);
+    if (!event) return std::unexpected(std::move(event.error()));
+    environment_outcome_ = std::move(*event);
+    return ticked;
 }
 
 std::expected<void, std::string> EngineMatchRuntime::apply_cheat_word(std::uint8_t cheat) {

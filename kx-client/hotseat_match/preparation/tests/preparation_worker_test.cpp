@@ -148,6 +148,39 @@ TEST_F(Worker, TheEngineRuntimeBeginsAndTicksATwoTeamMatch) {
     EXPECT_NE(core.state.turn.phase, 0);
 }
 
+// The environment base event runs beside every tick with the plain inputs
+// the runtime is handed: an emission becomes a scene child at the waterline,
+// and a tick without one emits nothing.
+TEST_F(Worker, TheEnvironmentEventRunsBesideEachTick) {
+    WorkerInputs in = inputs();
+    in.builder = std::make_shared<EngineRuntimeBuilder>();
+    auto launched = run(std::move(in));
+    ASSERT_TRUE(launched.has_value()) << launched.error();
+    auto& runtime = dynamic_cast<EngineMatchRuntime&>(*launched->runtime);
+    const engine::MatchCore& core = runtime.core();
+    const auto emitted = [&] {
+        std::size_t n = 0;
+        for (const engine::SceneChild& c : core.state.environment.scene_tasks.children)
+            n += c.state != 255 && c.emission[0] == (300 << 16) ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(runtime.tick().has_value());
+    EXPECT_EQ(emitted(), 0u);
+    engine::EnvironmentInputs environment;
+    environment.emission = engine::EmissionRequest{1, 300 << 16, 0, 0};
+    const std::uint64_t before = core.actors->tick_counter();
+    auto outcome = runtime.tick({}, 0, environment);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_EQ(core.actors->tick_counter(), before + 1);
+    EXPECT_EQ(emitted(), 1u);
+    const auto waterline = static_cast<std::int32_t>(core.actors->shared[sim::shared_word::kWaterline]);
+    for (const engine::SceneChild& c : core.state.environment.scene_tasks.children) {
+        if (c.state != 255 && c.emission[0] == (300 << 16)) {
+            EXPECT_EQ(c.emission[1], waterline << 16);
+        }
+    }
+}
+
 TEST_F(Worker, ASecondStartIsACacheHitThatReadsNothing) {
     const auto cold = run(inputs());
     ASSERT_TRUE(cold.has_value()) << cold.error();

@@ -61,6 +61,18 @@ inline constexpr std::uint32_t kWeakRestingPose = 43;
 inline constexpr std::uint32_t kSurrenderedPose = 271;
 inline constexpr std::int32_t kBubbleStep = 0x4000;
 
+// The shot a firing use released: where it leaves the kelbo, its velocity
+// and the point it homes on (16.16).
+struct ReleasedShot {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t vx = 0;
+    std::int32_t vy = 0;
+    std::int32_t target_x = 0;
+    std::int32_t target_y = 0;
+    bool operator==(const ReleasedShot&) const = default;
+};
+
 // What a kelbo's controls asked of its weapon this tick.
 struct WeaponUse {
     std::size_t record = 0;  // weapon record index
@@ -69,6 +81,9 @@ struct WeaponUse {
     std::uint32_t weapon = 0;     // weapon number 0..48
     std::int32_t retreat_ms = 0;  // the weapon's retreat time
     bool busy = false;            // the controls keep the kelbo busy
+    // The released shot of a firing use; the actor step fires its root
+    // projectile (none: the use launches nothing from the ground).
+    std::optional<ReleasedShot> shot;
 };
 
 // What the steps ask of the player controls and the presentation.

@@ -52,13 +52,6 @@ private:
     ProjectileKindVisits& kinds_;
 };
 
-// One launch made on a kelbo's behalf: its weapon record and arguments.
-struct AttachedLaunchEntry {
-    std::size_t weapon = 0;
-    LaunchRequest request;
-    bool operator==(const AttachedLaunchEntry&) const = default;
-};
-
 struct AttachedLaunchContext {
     TurnFlow& flow;
     AttachedLaunchServices& services;

@@ -115,6 +115,12 @@ public:
     [[nodiscard]] std::expected<bool, sim::MovementSessionError> ordinary_death(
         TickWork& work, sim::ActorTable& table, std::size_t slot, const sim::MovementTerrain& terrain) override;
     std::optional<std::size_t> death_effects_owner(TickWork& work) override;
+    // Fires the root projectile of every shot the controls of `slot`
+    // released in its ordinary step (the weapon uses from `from` on).
+    [[nodiscard]] std::expected<void, sim::MovementSessionError> fire_released_shots(TickWork& work,
+                                                                                     sim::ActorTable& table,
+                                                                                     std::size_t slot,
+                                                                                     std::size_t from);
     // The fire burst of a kelbo whose death animation has run out; the
     // projectile visit then turns it into its grave.
     [[nodiscard]] std::expected<void, std::string> visit_fire_children(TickWork& work, sim::ActorTable& table,
@@ -168,7 +174,12 @@ public:
     std::optional<std::size_t> idle_weapon_decision(TickWork& work, std::size_t slot, std::uint32_t mode,
                                                     bool standing_still) override;
     // What a weapon used from the rope is launched through; none refuses it.
-    void set_attached_launch(AttachedLaunchServices* launch) { default_stages_.set_attached_launch(launch); }
+    // The same services launch the root projectile of a shot the controls
+    // released from the ground (`emit_projectile_root`).
+    void set_attached_launch(AttachedLaunchServices* launch) {
+        launch_ = launch;
+        default_stages_.set_attached_launch(launch);
+    }
     // What the steps ask of the player controls; none: the defaults.
     void set_actor_step_services(ActorStepServices* services) {
         services_ = services != nullptr ? services : &default_services_;
@@ -183,6 +194,7 @@ private:
     ActorPoses poses_;
     ActorStepServices default_services_;
     ActorStepServices* services_ = &default_services_;
+    AttachedLaunchServices* launch_ = nullptr;
     const ProjectileFootprints* projectile_footprints_ = nullptr;
     BodyPhysicsHost default_physics_;
     BodyPhysicsHost* physics_ = &default_physics_;

@@ -104,6 +104,10 @@ std::int32_t blast_crater_radius(std::int32_t power);
 
 // A broken row layout of the planes is a program fault.
 void expect_planes_layout(const TerrainPlanes& planes);
+// The terrain layout must be settled before a query reads it: its rows
+// describe the whole mask, with no edit half applied. A query that meets an
+// unsettled layout is a program fault, never a match error.
+void expect_settled_terrain_layout(const TerrainPlanes& planes);
 
 class PendingTerrainChanges;
 

@@ -62,6 +62,13 @@ struct ControlsNoticeEntry {
 
 class PreparedFootprints;
 
+// One launch made on a kelbo's behalf: its weapon record and arguments.
+struct AttachedLaunchEntry {
+    std::size_t weapon = 0;
+    LaunchRequest request;
+    bool operator==(const AttachedLaunchEntry&) const = default;
+};
+
 struct TickContext {
     std::uint8_t control_byte = 0;
     // Copied from the match's control state; a reset request makes the first
@@ -96,6 +103,8 @@ struct TickContext {
     PendingTerrainChanges terrain_changes;
     // The per-actor steps' marks and weapon uses of the tick.
     ActorStepContext actor_steps;
+    // The root projectiles the tick's firings launched, in firing order.
+    std::vector<AttachedLaunchEntry> root_launches;
     // The velocities the revivo gave pushable bodies in the tick's dry
     // motion; the body physics step applies them.
     std::vector<PendingBodyVelocity> pending_body_velocities;

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/environment_event.hpp"
 #include "kx/client/hotseat_match/engine/root_captions.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/client/hotseat_match/engine/utility_actions.hpp"
@@ -75,9 +76,16 @@ public:
     // the footprints view the start's resources, which the runtime keeps.
     explicit EngineMatchRuntime(std::shared_ptr<const PreparedHotseatStart> start);
 
-    // One 20 ms tick of the match; a failed tick leaves the match as it was.
+    // One 20 ms tick of the match, then the environment base event beside it
+    // with `environment`. A failed tick leaves the match as it was and runs
+    // no event; a failed event leaves the ticked match with its environment
+    // as it was before the event, and its text is returned.
     [[nodiscard]] std::expected<engine::TickOutcome, std::string> tick(
-        std::span<const engine::MatchCommand> commands = {}, std::uint8_t control_byte = 0);
+        std::span<const engine::MatchCommand> commands = {}, std::uint8_t control_byte = 0,
+        const engine::EnvironmentInputs& environment = {});
+    // What the last successful base event journalled (idle cues), for the
+    // sound side to take.
+    const engine::EnvironmentOutcome& environment_outcome() const { return environment_outcome_; }
 
     const engine::MatchCore& core() const { return *core_; }
     // Marks a recognised cheat word (1..7) for the next tick; refused outside
@@ -98,6 +106,7 @@ private:
     PreparedPoses poses_;
     std::unique_ptr<engine::MatchCore> core_;
     std::unique_ptr<engine::EngineTickPhases> phases_;
+    engine::EnvironmentOutcome environment_outcome_;
 };
 
 // The runtime of a prepared start: the replay copy (stored, never a
