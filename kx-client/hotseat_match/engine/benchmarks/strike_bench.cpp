@@ -30,6 +30,7 @@ void BM_TickWithStrikeInFlight(benchmark::State& state) {
     payload.primary.body = BodyProfile{100, 0, 0, 100, 0, 0, 0x400000, 0, 9000, 0, 0};
     payload.primary.blast = 30;
     strike.projectile = payload;
+    strike.strike_contact = StrikeContactProfile{};
 
     // The carrier over the middle of the landscape, dropping, with its five
     // payloads high in the sky below it.
@@ -62,6 +63,7 @@ void BM_TickWithStrikeInFlight(benchmark::State& state) {
         body.motion.a0 = 0x10000;
         p.set_body(body);
         p.set_key(m.core->state.world.appearance++);
+        p.strike_body = true;  // dropped by the carrier: its contacts follow the strike
         m.core->state.projectiles.push_back(p);
     }
     const std::vector<MatchProjectile> saved = m.core->state.projectiles;
@@ -94,6 +96,7 @@ void BM_TickWithStrikeAndArmedMines(benchmark::State& state) {
     payload.primary.body = BodyProfile{100, 0, 0, 100, 0, 0, 0x400000, 0, 9000, 0, 0};
     payload.primary.blast = 30;
     strike.projectile = payload;
+    strike.strike_contact = StrikeContactProfile{};
 
     const std::size_t first = m.core->state.projectiles.size();
     MatchProjectile carrier;
@@ -125,6 +128,7 @@ void BM_TickWithStrikeAndArmedMines(benchmark::State& state) {
         body.motion.a0 = 0x10000;
         p.set_body(body);
         p.set_key(m.core->state.world.appearance++);
+        p.strike_body = true;  // dropped by the carrier: its contacts follow the strike
         m.core->state.projectiles.push_back(p);
     }
     // Armed mines high above the revivo, each looking for the revivo's

@@ -1,6 +1,7 @@
 // The body algorithm and the tick's body physics step.
 #include "kx/client/hotseat_match/engine/body_physics.hpp"
 
+#include <array>
 #include <climits>
 #include <cstdlib>
 
@@ -513,7 +514,7 @@ public:
             blast.y = b.y;
             blast.power = profile_.contact_power;
             blast.speed = effect_speed(b);
-            if (auto r = explode(blast, random); !r) return r;
+            if (auto r = explode(blast, contacts, random); !r) return r;
         }
         bounce_off_contact(b, event, contacts);
         if (profile_.random_enabled && ((profile_.side_mask >> event.side) & 1u) != 0 && profile_.base_size != 0) {
@@ -527,19 +528,39 @@ public:
             blast.power = static_cast<std::int32_t>(base - spread + spread * (random & 255u) / 255);
             blast.parameter = profile_.blast_parameter;
             blast.fire = profile_.variant == 2;
-            if (auto r = explode(blast, random); !r) return r;
+            if (auto r = explode(blast, contacts, random); !r) return r;
         }
         return {};
     }
 
 private:
     // The explosion draws from the match random state in the shared words.
-    [[nodiscard]] std::expected<void, std::string> explode(const StrikeExplosion& blast, std::uint32_t& random) {
+    // The revivo it knocks keep their new velocity and state: their staged
+    // rows follow them, so that the kelbo velocities the step writes back at
+    // its end do not undo the push.
+    [[nodiscard]] std::expected<void, std::string> explode(const StrikeExplosion& blast, StagedContacts& contacts,
+                                                           std::uint32_t& random) {
         namespace sw = sim::shared_word;
+        std::array<std::array<std::uint32_t, 3>, sim::kActorSlots> before{};
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s)
+            if (!actors_.slots[s].empty()) before[s] = kelbo_motion(actors_.slots[s]);
         actors_.shared[sw::kMatchRandom] = random;
         auto r = host_.strike_explosion(work_, actors_, slot_, blast);
         random = actors_.shared[sw::kMatchRandom];
-        return r;
+        if (!r) return r;
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+            KelboRow& row = contacts.kelbo_row(s);
+            if (row.presence == 2 || actors_.slots[s].empty()) continue;
+            const auto now = kelbo_motion(actors_.slots[s]);
+            if (now == before[s]) continue;
+            row.vx = static_cast<std::int32_t>(now[0]);
+            row.vy = static_cast<std::int32_t>(now[1]);
+            row.state = now[2];
+        }
+        return {};
+    }
+    static std::array<std::uint32_t, 3> kelbo_motion(const sim::PreparedControl& c) {
+        return {c.movement.words[W::kVx], c.movement.words[W::kVy], c.movement.words[W::kMode]};
     }
     TickWork& work_;
     sim::ActorTable& actors_;

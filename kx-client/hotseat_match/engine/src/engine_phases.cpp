@@ -1,6 +1,8 @@
 // The engine's turn-controller host and tick phases.
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "kx/base/expected.hpp"
@@ -16,6 +18,7 @@
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/turn_start.hpp"
 #include "kx/client/hotseat_match/engine/utility_actions.hpp"
+#include "kx/client/hotseat_match/engine/world_objects.hpp"
 
 namespace kx::client::hotseat_match::engine {
 
@@ -254,6 +257,39 @@ std::expected<void, sim::MovementSessionError> EngineActorStepHost::world_physic
     StagedContacts contacts(*projectile_footprints_);
     return step_projectile_physics(work, table, *projectile_footprints_, work.context.pending_body_velocities, contacts,
                                    *physics_);
+}
+
+std::span<const sim::ObstacleBody> EngineActorStepHost::world_bodies(TickWork& work) {
+    world_bodies_.clear();
+    if (projectile_footprints_ == nullptr) return {};
+    const std::vector<MatchProjectile>& records = work.state.projectiles;
+    const std::size_t count = std::min(records.size(), kMaxTaskSlots);
+    for (std::size_t slot = 0; slot < count; ++slot) {
+        const MatchProjectile& r = records[slot];
+        if (!r.live() || r.held()) continue;
+        const bool crate = r.kind() == world_kind::kCrate;
+        if (!crate && r.kind() != world_kind::kOilDrum) continue;
+        // The footprint and category the body physics gives them.
+        auto footprint = projectile_footprint(*projectile_footprints_, crate ? 4 : 6);
+        if (!footprint) continue;
+        const BallisticBody body = r.body();
+        sim::ObstacleBody o;
+        o.kind = 1;
+        o.index = slot;
+        o.mask = **footprint;
+        o.x = body.x;
+        o.y = body.y;
+        o.vx = body.vx;
+        o.vy = body.vy;
+        // The momentum exchange weighs the body as the body physics does.
+        o.motion_scale = body.impulse94;
+        o.retention = body.motion.bc;
+        o.active = body.enabled == 1 ? 1 : 0;
+        o.pushable = 1;
+        o.body_class = crate ? 14 : 23;
+        world_bodies_.push_back(o);
+    }
+    return world_bodies_;
 }
 
 namespace {

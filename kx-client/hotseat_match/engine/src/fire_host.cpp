@@ -264,6 +264,8 @@ std::expected<std::size_t, std::string> NormalFireContext::construct(const Flame
     record.set_body(body);
     record.set(object_word::kKind, world_kind::kPlain);
     record.part = ProjectilePart::kFlame;
+    // An emitted child: the fire visit moves it, the body physics leaves it.
+    record.emission_child = true;
     record.flame = flame;
     record.set_key(key);
     if (source_.kind == FireSource::Kind::kActor) {

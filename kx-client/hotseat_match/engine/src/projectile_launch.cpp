@@ -202,9 +202,12 @@ BallisticBody new_ballistic_body(const LaunchRequest& request, const BodyProfile
     if (profile->placed) {
         BallisticBody trial = new_ballistic_body(request, profile->body, friction, 2);
         trial.mask = kTerrainOnlyMask;
-        body =
-            profiles.mine_body(*profile, request, friction, placement_free(work.actors, footprints, *terrain, trial));
+        const bool free = placement_free(work.actors, footprints, *terrain, trial);
+        body = profiles.mine_body(*profile, request, friction, free);
         record.mine_state = true;
+        // The mine body's moving flag: a mine put down in the open is not
+        // fixed where it lies, and at a wall it tries a one-pixel step.
+        record.mine_slide = free ? 1 : 0;
     } else {
         std::uint32_t mode = profile->motion_mode;
         if (profile->variant == -1 && profile->body_mode != 2)

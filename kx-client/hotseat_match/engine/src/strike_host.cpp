@@ -367,8 +367,39 @@ StepResult construct_strike_payload(ProjectileVisit& visit, std::size_t weapon, 
     // The payload is met by its weapon's payload footprint.
     MatchProjectile& payload = visit.records()[*launched];
     payload.set_byte(kStrikePayloadByte, 1);
+    // Its contacts follow its strike's profile in the body physics.
+    payload.strike_body = true;
     KX_TRY(visit.kinds.explode_flagged_projectiles(visit));
     return work.context.terrain_changes.commit_terrain_edits(work.context.staged_terrain, landscape_of(work.core));
+}
+
+std::optional<StrikeContactProfile> StrikeBodyHost::strike_contact_profile(const TickWork& work, std::size_t slot) {
+    const std::vector<MatchProjectile>& records = work.state.projectiles;
+    if (slot >= records.size() || records[slot].empty()) return std::nullopt;
+    const std::int32_t weapon = records[slot].weapon;
+    if (weapon < 0 || static_cast<std::size_t>(weapon) >= work.core.weapons.size()) return std::nullopt;
+    return work.core.weapons[static_cast<std::size_t>(weapon)].strike_contact;
+}
+
+std::expected<void, std::string> StrikeBodyHost::strike_explosion(TickWork& work, sim::ActorTable& actors,
+                                                                  std::size_t slot, const StrikeExplosion& explosion) {
+    if (services_ == nullptr) return std::unexpected(std::string("No checked strike contact profile."));
+    if (slot >= work.state.projectiles.size() || work.state.projectiles[slot].empty())
+        return std::unexpected(session_bounds("match projectile slot"));
+    // The explosion works on the physics step's table, so its blast does too.
+    TickWork step{work.core, work.controls, actors, work.state, work.journal, work.context};
+    TurnFlow flow{step, captions_, hooks_, buffer_};
+    ProjectileVisit visit{flow, services_->blast_hooks, services_->profiles, services_->footprints, services_->kinds};
+    // The contact blast pushes at full strength; the random blast by its
+    // parameter. A blast with fire heats the flames as every blast does.
+    constexpr std::int32_t kFullPush = 100;
+    const MatchBlast blast{explosion.x, explosion.y, explosion.power,
+                           explosion.random_blast ? explosion.parameter : kFullPush, 1};
+    if (blast.power <= 0) return {};
+    if (blast.power > 255)
+        return std::unexpected(std::string("This blast requires an unavailable terrain composition profile."));
+    KX_TRY(services_->kinds.terrain_burst(visit, blast));
+    return apply_queued_blast(visit, blast, true, work.state.projectiles[slot].key());
 }
 
 StepResult emit_contact_particles(TickWork& work, std::uint32_t owner, std::int32_t x, std::int32_t y,

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/client/hotseat_match/engine/draw_tasks.hpp"
+#include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/sim/random.hpp"
 
+#include "projectile_match.hpp"
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -491,6 +494,120 @@ TEST(ProjectilePhysics, TwoContactsOfADrumRecordTwoEffectsInOrder) {
     EXPECT_EQ(f.journal->entity_effects[before].payload, (std::array<std::uint32_t, 5>{73, 0, 0x10000, 131072, 0}));
     EXPECT_EQ(f.journal->entity_effects[before + 1].payload, (std::array<std::uint32_t, 5>{73, 0, 0x10000, 98304, 0}));
     EXPECT_EQ(f.journal->entity_effects[before].entity, projectile_entity(0));
+}
+
+using W = sim::KelboMovementWords;
+
+// A match on a floor at row 600 played by the engine's phases: square
+// footprints of 4 pixels for projectiles and 6 for world objects.
+struct TickedMatch {
+    testing::TurnMatch m;
+    std::unique_ptr<MatchCore> core;
+    testing::Square projectile{4};
+    testing::Square object{6};
+    EngineTickPhases phases{m.footprints, m.captions};
+
+    explicit TickedMatch(std::initializer_list<testing::Floor> floors, std::initializer_list<testing::Placed> placed) {
+        core = MatchCore::create(m.start(2, floors, placed));
+        phases.set_projectile_footprint(projectile.mask());
+        phases.set_object_footprint(object.mask());
+    }
+    // A world record, registered as the match registers its world objects.
+    std::size_t add(MatchProjectile r) {
+        r.state = 0;
+        r.set_key(core->state.world.appearance++);
+        core->state.projectiles.push_back(std::move(r));
+        const std::size_t slot = core->state.projectiles.size() - 1;
+        const auto entity =
+            RegistryEntity::projectile(static_cast<std::uint16_t>(slot), core->state.projectiles[slot].key());
+        const auto registered = core->common_registry.append(entity);
+        if (!registered) std::abort();
+        core->common_registry.raise(*registered);
+        if (!apply_task_operations(core->state.draw_tasks,
+                                   std::vector{TaskOperation::construct(entity, ParentAddress{6, 0}, 1)}))
+            std::abort();
+        return slot;
+    }
+    BallisticBody body(std::size_t slot) const { return core->state.projectiles[slot].body(); }
+};
+
+// A mine rolling right along the floor towards a step one pixel high: with
+// its slide flag it climbs onto the step and rolls on; without it the step
+// is a wall it bounces off.
+TEST(ProjectilePhysics, ThroughTheTickASlidingMineClimbsAOnePixelStep) {
+    for (const std::int32_t slide : {1, 0}) {
+        SCOPED_TRACE(slide);
+        TickedMatch t({{0, 130, 600}, {130, 256, 599}}, {{0, 20}, {8, 240}});
+        MatchProjectile mine;
+        mine.set(object_word::kKind, world_kind::kMine);
+        BallisticBody b = free_body(px(120), px(598), px(2), 0);
+        b.mask = kMineMask;
+        b.motion.a4 = 0;
+        b.motion.b4 = 39'321;
+        b.motion.b8 = 0;
+        b.impulse94 = 0x10000;
+        mine.set_body(b);
+        mine.mine_state = true;
+        mine.mine_slide = slide;
+        MineFamilyState life;
+        life.profile = MineProfile{48, 60'000, 0x1E00, 1000, 50};
+        life.arming_ms = 60'000;
+        mine.mine = life;
+        const std::size_t slot = t.add(mine);
+        for (int tick = 0; tick < 12; ++tick) {
+            auto outcome = tick_match(*t.core, {}, 0, t.phases);
+            ASSERT_TRUE(outcome) << tick << ": " << outcome.error();
+        }
+        const BallisticBody after = t.body(slot);
+        if (slide != 0) {
+            EXPECT_GT(after.x, px(131));
+            EXPECT_EQ(after.y >> 16, 597);  // one row up, on the step
+        } else {
+            EXPECT_LT(after.x, px(129));
+            EXPECT_LT(after.vx, 0);
+        }
+    }
+}
+
+// A kelbo sliding right into an oil drum pushes it: the drum is one of the
+// world bodies of the kelbo's dry motion, the exchange leaves it a velocity
+// among the tick's pending body velocities, and the body physics moves it.
+// A mine lying there instead is no obstacle of the revivo: nothing pushes it.
+TEST(ProjectilePhysics, ThroughTheTickAKelboPushesAnOilDrum) {
+    for (const std::int32_t kind : {world_kind::kOilDrum, world_kind::kMine}) {
+        SCOPED_TRACE(kind);
+        TickedMatch t({{0, 256, 600}}, {{0, 100}, {8, 240}});
+        auto& words = t.core->actors->slots[0].movement.words;
+        const auto kelbo_x = static_cast<std::int32_t>(words[W::kX]);
+        const auto kelbo_y = static_cast<std::int32_t>(words[W::kY]);
+        MatchProjectile drum;
+        drum.set(object_word::kKind, kind);
+        BallisticBody b = free_body(kelbo_x + px(9), px(597), 0, 0);
+        b.mask = kind == world_kind::kOilDrum ? kDrumMask : kMineMask;
+        b.motion.a4 = 0;
+        b.motion.b8 = 0;
+        b.impulse94 = 0x10000;
+        b.sleeping = 1;
+        drum.set_body(b);
+        if (kind == world_kind::kMine) {
+            MineFamilyState life;
+            life.profile = MineProfile{48, 60'000, 0, 1000, 50};
+            life.arming_ms = 60'000;
+            drum.mine = life;
+        }
+        const std::size_t slot = t.add(drum);
+        words[W::kVx] = static_cast<std::uint32_t>(px(6));
+        words[W::kVy] = 0;
+        words[W::kSettled] = 0;
+        ASSERT_LT(kelbo_y, px(600));
+        bool pushed = false;
+        for (int tick = 0; tick < 6 && !pushed; ++tick) {
+            auto outcome = tick_match(*t.core, {}, 0, t.phases);
+            ASSERT_TRUE(outcome) << tick << ": " << outcome.error();
+            pushed = t.body(slot).x > kelbo_x + px(9);
+        }
+        EXPECT_EQ(pushed, kind == world_kind::kOilDrum);
+    }
 }
 
 }  // namespace

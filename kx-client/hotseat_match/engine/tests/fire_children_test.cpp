@@ -81,6 +81,8 @@ TEST(FireHost, ConstructedFlameLosesItsRestingBurnTime) {
     EXPECT_GE(flame.words[fw::kHeatLoss], 1310);
     EXPECT_LE(flame.words[fw::kHeatLoss], 1310 + 131);
     EXPECT_EQ(flame.words[sim::FlameState::kX], px(100));
+    // An emitted child: the fire visit moves it, not the body physics.
+    EXPECT_TRUE(f.state.projectiles[slot].emission_child);
     EXPECT_TRUE(f.journal->registry.slot_of(
         RegistryEntity::projectile(static_cast<std::uint16_t>(slot), f.state.projectiles[slot].key())));
 }

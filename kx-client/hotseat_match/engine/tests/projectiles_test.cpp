@@ -164,6 +164,10 @@ TEST(ProjectileLaunch, TheMineFreeFlag) {
     ASSERT_TRUE(f.launch(2, LaunchRequest{0, 0, f.x(8), f.y(8) - px(3), 0, 0}).has_value());  // one of category 18
     EXPECT_EQ(f.profiles.mine_free, (std::vector<bool>{false, true, true, false}));
     EXPECT_TRUE(f.state.projectiles[0].mine_state);
+    // A mine put down in the open is not fixed where it lies: its slide flag.
+    std::vector<std::int32_t> slides;
+    for (std::size_t i = 0; i < 4; ++i) slides.push_back(f.state.projectiles[i].mine_slide);
+    EXPECT_EQ(slides, (std::vector<std::int32_t>{0, 1, 1, 0}));
 }
 
 // ---------------------------------------------------------------------------

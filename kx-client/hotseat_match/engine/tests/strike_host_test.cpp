@@ -301,6 +301,7 @@ TEST(StrikeCarrier, AStrikeFlysThroughTheTick) {
     payload.primary.body = BodyProfile{100, 0, 0, 100, 0, 0, 0x400000, 0, 9000, 0, 0};
     payload.primary.blast = 20;
     strike.projectile = payload;
+    strike.strike_contact = StrikeContactProfile{};
     core->weapons.push_back(strike);
     const auto descriptor = static_cast<std::int32_t>(core->weapons.size() - 1);
     auto& words = core->actors->slots[0].movement.words;
@@ -339,6 +340,84 @@ TEST(StrikeCarrier, AStrikeFlysThroughTheTick) {
     EXPECT_EQ(core->state.world.appearance, first_key + 6);  // the carrier and its five payloads
     EXPECT_TRUE(std::none_of(core->state.projectiles.begin(), core->state.projectiles.end(),
                              [](const MatchProjectile& r) { return !r.empty() && r.carrier.has_value(); }));
+}
+
+// Through the tick, a strike whose one payload drops straight down onto the
+// floor 32 pixels beside a kelbo of the other team: a payload that detonates
+// on the terrain explodes in the projectile visit; one that bounces raises
+// its strike's contact blast at the floor through the body physics and lives
+// on. Either way the floor has its crater and the kelbo its damage.
+TEST(StrikeCarrier, APayloadThatLandsExplodesThroughTheTick) {
+    constexpr std::int32_t kTargetX = 150;
+    constexpr std::int32_t kDropX = 118;  // the first carrier position within its 42-pixel lead
+    struct Case {
+        const char* name;
+        std::uint32_t impact_mask;
+        std::int32_t contact_power;
+        bool payload_lives;
+    };
+    for (const Case& c : {Case{"detonating", 0x40000, 0, false}, Case{"contact blast", 0, 30, true}}) {
+        SCOPED_TRACE(c.name);
+        testing::TurnMatch m;
+        auto core = MatchCore::create(m.start(2, {{0, 256, 600}}, {{0, 50}, {8, kTargetX}}));
+        core->terrain.roof = 0;
+        PreparedWeaponRecord strike{21, 3, 0, 2000};
+        strike.commands.strike = WeaponCommandProfile::Strike{0, 0, {500, 1, 32, 0, 20, true}};
+        ProjectileDescriptor payload;
+        payload.variant = 0;
+        payload.primary.body = BodyProfile{100, 0, 0, 100, 0, 0, 0x40000, c.impact_mask, 9000, 0, 0};
+        payload.primary.blast = 30;
+        strike.projectile = payload;
+        strike.strike_contact = StrikeContactProfile{0, 3, c.contact_power};
+        core->weapons.push_back(strike);
+        const auto descriptor = static_cast<std::int32_t>(core->weapons.size() - 1);
+        auto& words = core->actors->slots[0].movement.words;
+        words[W::kVx] = words[W::kVy] = words[W::kInWater] = words[W::kFurtherMotion] = words[W::kGravityActing] = 0;
+        MatchState& s = core->state;
+        s.turn.phase = sim::turn_phase::kActive;
+        s.turn.set_active(sim::TurnOwner{1, 1});
+        s.turn.remaining = 30000;
+        s.controller.controller_position = RetainedPosition{true, 50 << 16, 594 << 16};
+        SlotControls& sc = core->controls.slots[0];
+        sc.activation = ControlStamp{true, 0};
+        sc.current_selection = true;
+        sc.descriptor = descriptor;
+        sc.target = TargetChoice{true, px(kTargetX), px(500)};
+        sc.strike_direction = 1;
+        core->controls.teams[0].selected_kelbo = 1;
+        core->controls.teams[0].stock[static_cast<std::size_t>(descriptor)] = -1;
+        testing::NumberedPoses poses;
+        testing::Square square(4);
+        EngineTickPhases phases(m.footprints, m.captions);
+        phases.set_actor_poses(ActorPoses{&poses, false});
+        phases.set_projectile_footprint(square.mask());
+        const std::uint32_t health = core->actors->slots[8].binding.health;
+        ASSERT_TRUE(core->terrain.solid(kDropX, 600));
+
+        const std::vector<MatchCommand> fire{testing::command(command_kind::kFirePressed)};
+        auto outcome = tick_match(*core, fire, 0, phases);
+        ASSERT_TRUE(outcome) << outcome.error();
+        std::optional<std::size_t> payload_slot;
+        bool cratered = false;
+        for (int tick = 0; tick < 400 && !cratered; ++tick) {
+            outcome = tick_match(*core, {}, 0, phases);
+            ASSERT_TRUE(outcome) << "tick " << tick << ": " << outcome.error();
+            for (std::size_t i = 0; i < core->state.projectiles.size(); ++i) {
+                const MatchProjectile& r = core->state.projectiles[i];
+                if (r.empty() || r.carrier || payload_slot) continue;
+                payload_slot = i;
+                // The carrier dropped it as a strike body, straight down.
+                EXPECT_TRUE(r.strike_body);
+                EXPECT_EQ(r.body().x, px(kDropX));
+            }
+            cratered = !core->terrain.solid(kDropX, 600);
+        }
+        ASSERT_TRUE(payload_slot);
+        EXPECT_TRUE(cratered);
+        EXPECT_LT(core->actors->slots[8].binding.health, health);
+        const MatchProjectile& after = core->state.projectiles[*payload_slot];
+        EXPECT_EQ(!after.empty() && after.strike_body, c.payload_lives);
+    }
 }
 
 // A burst of power p has 2n + 1 particles, n = ((p × 205) >> 12) mod 16, two

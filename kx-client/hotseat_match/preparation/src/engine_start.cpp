@@ -202,6 +202,13 @@ namespace {
 // descriptor; 0: the payloads drop at once, without a carrier.
 constexpr std::array<std::int32_t, 8> kCarrierSprites{500, 499, 501, 502, 0, 508, 510, 0};
 
+// A strike payload's contact words: the edge mask of its contact countdown,
+// the push, the power and the variation of the blast it raises at a contact.
+constexpr std::uint16_t kContactEdgeWord = 0xfc;
+constexpr std::uint16_t kContactImpulseWord = 0x108;
+constexpr std::uint16_t kContactPowerWord = 0x10c;
+constexpr std::uint16_t kContactVariationWord = 0x110;
+
 // The Confused Sheep carrier's constants, read as its payload: the flight
 // (velocity, wind, random, gravity, bounce, friction, collision mask, second
 // and first fuse) closes the list, the footprint selector is its third and
@@ -234,6 +241,37 @@ engine::WeaponCommandProfile::Strike strike_command_profile(const configuration:
     s.carrier.cue = word(0x7c);
     s.carrier.fixed_radius = p.fixed_radius;
     return s;
+}
+
+engine::StrikeContactProfile strike_contact_profile(const configuration::StrikeProfile& p, std::uint32_t selector) {
+    const auto word = [&](std::uint16_t offset) { return p.words.at(offset).value_or(0); };
+    engine::StrikeContactProfile c;
+    c.variant = static_cast<std::uint8_t>(p.carrier_variant);
+    c.footprint_selector = selector;
+    switch (p.carrier_variant) {
+        case 0:
+            // The ordinary payloads' contact words follow their contact
+            // block: 0x10c is the blast each contact raises (the Zevidu
+            // Zazo's carpets go off as they bounce; the others have none).
+            c.contact_power = word(kContactPowerWord);
+            break;
+        case 3:
+            // The special payloads raise a random blast on the sides of
+            // their contact edge mask: base 0x10c less up to 0x110 percent,
+            // pushed by 0x108 percent.
+            c.random_enabled = true;
+            c.side_mask = static_cast<std::uint32_t>(word(kContactEdgeWord));
+            c.base_size = word(kContactPowerWord);
+            c.spread_percent = word(kContactVariationWord);
+            c.blast_parameter = word(kContactImpulseWord);
+            break;
+        default:
+            // The Homing Strike keeps its steering where the others keep
+            // their contact words, and the Confused Sheep carrier drops
+            // animals: neither raises a blast at a contact.
+            break;
+    }
+    return c;
 }
 
 std::optional<engine::ProjectileDescriptor> strike_payload_descriptor(const configuration::MatchWeapon& weapon) {
@@ -326,10 +364,18 @@ engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeap
         const configuration::StrikeProfile& strike = *weapon.strike;
         const auto payload_word = [&](std::uint16_t offset) { return strike.words.at(offset).value_or(3); };
         record.strike_payload = static_cast<std::int32_t>(strike.carrier_variant);
-        record.word_115 = payload_word(configuration::strike_words::kCarrierPayload);
+        // The ordinary and homing payloads are met by the footprint their
+        // launch tests with (0x80), as the special payloads are; 0xa8 beside
+        // it is their sprite kind, which names no footprint (2 for the Air
+        // Strike).
+        record.word_115 = payload_word(configuration::strike_words::kSpecialPayload);
         if (configuration::strike_words::kSheepCarrierPayload < strike.carrier_constants.size())
             record.word_90 = strike.carrier_constants[configuration::strike_words::kSheepCarrierPayload];
         record.word_113 = payload_word(configuration::strike_words::kSpecialPayload);
+        const std::int32_t selector = strike.carrier_variant < 2    ? record.word_115
+                                      : strike.carrier_variant == 2 ? record.word_90
+                                                                    : record.word_113;
+        record.strike_contact = strike_contact_profile(strike, static_cast<std::uint32_t>(selector));
     }
     if (weapon.melee) {
         p.melee_kind = static_cast<std::int32_t>(weapon.melee->kind);

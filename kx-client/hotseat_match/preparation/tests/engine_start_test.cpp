@@ -181,9 +181,20 @@ TEST(EngineStart, StrikesCarryTheirCarrierAndPayload) {
     EXPECT_EQ(r.projectile->primary.body.primary_fuse, 9000);
     EXPECT_EQ(r.projectile->primary.sprite_kind, 2);
     EXPECT_EQ(r.projectile->trail, (engine::TrailWords{10, 50, 629, 100}));
-    // The payload word and the payload words a payload's footprint is read from.
+    // The payload word and the payload words a payload's footprint is read
+    // from: 0x80, the footprint its launch tests with, not its sprite kind.
     EXPECT_EQ(r.strike_payload, 0);
-    EXPECT_EQ((std::pair{r.word_115, r.word_113}), (std::pair{2, 3}));
+    EXPECT_EQ((std::pair{r.word_115, r.word_113}), (std::pair{3, 3}));
+    // Its contacts raise no blast: the Air Strike's 0x10c is 0.
+    EXPECT_EQ(r.strike_contact, (engine::StrikeContactProfile{0, 3}));
+
+    // An ordinary payload whose 0x10c is set raises that blast at every
+    // contact (the Zevidu Zazo's carpets).
+    air.strike->words.push(0xfc, 8);
+    air.strike->words.push(0x108, 100);
+    air.strike->words.push(0x10c, 30);
+    air.strike->words.push(0x110, 10);
+    EXPECT_EQ(engine_weapon_record(air, 0).strike_contact, (engine::StrikeContactProfile{0, 3, 30}));
 
     // The Donkey drops without a carrier sprite; the Homing Strike has its
     // sprite block where the others keep bounce and friction.
@@ -191,6 +202,10 @@ TEST(EngineStart, StrikesCarryTheirCarrierAndPayload) {
     air.strike->carrier_variant = 3;
     EXPECT_EQ(engine_weapon_record(air, 0).commands.strike->carrier.sprite, 0);
     EXPECT_EQ(engine_weapon_record(air, 0).projectile->primary.sprite_kind, 2);
+    // A special payload raises its random blast on the sides of its contact
+    // edge mask: 0x10c less up to 0x110 percent, pushed by 0x108 percent.
+    EXPECT_EQ(engine_weapon_record(air, 0).strike_contact,
+              (engine::StrikeContactProfile{3, 3, 0, 8, true, 30, 10, 100}));
     air.strike->kind = 1;
     air.strike->carrier_variant = 1;
     configuration::FlightProfile homing = flight(9000);
@@ -199,6 +214,8 @@ TEST(EngineStart, StrikesCarryTheirCarrierAndPayload) {
     air.ballistic = homing;
     const auto h = engine_weapon_record(air, 0);
     EXPECT_EQ(h.commands.strike->carrier.sprite, 499);
+    // Its 0x108 to 0x110 are its steering: no contact blast.
+    EXPECT_EQ(h.strike_contact, (engine::StrikeContactProfile{1, 3}));
     EXPECT_EQ((std::pair{h.projectile->primary.body.bounce, h.projectile->primary.body.friction}), (std::pair{0, 0}));
     // Without a flight there is no payload.
     air.ballistic.reset();

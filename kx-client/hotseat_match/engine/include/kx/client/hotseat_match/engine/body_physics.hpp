@@ -98,19 +98,6 @@ void mine_bounce(BallisticBody& body, const BodyContactEvent& event, StagedConta
                                                                                  StagedContacts& contacts,
                                                                                  std::uint32_t& random);
 
-// What a strike body's contacts need of its weapon's strike profile.
-struct StrikeContactProfile {
-    std::uint8_t variant = 0;              // 2 raises its random blast with fire
-    std::uint32_t footprint_selector = 3;  // the selector of the profile's variant
-    std::int32_t contact_power = 0;        // 0: no explosion at each contact
-    std::uint32_t side_mask = 0;           // bit s: side s raises the random blast
-    bool random_enabled = false;
-    std::int32_t base_size = 0;
-    std::int32_t spread_percent = 0;
-    std::int32_t blast_parameter = 0;
-    bool operator==(const StrikeContactProfile&) const = default;
-};
-
 // One explosion a strike body raises at a contact: either the contact blast
 // (power, the 16.16 scale 1.0 and the body's speed) or the random blast
 // (its size and the profile's blast parameter, with fire for variant 2).
@@ -126,9 +113,9 @@ struct StrikeExplosion {
     bool operator==(const StrikeExplosion&) const = default;
 };
 
-// What the step needs of the weapon Parts: the animal's position test, the
-// strike bodies' profiles and their explosions. The defaults refuse or know
-// of nothing: no animal or strike body is launched until those Parts exist.
+// What the step needs of the weapons: the animal's position test, the strike
+// bodies' profiles and their explosions. The defaults refuse or know of
+// nothing; the engine's strike host (`StrikeBodyHost`) serves the strikes.
 class BodyPhysicsHost {
 public:
     virtual ~BodyPhysicsHost() = default;

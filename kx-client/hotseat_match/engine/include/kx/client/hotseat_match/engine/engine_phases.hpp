@@ -89,7 +89,11 @@ private:
 class EngineActorStepHost : public ActorStepHost {
 public:
     EngineActorStepHost(const RootCaptionSource& captions, TurnFlowHooks& hooks, sim::ActorTable& buffer)
-        : captions_(captions), hooks_(hooks), buffer_(buffer), default_stages_(captions, hooks, buffer) {}
+        : captions_(captions),
+          hooks_(hooks),
+          buffer_(buffer),
+          default_stages_(captions, hooks, buffer),
+          default_physics_(captions, hooks, buffer) {}
     void set_command_stages(CommandStages* stages) { stages_ = stages != nullptr ? stages : &default_stages_; }
     // The weapon families' starts behind the weapon commands; none: the defaults.
     void set_weapon_start_hosts(WeaponStartHosts* hosts) { default_stages_.set_start_hosts(hosts); }
@@ -143,12 +147,17 @@ public:
     void set_projectile_services(const ProjectileServices& services) {
         projectiles_.emplace(services);
         default_stages_.set_projectile_services(&*projectiles_);
+        default_physics_.set_projectile_services(&*projectiles_);
     }
     // The body physics step over the projectile table and the graves.
     [[nodiscard]] std::expected<void, sim::MovementSessionError> world_physics(TickWork& work,
                                                                                sim::ActorTable& table) override;
     void set_projectile_footprints(const ProjectileFootprints* footprints) { projectile_footprints_ = footprints; }
-    // What the body physics needs of the animal and strike Parts; none: the defaults.
+    // The crates and oil drums of the registry, which the revivo meet and
+    // push in their dry motion; a body's index is its projectile slot.
+    std::span<const sim::ObstacleBody> world_bodies(TickWork& work) override;
+    // What the body physics needs of the strikes; none: the strike host of
+    // the engine's projectile services.
     void set_body_physics_host(BodyPhysicsHost* host) { physics_ = host != nullptr ? host : &default_physics_; }
     void set_actor_poses(ActorPoses poses) {
         poses_ = std::move(poses);
@@ -196,7 +205,8 @@ private:
     ActorStepServices* services_ = &default_services_;
     AttachedLaunchServices* launch_ = nullptr;
     const ProjectileFootprints* projectile_footprints_ = nullptr;
-    BodyPhysicsHost default_physics_;
+    std::vector<sim::ObstacleBody> world_bodies_;
+    StrikeBodyHost default_physics_;
     BodyPhysicsHost* physics_ = &default_physics_;
     SynchronousPrincipals default_principals_;
     SynchronousPrincipals* principals_ = &default_principals_;

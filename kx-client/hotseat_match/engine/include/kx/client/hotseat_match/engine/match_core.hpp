@@ -413,6 +413,24 @@ struct AnimalProfile {
     bool operator==(const AnimalProfile&) const = default;
 };
 
+// What a strike body's contacts need of its weapon's strike profile: the
+// carrier variant, the payload's footprint selector, the power of the blast
+// it raises at each contact (0 none), and the random blast of the sides in
+// its side mask (bit s: side s; 1 ceiling, 2 right wall, 3 floor, 4 left
+// wall), whose size is the base less up to its spread percent, pushed by its
+// blast parameter (percent).
+struct StrikeContactProfile {
+    std::uint8_t variant = 0;              // 2 raises its random blast with fire
+    std::uint32_t footprint_selector = 3;  // the selector of the profile's variant
+    std::int32_t contact_power = 0;        // 0: no explosion at each contact
+    std::uint32_t side_mask = 0;
+    bool random_enabled = false;
+    std::int32_t base_size = 0;
+    std::int32_t spread_percent = 0;
+    std::int32_t blast_parameter = 0;
+    bool operator==(const StrikeContactProfile&) const = default;
+};
+
 // A prepared weapon record, read by role.
 struct PreparedWeaponRecord {
     // The rope-reach cache is filled only when some record's kind differs from this.
@@ -449,6 +467,8 @@ struct PreparedWeaponRecord {
     std::int32_t word_115 = 3;
     std::int32_t word_90 = 3;
     std::int32_t word_113 = 3;
+    // What the payload's contacts do; none: the weapon has no strike profile.
+    std::optional<StrikeContactProfile> strike_contact{};
 };
 
 struct TeamRules {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kx/client/hotseat_match/engine/body_physics.hpp"
 #include "kx/client/hotseat_match/engine/match_core.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
 
@@ -78,6 +79,28 @@ struct StrikeLaunchEntry {
 // has no empty slot and has reached its length limit takes no payload.
 [[nodiscard]] StepResult construct_strike_payload(ProjectileVisit& visit, std::size_t weapon,
                                                   const StrikePacket& packet);
+
+// What the body physics step asks of the strikes: a strike body's contact
+// profile comes from its weapon's prepared record, and its explosions are
+// the projectile visit's own (the crater queued through the terrain burst,
+// then the blast on the revivo, graves and records, leaving the body out).
+// Without projectile services (no running visit machinery) it refuses.
+class StrikeBodyHost : public BodyPhysicsHost {
+public:
+    StrikeBodyHost(const RootCaptionSource& captions, TurnFlowHooks& hooks, sim::ActorTable& buffer)
+        : captions_(captions), hooks_(hooks), buffer_(buffer) {}
+    void set_projectile_services(const ProjectileServices* services) { services_ = services; }
+    std::optional<StrikeContactProfile> strike_contact_profile(const TickWork& work, std::size_t slot) override;
+    [[nodiscard]] std::expected<void, std::string> strike_explosion(TickWork& work, sim::ActorTable& actors,
+                                                                    std::size_t slot,
+                                                                    const StrikeExplosion& explosion) override;
+
+private:
+    const RootCaptionSource& captions_;
+    TurnFlowHooks& hooks_;
+    sim::ActorTable& buffer_;
+    const ProjectileServices* services_ = nullptr;
+};
 
 // The contact particle burst: 2n + 1 particles (n from the power) 2 pixels
 // apart across the direction from the source to the point, all flying along

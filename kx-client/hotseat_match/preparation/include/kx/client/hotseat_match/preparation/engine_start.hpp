@@ -39,6 +39,9 @@ std::optional<engine::ProjectileDescriptor> projectile_descriptor(const configur
 // A strike's part of the weapon commands: its family, the exemption word
 // (GAME 0x4c) and its carrier settings.
 engine::WeaponCommandProfile::Strike strike_command_profile(const configuration::StrikeProfile& profile);
+// What a strike payload's contacts do, met by the footprint `selector`.
+engine::StrikeContactProfile strike_contact_profile(const configuration::StrikeProfile& profile,
+                                                    std::uint32_t selector);
 // The payload a strike's carrier drops; none without a flight profile.
 std::optional<engine::ProjectileDescriptor> strike_payload_descriptor(const configuration::MatchWeapon& weapon);
 
