@@ -39,7 +39,6 @@ constexpr std::size_t kUsesStarted = 3;
 constexpr std::size_t kActionsLeft = 4;
 constexpr std::size_t kFlagWord = 5;
 constexpr std::size_t kActiveControlWord = 1;  // actor word 419
-constexpr std::size_t kHoldSpriteLock = 0;     // a current pose with rate 0 takes the aim
 constexpr std::uint32_t kMaxAim = 0x10000;
 constexpr std::uint32_t kLevel = 0x8000;
 constexpr std::uint8_t kGirder = 27;
@@ -139,16 +138,12 @@ bool throwing_weapon(std::uint8_t weapon) {
 // The aim copied into the kelbo's sprite frame unless the frame runs by itself.
 void copy_aim_to_frame(sim::PreparedControl& actor, std::uint32_t aim) {
     sim::PoseRecord pose = sim::current_pose(actor.movement);
-    if (pose.rate != kHoldSpriteLock) return;
+    if (pose.rate != 0) return;
     pose.phase = aim;
     sim::set_current_pose(actor.movement, pose);
 }
 
 std::int32_t tool_id(const PreparedWeaponRecord& record) { return record.commands.terrain_tool; }
-
-struct Applied {
-    ControlsNotice notice{};
-};
 
 // The shared road of every command, from the dispatch or from the controls.
 class CommandRoad {
@@ -312,18 +307,15 @@ private:
         const PreparedWeaponRecord& weapon = held();
         const bool stocked = held_stock() != 0;
         const bool settable = phase_one() && actor().aux[2] == 0 && s.shot_phase < 3 && records_free(s) && stocked;
-        bool applied = false;
         switch (c_.kind) {
             case kind::kFuseStep:
                 if (phase_one() && !shooting() && offers_fuse(weapon)) {
                     s.fuse = static_cast<std::uint8_t>((s.fuse + 1) % 5);
-                    applied = true;
                 }
                 break;
             case kind::kFuseSet:
                 if (settable && offers_fuse(weapon) && c_.payload[0] <= 4) {
                     s.fuse = static_cast<std::uint8_t>(c_.payload[0]);
-                    applied = true;
                 }
                 break;
             case kind::kSecondSetting:
@@ -331,18 +323,15 @@ private:
                     auto q = static_cast<std::int32_t>(c_.payload[0]);
                     if (s.stock_snapshot >= 1 && s.stock_snapshot < q) q = s.stock_snapshot;
                     s.animal[kQuantity] = q;
-                    applied = true;
                 }
                 break;
             default:
                 if (phase_one() && in(mode_of(actor()), 101, 105) && busy_clear(actor(), 5) && stocked &&
                     offers_bounce(weapon) && s.shot_phase < 3) {
                     s.bounce = static_cast<std::uint8_t>(c_.payload[0] & 1u);
-                    applied = true;
                 }
                 break;
         }
-        (void)applied;
         return active_control() ? caption() : ControlsNotice{};
     }
 

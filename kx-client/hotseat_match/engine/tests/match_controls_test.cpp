@@ -146,6 +146,14 @@ TEST(MatchControlsCommands, SelectionArmsTheKelboAndRecordsTheAction) {
     ASSERT_TRUE(g.apply(g.select(0)));
     EXPECT_TRUE(g.s().current_selection);
     EXPECT_FALSE(g.s().remembered);
+    // A weapon whose quantity comes from the stock takes the smaller of the
+    // two: a stock of 2 below the starting quantity of 3.
+    ControlsMatch h;
+    h.core->weapons[2].weapon_number = 22;
+    h.reset();
+    ASSERT_TRUE(h.apply(h.select(2)));
+    EXPECT_EQ(h.s().animal[1], 2);
+    EXPECT_EQ(g.s().animal[1], 3);
     // A position past the list is an error.
     auto bad = g.apply(g.select(3));
     ASSERT_FALSE(bad);

@@ -119,9 +119,9 @@ class AttachedLaunchServices;
 struct ProjectileServices;
 
 // The dispatch's stages as the engine runs them: the tool stage (the rope
-// and the installed tools) and the weapon stage are built, and the targets
-// and controls stage starts the melee and firearm uses before it applies the
-// movement inputs; the others keep the defaults.
+// and the installed tools) and the weapon stage are built, and the player
+// controls' fire command starts the melee and firearm uses here; the others
+// keep the defaults.
 struct ProjectileServices;
 
 class EngineCommandStages : public CommandStages {
