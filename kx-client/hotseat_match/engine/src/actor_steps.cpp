@@ -356,32 +356,38 @@ bool ActorStepContext::mobility_tick(const sim::PreparedControl& c) {
     if (!use) return std::unexpected(use.error());
     bool busy = false;
     if (*use) {
-        const WeaponUse& u = **use;
-        busy = u.busy;
-        if (auto r =
-                push_request(work.journal, JournalRequest{slot, {kWeaponLaunch, u.values[0], u.values[1], u.weapon}});
-            !r)
-            return r;
-        sim::TurnState& turn = work.state.turn;
-        if (attack_weapon(u.weapon)) {
-            turn.attacked = 1;
-            turn.shooting_acknowledgement = 1;
-        }
-        turn.retreat_bound = std::max(turn.retreat_bound, std::max(u.retreat_ms, 0));
-        const auto active = turn.active();
-        const bool is_active = active && (active->team - 1u) * 8u + active->kelbo - 1u == slot;
-        if (is_active && record.binding_present != 0 && static_cast<std::int32_t>(record.binding.health) >= 1)
-            turn.retreat_bound = std::max<std::int32_t>(turn.retreat_bound, turn.config.retreat * 1000);
-        context.weapon_uses.push_back(u);
-        if (u.firing) {
-            const JournalRequest detached{slot,
-                                          {request_kind::kWeaponUse, record.movement.words[W::kIdentity1],
-                                           record.movement.words[W::kIdentity2], u.weapon}};
-            if (auto r = push_request(work.journal, detached); !r) return r;
-            context.weapon_used = true;
-        }
+        busy = (*use)->busy;
+        if (auto r = record_weapon_use(work, slot, record, **use, context); !r) return r;
     }
     if (!busy) return control_in_place(work, slot, record, terrain, random, services);
+    return {};
+}
+
+[[nodiscard]] std::expected<void, MovementSessionError> record_weapon_use(TickWork& work, std::size_t slot,
+                                                                          const sim::PreparedControl& record,
+                                                                          const WeaponUse& u,
+                                                                          ActorStepContext& context) {
+    if (auto r = push_request(work.journal, JournalRequest{slot, {kWeaponLaunch, u.values[0], u.values[1], u.weapon}});
+        !r)
+        return r;
+    sim::TurnState& turn = work.state.turn;
+    if (attack_weapon(u.weapon)) {
+        turn.attacked = 1;
+        turn.shooting_acknowledgement = 1;
+    }
+    turn.retreat_bound = std::max(turn.retreat_bound, std::max(u.retreat_ms, 0));
+    const auto active = turn.active();
+    const bool is_active = active && (active->team - 1u) * 8u + active->kelbo - 1u == slot;
+    if (is_active && record.binding_present != 0 && static_cast<std::int32_t>(record.binding.health) >= 1)
+        turn.retreat_bound = std::max<std::int32_t>(turn.retreat_bound, turn.config.retreat * 1000);
+    context.weapon_uses.push_back(u);
+    if (u.firing) {
+        const JournalRequest detached{slot,
+                                      {request_kind::kWeaponUse, record.movement.words[W::kIdentity1],
+                                       record.movement.words[W::kIdentity2], u.weapon}};
+        if (auto r = push_request(work.journal, detached); !r) return r;
+        context.weapon_used = true;
+    }
     return {};
 }
 

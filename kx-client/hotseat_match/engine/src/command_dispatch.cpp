@@ -6,6 +6,7 @@
 #include "kx/client/hotseat_match/engine/actor_requests.hpp"
 #include "kx/client/hotseat_match/engine/controller_replies.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
+#include "kx/client/hotseat_match/engine/match_controls.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
 #include "kx/client/hotseat_match/engine/projectile_control.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
@@ -449,9 +450,9 @@ struct TurnCommand {
 HandledResult CommandStages::projectile_control(StageCommand& stage) { return control_team_projectiles(stage); }
 
 StageResult CommandStages::targets_and_controls(StageCommand& stage) {
-    static PlayerControls movement_inputs;
-    return apply_targets_and_controls(stage, player_controls_ != nullptr ? *player_controls_ : movement_inputs,
-                                      aim_poses_);
+    if (player_controls_ != nullptr) return apply_targets_and_controls(stage, *player_controls_, aim_poses_);
+    controls::MatchPlayerControls match_controls(aim_poses_, close_weapon_starts());
+    return apply_targets_and_controls(stage, match_controls, aim_poses_);
 }
 
 bool note_match_action(MatchControls& controls, const sim::PreparedControl& actor, const MatchCommand& c,

@@ -90,6 +90,11 @@ std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
     core->state.statistics.kelbo_counts = core->team_kelbo_counts;
     core->teams = std::move(start.teams);
     core->weapons = std::move(start.weapons);
+    // The position map of the controls: each weapon number's first record.
+    for (std::size_t i = core->weapons.size(); i-- > 0;) {
+        const std::uint8_t number = core->weapons[i].weapon_number;
+        if (number < kWeaponEntries) core->controls.entry_weapons[number] = static_cast<std::int16_t>(i);
+    }
     core->configuration = start.configuration;
     core->terrain = std::move(start.terrain);
     core->state.projectiles = std::move(start.projectiles);

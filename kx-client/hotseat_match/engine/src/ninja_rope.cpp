@@ -321,6 +321,10 @@ std::expected<void, std::string> refresh_idle_pose(sim::PreparedControl& actor, 
         return {};
     }
     if (contains(kHeldSprites, held) || (held >= 48 && held <= 90 && held % 3 == 0)) return {};
+    // As in `queue_poses`: while the base poses wait their turn they are not
+    // queued again, or a pose that does not advance fills the queue.
+    const auto& words = actor.movement.words;
+    if (words[W::kReadIndex] != words[W::kWriteIndex]) return {};
     auto base_poses = idle_base_poses(poses, base);
     if (auto r = sim::set_match_provider(actor, false, base_poses); !r)
         return std::unexpected(sim::to_string(r.error()));

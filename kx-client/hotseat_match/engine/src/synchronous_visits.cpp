@@ -13,11 +13,13 @@
 #include "kx/client/hotseat_match/engine/controller_replies.hpp"
 #include "kx/client/hotseat_match/engine/error_context.hpp"
 #include "kx/client/hotseat_match/engine/firearm_world.hpp"
+#include "kx/client/hotseat_match/engine/match_controls.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
 #include "kx/client/hotseat_match/engine/melee_host.hpp"
 #include "kx/client/hotseat_match/engine/mobility_tools.hpp"
 #include "kx/client/hotseat_match/engine/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/placed_explosives.hpp"
+#include "kx/client/hotseat_match/engine/projectile_launch.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/special_weapons.hpp"
 #include "kx/client/hotseat_match/engine/strike_host.hpp"
@@ -140,11 +142,47 @@ MovementSessionError actor_error(std::size_t slot, sim::PreparedControlError err
     return {};
 }
 
-// `step_plain_weapon_actor`: a kelbo holding a weapon without a profile of
-// its own steps like any kelbo.
+// The projectile of a shot the controls released.
+[[nodiscard]] std::expected<void, MovementSessionError> launch_released_shot(TurnFlow& flow,
+                                                                             const SynchronousVisit& visit,
+                                                                             std::size_t slot,
+                                                                             const controls::ShotRelease& shot) {
+    TickWork& work = flow.work;
+    if (visit.projectiles == nullptr) return std::unexpected(bounds("match projectile services"));
+    const sim::LaunchPacket& p = shot.packet;
+    const TargetChoice& target = work.controls.slots[slot].target;
+    LaunchRequest request;
+    request.team = p.id_a;
+    request.kelbo = p.id_b;
+    request.x = p.x;
+    request.y = p.y;
+    request.vx = p.vx;
+    request.vy = p.vy;
+    if (target.present) {
+        request.target_x = target.x;
+        request.target_y = target.y;
+    }
+    request.extra = {p.bounce, p.fuse_ms};
+    auto launched = labelled<std::size_t>(
+        work,
+        launch_projectile(work, visit.projectiles->profiles, visit.projectiles->footprints, shot.position, request),
+        "controls shot launch");
+    if (!launched) return std::unexpected(launched.error());
+    const PreparedWeaponRecord& weapon = work.core.weapons[shot.position];
+    const WeaponUse use{shot.position, {p.id_a, p.id_b}, true, weapon.weapon_number, weapon.retreat_time, false};
+    return record_weapon_use(work, slot, work.actors.slots[slot], use, work.context.actor_steps);
+}
+
+// `step_plain_weapon_actor`: the shooting step of the player controls for a
+// kelbo holding a charged weapon, which may release its shot, then the
+// kelbo's own step.
 [[nodiscard]] std::expected<void, MovementSessionError> step_plain_weapon_actor(TurnFlow& flow,
                                                                                 const SynchronousVisit& visit,
                                                                                 std::size_t slot) {
+    auto outcome = controls::control(flow.work, visit.poses, slot);
+    if (!outcome) return std::unexpected(outcome.error());
+    if (const auto* shot = std::get_if<controls::ShotRelease>(&*outcome))
+        KX_TRY(launch_released_shot(flow, visit, slot, *shot));
     return step_actor_control(flow, visit, slot, visit.terrain);
 }
 
@@ -553,7 +591,7 @@ std::expected<void, std::string> SynchronousPrincipals::visit_nuclear_actor(Turn
 bool busy_with_weapon_or_tool(const sim::PreparedControl& kelbo) {
     const std::uint32_t mode = kelbo.movement.words[W::kMode];
     return kelbo.movement.words[W::kEntryTail] != 0 || kelbo.movement.words[W::kEntryFlag] != 0 ||
-           (mode >= 105 && mode <= 113) || mode == 115 || (mode >= 120 && mode <= 122);
+           (mode >= 104 && mode <= 113) || mode == 115 || (mode >= 120 && mode <= 122);
 }
 
 SynchronousPrincipals::SynchronousPrincipals()

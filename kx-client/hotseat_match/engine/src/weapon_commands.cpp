@@ -566,12 +566,11 @@ StepResult WeaponStartHosts::start_placed_weapon(TurnFlow& flow, std::size_t slo
     return engine::start_placed_weapon(flow, PlacedServices{*placed_poses_, *placed_launch_}, slot);
 }
 
-StageResult EngineCommandStages::targets_and_controls(StageCommand& stage) {
-    TurnFlow flow{stage.work, captions_, hooks_, buffer_};
-    auto started = start_close_weapon_use(flow, stage, *poses_);
-    if (!started) return std::unexpected(started.error());
-    if (*started) return {};
-    return CommandStages::targets_and_controls(stage);
+controls::CloseWeaponStarts* EngineCommandStages::close_weapon_starts() { return &close_starts_; }
+
+std::expected<bool, MovementSessionError> EngineCommandStages::CloseStarts::start(StageCommand& stage) {
+    TurnFlow flow{stage.work, stages_.captions_, stages_.hooks_, stages_.buffer_};
+    return start_close_weapon_use(flow, stage, *stages_.poses_);
 }
 
 HandledResult EngineCommandStages::weapon_commands(StageCommand& stage) {

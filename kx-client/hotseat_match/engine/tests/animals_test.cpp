@@ -415,6 +415,7 @@ TEST(AnimalLaunch, DirectLaunchRefusals) {
     m.controls.slots[0].descriptor = 0;
     EXPECT_EQ(start_animal_launch(*m.flow, poses, 0, 50, 3).error(),
               "A strike carrier cannot use direct animal launch.");
+    m.controls.slots[0].animal[1] = 0;  // the controls start at a quantity of 3
     EXPECT_EQ(start_animal_launch(*m.flow, poses, 0, 50, 6).error(), "The selected animal quantity must be positive.");
     m.core->weapons[0].weapon_number = 18;
     m.controls.slots[0].animal[1] = 2;

@@ -56,8 +56,10 @@ using testing::command;
 // turn: kelbo 1 of team 1 active with its selection window open.
 struct Dispatch : testing::WorkingMatch<> {
     RecordingStages stages;
+    PlayerControls movement_only;  // the dispatch's own steps, without the player controls' rules
 
     Dispatch() {
+        stages.set_player_controls(&movement_only);
         begin(2, {{0, 256, 600}}, {{0, 50}, {1, 80}, {8, 150}});
         MatchState& s = core->state;
         s.turn.phase = sim::turn_phase::kActive;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/client/hotseat_match/engine/firearm_world.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/sim/random.hpp"
 
@@ -39,8 +40,25 @@ public:
     std::vector<std::pair<std::uint64_t, std::uint32_t>> codes;
 };
 
+// The Handgun the computer fires: one shot of one ray a turn.
+FirearmProfile handgun_profile() {
+    FirearmProfile p;
+    p.id = 10;
+    p.actions = 1;
+    p.retreat_ms = 2000;
+    p.shots = 1;
+    p.repeat_delay = 100;
+    p.rays = 1;
+    p.collision_mask = 0x40600;  // revivo and the terrain
+    p.impulse = 30;
+    p.damage = 20;
+    p.range = 400;
+    return p;
+}
+
 struct CpuMatch {
     testing::TurnMatch m;
+    testing::NumberedPoses poses;
     std::unique_ptr<MatchCore> core;
     std::unique_ptr<RecordingPhases> phases;
 
@@ -48,7 +66,9 @@ struct CpuMatch {
         // Team 1 on a floor at row 600 (y = 594), team 2 on one at row 650 (y = 644).
         auto start = m.start(2, {{0, 100, 600}, {100, 200, 650}}, {{0, 50}, {8, 150}}, 0x1234);
         const std::size_t handgun_row = start.weapons.size();
-        start.weapons.push_back(PreparedWeaponRecord{10, 1, 0, 2000});
+        PreparedWeaponRecord handgun{10, 1, 0, 2000};
+        handgun.firearm = handgun_profile();
+        start.weapons.push_back(handgun);
         RuleConfiguration& rules = start.configuration;
         rules.turn_seconds = turn_seconds;
         rules.selection_pause_seconds = 1;
@@ -61,6 +81,7 @@ struct CpuMatch {
         core->state.cpu.weapons = handgun_table();
         for (auto& team : core->controls.teams) team.stock[handgun_row] = -1;
         phases = std::make_unique<RecordingPhases>(m.footprints, m.captions);
+        phases->set_actor_poses(ActorPoses{&poses, false});
     }
 };
 
@@ -124,12 +145,17 @@ TEST(CpuPhase, ComputerTurnRunsItsTaskByTheMachineDelays) {
 // turn must show follows from the rules: the task lives exactly as long as
 // the computer's turn (created at its start, closed when the next turn
 // starts); its impatience byte is the counter before the start, which falls
-// by 15 at each start and rises by 40 at each close (0, 40, 65); the machine
-// runs `{` after its delay of 3, `}` after 3 more, `f` after 10 and `l` and
-// `m` after 10 each (ticks 0, 4, 8, 19, 30 of the turn); `l` selects the
-// Handgun (1042, the turn starts without a selection), and `m` at tick 41
-// first turns the kelbo to face its target on the left (1027) in the first
-// turn only, then moves the aim (1025). Human turns carry no computer packets.
+// by 15 at each start (never below 0) and rises by 40 at a close only when
+// the turn passed without a fire command, so a computer that fires every
+// turn stays at 0; the machine runs `{` after its delay of 3, `}` after 3
+// more, `f` after 10 and `l` and `m` after 10 each (ticks 0, 4, 8, 19, 30 of
+// the turn); in the first turn `l` selects the Handgun (1042), and `m` acts
+// 11 ticks after it was entered. In the first turn
+// it turns the kelbo to face its target on the left (1027) at tick 41, then
+// moves the aim one step of 512 a tick (1025) from the level aim until it is
+// the one chosen, and fires (1031) as it goes to `n`; in the later turns the
+// kelbo still holds that aim, so `m` fires at once at tick 41. `n` then hands
+// over to `d` after its delay of 10. Human turns carry no computer packets.
 TEST(CpuPhase, ComputerAgainstHumanOverSeveralTurns) {
     CpuMatch match(false, 4, 600000);
     NoWalk no_walk;
@@ -177,24 +203,60 @@ TEST(CpuPhase, ComputerAgainstHumanOverSeveralTurns) {
         EXPECT_EQ(core.state.cpu.controller.impatience[0], 0);
     }
     ASSERT_GE(turns.size(), 3u);
-    const std::vector<std::pair<int, std::uint8_t>> states{{0, '{'}, {4, '}'}, {8, 'f'}, {19, 'l'}, {30, 'm'}};
-    const int impatience[] = {0, 40, 65};
-    const std::int32_t after_start[] = {0, 25, 50};
-    const std::int32_t after_close[] = {40, 65, 90};
+    using States = std::vector<std::pair<int, std::uint8_t>>;
+    // Sixteen aim steps in the first turn: `n` at 42 + 16.
+    const States first{{0, '{'}, {4, '}'}, {8, 'f'}, {19, 'l'}, {30, 'm'}, {58, 'n'}, {69, 'd'}};
+    const States later{{0, '{'}, {4, '}'}, {8, 'f'}, {19, 'l'}, {30, 'm'}, {41, 'n'}, {52, 'd'}};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(turns[i].impatience, impatience[i]);
-        EXPECT_EQ(turns[i].counter_after_start, after_start[i]);
-        EXPECT_EQ(turns[i].counter_after_close, after_close[i]);
-        EXPECT_EQ(turns[i].states, states);
+        EXPECT_EQ(turns[i].impatience, 0);
+        EXPECT_EQ(turns[i].counter_after_start, 0);
+        EXPECT_EQ(turns[i].counter_after_close, 0);
+        const States& expected = i == 0 ? first : later;
+        ASSERT_GE(turns[i].states.size(), expected.size());
+        EXPECT_EQ(States(turns[i].states.begin(), turns[i].states.begin() + 7), expected);
         if (i > 0) {
             EXPECT_GT(turns[i].start, turns[i - 1].start + 2 * 200);  // a human turn of 200 ticks between
         }
     }
     using Codes = std::vector<std::pair<int, std::uint32_t>>;
     EXPECT_EQ(turns[0].first_codes, (Codes{{30, 1042}, {41, 1027}, {42, 1025}}));
-    EXPECT_EQ(turns[1].first_codes, (Codes{{30, 1042}, {41, 1025}, {42, 1025}}));
-    EXPECT_EQ(turns[2].first_codes, (Codes{{30, 1042}, {41, 1025}, {42, 1025}}));
+    // In the later turns the kelbo still holds the Handgun, so `l` selects
+    // nothing; the fire is one action of two packets, press and release
+    // (1031, 1032); the machine's second round enters `m` at 93 and fires
+    // again at 104, when the firearm has no action left.
+    EXPECT_EQ(turns[1].first_codes, (Codes{{41, 1031}, {41, 1032}, {104, 1031}}));
+    EXPECT_EQ(turns[2].first_codes, (Codes{{41, 1031}, {41, 1032}, {104, 1031}}));
+}
+
+// The computer's first turn ends with its Handgun fired: `l` selects it
+// (1042), `m` aims it step by step until the aim is the one it chose, and
+// `n` fires (1031); the controls start the firearm's use, which counts one
+// shot action and runs until it is done.
+TEST(CpuPhase, AComputerTurnEndsWithAFiredWeapon) {
+    CpuMatch match(false, 10, 600000);
+    NoWalk no_walk;
+    match.phases->set_cpu_terrain_probe(&no_walk);
+    MatchCore& core = *match.core;
+    bool computer_turn_seen = false;
+    bool done = false;
+    std::uint32_t shot_actions = 0;
+    for (int tick = 0; tick < 2000; ++tick) {
+        const bool computer = core.state.turn.active_team == 2 && core.state.turn.phase == sim::turn_phase::kActive;
+        if (computer_turn_seen && core.state.turn.active_team == 1) break;
+        computer_turn_seen = computer_turn_seen || computer;
+        auto outcome = tick_match(core, {}, 0, *match.phases);
+        ASSERT_TRUE(outcome) << tick << ": " << outcome.error();
+        if (computer) {
+            done = done || core.controls.slots[8].firearm.phase == firearm_phase::kDone;
+            shot_actions = std::max(shot_actions, core.controls.slots[8].firearm.actions_used);
+        }
+    }
+    ASSERT_TRUE(computer_turn_seen);
+    const auto& codes = match.phases->codes;
+    EXPECT_NE(std::find_if(codes.begin(), codes.end(), [](const auto& c) { return c.second == 1031; }), codes.end());
+    EXPECT_EQ(shot_actions, 1u);
+    EXPECT_TRUE(done);
 }
 
 // A terrain probe that walks to the last saved candidate.
@@ -280,9 +342,7 @@ TEST(CpuPhase, ComputerWorkWithoutOwnerOrProfiles) {
 }
 
 // Computer teams alone: the match ends when the round's water has drowned
-// them. Their turns run as the rules say, but no shot is ever released: the
-// aim commands (1025, 1026) do not yet move a held weapon's aim, so state `m`
-// never sees its angle reached.
+// them, whatever their Handguns did on the way.
 TEST(CpuPhase, ComputerTeamsAloneReachTheEndOfTheMatch) {
     CpuMatch match(true);
     MatchCore& core = *match.core;

@@ -270,7 +270,7 @@ TEST(WeaponCommands, RuzeVovirAimStepsAndSkipLeavesTheTool) {
     EXPECT_EQ(sim::current_pose(w.actors->slots[0].movement).provider, 106u);  // entry pose first
     // Another kelbo's aim changes nothing but is handled.
     ASSERT_EQ(w.run(command(kind::kAim, 1, 0, 1)), true);
-    EXPECT_EQ(w.ctl(1).aim, 0u);
+    EXPECT_EQ(w.ctl(1).aim, 0x8000u);  // still the level aim the controls start with
 
     ASSERT_EQ(w.run(command(kind::kSkip)), true) << w.detail();
     EXPECT_EQ(w.mode(), 101u);

@@ -139,6 +139,13 @@ struct ActorStepContext {
     TickWork& work, std::size_t slot, sim::PreparedControl& record, const sim::MovementTerrain& terrain,
     std::uint32_t& random, ActorStepContext& context, ActorStepServices& services);
 
+// The bookkeeping of a weapon use of `slot` (whose record is `record`): its
+// requests, the turn's attack and retreat words and the tick's use list.
+[[nodiscard]] std::expected<void, sim::MovementSessionError> record_weapon_use(TickWork& work, std::size_t slot,
+                                                                               const sim::PreparedControl& record,
+                                                                               const WeaponUse& use,
+                                                                               ActorStepContext& context);
+
 // `complete_prefix_in_place`: the mobility prefix with the fall committed;
 // held walking and aiming inputs are cleared when it proceeds.
 [[nodiscard]] std::expected<void, sim::MovementSessionError> complete_prefix_in_place(

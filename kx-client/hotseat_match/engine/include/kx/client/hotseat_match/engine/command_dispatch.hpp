@@ -60,6 +60,11 @@ inline constexpr std::uint8_t kSurrenderWeapon = 46;
 // actor table; `snapshot` is the addressed slot's record before the command.
 class PlayerControls;
 class MatchPoses;
+}  // namespace kx::client::hotseat_match::engine
+namespace kx::client::hotseat_match::controls {
+class CloseWeaponStarts;
+}  // namespace kx::client::hotseat_match::controls
+namespace kx::client::hotseat_match::engine {
 
 struct StageCommand {
     TickWork& work;
@@ -75,7 +80,7 @@ using HandledResult = std::expected<bool, sim::MovementSessionError>;
 
 // The stages of the dispatch. The defaults stand for stages not built yet:
 // they act on nothing, except that the targets-and-controls stage applies
-// movement inputs (kind 0) to their kelbo.
+// the player controls.
 class CommandStages {
 public:
     virtual ~CommandStages() = default;
@@ -87,12 +92,17 @@ public:
     [[nodiscard]] virtual HandledResult tool_commands(StageCommand&) { return false; }
     // The selected weapon. True ends the command.
     [[nodiscard]] virtual HandledResult weapon_commands(StageCommand&) { return false; }
-    // Targets and the player controls (none set: the movement inputs alone).
+    // Targets and the player controls (none set: the match's own controls,
+    // with the firearm and melee starts of `close_weapon_starts`).
     [[nodiscard]] virtual StageResult targets_and_controls(StageCommand& stage);
     void set_player_controls(PlayerControls* controls) { player_controls_ = controls; }
     // The poses the targets stage enters a rope capability's aim with (none:
     // no pose is prepared).
     void set_aim_poses(const MatchPoses* poses) { aim_poses_ = poses; }
+
+protected:
+    // Where a fire command starts a firearm or melee use; none starts none.
+    virtual controls::CloseWeaponStarts* close_weapon_starts() { return nullptr; }
 
 private:
     PlayerControls* player_controls_ = nullptr;

@@ -226,6 +226,13 @@ struct SlotControls {
     // hold word (5 once the hold is entered).
     std::uint8_t thrower_state = 0;
     std::int32_t thrower_hold = 0;
+    // The weapon the kelbo takes up again when it next becomes active.
+    bool remembered = false;
+    std::uint8_t remembered_weapon = 0;  // weapon number 1..48
+    // The team's stock of the held weapon when it was selected.
+    std::int32_t stock_snapshot = 0;
+    // Set while a held shot is charged past its release point.
+    std::uint32_t prefire = 0;
     bool operator==(const SlotControls&) const = default;
 };
 
@@ -269,9 +276,14 @@ struct MatchControls {
     std::uint32_t selection_stamp = 0;
     bool operator==(const MatchControls&) const = default;
 
+    // Empty controls: no weapon held, the aim level and a quantity of 3.
     static MatchControls create() {
         MatchControls controls;
         controls.entry_weapons.fill(-1);
+        for (SlotControls& slot : controls.slots) {
+            slot.aim = 0x8000;
+            slot.animal[1] = 3;
+        }
         return controls;
     }
 };
@@ -431,6 +443,31 @@ struct StrikeContactProfile {
     bool operator==(const StrikeContactProfile&) const = default;
 };
 
+// What the player controls read of a weapon: its dispatch descriptor's
+// kind (1 and 2 projectiles, 3 placed, 4 melee weapons, tools and
+// utilities), subkind and mode; the ballistic fuse and bounce words (GAME
+// 0xc0 and 0xe0; a child's at 0x174 and 0x194) and the body mode of the
+// weapon and of its children; the fixed launch power (percent, 0 none);
+// and the selection word, which lets a selection be remembered.
+struct WeaponControlProfile {
+    std::uint32_t kind = 0;
+    std::uint32_t subkind = 0;
+    std::uint32_t mode = 0;
+    std::int32_t fuse_word = 0;
+    std::int32_t bounce_word = 0;
+    std::int32_t body_mode = 0;
+    struct Children {
+        std::int32_t fuse_word = 0;
+        std::int32_t bounce_word = 0;
+        std::int32_t body_mode = 0;
+        bool operator==(const Children&) const = default;
+    };
+    std::optional<Children> children{};
+    std::int32_t launch_power = 0;
+    std::int32_t selection_word = 0;
+    bool operator==(const WeaponControlProfile&) const = default;
+};
+
 // A prepared weapon record, read by role.
 struct PreparedWeaponRecord {
     // The rope-reach cache is filled only when some record's kind differs from this.
@@ -469,6 +506,7 @@ struct PreparedWeaponRecord {
     std::int32_t word_113 = 3;
     // What the payload's contacts do; none: the weapon has no strike profile.
     std::optional<StrikeContactProfile> strike_contact{};
+    WeaponControlProfile control_profile{};
 };
 
 struct TeamRules {

@@ -155,7 +155,8 @@ struct SynchronousVisit {
                                                                                       std::size_t slot);
 
 // Whether a kelbo in this state is busy with a weapon or tool, so that the
-// synchronous visits take it over from the ordinary step: states 105 to 113
+// synchronous visits take it over from the ordinary step: states 104 (a shot
+// being charged) to 113
 // (108 and 109 the Duvi Zarir's rise and the Kamikaze's flight), 115 and 120
 // to 122, a rope in flight, or animals still to be let go by the repeat of a
 // multiple release.

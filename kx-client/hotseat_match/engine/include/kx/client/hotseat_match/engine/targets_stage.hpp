@@ -22,10 +22,9 @@ struct ControlsNotice {
     bool operator==(const ControlsNotice&) const = default;
 };
 
-// The player controls of the match runtime as the dispatch reaches them.
-// The default applies movement inputs (kind 0) to their kelbo and posts no
-// notice: the controls' own state (inventory, fuse, bounce, girder and strike
-// choices) belongs to the runtime.
+// The player controls as the dispatch reaches them. The match's own are
+// `controls::MatchPlayerControls`; this base applies movement inputs (kind
+// 0) alone and posts no notice, for tests of the dispatch's own steps.
 class PlayerControls {
 public:
     virtual ~PlayerControls() = default;

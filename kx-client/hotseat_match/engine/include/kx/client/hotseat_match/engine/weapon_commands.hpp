@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
+#include "kx/client/hotseat_match/engine/match_controls.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
 #include "kx/client/hotseat_match/engine/utility_actions.hpp"
 
@@ -118,20 +119,19 @@ class AttachedLaunchServices;
 struct ProjectileServices;
 
 // The dispatch's stages as the engine runs them: the tool stage (the rope
-// and the installed tools) and the weapon stage are built, and the targets
-// and controls stage starts the melee and firearm uses before it applies the
-// movement inputs; the others keep the defaults.
+// and the installed tools) and the weapon stage are built, and the player
+// controls' fire command starts the melee and firearm uses here; the others
+// keep the defaults.
 struct ProjectileServices;
 
 class EngineCommandStages : public CommandStages {
 public:
     EngineCommandStages(const RootCaptionSource& captions, TurnFlowHooks& hooks, sim::ActorTable& buffer)
-        : captions_(captions), hooks_(hooks), buffer_(buffer) {
+        : captions_(captions), hooks_(hooks), buffer_(buffer), close_starts_(*this) {
         set_aim_poses(poses_);
     }
     [[nodiscard]] HandledResult tool_commands(StageCommand& stage) override;
     [[nodiscard]] HandledResult weapon_commands(StageCommand& stage) override;
-    [[nodiscard]] StageResult targets_and_controls(StageCommand& stage) override;
     // What a weapon used from the rope is launched through; none refuses it.
     void set_attached_launch(AttachedLaunchServices* launch) {
         launch_ = launch;
@@ -149,10 +149,24 @@ public:
     // refuses them.
     void set_projectile_services(const ProjectileServices* services) { projectiles_ = services; }
 
+protected:
+    controls::CloseWeaponStarts* close_weapon_starts() override;
+
 private:
+    // The melee and firearm starts of the controls' fire command.
+    class CloseStarts : public controls::CloseWeaponStarts {
+    public:
+        explicit CloseStarts(EngineCommandStages& stages) : stages_(stages) {}
+        [[nodiscard]] std::expected<bool, sim::MovementSessionError> start(StageCommand& stage) override;
+
+    private:
+        EngineCommandStages& stages_;
+    };
+
     const RootCaptionSource& captions_;
     TurnFlowHooks& hooks_;
     sim::ActorTable& buffer_;
+    CloseStarts close_starts_;
     NoMatchPoses no_poses_;
     const MatchPoses* poses_ = &no_poses_;
     UtilityHost default_utility_;
