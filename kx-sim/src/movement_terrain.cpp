@@ -1,6 +1,8 @@
 // Contact, ground and slope queries of kelbo movement.
 #include "kx/sim/movement_terrain.hpp"
 
+#include "kx/sim/obstacle_filters.hpp"
+
 namespace kx::sim {
 namespace {
 
@@ -40,6 +42,10 @@ bool MovementTerrain::terrain_contact(std::int32_t x, std::int32_t y) const {
     const std::int64_t top = static_cast<std::int64_t>(footprint.origin_y) + (y >> 16);
     if (left < INT32_MIN || left > INT32_MAX || top < INT32_MIN || top > INT32_MAX) return false;
     return nonzero_overlap(*terrain, stamp, static_cast<std::int32_t>(left), static_cast<std::int32_t>(top));
+}
+
+std::optional<std::size_t> MovementTerrain::obstacle_at(std::int32_t x, std::int32_t y) const {
+    return obstacle_at(footprint, x, y, false, 0, accept_any_obstacle);
 }
 
 std::expected<bool, TerrainQueryError> MovementTerrain::contact(std::int32_t x, std::int32_t y) const {
