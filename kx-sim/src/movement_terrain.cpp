@@ -44,14 +44,11 @@ bool MovementTerrain::terrain_contact(std::int32_t x, std::int32_t y) const {
     return nonzero_overlap(*terrain, stamp, static_cast<std::int32_t>(left), static_cast<std::int32_t>(top));
 }
 
-std::optional<std::size_t> MovementTerrain::obstacle_at(std::int32_t x, std::int32_t y) const {
-    return obstacle_at(footprint, x, y, false, 0, accept_any_obstacle);
-}
-
 std::expected<bool, TerrainQueryError> MovementTerrain::contact(std::int32_t x, std::int32_t y) const {
     if (auto ok = check(); !ok) return std::unexpected(ok.error());
     if (terrain_contact(x, y)) return true;
-    return obstacle_at(x, y).has_value();
+    // A footprint's contact meets every body.
+    return obstacle_at(footprint, x, y, false, 0, accept_any_obstacle).has_value();
 }
 
 std::expected<GroundStep, TerrainQueryError> MovementTerrain::ground(std::int32_t x, std::int32_t y, std::int32_t dx,

@@ -85,9 +85,9 @@ struct MovementTerrain {
         }
         return std::nullopt;
     }
-    // The same over every body (`accept_any_obstacle`), the filter of the
-    // kelbo's ground and contact queries.
-    std::optional<std::size_t> obstacle_at(std::int32_t x, std::int32_t y) const;
+    std::optional<std::size_t> obstacle_at(std::int32_t x, std::int32_t y) const {
+        return obstacle_at(footprint, x, y, false, 0, [](std::size_t) { return true; });
+    }
 
     // Whether a footprint whose top-left pixel is (left, top) meets the body.
     static bool meets(const FootprintMask& foot, const RegistryBody& body, std::int64_t left, std::int64_t top);
