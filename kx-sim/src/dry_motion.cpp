@@ -8,6 +8,7 @@
 #include "kx/sim/actor_messages.hpp"
 #include "kx/sim/ballistics.hpp"
 #include "kx/sim/movement_modes.hpp"
+#include "kx/sim/obstacle_filters.hpp"
 #include "kx/sim/random.hpp"
 #include "kx/sim/rope_constraint.hpp"
 #include "kx/sim/vectors.hpp"
@@ -91,7 +92,7 @@ struct Step {
     std::int32_t y() const { return sword(c, W::kY); }
 
     [[nodiscard]] std::expected<bool, PE> touches(std::int32_t px, std::int32_t py) const {
-        auto hit = services.query_contact(px, py);
+        auto hit = services.query_contact(px, py, &others);
         if (!hit) return std::unexpected(terrain_failure(hit.error()));
         return hit->kind != PhysicsServices::Contact::Kind::None;
     }
@@ -363,7 +364,7 @@ struct Step {
                                {horizontal ? major_px : new_minor_px, horizontal ? new_minor_px : major_px, false}};
             const int count = new_minor_px != minor_px ? 2 : 1;
             for (int p = 0; p < count; ++p) {
-                auto hit = services.query_contact(probes[p].px << 16, probes[p].py << 16);
+                auto hit = services.query_contact(probes[p].px << 16, probes[p].py << 16, &others);
                 if (!hit) return std::unexpected(sweep_error(SE{typename SE::Contact{MPE{MPE::Terrain{hit.error()}}}}));
                 if (hit->kind == PhysicsServices::Contact::Kind::None) continue;
                 // Stop at the last free position, flush against what was hit.
@@ -730,8 +731,8 @@ std::expected<void, TerrainQueryError> PhysicsServices::prepare_contacts(std::ui
     return {};
 }
 
-std::expected<PhysicsServices::Contact, TerrainQueryError> PhysicsServices::query_contact(std::int32_t x,
-                                                                                          std::int32_t y) const {
+std::expected<PhysicsServices::Contact, TerrainQueryError> PhysicsServices::query_contact(
+    std::int32_t x, std::int32_t y, const ActorTable* actors) const {
     if (auto ok = view_.check(); !ok) return std::unexpected(ok.error());
     // The lowest contact class wins; at the terrain's own class the terrain
     // is tested first. Bodies met at the reference position never count.
@@ -741,6 +742,7 @@ std::expected<PhysicsServices::Contact, TerrainQueryError> PhysicsServices::quer
         if ((body.active & 1u) == 0 || body.body_class > 31 || (view_.class_mask >> body.body_class & 1u) == 0)
             continue;
         if (best && bodies_[*best].body_class <= body.body_class) continue;
+        if (!marked_kelbo_obstacle(obstacles_, actors, i)) continue;
         const FootprintMask& foot = view_.footprint;
         if (MovementTerrain::meets(foot, body, static_cast<std::int64_t>(foot.origin_x) + view_.reference_x,
                                    static_cast<std::int64_t>(foot.origin_y) + view_.reference_y))

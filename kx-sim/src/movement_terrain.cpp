@@ -1,6 +1,8 @@
 // Contact, ground and slope queries of kelbo movement.
 #include "kx/sim/movement_terrain.hpp"
 
+#include "kx/sim/obstacle_filters.hpp"
+
 namespace kx::sim {
 namespace {
 
@@ -45,7 +47,8 @@ bool MovementTerrain::terrain_contact(std::int32_t x, std::int32_t y) const {
 std::expected<bool, TerrainQueryError> MovementTerrain::contact(std::int32_t x, std::int32_t y) const {
     if (auto ok = check(); !ok) return std::unexpected(ok.error());
     if (terrain_contact(x, y)) return true;
-    return obstacle_at(x, y).has_value();
+    // A footprint's contact meets every body.
+    return obstacle_at(footprint, x, y, false, 0, accept_any_obstacle).has_value();
 }
 
 std::expected<GroundStep, TerrainQueryError> MovementTerrain::ground(std::int32_t x, std::int32_t y, std::int32_t dx,

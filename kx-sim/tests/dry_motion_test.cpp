@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/sim/movement_modes.hpp"
+#include "kx/sim/obstacle_filters.hpp"
 #include "kx/testkit/kelbo.hpp"
 
 namespace kx::sim {
@@ -129,6 +130,65 @@ TEST_F(DryFixture, AFastFallerKnocksAnotherKelboOver) {
     ASSERT_TRUE(step(c));
     EXPECT_EQ(table->slots[1].movement.words[W::kMode], mode::kFastFall);
     EXPECT_EQ(table->slots[1].messages[table->slots[1].message_count() - 1].kind, message_kind::kVoice);
+}
+
+// The physics meets a listed kelbo only while it is still the body the list
+// was taken from: physics on and the same footprint class.
+TEST_F(DryFixture, TheFallMeetsOnlyAKelboStillAsListed) {
+    struct Case {
+        const char* name;
+        void (*change)(PreparedControl&);
+        bool met;
+    };
+    const Case cases[] = {
+        {"as listed", [](PreparedControl&) {}, true},
+        {"physics off since", [](PreparedControl& k) { k.movement.words[W::kPhysicsOn] = 0; }, false},
+        {"another footprint since", [](PreparedControl& k) { k.movement.words[W::kFootprintClass] += 1; }, false},
+    };
+    for (const Case& k : cases) {
+        table->slots[1] = testkit::spawned_kelbo(100, 94, 1, 2);
+        const std::uint32_t standing = table->slots[1].movement.words[W::kMode];
+        auto listed = registry_obstacles(footprints, *table, false, 0, {});
+        ASSERT_TRUE(listed);
+        PhysicsServices physics(land.view(), footprints, *obstacles_store(std::move(*listed)));
+        k.change(table->slots[1]);
+        PreparedControl c = fast_faller(70, px(20), 1);
+        ASSERT_TRUE(step_dry_motion(c, *table, physics, context, random)) << k.name;
+        EXPECT_EQ(table->slots[1].movement.words[W::kMode] == mode::kFastFall, k.met) << k.name;
+        if (!k.met) {
+            EXPECT_EQ(table->slots[1].movement.words[W::kMode], standing) << k.name;
+        }
+    }
+}
+
+TEST(ObstacleFilters, MarkedKelboEntries) {
+    auto table = std::make_unique<ActorTable>();
+    ActorTable::clear(*table);
+    table->slots[2] = testkit::spawned_kelbo(100, 94, 1, 3);
+    const auto footprint = static_cast<std::uint8_t>(table->slots[2].movement.words[W::kFootprintClass]);
+    auto entry = [](std::uint64_t kind, std::uint64_t index, std::uint8_t body_class) {
+        ObstacleBody b;
+        b.kind = kind;
+        b.index = index;
+        b.body_class = body_class;
+        return b;
+    };
+    const std::vector<ObstacleBody> list{
+        entry(0, 2, footprint),                                 // as listed
+        entry(0, 3, footprint),                                 // an empty slot
+        entry(0, kActorSlots, footprint),                       // beyond the table
+        entry(0, 2, static_cast<std::uint8_t>(footprint + 1)),  // another class
+        entry(1, 9, 0),                                         // not a kelbo
+    };
+    const std::vector<bool> expected{true, false, false, false, true};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(marked_kelbo_obstacle(list, table.get(), i), expected[i]) << i;
+        EXPECT_TRUE(marked_kelbo_obstacle(list, nullptr, i)) << i;  // without a table: every entry
+        EXPECT_TRUE(accept_any_obstacle(i));
+    }
+    EXPECT_FALSE(marked_kelbo_obstacle(list, nullptr, list.size()));  // no entry at all
+    table->slots[2].movement.words[W::kPhysicsOn] = 0;
+    EXPECT_FALSE(marked_kelbo_obstacle(list, table.get(), 0));
 }
 
 }  // namespace

@@ -402,7 +402,7 @@ private:
     [[nodiscard]] std::expected<bool, MovementSessionError> rope_flight(sim::ActorTable& actors, std::size_t s) {
         if (actors.slots[s].empty()) return false;
         const auto& c = actors.slots[s];
-        const RopeSlot rope = host_.rope_slot(work_, s);
+        const RopeSlot rope = host_.rope_slot(work_, actors, s);
         const bool flight_mode = in_rope_flight_mode(c, rope);
         if (c.movement.words[W::kEntryTail] != 0 || (rope.flag == 1 && flight_mode)) {
             auto flown = host_.rope_flight(work_, actors, s, view_);

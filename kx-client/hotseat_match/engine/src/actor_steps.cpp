@@ -27,6 +27,7 @@ namespace sw = sim::shared_word;
 constexpr std::int32_t kOne = 65536;
 constexpr std::uint32_t kWeaponLaunch = 1060;
 constexpr std::uint32_t kDeathMessage = 20;
+constexpr std::uint32_t kHangingMode = 120;    // on the rope
 constexpr std::uint32_t kFidgetPhase = 58982;  // 0.9
 constexpr std::uint32_t kBindingTimerStep = 917;
 
@@ -278,7 +279,10 @@ bool ActorStepContext::mobility_tick(const sim::PreparedControl& c) {
     // 6. The movement prefix.
     context.fast_fall[slot] = false;
     context.mobility[slot] = ActorStepContext::mobility_tick(c);
-    if (context.mobility[slot]) {
+    // A kelbo still hanging on its rope once its turn is over (the lock is
+    // gone) takes the mobility form as well: the walk rule of the match
+    // prefix knows no hanging mode. Its rope stage lets go of the rope.
+    if (context.mobility[slot] || mode_of(c) == kHangingMode) {
         auto fast = mobility_prefix(slot, c);
         if (!fast) return fail(fast.error());
         context.fast_fall[slot] = *fast;

@@ -324,10 +324,10 @@ const MatchPoses& rope_poses(const ActorPoses& poses) {
 }
 }  // namespace
 
-RopeSlot EngineActorStepHost::rope_slot(TickWork& work, std::size_t slot) {
-    if (slot >= sim::kActorSlots || work.actors.slots[slot].empty()) return {};
-    return RopeSlot{work.actors.slots[slot].movement.words[sim::KelboMovementWords::kRopeAttached] != 0 ? 1u : 0u,
-                    false};
+RopeSlot EngineActorStepHost::rope_slot(TickWork& work, const sim::ActorTable& table, std::size_t slot) {
+    if (slot >= sim::kActorSlots || table.slots[slot].empty()) return {};
+    return RopeSlot{table.slots[slot].movement.words[sim::KelboMovementWords::kRopeAttached] != 0 ? 1u : 0u,
+                    held_weapon_record(work, slot) != nullptr};
 }
 
 std::expected<bool, sim::MovementSessionError> EngineActorStepHost::rope_flight(TickWork& work, sim::ActorTable& table,
@@ -335,7 +335,7 @@ std::expected<bool, sim::MovementSessionError> EngineActorStepHost::rope_flight(
                                                                                 const sim::MovementTerrain& terrain) {
     TickWork step{work.core, work.controls, table, work.state, work.journal, work.context};
     TurnFlow flow{step, captions_, hooks_, buffer_};
-    RopeWork rope{flow, rope_poses(poses_), &terrain};
+    RopeWork rope{flow, rope_poses(poses_), &terrain, nullptr, nullptr, projectiles_ ? &*projectiles_ : nullptr};
     return step_rope_flight(rope, slot);
 }
 

@@ -8,10 +8,12 @@
 #include <fmt/format.h>
 
 #include "kx/base/expected.hpp"
+#include "kx/client/hotseat_match/engine/animals.hpp"
 #include "kx/client/hotseat_match/engine/attached_launch.hpp"
 #include "kx/client/hotseat_match/engine/attached_tools.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/constraint_host.hpp"
+#include "kx/client/hotseat_match/engine/error_context.hpp"
 #include "kx/client/hotseat_match/engine/launch_support.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/strike_host.hpp"
@@ -623,10 +625,29 @@ std::expected<bool, MovementSessionError> step_rope_flight(RopeWork& rope, std::
             return std::unexpected(MovementSessionError::bounds("rope synchronous head prefix"));
         }
     }
-    // The hang phase: an animal that rides the rope is not visited yet.
+    // The hang phase. The synchronous visits of a hanging kelbo end at the
+    // rope stage, so the repeat of an animal released from the rope runs here.
     if (!occupied(work.actors, slot)) return std::unexpected(MovementSessionError::bounds("match actor slot"));
-    return false;
+    const auto& w = work.actors.slots[slot].movement.words;
+    const PreparedWeaponRecord* held = held_weapon_record(work, slot);
+    if (w[W::kMode] != kRopeHangMode || w[kGate445] == 0 || held == nullptr || !rides_the_rope(*held)) return false;
+    auto visited = visit_animal_actor(rope.flow, rope.projectiles, slot);
+    if (!visited) {
+        work.context.error_slot.park(std::move(visited.error()));
+        return std::unexpected(MovementSessionError::bounds(context_label::kAnimalHerdSuffix));
+    }
+    return visited->finished;
 }
+
+const PreparedWeaponRecord* held_weapon_record(const TickWork& work, std::size_t slot) {
+    if (slot >= sim::kActorSlots) return nullptr;
+    const SlotControls& s = work.controls.slots[slot];
+    if (!s.current_selection || s.descriptor < 0 || static_cast<std::size_t>(s.descriptor) >= work.core.weapons.size())
+        return nullptr;
+    return &work.core.weapons[static_cast<std::size_t>(s.descriptor)];
+}
+
+bool rides_the_rope(const PreparedWeaponRecord& record) { return record.commands.animal; }
 
 std::expected<void, MovementSessionError> rope_idle_weapon_draw(RopeWork& rope, std::size_t slot) {
     if (auto r = enter_rope_pose(rope, slot, 103); !r) {
@@ -859,10 +880,10 @@ std::expected<bool, std::string> call_attached_strike(RopeWork& rope, std::size_
         return std::unexpected(std::string("The selected attached class3 has no checked carrier profile."));
     if (!s.target.present)
         return std::unexpected(std::string("Choose a world target and direction for the attached strike."));
-    if (rope.strikes == nullptr) return std::unexpected(std::string(kOwnerLost));
+    if (rope.projectiles == nullptr) return std::unexpected(std::string(kOwnerLost));
     auto choice = strike_choice(work, slot);
     if (!choice) return std::unexpected(std::move(choice.error()));
-    KX_TRY(launch_strike(rope.flow, *rope.strikes, slot, strike_packet(*choice)));
+    KX_TRY(launch_strike(rope.flow, *rope.projectiles, slot, strike_packet(*choice)));
     KX_TRY(finish_attached_use(work, slot));
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/attached_tools.hpp"
+#include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/terrain_queries.hpp"
@@ -312,6 +313,11 @@ std::expected<void, std::string> precheck_teleport_target(const MatchCore& core,
 HandledResult EngineCommandStages::tool_commands(StageCommand& stage) {
     TurnFlow flow{stage.work, captions_, hooks_, buffer_};
     return ToolStage(stage, flow, *poses_, launch_, projectiles_).run();
+}
+
+std::expected<void, std::string> precheck_tick_command(const MatchCore& core, const MatchCommand& command) {
+    if (auto r = precheck_match_command(command); !r) return r;
+    return precheck_teleport_target(core, command);
 }
 
 }  // namespace kx::client::hotseat_match::engine

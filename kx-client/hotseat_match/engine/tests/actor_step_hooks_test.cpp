@@ -78,7 +78,7 @@ public:
         return {};
     }
     bool aim_provider_allowed(TickWork&, std::uint32_t provider) override { return provider == allowed_provider; }
-    RopeSlot rope_slot(TickWork&, std::size_t) override { return rope; }
+    RopeSlot rope_slot(TickWork&, const sim::ActorTable&, std::size_t) override { return rope; }
     [[nodiscard]] std::expected<bool, sim::MovementSessionError> rope_flight(TickWork&, sim::ActorTable&,
                                                                              std::size_t slot,
                                                                              const sim::MovementTerrain&) override {

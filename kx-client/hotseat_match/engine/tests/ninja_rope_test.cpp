@@ -587,104 +587,239 @@ std::uint64_t record_digest(const sim::PreparedControl& k) {
     return h;
 }
 
+// The active kelbo (slot 0) of a match played through the tick, standing
+// at (50, 594) below a ceiling with the rope in hand, aimed straight up; the
+// weapons given beside the rope are in stock once each.
+struct RopeTurn {
+    testing::TurnMatch m;
+    std::unique_ptr<MatchCore> core;
+    std::int32_t rope = 0;
+    testing::NumberedPoses poses;
+    testing::Square square{4};
+    sim::FootprintMask projectile = square.mask();
+    std::unique_ptr<EngineTickPhases> phases;
+
+    explicit RopeTurn(std::initializer_list<PreparedWeaponRecord> others) {
+        auto start = m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 200}});
+        start.configuration.turn_seconds = 60;
+        start.configuration.retreat_seconds = 3;
+        core = MatchCore::create(std::move(start));
+        for (std::int32_t y = kCeiling; y < kCeiling + 10; ++y)
+            for (std::int32_t x = 0; x < 256; ++x) core->terrain.set_solid(x, y, true);
+        core->weapons.push_back(rope_record());
+        rope = static_cast<std::int32_t>(core->weapons.size() - 1);
+        for (const PreparedWeaponRecord& r : others) core->weapons.push_back(r);
+        MatchState& s = core->state;
+        s.turn.phase = sim::turn_phase::kActive;
+        s.turn.set_active(sim::TurnOwner{1, 1});
+        s.turn.remaining = 30000;
+        s.turn.config.retreat = 3;
+        s.controller.controller_position = RetainedPosition{true, 50 << 16, 594 << 16};
+        SlotControls& c = core->controls.slots[0];
+        c.activation = ControlStamp{true, 0};
+        c.current_selection = true;
+        c.descriptor = rope;
+        c.aim = 0x10000;
+        c.animal[0] = kRopeWeapon;
+        c.animal[5] = 1;
+        core->controls.teams[0].selected_kelbo = 1;
+        core->controls.teams[0].stock[static_cast<std::size_t>(rope)] = -1;
+        for (std::size_t r = static_cast<std::size_t>(rope) + 1; r < core->weapons.size(); ++r)
+            core->controls.teams[0].stock[r] = 1;
+        auto& w = core->actors->slots[0].movement.words;
+        w[W::kVx] = w[W::kVy] = w[W::kInWater] = w[W::kFurtherMotion] = w[W::kGravityActing] = 0;
+        w[W::kX] = static_cast<std::uint32_t>(px(50));
+        w[W::kY] = static_cast<std::uint32_t>(px(594));
+        w[W::kMode] = 101;
+        phases = std::make_unique<EngineTickPhases>(m.footprints, m.captions);
+        phases->set_actor_poses(ActorPoses{&poses, false});
+        phases->set_projectile_footprint(projectile);
+    }
+    // The tick commits by exchanging tables: the kelbo is read afresh.
+    const sim::PreparedControl& kelbo() const { return core->actors->slots[0]; }
+    std::uint32_t mode() const { return kelbo().movement.words[W::kMode]; }
+    SlotControls& ctl() { return core->controls.slots[0]; }
+    void tick(std::vector<MatchCommand> commands = {}) {
+        auto outcome = tick_match(*core, commands, 0, *phases);
+        ASSERT_TRUE(outcome) << outcome.error();
+    }
+    // Fired: the head flies 20 pixels a tick and strikes the ceiling.
+    void hang() {
+        tick({command(kind::kFirePressed)});
+        EXPECT_EQ(kelbo().movement.words[W::kEntryTail], 1u);
+        for (int t = 0; t < 6 && mode() != kRopeHangMode; ++t) tick();
+        ASSERT_EQ(mode(), kRopeHangMode);
+    }
+    // Takes the weapon `offset` records after the rope in hand, its use open.
+    void hold(std::int32_t offset) {
+        ctl().descriptor = rope + offset;
+        ctl().animal[4] = ctl().animal[3] + 1;
+    }
+};
+
 // A whole turn on the rope through the tick: the kelbo fires straight up,
 // hangs from the ceiling, swings right, reels in, throws a Grenade from the
 // rope and lets go. No tick fails; a hanging kelbo never reaches the walk.
 TEST(RopeTick, AKelboUsesTheRopeForAWholeTurn) {
-    testing::TurnMatch m;
-    auto start = m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 200}});
-    start.configuration.turn_seconds = 60;
-    start.configuration.retreat_seconds = 3;
-    auto core = MatchCore::create(std::move(start));
-    for (std::int32_t y = kCeiling; y < kCeiling + 10; ++y)
-        for (std::int32_t x = 0; x < 256; ++x) core->terrain.set_solid(x, y, true);
-    core->weapons.push_back(rope_record());
-    core->weapons.push_back(grenade());
-    const auto rope = static_cast<std::int32_t>(core->weapons.size() - 2);
-    const auto thrown = rope + 1;
-    MatchState& s = core->state;
-    s.turn.phase = sim::turn_phase::kActive;
-    s.turn.set_active(sim::TurnOwner{1, 1});
-    s.turn.remaining = 30000;
-    s.turn.config.retreat = 3;
-    s.controller.controller_position = RetainedPosition{true, 50 << 16, 594 << 16};
-    SlotControls& c = core->controls.slots[0];
-    c.activation = ControlStamp{true, 0};
-    c.current_selection = true;
-    c.descriptor = rope;
-    c.aim = 0x10000;
-    c.animal[0] = kRopeWeapon;
-    c.animal[5] = 1;
-    core->controls.teams[0].selected_kelbo = 1;
-    core->controls.teams[0].stock[static_cast<std::size_t>(rope)] = -1;
-    core->controls.teams[0].stock[static_cast<std::size_t>(thrown)] = 1;
-    auto& w = core->actors->slots[0].movement.words;
-    w[W::kVx] = w[W::kVy] = w[W::kInWater] = w[W::kFurtherMotion] = w[W::kGravityActing] = 0;
-    w[W::kX] = static_cast<std::uint32_t>(px(50));
-    w[W::kY] = static_cast<std::uint32_t>(px(594));
-    w[W::kMode] = 101;
-    testing::NumberedPoses poses;
-    testing::Square square{4};
-    const sim::FootprintMask projectile = square.mask();
-    EngineTickPhases phases(m.footprints, m.captions);
-    phases.set_actor_poses(ActorPoses{&poses, false});
-    phases.set_projectile_footprint(projectile);
-    // The tick commits by exchanging tables: the kelbo is read afresh.
-    auto kelbo = [&]() -> const sim::PreparedControl& { return core->actors->slots[0]; };
-    auto tick = [&](std::vector<MatchCommand> commands) {
-        auto outcome = tick_match(*core, commands, 0, phases);
-        ASSERT_TRUE(outcome) << outcome.error();
-    };
-
-    // Fired: the head flies 20 pixels a tick and strikes the ceiling.
-    tick({command(kind::kFirePressed)});
-    EXPECT_EQ(kelbo().movement.words[W::kEntryTail], 1u);
-    for (int t = 0; t < 6 && kelbo().movement.words[W::kMode] != kRopeHangMode; ++t) tick({});
-    ASSERT_EQ(kelbo().movement.words[W::kMode], kRopeHangMode);
-    EXPECT_EQ(kelbo().rope_words[0], static_cast<std::uint32_t>(px(50)));
-    EXPECT_EQ(kelbo().rope_words[1], static_cast<std::uint32_t>(px(506)));
-    const auto hung = static_cast<std::int32_t>(kelbo().rope_words[2]);
+    RopeTurn t({grenade()});
+    t.hang();
+    EXPECT_EQ(t.kelbo().rope_words[0], static_cast<std::uint32_t>(px(50)));
+    EXPECT_EQ(t.kelbo().rope_words[1], static_cast<std::uint32_t>(px(506)));
+    const auto hung = static_cast<std::int32_t>(t.kelbo().rope_words[2]);
 
     // Swinging right: each tick adds (6553, 6553) and the swing carries it.
-    for (int t = 0; t < 10; ++t) {
-        tick({command(kind::kInput, 0, 1024)});
-        ASSERT_EQ(kelbo().movement.words[W::kMode], kRopeHangMode) << t;
+    for (int i = 0; i < 10; ++i) {
+        t.tick({command(kind::kInput, 0, 1024)});
+        ASSERT_EQ(t.mode(), kRopeHangMode) << i;
     }
-    EXPECT_GT(static_cast<std::int32_t>(kelbo().movement.words[W::kX]), px(50));
-    EXPECT_EQ(kelbo().aux[1], 1u);  // the steering word while steered
+    EXPECT_GT(static_cast<std::int32_t>(t.kelbo().movement.words[W::kX]), px(50));
+    EXPECT_EQ(t.kelbo().aux[1], 1u);  // the steering word while steered
     // The rope host smooths the control value while the kelbo hangs: the
     // weight has moved a fifth of the way to 1.0 each tick.
-    EXPECT_GT(core->controls.slots[0].rope_smoothing.weight, 0xC000);
-    EXPECT_EQ(core->controls.slots[0].rope_smoothing.enable_a, 1u);
+    EXPECT_GT(t.ctl().rope_smoothing.weight, 0xC000);
+    EXPECT_EQ(t.ctl().rope_smoothing.enable_a, 1u);
 
     // Reeling in: 4 pixels a tick.
-    for (int t = 0; t < 5; ++t) tick({command(kind::kAim, 0, 1, 0)});
-    EXPECT_EQ(static_cast<std::int32_t>(kelbo().rope_words[2]), hung - 5 * px(4));
-    EXPECT_EQ(kelbo().rope_words[3], static_cast<std::uint32_t>((hung - 5 * px(4)) >> 19) + 1);
+    for (int i = 0; i < 5; ++i) t.tick({command(kind::kAim, 0, 1, 0)});
+    EXPECT_EQ(static_cast<std::int32_t>(t.kelbo().rope_words[2]), hung - 5 * px(4));
+    EXPECT_EQ(t.kelbo().rope_words[3], static_cast<std::uint32_t>((hung - 5 * px(4)) >> 19) + 1);
 
     // The Grenade thrown from the rope ends the weapon use: the turn retreats.
-    core->controls.slots[0].descriptor = thrown;
-    core->controls.slots[0].animal[4] = core->controls.slots[0].animal[3] + 1;
-    tick({command(kind::kFirePressed)});
-    EXPECT_EQ(kelbo().movement.words[W::kMode], kRopeHangMode);
-    EXPECT_EQ(core->controls.slots[0].animal[0], 0);
-    EXPECT_EQ(core->state.turn.phase, sim::turn_phase::kRetreat);
+    t.hold(1);
+    t.tick({command(kind::kFirePressed)});
+    EXPECT_EQ(t.mode(), kRopeHangMode);
+    EXPECT_EQ(t.ctl().animal[0], 0);
+    EXPECT_EQ(t.core->state.turn.phase, sim::turn_phase::kRetreat);
 
     // Let go: mode 114, the rope released, the next shot near straight up.
-    tick({command(kind::kInput, 0, 1029)});
-    EXPECT_EQ(kelbo().movement.words[W::kMode], kRopeReleasedMode);
-    EXPECT_EQ(kelbo().movement.words[W::kRopeAttached], 0u);
-    EXPECT_GE(core->controls.slots[0].rope[2], 0x6666);
-    EXPECT_LE(core->controls.slots[0].rope[2], 0x9999);
+    t.tick({command(kind::kInput, 0, 1029)});
+    EXPECT_EQ(t.mode(), kRopeReleasedMode);
+    EXPECT_EQ(t.kelbo().movement.words[W::kRopeAttached], 0u);
+    EXPECT_GE(t.ctl().rope[2], 0x6666);
+    EXPECT_LE(t.ctl().rope[2], 0x9999);
     // The kelbo falls to the floor over the following ticks.
-    for (int t = 0; t < 100; ++t) tick({});
-    EXPECT_NE(kelbo().movement.words[W::kMode], kRopeHangMode);
+    for (int i = 0; i < 100; ++i) t.tick();
+    EXPECT_NE(t.mode(), kRopeHangMode);
     // Standing again, the kelbo's pose follows its empty hands: the base idle pose.
-    EXPECT_EQ(kelbo().movement.words[W::kMode], 101u);
-    EXPECT_EQ(sim::current_pose(kelbo().movement).provider, 40u);
+    EXPECT_EQ(t.mode(), 101u);
+    EXPECT_EQ(sim::current_pose(t.kelbo().movement).provider, 40u);
     // The final record, pinned against regressions (a digest of the words
     // this code left, not a value the rules give).
-    EXPECT_EQ(record_digest(kelbo()), 9982605935920790407u);
+    EXPECT_EQ(record_digest(t.kelbo()), 9982605935920790407u);
+}
+
+PreparedWeaponRecord sheep() {
+    PreparedWeaponRecord r{19, 0};
+    r.projectile = ProjectileDescriptor{};
+    r.commands.animal = true;
+    r.commands.animal_power = 50;
+    r.animal = AnimalProfile{};
+    return r;
+}
+
+// Through the tick: a Sheep dropped from the rope with its repeat armed
+// (actor word 445) is visited by the rope step's hang phase, since the
+// synchronous visits of a hanging kelbo stop at the rope stage. The repeat
+// runs out after 500 ms and ends the use while the kelbo still hangs.
+TEST(RopeTick, AnAnimalDroppedFromTheRopeEndsItsRepeatWhileHanging) {
+    RopeTurn t({sheep()});
+    t.hang();
+    t.hold(1);
+    t.ctl().animal[1] = 3;  // the drop's repeat gate
+    // The drop of the dispatch arms the repeat; the same tick's rope step
+    // counts it down first.
+    t.tick({command(kind::kFirePressed)});
+    ASSERT_EQ(t.mode(), kRopeHangMode);
+    ASSERT_EQ(t.kelbo().movement.words[W::kEntryFlag], 1u);
+    ASSERT_EQ(t.ctl().animal[6], 480);
+    ASSERT_EQ(t.core->state.turn.phase, sim::turn_phase::kActive);
+    for (int i = 0; i < 23; ++i) t.tick();
+    EXPECT_EQ(t.ctl().animal[6], 20);
+    EXPECT_EQ(t.kelbo().movement.words[W::kEntryFlag], 1u);
+    t.tick();
+    EXPECT_EQ(t.mode(), kRopeHangMode);
+    EXPECT_EQ(t.kelbo().movement.words[W::kEntryFlag], 0u);
+    EXPECT_EQ(t.ctl().animal[6], 500);
+    // The use's end (request 1061) sends the turn into its retreat.
+    EXPECT_EQ(t.core->state.turn.phase, sim::turn_phase::kRetreat);
+}
+
+// The hang phase visits only a hanging kelbo with its repeat armed whose
+// weapon rides the rope; a failed visit ends the step with its text parked.
+TEST(RopeHang, OnlyAnAnimalOnTheRopeIsVisited) {
+    struct Case {
+        const char* name;
+        PreparedWeaponRecord record;
+        std::uint32_t mode;
+        std::uint32_t repeat;
+        bool visited;
+    };
+    const Case cases[] = {
+        {"a sheep", sheep(), kRopeHangMode, 1, true},
+        {"no repeat armed", sheep(), kRopeHangMode, 0, false},
+        {"not hanging", sheep(), kRopeReleasedMode, 1, false},
+        {"no animal", dynamite(), kRopeHangMode, 1, false},
+    };
+    for (const Case& c : cases) {
+        Rope f(c.record);
+        f.hang();
+        f.kelbo().movement.words[W::kMode] = c.mode;
+        f.kelbo().movement.words[W::kEntryFlag] = c.repeat;
+        f.ctl().animal[6] = 500;
+        RopeWork r = f.rope();
+        EXPECT_EQ(step_rope_flight(r, 0), false) << c.name;
+        EXPECT_EQ(f.ctl().animal[6], c.visited ? 480 : 500) << c.name;
+    }
+    // A sheep record that lost its animal profile fails the visit.
+    PreparedWeaponRecord broken = sheep();
+    broken.animal.reset();
+    Rope f(broken);
+    f.hang();
+    f.kelbo().movement.words[W::kEntryFlag] = 1;
+    RopeWork r = f.rope();
+    auto failed = step_rope_flight(r, 0);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(sim::to_string(failed.error()), "movement session: invalid animal herd suffix");
+    EXPECT_EQ(f.context.error_slot.take(), "The selected actor has no checked animal profile.");
+}
+
+// Through the tick: an Air Strike called from the rope launches its carrier
+// at the slot's target; the carrier crosses the landscape and drops its
+// payloads while the kelbo hangs on, and the use sends the turn into its
+// retreat. When the retreat runs out the kelbo, no longer the turn's,
+// lets go of its rope and lands. No tick fails.
+TEST(RopeTick, AStrikeCalledFromTheRopeFlies) {
+    PreparedWeaponRecord strike{21, 3, 0, 2000};
+    strike.commands.strike = WeaponCommandProfile::Strike{0, 0, {500, 5, 32, 100, 20, false}};
+    ProjectileDescriptor payload;
+    payload.variant = 0;
+    payload.primary.body = BodyProfile{100, 0, 0, 100, 0, 0, 0x400000, 0, 9000, 0, 0};
+    payload.primary.blast = 20;
+    strike.projectile = payload;
+    RopeTurn t({strike});
+    t.core->terrain.roof = 0;
+    t.hang();
+    t.hold(1);
+    t.ctl().target = TargetChoice{true, px(230), px(480)};
+    t.ctl().strike_direction = 1;
+    const std::uint64_t first_key = t.core->state.world.appearance;
+    t.tick({command(kind::kFirePressed)});
+    EXPECT_EQ(t.mode(), kRopeHangMode);
+    EXPECT_EQ(t.core->state.turn.phase, sim::turn_phase::kRetreat);
+    bool carrier_seen = false;
+    for (int i = 0; i < 200; ++i) {
+        t.tick();
+        for (const MatchProjectile& r : t.core->state.projectiles)
+            if (!r.empty() && r.carrier.has_value()) {
+                carrier_seen = true;
+                EXPECT_EQ(t.mode(), kRopeHangMode) << i;
+            }
+    }
+    EXPECT_TRUE(carrier_seen);
+    EXPECT_EQ(t.core->state.world.appearance, first_key + 6);  // the carrier and its five payloads
+    EXPECT_NE(t.core->state.turn.phase, sim::turn_phase::kRetreat);
+    EXPECT_EQ(t.kelbo().movement.words[W::kRopeAttached], 0u);
+    EXPECT_EQ(t.mode(), 101u);
 }
 
 // Through the tick: a kelbo standing still with the rope in hand draws it

@@ -4,6 +4,7 @@
 
 #include "kx/base/bytes.hpp"
 #include "kx/client/hotseat_match/engine/cheat_words.hpp"
+#include "kx/client/hotseat_match/engine/tool_commands.hpp"
 #include "kx/client/hotseat_match/resources/root_captions.hpp"
 
 namespace kx::client::hotseat_match::preparation {
@@ -104,7 +105,15 @@ EngineMatchRuntime::EngineMatchRuntime(std::shared_ptr<const PreparedHotseatStar
 std::expected<engine::TickOutcome, std::string> EngineMatchRuntime::tick(std::span<const engine::MatchCommand> commands,
                                                                          std::uint8_t control_byte,
                                                                          const engine::EnvironmentInputs& environment) {
-    auto ticked = engine::tick_match(*core_, commands, control_byte, *phases_);
+    admitted_.clear();
+    refused_.clear();
+    for (const engine::MatchCommand& command : commands) {
+        if (auto checked = engine::precheck_tick_command(*core_, command); !checked)
+            refused_.push_back(std::move(checked.error()));
+        else
+            admitted_.push_back(command);
+    }
+    auto ticked = engine::tick_match(*core_, admitted_, control_byte, *phases_);
     if (!ticked) return ticked;
     auto event = engine::environment_base_event(*core_, environment);
     if (!event) return std::unexpected(std::move(event.error()));

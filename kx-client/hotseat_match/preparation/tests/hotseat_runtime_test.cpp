@@ -16,6 +16,7 @@
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/tool_commands.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/client/hotseat_match/preparation/engine_start.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_factory.hpp"
@@ -318,6 +319,71 @@ TEST(HotseatRuntime, TheEngineStartCarriesTheStampFootprintsAndTheNoticeText) {
     ASSERT_TRUE(built.has_value()) << built.error();
     EXPECT_EQ((*built)->core().notice_text, "Sec");
     EXPECT_EQ((*built)->core().stamp_resources != nullptr, sample.stamp_resources != nullptr);
+}
+
+// The runtime's admission pre-check: a Teleport target that the tick would
+// refuse (here outside the world) is dropped before the tick, which then
+// runs; so is a command whose value lies outside its kind. A target inside
+// the world reaches the tick.
+TEST(HotseatRuntime, RefusedCommandsAreDroppedBeforeTheTick) {
+    using W = sim::KelboMovementWords;
+    Hotseat hotseat;
+    PreparedHotseat p(hotseat);
+    ASSERT_TRUE(p.start.has_value()) << p.start.error();
+    auto built = build_hotseat_runtime(p.in, *p.start);
+    ASSERT_TRUE(built.has_value()) << built.error();
+    EngineMatchRuntime& runtime = **built;
+    engine::MatchCore& core = runtime.core();
+    std::optional<std::size_t> slot;
+    for (int tick = 0; tick < 2000 && !slot; ++tick) {
+        auto outcome = runtime.tick();
+        ASSERT_TRUE(outcome) << tick << ": " << outcome.error();
+        const auto active = core.state.turn.active();
+        if (core.state.turn.phase != sim::turn_phase::kActive || !active) continue;
+        const std::size_t s =
+            sim::actor_slot(static_cast<std::uint8_t>(active->team), static_cast<std::uint8_t>(active->kelbo));
+        if (core.actors->slots[s].movement.words[W::kMode] == 101) slot = s;
+    }
+    ASSERT_TRUE(slot);
+    const auto found = std::find_if(core.weapons.begin(), core.weapons.end(),
+                                    [](const engine::PreparedWeaponRecord& r) { return r.weapon_number == 32; });
+    ASSERT_NE(found, core.weapons.end());
+    const auto descriptor = static_cast<std::int32_t>(found - core.weapons.begin());
+    engine::SlotControls& c = core.controls.slots[*slot];
+    c.current_selection = true;
+    c.descriptor = descriptor;
+    core.controls.teams[*slot / 8].stock[static_cast<std::size_t>(descriptor)] = 1;
+
+    auto target = [&](std::int32_t x, std::int32_t y) {
+        engine::MatchCommand command;
+        command.kind = engine::command_kind::kTarget;
+        command.slot = *slot;
+        command.payload = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 0, 0, 0};
+        return command;
+    };
+    const engine::MatchCommand beyond = target((core.terrain.width << 16) + 0x8000, 300 << 16);
+    // Straight into the tick the target fails it.
+    auto failed = engine::tick_match(core, std::span(&beyond, 1), 0, runtime.phases());
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), engine::kTeleportTargetRefused);
+
+    engine::MatchCommand out_of_range;
+    out_of_range.kind = engine::command_kind::kAim;
+    out_of_range.slot = *slot;
+    out_of_range.payload[0] = 2;
+    const std::vector<engine::MatchCommand> refused{beyond, out_of_range};
+    auto ran = runtime.tick(refused);
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_EQ(runtime.refused(),
+              (std::vector<std::string>{std::string(engine::kTeleportTargetRefused),
+                                        "The match command carries a value outside its kind's range."}));
+    EXPECT_FALSE(core.controls.slots[*slot].target.present);
+
+    const engine::MatchCommand inside = target(100 << 16, 300 << 16);
+    ran = runtime.tick(std::span(&inside, 1));
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_TRUE(runtime.refused().empty());
+    EXPECT_EQ(core.controls.slots[*slot].target, (engine::TargetChoice{true, 100 << 16, 300 << 16}));
 }
 
 // Three teams and seed 1 run in the order 2, 0, 1: each runtime team's revivo

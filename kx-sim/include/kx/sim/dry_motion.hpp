@@ -113,7 +113,10 @@ public:
 
     [[nodiscard]] std::expected<void, TerrainQueryError> prepare_contacts(std::uint32_t footprint_class, std::int32_t x,
                                                                           std::int32_t y);
-    [[nodiscard]] std::expected<Contact, TerrainQueryError> query_contact(std::int32_t x, std::int32_t y) const;
+    // The first contact of the kelbo's footprint at (x, y): kelbo entries
+    // pass `marked_kelbo_obstacle` over `actors`, the table the step changes.
+    [[nodiscard]] std::expected<Contact, TerrainQueryError> query_contact(std::int32_t x, std::int32_t y,
+                                                                          const ActorTable* actors) const;
     const MovementTerrain& view() const { return view_; }
     std::span<ObstacleBody> obstacles() { return obstacles_; }
 

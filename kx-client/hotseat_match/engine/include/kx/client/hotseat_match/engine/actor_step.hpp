@@ -39,7 +39,9 @@ struct PendingTerrain {
     bool changes = false;
 };
 
-// What the rope host knows of one slot for its flight step.
+// What the rope host knows of one slot for its flight step: the rope flag
+// (the kelbo hangs on its rope) and whether the kelbo holds a weapon record
+// (its current selection names one).
 struct RopeSlot {
     std::uint32_t flag = 0;
     bool weapon_record_present = false;
@@ -152,7 +154,8 @@ public:
     }
     // Whether the aim word may follow the control value under this provider.
     virtual bool aim_provider_allowed(TickWork&, std::uint32_t /*provider*/) { return false; }
-    virtual RopeSlot rope_slot(TickWork&, std::size_t /*slot*/) { return {}; }
+    // What the rope holds of the slot in the step's table.
+    virtual RopeSlot rope_slot(TickWork&, const sim::ActorTable&, std::size_t /*slot*/) { return {}; }
     // The coefficients (C0, C8) the dry-motion swing of an attached kelbo
     // runs with; none while no rope host keeps the slot's constraint.
     virtual std::optional<std::pair<std::int32_t, std::int32_t>> rope_swing_coefficients(TickWork&,

@@ -165,7 +165,7 @@ public:
     }
     // The rope's steps of the actor step: its flight, its idle weapon pose,
     // the swing's coefficients and what the slot's rope holds.
-    RopeSlot rope_slot(TickWork& work, std::size_t slot) override;
+    RopeSlot rope_slot(TickWork& work, const sim::ActorTable& table, std::size_t slot) override;
     [[nodiscard]] std::expected<bool, sim::MovementSessionError> rope_flight(
         TickWork& work, sim::ActorTable& table, std::size_t slot, const sim::MovementTerrain& terrain) override;
     bool weapon_has_rope(TickWork& work, std::size_t record) override;

@@ -59,8 +59,9 @@ struct RopeWork {
     const sim::MovementTerrain* view = nullptr;
     AttachedLaunchServices* launch = nullptr;
     ConstraintPlacement* placement = nullptr;
-    // What a strike used from the rope flies its carrier with; none refuses it.
-    const ProjectileServices* strikes = nullptr;
+    // What a strike used from the rope flies its carrier with and an animal
+    // released from it walks in; none refuses them.
+    const ProjectileServices* projectiles = nullptr;
     TickWork& work() const { return flow.work; }
 };
 
@@ -136,7 +137,18 @@ std::uint32_t rope_launch_phase(std::uint32_t aim, std::int32_t facing);
 [[nodiscard]] std::expected<void, std::string> release_rope(RopeWork& rope, std::size_t slot);
 std::uint32_t refire_phase(std::uint32_t swing);
 
-// One rope tick of a slot whose head flies: whether the landscape changed.
+// The weapon record the slot holds: its current selection, when that names a
+// record of the match.
+const PreparedWeaponRecord* held_weapon_record(const TickWork& work, std::size_t slot);
+// Whether a weapon rides the rope: it carries an animal, whose repeat runs
+// while the kelbo hangs. The record's rope-carry byte is its animal
+// profile's state, 2 when it has none.
+bool rides_the_rope(const PreparedWeaponRecord& record);
+
+// One rope tick of a slot whose head flies or that hangs with a repeat
+// armed: the head's flight, then the hang phase, the repeat of an animal
+// released from the rope. Whether the landscape changed: the hang phase's
+// report that the release has finished.
 [[nodiscard]] std::expected<bool, sim::MovementSessionError> step_rope_flight(RopeWork& rope, std::size_t slot);
 // Commits the first attachment of a turn as a rope use: request 1060, the
 // receipt (at most 1024 a tick), the pending ammunition, the kelbo settled

@@ -23,4 +23,10 @@ inline constexpr std::string_view kTeleportTargetRefused =
 [[nodiscard]] std::expected<void, std::string> precheck_teleport_target(const MatchCore& core,
                                                                         const MatchCommand& command);
 
+// The admission pre-check of a runtime: the refusals that do not depend on
+// the state of a tick (`precheck_match_command`), then the Teleport target's
+// above. A command it refuses is dropped rather than failing the tick.
+[[nodiscard]] std::expected<void, std::string> precheck_tick_command(const MatchCore& core,
+                                                                     const MatchCommand& command);
+
 }  // namespace kx::client::hotseat_match::engine

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "kx/client/hotseat_match/engine/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/environment_event.hpp"
@@ -77,17 +78,22 @@ public:
     explicit EngineMatchRuntime(std::shared_ptr<const PreparedHotseatStart> start);
 
     // One 20 ms tick of the match, then the environment base event beside it
-    // with `environment`. A failed tick leaves the match as it was and runs
-    // no event; a failed event leaves the ticked match with its environment
-    // as it was before the event, and its text is returned.
+    // with `environment`. The commands go through the admission pre-check
+    // first: one it refuses (a value outside its kind, a Teleport target the
+    // tick would refuse) is dropped, and its text kept in `refused()` until
+    // the next tick. A failed tick leaves the match as it was and runs no
+    // event; a failed event leaves the ticked match with its environment as
+    // it was before the event, and its text is returned.
     [[nodiscard]] std::expected<engine::TickOutcome, std::string> tick(
         std::span<const engine::MatchCommand> commands = {}, std::uint8_t control_byte = 0,
         const engine::EnvironmentInputs& environment = {});
+    const std::vector<std::string>& refused() const { return refused_; }
     // What the last successful base event journalled (idle cues), for the
     // sound side to take.
     const engine::EnvironmentOutcome& environment_outcome() const { return environment_outcome_; }
 
     const engine::MatchCore& core() const { return *core_; }
+    engine::MatchCore& core() { return *core_; }
     // Marks a recognised cheat word (1..7) for the next tick; refused outside
     // a local match or inside a mission.
     [[nodiscard]] std::expected<void, std::string> apply_cheat_word(std::uint8_t cheat);
@@ -107,6 +113,8 @@ private:
     std::unique_ptr<engine::MatchCore> core_;
     std::unique_ptr<engine::EngineTickPhases> phases_;
     engine::EnvironmentOutcome environment_outcome_;
+    std::vector<engine::MatchCommand> admitted_;
+    std::vector<std::string> refused_;
 };
 
 // The runtime of a prepared start: the replay copy (stored, never a
