@@ -11,6 +11,7 @@
 #include "kx/client/hotseat_match/engine/melee_host.hpp"
 #include "kx/client/hotseat_match/engine/placed_explosives.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
+#include "kx/client/hotseat_match/engine/special_weapons.hpp"
 #include "kx/client/hotseat_match/engine/strike_host.hpp"
 #include "kx/client/hotseat_match/engine/terrain_queries.hpp"
 #include "kx/client/hotseat_match/engine/terrain_tools.hpp"
@@ -229,6 +230,12 @@ std::expected<void, std::string> AttachedToolHosts::fire_terrain_tool(TurnFlow& 
     return engine::fire_terrain_tool(host, slot, *weapon.terrain_tool, flow.work.controls.slots[slot].terrain_tool);
 }
 
+std::expected<void, std::string> AttachedToolHosts::nuclear(TurnFlow& flow, const MatchPoses& poses, std::size_t slot) {
+    if (slot >= sim::kActorSlots) return std::unexpected(invalid_slot());
+    const SlotControls& s = flow.work.controls.slots[slot];
+    return visit_nuclear_actor(flow, poses, slot, s.animal[3], s.animal[4]);
+}
+
 std::expected<void, std::string> constraint_slot_guard(const sim::ActorTable& actors, std::size_t slot) {
     if (slot >= sim::kActorSlots)
         return std::unexpected(std::string("The constraint binding has no rope physical slot."));
@@ -321,7 +328,7 @@ std::expected<void, std::string> use_attached_foreign_tool(NormalMobilityContext
         if (tool->commands.terrain_tool < 0) {
             if (tool->weapon_number != 47)
                 return std::unexpected(std::string("The attached tool has no checked direct factory."));
-            KX_TRY(tools.nuclear(c.flow(), slot));
+            KX_TRY(tools.nuclear(c.flow(), c.poses(), slot));
         } else {
             KX_TRY(tools.fire_terrain_tool(c.flow(), c.poses(), slot, record));
             auto now = occupied(work, slot);

@@ -478,6 +478,17 @@ std::expected<void, std::string> EngineTickPhases::footprint_contacts(TickWork& 
     return {};
 }
 
+std::optional<WorldPoint> EngineTickPhases::preview_target(const MatchCore& match, WorldPoint point, bool teleport,
+                                                           bool girder, std::optional<std::string>& error_slot) const {
+    // The objects block a girder only when the match prepared their bodies,
+    // as in the tick's own admission.
+    std::optional<SelectorFootprints> objects;
+    if (projectile_footprints_.projectile != nullptr && projectile_footprints_.world_object != nullptr)
+        objects.emplace(projectile_footprints_);
+    MatchTargetWorld world(match, projectile_footprints_, objects ? &*objects : nullptr);
+    return target_cursor_preview(match, world, point, teleport, girder, error_slot);
+}
+
 void EngineTickPhases::set_object_footprint(const sim::FootprintMask& footprint) {
     object_footprint_ = footprint;
     world_footprints_.object = &*object_footprint_;

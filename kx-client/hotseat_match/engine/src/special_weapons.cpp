@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kx/base/expected.hpp"
+#include "kx/client/hotseat_match/engine/constraint_host.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
@@ -109,6 +110,8 @@ StepResult enter_nuclear_state(TurnFlow& flow, const MatchPoses& poses, std::siz
     KX_TRY(drain_actor_requests_checked(work.journal, table));
     KX_TRY(occupied_or_fail(table, slot));
     const std::uint32_t before = table.slots[slot].movement.words[W::kMode];
+    // A bomb used from the rope lets go of it first, with the match's fall context.
+    KX_TRY(release_hit_constraint(table, slot));
     std::vector<sim::PoseRecord> list;
     if (state == 105) {
         auto pose = poses.pose(kNuclearPose);

@@ -86,6 +86,12 @@ std::uint64_t projectile_entity(std::uint64_t slot) { return slot < 512 ? slot +
 
 std::expected<sim::FootprintMask, std::string> SelectorFootprints::projectile_footprint(
     FootprintSelector selector) const {
+    // The graves' holder group.
+    if (selector.group == 15) {
+        if (footprints_.grave == nullptr)
+            return std::unexpected(std::string("The checked grave footprint is unavailable."));
+        return *footprints_.grave;
+    }
     auto found = engine::projectile_footprint(footprints_, selector.group);
     if (!found) return std::unexpected(std::move(found.error()));
     return **found;

@@ -3,7 +3,11 @@
 
 #include <cstdlib>
 
+#include "kx/client/hotseat_match/engine/probe_canvas.hpp"
+#include "kx/client/hotseat_match/engine/registry_collisions.hpp"
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
+#include "kx/client/hotseat_match/engine/terrain_queries.hpp"
+#include "kx/client/hotseat_match/engine/terrain_tools.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
@@ -102,7 +106,12 @@ std::optional<WorldPoint> target_cursor_position(const MatchCore& match, TargetW
         const std::int64_t kx = whole(static_cast<std::int32_t>(kelbo.movement.words[Words::kX]));
         const std::int64_t ky = whole(static_cast<std::int32_t>(kelbo.movement.words[Words::kY]));
         const std::int64_t distance = std::llabs(kx - left) + std::llabs(ky - top);
-        placed = distance <= match.girder_range && !world.girder_overlaps(choice, left, top);
+        placed = distance <= match.girder_range;
+        if (placed) {
+            auto overlaps = world.girder_overlaps(choice, left, top);
+            if (!overlaps) return std::unexpected(std::move(overlaps.error()));
+            placed = !*overlaps;
+        }
     }
     if (!placed) return std::unexpected("Girder cannot be placed here (blocked or out of range).");
     return at(cx, cy);
@@ -117,6 +126,23 @@ std::optional<WorldPoint> target_cursor_preview(const MatchCore& match, TargetWo
         return std::nullopt;
     }
     return *target;
+}
+
+std::optional<WorldPoint> MatchTargetWorld::terrain_mask_at(std::int32_t x, std::int32_t y) {
+    const auto admitted = admit_target_position(at(x, y).x, at(x, y).y, match_.terrain);
+    if (!admitted) return std::nullopt;
+    return WorldPoint{admitted->x, admitted->y};
+}
+
+std::expected<bool, std::string> MatchTargetWorld::kelbo_blocked(std::size_t slot, WorldPoint point) {
+    return registry_collision_at(
+        RegistryInputs{*match_.actors, match_.state.projectiles, match_.state.graves, footprints_, match_.weapons},
+        match_.terrain.mask(), slot, pack_position(point.x, point.y));
+}
+
+std::expected<bool, std::string> MatchTargetWorld::girder_overlaps(std::uint8_t choice, std::int32_t x,
+                                                                   std::int32_t y) {
+    return committed_girder_overlaps(match_, GirderFootprintSources{footprints_.kelbo, objects_}, choice, x, y);
 }
 
 }  // namespace kx::client::hotseat_match::engine

@@ -11,6 +11,7 @@
 #include "kx/client/hotseat_match/engine/footprint_queries.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
 #include "kx/client/hotseat_match/engine/melee_host.hpp"
+#include "kx/client/hotseat_match/engine/registry_collisions.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/terrain_queries.hpp"
 #include "kx/client/hotseat_match/engine/weapon_commands.hpp"
@@ -29,7 +30,6 @@ constexpr std::uint32_t kLoopEffect = 22;
 constexpr std::uint32_t kGirderSound = 78;
 constexpr std::uint32_t kTorchWalkSprite = 115;
 constexpr std::uint32_t kDrillSprite = 147;
-constexpr std::uint32_t kTerrainCategory = 18;
 constexpr std::array<std::uint32_t, 4> kTorchLoop{0x10015, 0x10000, 0x10000, 0};
 
 std::string invalid_slot() { return sim::to_string(sim::MovementSessionError::bounds("match actor slot")); }
@@ -521,27 +521,6 @@ void stamp_actor_footprint(sim::MonoMaskMut& mask, std::uint32_t category, std::
 
 namespace {
 
-// The world objects as the overlap mask reads them: every record that is
-// in play, solid, idle while the visit and blasts hold it.
-std::vector<GirderObject> girder_objects(std::span<const MatchProjectile> objects) {
-    std::vector<GirderObject> out;
-    for (const MatchProjectile& o : objects) {
-        if (!o.live()) continue;
-        GirderObject g;
-        g.occupied = true;
-        g.state = o.kind();
-        g.kind_byte = o.part == ProjectilePart::kFlame ? 2 : 0;
-        g.x = o.word(object_word::kX);
-        g.y = o.word(object_word::kY);
-        g.solid = true;
-        g.strike_carrier = o.carrier.has_value();
-        g.busy = {o.hold[0], o.hold[1], 0};
-        g.owner_weapon = o.weapon;
-        out.push_back(g);
-    }
-    return out;
-}
-
 // Stands in when the match prepared no object footprints: no object is
 // stamped then, so it is never asked.
 class NoObjectFootprints : public PreparedFootprints {
@@ -552,23 +531,84 @@ public:
     }
 };
 
+FootprintSelector selector_of(std::int32_t group) { return FootprintSelector{static_cast<std::uint8_t>(group), 0}; }
+
+// The strike holder profile of a record's weapon: a strike payload's three
+// footprint words, the footprint of the weapon's own projectile.
+StrikeHolderProfile strike_holder_profile(const PreparedWeaponRecord& w, bool payload) {
+    StrikeHolderProfile p;
+    p.payload = payload;
+    if (w.strike_payload != -1) p.strike_word = w.strike_payload;
+    p.payload_footprints = {selector_of(w.word_115), selector_of(w.word_90), selector_of(w.word_113)};
+    if (w.projectile) p.footprint = selector_of(static_cast<std::int32_t>(w.projectile->footprint_selector));
+    return p;
+}
+
+// The world objects as the overlap mask reads them: every record in play,
+// solid when it is a ballistic body (flames, melee children and strike
+// carriers are not), idle while the visit and blasts hold it. Each object
+// takes its owner weapon's holder profile from `weapons`, one entry per
+// object, with its own payload mark; an owner outside the weapon table has
+// none.
+struct GirderWorldObjects {
+    std::vector<GirderObject> objects;
+    std::vector<StrikeHolderProfile> weapons;
+};
+GirderWorldObjects girder_objects(std::span<const MatchProjectile> records,
+                                  std::span<const PreparedWeaponRecord> table) {
+    GirderWorldObjects out;
+    for (const MatchProjectile& o : records) {
+        if (!o.live()) continue;
+        GirderObject g;
+        g.occupied = true;
+        g.state = o.kind();
+        g.kind_byte = o.byte(object_word::kSecondaryByte);
+        g.x = o.word(object_word::kX);
+        g.y = o.word(object_word::kY);
+        g.solid = force_contact_category(o).ballistic;
+        g.strike_carrier = o.carrier.has_value();
+        g.busy = {o.hold[0], o.hold[1], 0};
+        if (o.weapon >= 0 && static_cast<std::size_t>(o.weapon) < table.size()) {
+            const bool payload = g.state == world_kind::kPlain && o.byte(kStrikePayloadByte) == 1;
+            g.owner_weapon = static_cast<std::int32_t>(out.weapons.size());
+            out.weapons.push_back(strike_holder_profile(table[static_cast<std::size_t>(o.weapon)], payload));
+        }
+        out.objects.push_back(g);
+    }
+    return out;
+}
+
+// The graves as the overlap mask's holder records: a grave taken out of
+// play or whose body is not enabled lets a girder through, as it lets a
+// blow through.
+std::vector<GirderHolder> girder_holders(const std::array<MatchGrave, 48>& graves) {
+    std::vector<GirderHolder> out;
+    out.reserve(graves.size());
+    for (const MatchGrave& g : graves)
+        out.push_back(GirderHolder{g.present(), g.body.removed != 0 || (g.body.enabled & 1u) == 0, g.body.x, g.body.y});
+    return out;
+}
+
 // The overlap routine both admissions share: the overlap mask of `mask`
-// (the revivo and world objects stamped into a copy), then the image's
-// opaque pixels against it.
-std::expected<bool, std::string> girder_overlaps(const MatchCore& core, const sim::ActorTable& actors,
-                                                 std::span<const MatchProjectile> objects,
-                                                 const PreparedFootprints* footprints, const sim::MonoMask& mask,
-                                                 const sim::FootprintMask& body, std::uint8_t image, std::int32_t left,
-                                                 std::int32_t top) {
+// (the revivo, world objects and graves stamped into a copy), then the
+// image's opaque pixels against it. Without the match's object footprints
+// (none prepared) neither the objects nor the graves are stamped.
+std::expected<bool, std::string> girder_overlaps(const MatchCore& core, const GirderBodies& bodies,
+                                                 const GirderFootprintSources& footprints, const sim::MonoMask& mask,
+                                                 std::uint8_t image, std::int32_t left, std::int32_t top) {
+    static const sim::FootprintMask kNoBody{};
     static const NoObjectFootprints kNoFootprints;
-    const std::vector<GirderObject> stamped =
-        footprints != nullptr ? girder_objects(objects) : std::vector<GirderObject>{};
-    // The weapons' strike holder profiles are plain: a held object takes
-    // its footprint by its state.
-    const std::vector<StrikeHolderProfile> weapons(core.weapons.size());
-    auto overlap = girder_overlap_mask(
-        mask, core.terrain.mask_bits.size(),
-        GirderMaskSources{actors, body, stamped, weapons, {}, footprints != nullptr ? *footprints : kNoFootprints});
+    GirderWorldObjects objects;
+    std::vector<GirderHolder> holders;
+    if (footprints.objects != nullptr) {
+        objects = girder_objects(bodies.objects, core.weapons);
+        holders = girder_holders(bodies.graves);
+    }
+    auto overlap =
+        girder_overlap_mask(mask, core.terrain.mask_bits.size(),
+                            GirderMaskSources{bodies.actors, footprints.body != nullptr ? *footprints.body : kNoBody,
+                                              objects.objects, objects.weapons, holders,
+                                              footprints.objects != nullptr ? *footprints.objects : kNoFootprints});
     if (!overlap) return std::unexpected(std::move(overlap.error()));
     if (!core.girders) return std::unexpected(std::string("The Girder resource bank is unavailable."));
     if (image > 17) return std::unexpected(std::string("The selected Girder image is unavailable."));
@@ -578,9 +618,8 @@ std::expected<bool, std::string> girder_overlaps(const MatchCore& core, const si
 }  // namespace
 
 std::expected<std::optional<GirderPlacement>, std::string> admit_girder_placement(
-    const MatchCore& core, const sim::ActorTable& actors, std::span<const MatchProjectile> objects,
-    const PreparedFootprints* footprints, const SlotControls& controls, std::size_t slot, const sim::MonoMask& mask,
-    const sim::FootprintMask& body) {
+    const MatchCore& core, const GirderBodies& bodies, const GirderFootprintSources& footprints,
+    const SlotControls& controls, std::size_t slot, const sim::MonoMask& mask) {
     if (!controls.target.present) return std::nullopt;
     const std::uint8_t v = controls.girder_choice;
     if (v > 17) return std::unexpected(std::string("The selected Girder source image is unavailable."));
@@ -593,12 +632,12 @@ std::expected<std::optional<GirderPlacement>, std::string> admit_girder_placemen
     if (left < 0 || top < 0 || std::int64_t{left} + image.width > kGirderWorldWidth ||
         std::int64_t{top} + image.height > kGirderWorldHeight)
         return std::nullopt;
-    if (slot >= sim::kActorSlots || actors.slots[slot].empty()) return std::nullopt;
-    const auto& w = actors.slots[slot].movement.words;
+    if (slot >= sim::kActorSlots || bodies.actors.slots[slot].empty()) return std::nullopt;
+    const auto& w = bodies.actors.slots[slot].movement.words;
     const std::int64_t distance = std::llabs(std::int64_t{left} - (static_cast<std::int32_t>(w[W::kX]) >> 16)) +
                                   std::llabs(std::int64_t{top} - (static_cast<std::int32_t>(w[W::kY]) >> 16));
     if (distance > core.girder_range) return std::nullopt;
-    auto overlaps = girder_overlaps(core, actors, objects, footprints, mask, body, v, left, top);
+    auto overlaps = girder_overlaps(core, bodies, footprints, mask, v, left, top);
     if (!overlaps) return std::unexpected(std::move(overlaps.error()));
     if (*overlaps) return std::nullopt;
     return GirderPlacement{true, left, top, image.width, image.height, v};
@@ -609,15 +648,16 @@ std::expected<std::optional<GirderPlacement>, std::string> admit_tick_girder(Tic
     auto current = staged_terrain_mask(work.context.terrain_changes, landscape_of(work.core));
     if (!current) return std::unexpected(std::move(current.error()));
     if (slot >= sim::kActorSlots) return std::nullopt;
-    return admit_girder_placement(work.core, work.actors, work.state.projectiles, work.context.object_footprints,
-                                  work.controls.slots[slot], slot, current->mask(), body);
+    return admit_girder_placement(work.core, GirderBodies{work.actors, work.state.projectiles, work.state.graves},
+                                  GirderFootprintSources{&body, work.context.object_footprints},
+                                  work.controls.slots[slot], slot, current->mask());
 }
 
-std::expected<bool, std::string> committed_girder_overlaps(const MatchCore& core, const sim::FootprintMask& body,
-                                                           const PreparedFootprints* footprints, std::uint8_t image,
+std::expected<bool, std::string> committed_girder_overlaps(const MatchCore& core,
+                                                           const GirderFootprintSources& footprints, std::uint8_t image,
                                                            std::int32_t left, std::int32_t top) {
-    return girder_overlaps(core, *core.actors, core.state.projectiles, footprints, core.terrain.mask(), body, image,
-                           left, top);
+    return girder_overlaps(core, GirderBodies{*core.actors, core.state.projectiles, core.state.graves}, footprints,
+                           core.terrain.mask(), image, left, top);
 }
 
 std::expected<void, std::string> queue_girder_stamp(const GirderBank& girders, PendingTerrainChanges& changes,

@@ -1,7 +1,12 @@
 // The world's turn-flow hooks.
 #include "kx/client/hotseat_match/engine/world_hooks.hpp"
 
+#include <array>
+#include <vector>
+
 #include "kx/client/hotseat_match/engine/environment_hosts.hpp"
+#include "kx/client/hotseat_match/engine/match_pose.hpp"
+#include "kx/client/hotseat_match/engine/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/probe_canvas.hpp"
 #include "kx/client/hotseat_match/engine/registry_collisions.hpp"
 #include "kx/client/hotseat_match/engine/terrain_tools.hpp"
@@ -58,6 +63,20 @@ StepResult WorldTurnFlowHooks::exit_torch_mode(TickWork& work, sim::ActorTable& 
 StepResult WorldTurnFlowHooks::prepare_digging_provider(TickWork&, sim::ActorTable& table, std::size_t slot,
                                                         const TerrainPlanes&, std::uint32_t pose) {
     return engine::prepare_digging_provider(table, slot, pose);
+}
+
+StepResult WorldTurnFlowHooks::enter_idle_pose(TickWork& work, sim::ActorTable& table, std::size_t slot) {
+    if (slot >= sim::kActorSlots || table.slots[slot].empty())
+        return std::unexpected(sim::to_string(sim::MovementSessionError::bounds("match actor slot")));
+    if (poses_ == nullptr) return {};
+    std::array<std::uint32_t, 6> surrendered{};
+    for (std::size_t t = 0; t < surrendered.size(); ++t) surrendered[t] = work.controls.teams[t].surrendered;
+    auto idle = engine::enter_idle_pose(table.slots[slot], surrendered, *poses_);
+    if (!idle) return std::unexpected(sim::to_string(idle.error()));
+    if (idle->empty()) return {};
+    if (auto r = actor_enter_match_pose(table, slot, MatchPoseRequest{101, false, *idle}); !r)
+        return std::unexpected(sim::to_string(r.error()));
+    return {};
 }
 
 }  // namespace kx::client::hotseat_match::engine

@@ -8,7 +8,9 @@
 #include "kx/client/hotseat_match/engine/attached_launch.hpp"
 #include "kx/client/hotseat_match/engine/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/constraint_host.hpp"
+#include "kx/client/hotseat_match/engine/special_weapons.hpp"
 #include "kx/client/hotseat_match/engine/weapon_commands.hpp"
+#include "kx/client/hotseat_match/engine/world_hooks.hpp"
 #include "kx/sim/vectors.hpp"
 
 #include "projectile_match.hpp"
@@ -315,6 +317,55 @@ TEST(RopePoses, IdlePoseRefreshRelaxesAndFindsItsRest) {
     const std::array<std::uint32_t, 6> flags{};
     k.movement.words[W::kIdentity1] = 7;
     EXPECT_EQ(sim::to_string(enter_idle_pose(k, flags, poses).error()), "movement session: invalid idle team identity");
+}
+
+// The engine's idle-pose hook: the held sprite's idle row, or, when that
+// sprite is not prepared, the base idle poses by the teams' surrendered
+// flags (the surrender sprite 271 through its transition 268 for a team
+// that surrendered); the kelbo enters 101 with them. Without a row, or
+// without prepared poses, nothing changes.
+TEST(RopePoses, TheIdlePoseHookEntersTheIdleSprite) {
+    struct Without97 : MatchPoses {
+        [[nodiscard]] std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {
+            if (number == 97) return std::unexpected("The match sprite has no pose 97.");
+            return sim::PoseRecord{0, number, 1310, 0, 4};
+        }
+    };
+    const auto provider_after = [](const MatchPoses* poses, std::uint32_t held, bool surrendered,
+                                   std::uint32_t mode) -> std::vector<std::uint32_t> {
+        Rope f;
+        sim::ActorTable& table = *f.actors;
+        table.slots[0].movement.words[W::kMode] = mode;
+        sim::set_current_pose(table.slots[0].movement, sim::PoseRecord{0, held, 0, 0, 4});
+        f.controls.teams[0].surrendered = surrendered ? 1 : 0;
+        const WorldFootprints none{};
+        WorldTurnFlowHooks hooks(none);
+        hooks.set_poses(poses);
+        const sim::PreparedControl before = table.slots[0];
+        EXPECT_TRUE(hooks.enter_idle_pose(*f.work, table, 0));
+        std::vector<std::uint32_t> out;
+        if (std::memcmp(&before, &table.slots[0], sizeof before) == 0) return out;
+        // The mode, then the poses queued after the held one.
+        const auto& words = table.slots[0].movement;
+        out.push_back(words.words[W::kMode]);
+        for (std::uint32_t i = before.movement.words[W::kWriteIndex]; i != words.words[W::kWriteIndex];
+             i = (i + 1) % 16)
+            out.push_back(sim::ring_pose(words, i).provider);
+        return out;
+    };
+    testing::NumberedPoses all;
+    Without97 without;
+    EXPECT_EQ(provider_after(&all, 94, false, 105), (std::vector<std::uint32_t>{101, 97}));
+    EXPECT_EQ(provider_after(&without, 94, false, 105), (std::vector<std::uint32_t>{101, 40}));
+    EXPECT_EQ(provider_after(&without, 94, true, 105), (std::vector<std::uint32_t>{101, 268, 271}));
+    EXPECT_EQ(provider_after(&all, 40, true, 105), std::vector<std::uint32_t>{});  // no idle row
+    EXPECT_EQ(provider_after(nullptr, 94, false, 105), std::vector<std::uint32_t>{});
+    // An empty slot is the movement error.
+    Rope f;
+    const WorldFootprints none{};
+    WorldTurnFlowHooks hooks(none);
+    hooks.set_poses(&all);
+    EXPECT_EQ(hooks.enter_idle_pose(*f.work, *f.actors, 5).error(), "movement session: invalid match actor slot");
 }
 
 TEST(RopeTether, PointsOfAOneSegmentRopeAndOfAFlight) {
@@ -820,6 +871,94 @@ TEST(RopeTick, AStrikeCalledFromTheRopeFlies) {
     EXPECT_NE(t.core->state.turn.phase, sim::turn_phase::kRetreat);
     EXPECT_EQ(t.kelbo().movement.words[W::kRopeAttached], 0u);
     EXPECT_EQ(t.mode(), 101u);
+}
+
+// Through the tick: the Nuclear Bomb used from the rope is lent the
+// match's environment. The kelbo lets go of the rope, waits in the Nuclear
+// action while the water of the whole match rises by the bomb's rows, and
+// stands again once the rise is over; the use is paid for.
+TEST(RopeTick, TheNuclearBombFromTheRopeRaisesTheWaterAndWaits) {
+    testing::TurnMatch m;
+    auto start = m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 200}});
+    start.configuration.turn_seconds = 60;
+    start.configuration.retreat_seconds = 3;
+    auto core = MatchCore::create(std::move(start));
+    for (std::int32_t y = kCeiling; y < kCeiling + 10; ++y)
+        for (std::int32_t x = 0; x < 256; ++x) core->terrain.set_solid(x, y, true);
+    core->weapons.push_back(rope_record());
+    core->weapons.push_back(PreparedWeaponRecord{47, 0, 0, -1});
+    const auto rope = static_cast<std::int32_t>(core->weapons.size() - 2);
+    const auto bomb = rope + 1;
+    core->configuration.nuclear = {30, 1, -1};
+    core->actors->shared[sim::shared_word::kWaterline] = 680;
+    MatchState& s = core->state;
+    s.turn.phase = sim::turn_phase::kActive;
+    s.turn.set_active(sim::TurnOwner{1, 1});
+    s.turn.remaining = 30000;
+    s.turn.config.retreat = 3;
+    s.controller.controller_position = RetainedPosition{true, 50 << 16, 594 << 16};
+    SlotControls& c = core->controls.slots[0];
+    c.activation = ControlStamp{true, 0};
+    c.current_selection = true;
+    c.descriptor = rope;
+    c.aim = 0x10000;
+    c.animal[0] = kRopeWeapon;
+    c.animal[5] = 1;
+    core->controls.teams[0].selected_kelbo = 1;
+    core->controls.teams[0].stock[static_cast<std::size_t>(rope)] = -1;
+    core->controls.teams[0].stock[static_cast<std::size_t>(bomb)] = 1;
+    auto& w = core->actors->slots[0].movement.words;
+    w[W::kVx] = w[W::kVy] = w[W::kInWater] = w[W::kFurtherMotion] = w[W::kGravityActing] = 0;
+    w[W::kX] = static_cast<std::uint32_t>(px(50));
+    w[W::kY] = static_cast<std::uint32_t>(px(594));
+    w[W::kMode] = 101;
+    testing::NumberedPoses poses;
+    testing::Square square{4};
+    const sim::FootprintMask projectile = square.mask();
+    EngineTickPhases phases(m.footprints, m.captions);
+    phases.set_actor_poses(ActorPoses{&poses, false});
+    phases.set_projectile_footprint(projectile);
+    auto kelbo = [&]() -> const sim::PreparedControl& { return core->actors->slots[0]; };
+    auto tick = [&](std::vector<MatchCommand> commands) {
+        auto outcome = tick_match(*core, commands, 0, phases);
+        ASSERT_TRUE(outcome) << outcome.error();
+    };
+
+    tick({command(kind::kFirePressed)});
+    for (int t = 0; t < 6 && kelbo().movement.words[W::kMode] != kRopeHangMode; ++t) tick({});
+    ASSERT_EQ(kelbo().movement.words[W::kMode], kRopeHangMode);
+
+    // The bomb selected with its use words fresh, as a new selection leaves them.
+    core->controls.slots[0].descriptor = bomb;
+    core->controls.slots[0].animal[0] = 47;
+    core->controls.slots[0].animal[3] = 0;
+    core->controls.slots[0].animal[4] = 0;
+    core->controls.teams[0].remembered_entry = 0;
+    core->controls.entry_weapons[0] = static_cast<std::int16_t>(bomb);
+    tick({command(kind::kFirePressed)});
+    EXPECT_EQ(kelbo().movement.words[W::kMode], kNuclearActionState);
+    EXPECT_EQ(kelbo().movement.words[W::kRopeAttached], 0u);
+    const Environment& env = core->state.environment;
+    EXPECT_EQ(env.mode, kNuclearRiseMode);
+    EXPECT_EQ(env.water_start, 680 << 16);
+    EXPECT_EQ(env.water_target, 650 << 16);
+    EXPECT_EQ(core->controls.slots[0].pending_ammunition, 1);
+
+    int waited = 0;
+    for (; waited < 3000 && core->state.environment.mode != 0; ++waited) {
+        tick({});
+        if (core->state.environment.mode != 0) {
+            ASSERT_EQ(kelbo().movement.words[W::kMode], kNuclearActionState);
+        }
+    }
+    ASSERT_EQ(core->state.environment.mode, 0);
+    EXPECT_GT(waited, 1);
+    EXPECT_EQ(core->actors->shared[sim::shared_word::kWaterline], 650u);
+    tick({});
+    EXPECT_NE(kelbo().movement.words[W::kMode], kNuclearActionState);
+    EXPECT_EQ(core->controls.slots[0].animal[0], 0);
+    EXPECT_EQ(core->controls.slots[0].pending_ammunition, 0);
+    EXPECT_EQ(core->controls.teams[0].stock[static_cast<std::size_t>(bomb)], 0);
 }
 
 // Through the tick: a kelbo standing still with the rope in hand draws it

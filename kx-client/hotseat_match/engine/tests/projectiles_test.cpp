@@ -489,5 +489,44 @@ TEST(NormalMineContext, KindFlagsGiveTheirCategoriesFirst) {
     EXPECT_FALSE(near(17));
 }
 
+// Past the gap of the identity range: with 600 records the mine in record
+// 550 is identity 647, and the scan reaches the last record, identity 696.
+// The mine's sound is booked for its own identity, within the journal's
+// effect budget.
+TEST(NormalMineContext, IdentitiesPastTheGapAndTheSoundBudget) {
+    ProjectileMatch f;
+    while (f.state.projectiles.size() < 600) f.place_object(world_kind::kOilDrum, 0, 0);
+    for (MatchProjectile& r : f.state.projectiles) r.set_removed();
+    const std::size_t mine = 550;
+    f.state.projectiles[mine] = MatchProjectile{};
+    f.state.projectiles[mine].state = 0;
+    BallisticBody body;
+    body.x = px(100);
+    body.y = px(100);
+    body.enabled = 1;
+    f.state.projectiles[mine].set_body(body);
+    f.state.projectiles[mine].set(object_word::kKind, world_kind::kMine);
+    MatchProjectile& last = f.state.projectiles[599];
+    last = MatchProjectile{};
+    last.state = 0;
+    body.x = px(100 + 40);
+    last.set_body(body);
+    last.set(object_word::kKind, world_kind::kCrate);
+    auto v = f.visit(f.kinds);
+    NormalMineContext context(v);
+    EXPECT_TRUE(*context.proximity(*f.work, mine, 40, 1u << 14));
+    EXPECT_FALSE(*context.proximity(*f.work, mine, 39, 1u << 14));
+    EXPECT_EQ(projectile_entity(mine), 647u);
+    EXPECT_EQ(projectile_entity(599), 696u);
+
+    const std::size_t effects = f.journal->entity_effects.size();
+    ASSERT_TRUE(context.sound(*f.work, mine, {60, 0, 0, 0}));
+    ASSERT_EQ(f.journal->entity_effects.size(), effects + 1);
+    EXPECT_EQ(f.journal->entity_effects.back().entity, 647u);
+    // The journal full of requests refuses the effect with its budget text.
+    f.journal->requests.resize(0x40000);
+    EXPECT_EQ(context.sound(*f.work, mine, {60, 0, 0, 0}).error(), "match unowned entity effect budget");
+}
+
 }  // namespace
 }  // namespace kx::client::hotseat_match::engine

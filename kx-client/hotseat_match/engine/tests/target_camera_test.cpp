@@ -29,7 +29,10 @@ struct FakeTargetWorld : TargetWorld {
         asked_rows.push_back(p.y >> 16);
         return blocked_rows.contains(p.y >> 16);
     }
-    bool girder_overlaps(std::uint8_t, std::int32_t, std::int32_t) override { return overlap; }
+    [[nodiscard]] std::expected<bool, std::string> girder_overlaps(std::uint8_t, std::int32_t, std::int32_t) override {
+        if (fail) return std::unexpected(*fail);
+        return overlap;
+    }
 };
 
 std::unique_ptr<MatchCore> active_match(bool border = false) {

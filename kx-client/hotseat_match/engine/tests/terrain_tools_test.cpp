@@ -17,12 +17,14 @@
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/sim/actor_messages.hpp"
 
+#include "projectile_match.hpp"
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
 
 using W = sim::KelboMovementWords;
+using testing::command;
 constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
 constexpr std::string_view kInvalidSlot = "movement session: invalid match actor slot";
 
@@ -414,10 +416,11 @@ TEST(GirderPlacement, AWorldObjectBlocksThroughTheOverlapMask) {
     EXPECT_TRUE(*at);
     // The cursor's preview reads the committed objects with the same routine.
     p.core->state.projectiles = {mine};
-    auto preview = committed_girder_overlaps(*p.core, p.terrain.footprint, &footprints, 0, 98, 298);
+    const GirderFootprintSources sources{&p.terrain.footprint, &footprints};
+    auto preview = committed_girder_overlaps(*p.core, sources, 0, 98, 298);
     ASSERT_TRUE(preview) << preview.error();
     EXPECT_TRUE(*preview);
-    preview = committed_girder_overlaps(*p.core, p.terrain.footprint, &footprints, 0, 118, 298);
+    preview = committed_girder_overlaps(*p.core, sources, 0, 118, 298);
     ASSERT_TRUE(preview) << preview.error();
     EXPECT_FALSE(*preview);
 }
@@ -494,6 +497,117 @@ TEST(TorchExit, OtherPosesFreeSpaceAndAnExitThatCannotMove) {
     EXPECT_EQ(sim::current_pose(drill.kelbo().movement).provider == 144 ||
                   sim::ring_pose(drill.kelbo().movement, 0).provider == 144,
               true);
+}
+
+// Through the tick and the cursor: a grave blocks a girder, in the Girder
+// command's admission over the tick's landscape and in the cursor's
+// read-only preview over the committed match; a grave whose body is not
+// enabled, and a burning flame, block nothing. A world object of a weapon
+// outside the table stops the admission with its text.
+TEST(GirderTick, GravesAndObjectsInTheAdmissionAndThePreview) {
+    testing::TurnMatch m;
+    auto start = m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 200}});
+    start.configuration.turn_seconds = 60;
+    auto core = MatchCore::create(std::move(start));
+    PreparedWeaponRecord girder{27, 0, 0, 2000};
+    girder.commands.terrain_tool = 2;
+    girder.commands.actions = 1;
+    girder.terrain_tool = TerrainToolProfile{2, 0, 0, 0, 0, 1, 2000, 0};
+    core->weapons.push_back(girder);
+    const auto record = static_cast<std::int32_t>(core->weapons.size() - 1);
+    std::array<GirderImage, 18> bank{};
+    bank.fill(GirderImage{4, 4, std::vector<std::uint8_t>(16, 7), true});
+    core->girders = bank;
+    core->girder_range = 500;
+    // The image layer the girder is stamped into.
+    core->terrain.indexed.assign(std::size_t{core->terrain.width} * core->terrain.height, 0);
+    core->terrain.material.assign(core->terrain.mask_bits.size(), 0);
+    core->terrain.theme =
+        std::make_shared<std::vector<std::uint8_t>>(TerrainPlanes::kThemeSide * TerrainPlanes::kThemeSide, 2);
+    MatchState& s = core->state;
+    s.turn.phase = sim::turn_phase::kActive;
+    s.turn.set_active(sim::TurnOwner{1, 1});
+    s.turn.remaining = 30000;
+    SlotControls& c = core->controls.slots[0];
+    c.current_selection = true;
+    c.descriptor = record;
+    c.animal[0] = 27;
+    c.animal[5] = 1;
+    c.target = TargetChoice{true, px(140), px(560)};
+    core->controls.teams[0].stock[static_cast<std::size_t>(record)] = 2;
+    auto& w = core->actors->slots[0].movement.words;
+    w[W::kVx] = w[W::kVy] = w[W::kInWater] = w[W::kFurtherMotion] = w[W::kGravityActing] = 0;
+    w[W::kMode] = 101;
+    // A grave at rest in the air where the girder goes.
+    MatchGrave& grave = s.graves[3];
+    grave.body = BallisticBody{};
+    grave.body.enabled = 1;
+    grave.body.x = px(140);
+    grave.body.y = px(560);
+    grave.body.sleeping = 1;
+    EveryPose poses;
+    testing::Square square{4};
+    const sim::FootprintMask body = square.mask();
+    EngineTickPhases phases(m.footprints, m.captions);
+    phases.set_actor_poses(ActorPoses{&poses, false});
+    phases.set_projectile_footprint(body);
+    phases.set_object_footprint(body);
+
+    const auto preview = [&]() {
+        std::optional<std::string> error;
+        auto target = phases.preview_target(*core, WorldPoint{px(140), px(560)}, false, true, error);
+        return target ? std::string("placed") : error.value_or("");
+    };
+    const std::string kBlocked = "Girder cannot be placed here (blocked or out of range).";
+    EXPECT_EQ(preview(), kBlocked);
+    auto outcome = tick_match(*core, std::vector{command(command_kind::kFirePressed)}, 0, phases);
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_FALSE(core->controls.slots[0].terrain_tool.girder.present);
+    EXPECT_EQ(core->controls.slots[0].terrain_tool.phase, 0);
+
+    // A flame of no weapon burning there blocks nothing and stops nothing.
+    MatchProjectile flame;
+    flame.state = 0;
+    flame.set(object_word::kKind, world_kind::kPlain);
+    flame.part = ProjectilePart::kFlame;
+    flame.set(object_word::kX, px(140));
+    flame.set(object_word::kY, px(560));
+    // A grave whose body is not enabled lets the girder through.
+    core->state.graves[3].body.enabled = 0;
+    EXPECT_EQ(preview(), "placed");
+    core->state.projectiles = {flame};
+    EXPECT_EQ(preview(), "placed");
+    // A plain ballistic object of a weapon outside the table stops the
+    // preview's admission with its text.
+    MatchProjectile stray = flame;
+    stray.part = ProjectilePart::kNone;
+    stray.weapon = 1000;
+    core->state.projectiles = {stray};
+    EXPECT_EQ(preview(), kGirderHolderText);
+    core->state.projectiles.clear();
+
+    outcome = tick_match(*core, std::vector{command(command_kind::kFirePressed)}, 0, phases);
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_TRUE(core->controls.slots[0].terrain_tool.girder.present);
+    EXPECT_EQ(core->controls.slots[0].terrain_tool.girder.left, 138);
+    EXPECT_EQ(core->controls.slots[0].terrain_tool.girder.top, 558);
+
+    // The use runs to its end; the kelbo leaves the Girder's ready sprite 94
+    // for its idle sprite 97 as it stands again.
+    for (int t = 0; t < 20 && core->controls.slots[0].terrain_tool.phase != 5; ++t) {
+        outcome = tick_match(*core, {}, 0, phases);
+        ASSERT_TRUE(outcome) << outcome.error();
+    }
+    ASSERT_EQ(core->controls.slots[0].terrain_tool.phase, 5);
+    const sim::PreparedControl& kelbo = core->actors->slots[0];
+    EXPECT_EQ(kelbo.movement.words[W::kMode], 101u);
+    const auto queued = [&](std::uint32_t sprite) {
+        if (sim::current_pose(kelbo.movement).provider == sprite) return true;
+        for (std::uint32_t i = 0; i < 16; ++i)
+            if (sim::ring_pose(kelbo.movement, i).provider == sprite) return true;
+        return false;
+    };
+    EXPECT_TRUE(queued(97));
 }
 
 }  // namespace

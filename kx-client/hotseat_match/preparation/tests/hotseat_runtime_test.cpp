@@ -113,6 +113,26 @@ TEST(HotseatRuntime, BuildRefusalsAndTheBuiltMatch) {
     EXPECT_EQ((*built)->replay_options, replay_options_word(*shell.option_projection));
     EXPECT_EQ((*built)->core().team_count, 2);
 
+    // The cursor's preview reads the committed match of the runtime: a girder
+    // over the first turn's kelbo is blocked by its body.
+    EngineMatchRuntime& runtime = **built;
+    for (int tick = 0; tick < 2000 && runtime.core().state.turn.phase != sim::turn_phase::kActive; ++tick)
+        ASSERT_TRUE(runtime.tick()) << tick;
+    const auto active = runtime.core().state.turn.active();
+    ASSERT_TRUE(active);
+    ASSERT_TRUE(runtime.core().girders);
+    const auto& kelbo =
+        runtime.core()
+            .actors
+            ->slots[sim::actor_slot(static_cast<std::uint8_t>(active->team), static_cast<std::uint8_t>(active->kelbo))]
+            .movement.words;
+    const engine::WorldPoint at{static_cast<std::int32_t>(kelbo[sim::KelboMovementWords::kX]),
+                                static_cast<std::int32_t>(kelbo[sim::KelboMovementWords::kY])};
+    std::optional<std::string> error;
+    EXPECT_FALSE(runtime.preview_target(at, false, true, error));
+    EXPECT_EQ(error, "Girder cannot be placed here (blocked or out of range).");
+    EXPECT_EQ(runtime.preview_target(at, false, false, error), at);
+
     struct Refusal {
         std::function<void(WorkerInputs&)> change;
         std::string text;

@@ -29,17 +29,16 @@ struct AttachedUseServices {
 // The Drill, Girder and Nuclear Bomb used from a rope or tool: the girder
 // admission over the tick's staged landscape (an admitted placement is
 // stored in the slot's terrain-tool state), the terrain tool's strike and
-// the bomb. The bomb's owner is not lent by default.
+// the bomb, whose use is lent the tick's environment and turn (the bomb's
+// visit, with the actions used and allowed of the slot's animal record).
 class AttachedToolHosts {
 public:
     virtual ~AttachedToolHosts() = default;
     [[nodiscard]] virtual std::expected<bool, std::string> admit_girder(TurnFlow& flow, std::size_t slot);
     [[nodiscard]] virtual std::expected<void, std::string> fire_terrain_tool(TurnFlow& flow, const MatchPoses& poses,
                                                                              std::size_t slot, std::size_t record);
-    [[nodiscard]] virtual std::expected<void, std::string> nuclear(TurnFlow&, std::size_t /*slot*/) {
-        return std::unexpected(
-            std::string("The actual environment owner was not lent to the attached Nuclear factory."));
-    }
+    [[nodiscard]] virtual std::expected<void, std::string> nuclear(TurnFlow& flow, const MatchPoses& poses,
+                                                                   std::size_t slot);
 };
 
 // The fire press of a kelbo outside the hanging states with a mobility tool

@@ -16,6 +16,7 @@
 #include "kx/client/hotseat_match/engine/staged_contacts.hpp"
 #include "kx/client/hotseat_match/engine/strike_host.hpp"
 #include "kx/client/hotseat_match/engine/synchronous_visits.hpp"
+#include "kx/client/hotseat_match/engine/target_cursor.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
 #include "kx/client/hotseat_match/engine/weapon_commands.hpp"
@@ -249,7 +250,10 @@ public:
     // queries refuse.
     void set_object_footprint(const sim::FootprintMask& footprint);
     // The prepared poses of the per-actor steps (fidgets, death, resting).
-    void set_actor_poses(ActorPoses poses) { actor_host_.set_actor_poses(std::move(poses)); }
+    void set_actor_poses(ActorPoses poses) {
+        default_hooks_.set_poses(poses.poses);
+        actor_host_.set_actor_poses(std::move(poses));
+    }
     void set_actor_step_services(ActorStepServices* services) { actor_host_.set_actor_step_services(services); }
     void set_synchronous_principals(SynchronousPrincipals* principals) {
         actor_host_.set_synchronous_principals(principals);
@@ -276,6 +280,11 @@ public:
     }
     const ProjectileFootprints& projectile_footprints() const { return projectile_footprints_; }
     const WorldFootprints& world_footprints() const { return world_footprints_; }
+    // The cursor's clicked-target check between ticks (`target_cursor_preview`)
+    // over the committed `match`, with the match's own footprints: the
+    // Girder's read-only admission and the Teleport's registry query.
+    std::optional<WorldPoint> preview_target(const MatchCore& match, WorldPoint point, bool teleport, bool girder,
+                                             std::optional<std::string>& error_slot) const;
 
 private:
     const RootCaptionSource& captions_;

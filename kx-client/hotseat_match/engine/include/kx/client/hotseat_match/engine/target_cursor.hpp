@@ -28,8 +28,32 @@ public:
     // terrain or a registered body.
     [[nodiscard]] virtual std::expected<bool, std::string> kelbo_blocked(std::size_t slot, WorldPoint point) = 0;
     // Whether a girder with its top-left corner at (x, y) overlaps terrain or
-    // bodies (whole pixels).
-    virtual bool girder_overlaps(std::uint8_t choice, std::int32_t x, std::int32_t y) = 0;
+    // bodies (whole pixels), or the admission's error text.
+    [[nodiscard]] virtual std::expected<bool, std::string> girder_overlaps(std::uint8_t choice, std::int32_t x,
+                                                                           std::int32_t y) = 0;
+};
+
+struct ProjectileFootprints;
+class PreparedFootprints;
+
+// The target queries over the committed match, outside any tick: the
+// prepared world's point rule, the registry collision query of the kelbo
+// over the committed bodies and landscape, and the read-only Girder
+// admission, which never sees the changes a tick queues. `objects` are the
+// world objects' footprints (none when the match prepared none).
+class MatchTargetWorld final : public TargetWorld {
+public:
+    MatchTargetWorld(const MatchCore& match, const ProjectileFootprints& footprints, const PreparedFootprints* objects)
+        : match_(match), footprints_(footprints), objects_(objects) {}
+    std::optional<WorldPoint> terrain_mask_at(std::int32_t x, std::int32_t y) override;
+    [[nodiscard]] std::expected<bool, std::string> kelbo_blocked(std::size_t slot, WorldPoint point) override;
+    [[nodiscard]] std::expected<bool, std::string> girder_overlaps(std::uint8_t choice, std::int32_t x,
+                                                                   std::int32_t y) override;
+
+private:
+    const MatchCore& match_;
+    const ProjectileFootprints& footprints_;
+    const PreparedFootprints* objects_;
 };
 
 inline constexpr std::int32_t kGirderWorldWidth = 1920;

@@ -19,6 +19,7 @@
 #include "kx/client/hotseat_match/engine/footprint_queries.hpp"
 #include "kx/client/hotseat_match/engine/match_core.hpp"
 #include "kx/client/hotseat_match/engine/synchronous_visits.hpp"
+#include "kx/client/hotseat_match/engine/target_cursor.hpp"
 #include "kx/client/hotseat_match/engine/terrain_changes.hpp"
 #include "kx/sim/movement_terrain.hpp"
 
@@ -29,8 +30,6 @@ class MatchPoses;
 
 inline constexpr std::string_view kTerrainToolIdentity = "A terrain-tool principal requires a physical actor identity.";
 inline constexpr std::string_view kGirderWithoutPlacement = "Girder requires an admitted placement before firing.";
-inline constexpr std::int32_t kGirderWorldWidth = 1920;
-inline constexpr std::int32_t kGirderWorldHeight = 696;
 
 // What `view` reports of a kelbo using a terrain tool.
 struct TerrainToolView {
@@ -108,22 +107,33 @@ public:
 [[nodiscard]] std::expected<bool, std::string> girder_pixels_overlap(const GirderImage& image,
                                                                      const sim::MonoMask& mask, std::int32_t left,
                                                                      std::int32_t top);
+// The bodies a Girder's overlap mask is built from.
+struct GirderBodies {
+    const sim::ActorTable& actors;
+    std::span<const MatchProjectile> objects;
+    const std::array<MatchGrave, 48>& graves;
+};
+// The footprints it stamps them with: the revivo's body (none: the revivo
+// block nothing) and the match's object footprints by selector, the graves'
+// holder group 15 among them (none when the match prepared none: the
+// objects and graves block nothing).
+struct GirderFootprintSources {
+    const sim::FootprintMask* body = nullptr;
+    const PreparedFootprints* objects = nullptr;
+};
 // The Girder placement of the slot's clicked target against the overlap
-// mask of `mask` (the tick's staged mask or the committed one): the revivo's
-// bodies and the world objects added (`girder_overlap_mask`); none when it is
-// not admitted. Without object footprints (none prepared) the objects block
-// nothing.
+// mask of `mask` (the tick's staged mask or the committed one): the revivo,
+// the world objects and the graves added (`girder_overlap_mask`); none when
+// it is not admitted.
 [[nodiscard]] std::expected<std::optional<GirderPlacement>, std::string> admit_girder_placement(
-    const MatchCore& core, const sim::ActorTable& actors, std::span<const MatchProjectile> objects,
-    const PreparedFootprints* footprints, const SlotControls& controls, std::size_t slot, const sim::MonoMask& mask,
-    const sim::FootprintMask& body);
+    const MatchCore& core, const GirderBodies& bodies, const GirderFootprintSources& footprints,
+    const SlotControls& controls, std::size_t slot, const sim::MonoMask& mask);
 // The tick's admission (over the staged landscape) and the read-only one of
 // the cursor preview (over the committed landscape).
 [[nodiscard]] std::expected<std::optional<GirderPlacement>, std::string> admit_tick_girder(
     TickWork& work, std::size_t slot, const sim::FootprintMask& body);
 [[nodiscard]] std::expected<bool, std::string> committed_girder_overlaps(const MatchCore& core,
-                                                                         const sim::FootprintMask& body,
-                                                                         const PreparedFootprints* footprints,
+                                                                         const GirderFootprintSources& footprints,
                                                                          std::uint8_t image, std::int32_t left,
                                                                          std::int32_t top);
 // A kelbo's footprint added to an overlap mask when its category (word

@@ -1,6 +1,7 @@
 // The turn flow's hooks as the engine's world carries them out: sudden death
 // and the water rising on the world, and the crate production at the end of
-// a turn. The other hooks keep their defaults.
+// a turn, the torch exit, the digging and idle poses. The other hooks keep
+// their defaults.
 #pragma once
 
 #include "kx/client/hotseat_match/engine/crate_drops.hpp"
@@ -9,6 +10,7 @@
 namespace kx::client::hotseat_match::engine {
 
 struct ProjectileFootprints;
+class MatchPoses;
 
 class WorldTurnFlowHooks : public TurnFlowHooks {
 public:
@@ -25,6 +27,12 @@ public:
                                              const sim::MonoMask& current) override;
     [[nodiscard]] StepResult prepare_digging_provider(TickWork& work, sim::ActorTable& table, std::size_t slot,
                                                       const TerrainPlanes& staged, std::uint32_t pose) override;
+    // The idle pose of the sprite the kelbo holds, chosen with the teams'
+    // surrendered flags (a surrendered team idles with the surrender
+    // sprite): the kelbo enters 101 with it. Nothing happens when the held
+    // sprite has no idle row, or without prepared poses.
+    [[nodiscard]] StepResult enter_idle_pose(TickWork& work, sim::ActorTable& table, std::size_t slot) override;
+    void set_poses(const MatchPoses* poses) { poses_ = poses; }
     // The footprints the torch exit's collision queries resolve bodies with;
     // none: the revivo's body alone.
     void set_registry_footprints(const ProjectileFootprints* footprints) { registry_footprints_ = footprints; }
@@ -32,6 +40,7 @@ public:
 private:
     const WorldFootprints& footprints_;
     const ProjectileFootprints* registry_footprints_ = nullptr;
+    const MatchPoses* poses_ = nullptr;
 };
 
 }  // namespace kx::client::hotseat_match::engine

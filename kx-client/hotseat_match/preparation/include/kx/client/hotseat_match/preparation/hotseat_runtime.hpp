@@ -99,6 +99,14 @@ public:
     [[nodiscard]] std::expected<void, std::string> apply_cheat_word(std::uint8_t cheat);
     const PreparedHotseatStart& start() const { return *start_; }
     engine::EngineTickPhases& phases() { return *phases_; }
+    // The cursor's clicked-target check between ticks, over the committed
+    // match with the match's own footprints (the Girder's read-only
+    // admission, the Teleport's free row); a refusal leaves its sentence in
+    // `error_slot`.
+    std::optional<engine::WorldPoint> preview_target(engine::WorldPoint point, bool teleport, bool girder,
+                                                     std::optional<std::string>& error_slot) const {
+        return phases_->preview_target(*core_, point, teleport, girder, error_slot);
+    }
     bool over() const;
 
     InitialReplayPreparation replay_preparation = std::string(kNoReplayPreparation);
