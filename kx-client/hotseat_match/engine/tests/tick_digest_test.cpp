@@ -5,6 +5,7 @@
 // how the tick copies, commits or rolls back its state must leave these
 // digests as they are.
 #include <cstring>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -65,15 +66,39 @@ void add_tick(base::Sha256& sha, const MatchCore& core) {
     add_word(sha, core.landscape_revision);
 }
 
+// The engine's phases, failing at the end of the turn controller when asked,
+// once every other phase of the tick has changed what it changes.
+class LateFailingPhases : public EngineTickPhases {
+public:
+    using EngineTickPhases::EngineTickPhases;
+    bool fail = false;
+    [[nodiscard]] std::expected<void, std::string> run_turn_controller(TickWork& work) override {
+        auto ran = EngineTickPhases::run_turn_controller(work);
+        if (fail) return std::unexpected(std::string("late failure"));
+        return ran;
+    }
+};
+
 struct DigestedMatch {
     std::string digest;
     int ticks = 0;
 };
 
-DigestedMatch play(MatchCore& core, EngineTickPhases& phases, int max_ticks) {
+// Plays the match to its end; with `fail_every`, a failing tick comes before
+// every such number of ticks and must change nothing.
+DigestedMatch play(MatchCore& core, LateFailingPhases& phases, int max_ticks, int fail_every = 0) {
     base::Sha256 sha;
     DigestedMatch played;
     for (; played.ticks < max_ticks && core.state.turn.phase != sim::turn_phase::kMatchOver; ++played.ticks) {
+        if (fail_every != 0 && played.ticks % fail_every == fail_every - 1) {
+            phases.fail = true;
+            const auto failed = tick_match(core, {}, 0, phases);
+            phases.fail = false;
+            if (failed || failed.error() != "late failure") {
+                ADD_FAILURE() << played.ticks << ": the failing tick did not fail as asked";
+                return played;
+            }
+        }
         auto outcome = tick_match(core, {}, 0, phases);
         if (!outcome) {
             ADD_FAILURE() << played.ticks << ": " << outcome.error();
@@ -85,8 +110,9 @@ DigestedMatch play(MatchCore& core, EngineTickPhases& phases, int max_ticks) {
     return played;
 }
 
-TEST(TickDigest, TwoHumanTeamsWithDrowningAndSuddenDeath) {
-    testing::TurnMatch m;
+constexpr std::string_view kTwoHumanTeams = "7051e027904e7d3da0ffef7324da06764feedc389ff9a1334c7982638708d040";
+
+std::unique_ptr<MatchCore> two_human_teams(const testing::TurnMatch& m) {
     auto start = m.start(2, {{0, 100, 600}, {100, 200, 650}}, {{0, 50}, {8, 150}}, 0x1234);
     RuleConfiguration& rules = start.configuration;
     rules.turn_seconds = 2;
@@ -94,11 +120,28 @@ TEST(TickDigest, TwoHumanTeamsWithDrowningAndSuddenDeath) {
     rules.wind_percent = 100;
     rules.round_time_ms = 3000;
     rules.water_rise_rows = 60;
-    auto core = MatchCore::create(std::move(start));
-    EngineTickPhases phases(m.footprints, m.captions);
+    return MatchCore::create(std::move(start));
+}
+
+TEST(TickDigest, TwoHumanTeamsWithDrowningAndSuddenDeath) {
+    testing::TurnMatch m;
+    auto core = two_human_teams(m);
+    LateFailingPhases phases(m.footprints, m.captions);
     const auto played = play(*core, phases, 2000);
     EXPECT_EQ(played.ticks, 770);
-    EXPECT_EQ(played.digest, "7051e027904e7d3da0ffef7324da06764feedc389ff9a1334c7982638708d040");
+    EXPECT_EQ(played.digest, kTwoHumanTeams);
+}
+
+// A tick that fails after its phases ran leaves the actors, the registry,
+// the match state and the controls as they were: the match goes on exactly
+// as if it had never been tried.
+TEST(TickDigest, FailedTicksInBetweenChangeNothing) {
+    testing::TurnMatch m;
+    auto core = two_human_teams(m);
+    LateFailingPhases phases(m.footprints, m.captions);
+    const auto played = play(*core, phases, 2000, 7);
+    EXPECT_EQ(played.ticks, 770);
+    EXPECT_EQ(played.digest, kTwoHumanTeams);
 }
 
 TEST(TickDigest, CratesMinesAndADrumWithSuddenDeath) {
@@ -133,7 +176,7 @@ TEST(TickDigest, CratesMinesAndADrumWithSuddenDeath) {
     ASSERT_TRUE(prepare_initial_world_objects(start, settings, pool, footprints));
     auto core = MatchCore::create(std::move(start));
 
-    EngineTickPhases phases(m.footprints, m.captions);
+    LateFailingPhases phases(m.footprints, m.captions);
     phases.set_object_footprint(object_mask);
     phases.set_projectile_footprint(object_mask);
     const auto played = play(*core, phases, 3000);
