@@ -28,7 +28,8 @@ std::uint8_t clamp_round(float v) {
 }
 
 // Blends a source colour with coverage into one pixel (straight alpha).
-void blend(Color32& dst, Color32 src, float coverage) {
+// Inlined into the pixel loops, where the source colour stays the same.
+[[gnu::always_inline]] inline void blend(Color32& dst, Color32 src, float coverage) {
     const float a = coverage * static_cast<float>(src.a) / 255.0f;
     if (!(a > 0.0f)) return;
     if (a == 1.0f || (dst.a == 0 && a >= 1e-30f)) {
@@ -178,6 +179,13 @@ void CoverageRaster::line(Pos2 a, Pos2 b) {
     // pieces outside onto the edges: what lies left of the window covers its
     // first column fully, what lies right of it only the spill columns.
     const float edges[2] = {0.0f, static_cast<float>(w_)};
+    // A line with both ends on or inside the side edges crosses neither (no
+    // crossing parameter can fall strictly between 0 and 1) and needs no
+    // fold, so it goes straight to the accumulation.
+    if (a.x >= edges[0] && a.x <= edges[1] && b.x >= edges[0] && b.x <= edges[1]) {
+        accumulate(a, b);
+        return;
+    }
     Pos2 pts[4] = {a};
     std::size_t n = 1;
     float ts[2];

@@ -1,5 +1,7 @@
-// The tick in its fixed order of steps. Every step before the commit works on
-// working copies; the commit swaps them in and cannot fail.
+// The tick in its fixed order of steps. The actor table is worked on as a
+// copy that the commit swaps in; the match state and the player controls are
+// worked on in place, with their tick-start copies kept to put back when a
+// step fails. The commit cannot fail.
 #include "kx/client/hotseat_match/engine/tick.hpp"
 
 #include <cstdio>
@@ -100,6 +102,28 @@ void sum_tool_requests(const RequestJournal& journal, TickOutcome& outcome) {
     }
 }
 
+// Until the tick commits, puts the match state and the player controls back
+// as the tick found them: a failed tick leaves the match as it was.
+class TickStartCopies {
+public:
+    explicit TickStartCopies(MatchCore& core) : core_(core) {
+        core_.working_state = core_.state;
+        core_.working_controls = core_.controls;
+    }
+    TickStartCopies(const TickStartCopies&) = delete;
+    TickStartCopies& operator=(const TickStartCopies&) = delete;
+    ~TickStartCopies() {
+        if (committed_) return;
+        std::swap(core_.state, core_.working_state);
+        std::swap(core_.controls, core_.working_controls);
+    }
+    void commit() { committed_ = true; }
+
+private:
+    MatchCore& core_;
+    bool committed_ = false;
+};
+
 }  // namespace
 
 LandscapeRef landscape_of(const MatchCore& core) {
@@ -141,14 +165,14 @@ void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to) {
     // 1. Admission, before anything is read or copied.
     if (auto admitted = admit_human_commands(core, commands); !admitted) return std::unexpected(admitted.error());
 
-    // 2. The working copies: the actor table as one block, then the other parts.
+    // 2. The working copy of the actor table as one block; the match state and
+    // the controls are kept as they were, for a failed tick to put back.
     if (!core.working_actors) core.working_actors = std::make_unique<sim::ActorTable>();
     sim::ActorTable& actors = *core.working_actors;
     copy_actor_table(*core.actors, actors);
-    MatchState& state = core.working_state;
-    state = core.state;
-    MatchControls& controls = core.working_controls;
-    controls = core.controls;
+    TickStartCopies tick_start(core);
+    MatchState& state = core.state;
+    MatchControls& controls = core.controls;
 
     TickOutcome outcome;
     // 3. Pending cheats, only in a local match outside the missions; anywhere
@@ -227,8 +251,7 @@ void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to) {
     state.lead.pending_cheats = 0;
     state.lead.pending_reset = 0;
     std::swap(core.actors, core.working_actors);
-    std::swap(core.state, core.working_state);
-    std::swap(core.controls, core.working_controls);
+    tick_start.commit();
     core.common_registry = std::move(journal.registry);
     if (staged) {
         core.terrain = std::move(*staged);

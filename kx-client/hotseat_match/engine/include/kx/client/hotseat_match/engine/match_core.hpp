@@ -4,7 +4,7 @@
 //
 // The parts a tick may change (other than the actor table and the registry,
 // which the request journal carries) are grouped in MatchState, so the tick
-// can work on one copy of them and write it back at its commit.
+// can keep one copy of them to put back when it fails.
 #pragma once
 
 #include <algorithm>
@@ -1037,8 +1037,8 @@ struct MatchCore {
     std::shared_ptr<const StampResources> stamp_resources;
     std::optional<std::string> notice_text;
 
-    // Tick scratch, reused from tick to tick so a tick allocates nothing for
-    // its copies: the working actor table and the working match state.
+    // Tick scratch, reused so a tick allocates nothing for its copies: the
+    // working actor table and the state and controls copies (see tick.cpp).
     std::unique_ptr<sim::ActorTable> working_actors;
     MatchState working_state;
     MatchControls working_controls;

@@ -1,9 +1,9 @@
 // The match tick: advances one match by exactly one 20 ms tick. It admits the
 // tick's commands, applies pending cheats, lets the computer player act,
 // merges the queues, steps the actors, visits the projectiles, runs the turn
-// controller and then commits every working copy at once. Until the commit
-// MatchCore is untouched, so a failed tick leaves the match exactly as it
-// was, pending cheats and random state included.
+// controller and then commits at once. A failed tick leaves the match exactly
+// as it was, pending cheats and random state included (the state and controls
+// it changed in place are put back from their tick-start copies).
 //
 // The later phases (computer player, actor step, projectiles, turn controller,
 // terrain staging) reach the tick through TickPhases; IdleTickPhases is the
@@ -135,8 +135,8 @@ struct ActorStepResult {
 };
 
 // What the phases of one tick work on: the working copies and the journal.
-// The parts of MatchCore that never change during a match are read through
-// `core`; the phases never write MatchCore directly.
+// Only the parts of MatchCore that never change during a match are read
+// through `core` (the rest through the members below); no phase writes it.
 struct TickWork {
     const MatchCore& core;
     MatchControls& controls;
