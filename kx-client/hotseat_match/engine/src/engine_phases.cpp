@@ -239,7 +239,9 @@ std::expected<void, sim::MovementSessionError> EngineActorStepHost::fire_release
                            s.vx,
                            s.vy,
                            s.target_x,
-                           s.target_y};
+                           s.target_y,
+                           0,
+                           s.extra};
         TickWork step{work.core, work.controls, table, work.state, work.journal, work.context};
         TurnFlow flow{step, captions_, hooks_, buffer_};
         if (auto r = emit_projectile_root(flow, *launch_, work.context.root_launches, RootFire{slot, use.record, shot});
@@ -313,7 +315,13 @@ std::expected<bool, sim::MovementSessionError> EngineActorStepHost::visit_synchr
     const bool fast = slot < sim::kActorSlots && work.context.actor_steps.fast_fall[slot];
     const SynchronousVisit visit{poses, *principals_, *services_, terrain,
                                  fast,  false,        mobility,   projectiles_ ? &*projectiles_ : nullptr};
-    return engine::visit_synchronous_actors(flow, visit, slot);
+    // A shot the shooting step of the visit released is fired like every
+    // other: its root projectile, after the visit.
+    const std::size_t uses_before = work.context.actor_steps.weapon_uses.size();
+    auto finished = engine::visit_synchronous_actors(flow, visit, slot);
+    if (!finished) return finished;
+    if (auto r = fire_released_shots(work, table, slot, uses_before); !r) return std::unexpected(r.error());
+    return finished;
 }
 
 namespace {

@@ -142,34 +142,20 @@ MovementSessionError actor_error(std::size_t slot, sim::PreparedControlError err
     return {};
 }
 
-// The projectile of a shot the controls released.
-[[nodiscard]] std::expected<void, MovementSessionError> launch_released_shot(TurnFlow& flow,
-                                                                             const SynchronousVisit& visit,
-                                                                             std::size_t slot,
+// The weapon use of a shot the controls released, with the shot itself:
+// the actor-step host fires its root projectile once the visit is over.
+[[nodiscard]] std::expected<void, MovementSessionError> record_released_shot(TickWork& work, std::size_t slot,
                                                                              const controls::ShotRelease& shot) {
-    TickWork& work = flow.work;
-    if (visit.projectiles == nullptr) return std::unexpected(bounds("match projectile services"));
     const sim::LaunchPacket& p = shot.packet;
     const TargetChoice& target = work.controls.slots[slot].target;
-    LaunchRequest request;
-    request.team = p.id_a;
-    request.kelbo = p.id_b;
-    request.x = p.x;
-    request.y = p.y;
-    request.vx = p.vx;
-    request.vy = p.vy;
+    ReleasedShot released{p.x, p.y, p.vx, p.vy, 0, 0, {p.bounce, p.fuse_ms}};
     if (target.present) {
-        request.target_x = target.x;
-        request.target_y = target.y;
+        released.target_x = target.x;
+        released.target_y = target.y;
     }
-    request.extra = {p.bounce, p.fuse_ms};
-    auto launched = labelled<std::size_t>(
-        work,
-        launch_projectile(work, visit.projectiles->profiles, visit.projectiles->footprints, shot.position, request),
-        "controls shot launch");
-    if (!launched) return std::unexpected(launched.error());
     const PreparedWeaponRecord& weapon = work.core.weapons[shot.position];
-    const WeaponUse use{shot.position, {p.id_a, p.id_b}, true, weapon.weapon_number, weapon.retreat_time, false};
+    const WeaponUse use{shot.position, {p.id_a, p.id_b}, true, weapon.weapon_number, weapon.retreat_time,
+                        false,         released};
     return record_weapon_use(work, slot, work.actors.slots[slot], use, work.context.actor_steps);
 }
 
@@ -182,7 +168,7 @@ MovementSessionError actor_error(std::size_t slot, sim::PreparedControlError err
     auto outcome = controls::control(flow.work, visit.poses, slot);
     if (!outcome) return std::unexpected(outcome.error());
     if (const auto* shot = std::get_if<controls::ShotRelease>(&*outcome))
-        KX_TRY(launch_released_shot(flow, visit, slot, *shot));
+        KX_TRY(record_released_shot(flow.work, slot, *shot));
     return step_actor_control(flow, visit, slot, visit.terrain);
 }
 

@@ -168,7 +168,7 @@ TEST(ProjectileRootTick, AReleasedShotFliesFromTheTick) {
     EngineTickPhases phases(f.m.footprints, f.m.captions);
     phases.set_projectile_footprint(f.projectile_foot);
     ReleasingControls controls;
-    controls.shot = ReleasedShot{f.x(0), f.y(0) - px(20), px(3), -px(2), 0, 0};
+    controls.shot = ReleasedShot{f.x(0), f.y(0) - px(20), px(3), -px(2), 0, 0, {}};
     phases.set_actor_step_services(&controls);
 
     auto outcome = tick_match(core, {}, 0, phases);

@@ -70,6 +70,7 @@ struct ReleasedShot {
     std::int32_t vy = 0;
     std::int32_t target_x = 0;
     std::int32_t target_y = 0;
+    std::array<std::uint32_t, 2> extra{};  // the bounce word and the fuse (ms)
     bool operator==(const ReleasedShot&) const = default;
 };
 
