@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "kx/base/check.hpp"
+#include "kx/client/hotseat_match/engine/match_controls.hpp"
 
 namespace kx::client::hotseat_match::engine {
 
@@ -22,7 +23,49 @@ TerrainPlanes TerrainPlanes::blank(std::uint16_t width, std::uint16_t height, bo
     planes.roof = roof ? 1u : 0u;
     return planes;
 }
-namespace {}  // namespace
+namespace {
+
+// The controls a match starts with: the stock and delays of the setup, every
+// kelbo's starting fuse, and each team's first weapon in the hands of the
+// kelbo places it fields.
+void start_controls(MatchCore& core, const ControlsStart& start) {
+    MatchControls& mc = core.controls;
+    const std::size_t listed = std::min(core.weapons.size(), kWeaponEntries);
+    for (std::size_t t = 0; t < mc.teams.size(); ++t) {
+        TeamControls& team = mc.teams[t];
+        for (std::size_t p = 0; p < listed && p < start.stock.size(); ++p)
+            team.stock[p] = start.stock[p][t] < 0 ? -1 : start.stock[p][t];
+        for (std::size_t p = 0; p < listed && p < start.stock.size(); ++p) {
+            const std::uint8_t w = core.weapons[p].weapon_number;
+            if (w >= 1 && w <= team.weapon_delays.size() && start.stock[p][t] != 0)
+                team.weapon_delays[w - 1u] = start.delays[w];
+        }
+    }
+    const auto fuse =
+        static_cast<std::uint8_t>(start.initial_fuse >= 1 && start.initial_fuse <= 5 ? start.initial_fuse - 1 : 0);
+    for (SlotControls& slot : mc.slots) {
+        slot.fuse = fuse;
+        slot.animal[4] = 1;  // the actions left
+        slot.animal[5] = 1;  // the flag word of the first action
+    }
+    for (std::size_t t = 0; t < mc.teams.size(); ++t) {
+        auto choice = hotseat_match::controls::select_activation(std::nullopt, mc, core.weapons, t);
+        if (!choice || !*choice) continue;  // an error counts as no choice
+        for (std::size_t k = 0; k < 8 && k < core.team_kelbo_counts[t]; ++k) {
+            SlotControls& slot = mc.slots[t * 8 + k];
+            slot.current_selection = true;
+            slot.descriptor = static_cast<std::int32_t>(**choice);
+            slot.remembered = true;
+            slot.remembered_weapon = core.weapons[**choice].weapon_number;
+            // A terrain tool acts under the weapon slot of its family: 25 the
+            // Ruze Vovir, 26 the Pneumatic Drill, 27 the Girder.
+            const std::int32_t tool = core.weapons[**choice].commands.terrain_tool;
+            slot.animal[0] = tool < 0 ? 0 : tool <= 1 ? 25 + tool : 27;
+        }
+    }
+}
+
+}  // namespace
 
 std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
     KX_CHECK(start.actors, "prepared actor capacity");
@@ -95,6 +138,7 @@ std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
         const std::uint8_t number = core->weapons[i].weapon_number;
         if (number < kWeaponEntries) core->controls.entry_weapons[number] = static_cast<std::int16_t>(i);
     }
+    if (start.controls) start_controls(*core, *start.controls);
     core->configuration = start.configuration;
     core->terrain = std::move(start.terrain);
     core->state.projectiles = std::move(start.projectiles);

@@ -411,6 +411,32 @@ engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeap
     return record;
 }
 
+namespace {
+
+// What the player controls read of a weapon: its descriptor words, the
+// fuse and bounce words of its flight (GAME 0xc0 and 0xe0) and of its
+// children's (0x174 and 0x194), the body modes and the selection word.
+engine::WeaponControlProfile control_profile(const configuration::MatchWeapon& weapon,
+                                             const configuration::CheckedHotseatSetup& setup) {
+    engine::WeaponControlProfile p;
+    const configuration::Descriptor& d = setup.descriptor[weapon.id];
+    p.kind = static_cast<std::uint32_t>(d[0]);
+    p.subkind = static_cast<std::uint32_t>(d[1]);
+    p.mode = static_cast<std::uint32_t>(d[2]);
+    if (weapon.ballistic)
+        if (const auto* flight = std::get_if<configuration::FlightProfile>(&*weapon.ballistic)) {
+            p.fuse_word = flight->primary_fuse;
+            p.bounce_word = flight->bounce;
+        }
+    p.body_mode = weapon.body_mode();
+    if (const auto& c = weapon.children)
+        p.children = engine::WeaponControlProfile::Children{c->flight.primary_fuse, c->flight.bounce, c->body_mode};
+    p.selection_word = setup.word_48[weapon.id];
+    return p;
+}
+
+}  // namespace
+
 engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start) {
     KX_CHECK(start.placed.actors != nullptr, "a prepared start holds its placed roster");
     const configuration::CheckedHotseatSetup& setup = start.setup;
@@ -419,8 +445,17 @@ engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start) {
     out.team_count = static_cast<std::uint8_t>(setup.teams.size());
     for (const configuration::MatchTeam& team : setup.teams)
         out.teams.push_back(engine::TeamRecord{team.name, team.kelbo, team.raw_team});
-    for (const configuration::MatchWeapon& weapon : setup.weapons)
+    engine::ControlsStart controls;
+    for (const configuration::MatchWeapon& weapon : setup.weapons) {
         out.weapons.push_back(engine_weapon_record(weapon, setup.word_50[weapon.id]));
+        out.weapons.back().control_profile = control_profile(weapon, setup);
+        std::array<std::int32_t, 6> counts{};
+        for (std::size_t t = 0; t < counts.size(); ++t) counts[t] = static_cast<std::int8_t>(weapon.ammo[t]);
+        controls.stock.push_back(counts);
+    }
+    for (std::size_t w = 0; w < controls.delays.size(); ++w) controls.delays[w] = setup.initial_delay[w];
+    controls.initial_fuse = setup.initial_fuse;
+    out.controls = std::move(controls);
     out.configuration = engine_rules(setup);
     out.configuration.nuclear = {setup.nuclear.mode, setup.nuclear.actions, setup.nuclear.retirement_ms};
     out.terrain = terrain_planes(start.resources.terrain);

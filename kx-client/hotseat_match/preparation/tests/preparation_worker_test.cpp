@@ -135,9 +135,11 @@ TEST_F(Worker, TheEngineRuntimeBeginsAndTicksATwoTeamMatch) {
     EXPECT_FALSE(core.state.projectiles.empty());
     EXPECT_EQ(core.state.projectiles.size(), runtime.start().placed.projectiles.size());
     EXPECT_NE(runtime.phases().projectile_footprints().projectile, nullptr);
-    // Each team starts with its stock of every weapon of the list.
-    for (const auto& weapon : runtime.start().setup.weapons)
-        EXPECT_EQ(core.controls.teams[1].stock[weapon.id], static_cast<std::int8_t>(weapon.ammo[1])) << int{weapon.id};
+    // Each team starts with its stock of every weapon of the list, by its
+    // place in the list.
+    const auto& weapons = runtime.start().setup.weapons;
+    for (std::size_t p = 0; p < weapons.size(); ++p)
+        EXPECT_EQ(core.controls.teams[1].stock[p], static_cast<std::int8_t>(weapons[p].ammo[1])) << p;
 
     const std::uint64_t before = core.actors->tick_counter();
     for (int tick = 0; tick < 500 && !runtime.over(); ++tick) {

@@ -806,6 +806,17 @@ struct GirderImage {
     bool bound = false;
 };
 
+// What the player controls of a match start from: each weapon record's six
+// starting counts (negative: unlimited), the turns each weapon slot waits
+// before a team that owns it may use it, and the starting fuse (1 to 5
+// seconds).
+struct ControlsStart {
+    std::vector<std::array<std::int32_t, 6>> stock;  // by weapon record, then team
+    std::array<std::int32_t, kWeaponEntries> delays{};
+    std::uint8_t initial_fuse = 1;
+    bool operator==(const ControlsStart&) const = default;
+};
+
 struct PreparedHotseatStart {
     std::unique_ptr<sim::ActorTable> actors;  // shared words seeded, random state included
     std::uint8_t team_count = 0;
@@ -829,6 +840,8 @@ struct PreparedHotseatStart {
     // A text of the match resources; one starting with "!" empties the root
     // HUD's ring before each notice of the player controls.
     std::optional<std::string> notice_text;
+    // None: the controls start empty (no stock, nobody armed).
+    std::optional<ControlsStart> controls;
 };
 
 struct ActorSummary {
