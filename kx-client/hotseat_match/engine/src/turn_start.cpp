@@ -188,10 +188,9 @@ std::uint8_t kelbo_count(const MatchCore& core, std::uint8_t team) {
     }
 
     // 13. Sudden death owes a water rise.
-    if (state.round.sudden_death != 0) {
-        state.round.water_rise = 1;
-        KX_TRY(flow.hooks.reset_team_turn_controls(flow.work, team));
-    }
+    if (state.round.sudden_death != 0) state.round.water_rise = 1;
+    // The team's per-kelbo controls start the turn clear.
+    KX_TRY(flow.hooks.reset_team_turn_controls(flow.work, team));
     return TurnStartResult{team, kelbo};
 }
 

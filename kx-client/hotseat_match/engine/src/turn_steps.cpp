@@ -166,7 +166,10 @@ std::string slot_bounds_error(std::string_view name) { return sim::to_string(sim
 [[nodiscard]] StepResult turn_step_apply_selection(TurnFlow& flow, std::uint32_t slot) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
         KX_TRY(check_actor_slot(table, slot));
-        return flow.hooks.restore_remembered_capability(flow.work, slot);
+        // The kelbo takes up its weapon on the step's table.
+        TickWork& w = flow.work;
+        TickWork step{w.core, w.controls, table, w.state, w.journal, w.context};
+        return flow.hooks.restore_remembered_capability(step, slot);
     });
 }
 

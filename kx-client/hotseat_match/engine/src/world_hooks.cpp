@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kx/client/hotseat_match/engine/environment_hosts.hpp"
+#include "kx/client/hotseat_match/engine/match_controls.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
 #include "kx/client/hotseat_match/engine/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/probe_canvas.hpp"
@@ -76,6 +77,23 @@ StepResult WorldTurnFlowHooks::enter_idle_pose(TickWork& work, sim::ActorTable& 
     if (idle->empty()) return {};
     if (auto r = actor_enter_match_pose(table, slot, MatchPoseRequest{101, false, *idle}); !r)
         return std::unexpected(sim::to_string(r.error()));
+    return {};
+}
+
+StepResult WorldTurnFlowHooks::restore_remembered_capability(TickWork& work, std::size_t slot) {
+    if (poses_ == nullptr) return {};
+    if (auto r = controls::restore_remembered_capability(work, *poses_, slot); !r)
+        return std::unexpected(sim::to_string(r.error()));
+    return {};
+}
+
+StepResult WorldTurnFlowHooks::reset_team_turn_controls(TickWork& work, std::uint8_t team) {
+    if (team < 1 || team > 6)
+        return std::unexpected(sim::to_string(sim::MovementSessionError::bounds("inventory active team")));
+    const auto active = work.state.turn.active();
+    const bool acting = active && active->team == team && active->kelbo >= 1 && active->kelbo <= 8;
+    const std::size_t slot = sim::actor_slot(team, acting ? static_cast<std::uint8_t>(active->kelbo) : 1);
+    controls::reset_team_turn_controls(work.controls, work.core.weapons, slot, acting);
     return {};
 }
 

@@ -32,6 +32,12 @@ public:
     // sprite): the kelbo enters 101 with it. Nothing happens when the held
     // sprite has no idle row, or without prepared poses.
     [[nodiscard]] StepResult enter_idle_pose(TickWork& work, sim::ActorTable& table, std::size_t slot) override;
+    // The player controls' lifecycle: the kelbo taking up its remembered
+    // weapon (nothing without prepared poses), and the per-kelbo use state
+    // of a team (1 to 6) cleared at its turn start, the active kelbo's action
+    // code set from the weapon it holds.
+    [[nodiscard]] StepResult restore_remembered_capability(TickWork& work, std::size_t slot) override;
+    [[nodiscard]] StepResult reset_team_turn_controls(TickWork& work, std::uint8_t team) override;
     void set_poses(const MatchPoses* poses) { poses_ = poses; }
     // The footprints the torch exit's collision queries resolve bodies with;
     // none: the revivo's body alone.
