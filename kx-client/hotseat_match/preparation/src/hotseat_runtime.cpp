@@ -22,17 +22,7 @@ struct CopySize {
     void add(const resources::AnchoredFootprint& f) { add(f.footprint.bits.size()); }
 };
 
-// Every team's starting stock by weapon slot, in runtime order; a count that
-// reads negative as a signed byte is unlimited.
-void stock_weapons(engine::MatchControls& controls, const configuration::CheckedHotseatSetup& setup) {
-    for (const configuration::MatchWeapon& weapon : setup.weapons) {
-        if (weapon.id >= engine::kWeaponEntries) continue;
-        for (std::size_t t = 0; t < setup.teams.size() && t < controls.teams.size(); ++t) {
-            const auto count = static_cast<std::int8_t>(weapon.ammo[t]);
-            controls.teams[t].stock[weapon.id] = count < 0 ? -1 : count;
-        }
-    }
-}
+constexpr std::uint32_t kWaterPose = 17;  // wdrown.spr
 
 }  // namespace
 
@@ -99,7 +89,9 @@ EngineMatchRuntime::EngineMatchRuntime(std::shared_ptr<const PreparedHotseatStar
     phases_->set_projectile_footprint(footprints_.projectile);
     if (footprints_.object) phases_->set_object_footprint(*footprints_.object);
     phases_->set_actor_poses(engine::ActorPoses{&poses_, start_->resources.fidgets_prepared()});
-    stock_weapons(core_->controls, start_->setup);
+    // A kelbo in the water sinks with the water sprite of the resources.
+    if (auto water = poses_.pose(kWaterPose))
+        core_->drowning = engine::DrowningProvider{true, {water->provider, water->rate, water->period}};
 }
 
 std::expected<engine::TickOutcome, std::string> EngineMatchRuntime::tick(std::span<const engine::MatchCommand> commands,

@@ -213,7 +213,10 @@ TEST(HotseatRuntime, AMinePlacedInAPreparedMatchLiesAsAMineAndArms) {
     c.current_selection = true;
     c.descriptor = descriptor;
     c.animal[0] = 18;
+    c.animal[4] = 0;  // no further action of the turn owed
     c.animal[5] = 1;
+    c.remembered = true;
+    c.remembered_weapon = core->weapons[static_cast<std::size_t>(descriptor)].weapon_number;
     engine::TeamControls& team = core->controls.teams[*slot / 8];
     team.stock[static_cast<std::size_t>(descriptor)] = 1;
     team.remembered_entry = 0;
@@ -345,6 +348,57 @@ TEST(HotseatRuntime, TheEngineStartCarriesTheStampFootprintsAndTheNoticeText) {
 // refuse (here outside the world) is dropped before the tick, which then
 // runs; so is a command whose value lies outside its kind. A target inside
 // the world reaches the tick.
+// Two computer teams in a match prepared from the sample folder: the
+// controls start from the setup's stock and fuse with each team's first
+// weapon in hand, and the running match fires a weapon within its first
+// turns without a failing tick.
+TEST(HotseatRuntime, TwoComputerTeamsFireAWeaponInTheirFirstTurns) {
+    Hotseat hotseat;
+    hotseat.records[0].cpu_word = 0x105;
+    hotseat.records[1].cpu_word = 0x105;
+    PreparedHotseat p(hotseat);
+    ASSERT_TRUE(p.start.has_value()) << p.start.error();
+    auto built = build_hotseat_runtime(p.in, *p.start);
+    ASSERT_TRUE(built.has_value()) << built.error();
+    EngineMatchRuntime& runtime = **built;
+    engine::MatchCore& core = runtime.core();
+    const configuration::CheckedHotseatSetup& setup = p.start->setup;
+    ASSERT_TRUE(setup.cpu.has_value());
+
+    // The stock by weapon position and team, a negative count unlimited.
+    ASSERT_EQ(core.weapons.size(), setup.weapons.size());
+    for (std::size_t w = 0; w < setup.weapons.size(); ++w)
+        for (std::size_t t = 0; t < 2; ++t) {
+            const auto count = static_cast<std::int8_t>(setup.weapons[w].ammo[t]);
+            EXPECT_EQ(core.controls.teams[t].stock[w], count < 0 ? -1 : count) << w << " " << t;
+        }
+    for (std::size_t s = 0; s < 16; ++s) EXPECT_EQ(core.controls.slots[s].fuse, setup.initial_fuse - 1) << s;
+    // Each fielded kelbo holds its team's first weapon; the places past the
+    // team's kelbo count hold none.
+    for (std::size_t t = 0; t < 2; ++t) {
+        const engine::SlotControls& first = core.controls.slots[t * 8];
+        ASSERT_TRUE(first.current_selection) << t;
+        const engine::PreparedWeaponRecord& held = core.weapons[static_cast<std::size_t>(first.descriptor)];
+        EXPECT_NE(held.control_profile.selection_word, 0);
+        EXPECT_EQ(held.control_profile.selection_word, setup.word_48[held.weapon_number]);
+        EXPECT_EQ(first.remembered_weapon, held.weapon_number);
+        EXPECT_FALSE(core.controls.slots[t * 8 + setup.roster.count[t]].current_selection) << t;
+    }
+
+    const auto live_shots = [&] {
+        return std::count_if(core.state.projectiles.begin(), core.state.projectiles.end(),
+                             [](const engine::MatchProjectile& r) { return r.live(); });
+    };
+    const auto before = live_shots();
+    bool fired = false;
+    for (int tick = 0; tick < 20000 && !fired; ++tick) {
+        auto outcome = runtime.tick();
+        ASSERT_TRUE(outcome) << tick << ": " << outcome.error();
+        fired = live_shots() > before || core.state.turn.attacked != 0;
+    }
+    EXPECT_TRUE(fired);
+}
+
 TEST(HotseatRuntime, RefusedCommandsAreDroppedBeforeTheTick) {
     using W = sim::KelboMovementWords;
     Hotseat hotseat;
