@@ -847,6 +847,7 @@ TEST(RopeTick, AStrikeCalledFromTheRopeFlies) {
     payload.primary.body = BodyProfile{100, 0, 0, 100, 0, 0, 0x400000, 0, 9000, 0, 0};
     payload.primary.blast = 20;
     strike.projectile = payload;
+    strike.strike_contact = StrikeContactProfile{};  // as preparation gives every strike
     RopeTurn t({strike});
     t.core->terrain.roof = 0;
     t.hang();

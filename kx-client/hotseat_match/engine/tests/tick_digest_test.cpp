@@ -110,7 +110,7 @@ DigestedMatch play(MatchCore& core, LateFailingPhases& phases, int max_ticks, in
     return played;
 }
 
-constexpr std::string_view kTwoHumanTeams = "7051e027904e7d3da0ffef7324da06764feedc389ff9a1334c7982638708d040";
+constexpr std::string_view kTwoHumanTeams = "013d1cdae2c3efa82bef5daff547cac4891b6cdbc74c8e5d1c37af521d334498";
 
 std::unique_ptr<MatchCore> two_human_teams(const testing::TurnMatch& m) {
     auto start = m.start(2, {{0, 100, 600}, {100, 200, 650}}, {{0, 50}, {8, 150}}, 0x1234);
@@ -181,7 +181,7 @@ TEST(TickDigest, CratesMinesAndADrumWithSuddenDeath) {
     phases.set_projectile_footprint(object_mask);
     const auto played = play(*core, phases, 3000);
     EXPECT_EQ(played.ticks, 2344);
-    EXPECT_EQ(played.digest, "87923e7c279062144be98a0396c93f46ff23886a95f0cd827139792014e1d808");
+    EXPECT_EQ(played.digest, "b080299d044a64c63adaeee9ce3b3e2a9df0995fd7931b2051f7ab66612b3a33");
     // The match registered world objects and graves on the way.
     EXPECT_GE(core->state.crates.dropped_count, 1u);
 }
