@@ -245,6 +245,7 @@ struct MatchRun {
     std::optional<std::string> failed_tick;  // "tick N: text"
     std::int32_t shots = 0;                  // of the round statistics, every kelbo
     bool damaged = false;
+    bool lost_kelbo = false;  // a kelbo left the match
     bool round_ran_out = false;
     bool sudden_death = false;
     std::uint32_t start_waterline = 0;
@@ -292,16 +293,23 @@ inline MatchRun play(preparation::EngineMatchRuntime& runtime, DigestWindow wind
             break;
         }
         ++run.ticks;
-        for (std::size_t s = 0; s < sim::kActorSlots; ++s)
-            if (start_health[s] && !core.actors->slots[s].empty() &&
-                core.actors->slots[s].binding.health < *start_health[s])
+        // A kelbo is damaged when its health falls or it leaves the match:
+        // one that drowns or is killed loses its whole health at once.
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+            if (!start_health[s]) continue;
+            const sim::PreparedControl& slot = core.actors->slots[s];
+            if (slot.empty())
+                run.lost_kelbo = true;
+            else if (slot.binding.health < *start_health[s] || slot.binding.damage_total > 0)
                 run.damaged = true;
+        }
         if (core.state.round.time_left_ms == 0) run.round_ran_out = true;
         if (core.state.round.sudden_death != 0) run.sudden_death = true;
         if (run.ticks % kCheckpointTicks == 0 || window.contains(run.ticks))
             run.digests.push_back({run.ticks, testing::match_digest(core)});
     }
     run.ended = runtime.over();
+    if (run.lost_kelbo) run.damaged = true;
     for (const auto& record : core.state.statistics.shots) run.shots += record.shots;
     for (const auto& counters : core.state.statistics.damage)
         if (counters.received > 0) run.damaged = true;

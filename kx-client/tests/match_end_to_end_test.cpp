@@ -95,6 +95,7 @@ TEST_P(MatchEndToEnd, TwoComputerTeamsPlayTheMatchToItsEnd) {
     std::printf("[ digest   ] %s: %llu ticks, shots %d, round ran out %d, waterline %u -> %u, final %s\n", c.name,
                 static_cast<unsigned long long>(run.ticks), run.shots, int{run.round_ran_out}, run.start_waterline,
                 run.final_waterline, base::to_hex(run.final_digest).c_str());
+    std::printf("[ teams    ] %s: %s\n", c.name, team_states(core).c_str());
     write_digests(c, run);
 
     // A second run of the same steps reaches the same state at every tick.
