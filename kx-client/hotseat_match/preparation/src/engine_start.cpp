@@ -327,6 +327,21 @@ engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeap
     return record;
 }
 
+namespace {
+
+// The drowning pose of the water theme's "wdrown.spr" (sprite 17), which
+// the match resources read from the water archive: its provider, rate and
+// period. A start without it stays unprepared, and a kelbo that then reaches
+// the water fails its tick with the engine's text.
+engine::DrowningProvider drowning_provider(const resources::PreparedMatchResources& resources) {
+    constexpr std::uint32_t kDrowningSprite = 17;
+    const auto pose = resources.pose(kDrowningSprite, 0);
+    if (!pose) return {};
+    return {true, {pose->id, pose->layout_word, pose->steps}};
+}
+
+}  // namespace
+
 engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start) {
     KX_CHECK(start.placed.actors != nullptr, "a prepared start holds its placed roster");
     const configuration::CheckedHotseatSetup& setup = start.setup;
@@ -347,6 +362,7 @@ engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start) {
     out.local = true;
     out.mission = start.mission;
     out.girders = girder_images(start.resources);
+    out.drowning = drowning_provider(start.resources);
     return out;
 }
 
