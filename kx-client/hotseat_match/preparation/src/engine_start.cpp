@@ -435,6 +435,17 @@ engine::WeaponControlProfile control_profile(const configuration::MatchWeapon& w
     return p;
 }
 
+// The drowning pose of the water theme's "wdrown.spr" (sprite 17), which
+// the match resources read from the water archive: its provider, rate and
+// period. A start without it stays unprepared, and a kelbo that then reaches
+// the water fails its tick with the engine's text.
+engine::DrowningProvider drowning_provider(const resources::PreparedMatchResources& resources) {
+    constexpr std::uint32_t kDrowningSprite = 17;
+    const auto pose = resources.pose(kDrowningSprite, 0);
+    if (!pose) return {};
+    return {true, {pose->id, pose->layout_word, pose->steps}};
+}
+
 }  // namespace
 
 engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start) {
@@ -470,6 +481,7 @@ engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start) {
     // The resources' short label is the optional text whose leading "!"
     // empties the root HUD's ring before each notice of the controls.
     out.notice_text = start.resources.short_label;
+    out.drowning = drowning_provider(start.resources);
     return out;
 }
 

@@ -22,8 +22,6 @@ struct CopySize {
     void add(const resources::AnchoredFootprint& f) { add(f.footprint.bits.size()); }
 };
 
-constexpr std::uint32_t kWaterPose = 17;  // wdrown.spr
-
 }  // namespace
 
 [[nodiscard]] std::expected<std::uint64_t, std::string> replay_terrain_resources(const PreparedHotseatStart& start) {
@@ -89,9 +87,6 @@ EngineMatchRuntime::EngineMatchRuntime(std::shared_ptr<const PreparedHotseatStar
     phases_->set_projectile_footprint(footprints_.projectile);
     if (footprints_.object) phases_->set_object_footprint(*footprints_.object);
     phases_->set_actor_poses(engine::ActorPoses{&poses_, start_->resources.fidgets_prepared()});
-    // A kelbo in the water sinks with the water sprite of the resources.
-    if (auto water = poses_.pose(kWaterPose))
-        core_->drowning = engine::DrowningProvider{true, {water->provider, water->rate, water->period}};
 }
 
 std::expected<engine::TickOutcome, std::string> EngineMatchRuntime::tick(std::span<const engine::MatchCommand> commands,

@@ -98,6 +98,24 @@ struct PreparedHotseat {
     WorkerInputs in;
 };
 
+// The engine's drowning pose is the water theme's "wdrown.spr" as the match
+// resources read it; without that sprite the start leaves it unprepared.
+TEST(HotseatRuntime, TheEngineStartCarriesTheDrowningPoseOfTheWater) {
+    Hotseat hotseat;
+    PreparedHotseat p(hotseat);
+    ASSERT_TRUE(p.start.has_value()) << p.start.error();
+    const auto pose = p.start->resources.pose(17, 0);
+    ASSERT_TRUE(pose.has_value()) << pose.error();
+    const engine::PreparedHotseatStart prepared = engine_start(*p.start);
+    EXPECT_TRUE(prepared.drowning.prepared);
+    EXPECT_EQ(prepared.drowning.values, (std::array<std::uint32_t, 3>{17, pose->layout_word, pose->steps}));
+    EXPECT_GT(prepared.drowning.values[2], 0u);
+
+    PreparedHotseatStart without = *p.start;
+    std::erase_if(without.resources.sprites, [](const resources::PreparedSprite& s) { return s.id == 17; });
+    EXPECT_FALSE(engine_start(without).drowning.prepared);
+}
+
 TEST(HotseatRuntime, BuildRefusalsAndTheBuiltMatch) {
     Hotseat hotseat;
     PreparedHotseat p(hotseat);
