@@ -2,13 +2,20 @@
 #include "kx/ui/style.hpp"
 
 namespace kx::ui {
+namespace {
+
+// The style's font in the map, else Body's, else 14-point proportional.
+FontId font_in(const TextStyle::Map& map, const TextStyle& style) {
+    if (auto it = map.find(style); it != map.end()) return it->second;
+    if (auto it = map.find(TextStyle(TextStyle::Kind::Body)); it != map.end()) return it->second;
+    return FontId::proportional(14.0f);
+}
+
+}  // namespace
 
 FontId TextStyle::resolve(const Selection& selection) const {
     if (const auto* font = std::get_if<FontId>(&selection)) return *font;
-    const Map& map = std::get<std::reference_wrapper<const Map>>(selection).get();
-    if (auto it = map.find(*this); it != map.end()) return it->second;
-    if (auto it = map.find(TextStyle(Kind::Body)); it != map.end()) return it->second;
-    return FontId::proportional(14.0f);
+    return font_in(std::get<std::reference_wrapper<const Map>>(selection).get(), *this);
 }
 
 Style::Style() {
@@ -44,12 +51,8 @@ Style::Style() {
 
 FontId Style::widget_font(const std::optional<TextStyle>& own_style, std::optional<float> own_size,
                           const TextStyle& fallback) const {
-    FontId font;
-    if (override_font) {
-        font = *override_font;
-    } else {
-        font = own_style.value_or(fallback).resolve(std::cref(text_styles));
-    }
+    // Looked up through a reference: no copy of the style or its name.
+    FontId font = override_font ? *override_font : font_in(text_styles, own_style ? *own_style : fallback);
     if (own_size) font.size = *own_size;
     return font;
 }

@@ -80,7 +80,7 @@ Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense s
 
     if (parent != id && fs->record_tree) place_accessible_node(*fs, id, parent);
     if (ancestors.empty()) {
-        fs->scroll_ancestors.erase(id);
+        if (!fs->scroll_ancestors.empty()) fs->scroll_ancestors.erase(id);
     } else {
         fs->scroll_ancestors.insert_or_assign(id, ancestors);
     }
@@ -94,7 +94,6 @@ Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense s
     bool allowed = no_modal || layer == first_present({closed, prev_modal, pass_modal});
     bool interactive = (!pass_modal && !prev_modal) || layer == first_present({pass_modal, prev_modal});
     if (!enabled) allowed = interactive = false;
-    const bool key_activatable = activates_by_key(*fs, id);
 
     Rect irect = rect.intersect(clip);
     irect.max.x = std::max(irect.max.x, irect.min.x);
@@ -143,7 +142,8 @@ Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense s
             if (!k->pressed || k->repeat || (k->key != Key::Enter && k->key != Key::Space) || k->modifiers.any()) {
                 continue;
             }
-            if (mem->focus == id && allowed && sense.click && !sense.drag && key_activatable) {
+            // The widget's type is looked up only for a key that could activate it.
+            if (mem->focus == id && allowed && sense.click && !sense.drag && activates_by_key(*fs, id)) {
                 r.clicked = true;
                 (k->key == Key::Enter ? enter_activated : space_activated) = true;
             }

@@ -83,35 +83,38 @@ bool write_key(std::string_view prefix, std::string_view text, const TextWrappin
     std::size_t size = prefix.size() + 8 + text.size() + 4 + 8 + 1 + 1 + 8 + kSectionBytes * sections.size();
     for (const LayoutSection& s : sections)
         if (s.format.font_id.family.kind() == FontFamily::Kind::Name) size += 8 + s.format.font_id.family.name().size();
-    b.resize(size);
-    KeyWriter w(b.data());
-    w.text(prefix);
-    w.u64(text.size());
-    w.text(text);
-    w.f32(wrap.max_width);
-    w.u64(wrap.max_rows);
-    w.u8(wrap.break_anywhere ? 1 : 0);
-    w.u8(static_cast<std::uint8_t>(halign));
-    w.u64(sections.size());
-    for (const LayoutSection& s : sections) {
-        w.f32(s.leading_space);
-        w.u64(s.byte_start);
-        w.u64(s.byte_end);
-        w.f32(s.format.font_id.size);
-        const FontFamily& fam = s.format.font_id.family;
-        w.u8(static_cast<std::uint8_t>(fam.kind()));
-        if (fam.kind() == FontFamily::Kind::Name) {
-            w.u64(fam.name().size());
-            w.text(fam.name());
+    // Every byte is written below, so the buffer is not cleared first.
+    b.resize_and_overwrite(size, [&](char* p, std::size_t) {
+        KeyWriter w(p);
+        w.text(prefix);
+        w.u64(text.size());
+        w.text(text);
+        w.f32(wrap.max_width);
+        w.u64(wrap.max_rows);
+        w.u8(wrap.break_anywhere ? 1 : 0);
+        w.u8(static_cast<std::uint8_t>(halign));
+        w.u64(sections.size());
+        for (const LayoutSection& s : sections) {
+            w.f32(s.leading_space);
+            w.u64(s.byte_start);
+            w.u64(s.byte_end);
+            w.f32(s.format.font_id.size);
+            const FontFamily& fam = s.format.font_id.family;
+            w.u8(static_cast<std::uint8_t>(fam.kind()));
+            if (fam.kind() == FontFamily::Kind::Name) {
+                w.u64(fam.name().size());
+                w.text(fam.name());
+            }
+            w.color(s.format.color);
+            w.u8(s.format.italics ? 1 : 0);
+            w.f32(s.format.underline.width);
+            w.color(s.format.underline.color);
+            w.f32(s.format.strikethrough.width);
+            w.color(s.format.strikethrough.color);
+            w.color(s.format.background);
         }
-        w.color(s.format.color);
-        w.u8(s.format.italics ? 1 : 0);
-        w.f32(s.format.underline.width);
-        w.color(s.format.underline.color);
-        w.f32(s.format.strikethrough.width);
-        w.color(s.format.strikethrough.color);
-        w.color(s.format.background);
-    }
+        return static_cast<std::size_t>(w.at() - p);
+    });
     return true;
 }
 
@@ -149,16 +152,27 @@ std::size_t galley_cost(const Galley& g) {
 }
 
 // Sixteen bytes per multiplication, each pair of words folded with the key
-// into the running value; the tail is read as two zero-padded words.
+// into a running value; two running values take alternate blocks, so their
+// multiplications overlap instead of waiting on each other. The tail is read
+// as two zero-padded words.
 std::uint64_t LayoutCache::KeyedHash::operator()(std::string_view s) const {
     const char* p = s.data();
     std::size_t n = s.size();
     std::uint64_t h = k0 ^ fold(n ^ k1, k0);
-    for (; n >= 16; n -= 16, p += 16) h = fold(word(p) ^ k1, word(p + 8) ^ h);
+    std::uint64_t g = k1 ^ fold(n ^ k0, k1);
+    for (; n >= 32; n -= 32, p += 32) {
+        h = fold(word(p) ^ k1, word(p + 8) ^ h);
+        g = fold(word(p + 16) ^ k0, word(p + 24) ^ g);
+    }
+    if (n >= 16) {
+        h = fold(word(p) ^ k1, word(p + 8) ^ h);
+        n -= 16;
+        p += 16;
+    }
     char tail[16] = {};
     if (n != 0) std::memcpy(tail, p, n);
-    h = fold(word(tail) ^ k1, word(tail + 8) ^ h);
-    return fold(h ^ k0, s.size() ^ k1);
+    g = fold(word(tail) ^ k0, word(tail + 8) ^ g);
+    return fold(h ^ k0, fold(g ^ k1, s.size() ^ k0));
 }
 
 LayoutCache::LayoutCache()
