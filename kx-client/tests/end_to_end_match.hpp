@@ -244,6 +244,7 @@ struct MatchRun {
     bool ended = false;
     std::optional<std::string> failed_tick;  // "tick N: text"
     std::int32_t shots = 0;                  // of the round statistics, every kelbo
+    std::int32_t attacks = 0;                // turns in which the acting kelbo attacked
     bool damaged = false;
     bool lost_kelbo = false;  // a kelbo left the match
     bool round_ran_out = false;
@@ -285,6 +286,7 @@ inline MatchRun play(preparation::EngineMatchRuntime& runtime, DigestWindow wind
         if (!core.actors->slots[s].empty()) start_health[s] = core.actors->slots[s].binding.health;
     run.start_waterline = core.actors->shared[sim::shared_word::kWaterline];
     run.digests.push_back({0, testing::match_digest(core)});
+    bool attacked = core.state.turn.attacked != 0;
 
     while (!runtime.over() && run.ticks < kTickBound) {
         auto outcome = runtime.tick();
@@ -293,6 +295,8 @@ inline MatchRun play(preparation::EngineMatchRuntime& runtime, DigestWindow wind
             break;
         }
         ++run.ticks;
+        if (core.state.turn.attacked != 0 && !attacked) ++run.attacks;
+        attacked = core.state.turn.attacked != 0;
         // A kelbo is damaged when its health falls or it leaves the match:
         // one that drowns or is killed loses its whole health at once.
         for (std::size_t s = 0; s < sim::kActorSlots; ++s) {

@@ -88,14 +88,14 @@ TEST_P(MatchEndToEnd, TwoComputerTeamsPlayTheMatchToItsEnd) {
     EXPECT_TRUE(run.ended) << "the match has not ended after " << run.ticks << " ticks: " << team_states(core);
     EXPECT_LE(run.ticks, kTickBound);
     EXPECT_TRUE(run.damaged) << team_states(core);
-    EXPECT_GT(run.shots, 0) << "no weapon was fired: " << team_states(core);
+    EXPECT_GT(run.attacks, 0) << "no weapon was fired: " << team_states(core);
     if (run.round_ran_out) {
         EXPECT_TRUE(run.sudden_death) << team_states(core);
         EXPECT_LT(run.final_waterline, run.start_waterline) << "the water did not rise in sudden death";
     }
-    std::printf("[ digest   ] %s: %llu ticks, shots %d, round ran out %d, waterline %u -> %u, final %s\n", c.name,
-                static_cast<unsigned long long>(run.ticks), run.shots, int{run.round_ran_out}, run.start_waterline,
-                run.final_waterline, base::to_hex(run.final_digest).c_str());
+    std::printf("[ digest   ] %s: %llu ticks, attacks %d, shots %d, round ran out %d, waterline %u -> %u, final %s\n",
+                c.name, static_cast<unsigned long long>(run.ticks), run.attacks, run.shots, int{run.round_ran_out},
+                run.start_waterline, run.final_waterline, base::to_hex(run.final_digest).c_str());
     std::printf("[ teams    ] %s: %s\n", c.name, team_states(core).c_str());
     write_digests(c, run);
 
