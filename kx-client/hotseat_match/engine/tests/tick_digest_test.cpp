@@ -151,30 +151,8 @@ TEST(TickDigest, CratesMinesAndADrumWithSuddenDeath) {
     const sim::FootprintMask kelbo_mask = m.foot.mask();
     const WorldFootprints footprints{&kelbo_mask, &object_mask};
 
-    auto start = m.start(2, {{0, 100, 600}, {100, 200, 650}}, {{0, 50}, {8, 150}}, 0x1234);
-    TerrainPlanes wide = TerrainPlanes::blank(1024, testing::kTerrainHeight, true);
-    for (std::int32_t y = 0; y < testing::kTerrainHeight; ++y)
-        for (std::int32_t x = 0; x < 1024; ++x)
-            wide.set_solid(x, y, x < testing::kTerrainWidth ? start.terrain.solid(x, y) : y >= 600);
-    start.terrain = std::move(wide);
-    RuleConfiguration& rules = start.configuration;
-    rules.turn_seconds = 2;
-    rules.selection_pause_seconds = 1;
-    rules.round_time_ms = 3000;
-    rules.water_rise_rows = 60;
-    rules.sudden_death_health_reduction = 1;
-    start.crates.due = true;
-    sim::CrateSettingsListing listing;
-    listing.weight[1] = 3;
-    const std::vector<std::int32_t> keys{(300 << 16) | 300, (101 << 16) | 300};
-    auto pool = sim::PlacementPool::create(keys).value();
-    const sim::InitialConstruction drums[] = {{80 << 16, 300 << 16, 1, 0, false}};
-    InitialWorldSettings settings;
-    settings.listing = listing;
-    settings.configuration = {100u | static_cast<std::uint64_t>(2) << 32 | static_cast<std::uint64_t>(5) << 40};
-    settings.oil_drums = drums;
-    ASSERT_TRUE(prepare_initial_world_objects(start, settings, pool, footprints));
-    auto core = MatchCore::create(std::move(start));
+    auto core = testing::crates_mines_and_drum_match(m, footprints);
+    ASSERT_NE(core, nullptr);
 
     LateFailingPhases phases(m.footprints, m.captions);
     phases.set_object_footprint(object_mask);
