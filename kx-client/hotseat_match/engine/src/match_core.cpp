@@ -167,6 +167,7 @@ std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
     core->girders = start.girders;
     core->girder_range = start.girder_range;
     core->stamp_resources = std::move(start.stamp_resources);
+    core->state.cpu.weapons = std::move(start.cpu_weapons);
 
     core->working_actors = std::make_unique<sim::ActorTable>();
     start.initial_world_objects.clear();

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -50,6 +52,24 @@ engine::RuleConfiguration engine_rules(const configuration::CheckedHotseatSetup&
     rules.dud_mines = setup.dud_mines;
     rules.nuclear = {setup.nuclear.mode, setup.nuclear.actions, setup.nuclear.retirement_ms};
     return rules;
+}
+
+std::shared_ptr<const engine::ai::CpuWeaponTable> cpu_weapons(const configuration::CheckedHotseatSetup& setup) {
+    if (!setup.cpu) return nullptr;
+    auto table = std::make_shared<engine::ai::CpuWeaponTable>();
+    for (const configuration::CpuWeaponDescriptor& d : setup.cpu->descriptor) {
+        // The evaluator reads the descriptor's words with the slot in word 0
+        // and cell c in word c (word 19 the pool weight); the rules read the
+        // same twenty cells by their keys, which follow the cells' order.
+        engine::ai::CpuWeaponParameters w;
+        w.slot = d.physical;
+        w.words[0] = d.physical;
+        for (std::size_t c = 1; c < w.words.size(); ++c) w.words[c] = d.cell[c - 1];
+        static_assert(std::tuple_size_v<decltype(w.cells.cells)> == configuration::kCpuCells);
+        w.cells.cells = d.cell;
+        table->weapons.push_back(w);
+    }
+    return table;
 }
 
 namespace {
@@ -482,6 +502,7 @@ engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start) {
     // empties the root HUD's ring before each notice of the controls.
     out.notice_text = start.resources.short_label;
     out.drowning = drowning_provider(start.resources);
+    out.cpu_weapons = cpu_weapons(setup);
     return out;
 }
 

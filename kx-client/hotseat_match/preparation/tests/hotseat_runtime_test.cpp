@@ -403,6 +403,30 @@ TEST(HotseatRuntime, TwoComputerTeamsFireAWeaponInTheirFirstTurns) {
         EXPECT_FALSE(core.controls.slots[t * 8 + setup.roster.count[t]].current_selection) << t;
     }
 
+    // The computer players' weapon knowledge: one entry per descriptor of the
+    // CPU profile, the slot in word 0 and cell c in word c, the cells by key.
+    ASSERT_NE(core.state.cpu.weapons, nullptr);
+    const auto& cpu_weapons = core.state.cpu.weapons->weapons;
+    ASSERT_EQ(cpu_weapons.size(), setup.cpu->descriptor.size());
+    for (std::size_t i = 0; i < cpu_weapons.size(); ++i) {
+        EXPECT_EQ(cpu_weapons[i].slot, setup.cpu->descriptor[i].physical);
+        EXPECT_EQ(cpu_weapons[i].cells.cells, setup.cpu->descriptor[i].cell);
+    }
+    // Cells no weapon scheme overrides keep the profile's defaults: the pool
+    // weights (word 19) of the Grenade, the Handgun and the Duvi Zarir, the
+    // Handgun's range (word 9) and the Zivirod's fixed timer (key 192).
+    const auto weapon = [&](std::uint8_t slot) {
+        const engine::ai::CpuWeaponParameters* w = core.state.cpu.weapons->find(slot);
+        EXPECT_NE(w, nullptr) << int{slot};
+        return w != nullptr ? *w : engine::ai::CpuWeaponParameters{};
+    };
+    EXPECT_EQ(weapon(5).words[19], 100);
+    EXPECT_EQ(weapon(10).words[19], 10);
+    EXPECT_EQ(weapon(13).words[19], 100);
+    EXPECT_EQ(weapon(10).words[9], 1920);
+    EXPECT_EQ(weapon(10).words[0], 10);
+    EXPECT_EQ(weapon(1).cells.word(192), 9000);
+
     const auto live_shots = [&] {
         return std::count_if(core.state.projectiles.begin(), core.state.projectiles.end(),
                              [](const engine::MatchProjectile& r) { return r.live(); });

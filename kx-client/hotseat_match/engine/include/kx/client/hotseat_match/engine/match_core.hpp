@@ -842,6 +842,9 @@ struct PreparedHotseatStart {
     std::optional<std::string> notice_text;
     // None: the controls start empty (no stock, nobody armed).
     std::optional<ControlsStart> controls;
+    // The computer players' weapon knowledge; none: no weapon has a pool
+    // weight, so a computer team never draws one.
+    std::shared_ptr<const ai::CpuWeaponTable> cpu_weapons;
 };
 
 struct ActorSummary {

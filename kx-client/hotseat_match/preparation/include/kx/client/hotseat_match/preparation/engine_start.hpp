@@ -4,6 +4,7 @@
 // start can begin any number of matches).
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "kx/client/hotseat_match/engine/match_core.hpp"
@@ -28,6 +29,10 @@ EngineFootprints engine_footprints(const resources::PreparedMatchResources& reso
 
 // The engine's rule values of a checked setup in runtime order.
 engine::RuleConfiguration engine_rules(const configuration::CheckedHotseatSetup& setup);
+
+// The computer players' weapon knowledge of a checked setup: one entry per
+// descriptor of its CPU profile; none when every team is human.
+std::shared_ptr<const engine::ai::CpuWeaponTable> cpu_weapons(const configuration::CheckedHotseatSetup& setup);
 
 // The engine's record of one checked weapon, with what its weapon commands
 // read; `word_50` is the descriptor's action word of the weapon's slot.
