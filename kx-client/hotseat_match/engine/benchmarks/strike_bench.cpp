@@ -14,16 +14,11 @@ namespace {
 
 using bench::px;
 
-void BM_TickWithStrikeInFlight(benchmark::State& state) {
-    bench::SpawnedMatch m;
-    bench::SquareFootprint square(6);
-    EngineTickPhases phases(m.footprints, m.captions);
-    phases.set_projectile_footprint(square.mask());
-    while (m.core->state.turn.phase != 1)
-        if (!tick_match(*m.core, {}, 0, phases)) state.SkipWithError("tick failed");
-
-    // Weapon record 20 (the Air Strike) gets a carrier and its payload.
-    PreparedWeaponRecord& strike = m.core->weapons[20];
+// Weapon record 20 (the Air Strike) gets a carrier and its payload; the
+// carrier flies over the middle of the landscape, dropping, with its five
+// payloads high in the sky below it.
+void add_strike_in_flight(MatchCore& core) {
+    PreparedWeaponRecord& strike = core.weapons[20];
     strike.commands.strike = WeaponCommandProfile::Strike{0, 0, {500, 5, 32, 100, 0, false}};
     ProjectileDescriptor payload;
     payload.variant = 0;
@@ -32,14 +27,12 @@ void BM_TickWithStrikeInFlight(benchmark::State& state) {
     strike.projectile = payload;
     strike.strike_contact = StrikeContactProfile{};
 
-    // The carrier over the middle of the landscape, dropping, with its five
-    // payloads high in the sky below it.
     MatchProjectile carrier;
     carrier.state = 0;
     carrier.weapon = 20;
     carrier.part = ProjectilePart::kStrikeCarrier;
     carrier.set(object_word::kKind, world_kind::kPlain);
-    carrier.set_key(m.core->state.world.appearance++);
+    carrier.set_key(core.state.world.appearance++);
     StrikePacket packet;
     packet.team = 1;
     packet.kelbo = 1;
@@ -47,7 +40,7 @@ void BM_TickWithStrikeInFlight(benchmark::State& state) {
     packet.target_x = px(960);
     packet.target_y = px(500);
     carrier.carrier = StrikeCarrier{0, px(900), px(-208), px(300), 0, packet, StrikeCarrier::kDropping};
-    m.core->state.projectiles.push_back(carrier);
+    core.state.projectiles.push_back(carrier);
     for (std::int32_t k = 0; k < 5; ++k) {
         MatchProjectile p;
         p.state = 0;
@@ -62,10 +55,21 @@ void BM_TickWithStrikeInFlight(benchmark::State& state) {
         body.impulse94 = 0x10000;
         body.motion.a0 = 0x10000;
         p.set_body(body);
-        p.set_key(m.core->state.world.appearance++);
+        p.set_key(core.state.world.appearance++);
         p.strike_body = true;  // dropped by the carrier: its contacts follow the strike
-        m.core->state.projectiles.push_back(p);
+        core.state.projectiles.push_back(p);
     }
+}
+
+void BM_TickWithStrikeInFlight(benchmark::State& state) {
+    bench::SpawnedMatch m;
+    bench::SquareFootprint square(6);
+    EngineTickPhases phases(m.footprints, m.captions);
+    phases.set_projectile_footprint(square.mask());
+    while (m.core->state.turn.phase != 1)
+        if (!tick_match(*m.core, {}, 0, phases)) state.SkipWithError("tick failed");
+
+    add_strike_in_flight(*m.core);
     const std::vector<MatchProjectile> saved = m.core->state.projectiles;
     for (auto _ : state) {
         auto outcome = tick_match(*m.core, {}, 0, phases);
@@ -89,48 +93,8 @@ void BM_TickWithStrikeAndArmedMines(benchmark::State& state) {
     while (m.core->state.turn.phase != 1)
         if (!tick_match(*m.core, {}, 0, phases)) state.SkipWithError("tick failed");
 
-    PreparedWeaponRecord& strike = m.core->weapons[20];
-    strike.commands.strike = WeaponCommandProfile::Strike{0, 0, {500, 5, 32, 100, 0, false}};
-    ProjectileDescriptor payload;
-    payload.variant = 0;
-    payload.primary.body = BodyProfile{100, 0, 0, 100, 0, 0, 0x400000, 0, 9000, 0, 0};
-    payload.primary.blast = 30;
-    strike.projectile = payload;
-    strike.strike_contact = StrikeContactProfile{};
-
     const std::size_t first = m.core->state.projectiles.size();
-    MatchProjectile carrier;
-    carrier.state = 0;
-    carrier.weapon = 20;
-    carrier.part = ProjectilePart::kStrikeCarrier;
-    carrier.set(object_word::kKind, world_kind::kPlain);
-    carrier.set_key(m.core->state.world.appearance++);
-    StrikePacket packet;
-    packet.team = 1;
-    packet.kelbo = 1;
-    packet.vx = 65536;
-    packet.target_x = px(960);
-    packet.target_y = px(500);
-    carrier.carrier = StrikeCarrier{0, px(900), px(-208), px(300), 0, packet, StrikeCarrier::kDropping};
-    m.core->state.projectiles.push_back(carrier);
-    for (std::int32_t k = 0; k < 5; ++k) {
-        MatchProjectile p;
-        p.state = 0;
-        p.weapon = 20;
-        p.set(object_word::kKind, world_kind::kPlain);
-        BallisticBody body;
-        body.x = px(800 + 32 * k);
-        body.y = px(-150);
-        body.vx = 4 * 65536;
-        body.mask = 0x400000;
-        body.enabled = 1;
-        body.impulse94 = 0x10000;
-        body.motion.a0 = 0x10000;
-        p.set_body(body);
-        p.set_key(m.core->state.world.appearance++);
-        p.strike_body = true;  // dropped by the carrier: its contacts follow the strike
-        m.core->state.projectiles.push_back(p);
-    }
+    add_strike_in_flight(*m.core);
     // Armed mines high above the revivo, each looking for the revivo's
     // categories within 48 pixels.
     for (std::int32_t k = 0; k < 12; ++k) {

@@ -115,10 +115,7 @@ std::expected<void, std::string> NormalMobilityContext::collision_mask(std::size
 std::expected<void, std::string> NormalMobilityContext::provider_phase(std::size_t slot, std::uint32_t value) {
     auto a = actor(slot);
     if (!a) return std::unexpected(std::move(a.error()));
-    sim::PoseRecord pose = sim::current_pose((*a)->movement);
-    if (pose.rate != 0) return {};
-    pose.phase = value;
-    sim::set_current_pose((*a)->movement, pose);
+    set_still_pose_phase((*a)->movement, value);
     return {};
 }
 

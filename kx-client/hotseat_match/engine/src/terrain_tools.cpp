@@ -132,10 +132,7 @@ std::expected<void, std::string> TerrainToolHost::collision_mask(std::size_t slo
 std::expected<void, std::string> TerrainToolHost::provider_phase(std::size_t slot, std::uint32_t value) {
     auto a = present(slot);
     if (!a) return std::unexpected(std::move(a.error()));
-    sim::PoseRecord pose = sim::current_pose((*a)->movement);
-    if (pose.rate != 0) return {};
-    pose.phase = value;
-    sim::set_current_pose((*a)->movement, pose);
+    set_still_pose_phase((*a)->movement, value);
     return {};
 }
 

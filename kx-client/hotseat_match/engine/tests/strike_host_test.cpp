@@ -287,6 +287,28 @@ TEST(StrikeCarrier, RefusalsNameWhatIsMissing) {
     }
 }
 
+// The turn's kelbo (slot 0, at rest) holds `strike`, in unlimited stock,
+// aimed to the right at (`target_x`, 500).
+void hold_strike_at(MatchCore& core, const PreparedWeaponRecord& strike, std::int32_t target_x) {
+    core.weapons.push_back(strike);
+    const auto descriptor = static_cast<std::int32_t>(core.weapons.size() - 1);
+    auto& words = core.actors->slots[0].movement.words;
+    words[W::kVx] = words[W::kVy] = words[W::kInWater] = words[W::kFurtherMotion] = words[W::kGravityActing] = 0;
+    MatchState& s = core.state;
+    s.turn.phase = sim::turn_phase::kActive;
+    s.turn.set_active(sim::TurnOwner{1, 1});
+    s.turn.remaining = 30000;
+    s.controller.controller_position = RetainedPosition{true, 50 << 16, 594 << 16};
+    SlotControls& c = core.controls.slots[0];
+    c.activation = ControlStamp{true, 0};
+    c.current_selection = true;
+    c.descriptor = descriptor;
+    c.target = TargetChoice{true, target_x, px(500)};
+    c.strike_direction = 1;
+    core.controls.teams[0].selected_kelbo = 1;
+    core.controls.teams[0].stock[static_cast<std::size_t>(descriptor)] = -1;
+}
+
 // Through the tick: the strike's fire puts the kelbo into its pose, its
 // countdown launches the carrier, the carrier drops its five payloads on its
 // way across the landscape and leaves; no tick fails.
@@ -302,23 +324,7 @@ TEST(StrikeCarrier, AStrikeFlysThroughTheTick) {
     payload.primary.blast = 20;
     strike.projectile = payload;
     strike.strike_contact = StrikeContactProfile{};
-    core->weapons.push_back(strike);
-    const auto descriptor = static_cast<std::int32_t>(core->weapons.size() - 1);
-    auto& words = core->actors->slots[0].movement.words;
-    words[W::kVx] = words[W::kVy] = words[W::kInWater] = words[W::kFurtherMotion] = words[W::kGravityActing] = 0;
-    MatchState& s = core->state;
-    s.turn.phase = sim::turn_phase::kActive;
-    s.turn.set_active(sim::TurnOwner{1, 1});
-    s.turn.remaining = 30000;
-    s.controller.controller_position = RetainedPosition{true, 50 << 16, 594 << 16};
-    SlotControls& c = core->controls.slots[0];
-    c.activation = ControlStamp{true, 0};
-    c.current_selection = true;
-    c.descriptor = descriptor;
-    c.target = TargetChoice{true, px(120), px(500)};
-    c.strike_direction = 1;
-    core->controls.teams[0].selected_kelbo = 1;
-    core->controls.teams[0].stock[static_cast<std::size_t>(descriptor)] = -1;
+    hold_strike_at(*core, strike, px(120));
     testing::NumberedPoses poses;
     testing::Square square(4);
     EngineTickPhases phases(m.footprints, m.captions);
@@ -369,23 +375,7 @@ TEST(StrikeCarrier, APayloadThatLandsExplodesThroughTheTick) {
         payload.primary.blast = 30;
         strike.projectile = payload;
         strike.strike_contact = StrikeContactProfile{0, 3, c.contact_power};
-        core->weapons.push_back(strike);
-        const auto descriptor = static_cast<std::int32_t>(core->weapons.size() - 1);
-        auto& words = core->actors->slots[0].movement.words;
-        words[W::kVx] = words[W::kVy] = words[W::kInWater] = words[W::kFurtherMotion] = words[W::kGravityActing] = 0;
-        MatchState& s = core->state;
-        s.turn.phase = sim::turn_phase::kActive;
-        s.turn.set_active(sim::TurnOwner{1, 1});
-        s.turn.remaining = 30000;
-        s.controller.controller_position = RetainedPosition{true, 50 << 16, 594 << 16};
-        SlotControls& sc = core->controls.slots[0];
-        sc.activation = ControlStamp{true, 0};
-        sc.current_selection = true;
-        sc.descriptor = descriptor;
-        sc.target = TargetChoice{true, px(kTargetX), px(500)};
-        sc.strike_direction = 1;
-        core->controls.teams[0].selected_kelbo = 1;
-        core->controls.teams[0].stock[static_cast<std::size_t>(descriptor)] = -1;
+        hold_strike_at(*core, strike, px(kTargetX));
         testing::NumberedPoses poses;
         testing::Square square(4);
         EngineTickPhases phases(m.footprints, m.captions);

@@ -26,4 +26,13 @@ struct MatchPoseRequest {
                                                                                     std::uint64_t slot,
                                                                                     const MatchPoseRequest& pose);
 
+// A still current pose (rate 0) takes the provider phase `phase`; a running
+// one keeps its own.
+inline void set_still_pose_phase(sim::KelboMovementWords& words, std::uint32_t phase) {
+    sim::PoseRecord pose = sim::current_pose(words);
+    if (pose.rate != 0) return;
+    pose.phase = phase;
+    sim::set_current_pose(words, pose);
+}
+
 }  // namespace kx::client::hotseat_match::engine
