@@ -51,6 +51,19 @@ TEST(CoverageRaster, PartsOutsideTheWindowFoldOntoItsEdges) {
     EXPECT_NEAR(c[1], 1.0f, 1e-5f);
 }
 
+TEST(CoverageRaster, AnEdgeRoundedJustLeftOfTheWindowStaysInIt) {
+    // This edge ends on x = 0 but, in float steps, reaches x ≈ −1.5e−8 in the
+    // first row: its area goes to column 0, not in front of the buffer.
+    CoverageRaster r(2, 1);
+    r.line({0.24f, -1.0f}, {0.0f, 0.4f});
+    r.line({0.0f, 0.4f}, {0.0f, -1.0f});
+    r.line({0.0f, -1.0f}, {0.24f, -1.0f});
+    const auto c = r.coverage();
+    // The triangle left of the edge in the row: 0.0686 across at y = 0, 0.4 down.
+    EXPECT_NEAR(c[0], 0.5f * (0.24f * 0.4f / 1.4f) * 0.4f, 1e-5f);
+    EXPECT_NEAR(c[1], 0.0f, 1e-6f);
+}
+
 TEST(CoverageRaster, CurvesStayWithinTheTolerance) {
     // The chords of a quadratic lie within 1/8 pixel inside it, so along its
     // 12-pixel length they lose less than 1.5 square pixels of its area.

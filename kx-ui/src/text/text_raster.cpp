@@ -171,8 +171,13 @@ float len(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 }  // namespace
 
+// One cell ahead of the first row: rounding can put the end of a line folded
+// onto the left edge a hair below x = 0, so its area lands one cell left of
+// column 0. In later rows that cell is the previous row's last spill cell,
+// which the running sum reaches just before column 0; the extra cell gives the
+// first row the same.
 CoverageRaster::CoverageRaster(std::size_t width, std::size_t height)
-    : w_(width), h_(height), stride_(width + 2), acc_(stride_ * height + 4, 0.0f) {}
+    : w_(width), h_(height), stride_(width + 2), acc_(1 + stride_ * height + 4, 0.0f) {}
 
 void CoverageRaster::line(Pos2 a, Pos2 b) {
     // Split where the line crosses the window's side edges, then fold the
@@ -220,36 +225,36 @@ void CoverageRaster::accumulate(Pos2 p0, Pos2 p1) {
     const auto y_start = static_cast<std::int64_t>(std::max(0.0f, std::floor(p0.y)));
     const auto y_end = std::min(static_cast<std::int64_t>(h_), static_cast<std::int64_t>(std::ceil(p1.y)));
     for (std::int64_t y = y_start; y < y_end; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * stride_;
+        float* const row = acc_.data() + 1 + static_cast<std::size_t>(y) * stride_;
         const float dy = std::min(static_cast<float>(y + 1), p1.y) - std::max(static_cast<float>(y), p0.y);
         const float xnext = x + dxdy * dy;
         const float d = dy * dir;
         const float x0 = std::min(x, xnext), x1 = std::max(x, xnext);
         const float x0floor = std::floor(x0);
-        const auto x0i = static_cast<std::size_t>(x0floor);
+        const auto x0i = static_cast<std::ptrdiff_t>(x0floor);
         const float x1ceil = std::ceil(x1);
-        const auto x1i = static_cast<std::size_t>(x1ceil);
+        const auto x1i = static_cast<std::ptrdiff_t>(x1ceil);
         if (x1i <= x0i + 1) {
             const float xmf = 0.5f * (x + xnext) - x0floor;
-            acc_[row + x0i] += d - d * xmf;
-            acc_[row + x0i + 1] += d * xmf;
+            row[x0i] += d - d * xmf;
+            row[x0i + 1] += d * xmf;
         } else {
             const float s = 1.0f / (x1 - x0);
             const float x0f = x0 - x0floor;
             const float a0 = 0.5f * s * (1.0f - x0f) * (1.0f - x0f);
             const float x1f = x1 - x1ceil + 1.0f;
             const float am = 0.5f * s * x1f * x1f;
-            acc_[row + x0i] += d * a0;
+            row[x0i] += d * a0;
             if (x1i == x0i + 2) {
-                acc_[row + x0i + 1] += d * (1.0f - a0 - am);
+                row[x0i + 1] += d * (1.0f - a0 - am);
             } else {
                 const float a1 = s * (1.5f - x0f);
-                acc_[row + x0i + 1] += d * (a1 - a0);
-                for (std::size_t xi = x0i + 2; xi + 1 < x1i; ++xi) acc_[row + xi] += d * s;
+                row[x0i + 1] += d * (a1 - a0);
+                for (std::ptrdiff_t xi = x0i + 2; xi + 1 < x1i; ++xi) row[xi] += d * s;
                 const float a2 = a1 + static_cast<float>(x1i - x0i - 3) * s;
-                acc_[row + x1i - 1] += d * (1.0f - a2 - am);
+                row[x1i - 1] += d * (1.0f - a2 - am);
             }
-            acc_[row + x1i] += d * am;
+            row[x1i] += d * am;
         }
         x = xnext;
     }
@@ -285,10 +290,10 @@ void CoverageRaster::cubic(Pos2 a, Pos2 c1, Pos2 c2, Pos2 b) {
 
 std::vector<float> CoverageRaster::coverage() const {
     std::vector<float> out(w_ * h_);
-    float sum = 0.0f;
+    float sum = 0.0f + acc_[0];
     for (std::size_t y = 0; y < h_; ++y)
         for (std::size_t x = 0; x < stride_; ++x) {
-            sum += acc_[y * stride_ + x];
+            sum += acc_[1 + y * stride_ + x];
             if (x < w_) out[y * w_ + x] = std::min(std::fabs(sum), 1.0f);
         }
     return out;
