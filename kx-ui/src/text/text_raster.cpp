@@ -100,7 +100,9 @@ public:
     }
     void close() override { put(Op::Close, {}); }
 
-    void replay(PathSink& sink) const {
+    // A template, so that a final sink's calls are direct and inlined.
+    template <class Sink>
+    void replay(Sink& sink) const {
         const float* v = values_.data();
         for (const Op op : ops_) {
             switch (op) {
@@ -146,6 +148,9 @@ public:
         bool outline_recorded = false;
     };
 
+    // The coverage window, cleared for each glyph; its memory is kept.
+    CoverageRaster raster{0, 0};
+
     Glyph& glyph(const OutlineFontPtr& font, std::uint16_t glyph) {
         std::size_t slot = 0;
         while (slot < fonts_.size() && fonts_[slot] != font) ++slot;
@@ -176,43 +181,18 @@ float len(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 // column 0. In later rows that cell is the previous row's last spill cell,
 // which the running sum reaches just before column 0; the extra cell gives the
 // first row the same.
-CoverageRaster::CoverageRaster(std::size_t width, std::size_t height)
-    : w_(width), h_(height), stride_(width + 2), acc_(1 + stride_ * height + 4, 0.0f) {}
+CoverageRaster::CoverageRaster(std::size_t width, std::size_t height) { reset(width, height); }
 
-void CoverageRaster::line(Pos2 a, Pos2 b) {
-    // Split where the line crosses the window's side edges, then fold the
-    // pieces outside onto the edges: what lies left of the window covers its
-    // first column fully, what lies right of it only the spill columns.
-    const float edges[2] = {0.0f, static_cast<float>(w_)};
-    // A line with both ends on or inside the side edges crosses neither (no
-    // crossing parameter can fall strictly between 0 and 1) and needs no
-    // fold, so it goes straight to the accumulation.
-    if (a.x >= edges[0] && a.x <= edges[1] && b.x >= edges[0] && b.x <= edges[1]) {
-        accumulate(a, b);
-        return;
-    }
-    Pos2 pts[4] = {a};
-    std::size_t n = 1;
-    float ts[2];
-    std::size_t nt = 0;
-    if (a.x != b.x) {
-        for (float e : edges) {
-            const float t = (e - a.x) / (b.x - a.x);
-            if (t > 0.0f && t < 1.0f) ts[nt++] = t;
-        }
-        if (nt == 2 && ts[0] > ts[1]) std::swap(ts[0], ts[1]);
-    }
-    for (std::size_t i = 0; i < nt; ++i) pts[n++] = {a.x + (b.x - a.x) * ts[i], a.y + (b.y - a.y) * ts[i]};
-    pts[n++] = b;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        Pos2 p = pts[i], q = pts[i + 1];
-        p.x = std::clamp(p.x, edges[0], edges[1]);
-        q.x = std::clamp(q.x, edges[0], edges[1]);
-        accumulate(p, q);
-    }
+void CoverageRaster::reset(std::size_t width, std::size_t height) {
+    w_ = width;
+    h_ = height;
+    stride_ = width + 2;
+    acc_.assign(1 + stride_ * height + 4, 0.0f);
 }
 
-void CoverageRaster::accumulate(Pos2 p0, Pos2 p1) {
+// The accumulation proper, kept beside its only caller so that the compiler
+// can fold it into both of line's paths.
+[[gnu::always_inline]] inline void CoverageRaster::accumulate(Pos2 p0, Pos2 p1) {
     if (!(std::fabs(p0.y - p1.y) > 1.1920929e-7f)) return;
     float dir = 1.0f;
     if (p0.y > p1.y) {
@@ -224,8 +204,8 @@ void CoverageRaster::accumulate(Pos2 p0, Pos2 p1) {
     if (p0.y < 0.0f) x -= p0.y * dxdy;
     const auto y_start = static_cast<std::int64_t>(std::max(0.0f, std::floor(p0.y)));
     const auto y_end = std::min(static_cast<std::int64_t>(h_), static_cast<std::int64_t>(std::ceil(p1.y)));
-    for (std::int64_t y = y_start; y < y_end; ++y) {
-        float* const row = acc_.data() + 1 + static_cast<std::size_t>(y) * stride_;
+    float* row = acc_.data() + 1 + static_cast<std::size_t>(y_start) * stride_;
+    for (std::int64_t y = y_start; y < y_end; ++y, row += stride_) {
         const float dy = std::min(static_cast<float>(y + 1), p1.y) - std::max(static_cast<float>(y), p0.y);
         const float xnext = x + dxdy * dy;
         const float d = dy * dir;
@@ -260,14 +240,97 @@ void CoverageRaster::accumulate(Pos2 p0, Pos2 p1) {
     }
 }
 
+void CoverageRaster::line(Pos2 a, Pos2 b) {
+    // Split where the line crosses the window's side edges, then fold the
+    // pieces outside onto the edges: what lies left of the window covers its
+    // first column fully, what lies right of it only the spill columns.
+    const float edges[2] = {0.0f, static_cast<float>(w_)};
+    // A line with both ends on or inside the side edges crosses neither (no
+    // crossing parameter can fall strictly between 0 and 1) and needs no
+    // fold, so it goes straight to the accumulation.
+    if (a.x >= edges[0] && a.x <= edges[1] && b.x >= edges[0] && b.x <= edges[1]) [[likely]] {
+        accumulate(a, b);
+        return;
+    }
+    Pos2 pts[4] = {a};
+    std::size_t n = 1;
+    float ts[2];
+    std::size_t nt = 0;
+    if (a.x != b.x) {
+        for (float e : edges) {
+            const float t = (e - a.x) / (b.x - a.x);
+            if (t > 0.0f && t < 1.0f) ts[nt++] = t;
+        }
+        if (nt == 2 && ts[0] > ts[1]) std::swap(ts[0], ts[1]);
+    }
+    for (std::size_t i = 0; i < nt; ++i) pts[n++] = {a.x + (b.x - a.x) * ts[i], a.y + (b.y - a.y) * ts[i]};
+    pts[n++] = b;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        Pos2 p = pts[i], q = pts[i + 1];
+        p.x = std::clamp(p.x, edges[0], edges[1]);
+        q.x = std::clamp(q.x, edges[0], edges[1]);
+        accumulate(p, q);
+    }
+}
+
+namespace {
+
+// The Bernstein weights of the chord ends at t = i / n, worked out once for
+// the usual counts of chords, with the very operations a curve would use, so
+// that a tabled point equals a computed one bit for bit.
+constexpr int kTabledChords = 32;
+
+struct ChordWeights {
+    float quad[kTabledChords + 1][kTabledChords + 1][3];
+    float cubic[kTabledChords + 1][kTabledChords + 1][4];
+};
+
+void quad_weights(int i, int n, float w[3]) {
+    const float t = static_cast<float>(i) / static_cast<float>(n);
+    const float mt = 1.0f - t;
+    w[0] = mt * mt;
+    w[1] = 2 * mt * t;
+    w[2] = t * t;
+}
+
+void cubic_weights(int i, int n, float w[4]) {
+    const float t = static_cast<float>(i) / static_cast<float>(n);
+    const float mt = 1.0f - t;
+    w[0] = mt * mt * mt;
+    w[1] = 3 * mt * mt * t;
+    w[2] = 3 * mt * t * t;
+    w[3] = t * t * t;
+}
+
+const ChordWeights& chord_weights() {
+    static const ChordWeights table = [] {
+        ChordWeights t{};
+        for (int n = 1; n <= kTabledChords; ++n)
+            for (int i = 1; i <= n; ++i) {
+                quad_weights(i, n, t.quad[n][i]);
+                cubic_weights(i, n, t.cubic[n][i]);
+            }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
 void CoverageRaster::quad(Pos2 a, Pos2 c, Pos2 b) {
     const float dev = len((a - c) + (b - c));
     const int n = segments_for(dev);
+    const ChordWeights& table = chord_weights();
     Pos2 prev = a;
     for (int i = 1; i <= n; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(n);
-        const float mt = 1.0f - t;
-        const Pos2 p{mt * mt * a.x + 2 * mt * t * c.x + t * t * b.x, mt * mt * a.y + 2 * mt * t * c.y + t * t * b.y};
+        float computed[3];
+        const float* w = computed;
+        if (n <= kTabledChords) {
+            w = table.quad[n][i];
+        } else {
+            quad_weights(i, n, computed);
+        }
+        const Pos2 p{w[0] * a.x + w[1] * c.x + w[2] * b.x, w[0] * a.y + w[1] * c.y + w[2] * b.y};
         line(prev, i == n ? b : p);
         prev = p;
     }
@@ -277,12 +340,18 @@ void CoverageRaster::cubic(Pos2 a, Pos2 c1, Pos2 c2, Pos2 b) {
     // The second derivative is at most 6·M; chords then deviate at most 0.75·M/n².
     const float m = std::max(len((a - c1) + (c2 - c1)), len((c1 - c2) + (b - c2)));
     const int n = segments_for(3.0f * m);
+    const ChordWeights& table = chord_weights();
     Pos2 prev = a;
     for (int i = 1; i <= n; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(n);
-        const float mt = 1.0f - t;
-        const float w0 = mt * mt * mt, w1 = 3 * mt * mt * t, w2 = 3 * mt * t * t, w3 = t * t * t;
-        const Pos2 p{w0 * a.x + w1 * c1.x + w2 * c2.x + w3 * b.x, w0 * a.y + w1 * c1.y + w2 * c2.y + w3 * b.y};
+        float computed[4];
+        const float* w = computed;
+        if (n <= kTabledChords) {
+            w = table.cubic[n][i];
+        } else {
+            cubic_weights(i, n, computed);
+        }
+        const Pos2 p{w[0] * a.x + w[1] * c1.x + w[2] * c2.x + w[3] * b.x,
+                     w[0] * a.y + w[1] * c1.y + w[2] * c2.y + w[3] * b.y};
         line(prev, i == n ? b : p);
         prev = p;
     }
@@ -421,7 +490,8 @@ void paint_outline_glyph(const TileCanvas& c, const PlacedGlyph& g, const Outlin
     const double wy1 = std::min(iy + by1, static_cast<double>(tile.bottom));
     if (!(wx0 < wx1 && wy0 < wy1)) return;
     const auto ww = static_cast<std::size_t>(wx1 - wx0), wh = static_cast<std::size_t>(wy1 - wy0);
-    CoverageRaster raster(ww, wh);
+    CoverageRaster& raster = scratch.raster;
+    raster.reset(ww, wh);
     RasterSink sink(raster, s, s, static_cast<float>(ix - wx0) + fx, static_cast<float>(iy - wy0) + fy);
     if (!known.outline_recorded) {
         f.outline(glyph, known.outline);
@@ -429,14 +499,10 @@ void paint_outline_glyph(const TileCanvas& c, const PlacedGlyph& g, const Outlin
     }
     known.outline.replay(sink);
     sink.close();
-    const auto cov = raster.coverage();
-    const auto x0 = static_cast<std::int64_t>(wx0);
-    const auto y0 = static_cast<std::int64_t>(wy0);
-    for (std::size_t y = 0; y < wh; ++y)
-        for (std::size_t x = 0; x < ww; ++x)
-            if (cov[y * ww + x] > 0.0f)
-                blend(c.at(x0 + static_cast<std::int64_t>(x), y0 + static_cast<std::int64_t>(y)), color,
-                      cov[y * ww + x]);
+    Color32* const origin = &c.at(static_cast<std::int64_t>(wx0), static_cast<std::int64_t>(wy0));
+    const auto stride = static_cast<std::size_t>(c.tw);
+    raster.for_each_covered(
+        [&](std::size_t x, std::size_t y, float coverage) { blend(origin[y * stride + x], color, coverage); });
 }
 
 // Underline and strike-through, in the highlight colour when highlighted.

@@ -9,6 +9,8 @@
 // and 32 MiB, and drops tiles unused for more than 600 frames.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "kx/ui/paint/shape.hpp"
 #include "kx/ui/paint/text.hpp"
@@ -71,11 +74,29 @@ void fill_tile_rect(ColorImage& tile, std::int64_t origin_x, std::int64_t origin
 class CoverageRaster {
 public:
     CoverageRaster(std::size_t width, std::size_t height);
+    // Clears the window and gives it a new size, keeping the buffer's memory.
+    void reset(std::size_t width, std::size_t height);
     void line(Pos2 a, Pos2 b);
     void quad(Pos2 a, Pos2 c, Pos2 b);
     void cubic(Pos2 a, Pos2 c1, Pos2 c2, Pos2 b);
     // Coverage 0..1 row by row.
     std::vector<float> coverage() const;
+    // Calls visit(x, y, coverage) for each pixel whose coverage is above 0,
+    // row by row: the same values as coverage(), without building them.
+    template <class Visit>
+    void for_each_covered(Visit&& visit) const {
+        const float* cell = acc_.data();
+        float sum = 0.0f + *cell++;
+        for (std::size_t y = 0; y < h_; ++y) {
+            for (std::size_t x = 0; x < w_; ++x) {
+                sum += *cell++;
+                const float c = std::min(std::fabs(sum), 1.0f);
+                if (c > 0.0f) visit(x, y, c);
+            }
+            sum += *cell++;  // the two spill cells
+            sum += *cell++;
+        }
+    }
     std::size_t width() const { return w_; }
     std::size_t height() const { return h_; }
 
