@@ -205,6 +205,21 @@ void CoverageRaster::reset(std::size_t width, std::size_t height) {
     const auto y_start = static_cast<std::int64_t>(std::max(0.0f, std::floor(p0.y)));
     const auto y_end = std::min(static_cast<std::int64_t>(h_), static_cast<std::int64_t>(std::ceil(p1.y)));
     float* row = acc_.data() + 1 + static_cast<std::size_t>(y_start) * stride_;
+    if (p0.x == p1.x) {
+        // A vertical line keeps its x in every row, so it always falls in the
+        // loop's one- or two-cell case below with the same cell and the same
+        // split of each row's area; only the rows' heights differ.
+        const float x0floor = std::floor(x);
+        const auto x0i = static_cast<std::ptrdiff_t>(x0floor);
+        const float xmf = 0.5f * (x + x) - x0floor;
+        for (std::int64_t y = y_start; y < y_end; ++y, row += stride_) {
+            const float dy = std::min(static_cast<float>(y + 1), p1.y) - std::max(static_cast<float>(y), p0.y);
+            const float d = dy * dir;
+            row[x0i] += d - d * xmf;
+            row[x0i + 1] += d * xmf;
+        }
+        return;
+    }
     for (std::int64_t y = y_start; y < y_end; ++y, row += stride_) {
         const float dy = std::min(static_cast<float>(y + 1), p1.y) - std::max(static_cast<float>(y), p0.y);
         const float xnext = x + dxdy * dy;
@@ -283,6 +298,8 @@ constexpr int kTabledChords = 32;
 struct ChordWeights {
     float quad[kTabledChords + 1][kTabledChords + 1][3];
     float cubic[kTabledChords + 1][kTabledChords + 1][4];
+    float quad_limit[kTabledChords + 1];
+    float cubic_limit[kTabledChords + 1];
 };
 
 void quad_weights(int i, int n, float w[3]) {
@@ -302,25 +319,53 @@ void cubic_weights(int i, int n, float w[4]) {
     w[3] = t * t * t;
 }
 
-const ChordWeights& chord_weights() {
-    static const ChordWeights table = [] {
-        ChordWeights t{};
-        for (int n = 1; n <= kTabledChords; ++n)
-            for (int i = 1; i <= n; ++i) {
-                quad_weights(i, n, t.quad[n][i]);
-                cubic_weights(i, n, t.cubic[n][i]);
-            }
-        return t;
-    }();
-    return table;
+int quad_chords_of(float squared) { return segments_for(std::sqrt(squared)); }
+int cubic_chords_of(float squared) { return segments_for(3.0f * std::sqrt(squared)); }
+
+// The largest squared length (a float of 0 or more) whose count of chords is
+// at most n. The count only grows with the length, so a search over the
+// floats' bit patterns, which order like the floats, finds the step.
+template <class Count>
+float chord_limit(Count count, int n) {
+    std::uint32_t lo = 0, hi = std::bit_cast<std::uint32_t>(INFINITY);  // count(lo) <= n < count(hi)
+    while (hi - lo > 1) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        (count(std::bit_cast<float>(mid)) <= n ? lo : hi) = mid;
+    }
+    return std::bit_cast<float>(lo);
 }
+
+ChordWeights make_chord_weights() {
+    ChordWeights t{};
+    for (int n = 1; n <= kTabledChords; ++n) {
+        for (int i = 1; i <= n; ++i) {
+            quad_weights(i, n, t.quad[n][i]);
+            cubic_weights(i, n, t.cubic[n][i]);
+        }
+        t.quad_limit[n] = chord_limit(quad_chords_of, n);
+        t.cubic_limit[n] = chord_limit(cubic_chords_of, n);
+    }
+    return t;
+}
+
+const ChordWeights kChordWeights = make_chord_weights();
+
+// The count of chords for a squared length, by the table's steps where it
+// reaches; the same count as computing it.
+int tabled_chords(float squared, const float (&limit)[kTabledChords + 1], int (*count)(float)) {
+    if (!(squared <= limit[kTabledChords])) return count(squared);
+    int n = 1;
+    while (squared > limit[n]) ++n;
+    return n;
+}
+
+float squared_len(Vec2 v) { return v.x * v.x + v.y * v.y; }
 
 }  // namespace
 
 void CoverageRaster::quad(Pos2 a, Pos2 c, Pos2 b) {
-    const float dev = len((a - c) + (b - c));
-    const int n = segments_for(dev);
-    const ChordWeights& table = chord_weights();
+    const int n = tabled_chords(squared_len((a - c) + (b - c)), kChordWeights.quad_limit, quad_chords_of);
+    const ChordWeights& table = kChordWeights;
     Pos2 prev = a;
     for (int i = 1; i <= n; ++i) {
         float computed[3];
@@ -338,9 +383,12 @@ void CoverageRaster::quad(Pos2 a, Pos2 c, Pos2 b) {
 
 void CoverageRaster::cubic(Pos2 a, Pos2 c1, Pos2 c2, Pos2 b) {
     // The second derivative is at most 6·M; chords then deviate at most 0.75·M/n².
-    const float m = std::max(len((a - c1) + (c2 - c1)), len((c1 - c2) + (b - c2)));
-    const int n = segments_for(3.0f * m);
-    const ChordWeights& table = chord_weights();
+    // The larger length has the larger square, so the count follows the squares.
+    const float u = squared_len((a - c1) + (c2 - c1)), v = squared_len((c1 - c2) + (b - c2));
+    const int n = u <= kChordWeights.cubic_limit[kTabledChords] && v <= kChordWeights.cubic_limit[kTabledChords]
+                      ? tabled_chords(std::max(u, v), kChordWeights.cubic_limit, cubic_chords_of)
+                      : segments_for(3.0f * std::max(len((a - c1) + (c2 - c1)), len((c1 - c2) + (b - c2))));
+    const ChordWeights& table = kChordWeights;
     Pos2 prev = a;
     for (int i = 1; i <= n; ++i) {
         float computed[4];
