@@ -225,10 +225,13 @@ void CoverageRaster::reset(std::size_t width, std::size_t height) {
         const float xnext = x + dxdy * dy;
         const float d = dy * dir;
         const float x0 = std::min(x, xnext), x1 = std::max(x, xnext);
-        const float x0floor = std::floor(x0);
-        const auto x0i = static_cast<std::ptrdiff_t>(x0floor);
-        const float x1ceil = std::ceil(x1);
-        const auto x1i = static_cast<std::ptrdiff_t>(x1ceil);
+        // Whole cells by truncation, which is floor and ceil for an x this
+        // close to the window (only the sign of a zero may differ, which no
+        // sum below can show).
+        const auto x0t = static_cast<std::int32_t>(x0), x1t = static_cast<std::int32_t>(x1);
+        const bool x0down = x0<static_cast<float>(x0t), x1up = x1> static_cast<float>(x1t);
+        const std::ptrdiff_t x0i = x0t - (x0down ? 1 : 0), x1i = x1t + (x1up ? 1 : 0);
+        const float x0floor = static_cast<float>(x0i), x1ceil = static_cast<float>(x1i);
         if (x1i <= x0i + 1) {
             const float xmf = 0.5f * (x + xnext) - x0floor;
             row[x0i] += d - d * xmf;
