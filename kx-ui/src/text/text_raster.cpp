@@ -202,8 +202,13 @@ void CoverageRaster::reset(std::size_t width, std::size_t height) {
     const float dxdy = (p1.x - p0.x) / (p1.y - p0.y);
     float x = p0.x;
     if (p0.y < 0.0f) x -= p0.y * dxdy;
-    const auto y_start = static_cast<std::int64_t>(std::max(0.0f, std::floor(p0.y)));
-    const auto y_end = std::min(static_cast<std::int64_t>(h_), static_cast<std::int64_t>(std::ceil(p1.y)));
+    // The rows met, cut to the window; inside it truncation is floor and ceil.
+    const auto h = static_cast<float>(h_);
+    const std::int64_t y_start = p0.y <= 0.0f ? 0
+                                 : p0.y >= h  ? static_cast<std::int64_t>(h_)
+                                              : static_cast<std::int64_t>(p0.y);
+    std::int64_t y_end = p1.y >= h ? static_cast<std::int64_t>(h_) : p1.y <= 0.0f ? 0 : static_cast<std::int64_t>(p1.y);
+    if (p1.y > 0.0f && p1.y < h && static_cast<float>(y_end) < p1.y) ++y_end;
     float* row = acc_.data() + 1 + static_cast<std::size_t>(y_start) * stride_;
     if (p0.x == p1.x) {
         // A vertical line keeps its x in every row, so it always falls in the
