@@ -124,13 +124,22 @@ void BM_RasteriseParagraph(benchmark::State& state) {
 BENCHMARK(BM_RasteriseParagraph)->Unit(benchmark::kMicrosecond);
 
 // FreeType rendering the galley's glyphs, unhinted, at their subpixel x.
-void BM_RasteriseParagraphFreeType(benchmark::State& state) {
+// FreeType's pixel size is the em; the toolkit's 14 points span ascent to
+// descent, a smaller em, so `same_scale` sets FreeType to the toolkit's em.
+void rasterise_paragraph_freetype(benchmark::State& state, bool same_scale) {
     const std::shared_ptr<const Galley> galley = paragraph_galley();
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kFontFile, 0, &face) != 0 ||
-        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(kSize)) != 0) {
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kFontFile, 0, &face) != 0) {
         state.SkipWithError("FreeType did not load DejaVu Sans");
+        return;
+    }
+    const double em = same_scale ? kSize * face->units_per_EM / static_cast<double>(face->ascender - face->descender)
+                                 : static_cast<double>(kSize);
+    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64.0)), 72, 72) != 0) {
+        state.SkipWithError("FreeType did not take the size");
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
         return;
     }
     std::vector<FT_UInt> indices;
@@ -153,6 +162,11 @@ void BM_RasteriseParagraphFreeType(benchmark::State& state) {
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 }
+
+void BM_RasteriseParagraphFreeType(benchmark::State& state) { rasterise_paragraph_freetype(state, false); }
 BENCHMARK(BM_RasteriseParagraphFreeType)->Unit(benchmark::kMicrosecond);
+
+void BM_RasteriseParagraphFreeTypeSameScale(benchmark::State& state) { rasterise_paragraph_freetype(state, true); }
+BENCHMARK(BM_RasteriseParagraphFreeTypeSameScale)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
