@@ -78,6 +78,31 @@ TEST(CoverageRaster, CurvesStayWithinTheTolerance) {
     EXPECT_LT(area, 32.0f + (2.0f / 3.0f) * 32.0f);
 }
 
+TEST(CoverageRaster, AReusedWindowVisitsTheCoverageOfAFreshOne) {
+    // A window used for one shape and reset for another (smaller, then
+    // larger) holds nothing of the first, and its visit gives coverage().
+    auto shape = [](CoverageRaster& r) {
+        r.line({-2.0f, 0.3f}, {3.7f, 0.3f});
+        r.quad({3.7f, 0.3f}, {5.5f, 4.0f}, {1.2f, 4.6f});
+        r.cubic({1.2f, 4.6f}, {0.1f, 3.0f}, {-1.0f, 6.0f}, {-2.0f, 0.3f});
+    };
+    CoverageRaster reused(7, 3);
+    reused.line({0.0f, -1.0f}, {7.0f, 5.0f});
+    reused.line({7.0f, 5.0f}, {0.0f, 5.0f});
+    reused.line({0.24f, -1.0f}, {0.0f, 0.4f});  // reaches the cell before the first row
+    for (const auto& [w, h] : {std::pair<std::size_t, std::size_t>{3, 2}, {5, 6}}) {
+        reused.reset(w, h);
+        CoverageRaster fresh(w, h);
+        shape(reused);
+        shape(fresh);
+        const auto expected = fresh.coverage();
+        EXPECT_EQ(reused.coverage(), expected);
+        std::vector<float> visited(w * h, 0.0f);
+        reused.for_each_covered([&](std::size_t x, std::size_t y, float c) { visited[y * w + x] = c; });
+        EXPECT_EQ(visited, expected);
+    }
+}
+
 struct Raster : ::testing::Test {
     LayoutCache cache;
     OutlineResolver resolver = test::fake_resolver();
