@@ -168,7 +168,7 @@ void BM_TickWith24BurningFlames(benchmark::State& state) {
         state.SkipWithError("flame scene tasks");
         return;
     }
-    m.core->common_registry = std::move(journal.registry);
+    std::move(journal.registry).commit_to(m.core->common_registry);
     // A hundred ticks first: the airborne half has landed and the flames'
     // sparks are up to their bound of 24 live ones; all 24 flames must still
     // burn.

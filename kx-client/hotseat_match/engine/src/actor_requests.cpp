@@ -31,8 +31,11 @@ using sim::MovementSessionError;
     // The stored text lives as long as the journal, which outlives the error.
     if (journal.stored_error) return std::unexpected(MovementSessionError::bounds(*journal.stored_error));
     if (journal.exhausted) return std::unexpected(MovementSessionError::bounds("match committed request budget"));
+    // Everything that can fail reads the table only, so the queues are
+    // cleared after every slot was taken: a failed drain leaves the table as
+    // it was.
     for (std::size_t slot = 0; slot < sim::kActorSlots; ++slot) {
-        auto& control = actors.slots[slot];
+        const auto& control = actors.slots[slot];
         if (control.empty()) continue;
         const std::uint64_t count = control.message_count();
         const std::size_t cursor = journal.actor_receipts[slot].size();
@@ -45,12 +48,15 @@ using sim::MovementSessionError;
             if ((*receipt)[sim::receipt_word::kTag] != 1) continue;
             if (auto r = journal_receipt(journal, slot, *receipt); !r) return r;
         }
+        journal.actor_receipts[slot].clear();
+        drained[slot] = 1;
+    }
+    for (auto& control : actors.slots) {
+        if (control.empty()) continue;
         for (auto& message : control.messages) message.present = 0;
         control.set_message_count(0);
         control.receipt_a[sim::receipt_word::kTag] = 0;
         control.receipt_b[sim::receipt_word::kTag] = 0;
-        journal.actor_receipts[slot].clear();
-        drained[slot] = 1;
     }
     return {};
 }

@@ -281,11 +281,11 @@ private:
         return {};
     }
 
-    // World phase on a second copy: terrain edits, physics, commands. The
-    // second copy replaces the first only when all of it succeeded.
+    // World phase: terrain edits, physics, commands, on the working copy. A
+    // failure fails the whole step, whose working copy nothing reads again
+    // (the next step takes a new one), so the phase needs no copy of its own.
     [[nodiscard]] std::expected<void, MovementSessionError> world_phase() {
-        sim::ActorTable& world = *scratch_.world;
-        copy_actor_table(*scratch_.working, world);
+        sim::ActorTable& world = *scratch_.working;
         const PendingTerrain pending = host_.pending_terrain(work_);
         if (pending.stamps || pending.changes) {
             auto staged = host_.stage_terrain_edits(work_);
@@ -297,8 +297,7 @@ private:
         KX_TRY(host_.world_physics(work_, world));
         std::array<bool, sim::kActorSlots> restarted{};
         KX_TRY(host_.dispatch_command(work_, world, merged_, work_.context.cpu_commands, restarted));
-        std::swap(scratch_.working, scratch_.world);
-        for (std::size_t s = 0; s < sim::kActorSlots; ++s) journal_.slot(*scratch_.working, s, restarted[s]);
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s) journal_.slot(world, s, restarted[s]);
         return {};
     }
 

@@ -133,7 +133,7 @@ std::int32_t ease_indicator(std::int32_t value, std::int32_t target) {
     // The write-back, only now that every step succeeded.
     std::swap(core.actors, core.working_actors);
     std::swap(core.state, core.working_state);
-    core.common_registry = std::move(journal.registry);
+    std::move(journal.registry).commit_to(core.common_registry);
     return EnvironmentOutcome{std::move(journal.requests), std::move(journal.common_cues)};
 }
 

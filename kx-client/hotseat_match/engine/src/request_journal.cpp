@@ -6,6 +6,25 @@
 
 namespace kx::client::hotseat_match::engine {
 
+CommonRegistry& JournalRegistry::own() {
+    if (!own_) own_.emplace(*committed_);
+    return *own_;
+}
+
+std::expected<std::uint16_t, std::string> JournalRegistry::append(const RegistryEntity& key) {
+    return own().append(key);
+}
+
+void JournalRegistry::raise(std::uint16_t slot) {
+    // Raising the entry of rank 0 changes nothing (the registry checks that
+    // the slot is live either way).
+    const auto& target = view().entry(slot);
+    if (target && target->rank == 0) return;
+    own().raise(slot);
+}
+
+std::expected<void, std::string> JournalRegistry::remove(const RegistryEntity& key) { return own().remove(key); }
+
 std::size_t RequestJournal::journal_bytes() const {
     return kEventBytes * (registry_events.size() + task_events.size() + common_cues.size() + entity_effects.size()) +
            kRequestBytes * requests.size() + kReceiptBytes * health_receipts.size() +

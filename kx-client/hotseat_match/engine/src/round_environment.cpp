@@ -20,6 +20,24 @@ std::string zero_divisor(std::uint32_t request) {
     return fmt::format("Environmental request {:#x} has a zero wrapped50-word divisor.", request);
 }
 
+// The water words a rise sets, staged until the step succeeds.
+struct WaterRise {
+    std::int32_t water_start = 0;
+    std::int32_t water_target = 0;
+    std::int32_t water_progress = 0;
+    std::int32_t water_coefficient = 0;
+
+    static WaterRise of(const Environment& e) {
+        return {e.water_start, e.water_target, e.water_progress, e.water_coefficient};
+    }
+    void set(Environment& e) const {
+        e.water_start = water_start;
+        e.water_target = water_target;
+        e.water_progress = water_progress;
+        e.water_coefficient = water_coefficient;
+    }
+};
+
 bool round_clock_runs(const TurnState& turn, const sim::ActorTable& table, bool control_pending,
                       const RoundEnvironment& round) {
     if (turn.active_owner == 0 || turn.controls_ended != 0 || turn.shooting_acknowledgement != 0 ||
@@ -32,7 +50,7 @@ bool round_clock_runs(const TurnState& turn, const sim::ActorTable& table, bool 
 
 [[nodiscard]] StepValue<bool> turn_step_round_environment(TurnFlow& flow, const RoundEnvironmentFlags& flags,
                                                           bool active_control_pending) {
-    return run_step(flow, [&](sim::ActorTable& table) -> StepValue<bool> {
+    const auto step = [&](sim::ActorTable& table) -> StepValue<bool> {
         MatchState& state = flow.work.state;
         RoundEnvironment round = state.round;
         const RuleConfiguration& rules = flow.work.core.configuration;
@@ -54,7 +72,7 @@ bool round_clock_runs(const TurnState& turn, const sim::ActorTable& table, bool 
         bool rising = false;
         std::uint8_t selection_mode = state.kelbo_selection_mode;
         std::int32_t hud_timer = state.controller.hud.timer;
-        Environment water = state.environment;
+        WaterRise water = WaterRise::of(state.environment);
         const bool quiet =
             !flags.retreat_started && !flags.world_moving && !flags.teams_settled &&
             (flags.phase == sim::turn_phase::kBeforeFirst || flags.phase == sim::turn_phase::kTurnOver) &&
@@ -89,13 +107,19 @@ bool round_clock_runs(const TurnState& turn, const sim::ActorTable& table, bool 
         state.round = round;
         state.kelbo_selection_mode = selection_mode;
         state.controller.hud.timer = hud_timer;
-        state.environment = water;
+        water.set(state.environment);
         return rising;
-    });
+    };
+    // Only the round's expiry (its draw) and sudden death (its hooks) change
+    // the actor table; without them the step needs no copy of it.
+    const RoundEnvironment& round = flow.work.state.round;
+    const bool expiry = round.time_left_ms != 0 && round.time_left_ms <= 20;
+    if (!expiry && round.turns_until_sudden_death != 1) return step(flow.work.actors);
+    return run_step(flow, step);
 }
 
 [[nodiscard]] StepResult water_rise_step(TurnFlow& flow) {
-    return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
+    const auto step = [&](sim::ActorTable& table) -> StepResult {
         Environment& env = flow.work.state.environment;
         std::int32_t& hud_timer = flow.work.state.controller.hud.timer;
         if (env.water_progress >= 0) {
@@ -138,7 +162,11 @@ bool round_clock_runs(const TurnState& turn, const sim::ActorTable& table, bool 
             hud_timer = kHudShort;
         }
         return {};
-    });
+    };
+    // Only a rising water changes the actor table (its waterline); while the
+    // water is still the step needs no copy of it.
+    if (flow.work.state.environment.water_progress < 0) return step(flow.work.actors);
+    return run_step(flow, step);
 }
 
 }  // namespace kx::client::hotseat_match::engine

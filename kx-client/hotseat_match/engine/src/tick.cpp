@@ -1,12 +1,14 @@
 // The tick in its fixed order of steps. The actor table is worked on as a
 // copy that the commit swaps in; the match state and the player controls are
-// worked on in place, with their tick-start copies kept to put back when a
-// step fails. The commit cannot fail.
+// worked on in place, with their tick-start copies (taken only when a step
+// may change them) kept to put back when a step fails. The commit cannot
+// fail.
 #include "kx/client/hotseat_match/engine/tick.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "kx/base/check.hpp"
 #include "kx/sim/constraint_reach.hpp"
@@ -103,24 +105,31 @@ void sum_tool_requests(const RequestJournal& journal, TickOutcome& outcome) {
 }
 
 // Until the tick commits, puts the match state and the player controls back
-// as the tick found them: a failed tick leaves the match as it was.
+// as the tick found them: a failed tick leaves the match as it was. The
+// copies are taken before the first step that may change either, so a tick
+// in which nothing can change them copies neither.
 class TickStartCopies {
 public:
-    explicit TickStartCopies(MatchCore& core) : core_(core) {
-        core_.working_state = core_.state;
-        core_.working_controls = core_.controls;
-    }
+    explicit TickStartCopies(MatchCore& core) : core_(core) {}
     TickStartCopies(const TickStartCopies&) = delete;
     TickStartCopies& operator=(const TickStartCopies&) = delete;
     ~TickStartCopies() {
-        if (committed_) return;
+        if (committed_ || !taken_) return;
         std::swap(core_.state, core_.working_state);
         std::swap(core_.controls, core_.working_controls);
+    }
+    // Called before a step that may change the state or the controls.
+    void before_change() {
+        if (taken_) return;
+        core_.working_state = core_.state;
+        core_.working_controls = core_.controls;
+        taken_ = true;
     }
     void commit() { committed_ = true; }
 
 private:
     MatchCore& core_;
+    bool taken_ = false;
     bool committed_ = false;
 };
 
@@ -134,6 +143,12 @@ LandscapeRef landscape_of(const MatchCore& core) {
 
 void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to) {
     std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(sim::ActorTable));
+}
+
+bool IdleTickPhases::may_change_match_state() const {
+    // Only these phases are known to do nothing; phases built on them may
+    // change anything.
+    return typeid(*this) != typeid(IdleTickPhases);
 }
 
 [[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_idle_actors(sim::ActorTable& actors) {
@@ -177,7 +192,10 @@ void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to) {
     TickOutcome outcome;
     // 3. Pending cheats, only in a local match outside the missions; anywhere
     // else whatever reached the pending byte is dropped unapplied.
-    if (core.cheats_allowed) outcome.applied_cheats = apply_pending_cheats(actors, state);
+    if (core.cheats_allowed && state.lead.pending_cheats != 0) {
+        tick_start.before_change();
+        outcome.applied_cheats = apply_pending_cheats(actors, state);
+    }
 
     // 4. Reset request.
     TickContext context;
@@ -191,9 +209,10 @@ void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to) {
     // 5. Active-kelbo marking.
     if (auto marked = mark_active_kelbo(core, actors, state.turn); !marked) return std::unexpected(marked.error());
 
-    // 6. The request journal, with its copy of the registry.
+    // 6. The request journal, over the match's registry until it changes.
     RequestJournal journal(core.common_registry);
     TickWork work{core, controls, actors, state, journal, context};
+    if (phases.may_change_match_state()) tick_start.before_change();
 
     // 7. Computer player; 8. queue merge.
     auto packets = phases.computer_player(work);
@@ -227,7 +246,10 @@ void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to) {
     sum_tool_requests(journal, outcome);
 
     // 14. Scene tasks of the tick onto the working draw-task tree.
-    if (auto r = attach_scene_task(state.draw_tasks, journal.task_events); !r) return std::unexpected(r.error());
+    if (!journal.task_events.empty()) {
+        tick_start.before_change();
+        if (auto r = attach_scene_task(state.draw_tasks, journal.task_events); !r) return std::unexpected(r.error());
+    }
 
     // 15. Landscape edits.
     std::optional<TerrainPlanes> staged;
@@ -252,7 +274,7 @@ void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to) {
     state.lead.pending_reset = 0;
     std::swap(core.actors, core.working_actors);
     tick_start.commit();
-    core.common_registry = std::move(journal.registry);
+    std::move(journal.registry).commit_to(core.common_registry);
     if (staged) {
         core.terrain = std::move(*staged);
         ++core.landscape_revision;

@@ -1,4 +1,5 @@
-// The turn steps, each under the commit rule of run_step.
+// The turn steps, each under the commit rule of run_step unless it only reads
+// the actor table or leaves it as it was when it fails.
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
 
 #include <algorithm>
@@ -76,18 +77,18 @@ std::string slot_bounds_error(std::string_view name) { return sim::to_string(sim
     return {};
 }
 
+// The event only reads the actor table, so it needs no copy of it.
 [[nodiscard]] StepValue<std::pair<std::int32_t, std::int32_t>> turn_step_actor_event(TurnFlow& flow,
                                                                                      std::uint32_t slot) {
-    return run_step(flow, [&](sim::ActorTable& table) -> StepValue<std::pair<std::int32_t, std::int32_t>> {
-        KX_TRY(check_actor_slot(table, slot));
-        RequestJournal& journal = flow.work.journal;
-        const auto entity = journal.registry.find_actor_entry(static_cast<std::uint8_t>(slot));
-        if (!entity) return std::unexpected("Actor415 has no registered physical identity.");
-        KX_TRY(push_entity_event(journal, *entity));
-        flow.work.controls.slots[slot].pending_event = 0;
-        const auto& w = table.slots[slot].movement.words;
-        return std::pair{static_cast<std::int32_t>(w[W::kX]), static_cast<std::int32_t>(w[W::kY])};
-    });
+    const sim::ActorTable& table = flow.work.actors;
+    KX_TRY(check_actor_slot(table, slot));
+    RequestJournal& journal = flow.work.journal;
+    const auto entity = journal.registry.find_actor_entry(static_cast<std::uint8_t>(slot));
+    if (!entity) return std::unexpected("Actor415 has no registered physical identity.");
+    KX_TRY(push_entity_event(journal, *entity));
+    flow.work.controls.slots[slot].pending_event = 0;
+    const auto& w = table.slots[slot].movement.words;
+    return std::pair{static_cast<std::int32_t>(w[W::kX]), static_cast<std::int32_t>(w[W::kY])};
 }
 
 [[nodiscard]] StepResult turn_step_acknowledge_health(TurnFlow& flow) {
@@ -121,24 +122,24 @@ std::string slot_bounds_error(std::string_view name) { return sim::to_string(sim
     });
 }
 
-[[nodiscard]] StepResult turn_step_actor_control(TurnFlow& flow) {
-    return run_step(flow, [&](sim::ActorTable& table) { return drain(flow, table); });
-}
+// The drain leaves the table as it was when it fails, so it works on the
+// table itself.
+[[nodiscard]] StepResult turn_step_actor_control(TurnFlow& flow) { return drain(flow, flow.work.actors); }
 
+// Reads the actor table only.
 [[nodiscard]] StepResult turn_step_mark_actors(TurnFlow& flow, bool enable, std::uint32_t slot, std::uint32_t value) {
-    return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
-        for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
-            if (table.slots[s].empty()) continue;
-            flow.work.controls.slots[s].mark = enable && s == slot ? value : 0;
-        }
-        return {};
-    });
+    const sim::ActorTable& table = flow.work.actors;
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        if (table.slots[s].empty()) continue;
+        flow.work.controls.slots[s].mark = enable && s == slot ? value : 0;
+    }
+    return {};
 }
 
 [[nodiscard]] StepResult turn_step_actor_control_pair(TurnFlow& flow) {
     // The fall sprites of the drained requests belong to the presentation
     // host of the actor step, which journals none yet.
-    return run_step(flow, [&](sim::ActorTable& table) { return drain(flow, table); });
+    return drain(flow, flow.work.actors);
 }
 
 [[nodiscard]] StepResult turn_step_activate_inventory(TurnFlow& flow, std::uint8_t team) {

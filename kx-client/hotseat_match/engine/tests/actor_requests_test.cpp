@@ -65,6 +65,11 @@ TEST_F(DrainFixture, FailuresNameTheirLabels) {
     EXPECT_EQ(to_string(index.error()), "movement session: invalid match health receipt index");
     EXPECT_EQ(drained[0], 1);                     // slot 0 was drained before
     EXPECT_EQ(table->slots[5].receipt_a[0], 1u);  // slot 5 keeps its receipt
+    // Slot 0's request is in the journal, and the table is as it was.
+    ASSERT_EQ(journal.requests.size(), 1u);
+    EXPECT_EQ(journal.requests[0].owner, 0u);
+    EXPECT_EQ(table->slots[0].message_count(), 1u);
+    EXPECT_EQ(table->slots[0].messages[0].present & 1u, 1u);
 
     RequestJournal cursor_journal(registry);
     cursor_journal.actor_receipts[0] = {0, 1};

@@ -17,6 +17,30 @@ TEST(RequestJournal, StartsFromACopyOfTheRegistry) {
     EXPECT_EQ(journal.journal_bytes(), 0u);
 }
 
+// The journal reads the match's registry until its first change; the commit
+// hands back only a changed registry.
+TEST(RequestJournal, CopiesTheRegistryAtItsFirstChange) {
+    CommonRegistry registry;
+    ASSERT_TRUE(registry.append(RegistryEntity::actor(1)));
+    ASSERT_TRUE(registry.append(RegistryEntity::actor(2)));
+    registry.raise(*registry.slot_of(RegistryEntity::actor(2)));
+    RequestJournal journal(registry);
+    journal.registry.raise(*journal.registry.slot_of(RegistryEntity::actor(2)));  // already rank 0
+    EXPECT_FALSE(journal.registry.changed());
+    CommonRegistry committed = registry;
+    std::move(journal.registry).commit_to(committed);
+    EXPECT_EQ(committed.canonical_words(), registry.canonical_words());
+
+    RequestJournal raising(registry);
+    raising.registry.raise(*raising.registry.slot_of(RegistryEntity::actor(1)));
+    EXPECT_TRUE(raising.registry.changed());
+    EXPECT_EQ(raising.registry.rank(RegistryEntity::actor(1)), 0u);
+    EXPECT_EQ(registry.rank(RegistryEntity::actor(1)), 1u);
+    std::move(raising.registry).commit_to(committed);
+    EXPECT_EQ(committed.rank(RegistryEntity::actor(1)), 0u);
+    EXPECT_EQ(committed.rank(RegistryEntity::actor(2)), 1u);
+}
+
 TEST(RequestJournal, ByteCountPerList) {
     RequestJournal journal{CommonRegistry{}};
     journal.registry_events.resize(1);

@@ -400,6 +400,40 @@ TEST(Tick, TickCounterExhausted) {
     before.expect_unchanged(*core);
 }
 
+// Phases built on the idle ones may change anything: what they changed is
+// put back when the tick fails, as is what the cheats of a tick of the idle
+// phases themselves changed.
+TEST(Tick, FailedTickPutsBackWhatItChanged) {
+    struct ChangingPhases : RecordingPhases {
+        [[nodiscard]] std::expected<void, std::string> run_turn_controller(TickWork& work) override {
+            work.state.turn.phase = 2;
+            work.state.root_hud.write_index += 1;
+            work.controls.slots[0].mark = 7;
+            if (!work.journal.registry.append(RegistryEntity::grave(3, 7))) return std::unexpected("registry");
+            return RecordingPhases::run_turn_controller(work);
+        }
+    };
+    auto core = MatchCore::create(make_teams({2, 2}));
+    const Snapshot before(*core);
+    const auto phase = core->state.turn.phase;
+    ChangingPhases failing;
+    failing.fail_at = "controller";
+    EXPECT_EQ(tick_match(*core, {}, 0, failing).error(), "phase failed");
+    before.expect_unchanged(*core);
+    EXPECT_EQ(core->state.turn.phase, phase);
+    EXPECT_EQ(core->controls.slots[0].mark, 0u);
+
+    // The idle phases change nothing, but the cheats applied before their
+    // step failed do.
+    auto idle = MatchCore::create(local_start(make_teams({2, 2})));
+    idle->state.lead.pending_cheats = (1u << 4) | (1u << 2);
+    idle->actors->set_tick_counter(UINT64_MAX);
+    const Snapshot idle_before(*idle);
+    EXPECT_EQ(tick_match(*idle, {}, 0).error(), "movement session tick exhausted");
+    idle_before.expect_unchanged(*idle);
+    EXPECT_EQ(idle->state.crates.special_owed, 0u);
+}
+
 TEST(ErrorContexts, ParkedTextWinsOverBoundsLabel) {
     auto core = MatchCore::create(make_teams({1, 1}));
     RecordingPhases phases;

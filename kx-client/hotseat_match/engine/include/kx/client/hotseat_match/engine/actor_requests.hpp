@@ -15,8 +15,9 @@ namespace kx::client::hotseat_match::engine {
 
 inline constexpr std::size_t kMaxHealthReceipts = 0x40000;
 
-// Stops at the first failure: earlier slots are drained, the failing slot
-// and later ones keep their messages.
+// Stops at the first failure: the earlier slots' requests and receipts are in
+// the journal (and marked in `drained`), and the table is left as it was; its
+// queues are cleared only when every slot was taken.
 [[nodiscard]] std::expected<void, sim::MovementSessionError> drain_actor_requests(
     RequestJournal& journal, sim::ActorTable& actors, std::array<std::uint8_t, sim::kActorSlots>& drained);
 

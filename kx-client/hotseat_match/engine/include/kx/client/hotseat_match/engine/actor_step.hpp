@@ -230,10 +230,9 @@ struct ActorStepReport {
     bool actors_removed = false;
 };
 
-// Scratch tables reused from tick to tick.
+// The scratch table and lists reused from tick to tick.
 struct ActorStepScratch {
     std::unique_ptr<sim::ActorTable> working = std::make_unique<sim::ActorTable>();
-    std::unique_ptr<sim::ActorTable> world = std::make_unique<sim::ActorTable>();
     std::vector<sim::ObstacleBody> obstacles;
     std::vector<sim::RegistryBody> bodies;
 };

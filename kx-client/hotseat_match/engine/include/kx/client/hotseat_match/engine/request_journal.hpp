@@ -1,8 +1,10 @@
 // The per-tick journal of everything the steps of a tick want to change
 // outside the actor table: registry and task events, actor requests, health
-// receipts, fire effects, sound cues and entity effects. It carries its own
-// working copy of the registry, so registrations made during the tick are
-// visible to later steps without touching MatchCore before the commit. One
+// receipts, fire effects, sound cues and entity effects. Registrations made
+// during the tick go to the journal's own copy of the registry, taken at the
+// first change, so later steps see them without MatchCore being touched
+// before the commit, and a tick that changes no registration copies nothing.
+// One
 // byte budget bounds the whole journal, so a runaway tick ends with an error
 // instead of exhausting memory.
 #pragma once
@@ -13,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kx/client/hotseat_match/engine/common_registry.hpp"
@@ -97,6 +100,49 @@ struct EntityEffect {
     std::array<std::uint32_t, 5> payload{};
 };
 
+// The registry as the steps of a tick see it: the match's own until the
+// first change, then the journal's copy of it, which the commit takes over.
+// Raising the entry that already has rank 0 changes nothing and takes no
+// copy.
+class JournalRegistry {
+public:
+    // Reads `committed`, which must outlive the journal and stay unchanged.
+    explicit JournalRegistry(const CommonRegistry& committed) : committed_(&committed) {}
+    // Owns `registry` from the start.
+    explicit JournalRegistry(CommonRegistry&& registry) : own_(std::move(registry)) {}
+
+    const CommonRegistry& view() const { return own_ ? *own_ : *committed_; }
+    operator const CommonRegistry&() const { return view(); }  // NOLINT(google-explicit-constructor)
+    // Whether the journal holds a registry of its own (a change was made).
+    bool changed() const { return own_.has_value(); }
+    // The commit: the journal's registry replaces `registry` when the tick
+    // changed it.
+    void commit_to(CommonRegistry& registry) && {
+        if (own_) registry = std::move(*own_);
+    }
+
+    [[nodiscard]] std::expected<std::uint16_t, std::string> append(const RegistryEntity& key);
+    void raise(std::uint16_t slot);
+    [[nodiscard]] std::expected<void, std::string> remove(const RegistryEntity& key);
+
+    std::optional<std::uint32_t> rank(const RegistryEntity& key) const { return view().rank(key); }
+    std::optional<std::uint16_t> slot_of(const RegistryEntity& key) const { return view().slot_of(key); }
+    std::vector<std::uint32_t> canonical_words() const { return view().canonical_words(); }
+    std::optional<RegistryEntity> find_actor_entry(std::uint8_t actor_slot) const {
+        return view().find_actor_entry(actor_slot);
+    }
+    std::uint32_t live() const { return view().live(); }
+    std::uint32_t free_count() const { return view().free_count(); }
+    std::size_t slot_count() const { return view().slot_count(); }
+    const std::optional<RegistryEntry>& entry(std::uint16_t slot) const { return view().entry(slot); }
+
+private:
+    CommonRegistry& own();
+
+    const CommonRegistry* committed_ = nullptr;
+    std::optional<CommonRegistry> own_;
+};
+
 class RequestJournal {
 public:
     static constexpr std::size_t kByteBudget = 33'554'432;
@@ -119,14 +165,17 @@ public:
         EntityEffects,
     };
 
+    // The journal reads `registry` until its first registry change; the
+    // registry must outlive the journal and stay unchanged while it lives.
     explicit RequestJournal(const CommonRegistry& registry) : registry(registry) {}
+    explicit RequestJournal(CommonRegistry&& registry) : registry(std::move(registry)) {}
 
     std::size_t journal_bytes() const;
     // True when the journal is open, the added bytes fit the budget and the
     // list's own count bound (task events, requests) is not yet reached.
     bool budget_allows(std::size_t added_bytes, List list) const;
 
-    CommonRegistry registry;
+    JournalRegistry registry;
     std::vector<RegistryEvent> registry_events;
     std::vector<TaskOperation> task_events;
     std::vector<JournalRequest> requests;

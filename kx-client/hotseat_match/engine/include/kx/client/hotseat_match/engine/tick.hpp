@@ -163,6 +163,9 @@ public:
     // staged planes that replace the match's, or none.
     [[nodiscard]] virtual std::expected<std::optional<TerrainPlanes>, std::string> stage_terrain_edits(
         TickWork& work) = 0;
+    // Whether the phases may change the match state or the player controls.
+    // The tick keeps tick-start copies of both only when they may change.
+    virtual bool may_change_match_state() const { return true; }
 };
 
 // The frame of the actor step that holds even when nothing acts: the tick
@@ -183,6 +186,9 @@ public:
     [[nodiscard]] std::expected<std::optional<TerrainPlanes>, std::string> stage_terrain_edits(TickWork&) override {
         return std::nullopt;
     }
+    // False for these phases themselves, which change neither; true for any
+    // phases derived from them.
+    bool may_change_match_state() const override;
 };
 
 [[nodiscard]] std::expected<TickOutcome, std::string> tick_match(MatchCore& core,

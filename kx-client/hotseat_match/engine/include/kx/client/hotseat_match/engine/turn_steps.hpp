@@ -1,8 +1,9 @@
 // The small steps through which the turn flow (controller, turn start,
-// retirement, round environment) changes a match. Every step copies the
-// actor table with its shared words into one reused buffer, changes the copy
-// and writes it back only when it succeeded, so a failed step leaves the
-// slots and the random source as they were.
+// retirement, round environment) changes a match. A failed step leaves the
+// slots and the random source as they were: a step that may change the actor
+// table copies it with its shared words into one reused buffer, changes the
+// copy and writes it back only when it succeeded; a step that only reads the
+// table, or fails before it changes it, works on the table itself.
 //
 // What the steps call of parts the engine does not hold yet (crate
 // production, the sudden-death and water-rise effects on the world, the
