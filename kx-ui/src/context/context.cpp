@@ -23,8 +23,36 @@ Context::Context() : state_(std::make_shared<State>()) {}
 
 Context Context::placeholder() { return Context(std::shared_ptr<State>()); }
 
-std::uint64_t Context::cumulative_frame_nr() const { return state_->frame.lock()->frame_nr; }
-std::uint64_t Context::cumulative_pass_nr() const { return state_->frame.lock()->pass_nr; }
+constinit thread_local const Context::State* t_widget_hold = nullptr;
+
+WidgetLock::WidgetLock(const Context& ctx) {
+    Context::State& s = ctx.state();
+    if (t_widget_hold == &s) return;
+    // The guards go into the state while both locks are held, and leave it the
+    // same way (see release), so no other thread ever sees them change.
+    MemoryGuard mem = s.memory.lock();
+    FrameGuard fs = s.frame.lock();
+    s.held_memory.emplace(std::move(mem));
+    s.held_frame.emplace(std::move(fs));
+    outer_ = t_widget_hold;
+    t_widget_hold = &s;
+    state_ = &s;
+}
+
+void WidgetLock::release() {
+    if (state_ == nullptr) return;
+    t_widget_hold = outer_;
+    MemoryGuard mem = std::move(*state_->held_memory);
+    FrameGuard fs = std::move(*state_->held_frame);
+    state_->held_frame.reset();
+    state_->held_memory.reset();
+    state_ = nullptr;
+    fs.unlock();
+    mem.unlock();
+}
+
+std::uint64_t Context::cumulative_frame_nr() const { return lock_frame(*state_)->frame_nr; }
+std::uint64_t Context::cumulative_pass_nr() const { return lock_frame(*state_)->pass_nr; }
 
 float Context::native_pixels_per_point() const { return *state_->native_pixels_per_point.lock(); }
 
@@ -45,37 +73,37 @@ void Context::set_accessibility_active(bool active) const { *state_->accessibili
 
 Painter Context::layer_painter(LayerId layer) const { return Painter(*this, layer, content_rect()); }
 
-std::size_t Context::add_shape(LayerId layer, Rect clip, Shape shape) const {
-    auto fs = state_->frame.lock();
+std::size_t Context::add_shape(LayerId layer, Rect clip, Shape&& shape) const {
+    auto fs = lock_frame(*state_);
     fs->shapes.emplace_back(std::piecewise_construct, std::forward_as_tuple(layer),
                             std::forward_as_tuple(clip, std::move(shape)));
     return fs->shapes.size() - 1;
 }
 
-void Context::set_shape(std::size_t index, Shape shape) const {
-    auto fs = state_->frame.lock();
+void Context::set_shape(std::size_t index, Shape&& shape) const {
+    auto fs = lock_frame(*state_);
     if (index < fs->shapes.size()) fs->shapes[index].second.shape = std::move(shape);
 }
 
 void Context::request_repaint_after(Duration delay) const {
-    auto fs = state_->frame.lock();
+    auto fs = lock_frame(*state_);
     fs->repaint_delay = std::min(fs->repaint_delay, delay);
 }
 
-void Context::set_hover_cursor(Id id, CursorIcon cursor) const { state_->frame.lock()->hover_cursor = {id, cursor}; }
-void Context::set_cursor_wait() const { state_->frame.lock()->wait_cursor = true; }
-void Context::copy_text(std::string text) const { state_->frame.lock()->copied_text = std::move(text); }
+void Context::set_hover_cursor(Id id, CursorIcon cursor) const { lock_frame(*state_)->hover_cursor = {id, cursor}; }
+void Context::set_cursor_wait() const { lock_frame(*state_)->wait_cursor = true; }
+void Context::copy_text(std::string text) const { lock_frame(*state_)->copied_text = std::move(text); }
 void Context::send_viewport_cmd(ViewportCommand command) const {
-    state_->frame.lock()->viewport_commands.push_back(std::move(command));
+    lock_frame(*state_)->viewport_commands.push_back(std::move(command));
 }
-void Context::request_another_pass() const { state_->frame.lock()->another_pass = true; }
+void Context::request_another_pass() const { lock_frame(*state_)->another_pass = true; }
 bool Context::another_pass_requested() const {
-    auto fs = state_->frame.lock();
+    auto fs = lock_frame(*state_);
     return fs->another_pass && fs->pass_in_frame < *state_->max_passes.lock();
 }
 
 void Context::with_memory(const std::function<void(Memory&)>& f) const {
-    auto mem = state_->memory.lock();
+    auto mem = lock_memory(*state_);
     f(*mem);
 }
 void Context::with_typed_values(const std::function<void(TypedValues&)>& f) const {
@@ -91,7 +119,7 @@ void Context::begin_frame(RawInput raw) const {
     state_->input.lock()->begin_frame(std::move(raw));
     std::optional<LayerId> modal;
     {
-        auto mem = state_->memory.lock();
+        auto mem = lock_memory(*state_);
         mem->focus_at_frame_start = mem->focus;
         if (mem->focus_request) mem->focus = *std::exchange(mem->focus_request, std::nullopt);
         mem->previous_focus_order = mem->focus_order.ids();
@@ -99,7 +127,7 @@ void Context::begin_frame(RawInput raw) const {
         modal = std::exchange(mem->modal_layer, std::nullopt);
     }
     {
-        auto fs = state_->frame.lock();
+        auto fs = lock_frame(*state_);
         ++fs->frame_nr;
         fs->pass_in_frame = 0;
         fs->prev_responses.swap(fs->responses);
@@ -124,7 +152,7 @@ void Context::begin_frame(RawInput raw) const {
         if (!backward) forward = in->count_and_consume_key(Modifiers::none(), Key::Tab) > 0;
     }
     if (!backward && !forward) return;
-    auto mem = state_->memory.lock();
+    auto mem = lock_memory(*state_);
     const std::vector<Id>& order = mem->previous_focus_order;
     if (order.empty()) return;
     const std::size_t n = order.size();
@@ -142,11 +170,11 @@ void Context::begin_frame(RawInput raw) const {
 void Context::begin_pass() const {
     const bool record_tree = accessibility_active();
     {
-        auto mem = state_->memory.lock();
+        auto mem = lock_memory(*state_);
         mem->focus_order.clear();
         mem->modal_layer.reset();
     }
-    auto fs = state_->frame.lock();
+    auto fs = lock_frame(*state_);
     if (fs->pass_in_frame > 0) {
         fs->prev_floating_areas = std::move(fs->floating_areas);
         fs->floating_areas.clear();
@@ -172,8 +200,8 @@ void Context::begin_pass() const {
 }
 
 void Context::end_pass() const {
-    auto mem = state_->memory.lock();
-    auto fs = state_->frame.lock();
+    auto mem = lock_memory(*state_);
+    auto fs = lock_frame(*state_);
     // A modal layer of the previous frame that no one declared this pass has
     // closed: run another pass without it, and drop the input that closed it so
     // nothing beneath reacts to the same click.
@@ -202,8 +230,8 @@ FrameOutput Context::end_frame() const {
     FrameOutput out;
     out.pixels_per_point = pixels_per_point();
     const bool want_tree = accessibility_active();
-    auto mem = state_->memory.lock();
-    auto fs = state_->frame.lock();
+    auto mem = lock_memory(*state_);
+    auto fs = lock_frame(*state_);
 
     // Layer order classes in ascending order, each in the order its shapes
     // were added: a stable counting sort over the 8-bit class.
@@ -255,7 +283,7 @@ void Context::reuse_output(FrameOutput&& output) const {
     std::vector<std::pair<Id, AccessNode>> nodes;
     if (output.accessibility_update) nodes = std::move(output.accessibility_update->nodes);
     nodes.clear();
-    auto fs = state_->frame.lock();
+    auto fs = lock_frame(*state_);
     if (shapes.capacity() > fs->spare_shapes.capacity()) fs->spare_shapes = std::move(shapes);
     if (nodes.capacity() > fs->spare_nodes.capacity()) fs->spare_nodes = std::move(nodes);
 }

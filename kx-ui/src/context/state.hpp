@@ -95,9 +95,21 @@ struct Context::State {
     Guarded<UiScaleState> ui_scale{LockRank::UiScale};
     Guarded<bool> accessibility_active{LockRank::Accessibility, false};
     Guarded<std::shared_ptr<const Fonts>> fonts;
+    // The owning guards of a widget's hold (WidgetLock). Only the thread that
+    // holds the two locks touches them.
+    std::optional<MemoryGuard> held_memory;
+    std::optional<FrameGuard> held_frame;
 
     State();
 };
+
+// The state whose memory and frame locks this thread's widget hold has, if any.
+extern constinit thread_local const Context::State* t_widget_hold;
+
+// The memory and the frame of a context: borrowed from this thread's widget
+// hold when it has them, else locked here.
+inline MemoryGuard lock_memory(Context::State& s) { return t_widget_hold == &s ? s.memory.borrow() : s.memory.lock(); }
+inline FrameGuard lock_frame(Context::State& s) { return t_widget_hold == &s ? s.frame.borrow() : s.frame.lock(); }
 
 // Helpers that run with locks already held; the guards say which.
 bool layer_is_topmost_at(const FrameGuard& fs, LayerId layer, Pos2 point);

@@ -64,7 +64,7 @@ std::shared_ptr<const Galley> layout_button_label(WidgetText&& text, Ui& ui, std
         LayoutJob job = *galley->job;
         job.wrap.max_width = budget;
         job.wrap.break_anywhere = true;
-        galley = ui.ctx().fonts()->layout_job(std::move(job));
+        galley = ui.fonts().layout_job(std::move(job));
     }
     return galley;
 }
@@ -138,7 +138,7 @@ Response button_ui(Button&& self, Ui& ui, bool register_info) {
     const float available = std::max(ui.next_size() ? ui.next_size()->x : ui.available_width(), 0.0f);
     const float budget = std::max(available - 2.0f * padding.x - icon_w - icon_gap, 1.0f);
     const std::optional<Color32> own_colour = text.colour;
-    const std::shared_ptr<const Galley> galley = layout_button_label(std::move(text), ui, mode, budget);
+    std::shared_ptr<const Galley> galley = layout_button_label(std::move(text), ui, mode, budget);
 
     Vec2 size{icon_w + icon_gap + galley->size().x + 2.0f * padding.x,
               std::max(galley->size().y, icon_w) + 2.0f * padding.y};
@@ -149,7 +149,9 @@ Response button_ui(Button&& self, Ui& ui, bool register_info) {
     const Id auto_id = ui.take_auto_id();
     const Id widget_id = id.value_or(auto_id);
     const Rect rect = ui.reserve(size);
-    Response response = ui.interact(rect, widget_id, Sense::clickable());
+    // The interaction, painting and registration under one hold of the frame.
+    WidgetLock hold(ui.ctx());
+    Response response = ui.interact_only(rect, widget_id, Sense::clickable());
     const bool focused = response.has_focus();
     const WidgetVisuals& state_visuals =
         style.interact_visuals(response.interactive, response.pointer_down, response.hovered || focused);
@@ -168,14 +170,16 @@ Response button_ui(Button&& self, Ui& ui, bool register_info) {
     }
 
     const Color32 text_colour = own_colour.value_or(style.text_color());
-    painter.galley({rect.min.x + padding.x + icon_w + icon_gap, rect.center().y - galley->size().y / 2.0f}, galley,
-                   text_colour);
+    const Pos2 text_pos{rect.min.x + padding.x + icon_w + icon_gap, rect.center().y - galley->size().y / 2.0f};
+    painter.galley(text_pos, std::move(galley), text_colour);
 
     if (register_info) {
         WidgetInfo info = WidgetInfo::labelled(WidgetType::Button, response.interactive, std::move(label));
         if (toggle) info.selected = selected;
         ui.ctx().register_widget(response.id, rect, std::move(info));
     }
+    hold.release();
+    ui.reveal_if_asked(response);
     return response;
 }
 

@@ -13,10 +13,9 @@ std::shared_ptr<const Galley> WidgetText::into_galley(const Ui& ui, std::uint8_t
     const Style& style = ui.style();
     FontId font = style.widget_font(text_style, size, fallback);
     const Color32 color = colour.value_or(style.text_color());
-    const auto fonts = ui.ctx().fonts();
-    if (wrap_mode == kWrapModeWrap)
-        return fonts->layout(std::move(text), std::move(font), color, std::max(width, 1.0f));
-    return fonts->layout_no_wrap(std::move(text), std::move(font), color);
+    const Fonts& fonts = ui.fonts();
+    if (wrap_mode == kWrapModeWrap) return fonts.layout(std::move(text), std::move(font), color, std::max(width, 1.0f));
+    return fonts.layout_no_wrap(std::move(text), std::move(font), color);
 }
 
 }  // namespace kx::ui
