@@ -25,6 +25,11 @@ Context Context::placeholder() { return Context(std::shared_ptr<State>()); }
 
 constinit thread_local const Context::State* t_widget_hold = nullptr;
 
+namespace {
+// Every this many frames, kept labels unused in the frame before are dropped.
+constexpr std::uint64_t kKeptLabelSweep = 32;
+}  // namespace
+
 WidgetLock::WidgetLock(const Context& ctx) {
     Context::State& s = ctx.state();
     if (t_widget_hold == &s) return;
@@ -85,6 +90,33 @@ void Context::set_shape(std::size_t index, Shape&& shape) const {
     if (index < fs->shapes.size()) fs->shapes[index].second.shape = std::move(shape);
 }
 
+std::shared_ptr<const Galley> kept_label(FrameState& fs, Id id, const Fonts& fonts, std::string_view text,
+                                         const FontId& font, Color32 colour, float width) {
+    if (fs.label_fonts.get() != &fonts) return nullptr;
+    const auto it = fs.kept_labels.find(id);
+    if (it == fs.kept_labels.end()) return nullptr;
+    KeptLabel& k = it->second;
+    if (k.width != width || k.colour != colour || k.text != text || !(k.font == font)) return nullptr;
+    k.frame_nr = fs.frame_nr;
+    return k.galley;
+}
+
+void keep_label(FrameState& fs, Id id, const std::shared_ptr<const Fonts>& fonts, std::string_view text,
+                const FontId& font, Color32 colour, float width, std::shared_ptr<const Galley> galley) {
+    if (fs.label_fonts != fonts) {
+        // Other fonts lay text out differently: nothing kept holds for them.
+        fs.kept_labels.clear();
+        fs.label_fonts = fonts;
+    }
+    KeptLabel& k = fs.kept_labels[id];
+    k.text.assign(text);
+    k.font = font;
+    k.colour = colour;
+    k.width = width;
+    k.galley = std::move(galley);
+    k.frame_nr = fs.frame_nr;
+}
+
 void Context::request_repaint_after(Duration delay) const {
     auto fs = lock_frame(*state_);
     fs->repaint_delay = std::min(fs->repaint_delay, delay);
@@ -129,6 +161,11 @@ void Context::begin_frame(RawInput raw) const {
     {
         auto fs = lock_frame(*state_);
         ++fs->frame_nr;
+        // Labels no widget showed in the last frame go, a few frames at a time.
+        if (fs->frame_nr % kKeptLabelSweep == 0) {
+            const std::uint64_t recent = fs->frame_nr - 1;
+            fs->kept_labels.erase_if([&](const auto& e) { return e.second.frame_nr < recent; });
+        }
         fs->pass_in_frame = 0;
         fs->prev_responses.swap(fs->responses);
         fs->responses.clear();

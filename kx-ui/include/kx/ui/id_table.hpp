@@ -73,6 +73,11 @@ public:
         return true;
     }
     void erase(const_iterator it) { erase(it->first); }
+    // Erases every entry the predicate picks; the others keep their order.
+    template <class Pred>
+    void erase_if(Pred pick) {
+        if (std::erase_if(entries_, pick) != 0) reindex();
+    }
 
     // Empties the table and keeps its capacity.
     void clear() {

@@ -84,6 +84,7 @@ public:
     const Style& style() const { return *style_; }
     // The context's fonts as this region found them when it was created.
     const Fonts& fonts() const { return *fonts_; }
+    const std::shared_ptr<const Fonts>& shared_fonts() const { return fonts_; }
     const std::shared_ptr<const Style>& shared_style() const { return style_; }
     void set_style(std::shared_ptr<const Style> style) { style_ = std::move(style); }
     Id id() const { return id_; }
