@@ -37,8 +37,10 @@ WidgetLock::WidgetLock(const Context& ctx) {
     // same way (see release), so no other thread ever sees them change.
     MemoryGuard mem = s.memory.lock();
     FrameGuard fs = s.frame.lock();
+    InputGuard in = s.input.lock();
     s.held_memory.emplace(std::move(mem));
     s.held_frame.emplace(std::move(fs));
+    s.held_input.emplace(std::move(in));
     outer_ = t_widget_hold;
     t_widget_hold = &s;
     state_ = &s;
@@ -49,9 +51,12 @@ void WidgetLock::release() {
     t_widget_hold = outer_;
     MemoryGuard mem = std::move(*state_->held_memory);
     FrameGuard fs = std::move(*state_->held_frame);
+    InputGuard in = std::move(*state_->held_input);
+    state_->held_input.reset();
     state_->held_frame.reset();
     state_->held_memory.reset();
     state_ = nullptr;
+    in.unlock();
     fs.unlock();
     mem.unlock();
 }
@@ -70,8 +75,8 @@ void Context::set_style(std::shared_ptr<const Style> style) const { *state_->sty
 std::shared_ptr<const Fonts> Context::fonts() const { return *state_->fonts.lock(); }
 void Context::set_fonts(std::shared_ptr<const Fonts> fonts) const { *state_->fonts.lock() = std::move(fonts); }
 
-Rect Context::content_rect() const { return state_->input.lock()->screen_rect; }
-std::uint64_t Context::max_texture_side() const { return state_->input.lock()->max_texture_side; }
+Rect Context::content_rect() const { return lock_input(*state_)->screen_rect; }
+std::uint64_t Context::max_texture_side() const { return lock_input(*state_)->max_texture_side; }
 std::uint64_t Context::max_passes() const { return *state_->max_passes.lock(); }
 bool Context::accessibility_active() const { return *state_->accessibility_active.lock(); }
 void Context::set_accessibility_active(bool active) const { *state_->accessibility_active.lock() = active; }
@@ -143,12 +148,12 @@ void Context::with_typed_values(const std::function<void(TypedValues&)>& f) cons
     f(*v);
 }
 void Context::with_input(const std::function<void(InputState&)>& f) const {
-    auto in = state_->input.lock();
+    auto in = lock_input(*state_);
     f(*in);
 }
 
 void Context::begin_frame(RawInput raw) const {
-    state_->input.lock()->begin_frame(std::move(raw));
+    lock_input(*state_)->begin_frame(std::move(raw));
     std::optional<LayerId> modal;
     {
         auto mem = lock_memory(*state_);
@@ -184,7 +189,7 @@ void Context::begin_frame(RawInput raw) const {
     bool backward = false;
     bool forward = false;
     {
-        auto in = state_->input.lock();
+        auto in = lock_input(*state_);
         backward = in->count_and_consume_key(Modifiers::shift_only(), Key::Tab) > 0;
         if (!backward) forward = in->count_and_consume_key(Modifiers::none(), Key::Tab) > 0;
     }
@@ -247,7 +252,7 @@ void Context::end_pass() const {
         fs->prev_modal_layer.reset();
         fs->another_pass = true;
         fs->repaint_delay = Duration::zero();
-        state_->input.lock()->clear_transient();
+        lock_input(*state_)->clear_transient();
         for (const auto& [id, enabled] : fs->enabled) {
             if (!enabled) continue;
             auto it = fs->responses.find(id);
@@ -301,7 +306,7 @@ FrameOutput Context::end_frame() const {
         if (r != nullptr && r->interactive) out.cursor = fs->hover_cursor->second;
     }
     {
-        auto in = state_->input.lock();
+        auto in = lock_input(*state_);
         if (!in->button_down(PointerButton::Primary)) fs->pointer_owner.reset();
     }
     if (want_tree) {

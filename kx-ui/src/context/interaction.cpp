@@ -76,7 +76,7 @@ Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense s
                                  const std::vector<ScrollAncestor>& ancestors) const {
     auto mem = lock_memory(*state_);
     auto fs = lock_frame(*state_);
-    auto in = state_->input.lock();
+    auto in = lock_input(*state_);
 
     if (parent != id && fs->record_tree) place_accessible_node(*fs, id, parent);
     if (ancestors.empty()) {
@@ -202,7 +202,7 @@ void Context::set_modal_layer(LayerId layer) const {
 
 void Context::set_closed_modal_layer(LayerId layer) const { lock_frame(*state_)->closed_modal_layer = layer; }
 
-void Context::clear_transient_input() const { state_->input.lock()->clear_transient(); }
+void Context::clear_transient_input() const { lock_input(*state_)->clear_transient(); }
 
 std::optional<Response> Context::read_response(Id id) const {
     auto fs = lock_frame(*state_);

@@ -111,20 +111,22 @@ struct Context::State {
     Guarded<bool> accessibility_active{LockRank::Accessibility, false};
     Guarded<std::shared_ptr<const Fonts>> fonts;
     // The owning guards of a widget's hold (WidgetLock). Only the thread that
-    // holds the two locks touches them.
+    // holds the locks touches them.
     std::optional<MemoryGuard> held_memory;
     std::optional<FrameGuard> held_frame;
+    std::optional<InputGuard> held_input;
 
     State();
 };
 
-// The state whose memory and frame locks this thread's widget hold has, if any.
+// The state whose memory, frame and input locks this thread's widget hold has, if any.
 extern constinit thread_local const Context::State* t_widget_hold;
 
-// The memory and the frame of a context: borrowed from this thread's widget
-// hold when it has them, else locked here.
+// The memory, the frame and the input of a context: borrowed from this
+// thread's widget hold when it has them, else locked here.
 inline MemoryGuard lock_memory(Context::State& s) { return t_widget_hold == &s ? s.memory.borrow() : s.memory.lock(); }
 inline FrameGuard lock_frame(Context::State& s) { return t_widget_hold == &s ? s.frame.borrow() : s.frame.lock(); }
+inline InputGuard lock_input(Context::State& s) { return t_widget_hold == &s ? s.input.borrow() : s.input.lock(); }
 
 // The label `id` kept for exactly this text, font, colour and width from
 // `fonts`, else null; keep_label records one.

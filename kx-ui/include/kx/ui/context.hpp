@@ -204,8 +204,8 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Holds a context's memory and frame locks while one widget interacts,
-// paints and registers: the context's calls on this thread take neither lock
+// Holds a context's memory, frame and input locks while one widget interacts,
+// paints and registers: the context's calls on this thread take none of them
 // again until the hold ends, so a widget locks them once instead of once per
 // call. A hold inside another hold of the same context on the same thread
 // leaves the outer one in charge. Work that takes a lock of lower rank (typed
