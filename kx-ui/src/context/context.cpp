@@ -33,7 +33,7 @@ constexpr std::uint64_t kKeptLabelSweep = 32;
 WidgetLock::WidgetLock(const Context& ctx) {
     Context::State& s = ctx.state();
     if (t_widget_hold == &s) return;
-    // The guards go into the state while both locks are held, and leave it the
+    // The guards go into the state while all three locks are held, and leave it the
     // same way (see release), so no other thread ever sees them change.
     MemoryGuard mem = s.memory.lock();
     FrameGuard fs = s.frame.lock();
