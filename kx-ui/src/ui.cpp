@@ -28,6 +28,7 @@ Ui Ui::create(Context ctx, Id id, UiOptions options) {
     }
     ui.layer_ = layer;
     ui.style_ = ctx.style();
+    ui.fonts_ = ctx.fonts();
     ui.max_rect_ = max_rect;
     ui.clip_rect_ = max_rect;
     ui.min_rect_ = Rect{max_rect.min, max_rect.min};
@@ -73,6 +74,7 @@ Ui Ui::new_child(UiOptions options) {
     child_options.disabled = options.disabled;
     Ui child = create(ctx_, auto_id, child_options);
     child.style_ = style_;
+    child.fonts_ = fonts_;
     child.enabled_ = child.enabled_ && enabled_;
     child.clip_rect_ = clip_rect_;
     child.painter_ = Painter(ctx_, layer, clip_rect_);
@@ -152,15 +154,21 @@ bool Ui::scroll_into_view_requested(Id id) const {
 }
 
 Response Ui::interact(Rect rect, Id id, Sense sense) {
-    Response r = ctx_.interact_under(id_, rect, clip_rect_, id, sense, enabled_, layer_, scroll_ancestors_);
-    // Focus moved here (by Tab, say): bring the widget into view.
-    if (r.gained_focus && !scroll_ancestors_.empty()) {
-        request_scroll_into_view(ctx_, rect, kAlignNone, scroll_ancestors_);
-    } else if (!scroll_ancestors_.empty() && scroll_into_view_requested(id)) {
-        // The screen reader asked to see this widget.
-        request_scroll_into_view(ctx_, rect, kAlignNone, scroll_ancestors_);
-    }
+    Response r = interact_only(rect, id, sense);
+    reveal_if_asked(r);
     return r;
+}
+
+Response Ui::interact_only(Rect rect, Id id, Sense sense) const {
+    return ctx_.interact_under(id_, rect, clip_rect_, id, sense, enabled_, layer_, scroll_ancestors_);
+}
+
+void Ui::reveal_if_asked(const Response& r) {
+    if (scroll_ancestors_.empty()) return;
+    // Focus moved here (by Tab, say), or the screen reader asked to see this
+    // widget: bring it into view.
+    if (r.gained_focus || scroll_into_view_requested(r.id))
+        request_scroll_into_view(ctx_, r.rect, kAlignNone, scroll_ancestors_);
 }
 
 void Ui::set_clip_rect(Rect rect) {

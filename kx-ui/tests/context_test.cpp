@@ -1,3 +1,7 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "kx/ui/context/lock.hpp"
@@ -182,7 +186,51 @@ TEST(Context, TypedValuesSurviveFrames) {
     EXPECT_EQ(got, "12");
 }
 
+TEST(WidgetLock, OneHoldServesAWidgetsCallsAndKeepsOtherThreadsOut) {
+    FrameHarness h;
+    const Id a = Id::make("a");
+    std::atomic<bool> other_done{false};
+    FrameOutput out = h.run({testing::press({5, 5}), testing::release({5, 5})}, [&](const Context& ctx, int pass) {
+        if (pass > 0) return;
+        WidgetLock hold(ctx);
+        { WidgetLock inner(ctx); }  // the outer hold serves, and stays
+        const Response r = widget(ctx, a, {{0, 0}, {10, 10}});
+        EXPECT_TRUE(r.clicked);
+        EXPECT_TRUE(r.has_focus());
+        ctx.add_shape(kRoot, testing::kScreen, Shape::circle_filled({1, 0}, 1, Color32::kWhite));
+        ctx.register_widget(a, r.rect, WidgetInfo::labelled(WidgetType::Button, true, "A"));
+        ctx.with_memory([&](Memory& m) { EXPECT_EQ(m.focus, a); });
+        std::thread other([&] {
+            (void)ctx.focused();
+            other_done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(other_done);
+        hold.release();
+        other.join();
+        EXPECT_TRUE(other_done);
+        hold.release();  // a second time does nothing
+        EXPECT_EQ(ctx.focused(), a);
+    });
+    EXPECT_EQ(out.shapes.size(), 1u);
+    ASSERT_FALSE(out.events.empty());
+    EXPECT_EQ(out.events[0].kind, OutputEvent::Kind::Clicked);
+    EXPECT_EQ(out.events[0].info.label, "A");
+}
+
 #ifndef NDEBUG
+TEST(WidgetLock, ALowerRankUnderTheHoldThrowsAndTheHoldStillEnds) {
+    const Context ctx;
+    {
+        WidgetLock hold(ctx);
+        EXPECT_THROW(ctx.with_typed_values([](TypedValues&) {}), LockOrderError);
+        EXPECT_TRUE(lock_check::held(LockRank::FrameState));
+    }
+    EXPECT_FALSE(lock_check::held(LockRank::Memory));
+    EXPECT_FALSE(lock_check::held(LockRank::FrameState));
+    EXPECT_NO_THROW(ctx.with_typed_values([](TypedValues&) {}));
+}
+
 TEST(LockOrder, ReentryThrowsInsteadOfDeadlocking) {
     const Context ctx;
     EXPECT_THROW(ctx.with_memory([&](Memory&) { (void)ctx.focused(); }), LockOrderError);

@@ -62,6 +62,29 @@ TEST(Id, PiecewiseHashingEqualsOneMessage) {
     }
 }
 
+TEST(Id, NumbersHashAsTheirLittleEndianBytesAtEveryOffset) {
+    // A number item lands at any position within the pending word.
+    const std::uint64_t n = 0x0807060504030201ULL;
+    const std::uint8_t le_bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (std::size_t lead = 0; lead < 8; ++lead) {
+        const std::string prefix(lead, 'p');
+        for (std::size_t width : {1u, 2u, 4u, 8u}) {
+            IdHasher items;
+            items.bytes(prefix.data(), prefix.size());
+            if (width == 1) items.item(static_cast<std::uint8_t>(n));
+            if (width == 2) items.item(static_cast<std::uint16_t>(n));
+            if (width == 4) items.item(static_cast<std::uint32_t>(n));
+            if (width == 8) items.item(n);
+            items.item(std::uint64_t{n});  // and a second one after it
+            IdHasher raw;
+            raw.bytes(prefix.data(), prefix.size());
+            raw.bytes(le_bytes, width);
+            raw.bytes(le_bytes, 8);
+            EXPECT_EQ(items.finish(), raw.finish()) << lead << " " << width;
+        }
+    }
+}
+
 TEST(Id, ZeroAndOneBecomeOne) {
     EXPECT_EQ(Id::from_hash(0).value(), 1u);
     EXPECT_EQ(Id::from_hash(1).value(), 1u);

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "kx/ui/accessibility.hpp"
+#include "kx/ui/paint/fixed_fonts.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/image.hpp"
 #include "kx/ui/widgets/label.hpp"
 
+#include "context/state.hpp"
 #include "frame_harness.hpp"
 
 namespace kx::ui {
@@ -253,6 +255,68 @@ TEST(Button, ArrowIndicatorPointsDownWhenOpenAndRightWhenClosed) {
     EXPECT_EQ(paths[0]->fill, Color32::kWhite);
     const float t2 = rects[1].center().y - 7, b2 = t2 + 14;
     EXPECT_EQ(paths[1]->points, (std::vector<Pos2>{{l + 4, t2 + 2}, {r - 3, (t2 + b2) / 2}, {l + 4, b2 - 2}}));
+}
+
+TEST(Button, KeepsItsLabelAcrossFramesUntilTextColourWidthOrFontsChange) {
+    // The fixed fonts lay out a fresh galley on every request, so the same
+    // galley again means the label was kept.
+    FrameHarness h;
+    struct Frame {
+        const char* text;
+        std::optional<Color32> colour;
+        float width;
+        bool new_fonts;
+        bool kept;  // the previous frame's galley again
+    };
+    const Frame frames[] = {
+        {"Play", {}, 640, false, false},
+        {"Play", {}, 640, false, true},
+        {"Stop", {}, 640, false, false},
+        {"Stop", Color32::kBlack, 640, false, false},
+        {"Stop", Color32::kBlack, 640, false, true},
+        {"Stop", Color32::kBlack, 300, false, false},
+        {"Stop", Color32::kBlack, 300, true, false},
+        {"Stop", Color32::kBlack, 300, false, true},
+    };
+    std::shared_ptr<const Galley> previous;
+    float advance = 0.6f;  // the fixed fonts' default
+    for (const Frame& f : frames) {
+        if (f.new_fonts) advance = 0.5f;
+        if (f.new_fonts) h.ctx.set_fonts(std::make_shared<const FixedFonts>(FixedFonts::Metrics{0.5f, 0.8f, 1.0f}));
+        const FrameOutput out = h.run({}, [&](const Context& ctx, int) {
+            UiOptions o;
+            o.max_rect = Rect{{0, 0}, {f.width, 480}};
+            Ui ui = Ui::create(ctx, Id::make("page"), o);
+            WidgetText text(f.text);
+            text.colour = f.colour;
+            Button(std::move(text)).ui(ui);
+        });
+        const auto texts = shapes_of<Shape::Text>(out);
+        ASSERT_EQ(texts.size(), 1u) << f.text;
+        const std::shared_ptr<const Galley>& g = texts[0]->galley;
+        EXPECT_EQ(g->text(), f.text);
+        EXPECT_EQ(g == previous, f.kept) << f.text << " " << f.width;
+        EXPECT_FLOAT_EQ(g->size().x, advance * 14.0f * 4) << f.text;
+        if (f.colour) {
+            EXPECT_EQ(g->job->sections.at(0).format.color, *f.colour);
+        }
+        previous = g;
+    }
+}
+
+TEST(Button, KeptLabelsOfWidgetsNoLongerShownAreDropped) {
+    FrameHarness h;
+    const auto kept = [&] { return lock_frame(h.ctx.state())->kept_labels.size(); };
+    const auto frame = [&](int buttons) {
+        h.run({}, [&](const Context& ctx, int) {
+            Ui ui = region(ctx);
+            for (int i = 0; i < buttons; ++i) Button(WidgetText("b" + std::to_string(i))).ui(ui);
+        });
+    };
+    frame(5);
+    EXPECT_EQ(kept(), 5u);
+    for (int i = 0; i < 40; ++i) frame(2);  // passes a sweep
+    EXPECT_EQ(kept(), 2u);
 }
 
 TEST(Label, ShiftsGlyphsLeftOfLayoutRectOntoReservedEdgeAndRegistersValue) {

@@ -51,7 +51,7 @@ Id accessible_window_id() {
 }
 
 void Context::register_widget(Id id, Rect rect, WidgetInfo info) const {
-    auto fs = state_->frame.lock();
+    auto fs = lock_frame(*state_);
     // This pass's response, else the previous frame's: a widget that is not
     // interactive (disabled or blocked by a modal layer) registers disabled.
     const Response* now = fs->response(id);
@@ -112,12 +112,12 @@ void place_accessible_node(FrameState& fs, Id id, Id parent) {
 
 void Context::set_accessibility_parent(Id id, Id parent) const {
     if (id == parent) return;
-    auto fs = state_->frame.lock();
+    auto fs = lock_frame(*state_);
     if (fs->record_tree) place_accessible_node(*fs, id, parent);
 }
 
 void Context::edit_accessible_node(Id id, const std::function<void(AccessNode&)>& edit) const {
-    auto fs = state_->frame.lock();
+    auto fs = lock_frame(*state_);
     if (!fs->record_tree) return;
     auto it = fs->nodes.find(id);
     const std::vector<Id> before = it == fs->nodes.end() ? std::vector<Id>{} : it->second.children;
@@ -132,8 +132,8 @@ Response Response::labelled_by(Id label) const {
 }
 
 TreeUpdate Context::accessibility_update() const {
-    auto mem = state_->memory.lock();
-    auto fs = state_->frame.lock();
+    auto mem = lock_memory(*state_);
+    auto fs = lock_frame(*state_);
     return build_accessibility_update(mem, fs);
 }
 

@@ -23,8 +23,46 @@ Context::Context() : state_(std::make_shared<State>()) {}
 
 Context Context::placeholder() { return Context(std::shared_ptr<State>()); }
 
-std::uint64_t Context::cumulative_frame_nr() const { return state_->frame.lock()->frame_nr; }
-std::uint64_t Context::cumulative_pass_nr() const { return state_->frame.lock()->pass_nr; }
+constinit thread_local const Context::State* t_widget_hold = nullptr;
+
+namespace {
+// Every this many frames, kept labels unused in the frame before are dropped.
+constexpr std::uint64_t kKeptLabelSweep = 32;
+}  // namespace
+
+WidgetLock::WidgetLock(const Context& ctx) {
+    Context::State& s = ctx.state();
+    if (t_widget_hold == &s) return;
+    // The guards go into the state while all three locks are held, and leave it the
+    // same way (see release), so no other thread ever sees them change.
+    MemoryGuard mem = s.memory.lock();
+    FrameGuard fs = s.frame.lock();
+    InputGuard in = s.input.lock();
+    s.held_memory.emplace(std::move(mem));
+    s.held_frame.emplace(std::move(fs));
+    s.held_input.emplace(std::move(in));
+    outer_ = t_widget_hold;
+    t_widget_hold = &s;
+    state_ = &s;
+}
+
+void WidgetLock::release() {
+    if (state_ == nullptr) return;
+    t_widget_hold = outer_;
+    MemoryGuard mem = std::move(*state_->held_memory);
+    FrameGuard fs = std::move(*state_->held_frame);
+    InputGuard in = std::move(*state_->held_input);
+    state_->held_input.reset();
+    state_->held_frame.reset();
+    state_->held_memory.reset();
+    state_ = nullptr;
+    in.unlock();
+    fs.unlock();
+    mem.unlock();
+}
+
+std::uint64_t Context::cumulative_frame_nr() const { return lock_frame(*state_)->frame_nr; }
+std::uint64_t Context::cumulative_pass_nr() const { return lock_frame(*state_)->pass_nr; }
 
 float Context::native_pixels_per_point() const { return *state_->native_pixels_per_point.lock(); }
 
@@ -37,45 +75,72 @@ void Context::set_style(std::shared_ptr<const Style> style) const { *state_->sty
 std::shared_ptr<const Fonts> Context::fonts() const { return *state_->fonts.lock(); }
 void Context::set_fonts(std::shared_ptr<const Fonts> fonts) const { *state_->fonts.lock() = std::move(fonts); }
 
-Rect Context::content_rect() const { return state_->input.lock()->screen_rect; }
-std::uint64_t Context::max_texture_side() const { return state_->input.lock()->max_texture_side; }
+Rect Context::content_rect() const { return lock_input(*state_)->screen_rect; }
+std::uint64_t Context::max_texture_side() const { return lock_input(*state_)->max_texture_side; }
 std::uint64_t Context::max_passes() const { return *state_->max_passes.lock(); }
 bool Context::accessibility_active() const { return *state_->accessibility_active.lock(); }
 void Context::set_accessibility_active(bool active) const { *state_->accessibility_active.lock() = active; }
 
 Painter Context::layer_painter(LayerId layer) const { return Painter(*this, layer, content_rect()); }
 
-std::size_t Context::add_shape(LayerId layer, Rect clip, Shape shape) const {
-    auto fs = state_->frame.lock();
+std::size_t Context::add_shape(LayerId layer, Rect clip, Shape&& shape) const {
+    auto fs = lock_frame(*state_);
     fs->shapes.emplace_back(std::piecewise_construct, std::forward_as_tuple(layer),
                             std::forward_as_tuple(clip, std::move(shape)));
     return fs->shapes.size() - 1;
 }
 
-void Context::set_shape(std::size_t index, Shape shape) const {
-    auto fs = state_->frame.lock();
+void Context::set_shape(std::size_t index, Shape&& shape) const {
+    auto fs = lock_frame(*state_);
     if (index < fs->shapes.size()) fs->shapes[index].second.shape = std::move(shape);
 }
 
+std::shared_ptr<const Galley> kept_label(FrameState& fs, Id id, const Fonts& fonts, std::string_view text,
+                                         const FontId& font, Color32 colour, float width) {
+    if (fs.label_fonts.get() != &fonts) return nullptr;
+    const auto it = fs.kept_labels.find(id);
+    if (it == fs.kept_labels.end()) return nullptr;
+    KeptLabel& k = it->second;
+    if (k.width != width || k.colour != colour || k.text != text || !(k.font == font)) return nullptr;
+    k.frame_nr = fs.frame_nr;
+    return k.galley;
+}
+
+void keep_label(FrameState& fs, Id id, const std::shared_ptr<const Fonts>& fonts, std::string_view text,
+                const FontId& font, Color32 colour, float width, std::shared_ptr<const Galley> galley) {
+    if (fs.label_fonts != fonts) {
+        // Other fonts lay text out differently: nothing kept holds for them.
+        fs.kept_labels.clear();
+        fs.label_fonts = fonts;
+    }
+    KeptLabel& k = fs.kept_labels[id];
+    k.text.assign(text);
+    k.font = font;
+    k.colour = colour;
+    k.width = width;
+    k.galley = std::move(galley);
+    k.frame_nr = fs.frame_nr;
+}
+
 void Context::request_repaint_after(Duration delay) const {
-    auto fs = state_->frame.lock();
+    auto fs = lock_frame(*state_);
     fs->repaint_delay = std::min(fs->repaint_delay, delay);
 }
 
-void Context::set_hover_cursor(Id id, CursorIcon cursor) const { state_->frame.lock()->hover_cursor = {id, cursor}; }
-void Context::set_cursor_wait() const { state_->frame.lock()->wait_cursor = true; }
-void Context::copy_text(std::string text) const { state_->frame.lock()->copied_text = std::move(text); }
+void Context::set_hover_cursor(Id id, CursorIcon cursor) const { lock_frame(*state_)->hover_cursor = {id, cursor}; }
+void Context::set_cursor_wait() const { lock_frame(*state_)->wait_cursor = true; }
+void Context::copy_text(std::string text) const { lock_frame(*state_)->copied_text = std::move(text); }
 void Context::send_viewport_cmd(ViewportCommand command) const {
-    state_->frame.lock()->viewport_commands.push_back(std::move(command));
+    lock_frame(*state_)->viewport_commands.push_back(std::move(command));
 }
-void Context::request_another_pass() const { state_->frame.lock()->another_pass = true; }
+void Context::request_another_pass() const { lock_frame(*state_)->another_pass = true; }
 bool Context::another_pass_requested() const {
-    auto fs = state_->frame.lock();
+    auto fs = lock_frame(*state_);
     return fs->another_pass && fs->pass_in_frame < *state_->max_passes.lock();
 }
 
 void Context::with_memory(const std::function<void(Memory&)>& f) const {
-    auto mem = state_->memory.lock();
+    auto mem = lock_memory(*state_);
     f(*mem);
 }
 void Context::with_typed_values(const std::function<void(TypedValues&)>& f) const {
@@ -83,15 +148,15 @@ void Context::with_typed_values(const std::function<void(TypedValues&)>& f) cons
     f(*v);
 }
 void Context::with_input(const std::function<void(InputState&)>& f) const {
-    auto in = state_->input.lock();
+    auto in = lock_input(*state_);
     f(*in);
 }
 
 void Context::begin_frame(RawInput raw) const {
-    state_->input.lock()->begin_frame(std::move(raw));
+    lock_input(*state_)->begin_frame(std::move(raw));
     std::optional<LayerId> modal;
     {
-        auto mem = state_->memory.lock();
+        auto mem = lock_memory(*state_);
         mem->focus_at_frame_start = mem->focus;
         if (mem->focus_request) mem->focus = *std::exchange(mem->focus_request, std::nullopt);
         mem->previous_focus_order = mem->focus_order.ids();
@@ -99,8 +164,13 @@ void Context::begin_frame(RawInput raw) const {
         modal = std::exchange(mem->modal_layer, std::nullopt);
     }
     {
-        auto fs = state_->frame.lock();
+        auto fs = lock_frame(*state_);
         ++fs->frame_nr;
+        // Labels no widget showed in the last frame go, a few frames at a time.
+        if (fs->frame_nr % kKeptLabelSweep == 0) {
+            const std::uint64_t recent = fs->frame_nr - 1;
+            fs->kept_labels.erase_if([&](const auto& e) { return e.second.frame_nr < recent; });
+        }
         fs->pass_in_frame = 0;
         fs->prev_responses.swap(fs->responses);
         fs->responses.clear();
@@ -119,12 +189,12 @@ void Context::begin_frame(RawInput raw) const {
     bool backward = false;
     bool forward = false;
     {
-        auto in = state_->input.lock();
+        auto in = lock_input(*state_);
         backward = in->count_and_consume_key(Modifiers::shift_only(), Key::Tab) > 0;
         if (!backward) forward = in->count_and_consume_key(Modifiers::none(), Key::Tab) > 0;
     }
     if (!backward && !forward) return;
-    auto mem = state_->memory.lock();
+    auto mem = lock_memory(*state_);
     const std::vector<Id>& order = mem->previous_focus_order;
     if (order.empty()) return;
     const std::size_t n = order.size();
@@ -142,11 +212,11 @@ void Context::begin_frame(RawInput raw) const {
 void Context::begin_pass() const {
     const bool record_tree = accessibility_active();
     {
-        auto mem = state_->memory.lock();
+        auto mem = lock_memory(*state_);
         mem->focus_order.clear();
         mem->modal_layer.reset();
     }
-    auto fs = state_->frame.lock();
+    auto fs = lock_frame(*state_);
     if (fs->pass_in_frame > 0) {
         fs->prev_floating_areas = std::move(fs->floating_areas);
         fs->floating_areas.clear();
@@ -172,8 +242,8 @@ void Context::begin_pass() const {
 }
 
 void Context::end_pass() const {
-    auto mem = state_->memory.lock();
-    auto fs = state_->frame.lock();
+    auto mem = lock_memory(*state_);
+    auto fs = lock_frame(*state_);
     // A modal layer of the previous frame that no one declared this pass has
     // closed: run another pass without it, and drop the input that closed it so
     // nothing beneath reacts to the same click.
@@ -182,7 +252,7 @@ void Context::end_pass() const {
         fs->prev_modal_layer.reset();
         fs->another_pass = true;
         fs->repaint_delay = Duration::zero();
-        state_->input.lock()->clear_transient();
+        lock_input(*state_)->clear_transient();
         for (const auto& [id, enabled] : fs->enabled) {
             if (!enabled) continue;
             auto it = fs->responses.find(id);
@@ -202,8 +272,8 @@ FrameOutput Context::end_frame() const {
     FrameOutput out;
     out.pixels_per_point = pixels_per_point();
     const bool want_tree = accessibility_active();
-    auto mem = state_->memory.lock();
-    auto fs = state_->frame.lock();
+    auto mem = lock_memory(*state_);
+    auto fs = lock_frame(*state_);
 
     // Layer order classes in ascending order, each in the order its shapes
     // were added: a stable counting sort over the 8-bit class.
@@ -236,7 +306,7 @@ FrameOutput Context::end_frame() const {
         if (r != nullptr && r->interactive) out.cursor = fs->hover_cursor->second;
     }
     {
-        auto in = state_->input.lock();
+        auto in = lock_input(*state_);
         if (!in->button_down(PointerButton::Primary)) fs->pointer_owner.reset();
     }
     if (want_tree) {
@@ -255,7 +325,7 @@ void Context::reuse_output(FrameOutput&& output) const {
     std::vector<std::pair<Id, AccessNode>> nodes;
     if (output.accessibility_update) nodes = std::move(output.accessibility_update->nodes);
     nodes.clear();
-    auto fs = state_->frame.lock();
+    auto fs = lock_frame(*state_);
     if (shapes.capacity() > fs->spare_shapes.capacity()) fs->spare_shapes = std::move(shapes);
     if (nodes.capacity() > fs->spare_nodes.capacity()) fs->spare_nodes = std::move(nodes);
 }

@@ -74,9 +74,9 @@ Response Context::interact(Rect rect, Rect clip, Id id, Sense sense, bool enable
 
 Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense sense, bool enabled, LayerId layer,
                                  const std::vector<ScrollAncestor>& ancestors) const {
-    auto mem = state_->memory.lock();
-    auto fs = state_->frame.lock();
-    auto in = state_->input.lock();
+    auto mem = lock_memory(*state_);
+    auto fs = lock_frame(*state_);
+    auto in = lock_input(*state_);
 
     if (parent != id && fs->record_tree) place_accessible_node(*fs, id, parent);
     if (ancestors.empty()) {
@@ -170,7 +170,7 @@ Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense s
 }
 
 void Context::register_floating_area(LayerId layer, Rect rect) const {
-    auto fs = state_->frame.lock();
+    auto fs = lock_frame(*state_);
     for (auto& [l, r] : fs->floating_areas) {
         if (l == layer) {
             r = rect;
@@ -181,10 +181,10 @@ void Context::register_floating_area(LayerId layer, Rect rect) const {
 }
 
 void Context::set_modal_layer(LayerId layer) const {
-    const std::optional<Id> focus = state_->memory.lock()->focus;
+    const std::optional<Id> focus = lock_memory(*state_)->focus;
     std::vector<Id> on_layer;
     {
-        auto fs = state_->frame.lock();
+        auto fs = lock_frame(*state_);
         if (!fs->focus_saved) {
             fs->saved_focus = focus;
             fs->focus_saved = true;
@@ -195,17 +195,17 @@ void Context::set_modal_layer(LayerId layer) const {
             if (r.layer == layer) on_layer.push_back(id);
         }
     }
-    auto mem = state_->memory.lock();
+    auto mem = lock_memory(*state_);
     mem->modal_layer = layer;
     mem->focus_order.retain_if([&](Id id) { return contains(on_layer, id); });
 }
 
-void Context::set_closed_modal_layer(LayerId layer) const { state_->frame.lock()->closed_modal_layer = layer; }
+void Context::set_closed_modal_layer(LayerId layer) const { lock_frame(*state_)->closed_modal_layer = layer; }
 
-void Context::clear_transient_input() const { state_->input.lock()->clear_transient(); }
+void Context::clear_transient_input() const { lock_input(*state_)->clear_transient(); }
 
 std::optional<Response> Context::read_response(Id id) const {
-    auto fs = state_->frame.lock();
+    auto fs = lock_frame(*state_);
     const Response* r = fs->response(id);
     if (r == nullptr) {
         auto it = fs->prev_responses.find(id);
@@ -218,33 +218,33 @@ std::optional<Response> Context::read_response(Id id) const {
 }
 
 std::vector<ScrollAncestor> Context::scroll_ancestors(Id id) const {
-    auto fs = state_->frame.lock();
+    auto fs = lock_frame(*state_);
     if (auto it = fs->scroll_ancestors.find(id); it != fs->scroll_ancestors.end()) return it->second;
     if (fs->enabled.contains(id)) return {};  // interacted this pass without ancestors
     if (auto it = fs->prev_scroll_ancestors.find(id); it != fs->prev_scroll_ancestors.end()) return it->second;
     return {};
 }
 
-bool Context::is_using_pointer() const { return state_->frame.lock()->pointer_owner.has_value(); }
+bool Context::is_using_pointer() const { return lock_frame(*state_)->pointer_owner.has_value(); }
 
-void Context::register_text_edit(Id id) const { state_->frame.lock()->text_edit_id = id; }
+void Context::register_text_edit(Id id) const { lock_frame(*state_)->text_edit_id = id; }
 
 bool Context::text_edit_focused() const {
-    const std::optional<Id> editor = state_->frame.lock()->text_edit_id;
+    const std::optional<Id> editor = lock_frame(*state_)->text_edit_id;
     if (!editor) return false;
-    return state_->memory.lock()->focus == editor;
+    return lock_memory(*state_)->focus == editor;
 }
 
-std::vector<Id> Context::declared_focus_ids() const { return state_->frame.lock()->declared_focus_ids.ids(); }
+std::vector<Id> Context::declared_focus_ids() const { return lock_frame(*state_)->declared_focus_ids.ids(); }
 
 void Context::order_focus_group(std::span<const Id> group) const {
-    state_->frame.lock()->declared_focus_ids.reorder(group);
-    state_->memory.lock()->focus_order.reorder(group);
+    lock_frame(*state_)->declared_focus_ids.reorder(group);
+    lock_memory(*state_)->focus_order.reorder(group);
 }
 
-std::optional<Id> Context::focused() const { return state_->memory.lock()->focus; }
-void Context::set_focus(std::optional<Id> id) const { state_->memory.lock()->focus = id; }
-bool Context::has_focus(Id id) const { return state_->memory.lock()->focus == id; }
+std::optional<Id> Context::focused() const { return lock_memory(*state_)->focus; }
+void Context::set_focus(std::optional<Id> id) const { lock_memory(*state_)->focus = id; }
+bool Context::has_focus(Id id) const { return lock_memory(*state_)->focus == id; }
 
 void end_of_frame_focus_and_modal(const MemoryGuard& mem, const FrameGuard& fs) {
     auto focusable_and_interactive = [&](std::optional<Id> id) {

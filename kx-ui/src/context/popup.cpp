@@ -28,7 +28,7 @@ void Popup::close_all(const Context& ctx) {
         std::optional<LayerId> top;
         std::vector<Id> focus_order;
         {
-            auto fs = st.frame.lock();
+            auto fs = lock_frame(st);
             std::erase(fs->modal_layers, closed);
             if (!fs->modal_layers.empty()) top = fs->modal_layers.back();
             fs->modal_active = top.has_value();
@@ -52,14 +52,14 @@ void Popup::close_all(const Context& ctx) {
             }
         }
         {
-            auto mem = st.memory.lock();
+            auto mem = lock_memory(st);
             mem->modal_layer = top;
             mem->focus_order.clear();
             for (Id id : focus_order) mem->focus_order.push_unique(id);
         }
         ctx.clear_transient_input();
-        st.memory.lock()->focus = a;
-        if (auto fs = st.frame.lock(); fs->record_tree) fs->nodes[a].expanded = false;
+        lock_memory(st)->focus = a;
+        if (auto fs = lock_frame(st); fs->record_tree) fs->nodes[a].expanded = false;
     }
     st.typed_values.lock()->take_value<Id>(state_key());
 }

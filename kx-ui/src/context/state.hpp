@@ -32,6 +32,17 @@ struct PointerOwner {
     Pos2 press_pos;
 };
 
+// A widget's label as an earlier frame laid it out, found by the widget's id:
+// an unchanged label is used again without building its layout identity.
+struct KeptLabel {
+    std::string text;
+    FontId font;
+    Color32 colour;
+    float width = 0.0f;  // the wrap width, +inf for one line
+    std::shared_ptr<const Galley> galley;
+    std::uint64_t frame_nr = 0;  // the last frame that showed it
+};
+
 struct FrameState {
     std::uint64_t frame_nr = 0;
     std::uint64_t pass_nr = 0;
@@ -69,6 +80,10 @@ struct FrameState {
     // Whether this pass records accessibility nodes: accessibility was active
     // when it began. Nothing reads the nodes otherwise.
     bool record_tree = false;
+    // Labels kept by widget id, all laid out by `label_fonts`; entries no
+    // frame has shown lately are dropped now and then.
+    IdTable<KeptLabel> kept_labels;
+    std::shared_ptr<const Fonts> label_fonts;
     // Lists of an output the host handed back, refilled by the next frame.
     std::vector<ClippedShape> spare_shapes;
     std::vector<std::pair<Id, AccessNode>> spare_nodes;
@@ -95,9 +110,30 @@ struct Context::State {
     Guarded<UiScaleState> ui_scale{LockRank::UiScale};
     Guarded<bool> accessibility_active{LockRank::Accessibility, false};
     Guarded<std::shared_ptr<const Fonts>> fonts;
+    // The owning guards of a widget's hold (WidgetLock). Only the thread that
+    // holds the locks touches them.
+    std::optional<MemoryGuard> held_memory;
+    std::optional<FrameGuard> held_frame;
+    std::optional<InputGuard> held_input;
 
     State();
 };
+
+// The state whose memory, frame and input locks this thread's widget hold has, if any.
+extern constinit thread_local const Context::State* t_widget_hold;
+
+// The memory, the frame and the input of a context: borrowed from this
+// thread's widget hold when it has them, else locked here.
+inline MemoryGuard lock_memory(Context::State& s) { return t_widget_hold == &s ? s.memory.borrow() : s.memory.lock(); }
+inline FrameGuard lock_frame(Context::State& s) { return t_widget_hold == &s ? s.frame.borrow() : s.frame.lock(); }
+inline InputGuard lock_input(Context::State& s) { return t_widget_hold == &s ? s.input.borrow() : s.input.lock(); }
+
+// The label `id` kept for exactly this text, font, colour and width from
+// `fonts`, else null; keep_label records one.
+std::shared_ptr<const Galley> kept_label(FrameState& fs, Id id, const Fonts& fonts, std::string_view text,
+                                         const FontId& font, Color32 colour, float width);
+void keep_label(FrameState& fs, Id id, const std::shared_ptr<const Fonts>& fonts, std::string_view text,
+                const FontId& font, Color32 colour, float width, std::shared_ptr<const Galley> galley);
 
 // Helpers that run with locks already held; the guards say which.
 bool layer_is_topmost_at(const FrameGuard& fs, LayerId layer, Pos2 point);

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kx/ui/painter.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
+
+#include "context/state.hpp"
 
 namespace kx::ui {
 namespace {
@@ -27,6 +30,9 @@ std::uint8_t corner(float rounding) {
 }
 
 Shape circle(Pos2 c, float r, Color32 fill, Stroke stroke) { return Shape{Shape::Circle{c, stroke, r, fill}}; }
+
+constexpr TextStyle kButtonStyle{TextStyle::Kind::Button};
+constexpr Sense kClickable = Sense::clickable();
 
 }  // namespace
 
@@ -58,14 +64,30 @@ namespace {
 
 // The label laid out within what is left beside the padding and the icon; a
 // word longer than the line is broken inside it.
-std::shared_ptr<const Galley> layout_button_label(WidgetText&& text, Ui& ui, std::uint8_t mode, float budget) {
-    std::shared_ptr<const Galley> galley = std::move(text).into_galley(ui, mode, budget, TextStyle::Kind::Button);
+std::shared_ptr<const Galley> layout_button_label(const WidgetText& text, Ui& ui, std::uint8_t mode, float budget) {
+    std::shared_ptr<const Galley> galley = text.galley_for(ui, mode, budget, kButtonStyle);
     if (mode == kWrapModeWrap && galley->size().x > budget && galley->job) {
         LayoutJob job = *galley->job;
         job.wrap.max_width = budget;
         job.wrap.break_anywhere = true;
-        galley = ui.ctx().fonts()->layout_job(std::move(job));
+        galley = ui.fonts().layout_job(std::move(job));
     }
+    return galley;
+}
+
+// The label of widget `id`: the one it showed last when text, font, colour
+// and width are unchanged, else laid out and kept for next time. Runs under
+// the widget's hold of the frame.
+std::shared_ptr<const Galley> button_label(const WidgetText& text, Ui& ui, Id id, std::uint8_t mode, float budget) {
+    if (text.galley) return text.galley;
+    const Style& style = ui.style();
+    const FontId font = style.widget_font(text.text_style, text.size, kButtonStyle);
+    const Color32 colour = text.colour.value_or(style.text_color());
+    const float width = mode == kWrapModeWrap ? budget : std::numeric_limits<float>::infinity();
+    auto fs = lock_frame(ui.ctx().state());
+    if (auto kept = kept_label(*fs, id, ui.fonts(), text.text, font, colour, width)) return kept;
+    std::shared_ptr<const Galley> galley = layout_button_label(text, ui, mode, budget);
+    keep_label(*fs, id, ui.shared_fonts(), text.text, font, colour, width, galley);
     return galley;
 }
 
@@ -126,7 +148,6 @@ Response button_ui(Button&& self, Ui& ui, bool register_info) {
     auto& [id, text, min_size, stroke, indicator, indicator_state, selected, toggle, frame, small, fill, wrap_mode] =
         self;
     const Style& style = ui.style();
-    std::string label = text.text;
     if (selected && !text.colour) text.colour = style.selection_stroke.color;
 
     const bool icon_only_padding = indicator == Indicator::CheckBox || indicator == Indicator::Radio;
@@ -138,7 +159,11 @@ Response button_ui(Button&& self, Ui& ui, bool register_info) {
     const float available = std::max(ui.next_size() ? ui.next_size()->x : ui.available_width(), 0.0f);
     const float budget = std::max(available - 2.0f * padding.x - icon_w - icon_gap, 1.0f);
     const std::optional<Color32> own_colour = text.colour;
-    const std::shared_ptr<const Galley> galley = layout_button_label(std::move(text), ui, mode, budget);
+    const Id auto_id = ui.take_auto_id();
+    const Id widget_id = id.value_or(auto_id);
+    // The label, the interaction, painting and registration under one hold of the frame.
+    WidgetLock hold(ui.ctx());
+    std::shared_ptr<const Galley> galley = button_label(text, ui, widget_id, mode, budget);
 
     Vec2 size{icon_w + icon_gap + galley->size().x + 2.0f * padding.x,
               std::max(galley->size().y, icon_w) + 2.0f * padding.y};
@@ -146,10 +171,8 @@ Response button_ui(Button&& self, Ui& ui, bool register_info) {
     size.y = std::max(size.y, min_size.y);
     if (!small) size.y = std::max(size.y, style.interact_size.y);
 
-    const Id auto_id = ui.take_auto_id();
-    const Id widget_id = id.value_or(auto_id);
     const Rect rect = ui.reserve(size);
-    Response response = ui.interact(rect, widget_id, Sense::clickable());
+    Response response = ui.interact_only(rect, widget_id, kClickable);
     const bool focused = response.has_focus();
     const WidgetVisuals& state_visuals =
         style.interact_visuals(response.interactive, response.pointer_down, response.hovered || focused);
@@ -168,14 +191,16 @@ Response button_ui(Button&& self, Ui& ui, bool register_info) {
     }
 
     const Color32 text_colour = own_colour.value_or(style.text_color());
-    painter.galley({rect.min.x + padding.x + icon_w + icon_gap, rect.center().y - galley->size().y / 2.0f}, galley,
-                   text_colour);
+    const Pos2 text_pos{rect.min.x + padding.x + icon_w + icon_gap, rect.center().y - galley->size().y / 2.0f};
+    painter.galley(text_pos, std::move(galley), text_colour);
 
     if (register_info) {
-        WidgetInfo info = WidgetInfo::labelled(WidgetType::Button, response.interactive, std::move(label));
+        WidgetInfo info = WidgetInfo::labelled(WidgetType::Button, response.interactive, std::move(text.text));
         if (toggle) info.selected = selected;
         ui.ctx().register_widget(response.id, rect, std::move(info));
     }
+    hold.release();
+    ui.reveal_if_asked(response);
     return response;
 }
 

@@ -122,10 +122,10 @@ public:
 
     // Painting.
     Painter layer_painter(LayerId layer) const;
-    std::size_t add_shape(LayerId layer, Rect clip, Shape shape) const;
+    std::size_t add_shape(LayerId layer, Rect clip, Shape&& shape) const;
     // Replaces a shape added in this pass, keeping its layer and clip; an index
     // past the end changes nothing.
-    void set_shape(std::size_t index, Shape shape) const;
+    void set_shape(std::size_t index, Shape&& shape) const;
 
     // Textures (context/textures.hpp).
     std::shared_ptr<SharedLock<TextureManager>> textures() const;
@@ -202,6 +202,27 @@ public:
 private:
     explicit Context(std::shared_ptr<State> s) : state_(std::move(s)) {}
     std::shared_ptr<State> state_;
+};
+
+// Holds a context's memory, frame and input locks while one widget interacts,
+// paints and registers: the context's calls on this thread take none of them
+// again until the hold ends, so a widget locks them once instead of once per
+// call. A hold inside another hold of the same context on the same thread
+// leaves the outer one in charge. Work that takes a lock of lower rank (typed
+// values, as scrolling into view does) runs after the hold.
+class WidgetLock {
+public:
+    explicit WidgetLock(const Context& ctx);
+    ~WidgetLock() { release(); }
+    WidgetLock(const WidgetLock&) = delete;
+    WidgetLock& operator=(const WidgetLock&) = delete;
+
+    // Ends the hold before the end of the scope; does nothing a second time.
+    void release();
+
+private:
+    Context::State* state_ = nullptr;  // null while an outer hold serves, and once released
+    const Context::State* outer_ = nullptr;
 };
 
 }  // namespace kx::ui

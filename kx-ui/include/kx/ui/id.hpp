@@ -54,13 +54,12 @@ public:
     // little-endian at their own width; a flag is one byte.
     void item(std::string_view text) {
         bytes(text.data(), text.size());
-        const std::uint8_t end = 0xFF;
-        bytes(&end, 1);
+        le(0xFF, 1);
     }
     void item(const char* text) { item(std::string_view(text)); }
     void item(const std::string& text) { item(std::string_view(text)); }
     void item(bool flag) { item(static_cast<std::uint8_t>(flag ? 1 : 0)); }
-    void item(std::uint8_t v) { bytes(&v, 1); }
+    void item(std::uint8_t v) { le(v, 1); }
     void item(std::uint16_t v) { le(v, 2); }
     void item(std::uint32_t v) { le(v, 4); }
     void item(std::uint64_t v) { le(v, 8); }
@@ -89,10 +88,20 @@ public:
     }
 
 private:
+    // A number's little-endian bytes go straight into the pending word: no
+    // byte loop, and a word-aligned 64-bit item is one compression.
     void le(std::uint64_t v, int width) {
-        std::uint8_t buf[8];
-        for (int i = 0; i < width; ++i) buf[i] = static_cast<std::uint8_t>(v >> (8 * i));
-        bytes(buf, static_cast<std::size_t>(width));
+        const auto n = static_cast<std::uint64_t>(width);
+        length_ += n;
+        tail_ |= v << (8 * ntail_);  // ntail_ < 8 between calls
+        if (ntail_ + n < 8) {
+            ntail_ += n;
+            return;
+        }
+        compress(tail_);
+        const std::uint64_t used = 8 - ntail_;  // bytes of v in the word just compressed
+        ntail_ = ntail_ + n - 8;
+        tail_ = used == 8 ? 0 : v >> (8 * used);
     }
     static void round(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3) {
         v0 += v1;

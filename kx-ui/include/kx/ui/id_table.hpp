@@ -2,9 +2,11 @@
 // in one array in the order they were added (an erased entry's place is
 // taken by the last one), found through an open-addressing index with linear
 // probing. Clearing keeps both allocations, so a pass that records as many
-// widgets as the one before allocates nothing. Ids are hash values already,
-// so their low bits pick the home slot. Adding an entry may move the others:
-// no reference into the table outlives the next insertion.
+// widgets as the one before allocates nothing. A slot is in use only when it
+// carries the table's current stamp, so clearing bumps the stamp instead of
+// writing every slot. Ids are hash values already, so their low bits pick the
+// home slot. Adding an entry may move the others: no reference into the table
+// outlives the next insertion.
 #pragma once
 
 #include <algorithm>
@@ -33,11 +35,11 @@ public:
 
     iterator find(Id id) {
         const std::size_t s = slot_of(id);
-        return s == kNone ? entries_.end() : entries_.begin() + static_cast<std::ptrdiff_t>(slots_[s] - 1);
+        return s == kNone ? entries_.end() : entries_.begin() + static_cast<std::ptrdiff_t>(slots_[s].entry);
     }
     const_iterator find(Id id) const {
         const std::size_t s = slot_of(id);
-        return s == kNone ? entries_.end() : entries_.begin() + static_cast<std::ptrdiff_t>(slots_[s] - 1);
+        return s == kNone ? entries_.end() : entries_.begin() + static_cast<std::ptrdiff_t>(slots_[s].entry);
     }
     bool contains(Id id) const { return slot_of(id) != kNone; }
 
@@ -45,15 +47,15 @@ public:
     std::pair<iterator, bool> try_emplace(Id id, Args&&... args) {
         reserve_one();
         std::size_t s = home(id);
-        while (slots_[s] != 0) {
-            const std::uint32_t e = slots_[s] - 1;
+        while (used(s)) {
+            const std::uint32_t e = slots_[s].entry;
             if (entries_[e].first == id) return {entries_.begin() + e, false};
             s = (s + 1) & mask_;
         }
         if (entries_.size() == entries_.capacity()) entries_.reserve(std::max(slots_.size() / 2, entries_.size() + 1));
         entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(id),
                               std::forward_as_tuple(std::forward<Args>(args)...));
-        slots_[s] = static_cast<std::uint32_t>(entries_.size());
+        slots_[s] = Slot{static_cast<std::uint32_t>(entries_.size() - 1), stamp_};
         return {entries_.end() - 1, true};
     }
     template <class V>
@@ -71,11 +73,16 @@ public:
         return true;
     }
     void erase(const_iterator it) { erase(it->first); }
+    // Erases every entry the predicate picks; the others keep their order.
+    template <class Pred>
+    void erase_if(Pred pick) {
+        if (std::erase_if(entries_, pick) != 0) reindex();
+    }
 
     // Empties the table and keeps its capacity.
     void clear() {
         entries_.clear();
-        std::fill(slots_.begin(), slots_.end(), 0u);
+        empty_slots();
     }
     // Hands out the entry array, leaving the table empty; `storage` (emptied)
     // becomes its array, so a caller can give back one it took earlier.
@@ -89,19 +96,35 @@ public:
         entries_.swap(other.entries_);
         slots_.swap(other.slots_);
         std::swap(mask_, other.mask_);
+        std::swap(stamp_, other.stamp_);
     }
 
 private:
     static constexpr std::size_t kNone = ~std::size_t{0};
 
+    // An entry's index, valid while `stamp` is the table's.
+    struct Slot {
+        std::uint32_t entry = 0;
+        std::uint32_t stamp = 0;
+    };
+
     std::size_t home(Id id) const { return static_cast<std::size_t>(id.value()) & mask_; }
+    bool used(std::size_t s) const { return slots_[s].stamp == stamp_; }
 
     std::size_t slot_of(Id id) const {
         if (slots_.empty()) return kNone;
         for (std::size_t s = home(id);; s = (s + 1) & mask_) {
-            const std::uint32_t v = slots_[s];
-            if (v == 0) return kNone;
-            if (entries_[v - 1].first == id) return s;
+            if (!used(s)) return kNone;
+            if (entries_[slots_[s].entry].first == id) return s;
+        }
+    }
+
+    // Every slot free: a new stamp, and only when the stamps run out are the
+    // slots written.
+    void empty_slots() {
+        if (++stamp_ == 0) {
+            std::fill(slots_.begin(), slots_.end(), Slot{});
+            stamp_ = 1;
         }
     }
 
@@ -109,47 +132,48 @@ private:
     void reserve_one() {
         if ((entries_.size() + 1) * 2 <= slots_.size()) return;
         const std::size_t n = slots_.empty() ? 64 : slots_.size() * 2;
-        slots_.assign(n, 0u);
+        slots_.assign(n, Slot{});
         mask_ = n - 1;
         entries_.reserve(n / 2);
         reindex();
     }
 
     void reindex() {
-        std::fill(slots_.begin(), slots_.end(), 0u);
+        empty_slots();
         for (std::size_t e = 0; e < entries_.size(); ++e) {
             std::size_t s = home(entries_[e].first);
-            while (slots_[s] != 0) s = (s + 1) & mask_;
-            slots_[s] = static_cast<std::uint32_t>(e + 1);
+            while (used(s)) s = (s + 1) & mask_;
+            slots_[s] = Slot{static_cast<std::uint32_t>(e), stamp_};
         }
     }
 
     // Empties slot `s` by shifting back the entries of its probe run that may
     // move, then fills the freed entry with the last one.
     void remove_at(std::size_t s) {
-        const std::uint32_t removed = slots_[s] - 1;
+        const std::uint32_t removed = slots_[s].entry;
         std::size_t hole = s;
-        for (std::size_t j = (s + 1) & mask_; slots_[j] != 0; j = (j + 1) & mask_) {
-            const std::size_t h = home(entries_[slots_[j] - 1].first);
+        for (std::size_t j = (s + 1) & mask_; used(j); j = (j + 1) & mask_) {
+            const std::size_t h = home(entries_[slots_[j].entry].first);
             const bool stays = hole <= j ? (hole < h && h <= j) : (hole < h || h <= j);
             if (!stays) {
                 slots_[hole] = slots_[j];
                 hole = j;
             }
         }
-        slots_[hole] = 0;
+        slots_[hole] = Slot{};
         const std::uint32_t last = static_cast<std::uint32_t>(entries_.size() - 1);
         if (removed != last) {
             const std::size_t moved = slot_of(entries_[last].first);
             entries_[removed] = std::move(entries_[last]);
-            slots_[moved] = removed + 1;
+            slots_[moved].entry = removed;
         }
         entries_.pop_back();
     }
 
     std::vector<value_type> entries_;
-    std::vector<std::uint32_t> slots_;
+    std::vector<Slot> slots_;
     std::size_t mask_ = 0;
+    std::uint32_t stamp_ = 1;
 };
 
 // A set of Ids on the same index.

@@ -18,6 +18,7 @@
 
 namespace kx::ui {
 
+class Fonts;
 struct Style;
 
 struct Columns {
@@ -63,6 +64,11 @@ public:
     Rect reserve(Vec2 size);
     std::pair<Rect, Response> allocate_exact_size(Vec2 size, Sense sense);
     Response interact(Rect rect, Id id, Sense sense);
+    // The same in two steps, for a widget that holds the frame (WidgetLock)
+    // over its interaction: the interaction, then, once the hold has ended,
+    // the scroll into view that a focus move or the screen reader asked for.
+    Response interact_only(Rect rect, Id id, Sense sense) const;
+    void reveal_if_asked(const Response& response);
     void set_clip_rect(Rect rect);
     Response separator();
     // The width a new item may take on the current row; never below 0.
@@ -76,6 +82,9 @@ public:
     const Context& ctx() const { return ctx_; }
     const Painter& painter() const { return painter_; }
     const Style& style() const { return *style_; }
+    // The context's fonts as this region found them when it was created.
+    const Fonts& fonts() const { return *fonts_; }
+    const std::shared_ptr<const Fonts>& shared_fonts() const { return fonts_; }
     const std::shared_ptr<const Style>& shared_style() const { return style_; }
     void set_style(std::shared_ptr<const Style> style) { style_ = std::move(style); }
     Id id() const { return id_; }
@@ -115,6 +124,7 @@ private:
     Painter painter_;
     Context ctx_;
     std::shared_ptr<const Style> style_;
+    std::shared_ptr<const Fonts> fonts_;
     Id id_ = Id::from_value(1);
     Rect max_rect_;
     Rect clip_rect_;

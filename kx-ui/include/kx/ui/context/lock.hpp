@@ -5,7 +5,8 @@
 // lock it holds, throws LockOrderError before blocking, so an accidental
 // re-entry fails a test instead of deadlocking. Code that runs with a lock
 // already held takes the guard as a parameter, which makes "already held" part
-// of its signature.
+// of its signature. A lock held for longer than one call (a widget's hold on
+// the frame, see WidgetLock) lends borrowed guards that unlock nothing.
 #pragma once
 
 #include <cstdint>
@@ -56,24 +57,28 @@ class Guarded {
 public:
     class Guard {
     public:
-        Guard(Guard&& o) noexcept : owner_(std::exchange(o.owner_, nullptr)) {}
+        Guard(Guard&& o) noexcept : owner_(std::exchange(o.owner_, nullptr)), owns_(o.owns_) {}
         Guard& operator=(Guard&&) = delete;
         Guard(const Guard&) = delete;
         ~Guard() { unlock(); }
 
         T& operator*() const { return owner_->value_; }
         T* operator->() const { return &owner_->value_; }
+        // A borrowed guard only lets go of the value.
         void unlock() {
             if (owner_ == nullptr) return;
-            owner_->mutex_.unlock();
-            if constexpr (lock_check::kEnabled) lock_check::release(owner_->rank_);
+            if (owns_) {
+                owner_->mutex_.unlock();
+                if constexpr (lock_check::kEnabled) lock_check::release(owner_->rank_);
+            }
             owner_ = nullptr;
         }
 
     private:
         friend class Guarded;
-        explicit Guard(Guarded* owner) : owner_(owner) {}
+        Guard(Guarded* owner, bool owns) : owner_(owner), owns_(owns) {}
         Guarded* owner_;
+        bool owns_;
     };
 
     template <class... Args>
@@ -82,7 +87,15 @@ public:
     Guard lock() {
         if constexpr (lock_check::kEnabled) lock_check::acquire(rank_);
         mutex_.lock();
-        return Guard(this);
+        return Guard(this, true);
+    }
+    // Access under the lock this thread holds already through an owning guard
+    // kept elsewhere; the caller knows it does.
+    Guard borrow() {
+        if constexpr (lock_check::kEnabled) {
+            if (!lock_check::held(rank_)) throw LockOrderError("a lock is borrowed that this thread does not hold");
+        }
+        return Guard(this, false);
     }
     LockRank rank() const { return rank_; }
 

@@ -23,9 +23,10 @@ struct WidgetText {
     std::optional<Color32> colour;
 
     WidgetText() = default;
-    WidgetText(std::string_view t) : text(t) {}        // NOLINT: implicit on purpose
-    WidgetText(const char* t) : text(t) {}             // NOLINT: implicit on purpose
-    WidgetText(std::string t) : text(std::move(t)) {}  // NOLINT: implicit on purpose
+    WidgetText(std::string_view t) : text(t) {}          // NOLINT: implicit on purpose
+    WidgetText(const char* t) : text(t) {}               // NOLINT: implicit on purpose
+    WidgetText(const std::string& t) : text(t) {}        // NOLINT: implicit on purpose
+    WidgetText(std::string&& t) : text(std::move(t)) {}  // NOLINT: implicit on purpose
     static WidgetText from_galley(std::shared_ptr<const Galley> g) {
         WidgetText t(std::string(g ? g->text() : std::string_view()));
         t.galley = std::move(g);
@@ -48,6 +49,10 @@ struct WidgetText {
     // Wrap mode 2 wraps at max(width, 1); any other mode lays out one line.
     std::shared_ptr<const Galley> into_galley(const Ui& ui, std::uint8_t wrap_mode, float width,
                                               const TextStyle& fallback) &&;
+    // The same galley, keeping the text: a galley the fonts keep for it
+    // already is used as it is, and only a fresh layout copies the text.
+    std::shared_ptr<const Galley> galley_for(const Ui& ui, std::uint8_t wrap_mode, float width,
+                                             const TextStyle& fallback) const;
 };
 
 }  // namespace kx::ui
