@@ -119,10 +119,9 @@ TEST_P(MatchEndToEnd, TwoComputerTeamsPlayTheMatchToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(SampleFolder, MatchEndToEnd, ::testing::Values(kLandscape, kCavern),
                          [](const ::testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
 
-// Kept apart: the computer teams of a prepared match reach the player
-// controls but do not yet fire in this match, so no turn records an attack.
+// The computer teams of the prepared match fire their weapons: turns record
+// attacks.
 TEST(MatchEndToEndWeapons, WeaponsAreFired) {
-    GTEST_SKIP() << "computer teams do not fire yet";
     Played p = prepare_and_play(kLandscape, {});
     ASSERT_TRUE(p.prepared.has_value()) << p.prepared.error();
     EXPECT_GT(p.run.attacks, 0) << team_states(p.prepared->runtime().core());

@@ -87,6 +87,9 @@ struct Step {
     PhysicsServices& services;
     const DryMotionContext& context;
     std::uint32_t& random;
+    // A kelbo was pushed: it moves only in its own step, so the sweep ends
+    // here rather than push it again from the same place.
+    bool pushed_kelbo = false;
 
     std::int32_t x() const { return sword(c, W::kX); }
     std::int32_t y() const { return sword(c, W::kY); }
@@ -155,6 +158,7 @@ struct Step {
                     return std::unexpected(requests_full());
                 set(c, W::kVx, sword(other, W::kVx));
                 set(c, W::kVy, sword(other, W::kVy));
+                pushed_kelbo = true;
                 return true;
             }
             const std::int64_t lower = static_cast<std::int64_t>(y()) - sword(other, W::kY);
@@ -380,11 +384,8 @@ struct Step {
                 remaining =
                     static_cast<std::int32_t>(remaining - static_cast<std::int64_t>(remaining) * (i - 1) / steps);
                 if (i == 1 && remaining == kPixel) remaining = kPixel;  // nothing covered
-                const std::int32_t before_vx = sword(c, W::kVx), before_vy = sword(c, W::kVy);
                 if (auto r = contact_response(*hit, edge); !r) return std::unexpected(r.error());
-                (void)before_vx;
-                (void)before_vy;
-                return true;
+                return !pushed_kelbo;
             }
             if (horizontal) {
                 free_x = (major_px << 16) | (x() & 0xFFFF);

@@ -132,6 +132,28 @@ TEST_F(DryFixture, AFastFallerKnocksAnotherKelboOver) {
     EXPECT_EQ(table->slots[1].messages[table->slots[1].message_count() - 1].kind, message_kind::kVoice);
 }
 
+// A kelbo sliding along the floor pushes the kelbo it meets once a tick and
+// then moves on with it; pushing the same unmoved kelbo again in the same
+// tick would double both speeds with every pass.
+TEST_F(DryFixture, ASlidingKelboPushesAnotherOnceATick) {
+    for (const std::int32_t speed : {px(1), px(6)}) {
+        table->slots[1] = testkit::spawned_kelbo(100, 94, 1, 2);  // columns 96..103
+        PreparedControl c = testkit::spawned_kelbo(108, 94);      // columns 104..111
+        c.movement.words[W::kMode] = mode::kDown;
+        c.movement.words[W::kFootprintClass] = 10;
+        c.movement.words[W::kVx] = static_cast<std::uint32_t>(-speed);
+        ASSERT_TRUE(step(c)) << speed;
+        const PreparedControl& pushed = table->slots[1];
+        EXPECT_EQ(static_cast<std::int32_t>(pushed.movement.words[W::kVx]), -speed) << speed;
+        EXPECT_EQ(static_cast<std::int32_t>(c.movement.words[W::kVx]), -speed) << speed;
+        EXPECT_EQ(static_cast<std::int32_t>(c.movement.words[W::kX]) >> 16, 108) << speed;
+        std::size_t voices = 0;
+        for (std::size_t m = 0; m < pushed.message_count(); ++m)
+            voices += pushed.messages[m].kind == message_kind::kVoice;
+        EXPECT_EQ(voices, 1u) << speed;
+    }
+}
+
 // The physics meets a listed kelbo only while it is still the body the list
 // was taken from: physics on and the same footprint class.
 TEST_F(DryFixture, TheFallMeetsOnlyAKelboStillAsListed) {

@@ -41,6 +41,29 @@ int ramp_of(std::string_view stem) {
 
 bool is_kelbo_pose(std::uint32_t pose) { return pose >= 14 && pose <= 440; }
 
+// The poses whose end ends a movement mode play by time: the death (14),
+// the landings (31, 34, 120, 331), the Teleport's use (312) and the getting
+// up (432, 435, 438). Their
+// header word is the rate, frames a second in 16.16: 8, so that the four
+// frames run in half a second. Every other pose is still (rate 0), which is
+// what the rules drive by their own phase.
+constexpr std::uint32_t kTimedPoseRate = 8 << 16;
+
+bool timed_pose(std::uint32_t pose) {
+    switch (pose) {
+        case 14:
+        case 31:
+        case 34:
+        case 120:
+        case 312:
+        case 331:
+        case 432:
+        case 435:
+        case 438: return true;
+        default: return false;
+    }
+}
+
 std::uint16_t frame_count_of(std::string_view stem, std::uint32_t pose) {
     if (stem == "wwalk" || stem == "wwalku" || stem == "wwalkd") return kSampleWalkFrames;
     if (is_kelbo_pose(pose)) return 4;
@@ -108,6 +131,7 @@ std::vector<std::uint8_t> catalogue_sprite(std::string_view stem, std::uint32_t 
     spec.name = std::string(stem);
     spec.palette = sprite_palette();
     spec.flags = is_kelbo_pose(pose) ? 1 : 0;  // kelbo poses loop
+    spec.header_word = timed_pose(pose) ? kTimedPoseRate : 0;
     spec.box_width = static_cast<std::uint16_t>(frames.front().right - frames.front().left);
     spec.box_height = static_cast<std::uint16_t>(frames.front().bottom - frames.front().top);
     return write_sprite(spec);

@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "763166d5c9523e4f085df2713d10a37546b1f37d06abbc48f057320752e8a5f6")
+              "7587c7c0a25c7ef11a706d228d6dae0396023c740896c6fafeb3da3db9f0ebeb")
         << manifest;
     EXPECT_EQ(files.size(), 477u);
 }

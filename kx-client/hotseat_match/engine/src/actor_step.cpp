@@ -562,6 +562,7 @@ private:
         auto& record = work.actors.slots[slot];
         record = sim::PreparedControl{};
         record.messages[0].present = sim::kEmptySlotWord;
+        work.state.actor_steps.forget_death(slot);
     }
     work.context.removed_actors.clear();
     return {};

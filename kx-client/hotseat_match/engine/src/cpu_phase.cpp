@@ -200,7 +200,7 @@ std::expected<void, std::string> TaskStep::plan_walk(std::uint8_t letter) {
 }
 
 std::expected<void, std::string> TaskStep::look_around() {
-    // Something to reach: another team's kelbo.
+    // Something to reach: a kelbo at health 0, a marked mine or a spent body.
     bool something = false;
     for (const world::WorldObject& o : world.objects())
         something =

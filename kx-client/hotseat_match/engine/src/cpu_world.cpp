@@ -34,7 +34,9 @@ World::World(const WorldInputs& inputs) : in_(inputs) {
         o.y = word(c, Words::kY);
         o.category = 9;
         const bool same = slot / 8 + 1 == team;
-        o.words[0] = same ? 1 : 0;
+        // Word 0 is the kelbo's health; 0 marks a dying kelbo to keep away
+        // from (the team is flag bit 1).
+        o.words[0] = (c.binding_present & 1u) != 0 ? static_cast<std::int32_t>(c.binding.health) : 0;
         o.flags = static_cast<std::uint8_t>((same ? 2u : 0u) | (slot == in_.holder ? 4u : 0u));
         objects_.push_back(o);
         if ((c.binding_present & 1u) == 0) continue;

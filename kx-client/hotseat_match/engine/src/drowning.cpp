@@ -165,6 +165,7 @@ bool descriptor_has_idle_animation(const TurnFlow& flow, std::uint32_t slot) {
         return r;
     table.slots[slot] = sim::PreparedControl{};
     table.slots[slot].messages[0].present = sim::kEmptySlotWord;
+    flow.work.state.actor_steps.forget_death(slot);
 
     MatchControls& controls = flow.work.controls;
     settle_pending_ammunition(controls, slot);

@@ -12,6 +12,7 @@
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/environment_hosts.hpp"
 #include "kx/client/hotseat_match/engine/fire_children.hpp"
+#include "kx/client/hotseat_match/engine/firearm_world.hpp"
 #include "kx/client/hotseat_match/engine/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/projectile_root.hpp"
 #include "kx/client/hotseat_match/engine/round_environment.hpp"
@@ -53,6 +54,18 @@ std::optional<std::uint32_t> EngineTurnHost::selected_weapon(std::uint32_t slot)
 bool EngineTurnHost::world_object_projectile_busy() {
     for (const MatchProjectile& record : flow_.work.state.projectiles)
         if (!record.empty() && projectile_is_busy(record)) return true;
+    return false;
+}
+
+bool EngineTurnHost::control_work_pending(std::uint32_t slot) {
+    if (slot >= sim::kActorSlots || flow_.work.actors.slots[slot].empty()) return false;
+    const std::uint8_t phase = flow_.work.controls.slots[slot].firearm.phase;
+    return phase >= firearm_phase::kAiming && phase <= firearm_phase::kBurstWait;
+}
+
+bool EngineTurnHost::any_actor_work_pending() {
+    for (std::uint32_t s = 0; s < sim::kActorSlots; ++s)
+        if (control_work_pending(s)) return true;
     return false;
 }
 

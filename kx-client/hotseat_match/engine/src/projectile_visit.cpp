@@ -134,6 +134,7 @@ std::int32_t sink_row(const MatchCore& core) {
     KX_TRY(remove_physical_task(work.journal, RegistryEntity::actor(static_cast<std::uint8_t>(slot))));
     actor = sim::PreparedControl{};
     actor.messages[0].present = sim::kEmptySlotWord;
+    work.state.actor_steps.forget_death(slot);
     settle_pending_ammunition(work.controls, slot);
     return {};
 }

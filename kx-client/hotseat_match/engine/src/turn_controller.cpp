@@ -10,6 +10,7 @@
 
 #include "kx/client/hotseat_match/engine/error_context.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
+#include "kx/client/hotseat_match/engine/utility_actions.hpp"
 #include "kx/sim/movement_errors.hpp"
 #include "kx/sim/vectors.hpp"
 
@@ -128,6 +129,7 @@ private:
     void selection_pause_flag();
     [[nodiscard]] ControllerResult selection_pause_countdowns();
     [[nodiscard]] ControllerResult special_crate_rain();
+    void follow_death_sequence();
     [[nodiscard]] ControllerResult settlement(bool health_change_pending);
     [[nodiscard]] ControllerResult turn_machine_and_after();
 
@@ -391,18 +393,13 @@ ControllerResult Controller::settlement(bool health_change_pending) {
         }
     }
 
+    // The leftmost dead kelbo dies next: the actor step starts its death
+    // once it stands still.
     if (!pending && !cs_.dying_slot && !cs_.other_death) {
-        std::optional<std::size_t> leftmost;
-        for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
-            const ActorView a = actor(work_.actors, s);
-            if (!a.occupied() || !a.alive() || a.health() != 0 || a.mode() == 132) continue;
-            const auto x = static_cast<std::int32_t>(a.control.movement.words[KelboMovementWords::kX]);
-            if (!leftmost ||
-                x < static_cast<std::int32_t>(work_.actors.slots[*leftmost].movement.words[KelboMovementWords::kX])) {
-                leftmost = s;
-            }
+        if (const auto dying = next_dying_kelbo(work_.actors)) {
+            cs_.dying_slot = static_cast<std::uint8_t>(*dying);
+            work_.state.actor_steps.pending_death = {true, static_cast<std::uint8_t>(*dying)};
         }
-        if (leftmost) cs_.dying_slot = static_cast<std::uint8_t>(*leftmost);
     }
 
     // A team is shown as eliminated only after its last death has been shown.
@@ -507,6 +504,23 @@ ControllerResult Controller::turn_machine_and_after() {
     return {};
 }
 
+// The death being shown lasts until the kelbo has left its slot (it became
+// its grave); a death sequence of any other kelbo counts as another death.
+void Controller::follow_death_sequence() {
+    const auto shown = [&](std::size_t slot) {
+        const ActorView a = actor(work_.actors, slot);
+        return a.occupied() && a.mode() != 132;
+    };
+    if (cs_.dying_slot && !shown(*cs_.dying_slot)) cs_.dying_slot.reset();
+    cs_.other_death = false;
+    const ActorStepRecords& records = work_.state.actor_steps;
+    for (const ActorStepRecords::SlotMark& mark :
+         {records.pending_death, records.animation_owner, records.effects_owner}) {
+        if (mark.present && !(cs_.dying_slot && mark.slot == *cs_.dying_slot) && shown(mark.slot))
+            cs_.other_death = true;
+    }
+}
+
 ControllerResult Controller::run() {
     if (cs_.hud.timer > 0) --cs_.hud.timer;
 
@@ -551,6 +565,8 @@ ControllerResult Controller::run() {
             if (auto r = end_active_turn(ctx_, turn_.active_team, turn_ended_); !r) return r;
         }
     }
+
+    follow_death_sequence();
 
     // 15, 16. Is the world at rest, and may the turns change hands?
     const bool objects_idle = host_.world_objects_idle();

@@ -286,6 +286,20 @@ public:
     int calls = 0;
 };
 
+// A dead kelbo of the other team, beside team 1's first: once the computer's
+// turn runs it is something for `{` to reach (a kelbo at health 0).
+void add_dead_kelbo_once_the_computer_plays(MatchCore& core) {
+    using W = sim::KelboMovementWords;
+    if (core.state.turn.active_team != 2 || core.state.turn.phase != sim::turn_phase::kActive ||
+        !core.actors->slots[1].empty())
+        return;
+    sim::PreparedControl dead = core.actors->slots[0];
+    dead.movement.words[W::kIdentity2] = 2;
+    dead.movement.words[W::kX] += 10u << 16;
+    dead.binding.health = 0;
+    core.actors->slots[1] = dead;
+}
+
 TEST(CpuPhase, AChosenWalkFollowsTheSavedPath) {
     CpuMatch match;
     LastCandidate probe;
@@ -294,6 +308,7 @@ TEST(CpuPhase, AChosenWalkFollowsTheSavedPath) {
     std::optional<int> followed;
     std::optional<sim::CpuCandidate> target;
     for (int tick = 0; tick < 330 && !followed; ++tick) {
+        add_dead_kelbo_once_the_computer_plays(core);
         ASSERT_TRUE(tick_match(core, {}, 0, *match.phases));
         const auto& task = core.state.cpu.task;
         if (task && task->player.execution.state == 'f') {
@@ -317,12 +332,13 @@ TEST(CpuPhase, AChosenWalkFollowsTheSavedPath) {
 }
 
 // The engine's own terrain probe scores the navigation candidates when `{`
-// looks for something to reach: the kelbo walks to the best of them.
+// finds something to reach: the kelbo walks to the best of them.
 TEST(CpuPhase, TheTerrainProbeChoosesTheWalk) {
     CpuMatch match;
     MatchCore& core = *match.core;
     std::optional<int> followed;
     for (int tick = 0; tick < 330 && !followed; ++tick) {
+        add_dead_kelbo_once_the_computer_plays(core);
         ASSERT_TRUE(tick_match(core, {}, 0, *match.phases));
         const auto& task = core.state.cpu.task;
         if (task && task->player.execution.state == 'f') followed = tick;

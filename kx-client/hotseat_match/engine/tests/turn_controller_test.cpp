@@ -378,6 +378,62 @@ TEST(TurnController, RetirementEndsTheTurnWithoutTheMachine) {
     EXPECT_EQ(h.host.log.front(), "retire slot 0");
 }
 
+// The settlement hands the leftmost dead kelbo to the actor step as its
+// pending death and holds the turns while it dies; the death lasts until the
+// kelbo has left its slot, and a death sequence of another kelbo holds them
+// as well.
+TEST(TurnController, TheDyingKelboIsTheActorStepsPendingDeathUntilItsSlotIsEmpty) {
+    using W = sim::KelboMovementWords;
+    Harness h({2, 2});
+    auto& turn = h.state().turn;
+    auto& cs = h.state().controller;
+    auto& records = h.state().actor_steps;
+    turn.phase = sim::turn_phase::kTurnOver;
+    turn.previous_team = 1;
+    turn.previous_kelbo[0] = 1;
+    for (const auto& [s, x] : {std::pair{1, 300}, std::pair{9, 200}}) {
+        h.slot(s).binding.health = 0;
+        h.slot(s).movement.words[W::kX] = static_cast<std::uint32_t>(x << 16);
+    }
+    const auto revision = turn.revision;
+    ASSERT_TRUE(h.tick());
+    ASSERT_EQ(cs.dying_slot, std::optional<std::uint8_t>(9));
+    EXPECT_EQ(records.pending_death, (ActorStepRecords::SlotMark{true, 9}));
+
+    // The actor step starts the death: still the one being shown.
+    records.pending_death = {};
+    records.animation_owner = {true, 9};
+    h.slot(9).movement.words[W::kMode] = 129;
+    for (int t = 0; t < 3; ++t) ASSERT_TRUE(h.tick());
+    EXPECT_EQ(cs.dying_slot, std::optional<std::uint8_t>(9));
+    EXPECT_FALSE(cs.other_death);
+    EXPECT_EQ(turn.revision, revision);
+
+    // Its grave takes the slot: the next dead kelbo dies next.
+    h.slot(9) = sim::PreparedControl{};
+    h.slot(9).messages[0].present = sim::kEmptySlotWord;
+    records.forget_death(9);
+    EXPECT_EQ(records, ActorStepRecords{});
+    ASSERT_TRUE(h.tick());
+    EXPECT_EQ(cs.dying_slot, std::optional<std::uint8_t>(1));
+    EXPECT_EQ(records.pending_death, (ActorStepRecords::SlotMark{true, 1}));
+
+    // A death sequence of a kelbo the settlement did not choose is another
+    // death; it holds the turns until that kelbo too has left its slot.
+    h.slot(1) = sim::PreparedControl{};
+    h.slot(1).messages[0].present = sim::kEmptySlotWord;
+    records = {};
+    records.animation_owner = {true, 8};
+    ASSERT_TRUE(h.tick());
+    EXPECT_FALSE(cs.dying_slot);
+    EXPECT_TRUE(cs.other_death);
+    EXPECT_EQ(turn.revision, revision);
+    h.slot(8) = sim::PreparedControl{};
+    h.slot(8).messages[0].present = sim::kEmptySlotWord;
+    ASSERT_TRUE(h.tick());
+    EXPECT_FALSE(cs.other_death);
+}
+
 TEST(TurnController, SettlementHelpers) {
     const std::array<std::int32_t, 6> totals{50, 80, 0, 10, 0, 0};
     const std::vector<std::uint32_t> teams{1, 2, 3, 4};

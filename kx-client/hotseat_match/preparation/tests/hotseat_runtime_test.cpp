@@ -21,6 +21,7 @@
 #include "kx/client/hotseat_match/preparation/engine_start.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_factory.hpp"
 #include "kx/client/hotseat_match/preparation/match_world.hpp"
+#include "kx/sim/movement_step.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
 #include "hotseat_fixture.hpp"
@@ -423,10 +424,76 @@ TEST(HotseatRuntime, TwoComputerTeamsStartFromTheSetupsControlsAndWeapons) {
     EXPECT_EQ(weapon(10).words[0], 10);
     EXPECT_EQ(weapon(1).cells.word(192), 9000);
 
+    // The computer teams attack in their first turns.
+    bool attacked = false;
     for (int tick = 0; tick < 2000; ++tick) {
         auto outcome = runtime.tick();
         ASSERT_TRUE(outcome) << tick << ": " << outcome.error();
+        attacked = attacked || core.state.turn.attacked != 0;
     }
+    EXPECT_TRUE(attacked);
+}
+
+// A kelbo killed on dry land plays its death once the world is at rest: the
+// settlement marks it, it dies in its death pose, its slot becomes its
+// grave, the marks clear and the next turn starts. The kill is the damage a
+// weapon's hit deals, all of the kelbo's health, during the first turn.
+TEST(HotseatRuntime, AKelboKilledInAMatchDiesAndTheMatchGoesOn) {
+    using W = sim::KelboMovementWords;
+    Hotseat hotseat;
+    hotseat.records[0].cpu_word = 0x105;
+    hotseat.records[1].cpu_word = 0x105;
+    PreparedHotseat p(hotseat);
+    ASSERT_TRUE(p.start.has_value()) << p.start.error();
+    auto built = build_hotseat_runtime(p.in, *p.start);
+    ASSERT_TRUE(built.has_value()) << built.error();
+    EngineMatchRuntime& runtime = **built;
+    engine::MatchCore& core = runtime.core();
+
+    int tick = 0;
+    for (; tick < 2000 && core.state.turn.phase != sim::turn_phase::kActive; ++tick) {
+        auto outcome = runtime.tick();
+        ASSERT_TRUE(outcome) << tick << ": " << outcome.error();
+    }
+    ASSERT_EQ(core.state.turn.phase, sim::turn_phase::kActive);
+    const auto active = core.state.turn.active();
+    ASSERT_TRUE(active);
+    // A kelbo of the other team.
+    const std::size_t killed = active->team == 1 ? 8 : 0;
+    ASSERT_FALSE(core.actors->slots[killed].empty());
+    auto dealt = sim::apply_match_damage(core.actors->slots[killed], 1000, true);
+    ASSERT_TRUE(dealt);
+    EXPECT_EQ(*dealt, 100u);
+    const std::uint64_t revision = core.state.turn.revision;
+
+    bool marked = false, animated = false;
+    std::optional<int> grave_at;
+    for (; tick < 20000 && !runtime.over(); ++tick) {
+        auto outcome = runtime.tick();
+        ASSERT_TRUE(outcome) << tick << ": " << outcome.error();
+        // The next turn waits for the death to be shown.
+        if (core.state.turn.revision > revision) break;
+        const auto& cs = core.state.controller;
+        marked = marked || (cs.dying_slot && *cs.dying_slot == killed);
+        if (!core.actors->slots[killed].empty()) {
+            animated = animated || core.actors->slots[killed].movement.words[W::kMode] == 129;
+            continue;
+        }
+        if (!grave_at) {
+            grave_at = tick;
+            EXPECT_TRUE(core.state.graves[killed].present());
+            EXPECT_FALSE(core.state.actor_steps.pending_death.present);
+            EXPECT_FALSE(core.state.actor_steps.animation_owner.present);
+            EXPECT_FALSE(core.state.actor_steps.effects_owner.present);
+        }
+    }
+    EXPECT_TRUE(marked);
+    EXPECT_TRUE(animated);
+    ASSERT_TRUE(grave_at) << "slot " << killed << " is still occupied after " << tick << " ticks";
+    EXPECT_FALSE(core.state.controller.dying_slot.has_value());
+    EXPECT_FALSE(core.state.controller.other_death);
+    EXPECT_GT(core.state.turn.revision, revision)
+        << "no turn started in the " << tick - *grave_at << " ticks after the grave";
 }
 
 // The runtime's admission pre-check: a Teleport target that the tick would

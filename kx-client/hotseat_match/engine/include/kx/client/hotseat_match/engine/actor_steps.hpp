@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <vector>
@@ -39,10 +40,18 @@ struct ActorStepRecords {
     std::array<std::int32_t, 48> bubble_accumulator{};  // 16.16
     // A weapon or tool is attached to the kelbo: the synchronous visits take it.
     std::array<bool, 48> attached_tool{};
+    // The death sequence: the death the turn controller's settlement chose,
+    // the kelbo whose death animation runs, and the kelbo whose death effects
+    // go off this tick.
     SlotMark pending_death;
     SlotMark animation_owner;
     SlotMark effects_owner;
     std::uint8_t death_stage = 0;  // 0..5
+    // An emptied slot has no death left to show.
+    void forget_death(std::size_t slot) {
+        for (SlotMark* mark : {&pending_death, &animation_owner, &effects_owner})
+            if (mark->is(slot)) *mark = {};
+    }
     bool operator==(const ActorStepRecords&) const = default;
 };
 

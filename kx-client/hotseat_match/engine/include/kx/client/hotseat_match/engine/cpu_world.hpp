@@ -41,7 +41,7 @@ inline constexpr std::uint8_t kTeleportSlot = 32;
 struct WorldObject {
     std::int32_t x = 0;  // 16.16
     std::int32_t y = 0;
-    std::array<std::int32_t, 2> words{};  // kelbo: word 0 is 1 for the acting team
+    std::array<std::int32_t, 2> words{};  // kelbo: word 0 its health
     std::uint8_t category = 0;
     std::uint8_t flags = 0;  // bit 0 ignore (marked); kelbo: bit 1 same team, bit 2 the acting kelbo
     bool operator==(const WorldObject&) const = default;

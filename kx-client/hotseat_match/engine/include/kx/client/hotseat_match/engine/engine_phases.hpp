@@ -36,9 +36,11 @@ public:
     [[nodiscard]] ControllerResult queue_cue(const ControllerCue& cue) override;
     std::optional<std::int32_t> weapon_retreat_time(std::uint32_t weapon) override;
     std::optional<std::uint32_t> selected_weapon(std::uint32_t slot) override;
-    // The actor work records are not kept yet: no actor work is pending.
-    bool control_work_pending(std::uint32_t) override { return false; }
-    bool any_actor_work_pending() override { return false; }
+    // Of the actor work records only a firearm's use is kept yet: a kelbo's
+    // work is pending while its firearm fires (aim, recoil, the wait between
+    // shots), which holds the turns as a moving kelbo does.
+    bool control_work_pending(std::uint32_t slot) override;
+    bool any_actor_work_pending() override;
     bool world_objects_idle() override { return true; }
     // A projectile record that still moves or has work pending
     // (`projectile_is_busy`); the bodies also count a moving grave.
