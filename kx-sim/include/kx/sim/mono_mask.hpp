@@ -31,6 +31,13 @@ struct MonoMask {
 
     // False off the mask, outside the clip and beyond the storage.
     bool get(std::int32_t x, std::int32_t y) const;
+    // Pixels x .. x + n − 1 of row y (1 ≤ n ≤ kRowBitsMax) as bits, pixel x
+    // in bit 0, each read as `get` reads it: overlap tests compare a row
+    // of a footprint in one operation instead of pixel by pixel.
+    std::uint64_t row_bits(std::int64_t x, std::int64_t y, int n) const;
+    // The widest run `row_bits` reads: a run starting anywhere in a byte
+    // still fits in one 64-bit load.
+    static constexpr int kRowBitsMax = 57;
 };
 
 struct MonoMaskMut {
