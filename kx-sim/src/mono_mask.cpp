@@ -32,35 +32,7 @@ bool read(const MonoMask& mask, std::int64_t x, std::int64_t y) {
 }
 
 // Up to 57 pixels x .. x + n − 1 of row y as bits, lowest pixel in bit 0.
-std::uint64_t read_run(const MonoMask& mask, std::int64_t x, std::int64_t y, int n) {
-    const ClipRect& c = mask.layout.clip;
-    // The common case: the whole run inside the clip and the storage, read
-    // with one load; a run within 8 bytes of the storage's end is read a
-    // byte at a time.
-    std::size_t row = 0;
-    if (x >= 0 && y >= 0 && x >= c.x0 && x + n <= c.x1 && y >= c.y0 && y < c.y1 &&
-        !__builtin_mul_overflow(static_cast<std::size_t>(y), mask.layout.stride, &row)) {
-        const std::size_t first = row + static_cast<std::size_t>(x) / 8;
-        const std::size_t last = row + static_cast<std::size_t>(x + n - 1) / 8;
-        const std::size_t limit = std::min(mask.layout.storage_length, mask.bytes.size());
-        if (first <= last && last < limit) {
-            std::uint64_t word = 0;
-            if (limit - first >= 8) {
-                std::uint8_t raw[8];
-                std::memcpy(raw, mask.bytes.data() + first, 8);
-                for (int i = 0; i < 8; ++i) word |= static_cast<std::uint64_t>(raw[i]) << (8 * i);
-            } else {
-                for (std::size_t i = first; i <= last; ++i)
-                    word |= static_cast<std::uint64_t>(mask.bytes[i]) << (8 * (i - first));
-            }
-            return (word >> (static_cast<std::size_t>(x) & 7u)) & ((std::uint64_t{1} << n) - 1u);
-        }
-    }
-    std::uint64_t bits = 0;
-    for (int i = 0; i < n; ++i)
-        if (read(mask, x + i, y)) bits |= std::uint64_t{1} << i;
-    return bits;
-}
+std::uint64_t read_run(const MonoMask& mask, std::int64_t x, std::int64_t y, int n) { return mask.row_bits(x, y, n); }
 
 std::uint32_t load_word(std::span<const std::uint8_t> bytes, std::size_t at) {
     std::uint32_t word = 0;
@@ -125,9 +97,12 @@ MaskLayout MaskLayout::packed(std::uint16_t width, std::uint16_t height) {
 
 bool MonoMask::get(std::int32_t x, std::int32_t y) const { return read(*this, x, y); }
 
-std::uint64_t MonoMask::row_bits(std::int64_t x, std::int64_t y, int n) const {
-    if (n < 1) return 0;
-    return read_run(*this, x, y, std::min(n, kRowBitsMax));
+std::uint64_t MonoMask::row_bits_near_edges(std::int64_t x, std::int64_t y, int n) const {
+    n = std::clamp(n, 0, kRowBitsMax);
+    std::uint64_t bits = 0;
+    for (int i = 0; i < n; ++i)
+        if (read(*this, x + i, y)) bits |= std::uint64_t{1} << i;
+    return bits;
 }
 
 void MonoMaskMut::put(std::int32_t x, std::int32_t y, bool solid) {

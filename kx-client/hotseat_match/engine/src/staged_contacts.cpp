@@ -23,18 +23,27 @@ std::int32_t word(const sim::PreparedControl& actor, std::size_t i) {
     return static_cast<std::int32_t>(actor.movement.words[i]);
 }
 
-// Whether two placed footprints' boxes are apart, so that they cannot
-// overlap: the box test of footprints_overlap, kept here so that the many
-// rows far from the moving body cost no call.
-bool boxes_apart(const sim::FootprintMask& first, std::int32_t first_x, std::int32_t first_y,
-                 const sim::FootprintMask& second, std::int32_t second_x, std::int32_t second_y) {
-    const std::int64_t dx =
-        (std::int64_t{first_x >> 16} + first.origin_x) - (std::int64_t{second_x >> 16} + second.origin_x);
-    const std::int64_t dy =
-        (std::int64_t{first_y >> 16} + first.origin_y) - (std::int64_t{second_y >> 16} + second.origin_y);
-    return dx <= -std::int64_t{first.width} || dy <= -std::int64_t{first.height} || dx >= second.width ||
-           dy >= second.height;
-}
+// The moving footprint's box placed at (x, y), worked out once per query:
+// the box test of footprints_overlap against it lets the many rows far from
+// the moving body go without a call.
+struct MovingBox {
+    MovingBox() = default;
+    MovingBox(const sim::FootprintMask& f, std::int32_t x, std::int32_t y)
+        : left(std::int64_t{x >> 16} + f.origin_x),
+          top(std::int64_t{y >> 16} + f.origin_y),
+          width(f.width),
+          height(f.height) {}
+    [[gnu::always_inline]] bool apart_from(const sim::FootprintMask& other, std::int32_t other_x,
+                                           std::int32_t other_y) const {
+        const std::int64_t dx = left - (std::int64_t{other_x >> 16} + other.origin_x);
+        const std::int64_t dy = top - (std::int64_t{other_y >> 16} + other.origin_y);
+        return dx <= -width || dy <= -height || dx >= other.width || dy >= other.height;
+    }
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
 
 // The body class of a record, answered in registers: the staging reads it
 // for every record once per moving body, and the optional of
@@ -59,8 +68,9 @@ bool boxes_apart(const sim::FootprintMask& first, std::int32_t first_x, std::int
 }
 
 // A row whose footprint and the moving one were both resolved at staging.
-bool resolved_row_overlaps(const sim::FootprintMask& moving, const BodyRow& row, std::int32_t x, std::int32_t y) {
-    if (boxes_apart(moving, x, y, *row.footprint, row.x, row.y)) return false;
+[[gnu::always_inline]] inline bool resolved_row_overlaps(const sim::FootprintMask& moving, const MovingBox& box,
+                                                         const BodyRow& row, std::int32_t x, std::int32_t y) {
+    if (box.apart_from(*row.footprint, row.x, row.y)) return false;
     return footprints_overlap(moving, x, y, *row.footprint, row.x, row.y);
 }
 
@@ -256,7 +266,7 @@ bool StagedContacts::terrain_overlaps(std::int32_t x, std::int32_t y) const {
 std::expected<bool, std::string> StagedContacts::row_overlaps(const BodyRow& row, std::int32_t x,
                                                               std::int32_t y) const {
     if (moving_row_footprint_ != nullptr && row.footprint != nullptr)
-        return resolved_row_overlaps(*moving_row_footprint_, row, x, y);
+        return resolved_row_overlaps(*moving_row_footprint_, MovingBox(*moving_row_footprint_, x, y), row, x, y);
     // The refusal of a selector the staging could not resolve.
     auto moving = projectile_footprint(footprints_, moving_selector_);
     if (!moving) return std::unexpected(std::move(moving.error()));
@@ -268,11 +278,12 @@ std::expected<bool, std::string> StagedContacts::row_overlaps(const BodyRow& row
 
 std::expected<void, std::string> StagedContacts::prepare(std::int32_t x, std::int32_t y) {
     for (std::size_t s = 0; s < sim::kActorSlots; ++s) kelbo_start_[s] = kelbo_overlaps(s, x, y) ? 1 : 0;
+    const MovingBox box = moving_row_footprint_ != nullptr ? MovingBox(*moving_row_footprint_, x, y) : MovingBox();
     for (BodyRow& row : rows_) {
         row.start_overlap = 0;
         if (row.active == 0) continue;
         if (moving_row_footprint_ != nullptr && row.footprint != nullptr) {
-            row.start_overlap = resolved_row_overlaps(*moving_row_footprint_, row, x, y) ? 1 : 0;
+            row.start_overlap = resolved_row_overlaps(*moving_row_footprint_, box, row, x, y) ? 1 : 0;
             continue;
         }
         auto hit = row_overlaps(row, x, y);
@@ -298,11 +309,12 @@ std::expected<std::optional<StagedContact>, std::string> StagedContacts::query(s
             best = StagedContact{kTerrainEntity, 0, 0, static_cast<std::uint8_t>(kTerrainCategory)};
     }
     // 2. Bodies: a lower category, or the same with a lower id, replaces it.
+    const MovingBox box = moving_row_footprint_ != nullptr ? MovingBox(*moving_row_footprint_, x, y) : MovingBox();
     for (const BodyRow& row : rows_) {
         if (row.active == 0 || row.start_overlap != 0 || row.category >= 32 || (mask >> row.category & 1u) == 0)
             continue;
         if (moving_row_footprint_ != nullptr && row.footprint != nullptr) {
-            if (!resolved_row_overlaps(*moving_row_footprint_, row, x, y)) continue;
+            if (!resolved_row_overlaps(*moving_row_footprint_, box, row, x, y)) continue;
         } else {
             auto hit = row_overlaps(row, x, y);
             if (!hit) return std::unexpected(std::move(hit.error()));
