@@ -31,33 +31,8 @@ bool read(const MonoMask& mask, std::int64_t x, std::int64_t y) {
     return ((mask.bytes[*index] >> (static_cast<std::size_t>(x) & 7u)) & 1u) != 0;
 }
 
-// Up to 8 pixels x .. x + n − 1 of row y as bits, lowest pixel in bit 0.
-std::uint32_t read_run(const MonoMask& mask, std::int64_t x, std::int64_t y, int n) {
-    const ClipRect& c = mask.layout.clip;
-    // The common case: the whole run inside the clip, no overflow possible.
-    if (x >= 0 && y >= 0 && x >= c.x0 && x + n <= c.x1 && y >= c.y0 && y < c.y1) {
-        const std::size_t row = static_cast<std::size_t>(y) * mask.layout.stride;
-        const std::size_t first = row + static_cast<std::size_t>(x) / 8;
-        const std::size_t last = row + static_cast<std::size_t>(x + n - 1) / 8;
-        const std::size_t limit = std::min(mask.layout.storage_length, mask.bytes.size());
-        if (last < limit) {
-            std::uint32_t word = mask.bytes[first];
-            if (last != first) word |= static_cast<std::uint32_t>(mask.bytes[last]) << 8;
-            return (word >> (static_cast<std::size_t>(x) & 7u)) & ((1u << n) - 1u);
-        }
-    }
-    const auto first = byte_index(mask.layout, mask.bytes.size(), x, y);
-    const auto last = byte_index(mask.layout, mask.bytes.size(), x + n - 1, y);
-    if (first && last) {
-        std::uint32_t word = mask.bytes[*first];
-        if (*last != *first) word |= static_cast<std::uint32_t>(mask.bytes[*last]) << 8;
-        return (word >> (static_cast<std::size_t>(x) & 7u)) & ((1u << n) - 1u);
-    }
-    std::uint32_t bits = 0;
-    for (int i = 0; i < n; ++i)
-        if (read(mask, x + i, y)) bits |= 1u << i;
-    return bits;
-}
+// Up to 57 pixels x .. x + n − 1 of row y as bits, lowest pixel in bit 0.
+std::uint64_t read_run(const MonoMask& mask, std::int64_t x, std::int64_t y, int n) { return mask.row_bits(x, y, n); }
 
 std::uint32_t load_word(std::span<const std::uint8_t> bytes, std::size_t at) {
     std::uint32_t word = 0;
@@ -121,6 +96,14 @@ MaskLayout MaskLayout::packed(std::uint16_t width, std::uint16_t height) {
 }
 
 bool MonoMask::get(std::int32_t x, std::int32_t y) const { return read(*this, x, y); }
+
+std::uint64_t MonoMask::row_bits_near_edges(std::int64_t x, std::int64_t y, int n) const {
+    n = std::clamp(n, 0, kRowBitsMax);
+    std::uint64_t bits = 0;
+    for (int i = 0; i < n; ++i)
+        if (read(*this, x + i, y)) bits |= std::uint64_t{1} << i;
+    return bits;
+}
 
 void MonoMaskMut::put(std::int32_t x, std::int32_t y, bool solid) {
     const auto index = byte_index(layout, bytes.size(), x, y);
@@ -197,9 +180,9 @@ bool nonzero_overlap(const MonoMask& landscape, const Stamp& stamp, std::int32_t
     const std::int64_t y1 = std::min<std::int64_t>({stamp.height, sc.y1, lc.y1 - dy});
     if (x0 >= x1 || y0 >= y1) return false;
     for (std::int64_t sy = y0; sy < y1; ++sy) {
-        for (std::int64_t sx = x0; sx < x1; sx += 8) {
-            const int n = static_cast<int>(std::min<std::int64_t>(8, x1 - sx));
-            const std::uint32_t run = read_run(stamp.mask, sx, sy, n);
+        for (std::int64_t sx = x0; sx < x1; sx += MonoMask::kRowBitsMax) {
+            const int n = static_cast<int>(std::min<std::int64_t>(MonoMask::kRowBitsMax, x1 - sx));
+            const std::uint64_t run = read_run(stamp.mask, sx, sy, n);
             if (run == 0) continue;
             if ((run & read_run(landscape, dx + sx, dy + sy, n)) != 0) return true;
         }

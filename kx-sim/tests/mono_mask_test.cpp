@@ -48,6 +48,34 @@ TEST(MonoMask, GetIsFalseOffTheMaskAndOutsideTheClip) {
     EXPECT_FALSE(c.view().get(4, 1));
 }
 
+// A run of a row reads each pixel as `get` does: cut by the clip, by the
+// mask's edges and by a storage that ends within the last 8 bytes of a
+// one-load read, for runs starting at every bit of a byte.
+TEST(MonoMask, RowBitsReadEachPixelAsGetDoes) {
+    Canvas c(96, 5);
+    for (std::size_t i = 0; i < c.bytes.size(); ++i) c.bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    struct Case {
+        ClipRect clip;
+        std::size_t storage;
+    };
+    const std::size_t full = c.layout.storage_length;
+    for (const Case& k : {Case{{0, 0, 96, 5}, full}, Case{{3, 1, 77, 4}, full}, Case{{0, 0, 96, 5}, full - 5},
+                          Case{{9, 0, 90, 5}, 12 * 3 + 7}}) {
+        c.layout.clip = k.clip;
+        c.layout.storage_length = k.storage;
+        const MonoMask m = c.view();
+        for (std::int64_t y = -1; y <= 5; ++y)
+            for (std::int64_t x = -9; x <= 100; ++x)
+                for (const int n : {1, 7, 8, 30, MonoMask::kRowBitsMax}) {
+                    std::uint64_t want = 0;
+                    for (int i = 0; i < n; ++i)
+                        if (m.get(static_cast<std::int32_t>(x + i), static_cast<std::int32_t>(y)))
+                            want |= std::uint64_t{1} << i;
+                    ASSERT_EQ(m.row_bits(x, y, n), want) << x << "," << y << " n " << n << " storage " << k.storage;
+                }
+    }
+}
+
 TEST(MonoMask, ImportChecksInOrder) {
     auto layout = MaskLayout::packed(10, 2);
     layout.stride = 4;

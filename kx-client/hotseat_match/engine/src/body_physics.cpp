@@ -628,6 +628,7 @@ void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts
 
     // 2. The bodies in slot order.
     const std::size_t count = std::min(records.size(), kMaxTaskSlots);
+    bool keep_rows = false;
     for (std::size_t slot = 0; slot < count; ++slot) {
         MatchProjectile& record = records[slot];
         if (record.empty() || record.held()) continue;
@@ -647,7 +648,14 @@ void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts
             advance_crate_clock(record);
             continue;
         }
-        contacts.stage_body_rows(records, slot, selector);
+        // Between two bodies only the one that moved and the bodies its
+        // contacts changed differ, unless a strike body's explosion ran.
+        if (keep_rows) {
+            contacts.restage_body_rows(records, slot, selector);
+        } else {
+            contacts.stage_body_rows(records, slot, selector);
+        }
+        keep_rows = !strike;
         if (auto r = contacts.set_moving_footprint(**footprint); !r)
             return std::unexpected(labelled("projectile footprint preparation"));
         if (record.part == ProjectilePart::kMelee || record.emission_child ||

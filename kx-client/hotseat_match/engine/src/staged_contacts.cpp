@@ -1,8 +1,11 @@
 // The staged contacts of one moving body, in the order of their queries.
 #include "kx/client/hotseat_match/engine/staged_contacts.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
+#include "kx/base/check.hpp"
 #include "kx/client/hotseat_match/engine/footprint_queries.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/sim/mono_mask.hpp"
@@ -20,18 +23,27 @@ std::int32_t word(const sim::PreparedControl& actor, std::size_t i) {
     return static_cast<std::int32_t>(actor.movement.words[i]);
 }
 
-// Whether two placed footprints' boxes are apart, so that they cannot
-// overlap: the box test of footprints_overlap, kept here so that the many
-// rows far from the moving body cost no call.
-bool boxes_apart(const sim::FootprintMask& first, std::int32_t first_x, std::int32_t first_y,
-                 const sim::FootprintMask& second, std::int32_t second_x, std::int32_t second_y) {
-    const std::int64_t dx =
-        (std::int64_t{first_x >> 16} + first.origin_x) - (std::int64_t{second_x >> 16} + second.origin_x);
-    const std::int64_t dy =
-        (std::int64_t{first_y >> 16} + first.origin_y) - (std::int64_t{second_y >> 16} + second.origin_y);
-    return dx <= -std::int64_t{first.width} || dy <= -std::int64_t{first.height} || dx >= second.width ||
-           dy >= second.height;
-}
+// The moving footprint's box placed at (x, y), worked out once per query:
+// the box test of footprints_overlap against it lets the many rows far from
+// the moving body go without a call.
+struct MovingBox {
+    MovingBox() = default;
+    MovingBox(const sim::FootprintMask& f, std::int32_t x, std::int32_t y)
+        : left(std::int64_t{x >> 16} + f.origin_x),
+          top(std::int64_t{y >> 16} + f.origin_y),
+          width(f.width),
+          height(f.height) {}
+    [[gnu::always_inline]] bool apart_from(const sim::FootprintMask& other, std::int32_t other_x,
+                                           std::int32_t other_y) const {
+        const std::int64_t dx = left - (std::int64_t{other_x >> 16} + other.origin_x);
+        const std::int64_t dy = top - (std::int64_t{other_y >> 16} + other.origin_y);
+        return dx <= -width || dy <= -height || dx >= other.width || dy >= other.height;
+    }
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
 
 // The body class of a record, answered in registers: the staging reads it
 // for every record once per moving body, and the optional of
@@ -56,8 +68,9 @@ bool boxes_apart(const sim::FootprintMask& first, std::int32_t first_x, std::int
 }
 
 // A row whose footprint and the moving one were both resolved at staging.
-bool resolved_row_overlaps(const sim::FootprintMask& moving, const BodyRow& row, std::int32_t x, std::int32_t y) {
-    if (boxes_apart(moving, x, y, *row.footprint, row.x, row.y)) return false;
+[[gnu::always_inline]] inline bool resolved_row_overlaps(const sim::FootprintMask& moving, const MovingBox& box,
+                                                         const BodyRow& row, std::int32_t x, std::int32_t y) {
+    if (box.apart_from(*row.footprint, row.x, row.y)) return false;
     return footprints_overlap(moving, x, y, *row.footprint, row.x, row.y);
 }
 
@@ -123,48 +136,114 @@ void StagedContacts::install_kelbo_rows(const sim::ActorTable& actors) {
     }
 }
 
+const sim::FootprintMask* StagedContacts::resolved_footprint(std::uint32_t selector) const {
+    // The footprints `projectile_footprint` finds, without building the text
+    // of its refusal: a refused selector has no resolved footprint.
+    const sim::FootprintMask* found = nullptr;
+    switch (selector) {
+        case 3: found = footprints_.projectile; break;
+        case 4: found = footprints_.world_object; break;
+        case 5: found = footprints_.fifth; break;
+        case 6: found = footprints_.second_world_object; break;
+        default: break;
+    }
+    return found != nullptr && within_pixel_query_limit(*found) ? found : nullptr;
+}
+
+bool StagedContacts::make_row(const MatchProjectile& r, std::size_t slot, BodyRow& row) const {
+    if (r.empty()) return false;
+    BodyClass cls;
+    if (!classify_body(r, cls)) return false;
+    const std::uint32_t flags = r.words[object_word::kFlags];
+    const bool active = (flags & 0xFFu) == 1 && (flags >> 16 & 0xFFu) == 0;  // enabled, not removed
+    row.slot = slot;
+    row.identity = r.key();
+    row.x = r.word(object_word::kX);
+    row.y = r.word(object_word::kY);
+    row.vx = r.word(object_word::kVx);
+    row.vy = r.word(object_word::kVy);
+    row.selector = cls.selector;
+    row.footprint = resolved_footprint(cls.selector);
+    row.category = cls.category;
+    row.active = static_cast<std::uint8_t>(active);
+    row.start_overlap = 0;
+    row.changed = 0;
+    return true;
+}
+
 void StagedContacts::stage_body_rows(const std::vector<MatchProjectile>& records, std::optional<std::size_t> moving,
                                      std::uint32_t moving_selector) {
     rows_.clear();
     moving_selector_ = moving_selector;
-    const auto resolved = [&](std::uint32_t selector) -> const sim::FootprintMask* {
-        auto f = projectile_footprint(footprints_, selector);
-        return f && within_pixel_query_limit(**f) ? *f : nullptr;
-    };
-    moving_row_footprint_ = resolved(moving_selector);
-    // The body classes name few selectors: each is resolved once per staging.
-    constexpr std::uint32_t kCachedSelectors = 8;
-    std::array<const sim::FootprintMask*, kCachedSelectors> cached{};
-    std::array<bool, kCachedSelectors> cached_known{};
-    const auto resolved_once = [&](std::uint32_t selector) -> const sim::FootprintMask* {
-        if (selector >= kCachedSelectors) return resolved(selector);
-        if (!cached_known[selector]) {
-            cached[selector] = resolved(selector);
-            cached_known[selector] = true;
-        }
-        return cached[selector];
-    };
+    moving_row_footprint_ = resolved_footprint(moving_selector);
     for (std::size_t s = 0; s < records.size(); ++s) {
-        const MatchProjectile& r = records[s];
-        if (r.empty() || moving == s) continue;
-        BodyClass cls;
-        if (!classify_body(r, cls)) continue;
-        const std::uint32_t flags = r.words[object_word::kFlags];
-        const bool active = (flags & 0xFFu) == 1 && (flags >> 16 & 0xFFu) == 0;  // enabled, not removed
+        if (moving == s) continue;
         // Filled in place: a row built aside and copied in was read back
         // through a store still in flight.
         BodyRow& row = rows_.emplace_back();
-        row.slot = s;
-        row.identity = r.key();
-        row.x = r.word(object_word::kX);
-        row.y = r.word(object_word::kY);
-        row.vx = r.word(object_word::kVx);
-        row.vy = r.word(object_word::kVy);
-        row.selector = cls.selector;
-        row.footprint = resolved_once(cls.selector);
-        row.category = cls.category;
-        row.active = static_cast<std::uint8_t>(active);
+        if (!make_row(records[s], s, row)) rows_.pop_back();
     }
+    staged_records_ = &records;
+    staged_length_ = records.size();
+    staged_moving_ = moving;
+}
+
+void StagedContacts::restage_body_rows(const std::vector<MatchProjectile>& records, std::size_t moving,
+                                       std::uint32_t moving_selector) {
+    if (staged_records_ != &records || staged_length_ != records.size() || !staged_moving_ ||
+        *staged_moving_ >= records.size()) {
+        stage_body_rows(records, moving, moving_selector);
+        return;
+    }
+    // The rows a contact changed were written into their bodies: they are
+    // read again, and every row starts the next body's step unmarked.
+    for (BodyRow& row : rows_) {
+        if (row.changed != 0) {
+            BodyRow fresh;
+            if (row.slot >= records.size() || !make_row(records[row.slot], row.slot, fresh)) {
+                stage_body_rows(records, moving, moving_selector);
+                return;
+            }
+            row = fresh;
+        }
+        row.start_overlap = 0;
+        row.changed = 0;
+    }
+    const auto at = [&](std::size_t slot) {
+        return std::lower_bound(rows_.begin(), rows_.end(), slot,
+                                [](const BodyRow& row, std::size_t s) { return row.slot < s; });
+    };
+    // The body that moved last gets its row back, as it stands now, and the
+    // next one's row leaves; the rows between them shift by one place.
+    const std::size_t previous = *staged_moving_;
+    if (previous != moving) {
+        BodyRow row;
+        const bool returning = make_row(records[previous], previous, row);
+        const auto back = at(previous);
+        const auto leaving = at(moving);
+        const bool left = leaving != rows_.end() && leaving->slot == moving;
+        if (returning && left) {
+            if (previous < moving) {
+                std::move_backward(back, leaving, leaving + 1);
+                *back = row;
+            } else {
+                std::move(leaving + 1, back, leaving);
+                *(back - 1) = row;
+            }
+        } else if (returning) {
+            rows_.insert(back, row);
+        } else if (left) {
+            rows_.erase(leaving);
+        }
+    }
+    moving_selector_ = moving_selector;
+    moving_row_footprint_ = resolved_footprint(moving_selector);
+    staged_moving_ = moving;
+#ifndef NDEBUG
+    const std::vector<BodyRow> kept = rows_;
+    stage_body_rows(records, moving, moving_selector);
+    KX_DCHECK(kept == rows_, "the kept rows are the rows a fresh staging gives");
+#endif
 }
 
 std::expected<void, std::string> StagedContacts::set_moving_footprint(const sim::FootprintMask& footprint) {
@@ -187,7 +266,7 @@ bool StagedContacts::terrain_overlaps(std::int32_t x, std::int32_t y) const {
 std::expected<bool, std::string> StagedContacts::row_overlaps(const BodyRow& row, std::int32_t x,
                                                               std::int32_t y) const {
     if (moving_row_footprint_ != nullptr && row.footprint != nullptr)
-        return resolved_row_overlaps(*moving_row_footprint_, row, x, y);
+        return resolved_row_overlaps(*moving_row_footprint_, MovingBox(*moving_row_footprint_, x, y), row, x, y);
     // The refusal of a selector the staging could not resolve.
     auto moving = projectile_footprint(footprints_, moving_selector_);
     if (!moving) return std::unexpected(std::move(moving.error()));
@@ -199,11 +278,12 @@ std::expected<bool, std::string> StagedContacts::row_overlaps(const BodyRow& row
 
 std::expected<void, std::string> StagedContacts::prepare(std::int32_t x, std::int32_t y) {
     for (std::size_t s = 0; s < sim::kActorSlots; ++s) kelbo_start_[s] = kelbo_overlaps(s, x, y) ? 1 : 0;
+    const MovingBox box = moving_row_footprint_ != nullptr ? MovingBox(*moving_row_footprint_, x, y) : MovingBox();
     for (BodyRow& row : rows_) {
         row.start_overlap = 0;
         if (row.active == 0) continue;
         if (moving_row_footprint_ != nullptr && row.footprint != nullptr) {
-            row.start_overlap = resolved_row_overlaps(*moving_row_footprint_, row, x, y) ? 1 : 0;
+            row.start_overlap = resolved_row_overlaps(*moving_row_footprint_, box, row, x, y) ? 1 : 0;
             continue;
         }
         auto hit = row_overlaps(row, x, y);
@@ -229,11 +309,12 @@ std::expected<std::optional<StagedContact>, std::string> StagedContacts::query(s
             best = StagedContact{kTerrainEntity, 0, 0, static_cast<std::uint8_t>(kTerrainCategory)};
     }
     // 2. Bodies: a lower category, or the same with a lower id, replaces it.
+    const MovingBox box = moving_row_footprint_ != nullptr ? MovingBox(*moving_row_footprint_, x, y) : MovingBox();
     for (const BodyRow& row : rows_) {
         if (row.active == 0 || row.start_overlap != 0 || row.category >= 32 || (mask >> row.category & 1u) == 0)
             continue;
         if (moving_row_footprint_ != nullptr && row.footprint != nullptr) {
-            if (!resolved_row_overlaps(*moving_row_footprint_, row, x, y)) continue;
+            if (!resolved_row_overlaps(*moving_row_footprint_, box, row, x, y)) continue;
         } else {
             auto hit = row_overlaps(row, x, y);
             if (!hit) return std::unexpected(std::move(hit.error()));

@@ -25,16 +25,20 @@ Placed place(const sim::FootprintMask& foot, std::int32_t x, std::int32_t y) {
             static_cast<std::int64_t>(foot.origin_y) + (y >> 16)};
 }
 
+// Row by row, a run of footprint pixels against the terrain pixels under
+// it: pixels off the terrain's width and height count as free.
 bool mask_overlap(const sim::MonoMask& terrain, const Placed& p) {
     const sim::FootprintMask& f = *p.foot;
+    const std::int64_t i0 = std::max<std::int64_t>(0, -p.left);
+    const std::int64_t i1 = std::min<std::int64_t>(f.width, std::int64_t{terrain.layout.width} - p.left);
+    if (i0 >= i1) return false;
     for (std::int32_t j = 0; j < f.height; ++j) {
         const std::int64_t wy = p.top + j;
         if (wy < 0 || wy >= terrain.layout.height) continue;
-        for (std::int32_t i = 0; i < f.width; ++i) {
-            const std::int64_t wx = p.left + i;
-            if (wx < 0 || wx >= terrain.layout.width) continue;
-            if (!f.mask.get(i, j)) continue;
-            if (terrain.get(static_cast<std::int32_t>(wx), static_cast<std::int32_t>(wy))) return true;
+        for (std::int64_t i = i0; i < i1; i += sim::MonoMask::kRowBitsMax) {
+            const int n = static_cast<int>(std::min<std::int64_t>(sim::MonoMask::kRowBitsMax, i1 - i));
+            const std::uint64_t own = f.mask.row_bits(i, j, n);
+            if (own != 0 && (own & terrain.row_bits(p.left + i, wy, n)) != 0) return true;
         }
     }
     return false;

@@ -2,6 +2,7 @@
 // each on a small match of two teams on one floor.
 #include <gtest/gtest.h>
 
+#include "kx/client/hotseat_match/engine/body_physics.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/projectile_visit.hpp"
 #include "kx/client/hotseat_match/engine/staged_contacts.hpp"
@@ -94,6 +95,52 @@ TEST(StagedContacts, FootprintSelectors) {
     ASSERT_TRUE(contacts.set_moving_footprint(f.projectile_foot).has_value());
     contacts.stage_body_rows(f.state.projectiles, std::nullopt, 3);
     EXPECT_EQ(contacts.prepare(px(100), px(500)).error(), "The checked world-object footprint is unavailable.");
+}
+
+// The body physics step keeps the rows from one moving body to the next:
+// after each step they must be the rows a fresh staging gives, whichever way
+// the moving slot goes and whether or not the bodies have rows.
+TEST(StagedContacts, KeptRowsAreTheRowsOfAFreshStaging) {
+    ProjectileMatch f;
+    f.place_object(world_kind::kMine, 100, 500);
+    f.place_object(world_kind::kCrate, 130, 500);
+    const std::size_t grenade = f.place_object(world_kind::kPlain, 160, 500);  // no row
+    f.place_object(world_kind::kOilDrum, 190, 500);
+    f.place_object(world_kind::kAnonymous, 220, 500);
+    std::vector<MatchProjectile>& records = f.state.projectiles;
+    StagedContacts kept(f.footprints);
+    StagedContacts fresh(f.footprints);
+    kept.stage_body_rows(records, 0, 3);
+    struct Step {
+        std::size_t moving;
+        std::uint32_t selector;
+    };
+    std::size_t previous = 0;
+    for (const Step& step : {Step{1, 4}, Step{grenade, 3}, Step{3, 6}, Step{4, 3}, Step{1, 4}, Step{4, 3}}) {
+        // The body that moved last: a new position, velocity and flags.
+        BallisticBody moved = records[previous].body();
+        moved.x += px(3);
+        moved.vy = 0x1234;
+        moved.removed = previous == 3 ? 1 : 0;
+        records[previous].set_body(moved);
+        // A contact changed the velocity of the first other row.
+        BodyRow& hit = kept.body_rows().front();
+        hit.vx = 0x777;
+        hit.changed = 1;
+        hit.start_overlap = 1;
+        write_changed_rows(kept, records);
+        kept.restage_body_rows(records, step.moving, step.selector);
+        fresh.stage_body_rows(records, step.moving, step.selector);
+        EXPECT_EQ(kept.body_rows(), fresh.body_rows()) << step.moving;
+        EXPECT_EQ(kept.moving_selector(), step.selector);
+        previous = step.moving;
+    }
+    // A table that grew is staged afresh.
+    f.place_object(world_kind::kMine, 250, 500);
+    kept.restage_body_rows(records, 0, 3);
+    fresh.stage_body_rows(records, 0, 3);
+    EXPECT_EQ(kept.body_rows(), fresh.body_rows());
+    EXPECT_EQ(kept.body_rows().size(), 4u);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,8 +4,10 @@
 // views own nothing; the bytes belong to the terrain or the footprint.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <span>
 
@@ -31,6 +33,41 @@ struct MonoMask {
 
     // False off the mask, outside the clip and beyond the storage.
     bool get(std::int32_t x, std::int32_t y) const;
+    // Pixels x .. x + n − 1 of row y (1 ≤ n ≤ kRowBitsMax) as bits, pixel x
+    // in bit 0, each read as `get` reads it: overlap tests compare a row
+    // of a footprint in one operation instead of pixel by pixel.
+    // Inline for the common case, a run inside the clip and the storage:
+    // footprint tests call it for every row.
+    std::uint64_t row_bits(std::int64_t x, std::int64_t y, int n) const {
+        const ClipRect& c = layout.clip;
+        std::size_t row = 0;
+        if (n >= 1 && n <= kRowBitsMax && x >= 0 && y >= 0 && x >= c.x0 && x + n <= c.x1 && y >= c.y0 && y < c.y1 &&
+            !__builtin_mul_overflow(static_cast<std::size_t>(y), layout.stride, &row)) {
+            const std::size_t first = row + static_cast<std::size_t>(x) / 8;
+            const std::size_t last = row + static_cast<std::size_t>(x + n - 1) / 8;
+            const std::size_t limit = layout.storage_length < bytes.size() ? layout.storage_length : bytes.size();
+            if (last < limit) {
+                // One load, or byte by byte within 8 bytes of the storage's end.
+                std::uint64_t word = 0;
+                if (limit - first >= 8) {
+                    std::memcpy(&word, bytes.data() + first, 8);
+                    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+                } else {
+                    for (std::size_t i = first; i <= last; ++i)
+                        word |= static_cast<std::uint64_t>(bytes[i]) << (8 * (i - first));
+                }
+                return (word >> (static_cast<std::size_t>(x) & 7u)) & ((std::uint64_t{1} << n) - 1u);
+            }
+        }
+        return row_bits_near_edges(x, y, n);
+    }
+    // The widest run `row_bits` reads: a run starting anywhere in a byte
+    // still fits in one 64-bit load.
+    static constexpr int kRowBitsMax = 57;
+
+private:
+    // Pixel by pixel, for runs that leave the clip or the storage.
+    std::uint64_t row_bits_near_edges(std::int64_t x, std::int64_t y, int n) const;
 };
 
 struct MonoMaskMut {

@@ -72,6 +72,7 @@ struct BodyRow {
     std::uint8_t active = 0;
     std::uint8_t start_overlap = 0;
     std::uint8_t changed = 0;
+    bool operator==(const BodyRow&) const = default;
 };
 
 struct KelboRow {
@@ -105,6 +106,13 @@ public:
     // The rows of every body but `moving` (none: the graves, nothing left out).
     void stage_body_rows(const std::vector<MatchProjectile>& records, std::optional<std::size_t> moving,
                          std::uint32_t moving_selector);
+    // The same rows for the next moving body of the body physics step, kept
+    // from the last staging of `records`: the caller vouches that since then
+    // the table changed only in the body that moved last and in the bodies
+    // that its changed rows were written into. Anything else (another table,
+    // a table that grew or shrank, no moving body last) is staged afresh.
+    void restage_body_rows(const std::vector<MatchProjectile>& records, std::size_t moving,
+                           std::uint32_t moving_selector);
     // The moving body's footprint; refused above the pixel-query limit.
     [[nodiscard]] std::expected<void, std::string> set_moving_footprint(const sim::FootprintMask& footprint);
     // The collision plane queries read: the staged one while the tick has
@@ -125,6 +133,9 @@ public:
     std::uint32_t moving_selector() const { return moving_selector_; }
 
 private:
+    const sim::FootprintMask* resolved_footprint(std::uint32_t selector) const;
+    // The row of the record in `slot`; false when other bodies cannot hit it.
+    bool make_row(const MatchProjectile& record, std::size_t slot, BodyRow& row) const;
     [[nodiscard]] std::expected<bool, std::string> row_overlaps(const BodyRow& row, std::int32_t x,
                                                                 std::int32_t y) const;
     bool kelbo_overlaps(std::size_t slot, std::int32_t x, std::int32_t y) const;
@@ -138,6 +149,10 @@ private:
     const sim::FootprintMask* moving_ = nullptr;
     const sim::FootprintMask* moving_row_footprint_ = nullptr;  // the moving selector's, resolved at staging
     const TerrainPlanes* terrain_ = nullptr;
+    // What the rows were last staged from, for `restage_body_rows`.
+    const std::vector<MatchProjectile>* staged_records_ = nullptr;
+    std::size_t staged_length_ = 0;
+    std::optional<std::size_t> staged_moving_;
 };
 
 }  // namespace kx::client::hotseat_match::engine
