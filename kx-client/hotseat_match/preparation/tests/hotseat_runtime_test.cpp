@@ -363,18 +363,32 @@ TEST(HotseatRuntime, TheEngineStartCarriesTheStampFootprintsAndTheNoticeText) {
     EXPECT_EQ((*built)->core().stamp_resources != nullptr, sample.stamp_resources != nullptr);
 }
 
+// The running match of two computer teams prepared from the sample folder.
+class ComputerTeamsRuntime : public ::testing::Test {
+protected:
+    static Hotseat two_computer_teams() {
+        Hotseat hotseat;
+        hotseat.records[0].cpu_word = 0x105;
+        hotseat.records[1].cpu_word = 0x105;
+        return hotseat;
+    }
+
+    std::expected<std::unique_ptr<EngineMatchRuntime>, std::string> build() {
+        if (!p.start) return std::unexpected(p.start.error());
+        return build_hotseat_runtime(p.in, *p.start);
+    }
+
+    Hotseat hotseat = two_computer_teams();
+    PreparedHotseat p{hotseat};
+    std::expected<std::unique_ptr<EngineMatchRuntime>, std::string> built = build();
+};
+
 // Two computer teams in a match prepared from the sample folder: the
 // controls start from the setup's stock and fuse with each team's first
 // weapon in hand, the computer players know the CPU profile's weapons, and
 // the running match plays its first turns without a failing tick.
-TEST(HotseatRuntime, TwoComputerTeamsStartFromTheSetupsControlsAndWeapons) {
-    Hotseat hotseat;
-    hotseat.records[0].cpu_word = 0x105;
-    hotseat.records[1].cpu_word = 0x105;
-    PreparedHotseat p(hotseat);
-    ASSERT_TRUE(p.start.has_value()) << p.start.error();
-    auto built = build_hotseat_runtime(p.in, *p.start);
-    ASSERT_TRUE(built.has_value()) << built.error();
+TEST_F(ComputerTeamsRuntime, TwoComputerTeamsStartFromTheSetupsControlsAndWeapons) {
+    ASSERT_TRUE(built) << built.error();
     EngineMatchRuntime& runtime = **built;
     engine::MatchCore& core = runtime.core();
     const configuration::CheckedHotseatSetup& setup = p.start->setup;
@@ -438,15 +452,9 @@ TEST(HotseatRuntime, TwoComputerTeamsStartFromTheSetupsControlsAndWeapons) {
 // settlement marks it, it dies in its death pose, its slot becomes its
 // grave, the marks clear and the next turn starts. The kill is the damage a
 // weapon's hit deals, all of the kelbo's health, during the first turn.
-TEST(HotseatRuntime, AKelboKilledInAMatchDiesAndTheMatchGoesOn) {
+TEST_F(ComputerTeamsRuntime, AKelboKilledInAMatchDiesAndTheMatchGoesOn) {
     using W = sim::KelboMovementWords;
-    Hotseat hotseat;
-    hotseat.records[0].cpu_word = 0x105;
-    hotseat.records[1].cpu_word = 0x105;
-    PreparedHotseat p(hotseat);
-    ASSERT_TRUE(p.start.has_value()) << p.start.error();
-    auto built = build_hotseat_runtime(p.in, *p.start);
-    ASSERT_TRUE(built.has_value()) << built.error();
+    ASSERT_TRUE(built) << built.error();
     EngineMatchRuntime& runtime = **built;
     engine::MatchCore& core = runtime.core();
 
