@@ -6,6 +6,7 @@
 #include "kx/client/hotseat_match/engine/actor_requests.hpp"
 #include "kx/client/hotseat_match/engine/controller_replies.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
+#include "kx/client/hotseat_match/engine/error_context.hpp"
 #include "kx/client/hotseat_match/engine/match_controls.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
 #include "kx/client/hotseat_match/engine/projectile_control.hpp"
@@ -26,10 +27,6 @@ constexpr std::size_t kToolEnableWord = 1;  // actor word 419
 constexpr std::size_t kSelectionWord = 3;   // actor word 421
 constexpr std::size_t kAimGate = 5;         // animal word 5
 constexpr std::int32_t kOne = 0x10000;
-
-std::unexpected<MovementSessionError> invalid(std::string_view subject) {
-    return std::unexpected(MovementSessionError::bounds(subject));
-}
 
 bool in(std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return v >= lo && v <= hi; }
 
@@ -66,7 +63,7 @@ std::optional<std::uint8_t> selected_weapon(const TickWork& work, std::size_t sl
     const std::size_t bytes = requests.size() * RequestJournal::kRequestBytes;
     if (!journal.budget_allows(bytes, RequestJournal::List::Requests) ||
         journal.requests.size() + requests.size() > RequestJournal::kMaxRequests)
-        return invalid("match detached request budget");
+        return bounds_failure("match detached request budget");
     journal.requests.insert(journal.requests.end(), requests.begin(), requests.end());
     return {};
 }
@@ -91,7 +88,7 @@ template <class T>
                                       std::string_view label) {
     if (result) return {};
     work.context.error_slot.park(result.error());
-    return invalid(label);
+    return bounds_failure(label);
 }
 
 bool interrupts(const MatchCommand& c, const SlotControls& controls, const sim::PreparedControl& actor,
@@ -144,7 +141,7 @@ bool extends_activity(const MatchCommand& c, const SlotControls& controls) {
         s.input_pair = {};
         s.input_counter = 0;
         if (!push_entity_event(work.journal, RegistryEntity::actor(static_cast<std::uint8_t>(slot))))
-            return invalid("actor input prefix rank");
+            return bounds_failure("actor input prefix rank");
     }
     if (turn_running(turn) && extends_activity(c, s))
         work.state.activity.box.extend(static_cast<std::int32_t>(actor.movement.words[W::kX]),
@@ -158,7 +155,7 @@ bool extends_activity(const MatchCommand& c, const SlotControls& controls) {
     const TickWork& work, std::uint8_t team) {
     const std::uint8_t current = work.controls.teams[team - 1].selected_kelbo;
     const std::uint8_t n = work.core.team_kelbo_counts[team - 1];
-    if (n < 1 || n > 8 || current < 1 || current > n) return invalid("manual selection physical kelbo");
+    if (n < 1 || n > 8 || current < 1 || current > n) return bounds_failure("manual selection physical kelbo");
     for (std::uint8_t step = 1; step <= n; ++step) {
         const std::uint8_t kelbo = static_cast<std::uint8_t>((current - 1 + step) % n + 1);
         const std::size_t s = sim::actor_slot(team, kelbo);
@@ -175,7 +172,7 @@ bool extends_activity(const MatchCommand& c, const SlotControls& controls) {
     if (work.controls.teams[turn.active_team - 1].selected_kelbo != turn.active_kelbo)
         return std::optional<std::size_t>{};
     const std::uint8_t n = work.core.team_kelbo_counts[turn.active_team - 1];
-    if (n < 1 || n > 8 || turn.active_kelbo > n) return invalid("manual selection physical kelbo");
+    if (n < 1 || n > 8 || turn.active_kelbo > n) return bounds_failure("manual selection physical kelbo");
     for (std::uint8_t step = 1; step <= n; ++step) {
         const std::uint8_t kelbo = static_cast<std::uint8_t>((turn.active_kelbo - 1 + step) % n + 1);
         const std::size_t s = sim::actor_slot(turn.active_team, kelbo);
@@ -211,8 +208,8 @@ bool human_selection_allowed(const TickWork& work) {
     actor.aux[0] = 0;
     const std::uint32_t team = actor.movement.words[W::kIdentity1];
     const std::uint32_t kelbo = actor.movement.words[W::kIdentity2];
-    if (team < 1 || team > 6) return invalid("inventory active team");
-    if (kelbo > 8) return invalid("inventory active kelbo");
+    if (team < 1 || team > 6) return bounds_failure("inventory active team");
+    if (kelbo > 8) return bounds_failure("inventory active kelbo");
     controls.teams[team - 1].selected_kelbo = static_cast<std::uint8_t>(kelbo);
     const std::uint32_t draw = draw_match_random(table);
     if (auto r = push_dispatched_activation_caption(work, flow.captions, s, RootHud::kActivationStyle,
@@ -220,13 +217,13 @@ bool human_selection_allowed(const TickWork& work) {
         !r)
         return labelled(work, r, "manual selection activation caption");
     selected.input_counter = 0;
-    if (table.slots[s].empty()) return invalid("match actor slot");
+    if (table.slots[s].empty()) return bounds_failure("match actor slot");
     table.slots[s].movement.words[kSelectionWord] = 1;
     selected.selection_entry = {1, controls.selection_stamp};
     work.journal.selection = SelectionRecord{true, static_cast<std::uint8_t>(team), static_cast<std::uint8_t>(kelbo),
                                              static_cast<std::uint8_t>(draw & 0xFFu)};
     if (!work.journal.budget_allows(RequestJournal::kFireEffectBytes, RequestJournal::List::FireEffects))
-        return invalid("match detached request budget");
+        return bounds_failure("match detached request budget");
     work.journal.fire_effects.push_back(
         FireEffect{static_cast<std::uint32_t>(s), request_kind::kTimedSound, kOne, {82, 8}});
     if (auto r = flow.hooks.restore_remembered_capability(work, s); !r)
@@ -256,7 +253,7 @@ bool human_selection_allowed(const TickWork& work) {
 
     // 3. The hand-over.
     work.journal.input_flag = true;
-    if (s >= sim::kActorSlots || work.actors.slots[s].empty()) return invalid("match actor slot");
+    if (s >= sim::kActorSlots || work.actors.slots[s].empty()) return bounds_failure("match actor slot");
     const auto& words = work.actors.slots[s].movement.words;
     work.journal.camera_focus =
         CameraFocus{static_cast<std::int32_t>(words[W::kX]), static_cast<std::int32_t>(words[W::kY])};
@@ -272,7 +269,7 @@ bool human_selection_allowed(const TickWork& work) {
     // 5. The turn's new kelbo.
     const bool phase_ok = computer ? turn_running(turn) : turn.phase == sim::turn_phase::kActive;
     if (!phase_ok || turn.active_owner == 0 || turn.active_team < 1 || turn.active_team > 6)
-        return invalid("manual selection active team");
+        return bounds_failure("manual selection active team");
     const auto kelbo = static_cast<std::uint8_t>(s % 8 + 1);
     turn.set_active(sim::TurnOwner{turn.active_team, kelbo});
     turn.previous_kelbo[turn.active_team - 1] = kelbo;
@@ -322,7 +319,7 @@ struct TurnCommand {
     if (c.kind == kind::kSurrender) {
         if (!active || !turn_running(turn)) return TurnCommand{c, true};
         const std::uint32_t team = work.actors.slots[a].movement.words[W::kIdentity1];
-        if (team < 1 || team > 6) return invalid("utility team identity");
+        if (team < 1 || team > 6) return bounds_failure("utility team identity");
         first_surrender = controls.teams[team - 1].surrendered == 0;
         controls.teams[team - 1].surrendered = 1;
         c.kind = kind::kSkip;
@@ -363,7 +360,7 @@ struct TurnCommand {
     TickWork& work = flow.work;
     const std::uint64_t a64 = original.slot;
     // 1. The slot.
-    if (a64 >= sim::kActorSlots || work.actors.slots[a64].empty()) return invalid("match actor slot");
+    if (a64 >= sim::kActorSlots || work.actors.slots[a64].empty()) return bounds_failure("match actor slot");
     const auto a = static_cast<std::size_t>(a64);
     const sim::PreparedControl snapshot = work.actors.slots[a];
     // 2. Analogue aim reads as held aim.

@@ -12,6 +12,7 @@
 
 #include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
+#include "kx/client/hotseat_match/engine/error_context.hpp"
 #include "kx/client/hotseat_match/engine/match_core.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
@@ -26,6 +27,7 @@
 namespace kx::client::hotseat_match::controls {
 namespace {
 
+using engine::bounds_failure;
 using engine::MatchCommand;
 using engine::SlotControls;
 using engine::WeaponControlProfile;
@@ -46,10 +48,6 @@ constexpr std::uint8_t kNuclearBomb = 47;
 constexpr std::uint8_t kShotgun = 9;
 constexpr std::uint32_t kThrowSprite = 135;
 constexpr std::uint32_t kReleaseMessage = 26;
-
-std::unexpected<MovementSessionError> invalid(std::string_view item) {
-    return std::unexpected(MovementSessionError::bounds(item));
-}
 
 bool in(std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return v >= lo && v <= hi; }
 
@@ -117,7 +115,7 @@ bool throwing_weapon(std::uint8_t weapon) {
 
 [[nodiscard]] std::unexpected<MovementSessionError> missing(TickWork& work, std::string text, std::string_view item) {
     work.context.error_slot.park(std::move(text));
-    return invalid(item);
+    return bounds_failure(item);
 }
 
 [[nodiscard]] ControlsResult enter_pose(TickWork& work, std::size_t slot, std::uint32_t mode,
@@ -159,7 +157,7 @@ public:
           slot_(static_cast<std::size_t>(command.slot)) {}
 
     [[nodiscard]] std::expected<ControlsNotice, MovementSessionError> run() {
-        if (c_.slot >= sim::kActorSlots || actor().empty()) return invalid("match actor slot");
+        if (c_.slot >= sim::kActorSlots || actor().empty()) return bounds_failure("match actor slot");
         const sim::TurnState& turn = work_.state.turn;
         const bool running = turn.phase == sim::turn_phase::kActive || turn.phase == sim::turn_phase::kRetreat;
         const auto acting = acting_slot(turn);
@@ -226,7 +224,7 @@ private:
     // Kind 1.
     std::expected<ControlsNotice, MovementSessionError> select(std::size_t position) {
         const auto& weapons = work_.core.weapons;
-        if (position >= weapons.size()) return invalid("selected match weapon");
+        if (position >= weapons.size()) return bounds_failure("selected match weapon");
         const PreparedWeaponRecord& weapon = weapons[position];
         const std::int32_t stock = stock_of(work_.controls, slot_, position);
         engine::TeamControls& team = work_.controls.teams[slot_ / 8];
@@ -599,7 +597,7 @@ std::uint32_t prefire_sprite(std::uint8_t weapon) {
 
 ControlsResult select_weapon_pose(TickWork& work, const MatchPoses& poses, std::size_t slot, std::uint8_t weapon,
                                   bool draw) {
-    if (slot >= sim::kActorSlots || work.actors.slots[slot].empty()) return invalid("match actor slot");
+    if (slot >= sim::kActorSlots || work.actors.slots[slot].empty()) return bounds_failure("match actor slot");
     const SelectionSprites sprites = selection_sprites(weapon);
     std::array<sim::PoseRecord, 2> queued{};
     std::size_t n = 0;
@@ -617,7 +615,7 @@ ControlsResult select_weapon_pose(TickWork& work, const MatchPoses& poses, std::
 
 ControlsResult show_prefire_sprite(TickWork& work, const MatchPoses& poses, std::size_t slot, std::uint8_t weapon,
                                    std::uint32_t aim) {
-    if (slot >= sim::kActorSlots || work.actors.slots[slot].empty()) return invalid("match actor slot");
+    if (slot >= sim::kActorSlots || work.actors.slots[slot].empty()) return bounds_failure("match actor slot");
     auto pose = poses.pose(prefire_sprite(weapon));
     if (!pose) return missing(work, std::move(pose.error()), "weapon prefire sprite");
     if (sim::current_pose(work.actors.slots[slot].movement).provider == pose->provider)
@@ -649,8 +647,8 @@ std::expected<std::optional<std::size_t>, std::string> select_activation(std::op
 std::expected<bool, MovementSessionError> select_weapon(TickWork& work, const MatchPoses& poses, std::size_t slot,
                                                         std::size_t position, Origin origin) {
     const auto& weapons = work.core.weapons;
-    if (position >= weapons.size()) return invalid("selected match weapon");
-    if (slot >= sim::kActorSlots || work.actors.slots[slot].empty()) return invalid("match actor slot");
+    if (position >= weapons.size()) return bounds_failure("selected match weapon");
+    if (slot >= sim::kActorSlots || work.actors.slots[slot].empty()) return bounds_failure("match actor slot");
     const PreparedWeaponRecord& weapon = weapons[position];
     const std::uint8_t number = weapon.weapon_number;
     const sim::PreparedControl& actor = work.actors.slots[slot];
@@ -746,13 +744,13 @@ void reset_team_turn_controls(MatchControls& controls, std::span<const PreparedW
 }
 
 ControlsResult clear_team_selection(MatchControls& controls, std::uint32_t team) {
-    if (team < 1 || team > 6) return invalid("inventory active team");
+    if (team < 1 || team > 6) return bounds_failure("inventory active team");
     controls.teams[team - 1].selected_kelbo = 0;
     return {};
 }
 
 ControlsResult restore_remembered_capability(TickWork& work, const MatchPoses& poses, std::size_t slot) {
-    if (slot >= sim::kActorSlots || work.actors.slots[slot].empty()) return invalid("match actor slot");
+    if (slot >= sim::kActorSlots || work.actors.slots[slot].empty()) return bounds_failure("match actor slot");
     SlotControls& s = work.controls.slots[slot];
     const auto& weapons = work.core.weapons;
     std::optional<std::size_t> remembered;
@@ -760,11 +758,11 @@ ControlsResult restore_remembered_capability(TickWork& work, const MatchPoses& p
         const auto found = std::find_if(weapons.begin(), weapons.end(), [&](const PreparedWeaponRecord& w) {
             return w.weapon_number == s.remembered_weapon;
         });
-        if (found == weapons.end()) return invalid("remembered physical capability");
+        if (found == weapons.end()) return bounds_failure("remembered physical capability");
         remembered = static_cast<std::size_t>(found - weapons.begin());
     }
     auto choice = select_activation(remembered, work.controls, weapons, slot / 8);
-    if (!choice) return invalid(choice.error());
+    if (!choice) return bounds_failure(choice.error());
     if (!*choice) {
         s.remembered = false;
         s.remembered_weapon = 0;
@@ -789,7 +787,7 @@ ControlsResult restore_remembered_capability(TickWork& work, const MatchPoses& p
 ControlsResult current_weapon_selection(TickWork& work, const MatchPoses& poses, std::size_t slot) {
     KX_CHECK(slot < sim::kActorSlots, "controls slot in range");
     const auto position = held_position(work, slot);
-    if (!position) return invalid("idle weapon selection");
+    if (!position) return bounds_failure("idle weapon selection");
     const std::uint8_t number = work.core.weapons[*position].weapon_number;
     if (number == 32) {
         work.controls.slots[slot].charge = 0;
@@ -799,7 +797,7 @@ ControlsResult current_weapon_selection(TickWork& work, const MatchPoses& poses,
 }
 
 std::expected<ControlOutcome, MovementSessionError> control(TickWork& work, const MatchPoses& poses, std::size_t slot) {
-    if (slot >= sim::kActorSlots || work.actors.slots[slot].empty()) return invalid("match actor slot");
+    if (slot >= sim::kActorSlots || work.actors.slots[slot].empty()) return bounds_failure("match actor slot");
     const auto position = held_position(work, slot);
     const std::uint32_t m = mode_of(work.actors.slots[slot]);
     if (!position || !in(m, 103, 107)) return ControlIdle{};

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "kx/client/hotseat_match/engine/error_context.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/client/hotseat_match/engine/utility_actions.hpp"
 #include "kx/client/hotseat_match/engine/weapon_commands.hpp"
@@ -27,10 +28,6 @@ constexpr std::uint32_t kMortarWeapon = 3;
 constexpr std::uint32_t kAimTakeOutPose = 363;
 constexpr std::uint32_t kAimPose = 366;
 constexpr std::uint32_t kLevelAim = 0x8000;
-
-std::unexpected<MovementSessionError> invalid(std::string_view subject) {
-    return std::unexpected(MovementSessionError::bounds(subject));
-}
 
 bool alive(const sim::PreparedControl& c) {
     return !c.empty() && (c.binding_present & 1u) != 0 && c.binding.health > 0;
@@ -76,23 +73,23 @@ std::expected<void, MovementSessionError> computer_target(StageCommand& stage) {
     TickWork& work = stage.work;
     const MatchCommand& c = stage.command;
     const auto a = static_cast<std::size_t>(c.slot);
-    if (a >= sim::kActorSlots || work.actors.slots[a].empty()) return invalid("match actor slot");
+    if (a >= sim::kActorSlots || work.actors.slots[a].empty()) return bounds_failure("match actor slot");
     const TurnState& turn = work.state.turn;
     const bool running = turn.phase == sim::turn_phase::kActive || turn.phase == sim::turn_phase::kRetreat;
     if (!running || !is_active_kelbo(turn, a) || !alive(work.actors.slots[a])) return {};
-    if (!stage.computer) return invalid("CPU target input origin");
+    if (!stage.computer) return bounds_failure("CPU target input origin");
     const sim::PreparedControl& actor = work.actors.slots[a];
     note_match_action(work.controls, actor, c, a);
     const auto& words = actor.movement.words;
     if (c.payload[0] != words[W::kIdentity1] || c.payload[1] != words[W::kIdentity2] || words[kHoldGuard] != 0 ||
         words[kToolEnableWord] == 0)
         return {};
-    if (c.payload[4] != 0) return invalid("unrecovered CPU411 fourth word");
+    if (c.payload[4] != 0) return bounds_failure("unrecovered CPU411 fourth word");
     SlotControls& controls = work.controls.slots[a];
     const auto [x, y] = unpack_target_point(c.payload[2]);
     controls.target = TargetChoice{true, x, y};
     controls.strike_direction = static_cast<std::int32_t>(c.payload[3]);
-    if (work.actors.slots[a].empty()) return invalid("match actor slot");
+    if (work.actors.slots[a].empty()) return bounds_failure("match actor slot");
     extend_activity(work, work.actors.slots[a]);
     return {};
 }
@@ -103,7 +100,7 @@ std::expected<void, MovementSessionError> own_target_and_selection(StageCommand&
     const MatchCommand& c = stage.command;
     const auto a = static_cast<std::size_t>(c.slot);
     if (c.kind == kind::kTarget && (a >= sim::kActorSlots || work.actors.slots[a].empty()))
-        return invalid("match actor slot");
+        return bounds_failure("match actor slot");
     if (!stage.active || a >= sim::kActorSlots) return {};
     SlotControls& controls = work.controls.slots[a];
     const auto& weapons = work.core.weapons;
@@ -130,14 +127,14 @@ std::expected<void, MovementSessionError> own_target_and_selection(StageCommand&
         controls.animal[0] = in_stock ? weapon.weapon_number : 0;
     }
     if (weapon.rope) {
-        if (work.actors.slots[a].empty()) return invalid("match actor slot");
+        if (work.actors.slots[a].empty()) return bounds_failure("match actor slot");
         if (work.actors.slots[a].movement.words[W::kMode] == kToolAimMode) {
             static const NoMatchPoses kNoPoses;
             auto entered = enter_aim_pose(work, stage_poses != nullptr ? *stage_poses : kNoPoses, a, kToolAimMode,
                                           controls.aim, weapon.weapon_number);
             if (!entered) {
                 work.context.error_slot.park(std::move(entered.error()));
-                return invalid("rope selected aim provider");
+                return bounds_failure("rope selected aim provider");
             }
         }
     }
@@ -207,7 +204,7 @@ std::expected<void, MovementSessionError> apply_targets_and_controls(StageComman
     const MatchCommand& c = stage.command;
     if (!stage.work.context.borrowed_collision ||
         *stage.work.context.borrowed_collision != stage.work.core.landscape_revision)
-        return invalid("command current collision");
+        return bounds_failure("command current collision");
     if (c.kind == kind::kCpuTarget) {
         if (auto r = computer_target(stage); !r) return r;
     } else {

@@ -13,6 +13,7 @@
 #include "kx/client/hotseat_match/engine/animals.hpp"
 #include "kx/client/hotseat_match/engine/blasts.hpp"
 #include "kx/client/hotseat_match/engine/drowning.hpp"
+#include "kx/client/hotseat_match/engine/error_context.hpp"
 #include "kx/client/hotseat_match/engine/firearm_world.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
@@ -39,14 +40,10 @@ constexpr std::size_t kReleased = 8;
 constexpr std::size_t kToRelease = 9;
 constexpr std::uint32_t kMaxAim = 0x10000;
 
-[[nodiscard]] std::unexpected<MovementSessionError> invalid(std::string_view subject) {
-    return std::unexpected(MovementSessionError::bounds(subject));
-}
-
 // Stores `detail` as the tick's failure detail and fails with `subject`.
 [[nodiscard]] std::unexpected<MovementSessionError> fail(TickWork& work, std::string detail, std::string_view subject) {
     work.context.error_slot.park(std::move(detail));
-    return invalid(subject);
+    return bounds_failure(subject);
 }
 
 [[nodiscard]] HandledResult labelled(TickWork& work, const StepResult& result, std::string_view subject,
@@ -308,7 +305,7 @@ std::uint32_t firing_aim(std::uint8_t tool, std::uint32_t aim, std::int32_t in_h
 // Kind 17 of a terrain tool: the kelbo leaves its tool and the turn ends.
 [[nodiscard]] std::expected<void, MovementSessionError> tool_skip(const Stage& s, TerrainToolRecord& record) {
     if (!s.command.active) return {};
-    if (s.actor().empty()) return invalid("match actor slot");
+    if (s.actor().empty()) return bounds_failure("match actor slot");
     const std::uint32_t mode = mode_of(s.actor());
     if (in(mode, 103, 107) || mode == 113 || mode == 110) {
         if (auto r = drown_actor(s.flow, s.work().actors, static_cast<std::uint32_t>(s.slot), kMatchPose); !r)
@@ -401,7 +398,7 @@ std::uint32_t firing_aim(std::uint8_t tool, std::uint32_t aim, std::int32_t in_h
     if (!active || *active != s.slot || !phase || !s.controls().current_selection ||
         s.weapon() != weapon_id::kSuperZadodaVero)
         return false;
-    if (s.actor().empty()) return invalid("match actor slot");
+    if (s.actor().empty()) return bounds_failure("match actor slot");
     if (!alive(s.actor())) return false;
     const std::uint32_t team = s.actor().movement.words[W::kIdentity1];
     std::vector<MatchProjectile>& projectiles = s.work().state.projectiles;

@@ -30,6 +30,11 @@ private:
     bool borrowed_ = false;
 };
 
+// The Bounds failure that names the place where a check failed.
+[[nodiscard]] inline std::unexpected<sim::MovementSessionError> bounds_failure(std::string_view label) {
+    return std::unexpected(sim::MovementSessionError::bounds(label));
+}
+
 // Wraps a host operation's result for the place named by `label`.
 template <class T>
 [[nodiscard]] std::expected<T, sim::MovementSessionError> wrap_host(ErrorSlot& slot,
