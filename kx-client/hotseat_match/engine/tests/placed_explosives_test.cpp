@@ -262,15 +262,7 @@ TEST(PlacedVisit, DynamiteIsPlacedThroughTheTick) {
     auto& words = core.actors->slots[0].movement.words;
     words[W::kVx] = words[W::kVy] = words[W::kInWater] = words[W::kFurtherMotion] = words[W::kGravityActing] = 0;
     words[W::kMode] = 101;
-    MatchState& s = core.state;
-    s.turn.phase = sim::turn_phase::kActive;
-    s.turn.set_active(sim::TurnOwner{1, 1});
-    s.turn.remaining = 30000;
-    s.controller.controller_position = RetainedPosition{true, 50 << 16, 594 << 16};
-    SlotControls& c = core.controls.slots[0];
-    c.activation = ControlStamp{true, 0};
-    c.current_selection = true;
-    c.descriptor = descriptor;
+    SlotControls& c = testing::hold_weapon_in_active_turn(core, descriptor);
     c.animal[0] = 17;  // in hand
     c.animal[5] = 1;
     core.controls.teams[0].selected_kelbo = 1;

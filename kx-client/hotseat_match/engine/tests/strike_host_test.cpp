@@ -294,15 +294,7 @@ void hold_strike_at(MatchCore& core, const PreparedWeaponRecord& strike, std::in
     const auto descriptor = static_cast<std::int32_t>(core.weapons.size() - 1);
     auto& words = core.actors->slots[0].movement.words;
     words[W::kVx] = words[W::kVy] = words[W::kInWater] = words[W::kFurtherMotion] = words[W::kGravityActing] = 0;
-    MatchState& s = core.state;
-    s.turn.phase = sim::turn_phase::kActive;
-    s.turn.set_active(sim::TurnOwner{1, 1});
-    s.turn.remaining = 30000;
-    s.controller.controller_position = RetainedPosition{true, 50 << 16, 594 << 16};
-    SlotControls& c = core.controls.slots[0];
-    c.activation = ControlStamp{true, 0};
-    c.current_selection = true;
-    c.descriptor = descriptor;
+    SlotControls& c = testing::hold_weapon_in_active_turn(core, descriptor);
     c.target = TargetChoice{true, target_x, px(500)};
     c.strike_direction = 1;
     core.controls.teams[0].selected_kelbo = 1;

@@ -169,4 +169,19 @@ struct WorkingMatch {
     sim::PreparedControl& slot(std::size_t s) { return actors->slots[s]; }
 };
 
+// Team 1's first kelbo (slot 0) is the active kelbo of a running turn, with
+// the controller at rest, and holds the weapon record `descriptor`.
+inline SlotControls& hold_weapon_in_active_turn(MatchCore& core, std::int32_t descriptor) {
+    MatchState& s = core.state;
+    s.turn.phase = sim::turn_phase::kActive;
+    s.turn.set_active(sim::TurnOwner{1, 1});
+    s.turn.remaining = 30000;
+    s.controller.controller_position = RetainedPosition{true, 50 << 16, 594 << 16};
+    SlotControls& c = core.controls.slots[0];
+    c.activation = ControlStamp{true, 0};
+    c.current_selection = true;
+    c.descriptor = descriptor;
+    return c;
+}
+
 }  // namespace kx::client::hotseat_match::engine::testing
