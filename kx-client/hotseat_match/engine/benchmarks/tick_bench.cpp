@@ -4,6 +4,8 @@
 // copy of the actor table.
 #include "kx/client/hotseat_match/engine/tick.hpp"
 
+#include <chrono>
+#include <cstring>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -98,6 +100,38 @@ void BM_ActorTableCopy(benchmark::State& state) {
                             static_cast<std::int64_t>(sizeof(sim::ActorTable)));
 }
 BENCHMARK(BM_ActorTableCopy);
+
+// The idle tick and a plain memcpy of the actor table between the same two
+// tables, timed in turns within one loop so that both see the same machine;
+// the counters are the mean nanoseconds of each and their ratio.
+void BM_IdleTickAgainstTableCopy(benchmark::State& state) {
+    auto core = eighteen_revivo_match();
+    core->state.turn.phase = 1;
+    core->state.turn.set_active(kx::sim::TurnOwner{1, 1});
+    IdleTickPhases phases;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration tick_time{}, copy_time{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        auto outcome = tick_match(*core, {}, 0, phases);
+        benchmark::DoNotOptimize(outcome);
+        const auto t1 = Clock::now();
+        std::memcpy(static_cast<void*>(core->working_actors.get()), static_cast<const void*>(core->actors.get()),
+                    sizeof(sim::ActorTable));
+        benchmark::DoNotOptimize(core->working_actors.get());
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        tick_time += t1 - t0;
+        copy_time += t2 - t1;
+    }
+    const auto n = static_cast<double>(state.iterations());
+    const double tick_ns = std::chrono::duration<double, std::nano>(tick_time).count() / n;
+    const double copy_ns = std::chrono::duration<double, std::nano>(copy_time).count() / n;
+    state.counters["tick_ns"] = tick_ns;
+    state.counters["memcpy_ns"] = copy_ns;
+    state.counters["ratio"] = tick_ns / copy_ns;
+}
+BENCHMARK(BM_IdleTickAgainstTableCopy);
 
 }  // namespace
 }  // namespace kx::client::hotseat_match::engine

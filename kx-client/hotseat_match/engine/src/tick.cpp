@@ -5,6 +5,7 @@
 // fail.
 #include "kx/client/hotseat_match/engine/tick.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,20 +65,16 @@ std::uint8_t apply_pending_cheats(sim::ActorTable& actors, MatchState& state) {
     for (auto count : core.team_kelbo_counts) any_kelbo = any_kelbo || count != 0;
     if (!any_kelbo) return {};
 
-    bool rope_reach = false;
-    for (const auto& weapon : core.weapons)
-        rope_reach = rope_reach || weapon.kind != PreparedWeaponRecord::kRopeOnlyKind;
+    // The reach is worked out (and may fail) before any slot is written.
+    std::optional<std::uint32_t> reach;
+    const bool rope_reach = std::any_of(core.weapons.begin(), core.weapons.end(), [](const auto& weapon) {
+        return weapon.kind != PreparedWeaponRecord::kRopeOnlyKind;
+    });
     if (rope_reach) {
         const auto force = static_cast<std::int32_t>(actors.shared[sim::shared_word::kRegistryForce]);
-        const auto reach = sim::triangular_constraint_reach(force);
-        if (!reach) return std::unexpected(to_string(reach.error()));
-        for (auto& slot : actors.slots) {
-            if (slot.empty()) continue;
-            auto& cache = slot.rope_reach_cache();
-            if (cache.flag != 0) continue;
-            cache.flag = 1;
-            cache.value = static_cast<std::uint32_t>(*reach);
-        }
+        const auto worked = sim::triangular_constraint_reach(force);
+        if (!worked) return std::unexpected(to_string(worked.error()));
+        reach = static_cast<std::uint32_t>(*worked);
     }
 
     const bool turn_running = (turn.phase == 1 || turn.phase == 2) && turn.active_owner == 1;
@@ -86,6 +83,13 @@ std::uint8_t apply_pending_cheats(sim::ActorTable& actors, MatchState& state) {
     for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
         auto& slot = actors.slots[s];
         if (slot.empty()) continue;
+        if (reach) {
+            auto& cache = slot.rope_reach_cache();
+            if (cache.flag == 0) {
+                cache.flag = 1;
+                cache.value = *reach;
+            }
+        }
         slot.movement.words[sim::KelboMovementWords::kContinuationLock] = (turn_running && s == active) ? 1u : 0u;
     }
     return {};
@@ -157,8 +161,11 @@ bool IdleTickPhases::may_change_match_state() const {
         return std::unexpected(sim::MovementSessionError{sim::MovementSessionError::TickExhausted{}});
     ActorStepResult result;
     result.tick_before = tick;
+    // The queue clear is unrolled: its 64 scattered stores a slot are most of
+    // the idle step.
     for (auto& slot : actors.slots) {
         if (slot.empty()) continue;
+#pragma GCC unroll 64
         for (auto& message : slot.messages) message.present = 0;
         slot.set_message_count(0);
         slot.receipt_a[0] = 0;
