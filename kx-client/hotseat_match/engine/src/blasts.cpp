@@ -9,7 +9,9 @@
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/actor_requests.hpp"
 #include "kx/client/hotseat_match/engine/constraint_host.hpp"
+#include "kx/client/hotseat_match/engine/match_controls.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
+#include "kx/client/hotseat_match/engine/strike_host.hpp"
 #include "kx/client/hotseat_match/engine/terrain_queries.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
 #include "kx/sim/movement_modes.hpp"
@@ -145,7 +147,9 @@ bool rope_within_reach(const sim::PreparedControl& actor, std::int64_t dx, std::
     actor.further[kTurnDamage] += static_cast<std::uint32_t>(damage);
     if (actor.further[kOverride] != 0) damage = damage / 2 + 1;
 
-    KX_TRY(hooks.emit_contact_particles(work, slot, damage));
+    KX_TRY(hooks.emit_contact_particles(work, slot, static_cast<std::int32_t>(actor.movement.words[W::kX]),
+                                        static_cast<std::int32_t>(actor.movement.words[W::kY]), blast.x, blast.y,
+                                        damage));
     if (actor.binding_present != 1) return std::unexpected(slot_bounds_error("match health binding"));
     if (auto r = sim::apply_match_damage(actor, damage, false); !r)
         return std::unexpected(
@@ -160,7 +164,7 @@ StepResult knock_hit_actor(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& t
     TickWork& work = flow.work;
     sim::PreparedControl& actor = table.slots[slot];
     const std::uint32_t state = actor.movement.words[W::kMode];
-    KX_TRY(hooks.reset_hit_controls(work, slot, state));
+    KX_TRY(hooks.reset_hit_controls(work, table, slot, state));
 
     auto& words = actor.movement.words;
     words[W::kVx] = static_cast<std::uint32_t>(static_cast<std::int32_t>(words[W::kVx]) + push_x);
@@ -237,6 +241,17 @@ std::int32_t blast_damage(std::int64_t dx, std::int64_t dy, std::int32_t power) 
 
 StepResult BlastHooks::release_hit_constraint(TickWork&, sim::ActorTable& table, std::size_t slot) {
     return engine::release_hit_constraint(table, slot);
+}
+
+StepResult BlastHooks::emit_contact_particles(TickWork& work, std::size_t slot, std::int32_t x, std::int32_t y,
+                                              std::int32_t source_x, std::int32_t source_y, std::int32_t power) {
+    return engine::emit_contact_particles(work, static_cast<std::uint32_t>(slot), x, y, source_x, source_y, power, 0);
+}
+
+StepResult BlastHooks::reset_hit_controls(TickWork& work, const sim::ActorTable& table, std::size_t slot,
+                                          std::uint32_t state) {
+    controls::reset_hit_controls(work.controls, slot, state, table.slots[slot].movement.words[kHoldGuard] != 0);
+    return {};
 }
 
 [[nodiscard]] StepResult apply_blast(TurnFlow& flow, BlastHooks& hooks, sim::ActorTable& table, const MatchBlast& blast,

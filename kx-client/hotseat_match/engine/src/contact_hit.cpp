@@ -20,7 +20,10 @@ namespace {
     KX_TRY(check_actor_slot(table, slot));
     sim::PreparedControl& actor = table.slots[slot];
     if (hit.damage > 0) {
-        KX_TRY(hooks.emit_contact_particles(work, slot, hit.damage));
+        // The particles fly from the point the hit came from.
+        KX_TRY(hooks.emit_contact_particles(
+            work, slot, static_cast<std::int32_t>(actor.movement.words[sim::KelboMovementWords::kX]),
+            static_cast<std::int32_t>(actor.movement.words[sim::KelboMovementWords::kY]), hit.x, hit.y, hit.damage));
         if (actor.binding_present != 1) return std::unexpected(slot_bounds_error("match health binding"));
         if (auto r = sim::apply_match_damage(actor, hit.damage, false); !r)
             return std::unexpected(

@@ -184,6 +184,13 @@ std::expected<void, std::string> NormalFireContext::contact_actor(std::size_t sl
     if (actor.binding_present != 1)
         return std::unexpected(
             fmt::format("Contact effects are unavailable: {}", slot_bounds_error("match health binding")));
+    // The particles of the burn fly away from the flame.
+    if (contact.power > 0)
+        if (auto r = blast_hooks_.emit_contact_particles(
+                w, slot, static_cast<std::int32_t>(actor.movement.words[W::kX]),
+                static_cast<std::int32_t>(actor.movement.words[W::kY]), contact.x, contact.y, contact.power);
+            !r)
+            return std::unexpected(fmt::format("Contact effects are unavailable: {}", r.error()));
     if (auto r = sim::apply_match_damage(actor, contact.power, false); !r)
         return std::unexpected(
             fmt::format("Contact effects are unavailable: {}",

@@ -48,6 +48,10 @@ constexpr std::uint8_t kNuclearBomb = 47;
 constexpr std::uint8_t kShotgun = 9;
 constexpr std::uint32_t kThrowSprite = 135;
 constexpr std::uint32_t kReleaseMessage = 26;
+// The phases a finished use leaves in the firearm, melee and tool records.
+constexpr std::uint8_t kFirearmDone = 4;
+constexpr std::uint8_t kMeleeDone = 5;
+constexpr std::uint8_t kToolFinished = 5;
 
 bool in(std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return v >= lo && v <= hi; }
 
@@ -741,6 +745,25 @@ void reset_team_turn_controls(MatchControls& controls, std::span<const PreparedW
     const PreparedWeaponRecord& weapon = weapons[position];
     if (weapon.commands.terrain_tool >= 0 || weapon.weapon_number == kNuclearBomb) return;
     s.animal[kActionCode] = controls.teams[slot / 8].stock[position] != 0 ? weapon.weapon_number : 0;
+}
+
+void reset_hit_controls(MatchControls& controls, std::size_t slot, std::uint32_t movement_state, bool hold_guard) {
+    KX_CHECK(slot < sim::kActorSlots, "controls slot in range");
+    if (!hold_guard) consume_pending_ammunition(controls, slot);
+    SlotControls& s = controls.slots[slot];
+    // Idle as a finished use leaves each record: the firearm done with its
+    // shot and countdown cleared, the melee and the tool finished, and no
+    // mobility use under way.
+    s.firearm.phase = kFirearmDone;
+    s.firearm.shot = 0;
+    s.firearm.remaining = 0;
+    s.melee.phase = kMeleeDone;
+    s.melee.remaining = 0;
+    s.terrain_tool.phase = kToolFinished;
+    s.terrain_tool.remaining = 0;
+    s.mobility.phase = 0;
+    s.mobility.before278 = 0;
+    if (movement_state != 110 && movement_state != 113) s.control_byte = 0;
 }
 
 ControlsResult clear_team_selection(MatchControls& controls, std::uint32_t team) {

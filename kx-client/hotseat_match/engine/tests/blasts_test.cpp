@@ -111,6 +111,65 @@ TEST(Blasts, TheActiveKelboHitEndsItsTurn) {
     EXPECT_EQ(f.state.turn.retreat, 0);
 }
 
+// A hit kelbo's controls: the use it owes is paid unless its hold guard
+// (actor word 445) is up, and its busy byte survives only while it drills
+// (110) or uses the Ruze Vovir (113).
+TEST(Blasts, TheHitKelboControlsAreReset) {
+    struct Case {
+        std::uint32_t guard;
+        std::uint32_t mode;
+        bool paid;
+        bool busy_kept;
+    };
+    for (const Case c : {Case{0, 101, true, false}, Case{1, 101, false, false}, Case{0, 110, true, true},
+                         Case{0, 113, true, true}, Case{0, 126, true, false}}) {
+        BlastFlow f;
+        f.slot(0).movement.words[27] = c.guard;
+        f.slot(0).movement.words[W::kMode] = c.mode;
+        SlotControls& s = f.controls.slots[0];
+        s.pending_ammunition = 1;
+        s.control_byte = 1;
+        s.firearm = FirearmState{1, 2, 3, 4, 5, 2};
+        s.melee = MeleeState{1, 7, 9, 3};
+        s.terrain_tool.phase = 2;
+        s.terrain_tool.remaining = 6;
+        s.mobility.phase = 2;
+        s.mobility.before278 = 4;
+        s.mobility.uses258 = 1;
+        f.controls.teams[0].remembered_entry = 2;
+        f.controls.entry_weapons[2] = 5;
+        f.controls.teams[0].stock[5] = 3;
+        const auto applied = f.blast(MatchBlast{f.x(0) - px(4), f.y(0), 20, 100, 0});
+        ASSERT_TRUE(applied.has_value()) << c.mode << ": " << applied.error();
+        EXPECT_EQ(s.pending_ammunition, c.paid ? 0 : 1) << c.guard;
+        EXPECT_EQ(f.controls.teams[0].stock[5], c.paid ? 2 : 3) << c.guard;
+        EXPECT_EQ(s.control_byte, c.busy_kept ? 1 : 0) << c.mode;
+        // The records are as a finished use leaves them, whatever the mode.
+        EXPECT_EQ(s.firearm, (FirearmState{1, 0, 3, 0, 5, 4}));
+        EXPECT_EQ(s.melee, (MeleeState{1, 0, 9, 5}));
+        EXPECT_EQ(s.terrain_tool.phase, 5);
+        EXPECT_EQ(s.terrain_tool.remaining, 0);
+        EXPECT_EQ(s.mobility.phase, 0u);
+        EXPECT_EQ(s.mobility.before278, 0);
+        EXPECT_EQ(s.mobility.uses258, 1);
+    }
+    // A stock below zero is unlimited: the mark clears, the stock stays.
+    BlastFlow f;
+    f.controls.slots[0].pending_ammunition = 1;
+    f.controls.teams[0].remembered_entry = 2;
+    f.controls.entry_weapons[2] = 5;
+    f.controls.teams[0].stock[5] = -1;
+    ASSERT_TRUE(f.blast(MatchBlast{f.x(0) - px(4), f.y(0), 20, 100, 0}).has_value());
+    EXPECT_EQ(f.controls.slots[0].pending_ammunition, 0);
+    EXPECT_EQ(f.controls.teams[0].stock[5], -1);
+    // A kelbo out of reach keeps everything.
+    f.controls.slots[0].pending_ammunition = 1;
+    f.controls.slots[0].control_byte = 1;
+    ASSERT_TRUE(f.blast(MatchBlast{f.x(0) - px(300), f.y(0), 20, 100, 0}).has_value());
+    EXPECT_EQ(f.controls.slots[0].pending_ammunition, 1);
+    EXPECT_EQ(f.controls.slots[0].control_byte, 1);
+}
+
 TEST(Blasts, GravesAndTheLargePowers) {
     BlastFlow f;
     MatchGrave dry;

@@ -4,10 +4,13 @@
 // explodes through the tick.
 #include <gtest/gtest.h>
 
+#include "kx/client/hotseat_match/engine/firearm_world.hpp"
 #include "kx/client/hotseat_match/engine/homing.hpp"
+#include "kx/client/hotseat_match/engine/melee_host.hpp"
 #include "kx/sim/vectors.hpp"
 #include "kx/sim/weapon_rules.hpp"
 
+#include "contact_burst.hpp"
 #include "projectile_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -463,6 +466,94 @@ TEST(Explosion, AShotFliesAndExplodesThroughTheTick) {
         for (std::int32_t x = 0; x < core.terrain.width; ++x) solid_after += core.terrain.solid(x, y) ? 1 : 0;
     EXPECT_LT(solid_after, solid_before);
     for (const auto& r : core.state.projectiles) EXPECT_TRUE(r.empty());
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+// Through the tick: the blast of a shot that hits a kelbo bursts into the
+// kelbo's contact particles, flying away from the blast centre, with the
+// halved damage the kelbo takes as their power, and resets its controls: the
+// use it owed is paid and its records are back to idle.
+TEST(Explosion, TheBlastOnAKelboBurstsAndResetsItsControlsThroughTheTick) {
+    ProjectileDescriptor d;
+    d.primary = block(40);
+    d.primary.body.collision_mask = 0x2000 | 1u << 18;
+    d.primary.body.impact_mask = 0x2000 | 1u << 18;
+    d.primary.body.velocity = 100;
+    d.primary.body.gravity = 100;
+    ExplosionMatch f(d, 1);
+    auto& core = *f.core;
+    core.weapons[0].kind = 29;
+    testing::ParticleKeepingPhases phases(f.m.footprints, f.m.captions);
+    phases.set_projectile_footprint(f.projectile_foot);
+    auto& target = core.actors->slots[8];
+    target.movement.words[W::kFootprintClass] = 13;
+    target.movement.words[41] = 1;
+    target.further[0] = 1;  // the half-damage word
+    const std::int32_t tx = static_cast<std::int32_t>(target.movement.words[W::kX]);
+    const std::int32_t ty = static_cast<std::int32_t>(target.movement.words[W::kY]);
+    core.state.deferred_constructors.push_back({0, LaunchRequest{1, 1, tx - px(60), ty - px(8), px(6), 0}, false});
+    // Team 2's kelbo owes a use of the weapon at entry 0, and is busy.
+    SlotControls& s = core.controls.slots[8];
+    s.pending_ammunition = 1;
+    s.control_byte = 1;
+    s.firearm = FirearmState{1, 2, 3, 4, 5, firearm_phase::kRecoil};
+    s.melee.phase = 2;
+    s.terrain_tool.phase = 2;
+    s.mobility.phase = 2;
+    core.controls.teams[1].remembered_entry = 0;
+    core.controls.entry_weapons[0] = 0;
+    core.controls.teams[1].stock[0] = 3;
+
+    bool exploded = false;
+    for (int tick = 0; tick < 60 && !exploded; ++tick) {
+        const std::uint32_t random = core.actors->shared[sim::shared_word::kMatchRandom];
+        const std::int32_t health = static_cast<std::int32_t>(core.actors->slots[8].binding.health);
+        auto outcome = tick_match(core, {}, 0, phases);
+        ASSERT_TRUE(outcome.has_value()) << outcome.error();
+        exploded = outcome->landscape_replaced;
+        if (!exploded) {
+            EXPECT_TRUE(phases.particles.empty()) << tick;
+            continue;
+        }
+        const sim::PreparedControl& kelbo = core.actors->slots[8];
+        const auto taken = static_cast<std::int32_t>(kelbo.further[2]);
+        const std::int32_t power = health - static_cast<std::int32_t>(kelbo.binding.health);
+        ASSERT_GE(taken, 4);
+        EXPECT_EQ(power, taken / 2 + 1);
+        const std::int32_t kx = static_cast<std::int32_t>(kelbo.movement.words[W::kX]);
+        const std::int32_t ky = static_cast<std::int32_t>(kelbo.movement.words[W::kY]);
+        const BlastNotice& centre = core.state.blast_notice;
+        const auto unit = sim::normalize_vector(kx - centre.x, ky - centre.y);
+        ASSERT_TRUE(unit.has_value());
+        // The explosion draws random state C before its blast (the blast
+        // size); the burst takes the tick's last draws, three a particle.
+        const std::int32_t n = ((power * 205) >> 12) % 16;
+        const std::uint32_t after = core.actors->shared[sim::shared_word::kMatchRandom];
+        std::uint32_t burst_start = after;
+        for (std::int32_t i = 0; i < 3 * (2 * n + 1); ++i) burst_start = testing::lcg_back(burst_start);
+        std::uint32_t earlier = random;
+        int earlier_draws = 0;
+        while (earlier != burst_start && earlier_draws < 64) earlier = testing::lcg(earlier), ++earlier_draws;
+        ASSERT_EQ(earlier, burst_start) << "the burst does not follow the tick's earlier draws";
+        std::uint32_t expected_random = burst_start;
+        const auto burst = testing::contact_burst(8, kx, ky, unit->x, unit->y, power,
+                                                  static_cast<std::int32_t>(core.actors->shared[8]), expected_random);
+        ASSERT_EQ(burst.size(), static_cast<std::size_t>(2 * n + 1));
+        EXPECT_EQ(phases.particles, burst);
+    }
+    ASSERT_TRUE(exploded);
+    EXPECT_EQ(s.pending_ammunition, 0);
+    EXPECT_EQ(core.controls.teams[1].stock[0], 2);
+    EXPECT_EQ(s.control_byte, 0);
+    EXPECT_EQ(s.firearm, (FirearmState{1, 0, 3, 0, 5, firearm_phase::kDone}));
+    EXPECT_EQ(s.melee.phase, melee_phase::kDone);
+    EXPECT_EQ(s.terrain_tool.phase, 5);
+    EXPECT_EQ(s.mobility.phase, 0u);
 }
 
 }  // namespace

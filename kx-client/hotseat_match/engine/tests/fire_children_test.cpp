@@ -223,6 +223,29 @@ TEST(FireHost, TouchHurtsTheNearKelboOnce) {
     EXPECT_EQ(static_cast<std::int32_t>(f.slot(0).binding.health), health - 3);
 }
 
+// A flame's touch on a kelbo bursts into its contact particles, flying away
+// from the flame, with the touch's power: power 20 makes three (n = 1) at
+// 20 / 20 + 2 pixels a tick, three draws of random state C each. A power
+// above 255 fails the touch before the kelbo is hurt.
+TEST(FireHost, TouchBurstsIntoContactParticles) {
+    FireMatch f;
+    const auto kx = static_cast<std::int32_t>(f.slot(0).movement.words[sim::KelboMovementWords::kX]);
+    const auto ky = static_cast<std::int32_t>(f.slot(0).movement.words[sim::KelboMovementWords::kY]);
+    const std::uint32_t random = f.random();
+    ASSERT_TRUE(f.context().contact(0, FireContact{kx + px(5), ky, -0x10000, 0, 20}));
+    ASSERT_EQ(f.journal->particles.size(), 3u);
+    for (const OwnedParticle& p : f.journal->particles) {
+        EXPECT_EQ(p.owner, 0u);
+        EXPECT_EQ(p.record.vx, -196608);  // away from the flame on the right
+        EXPECT_EQ(p.record.vy, 0);
+    }
+    EXPECT_EQ(f.random(), advanced(random, 9));
+    const std::uint32_t health = f.slot(0).binding.health;
+    EXPECT_EQ(f.context().contact(0, FireContact{kx + px(5), ky, -0x10000, 0, 300}).error(),
+              "Contact effects are unavailable: InvalidPower(300)");
+    EXPECT_EQ(f.slot(0).binding.health, health);
+}
+
 TEST(FireHost, ContactRefusals) {
     FireMatch f;
     const FireContact touch{0, 0, 0, 0, 1};

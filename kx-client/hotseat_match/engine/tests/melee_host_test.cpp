@@ -11,6 +11,7 @@
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
 #include "kx/sim/actor_messages.hpp"
 
+#include "contact_burst.hpp"
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -410,6 +411,53 @@ TEST(MeleeTick, AProdStrikeThroughTheTick) {
     EXPECT_EQ(before - static_cast<std::int32_t>(core->actors->slots[8].binding.health), 25);
     EXPECT_EQ(core->controls.teams[0].stock[s.descriptor], 0);
     EXPECT_EQ(core->state.turn.attacked, 0);  // the Prod is no attack
+}
+
+// Through the tick: the Prod's hit bursts into the struck kelbo's contact
+// particles, flying away from the strike's centre (6 pixels ahead of the
+// attacker, so straight to the right), with the hit's damage as their power.
+TEST(MeleeTick, TheProdHitBurstsIntoContactParticlesThroughTheTick) {
+    testing::TurnMatch m;
+    auto start = m.start(2, {{0, 256, 600}}, {{0, 100}, {8, 110}}, 0x1234);
+    start.configuration.turn_seconds = 60;
+    start.configuration.selection_pause_seconds = 0;
+    start.weapons.push_back(melee_weapon(16, profile(melee_kind::kProd, {25, 20, 45})));
+    auto core = MatchCore::create(std::move(start));
+    FastPoses poses;
+    testing::ParticleKeepingPhases phases(m.footprints, m.captions);
+    phases.set_actor_poses(ActorPoses{&poses, false});
+    for (int tick = 0; tick < 400 && core->state.turn.phase != sim::turn_phase::kActive; ++tick)
+        ASSERT_TRUE(tick_match(*core, {}, 0, phases)) << tick;
+    SlotControls& s = core->controls.slots[0];
+    s.current_selection = true;
+    s.descriptor = static_cast<std::int32_t>(core->weapons.size() - 1);
+    core->controls.teams[0].stock[s.descriptor] = 1;
+    const MatchCommand fire = testing::command(command_kind::kFirePressed, 0);
+    ASSERT_TRUE(tick_match(*core, std::span(&fire, 1), 0, phases));
+    bool hit = false;
+    for (int tick = 0; tick < 200 && !hit; ++tick) {
+        const sim::PreparedControl before = core->actors->slots[8];
+        const std::uint32_t random = core->actors->shared[sim::shared_word::kMatchRandom];
+        auto r = tick_match(*core, {}, 0, phases);
+        ASSERT_TRUE(r) << tick << ": " << r.error();
+        hit = core->actors->slots[8].binding.health != before.binding.health;
+        if (!hit) {
+            EXPECT_TRUE(phases.particles.empty()) << tick;
+            continue;
+        }
+        ASSERT_EQ(before.binding.health - core->actors->slots[8].binding.health, 25u);
+        // Power 25: n = (25 × 205) >> 12 = 1, three particles at 25 / 20 + 2 pixels a tick.
+        std::uint32_t expected_random = random;
+        const auto burst =
+            testing::contact_burst(8, static_cast<std::int32_t>(before.movement.words[W::kX]),
+                                   static_cast<std::int32_t>(before.movement.words[W::kY]), 0x10000, 0, 25,
+                                   static_cast<std::int32_t>(core->actors->shared[8]), expected_random);
+        ASSERT_EQ(burst.size(), 3u);
+        EXPECT_EQ(burst[0].record.vx, 212992);
+        EXPECT_EQ(phases.particles, burst);
+        EXPECT_EQ(core->actors->shared[sim::shared_word::kMatchRandom], expected_random);
+    }
+    EXPECT_TRUE(hit);
 }
 
 }  // namespace

@@ -27,21 +27,24 @@ std::int32_t blast_damage(std::int64_t dx, std::int64_t dy, std::int32_t power);
 [[nodiscard]] StepResult note_blast_percent(BlastNotice& notice, std::int32_t damage, std::int32_t power);
 
 // What a blast calls of the parts that own the rope, the particles and the
-// per-slot control records; the defaults let a hit rope go (its segments
-// and attached flag) and leave the rest alone.
+// per-slot control records; the defaults are the engine's own: the rope and
+// its attached flag let go, the contact particle burst of the slot (owner
+// word the slot, no flags) and the controls' reset of a hit kelbo.
 class BlastHooks {
 public:
     virtual ~BlastHooks() = default;
     // The rope of a hit kelbo lets go.
     [[nodiscard]] virtual StepResult release_hit_constraint(TickWork&, sim::ActorTable& table, std::size_t slot);
-    [[nodiscard]] virtual StepResult emit_contact_particles(TickWork&, std::size_t /*slot*/, std::int32_t /*power*/) {
-        return {};
-    }
+    // The particles of a hit at (x, y), flying away from the source point,
+    // with `power` the damage the kelbo takes (16.16 points).
+    [[nodiscard]] virtual StepResult emit_contact_particles(TickWork& work, std::size_t slot, std::int32_t x,
+                                                            std::int32_t y, std::int32_t source_x,
+                                                            std::int32_t source_y, std::int32_t power);
     // The held-object mark, the four per-slot control records and the busy
-    // byte of a hit kelbo go back to idle.
-    [[nodiscard]] virtual StepResult reset_hit_controls(TickWork&, std::size_t /*slot*/, std::uint32_t /*state*/) {
-        return {};
-    }
+    // byte of a hit kelbo go back to idle; `state` is its movement state as
+    // the hit found it.
+    [[nodiscard]] virtual StepResult reset_hit_controls(TickWork& work, const sim::ActorTable& table, std::size_t slot,
+                                                        std::uint32_t state);
 };
 
 // What a kelbo that took a hit goes through after its damage: its controls

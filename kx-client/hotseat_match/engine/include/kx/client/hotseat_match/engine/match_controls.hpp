@@ -124,6 +124,12 @@ void consume_pending_ammunition(MatchControls& controls, std::size_t slot);
 void reset_kelbo_turn_controls(MatchControls& controls, std::size_t slot);
 void reset_team_turn_controls(MatchControls& controls, std::span<const PreparedWeaponRecord> weapons, std::size_t slot,
                               bool remember);
+// A kelbo that took a blow (a blast or a contact hit) in movement state
+// `movement_state`: unless its hold guard (actor word 445) is up, the use it
+// owes is paid from its team's stock; its action-use (firearm), melee, tool
+// and phase (mobility) records go back to idle, and its busy byte is cleared
+// unless it is drilling (110) or using the Ruze Vovir (113).
+void reset_hit_controls(MatchControls& controls, std::size_t slot, std::uint32_t movement_state, bool hold_guard);
 // Team 1..6; another fails with "inventory active team".
 [[nodiscard]] ControlsResult clear_team_selection(MatchControls& controls, std::uint32_t team);
 // Re-arms `slot` with its remembered weapon (or the team's choice).

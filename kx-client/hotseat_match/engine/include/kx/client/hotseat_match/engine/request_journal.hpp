@@ -91,6 +91,7 @@ struct CommonCue {
 struct OwnedParticle {
     std::uint32_t owner = 0;
     sim::CommonSpriteRecord record;
+    bool operator==(const OwnedParticle&) const = default;
 };
 
 struct EntityEffect {
