@@ -224,6 +224,31 @@ TEST(ProjectileRootTick, TheControlsReleaseAShotOutsideTheTurnsOwnTicks) {
     EXPECT_EQ(core.state.turn.attacked, 1);
 }
 
+// A charge that fills up enters the prefire pose with the weapon's sprite;
+// a match without that sprite fails the tick with the sprite's own text and
+// keeps the charge where it was.
+TEST(ProjectileRootTick, AMissingPrefireSpriteFailsTheControlStep) {
+    testing::ProjectileMatch f;
+    auto& core = *f.core;
+    PreparedWeaponRecord weapon;
+    weapon.weapon_number = 3;
+    core.weapons = {weapon};
+    core.actors->slots[0].movement.words[W::kMode] = 104;
+    SlotControls& s = core.controls.slots[0];
+    s.current_selection = true;
+    s.descriptor = 0;
+    s.shot_phase = 1;
+    s.charge = 65536 - 873;  // full after this tick
+    EngineTickPhases phases(f.m.footprints, f.m.captions);
+    const std::uint64_t tick = core.actors->tick_counter();
+    auto outcome = tick_match(core, {}, 0, phases);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error(), "The prepared match has no pose for match sprite 348.");
+    EXPECT_EQ(core.actors->tick_counter(), tick);
+    EXPECT_EQ(core.controls.slots[0].charge, 65536 - 873);
+    EXPECT_EQ(core.controls.slots[0].shot_phase, 1);
+}
+
 // A weapon without a projectile descriptor refuses the launch: the tick
 // fails with the weapon side's text and leaves the match unchanged.
 TEST(ProjectileRootTick, ALaunchRefusalFailsTheTick) {

@@ -67,7 +67,8 @@ public:
     [[nodiscard]] ControllerValue<bool> settle_teams(const sim::Roster& roster) override;
     [[nodiscard]] ControllerValue<bool> settle_crates(std::uint8_t team) override;
     [[nodiscard]] ControllerResult mark_actors(std::uint32_t slot) override;
-    // The HUD asks for no actor marks: no part of it names such a request.
+    // The HUD makes no request for actor marks yet, so a turn start marks no
+    // kelbo for the idle indicators.
     bool actors_need_marks() override { return false; }
     [[nodiscard]] ControllerResult actor_control_pair() override;
     std::uint32_t special_crates_owed() override { return flow_.work.state.crates.special_owed; }
