@@ -121,7 +121,12 @@ public:
         cues.emplace_back(cue, team);
         return {};
     }
-    [[nodiscard]] std::expected<std::uint32_t, std::string> controller_reply(std::uint32_t) override { return reply; }
+    std::vector<std::array<std::int32_t, 3>> replies;  // (team, x, y) asked
+    [[nodiscard]] std::expected<std::uint32_t, std::string> controller_reply(std::uint32_t team, std::int32_t x,
+                                                                             std::int32_t y) override {
+        replies.push_back({static_cast<std::int32_t>(team), x, y});
+        return reply;
+    }
 };
 
 struct NoticeFixture {
