@@ -37,16 +37,19 @@ public:
     }
 };
 
-// Two teams of one kelbo each on one floor. Team 1's turn has 20 ms left and
-// its kelbo (slot 0) has attacked; team 2's kelbo (slot 8) was hit for
-// `damage`, not yet shown.
+// Two teams of one kelbo each, on one floor or with team 2's kelbo (slot 8)
+// on a lower one. Team 1's turn has 20 ms left and its kelbo (slot 0) has
+// attacked; team 2's kelbo was hit for `damage`, not yet shown.
 struct ShotMatch {
     testing::TurnMatch m;
+    testing::NumberedPoses poses;  // the death sequence of a killed kelbo
     std::unique_ptr<MatchCore> core;
     CueingPhases phases{m.footprints, m.captions};
 
-    explicit ShotMatch(std::int32_t damage) {
-        core = MatchCore::create(m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 150}}));
+    explicit ShotMatch(std::int32_t damage, bool lower_floor = false) {
+        phases.set_actor_poses(ActorPoses{&poses, false});
+        core = lower_floor ? MatchCore::create(m.start(2, {{0, 100, 600}, {100, 256, 650}}, {{0, 50}, {8, 150}}))
+                           : MatchCore::create(m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 150}}));
         sim::TurnState& turn = core->state.turn;
         turn.phase = sim::turn_phase::kActive;
         turn.set_active(sim::TurnOwner{1, 1});
@@ -62,10 +65,10 @@ struct ShotMatch {
         b.health -= static_cast<std::uint32_t>(damage);
     }
 
-    // Ticks until `done` holds (at most 400 ticks); the first failing tick's text.
+    // Ticks until `done` holds (at most 3000 ticks); the first failing tick's text.
     template <class Done>
     std::optional<std::string> tick_until(Done done) {
-        for (int i = 0; i < 400 && !done(); ++i) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
             auto ticked = tick_match(*core, {}, 0, phases);
             if (!ticked) return ticked.error();
         }
@@ -112,6 +115,28 @@ TEST(RoundStatisticsOnTheTick, AcknowledgedHitIsCreditedToTheShooterAndItsShotCo
     EXPECT_EQ(f.statistics().damage[8].received, 30);
     EXPECT_EQ(f.statistics().shots[0].shots, 1);
     EXPECT_EQ(f.statistics().shots[8], ShotRecord{});
+}
+
+// The shot that decides the match is counted when the match ends: with one
+// team left the settlement's notice no longer runs. Team 2's kelbo drowns
+// after team 1's shot, which did no damage.
+TEST(RoundStatisticsOnTheTick, DecidingShotIsCountedAtTheEndOfTheMatch) {
+    ShotMatch f(0, true);
+    f.core->actors->shared[sim::shared_word::kWaterline] = 640;  // over team 2's kelbo only
+    ASSERT_EQ(f.tick_until([&] { return f.core->state.turn.phase == sim::turn_phase::kMatchOver; }), std::nullopt);
+    ASSERT_EQ(f.core->state.turn.outcome, (sim::TurnOutcome{false, 1}));
+    EXPECT_EQ(f.statistics().shots[0], (ShotRecord{1, 1, 0, 0}));
+    EXPECT_EQ(f.core->state.turn.attack_commentary, 0);
+    // The missed shot's commentary (team 1 itself, or the team answering it,
+    // which is team 1 too with no other kelbo left), then the cue of a winner
+    // that took no damage.
+    const auto cues = f.phases.team_cues();
+    const auto commentary = std::find_if(
+        cues.begin(), cues.end(), [](const auto& c) { return c == std::pair(41u, 1u) || c == std::pair(31u, 1u); });
+    ASSERT_NE(commentary, cues.end());
+    ASSERT_NE(commentary + 1, cues.end());
+    EXPECT_EQ(commentary[1], std::pair(17u, 1u)) << "the winner's cue follows the notice";
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), *commentary), 1);
 }
 
 TEST(RoundStatisticsOnTheTick, MissedShotIsCountedAndAnswered) {
