@@ -146,9 +146,15 @@ struct Step {
             PreparedControl& other = others.slots[body.index];
             const std::uint32_t other_mode = other.movement.words[W::kMode];
             if (footprint == 10 && in(m, 124, 126)) {
-                if (other.movement.words[W::kPhysicsSuspended] == 0)
-                    set(other, W::kVx,
-                        wrap_add(sword(other, W::kVx), fixed_mul(sword(c, W::kVx), sword(other, W::kMotionScale))));
+                // A kelbo pinned against a wall on the pushed side takes no push: it
+                // would only bounce off the wall and lose the speed again, and the
+                // mover, taking that speed back every tick, would never stop.
+                const std::int32_t push = fixed_mul(sword(c, W::kVx), sword(other, W::kMotionScale));
+                const bool pinned = push != 0 && services.pinned_by_terrain(other.movement.words[W::kFootprintClass],
+                                                                            sword(other, W::kX), sword(other, W::kY),
+                                                                            push > 0 ? kPixel : -kPixel);
+                if (other.movement.words[W::kPhysicsSuspended] == 0 && !pinned)
+                    set(other, W::kVx, wrap_add(sword(other, W::kVx), push));
                 if (other_mode != m)
                     if (auto r = enter_fall(other, m, &random); !r) return std::unexpected(contact_failure(r.error()));
                 const std::uint32_t s0 = random;
@@ -758,6 +764,14 @@ std::expected<PhysicsServices::Contact, TerrainQueryError> PhysicsServices::quer
     if (test_terrain && view_.terrain_contact(x, y)) return Contact{Contact::Kind::Terrain, 0, terrain_layer_};
     if (best) return Contact{Contact::Kind::Body, *best, bodies_[*best].body_class};
     return Contact{};
+}
+
+bool PhysicsServices::pinned_by_terrain(std::uint32_t footprint_class, std::int32_t x, std::int32_t y,
+                                        std::int32_t dx) const {
+    MovementTerrain view = view_;
+    view.footprint = footprints_.for_class(footprint_class);
+    if (!view.check()) return false;
+    return !view.terrain_contact(x, y) && view.terrain_contact(wrap_add(x, dx), y);
 }
 
 std::pair<std::int32_t, std::int32_t> PhysicsServices::body_velocity(std::size_t index) const {

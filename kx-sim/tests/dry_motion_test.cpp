@@ -154,6 +154,41 @@ TEST_F(DryFixture, ASlidingKelboPushesAnotherOnceATick) {
     }
 }
 
+// A sliding kelbo that keeps pushing a kelbo pinned against a wall: the
+// pinned one bounces off the wall and loses its speed every tick, and a push
+// that handed it the mover's speed again, for the mover to take back, would
+// keep both sliding for ever (the world never rests). The pinned kelbo takes
+// no push, so the mover stops against it; a kelbo free to move is still
+// pushed (ASlidingKelboPushesAnotherOnceATick).
+TEST_F(DryFixture, ASlidingKelboStopsAgainstAKelboPinnedToAWall) {
+    context.gravity = 15728;    // 0.24 pixels per tick per tick
+    land.solid(0, 0, 96, 100);  // a wall up to column 95
+    auto kelbo = [](std::int32_t x) {
+        PreparedControl k = testkit::spawned_kelbo(x, 94);
+        k.movement.words[W::kMode] = mode::kDown;
+        k.movement.words[W::kFootprintClass] = 10;
+        k.movement.words[W::kY] |= 0xFFFF;  // flush against the floor, as a landing leaves it
+        return k;
+    };
+    table->slots[1] = kelbo(100);  // columns 96..103, flush against the wall
+    table->slots[9] = kelbo(108);  // columns 104..111, flush against the pinned kelbo
+    table->slots[9].movement.words[W::kVx] = static_cast<std::uint32_t>(-33889);
+    auto tick = [&](std::size_t s) {
+        auto listed = registry_obstacles(footprints, *table, true, s, {});
+        PhysicsServices physics(land.view(), footprints, *obstacles_store(std::move(*listed)));
+        return step_dry_motion(table->slots[s], *table, physics, context, random);
+    };
+    for (int t = 0; t < 50; ++t, ++context.tick)
+        for (std::size_t s : {1u, 9u}) ASSERT_TRUE(tick(s)) << "tick " << t << " slot " << s;
+    for (std::size_t s : {1u, 9u}) {
+        const auto& w = table->slots[s].movement.words;
+        EXPECT_EQ(w[W::kVx], 0u) << "slot " << s;
+        EXPECT_EQ(w[W::kVy], 0u) << "slot " << s;
+    }
+    EXPECT_EQ(static_cast<std::int32_t>(table->slots[1].movement.words[W::kX]) >> 16, 100);
+    EXPECT_GE(static_cast<std::int32_t>(table->slots[9].movement.words[W::kX]) >> 16, 108);
+}
+
 // The physics meets a listed kelbo only while it is still the body the list
 // was taken from: physics on and the same footprint class.
 TEST_F(DryFixture, TheFallMeetsOnlyAKelboStillAsListed) {
