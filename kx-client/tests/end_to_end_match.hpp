@@ -244,6 +244,8 @@ struct MatchRun {
     bool ended = false;
     std::optional<std::string> failed_tick;  // "tick N: text"
     std::int32_t shots = 0;                  // of the round statistics, every kelbo
+    std::int64_t damage_received = 0;        // of the round statistics, every kelbo
+    std::int64_t damage_dealt = 0;           // to other teams and to the own team
     std::int32_t attacks = 0;                // turns in which the acting kelbo attacked
     bool damaged = false;
     bool lost_kelbo = false;  // a kelbo left the match
@@ -315,8 +317,11 @@ inline MatchRun play(preparation::EngineMatchRuntime& runtime, DigestWindow wind
     run.ended = runtime.over();
     if (run.lost_kelbo) run.damaged = true;
     for (const auto& record : core.state.statistics.shots) run.shots += record.shots;
-    for (const auto& counters : core.state.statistics.damage)
+    for (const auto& counters : core.state.statistics.damage) {
         if (counters.received > 0) run.damaged = true;
+        run.damage_received += counters.received;
+        run.damage_dealt += std::int64_t{counters.dealt} + counters.own_team;
+    }
     run.final_waterline = core.actors->shared[sim::shared_word::kWaterline];
     run.final_digest = testing::match_digest(core);
     return run;

@@ -92,9 +92,16 @@ TEST_P(MatchEndToEnd, TwoComputerTeamsPlayTheMatchToItsEnd) {
         EXPECT_TRUE(run.sudden_death) << team_states(core);
         EXPECT_LT(run.final_waterline, run.start_waterline) << "the water did not rise in sudden death";
     }
-    std::printf("[ digest   ] %s: %llu ticks, attacks %d, shots %d, round ran out %d, waterline %u -> %u, final %s\n",
-                c.name, static_cast<unsigned long long>(run.ticks), run.attacks, run.shots, int{run.round_ran_out},
-                run.start_waterline, run.final_waterline, base::to_hex(run.final_digest).c_str());
+    // The round statistics count every turn's shot once, and every hit they
+    // record is credited to the kelbo whose turn it was.
+    EXPECT_EQ(run.shots, run.attacks);
+    EXPECT_EQ(run.damage_dealt, run.damage_received);
+    std::printf(
+        "[ digest   ] %s: %llu ticks, attacks %d, shots %d, damage %lld, round ran out %d, waterline %u -> %u, "
+        "final %s\n",
+        c.name, static_cast<unsigned long long>(run.ticks), run.attacks, run.shots,
+        static_cast<long long>(run.damage_received), int{run.round_ran_out}, run.start_waterline, run.final_waterline,
+        base::to_hex(run.final_digest).c_str());
     std::printf("[ teams    ] %s: %s\n", c.name, team_states(core).c_str());
     write_digests(c, run);
 

@@ -377,6 +377,8 @@ bool ActorStepContext::mobility_tick(const sim::PreparedControl& c) {
     sim::TurnState& turn = work.state.turn;
     if (attack_weapon(u.weapon)) {
         turn.attacked = 1;
+        // The shot the next end-of-shot notice counts (it outlives the turn).
+        turn.attack_commentary = 1;
         turn.shooting_acknowledgement = 1;
     }
     turn.retreat_bound = std::max(turn.retreat_bound, std::max(u.retreat_ms, 0));

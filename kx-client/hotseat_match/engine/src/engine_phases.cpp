@@ -11,8 +11,10 @@
 #include "kx/client/hotseat_match/engine/drowning.hpp"
 #include "kx/client/hotseat_match/engine/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/environment_hosts.hpp"
+#include "kx/client/hotseat_match/engine/error_context.hpp"
 #include "kx/client/hotseat_match/engine/fire_children.hpp"
 #include "kx/client/hotseat_match/engine/firearm_world.hpp"
+#include "kx/client/hotseat_match/engine/match_controls.hpp"
 #include "kx/client/hotseat_match/engine/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/projectile_root.hpp"
 #include "kx/client/hotseat_match/engine/round_environment.hpp"
@@ -49,6 +51,13 @@ std::optional<std::uint32_t> EngineTurnHost::selected_weapon(std::uint32_t slot)
     if (!s.current_selection || s.descriptor < 0 || static_cast<std::size_t>(s.descriptor) >= weapons.size())
         return std::nullopt;
     return weapons[static_cast<std::size_t>(s.descriptor)].weapon_number;
+}
+
+bool EngineTurnHost::world_objects_idle() {
+    std::uint64_t holds = 0;
+    for (const MatchProjectile& record : flow_.work.state.projectiles)
+        if (!record.empty()) holds += std::uint64_t{record.hold[0]} + record.hold[1];
+    return holds == 0;
 }
 
 bool EngineTurnHost::world_object_projectile_busy() {
@@ -178,6 +187,26 @@ ControllerResult EngineTurnHost::start_turn(std::uint8_t team, std::uint8_t kelb
 bool EngineTurnHost::finish_idle_cpu_turn_task() { return flow_.hooks.finish_idle_cpu_turn_task(flow_.work); }
 
 void EngineTurnHost::finish_cpu_turn_task() { flow_.hooks.finish_cpu_turn_task(flow_.work); }
+
+std::expected<std::optional<WeaponUse>, std::string> EngineActorStepServices::control(TickWork& work,
+                                                                                      std::size_t slot) {
+    static const NoMatchPoses unprepared;
+    auto outcome = controls::control(work, poses_.poses != nullptr ? *poses_.poses : unprepared, slot);
+    // The step parks the text handed back, so a text the controls parked
+    // themselves (a missing sprite) stays the tick's failure.
+    if (!outcome) return std::unexpected(convert_step_error(work.context.error_slot, outcome.error()));
+    if (const auto* shot = std::get_if<controls::ShotRelease>(&*outcome)) return released_weapon_use(work, slot, *shot);
+    return std::nullopt;
+}
+
+bool EngineActorStepServices::plain_weapon_selected(TickWork& work, std::size_t slot) {
+    if (slot >= sim::kActorSlots) return false;
+    const SlotControls& s = work.controls.slots[slot];
+    const auto& weapons = work.core.weapons;
+    if (!s.current_selection || s.descriptor < 0 || static_cast<std::size_t>(s.descriptor) >= weapons.size())
+        return plain_weapon_record(nullptr);
+    return plain_weapon_record(&weapons[static_cast<std::size_t>(s.descriptor)]);
+}
 
 std::expected<DrowningOutcome, std::string> EngineActorStepHost::check_actor_drowning(TickWork& work,
                                                                                       sim::ActorTable& table,

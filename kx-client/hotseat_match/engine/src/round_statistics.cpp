@@ -16,7 +16,6 @@ constexpr const char* kQueryTeam = "The received-damage query has an unsupported
 constexpr const char* kQueryRoster = "The received-damage query has no admitted team roster.";
 constexpr const char* kNoPosition = "The commentary reply has no retained controller position.";
 constexpr const char* kReplyTeam = "The controller reply has no admitted team.";
-constexpr const char* kCommentaryTeam = "The commentary team has no4159d0 word.";
 
 void add(std::int32_t& sum, std::int32_t value) {
     sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) + static_cast<std::uint32_t>(value));
@@ -36,6 +35,15 @@ std::uint32_t draw(std::uint32_t& state) {
 }
 
 }  // namespace
+
+std::string missing_commentary_word() { return "The commentary team has no4159d0 word."; }
+
+[[nodiscard]] std::expected<std::uint32_t, std::string> checked_controller_reply(
+    const std::optional<ControllerPosition>& position, std::uint32_t team, CommentaryHost& host) {
+    if (!position) return std::unexpected(kNoPosition);
+    if (team > 6) return std::unexpected(kReplyTeam);
+    return host.controller_reply(team, position->first, position->second);
+}
 
 [[nodiscard]] StatisticsResult record_damage_notice(RoundStatistics& block, KelboIdentity owner,
                                                     const StatisticsNotice& notice) {
@@ -132,10 +140,8 @@ std::uint32_t draw(std::uint32_t& state) {
 
     // 2. The first rule that applies picks the cue; none means a reset.
     const auto flag = [&](std::uint32_t team) { return context.commentary_flags[team - 1] != 0; };
-    const auto reply_for = [&](std::uint32_t team) -> std::expected<std::uint32_t, std::string> {
-        if (!context.controller_position) return std::unexpected(kNoPosition);
-        if (team > 6) return std::unexpected(kReplyTeam);
-        return context.host.controller_reply(team);
+    const auto reply_for = [&](std::uint32_t team) {
+        return checked_controller_reply(context.controller_position, team, context.host);
     };
     std::optional<std::pair<std::uint32_t, std::uint32_t>> cue;  // (cue, team)
     const auto decide = [&]() -> StatisticsResult {
@@ -153,7 +159,7 @@ std::uint32_t draw(std::uint32_t& state) {
             return {};
         }
         if (const std::uint32_t f = block.friendly_fire_team; f != 0) {
-            if (f > 6) return std::unexpected(kCommentaryTeam);
+            if (f > 6) return std::unexpected(missing_commentary_word());
             if (flag(f)) {
                 cue = {49, f};
                 return {};
@@ -167,7 +173,7 @@ std::uint32_t draw(std::uint32_t& state) {
             }
         }
         if (const std::uint32_t v = block.revenge_team; v != 0) {
-            if (v > 6) return std::unexpected(kCommentaryTeam);
+            if (v > 6) return std::unexpected(missing_commentary_word());
             if (flag(v)) {
                 cue = {45, v};
                 return {};
@@ -180,7 +186,7 @@ std::uint32_t draw(std::uint32_t& state) {
         if (block.turn_damage != 0) {
             const std::uint32_t victim = block.biggest_hit_team;
             if (victim == 0) return {};
-            if (victim > 6) return std::unexpected(kCommentaryTeam);
+            if (victim > 6) return std::unexpected(missing_commentary_word());
             if (!flag(victim)) return {};
             constexpr std::array<std::uint32_t, 3> kHitCues{23, 27, 56};
             cue = {kHitCues[(draw(context.random_state) >> 16) % 3], victim};

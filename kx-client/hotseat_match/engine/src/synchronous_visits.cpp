@@ -142,21 +142,10 @@ MovementSessionError actor_error(std::size_t slot, sim::PreparedControlError err
     return {};
 }
 
-// The weapon use of a shot the controls released, with the shot itself:
-// the actor-step host fires its root projectile once the visit is over.
 [[nodiscard]] std::expected<void, MovementSessionError> record_released_shot(TickWork& work, std::size_t slot,
                                                                              const controls::ShotRelease& shot) {
-    const sim::LaunchPacket& p = shot.packet;
-    const TargetChoice& target = work.controls.slots[slot].target;
-    ReleasedShot released{p.x, p.y, p.vx, p.vy, 0, 0, {p.bounce, p.fuse_ms}};
-    if (target.present) {
-        released.target_x = target.x;
-        released.target_y = target.y;
-    }
-    const PreparedWeaponRecord& weapon = work.core.weapons[shot.position];
-    const WeaponUse use{shot.position, {p.id_a, p.id_b}, true, weapon.weapon_number, weapon.retreat_time,
-                        false,         released};
-    return record_weapon_use(work, slot, work.actors.slots[slot], use, work.context.actor_steps);
+    return record_weapon_use(work, slot, work.actors.slots[slot], released_weapon_use(work, slot, shot),
+                             work.context.actor_steps);
 }
 
 // `step_plain_weapon_actor`: the shooting step of the player controls for a
@@ -347,12 +336,7 @@ private:
     } else {
         KX_TRY(complete_plain_mobility_prefix(flow, visit, slot));
     }
-    const bool plain =
-        capability == nullptr ||
-        ((capability->weapon_number < 45 || capability->weapon_number > 47) && capability->commands.terrain_tool < 0 &&
-         capability->commands.melee_kind < 0 && !capability->commands.animal && !capability->commands.strike &&
-         (capability->commands.placed_state == 2 || capability->commands.placed_body_kind == 2));
-    if (plain) KX_TRY(step_plain_weapon_actor(flow, visit, slot));
+    if (plain_weapon_record(capability)) KX_TRY(step_plain_weapon_actor(flow, visit, slot));
     return false;
 }
 
@@ -572,6 +556,25 @@ std::expected<void, std::string> SynchronousPrincipals::visit_nuclear_actor(Turn
                                                                             std::size_t slot, std::int32_t used,
                                                                             std::int32_t allowed) {
     return engine::visit_nuclear_actor(flow, poses, slot, used, allowed);
+}
+
+bool plain_weapon_record(const PreparedWeaponRecord* capability) {
+    if (capability == nullptr) return true;
+    const auto& c = capability->commands;
+    return (capability->weapon_number < 45 || capability->weapon_number > 47) && c.terrain_tool < 0 &&
+           c.melee_kind < 0 && !c.animal && !c.strike && (c.placed_state == 2 || c.placed_body_kind == 2);
+}
+
+WeaponUse released_weapon_use(const TickWork& work, std::size_t slot, const controls::ShotRelease& shot) {
+    const sim::LaunchPacket& p = shot.packet;
+    const TargetChoice& target = work.controls.slots[slot].target;
+    ReleasedShot released{p.x, p.y, p.vx, p.vy, 0, 0, {p.bounce, p.fuse_ms}};
+    if (target.present) {
+        released.target_x = target.x;
+        released.target_y = target.y;
+    }
+    const PreparedWeaponRecord& weapon = work.core.weapons[shot.position];
+    return WeaponUse{shot.position, {p.id_a, p.id_b}, true, weapon.weapon_number, weapon.retreat_time, false, released};
 }
 
 bool busy_with_weapon_or_tool(const sim::PreparedControl& kelbo) {

@@ -472,8 +472,12 @@ ControllerResult Controller::turn_machine_and_after() {
     // 30. Actor requests and statistics attribution.
     if (auto r = host_.attribute_statistics(); !r) return r;
 
-    // 31. The end of the match: caption and the team's cue.
+    // 31. The end of the match: caption and the team's cue. The settlement
+    // no longer runs with fewer than two teams alive, so the last turn's
+    // end-of-shot notice comes here, or the shot that decided the match
+    // would never be counted.
     if (const auto* over = std::get_if<TurnEvent::MatchOver>(&event.value)) {
+        if (auto r = host_.record_statistics_notice(roster()); !r) return r;
         if (over->draw) {
             if (auto r = host_.caption_team(4, turn_.previous_team, 23); !r) return r;
             if (auto r = queue(2, ControllerCue::kTeamCue, turn_.previous_team); !r) return r;

@@ -10,6 +10,7 @@
 #include "kx/client/hotseat_match/engine/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/probe_canvas.hpp"
 #include "kx/client/hotseat_match/engine/registry_collisions.hpp"
+#include "kx/client/hotseat_match/engine/statistics_lines.hpp"
 #include "kx/client/hotseat_match/engine/terrain_tools.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -28,6 +29,14 @@ StepResult WorldTurnFlowHooks::refresh_roster(TurnFlow& flow, sim::ActorTable& t
 
 StepResult WorldTurnFlowHooks::lower_waterline_one(TurnFlow& flow, sim::ActorTable& table, std::int32_t row) {
     return engine::lower_waterline_one(flow.work, table, row);
+}
+
+StepResult WorldTurnFlowHooks::refresh_statistics_lines(TickWork& work) {
+    return engine::refresh_statistics_lines(work);
+}
+
+StepResult WorldTurnFlowHooks::record_statistics_notice(TickWork& work, const sim::Roster& roster) {
+    return record_round_statistics_notice(work, roster);
 }
 
 StepValue<bool> WorldTurnFlowHooks::produce_crate(TickWork& work, sim::ActorTable& table, std::uint8_t next_team) {

@@ -251,6 +251,50 @@ TEST(ActorControl, RequestsRetreatTimeAndBudget) {
     EXPECT_EQ(sim::to_string(full.error()), "movement session: invalid match detached request budget");
 }
 
+// The engine's answer to whether a slot's selection is a plain weapon, the
+// one the ordinary step runs the control step for.
+TEST(EngineActorStepServices, APlainWeaponIsNoUtilityAndHasNoSpecialPart) {
+    StepFlow f;
+    const ActorPoses none;
+    EngineActorStepServices services(none);
+    using Commands = WeaponCommandProfile;
+    struct Case {
+        const char* name;
+        std::uint8_t number;
+        void (*part)(Commands&);
+        bool plain;
+    };
+    const Case cases[] = {
+        {"a plain projectile", 1, [](Commands&) {}, true},
+        {"the last number below the utilities", 44, [](Commands&) {}, true},
+        {"Skip Go", 45, [](Commands&) {}, false},
+        {"Surrender", 46, [](Commands&) {}, false},
+        {"the Nuclear Bomb", 47, [](Commands&) {}, false},
+        {"a terrain tool", 25, [](Commands& c) { c.terrain_tool = 0; }, false},
+        {"a melee weapon", 20, [](Commands& c) { c.melee_kind = 1; }, false},
+        {"an animal", 9, [](Commands& c) { c.animal = true; }, false},
+        {"a strike", 14, [](Commands& c) { c.strike = Commands::Strike{}; }, false},
+        {"a placed explosive", 15, [](Commands& c) { c.placed_state = 0; }, false},
+        {"the Voda Vizivud", 22, [](Commands& c) { c.placed_state = 0, c.placed_body_kind = 2; }, true},
+    };
+    for (const Case& c : cases) {
+        PreparedWeaponRecord record;
+        record.weapon_number = c.number;
+        c.part(record.commands);
+        f.core->weapons = {record};
+        f.controls.slots[0].current_selection = true;
+        f.controls.slots[0].descriptor = 0;
+        EXPECT_EQ(services.plain_weapon_selected(*f.work, 0), c.plain) << c.name;
+    }
+    // Without a selection the kelbo's own step still runs.
+    f.controls.slots[0].current_selection = false;
+    EXPECT_TRUE(services.plain_weapon_selected(*f.work, 0));
+    f.controls.slots[0] = SlotControls{};
+    f.controls.slots[0].current_selection = true;
+    f.controls.slots[0].descriptor = 3;  // beyond the weapon list: no record
+    EXPECT_TRUE(services.plain_weapon_selected(*f.work, 0));
+}
+
 // The active kelbo holds the continuation lock during its turn: walking off
 // an edge and falling fast enter the fall instead of failing the tick.
 TEST(ActiveKelbo, WalksOffAnEdgeAndFallsFastThroughTheTick) {

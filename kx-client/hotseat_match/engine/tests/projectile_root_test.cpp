@@ -183,6 +183,72 @@ TEST(ProjectileRootTick, AReleasedShotFliesFromTheTick) {
     EXPECT_TRUE(core.controls.slots[0].fired_this_turn);
 }
 
+// Outside its turn's own ticks a kelbo busy with a plain weapon shoots
+// through the player controls' shooting step in its ordinary step: the
+// released shot flies from the tick and one use is owed until it is over.
+TEST(ProjectileRootTick, TheControlsReleaseAShotOutsideTheTurnsOwnTicks) {
+    testing::ProjectileMatch f;
+    auto& core = *f.core;
+    PreparedWeaponRecord weapon;
+    weapon.weapon_number = 3;
+    weapon.class_byte = 7;
+    weapon.retreat_time = 2500;
+    ProjectileDescriptor d;
+    d.primary.body.collision_mask = 0x2000;
+    d.primary.body.primary_fuse = 3000;
+    d.primary.body.velocity = 100;
+    d.primary.body.gravity = 100;
+    weapon.projectile = d;
+    core.weapons = {weapon};
+    core.actors->slots[0].movement.words[W::kMode] = 105;
+    SlotControls& s = core.controls.slots[0];
+    s.current_selection = true;
+    s.descriptor = 0;
+    s.shot_phase = 2;  // prefire, with no time left: the shot goes
+    s.remaining = 0;
+    s.aim = 0x8000;
+    EngineTickPhases phases(f.m.footprints, f.m.captions);
+    phases.set_projectile_footprint(f.projectile_foot);
+
+    auto outcome = tick_match(core, {}, 0, phases);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    const auto live = std::count_if(core.state.projectiles.begin(), core.state.projectiles.end(),
+                                    [](const MatchProjectile& p) { return !p.empty(); });
+    ASSERT_EQ(live, 1);
+    const MatchProjectile& shot = *std::find_if(core.state.projectiles.begin(), core.state.projectiles.end(),
+                                                [](const MatchProjectile& p) { return !p.empty(); });
+    EXPECT_EQ(shot.weapon, 0);
+    EXPECT_EQ(shot.owner_team, 1u);
+    EXPECT_EQ(core.controls.slots[0].pending_ammunition, 1);
+    EXPECT_EQ(core.state.turn.retreat_bound, 2500);
+    EXPECT_EQ(core.state.turn.attacked, 1);
+}
+
+// A charge that fills up enters the prefire pose with the weapon's sprite;
+// a match without that sprite fails the tick with the sprite's own text and
+// keeps the charge where it was.
+TEST(ProjectileRootTick, AMissingPrefireSpriteFailsTheControlStep) {
+    testing::ProjectileMatch f;
+    auto& core = *f.core;
+    PreparedWeaponRecord weapon;
+    weapon.weapon_number = 3;
+    core.weapons = {weapon};
+    core.actors->slots[0].movement.words[W::kMode] = 104;
+    SlotControls& s = core.controls.slots[0];
+    s.current_selection = true;
+    s.descriptor = 0;
+    s.shot_phase = 1;
+    s.charge = 65536 - 873;  // full after this tick
+    EngineTickPhases phases(f.m.footprints, f.m.captions);
+    const std::uint64_t tick = core.actors->tick_counter();
+    auto outcome = tick_match(core, {}, 0, phases);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error(), "The prepared match has no pose for match sprite 348.");
+    EXPECT_EQ(core.actors->tick_counter(), tick);
+    EXPECT_EQ(core.controls.slots[0].charge, 65536 - 873);
+    EXPECT_EQ(core.controls.slots[0].shot_phase, 1);
+}
+
 // A weapon without a projectile descriptor refuses the launch: the tick
 // fails with the weapon side's text and leaves the match unchanged.
 TEST(ProjectileRootTick, ALaunchRefusalFailsTheTick) {

@@ -121,7 +121,12 @@ public:
         cues.emplace_back(cue, team);
         return {};
     }
-    [[nodiscard]] std::expected<std::uint32_t, std::string> controller_reply(std::uint32_t) override { return reply; }
+    std::vector<std::array<std::int32_t, 3>> replies;  // (team, x, y) asked
+    [[nodiscard]] std::expected<std::uint32_t, std::string> controller_reply(std::uint32_t team, std::int32_t x,
+                                                                             std::int32_t y) override {
+        replies.push_back({static_cast<std::int32_t>(team), x, y});
+        return reply;
+    }
 };
 
 struct NoticeFixture {
@@ -132,6 +137,18 @@ struct NoticeFixture {
     Commentary host;
     CommentaryContext context{random, std::pair{0, 0}, block, 1, shot_pending, true, {1, 1, 0, 0, 0, 0}, host};
 };
+
+TEST(RoundStatistics, CheckedControllerReply) {
+    Commentary host;
+    EXPECT_EQ(checked_controller_reply(std::pair{7, -3}, 6, host), 2u);
+    EXPECT_EQ(host.replies, (std::vector<std::array<std::int32_t, 3>>{{6, 7, -3}}));
+    EXPECT_EQ(checked_controller_reply(std::pair{7, -3}, 7, host).error(),
+              "The controller reply has no admitted team.");
+    EXPECT_EQ(checked_controller_reply(std::nullopt, 7, host).error(),
+              "The commentary reply has no retained controller position.");
+    EXPECT_EQ(host.replies.size(), 1u);
+    EXPECT_EQ(missing_commentary_word(), "The commentary team has no4159d0 word.");
+}
 
 TEST(RoundStatistics, ShotRecordAndFirstDamageCommentary) {
     NoticeFixture f;

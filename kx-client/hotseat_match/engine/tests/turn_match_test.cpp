@@ -124,5 +124,42 @@ TEST(WholeMatch, TwoHumanTeamsToTheEndWithDrowningAndSuddenDeath) {
     EXPECT_EQ(core->state.draw_tasks.teams[1].size(), 0u);
 }
 
+// The settlement between turns waits for the world objects: while an
+// occupied record of the world-object list is held (either of its two hold
+// words is non-zero), a pending health change is not acknowledged and so no
+// turn starts. Without it the bars fade in (3276 a tick) and the change is
+// acknowledged once they are fully shown.
+TEST(WorldObjectsIdle, AHeldRecordKeepsTheSettlementWaiting) {
+    for (const std::array<std::uint32_t, 2> hold : {std::array<std::uint32_t, 2>{0, 0}, {1, 0}, {0, 3}}) {
+        testing::TurnMatch m;
+        auto core = MatchCore::create(m.start(2, {{0, 256, 600}}, {{0, 50}, {8, 150}}));
+        core->actors->slots[0].binding.damage_total = static_cast<std::uint32_t>(-10);
+        const bool held = hold[0] + hold[1] != 0;
+        if (held) {
+            MatchProjectile record;
+            record.state = 0;
+            record.serial = 1;
+            record.set(54, 2);  // a crate
+            record.hold = hold;
+            core->state.projectiles.push_back(record);
+        }
+        EngineTickPhases phases(m.footprints, m.captions);
+        int acknowledged = -1;
+        for (int tick = 0; tick < 200 && acknowledged < 0; ++tick) {
+            auto outcome = tick_match(*core, {}, 0, phases);
+            ASSERT_TRUE(outcome.has_value()) << tick << ": " << outcome.error();
+            if (core->actors->slots[0].binding.damage_total == 0) acknowledged = tick;
+        }
+        if (held) {
+            EXPECT_EQ(acknowledged, -1) << hold[0] << "," << hold[1];
+            EXPECT_EQ(static_cast<std::int32_t>(core->actors->slots[0].binding.damage_total), -10);
+            EXPECT_EQ(core->state.turn.phase, sim::turn_phase::kBeforeFirst);
+        } else {
+            // Visibility 65536 after 21 ticks of fading (20 × 3276, then the last step takes the target).
+            EXPECT_EQ(acknowledged, 20);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kx::client::hotseat_match::engine

@@ -41,7 +41,9 @@ public:
     // shots), which holds the turns as a moving kelbo does.
     bool control_work_pending(std::uint32_t slot) override;
     bool any_actor_work_pending() override;
-    bool world_objects_idle() override { return true; }
+    // No occupied record of the world-object list is held by work that still
+    // counts on it (its two hold words add up to 0).
+    bool world_objects_idle() override;
     // A projectile record that still moves or has work pending
     // (`projectile_is_busy`); the bodies also count a moving grave.
     bool world_object_projectile_busy() override;
@@ -65,7 +67,8 @@ public:
     [[nodiscard]] ControllerValue<bool> settle_teams(const sim::Roster& roster) override;
     [[nodiscard]] ControllerValue<bool> settle_crates(std::uint8_t team) override;
     [[nodiscard]] ControllerResult mark_actors(std::uint32_t slot) override;
-    // The HUD asks for no actor marks yet.
+    // The HUD makes no request for actor marks yet, so a turn start marks no
+    // kelbo for the idle indicators.
     bool actors_need_marks() override { return false; }
     [[nodiscard]] ControllerResult actor_control_pair() override;
     std::uint32_t special_crates_owed() override { return flow_.work.state.crates.special_owed; }
@@ -84,6 +87,24 @@ private:
     const WorldFootprints& footprints_;
     bool unbound_weapon_used_ = false;
     bool* weapon_used_ = &unbound_weapon_used_;
+};
+
+// What the engine's per-actor steps ask of the player controls. A kelbo
+// busy with a plain weapon outside its turn's own ticks shoots here (the
+// controls' shooting step); the turn's kelbo shoots in the plain weapon step
+// of its synchronous visit, so one tick never runs the shooting step twice.
+// The tools' actor input step and the presentation copy are not built: they
+// do nothing.
+class EngineActorStepServices : public ActorStepServices {
+public:
+    explicit EngineActorStepServices(const ActorPoses& poses) : poses_(poses) {}
+    [[nodiscard]] std::expected<std::optional<WeaponUse>, std::string> control(TickWork& work,
+                                                                               std::size_t slot) override;
+    // No selection counts as plain, as in the synchronous visit.
+    bool plain_weapon_selected(TickWork& work, std::size_t slot) override;
+
+private:
+    const ActorPoses& poses_;
 };
 
 // The engine's host of the actor step: the command dispatch over the
@@ -204,7 +225,7 @@ private:
     EngineCommandStages default_stages_;
     CommandStages* stages_ = &default_stages_;
     ActorPoses poses_;
-    ActorStepServices default_services_;
+    EngineActorStepServices default_services_{poses_};
     ActorStepServices* services_ = &default_services_;
     AttachedLaunchServices* launch_ = nullptr;
     const ProjectileFootprints* projectile_footprints_ = nullptr;

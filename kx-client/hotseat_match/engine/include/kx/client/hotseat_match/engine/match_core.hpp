@@ -994,6 +994,8 @@ struct MatchState {
     TurnControllerState controller;
     Environment environment;
     MatchStatistics statistics;
+    StatisticsLines statistics_lines;
+    TurnCommentary commentary;  // the turn's reasons for the end-of-shot notice
     RootHud root_hud;
     DrawTaskTree draw_tasks;
     std::vector<MatchProjectile> projectiles;

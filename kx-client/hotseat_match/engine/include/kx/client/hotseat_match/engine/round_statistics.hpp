@@ -97,12 +97,24 @@ class CommentaryHost {
 public:
     virtual ~CommentaryHost() = default;
     [[nodiscard]] virtual std::expected<void, std::string> queue_team_cue(std::uint32_t cue, std::uint32_t team) = 0;
-    [[nodiscard]] virtual std::expected<std::uint32_t, std::string> controller_reply(std::uint32_t team) = 0;
+    // The team that answers `team`, asked from the retained controller
+    // position (x, y).
+    [[nodiscard]] virtual std::expected<std::uint32_t, std::string> controller_reply(std::uint32_t team, std::int32_t x,
+                                                                                     std::int32_t y) = 0;
 };
+
+using ControllerPosition = std::pair<std::int32_t, std::int32_t>;
+
+// The error of a commentary team number above the six team slots.
+std::string missing_commentary_word();
+// The host's controller reply for `team`, once the position is retained and
+// the team is one of the six slots.
+[[nodiscard]] std::expected<std::uint32_t, std::string> checked_controller_reply(
+    const std::optional<ControllerPosition>& position, std::uint32_t team, CommentaryHost& host);
 
 struct CommentaryContext {
     std::uint32_t& random_state;  // the match random source of the working copy
-    std::optional<std::pair<std::int32_t, std::int32_t>> controller_position;
+    std::optional<ControllerPosition> controller_position;
     RoundStatistics& block;
     std::uint32_t current_team = 0;  // 0 none
     bool& shot_pending;
@@ -112,6 +124,15 @@ struct CommentaryContext {
 };
 
 // The end-of-shot notice: the shooter's shot record and at most one cue.
+// A failure may leave the block half changed: callers run it on a copy.
 [[nodiscard]] StatisticsResult record_statistics_notice(TurnCommentary& commentary, CommentaryContext& context);
+
+// What the running match keeps beside the block between notices: the kelbo
+// the turn's damage is attributed to, which becomes the block's owner at the
+// next notice (an owner switch before the notices of that call).
+struct StatisticsLines {
+    KelboIdentity attributed;
+    bool operator==(const StatisticsLines&) const = default;
+};
 
 }  // namespace kx::client::hotseat_match::engine

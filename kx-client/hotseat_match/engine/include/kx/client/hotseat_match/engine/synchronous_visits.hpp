@@ -32,6 +32,13 @@ class FirearmBurstHost;
 class TerrainToolRule;
 struct SynchronousVisit;
 struct ProjectileServices;
+struct PreparedWeaponRecord;
+struct WeaponUse;
+}  // namespace kx::client::hotseat_match::engine
+namespace kx::client::hotseat_match::controls {
+struct ShotRelease;
+}  // namespace kx::client::hotseat_match::controls
+namespace kx::client::hotseat_match::engine {
 
 inline constexpr std::uint32_t kNuclearWeapon = 47;
 
@@ -161,6 +168,16 @@ struct SynchronousVisit {
 // to 122, a rope in flight, or animals still to be let go by the repeat of a
 // multiple release.
 bool busy_with_weapon_or_tool(const sim::PreparedControl& kelbo);
+
+// Whether a selected weapon record (none: no selection) is a plain weapon:
+// not a utility or the Nuclear Bomb (45..47), with no terrain-tool, melee,
+// animal or strike part, and either no placed part or one of body kind 2.
+bool plain_weapon_record(const PreparedWeaponRecord* capability);
+
+// The weapon use of a shot the player controls released for `slot`, with
+// the shot itself and the slot's target: the actor-step host fires its
+// root projectile.
+WeaponUse released_weapon_use(const TickWork& work, std::size_t slot, const controls::ShotRelease& shot);
 
 // The least forms of the engine's own principals.
 // `visit_nuclear_principal`: the Nuclear Bomb's use by movement state;

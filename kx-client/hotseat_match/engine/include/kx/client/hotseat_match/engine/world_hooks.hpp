@@ -1,7 +1,7 @@
 // The turn flow's hooks as the engine's world carries them out: sudden death
 // and the water rising on the world, and the crate production at the end of
-// a turn, the torch exit, the digging and idle poses. The other hooks keep
-// their defaults.
+// a turn, the torch exit, the digging and idle poses, the round statistics.
+// The other hooks keep their defaults.
 #pragma once
 
 #include "kx/client/hotseat_match/engine/crate_drops.hpp"
@@ -38,6 +38,9 @@ public:
     // code set from the weapon it holds.
     [[nodiscard]] StepResult restore_remembered_capability(TickWork& work, std::size_t slot) override;
     [[nodiscard]] StepResult reset_team_turn_controls(TickWork& work, std::uint8_t team) override;
+    // The attribution of the turn's damage and the round's statistics notices.
+    [[nodiscard]] StepResult refresh_statistics_lines(TickWork& work) override;
+    [[nodiscard]] StepResult record_statistics_notice(TickWork& work, const sim::Roster& roster) override;
     void set_poses(const MatchPoses* poses) { poses_ = poses; }
     // The footprints the torch exit's collision queries resolve bodies with;
     // none: the revivo's body alone.
