@@ -101,19 +101,22 @@ struct Step {
     }
     [[nodiscard]] std::expected<bool, PE> ground_below() const { return touches(x(), wrap_add(y(), kPixel)); }
 
-    // A hard hit of a falling kelbo: damage and the puff.
+    // A hard hit of a falling kelbo: damage and the puff. A kelbo knocked fast
+    // along a slope can hit hard more than twice in one sweep (each step up
+    // the slope is a contact); once both damage receipts of the step are
+    // taken, a further hit deals no damage, as the health binding's own
+    // damage does, instead of failing the tick.
     [[nodiscard]] std::expected<void, PE> fall_damage(std::uint32_t edge) {
         auto& b = c.binding;
         const std::int64_t impact = edge == 1 || edge == 3 ? mag(sword(c, W::kVy)) : mag(sword(c, W::kVx));
         const std::int64_t hit = static_cast<std::int64_t>(word(c, W::kAirFallDamage)) * (impact - 7 * kPixel);
         if (hit < 18 * kPixel) return {};
         const auto health = static_cast<std::int32_t>(b.health);
-        if (health >= 1 && b.no_fall_damage == 0) {
+        const bool a_taken = c.receipt_a[receipt_word::kTag] == 1;
+        auto* receipt = !a_taken ? &c.receipt_a : c.receipt_b[receipt_word::kTag] != 1 ? &c.receipt_b : nullptr;
+        if (health >= 1 && b.no_fall_damage == 0 && receipt != nullptr) {
             const auto damage = static_cast<std::uint16_t>((hit >> 16) / 18);
             const auto dealt = static_cast<std::uint32_t>(std::min<std::int32_t>(health, damage));
-            const bool a_taken = c.receipt_a[receipt_word::kTag] == 1;
-            auto* receipt = !a_taken ? &c.receipt_a : c.receipt_b[receipt_word::kTag] != 1 ? &c.receipt_b : nullptr;
-            if (receipt == nullptr) return std::unexpected(requests_full());
             const auto after = static_cast<std::uint32_t>(
                 std::clamp<std::int64_t>(static_cast<std::int64_t>(health) - damage, 0, 9999));
             *receipt = {1,

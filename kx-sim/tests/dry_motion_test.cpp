@@ -100,6 +100,25 @@ TEST_F(DryFixture, FallDamageBoundary) {
     }
 }
 
+// A third hard hit in one step finds both damage receipts taken: it deals no
+// damage and the step goes on, the puff still posted.
+TEST_F(DryFixture, AHardHitWithBothReceiptsTakenDealsNoDamage) {
+    PreparedControl c = fast_faller(80, px(25), 1);  // 1 damage, as in FallDamageBoundary
+    c.receipt_a[receipt_word::kTag] = 1;
+    c.receipt_b[receipt_word::kTag] = 1;
+    ASSERT_TRUE(step(c));
+    EXPECT_EQ(c.binding.health, 100u);
+    EXPECT_EQ(c.binding.damage_total, 0u);
+    std::size_t damage = 0, puffs = 0;
+    for (std::size_t m = 0; m < c.message_count(); ++m) {
+        damage += c.messages[m].kind == message_kind::kDamage;
+        puffs += c.messages[m].kind == message_kind::kTrail;
+    }
+    EXPECT_EQ(damage, 0u);
+    EXPECT_EQ(puffs, 1u);
+    EXPECT_EQ(c.movement.words[W::kMode], mode::kGettingUp);
+}
+
 TEST_F(DryFixture, ObstacleListBound) {
     for (std::size_t s = 0; s < kActorSlots; ++s)
         table->slots[s] = testkit::spawned_kelbo(static_cast<std::int32_t>(s), 10);
