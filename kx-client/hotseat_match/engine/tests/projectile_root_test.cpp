@@ -150,9 +150,8 @@ struct ReleasingControls : ActorStepServices {
     }
 };
 
-TEST(ProjectileRootTick, AReleasedShotFliesFromTheTick) {
-    testing::ProjectileMatch f;
-    auto& core = *f.core;
+// Weapon 3 with a projectile that flies: the weapon of the shots below.
+PreparedWeaponRecord flying_shot_weapon() {
     PreparedWeaponRecord weapon;
     weapon.weapon_number = 3;
     weapon.class_byte = 7;
@@ -162,7 +161,13 @@ TEST(ProjectileRootTick, AReleasedShotFliesFromTheTick) {
     d.primary.body.velocity = 100;
     d.primary.body.gravity = 100;
     weapon.projectile = d;
-    core.weapons = {weapon};
+    return weapon;
+}
+
+TEST(ProjectileRootTick, AReleasedShotFliesFromTheTick) {
+    testing::ProjectileMatch f;
+    auto& core = *f.core;
+    core.weapons = {flying_shot_weapon()};
     // Kelbo 1 of team 1 holds its weapon in the release mode.
     core.actors->slots[0].movement.words[W::kMode] = 105;
     EngineTickPhases phases(f.m.footprints, f.m.captions);
@@ -189,16 +194,8 @@ TEST(ProjectileRootTick, AReleasedShotFliesFromTheTick) {
 TEST(ProjectileRootTick, TheControlsReleaseAShotOutsideTheTurnsOwnTicks) {
     testing::ProjectileMatch f;
     auto& core = *f.core;
-    PreparedWeaponRecord weapon;
-    weapon.weapon_number = 3;
-    weapon.class_byte = 7;
+    PreparedWeaponRecord weapon = flying_shot_weapon();
     weapon.retreat_time = 2500;
-    ProjectileDescriptor d;
-    d.primary.body.collision_mask = 0x2000;
-    d.primary.body.primary_fuse = 3000;
-    d.primary.body.velocity = 100;
-    d.primary.body.gravity = 100;
-    weapon.projectile = d;
     core.weapons = {weapon};
     core.actors->slots[0].movement.words[W::kMode] = 105;
     SlotControls& s = core.controls.slots[0];
