@@ -10,6 +10,7 @@
 #include "kx/client/hotseat_match/engine/projectile_launch.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/strike_host.hpp"
+#include "kx/client/hotseat_match/engine/synchronous_visits.hpp"
 #include "kx/client/hotseat_match/engine/turn_controller.hpp"
 #include "kx/client/hotseat_match/engine/turn_steps.hpp"
 #include "kx/client/hotseat_match/engine/utility_actions.hpp"
@@ -78,13 +79,6 @@ std::optional<std::uint32_t> animal_pose(std::int32_t weapon_id) {
         case 5: return 253;
         default: return 247;
     }
-}
-
-std::optional<std::size_t> selected_record(const TickWork& work, std::size_t slot) {
-    const SlotControls& s = work.controls.slots[slot];
-    if (!s.current_selection || s.descriptor < 0 || static_cast<std::size_t>(s.descriptor) >= work.core.weapons.size())
-        return std::nullopt;
-    return static_cast<std::size_t>(s.descriptor);
 }
 
 // Entering the animal pose in the kelbo's aim direction.

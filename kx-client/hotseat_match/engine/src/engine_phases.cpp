@@ -19,6 +19,7 @@
 #include "kx/client/hotseat_match/engine/projectile_root.hpp"
 #include "kx/client/hotseat_match/engine/round_environment.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
+#include "kx/client/hotseat_match/engine/synchronous_visits.hpp"
 #include "kx/client/hotseat_match/engine/turn_start.hpp"
 #include "kx/client/hotseat_match/engine/utility_actions.hpp"
 #include "kx/client/hotseat_match/engine/world_objects.hpp"
@@ -46,11 +47,9 @@ std::optional<std::int32_t> EngineTurnHost::weapon_retreat_time(std::uint32_t we
 
 std::optional<std::uint32_t> EngineTurnHost::selected_weapon(std::uint32_t slot) {
     if (slot >= sim::kActorSlots) return std::nullopt;
-    const SlotControls& s = flow_.work.controls.slots[slot];
-    const auto& weapons = flow_.work.core.weapons;
-    if (!s.current_selection || s.descriptor < 0 || static_cast<std::size_t>(s.descriptor) >= weapons.size())
-        return std::nullopt;
-    return weapons[static_cast<std::size_t>(s.descriptor)].weapon_number;
+    const auto record = selected_record(flow_.work, slot);
+    if (!record) return std::nullopt;
+    return flow_.work.core.weapons[*record].weapon_number;
 }
 
 bool EngineTurnHost::world_objects_idle() {
@@ -201,11 +200,8 @@ std::expected<std::optional<WeaponUse>, std::string> EngineActorStepServices::co
 
 bool EngineActorStepServices::plain_weapon_selected(TickWork& work, std::size_t slot) {
     if (slot >= sim::kActorSlots) return false;
-    const SlotControls& s = work.controls.slots[slot];
-    const auto& weapons = work.core.weapons;
-    if (!s.current_selection || s.descriptor < 0 || static_cast<std::size_t>(s.descriptor) >= weapons.size())
-        return plain_weapon_record(nullptr);
-    return plain_weapon_record(&weapons[static_cast<std::size_t>(s.descriptor)]);
+    const auto record = selected_record(work, slot);
+    return plain_weapon_record(record ? &work.core.weapons[*record] : nullptr);
 }
 
 std::expected<DrowningOutcome, std::string> EngineActorStepHost::check_actor_drowning(TickWork& work,

@@ -13,9 +13,11 @@
 #include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/error_context.hpp"
+#include "kx/client/hotseat_match/engine/firearm_world.hpp"
 #include "kx/client/hotseat_match/engine/match_core.hpp"
 #include "kx/client/hotseat_match/engine/match_pose.hpp"
 #include "kx/client/hotseat_match/engine/match_random.hpp"
+#include "kx/client/hotseat_match/engine/melee_host.hpp"
 #include "kx/client/hotseat_match/engine/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/tick.hpp"
@@ -48,9 +50,7 @@ constexpr std::uint8_t kNuclearBomb = 47;
 constexpr std::uint8_t kShotgun = 9;
 constexpr std::uint32_t kThrowSprite = 135;
 constexpr std::uint32_t kReleaseMessage = 26;
-// The phases a finished use leaves in the firearm, melee and tool records.
-constexpr std::uint8_t kFirearmDone = 4;
-constexpr std::uint8_t kMeleeDone = 5;
+// The phase a finished use leaves in the terrain tool's record.
 constexpr std::uint8_t kToolFinished = 5;
 
 bool in(std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return v >= lo && v <= hi; }
@@ -754,10 +754,10 @@ void reset_hit_controls(MatchControls& controls, std::size_t slot, std::uint32_t
     // Idle as a finished use leaves each record: the firearm done with its
     // shot and countdown cleared, the melee and the tool finished, and no
     // mobility use under way.
-    s.firearm.phase = kFirearmDone;
+    s.firearm.phase = engine::firearm_phase::kDone;
     s.firearm.shot = 0;
     s.firearm.remaining = 0;
-    s.melee.phase = kMeleeDone;
+    s.melee.phase = engine::melee_phase::kDone;
     s.melee.remaining = 0;
     s.terrain_tool.phase = kToolFinished;
     s.terrain_tool.remaining = 0;

@@ -91,15 +91,6 @@ template <class T>
     return wrap_host<T>(work.context.error_slot, std::move(result), name);
 }
 
-// The selected capability of the slot: its record index, or none.
-std::optional<std::size_t> selected_record(const TickWork& work, std::size_t slot) {
-    const SlotControls& s = work.controls.slots[slot];
-    if (!s.current_selection || s.descriptor < 0) return std::nullopt;
-    const auto index = static_cast<std::size_t>(s.descriptor);
-    if (index >= work.core.weapons.size()) return std::nullopt;
-    return index;
-}
-
 [[nodiscard]] std::expected<void, std::string> push_request(RequestJournal& journal, std::size_t slot,
                                                             std::array<std::uint32_t, 4> payload) {
     if (!journal.budget_allows(RequestJournal::kRequestBytes, RequestJournal::List::Requests))
@@ -556,6 +547,14 @@ std::expected<void, std::string> SynchronousPrincipals::visit_nuclear_actor(Turn
                                                                             std::size_t slot, std::int32_t used,
                                                                             std::int32_t allowed) {
     return engine::visit_nuclear_actor(flow, poses, slot, used, allowed);
+}
+
+std::optional<std::size_t> selected_record(const TickWork& work, std::size_t slot) {
+    const SlotControls& s = work.controls.slots[slot];
+    if (!s.current_selection || s.descriptor < 0) return std::nullopt;
+    const auto index = static_cast<std::size_t>(s.descriptor);
+    if (index >= work.core.weapons.size()) return std::nullopt;
+    return index;
 }
 
 bool plain_weapon_record(const PreparedWeaponRecord* capability) {

@@ -164,6 +164,15 @@ PreparedWeaponRecord flying_shot_weapon() {
     return weapon;
 }
 
+// The one live projectile record of the match, or none when there are
+// none or several.
+const MatchProjectile* only_live_projectile(const MatchCore& core) {
+    const auto live = [](const MatchProjectile& p) { return !p.empty(); };
+    const auto& records = core.state.projectiles;
+    if (std::count_if(records.begin(), records.end(), live) != 1) return nullptr;
+    return &*std::find_if(records.begin(), records.end(), live);
+}
+
 TEST(ProjectileRootTick, AReleasedShotFliesFromTheTick) {
     testing::ProjectileMatch f;
     auto& core = *f.core;
@@ -178,13 +187,10 @@ TEST(ProjectileRootTick, AReleasedShotFliesFromTheTick) {
 
     auto outcome = tick_match(core, {}, 0, phases);
     ASSERT_TRUE(outcome.has_value()) << outcome.error();
-    const auto live = std::count_if(core.state.projectiles.begin(), core.state.projectiles.end(),
-                                    [](const MatchProjectile& p) { return !p.empty(); });
-    ASSERT_EQ(live, 1);
-    const MatchProjectile& shot = *std::find_if(core.state.projectiles.begin(), core.state.projectiles.end(),
-                                                [](const MatchProjectile& p) { return !p.empty(); });
-    EXPECT_EQ(shot.weapon, 0);
-    EXPECT_EQ(shot.owner_team, 1u);
+    const MatchProjectile* shot = only_live_projectile(core);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->weapon, 0);
+    EXPECT_EQ(shot->owner_team, 1u);
     EXPECT_TRUE(core.controls.slots[0].fired_this_turn);
 }
 
@@ -209,13 +215,10 @@ TEST(ProjectileRootTick, TheControlsReleaseAShotOutsideTheTurnsOwnTicks) {
 
     auto outcome = tick_match(core, {}, 0, phases);
     ASSERT_TRUE(outcome.has_value()) << outcome.error();
-    const auto live = std::count_if(core.state.projectiles.begin(), core.state.projectiles.end(),
-                                    [](const MatchProjectile& p) { return !p.empty(); });
-    ASSERT_EQ(live, 1);
-    const MatchProjectile& shot = *std::find_if(core.state.projectiles.begin(), core.state.projectiles.end(),
-                                                [](const MatchProjectile& p) { return !p.empty(); });
-    EXPECT_EQ(shot.weapon, 0);
-    EXPECT_EQ(shot.owner_team, 1u);
+    const MatchProjectile* shot = only_live_projectile(core);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->weapon, 0);
+    EXPECT_EQ(shot->owner_team, 1u);
     EXPECT_EQ(core.controls.slots[0].pending_ammunition, 1);
     EXPECT_EQ(core.state.turn.retreat_bound, 2500);
     EXPECT_EQ(core.state.turn.attacked, 1);

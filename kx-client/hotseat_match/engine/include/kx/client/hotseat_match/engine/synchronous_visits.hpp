@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kx/client/hotseat_match/engine/tick.hpp"
@@ -173,6 +174,10 @@ bool busy_with_weapon_or_tool(const sim::PreparedControl& kelbo);
 // not a utility or the Nuclear Bomb (45..47), with no terrain-tool, melee,
 // animal or strike part, and either no placed part or one of body kind 2.
 bool plain_weapon_record(const PreparedWeaponRecord* capability);
+
+// The selected capability of the slot: its record index, or none (no
+// selection, or one past the weapon list).
+std::optional<std::size_t> selected_record(const TickWork& work, std::size_t slot);
 
 // The weapon use of a shot the player controls released for `slot`, with
 // the shot itself and the slot's target: the actor-step host fires its
