@@ -23,47 +23,80 @@ if(KX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# kx_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
-# Builds kx-<name> from src/*.cpp with include/ public; alias kx::<name>.
+# The module folders of a target: MODULES names them relative to the current
+# source folder; without it the target is the current folder alone.
+function(kx_module_dirs out)
+  set(dirs)
+  foreach(module IN LISTS ARGN)
+    set(dir "${module}/")
+    cmake_path(ABSOLUTE_PATH dir BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    list(APPEND dirs "${dir}")
+  endforeach()
+  if(NOT dirs)
+    set(dirs "${CMAKE_CURRENT_SOURCE_DIR}/")
+  endif()
+  set(${out} ${dirs} PARENT_SCOPE)
+endfunction()
+
+# The files matching <pattern> under <sub> of each module folder.
+function(kx_module_glob out sub pattern)
+  set(files)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}${sub}/${pattern}")
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# kx_library(<name> [MODULES <folders>...] [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+# Builds kx-<name> from src/*.cpp of each module folder, with each folder's
+# include/ public and src/ private; alias kx::<name>.
 function(kx_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp")
+  cmake_parse_arguments(ARG "" "" "MODULES;DEPS;PRIVATE_DEPS" ${ARGN})
+  kx_module_dirs(dirs ${ARG_MODULES})
+  kx_module_glob(sources src "*.cpp" ${dirs})
   add_library(kx-${name} STATIC ${sources})
   add_library(kx::${name} ALIAS kx-${name})
-  target_include_directories(kx-${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include"
-                                        PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
+  foreach(dir IN LISTS dirs)
+    target_include_directories(kx-${name} PUBLIC "${dir}include" PRIVATE "${dir}src")
+  endforeach()
   target_compile_options(kx-${name} PRIVATE ${KX_WARNINGS} ${KX_FLAGS})
   target_link_libraries(kx-${name} PUBLIC fmt::fmt ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# kx_tests(<name> [DEPS <targets>...])
-# One GoogleTest executable kx-<name>-tests from tests/*_test.cpp, registered with CTest.
+# kx_tests(<name> [MODULES <folders>...] [DEPS <targets>...])
+# One GoogleTest executable kx-<name>-tests from tests/*_test.cpp of each module
+# folder, registered with CTest.
 function(kx_tests name)
   if(NOT KX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp")
+  cmake_parse_arguments(ARG "" "" "MODULES;DEPS" ${ARGN})
+  kx_module_dirs(dirs ${ARG_MODULES})
+  kx_module_glob(sources tests "*_test.cpp" ${dirs})
   if(NOT sources)
     return()
   endif()
   add_executable(kx-${name}-tests ${sources})
-  target_include_directories(kx-${name}-tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests"
-                                                      "${CMAKE_CURRENT_SOURCE_DIR}/src")
+  foreach(dir IN LISTS dirs)
+    target_include_directories(kx-${name}-tests PRIVATE "${dir}tests" "${dir}src")
+  endforeach()
   target_compile_options(kx-${name}-tests PRIVATE ${KX_WARNINGS} ${KX_FLAGS})
   target_link_libraries(kx-${name}-tests PRIVATE kx::${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME kx-${name} COMMAND kx-${name}-tests --gtest_brief=1)
   set_tests_properties(kx-${name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
-# kx_benchmarks(<name> [DEPS <targets>...])
-# One Google Benchmark executable kx-<name>-bench from benchmarks/*_bench.cpp.
+# kx_benchmarks(<name> [MODULES <folders>...] [DEPS <targets>...])
+# One Google Benchmark executable kx-<name>-bench from benchmarks/*_bench.cpp of
+# each module folder.
 function(kx_benchmarks name)
   if(NOT KX_BENCHMARKS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/benchmarks/*_bench.cpp")
+  cmake_parse_arguments(ARG "" "" "MODULES;DEPS" ${ARGN})
+  kx_module_dirs(dirs ${ARG_MODULES})
+  kx_module_glob(sources benchmarks "*_bench.cpp" ${dirs})
   if(NOT sources)
     return()
   endif()

@@ -1,5 +1,5 @@
 // The resource preview of IMG, LND and DIR files.
-#include "kx/client/preview/preview.hpp"
+#include "kx/client/terrain_generation/preview.hpp"
 
 #include <cstring>
 #include <new>

@@ -1,4 +1,4 @@
-#include "kx/client/preview/preview.hpp"
+#include "kx/client/terrain_generation/preview.hpp"
 
 #include <gtest/gtest.h>
 

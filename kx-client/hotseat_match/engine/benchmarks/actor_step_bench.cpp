@@ -1,5 +1,5 @@
 // 1,000 ticks of 18 revivo walking and falling on a full 1920 × 696 landscape.
-#include "kx/client/hotseat_match/engine/actor_step.hpp"
+#include "kx/client/hotseat_match/engine/actors/actor_step.hpp"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 // the floor, played by the engine's phases.
 #include <benchmark/benchmark.h>
 
-#include "kx/client/hotseat_match/engine/animals.hpp"
-#include "kx/client/hotseat_match/engine/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/weapons/animals.hpp"
+#include "kx/client/hotseat_match/engine/core/engine_phases.hpp"
 
 #include "spawned_match.hpp"
 

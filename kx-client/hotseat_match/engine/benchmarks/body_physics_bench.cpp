@@ -3,12 +3,12 @@
 // 10 falling, beside 18 revivo: a resting
 // body costs work only on its check tick, one in 13. Beside it the whole
 // tick of the same match played by the engine's phases.
-#include "kx/client/hotseat_match/engine/body_physics.hpp"
+#include "kx/client/hotseat_match/engine/actors/body_physics.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include "kx/client/hotseat_match/engine/draw_tasks.hpp"
-#include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/core/draw_tasks.hpp"
+#include "kx/client/hotseat_match/engine/core/tick.hpp"
 
 #include "spawned_match.hpp"
 

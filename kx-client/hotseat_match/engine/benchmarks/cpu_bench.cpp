@@ -6,10 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "kx/client/hotseat_match/engine/cpu_phase.hpp"
-#include "kx/client/hotseat_match/engine/match_core.hpp"
-#include "kx/client/hotseat_match/engine/request_journal.hpp"
-#include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/cpu/cpu_phase.hpp"
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/engine/core/request_journal.hpp"
+#include "kx/client/hotseat_match/engine/core/tick.hpp"
 #include "kx/testkit/kelbo.hpp"
 
 namespace kx::client::hotseat_match::engine {

@@ -8,11 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "kx/client/hotseat_match/engine/draw_tasks.hpp"
-#include "kx/client/hotseat_match/engine/entity_events.hpp"
-#include "kx/client/hotseat_match/engine/fire_host.hpp"
-#include "kx/client/hotseat_match/engine/request_journal.hpp"
-#include "kx/client/hotseat_match/engine/terrain_changes.hpp"
+#include "kx/client/hotseat_match/engine/core/draw_tasks.hpp"
+#include "kx/client/hotseat_match/engine/core/entity_events.hpp"
+#include "kx/client/hotseat_match/engine/weapons/fire_host.hpp"
+#include "kx/client/hotseat_match/engine/core/request_journal.hpp"
+#include "kx/client/hotseat_match/engine/core/terrain_changes.hpp"
 
 #include "spawned_match.hpp"
 

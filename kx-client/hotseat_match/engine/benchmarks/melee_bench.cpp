@@ -7,10 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include "kx/base/expected.hpp"
-#include "kx/client/hotseat_match/engine/blasts.hpp"
-#include "kx/client/hotseat_match/engine/melee_host.hpp"
-#include "kx/client/hotseat_match/engine/weapon_commands.hpp"
-#include "kx/client/hotseat_match/engine/world_objects.hpp"
+#include "kx/client/hotseat_match/engine/weapons/blasts.hpp"
+#include "kx/client/hotseat_match/engine/weapons/melee_host.hpp"
+#include "kx/client/hotseat_match/engine/weapons/weapon_commands.hpp"
+#include "kx/client/hotseat_match/engine/objects/world_objects.hpp"
 
 #include "spawned_match.hpp"
 

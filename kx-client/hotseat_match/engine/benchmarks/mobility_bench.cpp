@@ -8,12 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "kx/client/hotseat_match/engine/commands.hpp"
-#include "kx/client/hotseat_match/engine/engine_phases.hpp"
-#include "kx/client/hotseat_match/engine/mobility_tools.hpp"
-#include "kx/client/hotseat_match/engine/synchronous_visits.hpp"
-#include "kx/client/hotseat_match/engine/terrain_tools.hpp"
-#include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/core/commands.hpp"
+#include "kx/client/hotseat_match/engine/core/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/tools/mobility_tools.hpp"
+#include "kx/client/hotseat_match/engine/actors/synchronous_visits.hpp"
+#include "kx/client/hotseat_match/engine/tools/terrain_tools.hpp"
+#include "kx/client/hotseat_match/engine/core/tick.hpp"
 #include "kx/sim/roster.hpp"
 
 #include "spawned_match.hpp"

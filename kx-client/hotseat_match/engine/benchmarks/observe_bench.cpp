@@ -1,13 +1,13 @@
 // Cost of what the presentation runs every frame over a full match (18
 // revivo and 100 world bodies): the draw-task visit and one draw key per
 // visited identity; and of one environment base event over the same match.
-#include "kx/client/hotseat_match/engine/observe.hpp"
+#include "kx/client/hotseat_match/engine/core/observe.hpp"
 
 #include <memory>
 
 #include <benchmark/benchmark.h>
 
-#include "kx/client/hotseat_match/engine/environment_event.hpp"
+#include "kx/client/hotseat_match/engine/turns/environment_event.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {

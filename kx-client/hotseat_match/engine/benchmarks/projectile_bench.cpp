@@ -8,9 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include "kx/base/expected.hpp"
-#include "kx/client/hotseat_match/engine/projectile_visit.hpp"
-#include "kx/client/hotseat_match/engine/staged_contacts.hpp"
-#include "kx/client/hotseat_match/engine/terrain_changes.hpp"
+#include "kx/client/hotseat_match/engine/weapons/projectile_visit.hpp"
+#include "kx/client/hotseat_match/engine/actors/staged_contacts.hpp"
+#include "kx/client/hotseat_match/engine/core/terrain_changes.hpp"
 
 #include "spawned_match.hpp"
 

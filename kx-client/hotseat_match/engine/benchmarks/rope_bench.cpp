@@ -7,10 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "kx/client/hotseat_match/engine/commands.hpp"
-#include "kx/client/hotseat_match/engine/engine_phases.hpp"
-#include "kx/client/hotseat_match/engine/ninja_rope.hpp"
-#include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/core/commands.hpp"
+#include "kx/client/hotseat_match/engine/core/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/tools/ninja_rope.hpp"
+#include "kx/client/hotseat_match/engine/core/tick.hpp"
 #include "kx/sim/roster.hpp"
 
 #include "spawned_match.hpp"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "kx/client/hotseat_match/engine/animals.hpp"
-#include "kx/client/hotseat_match/engine/engine_phases.hpp"
-#include "kx/client/hotseat_match/engine/root_captions.hpp"
-#include "kx/client/hotseat_match/engine/terrain_changes.hpp"
-#include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/weapons/animals.hpp"
+#include "kx/client/hotseat_match/engine/core/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/core/root_captions.hpp"
+#include "kx/client/hotseat_match/engine/core/terrain_changes.hpp"
+#include "kx/client/hotseat_match/engine/core/tick.hpp"
 #include "kx/sim/spawn.hpp"
 #include "kx/testkit/kelbo.hpp"
 

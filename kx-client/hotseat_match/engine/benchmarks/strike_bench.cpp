@@ -2,10 +2,10 @@
 // five payloads are in flight, played by the engine's phases.
 #include <benchmark/benchmark.h>
 
-#include "kx/client/hotseat_match/engine/draw_tasks.hpp"
-#include "kx/client/hotseat_match/engine/engine_phases.hpp"
-#include "kx/client/hotseat_match/engine/strike_host.hpp"
-#include "kx/client/hotseat_match/engine/world_objects.hpp"
+#include "kx/client/hotseat_match/engine/core/draw_tasks.hpp"
+#include "kx/client/hotseat_match/engine/core/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/weapons/strike_host.hpp"
+#include "kx/client/hotseat_match/engine/objects/world_objects.hpp"
 
 #include "spawned_match.hpp"
 

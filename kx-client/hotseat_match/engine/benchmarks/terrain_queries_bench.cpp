@@ -3,16 +3,16 @@
 // the mask view), the crater of the strongest plain blast, and a ballistic
 // body placed among 18 revivo and 32 world objects. A tick asks these many
 // times; the tick's budget for all terrain work is about 0.3 ms.
-#include "kx/client/hotseat_match/engine/terrain_queries.hpp"
+#include "kx/client/hotseat_match/engine/core/terrain_queries.hpp"
 
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "kx/client/hotseat_match/engine/match_core.hpp"
-#include "kx/client/hotseat_match/engine/terrain_changes.hpp"
-#include "kx/client/hotseat_match/engine/world_objects.hpp"
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/engine/core/terrain_changes.hpp"
+#include "kx/client/hotseat_match/engine/objects/world_objects.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {

@@ -2,7 +2,7 @@
 // same tick with the actor step and the turn controller wired, of a tick
 // that settles a health change between turns, and of the per-tick block
 // copy of the actor table.
-#include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/core/tick.hpp"
 
 #include <chrono>
 #include <cstring>
@@ -10,8 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "kx/client/hotseat_match/engine/engine_phases.hpp"
-#include "kx/client/hotseat_match/engine/root_captions.hpp"
+#include "kx/client/hotseat_match/engine/core/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/core/root_captions.hpp"
 #include "kx/sim/spawn.hpp"
 #include "kx/testkit/kelbo.hpp"
 

@@ -4,8 +4,8 @@
 // drums at rest.
 #include <benchmark/benchmark.h>
 
-#include "kx/client/hotseat_match/engine/engine_phases.hpp"
-#include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/core/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/core/tick.hpp"
 
 #include "../tests/world_test.hpp"
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "kx/client/hotseat_match/engine/engine_phases.hpp"
-#include "kx/client/hotseat_match/engine/request_journal.hpp"
-#include "kx/client/hotseat_match/engine/tick.hpp"
+#include "kx/client/hotseat_match/engine/core/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/core/request_journal.hpp"
+#include "kx/client/hotseat_match/engine/core/tick.hpp"
 
 namespace kx::client::hotseat_match::engine::testing {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "kx/client/hotseat_match/engine/actor_steps.hpp"
-#include "kx/client/hotseat_match/engine/mobility_tools.hpp"
-#include "kx/client/hotseat_match/engine/synchronous_visits.hpp"
+#include "kx/client/hotseat_match/engine/actors/actor_steps.hpp"
+#include "kx/client/hotseat_match/engine/tools/mobility_tools.hpp"
+#include "kx/client/hotseat_match/engine/actors/synchronous_visits.hpp"
 
 #include "turn_match.hpp"
 

@@ -3,8 +3,8 @@
 // mine) and the visit over them.
 #pragma once
 
-#include "kx/client/hotseat_match/engine/projectile_visit.hpp"
-#include "kx/client/hotseat_match/engine/world_objects.hpp"
+#include "kx/client/hotseat_match/engine/weapons/projectile_visit.hpp"
+#include "kx/client/hotseat_match/engine/objects/world_objects.hpp"
 
 #include "turn_match.hpp"
 

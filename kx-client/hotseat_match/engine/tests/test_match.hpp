@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "kx/client/hotseat_match/engine/match_core.hpp"
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
 
 namespace kx::client::hotseat_match::engine::testing {
 

@@ -8,13 +8,13 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/hotseat_match/engine/engine_phases.hpp"
-#include "kx/client/hotseat_match/engine/match_core.hpp"
-#include "kx/client/hotseat_match/engine/request_journal.hpp"
-#include "kx/client/hotseat_match/engine/root_captions.hpp"
-#include "kx/client/hotseat_match/engine/tick.hpp"
-#include "kx/client/hotseat_match/engine/turn_steps.hpp"
-#include "kx/client/hotseat_match/engine/utility_actions.hpp"
+#include "kx/client/hotseat_match/engine/core/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/engine/core/request_journal.hpp"
+#include "kx/client/hotseat_match/engine/core/root_captions.hpp"
+#include "kx/client/hotseat_match/engine/core/tick.hpp"
+#include "kx/client/hotseat_match/engine/turns/turn_steps.hpp"
+#include "kx/client/hotseat_match/engine/weapons/utility_actions.hpp"
 #include "kx/sim/spawn.hpp"
 #include "kx/testkit/kelbo.hpp"
 

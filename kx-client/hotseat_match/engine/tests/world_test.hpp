@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "kx/client/hotseat_match/engine/crate_drops.hpp"
-#include "kx/client/hotseat_match/engine/initial_hazards.hpp"
-#include "kx/client/hotseat_match/engine/turn_steps.hpp"
+#include "kx/client/hotseat_match/engine/objects/crate_drops.hpp"
+#include "kx/client/hotseat_match/engine/objects/initial_hazards.hpp"
+#include "kx/client/hotseat_match/engine/turns/turn_steps.hpp"
 #include "kx/sim/random.hpp"
 #include "kx/sim/shuffle_bags.hpp"
 

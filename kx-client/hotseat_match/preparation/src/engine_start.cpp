@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "kx/base/check.hpp"
-#include "kx/client/hotseat_match/engine/command_dispatch.hpp"
-#include "kx/client/hotseat_match/engine/initial_hazards.hpp"
-#include "kx/client/hotseat_match/engine/terrain_changes.hpp"
+#include "kx/client/hotseat_match/engine/core/command_dispatch.hpp"
+#include "kx/client/hotseat_match/engine/objects/initial_hazards.hpp"
+#include "kx/client/hotseat_match/engine/core/terrain_changes.hpp"
 
 namespace kx::client::hotseat_match::preparation {
 

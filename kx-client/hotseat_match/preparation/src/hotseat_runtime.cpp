@@ -3,8 +3,8 @@
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 
 #include "kx/base/bytes.hpp"
-#include "kx/client/hotseat_match/engine/cheat_words.hpp"
-#include "kx/client/hotseat_match/engine/tool_commands.hpp"
+#include "kx/client/hotseat_match/engine/core/cheat_words.hpp"
+#include "kx/client/hotseat_match/engine/core/tool_commands.hpp"
 #include "kx/client/hotseat_match/resources/root_captions.hpp"
 
 namespace kx::client::hotseat_match::preparation {

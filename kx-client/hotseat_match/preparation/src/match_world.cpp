@@ -7,7 +7,7 @@
 
 #include "kx/base/debug_form.hpp"
 #include "kx/client/hotseat_match/configuration/settings_view.hpp"
-#include "kx/client/hotseat_match/engine/initial_hazards.hpp"
+#include "kx/client/hotseat_match/engine/objects/initial_hazards.hpp"
 #include "kx/client/hotseat_match/preparation/engine_start.hpp"
 #include "kx/client/hotseat_match/preparation/resource_schedule.hpp"
 #include "kx/client/hotseat_match/preparation/terrain_friction.hpp"

@@ -9,7 +9,7 @@
 #include <expected>
 #include <string>
 
-#include "kx/client/preview/preview.hpp"
+#include "kx/client/terrain_generation/preview.hpp"
 #include "kx/terrain/mono_image.hpp"
 
 namespace kx::client::terrain_generation {

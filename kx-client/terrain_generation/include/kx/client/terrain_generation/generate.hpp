@@ -14,7 +14,7 @@
 
 #include "kx/assets/asset_source.hpp"
 #include "kx/base/sha256.hpp"
-#include "kx/client/preview/preview.hpp"
+#include "kx/client/terrain_generation/preview.hpp"
 #include "kx/terrain/output.hpp"
 
 namespace kx::client::terrain_generation {

@@ -16,7 +16,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/base/sha256.hpp"
-#include "kx/client/preview/preview.hpp"
+#include "kx/client/terrain_generation/preview.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
 #include "kx/client/terrain_generation/start_library.hpp"
 #include "kx/formats/mono_bitmap.hpp"

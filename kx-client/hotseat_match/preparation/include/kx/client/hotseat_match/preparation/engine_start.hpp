@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "kx/client/hotseat_match/engine/match_core.hpp"
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/prepared_start.hpp"
 #include "kx/sim/dry_motion.hpp"
 

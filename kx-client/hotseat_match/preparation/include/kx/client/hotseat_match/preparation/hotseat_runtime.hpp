@@ -13,11 +13,11 @@
 #include <variant>
 #include <vector>
 
-#include "kx/client/hotseat_match/engine/engine_phases.hpp"
-#include "kx/client/hotseat_match/engine/environment_event.hpp"
-#include "kx/client/hotseat_match/engine/root_captions.hpp"
-#include "kx/client/hotseat_match/engine/tick.hpp"
-#include "kx/client/hotseat_match/engine/utility_actions.hpp"
+#include "kx/client/hotseat_match/engine/core/engine_phases.hpp"
+#include "kx/client/hotseat_match/engine/turns/environment_event.hpp"
+#include "kx/client/hotseat_match/engine/core/root_captions.hpp"
+#include "kx/client/hotseat_match/engine/core/tick.hpp"
+#include "kx/client/hotseat_match/engine/weapons/utility_actions.hpp"
 #include "kx/client/hotseat_match/preparation/audio_roster.hpp"
 #include "kx/client/hotseat_match/preparation/engine_start.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"

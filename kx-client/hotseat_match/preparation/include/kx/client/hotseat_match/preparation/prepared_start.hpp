@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kx/client/hotseat_match/configuration/hotseat_setup.hpp"
-#include "kx/client/hotseat_match/engine/match_core.hpp"
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/start_order.hpp"
 #include "kx/client/hotseat_match/resources/prepared_match_resources.hpp"
 

@@ -1,0 +1,744 @@
+// The controls pass: it runs first in every frame, over the raw input, and
+// owns the bindings, the controller and the captures of new bindings.
+#include "kx/client/controls_input/controls_input.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/storage.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/context/typed_values.hpp"
+#include "kx/ui/viewport_command.hpp"
+
+#include "kx/client/settings/settings_widgets.hpp"
+
+namespace kx::client::desktop {
+
+namespace {
+
+constexpr std::uint8_t code_of(ui::Key key) { return static_cast<std::uint8_t>(key.value()); }
+constexpr GameInput key_input(ui::Key key) { return {InputKind::Key, code_of(key)}; }
+
+std::optional<std::uint8_t> find_code(const auto& column, std::uint8_t code) {
+    for (std::size_t i = 0; i < column.size(); ++i) {
+        if (column[i] == code) return static_cast<std::uint8_t>(i);
+    }
+    return std::nullopt;
+}
+
+bool is(GameInput input, ui::Key key) { return input == key_input(key); }
+bool is_select(GameInput input) { return input == GameInput{InputKind::Controller, pad::kSelect}; }
+
+std::uint8_t button_code(ui::PointerButton b) { return static_cast<std::uint8_t>(b); }
+
+void push_key(ui::RawInput& raw, ui::Key key, ui::Modifiers modifiers = {}) {
+    raw.events.push_back(ui::Event::key(key, true, modifiers));
+    raw.events.push_back(ui::Event::key(key, false, modifiers));
+}
+
+bool window_focused(const ui::RawInput& raw) {
+    for (const ui::Event& e : raw.events) {
+        const auto* f = e.get_if<ui::Event::WindowFocused>();
+        if (f != nullptr && !f->focused) return false;
+    }
+    auto it = raw.windows.find(0);
+    return raw.focused && (it == raw.windows.end() || it->second.focused.value_or(true));
+}
+
+void forget_controller_inputs(std::vector<GameInput>& held) {
+    std::erase_if(held, [](const GameInput& g) { return g.kind == InputKind::Controller; });
+}
+
+void track_held(std::vector<GameInput>& held, GameInput input, bool pressed) {
+    auto it = std::find(held.begin(), held.end(), input);
+    if (pressed && it == held.end()) held.push_back(input);
+    if (!pressed && it != held.end()) held.erase(it);
+}
+
+}  // namespace
+
+// ---- bindings ----
+
+std::optional<std::uint8_t> GameControls::control_for(GameInput input) const {
+    switch (input.kind) {
+        case InputKind::Key:
+            if (auto i = find_code(control_key, input.code)) return i;
+            return find_code(control_key2, input.code);
+        case InputKind::Mouse: return find_code(control_mouse, input.code);
+        case InputKind::Controller:
+            for (std::size_t i = 0; i < kGameplayControlCount; ++i) {
+                if (controller_enabled[i] == 1 && control_controller[i] == input.code)
+                    return static_cast<std::uint8_t>(i);
+            }
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint8_t> GameControls::shortcut_for(GameInput input) const {
+    switch (input.kind) {
+        case InputKind::Key: return find_code(shortcut_key, input.code);
+        case InputKind::Mouse: return find_code(shortcut_mouse, input.code);
+        case InputKind::Controller: return find_code(shortcut_controller, input.code);
+    }
+    return std::nullopt;
+}
+
+void GameControls::set_control(std::uint8_t control, std::uint8_t slot, GameInput input) {
+    if (control >= kGameplayControlCount) return;
+    switch (input.kind) {
+        case InputKind::Key: (slot == 1 ? control_key2 : control_key)[control] = input.code; break;
+        case InputKind::Mouse: control_mouse[control] = input.code; break;
+        case InputKind::Controller:
+            control_controller[control] = input.code;
+            controller_enabled[control] = 1;
+            break;
+    }
+}
+
+void GameControls::set_shortcut(std::uint8_t index, GameInput input) {
+    if (index >= kShortcutCount) return;
+    switch (input.kind) {
+        case InputKind::Key: shortcut_key[index] = input.code; break;
+        case InputKind::Mouse: shortcut_mouse[index] = input.code; break;
+        case InputKind::Controller: shortcut_controller[index] = input.code; break;
+    }
+}
+
+std::optional<std::string> binding_refusal(const GameControls& draft, std::uint8_t control, GameInput input) {
+    if (is_select(input)) return "Controller Select is reserved for canceling capture.";
+    if (is(input, ui::Key::Escape) || is(input, ui::Key::Tab) || (is(input, ui::Key::Enter) && control != 2)) {
+        return "Escape, Tab and Enter are reserved for navigation.";
+    }
+    // The control's own other slot does not conflict: rebinding moves it.
+    if (auto other = draft.control_for(input); other && *other != control) {
+        return "That input is assigned to another action.";
+    }
+    if (draft.shortcut_for(input)) return "That input is assigned to a classic shortcut.";
+    return std::nullopt;
+}
+
+std::optional<std::string> shortcut_refusal(const GameControls& draft, std::uint8_t index, GameInput input) {
+    if (draft.control_for(input)) return "That input is assigned to a gameplay control.";
+    if (index == shortcut::kVisualDetail) return "Visual detail is fixed at the maximum.";
+    if (is_select(input) || is(input, ui::Key::Escape)) {
+        return "Escape and controller Select remain navigation/cancel controls.";
+    }
+    if (is(input, ui::Key::Tab) && index != shortcut::kNextKelbo) {
+        return "Tab is reserved for navigation or selecting a kelbo.";
+    }
+    if (is(input, ui::Key::Enter) && index != shortcut::kJump) {
+        return "Return is reserved for jump, attached use or navigation.";
+    }
+    if (auto other = draft.shortcut_for(input); other && *other != index) {
+        return "That input is assigned to another shortcut.";
+    }
+    return std::nullopt;
+}
+
+// ---- menu controller ----
+
+void MenuController::push(MenuAction action) {
+    if (queue.size() < kQueue) queue.push_back(action);
+}
+
+void MenuController::handle(const GamepadEvent& event, bool enabled) {
+    if (!enabled) return;
+    if (!active) active = event.controller;
+    if (event.controller != *active) return;
+    auto hold = [&](MenuAction action) {
+        push(action);
+        held = static_cast<std::uint8_t>(action);
+        counter = 0;
+    };
+    if (event.kind == GamepadEvent::Kind::Axis) {
+        if (event.code != 0 || !std::isfinite(event.value)) return;
+        const MenuAction dir = event.value > 0 ? MenuAction::Down : MenuAction::Up;
+        if (std::fabs(event.value) > 0.6f) {
+            if (held != static_cast<std::uint8_t>(dir)) hold(dir);
+        } else if (std::fabs(event.value) <= 0.25f && (held == static_cast<std::uint8_t>(MenuAction::Down) ||
+                                                       held == static_cast<std::uint8_t>(MenuAction::Up))) {
+            held = kNone;
+        }
+        return;
+    }
+    if (event.kind != GamepadEvent::Kind::Button) return;
+    MenuAction action = MenuAction::Down;
+    switch (event.code) {
+        case pad::kDown: action = MenuAction::Down; break;
+        case pad::kUp: action = MenuAction::Up; break;
+        case pad::kLeft: action = MenuAction::Left; break;
+        case pad::kRight: action = MenuAction::Right; break;
+        case pad::kSouth: action = MenuAction::Activate; break;
+        case pad::kEast: action = MenuAction::Back; break;
+        default: return;
+    }
+    const bool direction = action != MenuAction::Activate && action != MenuAction::Back;
+    if (!event.pressed) {
+        if (direction && held == static_cast<std::uint8_t>(action)) held = kNone;
+        return;
+    }
+    if (direction) {
+        hold(action);
+    } else {
+        push(action);
+    }
+}
+
+void MenuController::count_frame() {
+    if (held == kNone) return;
+    if (counter < 65535) ++counter;
+    if (counter >= 20 && counter % 5 == 0 && queue.empty()) queue.push_back(static_cast<MenuAction>(held));
+}
+
+// ---- services ----
+
+std::optional<std::string> ControlsServices::load_saved_controls(DesktopShell&, GameControls&) { return std::nullopt; }
+
+std::expected<void, std::string> ControlsServices::save_controls(const std::filesystem::path&, const GameControls&) {
+    return std::unexpected(std::string("no controls store in this build"));
+}
+
+bool ControlsServices::bindings_page(DesktopShell& shell, ui::Ui& ui) {
+    if (!settings::button(ui, "Apply controls").clicked) return false;
+    shell.controls.applied = shell.controls.draft;
+    return true;
+}
+
+std::string ControlsServices::admit_chat_draft(std::string draft) { return draft; }
+
+void ControlsServices::play_music_track(DesktopShell&) {}
+
+std::expected<std::unique_ptr<Gamepad>, std::string> ControlsServices::open_gamepad() {
+    return std::unexpected(std::string("no controller backend in this build"));
+}
+
+std::vector<InputCommand> ControlsServices::gather_gameplay_commands(GameplayInputState&, const ui::RawInput&,
+                                                                     std::optional<std::uint8_t>, bool) {
+    return {};
+}
+
+// ---- the pass ----
+
+void DesktopShell::load_saved_controls_once() {
+    ControlsState& c = controls;
+    if (std::exchange(c.saved_loaded, true)) return;
+    if (auto notice = c.services->load_saved_controls(*this, c.applied)) c.input.notice = *notice;
+    c.draft = c.applied;
+}
+
+void controls_panel(DesktopShell& shell, ui::Ui& ui) {
+    ControlsState& c = shell.controls;
+    shell.load_saved_controls_once();
+    if (c.controls_window_open) {
+        settings::label(ui, shell.controller_notice);
+        if (settings::button(ui, "Retry controller input").clicked) {
+            shell.release_held_inputs();
+            c.reopen_requested = true;
+        }
+    }
+    if (c.services->bindings_page(shell, ui)) {
+        if (!shell.storage) {
+            c.input.notice = "Control storage unavailable; applied for this run.";
+        } else {
+            std::expected<void, std::string> saved;
+            if (auto outside = check_outside_game_data(*shell.storage, shell.original_data_roots()); !outside) {
+                saved = std::unexpected(outside.error().text);
+            } else {
+                saved = c.services->save_controls(*shell.storage, c.applied);
+            }
+            c.input.notice = saved ? "Game controls applied and saved."
+                                   : "Game controls applied for this run. Save failed: " + saved.error();
+        }
+    }
+    if (!c.input.notice.empty()) settings::label(ui, c.input.notice);
+}
+
+void DesktopShell::release_held_inputs() {
+    ControlsState& c = controls;
+    c.bindings_engaged = false;
+    c.resynchronise = true;
+    const std::vector<InputCommand> releases =
+        c.services->gather_gameplay_commands(c.input, ui::RawInput{}, std::nullopt, false);
+    if (!active_match || !active_match->runtime) return;
+    for (const InputCommand& command : releases) {
+        if (!active_match->runtime->submit_input(command)) break;
+    }
+}
+
+namespace {
+
+struct Captured {
+    bool cancelled = false;
+    std::vector<GameInput> inputs;
+};
+
+// One frame of a capture over the raw events and the frame's controller
+// events: what it captured, or that it was cancelled.
+Captured capture_frame(ControlsState& c, const InputCapture& capture, bool keyboard, bool mouse, bool controller,
+                       ui::RawInput& raw, bool focused, std::optional<ui::Id> focus) {
+    Captured out;
+    if (!focused || focus != capture.widget) out.cancelled = true;
+    std::erase_if(raw.events, [&](const ui::Event& e) {
+        if (const auto* k = e.get_if<ui::Event::KeyEvent>()) {
+            const GameInput input = key_input(k->key);
+            const bool fresh = k->pressed && !k->repeat &&
+                               std::find(c.input.held.begin(), c.input.held.end(), input) == c.input.held.end();
+            if (fresh && k->key == ui::Key::Escape)
+                out.cancelled = true;
+            else if (fresh && keyboard && !k->modifiers.any())
+                out.inputs.push_back(input);
+            track_held(c.input.held, input, k->pressed);
+            return false;
+        }
+        if (const auto* b = e.get_if<ui::Event::PointerButton>()) {
+            const GameInput input{InputKind::Mouse, button_code(b->button)};
+            const bool fresh =
+                b->pressed && std::find(c.input.held.begin(), c.input.held.end(), input) == c.input.held.end();
+            if (fresh && mouse && !b->modifiers.any()) out.inputs.push_back(input);
+            track_held(c.input.held, input, b->pressed);
+            return false;
+        }
+        return e.get_if<ui::Event::Copy>() || e.get_if<ui::Event::Cut>() || e.get_if<ui::Event::Paste>() ||
+               e.get_if<ui::Event::Text>() || e.get_if<ui::Event::Ime>();
+    });
+    for (const GamepadEvent& e : c.input.pad_events) {
+        if (e.kind == GamepadEvent::Kind::Disconnected) out.cancelled = true;
+        if (e.kind != GamepadEvent::Kind::Button || !e.pressed) continue;
+        if (e.code == pad::kSelect)
+            out.cancelled = true;
+        else if (controller)
+            out.inputs.push_back({InputKind::Controller, e.code});
+    }
+    return out;
+}
+
+// Typed text and Backspace go to the cheat-word matcher; while a word is
+// open its letters do not reach the bindings as keys. The completed words,
+// in typing order.
+std::vector<std::uint8_t> cheat_words(sim::CheatTyping& typing, ui::RawInput& raw) {
+    std::vector<std::uint8_t> words;
+    auto push = [&](std::uint8_t byte) {
+        if (const std::uint8_t word = typing.push(byte); word != 0) words.push_back(word);
+    };
+    std::erase_if(raw.events, [&](const ui::Event& e) {
+        if (const auto* t = e.get_if<ui::Event::Text>()) {
+            for (char ch : t->text) push(static_cast<std::uint8_t>(ch));
+            return false;
+        }
+        const auto* k = e.get_if<ui::Event::KeyEvent>();
+        if (k == nullptr || !k->pressed) return false;
+        if (k->key == ui::Key::Backspace) {
+            push(sim::kCheatSubmit);
+            return false;
+        }
+        return k->key >= ui::Key::A && k->key <= ui::Key::Z && typing.length() > 1 && typing.word_open();
+    });
+    return words;
+}
+
+}  // namespace
+
+void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw) {
+    ControlsState& c = controls;
+    GameplayInputState& in = c.input;
+    HotseatRuntime* runtime = active_match ? active_match->runtime.get() : nullptr;
+    const bool match_page = page() == ShellPage::Match;
+
+    // Saved controls, once; the classic flag for the original-look HUD.
+    load_saved_controls_once();
+    ctx.with_typed_values([&](ui::TypedValues& values) {
+        values.set_temp_bool(ui::Id::from_text("classic129-controls"), c.applied.classic != 0);
+    });
+
+    // A new match session starts from a clean input state.
+    const std::optional<std::uint64_t> session =
+        active_match ? std::optional<std::uint64_t>(active_match->session) : std::nullopt;
+    if (session != in.owner) {
+        std::string notice = std::move(in.notice);
+        in = GameplayInputState{};
+        in.notice = std::move(notice);
+        in.owner = session;
+        c.end_captures();
+    }
+
+    // Escape and the panel's or chat's own shortcut close them; typing goes to
+    // the chat line.
+    if (in.weapon_panel_open || in.chat_open) {
+        if (in.chat_open && runtime != nullptr && runtime->chat_available() && c.chat_editor_active) {
+            for (const ui::Event& e : raw.events) {
+                std::optional<std::uint8_t> code;
+                if (e.get_if<ui::Event::Text>() || e.get_if<ui::Event::Paste>()) code = 0;
+                if (const auto* ime = e.get_if<ui::Event::Ime>(); ime && ime->ime.kind == ui::ImeEvent::Kind::Commit) {
+                    code = 0;
+                }
+                if (const auto* k = e.get_if<ui::Event::KeyEvent>(); k && k->pressed) {
+                    switch (k->key) {
+                        case ui::Key::Backspace: code = 1; break;
+                        case ui::Key::Enter: code = 2; break;
+                        case ui::Key::ArrowLeft: code = 4; break;
+                        case ui::Key::ArrowRight: code = 5; break;
+                        case ui::Key::Delete: code = 6; break;
+                        case ui::Key::Home: code = 7; break;
+                        case ui::Key::End: code = 8; break;
+                        default: break;
+                    }
+                }
+                if (code && in.chat_keys.size() < GameplayInputState::kFrameLimit) in.chat_keys.push_back(*code);
+            }
+        }
+        const bool chat_offered = in.chat_open && runtime != nullptr && runtime->chat_available();
+        // A machine's chat line fills the draft, unless Control asks the
+        // match for something else.
+        auto chat_shortcut = [&](HotseatRuntime& rt, ui::Key key, bool control) {
+            const auto machine = static_cast<std::uint8_t>(key.value() - ui::Key::F1 + 1);
+            std::optional<std::string> draft = rt.chat_shortcut(machine, control);
+            if (!draft || control) return;
+            c.chat_draft = c.services->admit_chat_draft(std::move(*draft));
+            ++c.chat_draft_revision;
+            c.just_opened = true;
+            if (in.chat_keys.size() < GameplayInputState::kFrameLimit) in.chat_keys.push_back(3);
+        };
+        bool close = false;
+        auto closes = [&](std::optional<std::uint8_t> s) {
+            return s &&
+                   ((*s == shortcut::kWeaponPanel && in.weapon_panel_open) || (*s == shortcut::kChat && in.chat_open));
+        };
+        std::erase_if(raw.events, [&](const ui::Event& e) {
+            if (const auto* k = e.get_if<ui::Event::KeyEvent>()) {
+                if (chat_offered && k->key >= ui::Key::F1 && k->key <= ui::Key::F12) {
+                    if (k->pressed) chat_shortcut(*runtime, k->key, k->modifiers.ctrl);
+                    return true;
+                }
+                if (k->pressed && k->key == ui::Key::Tab) c.panel_keys_mode = false;
+                if (!k->pressed || k->repeat || k->modifiers.any()) return false;
+                if (k->key == ui::Key::Escape || closes(c.applied.shortcut_for(key_input(k->key)))) {
+                    close = true;
+                    return true;
+                }
+                return false;
+            }
+            if (const auto* b = e.get_if<ui::Event::PointerButton>()) {
+                if (!b->pressed || b->modifiers.any()) return false;
+                if (closes(c.applied.shortcut_for({InputKind::Mouse, button_code(b->button)}))) {
+                    close = true;
+                    return true;
+                }
+                return false;
+            }
+            if (e.get_if<ui::Event::AccessibilityAction>()) c.panel_keys_mode = false;
+            return false;
+        });
+        if (close) {
+            in.weapon_panel_open = false;
+            in.chat_open = false;
+            in.chat_keys.clear();
+            c.chat_editor_active = false;
+            release_held_inputs();
+            if (c.control_kelbo && ctx.focused() == c.control_kelbo) ctx.set_focus(std::nullopt);
+        }
+    }
+
+    // Unapplied edits are dropped once the settings page is left.
+    const bool settings_page = route().page == DesktopPage::Settings;
+    if (settings_page) {
+        c.draft_reload = true;
+    } else if (std::exchange(c.draft_reload, false)) {
+        c.draft = c.applied;
+        c.end_captures();
+    }
+
+    const bool closing = active_match && active_match->input_closed;
+    const std::optional<std::uint8_t> context =
+        runtime != nullptr && match_page && !closing && !settings_page ? runtime->input_context() : std::nullopt;
+
+    // Whether the bindings drive the match.
+    const std::optional<ui::Id> focus = ctx.focused();
+    const bool kelbo_focused = c.control_kelbo ? focus == c.control_kelbo : !focus.has_value();
+    const bool menu_open = services->match_menu_open(*this, ctx);
+    if (c.bindings_always_engaged) {
+        c.bindings_engaged =
+            context && !menu_open && !ctx.text_edit_focused() && (!in.weapon_panel_open || c.panel_keys_mode);
+    } else if (!(context && kelbo_focused)) {
+        c.bindings_engaged = false;
+    }
+
+    // The match view's pointer options; the cursor is confined exactly while
+    // the world view is active.
+    const bool match_view = match_page && !menu_open && !c.controls_window_open;
+    const bool world_view = match_view && context == std::uint8_t{0};
+    const bool panels_closed = !in.chat_open && !in.weapon_panel_open;
+    for (const ui::Event& e : raw.events) {
+        if (const auto* m = e.get_if<ui::Event::PointerMoved>()) c.pointer_latest = m->pos;
+        if (e.get_if<ui::Event::PointerGone>()) c.pointer_latest.reset();
+    }
+    c.pointer.mouse_camera = world_view && !c.applied.any_mouse_option() && panels_closed;
+    if (world_view != std::exchange(c.last_world_view, world_view)) {
+        ctx.send_viewport_cmd({ui::ViewportCommand::CursorGrab{world_view}});
+    }
+    c.pointer.show_pointer = c.applied.any_mouse_option() && match_view && panels_closed;
+    c.pointer.edge_pan = c.applied.edge_pan != 0 && match_view && panels_closed;
+    if (runtime != nullptr) runtime->world_pointer(c.pointer_latest, c.pointer);
+
+    // Controller gameplay.
+    const bool gameplay = context && !c.controls_window_open && !in.chat_open && !menu_open &&
+                          ((c.bindings_engaged && (c.bindings_always_engaged || kelbo_focused)) ||
+                           (in.weapon_panel_open && c.panel_keys_mode));
+    c.menu_navigation_allowed = !gameplay || in.weapon_panel_open;
+    if (gameplay && !c.last_gameplay && c.menu_controller.active != c.gameplay_controller) {
+        c.resynchronise = true;
+        c.gameplay_controller = c.menu_controller.active;
+        forget_controller_inputs(in.held);
+    }
+    bool consume = gameplay;
+
+    const bool capture = c.binding.active() || c.shortcut.active();
+    const bool changed =
+        !c.last_context || *c.last_context != context || c.last_gameplay != gameplay || c.last_capture != capture;
+    if (changed && c.gamepad) c.gamepad->ignore_before_now();
+    c.last_context = context;
+    c.last_capture = capture;
+    c.last_gameplay = gameplay;
+
+    if (std::exchange(c.reopen_requested, false)) {
+        c.resynchronise = true;
+        c.gameplay_controller.reset();
+        forget_controller_inputs(in.held);
+        in.pad_events.clear();
+        c.last_gameplay = false;
+        c.gamepad.reset();
+        c.menu_controller.reset();
+        if (auto opened = c.services->open_gamepad()) {
+            c.gamepad = std::move(*opened);
+            controller_notice = "Controller ready: D-pad/stick moves focus, South activates, East goes Back.";
+        } else {
+            controller_notice = "Controller unavailable: " + opened.error() + ". Retry in Settings.";
+        }
+    }
+
+    // Controller events.
+    const bool focused = window_focused(raw);
+    const bool modern = menu.modern_menus && !match_page;
+    in.pad_events.clear();
+    if (c.gamepad) {
+        const std::vector<GamepadEvent> events = c.gamepad->poll_events(focused);
+        for (const GamepadEvent& e : events) {
+            if (e.kind != GamepadEvent::Kind::Axis || (std::isfinite(e.value) && std::fabs(e.value) >= 0.6f) ||
+                e.pressed) {
+                controller_activity = true;
+            }
+        }
+        const std::optional<std::uint32_t> in_use =
+            c.menu_controller.active ? c.menu_controller.active : c.gameplay_controller;
+        for (const GamepadEvent& e : events) {
+            if (in.weapon_panel_open || in.chat_open) {
+                if (e.kind == GamepadEvent::Kind::Axis) c.panel_keys_mode = false;
+                if (e.kind == GamepadEvent::Kind::Button && (!in_use || *in_use == e.controller)) {
+                    const auto s = c.applied.shortcut_for({InputKind::Controller, e.code});
+                    const bool closes = e.code == pad::kSelect ||
+                                        (s == shortcut::kWeaponPanel && in.weapon_panel_open) ||
+                                        (s == shortcut::kChat && in.chat_open);
+                    if (closes) {
+                        if (e.pressed) {
+                            in.weapon_panel_open = false;
+                            in.chat_open = false;
+                            in.chat_keys.clear();
+                            release_held_inputs();
+                        }
+                        continue;
+                    }
+                    if (e.pressed) c.panel_keys_mode = false;
+                }
+            }
+            const bool press = e.kind == GamepadEvent::Kind::Button && e.pressed;
+            if (modern && (press || (e.kind == GamepadEvent::Kind::Axis && std::fabs(e.value) >= 0.5f))) {
+                menu.prompt_glyphs = c.gamepad->playstation(e.controller) ? 3 : 2;
+                if (press && (e.code == pad::kNorth || e.code == pad::kStart)) push_key(raw, ui::Key::F1);
+                if (press && e.code == pad::kWest) push_key(raw, ui::Key::X);
+                if (press && e.code == pad::kLeftShoulder) push_key(raw, ui::Key::Q);
+                if (press && e.code == pad::kRightShoulder) push_key(raw, ui::Key::E);
+            }
+            if (in.pad_events.size() < GameplayInputState::kFrameLimit) {
+                in.pad_events.push_back(e);
+            } else {
+                c.resynchronise = true;
+            }
+            const bool menu_button = e.kind == GamepadEvent::Kind::Button && e.code <= pad::kRight;
+            const bool menu_axis = e.kind == GamepadEvent::Kind::Axis && e.code % 2 == 0;
+            if (menu_button || menu_axis) c.menu_controller.handle(e, focused);
+        }
+    }
+
+    // Controller navigation of the menus, as key presses.
+    MenuController& mc = c.menu_controller;
+    if (!capture && c.menu_navigation_allowed) {
+        if (focused) {
+            mc.count_frame();
+            if (!preview_key_capture) {
+                if (!mc.queue.empty()) {
+                    const MenuAction action = mc.queue.front();
+                    mc.queue.pop_front();
+                    switch (action) {
+                        case MenuAction::Down: push_key(raw, modern ? ui::Key::ArrowDown : ui::Key::Tab); break;
+                        case MenuAction::Up:
+                            if (modern)
+                                push_key(raw, ui::Key::ArrowUp);
+                            else
+                                push_key(raw, ui::Key::Tab, ui::Modifiers::shift_only());
+                            break;
+                        case MenuAction::Activate: push_key(raw, ui::Key::Enter); break;
+                        case MenuAction::Back: push_key(raw, ui::Key::Escape); break;
+                        case MenuAction::Left: push_key(raw, ui::Key::ArrowLeft); break;
+                        case MenuAction::Right: push_key(raw, ui::Key::ArrowRight); break;
+                    }
+                }
+            } else {
+                const bool back = std::find(mc.queue.begin(), mc.queue.end(), MenuAction::Back) != mc.queue.end();
+                mc.queue.clear();
+                if (back) {
+                    preview_key_capture.reset();
+                    preview_keys_status = "Key capture canceled. Bindings retained.";
+                }
+            }
+        } else {
+            mc.held = MenuController::kNone;
+            mc.counter = 0;
+            mc.queue.clear();
+        }
+    } else {
+        mc.queue.clear();
+    }
+
+    // Controller Select leaves the bindings.
+    if ((c.bindings_engaged || (in.weapon_panel_open && c.panel_keys_mode)) && !c.bindings_always_engaged) {
+        const bool select = std::any_of(in.pad_events.begin(), in.pad_events.end(), [&](const GamepadEvent& e) {
+            return e.kind == GamepadEvent::Kind::Button && e.pressed && e.code == pad::kSelect &&
+                   (!c.gameplay_controller || *c.gameplay_controller == e.controller);
+        });
+        if (select) {
+            if (c.control_kelbo && ctx.focused() == c.control_kelbo) ctx.set_focus(std::nullopt);
+            c.bindings_engaged = false;
+            c.menu_navigation_allowed = true;
+            consume = false;
+        }
+    }
+
+    // Captures of a new binding or shortcut.
+    auto finish = [&](InputCapture& request, bool binding, const Captured& got) {
+        const char* cancel =
+            binding ? "Binding capture canceled. Controls retained." : "Shortcut capture canceled. Controls retained.";
+        std::optional<std::string> outcome;
+        if (got.cancelled) {
+            outcome = cancel;
+        } else if (got.inputs.size() > 1) {
+            outcome = "Use one input at a time. Controls retained.";
+        } else if (got.inputs.size() == 1) {
+            const GameInput input = got.inputs.front();
+            outcome = binding ? binding_refusal(c.draft, request.index, input)
+                              : shortcut_refusal(c.draft, request.index, input);
+            if (!outcome) {
+                if (binding)
+                    c.draft.set_control(request.index, request.slot, input);
+                else
+                    c.draft.set_shortcut(request.index, input);
+                outcome = binding ? "Binding selected. Apply controls to use it."
+                                  : "Shortcut selected. Apply controls to use it.";
+            }
+        }
+        if (!outcome) return;
+        in.notice = *outcome;
+        request.slot = kUnbound;
+    };
+    if (c.binding.active()) {
+        const std::uint8_t slot = c.binding.slot;
+        finish(c.binding, true, capture_frame(c, c.binding, slot <= 1, slot == 2, slot == 3, raw, focused, focus));
+    }
+    if (c.shortcut.active()) {
+        const std::uint8_t kind = c.shortcut.slot;
+        finish(c.shortcut, false, capture_frame(c, c.shortcut, kind == 0, kind == 1, kind == 3, raw, focused, focus));
+    }
+
+    if (in.weapon_panel_open) in.pad_events.clear();
+
+    const bool consuming = consume && !capture;
+    if (consuming && runtime != nullptr && match_page && !closing && runtime->cheat_words_accepted()) {
+        for (std::uint8_t word : cheat_words(c.cheat, raw)) {
+            match_notice = runtime->action({MatchAction::Kind::CheatWord, word}).value_or(std::string());
+            c.services->play_music_track(*this);
+        }
+    }
+
+    // The frame's commands.
+    const std::vector<InputCommand> commands = c.services->gather_gameplay_commands(in, raw, context, consuming);
+    for (InputCommand command : commands) {
+        bool desktop_shortcut = false;
+        if (c.applied.classic != 0 && runtime != nullptr && runtime->classic_direction_available(command)) {
+            if (command.kind == InputCommand::Kind::Shortcut) desktop_shortcut = true;
+            if (command.kind == InputCommand::Kind::Control && command.code <= 1) {
+                command = {InputCommand::Kind::Shortcut,
+                           command.code == 0 ? shortcut::kDirectionLeft : shortcut::kDirectionRight, command.time};
+                desktop_shortcut = true;
+            }
+        }
+        if (!desktop_shortcut) {
+            if (in.weapon_panel_open && (command.kind == InputCommand::Kind::Other ||
+                                         (command.kind != InputCommand::Kind::Shortcut && command.code == 9))) {
+                release_held_inputs();
+                break;
+            }
+            const bool rope_control = command.kind == InputCommand::Kind::Control &&
+                                      (command.code == 4 || command.code == 5 || command.code == 9);
+            if (rope_control && match_page && runtime != nullptr && c.applied.any_mouse_option()) {
+                if (auto capability = runtime->spent_rope()) {
+                    (void)runtime->action({MatchAction::Kind::Capability, *capability});
+                }
+            }
+            if (command.kind != InputCommand::Kind::Shortcut) {
+                if (runtime == nullptr) break;
+                if (!runtime->submit_input(command)) {
+                    c.resynchronise = true;
+                    break;
+                }
+                continue;
+            }
+        }
+        // Shortcuts that act on the desktop.
+        const std::uint8_t s = command.code;
+        if (s <= shortcut::kDirectionRight) {
+            if (runtime == nullptr) break;
+            if (!runtime->submit_input(command)) {
+                c.resynchronise = true;
+                break;
+            }
+        } else if (s == shortcut::kWeaponPanel || (s == shortcut::kChat && runtime && runtime->chat_available())) {
+            release_held_inputs();
+            if (s == shortcut::kWeaponPanel) {
+                in.weapon_panel_open = !in.weapon_panel_open;
+                in.chat_open = false;
+            } else {
+                in.chat_open = !in.chat_open;
+                in.weapon_panel_open = false;
+            }
+            in.chat_keys.clear();
+            c.just_opened = true;
+            c.panel_keys_mode = true;
+            std::erase_if(raw.events, [](const ui::Event& e) { return e.get_if<ui::Event::Text>() != nullptr; });
+            break;
+        } else if (s == shortcut::kCenterKelbo || s == shortcut::kVisualDetail) {
+            if (runtime == nullptr) {
+                in.notice = "There is no active match view.";
+            } else {
+                in.notice = runtime->classic_view(s).value_or(std::string());
+            }
+        } else if (s == shortcut::kKelboLabels) {
+            ctx.with_typed_values([&](ui::TypedValues& values) {
+                const ui::Id key = ui::Id::from_text("classic129-label-detail");
+                const auto old = values.get_value<std::uint8_t>(key);
+                values.insert_value<std::uint8_t>(key, old ? static_cast<std::uint8_t>((*old + 1) % 3) : 1);
+            });
+        }
+    }
+}
+
+}  // namespace kx::client::desktop

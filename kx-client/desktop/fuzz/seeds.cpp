@@ -1,0 +1,81 @@
+// Writes the seed corpora of kx-client's fuzz targets: one stored preference
+// record of each kind, written by the records' own writers, and a music
+// pattern; the sample folder's About document; a small WAV; and a walk sprite
+// with its footprint image; the sample frontend program, its menu bundle and
+// a language document imported from it.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "kx/client/desktop/data_folder_record.hpp"
+#include "kx/client/setup/play_setup_record.hpp"
+#include "kx/client/desktop/preferences.hpp"
+#include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/client/language/language_document.hpp"
+#include "kx/testkit/frontend_program.hpp"
+#include "kx/testkit/sample_data.hpp"
+#include "kx/testkit/scene_sprites.hpp"
+#include "kx/testkit/seed_corpus.hpp"
+#include "kx/testkit/wav.hpp"
+
+namespace fs = std::filesystem;
+using namespace kx::client::desktop;
+
+namespace {
+
+void put_record(const fs::path& dir, const std::string& name, const PreferenceResult<std::string>& record) {
+    if (!record) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), record.error().text.c_str());
+        std::exit(1);
+    }
+    kx::testkit::write_seed(dir, name, *record);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto corpus = kx::testkit::seed_corpus_root(argc, argv);
+    if (!corpus) return 2;
+    const fs::path dir = *corpus / "preferences";
+    put_record(dir, "window.conf", check_window_size({1280, 800, true}));
+    put_record(dir, "menu.conf", save_menu_record({}));
+    put_record(dir, "comfort.conf", save_comfort_record({}));
+    put_record(dir, "display.conf", save_display_preferences({true, 2}, WorldZoom::Wide));
+    put_record(dir, "data-folder.conf", encode_data_folder_record("/home/player/Davove 2"));
+    BattleSetup setup;
+    setup.teams = {1, 77};
+    setup.kelbo_counts = {4, 4, 0, 0, 0, 0};
+    setup.wins = 2;
+    setup.options = SavedScheme{{'O', 'P', 'T', 'F', 'I', 'L', 'E'}, std::string("User/Schemes/Fast.opt")};
+    put_record(dir, "play-setup.conf", save_play_setup(setup));
+    kx::testkit::write_seed(dir, "music.txt", std::string_view("music/Track{NN}.ogg"));
+
+    for (const auto& file : kx::testkit::sample_data_files())
+        if (file.path == "Data/About.rtf") kx::testkit::write_seed(*corpus / "about-document", "about.rtf", file.bytes);
+    kx::testkit::write_seed(*corpus / "about-document", "unicode.rtf",
+                            std::string_view("{\\rtf1\\ansi{\\colortbl;\\red9;}\\cf1\\u-10179?\\u-8704?x\\par }"));
+    kx::testkit::write_seed(*corpus / "user-sound", "tone.wav",
+                            kx::testkit::write_wav(kx::testkit::synth_tone(8000, 20, 400), {2, 8000}));
+    const auto sprite = kx::testkit::walk_sprite();
+    std::vector<std::uint8_t> walk{static_cast<std::uint8_t>(sprite.size()),
+                                   static_cast<std::uint8_t>(sprite.size() >> 8)};
+    walk.insert(walk.end(), sprite.begin(), sprite.end());
+    const auto footprint = kx::testkit::footprint_image();
+    walk.insert(walk.end(), footprint.begin(), footprint.end());
+    kx::testkit::write_seed(*corpus / "walk-preview", "walk.bin", walk);
+
+    const std::vector<std::uint8_t> program = kx::testkit::frontend_program();
+    kx::testkit::write_seed(*corpus / "frontend-program", "frontend.exe", program);
+    const auto bundle = kx::client::frontend_menu::MenuAssets::bundle_from_pe(program);
+    const auto document =
+        kx::client::language::LanguageDocument::import(program, "/home/player/Davove 2", std::nullopt);
+    if (!bundle || !document) {
+        std::fprintf(stderr, "frontend seeds: %s\n", !bundle ? bundle.error().c_str() : document.error().c_str());
+        return 1;
+    }
+    kx::testkit::write_seed(*corpus / "menu-bundle", "frontend-menu-2057.kxui", *bundle);
+    kx::testkit::write_seed(*corpus / "language-document", "language.kxlang", document->encode().value());
+    return 0;
+}

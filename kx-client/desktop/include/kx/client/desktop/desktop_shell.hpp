@@ -1,0 +1,751 @@
+// The desktop application: every piece of frontend state, the preferences
+// read at start, and the three per-frame operations the native host calls
+// (raw_input_hook, logic, ui). Work that is built around the shell is reached
+// through ShellServices and ShellStores (shell_services.hpp).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kx/client/cue_audio/music.hpp"
+#include "kx/client/settings/audio_settings.hpp"
+#include "kx/client/desktop/back_action.hpp"
+#include "kx/client/controls_input/controls_input.hpp"
+#include "kx/client/cue_audio/menu_audio_source.hpp"
+#include "kx/client/desktop/menu_bundle_texts.hpp"
+#include "kx/client/missions/mission_state.hpp"
+#include "kx/client/desktop/multiplayer_records.hpp"
+#include "kx/client/desktop/page_requests.hpp"
+#include "kx/client/setup/play_setup_record.hpp"
+#include "kx/client/desktop/preferences.hpp"
+#include "kx/client/setup/profile_restore.hpp"
+#include "kx/client/settings/settings_state.hpp"
+#include "kx/client/desktop/shell_services.hpp"
+#include "kx/client/desktop/storage.hpp"
+#include "kx/client/terrain_work/terrain_work.hpp"
+#include "kx/client/hotseat_match/configuration/match_options.hpp"
+#include "kx/client/menu/menu_focus_state.hpp"
+#include "kx/client/shell/shell.hpp"
+#include "kx/platform/audio_host.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/native/host.hpp"
+
+namespace kx::client::hotseat_match::preparation {
+class MatchPreparationCache;
+class PreparationJob;
+struct WorkerInputs;
+}  // namespace kx::client::hotseat_match::preparation
+
+namespace kx::client::menu::bitmap_text {
+struct Face;
+}
+
+namespace kx::client::language {
+struct LanguageDocument;
+}
+
+namespace kx::client::desktop {
+
+using ShellClock = std::chrono::steady_clock;
+
+inline constexpr std::string_view kProgramVersion = "0.2.3";
+inline constexpr std::size_t kCandidateLimit = 16;
+inline constexpr std::size_t kDiscoveryRootLimit = 64;
+inline constexpr std::uint8_t kJobStateIdle = 0;
+inline constexpr std::uint8_t kNoDialog = 255;
+inline constexpr std::uint8_t kExitDialog = 9;
+inline constexpr std::size_t kFolderPathCharacters = 4096;
+// Language request kinds: the settings page's import (0), a chosen LANGID
+// (1), start-up (2), the choice without a LANGID (4).
+inline constexpr std::uint16_t kStartupLanguageKind = 2;
+
+// Where the shell finds its folders; from_process() reads the real ones.
+struct ShellEnvironment {
+    std::expected<std::filesystem::path, std::string> storage = std::unexpected(std::string());
+    std::optional<std::filesystem::path> home;  // HOME, when set
+    std::optional<std::filesystem::path> working_directory;
+    std::shared_ptr<ShellServices> services;
+    std::shared_ptr<ShellStores> stores;
+    std::function<ShellClock::time_point()> now;
+    source::Spawner spawner;  // the worker's thread starter; none: named detached threads
+    // The audio output; none: a backend without a device.
+    std::function<std::unique_ptr<platform::MixerBackend>()> audio_backend;
+
+    static ShellEnvironment from_process();
+};
+
+// The update checker's published status, as the status line reads it.
+struct UpdateStatus {
+    enum class Kind : std::uint8_t {
+        Idle,
+        Checking,
+        UpToDate,
+        Available,
+        Downloading,
+        Installing,
+        Installed,
+        InstallerReady,
+        Failed,   // carries its own text
+        Message,  // carries its own text
+    };
+    Kind kind = Kind::Idle;
+    std::string text;                         // the version, or the case's own text
+    std::uint64_t received = 0;               // Downloading: bytes so far
+    std::optional<std::uint64_t> total = {};  // Downloading: the declared length
+};
+std::string update_status_line(const UpdateStatus& status);
+
+// The modern menu's state as far as the shell's frame uses it.
+struct MenuUi {
+    MenuPreferences preferences;
+    std::optional<UserFileLocation> location;
+    std::string status;
+    float scale = 1.0f;
+    bool live_background = true;
+    bool rumble = true;
+    bool modern_menus = true;
+    bool fullscreen_change_pending = false;
+    std::uint64_t last_drawn_frame = 0;
+    bool preview_playing = false;
+    bool preview_hold = false;
+    bool audio_settings_changed = false;
+    bool binding_capture_active = false;
+    std::uint8_t prompt_glyphs = 0;  // the controller's prompt family: 2 generic, 3 PlayStation
+    bool update_check_started = false;
+    UpdateStatus update_status;
+    std::shared_ptr<const menu::bitmap_text::Face> title_face;  // the bitmap title face, once loaded
+    bool comfort_motion = false;
+    bool comfort_contrast = false;
+    // The focus navigation and the animation clock, stamped once a frame.
+    menu::MenuFocusState focus;
+    double clock = 0.0;            // the frame time, as the pages read it
+    double animation_clock = 0.0;  // the same, as the animations read it
+    float frame_step = 1.0f / 60.0f;
+};
+
+struct MultiplayerState {
+    MultiplayerSettings settings;
+    std::uint8_t online_view = 0;
+    Servers servers = Servers::defaults();
+    std::optional<UserFileLocation> servers_location;
+    std::optional<UserFileLocation> settings_location;
+    std::string status;
+};
+
+// The default texts of the file-name fields that name files in the game data.
+struct GameFileNames {
+    std::string scene_terrain = "Data/land.dat";
+    std::string scene_archive = "Data/Gfx/Gfx.dir";
+    std::string scene_entry = "data\\spr\\wwalk.spr";
+    std::string weapon_scheme = "Weapons/Revivo.wep";
+    std::string cue_catalogue = "Data/Wav/names.wdb";
+    std::string bank_source_folder;
+    std::string setup_record = "Data/game.dat";
+    std::string option_scheme = "Options/Revivo.opt";
+    std::string team_pool = "Teams/KXTEAM.st1";
+    std::string session = "Data/session.dat";
+    std::string result = "Data/stats.dat";
+    std::string server_directory = "Teams/Internet.dat";
+};
+
+// What the resource viewer's fields hold.
+struct ResourceViewerInputs {
+    std::string file_name;      // "Relative filename"
+    std::string archive_entry;  // "Archive entry (leave blank to list a DIR archive)"
+    std::uint64_t choice = 0;   // reset whenever a data-folder inspection is applied
+};
+
+// Where the scene preview puts its kelbo.
+struct SceneAnchor {
+    std::uint16_t x = 960;
+    std::uint16_t y = 100;
+    friend bool operator==(const SceneAnchor&, const SceneAnchor&) = default;
+};
+
+// The weapon scheme a finished load installed, with its summary.
+struct RetainedWeapons {
+    std::shared_ptr<const weapon_editor::WeaponEditor> editor;
+    std::string summary;
+};
+
+// A running match as the shell sees it.
+class HotseatRuntime {
+public:
+    virtual ~HotseatRuntime() = default;
+    // An action replay is present (playing or ready).
+    virtual bool action_replay_present() const = 0;
+    virtual void presentation_focus(bool focused) = 0;
+    virtual void raw_input(ui::RawInput&) {}
+    // Runs the 20 ms ticks that came due by `now` (seconds of the frame
+    // clock); the first call only starts the clock. A failed tick is
+    // returned and the match stops there.
+    [[nodiscard]] virtual std::expected<void, std::string> run_due_ticks(double /*now*/) { return {}; }
+    // What the match start hands over: the activation value, the game music,
+    // and the frontend demo's limit in seconds of elapsed ticks.
+    virtual void activated(std::uint64_t) {}
+    virtual void configure_music(cue_audio::SourceMusicPlaylist) {}
+    virtual void set_frontend_demo_limit(std::uint32_t) {}
+    // The HUD's snapshot, owned by the HUD.
+    virtual std::shared_ptr<const void> hud() const { return nullptr; }
+    // What the controls pass asks of the match: the input context (0 the
+    // world), the commands it hands over, whether it offers chat, the classic
+    // view shortcuts' text and whether a classic strike direction takes a
+    // command.
+    virtual std::optional<std::uint8_t> input_context() const { return std::nullopt; }
+    [[nodiscard]] virtual std::expected<void, std::string> submit_input(const InputCommand&) { return {}; }
+    virtual bool chat_available() const { return false; }
+    virtual std::optional<std::string> classic_view(std::uint8_t /*shortcut*/) { return std::nullopt; }
+    virtual bool classic_direction_available(const InputCommand&) const { return false; }
+    // A completed cheat word or a spent rope's capability; the result text.
+    virtual std::optional<std::string> action(const MatchAction&) { return std::nullopt; }
+    // The chat line of a machine's chat shortcut (F1..F12 as 1..12).
+    virtual std::optional<std::string> chat_shortcut(std::uint8_t /*machine*/, bool /*control*/) {
+        return std::nullopt;
+    }
+    // The capability a rope that was fired and let go leaves behind, once.
+    virtual std::optional<std::uint32_t> spent_rope() { return std::nullopt; }
+    virtual bool cheat_words_accepted() const { return false; }
+    // The pointer's latest position and the view's pointer options, once a frame.
+    virtual void world_pointer(std::optional<ui::Pos2> /*latest*/, const WorldPointerOptions&) {}
+};
+
+// A match that starts, as its launcher names it.
+struct StartedMatch {
+    std::uint64_t number = 0;
+    std::uint64_t activation = 0;
+    bool frontend_demo = false;
+};
+
+// The match view's state for the running match; reset at every match start.
+struct MatchViewState {
+    std::string label;  // the match number in decimal
+    std::array<std::uint32_t, 4> counters{};
+    std::uint32_t flags = 0;
+    std::vector<std::uint64_t> events;  // the view's event queue
+    std::shared_ptr<const void> hud;
+    HotseatRuntime* runtime = nullptr;
+    std::uint64_t activation = 0;
+    bool presentation_flag = false;
+    std::uint8_t presentation_value = 0;
+};
+
+// The original cue voices of one audio session: eight slots through which
+// the match's cues reach the audio host, the cue bytes it has read (keyed
+// through a hash with keys of its own), and the speech bank bound to it.
+struct CueAudioState {
+    static constexpr std::size_t kSlots = 8;
+    std::uint64_t hash_seed = 0;
+    std::map<std::uint64_t, std::shared_ptr<const std::vector<std::uint8_t>>> cues;
+    std::optional<std::string> speech_bank;
+    std::uint64_t requests = 0;
+};
+// The scope a match's audio runs in, held while that match owns the audio.
+struct AudioScope {
+    std::uint64_t activation = 0;
+};
+// Stops the session's eight cue voices in the host and starts a fresh,
+// empty session in place of the old one.
+void new_original_audio_session(CueAudioState& state, platform::AudioHost& host);
+
+struct ActiveMatch {
+    std::unique_ptr<HotseatRuntime> runtime;
+    std::uint64_t session = 0;
+    bool input_closed = false;
+};
+
+// A match being prepared on its worker; the worker reads the cancel flag and
+// writes the stage. Without a job (a modal shown on its own) the two are
+// kept here.
+struct MatchPreparation {
+    std::shared_ptr<hotseat_match::preparation::PreparationJob> job;
+    std::string status;
+    std::optional<ControlOwner> owner;
+    bool local_cancel = false;
+    std::uint8_t local_stage = 0;
+
+    bool cancel_requested() const;
+    void request_cancel();
+    std::uint8_t stage() const;
+};
+
+struct MatchEngine {
+    std::string name;
+    std::shared_ptr<const std::vector<std::uint8_t>> data;
+};
+
+enum class PreviewKeyCapture : std::uint8_t { StepRight = 0, StepLeft = 1 };
+
+// Filled by the GPU device's loss callback, possibly from another thread.
+struct DeviceLossSlot {
+    std::mutex mutex;
+    std::optional<std::pair<std::string, std::string>> loss;  // reason, message
+};
+
+// What one key capture saw of a frame's raw events.
+struct KeyCapture {
+    std::optional<std::pair<ui::Key, ui::Modifiers>> press;
+    bool second_press = false;
+};
+
+// Removes the full-screen key's presses (Control+Command+F where a Command key
+// exists, F11 on Linux; never with Option or Shift); true when one of them was
+// not an automatic repeat.
+bool take_fullscreen_key_events(std::vector<ui::Event>& events);
+// Removes key presses, text and clipboard events, keeping the held-key set.
+void capture_key_filter(KeyCapture& capture, std::set<ui::Key>& held, std::vector<ui::Event>& events);
+// Removes every key event of a held key; a release also ends the hold.
+void drop_held_key_events(std::vector<ui::Event>& events, std::vector<ui::Key>& held);
+// The first eighteen keys: navigation and editing.
+bool reserved_preview_key(ui::Key key);
+
+class DesktopShell final : public ui::native::App {
+public:
+    DesktopShell(std::optional<std::string> asset_root, ShellEnvironment environment);
+    ~DesktopShell() override;
+
+    // The shell with the local match engine installed.
+    static std::unique_ptr<DesktopShell> new_with_normal_match(std::optional<std::string> asset_root,
+                                                               ShellEnvironment environment);
+
+    void raw_input_hook(const ui::Context& ctx, ui::RawInput& raw) override;
+    // The controls pass over the frame's raw input, before the interface.
+    void controls_input_hook(const ui::Context& ctx, ui::RawInput& raw);
+    // Ends every held input: the match receives its releases.
+    void release_held_inputs();
+    // Reads the saved game controls on the first call only.
+    void load_saved_controls_once();
+    void logic(const ui::Context& ctx, const ui::native::WindowState& window) override;
+    void ui(ui::Ui& ui, const ui::native::WindowState& window) override;
+
+    // Operations other parts of the shell call.
+    void toggle_fullscreen(const ui::Context& ctx);
+    // The menu's animation clock from the frame's input time and step.
+    void stamp_menu_clock(const ui::Context& ctx);
+    void save_menu_preferences();
+    void save_window_preferences();
+    // Opens the audio output once it is asked for, and once a frame settles
+    // the host: its category gains, a lost device, voices that ended.
+    void pump_audio_output();
+    // The data-folder prompt: the typed folder inspected, or the native
+    // picker asked for; both take the folder choice over from the search.
+    void inspect_data_folder();
+    void prompt_data_folder(const ui::Context& ctx);
+    // True when a quick-start request was pending and the finished weapon
+    // scheme has now served it.
+    bool quick_start_presets(const source::inspection::Weapons& weapons);
+    // Every Back and Cancel control ends here.
+    void go_back();
+    // The exit confirmation, drawn while the open-dialog marker names it.
+    void quit_confirmation(ui::Ui& root);
+    // The home page's exit control: opens the confirmation, remembering focus.
+    void open_exit_confirmation(const ui::Context& ctx);
+    void apply_audio_settings();
+    void cancel_audio_changes() { pending_audio = applied_audio; }
+    void save_multiplayer_settings();
+    // Starts the match preparation worker over the shell's preparation cache
+    // (the data folder and the program's runtime builder filled in when the
+    // inputs leave them out). Refused while a match runs or is prepared.
+    [[nodiscard]] std::expected<void, std::string> start_match_preparation(
+        hotseat_match::preparation::WorkerInputs inputs, std::optional<ControlOwner> owner);
+    // Once a tick: the preparation's outcome installs the match or gives its
+    // text back to the control that started it.
+    void poll_match_preparation();
+    [[nodiscard]] std::expected<void, std::string> replace_match_engine(
+        std::string name, std::shared_ptr<const std::vector<std::uint8_t>> data);
+    // The game-data locations user storage must stay outside of.
+    std::vector<std::filesystem::path> original_data_roots() const;
+    [[nodiscard]] std::expected<std::filesystem::path, std::string> user_storage_dir(
+        std::string_view unavailable) const;
+    // SHA-256 over the inputs a background job's result depends on: a job
+    // whose inputs changed while it ran is cancelled.
+    std::array<std::uint8_t, 32> setup_fingerprint() const;
+
+    // Finished data jobs: once a frame the search's outcome, the cancellation
+    // of a job whose inputs changed, and the pending job's result, applied.
+    void poll_data_jobs(const ui::Context& ctx);
+    void apply_inspection(const ui::Context& ctx, source::SourcePoll polled);
+    void request_scene_preview();
+    // The search's outcome, under the folder-choice count it started with and
+    // whether it was cancelled; a stale one is dropped without a text.
+    void apply_discovery(source::data_detection::Outcome outcome, std::uint64_t count, bool cancelled);
+    // Adopts an indexed folder; the error is the sentence saying it will not
+    // be remembered, already added to the data notice.
+    [[nodiscard]] std::expected<void, std::string> adopt_folder(const source::inspection::Index& index);
+    [[nodiscard]] std::expected<void, std::string> remember_data_folder(const std::string& folder);
+    void apply_restored_profile(const ui::Context& ctx, const UserProfile& profile,
+                                const kx::client::shell::Shell& state,
+                                std::shared_ptr<const assets::NativeDirectory> directory, bool migrated);
+    void apply_mission_menu(const MissionMenu& menu);
+    // The setup record page's profile actions: the store of
+    // "setup-profile.kx", the profile assembled from the applied setup and
+    // its save job, and the restore job.
+    void apply_setup_import(const source::inspection::Setup& setup);
+    // The missions menu's team library and saved progress, loaded once the
+    // menu is open and neither is loaded nor loading.
+    void load_mission_libraries();
+    // The progress a save job stored, handed to the missions page.
+    void apply_saved_mission_progress(const source::MissionProgress& progress);
+    // Missions: entered from idle setup (with the selected human team),
+    // the chosen mission prepared on the source worker and started as a local
+    // match, its round judged and the progress it earned saved.
+    [[nodiscard]] std::expected<void, std::string> selected_mission_team(std::span<const std::uint8_t> record);
+    [[nodiscard]] std::expected<void, std::string> open_missions(const std::optional<MissionTeam>& record);
+    [[nodiscard]] std::expected<void, std::string> request_mission_preparation();
+    void apply_mission_prepared(std::shared_ptr<const missions::MissionBundle> bundle);
+    [[nodiscard]] std::expected<void, std::string> start_prepared_mission();
+    void accept_mission_result();
+    void start_mission_progress_save();
+    // A store of the missions' user files outside the original data.
+    [[nodiscard]] std::expected<std::shared_ptr<ContentStore>, std::string> open_mission_store(
+        std::string_view file, std::uint64_t bound, std::optional<ContentHeader> header);
+    [[nodiscard]] std::expected<std::shared_ptr<ContentStore>, std::string> open_user_content_store();
+    UserProfile assemble_setup_profile() const;
+    void save_setup_profile();
+    void restore_saved_setup();
+    void forget_scheme_loads();
+    void import_team_pool_into_editor(std::span<const std::uint8_t> pool);
+    void reset_team_form();
+    [[nodiscard]] std::optional<std::string> apply_team_form();
+    void release_preview_cache_slot();
+
+    // Cue playback: a frontend cue requested and its finished job, a sound
+    // opened from Settings, a speech cue with its one fallback, and focus
+    // handed back once a request ends.
+    void request_frontend_cue(std::uint8_t kind);
+    void apply_frontend_cue(const ui::Context& ctx, std::uint8_t cue, std::uint64_t request,
+                            platform::AudioSource source);
+    void apply_settings_sound(source::inspection::Audio& audio);
+    void apply_speech_cue(std::variant<source::inspection::Audio, std::string> result);
+    void restore_request_focus(const PageRequest& request, const ui::Context& ctx);
+    // A frontend request still answers what the user looks at.
+    bool frontend_request_current(const PageRequest& request) const;
+    // A request made for the folder now in use; `artwork` lets a request
+    // without a path match a shell without one.
+    bool folder_current(const PageRequest& request, bool artwork) const;
+    std::optional<std::string> data_folder_text() const;
+    // A request made now, on this page, for the folder in use.
+    PageRequest page_request(std::uint64_t number) const;
+
+    // Artwork and language read from the frontend of the game data.
+    void apply_menu_artwork(const ui::Context& ctx, std::shared_ptr<const void> assets, std::string status);
+    // The parked artwork installed once the pointer is free.
+    void install_parked_artwork(const ui::Context& ctx);
+    void apply_language(std::shared_ptr<const language::LanguageDocument> language, std::uint64_t request);
+    void load_language_data(std::uint16_t kind, std::uint16_t langid);
+
+    // The match start's audio: the menu's loads stopped, the match view
+    // reset, the game music playlist from the CD order, a fresh cue session.
+    void prepare_match_music(const StartedMatch& match, HotseatRuntime& runtime);
+    bool original_cd_labels_available() const;
+    // Resets the cue session and gives up the audio scope, stopping the
+    // music voices of the shell's own list when a scope was held.
+    void release_audio_scope(CueAudioState& state, std::optional<AudioScope>& scope);
+
+    // Terrain work: each terrain result applies only while it answers the
+    // pending terrain operation; follow-ups, saving and adoption start from here.
+    void finish_terrain_import(const ui::Context& ctx, const source::inspection::TerrainImported& result);
+    [[nodiscard]] std::expected<void, std::string> regenerate_from_start_library(
+        const ui::Context& ctx, const source::inspection::TerrainImported& result,
+        const std::optional<TerrainDraft>& adopted, std::uint32_t preference,
+        std::shared_ptr<const assets::NativeDirectory> folder);
+    [[nodiscard]] std::expected<void, std::string> install_start_choices(const ui::Context& ctx,
+                                                                         const base::Sha256Digest& source,
+                                                                         const TerrainStartLibrary& library);
+    void finish_terrain_generation(const ui::Context& ctx, const source::inspection::TerrainGenerated& result);
+    void run_terrain_follow_up(std::uint8_t action);
+    void apply_terrain_to_setup(std::uint32_t random_changed, std::uint32_t random_state);
+    void apply_adoption_result(const ui::Context& ctx, const source::inspection::TerrainAdoption& result);
+    [[nodiscard]] std::expected<void, std::string> begin_terrain_adoption(std::uint64_t identity,
+                                                                          TerrainBytes landscape);
+    [[nodiscard]] std::expected<void, std::string> finish_terrain_adoption(
+        const ui::Context& ctx, const source::inspection::TerrainAdoption& result);
+    [[nodiscard]] std::expected<void, std::string> install_terrain_preview(const ui::Context& ctx,
+                                                                           const preview::Picture* preview,
+                                                                           const base::Sha256Digest& identity,
+                                                                           std::uint64_t kind);
+    void finish_variation_selection(const ui::Context& ctx, VariationRequest& request,
+                                    std::optional<ui::TextureHandle> texture, terrain::SharedMonoImage mask);
+    void fail_terrain_variations(std::string_view text);
+    // Back on Setup while its terrain regenerates: the job and its operation end.
+    void cancel_terrain_regeneration();
+    // The terrain editor is shown (from the setup or the library).
+    bool terrain_editor_open() const;
+    // A terrain result's page: the editor, or Setup while it regenerates its terrain.
+    bool terrain_result_page() const;
+    bool setup_regenerating() const;
+    ShellPage page() const { return shell.page; }
+    PageRoute route() const { return page_route(shell.page, shell.editor_kind); }
+
+    // The setup and session state machine every page reads and drives.
+    kx::client::shell::Shell shell;
+
+    // Environment.
+    std::shared_ptr<ShellServices> services;
+    std::shared_ptr<ShellStores> stores;
+    std::function<ShellClock::time_point()> now;
+
+    // Storage: the folder or why there is none.
+    std::expected<std::filesystem::path, std::string> storage = std::unexpected(std::string());
+    std::optional<UserFileLocation> comfort_location;
+    std::optional<UserFileLocation> display_location;
+    std::optional<UserFileLocation> play_setup_location;
+    std::optional<UserFileLocation> data_folder_location;
+
+    // Notices, one per area.
+    std::string audio_notice = "Audio settings apply for this run.";
+    std::string music_notice;
+    std::string cd_notice;
+    std::string display_notice;  // display and comfort
+    std::string setup_notice;
+    std::string data_notice = "Choose your Davove 2 folder to begin.";
+    std::string preview_notice;
+    std::string video_detail_notice = "Matches always use the full detail level.";
+    std::string controller_notice = "Controller input has not been opened.";
+    std::string audio_output_notice = "Use Retry audio device to enable output.";
+    std::string status_message;
+
+    // Preview keys: left, right.
+    std::array<ui::Key, 2> preview_keys{ui::Key::A, ui::Key::D};
+    std::array<ui::Key, 2> pending_preview_keys{ui::Key::A, ui::Key::D};
+    std::unique_ptr<PreviewKeyStore> preview_key_store;  // none without user storage
+    std::optional<PreviewKeyCapture> preview_key_capture;
+    ui::Id preview_key_capture_widget = ui::Id::from_value(1);
+    std::string preview_keys_status;
+
+    // Audio.
+    AudioSettings applied_audio;
+    AudioSettings pending_audio;
+    std::unique_ptr<AudioSettingsStore> audio_store;
+    AudioOutputState audio_output = AudioOutputState::Unavailable;
+    bool audio_output_switch = true;
+    bool audio_output_requested = false;
+    bool audio_output_failed = false;
+    std::string audio_preview_file = "Data/Wav/Effects/CursorSelect.wav";
+    std::vector<DesktopVoice> voices;
+    platform::AudioHost audio_host;
+    CueAudioState cue_audio;
+    std::optional<AudioScope> audio_scope;
+    MenuAudio menu_audio;
+    std::uint64_t frontend_cue_number = 0;
+    std::uint32_t frontend_random = 0;  // the frontend random stream's state
+
+    // Music and CD order.
+    std::string music_pattern = "music/Track{NN}.ogg";
+    std::string applied_music_pattern = "music/Track{NN}.ogg";
+    std::unique_ptr<ContentStore> music_store;
+    std::unique_ptr<ContentStore> cd_store;
+    std::optional<CdOrder> cd_order;
+    MatchViewState match_view;
+
+    // Display, comfort, menu, chat censor, battle setup, multiplayer.
+    DisplayPreferences display;
+    ComfortPreferences comfort;
+    float text_scale = 1.0f;
+    MenuUi menu;
+    bool censor = true;
+    std::optional<BattleSetup> restored_setup;
+    MultiplayerState multiplayer;
+    GameFileNames file_names;
+    ResourceViewerInputs resource_viewer;
+    SceneAnchor scene_anchor;
+    hotseat_match::configuration::SupportedMatchOptions match_options;
+
+    // Window memory.
+    std::uint32_t window_width = 1280;
+    std::uint32_t window_height = 800;
+    bool window_maximized = false;
+    std::optional<ShellClock::time_point> window_save_due;
+    WindowSaveState window_save{false, WindowPreferences{}, std::nullopt};  // last saved size and the location
+
+    // Data folder.
+    std::optional<std::string> asset_root;
+    std::string data_folder_input;
+    std::vector<std::filesystem::path> candidates;
+    std::optional<std::filesystem::path> data_folder;  // the folder in use
+    bool discovery_running = false;
+    bool discovery_user_running = false;
+    std::uint64_t folder_choice_count = 0;
+    bool folder_choice_run_out = false;
+    bool user_inspects = false;
+    bool data_job_running = false;
+
+    // Raw-input routing.
+    std::vector<ui::Key> held_keys;
+    bool pending_frontend_restore = false;
+    std::optional<double> frontend_restore_marker;
+    bool controller_activity = false;
+    ControlsState controls;
+    bool folder_pick_pending = false;
+
+    // Running work.
+    std::optional<MatchPreparation> match_preparation;
+    std::shared_ptr<hotseat_match::preparation::MatchPreparationCache> preparation_cache;
+    std::uint64_t match_sessions = 0;
+    std::optional<ActiveMatch> active_match;
+    std::optional<MatchEngine> match_engine;
+
+    std::shared_ptr<DeviceLossSlot> device_loss = std::make_shared<DeviceLossSlot>();
+
+    // The one background data worker, and what it handed back last, waiting
+    // to be applied by the pages.
+    source::SourceWorker source_worker;
+    // What the jobs handed back and the pages show.
+    std::shared_ptr<const assets::NativeDirectory> data_directory;
+    std::uint64_t data_file_count = 0;
+    std::optional<source::DataHealth> data_health;
+    std::string data_folder_label;
+    std::optional<source::data_detection::SceneProbe> scene_probe;
+    bool scene_outdated = false;
+    bool audio_origin = false;  // the settings page's audio controls started the job
+    std::string settings_notice;
+    std::string options_summary;
+    std::string teams_summary;
+    std::optional<RetainedWeapons> retained_weapons;
+    std::string language_notice;
+    std::string about_notice;
+    std::string artwork_notice;
+    std::string mission_notice;
+    std::string weapon_notice;
+    std::string match_notice;
+    PendingRequests requests;
+    // Artwork and language from the frontend.
+    std::shared_ptr<const void> menu_artwork;
+    std::optional<ParkedArtwork> parked_artwork;
+    std::shared_ptr<const language::LanguageDocument> language_resources;
+    std::shared_ptr<const assets::NativeDirectory> language_directory;
+    bool language_accepted = false;
+    std::uint64_t language_request_number = 0;
+    std::shared_ptr<const assets::NativeDirectory> language_request_directory;
+    bool startup_language_requested = false;
+    std::optional<ui::Id> focus_return;  // the control that started the running job
+    std::uint8_t job_state = kJobStateIdle;
+    bool speech_playing = false;
+    bool bank_library_loading = false;
+    bool team_library_loading = false;
+    RetainedResourcePreview resource_preview;
+    RetainedScene scene_preview;
+    std::array<std::optional<ui::TextureHandle>, 2> scene_textures;  // "scene-preview", "scene-atlas"
+    PreviewSlot preview_slot;
+    std::optional<RetainedLegacy> legacy;
+    std::optional<RetainedCatalogue> catalogue;
+    std::optional<std::string> bank_selection;
+    bool frontend_picture_flag = false;  // frontend pictures sample smoothly
+    MissionPage missions;
+    MissionState mission_state;
+    std::string game_setup_label;
+    std::string weapons_label;
+    std::string options_label;
+    std::string teams_label;
+    std::optional<std::vector<std::uint8_t>> saved_game_setup;
+    std::array<std::optional<std::uint32_t>, 3> selected_team_slots;
+    std::uint8_t setup_byte_option = 0;
+    float setup_percentage = 1.0f;
+    // The eight-byte value and the byte after it; the last byte is 1 through 5.
+    std::array<std::uint8_t, 9> setup_choices{0, 0, 0, 0, 0, 0, 0, 0, 1};
+
+    // The terrain editor's requests, the pending terrain operation and what
+    // the terrain results installed.
+    TerrainWork terrain;
+    std::shared_ptr<TerrainPages> terrain_pages = std::make_shared<TerrainPages>();
+    std::shared_ptr<source::MatchResourceServices> match_resources;  // none: the program's own reader
+
+    // The data-folder prompt and the quick start.
+    bool quick_start_requested = false;
+    bool quick_start_preview = false;
+    bool quick_start_in_progress = false;
+
+    // Back: the editors' operation slots and drafts, the shell-wide markers
+    // and the hints the arrival page focuses by.
+    EditorBackState editors;
+    FocusHints focus_hints;
+    bool setup_selection_pending = false;
+    std::optional<std::uint8_t> page_request_marker;
+    std::uint32_t page_request_counter = 0;
+
+    // The exit confirmation.
+    std::uint8_t open_dialog = kNoDialog;
+    std::optional<ui::Id> dialog_return_focus;
+    std::uint8_t home_focus_target = 0;
+    std::optional<double> quit_deadline;
+    std::optional<std::uint64_t> dialog_opened_frame;
+    MenuBundleTexts menu_texts;
+
+    // What the settings pages keep beside the values they edit.
+    SettingsState settings;
+
+    // A started job answers the inputs of now: the fingerprint kept, the job marked running.
+    void note_job_started();
+    // The user takes the folder choice over from the search at start.
+    void take_over_folder_choice();
+
+private:
+    // The profile's named texts into the data-source texts they came from.
+    void restore_profile_texts(const UserProfile& profile);
+    // The first three of a six-slot team selection as the page's team slots.
+    void adopt_team_slots(std::span<const std::int32_t, 6> selection);
+    void load_preferences();
+    void load_audio_settings();
+    void load_music_and_cd();
+    void load_display_and_comfort();
+    void load_menu();
+    void load_battle_setup();
+    void load_multiplayer();
+    void load_window();
+    void load_preview_keys();
+    void build_candidates(const ShellEnvironment& environment);
+    void start_discovery();
+    // The storage folder checked to lie outside the game data, or the sentence.
+    [[nodiscard]] std::expected<std::filesystem::path, std::string> checked_storage() const;
+    std::optional<UserFileLocation> location(const UserFileSpec& spec) const;
+
+    void raw_input_preview_capture(const ui::Context& ctx, ui::RawInput& raw);
+    void window_memory(const ui::Context& ctx, const ui::native::WindowState& window);
+    void apply_picked_folder(const ui::Context& ctx);
+    void leave_modern_menu(const ui::Context& ctx);
+    void preparation_modal(ui::Ui& ui);
+    void apply_finished(const ui::Context& ctx, source::Inspection inspection);
+    bool route_failure(const ui::Context& ctx, const source::SourcePoll& polled);
+    void general_failure(const source::SourcePoll& polled);
+    void apply_weapons(source::inspection::Weapons& weapons);
+    void install_weapons(const source::inspection::Weapons& weapons);
+    void apply_preview(const ui::Context& ctx, source::inspection::Preview& preview);
+    void apply_scene(const ui::Context& ctx, source::inspection::Scene& scene);
+    void apply_legacy(const source::inspection::Legacy& legacy);
+    void finish_variation_generation(const ui::Context& ctx, const source::inspection::TerrainGenerated& result);
+    void finish_choice_previews(const ui::Context& ctx, const source::inspection::TerrainGenerated& result);
+    void finish_plain_generation(const ui::Context& ctx, const source::inspection::TerrainGenerated& result);
+    bool terrain_folder_matches(const TerrainRequestContext& request) const;
+    bool boxed_request_answers(const TerrainRequestContext& request);
+    void save_terrain();
+    void abandon_terrain_operation();
+    void record_job_start(std::expected<JobStart, std::string> started, std::string_view running);
+    bool back_from_scheme_editor();
+    bool back_from_bank_editor();
+    bool back_from_team_editor();
+    bool back_from_terrain_editor();
+    void back_common_steps();
+    void answer_exit_confirmation(const ui::Context& ctx, bool yes, bool no);
+    bool team_editor_shown() const;
+    bool local_setup_shown() const;
+};
+
+// The host's creator: the shell with the local match engine, with the GPU
+// device's loss reported into the shell's slot.
+ui::native::AppCreator shell_creator(std::optional<std::string> asset_root);
+std::unique_ptr<ui::native::App> create_desktop_shell(ui::native::CreationContext creation,
+                                                      std::optional<std::string> asset_root,
+                                                      ShellEnvironment environment);
+
+}  // namespace kx::client::desktop

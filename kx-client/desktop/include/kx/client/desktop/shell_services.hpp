@@ -1,0 +1,224 @@
+// What the desktop shell asks of the work that is built around it: the source
+// worker, the frontend router and restore, the controls pass, the match driver,
+// the network pump, the update check, the exit confirmation and the stores of
+// user content. Each is one small virtual operation; the base classes do
+// nothing (a store that is not there is simply not read), tests record.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kx/client/settings/audio_settings.hpp"
+#include "kx/client/shell/shell_page.hpp"
+#include "kx/client/source/data_detection.hpp"
+#include "kx/client/source/inspection.hpp"
+#include "kx/client/source/source_worker.hpp"
+#include "kx/ui/id.hpp"
+
+namespace kx::assets {
+class NativeDirectory;
+}
+namespace kx::ui {
+class Context;
+class Ui;
+struct RawInput;
+}  // namespace kx::ui
+
+namespace kx::client::desktop {
+
+class DesktopShell;
+
+using ShellPage = shell::ShellPage;
+
+// What the discovery job is handed beside its candidates: the files of the
+// scene preview it also checks.
+struct SceneDefaults {
+    std::string terrain = "Data/land.dat";
+    std::string archive = "Data/Gfx/Gfx.dir";
+    std::string entry = "data\\spr\\wwalk.spr";
+    std::uint16_t anchor_x = 960;
+    std::uint16_t anchor_y = 100;
+};
+
+// The control that started some work, to hand focus and a status back to.
+struct ControlOwner {
+    ui::Id widget = ui::Id::from_value(1);
+    std::uint8_t page = 0;
+    bool operator==(const ControlOwner&) const = default;
+};
+
+enum class JobStart : std::uint8_t { Started, Unavailable };
+
+class ShellServices {
+public:
+    virtual ~ShellServices() = default;
+
+    // Source worker: the shell's own, with the scene viewer's preparation for
+    // the discovery (which fails every scene until the viewer is there).
+    [[nodiscard]] virtual std::expected<JobStart, std::string> discover_roots(
+        DesktopShell& shell, std::vector<std::filesystem::path> candidates, const SceneDefaults& scene);
+    [[nodiscard]] virtual std::expected<JobStart, std::string> index(DesktopShell& shell, const std::string& folder);
+    virtual void cancel_discovery(DesktopShell& shell);
+    virtual void poll_data_jobs(DesktopShell& shell, const ui::Context& ctx);
+    // The terrain-and-kelbo scene job over the folder index, with the three
+    // preview texts and the kelbo's anchor.
+    [[nodiscard]] virtual std::expected<JobStart, std::string> scene(
+        DesktopShell& shell, std::shared_ptr<const assets::NativeDirectory> directory, std::string terrain,
+        std::string archive, std::string entry, std::uint16_t x, std::uint16_t y);
+    std::shared_ptr<source::SceneServices> scenes = std::make_shared<source::SceneServices>();
+
+    // Raw input.
+    virtual void controls_raw_input(DesktopShell& shell, const ui::Context& ctx, ui::RawInput& raw);
+    virtual void reset_controls_capture(DesktopShell& shell);
+    virtual void finish_frontend_restore(DesktopShell& shell);
+    // The original-look match menu of the running match is open.
+    virtual bool match_menu_open(const DesktopShell& shell, const ui::Context& ctx) const;
+
+    // Tick.
+    virtual void hotseat_tick(DesktopShell& shell, const ui::Context& ctx);
+    virtual void pump_network_events(DesktopShell& shell, const ui::Context& ctx);
+
+    // Frame.
+    virtual void check_updates(DesktopShell& shell);
+    // The page router; the stand-in polls the data jobs and shows the
+    // data-folder notice.
+    virtual void draw_frontend_frame(DesktopShell& shell, ui::Ui& ui);
+    // The exit confirmation: open while the shell's open-dialog marker names
+    // it; drawn by the shell.
+    virtual bool exit_confirmation_open(const DesktopShell& shell) const;
+    virtual void quit_confirmation(DesktopShell& shell, ui::Ui& root);
+    virtual void claim_results_control(DesktopShell& shell, ControlOwner owner, const std::string& status);
+    // A frontend sound cue (2 confirms, 25 closes); the shell's request.
+    virtual void request_frontend_cue(DesktopShell& shell, std::uint8_t cue);
+    // One action of the CD order editor (0 up, 1 down, 4 shuffle, 5 default,
+    // 6 apply, 7 cancel), owned by the frontend resources. The base has no
+    // editor: every action asks for an order first.
+    virtual void apply_cd_order_action(DesktopShell& shell, std::uint8_t action);
+
+    // The frontend's artwork and language, owned by the frontend resources:
+    // the artwork made the menu's current one (kept on the shell with its
+    // status until the menu installs its own), the language cache of the user
+    // configuration folder, the language job (which, until the frontend's
+    // catalogue is there, answers "nothing changed"), and whether the
+    // language resources held hold a string.
+    virtual void install_menu_artwork(DesktopShell& shell, const ui::Context& ctx, std::shared_ptr<const void> assets,
+                                      const std::string& status);
+    [[nodiscard]] virtual std::expected<std::shared_ptr<const void>, std::string> open_language_cache(
+        DesktopShell& shell, const std::filesystem::path& folder);
+    [[nodiscard]] virtual std::expected<void, std::string> frontend_language(
+        DesktopShell& shell, std::shared_ptr<const assets::NativeDirectory> directory,
+        std::shared_ptr<const void> cache, std::uint16_t kind, std::uint16_t langid, std::string root,
+        std::uint64_t request);
+    virtual bool language_holds_string(const DesktopShell& shell, std::uint32_t id) const;
+
+    // Finished results that pages of other parts take first; each answers
+    // whether it took the result.
+    virtual bool finish_weapon_load(DesktopShell& shell, const source::inspection::Weapons& weapons);
+    virtual bool finish_option_load(DesktopShell& shell, const source::inspection::Options& options);
+    // The team-library, sound-bank, scheme and terrain finishers, in that order.
+    virtual bool finish_content(DesktopShell& shell, source::Inspection& content);
+    // The team editor's pool import; its status text.
+    virtual std::optional<std::string> import_team_pool(DesktopShell& shell, std::span<const std::uint8_t> pool);
+    // The team form's record applied to the team editor at that index; the
+    // editor's error text.
+    virtual std::optional<std::string> apply_team_record(DesktopShell& shell, std::size_t index,
+                                                         std::span<const std::uint8_t> record);
+    // Stops the original cue voices on the Music, Effects and Speech channels.
+    virtual void stop_cue_voices(DesktopShell& shell);
+    // Rewrites the audio-output and controller readiness notice.
+    virtual void refresh_readiness_notice(DesktopShell& shell);
+    // Uploads the retained scene preview's textures.
+    virtual void upload_scene_preview(DesktopShell& shell, const ui::Context& ctx);
+
+    // What Back hands to the pages and editors it leaves.
+    virtual bool return_to_setup(DesktopShell& shell);
+    virtual bool terrain_regeneration_running(const DesktopShell& shell) const;
+    virtual void cancel_terrain_regeneration(DesktopShell& shell);
+    virtual void cancel_team_editor(DesktopShell& shell);
+    virtual void cancel_bank_editor(DesktopShell& shell);
+    virtual void cancel_terrain_editor(DesktopShell& shell);
+    virtual void request_bank_sound(DesktopShell& shell);
+    [[nodiscard]] virtual std::expected<void, std::string> assign_speech_bank(DesktopShell& shell);
+    virtual void stop_edited_sound_preview(DesktopShell& shell);
+    virtual void stop_speech_preview(DesktopShell& shell);
+    virtual void refresh_terrain_drafts(DesktopShell& shell);
+    // Starts saving the five landscape choices as the family file; true while
+    // that save runs afterwards.
+    virtual bool retain_terrain_family(DesktopShell& shell);
+    virtual void cancel_match_preparation(DesktopShell& shell);
+};
+
+// The record header that the files of one kind begin with: an 8-byte magic,
+// then the format version as a little-endian 32-bit number. A stored file with
+// the same magic and a higher version is never overwritten.
+struct ContentHeader {
+    std::array<std::uint8_t, 8> magic{};
+    std::uint32_t version = 0;
+    // The magic from its eight bytes of text (the last one usually zero).
+    static ContentHeader of(std::string_view magic, std::uint32_t version);
+};
+
+// What a store is opened with beside its folder, name and bound: the original
+// data roots it must stay outside of and its record header, if any.
+struct ContentOptions {
+    std::vector<std::filesystem::path> original_roots;
+    std::optional<ContentHeader> header;
+};
+
+// One user file of the content store (music pattern, CD order).
+class ContentStore {
+public:
+    virtual ~ContentStore() = default;
+    [[nodiscard]] virtual std::expected<std::optional<std::vector<std::uint8_t>>, std::string> load() = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> save(std::span<const std::uint8_t> bytes) = 0;
+    // A job's save: the job's cancellation, seen before the first byte is
+    // written or right before the rename, ends it with the job's text and
+    // leaves the file as it was.
+    [[nodiscard]] virtual std::expected<void, std::string> save_for_job(std::span<const std::uint8_t> bytes,
+                                                                        const std::atomic<bool>& cancelled);
+};
+
+// The saved preview step keys, as key names.
+class PreviewKeyStore {
+public:
+    virtual ~PreviewKeyStore() = default;
+    [[nodiscard]] virtual std::expected<std::optional<std::pair<std::string, std::string>>, std::string> load() = 0;
+    // Writes the two names as the record "preview-keys-v1.conf"; the old file stays when it fails.
+    [[nodiscard]] virtual std::expected<void, std::string> save(const std::string& left, const std::string& right) = 0;
+};
+
+// The saved CD track order: one 32-bit value and four 64-bit values.
+struct CdOrder {
+    std::uint32_t first = 0;
+    std::array<std::uint64_t, 4> values{};
+    bool operator==(const CdOrder&) const = default;
+};
+
+// Opens the stores. A null store means this build has none of that kind; its
+// record is then left unread. The base opens the real content, audio settings
+// and preview key stores; it hands the CD order to no editor.
+class ShellStores {
+public:
+    virtual ~ShellStores() = default;
+    [[nodiscard]] virtual std::expected<std::unique_ptr<AudioSettingsStore>, std::string> open_audio_settings(
+        const std::filesystem::path& file);
+    // The real store of one named file in the user storage folder.
+    [[nodiscard]] virtual std::expected<std::unique_ptr<ContentStore>, std::string> open_content(
+        const std::filesystem::path& folder, std::string_view file_name, std::uint64_t bound,
+        const ContentOptions& options = {});
+    [[nodiscard]] virtual std::expected<std::unique_ptr<PreviewKeyStore>, std::string> open_preview_keys(
+        const std::filesystem::path& folder);
+    // Hands the saved CD order (or none) to the CD editor.
+    virtual void load_cd_order(DesktopShell& shell, const std::optional<CdOrder>& order);
+};
+
+}  // namespace kx::client::desktop

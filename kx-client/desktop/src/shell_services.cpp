@@ -1,0 +1,195 @@
+// The services and stores of a build in which their owners are not all there
+// yet: the source worker's jobs, the content and audio settings stores, and the
+// router stand-in, which shows the data-folder notice or the settings pages;
+// everything else does nothing.
+#include "kx/client/desktop/shell_services.hpp"
+
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/settings/settings_pages.hpp"
+#include "kx/client/profile_store/content.hpp"
+#include "kx/ui/ui.hpp"
+#include "kx/ui/widgets/button.hpp"
+#include "kx/ui/widgets/label.hpp"
+
+namespace kx::client::desktop {
+
+namespace {
+// The home page's destination that opens the settings page.
+constexpr shell::Destination kSettingsDestination = 3;
+}  // namespace
+
+std::expected<JobStart, std::string> ShellServices::discover_roots(DesktopShell& shell,
+                                                                   std::vector<std::filesystem::path> candidates,
+                                                                   const SceneDefaults& scene) {
+    std::vector<std::string> roots;
+    for (const auto& c : candidates) roots.push_back(c.native());
+    source::SceneProbeRequest request{scene.terrain, scene.archive, scene.entry, scene.anchor_x, scene.anchor_y};
+    auto started =
+        shell.source_worker.discover_roots(std::move(roots), std::move(request), shell.folder_choice_count, scenes);
+    if (!started) return std::unexpected(started.error());
+    return JobStart::Started;
+}
+std::expected<JobStart, std::string> ShellServices::index(DesktopShell& shell, const std::string& folder) {
+    auto started = shell.source_worker.index(folder);
+    if (!started) return std::unexpected(started.error());
+    return JobStart::Started;
+}
+void ShellServices::cancel_discovery(DesktopShell& shell) { shell.source_worker.cancel(); }
+void ShellServices::poll_data_jobs(DesktopShell& shell, const ui::Context& ctx) { shell.poll_data_jobs(ctx); }
+std::expected<JobStart, std::string> ShellServices::scene(DesktopShell& shell,
+                                                          std::shared_ptr<const assets::NativeDirectory> directory,
+                                                          std::string terrain, std::string archive, std::string entry,
+                                                          std::uint16_t x, std::uint16_t y) {
+    source::SceneProbeRequest request{std::move(terrain), std::move(archive), std::move(entry), x, y};
+    auto started = shell.source_worker.scene(std::move(directory), std::move(request));
+    if (!started) return std::unexpected(started.error());
+    return JobStart::Started;
+}
+void ShellServices::controls_raw_input(DesktopShell& shell, const ui::Context& ctx, ui::RawInput& raw) {
+    shell.controls_input_hook(ctx, raw);
+}
+void ShellServices::reset_controls_capture(DesktopShell& shell) { shell.controls.end_captures(); }
+void ShellServices::finish_frontend_restore(DesktopShell& shell) { shell.pending_frontend_restore = false; }
+bool ShellServices::match_menu_open(const DesktopShell&, const ui::Context&) const { return false; }
+void ShellServices::hotseat_tick(DesktopShell& shell, const ui::Context& ctx) {
+    shell.poll_match_preparation();
+    if (!shell.active_match || shell.active_match->input_closed) return;
+    double now = 0.0;
+    ctx.with_input([&](ui::InputState& input) { now = input.time; });
+    if (auto ran = shell.active_match->runtime->run_due_ticks(now); !ran) {
+        shell.setup_notice = std::move(ran.error());
+        shell.active_match->input_closed = true;
+    }
+}
+void ShellServices::pump_network_events(DesktopShell&, const ui::Context&) {}
+void ShellServices::check_updates(DesktopShell&) {}
+
+void ShellServices::draw_frontend_frame(DesktopShell& shell, ui::Ui& ui) {
+    poll_data_jobs(shell, ui.ctx());
+    shell.stamp_menu_clock(ui.ctx());
+    // A shell modal drawn above the pages takes the keys (Escape above all).
+    const bool modal =
+        exit_confirmation_open(shell) || (shell.match_preparation && !shell.match_preparation->cancel_requested());
+    // A retry asked for on a settings page reopens the output in the next frame's logic.
+    if (std::exchange(shell.settings.device_retry, false)) shell.audio_output_requested = true;
+    if (shell.route().page == DesktopPage::Settings) {
+        // The settings pages read their own keys; text fields keep theirs.
+        start_menu_artwork_import(shell);
+        settings_page(shell, ui);
+    } else {
+        if (!modal) menu::menu_frame_input(shell.menu.focus, ui.ctx());
+        ui::Label(ui::WidgetText(shell.data_notice)).ui(ui);
+        ui::Button locate(ui::WidgetText("Locate game…"));
+        locate.id = ui::Id::from_text("locate-game");
+        if (std::move(locate).ui(ui).clicked) shell.prompt_data_folder(ui.ctx());
+        if (shell.page() == ShellPage::Home) {
+            ui::Button open(ui::WidgetText("Settings"));
+            open.id = ui::Id::from_text("open-settings");
+            if (std::move(open).ui(ui).clicked) (void)shell.shell.enter(kSettingsDestination);
+        }
+    }
+    shell.install_parked_artwork(ui.ctx());
+}
+
+bool ShellServices::exit_confirmation_open(const DesktopShell& shell) const { return shell.open_dialog == kExitDialog; }
+void ShellServices::quit_confirmation(DesktopShell& shell, ui::Ui& root) { shell.quit_confirmation(root); }
+void ShellServices::claim_results_control(DesktopShell&, ControlOwner, const std::string&) {}
+void ShellServices::request_frontend_cue(DesktopShell& shell, std::uint8_t cue) { shell.request_frontend_cue(cue); }
+void ShellServices::apply_cd_order_action(DesktopShell& shell, std::uint8_t action) {
+    // The CD order editor and the default order come with the frontend's CD
+    // titles; until they are read, every action asks for an order first.
+    if (action == 5) {
+        shell.cd_notice = "Choose a CD order first.";
+        return;
+    }
+    if (!shell.cd_order) shell.cd_notice = "Choose Default or load a saved CD order first.";
+}
+
+void ShellServices::install_menu_artwork(DesktopShell& shell, const ui::Context&, std::shared_ptr<const void> assets,
+                                         const std::string& status) {
+    shell.menu_artwork = std::move(assets);
+    shell.artwork_notice = status;
+}
+std::expected<std::shared_ptr<const void>, std::string> ShellServices::open_language_cache(
+    DesktopShell&, const std::filesystem::path&) {
+    return nullptr;
+}
+std::expected<void, std::string> ShellServices::frontend_language(DesktopShell& shell,
+                                                                  std::shared_ptr<const assets::NativeDirectory>,
+                                                                  std::shared_ptr<const void>, std::uint16_t,
+                                                                  std::uint16_t, std::string, std::uint64_t request) {
+    return shell.source_worker.start_context(
+        [request](const source::JobContext& context) -> std::optional<source::JobResult> {
+            if (auto stop = context.checkpoint(); !stop) return source::JobResult{stop.error()};
+            return source::JobResult{source::Inspection{source::inspection::FrontendLanguage{nullptr, request}}};
+        });
+}
+bool ShellServices::language_holds_string(const DesktopShell&, std::uint32_t) const { return false; }
+
+bool ShellServices::finish_weapon_load(DesktopShell&, const source::inspection::Weapons&) { return false; }
+bool ShellServices::finish_option_load(DesktopShell&, const source::inspection::Options&) { return false; }
+bool ShellServices::finish_content(DesktopShell&, source::Inspection&) { return false; }
+std::optional<std::string> ShellServices::import_team_pool(DesktopShell&, std::span<const std::uint8_t>) {
+    return std::nullopt;
+}
+std::optional<std::string> ShellServices::apply_team_record(DesktopShell&, std::size_t, std::span<const std::uint8_t>) {
+    return std::nullopt;
+}
+void ShellServices::stop_cue_voices(DesktopShell& shell) {
+    shell.audio_host.stop_voices([](const platform::Active& a) { return a.category <= kSpeechChannel; });
+}
+void ShellServices::refresh_readiness_notice(DesktopShell&) {}
+void ShellServices::upload_scene_preview(DesktopShell&, const ui::Context&) {}
+
+bool ShellServices::return_to_setup(DesktopShell&) { return false; }
+bool ShellServices::terrain_regeneration_running(const DesktopShell& shell) const {
+    return shell.terrain.setup_regeneration;
+}
+void ShellServices::cancel_terrain_regeneration(DesktopShell& shell) { shell.cancel_terrain_regeneration(); }
+void ShellServices::cancel_team_editor(DesktopShell&) {}
+void ShellServices::cancel_bank_editor(DesktopShell&) {}
+void ShellServices::cancel_terrain_editor(DesktopShell&) {}
+void ShellServices::request_bank_sound(DesktopShell&) {}
+std::expected<void, std::string> ShellServices::assign_speech_bank(DesktopShell&) { return {}; }
+void ShellServices::stop_edited_sound_preview(DesktopShell&) {}
+void ShellServices::stop_speech_preview(DesktopShell&) {}
+void ShellServices::refresh_terrain_drafts(DesktopShell&) {}
+bool ShellServices::retain_terrain_family(DesktopShell&) { return false; }
+void ShellServices::cancel_match_preparation(DesktopShell& shell) {
+    if (!shell.match_preparation) return;
+    shell.match_preparation->request_cancel();
+    shell.match_preparation.reset();
+    shell.release_audio_scope(shell.cue_audio, shell.audio_scope);
+}
+
+std::expected<std::unique_ptr<AudioSettingsStore>, std::string> ShellStores::open_audio_settings(
+    const std::filesystem::path& file) {
+    return open_audio_settings_store(file);
+}
+std::expected<std::unique_ptr<ContentStore>, std::string> ShellStores::open_content(const std::filesystem::path& folder,
+                                                                                    std::string_view file_name,
+                                                                                    std::uint64_t bound,
+                                                                                    const ContentOptions& options) {
+    auto store = profile_store::ContentStore::make(folder, options.original_roots, file_name, bound);
+    if (!store) return std::unexpected(store.error());
+    if (options.header) store->with_header(*options.header);
+    return std::make_unique<profile_store::ContentStore>(std::move(*store));
+}
+
+// A store without a writer of its own can only look before it saves.
+std::expected<void, std::string> ContentStore::save_for_job(std::span<const std::uint8_t> bytes,
+                                                            const std::atomic<bool>& cancelled) {
+    if (cancelled.load(std::memory_order_acquire)) return std::unexpected(std::string(source::kCancelledText));
+    return save(bytes);
+}
+
+ContentHeader ContentHeader::of(std::string_view magic, std::uint32_t version) {
+    ContentHeader h;
+    for (std::size_t i = 0; i < h.magic.size() && i < magic.size(); ++i)
+        h.magic[i] = static_cast<std::uint8_t>(magic[i]);
+    h.version = version;
+    return h;
+}
+void ShellStores::load_cd_order(DesktopShell&, const std::optional<CdOrder>&) {}
+
+}  // namespace kx::client::desktop

@@ -1,0 +1,88 @@
+// The environment work the running match calls beside the tick: fire
+// children, a pending scene emission, the scene tasks they produce, the idle
+// indicators and idle cues of the revivo, the ready mask and the sprite
+// records. Every step works on copies, which are written back only after the
+// last step succeeded, so a failure leaves the match exactly as it was.
+//
+// Its inputs are plain arguments, like commands, so the runtime can log them.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/engine/core/request_journal.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+struct EmissionRequest {
+    std::uint32_t kind = 0;  // 1: a scene child at the waterline
+    std::int32_t x = 0;      // 16.16
+    std::int32_t word_a = 0;
+    std::int32_t word_b = 0;
+    bool operator==(const EmissionRequest&) const = default;
+};
+
+// What the base event works on: copies of the match's parts and its journal.
+struct EnvironmentWork {
+    const MatchCore& core;
+    sim::ActorTable& actors;
+    MatchState& state;
+    RequestJournal& journal;
+};
+
+// The parts of the weapon side the base event calls. The defaults are those
+// of a match without fire children or weapon states.
+class EnvironmentHost {
+public:
+    virtual ~EnvironmentHost() = default;
+    // Visits the flames, sparks and scene bubbles; their scene-task
+    // operations go to the journal. The default steps the scene children.
+    [[nodiscard]] virtual std::expected<void, std::string> visit_fire_children(EnvironmentWork& work);
+    virtual bool control_work_pending(const EnvironmentWork&, std::size_t /*slot*/) { return false; }
+    // Whether the slot's selected weapon (a weapon record index) counts as
+    // ready; none when the weapon has no prepared descriptor. The engine's
+    // rule: a use under way (shooting phase 3, or 1 and 2 for a weapon whose
+    // control stage is 2) is not ready unless the weapon allows a remote
+    // second fire; otherwise it is ready unless the weapon is busy.
+    virtual std::optional<bool> weapon_ready(const EnvironmentWork& work, std::size_t slot, std::int32_t weapon);
+    // The busy check of a selected weapon: one of the team's projectiles of
+    // that weapon still moves or has work pending.
+    virtual bool weapon_busy(const EnvironmentWork& work, std::size_t slot, std::size_t weapon);
+};
+
+inline constexpr std::uint32_t kIdleCueRequest = 20;
+
+// What the event journalled: the idle-cue requests and the cues, for the
+// runtime to drain.
+struct EnvironmentOutcome {
+    std::vector<JournalRequest> requests;
+    std::vector<CommonCue> cues;
+};
+
+// The event's three inputs, plain values like a tick's commands (never read
+// from a clock or a device), so the runtime can log and repeat them.
+struct EnvironmentInputs {
+    EmissionRequest emission;  // kind 0: no emission
+    bool cues_allowed = true;
+    bool cue_choice = false;  // the second idle cue
+    bool operator==(const EnvironmentInputs&) const = default;
+};
+
+// One step of an idle indicator value toward its target.
+std::int32_t ease_indicator(std::int32_t value, std::int32_t target);
+
+[[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
+                                                                                    const EmissionRequest& emission,
+                                                                                    bool cues_allowed, bool cue_choice,
+                                                                                    EnvironmentHost& host);
+[[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
+                                                                                    const EmissionRequest& emission,
+                                                                                    bool cues_allowed, bool cue_choice);
+[[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
+                                                                                    const EnvironmentInputs& inputs);
+
+}  // namespace kx::client::hotseat_match::engine

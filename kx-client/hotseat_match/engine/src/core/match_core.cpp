@@ -1,0 +1,192 @@
+// Building the match state from a prepared start, in the fixed order the
+// registry's ranks depend on.
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kx/base/check.hpp"
+#include "kx/client/hotseat_match/engine/actors/match_controls.hpp"
+
+namespace kx::client::hotseat_match::engine {
+
+TerrainPlanes TerrainPlanes::blank(std::uint16_t width, std::uint16_t height, bool roof) {
+    TerrainPlanes planes;
+    planes.width = width;
+    planes.height = height;
+    planes.clip = sim::ClipRect{0, 0, width, height};
+    planes.row_stride = (static_cast<std::uint64_t>(width) + 7) / 8;
+    planes.row_stride = (planes.row_stride + 3) / 4 * 4;
+    planes.byte_length = planes.row_stride * height;
+    planes.mask_bits.assign(static_cast<std::size_t>(planes.byte_length), 0);
+    planes.roof = roof ? 1u : 0u;
+    return planes;
+}
+namespace {
+
+// The controls a match starts with: the stock and delays of the setup, every
+// kelbo's starting fuse, and each team's first weapon in the hands of the
+// kelbo places it fields.
+void start_controls(MatchCore& core, const ControlsStart& start) {
+    MatchControls& mc = core.controls;
+    const std::size_t listed = std::min(core.weapons.size(), kWeaponEntries);
+    for (std::size_t t = 0; t < mc.teams.size(); ++t) {
+        TeamControls& team = mc.teams[t];
+        for (std::size_t p = 0; p < listed && p < start.stock.size(); ++p)
+            team.stock[p] = start.stock[p][t] < 0 ? -1 : start.stock[p][t];
+        for (std::size_t p = 0; p < listed && p < start.stock.size(); ++p) {
+            const std::uint8_t w = core.weapons[p].weapon_number;
+            if (w >= 1 && w <= team.weapon_delays.size() && start.stock[p][t] != 0)
+                team.weapon_delays[w - 1u] = start.delays[w];
+        }
+    }
+    const auto fuse =
+        static_cast<std::uint8_t>(start.initial_fuse >= 1 && start.initial_fuse <= 5 ? start.initial_fuse - 1 : 0);
+    for (SlotControls& slot : mc.slots) {
+        slot.fuse = fuse;
+        slot.animal[4] = 1;  // the actions left
+        slot.animal[5] = 1;  // the flag word of the first action
+    }
+    for (std::size_t t = 0; t < mc.teams.size(); ++t) {
+        auto choice = hotseat_match::controls::select_activation(std::nullopt, mc, core.weapons, t);
+        if (!choice || !*choice) continue;  // an error counts as no choice
+        for (std::size_t k = 0; k < 8 && k < core.team_kelbo_counts[t]; ++k) {
+            SlotControls& slot = mc.slots[t * 8 + k];
+            slot.current_selection = true;
+            slot.descriptor = static_cast<std::int32_t>(**choice);
+            slot.remembered = true;
+            slot.remembered_weapon = core.weapons[**choice].weapon_number;
+            // A terrain tool acts under the weapon slot of its family: 25 the
+            // Ruze Vovir, 26 the Pneumatic Drill, 27 the Girder.
+            const std::int32_t tool = core.weapons[**choice].commands.terrain_tool;
+            slot.animal[0] = tool < 0 ? 0 : tool <= 1 ? 25 + tool : 27;
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<MatchCore> MatchCore::create(PreparedHotseatStart start) {
+    KX_CHECK(start.actors, "prepared actor capacity");
+    auto core = std::make_unique<MatchCore>();
+    core->controls = MatchControls::create();
+    sim::ActorTable& table = *start.actors;
+    Environment& environment = core->state.environment;
+
+    std::array<std::int64_t, 6> team_health{};
+    std::array<std::uint8_t, 6> occupied_per_team{};
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        const sim::PreparedControl& control = table.slots[s];
+        ActorSummary& summary = environment.actors[s];
+        if (control.empty()) continue;
+        KX_CHECK((control.binding_present & 1u) != 0, "match actors have bound health");
+        const auto& words = control.movement.words;
+        summary.occupied = true;
+        summary.x = static_cast<std::int32_t>(words[sim::KelboMovementWords::kX]);
+        summary.y = static_cast<std::int32_t>(words[sim::KelboMovementWords::kY]);
+        summary.health = static_cast<std::int32_t>(control.binding.health);
+        summary.damage_total = control.binding.damage_total;
+        summary.facing = static_cast<std::int32_t>(words[sim::KelboMovementWords::kFacing]);
+        summary.team = words[sim::KelboMovementWords::kIdentity1];
+        summary.kelbo = words[sim::KelboMovementWords::kIdentity2];
+        if (summary.health >= 0) team_health[s / 8] += summary.health;
+        ++occupied_per_team[s / 8];
+    }
+    std::int64_t maximum = 0;
+    for (auto total : team_health) maximum = std::max(maximum, total);
+    environment.health_bars.maximum = static_cast<std::int32_t>(std::min<std::int64_t>(maximum, INT32_MAX));
+
+    for (std::size_t t = start.team_count; t < 6; ++t) {
+        environment.team_words_a[t] = 0;
+        environment.team_words_b[t] = 0;
+    }
+
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        if (table.slots[s].empty()) continue;
+        const auto key = RegistryEntity::actor(static_cast<std::uint8_t>(s));
+        const auto slot = core->common_registry.append(key);
+        KX_CHECK(slot, "checked initial shared registry capacity");
+        core->common_registry.raise(*slot);
+        KX_CHECK(construct_task(core->state.draw_tasks, key, ParentAddress{2, static_cast<std::uint32_t>(s / 8 + 1)}),
+                 "prepared actor task parent");
+    }
+
+    for (const auto& op : start.initial_world_objects) {
+        if (op.kind > 1 || op.registration > 1) continue;
+        const auto slot = core->common_registry.append(op.entity);
+        KX_CHECK(slot, "checked initial shared registry capacity");
+        if (op.registration == 1) core->common_registry.raise(*slot);
+    }
+    KX_CHECK(apply_task_operations(core->state.draw_tasks, start.initial_world_objects),
+             "checked initial world task parents");
+
+    KX_CHECK(start.team_count <= 6, "Root HUD registration exceeds the actual physical team domain.");
+    for (std::uint32_t t = 1; t <= start.team_count; ++t) core->state.root_hud.teams.push_back(t);
+
+    core->team_count = start.team_count;
+    if (start.configuration.teams) {
+        for (std::size_t t = 0; t < 6; ++t) core->team_kelbo_counts[t] = (*start.configuration.teams)[t].revivo;
+    } else {
+        core->team_kelbo_counts = occupied_per_team;
+    }
+    core->state.statistics.kelbo_counts = core->team_kelbo_counts;
+    core->teams = std::move(start.teams);
+    core->weapons = std::move(start.weapons);
+    // The position map of the controls: each weapon number's first record.
+    for (std::size_t i = core->weapons.size(); i-- > 0;) {
+        const std::uint8_t number = core->weapons[i].weapon_number;
+        if (number < kWeaponEntries) core->controls.entry_weapons[number] = static_cast<std::int16_t>(i);
+    }
+    if (start.controls) start_controls(*core, *start.controls);
+    core->configuration = start.configuration;
+    core->terrain = std::move(start.terrain);
+    core->state.projectiles = std::move(start.projectiles);
+    core->state.crates = std::move(start.crates);
+    core->state.crates.percentage = start.configuration.friction_percent;  // new crates take the match's friction
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s)
+        if (!table.slots[s].empty())
+            core->state.crates.initial_health[s] = static_cast<std::uint16_t>(table.slots[s].binding.health);
+    core->state.world = std::move(start.world);
+    core->actors = std::move(start.actors);
+
+    const auto water =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(core->actors->shared[sim::shared_word::kWaterline]) << 16);
+    environment.water_start = water;
+    environment.water_target = water;
+    environment.water_mark_row = static_cast<std::int32_t>(core->actors->shared[sim::shared_word::kWaterline]);
+
+    const RuleConfiguration& rules = core->configuration;
+    core->state.turn.config.seconds = rules.turn_seconds;
+    core->state.turn.config.retreat = rules.retreat_seconds;
+    core->state.round.time_left_ms = rules.round_time_ms;
+    core->state.kelbo_selection_mode = rules.kelbo_selection_mode;
+    core->drowning = start.drowning;
+    core->cheats_allowed = start.local && !start.mission;
+    core->notice_text = std::move(start.notice_text);
+    core->girders = start.girders;
+    core->girder_range = start.girder_range;
+    core->stamp_resources = std::move(start.stamp_resources);
+    core->state.cpu.weapons = std::move(start.cpu_weapons);
+
+    core->working_actors = std::make_unique<sim::ActorTable>();
+    start.initial_world_objects.clear();
+    return core;
+}
+
+}  // namespace kx::client::hotseat_match::engine
+
+namespace kx::client::hotseat_match::engine {
+
+void ActivityBox::extend(std::int32_t x, std::int32_t y) {
+    if (!present) {
+        *this = ActivityBox{true, x, y, x, y};
+        return;
+    }
+    least_x = std::min(least_x, x);
+    least_y = std::min(least_y, y);
+    greatest_x = std::max(greatest_x, x);
+    greatest_y = std::max(greatest_y, y);
+}
+
+}  // namespace kx::client::hotseat_match::engine

@@ -1,0 +1,309 @@
+// The tick in its fixed order of steps. The actor table is worked on as a
+// copy that the commit swaps in; the match state and the player controls are
+// worked on in place, with their tick-start copies (taken only when a step
+// may change them) kept to put back when a step fails. The commit cannot
+// fail.
+#include "kx/client/hotseat_match/engine/core/tick.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <typeinfo>
+
+#include "kx/base/check.hpp"
+#include "kx/sim/constraint_reach.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+constexpr std::array<std::uint8_t, 7> kCheatOrder{1, 4, 2, 3, 5, 6, 7};
+
+std::uint8_t apply_pending_cheats(sim::ActorTable& actors, MatchState& state) {
+    const std::uint8_t pending = state.lead.pending_cheats;
+    std::uint8_t applied = 0;
+    for (std::uint8_t cheat : kCheatOrder) {
+        const auto bit = static_cast<std::uint8_t>(1u << cheat);
+        if ((pending & bit) == 0) continue;
+        queue_text_announcement(state.root_hud, kCheatAnnouncement, kCheatAnnouncementStyle);
+        switch (cheat) {
+            case 2:
+                // The pair is the owed special crates and their countdown; the
+                // turn controller's crate rain pays them off.
+                state.cheats.words = {8, 0};
+                state.crates.special_owed = state.cheats.words[0];
+                break;
+            case 3: state.cheats.flag = 1; break;
+            case 4:
+                for (auto& slot : actors.slots)
+                    if (!slot.empty() && slot.binding_present == 1) slot.binding.puff_variant = 1;
+                break;
+            case 5:
+                for (auto& slot : actors.slots)
+                    if (!slot.empty()) slot.jump_flag = 1;
+                break;
+            case 7:
+                for (auto& slot : actors.slots) {
+                    if (slot.empty() || (slot.binding_present & 1u) == 0) continue;
+                    slot.binding_present = 1;
+                    slot.binding.no_fall_damage = 1;
+                }
+                break;
+            default: break;  // 1 and 6 act through the applied-cheat byte
+        }
+        if (cheat != 2) {
+            state.lead.applied_cheats |= bit;
+            applied |= bit;
+        }
+    }
+    return applied;
+}
+
+[[nodiscard]] std::expected<void, std::string> mark_active_kelbo(const MatchCore& core, sim::ActorTable& actors,
+                                                                 const TurnState& turn) {
+    bool any_kelbo = false;
+    for (auto count : core.team_kelbo_counts) any_kelbo = any_kelbo || count != 0;
+    if (!any_kelbo) return {};
+
+    // The reach is worked out (and may fail) before any slot is written.
+    std::optional<std::uint32_t> reach;
+    const bool rope_reach = std::any_of(core.weapons.begin(), core.weapons.end(), [](const auto& weapon) {
+        return weapon.kind != PreparedWeaponRecord::kRopeOnlyKind;
+    });
+    if (rope_reach) {
+        const auto force = static_cast<std::int32_t>(actors.shared[sim::shared_word::kRegistryForce]);
+        const auto worked = sim::triangular_constraint_reach(force);
+        if (!worked) return std::unexpected(to_string(worked.error()));
+        reach = static_cast<std::uint32_t>(*worked);
+    }
+
+    const bool turn_running = (turn.phase == 1 || turn.phase == 2) && turn.active_owner == 1;
+    const bool has_active = turn.active_team >= 1 && turn.active_kelbo >= 1;
+    const std::size_t active = has_active ? (turn.active_team - 1u) * 8u + (turn.active_kelbo - 1u) : sim::kActorSlots;
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        auto& slot = actors.slots[s];
+        if (slot.empty()) continue;
+        if (reach) {
+            auto& cache = slot.rope_reach_cache();
+            if (cache.flag == 0) {
+                cache.flag = 1;
+                cache.value = *reach;
+            }
+        }
+        slot.movement.words[sim::KelboMovementWords::kContinuationLock] = (turn_running && s == active) ? 1u : 0u;
+    }
+    return {};
+}
+
+// A terrain-tool event's payload is (identity_1, identity_2, value) after its
+// kind; the sums add the value.
+void sum_tool_requests(const RequestJournal& journal, TickOutcome& outcome) {
+    for (const auto& request : journal.requests) {
+        if (request.owner >= sim::kActorSlots) continue;
+        const std::uint32_t kind = request.payload[0];
+        auto* sums = kind == 27 ? &outcome.tool_sums_27 : kind == 28 ? &outcome.tool_sums_28 : nullptr;
+        if (sums == nullptr) continue;
+        auto& sum = (*sums)[request.owner];
+        sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) + request.payload[3]);
+    }
+}
+
+// Until the tick commits, puts the match state and the player controls back
+// as the tick found them: a failed tick leaves the match as it was. The
+// copies are taken before the first step that may change either, so a tick
+// in which nothing can change them copies neither.
+class TickStartCopies {
+public:
+    explicit TickStartCopies(MatchCore& core) : core_(core) {}
+    TickStartCopies(const TickStartCopies&) = delete;
+    TickStartCopies& operator=(const TickStartCopies&) = delete;
+    ~TickStartCopies() {
+        if (committed_ || !taken_) return;
+        std::swap(core_.state, core_.working_state);
+        std::swap(core_.controls, core_.working_controls);
+    }
+    // Called before a step that may change the state or the controls.
+    void before_change() {
+        if (taken_) return;
+        core_.working_state = core_.state;
+        core_.working_controls = core_.controls;
+        taken_ = true;
+    }
+    void commit() { committed_ = true; }
+
+private:
+    MatchCore& core_;
+    bool taken_ = false;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+LandscapeRef landscape_of(const MatchCore& core) {
+    static const StampResources kNoStampResources;
+    return LandscapeRef{core.terrain, core.landscape_revision,
+                        core.stamp_resources ? *core.stamp_resources : kNoStampResources, core.girders};
+}
+
+void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to) {
+    std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(sim::ActorTable));
+}
+
+bool IdleTickPhases::may_change_match_state() const {
+    // Only these phases are known to do nothing; phases built on them may
+    // change anything.
+    return typeid(*this) != typeid(IdleTickPhases);
+}
+
+[[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_idle_actors(sim::ActorTable& actors) {
+    const std::uint64_t tick = actors.tick_counter();
+    if (tick == UINT64_MAX)
+        return std::unexpected(sim::MovementSessionError{sim::MovementSessionError::TickExhausted{}});
+    ActorStepResult result;
+    result.tick_before = tick;
+    // The queue clear is unrolled: its 64 scattered stores a slot are most of
+    // the idle step.
+    for (auto& slot : actors.slots) {
+        if (slot.empty()) continue;
+#pragma GCC unroll 64
+        for (auto& message : slot.messages) message.present = 0;
+        slot.set_message_count(0);
+        slot.receipt_a[0] = 0;
+        slot.receipt_b[0] = 0;
+        ++result.dry_motion_slots;
+    }
+    auto& shared = actors.shared;
+    shared[sim::shared_word::kDryMotionPasses] += 1u;
+    shared[sim::shared_word::kActorPasses] += 1u;
+    actors.set_tick_counter(tick + 1);
+    result.actor_passes = shared[sim::shared_word::kActorPasses];
+    result.dry_motion_passes = shared[sim::shared_word::kDryMotionPasses];
+    return result;
+}
+
+[[nodiscard]] std::expected<TickOutcome, std::string> tick_match(MatchCore& core,
+                                                                 std::span<const MatchCommand> commands,
+                                                                 std::uint8_t control_byte, TickPhases& phases) {
+    // 1. Admission, before anything is read or copied.
+    if (auto admitted = admit_human_commands(core, commands); !admitted) return std::unexpected(admitted.error());
+
+    // 2. The working copy of the actor table as one block; the match state and
+    // the controls are kept as they were, for a failed tick to put back.
+    if (!core.working_actors) core.working_actors = std::make_unique<sim::ActorTable>();
+    sim::ActorTable& actors = *core.working_actors;
+    copy_actor_table(*core.actors, actors);
+    TickStartCopies tick_start(core);
+    MatchState& state = core.state;
+    MatchControls& controls = core.controls;
+
+    TickOutcome outcome;
+    // 3. Pending cheats, only in a local match outside the missions; anywhere
+    // else whatever reached the pending byte is dropped unapplied.
+    if (core.cheats_allowed && state.lead.pending_cheats != 0) {
+        tick_start.before_change();
+        outcome.applied_cheats = apply_pending_cheats(actors, state);
+    }
+
+    // 4. Reset request.
+    TickContext context;
+    context.control_byte = control_byte;
+    context.control_words = state.lead.control_words;
+    if (state.lead.pending_reset != 0) {
+        context.control_words[0] = 0;
+        context.control_words[1] = 1;
+    }
+
+    // 5. Active-kelbo marking.
+    if (auto marked = mark_active_kelbo(core, actors, state.turn); !marked) return std::unexpected(marked.error());
+
+    // 6. The request journal, over the match's registry until it changes.
+    RequestJournal journal(core.common_registry);
+    TickWork work{core, controls, actors, state, journal, context};
+    if (phases.may_change_match_state()) tick_start.before_change();
+
+    // 7. Computer player; 8. queue merge.
+    auto packets = phases.computer_player(work);
+    if (!packets) return std::unexpected(std::move(packets.error()));
+    std::vector<MatchCommand> cpu_commands;
+    if (!packets->empty()) {
+        const auto& turn = state.turn;
+        const std::uint64_t acting = (turn.active_team >= 1 && turn.active_kelbo >= 1)
+                                         ? (turn.active_team - 1u) * 8u + (turn.active_kelbo - 1u)
+                                         : sim::kActorSlots;
+        auto converted = convert_cpu_packets(*packets, acting, core.weapons);
+        if (!converted) return std::unexpected(std::move(converted.error()));
+        cpu_commands = std::move(*converted);
+    }
+    std::vector<MatchCommand> merged;
+    if (auto m = merge_command_queues(cpu_commands, commands, merged); !m) return std::unexpected(m.error());
+    context.cpu_commands = cpu_commands.size();
+
+    // 9. Collision views and footprint contacts.
+    if (auto contacts = phases.footprint_contacts(work); !contacts) return std::unexpected(contacts.error());
+
+    // 10. Actor step.
+    auto stepped = phases.step_actors(work, merged);
+    if (!stepped) return std::unexpected(convert_step_error(context.error_slot, stepped.error()));
+
+    // 11. Projectiles; 12. turn controller.
+    if (auto r = phases.visit_projectiles(work); !r) return std::unexpected(r.error());
+    if (auto r = phases.run_turn_controller(work); !r) return std::unexpected(r.error());
+
+    // 13. Tool request sums.
+    sum_tool_requests(journal, outcome);
+
+    // 14. Scene tasks of the tick onto the working draw-task tree.
+    if (!journal.task_events.empty()) {
+        tick_start.before_change();
+        if (auto r = attach_scene_task(state.draw_tasks, journal.task_events); !r) return std::unexpected(r.error());
+    }
+
+    // 15. Landscape edits.
+    std::optional<TerrainPlanes> staged;
+    if (!context.terrain_changes.empty()) {
+        // Changes queued after the actor step staged its planes are in the
+        // memo too; the phases stage from it.
+        auto result = phases.stage_terrain_edits(work);
+        if (!result) return std::unexpected(std::move(result.error()));
+        staged = std::move(*result);
+    } else if (context.staged_terrain) {
+        staged.emplace(std::move(*context.staged_terrain));
+    } else if (context.terrain_edits_queued || context.landscape_changed) {
+        auto result = phases.stage_terrain_edits(work);
+        if (!result) return std::unexpected(std::move(result.error()));
+        staged = std::move(*result);
+    }
+    KX_CHECK(!(staged && (staged->width != core.terrain.width || staged->height != core.terrain.height)),
+             "checked staged collision row extent");
+
+    // 16. Commit. Nothing below can fail.
+    state.lead.pending_cheats = 0;
+    state.lead.pending_reset = 0;
+    std::swap(core.actors, core.working_actors);
+    tick_start.commit();
+    std::move(journal.registry).commit_to(core.common_registry);
+    if (staged) {
+        core.terrain = std::move(*staged);
+        ++core.landscape_revision;
+        outcome.landscape_replaced = true;
+    }
+
+    // 17. The outcome.
+    outcome.tick_before = stepped->tick_before;
+    outcome.tick = core.actors->tick_counter();
+    outcome.dry_motion_slots = stepped->dry_motion_slots;
+    outcome.stepped_slots = stepped->stepped_slots;
+    outcome.actor_passes = stepped->actor_passes;
+    outcome.dry_motion_passes = stepped->dry_motion_passes;
+    outcome.action_complete = context.action_complete;
+    return outcome;
+}
+
+[[nodiscard]] std::expected<TickOutcome, std::string> tick_match(MatchCore& core,
+                                                                 std::span<const MatchCommand> commands,
+                                                                 std::uint8_t control_byte) {
+    IdleTickPhases idle;
+    return tick_match(core, commands, control_byte, idle);
+}
+
+}  // namespace kx::client::hotseat_match::engine

@@ -1,0 +1,153 @@
+// The environment base event, step by step on working copies.
+#include "kx/client/hotseat_match/engine/turns/environment_event.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "kx/client/hotseat_match/engine/core/entity_events.hpp"
+#include "kx/client/hotseat_match/engine/weapons/fire_children.hpp"
+#include "kx/client/hotseat_match/engine/weapons/strike_host.hpp"
+#include "kx/client/hotseat_match/engine/core/tick.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+using Words = sim::KelboMovementWords;
+
+bool at_rest(const sim::PreparedControl& c) {
+    const auto& w = c.movement.words;
+    return w[Words::kVy] == 0 && w[Words::kVx] == 0 && w[Words::kInWater] == 0 && w[Words::kFurtherMotion] == 0 &&
+           w[Words::kGravityActing] == 0;
+}
+
+[[nodiscard]] std::expected<void, std::string> emit_pending_scene_child(EnvironmentWork& work,
+                                                                        const EmissionRequest& request) {
+    if (request.kind != 1) return {};
+    const auto waterline = static_cast<std::int32_t>(work.actors.shared[sim::shared_word::kWaterline]);
+    SceneEmission emission;
+    emission.x = request.x;
+    emission.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(waterline) << 16);
+    emission.word_a = request.word_a;
+    emission.word_b = request.word_b;
+    emission.kind = 1;
+    return emit_scene_child(work.state.environment.scene_tasks, emission, waterline, work.journal);
+}
+
+// Eases every occupied slot's indicator, asks for idle cues and returns the
+// slots that qualified for the ready mask.
+[[nodiscard]] std::expected<std::uint64_t, std::string> ease_indicators(EnvironmentWork& work, bool cues_allowed,
+                                                                        bool cue_choice, EnvironmentHost& host) {
+    const std::uint32_t cue = cue_choice ? 8 : 20;
+    std::uint64_t qualified = 0;
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        const auto& kelbo = work.actors.slots[s];
+        if (kelbo.empty()) continue;
+        IdleIndicator& indicator = work.state.indicators[s];
+        for (std::size_t i = 0; i < 2; ++i)
+            indicator.values[i] = ease_indicator(indicator.values[i], indicator.targets[i]);
+        const SlotControls& controls = work.core.controls.slots[s];
+        const bool idle = controls.mark != 0 && controls.pending_event == 0 && !host.control_work_pending(work, s) &&
+                          at_rest(kelbo) && indicator.idle_ticks > 249 &&
+                          (indicator.values[0] == 0 || indicator.values[1] == 0);
+        if (!idle) continue;
+        indicator.targets = {65536, 65536};
+        qualified |= std::uint64_t{1} << s;
+        if (cues_allowed) {
+            if (auto r = push_detached_request(work.journal, s, {kIdleCueRequest, cue, 8, 1}); !r)
+                return std::unexpected(to_string(sim::MovementSessionError::bounds("match detached request budget")));
+        }
+    }
+    return qualified;
+}
+
+std::uint64_t ready_mask(const EnvironmentWork& work, std::uint64_t qualified, EnvironmentHost& host) {
+    std::uint64_t mask = 0;
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        if ((qualified >> s & 1u) == 0) continue;
+        const std::int32_t weapon = work.core.controls.slots[s].selected_weapon;
+        const bool ready = weapon < 0 || host.weapon_ready(work, s, weapon).value_or(false);
+        if (ready) mask |= std::uint64_t{1} << s;
+    }
+    return mask;
+}
+
+}  // namespace
+
+std::expected<void, std::string> EnvironmentHost::visit_fire_children(EnvironmentWork& work) {
+    return step_scene_children(work.state.environment.scene_tasks, work.actors, work.journal);
+}
+
+std::optional<bool> EnvironmentHost::weapon_ready(const EnvironmentWork& work, std::size_t slot, std::int32_t weapon) {
+    if (weapon < 0 || static_cast<std::size_t>(weapon) >= work.core.weapons.size()) return std::nullopt;
+    const auto index = static_cast<std::size_t>(weapon);
+    const PreparedWeaponRecord& record = work.core.weapons[index];
+    const std::uint8_t phase = work.core.controls.slots[slot].shot_phase;
+    const bool under_way = phase == 3 || ((phase == 1 || phase == 2) && record.control.stage_control == 2);
+    if (under_way && !record.remote_second_fire) return false;
+    return !weapon_busy(work, slot, index);
+}
+
+bool EnvironmentHost::weapon_busy(const EnvironmentWork& work, std::size_t slot, std::size_t weapon) {
+    const auto team = static_cast<std::uint32_t>(slot / 8 + 1);
+    return std::any_of(work.state.projectiles.begin(), work.state.projectiles.end(), [&](const MatchProjectile& p) {
+        return !p.empty() && p.owner_team == team && p.weapon == static_cast<std::int32_t>(weapon) &&
+               projectile_is_busy(p);
+    });
+}
+
+std::int32_t ease_indicator(std::int32_t value, std::int32_t target) {
+    const std::int64_t distance = static_cast<std::int64_t>(target) - value;
+    const std::int64_t magnitude = std::llabs(distance);
+    if (magnitude < 525) return target;
+    const std::int64_t step = std::max<std::int64_t>(magnitude * 3276 / 65536, 524);
+    return static_cast<std::int32_t>(value + (distance < 0 ? -step : step));
+}
+
+[[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
+                                                                                    const EmissionRequest& emission,
+                                                                                    bool cues_allowed, bool cue_choice,
+                                                                                    EnvironmentHost& host) {
+    // 1. The copies.
+    if (!core.working_actors) core.working_actors = std::make_unique<sim::ActorTable>();
+    sim::ActorTable& actors = *core.working_actors;
+    copy_actor_table(*core.actors, actors);
+    MatchState& state = core.working_state;
+    state = core.state;
+    RequestJournal journal(core.common_registry);
+    EnvironmentWork work{core, actors, state, journal};
+
+    // 2. Fire children; 3. the pending emission and the scene tasks.
+    if (auto r = host.visit_fire_children(work); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = emit_pending_scene_child(work, emission); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = attach_scene_task(state.draw_tasks, journal.task_events); !r) return std::unexpected(r.error());
+
+    // 5. and 6. Idle cues and indicators.
+    if (state.idle_cue_mode == 2) cues_allowed = false;
+    auto qualified = ease_indicators(work, cues_allowed, cue_choice, host);
+    if (!qualified) return std::unexpected(std::move(qualified.error()));
+
+    // 7. The ready mask; 8. the sprite records.
+    state.ready_mask = ready_mask(work, *qualified, host);
+    state.sprites.advance();
+
+    // The write-back, only now that every step succeeded.
+    std::swap(core.actors, core.working_actors);
+    std::swap(core.state, core.working_state);
+    std::move(journal.registry).commit_to(core.common_registry);
+    return EnvironmentOutcome{std::move(journal.requests), std::move(journal.common_cues)};
+}
+
+[[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
+                                                                                    const EmissionRequest& emission,
+                                                                                    bool cues_allowed,
+                                                                                    bool cue_choice) {
+    EnvironmentHost host;
+    return environment_base_event(core, emission, cues_allowed, cue_choice, host);
+}
+
+[[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
+                                                                                    const EnvironmentInputs& inputs) {
+    return environment_base_event(core, inputs.emission, inputs.cues_allowed, inputs.cue_choice);
+}
+
+}  // namespace kx::client::hotseat_match::engine

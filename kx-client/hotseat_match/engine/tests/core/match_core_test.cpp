@@ -1,0 +1,140 @@
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kx/client/hotseat_match/engine/core/match_random.hpp"
+
+#include "test_match.hpp"
+
+namespace kx::client::hotseat_match::engine {
+namespace {
+
+using testing::make_start;
+
+TEST(MatchCore, HigherSlotTakesRankZero) {
+    auto core = MatchCore::create(make_start(2, {{0}, {8}}));
+    EXPECT_EQ(core->common_registry.live(), 2u);
+    EXPECT_EQ(core->common_registry.rank(RegistryEntity::actor(8)), 0u);
+    EXPECT_EQ(core->common_registry.rank(RegistryEntity::actor(0)), 1u);
+    EXPECT_EQ(core->state.draw_tasks.teams[0], std::vector<RegistryEntity>{RegistryEntity::actor(0)});
+    EXPECT_EQ(core->state.draw_tasks.teams[1], std::vector<RegistryEntity>{RegistryEntity::actor(8)});
+    EXPECT_EQ(core->state.root_hud.teams, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(core->team_kelbo_counts, (std::array<std::uint8_t, 6>{1, 1, 0, 0, 0, 0}));
+}
+
+TEST(MatchCore, HealthBarMaximumIgnoresNegativeHealth) {
+    auto core = MatchCore::create(make_start(2, {{0, 50}, {1, 70}, {8, -5}, {9, -7}}));
+    EXPECT_EQ(core->state.environment.health_bars.maximum, 120);
+    auto negative = MatchCore::create(make_start(2, {{0, -1}, {8, -5}}));
+    EXPECT_EQ(negative->state.environment.health_bars.maximum, 0);
+    // Within a team only non-negative healths count.
+    auto mixed = MatchCore::create(make_start(2, {{0, 40}, {1, -30}, {8, 10}}));
+    EXPECT_EQ(mixed->state.environment.health_bars.maximum, 40);
+}
+
+TEST(MatchCore, InitialWorldObjectsByRegistrationMode) {
+    auto start = make_start(2, {{0}, {8}});
+    const auto mine = RegistryEntity::projectile(0, 1);
+    const auto drum = RegistryEntity::projectile(1, 2);
+    const auto decor = RegistryEntity::projectile(2, 3);
+    start.initial_world_objects = {
+        TaskOperation::construct(mine, ParentAddress{6, 0}, 0),
+        TaskOperation::construct(drum, ParentAddress{6, 0}, 1),
+        TaskOperation::construct(decor, ParentAddress{5, 0}, 2),
+    };
+    auto core = MatchCore::create(std::move(start));
+    EXPECT_EQ(core->common_registry.rank(drum), 0u);
+    EXPECT_EQ(core->common_registry.rank(RegistryEntity::actor(8)), 1u);
+    EXPECT_EQ(core->common_registry.rank(mine), 3u);
+    EXPECT_FALSE(core->common_registry.rank(decor).has_value());
+    EXPECT_EQ(core->state.draw_tasks.address6, (std::vector<RegistryEntity>{mine, drum}));
+    ASSERT_EQ(core->state.draw_tasks.address5.size(), 1u);
+    EXPECT_EQ(core->state.draw_tasks.address5[0].entity, decor);
+}
+
+TEST(MatchCore, TakesSharedWordsAsPreparedAndIdlesTheRest) {
+    auto start = make_start(2, {{0}, {8}});
+    start.actors->shared[sim::shared_word::kMatchRandom] = 0xDEADBEEF;
+    auto core = MatchCore::create(std::move(start));
+    EXPECT_EQ(core->actors->shared[sim::shared_word::kMatchRandom], 0xDEADBEEFu);
+    EXPECT_EQ(core->state.environment.water_start, 696 << 16);
+    EXPECT_EQ(core->state.environment.water_target, 696 << 16);
+    for (const auto& grave : core->state.graves) EXPECT_FALSE(grave.present());
+    for (const auto& caption : core->state.root_hud.captions) EXPECT_EQ(caption.tag, RootCaption::kEmpty);
+    EXPECT_EQ(core->state.lead.pending_cheats, 0);
+    EXPECT_TRUE(core->state.environment.actors[8].occupied);
+    EXPECT_EQ(core->state.environment.actors[8].x, 108 << 16);
+    EXPECT_FALSE(core->state.environment.actors[1].occupied);
+}
+
+TEST(MatchRandom, DrawsAdvanceSharedWordTwelve) {
+    sim::ActorTable table{};
+    EXPECT_EQ(draw_match_random(table), 1013904223u);
+    EXPECT_EQ(draw_match_random(table), 1196435762u);
+    table.shared[sim::shared_word::kMatchRandom] = 0;
+    const auto pair = double_draw_match_random(table);
+    EXPECT_EQ(pair.first_low16, static_cast<std::uint16_t>(1013904223u));
+    EXPECT_EQ(pair.second, 1196435762u);
+    EXPECT_EQ(table.shared[sim::shared_word::kMatchRandom], 1196435762u);
+}
+
+TEST(DrawTasks, ConstructBoundsAndParents) {
+    DrawTaskTree tree;
+    EXPECT_EQ(construct_task(tree, RegistryEntity::actor(48), ParentAddress{2, 1}).error(),
+              "The task identity is outside its normal owner pool.");
+    EXPECT_TRUE(construct_task(tree, RegistryEntity::projectile(63'763, 1), ParentAddress{6, 0}).has_value());
+    EXPECT_EQ(construct_task(tree, RegistryEntity::actor(1), ParentAddress{2, 7}).error(),
+              "The constructed task has no supported original parent address.");
+    EXPECT_EQ(construct_task(tree, RegistryEntity::actor(1), ParentAddress{6, 1}).error(),
+              "The constructed task has no supported original parent address.");
+    ASSERT_TRUE(construct_task(tree, RegistryEntity::actor(17), ParentAddress{2, 3}));
+    EXPECT_EQ(construct_task(tree, RegistryEntity::actor(17), ParentAddress{6, 0}).error(),
+              "The normal task identity is already attached to a parent.");
+    const auto remove = TaskOperation::remove(RegistryEntity::actor(17));
+    ASSERT_TRUE(apply_task_operations(tree, std::span(&remove, 1)));
+    EXPECT_TRUE(construct_task(tree, RegistryEntity::actor(17), ParentAddress{6, 0}).has_value());
+    EXPECT_TRUE(apply_task_operations(tree, std::span(&remove, 1)).has_value());
+    EXPECT_EQ(apply_task_operations(tree, std::span(&remove, 1)).error(),
+              "The removed task is absent from its retained parent.");
+}
+
+TEST(DrawTasks, SceneChildrenAttachAndDetach) {
+    DrawTaskTree tree;
+    const auto attach = TaskOperation::scene(4, 5, 11);
+    ASSERT_TRUE(attach_scene_task(tree, std::span(&attach, 1)));
+    EXPECT_EQ(attach_scene_task(tree, std::span(&attach, 1)).error(),
+              "The scene task slot is already attached to address5.");
+    TaskOperation bad = attach;
+    bad.scene_slot = 96;
+    EXPECT_EQ(attach_scene_task(tree, std::span(&bad, 1)).error(),
+              "The scene task identity is outside its normal owner pool.");
+    TaskOperation detach = attach;
+    detach.kind = 5;
+    detach.order = 12;
+    EXPECT_EQ(attach_scene_task(tree, std::span(&detach, 1)).error(),
+              "The removed scene task is absent from address5.");
+    detach.order = 11;
+    ASSERT_TRUE(attach_scene_task(tree, std::span(&detach, 1)));
+    EXPECT_TRUE(tree.address5.empty());
+}
+
+TEST(RootHudRing, DropsWhenFullAndFlushesOnBang) {
+    RootHud hud;
+    for (int i = 0; i < 8; ++i) queue_text_announcement(hud, "x", 23);
+    EXPECT_EQ(hud.write_index, 7u);  // seven held, the eighth dropped
+    hud.read_index = 1;              // the HUD takes one
+    queue_text_announcement(hud, std::string(100, 'a'), 4);
+    EXPECT_EQ(hud.write_index, 0u);
+    EXPECT_EQ(hud.captions[7].text[79], 'a');
+    EXPECT_EQ(hud.captions[7].text[80], 0);
+    queue_text_announcement(hud, std::string_view("ab\0cd", 5), 4);
+    hud.display_state = 9;
+    queue_text_announcement(hud, "!", 2);
+    EXPECT_EQ(hud.display_state, 0u);
+    EXPECT_EQ(hud.write_index, 2u);
+    EXPECT_EQ(hud.captions[1].text[0], 0);
+    EXPECT_EQ(hud.captions[1].words[0], RootCaption::kTextKind);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::engine

@@ -1,0 +1,209 @@
+// The desktop side of the missions: entering the missions menu with a human
+// team, preparing the chosen mission on the source worker, starting the
+// prepared mission as a local match, judging its result and saving the
+// progress it earned. Everything runs on the interface thread; the reads and
+// the save run as source-worker jobs whose late results are dropped by job
+// kind, request identity and mission.
+#include <algorithm>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "kx/base/overloaded.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/local_match.hpp"
+#include "kx/client/missions/mission_launch.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_factory.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/terrain_generation/generate.hpp"
+#include "kx/formats/team.hpp"
+
+namespace kx::client::desktop {
+namespace {
+
+namespace preparation = hotseat_match::preparation;
+
+bool at_menu_or_results(const shell::Shell& s) {
+    return s.page == shell::ShellPage::LocalPlay || s.page == shell::ShellPage::Results;
+}
+
+}  // namespace
+
+std::expected<void, std::string> DesktopShell::selected_mission_team(std::span<const std::uint8_t> record) {
+    if (record.size() < formats::kTeamRecordSize)
+        return std::unexpected(
+            fmt::format("Team record requires {} bytes; received {}.", formats::kTeamRecordSize, record.size()));
+    if (record.size() > formats::kTeamRecordSize)
+        return std::unexpected(
+            fmt::format("Team record has {} unexplained trailing bytes.", record.size() - formats::kTeamRecordSize));
+    if (record[kMissionSkillByte] != 0)
+        return std::unexpected(std::string("Missions require the selected human team."));
+    MissionTeam team;
+    std::copy(record.begin(), record.end(), team.record.begin());
+    return open_missions(team);
+}
+
+std::expected<void, std::string> DesktopShell::open_missions(const std::optional<MissionTeam>& record) {
+    if (shell.page != shell::ShellPage::Setup || !source_worker.idle() || match_preparation)
+        return std::unexpected(std::string("Return to idle Setup before opening Missions."));
+    std::optional<MissionMenu> library;
+    std::optional<std::size_t> adopted;
+    if (record && missions.loaded && missions.menu) {
+        library = *missions.menu;
+        auto found = adopt_mission_team(*library, record->record);
+        if (!found) return std::unexpected(std::move(found.error()));
+        adopted = *found;
+    }
+    std::optional<shell::Shell> snapshot;
+    if (record) snapshot = shell;
+    if (auto left = shell.back(); !left) return std::unexpected(shell::shell_error_string(left.error()));
+    mission_state.setup_snapshot = std::move(snapshot);
+    if (record && !missions.loaded)
+        missions.held_team = record->record;
+    else
+        missions.held_team.reset();
+    if (adopted) {
+        missions.menu = std::move(library);
+        missions.human_team = adopted;
+    } else if (record) {
+        missions.human_team.reset();
+    }
+    load_mission_libraries();
+    return {};
+}
+
+std::expected<void, std::string> DesktopShell::request_mission_preparation() {
+    if (!source_worker.idle() || !at_menu_or_results(shell))
+        return std::unexpected(std::string("Finish the current operation before preparing another mission."));
+    if (!data_directory) return std::unexpected(std::string("Choose your game-data folder in Settings first."));
+    auto mission = source::MissionId::make(mission_state.selected);
+    if (!mission) return std::unexpected(std::move(mission.error()));
+    if (mission_state.request_counter == std::numeric_limits<std::uint64_t>::max())
+        return std::unexpected(std::string("Mission request identity is exhausted."));
+    const std::uint64_t identity = mission_state.request_counter + 1;
+    if (auto started = source_worker.prepare_mission(data_directory, *mission, identity); !started)
+        return std::unexpected(std::move(started.error()));
+    source_worker.request_fingerprint = setup_fingerprint();
+    data_job_running = true;
+    mission_state.request_counter = identity;
+    requests.mission = MissionRequest::Prepare;
+    mission_state.requested_mission = mission->number();
+    mission_state.request_id = identity;
+    return {};
+}
+
+void DesktopShell::apply_mission_prepared(std::shared_ptr<const missions::MissionBundle> bundle) {
+    if (requests.mission != MissionRequest::Prepare) return;
+    requests.mission = MissionRequest::Idle;
+    requests.mission_waiting = false;
+    const bool start = std::exchange(mission_state.start_after_prepare, false);
+    if (!bundle || bundle->mission.number() != mission_state.requested_mission ||
+        bundle->request != mission_state.request_id || !missions.opened || !at_menu_or_results(shell))
+        return;
+    mission_state.prepared = std::move(bundle);
+    mission_notice = "Mission prepared. Start does not alter your saved ordinary setup.";
+    if (start)
+        if (auto started = start_prepared_mission(); !started) mission_notice = std::move(started.error());
+}
+
+std::expected<void, std::string> DesktopShell::start_prepared_mission() {
+    const auto refuse = [](std::string_view text) { return std::unexpected(std::string(text)); };
+    if (!source_worker.idle() || mission_state.pending_update)
+        return refuse("Finish saving progress before starting another mission.");
+    const std::shared_ptr<const missions::MissionBundle> bundle = mission_state.prepared;
+    if (!bundle) return refuse("Prepare the mission first.");
+    if (bundle->mission.number() != mission_state.selected)
+        return refuse("The mission choice changed. Prepare the selected mission first.");
+    if (!data_directory || bundle->folder != data_directory)
+        return refuse("The selected game-data folder changed. Prepare the mission again.");
+    if (!missions.menu || !missions.human_team || *missions.human_team >= missions.menu->teams.size())
+        return refuse("Choose a human team first.");
+    if (!bundle->landscape || !bundle->landscape->lnd) return refuse("The mission terrain has no complete landscape.");
+    if (active_match || match_preparation) return refuse("Return to setup before starting another match.");
+
+    auto setup = bundle->prepare_setup_from(shell, missions.menu->teams[*missions.human_team].record);
+    if (!setup) return std::unexpected(std::move(setup.error()));
+    auto inputs = mission_worker_inputs(*setup, *bundle, data_directory);
+    if (!inputs) return std::unexpected(std::move(inputs.error()));
+    if (!inputs->builder) inputs->builder = std::make_shared<preparation::EngineRuntimeBuilder>();
+    const preparation::MissionRetainedInputs retained =
+        preparation::MissionRetainedInputs::from(*inputs, setup->mission, mission_record(*setup));
+    auto launch =
+        preparation::NormalHotseatFactory{}.prepare_runtime_for_mission(*inputs, bundle->landscape->lnd, retained);
+    if (!launch) return std::unexpected(std::move(launch.error()));
+
+    shell::Shell started = setup->shell;
+    const preparation::StartIdentity& id = launch->identity;
+    auto match = started.start_match(shell::ResolvedStart{std::uint64_t{id.word} << 32 | id.tag, id.seed, id.seedless});
+    if (!match) return std::unexpected(std::move(match.error()));
+    shell = std::move(started);
+    active_match =
+        ActiveMatch{std::make_unique<LocalHotseatRuntime>(std::move(launch->runtime)), ++match_sessions, false};
+    mission_state.attempt =
+        missions::MissionAttempt{false, 0, bundle->identity, setup->human_team, match->session, setup->mission};
+    mission_state.last_outcome.reset();
+    mission_state.outcome_available = false;
+    mission_state.campaign_completed.reset();
+    mission_state.final_mission_won.reset();
+    mission_notice.clear();
+    return {};
+}
+
+void DesktopShell::accept_mission_result() {
+    if (!mission_state.attempt) return;
+    const auto& series = shell.state.series;
+    if (!series || series->rounds.empty()) {
+        mission_notice = "The accepted mission result is unavailable.";
+        return;
+    }
+    MissionState& m = mission_state;
+    const missions::Observation observed = m.attempt->observe(series->rounds.back(), m.progress);
+    std::optional<missions::MissionOutcome> outcome;
+    std::visit(base::Overloaded{
+                   [](const missions::NoChange&) {},
+                   [&](const std::string& error) { mission_notice = error; },
+                   [&](const missions::MissionWon& won) {
+                       const std::uint8_t mission = won.update.won_mission;
+                       m.pending_update = won.update;
+                       const auto next = static_cast<std::uint8_t>(std::min(m.run_counter + 1, 255));
+                       m.run_counter = next == mission ? next : 0;
+                       if (mission == source::kMissionCount) {
+                           m.campaign_completed = m.run_counter == source::kMissionCount;
+                           m.run_counter = 0;
+                           m.final_mission_won = true;
+                       } else {
+                           m.final_mission_won = false;
+                       }
+                       outcome = won;
+                   },
+                   [&](const missions::MissionNotCompleted& lost) {
+                       m.final_mission_won = false;
+                       outcome = lost;
+                   },
+               },
+               observed);
+    if (!outcome) return;
+    m.outcome_available = true;
+    m.last_outcome = std::move(outcome);
+    start_mission_progress_save();
+}
+
+void DesktopShell::start_mission_progress_save() {
+    if (!mission_state.pending_update) return;
+    auto store = open_mission_store(source::kProgressFileName, source::kProgressRecordBytes, std::nullopt);
+    if (!store) {
+        mission_state.save_status = "Mission progress storage is unavailable.";
+        return;
+    }
+    auto started = source_worker.save_mission_progress(std::move(*store), mission_state.pending_update->before,
+                                                       mission_state.pending_update->after);
+    if (!started) {
+        mission_state.save_status = fmt::format("Mission won. Progress was not saved: {}", started.error());
+        return;
+    }
+    data_job_running = true;
+    requests.mission = MissionRequest::SaveProgress;
+    mission_state.save_status = "Saving completed mission progress…";
+}
+
+}  // namespace kx::client::desktop

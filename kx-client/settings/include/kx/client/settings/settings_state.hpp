@@ -1,0 +1,74 @@
+// What the settings pages keep on the shell beside the values they edit: the
+// settings window's open page, the audio page's playback marks, the checks'
+// inputs and last results, the artwork section's marks and the modern
+// settings screen's menu state.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kx/client/settings/audio_settings.hpp"
+#include "kx/client/menu/menu_frame.hpp"
+#include "kx/ui/id.hpp"
+
+namespace kx::client::desktop {
+
+// The settings window's pages beyond the original game's own tabs.
+inline constexpr std::uint8_t kAudioLevelsTab = 3;
+inline constexpr std::uint8_t kDisplayTab = 4;
+inline constexpr std::uint8_t kMusicOrderTab = 5;
+inline constexpr std::uint8_t kDataTab = 6;
+
+// The last scene check that succeeded.
+struct SceneCheck {
+    std::string terrain;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    std::string archive;
+    std::string entry;
+    std::uint16_t frames = 0;
+    bool manual_walking = false;
+};
+
+struct SettingsState {
+    std::uint8_t window_page = kAudioLevelsTab;
+
+    // Audio playback from the settings pages.
+    bool user_pause = false;
+    bool match_pause = false;   // a running match holds effects and speech paused
+    bool device_retry = false;  // the frontend reopens the output in a later frame
+    std::optional<std::filesystem::path> device_retry_folder;
+    std::uint8_t preview_channel = 1;  // 0 music, 1 effects, 2 speech
+
+    std::string check_file_name;
+    std::optional<SceneCheck> last_scene_check;
+
+    // The preview keys' save result, beside the key notice.
+    std::string preview_keys_save_notice;
+
+    // The artwork import: started (or refused) for the current folder, and
+    // the Retry button's one-shot focus return after a Cancel.
+    bool artwork_attempted = false;
+    std::optional<ui::Id> artwork_return_focus;
+
+    // The CD order tab: a default order is offered.
+    bool cd_default_available = false;
+
+    // The modern settings screen's own menu state.
+    menu::MenuFocus menu_focus;
+    menu::MenuAnimations menu_animations;
+    std::vector<std::uint8_t> menu_cues;
+    std::optional<menu::MenuNotice> menu_notice;
+    // The values last applied with success, kept while a slider is heard
+    // ahead of its save.
+    std::optional<AudioSettings> audio_last_applied;
+    // The last speech line the audio page asked for, and when one last played.
+    std::optional<std::uint8_t> last_line_request;
+    std::optional<std::chrono::steady_clock::time_point> last_line_at;
+};
+
+}  // namespace kx::client::desktop

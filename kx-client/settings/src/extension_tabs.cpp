@@ -1,0 +1,202 @@
+// The settings window: selectors for the pages the original game did not
+// have and their bodies (the channel levels, the display and comfort
+// choices, the CD order buttons with the game music file pattern, and the
+// "Modern menus" choice above the language and data page), and the Settings
+// page that hosts either this window or the modern settings screen.
+#include <array>
+
+#include <fmt/format.h>
+
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/cue_audio/music_pattern.hpp"
+#include "kx/client/settings/settings_pages.hpp"
+#include "kx/platform/audio.hpp"
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/containers/scroll_area.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/ui.hpp"
+
+#include "kx/client/settings/settings_widgets.hpp"
+
+namespace kx::client::desktop {
+
+namespace {
+
+constexpr std::string_view kDefaultMusicPattern = "music/Track{NN}.ogg";
+
+struct ExtensionPage {
+    std::uint8_t number;
+    std::string_view name;
+};
+constexpr std::array<ExtensionPage, 4> kExtensionPages = {{
+    {kAudioLevelsTab, "Audio levels and device"},
+    {kDisplayTab, "Display size and framing"},
+    {kMusicOrderTab, "Music order tools"},
+    {kDataTab, "Data and controls"},
+}};
+
+bool output_usable(const DesktopShell& shell) {
+    return shell.audio_output == AudioOutputState::Ready || shell.audio_output == AudioOutputState::Suspended;
+}
+
+bool has_original_settings_dialogs(const DesktopShell& shell) {
+    if (!shell.menu_artwork || !shell.data_directory) return false;
+    for (std::uint16_t dialog : {2132, 2134, 2135, 2136}) {
+        if (!shell.menu_texts.dialogs.contains(dialog)) return false;
+    }
+    return true;
+}
+
+void audio_levels_tab(DesktopShell& shell, ui::Ui& ui) {
+    SettingsState& s = shell.settings;
+    const bool other_folder =
+        s.device_retry_folder && (!shell.data_folder || *s.device_retry_folder != *shell.data_folder);
+    if (other_folder || (!s.device_retry && !output_usable(shell))) s.device_retry_folder.reset();
+
+    settings::label(ui, "Channel levels");
+    settings::audio_channel_rows(shell, ui, false);
+    if (has_original_settings_dialogs(shell) && !output_usable(shell)) {
+        if (settings::button(ui, "Retry audio device").clicked && shell.data_folder) {
+            s.device_retry_folder = *shell.data_folder;
+            s.device_retry = true;
+            ui.ctx().request_repaint();
+        }
+    }
+    if (!shell.audio_notice.empty()) settings::label(ui, shell.audio_notice);
+    if (!shell.settings_notice.empty()) {
+        ui.ctx().edit_accessible_node(ui.id(), [&](ui::AccessNode& n) { n.description = shell.settings_notice; });
+    }
+}
+
+// The music file pattern: a candidate checked for track 2, saved, then put in force.
+void apply_music_candidate(DesktopShell& shell, const std::string& candidate) {
+    if (auto ok = check_music_pattern(candidate); !ok) {
+        shell.music_notice = fmt::format("{} The previous music files are retained.", ok.error());
+        return;
+    }
+    if (!shell.music_store || !shell.storage) {
+        shell.music_notice = "Music files apply for this run; user storage is unavailable.";
+    } else {
+        if (auto outside = check_outside_game_data(*shell.storage, shell.original_data_roots()); !outside) {
+            shell.music_notice = fmt::format("{} The previous music files are retained.", outside.error().text);
+            return;
+        }
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(candidate.data());
+        if (auto saved = shell.music_store->save({bytes, candidate.size()}); !saved) {
+            shell.music_notice = fmt::format("{} The previous music files are retained.", saved.error());
+            return;
+        }
+        shell.music_notice = "Music files saved.";
+    }
+    shell.music_pattern = candidate;
+    shell.applied_music_pattern = candidate;
+}
+
+void music_order_tab(DesktopShell& shell, ui::Ui& ui) {
+    settings::label(ui, "CD playback is unavailable. Checked tracks become the game music playlist.");
+    const bool editor = shell.cd_order.has_value();
+    std::optional<std::uint8_t> action;
+    settings::row(ui, [&](ui::Ui& row) {
+        struct CdButton {
+            std::string_view caption;
+            std::uint8_t code;
+            bool enabled;
+        };
+        const std::array<CdButton, 6> buttons = {{
+            {"Move up", 0, editor},
+            {"Move down", 1, editor},
+            {"Shuffle CD", 4, editor},
+            {"Default CD", 5, shell.settings.cd_default_available},
+            {"Apply CD order", 6, editor},
+            {"Cancel CD changes", 7, editor},
+        }};
+        for (const CdButton& b : buttons) {
+            if (settings::button(row, b.caption, b.enabled).clicked && b.enabled) action = b.code;
+        }
+    });
+    apply_cd_order_action(shell, action.has_value(), action.value_or(0));
+    if (!shell.cd_notice.empty()) settings::label(ui, shell.cd_notice);
+
+    ui.separator();
+    settings::label(ui, "Game music files (additional setting, not part of the original game)");
+    settings::label(ui,
+                    "The original game plays CD audio track N. This port plays the file below from the selected data "
+                    "folder instead; {NN} is the two-digit track number. A .flac file of the same name plays instead "
+                    "when present. A missing file stays silent.");
+    const ui::Response field = settings::text_field(ui, shell.music_pattern, "", 256, true);
+    ui.ctx().edit_accessible_node(field.id, [&](ui::AccessNode& n) {
+        n.label = "Game music file pattern";
+        n.value = shell.music_pattern;
+    });
+    std::optional<std::string> candidate;
+    settings::row(ui, [&](ui::Ui& row) {
+        if (settings::button(row, "Apply music files").clicked) candidate = shell.music_pattern;
+        if (settings::button(row, "Default music files").clicked) candidate = std::string(kDefaultMusicPattern);
+    });
+    if (candidate) apply_music_candidate(shell, *candidate);
+    if (!shell.music_notice.empty()) settings::label(ui, shell.music_notice);
+}
+
+void data_and_controls_tab(DesktopShell& shell, ui::Ui& ui) {
+    bool modern = shell.menu.modern_menus;
+    const ui::Response box = settings::checkbox(ui, modern, "Modern menus");
+    ui.ctx().edit_accessible_node(
+        box.id, [&](ui::AccessNode& n) { n.description = "Use the full-window menus instead of the original pages."; });
+    if (box.changed) {
+        shell.menu.modern_menus = modern;
+        shell.menu.preferences.classic = !modern;
+        shell.save_menu_preferences();
+    }
+    if (!shell.menu.status.empty()) settings::label(ui, shell.menu.status);
+    ui.separator();
+    language_settings_page(shell, ui);
+}
+
+}  // namespace
+
+void cd_music_settings_page(std::uint8_t tab, DesktopShell& shell, ui::Ui& ui) {
+    switch (tab) {
+        case kAudioLevelsTab: audio_levels_tab(shell, ui); break;
+        case kDisplayTab:
+            display_choices_section(shell, ui);
+            if (!shell.display_notice.empty()) settings::label(ui, shell.display_notice);
+            break;
+        case kMusicOrderTab: music_order_tab(shell, ui); break;
+        default: data_and_controls_tab(shell, ui); break;
+    }
+}
+
+void apply_cd_order_action(DesktopShell& shell, bool clicked, std::uint8_t action) {
+    if (clicked) shell.services->apply_cd_order_action(shell, action);
+}
+
+void original_settings_tabs(DesktopShell& shell, ui::Ui& ui) {
+    std::uint8_t& page = shell.settings.window_page;
+    const auto* shown = &kExtensionPages.back();
+    for (const ExtensionPage& p : kExtensionPages) {
+        if (p.number == page) shown = &p;
+    }
+    settings::row(ui, [&](ui::Ui& row) {
+        for (const ExtensionPage& p : kExtensionPages) {
+            const ui::Response r = settings::button(row, p.name, true, 154.0f);
+            ui::set_accessible_selected(row, r, &p == shown, true);
+            if (r.clicked) page = p.number;
+        }
+    });
+    settings::label(ui, fmt::format("{} — additional setting, not part of the original game", shown->name));
+    ui::ScrollArea::vertical().show(ui, [&](ui::Ui& body) { cd_music_settings_page(shown->number, shell, body); });
+}
+
+void settings_page(DesktopShell& shell, ui::Ui& ui) {
+    if (settings::button(ui, "Back").clicked) {
+        shell.go_back();
+        return;
+    }
+    if (shell.menu.modern_menus) {
+        modern_settings_screen(shell, ui);
+    } else {
+        original_settings_tabs(shell, ui);
+    }
+}
+
+}  // namespace kx::client::desktop

@@ -1,0 +1,203 @@
+// The result handlers the job dispatch hands over whole: the restored setup
+// profile (which may change the data folder first), the missions page's menu,
+// the scheme editor's loads that folder adoption forgets, the team pages'
+// helpers and the resource and scene preview helpers.
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "kx/assets/native.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/legacy_inspection/legacy_inspection.hpp"
+
+namespace kx::client::desktop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// `inner` lies inside `outer` (or is it), compared name by name.
+bool inside_by_components(const fs::path& inner, const fs::path& outer) {
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        if (o->empty()) continue;  // a trailing separator
+        if (i == inner.end() || *i != *o) return false;
+    }
+    return true;
+}
+
+bool same_by_components(const fs::path& a, const fs::path& b) {
+    return inside_by_components(a, b) && inside_by_components(b, a);
+}
+
+}  // namespace
+
+void DesktopShell::apply_restored_profile(const ui::Context& ctx, const UserProfile& profile,
+                                          const kx::client::shell::Shell& state,
+                                          std::shared_ptr<const assets::NativeDirectory> directory, bool migrated) {
+    constexpr std::string_view kInsideData =
+        "Profile storage must be outside original game data. Previous setup retained.";
+    if (!local_setup_shown()) {
+        data_notice = "Profile finished outside Setup. Previous setup retained.";
+        return;
+    }
+    if (profile.game_setup) {
+        if (auto parsed = preview::SetupImport::from_bytes(*profile.game_setup); !parsed) {
+            data_notice = parsed.error().to_string();
+            return;
+        }
+    }
+    auto store = user_storage_dir("User storage is unavailable. The setup profile was not restored.");
+    if (!store) {
+        data_notice = store.error();
+        return;
+    }
+    auto resolved_store = resolve_user_config_path(*store);
+    std::error_code ec;
+    const fs::path resolved_data = fs::canonical(fs::path(profile.data_folder), ec);
+    if (!resolved_store || ec || inside_by_components(*resolved_store, resolved_data)) {
+        data_notice = std::string(kInsideData);
+        return;
+    }
+
+    // Every check passed: the folder first, then the setup.
+    if (!data_folder || !same_by_components(*data_folder, fs::path(profile.data_folder))) {
+        const std::uint64_t files = directory ? source::indexed_file_count(*directory) : 0;
+        source::inspection::Index index{profile.data_folder, std::nullopt, directory, files};
+        apply_inspection(ctx, {source::SourcePoll::Kind::Finished, source::JobResult{source::Inspection{index}}});
+    }
+    data_directory = std::move(directory);
+    shell = state;
+    saved_game_setup = profile.game_setup;
+    game_setup_label = profile.game_setup ? "Saved applied GAME setup restored." : "";
+    adopt_team_slots(profile.team_selection);
+    shell.seed_text = profile.seed;
+    shell.notes = profile.notes;
+    restore_profile_texts(profile);
+    setup_byte_option = profile.setup_mode;
+    setup_percentage = static_cast<float>(profile.scale / 100.0);
+    setup_choices = profile.choices;
+    retained_weapons.reset();
+    options_label = "Saved option scheme restored.";
+    teams_label = "Saved team pool and selection restored.";
+    weapons_label = "Saved applied weapon scheme restored.";
+    data_notice = migrated ? "Older setup migrated in memory. Save to commit the current format."
+                           : "Saved setup profile restored. Original files remain unchanged.";
+}
+
+void DesktopShell::apply_mission_menu(const MissionMenu& menu) {
+    if (requests.mission != MissionRequest::Menu) return;
+    requests.mission = MissionRequest::Idle;
+    requests.mission_waiting = false;
+    missions.menu = menu;
+    missions.loaded = true;
+
+    std::string status;
+    missions.human_team.reset();
+    if (missions.held_team) {
+        auto adopted = adopt_mission_team(*missions.menu, *missions.held_team);
+        if (!adopted) {
+            status = std::move(adopted.error());
+        } else {
+            missions.held_team.reset();
+            missions.human_team = *adopted;
+        }
+    } else {
+        auto it = std::find_if(menu.teams.begin(), menu.teams.end(),
+                               [](const MissionTeam& t) { return t.record[kMissionTeamFlagByte] == 0; });
+        if (it != menu.teams.end()) missions.human_team = static_cast<std::size_t>(it - menu.teams.begin());
+        missions.held_team.reset();
+    }
+    mission_state.progress = menu.progress;
+    mission_state.selected = 1;
+    // A won mission whose progress is already stored needs no save.
+    if (mission_state.pending_update && mission_state.pending_update->after == menu.progress)
+        mission_state.pending_update.reset();
+
+    if (missions.pending_choice) {
+        const MissionSelection& choice = *missions.pending_choice;
+        const bool expressed = choice.selection_mode ? menu.selection && *menu.selection == choice : !menu.selection;
+        if (expressed) missions.pending_choice.reset();
+    }
+    mission_notice = status;
+}
+
+void DesktopShell::apply_saved_mission_progress(const source::MissionProgress& progress) {
+    if (requests.mission != MissionRequest::SaveProgress) return;
+    requests.mission = MissionRequest::Idle;
+    requests.mission_waiting = false;
+    if (missions.menu) missions.menu->progress = progress;
+    // Another progress than the won one leaves the update pending for a retry.
+    if (!mission_state.pending_update || mission_state.pending_update->after != progress) return;
+    mission_state.pending_update.reset();
+    mission_state.progress = progress;
+    mission_notice = "Mission progress saved.";
+}
+
+std::expected<std::size_t, std::string> adopt_mission_team(
+    MissionMenu& menu, const std::array<std::uint8_t, formats::kTeamRecordSize>& record) {
+    const auto same =
+        std::find_if(menu.teams.begin(), menu.teams.end(), [&](const MissionTeam& t) { return t.record == record; });
+    if (same != menu.teams.end()) return static_cast<std::size_t>(same - menu.teams.begin());
+    if (record[kMissionSkillByte] != 0)
+        return std::unexpected(std::string("Missions require the selected human team."));
+    if (!menu.library.insert(record))
+        return std::unexpected(std::string("The selected mission team could not be adopted."));
+    menu.teams.push_back(MissionTeam{record});
+    return menu.teams.size() - 1;
+}
+
+void DesktopShell::forget_scheme_loads() {
+    SchemeEditorState& s = editors.scheme;
+    s.loaded_options.reset();
+    s.pending_options.reset();
+    s.pending_weapons.reset();
+    s.pending_option_name.reset();
+    s.pending_weapon_name.reset();
+    s.option_load_wait = s.weapon_load_wait = s.option_save_wait = s.weapon_save_wait = false;
+    s.mode = kSchemeModeIdle;
+}
+
+void DesktopShell::import_team_pool_into_editor(std::span<const std::uint8_t> pool) {
+    if (auto status = services->import_team_pool(*this, pool)) editors.team.notice = std::move(*status);
+}
+
+void DesktopShell::reset_team_form() {
+    TeamEditorState& t = editors.team;
+    t.open_row.reset();
+    t.form.reset();
+    t.form_number = 50;
+}
+
+std::optional<std::string> DesktopShell::apply_team_form() {
+    TeamEditorState& t = editors.team;
+    if (!t.form_editing || !t.form || !t.edited_index) return std::nullopt;
+    return services->apply_team_record(*this, *t.edited_index, t.form->record);
+}
+
+void DesktopShell::release_preview_cache_slot() {
+    if (preview_slot.busy) return;
+    preview_slot.file.reset();
+}
+
+bool indexed_preview_unchanged(const std::optional<source::IndexedPreviewState>& a,
+                               const std::optional<source::IndexedPreviewState>& b) {
+    return a && b && *a == *b;
+}
+
+ui::TextureOptions resource_preview_texture_options(const ViewerCamera& camera, bool preview_flag) {
+    if (!camera.has_image()) return preview_flag ? kFractionalScaleOptions : kDefaultPreviewOptions;
+    if (!camera.fractional_zoom) return kWholeScaleOptions;
+    double scale = camera.scale;
+    if (camera.mode == ViewerCamera::Mode::Fit) {
+        const double fit = std::min(double{camera.viewport_width} / camera.image_width,
+                                    double{camera.viewport_height} / camera.image_height);
+        scale = std::min(fit * camera.zoom, camera.wide_range ? 255.0 : 16.0) * camera.pixel_factor;
+    }
+    const bool fractional = scale < 1.0 || scale - std::floor(scale) >= 1e-6;
+    return fractional ? kFractionalScaleOptions : kWholeScaleOptions;
+}
+
+}  // namespace kx::client::desktop

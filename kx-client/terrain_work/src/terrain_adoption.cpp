@@ -1,0 +1,134 @@
+// Apply puts the editor's complete terrain into the setup in two steps: the
+// adoption job reads the match resources for that exact landscape, and its
+// result, if it still answers the pending adoption, replaces the setup's
+// terrain. The previous terrain, choices and frontend random state stay until
+// that second step succeeds.
+#include <fmt/format.h>
+
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/terrain_generation/preview.hpp"
+#include "kx/client/terrain_generation/generate.hpp"
+
+namespace kx::client::desktop {
+
+namespace {
+
+using Kind = TerrainOperationKind;
+using kx::client::shell::EditorKind;
+
+constexpr std::string_view kOpenEditorText = "Finish loading and open the Setup terrain editor before applying.";
+
+}  // namespace
+
+void DesktopShell::apply_terrain_to_setup(std::uint32_t random_changed, std::uint32_t random_state) {
+    TerrainWork& t = terrain;
+    if (!source_worker.idle()) {  // the running job's request stays the editor's
+        t.status = std::string(kTerrainBusyText);
+        return;
+    }
+    auto refuse = [&](std::string text) {
+        t.editor.clear_request();
+        t.status = std::move(text);
+    };
+    if (!t.editor.document || !t.editor.document->landscape) return refuse(std::string(kNoTerrainText));
+    if (t.editor.document->unrendered_edits)
+        return refuse("Update the edited terrain preview before applying or saving.");
+    TerrainBytes landscape = t.editor.document->landscape;
+    TerrainDocument copy = *t.editor.document;
+    if (!data_directory) return refuse(std::string(kNoFolderText));
+    TerrainRequestContext request{{}, data_directory, data_folder};
+    auto key = t.editor.begin_generation();
+    if (!key) return refuse(key.error());
+    request.key = *key;
+    if (auto begun = begin_terrain_adoption(key->identity, std::move(landscape)); !begun) return refuse(begun.error());
+    TerrainOperation op;
+    op.kind = Kind::Adoption;
+    op.request = std::move(request);
+    op.random_changed = random_changed;
+    op.random_state = random_state;
+    op.document = std::move(copy);
+    t.operation = std::move(op);
+    t.status = "Preparing terrain for Setup… Previous terrain remains selected until preparation succeeds.";
+}
+
+std::expected<void, std::string> DesktopShell::begin_terrain_adoption(std::uint64_t identity, TerrainBytes landscape) {
+    const bool setup_editor = shell.page == ShellPage::SetupEditor && shell.editor_kind == EditorKind::Terrain;
+    if ((!setup_editor && !setup_regenerating()) || !source_worker.idle() || match_preparation)
+        return std::unexpected(std::string(kOpenEditorText));
+    if (!data_directory) return std::unexpected(std::string(kNoFolderText));
+    source::TerrainAdoptionRequest request{std::string(kAdoptedLandscapePath), terrain.resource_path,
+                                           std::move(landscape), identity};
+    if (auto started = source_worker.prepare_terrain_adoption(data_directory, std::move(request), match_resources);
+        !started)
+        return std::unexpected(started.error());
+    source_worker.request_fingerprint = setup_fingerprint();
+    data_job_running = true;
+    return {};
+}
+
+std::expected<void, std::string> DesktopShell::finish_terrain_adoption(
+    const ui::Context& ctx, const source::inspection::TerrainAdoption& result) {
+    const bool setup_editor = shell.page == ShellPage::SetupEditor && shell.editor_kind == EditorKind::Terrain;
+    if ((!setup_editor && !setup_regenerating()) || !source_worker.idle() || match_preparation)
+        return std::unexpected(std::string(kOpenEditorText));
+    if (!data_directory) return std::unexpected(std::string(kNoFolderText));
+    if (result.landscape_path != kAdoptedLandscapePath || result.resource_path != terrain.resource_path)
+        return std::unexpected(
+            std::string("Terrain resource selection changed during preparation. Previous selection retained."));
+    // The preview the setup will show must fit the display before anything changes.
+    if (terrain.pending_preview && terrain.pending_preview->result &&
+        terrain.pending_preview->result->preview.picture) {
+        const preview::Picture& picture = *terrain.pending_preview->result->preview.picture;
+        const std::uint64_t limit = texture_size_limit(ctx);
+        if (picture.width > limit || picture.height > limit)
+            return std::unexpected(
+                std::string("Terrain loaded, but this display cannot show its preview size. Previous Setup retained."));
+    }
+    if (auto replaced = replace_match_engine(result.landscape_path, result.landscape); !replaced) return replaced;
+    terrain.setup_resources = result.resources;
+    terrain.status = "Terrain applied. Other setup choices retained.";
+    return {};
+}
+
+void DesktopShell::apply_adoption_result(const ui::Context& ctx, const source::inspection::TerrainAdoption& result) {
+    TerrainWork& t = terrain;
+    const TerrainOperation& op = t.operation;
+    const bool answers =
+        terrain_result_page() && op.kind == Kind::Adoption && result.request == op.request.key.identity &&
+        t.editor.answers(op.request.key) && t.editor.document && op.document && *t.editor.document == *op.document &&
+        terrain_folder_matches(op.request) && result.landscape && result.landscape == op.document->landscape;
+    if (!answers) return;
+
+    const bool setup_mode = setup_regenerating();
+    TerrainOperation taken = std::exchange(t.operation, {});
+    t.editor.clear_request();
+    if (auto finished = finish_terrain_adoption(ctx, result); !finished) {
+        t.setup_regeneration = false;
+        t.pending_choices.reset();
+        t.pending_preview.reset();
+        if (setup_mode) data_notice = finished.error();
+        t.status = finished.error();
+        return;
+    }
+    t.adopted = std::move(taken.document);
+    t.adopted_folder = data_folder;
+    if (taken.random_changed) t.random_state = taken.random_state;
+    if (t.pending_choices) t.choices = std::exchange(t.pending_choices, std::nullopt);
+    if (setup_mode) {
+        services->refresh_terrain_drafts(*this);
+        if (auto held = std::exchange(t.pending_preview, std::nullopt); held && held->result) {
+            const auto& picture = held->result->preview.picture;
+            if (auto installed = install_terrain_preview(ctx, picture ? &*picture : nullptr, held->result->identity,
+                                                         kPreviewComplete);
+                !installed)
+                t.status = installed.error();
+        }
+        t.setup_terrain_focus = true;
+    } else {
+        t.hub_focus = static_cast<std::uint8_t>(EditorKind::Terrain);
+    }
+    t.setup_regeneration = false;
+    t.panel.focus_request.reset();
+}
+
+}  // namespace kx::client::desktop

@@ -1,0 +1,138 @@
+// The terrain pages' preview texture, refused when the display cannot show
+// its size and never uploaded twice for the same picture, and the variation
+// chooser's two jobs: the selected outer card rendered as the new complete
+// terrain, then a replacement variation's thumbnail for that card.
+#include <fmt/format.h>
+
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/terrain_generation/preview.hpp"
+#include "kx/client/terrain_generation/generate.hpp"
+#include "kx/ui/context.hpp"
+
+namespace kx::client::desktop {
+
+namespace {
+
+namespace tg = terrain_generation;
+
+constexpr std::size_t kThumbnailBytes = std::size_t{kThumbnailWidth} * kThumbnailHeight * 4;  // 37,120
+
+}  // namespace
+
+std::expected<void, std::string> DesktopShell::install_terrain_preview(const ui::Context& ctx,
+                                                                       const preview::Picture* picture,
+                                                                       const base::Sha256Digest& identity,
+                                                                       std::uint64_t kind) {
+    InstalledTerrainPreview& shown = terrain.preview;
+    auto clear = [&](std::string_view text) -> std::expected<void, std::string> {
+        shown.texture.reset();
+        shown.installed = false;
+        shown.landscape.reset();
+        return std::unexpected(std::string(text));
+    };
+    // A picture whose bytes do not fill its size is no picture at all.
+    if (!picture || picture->pixels.size() != std::size_t{picture->width} * picture->height * 4)
+        return clear("Terrain loaded, but its visual preview is unavailable. Previous Setup retained.");
+    const std::uint64_t limit = texture_size_limit(ctx);
+    if (picture->width > limit || picture->height > limit)
+        return clear("Terrain loaded, but this display cannot show its preview size. Previous Setup retained.");
+
+    shown.kind = kind;
+    shown.revision = terrain.editor.revision;
+    const bool complete = (kind & 0xff) == kPreviewComplete;
+    shown.landscape = complete && terrain.editor.document ? terrain.editor.document->landscape : nullptr;
+    if (shown.installed && shown.identity == identity && shown.texture) return {};
+
+    const ui::TextureOptions options =
+        frontend_picture_flag ? ui::TextureOptions::linear() : ui::TextureOptions::nearest();
+    shown.texture = ctx.add_named_texture(
+        std::string(kPreviewTextureName),
+        ui::ColorImage::from_rgba_unmultiplied({picture->width, picture->height}, picture->pixels), options);
+    shown.installed = true;
+    shown.identity = identity;
+    return {};
+}
+
+void DesktopShell::finish_variation_generation(const ui::Context& ctx,
+                                               const source::inspection::TerrainGenerated& result) {
+    const tg::GeneratedTerrain& g = *result.terrain;
+    TerrainOperation op = std::exchange(terrain.operation, {});
+    const std::shared_ptr<VariationRequest> request = op.variations;
+    if (!request || g.request_id != request->request.key.identity) {
+        terrain.operation = std::move(op);
+        return;
+    }
+    if (!boxed_request_answers(request->request)) return;
+    if (!request->stored) {  // phase one: the selected card as a complete terrain
+        if (!g.lnd) return fail_terrain_variations("The selected variation did not produce a complete landscape.");
+        request->stored = result.terrain;
+        if (request->replacement_mask)  // its thumbnail was rendered in advance
+            return finish_variation_selection(ctx, *request, request->replacement_texture, nullptr);
+        auto started = source_worker.generate_terrain(
+            request->request.folder,
+            generation_request(request->replacement_draft, kThumbnailRender, request->request.key.identity));
+        if (!started) return fail_terrain_variations(started.error());
+        source_worker.request_fingerprint = setup_fingerprint();
+        data_job_running = true;
+        terrain.operation = std::move(op);
+        return;
+    }
+    // Phase two: the replacement's thumbnail.
+    if (!g.output || g.output->kind != kThumbnailRender)
+        return fail_terrain_variations("The replacement variation did not produce a thumbnail.");
+    auto mask = std::make_shared<const terrain::MonoImage>(g.output->collision);
+    if (!g.preview.picture) return fail_terrain_variations("The replacement variation has no preview image.");
+    const preview::Picture& picture = *g.preview.picture;
+    const std::uint64_t limit = texture_size_limit(ctx);
+    if (picture.width != kThumbnailWidth || picture.height != kThumbnailHeight ||
+        picture.pixels.size() != kThumbnailBytes || picture.width > limit || picture.height > limit)
+        return fail_terrain_variations("This display cannot show the replacement terrain thumbnail.");
+    ui::TextureHandle texture = ctx.add_named_texture(
+        fmt::format("terrain-variation-{}-{}", request->request.key.identity, request->selected),
+        ui::ColorImage::from_rgba_unmultiplied({picture.width, picture.height}, picture.pixels), ui::TextureOptions{});
+    finish_variation_selection(ctx, *request, std::move(texture), std::move(mask));
+}
+
+void DesktopShell::finish_variation_selection(const ui::Context& ctx, VariationRequest& request,
+                                              std::optional<ui::TextureHandle> texture, terrain::SharedMonoImage mask) {
+    const std::shared_ptr<const tg::GeneratedTerrain> stored = std::exchange(request.stored, nullptr);
+    if (!stored || !stored->lnd) return;
+    if (!stored->output || !stored->output->shape)
+        return fail_terrain_variations("The selected variation has no editable source geometry.");
+    auto accepted = terrain.editor.complete_render_with_preference(
+        request.request.key, stored->lnd, request.selected_draft, stored->output, true, request.preference);
+    if (!accepted) return fail_terrain_variations(accepted.error());
+    if (!*accepted) return;
+
+    if (terrain.choices && request.selected < terrain.choices->cards.size()) {
+        auto& cards = terrain.choices->cards;
+        ChooserCard& centre = cards[0];
+        ChooserCard& chosen = cards[request.selected];
+        centre.mask = chosen.mask;
+        if (mask) chosen.mask = std::move(mask);
+        centre.draft = request.selected_draft;
+        centre.texture = request.selected_texture;
+        chosen.draft = request.replacement_draft;
+        chosen.texture = std::move(texture);
+        for (std::size_t i = 1; i < cards.size(); ++i) {
+            cards[i].draft.settings.theme = centre.draft.settings.theme;
+            cards[i].draft.settings.water = centre.draft.settings.water;
+        }
+    }
+    terrain.random_state = request.random_state;
+    editors.terrain.family_changed = true;
+    services->refresh_terrain_drafts(*this);
+    const auto& picture = stored->preview.picture;
+    auto installed = install_terrain_preview(ctx, picture ? &*picture : nullptr, stored->identity, kPreviewComplete);
+    terrain.status = installed ? std::string(
+                                     "Variation selected. The chosen outer card has been regenerated; Apply "
+                                     "selects the complete landscape for Setup.")
+                               : installed.error();
+}
+
+void DesktopShell::fail_terrain_variations(std::string_view text) {
+    terrain.editor.clear_request();
+    terrain.status = fmt::format("{} Previous terrain and variations retained.", text);
+}
+
+}  // namespace kx::client::desktop

@@ -1,0 +1,795 @@
+// Terrain results reaching the desktop shell: the staleness rule, imports,
+// generations with their follow-ups and the save, adoption into the setup,
+// the preview texture and the variation chooser, and what a failed terrain
+// job leaves behind. Jobs are started on a spawner the test holds, so a
+// started job is visible and never runs unless the test runs it.
+#include "kx/client/terrain_work/terrain_work.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kx/assets/native.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/terrain_generation/preview.hpp"
+#include "kx/client/terrain_generation/generate.hpp"
+#include "kx/client/terrain_generation/start_library.hpp"
+#include "kx/client/terrain_generation/terrain_import.hpp"
+#include "kx/testkit/temp_dir.hpp"
+#include "kx/ui/context.hpp"
+
+#include "manual_spawner.hpp"
+#include "shell_fakes.hpp"
+
+namespace kx::client::desktop {
+namespace {
+
+namespace tg = terrain_generation;
+namespace ins = source::inspection;
+using Kind = TerrainOperationKind;
+using kx::client::shell::EditorKind;
+using source::SourcePoll;
+
+constexpr std::string_view kStale = "untouched";
+
+terrain::MonoImage blank(std::uint16_t w, std::uint16_t h) {
+    return *terrain::MonoImage::create(w, h, std::vector<std::uint8_t>(terrain::MonoImage::stride_of(w) * h, 0));
+}
+
+preview::Picture picture(std::uint16_t w, std::uint16_t h, std::size_t bytes) {
+    return preview::Picture{std::vector<std::uint8_t>(bytes, 0x7f), "", w, h};
+}
+preview::Picture picture(std::uint16_t w, std::uint16_t h) { return picture(w, h, std::size_t{w} * h * 4); }
+
+base::Sha256Digest digest(std::uint8_t b) {
+    base::Sha256Digest d{};
+    d.fill(b);
+    return d;
+}
+
+struct Render {
+    std::uint64_t id = 0;
+    bool complete = true;
+    bool geometry = true;
+    std::int32_t kind = 0;
+    std::uint16_t width = 8;  // the preview's size
+    std::uint16_t height = 4;
+    std::uint8_t identity = 1;
+    bool has_preview = true;
+    std::size_t bytes = 0;  // 0: width x height x 4
+};
+
+std::shared_ptr<const tg::GeneratedTerrain> generated(const Render& r) {
+    auto g = std::make_shared<tg::GeneratedTerrain>();
+    g->request_id = r.id;
+    terrain::Output out{{}, blank(160, 58), blank(8, 8), blank(8, 8), {}, {}, {}, 0x11223344, 0, 0, {}, {}, r.kind, 7};
+    if (r.geometry) out.shape = blank(8, 8);
+    g->output = std::make_shared<const terrain::Output>(std::move(out));
+    if (r.complete) g->lnd = std::make_shared<const std::vector<std::uint8_t>>(64, std::uint8_t{9});
+    if (r.has_preview) g->preview.picture = r.bytes ? picture(r.width, r.height, r.bytes) : picture(r.width, r.height);
+    g->identity = digest(r.identity);
+    return g;
+}
+
+ins::TerrainGenerated generation(const Render& r) { return ins::TerrainGenerated{generated(r)}; }
+
+TerrainStartLibrary five_choices() {
+    auto choices = std::make_shared<std::array<tg::StartTerrainChoice, 5>>();
+    for (auto& c : *choices) {
+        c.theme_directory = "Data/LEVEL/HELL";
+        c.water_directory = "Data/Water/Blue";
+    }
+    return choices;
+}
+
+ins::TerrainImported library_import(std::uint64_t id, std::uint8_t source = 5) {
+    auto r = std::make_shared<tg::StartLibraryResult>();
+    r->choices = five_choices();
+    r->tag = id;
+    r->digest = digest(source);
+    return ins::TerrainImported{std::shared_ptr<const tg::StartLibraryResult>(r)};
+}
+
+ins::TerrainImported landscape_import(std::uint64_t id) {
+    auto terrain = std::make_shared<tg::ImportedTerrain>();
+    terrain->lnd = std::make_shared<const std::vector<std::uint8_t>>(32, std::uint8_t{3});
+    terrain->preview.picture = picture(4, 4);
+    terrain->theme_directory = "Data/LEVEL/HELL";
+    terrain->complete = true;
+    auto r = std::make_shared<tg::ImportedTerrainResult>();
+    r->terrain = terrain;
+    r->tag = id;
+    r->digest = digest(8);
+    return ins::TerrainImported{std::shared_ptr<const tg::ImportedTerrainResult>(r)};
+}
+
+// The terrain pages as far as the results reach them, recorded.
+struct FakePages final : TerrainPages {
+    int previews = 0;
+    int chooser_steps = 0;
+    std::optional<std::string> preview_error;
+    std::optional<std::size_t> encoded_size;
+    [[nodiscard]] std::expected<ChoicePreviews, std::string> choice_preview(
+        DesktopShell&, const ui::Context&, const std::optional<std::filesystem::path>& folder,
+        const base::Sha256Digest& source, const TerrainStartLibrary&) override {
+        ++previews;
+        if (preview_error) return std::unexpected(*preview_error);
+        ChoicePreviews out;
+        out.cards.folder_path = folder;
+        out.cards.source = source;
+        for (std::size_t i = 0; i < 5; ++i) {
+            out.cards.cards[i].draft.settings.theme = fmt::format("Data/LEVEL/T{}", i);
+            out.cards.cards[i].draft.settings.water = "Data/Water/Blue";
+        }
+        out.starting = out.cards.cards[0].draft;
+        out.starting.preference = 6;
+        return out;
+    }
+    void run_terrain_chooser_step(DesktopShell&) override { ++chooser_steps; }
+    TerrainDraft regenerated_with_preference(const TerrainDraft& draft, std::uint32_t, std::uint8_t,
+                                             std::uint32_t& state) override {
+        state += 100;
+        TerrainDraft out = draft;
+        out.settings.shape = state;
+        return out;
+    }
+    [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_terrain(
+        const TerrainDocument&) override {
+        if (!encoded_size) return std::unexpected(std::string("codec refused"));
+        return std::vector<std::uint8_t>(*encoded_size, 1);
+    }
+};
+
+struct Fixture {
+    testkit::TempDir dir;
+    testing::Rig rig;
+    source::worker_testing::ManualSpawner spawner;
+    ui::Context ctx;
+    std::unique_ptr<DesktopShell> shell;
+    std::shared_ptr<FakePages> pages = std::make_shared<FakePages>();
+
+    Fixture() {
+        dir.mkdir("storage");
+        dir.mkdir("data");
+        ShellEnvironment env = rig.environment(dir.path() / "storage", std::nullopt, std::nullopt);
+        env.spawner = spawner.spawner();
+        shell = std::make_unique<DesktopShell>(std::nullopt, std::move(env));
+        shell->terrain_pages = pages;
+        switch_folder("data");
+        shell->terrain.status = kStale;
+        shell->data_notice = kStale;
+    }
+    void switch_folder(std::string_view name) {
+        dir.mkdir(name);
+        auto opened = assets::NativeDirectory::open(dir / name, assets::kSourceWorkerLimits);
+        ASSERT_TRUE(opened);
+        shell->data_directory = *opened;
+        shell->data_folder = dir / name;
+    }
+    void to_editor() {
+        ASSERT_TRUE(shell->shell.enter(0));
+        ASSERT_TRUE(shell->shell.hotseat());
+        ASSERT_TRUE(shell->shell.open_editor(EditorKind::Terrain));
+    }
+    void to_setup_regenerating() {
+        ASSERT_TRUE(shell->shell.enter(0));
+        ASSERT_TRUE(shell->shell.hotseat());
+        shell->terrain.setup_regeneration = true;
+    }
+    TerrainEditor& editor() { return shell->terrain.editor; }
+    TerrainOperation& operation() { return shell->terrain.operation; }
+    // A pending operation as its starter leaves it, against the current folder.
+    TerrainRequestKey pend(Kind kind) {
+        auto key = editor().begin_generation();
+        EXPECT_TRUE(key);
+        TerrainOperation op;
+        op.kind = kind;
+        op.request = {*key, shell->data_directory, shell->data_folder};
+        operation() = std::move(op);
+        return *key;
+    }
+    // The editor's complete document, as an accepted render leaves it.
+    void with_document() {
+        editor().document = TerrainDocument{{}, std::make_shared<const std::vector<std::uint8_t>>(16, 2), {}, false};
+    }
+    void finish(ins::TerrainGenerated g) {
+        shell->apply_inspection(ctx, {SourcePoll::Kind::Finished, source::Inspection{std::move(g)}});
+    }
+    void finish(ins::TerrainImported i) {
+        shell->apply_inspection(ctx, {SourcePoll::Kind::Finished, source::Inspection{std::move(i)}});
+    }
+    void finish(ins::TerrainAdoption a) {
+        shell->apply_inspection(ctx, {SourcePoll::Kind::Finished, source::Inspection{std::move(a)}});
+    }
+    std::size_t started() const { return spawner.bodies->size(); }
+    // Runs the started jobs and takes their results unapplied: the worker is idle again.
+    void settle() {
+        while (!spawner.bodies->empty()) spawner.run_next();
+        (void)shell->source_worker.poll();
+    }
+};
+
+// The staleness rule for a generation, one field at a time: a result that
+// fails page, kind, identity or revision is dropped with the operation left
+// pending; one that fails the folder ends the operation with its sentence.
+TEST(TerrainStaleness, EachFieldOfTheRuleAloneMakesAGenerationStale) {
+    enum class Ends : std::uint8_t { Applied, Dropped, SourceChanged };
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&, std::uint64_t& id)> vary;
+        Ends ends;
+    };
+    const std::vector<Case> cases = {
+        {"nothing varied", [](Fixture&, std::uint64_t&) {}, Ends::Applied},
+        {"page", [](Fixture& f, std::uint64_t&) { ASSERT_TRUE(f.shell->shell.back()); }, Ends::Dropped},
+        {"kind", [](Fixture& f, std::uint64_t&) { f.operation().kind = Kind::EditorImport; }, Ends::Dropped},
+        {"identity", [](Fixture&, std::uint64_t& id) { ++id; }, Ends::Dropped},
+        {"revision", [](Fixture& f, std::uint64_t&) { f.editor().edit_drawing(); }, Ends::Dropped},
+        {"folder path", [](Fixture& f, std::uint64_t&) { f.shell->data_folder = f.dir / "elsewhere"; },
+         Ends::SourceChanged},
+        {"folder index",
+         [](Fixture& f, std::uint64_t&) {
+             auto again = assets::NativeDirectory::open(f.dir / "data", assets::kSourceWorkerLimits);
+             f.shell->data_directory = *again;  // an equal index, not the same one
+         },
+         Ends::SourceChanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.to_editor();
+        std::uint64_t id = f.pend(Kind::Generation).identity;
+        f.shell->terrain.preview.texture = f.ctx.add_named_texture("old", ui::ColorImage({1, 1}, {}), {});
+        f.operation().random_changed = 1;
+        f.operation().random_state = 77;
+        c.vary(f, id);
+        f.finish(generation({id}));
+        switch (c.ends) {
+            case Ends::Applied:
+                EXPECT_TRUE(f.editor().document);
+                EXPECT_TRUE(f.operation().empty());
+                EXPECT_EQ(f.shell->terrain.random_state, 77u);
+                EXPECT_EQ(f.shell->terrain.status,
+                          "Terrain preview ready. Apply uses these exact complete landscape bytes.");
+                break;
+            case Ends::Dropped:
+                EXPECT_FALSE(f.editor().document);
+                EXPECT_FALSE(f.operation().empty());
+                EXPECT_EQ(f.shell->terrain.status, kStale);
+                break;
+            case Ends::SourceChanged:
+                EXPECT_FALSE(f.editor().document);
+                EXPECT_TRUE(f.operation().empty());
+                EXPECT_FALSE(f.editor().pending);
+                EXPECT_EQ(f.shell->terrain.status,
+                          "The terrain source changed. Previous terrain and frontend random state retained.");
+                EXPECT_EQ(f.shell->terrain.preview.texture->size(), (ui::ImageSize{1, 1}));  // the old preview stays
+                break;
+        }
+        if (c.ends != Ends::Applied) {
+            EXPECT_EQ(f.shell->terrain.random_state, 0u);
+        }
+    }
+}
+
+TEST(TerrainImports, EditorImportsInstallChoicesOrALandscapeAndDropStaleResults) {
+    Fixture f;
+    f.to_editor();
+    // A brush stroke while the import runs: the result is dropped, the stroke kept.
+    f.with_document();
+    auto key = f.pend(Kind::EditorImport);
+    f.editor().edit_drawing();
+    f.finish(landscape_import(key.identity));
+    EXPECT_TRUE(f.editor().document->unrendered_edits);
+    EXPECT_EQ(f.operation().kind, Kind::EditorImport);
+
+    // A result for n after request n+1 started is dropped; n+1 stays pending.
+    const auto old = f.pend(Kind::EditorImport).identity;
+    const auto newer = f.pend(Kind::EditorImport);
+    f.finish(library_import(old));
+    EXPECT_EQ(f.operation().request.key, newer);
+    EXPECT_EQ(f.pages->previews, 0);
+
+    f.finish(library_import(newer.identity));
+    EXPECT_EQ(f.shell->terrain.status,
+              "Five original terrain choices loaded. Choose one to prepare a complete "
+              "landscape; Setup remains unchanged.");
+    EXPECT_TRUE(f.shell->terrain.choices);
+    EXPECT_TRUE(f.shell->editors.terrain.family_changed);
+    EXPECT_FALSE(f.editor().pending);
+
+    // The same library again from the same folder keeps the installed choices,
+    // and a pending chooser continuation runs the chooser step once.
+    f.shell->terrain.choices->cards[2].draft.settings.theme = "kept";
+    f.shell->terrain.panel.chooser_continuation = true;
+    f.finish(library_import(f.pend(Kind::EditorImport).identity));
+    EXPECT_EQ(f.pages->previews, 1);
+    EXPECT_EQ(f.shell->terrain.choices->cards[2].draft.settings.theme, "kept");
+    EXPECT_EQ(f.shell->terrain.status,
+              "Five original terrain choices loaded. Choose one to prepare a complete "
+              "landscape; Setup remains unchanged.");
+    EXPECT_EQ(f.pages->chooser_steps, 1);
+    EXPECT_FALSE(f.shell->terrain.panel.chooser_continuation);
+    // From another folder it is built again.
+    f.switch_folder("other");
+    f.finish(library_import(f.pend(Kind::EditorImport).identity));
+    EXPECT_EQ(f.pages->previews, 2);
+    EXPECT_EQ(f.shell->terrain.choices->cards[2].draft.settings.theme, "Data/LEVEL/T2");
+
+    // A single landscape goes into the editor with its preview.
+    f.finish(landscape_import(f.pend(Kind::EditorImport).identity));
+    EXPECT_EQ(f.shell->terrain.status, "Terrain imported into the editor. Setup remains unchanged until Apply.");
+    ASSERT_TRUE(f.editor().document);
+    EXPECT_EQ(f.editor().document->landscape->size(), 32u);
+    EXPECT_TRUE(f.shell->terrain.preview.installed);
+    EXPECT_EQ(f.shell->terrain.preview.landscape, f.editor().document->landscape);
+}
+
+TEST(TerrainImports, SetupRegenerationAbandonedSilentlyOrRefusedWithBothLines) {
+    {
+        Fixture f;
+        f.to_setup_regenerating();
+        const auto key = f.pend(Kind::SetupLibraryImport);
+        f.shell->terrain.pending_choices = ChooserCards{};
+        ASSERT_TRUE(f.editor().begin_generation());  // the editor's request was replaced
+        f.finish(library_import(key.identity));
+        EXPECT_TRUE(f.operation().empty());
+        EXPECT_FALSE(f.editor().pending);
+        EXPECT_FALSE(f.shell->terrain.setup_regeneration);
+        EXPECT_FALSE(f.shell->terrain.pending_choices);
+        EXPECT_EQ(f.shell->terrain.status, kStale);
+        EXPECT_EQ(f.shell->data_notice, kStale);
+    }
+    {
+        Fixture f;
+        f.to_setup_regenerating();
+        f.shell->terrain.random_state = 9;
+        f.finish(landscape_import(f.pend(Kind::SetupLibraryImport).identity));
+        const std::string text =
+            "The starting terrain library returned an unexpected format. Previous Setup and "
+            "frontend random state retained.";
+        EXPECT_EQ(f.shell->terrain.status, text);
+        EXPECT_EQ(f.shell->data_notice, text);
+        EXPECT_FALSE(f.shell->terrain.setup_regeneration);
+        EXPECT_EQ(f.shell->terrain.random_state, 9u);
+        EXPECT_FALSE(f.editor().pending);
+        EXPECT_EQ(f.started(), 0u);
+    }
+}
+
+// The setup's regeneration from start to end: the library becomes a
+// generation, the generation an adoption, and only the adoption's success
+// installs the held preview, the new choices and the advanced random state.
+TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds) {
+    for (const bool succeeds : {true, false}) {
+        SCOPED_TRACE(succeeds);
+        Fixture f;
+        f.to_setup_regenerating();
+        f.shell->terrain.random_state = 9;
+        auto key = f.pend(Kind::SetupLibraryImport);
+        f.operation().preference = 3;
+        f.operation().adopted = TerrainDraft{};
+        f.operation().adopted->settings.theme = "Data/LEVEL/ADOPTED";
+        f.operation().adopted->settings.water = "Data/Water/Blue";
+        f.finish(library_import(key.identity));
+        ASSERT_EQ(f.operation().kind, Kind::Generation) << f.shell->terrain.status;
+        EXPECT_EQ(f.operation().follow_up, 5u);
+        EXPECT_EQ(f.operation().random_state, 109u);
+        EXPECT_EQ(f.operation().draft.settings.theme, "Data/LEVEL/ADOPTED");
+        EXPECT_EQ(f.operation().preference_value, 6u);
+        EXPECT_EQ(f.editor().pending_code, canonical_code(f.operation().draft.settings));
+        EXPECT_EQ(f.shell->terrain.random_state, 9u);
+        EXPECT_TRUE(f.shell->terrain.pending_choices);
+        EXPECT_EQ(f.started(), 1u);
+        EXPECT_TRUE(f.shell->source_worker.request_fingerprint);
+        f.settle();
+
+        // Follow-up 5: no preview yet, the adoption starts with the very landscape buffer.
+        f.finish(generation({f.operation().request.key.identity, true, true, 0, 8, 4, 4}));
+        EXPECT_FALSE(f.shell->terrain.preview.installed);
+        ASSERT_EQ(f.operation().kind, Kind::Adoption) << f.shell->terrain.status;
+        EXPECT_EQ(f.shell->terrain.status,
+                  "Preparing terrain for Setup… Previous terrain remains selected until preparation succeeds.");
+        EXPECT_EQ(f.started(), 1u);
+        f.settle();
+
+        ins::TerrainAdoption adoption{std::string(kAdoptedLandscapePath), f.shell->terrain.resource_path,
+                                      f.operation().document->landscape, f.operation().request.key.identity,
+                                      std::make_shared<const int>(1)};
+        if (!succeeds) adoption.resource_path = "Data/Other.dir";
+        f.finish(adoption);
+        EXPECT_TRUE(f.operation().empty());
+        EXPECT_FALSE(f.shell->terrain.setup_regeneration);
+        EXPECT_FALSE(f.shell->terrain.pending_choices);
+        if (succeeds) {
+            EXPECT_EQ(f.shell->terrain.random_state, 109u);
+            EXPECT_TRUE(f.shell->terrain.preview.installed);
+            EXPECT_EQ(f.shell->terrain.preview.identity, digest(4));
+            ASSERT_TRUE(f.shell->terrain.choices);
+            EXPECT_TRUE(f.shell->terrain.adopted);
+            EXPECT_EQ(f.shell->match_engine->data, adoption.landscape);
+            EXPECT_TRUE(f.shell->terrain.setup_terrain_focus);
+            EXPECT_EQ(f.shell->terrain.status, "Terrain applied. Other setup choices retained.");
+        } else {
+            const std::string text =
+                "Terrain resource selection changed during preparation. Previous selection retained.";
+            EXPECT_EQ(f.shell->terrain.status, text);
+            EXPECT_EQ(f.shell->data_notice, text);
+            EXPECT_EQ(f.shell->terrain.random_state, 9u);
+            EXPECT_FALSE(f.shell->terrain.choices);
+            EXPECT_FALSE(f.shell->terrain.preview.installed);
+            EXPECT_FALSE(f.shell->terrain.adopted);
+        }
+    }
+}
+
+TEST(TerrainAdoption, ApplyRefusalsAndAStaleAdoption) {
+    Fixture f;
+    f.to_editor();
+    f.shell->run_terrain_follow_up(1);
+    EXPECT_EQ(f.shell->terrain.status, "Choose or generate terrain first.");
+
+    f.with_document();
+    f.editor().document->unrendered_edits = true;
+    f.shell->run_terrain_follow_up(1);
+    EXPECT_EQ(f.shell->terrain.status, "Update the edited terrain preview before applying or saving.");
+    EXPECT_EQ(f.started(), 0u);
+
+    f.editor().document->unrendered_edits = false;
+    auto folder = std::exchange(f.shell->data_directory, nullptr);
+    f.shell->run_terrain_follow_up(1);
+    EXPECT_EQ(f.shell->terrain.status, "Choose your original game-data folder first.");
+    EXPECT_FALSE(f.editor().pending);
+    f.shell->data_directory = folder;
+
+    // A stroke while the job runs makes its result stale; an equal copy of
+    // the buffer is not the buffer that was sent.
+    f.shell->apply_terrain_to_setup(1, 55);
+    ASSERT_EQ(f.operation().kind, Kind::Adoption);
+    EXPECT_EQ(f.started(), 1u);
+    f.shell->apply_terrain_to_setup(0, 0);
+    EXPECT_EQ(f.shell->terrain.status, "Wait for the current terrain operation or cancel it first.");
+    EXPECT_TRUE(f.editor().pending);
+    f.settle();
+    const TerrainBytes sent = f.operation().document->landscape;
+    const std::uint64_t id = f.operation().request.key.identity;
+    auto result = [&](TerrainBytes landscape) {
+        return ins::TerrainAdoption{std::string(kAdoptedLandscapePath), f.shell->terrain.resource_path, landscape, id,
+                                    std::make_shared<const int>(1)};
+    };
+    f.finish(result(std::make_shared<const std::vector<std::uint8_t>>(*sent)));
+    EXPECT_EQ(f.operation().kind, Kind::Adoption);
+    f.editor().edit_drawing();
+    f.finish(result(sent));
+    EXPECT_EQ(f.operation().kind, Kind::Adoption);
+    EXPECT_FALSE(f.shell->terrain.adopted);
+    EXPECT_EQ(f.shell->terrain.random_state, 0u);
+    EXPECT_FALSE(f.shell->match_engine);
+}
+
+TEST(TerrainAdoption, AnEditorAdoptionFocusesTheHubsTerrainCard) {
+    Fixture f;
+    f.to_editor();
+    f.with_document();
+    f.shell->apply_terrain_to_setup(1, 55);
+    f.settle();
+    f.finish(ins::TerrainAdoption{std::string(kAdoptedLandscapePath), f.shell->terrain.resource_path,
+                                  f.editor().document->landscape, f.operation().request.key.identity,
+                                  std::make_shared<const int>(1)});
+    EXPECT_EQ(f.shell->terrain.hub_focus, static_cast<std::uint8_t>(EditorKind::Terrain));
+    EXPECT_EQ(f.shell->terrain.random_state, 55u);
+    EXPECT_EQ(f.shell->terrain.adopted, f.editor().document);
+}
+
+TEST(TerrainGeneration, AShapeOnlyResultNeverChangesRandomStateOrRunsAFollowUp) {
+    Fixture f;
+    f.to_editor();
+    f.pend(Kind::Generation);
+    f.operation().follow_up = 4;  // would go back
+    f.operation().random_changed = 1;
+    f.operation().random_state = 5;
+    f.finish(generation({f.operation().request.key.identity, false, false, kThumbnailRender}));
+    EXPECT_EQ(f.shell->terrain.status,
+              "Shape preview ready. Generate complete terrain to include colors, objects and match placement.");
+    EXPECT_EQ(f.shell->terrain.random_state, 0u);
+    EXPECT_EQ(f.shell->page(), ShellPage::SetupEditor);
+    EXPECT_FALSE(f.editor().pending);
+    const InstalledTerrainPreview& p = f.shell->terrain.preview;
+    EXPECT_EQ(p.kind, kPreviewShapeThumbnail | std::uint64_t{7} << 8 | std::uint64_t{0x11223344} << 32);
+    EXPECT_FALSE(p.landscape);  // a shape keeps no landscape share
+}
+
+TEST(TerrainGeneration, CompleteRendersRunTheirFollowUps) {
+    {  // no retained geometry
+        Fixture f;
+        f.to_editor();
+        f.finish(generation({f.pend(Kind::Generation).identity, true, false}));
+        EXPECT_EQ(f.shell->terrain.status,
+                  "Generated terrain has no retained source geometry. Previous terrain retained.");
+        EXPECT_FALSE(f.editor().document);
+        EXPECT_FALSE(f.editor().pending);
+    }
+    {  // 3: the name entry takes the committed name
+        Fixture f;
+        f.to_editor();
+        f.shell->terrain.panel.committed_name = "Hills";
+        f.shell->terrain.panel.name_error = "bad";
+        f.pend(Kind::Generation);
+        f.operation().follow_up = 3;
+        f.finish(generation({f.operation().request.key.identity}));
+        EXPECT_EQ(f.shell->terrain.panel.name_entry, "Hills");
+        EXPECT_FALSE(f.shell->terrain.panel.name_error);
+    }
+    {  // 9: keep the document and go back one screen
+        Fixture f;
+        f.to_editor();
+        f.pend(Kind::Generation);
+        f.operation().follow_up = 9;
+        f.finish(generation({f.operation().request.key.identity}));
+        EXPECT_EQ(f.shell->terrain.returned, f.editor().document);
+        EXPECT_EQ(f.shell->page(), ShellPage::Setup);
+    }
+    {  // 1: apply to the setup
+        Fixture f;
+        f.to_editor();
+        f.pend(Kind::Generation);
+        f.operation().follow_up = 1;
+        f.finish(generation({f.operation().request.key.identity}));
+        EXPECT_EQ(f.operation().kind, Kind::Adoption);
+        EXPECT_EQ(f.operation().random_changed, 0u);
+        EXPECT_EQ(f.started(), 1u);
+    }
+    {  // 2: save; the save job writes the file
+        Fixture f;
+        f.to_editor();
+        f.pages->encoded_size = 10;
+        f.pend(Kind::Generation);
+        f.operation().follow_up = 2;
+        f.finish(generation({f.operation().request.key.identity}));
+        EXPECT_EQ(f.operation().kind, Kind::Saving);
+        EXPECT_EQ(f.shell->terrain.status, "Saving terrain atomically in your user folder…");
+        f.spawner.run_next();
+        f.shell->poll_data_jobs(f.ctx);
+        EXPECT_TRUE(f.operation().empty());
+        EXPECT_EQ(f.rig.files->files.at(std::string(kSavedTerrainFile)).size(), 10u);
+    }
+}
+
+TEST(TerrainGeneration, SaveRefusalsAndTheSavedTerrainBound) {
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> arrange;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"no terrain", [](Fixture& f) { f.editor().document.reset(); }, "Choose or generate terrain first."},
+        {"stroke", [](Fixture& f) { f.editor().edit_drawing(); }, "Update the edited terrain before saving."},
+        {"codec", [](Fixture& f) { f.pages->encoded_size.reset(); }, "codec refused"},
+        {"busy",
+         [](Fixture& f) { ASSERT_TRUE(f.shell->source_worker.start([] { return source::JobResult{std::string()}; })); },
+         "Wait for the current terrain operation or cancel it first."},
+        {"no storage", [](Fixture& f) { f.shell->storage = std::unexpected(std::string()); },
+         "User storage is unavailable. Terrain can still be used for this run."},
+        {"one past the bound", [](Fixture& f) { f.pages->encoded_size = kSavedTerrainBytes + 1; },
+         "User content exceeds its storage limit."},
+        {"at the bound", [](Fixture& f) { f.pages->encoded_size = kSavedTerrainBytes; },
+         "Saving terrain atomically in your user folder…"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.to_editor();
+        f.with_document();
+        f.pages->encoded_size = 4;
+        c.arrange(f);
+        f.shell->run_terrain_follow_up(2);
+        EXPECT_EQ(f.shell->terrain.status, c.text);
+    }
+}
+
+TEST(TerrainPreviews, TheTextureLimitAndNoSecondUpload) {
+    Fixture f;
+    f.to_editor();
+    f.with_document();
+    const auto limit = static_cast<std::uint16_t>(std::min<std::uint64_t>(texture_size_limit(f.ctx), 65535));
+    const preview::Picture at_limit = picture(limit, 1);
+    ASSERT_TRUE(f.shell->install_terrain_preview(f.ctx, &at_limit, digest(1), kPreviewComplete));
+    const ui::TextureId first = f.shell->terrain.preview.texture->id();
+    EXPECT_EQ(f.shell->terrain.preview.landscape, f.editor().document->landscape);
+    ASSERT_TRUE(f.shell->install_terrain_preview(f.ctx, &at_limit, digest(1), kPreviewComplete));
+    EXPECT_EQ(f.shell->terrain.preview.texture->id(), first);  // the same picture is not uploaded again
+    ASSERT_TRUE(f.shell->install_terrain_preview(f.ctx, &at_limit, digest(2), kPreviewShape));
+    EXPECT_NE(f.shell->terrain.preview.texture->id(), first);
+    EXPECT_FALSE(f.shell->terrain.preview.landscape);
+
+    if (limit < 65535) {
+        const preview::Picture past = picture(limit + 1, 1);
+        EXPECT_EQ(f.shell->install_terrain_preview(f.ctx, &past, digest(3), kPreviewComplete).error(),
+                  "Terrain loaded, but this display cannot show its preview size. Previous Setup retained.");
+        EXPECT_FALSE(f.shell->terrain.preview.texture);
+        EXPECT_FALSE(f.shell->terrain.preview.installed);
+    }
+    ASSERT_TRUE(f.shell->install_terrain_preview(f.ctx, &at_limit, digest(1), kPreviewComplete));
+    EXPECT_EQ(f.shell->install_terrain_preview(f.ctx, nullptr, digest(1), kPreviewComplete).error(),
+              "Terrain loaded, but its visual preview is unavailable. Previous Setup retained.");
+    EXPECT_FALSE(f.shell->terrain.preview.texture);
+}
+
+struct VariationFixture : Fixture {
+    std::shared_ptr<VariationRequest> request = std::make_shared<VariationRequest>();
+    VariationFixture() {
+        to_editor();
+        ChooserCards cards;
+        for (std::size_t i = 0; i < 5; ++i) {
+            cards.cards[i].draft.settings.theme = fmt::format("theme{}", i);
+            cards.cards[i].draft.settings.water = fmt::format("water{}", i);
+            cards.cards[i].draft.settings.shape = static_cast<std::uint32_t>(i);
+            cards.cards[i].mask =
+                std::make_shared<const terrain::MonoImage>(blank(static_cast<std::uint16_t>(i + 1), 1));
+        }
+        shell->terrain.choices = std::move(cards);
+        auto key = pend(Kind::Variations);
+        request->selected = 3;
+        request->selected_draft = shell->terrain.choices->cards[3].draft;
+        request->replacement_draft.settings.theme = "theme-new";
+        request->replacement_draft.settings.shape = 99;
+        request->random_state = 4242;
+        request->request = operation().request;
+        request->preference = 2;
+        (void)key;
+        operation().variations = request;
+    }
+    std::uint64_t id() const { return request->request.key.identity; }
+};
+
+TEST(TerrainVariations, SelectingCardThreeMovesItToTheCentreAndRendersItsReplacement) {
+    VariationFixture f;
+    const auto card3_mask = f.shell->terrain.choices->cards[3].mask;
+    f.finish(generation({f.id()}));
+    EXPECT_EQ(f.operation().kind, Kind::Variations);  // the thumbnail job runs under the same request
+    EXPECT_EQ(f.started(), 1u);
+    EXPECT_EQ(f.shell->terrain.choices->cards[0].draft.settings.shape, 0u);
+    f.settle();
+
+    f.finish(generation({f.id(), false, false, kThumbnailRender, 160, 58, 2}));
+    const auto& cards = f.shell->terrain.choices->cards;
+    EXPECT_EQ(cards[0].draft.settings.shape, 3u);
+    EXPECT_EQ(cards[0].mask, card3_mask);
+    EXPECT_EQ(cards[3].draft.settings.shape, 99u);
+    EXPECT_EQ(cards[3].mask->width(), 160);
+    ASSERT_TRUE(cards[3].texture);
+    EXPECT_EQ(cards[3].texture->size(), (ui::ImageSize{160, 58}));
+    for (std::size_t i : {1u, 2u, 4u}) {
+        EXPECT_EQ(cards[i].draft.settings.shape, i);
+        EXPECT_EQ(cards[i].draft.settings.theme, "theme3");
+        EXPECT_EQ(cards[i].draft.settings.water, "water3");
+    }
+    EXPECT_EQ(f.shell->terrain.random_state, 4242u);
+    EXPECT_EQ(f.editor().document->draft.preference, 2u);
+    EXPECT_EQ(f.shell->terrain.preview.identity, digest(1));  // phase one's picture
+    EXPECT_EQ(f.shell->terrain.status,
+              "Variation selected. The chosen outer card has been regenerated; Apply selects "
+              "the complete landscape for Setup.");
+}
+
+TEST(TerrainVariations, AThumbnailRenderedInAdvanceNeedsOneJob) {
+    VariationFixture f;
+    f.request->replacement_mask = std::make_shared<const terrain::MonoImage>(blank(160, 58));
+    f.finish(generation({f.id()}));
+    EXPECT_EQ(f.started(), 0u);
+    EXPECT_TRUE(f.operation().empty());
+    EXPECT_EQ(f.shell->terrain.choices->cards[0].draft.settings.shape, 3u);
+    EXPECT_EQ(f.shell->terrain.random_state, 4242u);
+}
+
+TEST(TerrainVariations, RefusalsKeepCardsAndRandomState) {
+    struct Case {
+        const char* name;
+        Render first, second;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"no complete landscape", {0, false}, {}, "The selected variation did not produce a complete landscape."},
+        {"not a thumbnail",
+         {},
+         {0, false, false, 2, 160, 58},
+         "The replacement variation did not produce a thumbnail."},
+        {"no picture",
+         {},
+         {0, false, false, kThumbnailRender, 160, 58, 1, false},
+         "The replacement variation has no preview image."},
+        {"37,119 bytes",
+         {},
+         {0, false, false, kThumbnailRender, 160, 58, 1, true, 37'119},
+         "This display cannot show the replacement terrain thumbnail."},
+        {"another size",
+         {},
+         {0, false, false, kThumbnailRender, 161, 58},
+         "This display cannot show the replacement terrain thumbnail."},
+        {"no geometry",
+         {0, true, false},
+         {0, false, false, kThumbnailRender, 160, 58},
+         "The selected variation has no editable source geometry."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VariationFixture f;
+        Render first = c.first, second = c.second;
+        first.id = second.id = f.id();
+        f.finish(generation(first));
+        if (f.operation().kind == Kind::Variations) {
+            f.settle();
+            f.finish(generation(second));
+        }
+        EXPECT_EQ(f.shell->terrain.status, c.text + " Previous terrain and variations retained.");
+        EXPECT_EQ(f.shell->terrain.choices->cards[0].draft.settings.shape, 0u);
+        EXPECT_EQ(f.shell->terrain.random_state, 0u);
+        EXPECT_FALSE(f.editor().pending);
+    }
+}
+
+// A failed or cancelled terrain job leaves no operation, editor request,
+// regeneration or held choices behind; the poll's own text stays.
+TEST(TerrainJobs, AFailedOrCancelledJobEndsTheOperation) {
+    for (const auto kind : {SourcePoll::Kind::Finished, SourcePoll::Kind::Cancelled}) {
+        Fixture f;
+        f.to_setup_regenerating();
+        f.pend(Kind::Generation);
+        f.shell->terrain.pending_choices = ChooserCards{};
+        f.shell->terrain.pending_preview = HeldTerrainPreview{};
+        SourcePoll polled{kind, std::nullopt};
+        if (kind == SourcePoll::Kind::Finished)
+            polled.result = source::JobResult{std::string("Could not read terrain.")};
+        f.shell->apply_inspection(f.ctx, std::move(polled));
+        EXPECT_TRUE(f.operation().empty());
+        EXPECT_FALSE(f.editor().pending);
+        EXPECT_FALSE(f.shell->terrain.setup_regeneration);
+        EXPECT_FALSE(f.shell->terrain.pending_choices);
+        EXPECT_FALSE(f.shell->terrain.pending_preview);
+        EXPECT_EQ(f.shell->data_notice, kind == SourcePoll::Kind::Finished
+                                            ? "Could not read terrain."
+                                            : "Loading cancelled. Previous folder, setup and previews retained.");
+    }
+}
+
+TEST(TerrainJobs, BackOnSetupCancelsARunningRegeneration) {
+    Fixture f;
+    f.to_setup_regenerating();
+    auto key = f.pend(Kind::SetupLibraryImport);
+    f.finish(library_import(key.identity));
+    ASSERT_EQ(f.operation().kind, Kind::Generation);
+    f.shell->go_back();
+    EXPECT_EQ(f.shell->page(), ShellPage::Setup);  // Back stops at the cancellation
+    EXPECT_TRUE(f.operation().empty());
+    EXPECT_FALSE(f.shell->terrain.setup_regeneration);
+    EXPECT_FALSE(f.shell->terrain.pending_choices);
+    EXPECT_EQ(f.shell->terrain.status, "Terrain regeneration cancelled. Previous landscape retained.");
+    EXPECT_TRUE(f.shell->source_worker.cancel_requested());
+}
+
+TEST(TerrainEditorModel, RequestsCodesAndRenders) {
+    TerrainEditor e;
+    e.request_counter = std::numeric_limits<std::uint64_t>::max();
+    EXPECT_EQ(e.begin_generation().error(), "Terrain request identities exhausted.");
+    e.request_counter = 0;
+    const auto key = *e.begin_generation();
+    TerrainDraft draft;
+    draft.settings.shape = 0xABCDEF01;
+    draft.settings.roughness_first = 10;
+    draft.settings.roughness_second = 255;
+    EXPECT_EQ(canonical_code(draft.settings), "ABCDEF010AFF");
+    EXPECT_EQ(*parse_canonical_code("abcdef010aff"), "ABCDEF010AFF");
+    EXPECT_FALSE(parse_canonical_code("ABCDEF010AF"));
+    EXPECT_FALSE(parse_canonical_code("ABCDEF010AFG"));
+    e.pending_code = "000000000000";
+    EXPECT_EQ(e.complete_render_with_preference(key, nullptr, draft, nullptr, false, 0).error(),
+              "Generated terrain and its source code disagree. Previous terrain retained.");
+    e.pending_code = canonical_code(draft.settings);
+    EXPECT_EQ(e.complete_render_with_preference({key.identity + 1, key.revision}, nullptr, draft, nullptr, false, 0),
+              false);
+    EXPECT_EQ(e.complete_render_with_preference(key, nullptr, draft, nullptr, true, 4), true);
+    EXPECT_EQ(e.document->draft.preference, 4u);
+    EXPECT_FALSE(e.pending);
+    EXPECT_FALSE(e.pending_code);
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
