@@ -87,6 +87,7 @@ void ShellServices::draw_frontend_frame(DesktopShell& shell, ui::Ui& ui) {
             open.id = ui::Id::from_text("open-settings");
             if (std::move(open).ui(ui).clicked) (void)shell.shell.enter(kSettingsDestination);
         }
+        if (shell.route().page == DesktopPage::ResourceViewer) draw_resource_preview(ui, shell.resource_preview);
     }
     shell.install_parked_artwork(ui.ctx());
 }
