@@ -89,18 +89,24 @@ double ViewerCamera::effective_scale() const {
     return raw;
 }
 
-ImageRect ViewerCamera::image_rect() const {
+namespace {
+
+// Points per image pixel.
+double points_per_pixel(const ViewerCamera& c) { return c.effective_scale() / c.viewport.pixels_per_point(); }
+
+// The image rectangle at k points per image pixel.
+ImageRect image_rect_at(const ViewerCamera& c, double k) {
+    const Viewport& viewport = c.viewport;
     const double ppp = viewport.pixels_per_point();
-    const double k = effective_scale() / ppp;
-    const double drawn_w = image_width * k;
-    const double drawn_h = image_height * k;
-    double x = offset.x + (viewport.width() - drawn_w) / 2.0;
-    double y = offset.y + (viewport.height() - drawn_h) / 2.0;
-    if (mode == ViewerMode::Classic) {
+    const double drawn_w = c.image_width * k;
+    const double drawn_h = c.image_height * k;
+    double x = c.offset.x + (viewport.width() - drawn_w) / 2.0;
+    double y = c.offset.y + (viewport.height() - drawn_h) / 2.0;
+    if (c.mode == ViewerMode::Classic) {
         x = snap_to_pixels(x, ppp);
         y = snap_to_pixels(y, ppp);
     }
-    if (!extent) {
+    if (!c.extent) {
         // A larger image covers the view; a smaller one stays wholly inside it.
         const auto clamp_origin = [](double origin, double view, double drawn) {
             return drawn > view ? clamp_keeping_nan(origin, view - drawn, 0.0)
@@ -112,9 +118,13 @@ ImageRect ViewerCamera::image_rect() const {
     return {x, y, drawn_w, drawn_h};
 }
 
+}  // namespace
+
+ImageRect ViewerCamera::image_rect() const { return image_rect_at(*this, points_per_pixel(*this)); }
+
 ViewPoint ViewerCamera::source_center() const {
-    const double k = effective_scale() / viewport.pixels_per_point();
-    const ImageRect r = image_rect();
+    const double k = points_per_pixel(*this);
+    const ImageRect r = image_rect_at(*this, k);
     return {(viewport.width() / 2.0 - r.x) / k, (viewport.height() / 2.0 - r.y) / k};
 }
 
@@ -122,8 +132,8 @@ std::optional<ViewPoint> ViewerCamera::view_to_source(double x, double y) const 
     if (!std::isfinite(x) || !std::isfinite(y) || x < 0.0 || y < 0.0 || x > viewport.width() ||
         y > viewport.height())
         return std::nullopt;
-    const double k = effective_scale() / viewport.pixels_per_point();
-    const ImageRect r = image_rect();
+    const double k = points_per_pixel(*this);
+    const ImageRect r = image_rect_at(*this, k);
     const ViewPoint p{(x - r.x) / k, (y - r.y) / k};
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || p.x < 0.0 || p.y < 0.0 || p.x > image_width ||
         p.y > image_height)
@@ -155,7 +165,7 @@ void ViewerCamera::set_viewport(Viewport v) {
 }
 
 void ViewerCamera::center_on(double x, double y) {
-    const double k = effective_scale() / viewport.pixels_per_point();
+    const double k = points_per_pixel(*this);
     if (extent && std::isfinite(x) && std::isfinite(y)) {
         // The point may lie outside the image: the extent limits the result.
         offset = {(image_width / 2.0 - x) * k, (image_height / 2.0 - y) * k};
@@ -164,7 +174,7 @@ void ViewerCamera::center_on(double x, double y) {
     }
     if (!std::isfinite(x) || !std::isfinite(y) || x < 0.0 || y < 0.0 || x > image_width || y > image_height) return;
     // The drawn origin, so that rounding and clamping are taken into account.
-    const ImageRect r = image_rect();
+    const ImageRect r = image_rect_at(*this, k);
     const double dx = viewport.width() / 2.0 - (r.x + x * k);
     const double dy = viewport.height() / 2.0 - (r.y + y * k);
     if (!std::isfinite(dx) || !std::isfinite(dy)) return;
@@ -174,7 +184,7 @@ void ViewerCamera::center_on(double x, double y) {
 }
 
 void ViewerCamera::clamp_view() {
-    const double k = effective_scale() / viewport.pixels_per_point();
+    const double k = points_per_pixel(*this);
     if (extent) {
         offset.x = clamp_axis(offset.x, k, viewport.width(), image_width, extent->min_x, extent->max_x);
         offset.y = clamp_axis(offset.y, k, viewport.height(), image_height, extent->min_y, extent->max_y);
