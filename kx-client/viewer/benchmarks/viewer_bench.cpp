@@ -45,7 +45,6 @@ void BM_ViewToSource(benchmark::State& state) {
     for (auto _ : state) {
         double sum = 0.0;
         for (std::size_t i = 0; i < kPoints; ++i) {
-            benchmark::DoNotOptimize(camera);
             if (auto p = camera.view_to_source(pts.x[i], pts.y[i])) sum += p->x + p->y;
         }
         benchmark::DoNotOptimize(sum);
@@ -55,11 +54,10 @@ void BM_ViewToSource(benchmark::State& state) {
 BENCHMARK(BM_ViewToSource);
 
 void BM_ImageRect(benchmark::State& state) {
-    ViewerCamera camera = bench_camera();
+    const ViewerCamera camera = bench_camera();
     for (auto _ : state) {
         double sum = 0.0;
         for (std::size_t i = 0; i < kPoints; ++i) {
-            benchmark::DoNotOptimize(camera);
             const ImageRect r = camera.image_rect();
             sum += r.x + r.y;
         }

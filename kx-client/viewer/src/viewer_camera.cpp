@@ -74,28 +74,32 @@ ViewerCamera ViewerCamera::create(std::uint32_t image_width, std::uint32_t image
     return ViewerCamera{std::nullopt, std::nullopt, image_width, image_height, viewport, 1.0, {}, mode, false};
 }
 
-double ViewerCamera::effective_scale() const {
+namespace {
+
+// The effective scale without a call: every mapping starts from it.
+[[gnu::always_inline]] inline double scale_of(const ViewerCamera& c) {
     double raw;
-    if (pixel_scale) {
-        raw = *pixel_scale;
+    if (c.pixel_scale) {
+        raw = *c.pixel_scale;
     } else {
         // A zero image side divides to +infinity and so drops out of the minimum.
-        const double fit = std::min(viewport.width() / image_width, viewport.height() / image_height);
-        double t = std::min(viewport.pixels_per_point() * fit, scale_cap());
-        if (t >= 1.0 && mode == ViewerMode::Classic) t = std::floor(t);
-        raw = fit_zoom * t;
+        const double fit = std::min(c.viewport.width() / c.image_width, c.viewport.height() / c.image_height);
+        double t = std::min(c.viewport.pixels_per_point() * fit, c.scale_cap());
+        if (t >= 1.0 && c.mode == ViewerMode::Classic) t = std::floor(t);
+        raw = c.fit_zoom * t;
     }
-    if (raw >= 1.0 && mode == ViewerMode::Classic && !large_scales) return std::floor(raw);
+    if (raw >= 1.0 && c.mode == ViewerMode::Classic && !c.large_scales) return std::floor(raw);
     return raw;
 }
 
-namespace {
-
 // Points per image pixel.
-double points_per_pixel(const ViewerCamera& c) { return c.effective_scale() / c.viewport.pixels_per_point(); }
+[[gnu::always_inline]] inline double points_per_pixel(const ViewerCamera& c) {
+    return scale_of(c) / c.viewport.pixels_per_point();
+}
 
-// The image rectangle at k points per image pixel.
-ImageRect image_rect_at(const ViewerCamera& c, double k) {
+// The image rectangle at k points per image pixel; inlined into the
+// mappings, which run once per point.
+[[gnu::always_inline]] inline ImageRect image_rect_at(const ViewerCamera& c, double k) {
     const Viewport& viewport = c.viewport;
     const double ppp = viewport.pixels_per_point();
     const double drawn_w = c.image_width * k;
@@ -119,6 +123,8 @@ ImageRect image_rect_at(const ViewerCamera& c, double k) {
 }
 
 }  // namespace
+
+double ViewerCamera::effective_scale() const { return scale_of(*this); }
 
 ImageRect ViewerCamera::image_rect() const { return image_rect_at(*this, points_per_pixel(*this)); }
 
