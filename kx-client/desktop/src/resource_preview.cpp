@@ -20,10 +20,9 @@ void draw_resource_preview(ui::Ui& ui, RetainedResourcePreview& preview) {
     viewer::presentation::controls(ui, camera, "Fit image", {"Classic (nearest)", "Adaptive (sharp)"});
     // The mode chosen in the strip is the one the viewer remembers.
     preview.saved_mode = camera.mode;
-    viewer::presentation::image_canvas(ui, preview.saved_mode, camera, preview.texture->id(),
-                                       viewer::presentation::kResourceBackground,
-                                       "Resource image preview; arrow keys pan", ui.available_width(),
-                                       ui.available_height());
+    viewer::presentation::image_canvas(
+        ui, preview.saved_mode, camera, preview.texture->id(), viewer::presentation::kResourceBackground,
+        "Resource image preview; arrow keys pan", ui.available_width(), ui.available_height());
     const std::vector<std::uint8_t>& p = *preview.pixels;
     viewer::presentation::update_sampling(ui.ctx(), *preview.texture, ui::Color32::from_rgba(p[0], p[1], p[2], p[3]),
                                           camera);

@@ -111,7 +111,7 @@ std::optional<ui::Pos2> ctrl_click(const std::vector<ui::Event>& events, ui::Rec
     return std::nullopt;
 }
 
-ScreenBox box_of(ui::Rect r) { return {r.min.x, r.min.y, r.width(), r.height()}; }
+ImageRect box_of(ui::Rect r) { return {r.min.x, r.min.y, r.width(), r.height()}; }
 
 }  // namespace
 

@@ -126,8 +126,8 @@ void scale_trackbar(ui::Ui& ui, ViewerCamera& camera) {
 void status_line(ui::Ui& ui, const ViewerCamera& camera) {
     const float native = ui.ctx().native_pixels_per_point();
     const double display = native > 0.0f ? static_cast<double>(native) * 100.0 : 100.0;
-    ui::Label(ui::WidgetText(fmt::format("Display scale: {:.0f}% · Pixel scale: {:.2f}×", display,
-                                         camera.effective_scale())))
+    ui::Label(
+        ui::WidgetText(fmt::format("Display scale: {:.0f}% · Pixel scale: {:.2f}×", display, camera.effective_scale())))
         .ui(ui);
 }
 

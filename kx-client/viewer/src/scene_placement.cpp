@@ -8,19 +8,19 @@
 namespace kx::client::viewer::scene_placement {
 namespace {
 
-bool usable(const ScreenBox& b) {
+bool usable(const ImageRect& b) {
     return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) && std::isfinite(b.height) &&
            b.width > 0.0 && b.height > 0.0 && std::isfinite(b.x + b.width) && std::isfinite(b.y + b.height);
 }
 
-bool inside(const ScreenBox& b, double px, double py) {
+bool inside(const ImageRect& b, double px, double py) {
     return b.x <= px && px < b.x + b.width && b.y <= py && py < b.y + b.height;
 }
 
 }  // namespace
 
-std::optional<PixelPick> pick_anchor(std::uint32_t image_width, std::uint32_t image_height, ScreenBox image,
-                                     ScreenBox view, double px, double py) {
+std::optional<PixelPick> pick_anchor(std::uint32_t image_width, std::uint32_t image_height, ImageRect image,
+                                     ImageRect view, double px, double py) {
     if (!usable(image) || !usable(view) || !std::isfinite(px) || !std::isfinite(py)) return std::nullopt;
     if (!inside(image, px, py) || !inside(view, px, py)) return std::nullopt;
     const double column = std::floor((px - image.x) / image.width * image_width);

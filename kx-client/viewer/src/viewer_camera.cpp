@@ -135,14 +135,12 @@ ViewPoint ViewerCamera::source_center() const {
 }
 
 std::optional<ViewPoint> ViewerCamera::view_to_source(double x, double y) const {
-    if (!std::isfinite(x) || !std::isfinite(y) || x < 0.0 || y < 0.0 || x > viewport.width() ||
-        y > viewport.height())
+    if (!std::isfinite(x) || !std::isfinite(y) || x < 0.0 || y < 0.0 || x > viewport.width() || y > viewport.height())
         return std::nullopt;
     const double k = points_per_pixel(*this);
     const ImageRect r = image_rect_at(*this, k);
     const ViewPoint p{(x - r.x) / k, (y - r.y) / k};
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || p.x < 0.0 || p.y < 0.0 || p.x > image_width ||
-        p.y > image_height)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || p.x < 0.0 || p.y < 0.0 || p.x > image_width || p.y > image_height)
         return std::nullopt;
     return p;
 }

@@ -27,7 +27,8 @@ struct Canvas : testing::ViewerFrame {
     float height = 480.0f;
 
     void frame(std::vector<Event> events, ui::Modifiers modifiers = {}, bool focused = true) {
-        run(std::move(events),
+        run(
+            std::move(events),
             [&](ui::Ui& ui) {
                 drawn = canvas_with_focus(ui, camera, "Match camera", kWorldBackground, true, true, width, height);
             },
@@ -103,12 +104,13 @@ TEST(Canvas, AltWheelZoomsAndShiftLeavesTheScrollToOthers) {
 
     const ui::Modifiers alt_shift{true, false, true, false, false};
     float left = 0.0f;
-    c.run({Event::pointer_moved({320, 240}), testing::wheel(200, alt_shift)},
-          [&](ui::Ui& ui) {
-              canvas_with_focus(ui, c.camera, "Match camera", kWorldBackground, true, true, 640, 480);
-              ui.ctx().with_input([&](ui::InputState& in) { left = in.scroll_delta.y; });
-          },
-          alt_shift);
+    c.run(
+        {Event::pointer_moved({320, 240}), testing::wheel(200, alt_shift)},
+        [&](ui::Ui& ui) {
+            canvas_with_focus(ui, c.camera, "Match camera", kWorldBackground, true, true, 640, 480);
+            ui.ctx().with_input([&](ui::InputState& in) { left = in.scroll_delta.y; });
+        },
+        alt_shift);
     EXPECT_NEAR(*c.camera.pixel_scale, std::exp(1.0), 1e-12);
     EXPECT_EQ(left, 200.0f);
 }

@@ -27,13 +27,10 @@ TEST(Sampling, FilterChoiceAroundItsThresholds) {
         TextureFilter want;
     };
     const Case cases[] = {
-        {ViewerMode::Adaptive, 2.0000004, TextureFilter::Sharp},
-        {ViewerMode::Adaptive, 2.01, TextureFilter::Linear},
-        {ViewerMode::Adaptive, 0.5, TextureFilter::Linear},
-        {ViewerMode::Adaptive, 1.0, TextureFilter::Sharp},
+        {ViewerMode::Adaptive, 2.0000004, TextureFilter::Sharp}, {ViewerMode::Adaptive, 2.01, TextureFilter::Linear},
+        {ViewerMode::Adaptive, 0.5, TextureFilter::Linear},      {ViewerMode::Adaptive, 1.0, TextureFilter::Sharp},
         {ViewerMode::Adaptive, {}, TextureFilter::Linear},  // fits at 6.4
-        {ViewerMode::Classic, 0.5, TextureFilter::Sharp},
-        {ViewerMode::Classic, 2.5, TextureFilter::Sharp},
+        {ViewerMode::Classic, 0.5, TextureFilter::Sharp},        {ViewerMode::Classic, 2.5, TextureFilter::Sharp},
         {ViewerMode::Classic, {}, TextureFilter::Sharp},
     };
     for (const Case& c : cases) {

@@ -49,8 +49,7 @@ TEST(ViewerCamera, PlacementTable) {
         {"fit below one", 1920, 696, 640, 480, 1, ViewerMode::Classic, {}, third, {0, 124, 640, 232}},
         // 2.083 is floored to 2 in Classic: k = 1.
         {"fit above one", 1920, 696, 2000, 1000, 2, ViewerMode::Classic, {}, 2.0, {40, 152, 1920, 696}},
-        {"adaptive fit unrounded", 1920, 696, 2000, 1000, 2, ViewerMode::Adaptive, {}, adaptive,
-         {0, 137.5, 2000, 725}},
+        {"adaptive fit unrounded", 1920, 696, 2000, 1000, 2, ViewerMode::Adaptive, {}, adaptive, {0, 137.5, 2000, 725}},
         // 640 / 100 = 6.4 fits at 6 and is centred.
         {"small image centred", 100, 50, 640, 480, 1, ViewerMode::Classic, {}, 6.0, {20, 90, 600, 300}},
         // 640 / 10 = 64 is capped at 16.
@@ -230,17 +229,17 @@ TEST(Viewport, RefusesSizesThatBreakTheArithmetic) {
         bool accepted;
     };
     const Case cases[] = {
-        {640, 480, 1, true},
-        {1, 1, 0.25, true},
-        {kNaN, 480, 1, false},
-        {640, kInf, 1, false},
-        {640, 480, 0, false},
-        {-640, 480, 1, false},
-        {640, 480, subnormal, false},
-        {subnormal, 480, 1, false},
-        {1e-300, 480, 1, false},  // divided by 2^32 - 1 it is subnormal
-        {640, 1e307, 1, false},   // 64 times it overflows
-        {1e200, 480, 1e200, false},
+        {640, 480, 1, true},           // the match's camera
+        {1, 1, 0.25, true},            // a one-point canvas
+        {kNaN, 480, 1, false},         // not a number
+        {640, kInf, 1, false},         // infinite
+        {640, 480, 0, false},          // zero
+        {-640, 480, 1, false},         // negative
+        {640, 480, subnormal, false},  // subnormal scale
+        {subnormal, 480, 1, false},    // subnormal size
+        {1e-300, 480, 1, false},       // divided by 2^32 - 1 it is subnormal
+        {640, 1e307, 1, false},        // 64 times it overflows
+        {1e200, 480, 1e200, false},    // its physical size overflows
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " @ " << c.ppp);

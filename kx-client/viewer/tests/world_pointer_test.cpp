@@ -12,7 +12,8 @@
 namespace kx::client::viewer {
 namespace {
 
-void frame(const ui::Context& ctx, const std::function<void()>& body = [] {}) {
+void frame(
+    const ui::Context& ctx, const std::function<void()>& body = [] {}) {
     (void)ctx.run_ui({}, [&](ui::Ui&) { body(); });
 }
 
@@ -34,7 +35,7 @@ TEST(WorldPointer, IsReadBackOnlyWhileAtMostOneFrameOld) {
     EXPECT_EQ(got->aim_steps, -7);
 
     frame(ctx);
-    EXPECT_TRUE(WorldPointer::latest(ctx));   // one frame later
+    EXPECT_TRUE(WorldPointer::latest(ctx));  // one frame later
     frame(ctx);
     EXPECT_FALSE(WorldPointer::latest(ctx));  // two frames later
 }

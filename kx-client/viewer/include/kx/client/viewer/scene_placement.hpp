@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "kx/client/viewer/viewer_camera.hpp"
+
 namespace kx::client::viewer {
 
 struct PixelPick {
@@ -14,23 +16,17 @@ struct PixelPick {
     friend bool operator==(const PixelPick&, const PixelPick&) = default;
 };
 
-// Screen rectangles as origin and size, in points.
-struct ScreenBox {
-    double x = 0.0;
-    double y = 0.0;
-    double width = 0.0;
-    double height = 0.0;
-};
-
 namespace scene_placement {
 
 // The largest column or row a pick names.
 inline constexpr double kMaxPickCoordinate = 32767.0;
 
-// Nothing unless the point lies inside both boxes (right and bottom edges
-// excluded) and names a pixel of the image no further than 32767 on either axis.
-std::optional<PixelPick> pick_anchor(std::uint32_t image_width, std::uint32_t image_height, ScreenBox image,
-                                     ScreenBox view, double px, double py);
+// `image` is where the image is drawn and `view` the visible canvas, both
+// on screen in points. Nothing unless the point lies inside both (right and
+// bottom edges excluded) and names a pixel of the image no further than 32767
+// on either axis.
+std::optional<PixelPick> pick_anchor(std::uint32_t image_width, std::uint32_t image_height, ImageRect image,
+                                     ImageRect view, double px, double py);
 
 }  // namespace scene_placement
 }  // namespace kx::client::viewer

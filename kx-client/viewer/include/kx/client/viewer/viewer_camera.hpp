@@ -40,8 +40,9 @@ struct ViewPoint {
     friend bool operator==(const ViewPoint&, const ViewPoint&) = default;
 };
 
-// Where the whole image lies in view coordinates (points from the viewport's
-// top-left corner) and how large it is drawn.
+// A rectangle in points as origin and size: from image_rect, where the whole
+// image lies in view coordinates (from the viewport's top-left corner) and
+// how large it is drawn; for the pixel pick, boxes on screen.
 struct ImageRect {
     double x = 0.0;
     double y = 0.0;
