@@ -48,9 +48,6 @@ template <class Entry>
 
 }  // namespace
 
-std::string debug_form(SessionId id) { return base::debug_tuple("SessionId", base::debug_value(id.value)); }
-std::string debug_form(TeamId id) { return base::debug_tuple("TeamId", base::debug_value(id.value)); }
-
 std::string to_string(const RoundSeriesError& error) {
     switch (error.kind) {
         case Kind::MissingSeries: return "The retained round series is absent.";

@@ -12,22 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "kx/app/identities.hpp"
 #include "kx/base/display.hpp"
 
 namespace kx::app {
-
-struct SessionId {
-    std::uint64_t value = 0;
-    friend auto operator<=>(const SessionId&, const SessionId&) = default;
-};
-struct TeamId {
-    std::uint64_t value = 0;
-    friend auto operator<=>(const TeamId&, const TeamId&) = default;
-};
-
-// "SessionId(3)", "TeamId(7)".
-std::string debug_form(SessionId id);
-std::string debug_form(TeamId id);
 
 // One team of a setup; the tag is absent in slots the shell builds.
 struct TeamSlot {
@@ -64,12 +52,6 @@ struct MatchSession {
     SessionId session;
     std::uint64_t start_identity = 0;
     friend bool operator==(const MatchSession&, const MatchSession&) = default;
-};
-
-struct TeamValue {
-    TeamId team;
-    std::int32_t value = 0;
-    friend bool operator==(const TeamValue&, const TeamValue&) = default;
 };
 
 // Combat counters of one kelbo: received, dealt, own-team damage, kills,
