@@ -215,12 +215,13 @@ std::expected<MatchSession, AppStateError> AppState::continue_round(std::optiona
 
 std::expected<void, AppStateError> AppState::finish_match(SessionId finished, std::uint64_t ticks,
                                                           const RoundOutcome& outcome,
-                                                          const std::optional<MatchEndRecord>& end) {
+                                                          const std::optional<MatchEndRecord>& end,
+                                                          const std::optional<RoundReport>& report) {
     if (screen.kind != AppScreen::Kind::Match || screen.session != finished) return refuse("finish match");
     if (!series) return series_error(RoundSeriesError::of(RoundSeriesError::Kind::MissingSeries));
     if (!session) return series_error(RoundSeriesError::of(RoundSeriesError::Kind::SessionMismatch));
     auto accepted = *series;
-    if (auto r = accepted.accept_terminal(*session, ticks, outcome, end); !r) return series_error(r.error());
+    if (auto r = accepted.accept_terminal(*session, ticks, outcome, end, report); !r) return series_error(r.error());
     series = std::move(accepted);
     finished_round_ticks = ticks;
     screen = AppScreen::results(finished);
