@@ -76,9 +76,7 @@ std::string debug_form(const NavigationField& field) {
 }
 
 ValidationIssue ValidationIssue::make(NavigationField field, std::string_view text) {
-    std::size_t pos = 0;
-    for (std::size_t n = 0; n < kIssueMessageCharacters && pos < text.size(); ++n) base::utf8_next(text, pos);
-    return {field, std::string(text.substr(0, pos))};
+    return {field, std::string(base::utf8_first_characters(text, kIssueMessageCharacters))};
 }
 
 std::string debug_form(const ValidationIssue& issue) {
