@@ -88,7 +88,10 @@ void fold_statistics(Statistics& sum, const Statistics& record) {
         if (n == s::kBestShotKills || n == s::kBestShotDamage) continue;
         Value& into = sum.values[n];
         const Value& from = record.values[n];
-        into = into && from ? Value(add(*into, *from)) : std::nullopt;
+        if (into && from)
+            *into = add(*into, *from);
+        else
+            into.reset();
     }
     Value& kills = sum.values[s::kBestShotKills];
     Value& damage = sum.values[s::kBestShotDamage];
