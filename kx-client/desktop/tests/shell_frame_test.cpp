@@ -363,6 +363,45 @@ TEST(FolderPicker, AnswersBecomeTheTypedFolder) {
     }
 }
 
+// The home page's buttons under the keyboard alone: Tab walks them, and Enter
+// or Space presses the focused one, as a quick tap or as a key held down.
+TEST(HomePage, EnterAndSpacePressTheFocusedButton) {
+    const auto pick_requested = [](const ui::FrameOutput& out) {
+        auto it = out.viewport_outputs.find(0);
+        if (it == out.viewport_outputs.end()) return false;
+        return std::any_of(it->second.commands.begin(), it->second.commands.end(), [](const ui::ViewportCommand& c) {
+            return std::holds_alternative<ui::ViewportCommand::PickFolder>(c.value);
+        });
+    };
+    for (const bool tap : {true, false}) {
+        for (const Key key : {Key::Enter, Key::Space}) {
+            Frame f;
+            f.run();
+            f.keys({Event::key(Key::Tab, true), Event::key(Key::Tab, false)});
+            ASSERT_EQ(f.ctx.focused(), ui::Id::from_text("locate-game"));
+            std::vector<Event> press{Event::key(key, true)};
+            if (tap) press.push_back(Event::key(key, false));
+            f.keys(press);
+            EXPECT_TRUE(pick_requested(f.last)) << key.name() << (tap ? " tapped" : " held");
+            EXPECT_TRUE(f.shell->folder_pick_pending);
+            if (!tap) {
+                // The held key's repeats press nothing more.
+                f.keys({Event::key(key, true, {}, true)});
+                EXPECT_FALSE(pick_requested(f.last));
+            }
+        }
+    }
+    for (const Key key : {Key::Enter, Key::Space}) {
+        Frame f;
+        f.run();
+        f.keys({Event::key(Key::Tab, true), Event::key(Key::Tab, true)});
+        f.keys({Event::key(Key::Tab, true, Modifiers{false, false, true, false, false})});
+        ASSERT_EQ(f.ctx.focused(), ui::Id::from_text("open-settings")) << "one step forward, then Shift+Tab wraps to the last";
+        f.keys({Event::key(key, true), Event::key(key, false)});
+        EXPECT_EQ(f.shell->route().page, DesktopPage::Settings) << key.name();
+    }
+}
+
 TEST(FolderInspection, CancelsTheSearchAndRefusesAnEmptyPathWithItsBounds) {
     Frame f;
     f.shell->discovery_running = true;
