@@ -328,6 +328,7 @@ TEST(FolderPicker, AnswersBecomeTheTypedFolder) {
     testkit::TempDir game;
     game.write("Davove2/davove2.exe", "MZ");
     game.mkdir("plain");
+    game.mkdir("Bundle/Davove2.exe");
     struct Case {
         std::optional<std::string> picked;
         std::string typed;   // empty: unchanged
@@ -338,6 +339,7 @@ TEST(FolderPicker, AnswersBecomeTheTypedFolder) {
         {base + "/Davove2/davove2.exe", base + "/Davove2", ""},
         {base + "/Davove2/SETUP.EXE", base + "/Davove2", ""},  // need not exist
         {base + "/plain", base + "/plain", ""},
+        {base + "/Bundle/Davove2.exe", base + "/Bundle", ""},  // a folder of that name too
         {base + "/missing/.hidden", base + "/missing/.hidden", ""},
         {"game.exe", "", "That game folder's path cannot be used. Type it below instead."},
         {std::string("/tmp/\xff\xfe"), "", "That game folder's path cannot be used. Type it below instead."},
