@@ -109,10 +109,13 @@ void language_section(DesktopShell& shell, ui::Ui& ui) {
 }  // namespace
 
 void settings::audio_channel_rows(DesktopShell& shell, ui::Ui& ui, bool volume_caption) {
+    // The channel names share one column, so that the three tracks line up.
+    float names = 0.0f;
+    for (std::string_view name : kChannelNames) names = std::max(names, settings::label_width(ui, name));
     for (std::size_t c = 0; c < kChannelNames.size(); ++c) {
         AudioChannelSettings& channel = shell.pending_audio.channels[c];
         settings::row(ui, [&](ui::Ui& row) {
-            settings::label(row, kChannelNames[c]);
+            settings::label_in_column(row, kChannelNames[c], names);
             const std::string caption = volume_caption ? "Volume" : std::string();
             ui::Response volume = original_number_control(row, caption, channel.volume, 0, 100);
             if (!volume_caption) {

@@ -3,6 +3,7 @@
 #include "kx/client/settings/settings_widgets.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/menu/frontend_widgets.hpp"
@@ -45,6 +46,21 @@ ui::Response hint(ui::Ui& ui, std::string_view text) {
     ui::Label l{ui::WidgetText(text).with_size(kHintSize)};
     l.wrap_mode = 2;
     return std::move(l).ui(ui);
+}
+
+float label_width(const ui::Ui& ui, std::string_view text) {
+    // As a label measures itself: its layout and its glyphs' ink together.
+    const auto g =
+        ui::WidgetText(text).into_galley(ui, 1, std::numeric_limits<float>::infinity(), ui::TextStyle::Kind::Body);
+    return std::max(g->rect.max.x, g->ink_rect.max.x) - std::min(g->rect.min.x, g->ink_rect.min.x);
+}
+
+ui::Response label_in_column(ui::Ui& ui, std::string_view text, float width) {
+    ui::Label l{ui::WidgetText(text)};
+    l.wrap_mode = 1;
+    ui::Response r = std::move(l).ui(ui);
+    if (const float used = r.rect.width(); width > used) ui.reserve({width - used, 0.0f});
+    return r;
 }
 
 void focus_frame(ui::Ui& ui, const ui::Response& response) {

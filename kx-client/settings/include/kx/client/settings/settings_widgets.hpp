@@ -24,6 +24,11 @@ inline constexpr float kHintSize = 11.0f;
 ui::Response label(ui::Ui& ui, std::string_view text);
 ui::Response heading(ui::Ui& ui, std::string_view text);
 ui::Response hint(ui::Ui& ui, std::string_view text);
+// The width a plain label of the text takes.
+float label_width(const ui::Ui& ui, std::string_view text);
+// A plain label in a column of the given width, so that what follows it in a
+// horizontal row starts at the same place in every row.
+ui::Response label_in_column(ui::Ui& ui, std::string_view text, float width);
 // A push button, enabled or not, with the black focus frame.
 ui::Response button(ui::Ui& ui, std::string_view text, bool enabled = true, std::optional<float> width = std::nullopt);
 ui::Response checkbox(ui::Ui& ui, bool& value, std::string_view text, bool enabled = true);
