@@ -25,6 +25,7 @@
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
+#include "kx/ui/widgets/numeric.hpp"
 
 namespace kx::client::desktop {
 
@@ -32,6 +33,7 @@ namespace {
 
 constexpr std::uint8_t kCueValueChanged = 4;
 constexpr std::uint8_t kCueLimit = 6;
+constexpr double kPercentStep = 5.0;
 constexpr float kFocusRate = 3.5714285f;
 constexpr std::array<std::uint8_t, 4> kSpeechLines = {0, 9, 5, 10};
 constexpr std::uint64_t kLineSpacingMs = 600;
@@ -107,8 +109,6 @@ void volume_row(DesktopShell& shell, menu::MenuFrame& frame, MenuColumn& column,
     const ui::Id id = ui::Id::with_number("menu-settings-volume", c);
     const menu::MenuInteraction in = menu::menu_interact_focus(frame, id, rect, menu::kFocusStepper, true);
     AudioChannelSettings& channel = shell.pending_audio.channels[c];
-    menu::register_menu_widget(frame.ui, id, rect, ui::WidgetType::Trackbar,
-                               fmt::format("{}: {}%", kRows[c].name, channel.volume), true);
     const float p = menu::animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), in.focused ? 1.0f : 0.0f,
                                              kFocusRate);
     const float h = menu_focus_highlight(p, in.focused);
@@ -135,7 +135,16 @@ void volume_row(DesktopShell& shell, menu::MenuFrame& frame, MenuColumn& column,
             frame.cues.push_back(kCueValueChanged);
         }
     }
+    // The screen reader's set, increment and decrement requests, in percent.
+    double requested = std::round(static_cast<double>(v) * 100.0);
+    if (ui::widgets::numeric::consume_numeric_actions(frame.ui, id, requested, kPercentStep)) {
+        const float set = static_cast<float>(std::clamp(std::round(requested), 0.0, 100.0)) / 100.0f;
+        frame.cues.push_back(set != v ? kCueValueChanged : kCueLimit);
+        v = set;
+    }
     paint_track(frame.ui.painter(), track, v, text, h);
+    menu::register_menu_slider(frame.ui, id, rect, fmt::format("{} volume", kRows[c].name),
+                               std::round(static_cast<double>(v) * 100.0), {0.0, 100.0, kPercentStep});
 
     if (v != before) {
         SettingsState& s = shell.settings;

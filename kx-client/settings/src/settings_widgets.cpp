@@ -7,6 +7,7 @@
 
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/menu/frontend_widgets.hpp"
+#include "kx/ui/accessibility.hpp"
 #include "kx/ui/paint/color.hpp"
 #include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/choice_dropdown.hpp"
@@ -83,9 +84,9 @@ ui::Response checkbox(ui::Ui& ui, bool& value, std::string_view text, bool enabl
     return r;
 }
 
-ui::Response text_field(ui::Ui& ui, std::string& text, std::string_view hint_text, std::uint64_t limit, bool enabled,
-                        std::optional<float> width) {
-    return with_enabled(ui, enabled, [&] {
+ui::Response text_field(ui::Ui& ui, std::string& text, std::string_view name, std::string_view hint_text,
+                        std::uint64_t limit, bool enabled, std::optional<float> width) {
+    const ui::Response r = with_enabled(ui, enabled, [&] {
         ui::StringBuffer buffer(text);
         ui::TextEdit edit(buffer);
         edit.hint_text = std::string(hint_text);
@@ -93,6 +94,8 @@ ui::Response text_field(ui::Ui& ui, std::string& text, std::string_view hint_tex
         edit.desired_width = width;
         return std::move(edit).ui(ui);
     });
+    ui.ctx().edit_accessible_node(r.id, [&](ui::AccessNode& n) { n.label = std::string(name); });
+    return r;
 }
 
 }  // namespace settings

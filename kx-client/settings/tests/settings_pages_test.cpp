@@ -780,7 +780,8 @@ TEST(AudioTab, RetryIsOfferedOnlyWithTheOriginalDialogsAndAnOutputThatIsNotWorki
         r.frame();
         EXPECT_EQ(r.shown("Retry audio device"), shown) << int(state);
     }
-    EXPECT_EQ(r.find("Music")->description, "Music volume");
+    ASSERT_NE(r.find("Music volume"), nullptr);
+    EXPECT_EQ(r.find("Music volume")->role, ui::Role::Slider);
     EXPECT_TRUE(r.shown("Mute Speech"));
 }
 
