@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/menu/menu_text.hpp"
@@ -314,8 +316,15 @@ void DesktopShell::apply_picked_folder(const ui::Context& ctx) {
         return;
     }
     folder_pick_pending = false;
+    folder_picker_unavailable = !answer->path && answer->unavailable;
+    if (folder_picker_unavailable) {
+        data_notice = fmt::format("No folder picker could open: {}. Type the folder's path below instead.",
+                                  *answer->unavailable);
+        return;
+    }
     if (!answer->path) {
         status_message = "No folder selected.";
+        data_notice = std::move(data_notice_before_pick);
         return;
     }
     constexpr std::string_view kUnusable = "That game folder's path cannot be used. Type it below instead.";

@@ -81,6 +81,8 @@ void ShellServices::draw_frontend_frame(DesktopShell& shell, ui::Ui& ui) {
         ui::Button locate(ui::WidgetText("Locate game…"));
         locate.id = ui::Id::from_text("locate-game");
         if (std::move(locate).ui(ui).clicked) shell.prompt_data_folder(ui.ctx());
+        // Without a picker the path is typed here.
+        if (shell.folder_picker_unavailable) data_folder_entry(shell, ui);
         if (shell.page() == ShellPage::Home) {
             ui::Button open(ui::WidgetText("Settings"));
             open.id = ui::Id::from_text("open-settings");

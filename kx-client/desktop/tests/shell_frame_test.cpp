@@ -404,6 +404,73 @@ TEST(HomePage, EnterAndSpacePressTheFocusedButton) {
     }
 }
 
+ui::RawInput click_at(ui::Pos2 p, bool pressed) {
+    ui::RawInput raw;
+    raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
+    raw.events.push_back(Event::pointer_moved(p));
+    raw.events.push_back(Event::button(p, ui::PointerButton::Primary, pressed));
+    return raw;
+}
+
+// The picker's two endings besides a path: a cancel puts the line back as it
+// was before "Locate game…", and a desktop where no picker could open says so
+// and offers the typed path on the page itself.
+TEST(FolderPicker, ACancelRestoresTheLineAndAMissingPickerOffersTheTypedPath) {
+    const auto answer = [](Frame& f, ui::DialogResult result) {
+        ui::RawInput raw;
+        raw.dialog_result = std::move(result);
+        f.run(std::move(raw));
+    };
+    const auto node = [](const Frame& f, std::string_view name,
+                         std::optional<ui::Role> role = std::nullopt) -> const ui::AccessNode* {
+        if (!f.last.accessibility_update) return nullptr;
+        for (const auto& [id, n] : f.last.accessibility_update->nodes)
+            if ((n.label == name || n.value == name) && (!role || n.role == *role)) return &n;
+        return nullptr;
+    };
+    const auto shown = [](Frame& f) { f.run(click_at({-10, -10}, false)); };  // the window's size, no click
+    {
+        Frame f;
+        f.shell->data_notice = "No game-data folder found in the usual locations. Choose your Davove 2 folder to "
+                               "continue.";
+        const std::string before = f.shell->data_notice;
+        f.shell->prompt_data_folder(f.ctx);
+        EXPECT_EQ(f.shell->data_notice, "Choose your Davove 2 folder in the dialog.");
+        answer(f, ui::DialogResult{std::nullopt});
+        EXPECT_FALSE(f.shell->folder_pick_pending);
+        EXPECT_EQ(f.shell->data_notice, before);
+        EXPECT_EQ(f.shell->status_message, "No folder selected.");
+    }
+    Frame f;
+    f.ctx.set_accessibility_active(true);
+    f.shell->prompt_data_folder(f.ctx);
+    answer(f, ui::DialogResult{std::nullopt, "neither the desktop's file chooser nor zenity could start (No such file "
+                                             "or directory)"});
+    EXPECT_FALSE(f.shell->folder_pick_pending);
+    EXPECT_EQ(f.shell->data_notice,
+              "No folder picker could open: neither the desktop's file chooser nor zenity could start (No such file "
+              "or directory). Type the folder's path below instead.");
+    shown(f);
+    ASSERT_NE(node(f, f.shell->data_notice), nullptr);  // the line the page shows
+    const ui::AccessNode* field = node(f, "Game-data folder", ui::Role::TextField);
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(field->disabled);
+    f.shell->data_folder_input = "/games/Davove2";
+    const ui::AccessNode* inspect = node(f, "Inspect folder");
+    ASSERT_TRUE(inspect != nullptr && inspect->bounds);
+    EXPECT_FALSE(inspect->disabled);
+    const ui::Pos2 at{static_cast<float>((inspect->bounds->left + inspect->bounds->right) / 2),
+                      static_cast<float>((inspect->bounds->top + inspect->bounds->bottom) / 2)};
+    f.run(click_at(at, true));
+    f.run(click_at(at, false));
+    EXPECT_EQ(f.rig.calls->indexed, std::vector<std::string>{"/games/Davove2"});
+    // A picker that answers again takes the typed path off the page.
+    f.shell->prompt_data_folder(f.ctx);
+    answer(f, ui::DialogResult{std::nullopt});
+    shown(f);
+    EXPECT_EQ(node(f, "Game-data folder", ui::Role::TextField), nullptr);
+}
+
 TEST(FolderInspection, CancelsTheSearchAndRefusesAnEmptyPathWithItsBounds) {
     Frame f;
     f.shell->discovery_running = true;
@@ -416,14 +483,6 @@ TEST(FolderInspection, CancelsTheSearchAndRefusesAnEmptyPathWithItsBounds) {
     f.shell->inspect_data_folder();
     EXPECT_TRUE(f.shell->folder_choice_run_out);
     EXPECT_EQ(f.shell->folder_choice_count, UINT64_MAX);
-}
-
-ui::RawInput click_at(ui::Pos2 p, bool pressed) {
-    ui::RawInput raw;
-    raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
-    raw.events.push_back(Event::pointer_moved(p));
-    raw.events.push_back(Event::button(p, ui::PointerButton::Primary, pressed));
-    return raw;
 }
 
 TEST(PreparationModal, EscapeCancelsAndHandsTheControlBack) {
