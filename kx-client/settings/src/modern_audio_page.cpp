@@ -211,6 +211,18 @@ void menu_keys(DesktopShell& shell, const ui::Context& ctx) {
     if (shell.settings.menu_focus.back) shell.go_back();
 }
 
+void menu_status_line(ui::Ui& ui, MenuColumn& column, const std::string& status, float u) {
+    const ui::Color32 ink = menu::kLabelBrown;
+    auto galley = ui.ctx().fonts()->layout(status, menu::menu_body_font(0.8f * u), ink,
+                                           std::max(column.right - column.left, 1.0f));
+    const ui::Rect rect{{column.left, column.top},
+                        {column.left + galley->rect.width(), column.top + galley->rect.height()}};
+    ui.painter().galley(rect.min, std::move(galley), ink);
+    menu::register_menu_widget(ui, ui::Id::from_text("menu-settings-status"), rect, ui::WidgetType::Label, status,
+                               true);
+    column.top = rect.max.y + 0.4f * u;
+}
+
 }  // namespace
 
 float menu_focus_highlight(float progress, bool focused) { return menu::row_highlight_value(progress, focused); }
@@ -278,6 +290,8 @@ void modern_settings_screen(DesktopShell& shell, ui::Ui& ui) {
         shell.menu.modern_menus = false;
         shell.save_menu_preferences();
     }
+    // The menu record's own line: a refused record or a failed save.
+    if (!shell.menu.status.empty()) menu_status_line(ui, column, shell.menu.status, u);
     if (!frame.hint.empty()) {
         menu::paint_menu_text(ui.painter(), frame.hint, menu::MenuTextStyle::body(menu::kLabelBrown), column.left,
                               column.top, 0.8f * u);

@@ -160,6 +160,28 @@ TEST(ModernAudioPage, TheMenuFocusWalksTheRowsThroughTheFrame) {
 namespace kx::client::desktop {
 namespace {
 
+// A refused menu record is reported on the page like the other records: the
+// modern settings page says what was refused and that the defaults hold.
+TEST(ModernSettingsPage, ARefusedMenuRecordIsReportedOnThePage) {
+    testing::SettingsRig r(true, true);
+    r.dir.write("storage/menu-v1.conf",
+                "tarvold-menu\nversion=1\nsize=100\nlive=1\nfullscreen=0\ncensor=1\nrumble=1\nclassic=0\nupdates=1\n");
+    r.start();
+    EXPECT_TRUE(r.shell->menu.modern_menus);  // the default, kept
+    r.frame();
+    const std::string notice = "Menu choices not loaded: Menu preferences hold an unknown choice.. Defaults retained.";
+    EXPECT_EQ(r.shell->menu.status, notice);
+    const ui::AccessNode* line = r.find(notice);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->role, ui::Role::StaticText);
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
 ui::Event screen_reader(ui::Id target, std::uint32_t action, std::variant<std::monostate, double, std::string,
                                                                            ui::TextSelectionData> data = {}) {
     return ui::Event{ui::Event::AccessibilityAction{{target, action, std::move(data)}}};
