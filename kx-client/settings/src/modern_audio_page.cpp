@@ -278,6 +278,11 @@ void modern_settings_screen(DesktopShell& shell, ui::Ui& ui) {
         {}};
 
     const ui::Rect area = ui.max_rect();
+    // The menu's ink is drawn on its paper, never on the bare window.
+    const ui::Rect paper{{area.min.x + u / 2.0f, ui.cursor().y + u / 2.0f},
+                         {std::max(area.min.x + u / 2.0f, area.max.x - u / 2.0f),
+                          std::max(ui.cursor().y + u / 2.0f, area.max.y - u / 2.0f)}};
+    menu::paint_menu_paper_panel(ui.painter(), paper, 0, u, shell.comfort.contrast);
     MenuColumn column{area.min.x + u, std::max(area.min.x + u, area.max.x - u), ui.cursor().y + u};
     audio_settings_page(shell, frame, column, u);
 
