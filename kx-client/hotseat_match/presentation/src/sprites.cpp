@@ -23,11 +23,6 @@ bool ordinary_profile(SpriteProfile p) {
     return p == SpriteProfile::ThemeUnpacked80 || p == SpriteProfile::ThemeUnpacked32;
 }
 
-struct Totals {
-    std::uint64_t frames = 0;
-    std::uint64_t atlases = 0;
-};
-
 // Where a sprite's frames come from once its envelope and layout passed.
 struct FrameSource {
     std::optional<std::vector<PaletteFrame>> palette;
@@ -35,7 +30,7 @@ struct FrameSource {
 };
 
 [[nodiscard]] std::expected<FrameSource, std::string> frame_source(const SpriteSource& source,
-                                                                   const SpriteTheme& theme, const Totals& totals) {
+                                                                   const SpriteTheme& theme, const SpriteBudgets& totals) {
     FrameSource out;
     if (theme.sidecar) {
         const std::uint64_t left = kMatchFramesMaxBytes - std::min(totals.frames, kMatchFramesMaxBytes);
@@ -72,14 +67,16 @@ struct FrameSource {
     return PaletteFrame{std::move(*frame), std::nullopt};
 }
 
-[[nodiscard]] std::expected<void, std::string> add_atlas_bytes(Totals& totals, std::size_t bytes) {
+[[nodiscard]] std::expected<void, std::string> add_atlas_bytes(SpriteBudgets& totals, std::size_t bytes) {
     totals.atlases += bytes;
     if (totals.atlases > kMatchAtlasesMaxBytes) return fail("Match sprites exceed the atlas cache limit.");
     return {};
 }
 
-[[nodiscard]] std::expected<sprites::Atlas, std::string> build_atlas(std::span<const PaletteFrame> group,
-                                                                     const SpriteTheme& theme, Totals& totals) {
+}  // namespace
+
+std::expected<sprites::Atlas, std::string> build_sprite_atlas(std::span<const PaletteFrame> group,
+                                                              const SpriteTheme& theme, SpriteBudgets& totals) {
     std::vector<const sprite_preview::SpritePreview*> previews;
     std::vector<const PaletteFrame*> frames;
     for (const PaletteFrame& f : group) {
@@ -118,8 +115,10 @@ struct FrameSource {
     return out;
 }
 
+namespace {
+
 [[nodiscard]] std::expected<sprites::Sprite, std::string> build_sprite(const SpriteSource& source,
-                                                                       const SpriteTheme& theme, Totals& totals) {
+                                                                       const SpriteTheme& theme, SpriteBudgets& totals) {
     if (source.bytes.size() > kMatchSpriteFileMaxBytes) {
         formats::SpriteError e;
         e.kind = formats::SpriteError::Kind::RecordTooLarge;
@@ -159,7 +158,7 @@ struct FrameSource {
     }
     for (std::size_t at = 0; at < decoded.size(); at += kSpriteAtlasFrames) {
         const std::size_t n = std::min(kSpriteAtlasFrames, decoded.size() - at);
-        auto atlas = build_atlas(std::span(decoded).subspan(at, n), theme, totals);
+        auto atlas = build_sprite_atlas(std::span(decoded).subspan(at, n), theme, totals);
         if (!atlas) return std::unexpected(std::move(atlas.error()));
         sprite.atlases.push_back(std::move(*atlas));
     }
@@ -191,8 +190,8 @@ std::vector<SpriteSource> match_sprite_sources(const resources::PreparedMatchRes
 }
 
 std::expected<std::vector<sprites::Sprite>, std::string> build_match_sprites(std::span<const SpriteSource> sources,
-                                                                             const SpriteTheme& theme) {
-    Totals totals;
+                                                                             const SpriteTheme& theme,
+                                                                             SpriteBudgets totals) {
     std::vector<sprites::Sprite> out;
     out.reserve(sources.size());
     for (const SpriteSource& source : sources) {

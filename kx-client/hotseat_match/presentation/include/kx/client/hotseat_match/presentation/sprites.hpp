@@ -63,14 +63,27 @@ struct SpriteTheme {
     const PaletteSidecar* sidecar = nullptr;
 };
 
+// What the sprites built so far used of the match's two budgets.
+struct SpriteBudgets {
+    std::uint64_t frames = 0;   // decoded RGBA bytes
+    std::uint64_t atlases = 0;  // atlas RGBA bytes
+};
+
 // The sources in order: the resources' sprites, their companions (each under
 // `pose_sprite_kind`), then the theme's sprites when its records loaded.
 std::vector<SpriteSource> match_sprite_sources(const resources::PreparedMatchResources& resources);
 
+// `used` is what earlier sprites of the match took of the two budgets.
 [[nodiscard]] std::expected<std::vector<sprites::Sprite>, std::string> build_match_sprites(
-    std::span<const SpriteSource> sources, const SpriteTheme& theme);
+    std::span<const SpriteSource> sources, const SpriteTheme& theme, SpriteBudgets used = {});
 [[nodiscard]] std::expected<std::vector<sprites::Sprite>, std::string> build_match_sprites(
     const resources::PreparedMatchResources& resources);
+
+// One atlas of up to 18 decoded frames, in order; either every frame carries
+// a class plane or none does.
+[[nodiscard]] std::expected<sprites::Atlas, std::string> build_sprite_atlas(std::span<const PaletteFrame> group,
+                                                                            const SpriteTheme& theme,
+                                                                            SpriteBudgets& used);
 
 // The class atlas of an atlas whose frames carry class planes: each frame's
 // classes with a one-pixel border repeating its nearest edge.
