@@ -57,7 +57,8 @@ std::expected<void, std::string> check_palette_group_pixels(std::uint64_t pixel_
                                                             std::span<const std::uint8_t> rgba, std::uint64_t bound) {
     if (pixel_count > bound) return fail("Palette group pixels exceed the bounded sidecar cache.");
     std::uint64_t bytes = 0;
-    if (__builtin_mul_overflow(pixel_count, std::uint64_t{4}, &bytes)) return fail("Palette group RGBA length overflow.");
+    if (__builtin_mul_overflow(pixel_count, std::uint64_t{4}, &bytes))
+        return fail("Palette group RGBA length overflow.");
     if (rgba.size() != bytes) return fail("Palette group and base RGBA pixel counts differ.");
     if (!binary_alpha(rgba)) return fail("Indexed palette pixels require the original binary alpha.");
     return {};
@@ -73,8 +74,7 @@ std::expected<std::vector<std::uint8_t>, std::string> classify_palette_pixels(st
     return classes;
 }
 
-std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(std::uint32_t width,
-                                                                              std::uint32_t height,
+std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(std::uint32_t width, std::uint32_t height,
                                                                               std::span<const std::uint8_t> rgba,
                                                                               std::span<const std::uint8_t> classes) {
     if (rgba.size() > kPaletteImageMaxBytes || rgba.size() != 4 * std::uint64_t{classes.size()})
@@ -126,8 +126,7 @@ std::expected<std::vector<std::uint8_t>, std::string> apply_palette_transform(co
     return slots;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> shade_palette_pixels(std::int32_t darken,
-                                                                           std::int32_t brighten,
+std::expected<std::vector<std::uint8_t>, std::string> shade_palette_pixels(std::int32_t darken, std::int32_t brighten,
                                                                            std::span<const std::uint8_t> rgba,
                                                                            std::span<const std::uint8_t> classes) {
     if (rgba.size() > kPaletteImageMaxBytes || rgba.size() != 4 * std::uint64_t{classes.size()})

@@ -26,7 +26,8 @@ std::unexpected<std::string> fail(std::string text) { return std::unexpected(std
             if (palette.size() < 3u * c) return fail("Selected plain frame has an invalid compact color.");
             out[0] = palette[3u * (c - 1)], out[1] = palette[3u * (c - 1) + 1], out[2] = palette[3u * (c - 1) + 2];
         } else {
-            if (!sidecar || !sidecar->globals[c]) return fail("Selected plain frame has an unresolved global tail color.");
+            if (!sidecar || !sidecar->globals[c])
+                return fail("Selected plain frame has an unresolved global tail color.");
             const Rgb g = *sidecar->globals[c];
             out[0] = g.red, out[1] = g.green, out[2] = g.blue;
         }
@@ -39,8 +40,8 @@ std::unexpected<std::string> fail(std::string text) { return std::unexpected(std
                                                                  std::span<const std::uint8_t> indices,
                                                                  std::span<const std::uint8_t> mapping) {
     const std::uint64_t count = indices.size();
-    auto classes = environment::build_palette_group(indices, count, frame.width, mapping, frame.rgba,
-                                                    kPlainFrameMaxPixels);
+    auto classes =
+        environment::build_palette_group(indices, count, frame.width, mapping, frame.rgba, kPlainFrameMaxPixels);
     if (!classes) return std::unexpected(std::move(classes.error()));
     if (auto ok = environment::check_palette_group_pixels(count, frame.rgba, kPlainFrameMaxPixels); !ok) return ok;
     auto image = environment::palette_image(frame.width, frame.height, frame.rgba, *classes);
@@ -85,8 +86,8 @@ std::expected<std::vector<plain::PlainFrame>, std::string> plain_theme_layer(std
         // The reader ties the pixel data to the frame table; a record that
         // does not is refused here rather than read past its end.
         if (offset + count > sprite.pixels.size())
-            return fail(fmt::format("invalid or unsupported plain theme SPR: frame {} runs past the sprite's pixel data",
-                                    k));
+            return fail(
+                fmt::format("invalid or unsupported plain theme SPR: frame {} runs past the sprite's pixel data", k));
         const auto indices = sprite.pixels.subspan(offset, count);
         offset += count;
 

@@ -29,16 +29,15 @@ struct FrameSource {
     std::optional<std::vector<DecodedFrame>> ordinary;
 };
 
-[[nodiscard]] std::expected<FrameSource, std::string> frame_source(const SpriteSource& source,
-                                                                   const SpriteTheme& theme, const SpriteBudgets& totals) {
+[[nodiscard]] std::expected<FrameSource, std::string> frame_source(const SpriteSource& source, const SpriteTheme& theme,
+                                                                   const SpriteBudgets& totals) {
     FrameSource out;
     if (theme.sidecar) {
         const std::uint64_t left = kMatchFramesMaxBytes - std::min(totals.frames, kMatchFramesMaxBytes);
-        auto frames = ordinary_profile(source.profile)
-                          ? ordinary_palette_frames(source.bytes, source.profile, source.number, left, left / 4,
-                                                    *theme.sidecar)
-                          : packed_palette_frames(source.bytes, source.profile, source.number, left, left / 4,
-                                                  *theme.sidecar);
+        auto frames =
+            ordinary_profile(source.profile)
+                ? ordinary_palette_frames(source.bytes, source.profile, source.number, left, left / 4, *theme.sidecar)
+                : packed_palette_frames(source.bytes, source.profile, source.number, left, left / 4, *theme.sidecar);
         if (!frames) return std::unexpected(std::move(frames.error()));
         out.palette = std::move(*frames);
     } else if (ordinary_profile(source.profile)) {
@@ -63,7 +62,8 @@ struct FrameSource {
         return PaletteFrame{std::move((*from.ordinary)[i]), std::nullopt};
     }
     auto frame = sprite_preview::decode_sprite_preview(source.bytes, source.profile, static_cast<std::uint32_t>(phase));
-    if (!frame) return fail(fmt::format("Match sprite {} phase {}: {}", source.number, phase, frame.error().to_string()));
+    if (!frame)
+        return fail(fmt::format("Match sprite {} phase {}: {}", source.number, phase, frame.error().to_string()));
     return PaletteFrame{std::move(*frame), std::nullopt};
 }
 
@@ -118,7 +118,8 @@ std::expected<sprites::Atlas, std::string> build_sprite_atlas(std::span<const Pa
 namespace {
 
 [[nodiscard]] std::expected<sprites::Sprite, std::string> build_sprite(const SpriteSource& source,
-                                                                       const SpriteTheme& theme, SpriteBudgets& totals) {
+                                                                       const SpriteTheme& theme,
+                                                                       SpriteBudgets& totals) {
     if (source.bytes.size() > kMatchSpriteFileMaxBytes) {
         formats::SpriteError e;
         e.kind = formats::SpriteError::Kind::RecordTooLarge;
@@ -246,10 +247,10 @@ std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> bui
         const std::vector<std::uint8_t>& plane = *frames[k]->classes;
         for (std::int64_t j = -1; j <= h; ++j)
             for (std::int64_t i = -1; i <= w; ++i) {
-                const std::size_t from =
-                    static_cast<std::size_t>(std::clamp<std::int64_t>(j, 0, h - 1) * w + std::clamp<std::int64_t>(i, 0, w - 1));
-                const std::size_t to = static_cast<std::size_t>((placed.y + j) * static_cast<std::int64_t>(width) +
-                                                                placed.x + i);
+                const std::size_t from = static_cast<std::size_t>(std::clamp<std::int64_t>(j, 0, h - 1) * w +
+                                                                  std::clamp<std::int64_t>(i, 0, w - 1));
+                const std::size_t to =
+                    static_cast<std::size_t>((placed.y + j) * static_cast<std::int64_t>(width) + placed.x + i);
                 (*classes)[to] = plane[from];
             }
     }

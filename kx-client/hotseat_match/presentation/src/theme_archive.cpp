@@ -18,8 +18,7 @@ std::expected<formats::ArchiveEntry, std::string> theme_member(std::span<const f
                                                                std::string_view label, std::string_view name) {
     const std::uint32_t hash = formats::archive_name_hash(name);
     for (const formats::ArchiveEntry& e : entries)
-        if (e.bucket == hash && e.name.size() == name.size() && base::equal_ignoring_ascii_case(e.name, name))
-            return e;
+        if (e.bucket == hash && e.name.size() == name.size() && base::equal_ignoring_ascii_case(e.name, name)) return e;
     return fail(fmt::format("{} is missing {}.", label, name));
 }
 

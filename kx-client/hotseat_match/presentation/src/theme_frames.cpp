@@ -32,8 +32,7 @@ std::string remap_error_text(std::size_t entries) {
 }
 
 std::string unresolved_global_text(std::uint8_t index) {
-    return fmt::format("Selected theme uses unresolved global color index {}; no RGB substitute was installed.",
-                       index);
+    return fmt::format("Selected theme uses unresolved global color index {}; no RGB substitute was installed.", index);
 }
 
 struct FrameTexts {
@@ -107,8 +106,8 @@ DecodedFrame frame_record(const char* caption, std::int32_t phase, std::int32_t 
 }
 
 // Local slots of a sprite's own palette over 1 to 255, in palette order.
-[[nodiscard]] std::expected<std::pair<formats::PaletteRegistry, std::vector<std::uint8_t>>, std::string>
-local_palette(formats::Bytes palette) {
+[[nodiscard]] std::expected<std::pair<formats::PaletteRegistry, std::vector<std::uint8_t>>, std::string> local_palette(
+    formats::Bytes palette) {
     auto registry = formats::PaletteRegistry::create(1, 255);
     if (!registry) return fail(registry.error().to_string());
     std::vector<std::uint8_t> slots;
@@ -185,8 +184,9 @@ struct OrdinaryRequest {
     return rgba;
 }
 
-[[nodiscard]] std::expected<std::vector<PaletteFrame>, std::string> ordinary_frames(
-    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, const OrdinaryRequest& request) {
+[[nodiscard]] std::expected<std::vector<PaletteFrame>, std::string> ordinary_frames(std::span<const std::uint8_t> bytes,
+                                                                                    formats::SpriteProfile profile,
+                                                                                    const OrdinaryRequest& request) {
     const auto sprite = formats::OrdinaryThemeSprite::parse_with_profile(bytes, profile);
     if (!sprite) return fail(sprite.error().to_string());
     const formats::SpriteLayout& layout = sprite->layout;
@@ -196,8 +196,8 @@ struct OrdinaryRequest {
     if (!local) return std::unexpected(local.error());
     std::vector<std::uint8_t> mapping = local->second;
     if (request.native_group) {
-        auto mapped = environment::apply_palette_transform(*request.sidecar, *request.native_group,
-                                                           sprite->envelope.palette);
+        auto mapped =
+            environment::apply_palette_transform(*request.sidecar, *request.native_group, sprite->envelope.palette);
         if (!mapped) return std::unexpected(mapped.error());
         mapping = std::move(*mapped);
     }
@@ -222,8 +222,8 @@ struct OrdinaryRequest {
             f.frame.pixels = std::move(*rgba);
             if (request.mode == OrdinaryMode::Sidecar) {
                 palette_pixels::PalettePixelCache cache;
-                if (auto ok = palette_pixels::classify_indices(cache, frame->pixels, f.frame.pixels,
-                                                               *request.pixel_budget);
+                if (auto ok =
+                        palette_pixels::classify_indices(cache, frame->pixels, f.frame.pixels, *request.pixel_budget);
                     !ok)
                     return std::unexpected(ok.error());
                 f.classes = std::move(cache.back());
@@ -250,7 +250,7 @@ std::vector<std::int32_t> layout_frame_phases(std::uint16_t flags, std::uint16_t
 }
 
 std::expected<sprite_preview::CheckedSprite, std::string> checked_sprite(std::span<const std::uint8_t> bytes,
-                                                                        formats::SpriteProfile profile) {
+                                                                         formats::SpriteProfile profile) {
     auto checked = sprite_preview::check_sprite(bytes, profile);
     if (!checked) return fail(std::move(checked.error().inner));
     return std::move(*checked);
@@ -271,19 +271,16 @@ std::expected<std::vector<DecodedFrame>, std::string> ordinary_theme_frames(std:
     return out;
 }
 
-std::expected<std::vector<PaletteFrame>, std::string> ordinary_palette_frames(std::span<const std::uint8_t> bytes,
-                                                                              formats::SpriteProfile profile,
-                                                                              std::uint32_t number,
-                                                                              std::uint64_t byte_budget,
-                                                                              std::uint64_t pixel_budget,
-                                                                              const PaletteSidecar& sidecar) {
+std::expected<std::vector<PaletteFrame>, std::string> ordinary_palette_frames(
+    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar) {
     const auto group = sidecar.native_group(number);
     if (!group) return fail("The ordinary palette sidecar requires its actual registered resource group.");
     const OrdinaryRequest request{OrdinaryMode::Sidecar, byte_budget, pixel_budget, &sidecar, group};
     auto frames = ordinary_frames(bytes, profile, request);
     if (!frames)
-        return fail(fmt::format("Ordinary palette atlas resource {}, native group {}: {}", number, *group,
-                                frames.error()));
+        return fail(
+            fmt::format("Ordinary palette atlas resource {}, native group {}: {}", number, *group, frames.error()));
     return frames;
 }
 
@@ -308,13 +305,11 @@ std::expected<std::vector<std::uint8_t>, std::string> packed_device_rows(std::sp
     return out;
 }
 
-std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(std::span<const std::uint8_t> bytes,
-                                                                            formats::SpriteProfile profile,
-                                                                            std::uint32_t number,
-                                                                            std::uint64_t byte_budget,
-                                                                            std::uint64_t pixel_budget,
-                                                                            const PaletteSidecar& sidecar) {
-    if (static_cast<std::uint8_t>(profile) > 2) return fail("Packed palette frames require a checked packed sprite profile.");
+std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
+    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar) {
+    if (static_cast<std::uint8_t>(profile) > 2)
+        return fail("Packed palette frames require a checked packed sprite profile.");
     const auto group = sidecar.native_group(number);
     if (!group) return fail("Packed palette frames require the actual registered resource group.");
     const auto checked = checked_sprite(bytes, profile);
@@ -345,8 +340,8 @@ std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(std:
     }
     const auto phases = layout_frame_phases(layout.flags, layout.frame_count);
     for (const formats::FrameSelection& s : *selections) {
-        PaletteFrame f{frame_record(kPackedCaption, phases[s.index], s.width, s.height, s.anchor_x, s.anchor_y,
-                                    s.index, layout.frame_count),
+        PaletteFrame f{frame_record(kPackedCaption, phases[s.index], s.width, s.height, s.anchor_x, s.anchor_y, s.index,
+                                    layout.frame_count),
                        std::nullopt};
         if (s.width > 0 && s.height > 0) {
             const auto frame = formats::sprite_frame::decode_frame(*decoder, phases[s.index]);

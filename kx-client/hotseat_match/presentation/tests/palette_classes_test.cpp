@@ -25,7 +25,8 @@ TEST(PaletteClasses, EveryRangeBoundaryHasItsClass) {
 
 TEST(PaletteClasses, PixelChecksRunInOrder) {
     const std::vector<std::uint8_t> indices(4, 1);
-    EXPECT_EQ(check_palette_group_pixels(4, opaque(4), 3).error(), "Palette group pixels exceed the bounded sidecar cache.");
+    EXPECT_EQ(check_palette_group_pixels(4, opaque(4), 3).error(),
+              "Palette group pixels exceed the bounded sidecar cache.");
     EXPECT_EQ(check_palette_group_pixels(~std::uint64_t{0}, opaque(4), ~std::uint64_t{0}).error(),
               "Palette group RGBA length overflow.");
     EXPECT_EQ(check_palette_group_pixels(4, opaque(3), 4).error(), "Palette group and base RGBA pixel counts differ.");

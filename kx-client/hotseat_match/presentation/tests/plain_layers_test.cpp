@@ -24,7 +24,8 @@ TEST(PlainLayers, TailColumnsNeedTheSidecarsGlobalColours) {
     ASSERT_TRUE(layer.has_value()) << layer.error();
     const plain::PlainFrame& f = (*layer)[0];
     EXPECT_EQ(f.width, 6);
-    EXPECT_EQ(std::vector<std::uint8_t>(f.rgba.begin(), f.rgba.begin() + 4), (std::vector<std::uint8_t>{1, 40, 80, 255}));
+    EXPECT_EQ(std::vector<std::uint8_t>(f.rgba.begin(), f.rgba.begin() + 4),
+              (std::vector<std::uint8_t>{1, 40, 80, 255}));
     EXPECT_EQ(std::vector<std::uint8_t>(f.rgba.begin() + 20, f.rgba.end()), std::vector<std::uint8_t>(4, 0));
     EXPECT_EQ(f.palette_image, nullptr);
 
@@ -48,8 +49,8 @@ TEST(PlainLayers, CompactColoursStayInsideTheSpritePalette) {
 }
 
 TEST(PlainLayers, OffsetsAreFromTheSpriteCentre) {
-    const auto layer = plain_theme_layer(plain_bytes({{0, 3, 4, 5, std::vector<std::uint8_t>(8, 1)}}, 101),
-                                         nullptr, kWaterLayerGroup);
+    const auto layer =
+        plain_theme_layer(plain_bytes({{0, 3, 4, 5, std::vector<std::uint8_t>(8, 1)}}, 101), nullptr, kWaterLayerGroup);
     ASSERT_TRUE(layer.has_value()) << layer.error();
     EXPECT_EQ((*layer)[0].offset_x, 50);
     EXPECT_EQ((*layer)[0].offset_y, -3);
@@ -61,7 +62,8 @@ TEST(PlainLayers, RefusesFramesPastThePixelData) {
     const auto layer = plain_theme_layer(testkit::write_sprite(spec), nullptr, kBackLayerGroup);
     ASSERT_FALSE(layer.has_value());
     EXPECT_EQ(layer.error().rfind("invalid or unsupported plain theme SPR: ", 0), 0u) << layer.error();
-    EXPECT_EQ(plain_theme_layer(plain_bytes({}), nullptr, kBackLayerGroup).error(), "Selected plain theme has no frames.");
+    EXPECT_EQ(plain_theme_layer(plain_bytes({}), nullptr, kBackLayerGroup).error(),
+              "Selected plain theme has no frames.");
 }
 
 }  // namespace

@@ -5,14 +5,15 @@
 
 #include <initializer_list>
 #include <span>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "kx/client/hotseat_match/presentation/palette_sidecar.hpp"
 
 namespace kx::client::hotseat_match::presentation {
 
-inline PaletteSidecar testing_sidecar(std::initializer_list<Rgb> group3, std::initializer_list<RegisteredSprite> sprites,
+inline PaletteSidecar testing_sidecar(std::initializer_list<Rgb> group3,
+                                      std::initializer_list<RegisteredSprite> sprites,
                                       std::initializer_list<Rgb> group2 = {}) {
     PaletteSidecar s;
     s.groups = {*formats::PaletteRegistry::create(1, 105), *formats::PaletteRegistry::create(106, 137),
@@ -36,8 +37,7 @@ namespace kx::client::hotseat_match::presentation {
 // `count` distinct colours as RGB triples: colour k is (k + 1, 40, 80).
 inline std::vector<std::uint8_t> distinct_palette(std::size_t count) {
     std::vector<std::uint8_t> out;
-    for (std::size_t k = 0; k < count; ++k)
-        out.insert(out.end(), {static_cast<std::uint8_t>(k + 1), 40, 80});
+    for (std::size_t k = 0; k < count; ++k) out.insert(out.end(), {static_cast<std::uint8_t>(k + 1), 40, 80});
     return out;
 }
 

@@ -20,8 +20,8 @@ SpriteFramePixels frame(std::int16_t width, std::int16_t height, std::uint8_t va
     return {0, 0, width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, value)};
 }
 
-std::vector<std::uint8_t> packed(std::vector<SpriteFramePixels> frames, std::uint16_t flags = 0,
-                                 std::size_t pad = 0, std::uint16_t palette_count = 80) {
+std::vector<std::uint8_t> packed(std::vector<SpriteFramePixels> frames, std::uint16_t flags = 0, std::size_t pad = 0,
+                                 std::uint16_t palette_count = 80) {
     auto spec = testkit::packed_sprite(frames, 1, palette_count);
     spec.palette = distinct_palette(palette_count);
     spec.flags = flags;
@@ -30,8 +30,8 @@ std::vector<std::uint8_t> packed(std::vector<SpriteFramePixels> frames, std::uin
 }
 
 std::expected<std::vector<sprites::Sprite>, std::string> build(std::span<const std::uint8_t> bytes,
-                                                              const SpriteTheme& theme = kLoadedTheme,
-                                                              SpriteProfile profile = SpriteProfile::Packed80) {
+                                                               const SpriteTheme& theme = kLoadedTheme,
+                                                               SpriteProfile profile = SpriteProfile::Packed80) {
     const SpriteSource source{42, bytes, profile};
     return build_match_sprites(std::span(&source, 1), theme);
 }
@@ -135,7 +135,8 @@ TEST(MatchSprites, ClassAtlasNeedsRoomForTheBorder) {
     atlas->frames[0].x = 0;
     EXPECT_EQ(build_class_atlas(*atlas, frames).error(),
               "Palette atlas frame metadata differs from its prepared RGBA frame.");
-    EXPECT_EQ(build_class_atlas(*atlas, {}).error(), "Palette atlas source count differs from its prepared RGBA atlas.");
+    EXPECT_EQ(build_class_atlas(*atlas, {}).error(),
+              "Palette atlas source count differs from its prepared RGBA atlas.");
     atlas->frames[0].x = 1;
     PaletteFrame wider = f;
     wider.classes->push_back(1);

@@ -84,13 +84,15 @@ TEST(TerrainPalette, UsedColoursAreClassedByTheirGroupThreeSlot) {
 TEST(TerrainPalette, MissingIdentityNamesWhatFailed) {
     const std::string base = "Normal terrain has no checked device palette identity.";
     EXPECT_EQ(terrain_palette_missing_text(std::nullopt, resources::ThemeScene(std::string("No Level.dir."))),
-              base + " The indexed terrain plane was not prepared. Environment scene art preparation failed: No "
-                     "Level.dir.");
+              base +
+                  " The indexed terrain plane was not prepared. Environment scene art preparation failed: No "
+                  "Level.dir.");
     auto records = std::make_shared<resources::ThemeSceneRecords>();
     records->palette_prefix = std::string("Scene palette requires fill.img.");
     EXPECT_EQ(terrain_palette_missing_text(std::nullopt, resources::ThemeScene(records)),
-              base + " The indexed terrain plane was not prepared. Device palette prefix preparation failed: Scene "
-                     "palette requires fill.img.");
+              base +
+                  " The indexed terrain plane was not prepared. Device palette prefix preparation failed: Scene "
+                  "palette requires fill.img.");
     records->palette_prefix = std::make_shared<const PalettePrefixRecord>();
     const Terrain t;
     const IndexedTerrain view = t.view();

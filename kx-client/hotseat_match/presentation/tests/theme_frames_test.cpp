@@ -29,7 +29,8 @@ SpriteFramePixels frame(std::int16_t width, std::int16_t height, std::vector<std
 }
 
 std::vector<std::uint8_t> pixel(const DecodedFrame& f, std::size_t i) {
-    return {f.pixels.begin() + static_cast<std::ptrdiff_t>(4 * i), f.pixels.begin() + static_cast<std::ptrdiff_t>(4 * i + 4)};
+    return {f.pixels.begin() + static_cast<std::ptrdiff_t>(4 * i),
+            f.pixels.begin() + static_cast<std::ptrdiff_t>(4 * i + 4)};
 }
 
 TEST(ThemeFrames, PhasesWalkEachDistinctFrameOnce) {

@@ -16,8 +16,8 @@
 
 namespace kx::client::hotseat_match::presentation {
 
-inline constexpr std::uint64_t kPlainLayerMaxBytes = 16'777'216;   // RGBA of all frames, inclusive
-inline constexpr std::uint64_t kPlainFrameMaxPixels = 4'194'304;   // per palette group
+inline constexpr std::uint64_t kPlainLayerMaxBytes = 16'777'216;  // RGBA of all frames, inclusive
+inline constexpr std::uint64_t kPlainFrameMaxPixels = 4'194'304;  // per palette group
 inline constexpr std::uint32_t kBackLayerGroup = 3;
 inline constexpr std::uint32_t kWaterLayerGroup = 2;
 
@@ -26,7 +26,7 @@ namespace plain {
 struct PlainFrame {
     std::vector<std::uint8_t> rgba;  // row by row
     std::uint16_t width = 0, height = 0;
-    std::int32_t offset_x = 0, offset_y = 0;  // from the sprite's centre
+    std::int32_t offset_x = 0, offset_y = 0;                         // from the sprite's centre
     std::shared_ptr<const environment::PaletteImage> palette_image;  // none without a sidecar
     std::vector<std::uint8_t> classes;                               // empty without a sidecar
 };

@@ -25,7 +25,7 @@ inline constexpr std::size_t kTerrainPlaneBytes = std::size_t{kTerrainRowWidth} 
 struct IndexedTerrain {
     std::span<const std::uint8_t> plane;
     std::uint32_t row_width = 0;
-    std::span<const std::uint8_t> colors;          // red, green, blue of each of the 256 indices
+    std::span<const std::uint8_t> colors;                // red, green, blue of each of the 256 indices
     const formats::PaletteRegistry* retained = nullptr;  // the indices that kept their source colour
 };
 
