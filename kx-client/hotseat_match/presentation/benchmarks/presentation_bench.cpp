@@ -31,7 +31,9 @@ const resources::PreparedMatchResources& sample() {
 
 std::uint64_t decoded_bytes() {
     std::uint64_t total = 0;
-    for (const auto& s : *presentation::build_match_sprites(sample()))
+    const auto sprites = presentation::build_match_sprites(sample());
+    if (!sprites) std::abort();
+    for (const auto& s : *sprites)
         for (const auto& a : s.atlases)
             for (const auto& f : a.atlas->frames) total += std::uint64_t{f.frame_width} * f.frame_height * 4;
     return total;

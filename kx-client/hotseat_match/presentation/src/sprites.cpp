@@ -27,6 +27,7 @@ bool ordinary_profile(SpriteProfile p) {
 struct FrameSource {
     std::optional<std::vector<PaletteFrame>> palette;
     std::optional<std::vector<DecodedFrame>> ordinary;
+    std::optional<sprite_preview::SpritePreviewDecoder> direct;  // built for the first frame it decodes
 };
 
 [[nodiscard]] std::expected<FrameSource, std::string> frame_source(const SpriteSource& source, const SpriteTheme& theme,
@@ -61,9 +62,18 @@ struct FrameSource {
             return fail("Missing checked ordinary theme frame.");
         return PaletteFrame{std::move((*from.ordinary)[i]), std::nullopt};
     }
-    auto frame = sprite_preview::decode_sprite_preview(source.bytes, source.profile, static_cast<std::uint32_t>(phase));
-    if (!frame)
-        return fail(fmt::format("Match sprite {} phase {}: {}", source.number, phase, frame.error().to_string()));
+    const auto failed = [&](const sprite_preview::SpritePreviewError& e) {
+        return fail(fmt::format("Match sprite {} phase {}: {}", source.number, phase, e.to_string()));
+    };
+    // Frames decode one by one as the preview does, through one decoder per
+    // sprite so that each pixel group is expanded once.
+    if (!from.direct) {
+        auto decoder = sprite_preview::SpritePreviewDecoder::create(source.bytes, source.profile);
+        if (!decoder) return failed(decoder.error());
+        from.direct.emplace(std::move(*decoder));
+    }
+    auto frame = from.direct->frame(static_cast<std::uint32_t>(phase));
+    if (!frame) return failed(frame.error());
     return PaletteFrame{std::move(*frame), std::nullopt};
 }
 
