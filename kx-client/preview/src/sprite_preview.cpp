@@ -98,8 +98,8 @@ std::string SpritePreviewError::to_string() const {
     return *selection;
 }
 
-std::expected<SpritePreviewDecoder, SpritePreviewError> SpritePreviewDecoder::create(std::span<const std::uint8_t> bytes,
-                                                                                    formats::SpriteProfile profile) {
+std::expected<SpritePreviewDecoder, SpritePreviewError> SpritePreviewDecoder::create(
+    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile) {
     auto checked = check_sprite(bytes, profile);
     if (!checked) return std::unexpected(checked.error());
     auto registry = formats::PaletteRegistry::create(1, 255);

@@ -20,8 +20,9 @@ const PaletteSidecar& sidecar() {
         for (unsigned k = 0; k < 80; ++k) {
             const auto v = static_cast<std::uint16_t>(k * 3);
             const auto slot = out.groups[2].register_color({v, v, v});
-            if (slot) out.globals[*slot] = Rgb{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v),
-                                               static_cast<std::uint8_t>(v)};
+            if (slot)
+                out.globals[*slot] =
+                    Rgb{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v)};
         }
         out.sprites = {{1, 3}};
         return out;
