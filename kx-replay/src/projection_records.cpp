@@ -56,8 +56,7 @@ void project_weapon_descriptor(ProjectionWriter& w, std::string_view prefix, con
     const DescriptorVariant& variant = descriptor_variants()[d.kind];
     put_i32(w, field_name(w, "{}.id", prefix), variant.id);
     std::size_t n = 1;
-    for (const std::string_view field : variant.fields)
-        put_u32(w, field_name(w, "{}.{}", prefix, field), d.at(n++));
+    for (const std::string_view field : variant.fields) put_u32(w, field_name(w, "{}.{}", prefix, field), d.at(n++));
 }
 
 void project_projectile_profile(ProjectionWriter& w, std::string_view prefix, const ProjectileProfile& p) {
@@ -111,8 +110,9 @@ void project_projectile_state(ProjectionWriter& w, std::string_view prefix, cons
                {"guard_ec", s.guard_ec},
                {"impulse94", s.impulse94},
                {"wet", s.wet}});
-    put_named_flags(w, prefix,
-                    {{"enabled", s.enabled}, {"detonating", s.detonating}, {"removed", s.removed}, {"notice", s.notice}});
+    put_named_flags(
+        w, prefix,
+        {{"enabled", s.enabled}, {"detonating", s.detonating}, {"removed", s.removed}, {"notice", s.notice}});
 }
 
 }  // namespace kx::replay

@@ -30,9 +30,7 @@ void put_u8(ProjectionWriter& writer, FieldName name, std::uint8_t value) {
     std::move(name).record(writer, b);
 }
 
-void put_flag(ProjectionWriter& writer, FieldName name, bool value) {
-    put_u8(writer, std::move(name), value ? 1 : 0);
-}
+void put_flag(ProjectionWriter& writer, FieldName name, bool value) { put_u8(writer, std::move(name), value ? 1 : 0); }
 
 void put_u32(ProjectionWriter& writer, FieldName name, std::uint32_t value) {
     std::move(name).record(writer, little_endian<4>(value));

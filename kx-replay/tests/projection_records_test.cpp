@@ -51,8 +51,10 @@ TEST(ProjectionRecords, EachDescriptorVariantWritesItsIdAndItsFields) {
     };
     const Case cases[] = {
         {0, 13, {"d.id", "d.damage", "d.angle", "d.strength", "d.jump_percent"}},
-        {1, 14, {"d.id", "d.initial_sound", "d.contact_sound", "d.resource", "d.damage", "d.strength", "d.angle",
-                 "d.active_ms"}},
+        {1,
+         14,
+         {"d.id", "d.initial_sound", "d.contact_sound", "d.resource", "d.damage", "d.strength", "d.angle",
+          "d.active_ms"}},
         {2, 15, {"d.id", "d.dig_ms", "d.blast_power", "d.initial_sound", "d.damage", "d.strength", "d.angle"}},
         {3, 16, {"d.id", "d.damage", "d.strength", "d.angle"}},
         {4, 28, {"d.id", "d.damage", "d.strength"}},

@@ -267,7 +267,9 @@ void project_payload(ProjectionWriter& w, std::string_view S, const Payload& p) 
         return no_contact_blast ? 0 : p.word(offset);
     };
     put_named(w, S,
-              {{"family", group == 'A' ? 0 : group == 'B' ? 1 : 2},
+              {{"family", group == 'A'   ? 0
+                          : group == 'B' ? 1
+                                         : 2},
                {"contact_cue", group == 'B' ? 0 : p.word(kContactCue)},
                {"contact_power", contact_word(kContactPower, 11)},
                {"contact_variation", contact_word(kContactVariation, 3)},
@@ -374,8 +376,9 @@ void project_melee_and_firearm(ProjectionWriter& w, std::string_view P, const cf
 void project_homing(ProjectionWriter& w, std::string_view prefix, const std::optional<cfg::HomingPart>& homing) {
     put_flag(w, field_name(w, "{}.homing.present", prefix), homing.has_value());
     if (homing)
-        put_named(w, prefix,
-                  {{"homing.kind", homing->mode}, {"homing.delay", homing->delay}, {"homing.duration", homing->duration}});
+        put_named(
+            w, prefix,
+            {{"homing.kind", homing->mode}, {"homing.delay", homing->delay}, {"homing.duration", homing->duration}});
 }
 
 void project_identity(ProjectionWriter& w, std::string_view P, const cfg::MatchWeapon& weapon) {
@@ -407,7 +410,8 @@ void project_children(ProjectionWriter& w, std::string_view P, const cfg::MatchW
 void project_ballistics_and_ammo(ProjectionWriter& w, std::string_view P, const cfg::MatchWeapon& weapon) {
     project_profile(w, P, weapon_profile(weapon));
     const auto& a = weapon.action;
-    put_named(w, P, {{"blast", a[0]}, {"variation", a[1]}, {"impulse", a[2]}, {"y_offset", a[3]}, {"fixed_power", a[4]}});
+    put_named(w, P,
+              {{"blast", a[0]}, {"variation", a[1]}, {"impulse", a[2]}, {"y_offset", a[3]}, {"fixed_power", a[4]}});
     for (std::size_t t = 0; t < weapon.ammo.size(); ++t) put_u32(w, field_name(w, "{}.ammo[{}]", P, t), weapon.ammo[t]);
 }
 

@@ -32,8 +32,8 @@ void project_footprint(ProjectionWriter& w, std::string_view name, const resourc
 
 // A footprint set behind its presence byte, each as "{group}[{i}]".
 template <std::size_t N>
-void project_set(ProjectionWriter& w, std::string_view group, const std::optional<std::array<resources::AnchoredFootprint, N>>& set,
-                 std::string_view presence) {
+void project_set(ProjectionWriter& w, std::string_view group,
+                 const std::optional<std::array<resources::AnchoredFootprint, N>>& set, std::string_view presence) {
     put_flag(w, kx::replay::FieldName::fixed(presence), set.has_value());
     if (!set) return;
     for (std::size_t i = 0; i < N; ++i) project_footprint(w, field_name(w, "{}[{}]", group, i), (*set)[i]);
@@ -109,7 +109,8 @@ ReplayMatch replay_match(const preparation::EngineMatchRuntime& runtime) {
 
 kx::replay::WorldConfiguration world_configuration(const ReplayMatch& m) {
     kx::replay::WorldConfiguration c;
-    for (std::size_t b = 0; b < c.settings.size(); ++b) c.settings[b] = static_cast<std::uint8_t>(m.world_options >> (8 * b));
+    for (std::size_t b = 0; b < c.settings.size(); ++b)
+        c.settings[b] = static_cast<std::uint8_t>(m.world_options >> (8 * b));
     const sim::CrateTables& tables = m.core.state.crates.rules.tables;
     std::size_t i = 0;
     for (const auto* table : {&tables.weight, &tables.quantity, &tables.descriptor_flag})

@@ -56,6 +56,10 @@ TEST(ReplayHeader, TwoPreparationsOfTheSampleGiveEqualHeadersOfSchema37) {
     // The header digests exactly the two streams it names.
     EXPECT_EQ(a->configuration_digest, base::Sha256::digest(configuration_stream(sample().match()).bytes()));
     EXPECT_EQ(a->resources_digest, base::Sha256::digest(resources_stream(sample().match())->bytes()));
+    // Named or not, the resources stream is the same.
+    const auto named = resources_stream(sample().match());
+    EXPECT_FALSE(named->fields().empty());
+    EXPECT_EQ(resources_stream(sample().match(), &kx::replay::sha256_digest, false)->bytes(), named->bytes());
 }
 
 TEST(ReplayHeader, ADifferentLandscapeChangesOnlyTheResourcesDigest) {
@@ -108,9 +112,9 @@ TEST(ReplayHeader, ResourcesStreamPresenceGroupsAndRawRows) {
     const auto& kelbo = r.body_footprint.footprint;
     EXPECT_EQ(value_of(w, "kelbo.row_bytes"), kelbo.bits.size());
     const auto* rows = find_field(w, "kelbo.rows");
-    EXPECT_EQ(std::vector<std::uint8_t>(w.bytes().begin() + rows->offset,
-                                        w.bytes().begin() + rows->offset + rows->length),
-              kelbo.bits);
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(w.bytes().begin() + rows->offset, w.bytes().begin() + rows->offset + rows->length),
+        kelbo.bits);
 
     r.girders.reset();
     r.footprints.melee.reset();

@@ -60,7 +60,8 @@ TEST(ReplayWeapon, TerrainToolsAndPlacedExplosivesWriteTheirDerivedIds) {
     ProjectionWriter w = project(girder);
     EXPECT_EQ(at(w, "terrain_tool.id"), 27u);
     EXPECT_EQ(at(w, "terrain_tool.fallback_selection_word"), 7u);
-    EXPECT_EQ(field_after(w, "config.weapon[3].terrain_tool.fallback_selection_word"), "config.weapon[3].placed.present");
+    EXPECT_EQ(field_after(w, "config.weapon[3].terrain_tool.fallback_selection_word"),
+              "config.weapon[3].placed.present");
     girder.terrain_tool->id = 1;
     w = project(girder);
     EXPECT_EQ(at(w, "terrain_tool.id"), 26u);

@@ -28,10 +28,10 @@ struct SampleMatch {
         : shell(hotseat.shell()), selection(hotseat.selection()), land(std::move(landscape)) {
         std::optional<std::span<const std::uint8_t>> preloaded;
         if (land) preloaded = std::span<const std::uint8_t>(*land);
-        auto prepared = preparation::prepare_match_world({shell, selection, reads, resources::kSampleLand,
-                                                          resources::kSampleGfx, std::nullopt, hotseat.options, 0,
-                                                          preloaded, 96},
-                                                         std::nullopt);
+        auto prepared =
+            preparation::prepare_match_world({shell, selection, reads, resources::kSampleLand, resources::kSampleGfx,
+                                              std::nullopt, hotseat.options, 0, preloaded, 96},
+                                             std::nullopt);
         if (!prepared) {
             error = prepared.error();
             return;

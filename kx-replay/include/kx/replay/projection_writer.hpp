@@ -74,7 +74,7 @@ std::string field_name(const ProjectionWriter& writer, fmt::format_string<Args..
 class FieldName {
 public:
     template <std::size_t N>
-    FieldName(const char (&fixed)[N]) : fixed_(fixed, N - 1) {}  // NOLINT: literals are names
+    FieldName(const char (&fixed)[N]) : fixed_(fixed, N - 1) {}                    // NOLINT: literals are names
     FieldName(std::string&& owned) : owned_(std::move(owned)), is_owned_(true) {}  // NOLINT
     // A fixed name held elsewhere (a table of suffixes), as a literal is.
     static FieldName fixed(std::string_view name) { return FieldName(name, 0); }

@@ -64,7 +64,7 @@ private:
 
 // The free form the projections call.
 [[nodiscard]] inline std::expected<CachedHeader, std::string> cached_replay_header(ReplayCache& cache,
-                                                                                  const ReplayMatch& match) {
+                                                                                   const ReplayMatch& match) {
     return cache.cached_replay_header(match);
 }
 

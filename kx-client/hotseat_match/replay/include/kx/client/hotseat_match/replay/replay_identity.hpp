@@ -29,9 +29,9 @@ struct ReplayMatch {
     ConfigurationView configuration;
     const resources::PreparedMatchResources& resources;
     const engine::MatchCore& core;
-    std::uint64_t profile = 0;      // the start identity's word and tag
-    std::uint32_t seed = 0;         // the match seed
-    std::uint8_t provenance = 0;    // 2 when the setup named no seed, else 0
+    std::uint64_t profile = 0;        // the start identity's word and tag
+    std::uint32_t seed = 0;           // the match seed
+    std::uint8_t provenance = 0;      // 2 when the setup named no seed, else 0
     std::uint64_t world_options = 0;  // the packed world-object option bytes
 };
 
