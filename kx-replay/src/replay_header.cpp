@@ -2,7 +2,13 @@
 
 namespace kx::replay {
 
-base::Sha256Digest sha256_digest(std::span<const std::uint8_t> bytes) { return base::Sha256::digest(bytes); }
+// A header digests every prepared sprite apart: one hasher per thread, reset
+// by each digest, spares a digest context for each of them.
+base::Sha256Digest sha256_digest(std::span<const std::uint8_t> bytes) {
+    thread_local base::Sha256 hasher;
+    hasher.update(bytes);
+    return hasher.finish();
+}
 
 void project_image_view(ProjectionWriter& w, std::string_view prefix, const ImageView& v) {
     put_u32(w, field_name(w, "{}.width", prefix), v.width);

@@ -51,6 +51,19 @@ void BM_Sha256OfTheSameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_Sha256OfTheSameBytes)->Unit(benchmark::kMicrosecond);
 
+// The header's two streams apart, unnamed as the header writes them.
+void BM_ConfigurationStream(benchmark::State& state) {
+    const ReplayMatch match = sample().match();
+    for (auto _ : state) benchmark::DoNotOptimize(configuration_stream(match, false));
+}
+BENCHMARK(BM_ConfigurationStream)->Unit(benchmark::kMicrosecond);
+
+void BM_ResourcesStream(benchmark::State& state) {
+    const ReplayMatch match = sample().match();
+    for (auto _ : state) benchmark::DoNotOptimize(resources_stream(match, &kx::replay::sha256_digest, false));
+}
+BENCHMARK(BM_ResourcesStream)->Unit(benchmark::kMicrosecond);
+
 // What a periodic snapshot pays for the header once the cache holds it.
 void BM_CachedReplayHeader(benchmark::State& state) {
     if (!sample().ready()) {

@@ -87,6 +87,31 @@ void project_footprints(ProjectionWriter& w, const resources::PreparedMatchResou
     put_i32(w, "projectile.offset_y", r.projectile_footprint.dy);
 }
 
+// What the resources stream holds at most, near enough to reserve it once:
+// the rows of every footprint, the girder images, the cluster terrain and
+// 48 bytes a sprite, with room for the fixed fields.
+std::size_t resources_size_estimate(const resources::PreparedMatchResources& r) {
+    std::size_t size = 8'192 + r.body_footprint.footprint.bits.size() + r.projectile_footprint.footprint.bits.size() +
+                       48 * r.sprites.size();
+    const auto rows = [&](const auto& set) {
+        if (set)
+            for (const resources::AnchoredFootprint& f : *set) size += 64 + f.footprint.bits.size();
+    };
+    rows(r.footprints.melee);
+    rows(r.footprints.flame);
+    rows(r.footprints.melee_rings);
+    rows(r.footprints.flame_rings);
+    rows(r.world_object_footprints);
+    if (r.terrain_tools) {
+        for (const resources::AnchoredFootprint& f : r.terrain_tools->footprints) size += 64 + f.footprint.bits.size();
+        for (const resources::AnchoredFootprint& f : r.terrain_tools->rings) size += 64 + f.footprint.bits.size();
+    }
+    if (r.girders)
+        for (const resources::GirderImage& g : *r.girders) size += g.pixels.size();
+    if (r.cluster_terrain) size += resources::kClusterSoilBytes + 1'024;
+    return size;
+}
+
 }  // namespace
 
 ReplayMatch replay_match(const preparation::PreparedHotseatStart& start, const engine::MatchCore& core) {
@@ -120,7 +145,8 @@ kx::replay::WorldConfiguration world_configuration(const ReplayMatch& m) {
 }
 
 ProjectionWriter configuration_stream(const ReplayMatch& m, bool recording) {
-    ProjectionWriter w(recording);
+    // About 2 KiB a weapon and 30 KiB around them.
+    ProjectionWriter w(recording, 30'720 + 2'048 * m.configuration.setup.weapons.size());
     project_replay_configuration(w, m.configuration);
     put_u32(w, "seed.provenance", std::uint32_t{m.provenance} + 1);
     const kx::replay::WorldWords words = kx::replay::project_world_configuration(world_configuration(m));
@@ -131,7 +157,7 @@ ProjectionWriter configuration_stream(const ReplayMatch& m, bool recording) {
 std::expected<ProjectionWriter, std::string> resources_stream(const ReplayMatch& m, kx::replay::DigestFunction digest,
                                                               bool recording) {
     const resources::PreparedMatchResources& r = m.resources;
-    ProjectionWriter w(recording);
+    ProjectionWriter w(recording, resources_size_estimate(r));
     put_bytes(w, "landscape.source", r.scene_key.landscape_digest);
     put_bytes(w, "sprites.source", r.scene_key.archive_digest);
     put_u32(w, "decoder", r.scene_key.version);
@@ -139,7 +165,7 @@ std::expected<ProjectionWriter, std::string> resources_stream(const ReplayMatch&
     project_footprints(w, r);
     for (const resources::PreparedSprite& sprite : r.sprites) {
         // The pose comes first: a sprite that cannot be read adds nothing.
-        const auto pose = r.pose(sprite.id, 0);
+        const auto pose = r.pose_of(sprite, 0);
         if (!pose) return std::unexpected(pose.error());
         put_u32(w, "sprite.resource", sprite.id);
         put_bytes(w, "sprite.bytes", digest(sprite.bytes));

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,7 +44,17 @@ public:
     std::vector<ProjectionField> take_fields() { return std::move(fields_); }
 
     // Appends bytes that belong to the field just entered.
-    void append(std::span<const std::uint8_t> bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+    void append(std::span<const std::uint8_t> bytes) {
+        if (bytes.empty()) return;
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + bytes.size());
+        std::memcpy(bytes_.data() + at, bytes.data(), bytes.size());
+    }
+    // Appends the low N bytes of `value`, least significant first.
+    template <std::size_t N>
+    void append_le(std::uint64_t value) {
+        for (std::size_t i = 0; i < N; ++i) bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
     // Enters a field at the current end; only while recording.
     void enter(std::string name, std::uint64_t length) {
         fields_.push_back(ProjectionField{std::move(name), bytes_.size(), length});
@@ -79,11 +90,10 @@ public:
     // A fixed name held elsewhere (a table of suffixes), as a literal is.
     static FieldName fixed(std::string_view name) { return FieldName(name, 0); }
 
-    void record(ProjectionWriter& writer, std::span<const std::uint8_t> bytes) && {
-        if (is_owned_)
-            record_projection_field_owned(writer, std::move(owned_), bytes);
-        else
-            record_projection_field(writer, fixed_, bytes);
+    // Enters the field of `length` bytes at the writer's end, while it records.
+    void enter(ProjectionWriter& writer, std::uint64_t length) && {
+        if (!writer.recording()) return;
+        writer.enter(is_owned_ ? std::move(owned_) : std::string(fixed_), length);
     }
 
 private:
@@ -95,12 +105,32 @@ private:
 };
 
 // Typed appends: each value by explicit little-endian byte stores.
-void put_u8(ProjectionWriter& writer, FieldName name, std::uint8_t value);
-void put_flag(ProjectionWriter& writer, FieldName name, bool value);  // one byte, 1 or 0
-void put_u32(ProjectionWriter& writer, FieldName name, std::uint32_t value);
-void put_i32(ProjectionWriter& writer, FieldName name, std::int32_t value);  // its two's-complement bits
-void put_u64(ProjectionWriter& writer, FieldName name, std::uint64_t value);
-void put_bytes(ProjectionWriter& writer, FieldName name, std::span<const std::uint8_t> bytes);
+template <std::size_t N>
+void put_le(ProjectionWriter& writer, FieldName name, std::uint64_t value) {
+    std::move(name).enter(writer, N);
+    writer.append_le<N>(value);
+}
+inline void put_u8(ProjectionWriter& writer, FieldName name, std::uint8_t value) {
+    put_le<1>(writer, std::move(name), value);
+}
+// One byte, 1 or 0.
+inline void put_flag(ProjectionWriter& writer, FieldName name, bool value) {
+    put_le<1>(writer, std::move(name), value ? 1 : 0);
+}
+inline void put_u32(ProjectionWriter& writer, FieldName name, std::uint32_t value) {
+    put_le<4>(writer, std::move(name), value);
+}
+// A signed value as its two's-complement bits.
+inline void put_i32(ProjectionWriter& writer, FieldName name, std::int32_t value) {
+    put_le<4>(writer, std::move(name), static_cast<std::uint32_t>(value));
+}
+inline void put_u64(ProjectionWriter& writer, FieldName name, std::uint64_t value) {
+    put_le<8>(writer, std::move(name), value);
+}
+inline void put_bytes(ProjectionWriter& writer, FieldName name, std::span<const std::uint8_t> bytes) {
+    std::move(name).enter(writer, bytes.size());
+    writer.append(bytes);
+}
 
 // The index of the field that holds byte `position` of the stream; none past
 // its end. Positions are bytes, never words: fields of 1, 8, 16 and 32 bytes
