@@ -9,13 +9,6 @@ namespace kx::replay {
 
 namespace {
 
-using Named = std::pair<std::string_view, std::int32_t>;
-
-// A run of 32-bit fields "{prefix}.{suffix}".
-void put_named(ProjectionWriter& w, std::string_view prefix, std::initializer_list<Named> values) {
-    for (const auto& [suffix, value] : values) put_i32(w, field_name(w, "{}.{}", prefix, suffix), value);
-}
-
 void put_named_flags(ProjectionWriter& w, std::string_view prefix,
                      std::initializer_list<std::pair<std::string_view, bool>> values) {
     for (const auto& [suffix, value] : values) put_flag(w, field_name(w, "{}.{}", prefix, suffix), value);
@@ -40,15 +33,15 @@ const std::array<DescriptorVariant, 5>& descriptor_variants() {
 }  // namespace
 
 void project_mine_settings(ProjectionWriter& w, std::string_view prefix, const sim::MineSettings& s) {
-    put_named(w, prefix,
-              {{"radius", s.radius},
-               {"arming_ms", s.arming_ms},
-               {"proximity_mask", s.proximity_mask},
-               {"fuse_ms", s.fuse_ms},
-               {"y_bias", s.y_bias},
-               {"impulse", s.impulse},
-               {"power", s.power},
-               {"variation", s.variation}});
+    put_named_i32(w, prefix,
+                  {{"radius", s.radius},
+                   {"arming_ms", s.arming_ms},
+                   {"proximity_mask", s.proximity_mask},
+                   {"fuse_ms", s.fuse_ms},
+                   {"y_bias", s.y_bias},
+                   {"impulse", s.impulse},
+                   {"power", s.power},
+                   {"variation", s.variation}});
 }
 
 void project_weapon_descriptor(ProjectionWriter& w, std::string_view prefix, const sim::MeleeProfile& d) {
@@ -60,15 +53,15 @@ void project_weapon_descriptor(ProjectionWriter& w, std::string_view prefix, con
 }
 
 void project_projectile_profile(ProjectionWriter& w, std::string_view prefix, const ProjectileProfile& p) {
-    put_named(w, prefix,
-              {{"velocity", p.velocity},
-               {"wind", p.wind},
-               {"random", p.random},
-               {"gravity", p.gravity},
-               {"bounce", p.bounce},
-               {"friction", p.friction},
-               {"primary_fuse", p.primary_fuse},
-               {"secondary_fuse", p.secondary_fuse}});
+    put_named_i32(w, prefix,
+                  {{"velocity", p.velocity},
+                   {"wind", p.wind},
+                   {"random", p.random},
+                   {"gravity", p.gravity},
+                   {"bounce", p.bounce},
+                   {"friction", p.friction},
+                   {"primary_fuse", p.primary_fuse},
+                   {"secondary_fuse", p.secondary_fuse}});
     put_u32(w, field_name(w, "{}.collision_mask", prefix), p.collision_mask);
     put_u32(w, field_name(w, "{}.impact_mask", prefix), p.impact_mask);
     put_flag(w, field_name(w, "{}.late_notice", prefix), p.late_notice);
@@ -83,33 +76,33 @@ void project_projectile_state(ProjectionWriter& w, std::string_view prefix, cons
         put_i32(w, field_name(w, "{}.contact.remaining", prefix), s.contact->remaining);
     }
     const ProjectileState::Motion& m = s.motion;
-    put_named(w, prefix,
-              {{"x", s.x},
-               {"y", s.y},
-               {"vx", s.vx},
-               {"vy", s.vy},
-               {"impact_vx", s.impact_vx},
-               {"impact_vy", s.impact_vy},
-               {"fuse1", s.fuse1},
-               {"fuse2", s.fuse2},
-               {"angular_velocity", s.angular_velocity},
-               {"angular_phase", s.angular_phase},
-               {"motion.vx", m.vx},
-               {"motion.vy", m.vy},
-               {"motion.a0", m.a0},
-               {"motion.a4", m.a4},
-               {"motion.a8", m.a8},
-               {"motion.b4", m.b4},
-               {"motion.b8", m.b8},
-               {"motion.bc", m.bc},
-               {"motion.direction", m.direction},
-               {"mask", s.mask},
-               {"force", s.force},
-               {"sleeping", s.sleeping},
-               {"held90", s.held90},
-               {"guard_ec", s.guard_ec},
-               {"impulse94", s.impulse94},
-               {"wet", s.wet}});
+    put_named_i32(w, prefix,
+                  {{"x", s.x},
+                   {"y", s.y},
+                   {"vx", s.vx},
+                   {"vy", s.vy},
+                   {"impact_vx", s.impact_vx},
+                   {"impact_vy", s.impact_vy},
+                   {"fuse1", s.fuse1},
+                   {"fuse2", s.fuse2},
+                   {"angular_velocity", s.angular_velocity},
+                   {"angular_phase", s.angular_phase},
+                   {"motion.vx", m.vx},
+                   {"motion.vy", m.vy},
+                   {"motion.a0", m.a0},
+                   {"motion.a4", m.a4},
+                   {"motion.a8", m.a8},
+                   {"motion.b4", m.b4},
+                   {"motion.b8", m.b8},
+                   {"motion.bc", m.bc},
+                   {"motion.direction", m.direction},
+                   {"mask", s.mask},
+                   {"force", s.force},
+                   {"sleeping", s.sleeping},
+                   {"held90", s.held90},
+                   {"guard_ec", s.guard_ec},
+                   {"impulse94", s.impulse94},
+                   {"wet", s.wet}});
     put_named_flags(
         w, prefix,
         {{"enabled", s.enabled}, {"detonating", s.detonating}, {"removed", s.removed}, {"notice", s.notice}});

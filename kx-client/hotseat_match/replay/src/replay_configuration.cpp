@@ -18,17 +18,11 @@ using kx::replay::ProjectionWriter;
 using kx::replay::put_bytes;
 using kx::replay::put_flag;
 using kx::replay::put_i32;
+using kx::replay::put_named_i32;
 using kx::replay::put_u32;
 using kx::replay::put_u64;
 namespace cfg = configuration;
 namespace sw = configuration::strike_words;
-
-using Named = std::pair<std::string_view, std::int32_t>;
-
-// A run of 32-bit fields "{prefix}.{suffix}".
-void put_named(ProjectionWriter& w, std::string_view prefix, std::initializer_list<Named> values) {
-    for (const auto& [suffix, value] : values) put_i32(w, field_name(w, "{}.{}", prefix, suffix), value);
-}
 
 std::span<const std::uint8_t> text_bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -66,18 +60,18 @@ void project_terrain_tool(ProjectionWriter& w, std::string_view P, const cfg::Ma
     const auto& tool = weapon.terrain_tool;
     put_flag(w, field_name(w, "{}.terrain_tool.present", P), tool.has_value());
     if (!tool) return;
-    put_named(w, P,
-              {{"terrain_tool.id", tool->id + 25},
-               {"terrain_tool.actions", tool->actions},
-               {"terrain_tool.retreat", tool->retreat},
-               {"terrain_tool.fallback_selection_word", tool->fallback_selection_word}});
+    put_named_i32(w, P,
+                  {{"terrain_tool.id", tool->id + 25},
+                   {"terrain_tool.actions", tool->actions},
+                   {"terrain_tool.retreat", tool->retreat},
+                   {"terrain_tool.fallback_selection_word", tool->fallback_selection_word}});
     // The Girder (kind 2) cuts nothing, so it has no contact values.
     if (tool->id == 2) return;
-    put_named(w, P,
-              {{"terrain_tool.damage", tool->damage},
-               {"terrain_tool.strength", tool->strength},
-               {"terrain_tool.angle", tool->angle},
-               {"terrain_tool.duration_ms", tool->duration_ms}});
+    put_named_i32(w, P,
+                  {{"terrain_tool.damage", tool->damage},
+                   {"terrain_tool.strength", tool->strength},
+                   {"terrain_tool.angle", tool->angle},
+                   {"terrain_tool.duration_ms", tool->duration_ms}});
 }
 
 // ---- 2. Placed explosive --------------------------------------------------
@@ -91,10 +85,10 @@ void project_placed(ProjectionWriter& w, std::string_view P, const cfg::MatchWea
     const auto& placed = weapon.placed;
     put_flag(w, field_name(w, "{}.placed.present", P), placed.has_value());
     if (!placed) return;
-    put_named(w, P,
-              {{"placed.id", placed->id < kPlacedIds.size() ? kPlacedIds[placed->id] : 0},
-               {"placed.actions", placed->actions},
-               {"placed.retirement", placed->retirement}});
+    put_named_i32(w, P,
+                  {{"placed.id", placed->id < kPlacedIds.size() ? kPlacedIds[placed->id] : 0},
+                   {"placed.actions", placed->actions},
+                   {"placed.retirement", placed->retirement}});
     put_flag(w, field_name(w, "{}.placed.fixed.present", P), placed->fixed.has_value());
     put_i32(w, field_name(w, "{}.placed.fixed", P), placed->fixed.value_or(0));
     const sim::MineBody* mine = weapon.ballistic ? std::get_if<sim::MineBody>(&*weapon.ballistic) : nullptr;
@@ -114,19 +108,19 @@ void project_rope_and_mobility(ProjectionWriter& w, std::string_view P, const cf
     if (weapon.rope) {
         const formats::AttachedToolDescriptor& d = weapon.rope->descriptor;
         // The rope's flag byte is its signed repeat value.
-        put_named(w, P, {{"rope.retirement", d.retreat}, {"rope.repeat", static_cast<std::int8_t>(d.flag)}});
+        put_named_i32(w, P, {{"rope.retirement", d.retreat}, {"rope.repeat", static_cast<std::int8_t>(d.flag)}});
     }
     put_flag(w, field_name(w, "{}.mobility.present", P), weapon.mobility.has_value());
     if (weapon.mobility) {
         // A mobility tool is its own slot (30 to 32); the selection is its
         // descriptor's field 72 (0x48), the parameter its field 108 (0x6c).
         const formats::AttachedToolDescriptor& d = weapon.mobility->descriptor;
-        put_named(w, P,
-                  {{"mobility.id", weapon.id},
-                   {"mobility.selection", d.field_72.value_or(0)},
-                   {"mobility.retirement", d.retreat},
-                   {"mobility.delay", d.initial_delay.value_or(0)},
-                   {"mobility.parameter6c", d.flag}});
+        put_named_i32(w, P,
+                      {{"mobility.id", weapon.id},
+                       {"mobility.selection", d.field_72.value_or(0)},
+                       {"mobility.retirement", d.retreat},
+                       {"mobility.delay", d.initial_delay.value_or(0)},
+                       {"mobility.parameter6c", d.flag}});
     }
 }
 
@@ -176,61 +170,61 @@ void project_payload(ProjectionWriter& w, std::string_view S, const Payload& p) 
 
     // 2. Body and blast.
     if (group == 'B') {
-        put_named(w, S,
-                  {{"body_mode", 3},
-                   {"blast_power", p.constant(Payload::kSheepBlast)},
-                   {"blast_variation", p.constant(9)},
-                   {"impulse", p.constant(8)},
-                   {"blast_y_offset", p.constant(10)},
-                   {"remote", 0}});
+        put_named_i32(w, S,
+                      {{"body_mode", 3},
+                       {"blast_power", p.constant(Payload::kSheepBlast)},
+                       {"blast_variation", p.constant(9)},
+                       {"impulse", p.constant(8)},
+                       {"blast_y_offset", p.constant(10)},
+                       {"remote", 0}});
     } else {
-        put_named(w, S,
-                  {{"body_mode", p.word(sw::kBodyMode)},
-                   {"blast_power", p.word(sw::kBlastPower)},
-                   {"blast_variation", p.word(sw::kBlastVariation)},
-                   {"impulse", p.word(sw::kImpulse)},
-                   {"blast_y_offset", p.word(sw::kBlastExtra)},
-                   {"remote", p.word(sw::kRemote)}});
+        put_named_i32(w, S,
+                      {{"body_mode", p.word(sw::kBodyMode)},
+                       {"blast_power", p.word(sw::kBlastPower)},
+                       {"blast_variation", p.word(sw::kBlastVariation)},
+                       {"impulse", p.word(sw::kImpulse)},
+                       {"blast_y_offset", p.word(sw::kBlastExtra)},
+                       {"remote", p.word(sw::kRemote)}});
     }
 
     // 3. Homing: only the Homing Strike's payload steers.
     const bool homing = group == 'A' && p.kind() == 1;
     put_flag(w, field_name(w, "{}.homing.present", S), homing);
     if (homing)
-        put_named(w, S,
-                  {{"homing.kind", p.word(sw::kSteeringMode)},
-                   {"homing.delay", p.word(sw::kSteeringDelay)},
-                   {"homing.duration", p.word(sw::kSteeringDuration)}});
+        put_named_i32(w, S,
+                      {{"homing.kind", p.word(sw::kSteeringMode)},
+                       {"homing.delay", p.word(sw::kSteeringDelay)},
+                       {"homing.duration", p.word(sw::kSteeringDuration)}});
 
     // 4. Footprint, sprites and trails.
     if (group == 'A') {
-        put_named(w, S,
-                  {{"footprint", p.word(sw::kSpecialPayload)},
-                   {"sprite", p.look(0xa4)},
-                   {"sprite_kind", p.look(0xa8)},
-                   {"extra_sprite", p.look(0xac)},
-                   {"trail_lifetime", p.look(0xb4)},
-                   {"dry_trail", p.look(0xb0)},
-                   {"wet_trail", p.look(0xb8)}});
+        put_named_i32(w, S,
+                      {{"footprint", p.word(sw::kSpecialPayload)},
+                       {"sprite", p.look(0xa4)},
+                       {"sprite_kind", p.look(0xa8)},
+                       {"extra_sprite", p.look(0xac)},
+                       {"trail_lifetime", p.look(0xb4)},
+                       {"dry_trail", p.look(0xb0)},
+                       {"wet_trail", p.look(0xb8)}});
     } else if (group == 'B') {
-        put_named(w, S,
-                  {{"footprint", p.constant(2)},
-                   {"sprite", p.constant(14)},
-                   {"sprite_kind", 1},
-                   {"extra_sprite", 629},
-                   {"trail_lifetime", 100},
-                   {"dry_trail", p.constant(12)},
-                   {"wet_trail", p.constant(13)}});
+        put_named_i32(w, S,
+                      {{"footprint", p.constant(2)},
+                       {"sprite", p.constant(14)},
+                       {"sprite_kind", 1},
+                       {"extra_sprite", 629},
+                       {"trail_lifetime", 100},
+                       {"dry_trail", p.constant(12)},
+                       {"wet_trail", p.constant(13)}});
     } else {
         const bool f = p.word(0x88) == 1;
-        put_named(w, S,
-                  {{"footprint", p.word(sw::kSpecialPayload)},
-                   {"sprite", f ? 507 : 473},
-                   {"sprite_kind", f ? 5 : 2},
-                   {"extra_sprite", f ? 631 : 629},
-                   {"trail_lifetime", f ? 20 : 100},
-                   {"dry_trail", f ? 5 : 0},
-                   {"wet_trail", f ? 200 : 0}});
+        put_named_i32(w, S,
+                      {{"footprint", p.word(sw::kSpecialPayload)},
+                       {"sprite", f ? 507 : 473},
+                       {"sprite_kind", f ? 5 : 2},
+                       {"extra_sprite", f ? 631 : 629},
+                       {"trail_lifetime", f ? 20 : 100},
+                       {"dry_trail", f ? 5 : 0},
+                       {"wet_trail", f ? 200 : 0}});
     }
 
     // 5. Contact: an ordinary payload has one when its contact countdown is
@@ -240,15 +234,15 @@ void project_payload(ProjectionWriter& w, std::string_view S, const Payload& p) 
     put_flag(w, field_name(w, "{}.contact.present", S), contact);
     if (contact) {
         if (group == 'B')
-            put_named(w, S,
-                      {{"contact.edge_mask", p.constant(4)},
-                       {"contact.reverse", p.constant(5)},
-                       {"contact.remaining", p.constant(7)}});
+            put_named_i32(w, S,
+                          {{"contact.edge_mask", p.constant(4)},
+                           {"contact.reverse", p.constant(5)},
+                           {"contact.remaining", p.constant(7)}});
         else
-            put_named(w, S,
-                      {{"contact.edge_mask", p.word(kEdge)},
-                       {"contact.reverse", p.word(kReverse)},
-                       {"contact.remaining", p.word(kRemaining)}});
+            put_named_i32(w, S,
+                          {{"contact.edge_mask", p.word(kEdge)},
+                           {"contact.reverse", p.word(kReverse)},
+                           {"contact.remaining", p.word(kRemaining)}});
     }
 
     // 6. A special payload's random blast at its contact edges.
@@ -266,23 +260,23 @@ void project_payload(ProjectionWriter& w, std::string_view S, const Payload& p) 
         if (group == 'B') return p.constant(sheep_constant);
         return no_contact_blast ? 0 : p.word(offset);
     };
-    put_named(w, S,
-              {{"family", group == 'A'   ? 0
-                          : group == 'B' ? 1
-                                         : 2},
-               {"contact_cue", group == 'B' ? 0 : p.word(kContactCue)},
-               {"contact_power", contact_word(kContactPower, 11)},
-               {"contact_variation", contact_word(kContactVariation, 3)},
-               {"contact_impulse", contact_word(kContactImpulse, 6)}});
+    put_named_i32(w, S,
+                  {{"family", group == 'A'   ? 0
+                              : group == 'B' ? 1
+                                             : 2},
+                   {"contact_cue", group == 'B' ? 0 : p.word(kContactCue)},
+                   {"contact_power", contact_word(kContactPower, 11)},
+                   {"contact_variation", contact_word(kContactVariation, 3)},
+                   {"contact_impulse", contact_word(kContactImpulse, 6)}});
 
     // 8. Fire: only an ordinary payload burns (the Napalm Strike).
     const bool fire = group == 'A' && p.word(sw::kFireWord) != 0;
     put_flag(w, field_name(w, "{}.fire.present", S), fire);
     if (fire)
-        put_named(w, S,
-                  {{"fire.generation", p.word(sw::kFlameCount)},
-                   {"fire.decay", p.word(sw::kFireLifetime)},
-                   {"fire.child_delay", p.word(sw::kFireSpread)}});
+        put_named_i32(w, S,
+                      {{"fire.generation", p.word(sw::kFlameCount)},
+                       {"fire.decay", p.word(sw::kFireLifetime)},
+                       {"fire.child_delay", p.word(sw::kFireSpread)}});
 }
 
 void project_strike(ProjectionWriter& w, std::string_view P, const cfg::MatchWeapon& weapon) {
@@ -292,17 +286,17 @@ void project_strike(ProjectionWriter& w, std::string_view P, const cfg::MatchWea
     project_payload(w, field_name(w, "{}.strike.payload", P), Payload(weapon));
     // The carrier as the weapon commands fly it.
     const auto carrier = preparation::strike_command_profile(strike).carrier;
-    put_named(w, P,
-              {{"strike.physical", strike.kind < kStrikePhysical.size() ? kStrikePhysical[strike.kind] : 0},
-               {"strike.descriptor4c", strike.descriptor_4c},
-               {"strike.selection", strike.selection},
-               {"strike.retreat", strike.retreat},
-               {"strike.carrier.sprite", carrier.sprite},
-               {"strike.carrier.count", carrier.count},
-               {"strike.carrier.spacing", carrier.spacing},
-               {"strike.carrier.horizontal", carrier.horizontal},
-               {"strike.carrier.cue", carrier.cue},
-               {"strike.carrier.fixed_radius", carrier.fixed_radius ? 1 : 0}});
+    put_named_i32(w, P,
+                  {{"strike.physical", strike.kind < kStrikePhysical.size() ? kStrikePhysical[strike.kind] : 0},
+                   {"strike.descriptor4c", strike.descriptor_4c},
+                   {"strike.selection", strike.selection},
+                   {"strike.retreat", strike.retreat},
+                   {"strike.carrier.sprite", carrier.sprite},
+                   {"strike.carrier.count", carrier.count},
+                   {"strike.carrier.spacing", carrier.spacing},
+                   {"strike.carrier.horizontal", carrier.horizontal},
+                   {"strike.carrier.cue", carrier.cue},
+                   {"strike.carrier.fixed_radius", carrier.fixed_radius ? 1 : 0}});
 }
 
 // ---- 5. Animal ------------------------------------------------------------
@@ -316,18 +310,18 @@ void project_animal(ProjectionWriter& w, std::string_view P, const cfg::MatchWea
     // The look of every animal is its shared block: the footprint and sprite
     // words lead it, the trails close it.
     const auto fixed = [&](std::size_t i) { return a->fixed[i]; };
-    put_named(w, P,
-              {{"animal.id", a->kind < kAnimalIds.size() ? kAnimalIds[a->kind] : 0},
-               {"animal.secondary_requires_rest", a->flag_c8 ? 1 : 0},
-               {"animal.secondary_cue", a->cc},
-               {"animal.control_bc", a->bc},
-               {"animal.launch_power", a->a8},
-               {"animal.footprint", a->constant},
-               {"animal.sprite", a->resource},
-               {"animal.sprite_kind", fixed(0)},
-               {"animal.extra_sprite", fixed(1)},
-               {"animal.dry_trail", fixed(cfg::AnimalPart::kFixedWords - 2)},
-               {"animal.wet_trail", fixed(cfg::AnimalPart::kFixedWords - 1)}});
+    put_named_i32(w, P,
+                  {{"animal.id", a->kind < kAnimalIds.size() ? kAnimalIds[a->kind] : 0},
+                   {"animal.secondary_requires_rest", a->flag_c8 ? 1 : 0},
+                   {"animal.secondary_cue", a->cc},
+                   {"animal.control_bc", a->bc},
+                   {"animal.launch_power", a->a8},
+                   {"animal.footprint", a->constant},
+                   {"animal.sprite", a->resource},
+                   {"animal.sprite_kind", fixed(0)},
+                   {"animal.extra_sprite", fixed(1)},
+                   {"animal.dry_trail", fixed(cfg::AnimalPart::kFixedWords - 2)},
+                   {"animal.wet_trail", fixed(cfg::AnimalPart::kFixedWords - 1)}});
     for (std::size_t i = 0; i < a->movement.size(); ++i)
         put_i32(w, field_name(w, "{}.animal.mode4[{}]", P, i), a->movement[i]);
     for (std::size_t i = 0; i < a->flight.size(); ++i)
@@ -339,50 +333,50 @@ void project_animal(ProjectionWriter& w, std::string_view P, const cfg::MatchWea
 void project_fire(ProjectionWriter& w, std::string_view P, const cfg::MatchWeapon& weapon) {
     const auto& fire = weapon.fire;
     put_flag(w, field_name(w, "{}.fire.present", P), fire.has_value());
-    put_named(w, P,
-              {{"fire.retreat_ms", weapon.action[cfg::MatchWeapon::kRetreatWord]},
-               {"fire.selection_word", fire ? fire->selection : 0}});
+    put_named_i32(w, P,
+                  {{"fire.retreat_ms", weapon.action[cfg::MatchWeapon::kRetreatWord]},
+                   {"fire.selection_word", fire ? fire->selection : 0}});
     if (fire)
-        put_named(w, P,
-                  {{"fire.generation", fire->flame_count},
-                   {"fire.decay_span", fire->lifetime},
-                   {"fire.child_delay_ms", fire->spread}});
+        put_named_i32(w, P,
+                      {{"fire.generation", fire->flame_count},
+                       {"fire.decay_span", fire->lifetime},
+                       {"fire.child_delay_ms", fire->spread}});
 }
 
 void project_melee_and_firearm(ProjectionWriter& w, std::string_view P, const cfg::MatchWeapon& weapon) {
     put_flag(w, field_name(w, "{}.melee.present", P), weapon.melee.has_value());
-    put_named(w, P, {{"melee_actions", weapon.melee_actions}, {"melee_retreat_ms", weapon.melee_retreat_ms}});
+    put_named_i32(w, P, {{"melee_actions", weapon.melee_actions}, {"melee_retreat_ms", weapon.melee_retreat_ms}});
     if (weapon.melee) kx::replay::project_weapon_descriptor(w, field_name(w, "{}.melee", P), *weapon.melee);
     const auto& f = weapon.firearm;
     put_flag(w, field_name(w, "{}.firearm.present", P), f.has_value());
     if (f)
-        put_named(w, field_name(w, "{}.firearm", P),
-                  {{"id", f->slot},
-                   {"actions", f->actions},
-                   {"retreat_ms", f->retreat},
-                   {"shots", f->shots},
-                   {"repeat_delay", f->repeat_delay},
-                   {"trigger_spread", f->trigger_spread},
-                   {"rays", f->rays},
-                   {"ray_spread", f->ray_spread},
-                   {"collision_mask", f->collision_mask},
-                   {"impulse", f->impulse},
-                   {"damage", f->damage},
-                   {"damage_variation", f->second_damage},
-                   {"effect", f->effect},
-                   {"range", f->range}});
+        put_named_i32(w, field_name(w, "{}.firearm", P),
+                      {{"id", f->slot},
+                       {"actions", f->actions},
+                       {"retreat_ms", f->retreat},
+                       {"shots", f->shots},
+                       {"repeat_delay", f->repeat_delay},
+                       {"trigger_spread", f->trigger_spread},
+                       {"rays", f->rays},
+                       {"ray_spread", f->ray_spread},
+                       {"collision_mask", f->collision_mask},
+                       {"impulse", f->impulse},
+                       {"damage", f->damage},
+                       {"damage_variation", f->second_damage},
+                       {"effect", f->effect},
+                       {"range", f->range}});
 }
 
 void project_homing(ProjectionWriter& w, std::string_view prefix, const std::optional<cfg::HomingPart>& homing) {
     put_flag(w, field_name(w, "{}.homing.present", prefix), homing.has_value());
     if (homing)
-        put_named(
+        put_named_i32(
             w, prefix,
             {{"homing.kind", homing->mode}, {"homing.delay", homing->delay}, {"homing.duration", homing->duration}});
 }
 
 void project_identity(ProjectionWriter& w, std::string_view P, const cfg::MatchWeapon& weapon) {
-    put_named(w, P, {{"id", weapon.id}, {"body_mode", weapon.body_mode()}, {"remote", weapon.remote}});
+    put_named_i32(w, P, {{"id", weapon.id}, {"body_mode", weapon.body_mode()}, {"remote", weapon.remote}});
     project_homing(w, P, weapon.homing);
 }
 
@@ -394,24 +388,24 @@ void project_children(ProjectionWriter& w, std::string_view P, const cfg::MatchW
     project_profile(w, C, profile_of(c->flight));
     put_u32(w, field_name(w, "{}.remote", C), c->remote);
     project_homing(w, C, c->homing);
-    put_named(w, C,
-              {{"count", c->count},
-               {"power", c->speed},
-               {"power_variation", c->speed_spread},
-               {"angle", c->angle},
-               {"spread", c->angle_spread},
-               {"body_mode", c->body_mode},
-               {"blast", c->blast_power},
-               {"blast_variation", c->blast_variation},
-               {"impulse", c->impulse},
-               {"y_offset", c->blast_extra}});
+    put_named_i32(w, C,
+                  {{"count", c->count},
+                   {"power", c->speed},
+                   {"power_variation", c->speed_spread},
+                   {"angle", c->angle},
+                   {"spread", c->angle_spread},
+                   {"body_mode", c->body_mode},
+                   {"blast", c->blast_power},
+                   {"blast_variation", c->blast_variation},
+                   {"impulse", c->impulse},
+                   {"y_offset", c->blast_extra}});
 }
 
 void project_ballistics_and_ammo(ProjectionWriter& w, std::string_view P, const cfg::MatchWeapon& weapon) {
     project_profile(w, P, weapon_profile(weapon));
     const auto& a = weapon.action;
-    put_named(w, P,
-              {{"blast", a[0]}, {"variation", a[1]}, {"impulse", a[2]}, {"y_offset", a[3]}, {"fixed_power", a[4]}});
+    put_named_i32(w, P,
+                  {{"blast", a[0]}, {"variation", a[1]}, {"impulse", a[2]}, {"y_offset", a[3]}, {"fixed_power", a[4]}});
     for (std::size_t t = 0; t < weapon.ammo.size(); ++t) put_u32(w, field_name(w, "{}.ammo[{}]", P, t), weapon.ammo[t]);
 }
 

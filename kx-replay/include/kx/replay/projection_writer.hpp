@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -130,6 +131,12 @@ inline void put_u64(ProjectionWriter& writer, FieldName name, std::uint64_t valu
 inline void put_bytes(ProjectionWriter& writer, FieldName name, std::span<const std::uint8_t> bytes) {
     std::move(name).enter(writer, bytes.size());
     writer.append(bytes);
+}
+
+// A run of 32-bit fields "{prefix}.{suffix}", the shape of most sub-records.
+inline void put_named_i32(ProjectionWriter& writer, std::string_view prefix,
+                          std::initializer_list<std::pair<std::string_view, std::int32_t>> fields) {
+    for (const auto& [suffix, value] : fields) put_i32(writer, field_name(writer, "{}.{}", prefix, suffix), value);
 }
 
 // The index of the field that holds byte `position` of the stream; none past
