@@ -13,8 +13,16 @@ struct Sha256::State {
 };
 
 namespace {
+// The implementation is fetched once: a digest started from the bare
+// EVP_sha256() looks it up in the provider again every time, which costs
+// more than hashing a small buffer.
+const EVP_MD* sha256_implementation() {
+    static const EVP_MD* const fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return fetched != nullptr ? fetched : EVP_sha256();
+}
+
 void start(EVP_MD_CTX* ctx) {
-    if (EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) {
+    if (EVP_DigestInit_ex(ctx, sha256_implementation(), nullptr) != 1) {
         throw std::runtime_error("SHA-256 initialisation failed");
     }
 }

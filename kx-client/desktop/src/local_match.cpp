@@ -23,7 +23,20 @@ constexpr std::uint32_t kMaxTicksPerFrame = 10;
 }  // namespace
 
 LocalHotseatRuntime::LocalHotseatRuntime(std::unique_ptr<preparation::PreparedRuntime> runtime)
-    : runtime_(std::move(runtime)), engine_(dynamic_cast<preparation::EngineMatchRuntime*>(runtime_.get())) {}
+    : runtime_(std::move(runtime)), engine_(dynamic_cast<preparation::EngineMatchRuntime*>(runtime_.get())) {
+    if (engine_ == nullptr) return;
+    auto cache = hotseat_match::replay::ReplayCache::create(hotseat_match::replay::replay_match(*engine_));
+    if (cache)
+        replay_cache_ = std::move(*cache);
+    else
+        replay_failure_ = std::move(cache.error());
+}
+
+void LocalHotseatRuntime::take_snapshot() {
+    if (!replay_cache_) return;
+    auto header = replay_cache_->cached_replay_header(hotseat_match::replay::replay_match(*engine_));
+    if (!header && !replay_failure_) replay_failure_ = std::move(header.error());
+}
 
 LocalHotseatRuntime::~LocalHotseatRuntime() = default;
 
@@ -38,8 +51,10 @@ std::expected<void, std::string> LocalHotseatRuntime::run_due_ticks(double now) 
     const double due = std::floor(owed_ / kTickSeconds + 1e-9);
     owed_ = std::max(0.0, owed_ - due * kTickSeconds);
     const auto ticks = static_cast<std::uint32_t>(std::min<double>(due, kMaxTicksPerFrame));
-    for (std::uint32_t t = 0; t < ticks && !engine_->over(); ++t)
+    for (std::uint32_t t = 0; t < ticks && !engine_->over(); ++t) {
         if (auto ran = engine_->tick(); !ran) return std::unexpected(std::move(ran.error()));
+        if (++ticks_run_ % kSnapshotInterval == 0) take_snapshot();
+    }
     return {};
 }
 

@@ -102,6 +102,16 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
     EXPECT_EQ(core.actors->tick_counter(), begun + 215);
     EXPECT_FALSE(s.shell->active_match->input_closed) << s.shell->setup_notice;
 
+    // The replay header was computed once, when the match was installed, and
+    // handed back by its cache at each of the four snapshots since.
+    const hotseat_match::replay::ReplayCache* cache = local->replay_cache();
+    ASSERT_NE(cache, nullptr) << local->replay_failure().value_or("");
+    EXPECT_EQ(cache->computed(), 1u);
+    EXPECT_EQ(cache->reused(), 4u);
+    EXPECT_EQ(cache->header(),
+              hotseat_match::replay::replay_header(hotseat_match::replay::replay_match(*local->engine())));
+    EXPECT_EQ(cache->header().schema_version, 37u);
+
     // A local match outside the missions takes cheat words: the word is
     // marked for the next tick, which applies and clears it.
     ASSERT_TRUE(local->cheat_words_accepted());

@@ -25,7 +25,13 @@ const PreparedSprite* PreparedMatchResources::find_companion(std::uint32_t id) c
 std::expected<PreparedPose, std::string> PreparedMatchResources::pose(std::uint32_t id, std::uint32_t tag) const {
     const PreparedSprite* sprite = find_sprite(id);
     if (!sprite) return std::unexpected(fmt::format("Match sprite {:#x} is unavailable.", id));
-    const auto layout = check_sprite_file(sprite->bytes, found_sprite_kind(*this, id, sprite));
+    return pose_of(*sprite, tag);
+}
+
+std::expected<PreparedPose, std::string> PreparedMatchResources::pose_of(const PreparedSprite& sprite,
+                                                                         std::uint32_t tag) const {
+    const std::uint32_t id = sprite.id;
+    const auto layout = check_sprite_file(sprite.bytes, found_sprite_kind(*this, id, &sprite));
     if (!layout) return std::unexpected(layout.error());
     const std::uint32_t frames = layout->frame_count;
     const bool back_and_forth = (layout->flags & formats::kSpriteFlagBackAndForth) != 0;

@@ -126,6 +126,9 @@ struct PreparedMatchResources {
     // The layout of the prepared sprite `id`; companions are not searched.
     // The layout is read again from the kept bytes on every call.
     [[nodiscard]] std::expected<PreparedPose, std::string> pose(std::uint32_t id, std::uint32_t tag) const;
+    // The same for one of the prepared sprites, without searching for it.
+    [[nodiscard]] std::expected<PreparedPose, std::string> pose_of(const PreparedSprite& sprite,
+                                                                   std::uint32_t tag) const;
     // Whether every idle fidget pose is among the sprites.
     bool fidgets_prepared() const;
 

@@ -1,0 +1,71 @@
+// The runtime's cache of its match's replay header: every periodic snapshot
+// needs the header and the digest of the terrain's indexed plane, and
+// computing the header hashes the whole configuration and every prepared
+// resource. The cache returns them again while the configuration, seed,
+// provenance, profile and world words are unchanged (the prepared resources
+// never change once a match starts), and rehashes the plane only when its
+// key changes. One runtime owns it on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "kx/client/hotseat_match/replay/replay_identity.hpp"
+
+namespace kx::client::hotseat_match::replay {
+
+struct CachedHeader {
+    kx::replay::ReplayHeader header;
+    std::optional<base::Sha256Digest> plane_digest;  // none without a cluster terrain
+};
+
+class ReplayCache {
+public:
+    // The cache of a new runtime's match, or the header's own error (the
+    // runtime then has none).
+    [[nodiscard]] static std::expected<ReplayCache, std::string> create(
+        const ReplayMatch& match, kx::replay::DigestFunction digest = &kx::replay::sha256_digest);
+
+    // The header and plane digest of the match's current state. A failed
+    // header leaves everything the cache held.
+    [[nodiscard]] std::expected<CachedHeader, std::string> cached_replay_header(const ReplayMatch& match);
+
+    const kx::replay::ReplayHeader& header() const { return header_; }
+    // The byte length of the last state projection, for its next reservation.
+    std::uint64_t size_hint = 0;
+    // How often the header was computed (creation included) and reused.
+    std::uint64_t computed() const { return computed_; }
+    std::uint64_t reused() const { return reused_; }
+
+private:
+    ReplayCache(kx::replay::DigestFunction digest, kx::replay::ReplayHeader header, const ReplayMatch& match,
+                const kx::replay::WorldWords& world);
+    bool inputs_match(const ReplayMatch& match, const kx::replay::WorldWords& world) const;
+    void store_inputs(const ReplayMatch& match, const kx::replay::WorldWords& world);
+
+    kx::replay::DigestFunction digest_;
+    kx::replay::ReplayHeader header_;
+    MatchConfiguration configuration_;
+    std::uint64_t profile_ = 0;
+    std::uint32_t seed_ = 0;
+    std::uint8_t provenance_ = 0;
+    kx::replay::WorldWords world_{};
+    struct PlaneDigest {
+        std::uint64_t key = 0;
+        base::Sha256Digest digest{};
+    };
+    std::optional<PlaneDigest> plane_;
+    bool taken_ = false;
+    std::uint64_t computed_ = 1;
+    std::uint64_t reused_ = 0;
+};
+
+// The free form the projections call.
+[[nodiscard]] inline std::expected<CachedHeader, std::string> cached_replay_header(ReplayCache& cache,
+                                                                                   const ReplayMatch& match) {
+    return cache.cached_replay_header(match);
+}
+
+}  // namespace kx::client::hotseat_match::replay

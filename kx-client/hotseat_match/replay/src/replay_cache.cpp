@@ -1,0 +1,72 @@
+#include "kx/client/hotseat_match/replay/replay_cache.hpp"
+
+#include <utility>
+
+#include "kx/base/check.hpp"
+
+namespace kx::client::hotseat_match::replay {
+
+namespace {
+
+kx::replay::WorldWords world_words(const ReplayMatch& match) {
+    return kx::replay::project_world_configuration(world_configuration(match));
+}
+
+}  // namespace
+
+std::expected<ReplayCache, std::string> ReplayCache::create(const ReplayMatch& match,
+                                                            kx::replay::DigestFunction digest) {
+    auto header = replay_header(match, digest);
+    if (!header) return std::unexpected(std::move(header.error()));
+    return ReplayCache(digest, *header, match, world_words(match));
+}
+
+ReplayCache::ReplayCache(kx::replay::DigestFunction digest, kx::replay::ReplayHeader header, const ReplayMatch& match,
+                         const kx::replay::WorldWords& world)
+    : digest_(digest), header_(header), configuration_(match.configuration.copy()) {
+    store_inputs(match, world);
+}
+
+bool ReplayCache::inputs_match(const ReplayMatch& m, const kx::replay::WorldWords& world) const {
+    return m.configuration == configuration_ && m.seed == seed_ && m.provenance == provenance_ &&
+           m.profile == profile_ && world == world_;
+}
+
+void ReplayCache::store_inputs(const ReplayMatch& m, const kx::replay::WorldWords& world) {
+    profile_ = m.profile;
+    seed_ = m.seed;
+    provenance_ = m.provenance;
+    world_ = world;
+}
+
+std::expected<CachedHeader, std::string> ReplayCache::cached_replay_header(const ReplayMatch& m) {
+    KX_CHECK(!taken_, "the replay cache has one user at a time");
+    taken_ = true;
+    struct Release {
+        bool& taken;
+        ~Release() { taken = false; }
+    } release{taken_};
+
+    const kx::replay::WorldWords world = world_words(m);
+    if (inputs_match(m, world)) {
+        ++reused_;
+    } else {
+        auto header = replay_header(m, digest_);
+        if (!header) return std::unexpected(std::move(header.error()));
+        ++computed_;
+        header_ = *header;
+        configuration_ = m.configuration.copy();
+        store_inputs(m, world);
+    }
+
+    const engine::TerrainPlanes& terrain = m.core.terrain;
+    if (terrain.indexed.empty()) {
+        plane_.reset();
+        return CachedHeader{header_, std::nullopt};
+    }
+    if (!plane_ || plane_->key != m.core.landscape_revision)
+        plane_ = PlaneDigest{m.core.landscape_revision, digest_(terrain.indexed)};
+    return CachedHeader{header_, plane_->digest};
+}
+
+}  // namespace kx::client::hotseat_match::replay

@@ -1,0 +1,147 @@
+// The writer every canonical projection of a match goes through: one byte
+// stream of little-endian fields with no padding, and, when the caller asks
+// for it, a field map naming every byte range ("schema.version",
+// "cpu.words[3]"). The stream never depends on whether names are recorded:
+// a run that does not record formats no name at all, so a periodic snapshot
+// pays only for its bytes, while a replay check can still say which field
+// differed first.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace kx::replay {
+
+// One entry of the field map: the name and the byte range it covers.
+struct ProjectionField {
+    std::string name;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    friend bool operator==(const ProjectionField&, const ProjectionField&) = default;
+};
+
+class ProjectionWriter {
+public:
+    // `reserve` bytes are reserved up front (the caller's expected size).
+    explicit ProjectionWriter(bool recording, std::size_t reserve = 0) : recording_(recording) {
+        bytes_.reserve(reserve);
+    }
+
+    bool recording() const { return recording_; }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    const std::vector<ProjectionField>& fields() const { return fields_; }
+    std::vector<std::uint8_t> take_bytes() { return std::move(bytes_); }
+    std::vector<ProjectionField> take_fields() { return std::move(fields_); }
+
+    // Appends bytes that belong to the field just entered.
+    void append(std::span<const std::uint8_t> bytes) {
+        if (bytes.empty()) return;
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + bytes.size());
+        std::memcpy(bytes_.data() + at, bytes.data(), bytes.size());
+    }
+    // Appends the low N bytes of `value`, least significant first.
+    template <std::size_t N>
+    void append_le(std::uint64_t value) {
+        for (std::size_t i = 0; i < N; ++i) bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+    // Enters a field at the current end; only while recording.
+    void enter(std::string name, std::uint64_t length) {
+        fields_.push_back(ProjectionField{std::move(name), bytes_.size(), length});
+    }
+
+private:
+    bool recording_;
+    std::vector<std::uint8_t> bytes_;
+    std::vector<ProjectionField> fields_;
+};
+
+// A field under a fixed name: the name is copied only while recording.
+void record_projection_field(ProjectionWriter& writer, std::string_view name, std::span<const std::uint8_t> bytes);
+// A field under a name the caller formed; it is moved into the map while
+// recording and dropped otherwise.
+void record_projection_field_owned(ProjectionWriter& writer, std::string name, std::span<const std::uint8_t> bytes);
+
+// A formatted field name (an indexed or prefixed one), or an empty text
+// without formatting anything when the writer does not record: the fast path.
+template <class... Args>
+std::string field_name(const ProjectionWriter& writer, fmt::format_string<Args...> pattern, Args&&... args) {
+    if (!writer.recording()) return {};
+    return fmt::format(pattern, std::forward<Args>(args)...);
+}
+
+// A field's name as the typed appends take it: a fixed text (never copied
+// unless recorded) or a name already formed with `field_name`.
+class FieldName {
+public:
+    template <std::size_t N>
+    FieldName(const char (&fixed)[N]) : fixed_(fixed, N - 1) {}                    // NOLINT: literals are names
+    FieldName(std::string&& owned) : owned_(std::move(owned)), is_owned_(true) {}  // NOLINT
+    // A fixed name held elsewhere (a table of suffixes), as a literal is.
+    static FieldName fixed(std::string_view name) { return FieldName(name, 0); }
+
+    // Enters the field of `length` bytes at the writer's end, while it records.
+    void enter(ProjectionWriter& writer, std::uint64_t length) && {
+        if (!writer.recording()) return;
+        writer.enter(is_owned_ ? std::move(owned_) : std::string(fixed_), length);
+    }
+
+private:
+    FieldName(std::string_view fixed, int) : fixed_(fixed) {}
+
+    std::string_view fixed_;
+    std::string owned_;
+    bool is_owned_ = false;
+};
+
+// Typed appends: each value by explicit little-endian byte stores.
+template <std::size_t N>
+void put_le(ProjectionWriter& writer, FieldName name, std::uint64_t value) {
+    std::move(name).enter(writer, N);
+    writer.append_le<N>(value);
+}
+inline void put_u8(ProjectionWriter& writer, FieldName name, std::uint8_t value) {
+    put_le<1>(writer, std::move(name), value);
+}
+// One byte, 1 or 0.
+inline void put_flag(ProjectionWriter& writer, FieldName name, bool value) {
+    put_le<1>(writer, std::move(name), value ? 1 : 0);
+}
+inline void put_u32(ProjectionWriter& writer, FieldName name, std::uint32_t value) {
+    put_le<4>(writer, std::move(name), value);
+}
+// A signed value as its two's-complement bits.
+inline void put_i32(ProjectionWriter& writer, FieldName name, std::int32_t value) {
+    put_le<4>(writer, std::move(name), static_cast<std::uint32_t>(value));
+}
+inline void put_u64(ProjectionWriter& writer, FieldName name, std::uint64_t value) {
+    put_le<8>(writer, std::move(name), value);
+}
+inline void put_bytes(ProjectionWriter& writer, FieldName name, std::span<const std::uint8_t> bytes) {
+    std::move(name).enter(writer, bytes.size());
+    writer.append(bytes);
+}
+
+// A run of 32-bit fields "{prefix}.{suffix}", the shape of most sub-records.
+inline void put_named_i32(ProjectionWriter& writer, std::string_view prefix,
+                          std::initializer_list<std::pair<std::string_view, std::int32_t>> fields) {
+    for (const auto& [suffix, value] : fields) put_i32(writer, field_name(writer, "{}.{}", prefix, suffix), value);
+}
+
+// The index of the field that holds byte `position` of the stream; none past
+// its end. Positions are bytes, never words: fields of 1, 8, 16 and 32 bytes
+// lie between the 4-byte ones.
+std::optional<std::size_t> field_at(std::span<const ProjectionField> fields, std::uint64_t position);
+
+}  // namespace kx::replay
