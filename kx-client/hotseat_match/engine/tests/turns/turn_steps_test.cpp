@@ -65,7 +65,7 @@ bool same_table(const sim::ActorTable& a, const sim::ActorTable& b) {
 
 TEST(TurnSteps, AFailedStepLeavesSlotsAndRandomStateUntouched) {
     Flow f;
-    f.controls.teams[0].inventory_counter = 2;
+    f.controls.teams[0].turn_count = 2;
     f.controls.teams[0].weapon_delays[3] = 1;  // becomes available: one draw, then the request
     auto before = std::make_unique<sim::ActorTable>();
     copy_actor_table(*f.actors, *before);
