@@ -115,6 +115,10 @@ public:
     // The holder's body at a 16.16 point.
     [[nodiscard]] std::expected<bool, std::string> body_overlaps_occupancy(std::int32_t x, std::int32_t y);
     [[nodiscard]] std::expected<bool, std::string> probe_navigation_collision(std::int32_t x, std::int32_t y);
+    // Whether the holder's body fits at a 16.16 point: the negation of the
+    // navigation probe, which the path follower asks before it walks to a
+    // path point that must be free.
+    [[nodiscard]] std::expected<bool, std::string> navigation_position_free(std::int32_t x, std::int32_t y);
 
     // The computer's view of the landscape alone, with the lower limit.
     sim::CpuTerrain cpu_terrain() const;
