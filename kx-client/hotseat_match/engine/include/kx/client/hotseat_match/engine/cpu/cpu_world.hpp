@@ -90,6 +90,13 @@ struct WorldInputs {
     const std::vector<MatchProjectile>* projectiles = nullptr;
     const MatchGrave* graves = nullptr;
     std::size_t grave_count = 0;
+    // The kelbo the computer would rather hit: its blasts count that kelbo
+    // three times and its team's others twice. None names one yet.
+    struct Favourite {
+        bool set = false;
+        std::uint8_t team = 0;
+        std::uint8_t kelbo = 0;
+    } favourite{};
 };
 
 // The world-object category of a body of world kind `kind`: 20 for kind 1
