@@ -161,7 +161,12 @@ ControllerResult EngineTurnHost::actor_control_pair() { return turn_step_actor_c
 ControllerResult EngineTurnHost::water_rise_step() { return engine::water_rise_step(flow_); }
 
 ControllerValue<bool> EngineTurnHost::round_environment(const RoundEnvironmentFlags& flags) {
-    return turn_step_round_environment(flow_, flags, control_work_pending(0));
+    // The round clock waits while the active kelbo's control has work.
+    const TurnState& turn = flow_.work.state.turn;
+    const bool pending = turn.active_owner != 0 && turn.active_team >= 1 && turn.active_team <= 6 &&
+                         turn.active_kelbo >= 1 && turn.active_kelbo <= 8 &&
+                         control_work_pending(static_cast<std::uint32_t>(sim::actor_slot(turn.active_team, turn.active_kelbo)));
+    return turn_step_round_environment(flow_, flags, pending);
 }
 
 ControllerValue<std::optional<ControllerCue>> EngineTurnHost::controller_countdown(std::uint8_t team,
