@@ -226,6 +226,13 @@ std::expected<void, sim::MovementSessionError> EngineActorStepHost::dispatch_com
     return engine::dispatch_command(flow, *stages_, commands, cpu_commands, restarted);
 }
 
+std::expected<void, sim::MovementSessionError> EngineActorStepHost::consume_pending_ammunition(TickWork& work,
+                                                                                              std::size_t slot) {
+    if (slot >= sim::kActorSlots) return std::unexpected(sim::MovementSessionError::bounds("match actor slot"));
+    controls::consume_pending_ammunition(work.controls, slot);
+    return {};
+}
+
 std::expected<void, std::string> EngineActorStepHost::automatic_crate_pickup(TickWork& work, sim::ActorTable& table,
                                                                              std::size_t slot) {
     return collect_crates_for_actor(work, table, slot);
