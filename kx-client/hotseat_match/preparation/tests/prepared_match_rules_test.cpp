@@ -30,7 +30,8 @@ constexpr std::size_t kEnergyReductionWord = 16;
 constexpr std::size_t kGirderRestrictWord = 18;
 constexpr std::size_t kSelectionPauseWord = 21;
 constexpr std::size_t kUserSelectionOffWord = 30;
-// The weapon scheme's row of a weapon slot and its delay word.
+// The weapon scheme's row of the Girder, and a row's delay word.
+constexpr std::size_t kGirderRow = 22;
 constexpr std::size_t kDelayWord = 1;
 
 constexpr std::uint8_t kMortar = 3;
@@ -152,7 +153,7 @@ TEST(PreparedMatchRules, AGirderIsPlacedAtTheSetupsRange) {
     for (const std::int32_t distance : {400, 401}) {
         Hotseat h = human_teams();
         h.words[kGirderRestrictWord] = 1;
-        h.weapons.rows[22][kDelayWord] = 0;
+        h.weapons.rows[kGirderRow][kDelayWord] = 0;
         Played p(h);
         ASSERT_TRUE(p.runtime) << p.error;
         ASSERT_TRUE(p.next_turn(0));
