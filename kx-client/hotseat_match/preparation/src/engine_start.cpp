@@ -47,6 +47,11 @@ engine::RuleConfiguration engine_rules(const configuration::CheckedHotseatSetup&
     rules.wind_percent = setup.wind_percent;
     rules.round_time_ms = static_cast<std::int32_t>(setup.round_seconds) * 1000;
     rules.water_rise_rows = setup.water_rise_pixels;
+    // Sudden death lowers every kelbo to one health under the energy
+    // reduction rule, and takes manual selection away under the rule that
+    // turns the user's selection off.
+    rules.sudden_death_health_reduction = setup.reduce_energy ? 1 : 0;
+    rules.sudden_death_selection_reset = setup.turn_off_user_select ? 1 : 0;
     rules.kelbo_selection_mode = setup.kelbo_selection_mode;
     rules.friction_percent = setup.friction;
     rules.dud_mines = setup.dud_mines;
@@ -433,6 +438,18 @@ engine::PreparedWeaponRecord engine_weapon_record(const configuration::MatchWeap
 
 namespace {
 
+// The fixed launch power (percent, 0: the shot charges) of a thrown or
+// fired projectile: its action word from GAME 0x74 (the Mortar's 100). The
+// same word means a fuse or a drop speed to the placed explosives, the
+// animals and the strike payloads, which never launch at a fixed power.
+std::int32_t fixed_launch_power(const configuration::MatchWeapon& weapon) {
+    constexpr std::size_t kLaunchPowerWord = 4;
+    if (weapon.placed || weapon.animal || weapon.strike || !weapon.ballistic ||
+        !std::holds_alternative<configuration::FlightProfile>(*weapon.ballistic))
+        return 0;
+    return weapon.action[kLaunchPowerWord];
+}
+
 // What the player controls read of a weapon: its descriptor words, the
 // fuse and bounce words of its flight (GAME 0xc0 and 0xe0) and of its
 // children's (0x174 and 0x194), the body modes and the selection word.
@@ -449,6 +466,7 @@ engine::WeaponControlProfile control_profile(const configuration::MatchWeapon& w
             p.bounce_word = flight->bounce;
         }
     p.body_mode = weapon.body_mode();
+    p.launch_power = fixed_launch_power(weapon);
     if (const auto& c = weapon.children)
         p.children = engine::WeaponControlProfile::Children{c->flight.primary_fuse, c->flight.bounce, c->body_mode};
     p.selection_word = setup.word_48[weapon.id];
@@ -497,6 +515,7 @@ engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start) {
     out.local = true;
     out.mission = start.mission;
     out.girders = girder_images(start.resources);
+    out.girder_range = setup.girder_restrict_word;
     out.stamp_resources = stamp_resources(start.resources);
     // The resources' short label is the optional text whose leading "!"
     // empties the root HUD's ring before each notice of the controls.

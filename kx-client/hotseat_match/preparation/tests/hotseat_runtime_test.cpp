@@ -24,8 +24,7 @@
 #include "kx/sim/movement_step.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
-#include "hotseat_fixture.hpp"
-#include "sample_folder.hpp"
+#include "prepared_hotseat.hpp"
 
 namespace kx::client::hotseat_match::preparation {
 namespace {
@@ -73,31 +72,6 @@ TEST(HotseatRuntime, ReplayOptionsWordPacksWords10And9AndTheFlagOfWord11) {
     h.words[11] = 0;
     EXPECT_EQ(replay_options_word(*h.shell().option_projection), 999u | 7u << 16);
 }
-
-// A hotseat's start prepared from the sample folder in memory, and the worker
-// inputs over the same sample written to disk.
-struct PreparedHotseat {
-    explicit PreparedHotseat(Hotseat& hotseat)
-        : shell(hotseat.shell()),
-          selection(hotseat.selection()),
-          start(prepare_match_world({shell, selection, reads, resources::kSampleLand, resources::kSampleGfx,
-                                     std::nullopt, hotseat.options, 0, std::nullopt, 96},
-                                    std::nullopt)) {
-        written = testkit::write_sample_data(dir.path()).has_value();
-        in.shell = shell;
-        in.selection = selection;
-        in.directory = *assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits);
-    }
-
-    resources::SampleFolder folder;
-    assets::PreparationReads reads{std::shared_ptr<const assets::AssetSource>(&folder, [](const auto*) {})};
-    decltype(std::declval<Hotseat&>().shell()) shell;
-    decltype(std::declval<Hotseat&>().selection()) selection;
-    std::expected<PreparedHotseatStart, std::string> start;
-    testkit::TempDir dir;
-    bool written = false;
-    WorkerInputs in;
-};
 
 // The engine's drowning pose is the water theme's "wdrown.spr" as the match
 // resources read it; without that sprite the start leaves it unprepared.

@@ -35,7 +35,7 @@ std::string fixed_division_error(bool overflow) {
 
 [[nodiscard]] std::expected<PlanePoint, std::string> target_camera_plane(std::int32_t depth, const CameraPlane& plane,
                                                                          std::int32_t point_x, std::int32_t point_y) {
-    const std::int64_t a = depth, l = plane.near_depth, m = plane.far_depth;
+    const std::int64_t a = depth, l = plane.near, m = plane.far;
     const std::int64_t o = a + m - l;
     if (o < 1) return std::unexpected("The original target camera plane is ineligible.");
     const std::int64_t t = m * 65536 / o;

@@ -161,7 +161,12 @@ ControllerResult EngineTurnHost::actor_control_pair() { return turn_step_actor_c
 ControllerResult EngineTurnHost::water_rise_step() { return engine::water_rise_step(flow_); }
 
 ControllerValue<bool> EngineTurnHost::round_environment(const RoundEnvironmentFlags& flags) {
-    return turn_step_round_environment(flow_, flags, control_work_pending(0));
+    // The round clock waits while the active kelbo's control has work.
+    const TurnState& turn = flow_.work.state.turn;
+    const bool pending = turn.active_owner != 0 && turn.active_team >= 1 && turn.active_team <= 6 &&
+                         turn.active_kelbo >= 1 && turn.active_kelbo <= 8 &&
+                         control_work_pending(static_cast<std::uint32_t>(sim::actor_slot(turn.active_team, turn.active_kelbo)));
+    return turn_step_round_environment(flow_, flags, pending);
 }
 
 ControllerValue<std::optional<ControllerCue>> EngineTurnHost::controller_countdown(std::uint8_t team,
@@ -219,6 +224,13 @@ std::expected<void, sim::MovementSessionError> EngineActorStepHost::dispatch_com
     TickWork step{work.core, work.controls, table, work.state, work.journal, work.context};
     TurnFlow flow{step, captions_, hooks_, buffer_};
     return engine::dispatch_command(flow, *stages_, commands, cpu_commands, restarted);
+}
+
+std::expected<void, sim::MovementSessionError> EngineActorStepHost::consume_pending_ammunition(TickWork& work,
+                                                                                              std::size_t slot) {
+    if (slot >= sim::kActorSlots) return std::unexpected(sim::MovementSessionError::bounds("match actor slot"));
+    controls::consume_pending_ammunition(work.controls, slot);
+    return {};
 }
 
 std::expected<void, std::string> EngineActorStepHost::automatic_crate_pickup(TickWork& work, sim::ActorTable& table,

@@ -74,6 +74,16 @@ void for_each_target(const StampFootprint& footprint, std::int64_t x, std::int64
 
 [[nodiscard]] Result cut(TerrainPlanes& planes, const TerrainPlanes& landscape, const StampFootprint& erase,
                          const StampFootprint& ring, std::int32_t x, std::int32_t y) {
+    // A landscape of the collision mask alone (no picture retained) is cut in
+    // the mask only, as a plain blast carves it; refusing would fail every
+    // tick of the use.
+    if (!planes.retained()) {
+        KX_TRY(check_mask_length(planes, landscape));
+        for_each_target(erase, x, y, [&](std::int64_t tx, std::int64_t ty) {
+            if (inside(planes, tx, ty)) planes.set_solid(static_cast<std::int32_t>(tx), static_cast<std::int32_t>(ty), false);
+        });
+        return {};
+    }
     KX_TRY(check_stamp_planes(planes, landscape));
     const auto& theme = *planes.theme;
     // Erase: material shows the theme texture, other solid pixels go blank.
@@ -114,6 +124,8 @@ void for_each_target(const StampFootprint& footprint, std::int64_t x, std::int64
     if (!image_layer) {
         KX_TRY(check_mask_length(planes, landscape));
     } else {
+        // Without a retained picture only the collision layer is stamped.
+        if (!planes.retained()) return {};
         if (planes.indexed.empty()) return std::unexpected("Girder requires the indexed terrain destination.");
         if (planes.width != landscape.width || planes.height != landscape.height ||
             planes.indexed.size() != pixel_count(planes))

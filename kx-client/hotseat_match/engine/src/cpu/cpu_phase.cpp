@@ -25,6 +25,8 @@ constexpr const char* kNoControllerOwner = "CPU work has no controller owner.";
 constexpr const char* kUnavailable = "Original CPU work is unavailable: ";
 constexpr std::int32_t kTeleportDangerRows = 100;
 constexpr int kResetLimit = 6;
+// The path-point kind that is walked to only while it is free.
+constexpr std::int8_t kFreePathPoint = 4;
 
 bool ready(std::uint32_t code) { return code >= 101 && code <= 103; }
 
@@ -165,6 +167,18 @@ std::expected<void, std::string> TaskStep::follow() {
         f.target_y = next->y;
         f.steps = 0;
         f.issued = false;
+    }
+    // A point of kind 4 is walked to only while the kelbo's body fits there;
+    // a point taken since counts as a failure of the path.
+    if (f.mode == kFreePathPoint) {
+        auto free = world.navigation_position_free(std::int32_t{f.target_x} * P, std::int32_t{f.target_y} * P);
+        if (!free) return std::unexpected(unavailable("World", free.error()));
+        if (!*free) {
+            ++f.failures;
+            exec().go_to('d', 10);
+            f.mode = 0;
+            return {};
+        }
     }
     sim::CpuFollowOutput out;
     f.progress(status.code, x(), y(), out);

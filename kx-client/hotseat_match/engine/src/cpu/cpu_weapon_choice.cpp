@@ -37,11 +37,21 @@ std::pair<std::int32_t, std::int32_t> aim_of(std::int32_t dx, std::int32_t dy) {
     return {angle, dx < 0 ? -1 : 1};
 }
 
+// The favourite's weight on an enemy target: `kelbo_factor` for the
+// favourite kelbo, `team_factor` for another kelbo of its team, else 1.
+std::int64_t favourite_factor(const world::World& world, const world::Target& t, std::int64_t kelbo_factor,
+                              std::int64_t team_factor) {
+    const world::WorldInputs::Favourite& f = world.inputs().favourite;
+    if (!f.set || t.team != f.team) return 1;
+    return t.kelbo == f.kelbo ? kelbo_factor : team_factor;
+}
+
 struct Evaluation {
     world::World& world;
     const CpuWeaponParameters& weapon;
     std::uint8_t slot;
     std::uint8_t skill;
+    std::uint8_t impatience;
     std::uint32_t& random;
     std::span<const sim::CpuCandidate> positions;
     std::optional<CpuBestPlan> best;
@@ -216,9 +226,12 @@ std::expected<void, std::string> Evaluation::ray_or_strike(bool strike) {
 }
 
 std::expected<void, std::string> Evaluation::ballistic() {
+    // The search is asked with the wind, the kelbo's team and the
+    // impatience; the flight below solves with the world's gravity.
     sim::CpuBallisticRequest request;
     request.first = world.inputs().wind;
-    request.second = world.inputs().gravity;
+    request.second = world.holder_team();
+    request.bytes[0] = impatience;
     const sim::CpuBallisticSearch search = weapon.cells.ballistic_search(request);
     if (search.timer_step < 1) return {};
     const std::int64_t g = world.inputs().gravity;
@@ -330,7 +343,8 @@ std::expected<void, std::string> Evaluation::melee() {
                 if (!enemy(t)) {
                     own_sum += damage;
                 } else {
-                    enemy_sum += (t.sign & 0x80) != 0 ? damage : damage * 2;
+                    const auto favoured = static_cast<std::int32_t>(damage * favourite_factor(world, t, 2, 1));
+                    enemy_sum += (t.sign & 0x80) != 0 ? favoured : favoured * 2;
                 }
             }
             if (enemy_sum == 0) continue;
@@ -395,6 +409,7 @@ BlastEstimate estimate_placed_blast(const world::World& world, std::int32_t x, s
         if (t.team == world.holder_team()) {
             own += value;
         } else {
+            value *= favourite_factor(world, t, 3, 2);
             enemy += (t.sign & 0x80) != 0 ? value : value * 2;
         }
     }
@@ -405,7 +420,7 @@ BlastEstimate estimate_placed_blast(const world::World& world, std::int32_t x, s
 }
 
 [[nodiscard]] std::expected<std::optional<CpuBestPlan>, std::string> evaluate_weapon_plan(
-    world::World& world, std::uint8_t slot, std::uint8_t skill, std::uint8_t, std::uint32_t& random_state,
+    world::World& world, std::uint8_t slot, std::uint8_t skill, std::uint8_t impatience, std::uint32_t& random_state,
     std::span<const sim::CpuCandidate> positions) {
     const std::uint8_t family = cpu_weapon_family(slot);
     if (family == 0 || world.stock(slot) == 0 || positions.empty()) return std::nullopt;
@@ -415,7 +430,7 @@ BlastEstimate estimate_placed_blast(const world::World& world, std::int32_t x, s
     if (weapon == nullptr) return std::unexpected(std::string(kNoCurrentDescriptor));
     KX_CHECK(positions.size() <= kMaxPositions, "CPU reachable positions within their list");
 
-    Evaluation e{world, *weapon, slot, skill, random_state, positions, std::nullopt};
+    Evaluation e{world, *weapon, slot, skill, impatience, random_state, positions, std::nullopt};
     std::expected<void, std::string> r;
     switch (family) {
         case 1: r = e.placed(); break;

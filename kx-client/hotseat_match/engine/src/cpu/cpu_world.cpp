@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/engine/objects/world_objects.hpp"
@@ -156,6 +157,12 @@ std::expected<bool, std::string> World::probe_navigation_collision(std::int32_t 
     auto blocked = body_overlaps_occupancy(x, y);
     if (blocked) memo = ProbeMemo{px, py, static_cast<std::uint8_t>(*blocked ? 2 : 1)};
     return blocked;
+}
+
+std::expected<bool, std::string> World::navigation_position_free(std::int32_t x, std::int32_t y) {
+    auto blocked = probe_navigation_collision(x, y);
+    if (!blocked) return std::unexpected(std::move(blocked.error()));
+    return !*blocked;
 }
 
 std::expected<bool, std::string> World::collision_probe(std::int32_t x, std::int32_t y, std::uint32_t) {

@@ -7,6 +7,7 @@
 #include "kx/client/hotseat_match/engine/core/match_random.hpp"
 #include "kx/client/hotseat_match/engine/turns/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/core/terrain_queries.hpp"
+#include "kx/client/hotseat_match/engine/tools/constraint_host.hpp"
 #include "kx/sim/movement_modes.hpp"
 #include "kx/sim/movement_step.hpp"
 
@@ -83,17 +84,28 @@ bool descriptor_has_idle_animation(const TurnFlow& flow, std::uint32_t slot) {
     const bool in_water = actor.movement.words[W::kInWater] != 0;
     const sim::PoseRecord pose = provider_pose(provider);
 
-    // 1. Entering the water on a tool or as a moving body.
+    // 1. Entering the water on a tool or as a moving body. A kelbo held by a
+    // rope or constraint takes no water test in its motion, so it meets the
+    // water here, once it reaches the waterline, and drowns through its tool
+    // rather than leaving the match unseen.
+    const bool held = actor.movement.words[W::kRopeAttached] != 0;
+    const bool held_in_water = held && !above;
     bool provider_found = false;
-    if (state != 129 && state != 130 && state != 131 && above && falling) {
+    if (state != 129 && state != 130 && state != 131 && ((above && falling) || held_in_water)) {
         if (!provider.prepared) return std::unexpected(kNoProvider);
         provider_found = true;
-        if (state == 113 || flow.work.controls.slots[slot].tool_marker != 0) {
+        if (state == 113 || held_in_water || flow.work.controls.slots[slot].tool_marker != 0) {
             sim::PreparedControl copy = actor;
             if ((copy.binding_present & 1u) == 0) return std::unexpected("The drowning actor has no roster health.");
             KX_TRY(deal_whole_health(copy));
             const sim::PreparedControl before = table.slots[slot];
             table.slots[slot] = copy;
+            if (held) {
+                if (auto r = release_constraint(table, slot); !r) {
+                    table.slots[slot] = before;
+                    return std::unexpected(r.error());
+                }
+            }
             if (auto r = exit_torch_over_current_mask(flow.hooks, flow.work, table, slot); !r) {
                 table.slots[slot] = before;
                 return std::unexpected(r.error());

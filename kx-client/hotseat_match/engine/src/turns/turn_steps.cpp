@@ -147,7 +147,7 @@ std::string slot_bounds_error(std::string_view name) { return sim::to_string(sim
         if (team < 1 || team > 6) return std::unexpected(slot_bounds_error("inventory team activation"));
         MatchControls& controls = flow.work.controls;
         TeamControls& t = controls.teams[team - 1];
-        if (t.inventory_counter < 2) return {};
+        if (t.turn_count < 2) return {};
         std::uint64_t mask = 0;
         if (t.turn_countdown > 0 && --t.turn_countdown == 0) mask |= 1u << 1;
         for (std::size_t w = 0; w < kDelayedWeapons; ++w) {

@@ -243,7 +243,10 @@ AdvanceEvent advance_ballistic_projectile(TickWork& work, MatchProjectile& recor
     rule.first_countdown = static_cast<std::uint32_t>(std::max(body.fuse1, 0));
     rule.second_countdown = static_cast<std::uint32_t>(std::max(body.fuse2, 0));
     rule.second_initial = static_cast<std::uint32_t>(std::max(body.profile.secondary_fuse, 0));
-    rule.resting = static_cast<std::uint32_t>(body.sleeping);
+    // The fuses stop while the body is held still under its team's control;
+    // a body that merely sleeps on the ground still burns its fuse, or a
+    // Grenade at rest would never go off and its turn never end.
+    rule.resting = body.held90 != 0 ? 1u : 0u;
     rule.warning_armed = body.profile.late_notice != 0;
     const sim::BallisticWorld world{static_cast<std::int32_t>(work.actors.shared[sw::kWaterline])};
     const sim::BodyEvent event = sim::advance_event_with_fuse_policy(rule, world, work.actors.shared[sw::kMatchRandom],

@@ -187,14 +187,27 @@ TEST(TerrainChanges, StampRefusals) {
     res.melee_ring.reset();
     EXPECT_EQ(prepare_terrain_stamp(planes, c.land, res, bank, Stamp::melee_cut(0), 0).error(),
               "The selected melee terrain ring is unavailable.");
+    // Planes missing a part of their picture are refused; planes of the mask
+    // alone are cut in the mask, and take a girder's collision layer only.
+    TerrainPlanes partial = c.land;
+    partial.material.clear();
+    EXPECT_EQ(prepare_terrain_stamp(partial, c.land, c.res, c.bank, Stamp::melee_cut(0), 0).error(),
+              "The selected terrain stamp requires retained indexed/material/theme planes.");
+    partial = c.land;
+    partial.indexed.clear();
+    EXPECT_EQ(prepare_terrain_stamp(partial, c.land, c.res, c.bank, Stamp::girder(0, true), 0).error(),
+              "Girder requires the indexed terrain destination.");
     TerrainPlanes mask_only = c.land;
     mask_only.indexed.clear();
     mask_only.material.clear();
     mask_only.theme.reset();
-    EXPECT_EQ(prepare_terrain_stamp(mask_only, c.land, c.res, c.bank, Stamp::melee_cut(0), 0).error(),
-              "The selected terrain stamp requires retained indexed/material/theme planes.");
-    EXPECT_EQ(prepare_terrain_stamp(mask_only, c.land, c.res, c.bank, Stamp::girder(0, true), 0).error(),
-              "Girder requires the indexed terrain destination.");
+    std::fill(mask_only.mask_bits.begin(), mask_only.mask_bits.end(), std::uint8_t{0xFF});
+    const TerrainPlanes solid = mask_only;
+    ASSERT_TRUE(prepare_terrain_stamp(mask_only, c.land, c.res, c.bank, Stamp::girder(0, true), 0));
+    EXPECT_EQ(mask_only.mask_bits, solid.mask_bits);
+    ASSERT_TRUE(prepare_terrain_stamp(mask_only, c.land, c.res, c.bank, Stamp::melee_cut(0), Stamp::point(20, 20)));
+    EXPECT_NE(mask_only.mask_bits, solid.mask_bits);
+    EXPECT_TRUE(mask_only.retained() == false && mask_only.indexed.empty());
     TerrainPlanes narrow = c.land;
     narrow.mask_bits.pop_back();
     EXPECT_EQ(prepare_terrain_stamp(narrow, c.land, c.res, c.bank, Stamp::girder(0, false), 0).error(),

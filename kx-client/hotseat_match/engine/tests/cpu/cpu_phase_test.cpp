@@ -331,6 +331,37 @@ TEST(CpuPhase, AChosenWalkFollowsTheSavedPath) {
     EXPECT_EQ(match.phases->codes[0].second, target->x > 150 ? 1024u : 1023u);
 }
 
+// A path point of kind 4 is walked to only while the kelbo's body fits
+// there: a point inside the floor fails the path and the task starts over;
+// the kelbo's own spot is followed on.
+TEST(CpuPhase, APathPointOfKindFourIsFollowedOnlyWhileFree) {
+    for (const bool inside_floor : {true, false}) {
+        CpuMatch match;
+        LastCandidate probe;
+        match.phases->set_cpu_terrain_probe(&probe);
+        MatchCore& core = *match.core;
+        for (int tick = 0; tick < 330; ++tick) {
+            add_dead_kelbo_once_the_computer_plays(core);
+            ASSERT_TRUE(tick_match(core, {}, 0, *match.phases));
+            if (core.state.cpu.task && core.state.cpu.task->player.execution.state == 'f') break;
+        }
+        ASSERT_TRUE(core.state.cpu.task && core.state.cpu.task->player.execution.state == 'f');
+        sim::CpuPathFollower& follower = core.state.cpu.task->player.follower;
+        const auto& kelbo = core.actors->slots[8].movement.words;
+        follower.mode = 4;
+        follower.target_x = static_cast<std::int16_t>(static_cast<std::int32_t>(kelbo[sim::KelboMovementWords::kX]) >> 16);
+        follower.target_y = inside_floor ? 680 : static_cast<std::int16_t>(
+                                                     static_cast<std::int32_t>(kelbo[sim::KelboMovementWords::kY]) >> 16);
+        const std::uint32_t failures = follower.failures;
+        for (int tick = 0; tick < 20 && core.state.cpu.task->player.follower.mode == 4; ++tick)
+            ASSERT_TRUE(tick_match(core, {}, 0, *match.phases));
+        const auto& task = *core.state.cpu.task;
+        EXPECT_EQ(task.player.follower.mode, 0) << inside_floor;
+        EXPECT_EQ(task.player.follower.failures, failures + (inside_floor ? 1 : 0));
+        EXPECT_EQ(task.player.execution.state == 'd', inside_floor);
+    }
+}
+
 // The engine's own terrain probe scores the navigation candidates when `{`
 // finds something to reach: the kelbo walks to the best of them.
 TEST(CpuPhase, TheTerrainProbeChoosesTheWalk) {

@@ -45,8 +45,10 @@ struct Fixture {
         if (row == records.size()) records.push_back(PreparedWeaponRecord{weapon, 1, 0, 0});
         controls.teams[team].stock[row] = count;
     }
-    world::World world(std::size_t holder, std::int64_t lower_limit = 110) {
+    world::World world(std::size_t holder, std::int64_t lower_limit = 110,
+                       world::WorldInputs::Favourite favourite = {}) {
         world::WorldInputs in;
+        in.favourite = favourite;
         in.actors = actors.get();
         in.controls = &controls;
         in.landscape = land.view();
@@ -211,6 +213,18 @@ TEST(CpuWeaponChoice, BlastEstimate) {
     const BlastEstimate scaled = estimate_placed_blast(w, 70 * P, 94 * P, 30, 10, true, false, 0, 0, 0);
     EXPECT_EQ(scaled.own, 6 * 30 / 130);
     EXPECT_EQ(estimate_placed_blast(w, 0, 0, 0, 40, true, false, 0, 0, 100), BlastEstimate{});
+    // A favourite kelbo counts three times, another of its team twice.
+    f.place(10, 80, 94, 100);
+    struct Case {
+        world::WorldInputs::Favourite favourite;
+        std::int32_t enemy;  // 8 takes 20 (of 3 health: 3), 10 takes 10, both doubled
+    };
+    for (const Case c : {Case{{}, 2 * 3 + 2 * 10}, Case{{true, 2, 1}, 3 * 2 * 3 + 2 * 2 * 10},
+                         Case{{true, 2, 3}, 2 * 2 * 3 + 3 * 2 * 10}, Case{{true, 1, 1}, 2 * 3 + 2 * 10}}) {
+        auto favoured = f.world(0, 1000, c.favourite);
+        EXPECT_EQ(estimate_placed_blast(favoured, 60 * P, 94 * P, 30, 30, true, false, 0, 0, 100).enemy, c.enemy)
+            << int{c.favourite.team} << " " << int{c.favourite.kelbo};
+    }
 }
 
 CpuTask task_of(std::uint8_t living, std::uint8_t skill, std::uint8_t impatience) {

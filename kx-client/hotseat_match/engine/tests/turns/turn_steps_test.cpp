@@ -65,7 +65,7 @@ bool same_table(const sim::ActorTable& a, const sim::ActorTable& b) {
 
 TEST(TurnSteps, AFailedStepLeavesSlotsAndRandomStateUntouched) {
     Flow f;
-    f.controls.teams[0].inventory_counter = 2;
+    f.controls.teams[0].turn_count = 2;
     f.controls.teams[0].weapon_delays[3] = 1;  // becomes available: one draw, then the request
     auto before = std::make_unique<sim::ActorTable>();
     copy_actor_table(*f.actors, *before);
@@ -362,6 +362,29 @@ TEST(Drowning, Outcomes) {
     EXPECT_EQ(check(8, 600).error(), "The required Water wdrown.spr provider was not prepared before Start.");
     EXPECT_EQ(check(3, 600).error(), "movement session: invalid match actor slot");
     EXPECT_EQ(drown_actor(*f.flow, *f.actors, 8, kDrowningPose).error(), "The drowning actor has no roster health.");
+}
+
+// A kelbo hanging on a rope takes no water test in its motion: reaching the
+// waterline it drowns through its tool, all its health dealt and its rope
+// released, where a kelbo on its own feet there is under the water.
+TEST(Drowning, ARopeHolderAtTheWaterlineDrownsAndLosesItsRope) {
+    Flow f;
+    sim::PreparedControl& holder = f.slot(0);
+    holder.movement.words[W::kMode] = 120;
+    holder.movement.words[W::kRopeAttached] = 1;
+    holder.rope_words[3] = 4;  // four segments
+    EXPECT_EQ(check_actor_drowning(*f.flow, *f.actors, 0, 594), DrowningOutcome::Drowning);
+    EXPECT_EQ(f.slot(0).binding.health, 0u);
+    EXPECT_EQ(f.slot(0).binding.damage_total, 100u);
+    EXPECT_EQ(f.slot(0).movement.words[W::kMode], 131u);
+    EXPECT_EQ(f.slot(0).movement.words[W::kRopeAttached], 0u);
+    // Above the water the holder swings on.
+    f.slot(8).movement.words[W::kMode] = 120;
+    f.slot(8).movement.words[W::kRopeAttached] = 1;
+    f.slot(8).rope_words[3] = 4;
+    f.slot(8).movement.words[W::kGravityActing] = 1;
+    EXPECT_EQ(check_actor_drowning(*f.flow, *f.actors, 8, 700), DrowningOutcome::Dry);
+    EXPECT_EQ(f.slot(8).movement.words[W::kRopeAttached], 1u);
 }
 
 // The previous pose of a digging tool decides how its kelbo returns to the

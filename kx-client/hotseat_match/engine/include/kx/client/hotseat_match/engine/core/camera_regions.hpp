@@ -7,16 +7,10 @@
 #include <expected>
 #include <string>
 
+#include "kx/client/hotseat_match/engine/core/camera_plane.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 
 namespace kx::client::hotseat_match::engine {
-
-struct CameraPlane {
-    std::int32_t x = 0;  // 16.16
-    std::int32_t y = 0;
-    std::int32_t near_depth = 0;
-    std::int32_t far_depth = 0;
-};
 
 struct PlanePoint {
     std::int32_t x = 0;

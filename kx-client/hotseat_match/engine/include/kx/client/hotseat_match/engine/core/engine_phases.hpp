@@ -129,6 +129,9 @@ public:
                                                                                    std::size_t slot) override;
     [[nodiscard]] std::expected<void, std::string> automatic_crate_pickup(TickWork& work, sim::ActorTable& table,
                                                                           std::size_t slot) override;
+    // A drowning kelbo's pending weapon use is paid from its team's stock.
+    [[nodiscard]] std::expected<void, sim::MovementSessionError> consume_pending_ammunition(TickWork& work,
+                                                                                            std::size_t slot) override;
     [[nodiscard]] std::expected<void, std::string> removed_damage_text(TickWork& work, std::uint32_t rank,
                                                                        std::uint32_t damage,
                                                                        std::array<std::uint32_t, 2> identity) override;

@@ -241,13 +241,14 @@ inline constexpr std::size_t kWeaponEntries = 49;
 
 struct TeamControls {
     std::uint8_t selected_kelbo = 0;  // 0 none
-    std::uint8_t inventory_counter = 0;
     std::int32_t turn_countdown = 0;
     std::array<std::int32_t, kDelayedWeapons> weapon_delays{};
     std::int16_t remembered_entry = -1;                // index into MatchControls::entry_weapons
     std::array<std::int32_t, kWeaponEntries> stock{};  // negative: unlimited
     std::int32_t per_turn_value = 0;
     bool turn_flag = false;
+    // The team's turns so far, counted at each turn start; its weapon delays
+    // count down from its second turn on.
     std::uint32_t turn_count = 0;
     std::uint8_t surrendered = 0;
     std::uint8_t homing_announced = 0;

@@ -90,6 +90,13 @@ struct WorldInputs {
     const std::vector<MatchProjectile>* projectiles = nullptr;
     const MatchGrave* graves = nullptr;
     std::size_t grave_count = 0;
+    // The kelbo the computer would rather hit: its blasts count that kelbo
+    // three times and its team's others twice. None names one yet.
+    struct Favourite {
+        bool set = false;
+        std::uint8_t team = 0;
+        std::uint8_t kelbo = 0;
+    } favourite{};
 };
 
 // The world-object category of a body of world kind `kind`: 20 for kind 1
@@ -115,6 +122,10 @@ public:
     // The holder's body at a 16.16 point.
     [[nodiscard]] std::expected<bool, std::string> body_overlaps_occupancy(std::int32_t x, std::int32_t y);
     [[nodiscard]] std::expected<bool, std::string> probe_navigation_collision(std::int32_t x, std::int32_t y);
+    // Whether the holder's body fits at a 16.16 point: the negation of the
+    // navigation probe, which the path follower asks before it walks to a
+    // path point that must be free.
+    [[nodiscard]] std::expected<bool, std::string> navigation_position_free(std::int32_t x, std::int32_t y);
 
     // The computer's view of the landscape alone, with the lower limit.
     sim::CpuTerrain cpu_terrain() const;

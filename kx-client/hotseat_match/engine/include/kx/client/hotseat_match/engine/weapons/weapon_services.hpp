@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "kx/client/hotseat_match/engine/core/camera_plane.hpp"
 #include "kx/sim/prepared_control.hpp"
 #include "kx/sim/turn_state.hpp"
 
@@ -93,14 +94,6 @@ bool same_preparation_option(const PreparationOption& a, const PreparationOption
 // channel scaled by the remaining light, the top byte cleared.
 std::uint32_t fade_label_colour(const std::int32_t& level, std::uint32_t colour);
 
-// The match camera: position and the near and far planes, all 16.16.
-struct CameraPlane {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t near = 0;
-    std::int32_t far = 0;
-    bool operator==(const CameraPlane&) const = default;
-};
 struct CameraTargetBox {
     std::int32_t x0 = 0;  // 16.16
     std::int32_t y0 = 0;

@@ -1,0 +1,327 @@
+// The rules of a checked setup as a match prepared from the sample folder
+// plays them, driven through its runtime by commands alone: the girder range,
+// sudden death's energy reduction, weapon delays, a fixed launch power, and a
+// two-team match of moves, shots and skips that hands every turn on and ends.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kx/client/hotseat_match/engine/core/command_dispatch.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/sim/movement_step.hpp"
+
+#include "prepared_hotseat.hpp"
+
+namespace kx::client::hotseat_match::preparation {
+namespace {
+
+namespace kind = engine::command_kind;
+using W = sim::KelboMovementWords;
+
+// The option words the setups below change.
+constexpr std::size_t kRoundMinutesWord = 0;
+constexpr std::size_t kTurnSecondsWord = 1;
+constexpr std::size_t kWaterRiseWord = 15;
+constexpr std::size_t kEnergyReductionWord = 16;
+constexpr std::size_t kGirderRestrictWord = 18;
+constexpr std::size_t kSelectionPauseWord = 21;
+constexpr std::size_t kUserSelectionOffWord = 30;
+// The weapon scheme's row of the Girder, and a row's delay word.
+constexpr std::size_t kGirderRow = 22;
+constexpr std::size_t kDelayWord = 1;
+
+constexpr std::uint8_t kMortar = 3;
+constexpr std::uint8_t kGrenade = 5;
+constexpr std::uint8_t kGirder = 27;
+
+// A prepared two-team match and the commands that drive it.
+struct Played {
+    explicit Played(Hotseat setup) : hotseat(std::move(setup)), prepared(hotseat) {
+        if (!prepared.start) {
+            error = prepared.start.error();
+            return;
+        }
+        auto built = build_hotseat_runtime(prepared.in, *prepared.start);
+        if (!built) {
+            error = built.error();
+            return;
+        }
+        runtime = std::move(*built);
+    }
+
+    engine::MatchCore& core() { return runtime->core(); }
+    std::optional<std::size_t> acting() {
+        const auto active = core().state.turn.active();
+        if (core().state.turn.phase != sim::turn_phase::kActive || !active) return std::nullopt;
+        return sim::actor_slot(static_cast<std::uint8_t>(active->team), static_cast<std::uint8_t>(active->kelbo));
+    }
+    std::size_t position_of(std::uint8_t weapon) {
+        const auto& w = core().weapons;
+        const auto found = std::find_if(w.begin(), w.end(), [&](const auto& r) { return r.weapon_number == weapon; });
+        EXPECT_NE(found, w.end()) << int{weapon};
+        return static_cast<std::size_t>(found - w.begin());
+    }
+
+    // One tick with the commands, all addressed to `slot`.
+    ::testing::AssertionResult tick(std::vector<engine::MatchCommand> commands = {}) {
+        auto outcome = runtime->tick(commands);
+        ++ticks;
+        if (!outcome) return ::testing::AssertionFailure() << "tick " << ticks << ": " << outcome.error();
+        return ::testing::AssertionSuccess();
+    }
+    // Ticks until the next turn's kelbo stands ready; false at the bound.
+    ::testing::AssertionResult next_turn(std::uint64_t revision, int bound = 5000) {
+        for (int t = 0; t < bound; ++t) {
+            if (core().state.turn.revision > revision) {
+                if (const auto slot = acting(); slot && core().actors->slots[*slot].movement.words[W::kMode] == 101)
+                    return ::testing::AssertionSuccess();
+            }
+            if (auto r = tick(); !r) return r;
+            if (runtime->over()) return ::testing::AssertionFailure() << "the match ended";
+        }
+        // What holds the next turn back: the turn flags and the live bodies.
+        const sim::TurnState& turn = core().state.turn;
+        auto f = ::testing::AssertionFailure();
+        f << "no turn after revision " << revision << " within " << bound << "; phase " << int{turn.phase}
+          << ", blocked " << int{turn.controller_blocked} << ", retreat " << turn.retreat;
+        for (const engine::MatchProjectile& r : core().state.projectiles)
+            if (!r.empty())
+                f << "; body of weapon " << r.weapon << " kind " << r.kind() << " at " << (r.word(15) >> 16) << ", "
+                  << (r.word(16) >> 16);
+        return f;
+    }
+
+    static engine::MatchCommand command(std::uint8_t kind, std::size_t slot, std::uint32_t value = 0,
+                                        std::uint32_t second = 0) {
+        engine::MatchCommand c;
+        c.kind = kind;
+        c.slot = slot;
+        c.payload[0] = value;
+        c.payload[1] = second;
+        return c;
+    }
+    engine::MatchCommand select(std::size_t slot, std::uint8_t weapon) {
+        engine::MatchCommand c = command(kind::kSelectCapability, slot);
+        c.index = position_of(weapon);
+        return c;
+    }
+    bool holds(std::size_t slot, std::uint8_t weapon) {
+        const engine::SlotControls& s = core().controls.slots[slot];
+        return s.current_selection && s.descriptor >= 0 &&
+               core().weapons[static_cast<std::size_t>(s.descriptor)].weapon_number == weapon;
+    }
+
+    Hotseat hotseat;
+    PreparedHotseat prepared;
+    std::unique_ptr<EngineMatchRuntime> runtime;
+    std::string error;
+    int ticks = 0;
+};
+
+Hotseat human_teams() {
+    Hotseat h;
+    h.words[kSelectionPauseWord] = 0;
+    return h;
+}
+
+TEST(PreparedMatchRules, TheSetupsRulesReachTheEngine) {
+    struct Case {
+        std::int32_t girder_word, energy, selection_off;
+        std::uint16_t range;
+    };
+    for (const Case c : {Case{0, 0, 0, 4000}, Case{1, 1, 1, 400}}) {
+        Hotseat h = human_teams();
+        h.words[kGirderRestrictWord] = c.girder_word;
+        h.words[kEnergyReductionWord] = c.energy;
+        h.words[kUserSelectionOffWord] = c.selection_off;
+        Played p(h);
+        ASSERT_TRUE(p.runtime) << p.error;
+        EXPECT_EQ(p.core().girder_range, c.range);
+        EXPECT_EQ(p.core().configuration.sudden_death_health_reduction, c.energy);
+        EXPECT_EQ(p.core().configuration.sudden_death_selection_reset, c.selection_off);
+    }
+}
+
+// A girder is admitted at the distance the setup allows (400 pixels under
+// option word 18), measured from the kelbo to the image's top-left corner,
+// and is stamped into the landscape; one pixel further it is not.
+TEST(PreparedMatchRules, AGirderIsPlacedAtTheSetupsRange) {
+    for (const std::int32_t distance : {400, 401}) {
+        Hotseat h = human_teams();
+        h.words[kGirderRestrictWord] = 1;
+        h.weapons.rows[kGirderRow][kDelayWord] = 0;
+        Played p(h);
+        ASSERT_TRUE(p.runtime) << p.error;
+        ASSERT_TRUE(p.next_turn(0));
+        const std::size_t slot = *p.acting();
+        ASSERT_TRUE(p.tick({p.select(slot, kGirder)}));
+        ASSERT_TRUE(p.holds(slot, kGirder));
+        ASSERT_TRUE(p.core().girders);
+        const engine::GirderImage& image = (*p.core().girders)[p.core().controls.slots[slot].girder_choice];
+        const auto& w = p.core().actors->slots[slot].movement.words;
+        const std::int32_t kx = static_cast<std::int32_t>(w[W::kX]) >> 16;
+        const std::int32_t ky = static_cast<std::int32_t>(w[W::kY]) >> 16;
+        // Up and to the left of the kelbo, in the air.
+        const std::int32_t left = kx - 100;
+        const std::int32_t top = ky - (distance - 100);
+        ASSERT_GE(top, 0);
+        ASSERT_GE(left, 0);
+        const auto x = static_cast<std::uint32_t>(left + (image.width >> 1)) << 16;
+        const auto y = static_cast<std::uint32_t>(top + (image.height >> 1)) << 16;
+        const auto solid_pixels = [&] {
+            const sim::MonoMask mask = p.core().terrain.mask();
+            int n = 0;
+            for (std::int32_t j = 0; j < image.height; ++j)
+                for (std::int32_t i = 0; i < image.width; ++i) n += mask.get(left + i, top + j) ? 1 : 0;
+            return n;
+        };
+        ASSERT_EQ(solid_pixels(), 0);
+        ASSERT_TRUE(p.tick({Played::command(kind::kTarget, slot, x, y)}));
+        ASSERT_TRUE(p.tick({Played::command(kind::kFirePressed, slot)}));
+        for (int t = 0; t < 200; ++t) ASSERT_TRUE(p.tick());
+        EXPECT_EQ(solid_pixels() > 0, distance == 400) << distance;
+    }
+}
+
+// A Skip hands the turn to the other team; the Grenade, delayed one turn,
+// is refused in its team's first turn and offered in its second, when the
+// team's newly available weapons record it; the Mortar fires at its fixed
+// power without charging.
+TEST(PreparedMatchRules, SkipsDelaysAndAFixedLaunchPower) {
+    Played p(human_teams());
+    ASSERT_TRUE(p.runtime) << p.error;
+    const engine::PreparedWeaponRecord& mortar = p.core().weapons[p.position_of(kMortar)];
+    EXPECT_EQ(mortar.control_profile.launch_power, 100);
+    EXPECT_EQ(p.core().weapons[p.position_of(kGrenade)].control_profile.launch_power, 0);
+
+    ASSERT_TRUE(p.next_turn(0));
+    const std::size_t first = *p.acting();
+    ASSERT_TRUE(p.tick({p.select(first, kGrenade)}));
+    EXPECT_FALSE(p.holds(first, kGrenade)) << "the Grenade's delay has not run";
+    EXPECT_TRUE(p.core().controls.newly_available.empty());
+
+    ASSERT_TRUE(p.tick({Played::command(kind::kSkip, first)}));
+    ASSERT_TRUE(p.next_turn(1));
+    const std::size_t second = *p.acting();
+    EXPECT_NE(second / 8, first / 8) << "the Skip gave the turn to the same team";
+    ASSERT_TRUE(p.tick({Played::command(kind::kSkip, second)}));
+    ASSERT_TRUE(p.next_turn(2));
+    const std::size_t again = *p.acting();
+    ASSERT_EQ(again / 8, first / 8);
+
+    ASSERT_TRUE(p.tick({p.select(again, kGrenade)}));
+    EXPECT_TRUE(p.holds(again, kGrenade));
+    const auto& available = p.core().controls.newly_available;
+    const auto team = static_cast<std::uint8_t>(first / 8 + 1);
+    EXPECT_TRUE(std::any_of(available.begin(), available.end(), [&](const engine::NewlyAvailableWeapons& n) {
+        return n.team == team && (n.mask & (std::uint64_t{1} << (2 + kGrenade - 1))) != 0;
+    }));
+
+    ASSERT_TRUE(p.tick({p.select(again, kMortar)}));
+    ASSERT_TRUE(p.holds(again, kMortar));
+    ASSERT_TRUE(p.tick({Played::command(kind::kFirePressed, again)}));
+    const engine::SlotControls& shot = p.core().controls.slots[again];
+    EXPECT_TRUE(shot.shot_phase >= 2) << int{shot.shot_phase};
+    EXPECT_EQ(shot.charge, 65536);
+}
+
+// A Skip in the selection pause at the start of a turn hands it on too.
+TEST(PreparedMatchRules, ASkipInTheSelectionPauseHandsTheTurnOn) {
+    Hotseat h;
+    h.words[kSelectionPauseWord] = 5;
+    Played p(h);
+    ASSERT_TRUE(p.runtime) << p.error;
+    std::vector<std::size_t> teams;
+    for (std::uint64_t revision = 0; teams.size() < 5;) {
+        ASSERT_TRUE(p.next_turn(revision));
+        revision = p.core().state.turn.revision;
+        const std::size_t slot = *p.acting();
+        ASSERT_NE(p.core().state.turn.controller_blocked, 0) << "the turn starts in its selection pause";
+        if (!teams.empty()) {
+            EXPECT_NE(slot / 8, teams.back()) << "turn " << teams.size();
+        }
+        teams.push_back(slot / 8);
+        ASSERT_TRUE(p.tick({Played::command(kind::kSkip, slot)}));
+    }
+}
+
+// Sudden death under the energy-reduction rule leaves every kelbo at one
+// health; without the rule their health stays.
+TEST(PreparedMatchRules, SuddenDeathReducesEnergyOnlyUnderItsRule) {
+    for (const std::int32_t energy : {1, 0}) {
+        Hotseat h = human_teams();
+        h.words[kRoundMinutesWord] = 1;
+        h.words[kTurnSecondsWord] = 15;
+        h.words[kEnergyReductionWord] = energy;
+        Played p(h);
+        ASSERT_TRUE(p.runtime) << p.error;
+        for (int t = 0; t < 20000 && p.core().state.round.sudden_death == 0; ++t) ASSERT_TRUE(p.tick());
+        ASSERT_NE(p.core().state.round.sudden_death, 0) << energy;
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+            const sim::PreparedControl& c = p.core().actors->slots[s];
+            if (c.empty()) continue;
+            if (energy != 0) {
+                EXPECT_EQ(c.binding.health, 1u) << s;
+            } else {
+                EXPECT_GT(c.binding.health, 1u) << s;
+            }
+        }
+    }
+}
+
+// Two human teams that only move, throw Grenades at their own feet and skip:
+// every turn goes to the other team, every Grenade goes off, and sudden
+// death's water ends the match.
+TEST(PreparedMatchRules, AMatchDrivenByCommandsHandsEveryTurnOnAndEnds) {
+    Hotseat h = human_teams();
+    h.words[kRoundMinutesWord] = 1;
+    h.words[kTurnSecondsWord] = 15;
+    h.words[kWaterRiseWord] = 32;
+    h.words[kEnergyReductionWord] = 1;
+    Played p(h);
+    ASSERT_TRUE(p.runtime) << p.error;
+    std::vector<std::size_t> teams;
+    int grenades = 0;
+    for (std::uint64_t revision = 0; !p.runtime->over();) {
+        auto started = p.next_turn(revision, 8000);
+        if (!started && p.runtime->over()) break;
+        ASSERT_TRUE(started) << "turn " << teams.size();
+        revision = p.core().state.turn.revision;
+        const std::size_t slot = *p.acting();
+        if (!teams.empty()) {
+            EXPECT_NE(slot / 8, teams.back()) << "turn " << teams.size();
+        }
+        teams.push_back(slot / 8);
+        // Every Grenade thrown in an earlier turn has gone off.
+        const auto grenade = static_cast<std::int32_t>(p.position_of(kGrenade));
+        for (const engine::MatchProjectile& r : p.core().state.projectiles)
+            EXPECT_FALSE(!r.empty() && r.weapon == grenade) << "turn " << teams.size();
+        switch (teams.size() % 3) {
+            case 0:  // walk, then skip
+                for (int t = 0; t < 20; ++t)
+                    ASSERT_TRUE(p.tick({Played::command(kind::kInput, slot, sim::input_code::kWalkRight)}));
+                ASSERT_TRUE(p.tick({Played::command(kind::kSkip, slot)}));
+                break;
+            case 1:  // a Grenade dropped at the thrower's feet, once it may be thrown
+                ASSERT_TRUE(p.tick({p.select(slot, kGrenade)}));
+                if (!p.holds(slot, kGrenade)) break;
+                ASSERT_TRUE(p.tick({Played::command(kind::kFirePressed, slot)}));
+                ASSERT_TRUE(p.tick({Played::command(kind::kFireReleased, slot)}));
+                ++grenades;
+                break;
+            default:  // the turn runs out
+                break;
+        }
+        ASSERT_LT(p.ticks, 60000) << "the match stalled";
+    }
+    EXPECT_TRUE(p.runtime->over());
+    EXPECT_GT(grenades, 0);
+    EXPECT_GT(teams.size(), 4u);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::preparation
