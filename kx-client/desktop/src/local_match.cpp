@@ -35,6 +35,10 @@ void LocalHotseatRuntime::logic(const ui::Context& ctx) {
     if (local_ != nullptr) local_->logic(ctx);
 }
 
+void LocalHotseatRuntime::set_frontend_demo_limit(std::uint32_t seconds) {
+    if (local_ != nullptr) local_->set_demo_limit(static_cast<std::uint16_t>(std::min<std::uint32_t>(seconds, 65535)));
+}
+
 void LocalHotseatRuntime::draw(ui::Ui& ui) {
     if (local_ != nullptr) local_->draw(ui);
 }

@@ -12,16 +12,14 @@
 
 namespace kx::client::hotseat_match::runtime {
 
+using reads::busy;
+using reads::refuse;
+
 namespace {
 
 constexpr std::uint8_t kManualSelectionMode = 2;
 constexpr std::uint32_t kTeleporting = 2;
 
-std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
-
-bool busy(const engine::SlotControls& s) {
-    return s.firearm.phase != 0 || s.melee.phase != 0 || s.terrain_tool.phase != 0 || s.mobility.phase > 1;
-}
 
 bool always_targeted(std::uint8_t weapon) {
     return weapon == 2 || weapon == 4 || weapon == 8 || weapon == 32 || weapon == 48;

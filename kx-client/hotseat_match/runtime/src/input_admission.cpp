@@ -15,6 +15,9 @@
 
 namespace kx::client::hotseat_match::runtime {
 
+using reads::busy;
+using reads::refuse;
+
 namespace {
 
 constexpr std::string_view kStale = "Match input has a stale tick, owner or order.";
@@ -26,14 +29,8 @@ constexpr std::string_view kNumberKeys =
     "Use number keys before launch with an available variable-timer or quantity-selectable weapon.";
 constexpr std::string_view kEnvironmentOutside = "Environment base record is outside its checked scene caller.";
 
-std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
 
 bool is_input(const HotseatAction& a, std::uint8_t kind, std::uint8_t value) { return input_value(a, kind) == value; }
-
-// A weapon use is under way in one of the slot's busy records.
-bool busy(const engine::SlotControls& s) {
-    return s.firearm.phase != 0 || s.melee.phase != 0 || s.terrain_tool.phase != 0 || s.mobility.phase > 1;
-}
 
 bool fire_control(const HotseatAction& a) {
     if (std::holds_alternative<action::Fire>(a)) return true;

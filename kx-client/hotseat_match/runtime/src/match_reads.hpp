@@ -4,13 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/sim/prepared_control.hpp"
 #include "kx/sim/roster.hpp"
 
 namespace kx::client::hotseat_match::runtime::reads {
+
+inline std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
 
 inline constexpr std::uint8_t kGirder = 27;
 
@@ -57,6 +62,11 @@ inline std::optional<std::size_t> held_position(const engine::MatchCore& core, s
     const auto position = static_cast<std::size_t>(s.descriptor);
     if (position >= core.weapons.size()) return std::nullopt;
     return position;
+}
+// A weapon use is under way in one of the slot's busy records (firearm,
+// melee, terrain tool, or a mobility tool past being armed).
+inline bool busy(const engine::SlotControls& s) {
+    return s.firearm.phase != 0 || s.melee.phase != 0 || s.terrain_tool.phase != 0 || s.mobility.phase > 1;
 }
 inline std::int32_t stock(const engine::MatchCore& core, std::size_t team, std::size_t position) {
     if (team >= core.controls.teams.size() || position >= engine::kWeaponEntries) return 0;

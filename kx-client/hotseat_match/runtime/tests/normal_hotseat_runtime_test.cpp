@@ -157,6 +157,17 @@ TEST(FrameClockRuntime, AWorldClickWithoutAnActiveKelboIsRefused) {
     EXPECT_FALSE(r.rt().failure());
 }
 
+TEST(FrameClockRuntime, TheDemoStopsTickingOnceItsSecondsHavePassed) {
+    Rig r;
+    r.rt().set_demo_limit(1);
+    r.rt().presentation().outer_counter = 99;  // 1 second counted
+    EXPECT_FALSE(r.rt().frontend_demo_expired());
+    EXPECT_TRUE(r.rt().step_tick(false).value());
+    r.rt().presentation().outer_counter = 100;
+    EXPECT_TRUE(r.rt().frontend_demo_expired());
+    EXPECT_FALSE(r.rt().step_tick(false).value());
+}
+
 TEST(FrameClockRuntime, ActivationRestartsTheClocksAndEmptiesTheRings) {
     Rig r;
     r.rt().advance_presentation();

@@ -29,6 +29,8 @@ public:
     // Only a change of focus reaches the match.
     void presentation_focus(bool focused) override;
     void logic(const ui::Context& ctx) override;
+    // The frontend demo stops ticking once its seconds have passed.
+    void set_frontend_demo_limit(std::uint32_t seconds) override;
     void draw(ui::Ui& ui) override;
     // The world, while the match runs.
     std::optional<std::uint8_t> input_context() const override;
