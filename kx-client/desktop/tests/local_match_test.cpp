@@ -162,6 +162,15 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
     EXPECT_EQ(local->action({MatchAction::Kind::CheatWord, 8}),
               std::optional<std::string>("This is not one of the seven original cheat words."));
 
+    // The pause key stops the ticks until it is pressed again.
+    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Control, 11, 0.0}));
+    const std::uint64_t paused = core.actors->tick_counter();
+    s.frame(0.5);
+    EXPECT_EQ(core.actors->tick_counter(), paused);
+    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Control, 11, 0.0}));
+    s.frame(0.1);
+    EXPECT_EQ(core.actors->tick_counter(), paused + 5);
+
     // Losing the window's focus releases what is held and stops the clock.
     local->presentation_focus(false);
     const std::uint64_t held = core.actors->tick_counter();

@@ -249,8 +249,10 @@ std::expected<bool, std::string> NormalHotseatRuntime::step_tick(bool count_step
 
 void NormalHotseatRuntime::save_engine_parts() {
     const engine::MatchCore& c = core();
-    if (!saved_actors_) saved_actors_ = std::make_unique<sim::ActorTable>();
-    engine::copy_actor_table(*c.actors, *saved_actors_);
+    if (!environment_->keeps_previous_actors()) {
+        if (!saved_actors_) saved_actors_ = std::make_unique<sim::ActorTable>();
+        engine::copy_actor_table(*c.actors, *saved_actors_);
+    }
     if (!saved_state_) saved_state_ = std::make_unique<engine::MatchState>();
     *saved_state_ = c.state;
     if (!saved_registry_)
@@ -260,9 +262,12 @@ void NormalHotseatRuntime::save_engine_parts() {
     presentation_->save_work_state();
 }
 
-void NormalHotseatRuntime::restore_engine_parts() {
+void NormalHotseatRuntime::restore_engine_parts(bool stepped) {
     engine::MatchCore& c = core();
-    engine::copy_actor_table(*saved_actors_, *c.actors);
+    if (!environment_->keeps_previous_actors())
+        engine::copy_actor_table(*saved_actors_, *c.actors);
+    else if (stepped)
+        environment_->restore_previous_actors(c);
     std::swap(c.state, *saved_state_);
     std::swap(c.common_registry, *saved_registry_);
     presentation_->restore_work_state();
@@ -312,9 +317,10 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
         __builtin_add_overflow(serial_end, std::uint64_t{1}, &serial_end))
         return std::unexpected(std::string("The work presentation serial is exhausted."));
     const auto receipts = std::make_tuple(next_receipt_, accepted_count_, history_.size(), last_accepted_);
+    bool stepped = false;  // the step succeeded
     auto undo = [&] {
         if (!stepping) return;
-        restore_engine_parts();
+        restore_engine_parts(stepped);
         next_receipt_ = std::get<0>(receipts);
         accepted_count_ = std::get<1>(receipts);
         history_.resize(std::get<2>(receipts));
@@ -327,6 +333,7 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
             undo();
             return std::unexpected(std::move(applied.error()));
         }
+        stepped = true;
         // Only a runtime that replays a visit holds the command a step may
         // produce; checked before the engine ticks, so a failing step
         // commits nothing.

@@ -126,7 +126,9 @@ std::expected<void, std::string> NormalHotseatRuntime::action(const HotseatActio
     if (!network_controlled_ && !live() && !menu) return refuse("The match is paused.");
     const auto owner = reads::active(c);
     const std::optional<std::size_t> slot = reads::active_slot(c);
-    const std::optional<std::size_t> held = slot ? reads::held_position(c, *slot) : std::nullopt;
+    const std::optional<std::size_t> held_position = slot ? reads::held_position(c, *slot) : std::nullopt;
+    const bool armed = held_position.has_value();
+    const std::size_t held = held_position.value_or(0);  // read only when armed
     const bool phase_one = reads::phase(c) == sim::turn_phase::kActive;
 
     if (const auto* select = std::get_if<action::SelectWeapon>(&command)) {
@@ -155,31 +157,31 @@ std::expected<void, std::string> NormalHotseatRuntime::action(const HotseatActio
     }
     if (const auto* direction = std::get_if<action::StrikeDirection>(&command)) {
         if (!slot) return refuse("There is no active strike owner.");
-        if (!held) return refuse("Select an available strike before choosing its direction.");
+        if (!armed) return refuse("Select an available strike before choosing its direction.");
         const engine::SlotControls& s = c.controls.slots[*slot];
         const bool ok = (direction->direction == -1 || direction->direction == 1) &&
-                        c.weapons[*held].commands.strike && reads::stock(c, *slot / 8, *held) != 0 && phase_one &&
+                        c.weapons[held].commands.strike && reads::stock(c, *slot / 8, held) != 0 && phase_one &&
                         s.shot_phase == 0;
         if (!ok) return refuse("Choose left or right during an available horizontal strike's aiming phase.");
         return submit_classic_command(command, std::nullopt);
     }
     if (const auto* variant = std::get_if<action::GirderVariant>(&command)) {
         if (!slot) return refuse("There is no active Girder owner.");
-        if (!held) return refuse("Select an available Girder before choosing its variant.");
+        if (!armed) return refuse("Select an available Girder before choosing its variant.");
         const engine::SlotControls& s = c.controls.slots[*slot];
-        const bool ok = c.weapons[*held].weapon_number == reads::kGirder && s.terrain_tool.phase == 0 &&
-                        !s.terrain_tool.girder.present && reads::stock(c, *slot / 8, *held) != 0 &&
+        const bool ok = c.weapons[held].weapon_number == reads::kGirder && s.terrain_tool.phase == 0 &&
+                        !s.terrain_tool.girder.present && reads::stock(c, *slot / 8, held) != 0 &&
                         variant->variant <= 17 && phase_one;
         if (!ok) return refuse("Choose a Girder size and orientation during its aiming phase.");
         return submit_classic_command(command, std::nullopt);
     }
     if (std::holds_alternative<action::Bounce>(command)) {
         if (!slot) return refuse("There is no active bounce-choice owner.");
-        if (!held) return refuse("Select an available weapon before choosing bounce.");
+        if (!armed) return refuse("Select an available weapon before choosing bounce.");
         if (!reads::occupied(c, *slot)) return refuse("The bounce-choice owner is unavailable.");
         const engine::SlotControls& s = c.controls.slots[*slot];
-        const bool ok = phase_one && controls::offers_bounce(c.weapons[*held]) &&
-                        reads::stock(c, *slot / 8, *held) != 0 && !s.launch_pending &&
+        const bool ok = phase_one && controls::offers_bounce(c.weapons[held]) &&
+                        reads::stock(c, *slot / 8, held) != 0 && !s.launch_pending &&
                         reads::pose_in(c, *slot, 101, 105) && !busy(s) && reads::alive(c, *slot);
         if (!ok) return refuse("Choose bounce before launch with an available variable-bounce weapon.");
         if (change_pending()) return refuse("Wait for the pending weapon or action change before choosing bounce.");

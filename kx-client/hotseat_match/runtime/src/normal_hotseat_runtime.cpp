@@ -1,12 +1,13 @@
 // The runtime's construction and its per-frame operations: activation, the
 // frame clock with its tick loop, the frame with the HUD requests it leaves,
 // and the focus step.
-#include "kx/base/check.hpp"
-#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 
+#include <cstring>
 #include <limits>
 
+#include "kx/base/check.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/core/observe.hpp"
 #include "kx/client/hotseat_match/engine/turns/environment_event.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
@@ -27,14 +28,25 @@ constexpr std::uint32_t kRefusalCue = 84;
 
 }  // namespace
 
+EngineEnvironmentStep::EngineEnvironmentStep() = default;
+EngineEnvironmentStep::~EngineEnvironmentStep() = default;
+
 std::expected<EnvironmentStepOutcome, std::string> EngineEnvironmentStep::step(PresentationState& presentation,
                                                                                engine::MatchCore& core, bool,
                                                                                std::optional<std::uint64_t>) {
+    const sim::ActorTable* before = core.actors.get();
     auto event = engine::environment_base_event(core, engine::EnvironmentInputs{});
     if (!event) return std::unexpected(std::move(event.error()));
+    KX_CHECK(core.working_actors.get() == before, "the environment event swaps its new actor table in");
+    std::swap(previous_, core.working_actors);
     ++presentation.step_count;
     ++presentation.outer_counter;
     return EnvironmentStepOutcome{};
+}
+
+void EngineEnvironmentStep::restore_previous_actors(engine::MatchCore& core) {
+    KX_CHECK(previous_ != nullptr, "a step ran before its undo");
+    std::swap(core.actors, previous_);
 }
 
 NormalHotseatRuntime::NormalHotseatRuntime(std::unique_ptr<preparation::EngineMatchRuntime> match,
@@ -42,7 +54,8 @@ NormalHotseatRuntime::NormalHotseatRuntime(std::unique_ptr<preparation::EngineMa
     : match_(std::move(match)),
       recorder_(std::move(services.recorder)),
       environment_(std::move(services.environment)),
-      clock_(std::move(services.clock)) {
+      clock_(std::move(services.clock)),
+      cue_binding_(std::move(services.cue_binding)) {
     if (!environment_) environment_ = std::make_unique<EngineEnvironmentStep>();
     if (!clock_) clock_ = std::make_shared<SteadyClock>();
     activated_at_ = clock_->now();

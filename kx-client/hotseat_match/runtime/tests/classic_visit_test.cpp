@@ -4,9 +4,11 @@
 // taken before the tick.
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 
+#include <cstring>
 #include <limits>
 
 #include "kx/client/hotseat_match/engine/core/command_dispatch.hpp"
+#include "kx/client/hotseat_match/engine/core/tick.hpp"
 
 #include "runtime_fixture.hpp"
 
@@ -132,6 +134,23 @@ TEST(ClassicVisit, AFailedEngineTickUndoesThePresentationStep) {
     EXPECT_EQ(r.rt().held_keys(), HeldKeys{});
     EXPECT_EQ(r.rt().pending_presentation_steps(), 1u);
     (void)steps;
+}
+
+// The program's step keeps the table the engine's event replaced, so the
+// runtime copies none before it and can still put it back.
+TEST(ClassicVisit, TheEnginesStepPutsBackTheActorTableItReplaced) {
+    preparation::EngineMatchRuntime match(sample_start());
+    engine::MatchCore& core = match.core();
+    for (int i = 0; i < 120; ++i) ASSERT_TRUE(match.tick());  // the revivo idle: the event has work
+    auto before = std::make_unique<sim::ActorTable>();
+    engine::copy_actor_table(*core.actors, *before);
+    EngineEnvironmentStep step;
+    PresentationState presentation;
+    ASSERT_TRUE(step.step(presentation, core, true, std::nullopt));
+    EXPECT_EQ(presentation.step_count, 1u);
+    ASSERT_TRUE(match.tick_engine({}, 0));  // the tick reuses the spare table
+    step.restore_previous_actors(core);
+    EXPECT_EQ(std::memcmp(core.actors.get(), before.get(), sizeof(sim::ActorTable)), 0);
 }
 
 TEST(ClassicVisit, AStepThatProducesACommandWithoutABaseVisitCommitsNothing) {

@@ -94,6 +94,29 @@ TEST(FrameClockRuntime, TicksWaitUntilTheSoundRingIsDrained) {
     EXPECT_EQ(r.tick(), start + 10);
 }
 
+TEST(FrameClockRuntime, EachTickCommitsItsSoundAndTheNextWaitsForTheDrain) {
+    Rig r(std::make_shared<TickCues>());
+    const std::uint64_t start = r.tick();
+    r.logic(100ms);
+    EXPECT_EQ(r.tick(), start + 5);
+    ASSERT_EQ(r.rt().audio_commits().size(), 5u);
+    EXPECT_EQ(r.rt().audio_commits().front().tick, start + 1);
+    // Undrained sound holds the next pass's ticks.
+    r.logic(100ms);
+    EXPECT_EQ(r.tick(), start + 5);
+    for (int i = 0; i < 70; ++i) {
+        r.rt().drain_audio([](MovementAudioCommit) {});
+        r.logic(20ms);
+    }
+    // The description ring keeps the latest 64.
+    ASSERT_EQ(r.rt().description_commits().size(), kDescriptionRing);
+    EXPECT_EQ(r.rt().description_commits().back().tick, r.tick());
+    std::vector<std::uint64_t> drained;
+    r.rt().drain_descriptions([&](MatchDescriptionCommit c) { drained.push_back(c.tick); });
+    EXPECT_EQ(drained.front(), r.tick() - 63);
+    EXPECT_TRUE(r.rt().description_commits().empty());
+}
+
 TEST(FrameClockRuntime, TheFractionIsTheBankedShareOfATick) {
     Rig r;
     r.logic(10ms);

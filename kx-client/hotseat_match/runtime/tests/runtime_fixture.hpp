@@ -87,6 +87,20 @@ public:
     }
 };
 
+// A binding whose commits carry the tick they were made after.
+class TickCues final : public CueBinding {
+public:
+    std::shared_ptr<const CueBinding> activated(std::uint64_t) const override {
+        return std::make_shared<TickCues>();
+    }
+    MovementAudioCommit audio_commit(const engine::MatchCore& core, std::vector<std::uint32_t> cues) const override {
+        return {core.actors->tick_counter(), std::move(cues)};
+    }
+    MatchDescriptionCommit description_commit(const engine::MatchCore& core) const override {
+        return {core.actors->tick_counter()};
+    }
+};
+
 class RecordingPresentation final : public MatchPresentation {
 public:
     int holds = 0;
@@ -129,9 +143,10 @@ struct Rig {
     std::unique_ptr<NormalHotseatRuntime> runtime;
     ui::Context ctx;
 
-    Rig() {
+    explicit Rig(std::shared_ptr<const CueBinding> cues = nullptr) {
         RuntimeServices services;
         services.clock = clock;
+        services.cue_binding = std::move(cues);
         auto recorder_owned = std::make_unique<RecordingRecorder>();
         recorder = recorder_owned.get();
         services.recorder = std::move(recorder_owned);

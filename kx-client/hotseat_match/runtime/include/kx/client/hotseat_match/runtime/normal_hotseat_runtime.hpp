@@ -203,7 +203,7 @@ private:
     // Tick.
     [[nodiscard]] std::expected<void, std::string> classic_visit();
     void save_engine_parts();
-    void restore_engine_parts();
+    void restore_engine_parts(bool stepped);
     void commit_sound(bool notices);
 
     std::unique_ptr<preparation::EngineMatchRuntime> match_;

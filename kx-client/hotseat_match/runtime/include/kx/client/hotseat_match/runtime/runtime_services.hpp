@@ -28,6 +28,9 @@ struct TurnStatus;
 namespace kx::client::hotseat_match::resources {
 struct PreparedMatchResources;
 }
+namespace kx::sim {
+struct ActorTable;
+}
 
 namespace kx::client::hotseat_match::runtime {
 
@@ -142,14 +145,29 @@ public:
     virtual ~EnvironmentBaseStep() = default;
     [[nodiscard]] virtual std::expected<EnvironmentStepOutcome, std::string> step(
         PresentationState& presentation, engine::MatchCore& core, bool live, std::optional<std::uint64_t> record) = 0;
+    // A step that keeps the actor table its last success replaced spares
+    // the runtime the copy it otherwise takes before the step, to put back
+    // when the tick that follows fails.
+    virtual bool keeps_previous_actors() const { return false; }
+    virtual void restore_previous_actors(engine::MatchCore&) {}
 };
 
 // The program's step until the camera feedback is built: the engine's event
 // with its default inputs, as every tick ran it before.
 class EngineEnvironmentStep final : public EnvironmentBaseStep {
 public:
+    EngineEnvironmentStep();
+    ~EngineEnvironmentStep() override;
     [[nodiscard]] std::expected<EnvironmentStepOutcome, std::string> step(PresentationState&, engine::MatchCore& core,
                                                                           bool, std::optional<std::uint64_t>) override;
+    bool keeps_previous_actors() const override { return true; }
+    void restore_previous_actors(engine::MatchCore& core) override;
+
+private:
+    // The event builds the new table in the match's spare one and swaps it
+    // in; the table it replaced is taken from there before the tick reuses
+    // the spare.
+    std::unique_ptr<sim::ActorTable> previous_;
 };
 
 // A presentation that paints nothing; `draw` then shows only its labels.
