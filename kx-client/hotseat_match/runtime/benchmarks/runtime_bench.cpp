@@ -30,8 +30,7 @@ std::shared_ptr<const hm::preparation::PreparedHotseatStart> sample_start() {
     static const auto start = [] {
         hm::preparation::Hotseat hotseat;
         hm::resources::SampleFolder folder;
-        kx::assets::PreparationReads reads{
-            std::shared_ptr<const kx::assets::AssetSource>(&folder, [](const auto*) {})};
+        kx::assets::PreparationReads reads{std::shared_ptr<const kx::assets::AssetSource>(&folder, [](const auto*) {})};
         const auto shell = hotseat.shell();
         const auto selection = hotseat.selection();
         auto prepared = hm::preparation::prepare_match_world(
@@ -74,8 +73,8 @@ void BM_RuntimeLogicPass(benchmark::State& state) {
     hm::runtime::RuntimeServices services;
     services.clock = clock;
     auto runtime = hm::runtime::NormalHotseatRuntime::new_reusing(
-                       std::make_unique<hm::preparation::EngineMatchRuntime>(sample_start()),
-                       sample_start()->resources, std::move(services))
+                       std::make_unique<hm::preparation::EngineMatchRuntime>(sample_start()), sample_start()->resources,
+                       std::move(services))
                        .value();
     kx::ui::Context ctx;
     for (auto _ : state) {

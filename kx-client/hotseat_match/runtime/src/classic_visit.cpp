@@ -14,6 +14,7 @@
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/frame_clock.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+
 #include "match_reads.hpp"
 
 namespace kx::client::hotseat_match::runtime {
@@ -75,8 +76,8 @@ struct Visit {
     }
 
     std::expected<void, std::string> key_down(std::uint8_t k) {
-        const bool edge = k == key::kLeft || k == key::kRight || k == key::kAimUp || k == key::kAimDown ||
-                          k == key::kFire;
+        const bool edge =
+            k == key::kLeft || k == key::kRight || k == key::kAimUp || k == key::kAimDown || k == key::kFire;
         if (edge) {
             if (held.held[k] != 0) return {};
             held.held[k] = 1;
@@ -186,8 +187,7 @@ struct Visit {
                         select(*position);
                     }
                 } else if constexpr (std::is_same_v<A, action::Target>) {
-                    emit(kind::kTarget, static_cast<std::uint32_t>(a.choice.x),
-                         static_cast<std::uint32_t>(a.choice.y));
+                    emit(kind::kTarget, static_cast<std::uint32_t>(a.choice.x), static_cast<std::uint32_t>(a.choice.y));
                 } else if constexpr (std::is_same_v<A, action::StrikeDirection>) {
                     emit(kind::kStrikeDirection, static_cast<std::uint32_t>(a.direction));
                 } else if constexpr (std::is_same_v<A, action::GirderVariant>) {
@@ -297,8 +297,15 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
     tick_commands_.clear();
     const auto slot = reads::active_slot(c);
     const bool allowed = slot && reads::occupied(c, *slot) && !reads::computer_team(c, starting_owner->team);
-    Visit visit{*this, c, slot, allowed, held_, slot ? reads::held_position(c, *slot) : std::nullopt,
-                slot ? c.controls.slots[*slot].girder_choice : 0u, false, tick_commands_};
+    Visit visit{*this,
+                c,
+                slot,
+                allowed,
+                held_,
+                slot ? reads::held_position(c, *slot) : std::nullopt,
+                slot ? c.controls.slots[*slot].girder_choice : 0u,
+                false,
+                tick_commands_};
     for (const AcceptedMatchCommand& accepted : queue_) {
         if (accepted.owner != input_owner_) continue;
         KX_TRY(visit.translate(accepted.command));

@@ -8,6 +8,7 @@
 #include "kx/client/hotseat_match/engine/core/observe.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+
 #include "match_reads.hpp"
 
 namespace kx::client::hotseat_match::runtime {
@@ -19,7 +20,6 @@ namespace {
 
 constexpr std::uint8_t kManualSelectionMode = 2;
 constexpr std::uint32_t kTeleporting = 2;
-
 
 bool always_targeted(std::uint8_t weapon) {
     return weapon == 2 || weapon == 4 || weapon == 8 || weapon == 32 || weapon == 48;
@@ -77,8 +77,8 @@ std::expected<void, std::string> NormalHotseatRuntime::check_fire_admission() co
         const auto* t = std::get_if<action::Target>(&q.command);
         return t && t->choice.kelbo == (std::uint64_t{*slot / 8 + 1u} | std::uint64_t{*slot % 8 + 1u} << 32);
     });
-    const bool wants_target = always_targeted(w.weapon_number) || w.weapon_number == reads::kGirder ||
-                              w.commands.strike.has_value();
+    const bool wants_target =
+        always_targeted(w.weapon_number) || w.weapon_number == reads::kGirder || w.commands.strike.has_value();
     if (wants_target && !s.target.present && !queued_target)
         return refuse("Choose a world target before firing this weapon.");
     if (w.commands.strike && s.strike_direction == 0 && !queued_target && !direction_pending())
@@ -120,8 +120,7 @@ std::expected<std::pair<std::int32_t, std::int32_t>, std::string> NormalHotseatR
 
 std::expected<void, std::string> NormalHotseatRuntime::action(const HotseatAction& command) {
     const engine::MatchCore& c = core();
-    const bool menu = std::holds_alternative<action::Pause>(command) ||
-                      std::holds_alternative<action::Draw>(command) ||
+    const bool menu = std::holds_alternative<action::Pause>(command) || std::holds_alternative<action::Draw>(command) ||
                       std::holds_alternative<action::SuddenDeath>(command);
     if (!network_controlled_ && !live() && !menu) return refuse("The match is paused.");
     const auto owner = reads::active(c);
@@ -159,9 +158,8 @@ std::expected<void, std::string> NormalHotseatRuntime::action(const HotseatActio
         if (!slot) return refuse("There is no active strike owner.");
         if (!armed) return refuse("Select an available strike before choosing its direction.");
         const engine::SlotControls& s = c.controls.slots[*slot];
-        const bool ok = (direction->direction == -1 || direction->direction == 1) &&
-                        c.weapons[held].commands.strike && reads::stock(c, *slot / 8, held) != 0 && phase_one &&
-                        s.shot_phase == 0;
+        const bool ok = (direction->direction == -1 || direction->direction == 1) && c.weapons[held].commands.strike &&
+                        reads::stock(c, *slot / 8, held) != 0 && phase_one && s.shot_phase == 0;
         if (!ok) return refuse("Choose left or right during an available horizontal strike's aiming phase.");
         return submit_classic_command(command, std::nullopt);
     }

@@ -6,10 +6,11 @@
 
 #include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
-#include "kx/client/hotseat_match/engine/core/cheat_words.hpp"
 #include "kx/client/hotseat_match/engine/actors/match_controls.hpp"
+#include "kx/client/hotseat_match/engine/core/cheat_words.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+
 #include "fmt/format.h"
 #include "match_reads.hpp"
 
@@ -28,7 +29,6 @@ constexpr std::string_view kNoDirection =
 constexpr std::string_view kNumberKeys =
     "Use number keys before launch with an available variable-timer or quantity-selectable weapon.";
 constexpr std::string_view kEnvironmentOutside = "Environment base record is outside its checked scene caller.";
-
 
 bool is_input(const HotseatAction& a, std::uint8_t kind, std::uint8_t value) { return input_value(a, kind) == value; }
 
@@ -83,9 +83,9 @@ std::expected<void, std::string> NormalHotseatRuntime::submit_input(const MatchI
     }
     KX_TRY(submit_classic_command(action::Input{input.kind, input.value}, input.ordinal));
     last_input_ordinal_ = input.ordinal;
-    const bool weapon_key = (input.kind == input_kind::kShortcut && input.value >= 5 && input.value <= 16) ||
-                            (input.kind == input_kind::kKeyDown &&
-                             (input.value == key::kWeaponBack || input.value == key::kWeaponForward));
+    const bool weapon_key =
+        (input.kind == input_kind::kShortcut && input.value >= 5 && input.value <= 16) ||
+        (input.kind == input_kind::kKeyDown && (input.value == key::kWeaponBack || input.value == key::kWeaponForward));
     if (weapon_key) presentation_state_.weapon_display_refresh = true;
     return {};
 }
@@ -130,7 +130,8 @@ std::expected<void, std::string> NormalHotseatRuntime::admit_shortcut(std::uint8
         if (!projected) return std::unexpected(std::move(projected.error()));
         auto cycled = category_cycle(category, *projected);
         if (!cycled) return std::unexpected(std::move(cycled.error()));
-        if (!*cycled) return std::unexpected(fmt::format("F{} has no available weapon in the current stock menu.", category));
+        if (!*cycled)
+            return std::unexpected(fmt::format("F{} has no available weapon in the current stock menu.", category));
         return {};
     }
     if (value <= 4) {
@@ -169,21 +170,19 @@ std::uint32_t NormalHotseatRuntime::queued_units() const {
 std::expected<NormalHotseatRuntime::Admitted, std::string> NormalHotseatRuntime::apply_classic_command(
     const HotseatAction& command, std::optional<std::uint64_t> ordinal, bool live) {
     if (failure_) return std::unexpected(*failure_);
-    if (gameplay_control(command) && reads::active_team_computer(core()) &&
-        !(between_turns() && fire_control(command)))
+    if (gameplay_control(command) && reads::active_team_computer(core()) && !(between_turns() && fire_control(command)))
         return refuse("This team is computer-controlled. Gameplay controls resume on a human turn.");
-    const bool local_menu = std::holds_alternative<action::Pause>(command) ||
-                            std::holds_alternative<action::Draw>(command) ||
-                            std::holds_alternative<action::SuddenDeath>(command) ||
-                            is_input(command, input_kind::kKeyDown, key::kPause) ||
-                            is_input(command, input_kind::kKeyUp, key::kPause);
+    const bool local_menu =
+        std::holds_alternative<action::Pause>(command) || std::holds_alternative<action::Draw>(command) ||
+        std::holds_alternative<action::SuddenDeath>(command) || is_input(command, input_kind::kKeyDown, key::kPause) ||
+        is_input(command, input_kind::kKeyUp, key::kPause);
     if (network_controlled_ && local_menu)
         return refuse("Local draw, sudden death and pause commands are unavailable in network play.");
     const std::uint32_t queued = queued_units();
     const bool environment = std::holds_alternative<action::EnvironmentBase>(command);
     const bool release = input_value(command, input_kind::kReleaseAll).has_value();
-    const bool over = environment ? queued > kCommandCapacityUnits
-                                  : queued + capacity_units(command) > kCommandCapacityUnits;
+    const bool over =
+        environment ? queued > kCommandCapacityUnits : queued + capacity_units(command) > kCommandCapacityUnits;
     if (over && !release) return refuse("The match command capacity has been reached.");
     if (next_receipt_ == std::numeric_limits<std::uint64_t>::max()) return refuse("Match receipt order exhausted.");
 
@@ -233,11 +232,10 @@ std::expected<NormalHotseatRuntime::Admitted, std::string> NormalHotseatRuntime:
         std::erase_if(queue_, [](const AcceptedMatchCommand& q) {
             const HotseatAction& a = q.command;
             const auto shortcut = input_value(a, input_kind::kShortcut);
-            const bool kept = (shortcut && *shortcut <= 16) || std::holds_alternative<action::SelectWeapon>(a) ||
-                              std::holds_alternative<action::Target>(a) ||
-                              std::holds_alternative<action::StrikeDirection>(a) ||
-                              std::holds_alternative<action::GirderVariant>(a) ||
-                              std::holds_alternative<action::Bounce>(a);
+            const bool kept =
+                (shortcut && *shortcut <= 16) || std::holds_alternative<action::SelectWeapon>(a) ||
+                std::holds_alternative<action::Target>(a) || std::holds_alternative<action::StrikeDirection>(a) ||
+                std::holds_alternative<action::GirderVariant>(a) || std::holds_alternative<action::Bounce>(a);
             return !kept;
         });
         queue_.push_back(accepted);
@@ -269,8 +267,7 @@ std::expected<void, std::string> NormalHotseatRuntime::apply_draw() {
 
 std::expected<void, std::string> NormalHotseatRuntime::apply_sudden_death() {
     engine::RoundEnvironment& round = core().state.round;
-    if (network_controlled_ || reads::decided(core()) || round.turns_until_sudden_death != 0 ||
-        round.sudden_death != 0)
+    if (network_controlled_ || reads::decided(core()) || round.turns_until_sudden_death != 0 || round.sudden_death != 0)
         return refuse("Sudden death has already been requested or the match has ended.");
     // The round's between-turn step starts sudden death at the next turn
     // boundary; the stopped round clock cannot count the request away.

@@ -14,8 +14,7 @@ std::int32_t weapon_delay(const engine::MatchControls& controls, std::size_t tea
     return delays[weapon - 1u];
 }
 
-std::optional<std::size_t> weapon_position(std::span<const engine::PreparedWeaponRecord> weapons,
-                                           std::uint8_t weapon) {
+std::optional<std::size_t> weapon_position(std::span<const engine::PreparedWeaponRecord> weapons, std::uint8_t weapon) {
     for (std::size_t p = 0; p < weapons.size(); ++p)
         if (weapons[p].weapon_number == weapon) return p;
     return std::nullopt;

@@ -15,6 +15,7 @@
 #include "kx/ui/context.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/label.hpp"
+
 #include "match_reads.hpp"
 
 namespace kx::client::hotseat_match::runtime {
@@ -192,8 +193,7 @@ void NormalHotseatRuntime::logic(const ui::Context& ctx) {
     advance_presentation();
     const bool running = network_controlled_ || live();
     auto fraction = [&] {
-        interpolation_fraction_ =
-            tick_bank_ >= kTick ? 1.0 : static_cast<double>(tick_bank_.count()) / 1e9 / 0.02;
+        interpolation_fraction_ = tick_bank_ >= kTick ? 1.0 : static_cast<double>(tick_bank_.count()) / 1e9 / 0.02;
     };
     // Ticks wait until the desktop has drained the previous ticks' sound.
     if (!running || !audio_commits_.empty()) {
@@ -247,8 +247,8 @@ void NormalHotseatRuntime::draw(ui::Ui& ui) {
         std::expected<void, std::string> targeted = std::unexpected(std::string("There is no active target owner."));
         if (const auto owner = reads::active(core())) {
             const TargetChoice choice{reads::tick(core()), input_owner_,
-                                      std::uint64_t{owner->team} | std::uint64_t{owner->kelbo} << 32,
-                                      (*presented)->x, (*presented)->y};
+                                      std::uint64_t{owner->team} | std::uint64_t{owner->kelbo} << 32, (*presented)->x,
+                                      (*presented)->y};
             targeted = action(action::Target{choice});
         }
         if (cue_binding_) interface_cues_.push_back(targeted ? kClickCue : kRefusalCue);

@@ -13,8 +13,8 @@ std::expected<std::unique_ptr<preparation::PreparedRuntime>, std::string> Engine
     if (!match) return std::unexpected(std::move(match.error()));
     // The match keeps the shared start, so the resources outlive the runtime.
     const resources::PreparedMatchResources& resources = (*match)->start().resources;
-    auto runtime = NormalHotseatRuntime::new_reusing(std::move(*match), resources,
-                                                     services_ ? services_() : RuntimeServices{});
+    auto runtime =
+        NormalHotseatRuntime::new_reusing(std::move(*match), resources, services_ ? services_() : RuntimeServices{});
     if (!runtime) return std::unexpected(std::move(runtime.error()));
     return std::unique_ptr<preparation::PreparedRuntime>(std::move(*runtime));
 }

@@ -2,13 +2,12 @@
 // commands beside the held keys, the owner generation at a turn change, the
 // undo of a tick that fails after its presentation step, and the snapshot
 // taken before the tick.
-#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
-
 #include <cstring>
 #include <limits>
 
 #include "kx/client/hotseat_match/engine/core/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/core/tick.hpp"
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 
 #include "runtime_fixture.hpp"
 
@@ -64,12 +63,12 @@ TEST(ClassicVisit, InputsBecomeEngineCommandsAndHeldKeysRepeat) {
     EXPECT_EQ(tick_with(r, {{kKeyDown, key::kHighBounce}, {kKeyDown, key::kWeaponForward}}),
               (std::vector<Made>{{kind::kSettingFlag, 1}, {kind::kInventoryChange}}));
     // A release of everything drops the queued key press and cancels the aim.
-    EXPECT_EQ(tick_with(r, {{kKeyDown, key::kRight}, {kReleaseAll, 0}}),
-              (std::vector<Made>{{kind::kUtilityMarker}}));
+    EXPECT_EQ(tick_with(r, {{kKeyDown, key::kRight}, {kReleaseAll, 0}}), (std::vector<Made>{{kind::kUtilityMarker}}));
     EXPECT_EQ(r.rt().held_keys(), HeldKeys{});
-    const std::uint32_t girder = r.core().controls.slots[(r.core().state.turn.active_team - 1u) * 8u +
-                                                         r.core().state.turn.active_kelbo - 1u]
-                                     .girder_choice;
+    const std::uint32_t girder =
+        r.core()
+            .controls.slots[(r.core().state.turn.active_team - 1u) * 8u + r.core().state.turn.active_kelbo - 1u]
+            .girder_choice;
     EXPECT_EQ(tick_with(r, {{kShortcut, 19}, {kShortcut, 19}, {kShortcut, 20}}),
               (std::vector<Made>{{kind::kGirderVariant, (girder + 17) % 18},
                                  {kind::kGirderVariant, (girder + 16) % 18},

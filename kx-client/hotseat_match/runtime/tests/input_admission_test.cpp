@@ -47,7 +47,7 @@ TEST(InputAdmission, CapacityUnitsPerKindAtAndPastTheBound) {
     ASSERT_TRUE(r.submit(action::SelectWeapon{2}));  // 29
     EXPECT_EQ(r.rt().last_accepted()->receipt, receipt);
     EXPECT_EQ(r.submit(action::AimUp{}).error(), "The match command capacity has been reached.");
-    ASSERT_TRUE(r.submit(action::EnvironmentBase{}));  // costs nothing while 29 are queued
+    ASSERT_TRUE(r.submit(action::EnvironmentBase{}));      // costs nothing while 29 are queued
     ASSERT_TRUE(r.submit(action::Input{kReleaseAll, 0}));  // never refused: 30 queued
     EXPECT_EQ(r.rt().queue().size(), 30u);
     EXPECT_EQ(r.submit(action::EnvironmentBase{}).error(), "The match command capacity has been reached.");
@@ -150,7 +150,8 @@ TEST(InputAdmission, AComputerTeamTakesNoGameplayControlsButItsFireBetweenTurns)
     r.until_turn();
     auto& teams = *r.core().configuration.teams;
     teams[r.core().state.turn.active_team - 1u].computer_controlled = true;
-    constexpr std::string_view kComputer = "This team is computer-controlled. Gameplay controls resume on a human turn.";
+    constexpr std::string_view kComputer =
+        "This team is computer-controlled. Gameplay controls resume on a human turn.";
     EXPECT_EQ(r.submit(action::Fire{}).error(), kComputer);
     EXPECT_EQ(r.submit(action::Input{kKeyDown, key::kLeft}).error(), kComputer);
     EXPECT_TRUE(r.submit(action::Input{kKeyUp, key::kLeft}));

@@ -32,9 +32,7 @@ using namespace std::chrono_literals;
 // A clock the test moves; with `step` set, every read moves it on by that much.
 class FakeClock final : public MonotonicClock {
 public:
-    Instant now() const override {
-        return Instant(Nanos(ns_.fetch_add(step.load().count()) + step.load().count()));
-    }
+    Instant now() const override { return Instant(Nanos(ns_.fetch_add(step.load().count()) + step.load().count())); }
     void advance(Nanos d) { ns_ += d.count(); }
     std::atomic<Nanos> step{Nanos(0)};
 
@@ -90,9 +88,7 @@ public:
 // A binding whose commits carry the tick they were made after.
 class TickCues final : public CueBinding {
 public:
-    std::shared_ptr<const CueBinding> activated(std::uint64_t) const override {
-        return std::make_shared<TickCues>();
-    }
+    std::shared_ptr<const CueBinding> activated(std::uint64_t) const override { return std::make_shared<TickCues>(); }
     MovementAudioCommit audio_commit(const engine::MatchCore& core, std::vector<std::uint32_t> cues) const override {
         return {core.actors->tick_counter(), std::move(cues)};
     }
@@ -125,10 +121,10 @@ inline std::shared_ptr<const preparation::PreparedHotseatStart> sample_start() {
         assets::PreparationReads reads{std::shared_ptr<const assets::AssetSource>(&folder, [](const auto*) {})};
         const auto shell = hotseat.shell();
         const auto selection = hotseat.selection();
-        auto prepared = preparation::prepare_match_world({shell, selection, reads, resources::kSampleLand,
-                                                          resources::kSampleGfx, std::nullopt, hotseat.options, 0,
-                                                          std::nullopt, 96},
-                                                         std::nullopt);
+        auto prepared =
+            preparation::prepare_match_world({shell, selection, reads, resources::kSampleLand, resources::kSampleGfx,
+                                              std::nullopt, hotseat.options, 0, std::nullopt, 96},
+                                             std::nullopt);
         KX_CHECK(prepared.has_value(), "the sample match prepares");
         return std::make_shared<const preparation::PreparedHotseatStart>(std::move(*prepared));
     }();
@@ -160,8 +156,8 @@ struct Rig {
             return p;
         };
         auto match = std::make_unique<preparation::EngineMatchRuntime>(sample_start());
-        auto built = NormalHotseatRuntime::new_reusing(std::move(match), sample_start()->resources,
-                                                       std::move(services));
+        auto built =
+            NormalHotseatRuntime::new_reusing(std::move(match), sample_start()->resources, std::move(services));
         KX_CHECK(built.has_value(), "the sample runtime builds");
         runtime = std::move(*built);
     }

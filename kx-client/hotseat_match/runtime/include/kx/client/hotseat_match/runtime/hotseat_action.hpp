@@ -40,23 +40,64 @@ struct TargetChoice {
 };
 
 namespace action {
-struct SelectWeapon { std::uint8_t weapon = 0; bool operator==(const SelectWeapon&) const = default; };
-struct Target { TargetChoice choice; bool operator==(const Target&) const = default; };
-struct StrikeDirection { std::int32_t direction = 0; bool operator==(const StrikeDirection&) const = default; };
-struct GirderVariant { std::uint32_t variant = 0; bool operator==(const GirderVariant&) const = default; };
-struct AimUp { bool operator==(const AimUp&) const = default; };
-struct AimDown { bool operator==(const AimDown&) const = default; };
-struct ChangeFuse { bool operator==(const ChangeFuse&) const = default; };
-struct Bounce { std::uint8_t choice = 0; bool operator==(const Bounce&) const = default; };
-struct Fire { bool operator==(const Fire&) const = default; };
-struct Prefire { bool operator==(const Prefire&) const = default; };
-struct Pause { std::uint8_t paused = 0; bool operator==(const Pause&) const = default; };
-struct SkipTurn { bool operator==(const SkipTurn&) const = default; };
-struct SurrenderTeam { bool operator==(const SurrenderTeam&) const = default; };
-struct Draw { bool operator==(const Draw&) const = default; };
-struct SuddenDeath { bool operator==(const SuddenDeath&) const = default; };
-struct ManualSelection { bool operator==(const ManualSelection&) const = default; };
-struct CheatWord { std::uint8_t cheat = 0; bool operator==(const CheatWord&) const = default; };
+struct SelectWeapon {
+    std::uint8_t weapon = 0;
+    bool operator==(const SelectWeapon&) const = default;
+};
+struct Target {
+    TargetChoice choice;
+    bool operator==(const Target&) const = default;
+};
+struct StrikeDirection {
+    std::int32_t direction = 0;
+    bool operator==(const StrikeDirection&) const = default;
+};
+struct GirderVariant {
+    std::uint32_t variant = 0;
+    bool operator==(const GirderVariant&) const = default;
+};
+struct AimUp {
+    bool operator==(const AimUp&) const = default;
+};
+struct AimDown {
+    bool operator==(const AimDown&) const = default;
+};
+struct ChangeFuse {
+    bool operator==(const ChangeFuse&) const = default;
+};
+struct Bounce {
+    std::uint8_t choice = 0;
+    bool operator==(const Bounce&) const = default;
+};
+struct Fire {
+    bool operator==(const Fire&) const = default;
+};
+struct Prefire {
+    bool operator==(const Prefire&) const = default;
+};
+struct Pause {
+    std::uint8_t paused = 0;
+    bool operator==(const Pause&) const = default;
+};
+struct SkipTurn {
+    bool operator==(const SkipTurn&) const = default;
+};
+struct SurrenderTeam {
+    bool operator==(const SurrenderTeam&) const = default;
+};
+struct Draw {
+    bool operator==(const Draw&) const = default;
+};
+struct SuddenDeath {
+    bool operator==(const SuddenDeath&) const = default;
+};
+struct ManualSelection {
+    bool operator==(const ManualSelection&) const = default;
+};
+struct CheatWord {
+    std::uint8_t cheat = 0;
+    bool operator==(const CheatWord&) const = default;
+};
 // Two releases are the same command whatever their value byte.
 struct Input {
     std::uint8_t kind = 0;
@@ -66,7 +107,10 @@ struct Input {
         return a.kind == input_kind::kReleaseAll || a.value == b.value;
     }
 };
-struct EnvironmentBase { std::optional<std::uint64_t> record; bool operator==(const EnvironmentBase&) const = default; };
+struct EnvironmentBase {
+    std::optional<std::uint64_t> record;
+    bool operator==(const EnvironmentBase&) const = default;
+};
 }  // namespace action
 
 // The tag of each alternative is its index, except `EnvironmentBase`, whose
@@ -74,8 +118,8 @@ struct EnvironmentBase { std::optional<std::uint64_t> record; bool operator==(co
 using HotseatAction =
     std::variant<action::SelectWeapon, action::Target, action::StrikeDirection, action::GirderVariant, action::AimUp,
                  action::AimDown, action::ChangeFuse, action::Bounce, action::Fire, action::Prefire, action::Pause,
-                 action::SkipTurn, action::SurrenderTeam, action::Draw, action::SuddenDeath,
-                 action::ManualSelection, action::CheatWord, action::Input, action::EnvironmentBase>;
+                 action::SkipTurn, action::SurrenderTeam, action::Draw, action::SuddenDeath, action::ManualSelection,
+                 action::CheatWord, action::Input, action::EnvironmentBase>;
 
 std::uint8_t action_tag(const HotseatAction& action);
 

@@ -67,7 +67,6 @@ std::optional<std::uint8_t> menu_step(const InventoryMenu& menu, std::optional<s
 std::optional<std::uint8_t> category_step(const InventoryMenu& menu, std::uint32_t category,
                                           std::optional<std::uint8_t> current);
 // The first position of `weapon` in the match's weapon list.
-std::optional<std::size_t> weapon_position(std::span<const engine::PreparedWeaponRecord> weapons,
-                                           std::uint8_t weapon);
+std::optional<std::size_t> weapon_position(std::span<const engine::PreparedWeaponRecord> weapons, std::uint8_t weapon);
 
 }  // namespace kx::client::hotseat_match::runtime

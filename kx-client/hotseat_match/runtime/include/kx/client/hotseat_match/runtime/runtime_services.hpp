@@ -52,9 +52,9 @@ public:
 // they look like on screen is the presentation's.
 struct PresentationState {
     bool animate = false;
-    bool snap = false;                 // the picture is held: no interpolation
+    bool snap = false;  // the picture is held: no interpolation
     bool weapon_display_refresh = false;
-    std::uint8_t redraw_rate = 0;      // 0..3: 60, 120, 144 or 240 a second
+    std::uint8_t redraw_rate = 0;  // 0..3: 60, 120, 144 or 240 a second
     // The environment counters the presentation steps advance: the steps
     // run, the 32-bit scene counter and the local outer counter.
     std::uint64_t step_count = 0;
@@ -107,7 +107,7 @@ public:
     [[nodiscard]] virtual std::expected<std::vector<std::uint8_t>, std::string> encode_snapshot(
         const engine::MatchCore& core) = 0;
     [[nodiscard]] virtual std::expected<void, std::string> push_snapshot(std::uint64_t tick,
-                                                                          std::vector<std::uint8_t> bytes) = 0;
+                                                                         std::vector<std::uint8_t> bytes) = 0;
     // Drops the snapshots before `tick`, keeping the latest one at or before it.
     virtual void retain_snapshots_from(std::uint64_t tick) = 0;
 };
@@ -182,9 +182,9 @@ public:
 struct RuntimeServices {
     std::shared_ptr<const MonotonicClock> clock = std::make_shared<SteadyClock>();
     PresentationFactory presentation;                  // none: `LabelPresentation`
-    std::unique_ptr<ReplayRecorder> recorder;           // none: nothing is recorded
-    std::unique_ptr<EnvironmentBaseStep> environment;   // none: `EngineEnvironmentStep`
-    std::shared_ptr<const CueBinding> cue_binding;      // none: no sound commits
+    std::unique_ptr<ReplayRecorder> recorder;          // none: nothing is recorded
+    std::unique_ptr<EnvironmentBaseStep> environment;  // none: `EngineEnvironmentStep`
+    std::shared_ptr<const CueBinding> cue_binding;     // none: no sound commits
 };
 
 }  // namespace kx::client::hotseat_match::runtime
