@@ -76,9 +76,7 @@ std::string debug_form(const NavigationField& field) {
 }
 
 ValidationIssue ValidationIssue::make(NavigationField field, std::string_view text) {
-    std::size_t pos = 0;
-    for (std::size_t n = 0; n < kIssueMessageCharacters && pos < text.size(); ++n) base::utf8_next(text, pos);
-    return {field, std::string(text.substr(0, pos))};
+    return {field, std::string(base::utf8_first_characters(text, kIssueMessageCharacters))};
 }
 
 std::string debug_form(const ValidationIssue& issue) {
@@ -215,12 +213,13 @@ std::expected<MatchSession, AppStateError> AppState::continue_round(std::optiona
 
 std::expected<void, AppStateError> AppState::finish_match(SessionId finished, std::uint64_t ticks,
                                                           const RoundOutcome& outcome,
-                                                          const std::optional<MatchEndRecord>& end) {
+                                                          const std::optional<MatchEndRecord>& end,
+                                                          const std::optional<RoundReport>& report) {
     if (screen.kind != AppScreen::Kind::Match || screen.session != finished) return refuse("finish match");
     if (!series) return series_error(RoundSeriesError::of(RoundSeriesError::Kind::MissingSeries));
     if (!session) return series_error(RoundSeriesError::of(RoundSeriesError::Kind::SessionMismatch));
     auto accepted = *series;
-    if (auto r = accepted.accept_terminal(*session, ticks, outcome, end); !r) return series_error(r.error());
+    if (auto r = accepted.accept_terminal(*session, ticks, outcome, end, report); !r) return series_error(r.error());
     series = std::move(accepted);
     finished_round_ticks = ticks;
     screen = AppScreen::results(finished);

@@ -46,10 +46,53 @@ template <class Entry>
     return ordered;
 }
 
-}  // namespace
+std::vector<TeamId> team_ids(const std::vector<TeamSlot>& teams) {
+    std::vector<TeamId> ids;
+    ids.reserve(teams.size());
+    for (const auto& slot : teams) ids.push_back(slot.team);
+    return ids;
+}
 
-std::string debug_form(SessionId id) { return base::debug_tuple("SessionId", base::debug_value(id.value)); }
-std::string debug_form(TeamId id) { return base::debug_tuple("TeamId", base::debug_value(id.value)); }
+// At most eight records a team, each of a selected team, with a kelbo index
+// of 1 to 8 and a bounded name, and no kelbo twice. Plain nested scans: a
+// report holds at most 8 records for each of at most 128 teams.
+[[nodiscard]] std::expected<void, RoundSeriesError> check_report(const RoundReport& report,
+                                                                 const std::vector<TeamSlot>& teams) {
+    const auto& records = report.revivo;
+    if (records.size() > kMaxRevivoPerTeam * teams.size()) return fail(Kind::StatisticsRosterMismatch);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto& r = records[i];
+        if (r.kelbo < 1 || r.kelbo > kMaxRevivoPerTeam || r.name.size() > kMaxRevivoNameBytes ||
+            !position_of(teams, r.team))
+            return fail(Kind::StatisticsRosterMismatch);
+        for (std::size_t j = 0; j < i; ++j)
+            if (records[j].team == r.team && records[j].kelbo == r.kelbo) return fail(Kind::StatisticsRosterMismatch);
+    }
+    return {};
+}
+
+// The combat counters of the end record's damage list in the order the
+// statistics number them.
+constexpr std::array<std::size_t, 5> kDamageStatistics{statistic::kDamageReceived, statistic::kDamage,
+                                                       statistic::kOwnDamage, statistic::kKills, statistic::kOwnKills};
+
+// The damage list and the report must tell the same story: one entry per
+// record, each equal to its kelbo's combat statistics.
+[[nodiscard]] std::expected<void, RoundSeriesError> check_damage_against_report(
+    const std::vector<KelboRoundDamage>& damage, const RoundReport& report) {
+    if (damage.size() != report.revivo.size()) return fail(Kind::StatisticsRosterMismatch);
+    for (const auto& d : damage) {
+        auto it = std::find_if(report.revivo.begin(), report.revivo.end(),
+                               [&](const RevivoStatistics& r) { return r.team == d.team && r.kelbo == d.kelbo; });
+        if (it == report.revivo.end()) return fail(Kind::StatisticsRosterMismatch);
+        for (std::size_t c = 0; c < kDamageStatistics.size(); ++c)
+            if (it->statistics[kDamageStatistics[c]] != std::optional(d.counters[c]))
+                return fail(Kind::StatisticsRosterMismatch);
+    }
+    return {};
+}
+
+}  // namespace
 
 std::string to_string(const RoundSeriesError& error) {
     switch (error.kind) {
@@ -130,8 +173,17 @@ std::expected<void, RoundSeriesError> RoundSeries::continuation_allowed() const 
 
 std::expected<void, RoundSeriesError> RoundSeries::accept_terminal(const MatchSession& session, std::uint64_t ticks,
                                                                    const RoundOutcome& outcome,
-                                                                   const std::optional<MatchEndRecord>& end) {
+                                                                   const std::optional<MatchEndRecord>& end,
+                                                                   const std::optional<RoundReport>& report) {
     const auto& teams = session.draft.teams;
+    std::optional<RoundReport> frozen;
+    if (report) {
+        if (auto checked = check_report(*report, teams); !checked) return std::unexpected(checked.error());
+        frozen = report->freeze(team_ids(teams));
+        if (end && end->damage)
+            if (auto agreed = check_damage_against_report(*end->damage, *frozen); !agreed)
+                return std::unexpected(agreed.error());
+    }
     if (session.session != current_session) return fail(Kind::SessionMismatch);
     for (const auto& r : rounds)
         if (r.session == session.session)
@@ -148,16 +200,13 @@ std::expected<void, RoundSeriesError> RoundSeries::accept_terminal(const MatchSe
         if (!h) return std::unexpected(h.error());
         health = std::move(*h);
         if (end->inventory) {
-            auto inv = in_team_order(*end->inventory, teams, Kind::InventoryRosterMismatch);
+            auto inv = inventory::ordered_team_inventory(*end->inventory, teams);
             if (!inv) return std::unexpected(inv.error());
             inventory = std::move(*inv);
         }
         if (end->outcome_health) {
-            auto oh = in_team_order(*end->outcome_health, teams, Kind::OutcomeHealthRosterMismatch);
+            auto oh = inventory::ordered_outcome_health(*end->outcome_health, health, teams);
             if (!oh) return std::unexpected(oh.error());
-            for (std::size_t i = 0; i < oh->size(); ++i)
-                if ((*oh)[i].value != 0 && (*oh)[i].value != (*health)[i].value)
-                    return fail(Kind::SeriesOutcomeMismatch);
             outcome_health = std::move(*oh);
         }
     }
@@ -226,6 +275,7 @@ std::expected<void, RoundSeriesError> RoundSeries::accept_terminal(const MatchSe
     round.damage = std::move(damage);
     round.inventory = std::move(inventory);
     round.outcome_health = std::move(outcome_health);
+    round.report = std::move(frozen);
     round.continuation_seed = continuation_seed;
     round.ticks = ticks;
     round.forced_draw = forced_draw;
@@ -249,7 +299,71 @@ std::expected<RoundSeries, RoundSeriesError> RoundSeries::next_round(
     return successor;
 }
 
+SeriesScoring RoundSeries::scoring() const {
+    using K = SeriesScoring::Kind;
+    switch (mode) {
+        case 0: return {K::FirstToTwo, 0, winner()};
+        case 1: return {K::FirstTo, target, winner()};
+        case 2: return {K::SingleRound, 0, winner()};
+        default: return {K::Unscored, 0, std::nullopt};
+    }
+}
+
+std::optional<std::vector<KelboRoundDamage>> RoundSeries::observed_damage_totals() const {
+    if (rounds.empty() || !rounds.front().damage) return std::nullopt;
+    std::vector<KelboRoundDamage> totals = *rounds.front().damage;
+    for (std::size_t r = 1; r < rounds.size(); ++r) {
+        const auto& damage = rounds[r].damage;
+        if (!damage || damage->size() != totals.size()) return std::nullopt;
+        for (std::size_t i = 0; i < totals.size(); ++i) {
+            const auto& d = (*damage)[i];
+            if (d.team != totals[i].team || d.kelbo != totals[i].kelbo) return std::nullopt;
+            for (std::size_t c = 0; c < d.counters.size(); ++c)
+                totals[i].counters[c] = static_cast<std::int32_t>(static_cast<std::uint32_t>(totals[i].counters[c]) +
+                                                                  static_cast<std::uint32_t>(d.counters[c]));
+        }
+    }
+    return totals;
+}
+
+std::optional<RoundReport> RoundSeries::accumulated_report() const {
+    if (rounds.empty() || !rounds.front().report) return std::nullopt;
+    RoundReport sum = *rounds.front().report;
+    for (auto& r : sum.revivo) r.statistics = Statistics::zero();
+    sum.duration = 0;
+    for (const auto& round : rounds) {
+        const auto& report = round.report;
+        if (!report || report->revivo.size() != sum.revivo.size()) return std::nullopt;
+        for (std::size_t i = 0; i < sum.revivo.size(); ++i) {
+            const auto& r = report->revivo[i];
+            if (r.team != sum.revivo[i].team || r.kelbo != sum.revivo[i].kelbo) return std::nullopt;
+            fold_statistics(sum.revivo[i].statistics, r.statistics);
+        }
+        sum.duration =
+            sum.duration && report->duration ? std::optional(*sum.duration + *report->duration) : std::nullopt;
+    }
+    return sum;
+}
+
 namespace inventory {
+
+std::expected<std::vector<TeamInventory>, RoundSeriesError> ordered_team_inventory(
+    const std::vector<TeamInventory>& inventory, const std::vector<TeamSlot>& teams) {
+    return in_team_order(inventory, teams, Kind::InventoryRosterMismatch);
+}
+
+std::expected<std::vector<TeamValue>, RoundSeriesError> ordered_outcome_health(
+    const std::vector<TeamValue>& outcome_health, const std::optional<std::vector<TeamValue>>& health,
+    const std::vector<TeamSlot>& teams) {
+    if (!health || outcome_health.size() != teams.size()) return fail(Kind::OutcomeHealthRosterMismatch);
+    auto ordered = in_team_order(outcome_health, teams, Kind::OutcomeHealthRosterMismatch);
+    if (!ordered) return ordered;
+    // A team's outcome health of 0 passes against any health.
+    for (std::size_t i = 0; i < ordered->size(); ++i)
+        if ((*ordered)[i].value != 0 && (*ordered)[i].value != (*health)[i].value)
+            return fail(Kind::SeriesOutcomeMismatch);
+    return ordered;
+}
 
 [[nodiscard]] std::expected<InventoryTable, std::string> physical_inventory_baseline(
     const InventoryTable& start, const std::vector<std::pair<TeamId, std::size_t>>& selected,

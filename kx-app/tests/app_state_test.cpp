@@ -101,9 +101,9 @@ TEST(AppStateTest, ContinueRoundAfterAFinishedRound) {
     AppState s = at_setup();
     ASSERT_TRUE(s.replace_draft(draft_of({1, 2})));
     ASSERT_TRUE(s.start_match({7, 5, 0}));
-    EXPECT_EQ(refusal(s.finish_match(SessionId{2}, 10, RoundOutcome::drawn(), std::nullopt)),
+    EXPECT_EQ(refusal(s.finish_match(SessionId{2}, 10, RoundOutcome::drawn(), std::nullopt, std::nullopt)),
               "InvalidTransition { screen: Match(SessionId(1)), operation: \"finish match\" }");
-    ASSERT_TRUE(s.finish_match(SessionId{1}, 10, RoundOutcome::drawn(), std::nullopt));
+    ASSERT_TRUE(s.finish_match(SessionId{1}, 10, RoundOutcome::drawn(), std::nullopt, std::nullopt));
     EXPECT_EQ(s.screen, AppScreen::results(SessionId{1}));
 
     // The next seed defaults to the finished session's.
@@ -118,10 +118,29 @@ TEST(AppStateTest, ContinueRoundAfterAFinishedRound) {
     EXPECT_EQ(s.screen, AppScreen::match(SessionId{2}));
 
     // Without a finished round of this session there is nothing to continue.
-    ASSERT_TRUE(s.finish_match(SessionId{2}, 10, RoundOutcome::drawn(), std::nullopt));
+    ASSERT_TRUE(s.finish_match(SessionId{2}, 10, RoundOutcome::drawn(), std::nullopt, std::nullopt));
     ASSERT_TRUE(s.back());
     EXPECT_EQ(refusal(s.continue_round(std::nullopt, {7, 6, 0})),
               "InvalidTransition { screen: Setup, operation: \"continue round\" }");
+}
+
+TEST(AppStateTest, FinishMatchRetainsTheReportOrRefusesItWhole) {
+    AppState s = at_setup();
+    ASSERT_TRUE(s.replace_draft(draft_of({1, 2})));
+    ASSERT_TRUE(s.start_match({7, 5, 0}));
+    RawStatistics raw;
+    raw.fill(1);
+    RoundReport report{
+        {{"Two", Statistics::from_raw(raw), TeamId{2}, 1}, {"One", Statistics::from_raw(raw), TeamId{1}, 1}}, 30};
+    RoundReport foreign = report;
+    foreign.revivo[0].team = TeamId{3};
+    const AppState before = s;
+    EXPECT_EQ(refusal(s.finish_match(SessionId{1}, 10, RoundOutcome::drawn(), std::nullopt, foreign)),
+              "RoundSeries(StatisticsRosterMismatch)");
+    EXPECT_EQ(s, before);
+    ASSERT_TRUE(s.finish_match(SessionId{1}, 10, RoundOutcome::drawn(), std::nullopt, report));
+    EXPECT_EQ(s.series->rounds.back().report->revivo.front().name, "One");
+    EXPECT_EQ(s.series->accumulated_report()->duration, 30u);
 }
 
 TEST(AppStateTest, RestoreKeepsTheLargerCounter) {

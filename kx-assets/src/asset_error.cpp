@@ -232,9 +232,7 @@ void PrintTo(const AssetError& error, std::ostream* os) { *os << debug_form(erro
 
 std::string asset_path_text(std::string_view text) {
     constexpr std::size_t kMaxCharacters = 160;
-    std::size_t pos = 0;
-    for (std::size_t n = 0; n < kMaxCharacters && pos < text.size(); ++n) base::utf8_next(text, pos);
-    return std::string(text.substr(0, pos));
+    return std::string(base::utf8_first_characters(text, kMaxCharacters));
 }
 
 }  // namespace kx::assets

@@ -31,17 +31,24 @@ struct SettingsRig {
     ui::Rect screen{{0, 0}, {1280, 12000}};
 
     // The shell on Settings; `storage` false: no user storage folder.
-    explicit SettingsRig(bool storage = true, bool modern = false) {
+    explicit SettingsRig(bool storage = true, bool modern = false) : with_storage(storage) {
         dir.mkdir("storage");
-        auto where = storage ? std::expected<std::filesystem::path, std::string>(dir.path() / "storage")
-                             : std::unexpected(std::string("No absolute user home directory is available"));
+        start();
+        shell->menu.modern_menus = modern;
+        ctx.set_accessibility_active(true);
+    }
+
+    // The shell built (again) over the storage folder, as a start of the
+    // program reads the records found there.
+    void start() {
+        auto where = with_storage ? std::expected<std::filesystem::path, std::string>(dir.path() / "storage")
+                                  : std::unexpected(std::string("No absolute user home directory is available"));
         ShellEnvironment env = rig.environment(where, std::nullopt, std::nullopt);
         env.spawner = jobs.spawner();
         shell = std::make_unique<DesktopShell>(std::nullopt, std::move(env));
         shell->shell.page = ShellPage::HomeChoice;
-        shell->menu.modern_menus = modern;
-        ctx.set_accessibility_active(true);
     }
+    bool with_storage = true;
 
     // A game-data folder with the given files, adopted as the one in use.
     void folder(std::vector<std::string> files = {}) {

@@ -306,6 +306,29 @@ public:
         password.hint_text = "Password";
         password.password = true;
         std::move(password).ui(ui);
+        // A row the page walks with a focus of its own, as the modern menu
+        // does: a screen reader's focus request moves that focus.
+        const Id row = Id::make("walked-row");
+        const Rect row_rect{{300, 10}, {400, 30}};
+        const Response walked = ui.interact(row_rect, row, Sense::hover());
+        ui.ctx().with_input([&](InputState& in) {
+            for (const Event& e : in.events)
+                if (const auto* a = e.get_if<Event::AccessibilityAction>();
+                    a != nullptr && a->request.target == row && a->request.action == action::kFocus)
+                    row_focused_ = true;
+        });
+        ui.ctx().register_widget(walked.id, row_rect, WidgetInfo::labelled(WidgetType::Button, true, "Walked row"));
+        if (row_focused_) ui.ctx().set_page_focus(row);
+        // Text clipped away by its region, and text below the window.
+        UiOptions away;
+        away.max_rect = Rect{{300, 40}, {400, 60}};
+        Ui hidden = ui.new_child(away);
+        hidden.set_clip_rect(Rect{{300, 40}, {300, 40}});
+        Label(WidgetText("Scrolled away")).ui(hidden);
+        UiOptions below;
+        below.max_rect = Rect{{10, 5000}, {200, 5100}};
+        Ui under = ui.new_child(below);
+        Label(WidgetText("Below the window")).ui(under);
         {
             std::lock_guard lock(s_.mutex);
             s_.name = name_;
@@ -321,6 +344,7 @@ private:
     std::int32_t volume_ = 3;
     std::string name_ = "Ann";
     std::string secret_ = "hunter2";
+    bool row_focused_ = false;
 };
 
 class AtspiBusTest : public ::testing::Test {
@@ -490,6 +514,15 @@ TEST_F(AtspiBusTest, AScreenReaderReadsThePageAndDrivesIt) {
         EXPECT_FALSE(has(sound, ATSPI_STATE_CHECKED));
         EXPECT_TRUE(has(name, ATSPI_STATE_EDITABLE));
         EXPECT_TRUE(has(name, ATSPI_STATE_SINGLE_LINE));
+        EXPECT_TRUE(has(label, ATSPI_STATE_SHOWING));
+        // What the window does not show is not reported as shown.
+        for (const char* gone : {"Scrolled away", "Below the window"}) {
+            AtspiAccessible* g = find(frame, gone, ATSPI_ROLE_LABEL);
+            ASSERT_NE(g, nullptr) << gone << "\n" << dump(frame);
+            EXPECT_FALSE(has(g, ATSPI_STATE_SHOWING)) << gone;
+            EXPECT_FALSE(has(g, ATSPI_STATE_VISIBLE)) << gone;
+            g_object_unref(g);
+        }
 
         {
             AtspiComponent* c = atspi_accessible_get_component_iface(play);
@@ -533,6 +566,16 @@ TEST_F(AtspiBusTest, AScreenReaderReadsThePageAndDrivesIt) {
             return std::find(focus.names.begin(), focus.names.end(), "Sound") != focus.names.end();
         }));
         EXPECT_TRUE(eventually([&] { return has(sound, ATSPI_STATE_FOCUSED); }));
+        // A row under the page's own focus takes the focus it is asked to.
+        AtspiAccessible* row = find(frame, "Walked row", ATSPI_ROLE_PUSH_BUTTON);
+        ASSERT_NE(row, nullptr) << dump(frame);
+        {
+            AtspiComponent* c = atspi_accessible_get_component_iface(row);
+            EXPECT_TRUE(atspi_component_grab_focus(c, nullptr));
+            EXPECT_TRUE(eventually([&] { return has(row, ATSPI_STATE_FOCUSED); }));
+            g_object_unref(c);
+        }
+        g_object_unref(row);
 
         // Activating the button clicks it on the next frame; an action it does not have does nothing.
         AtspiAction* action = atspi_accessible_get_action_iface(play);

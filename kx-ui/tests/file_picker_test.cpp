@@ -250,7 +250,8 @@ TEST(FilePicker, PortalEndingsWithoutAPath) {
         ASSERT_TRUE(portal.ready());
         // A stand-in zenity that would answer must not be asked: the portal took the request.
         const auto got = pick_path(folder_request(), {bus.address(), "", "/bin/echo"});
-        EXPECT_EQ(got, std::nullopt);
+        EXPECT_EQ(got.path, std::nullopt);
+        EXPECT_EQ(got.unavailable, std::nullopt);  // a cancel, not a failure
         const Seen seen = portal.seen();
         EXPECT_EQ(seen.calls, 1);
         EXPECT_TRUE(seen.directory);
@@ -279,18 +280,22 @@ TEST(FilePicker, FallsBackToZenityWhenThereIsNoPortalOrNoBus) {
     const auto absent = pick_with_portal(folder_request(), {bus.address(), "", script.string()});
     ASSERT_FALSE(absent.has_value());
     EXPECT_NE(absent.error().reason.find("ServiceUnknown"), std::string::npos) << absent.error().reason;
-    EXPECT_EQ(pick_path(folder_request(), {bus.address(), "", script.string()}), "/picked/by/zenity");
+    EXPECT_EQ(pick_path(folder_request(), {bus.address(), "", script.string()}).path, "/picked/by/zenity");
     EXPECT_EQ(args(), "--file-selection\n--title=Choose the game folder\n--directory\n");
 
     const std::string no_bus = "unix:path=" + (dir / "no-such-socket").string();
     EXPECT_FALSE(pick_with_portal(file_request(), {no_bus, "", script.string()}).has_value());
-    EXPECT_EQ(pick_path(file_request(), {no_bus, "", script.string()}), "/picked/by/zenity");
+    EXPECT_EQ(pick_path(file_request(), {no_bus, "", script.string()}).path, "/picked/by/zenity");
     EXPECT_EQ(args(),
               "--file-selection\n--title=Open a landscape\n--filename=/data/maps/\n"
               "--file-filter=Landscapes | *.lev *.txt\n");
 
-    // Neither picker can start: no path, no error.
-    EXPECT_EQ(pick_path(file_request(), {no_bus, "", (dir / "no-such-program").string()}), std::nullopt);
+    // Neither picker can start: no path, and the answer says why.
+    const auto none = pick_path(file_request(), {no_bus, "", (dir / "no-such-program").string()});
+    EXPECT_EQ(none.path, std::nullopt);
+    ASSERT_TRUE(none.unavailable.has_value());
+    EXPECT_EQ(*none.unavailable, "neither the desktop's file chooser nor " + (dir / "no-such-program").string() +
+                                     " could start (No such file or directory)");
 }
 
 TEST(FilePicker, FileUrisBecomeLocalPaths) {

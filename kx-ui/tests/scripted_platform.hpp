@@ -203,12 +203,12 @@ public:
         w_.clipboard = t;
         w_.calls.push_back("clipboard " + t);
     }
-    std::optional<std::string> pick(const PickRequest& r, Window&) override {
+    DialogResult pick(const PickRequest& r, Window&) override {
         w_.calls.push_back(fmt::format("pick {} {}", r.folder ? "folder" : "file", r.title));
-        if (w_.pick_answers.empty()) return std::nullopt;
+        if (w_.pick_answers.empty()) return {};
         auto a = w_.pick_answers.front();
         w_.pick_answers.erase(w_.pick_answers.begin());
-        return a;
+        return {a, std::nullopt};
     }
     std::shared_ptr<EventProxy> create_proxy() override { return w_.proxy; }
     std::unique_ptr<AccessibilityAdapter> create_accessibility_adapter(Window&, const AdapterSetup& setup,

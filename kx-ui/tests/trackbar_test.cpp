@@ -136,6 +136,17 @@ TEST(Trackbar, LabelTextAndAccessibility) {
     auto texts = shapes_of<Shape::Text>(out);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0]->galley->text(), "Speed 7");
+    // Beside the track, clear of the groove and the thumb: a value at the far
+    // end puts the thumb at the track's end and the caption still after it.
+    const auto rects = shapes_of<Shape::Rect>(out);
+    EXPECT_GT(texts[0]->pos.x, rects.at(0)->rect.max.x);
+    const float caption_x = texts[0]->pos.x;
+    f.value = 100;
+    out = f.frame();
+    EXPECT_GT(shapes_of<Shape::Text>(out).at(0)->pos.x, shapes_of<Shape::Rect>(out).at(1)->rect.max.x);
+    EXPECT_FLOAT_EQ(shapes_of<Shape::Text>(out).at(0)->pos.x, caption_x);  // the column does not move
+    f.value = 7;
+    out = f.frame();
     const AccessNode* node = out.accessibility_update->find(kBar);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->role, Role::Slider);

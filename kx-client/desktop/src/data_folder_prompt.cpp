@@ -3,6 +3,7 @@
 // the quick-start setups completed once the supplied weapon scheme is read.
 #include <array>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -90,7 +91,7 @@ void DesktopShell::prompt_data_folder(const ui::Context& ctx) {
     if (start && !fs::is_directory(fs::path(*start), ec)) start.reset();
     ctx.send_viewport_cmd({ui::ViewportCommand::PickFolder{"Choose your Davove 2 folder", std::move(start)}});
     folder_pick_pending = true;
-    data_notice = "Choose your Davove 2 folder in the dialog.";
+    data_notice_before_pick = std::exchange(data_notice, "Choose your Davove 2 folder in the dialog.");
 }
 
 bool DesktopShell::quick_start_presets(const source::inspection::Weapons& weapons) {

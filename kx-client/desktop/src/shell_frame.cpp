@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/menu/menu_text.hpp"
@@ -33,8 +35,9 @@ bool root_viewport_focused(const ui::RawInput& raw) {
     return it == raw.windows.end() || it->second.focused.value_or(true);
 }
 
-// "davove2.exe" names its folder: a regular file, or a name whose extension is
-// "exe" in any case. A name that only starts with a dot has no extension.
+// "davove2.exe" names its folder: a regular file, or any path whose name has
+// the extension "exe" in any case, a folder of that name included. A name that
+// only starts with a dot has no extension.
 bool names_a_file(const fs::path& p) {
     std::error_code ec;
     if (fs::is_regular_file(p, ec)) return true;
@@ -313,14 +316,22 @@ void DesktopShell::apply_picked_folder(const ui::Context& ctx) {
         return;
     }
     folder_pick_pending = false;
+    folder_picker_unavailable = !answer->path && answer->unavailable;
+    if (folder_picker_unavailable) {
+        data_notice = fmt::format("No folder picker could open: {}. Type the folder's path below instead.",
+                                  *answer->unavailable);
+        return;
+    }
     if (!answer->path) {
         status_message = "No folder selected.";
+        data_notice = std::move(data_notice_before_pick);
         return;
     }
     constexpr std::string_view kUnusable = "That game folder's path cannot be used. Type it below instead.";
     fs::path picked(*answer->path);
-    std::error_code ec;
-    if (!fs::is_directory(picked, ec) && names_a_file(picked)) {
+    // The name's extension decides before the kind of thing it names: a
+    // folder called "Davove2.exe" still stands for the folder that holds it.
+    if (names_a_file(picked)) {
         picked = picked.parent_path();
         if (picked.empty()) {
             status_message = std::string(kUnusable);

@@ -75,16 +75,20 @@ void ShellServices::draw_frontend_frame(DesktopShell& shell, ui::Ui& ui) {
         start_menu_artwork_import(shell);
         settings_page(shell, ui);
     } else {
-        if (!modal) menu::menu_frame_input(shell.menu.focus, ui.ctx());
         ui::Label(ui::WidgetText(shell.data_notice)).ui(ui);
         ui::Button locate(ui::WidgetText("Locate game…"));
         locate.id = ui::Id::from_text("locate-game");
         if (std::move(locate).ui(ui).clicked) shell.prompt_data_folder(ui.ctx());
+        // Without a picker the path is typed here.
+        if (shell.folder_picker_unavailable) data_folder_entry(shell, ui);
         if (shell.page() == ShellPage::Home) {
             ui::Button open(ui::WidgetText("Settings"));
             open.id = ui::Id::from_text("open-settings");
             if (std::move(open).ui(ui).clicked) (void)shell.shell.enter(kSettingsDestination);
         }
+        // After the page's own buttons: the menu takes Enter and Space out of
+        // the frame, and a focused button must see them first.
+        if (!modal) menu::menu_frame_input(shell.menu.focus, ui.ctx());
     }
     shell.install_parked_artwork(ui.ctx());
 }

@@ -328,6 +328,7 @@ TEST(FolderPicker, AnswersBecomeTheTypedFolder) {
     testkit::TempDir game;
     game.write("Davove2/davove2.exe", "MZ");
     game.mkdir("plain");
+    game.mkdir("Bundle/Davove2.exe");
     struct Case {
         std::optional<std::string> picked;
         std::string typed;   // empty: unchanged
@@ -338,6 +339,7 @@ TEST(FolderPicker, AnswersBecomeTheTypedFolder) {
         {base + "/Davove2/davove2.exe", base + "/Davove2", ""},
         {base + "/Davove2/SETUP.EXE", base + "/Davove2", ""},  // need not exist
         {base + "/plain", base + "/plain", ""},
+        {base + "/Bundle/Davove2.exe", base + "/Bundle", ""},  // a folder of that name too
         {base + "/missing/.hidden", base + "/missing/.hidden", ""},
         {"game.exe", "", "That game folder's path cannot be used. Type it below instead."},
         {std::string("/tmp/\xff\xfe"), "", "That game folder's path cannot be used. Type it below instead."},
@@ -363,6 +365,112 @@ TEST(FolderPicker, AnswersBecomeTheTypedFolder) {
     }
 }
 
+// The home page's buttons under the keyboard alone: Tab walks them, and Enter
+// or Space presses the focused one, as a quick tap or as a key held down.
+TEST(HomePage, EnterAndSpacePressTheFocusedButton) {
+    const auto pick_requested = [](const ui::FrameOutput& out) {
+        auto it = out.viewport_outputs.find(0);
+        if (it == out.viewport_outputs.end()) return false;
+        return std::any_of(it->second.commands.begin(), it->second.commands.end(), [](const ui::ViewportCommand& c) {
+            return std::holds_alternative<ui::ViewportCommand::PickFolder>(c.value);
+        });
+    };
+    for (const bool tap : {true, false}) {
+        for (const Key key : {Key::Enter, Key::Space}) {
+            Frame f;
+            f.run();
+            f.keys({Event::key(Key::Tab, true), Event::key(Key::Tab, false)});
+            ASSERT_EQ(f.ctx.focused(), ui::Id::from_text("locate-game"));
+            std::vector<Event> press{Event::key(key, true)};
+            if (tap) press.push_back(Event::key(key, false));
+            f.keys(press);
+            EXPECT_TRUE(pick_requested(f.last)) << key.name() << (tap ? " tapped" : " held");
+            EXPECT_TRUE(f.shell->folder_pick_pending);
+            if (!tap) {
+                // The held key's repeats press nothing more.
+                f.keys({Event::key(key, true, {}, true)});
+                EXPECT_FALSE(pick_requested(f.last));
+            }
+        }
+    }
+    for (const Key key : {Key::Enter, Key::Space}) {
+        Frame f;
+        f.run();
+        f.keys({Event::key(Key::Tab, true), Event::key(Key::Tab, true)});
+        f.keys({Event::key(Key::Tab, true, Modifiers{false, false, true, false, false})});
+        ASSERT_EQ(f.ctx.focused(), ui::Id::from_text("open-settings")) << "one step forward, then Shift+Tab wraps to the last";
+        f.keys({Event::key(key, true), Event::key(key, false)});
+        EXPECT_EQ(f.shell->route().page, DesktopPage::Settings) << key.name();
+    }
+}
+
+ui::RawInput click_at(ui::Pos2 p, bool pressed) {
+    ui::RawInput raw;
+    raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
+    raw.events.push_back(Event::pointer_moved(p));
+    raw.events.push_back(Event::button(p, ui::PointerButton::Primary, pressed));
+    return raw;
+}
+
+// The picker's two endings besides a path: a cancel puts the line back as it
+// was before "Locate game…", and a desktop where no picker could open says so
+// and offers the typed path on the page itself.
+TEST(FolderPicker, ACancelRestoresTheLineAndAMissingPickerOffersTheTypedPath) {
+    const auto answer = [](Frame& f, ui::DialogResult result) {
+        ui::RawInput raw;
+        raw.dialog_result = std::move(result);
+        f.run(std::move(raw));
+    };
+    const auto node = [](const Frame& f, std::string_view name,
+                         std::optional<ui::Role> role = std::nullopt) -> const ui::AccessNode* {
+        if (!f.last.accessibility_update) return nullptr;
+        for (const auto& [id, n] : f.last.accessibility_update->nodes)
+            if ((n.label == name || n.value == name) && (!role || n.role == *role)) return &n;
+        return nullptr;
+    };
+    const auto shown = [](Frame& f) { f.run(click_at({-10, -10}, false)); };  // the window's size, no click
+    {
+        Frame f;
+        f.shell->data_notice = "No game-data folder found in the usual locations. Choose your Davove 2 folder to "
+                               "continue.";
+        const std::string before = f.shell->data_notice;
+        f.shell->prompt_data_folder(f.ctx);
+        EXPECT_EQ(f.shell->data_notice, "Choose your Davove 2 folder in the dialog.");
+        answer(f, ui::DialogResult{std::nullopt});
+        EXPECT_FALSE(f.shell->folder_pick_pending);
+        EXPECT_EQ(f.shell->data_notice, before);
+        EXPECT_EQ(f.shell->status_message, "No folder selected.");
+    }
+    Frame f;
+    f.ctx.set_accessibility_active(true);
+    f.shell->prompt_data_folder(f.ctx);
+    answer(f, ui::DialogResult{std::nullopt, "neither the desktop's file chooser nor zenity could start (No such file "
+                                             "or directory)"});
+    EXPECT_FALSE(f.shell->folder_pick_pending);
+    EXPECT_EQ(f.shell->data_notice,
+              "No folder picker could open: neither the desktop's file chooser nor zenity could start (No such file "
+              "or directory). Type the folder's path below instead.");
+    shown(f);
+    ASSERT_NE(node(f, f.shell->data_notice), nullptr);  // the line the page shows
+    const ui::AccessNode* field = node(f, "Game-data folder", ui::Role::TextField);
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(field->disabled);
+    f.shell->data_folder_input = "/games/Davove2";
+    const ui::AccessNode* inspect = node(f, "Inspect folder");
+    ASSERT_TRUE(inspect != nullptr && inspect->bounds);
+    EXPECT_FALSE(inspect->disabled);
+    const ui::Pos2 at{static_cast<float>((inspect->bounds->left + inspect->bounds->right) / 2),
+                      static_cast<float>((inspect->bounds->top + inspect->bounds->bottom) / 2)};
+    f.run(click_at(at, true));
+    f.run(click_at(at, false));
+    EXPECT_EQ(f.rig.calls->indexed, std::vector<std::string>{"/games/Davove2"});
+    // A picker that answers again takes the typed path off the page.
+    f.shell->prompt_data_folder(f.ctx);
+    answer(f, ui::DialogResult{std::nullopt});
+    shown(f);
+    EXPECT_EQ(node(f, "Game-data folder", ui::Role::TextField), nullptr);
+}
+
 TEST(FolderInspection, CancelsTheSearchAndRefusesAnEmptyPathWithItsBounds) {
     Frame f;
     f.shell->discovery_running = true;
@@ -375,14 +483,6 @@ TEST(FolderInspection, CancelsTheSearchAndRefusesAnEmptyPathWithItsBounds) {
     f.shell->inspect_data_folder();
     EXPECT_TRUE(f.shell->folder_choice_run_out);
     EXPECT_EQ(f.shell->folder_choice_count, UINT64_MAX);
-}
-
-ui::RawInput click_at(ui::Pos2 p, bool pressed) {
-    ui::RawInput raw;
-    raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
-    raw.events.push_back(Event::pointer_moved(p));
-    raw.events.push_back(Event::button(p, ui::PointerButton::Primary, pressed));
-    return raw;
 }
 
 TEST(PreparationModal, EscapeCancelsAndHandsTheControlBack) {

@@ -98,10 +98,36 @@ void register_original_control_text(const ui::Ui& ui, const ui::Response& respon
     register_original_control(ui, response, help);
 }
 
+namespace {
+
+void register_menu_info(ui::Ui& ui, ui::Id id, ui::Rect rect, ui::WidgetInfo info) {
+    const ui::Response response = ui.interact(rect, id, ui::Sense::hover());
+    ui.ctx().register_widget(response.id, rect, std::move(info));
+}
+
+}  // namespace
+
 void register_menu_widget(ui::Ui& ui, ui::Id id, ui::Rect rect, ui::WidgetType kind, std::string_view label,
                           bool enabled) {
-    const ui::Response response = ui.interact(rect, id, ui::Sense::hover());
-    ui.ctx().register_widget(response.id, rect, ui::WidgetInfo::labelled(kind, enabled, std::string(label)));
+    register_menu_info(ui, id, rect, ui::WidgetInfo::labelled(kind, enabled, std::string(label)));
+}
+
+void register_menu_toggle(ui::Ui& ui, ui::Id id, ui::Rect rect, ui::WidgetType kind, std::string_view label,
+                          bool enabled, bool on) {
+    ui::WidgetInfo info = ui::WidgetInfo::labelled(kind, enabled, std::string(label));
+    info.selected = on;
+    register_menu_info(ui, id, rect, std::move(info));
+}
+
+void register_menu_slider(ui::Ui& ui, ui::Id id, ui::Rect rect, std::string_view label, double value,
+                          ui::NumericRange range) {
+    ui::WidgetInfo info = ui::WidgetInfo::labelled(ui::WidgetType::Trackbar, true, std::string(label));
+    info.value = value;
+    register_menu_info(ui, id, rect, std::move(info));
+    ui.ctx().edit_accessible_node(id, [&](ui::AccessNode& n) {
+        n.numeric_range = range;
+        n.add_action(ui::AccessAction::SetValue);
+    });
 }
 
 ui::Response update_accessible_node(ui::Response response, std::string text) {

@@ -242,7 +242,7 @@ MenuInteraction menu_marked_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std:
                                 bool marked) {
     const float s = frame.u;
     const MenuInteraction r = menu_interact_focus(frame, id, rect, kFocusButton, true);
-    register_menu_widget(frame.ui, id, rect, ui::WidgetType::RadioButton, text, true);
+    register_menu_toggle(frame.ui, id, rect, ui::WidgetType::RadioButton, text, true, marked);
     const ui::Painter& painter = frame.ui.painter();
     if (marked) rounded_fill(painter, rect, 0.4f * s, {208, 33, 60, 41});
     if (r.focused) {

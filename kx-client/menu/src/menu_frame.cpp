@@ -43,6 +43,21 @@ void MenuFocus::clear_remembered() {
     remembered.clear();
 }
 
+namespace {
+
+bool focus_requested(const ui::Context& ctx, ui::Id id) {
+    bool asked = false;
+    ctx.with_input([&](ui::InputState& in) {
+        asked = std::any_of(in.events.begin(), in.events.end(), [&](const ui::Event& e) {
+            const auto* a = e.get_if<ui::Event::AccessibilityAction>();
+            return a != nullptr && a->request.target == id && a->request.action == ui::action::kFocus;
+        });
+    });
+    return asked;
+}
+
+}  // namespace
+
 MenuInteraction menu_interact_focus(MenuFrame& frame, ui::Id id, ui::Rect rect, std::uint8_t kind, bool enabled) {
     MenuFocus& focus = frame.focus;
     focus.list.push_back({id, rect, focus.order, kind});
@@ -54,6 +69,9 @@ MenuInteraction menu_interact_focus(MenuFrame& frame, ui::Id id, ui::Rect rect, 
 
     // Always sensed as enabled: a disabled row still takes focus on a click.
     const ui::Response r = frame.ui.interact(rect, id, ui::Sense{true, false, false});
+    // A screen reader's focus request: the row is walked by the menu's focus,
+    // so that is what it moves.
+    if (r.interactive && focus_requested(frame.ui.ctx(), id)) focus.current = id;
     out.hovered = r.hovered;
     if (r.hovered && focus.pointer_moved) focus.current = id;
     if (r.clicked) {
@@ -66,6 +84,8 @@ MenuInteraction menu_interact_focus(MenuFrame& frame, ui::Id id, ui::Rect rect, 
         }
     }
     out.focused = focus.current == id;
+    // The screen reader follows the menu's focus.
+    if (out.focused) frame.ui.ctx().set_page_focus(id);
     out.focus_arrived = out.focused && focus.previous != id;
     const bool key_activated = out.focused && focus.activate && kind != kFocusTextField;
     out.activated = enabled && (r.clicked || key_activated);

@@ -74,7 +74,6 @@ void menu_toggle_switch(MenuFrame& frame, ui::Id id, ui::Rect rect, bool on, boo
 
 bool menu_checkbox_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view label, bool& value, bool enabled) {
     const MenuInteraction in = menu_interact_focus(frame, id, rect, kFocusButton, enabled);
-    register_menu_widget(frame.ui, id, rect, ui::WidgetType::Checkbox, label, enabled);
     const bool highlighted = in.focused || in.hovered;
     const float x =
         animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), highlighted ? 1.0f : 0.0f, kFocusRate);
@@ -84,6 +83,7 @@ bool menu_checkbox_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_v
         value = !value;
         frame.cues.push_back(kCueSelect);
     }
+    register_menu_toggle(frame.ui, id, rect, ui::WidgetType::Checkbox, label, enabled, value);
     menu_toggle_switch(frame, id, inner, value, enabled);
     return in.activated;
 }

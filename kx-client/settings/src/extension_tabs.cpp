@@ -123,11 +123,7 @@ void music_order_tab(DesktopShell& shell, ui::Ui& ui) {
                     "The original game plays CD audio track N. This port plays the file below from the selected data "
                     "folder instead; {NN} is the two-digit track number. A .flac file of the same name plays instead "
                     "when present. A missing file stays silent.");
-    const ui::Response field = settings::text_field(ui, shell.music_pattern, "", 256, true);
-    ui.ctx().edit_accessible_node(field.id, [&](ui::AccessNode& n) {
-        n.label = "Game music file pattern";
-        n.value = shell.music_pattern;
-    });
+    settings::text_field(ui, shell.music_pattern, "Game music file pattern", "", 256, true);
     std::optional<std::string> candidate;
     settings::row(ui, [&](ui::Ui& row) {
         if (settings::button(row, "Apply music files").clicked) candidate = shell.music_pattern;

@@ -109,24 +109,23 @@ void language_section(DesktopShell& shell, ui::Ui& ui) {
 }  // namespace
 
 void settings::audio_channel_rows(DesktopShell& shell, ui::Ui& ui, bool volume_caption) {
+    // The channel names share one column, so that the three tracks line up.
+    float names = 0.0f;
+    for (std::string_view name : kChannelNames) names = std::max(names, settings::label_width(ui, name));
     for (std::size_t c = 0; c < kChannelNames.size(); ++c) {
         AudioChannelSettings& channel = shell.pending_audio.channels[c];
         settings::row(ui, [&](ui::Ui& row) {
-            settings::label(row, kChannelNames[c]);
+            settings::label_in_column(row, kChannelNames[c], names);
             const std::string caption = volume_caption ? "Volume" : std::string();
             ui::Response volume = original_number_control(row, caption, channel.volume, 0, 100);
-            if (!volume_caption) {
-                row.ctx().edit_accessible_node(volume.id, [&](ui::AccessNode& n) {
-                    n.label = std::string(kChannelNames[c]);
-                    n.description = fmt::format("{} volume", kChannelNames[c]);
-                });
-            }
+            // The screen reader hears which channel each control changes,
+            // whatever the caption drawn beside it.
+            row.ctx().edit_accessible_node(volume.id,
+                                           [&](ui::AccessNode& n) { n.label = fmt::format("{} volume", kChannelNames[c]); });
             bool muted = channel.muted();
             ui::Response mute = settings::checkbox(row, muted, "Mute");
-            if (!volume_caption) {
-                row.ctx().edit_accessible_node(
-                    mute.id, [&](ui::AccessNode& n) { n.label = fmt::format("Mute {}", kChannelNames[c]); });
-            }
+            row.ctx().edit_accessible_node(
+                mute.id, [&](ui::AccessNode& n) { n.label = fmt::format("Mute {}", kChannelNames[c]); });
             if (mute.changed) {
                 channel.mute = static_cast<std::uint8_t>(muted ? (channel.mute | 1u) : (channel.mute & ~1u));
             }
@@ -156,7 +155,7 @@ void audio_section(DesktopShell& shell, ui::Ui& ui) {
     });
     settings::label(ui, "Preview a WAV or OGG from your selected data folder.");
     const bool idle = !job_runs(shell);
-    settings::text_field(ui, shell.audio_preview_file, "", kNameCharacters, idle);
+    settings::text_field(ui, shell.audio_preview_file, "Sound file to preview", "", kNameCharacters, idle);
     settings::row(ui, [&](ui::Ui& row) {
         for (std::uint8_t c = 0; c < kChannelNames.size(); ++c) {
             if (ui::choice_dropdown_row(row, shell.settings.preview_channel == c, kChannelNames[c]).clicked) {
@@ -198,7 +197,7 @@ void file_check_section(DesktopShell& shell, ui::Ui& ui) {
     ui.separator();
     settings::label(ui, "Check access to one relative data filename (optional)");
     const bool open = !job_runs(shell) && !shell.folder_pick_pending;
-    settings::text_field(ui, shell.settings.check_file_name, "", kNameCharacters, open);
+    settings::text_field(ui, shell.settings.check_file_name, "Data file to check", "", kNameCharacters, open);
     if (settings::button(ui, "Check file access", open && folder_set(shell)).clicked) check_file_access(shell);
     settings::label(ui,
                     "Reads at most 16 MiB; reports the preserved filename. This does not validate the format or "
@@ -264,7 +263,8 @@ void data_folder_entry(DesktopShell& shell, ui::Ui& ui) {
     std::optional<ui::Id> focus_at_start;
     ui.ctx().with_memory([&](ui::Memory& m) { focus_at_start = m.focus_at_frame_start; });
     const ui::Response field =
-        settings::text_field(ui, shell.data_folder_input, "Type a folder path", kNameCharacters, editable);
+        settings::text_field(ui, shell.data_folder_input, "Game-data folder", "Type a folder path", kNameCharacters,
+                             editable);
     const bool left = focus_at_start == field.id && !field.has_focus();
     if (field.changed || left) shell.take_over_folder_choice();
     const bool inspect = !job_runs(shell) && !shell.folder_pick_pending;

@@ -25,6 +25,7 @@
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
+#include "kx/ui/widgets/numeric.hpp"
 
 namespace kx::client::desktop {
 
@@ -32,6 +33,7 @@ namespace {
 
 constexpr std::uint8_t kCueValueChanged = 4;
 constexpr std::uint8_t kCueLimit = 6;
+constexpr double kPercentStep = 5.0;
 constexpr float kFocusRate = 3.5714285f;
 constexpr std::array<std::uint8_t, 4> kSpeechLines = {0, 9, 5, 10};
 constexpr std::uint64_t kLineSpacingMs = 600;
@@ -107,8 +109,6 @@ void volume_row(DesktopShell& shell, menu::MenuFrame& frame, MenuColumn& column,
     const ui::Id id = ui::Id::with_number("menu-settings-volume", c);
     const menu::MenuInteraction in = menu::menu_interact_focus(frame, id, rect, menu::kFocusStepper, true);
     AudioChannelSettings& channel = shell.pending_audio.channels[c];
-    menu::register_menu_widget(frame.ui, id, rect, ui::WidgetType::Trackbar,
-                               fmt::format("{}: {}%", kRows[c].name, channel.volume), true);
     const float p = menu::animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), in.focused ? 1.0f : 0.0f,
                                              kFocusRate);
     const float h = menu_focus_highlight(p, in.focused);
@@ -135,7 +135,16 @@ void volume_row(DesktopShell& shell, menu::MenuFrame& frame, MenuColumn& column,
             frame.cues.push_back(kCueValueChanged);
         }
     }
+    // The screen reader's set, increment and decrement requests, in percent.
+    double requested = std::round(static_cast<double>(v) * 100.0);
+    if (ui::widgets::numeric::consume_numeric_actions(frame.ui, id, requested, kPercentStep)) {
+        const float set = static_cast<float>(std::clamp(std::round(requested), 0.0, 100.0)) / 100.0f;
+        frame.cues.push_back(set != v ? kCueValueChanged : kCueLimit);
+        v = set;
+    }
     paint_track(frame.ui.painter(), track, v, text, h);
+    menu::register_menu_slider(frame.ui, id, rect, fmt::format("{} volume", kRows[c].name),
+                               std::round(static_cast<double>(v) * 100.0), {0.0, 100.0, kPercentStep});
 
     if (v != before) {
         SettingsState& s = shell.settings;
@@ -202,6 +211,18 @@ void menu_keys(DesktopShell& shell, const ui::Context& ctx) {
     if (shell.settings.menu_focus.back) shell.go_back();
 }
 
+void menu_status_line(ui::Ui& ui, MenuColumn& column, const std::string& status, float u) {
+    const ui::Color32 ink = menu::kLabelBrown;
+    auto galley = ui.ctx().fonts()->layout(status, menu::menu_body_font(0.8f * u), ink,
+                                           std::max(column.right - column.left, 1.0f));
+    const ui::Rect rect{{column.left, column.top},
+                        {column.left + galley->rect.width(), column.top + galley->rect.height()}};
+    ui.painter().galley(rect.min, std::move(galley), ink);
+    menu::register_menu_widget(ui, ui::Id::from_text("menu-settings-status"), rect, ui::WidgetType::Label, status,
+                               true);
+    column.top = rect.max.y + 0.4f * u;
+}
+
 }  // namespace
 
 float menu_focus_highlight(float progress, bool focused) { return menu::row_highlight_value(progress, focused); }
@@ -257,6 +278,11 @@ void modern_settings_screen(DesktopShell& shell, ui::Ui& ui) {
         {}};
 
     const ui::Rect area = ui.max_rect();
+    // The menu's ink is drawn on its paper, never on the bare window.
+    const ui::Rect paper{{area.min.x + u / 2.0f, ui.cursor().y + u / 2.0f},
+                         {std::max(area.min.x + u / 2.0f, area.max.x - u / 2.0f),
+                          std::max(ui.cursor().y + u / 2.0f, area.max.y - u / 2.0f)}};
+    menu::paint_menu_paper_panel(ui.painter(), paper, 0, u, shell.comfort.contrast);
     MenuColumn column{area.min.x + u, std::max(area.min.x + u, area.max.x - u), ui.cursor().y + u};
     audio_settings_page(shell, frame, column, u);
 
@@ -269,6 +295,8 @@ void modern_settings_screen(DesktopShell& shell, ui::Ui& ui) {
         shell.menu.modern_menus = false;
         shell.save_menu_preferences();
     }
+    // The menu record's own line: a refused record or a failed save.
+    if (!shell.menu.status.empty()) menu_status_line(ui, column, shell.menu.status, u);
     if (!frame.hint.empty()) {
         menu::paint_menu_text(ui.painter(), frame.hint, menu::MenuTextStyle::body(menu::kLabelBrown), column.left,
                               column.top, 0.8f * u);

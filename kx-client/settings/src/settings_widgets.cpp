@@ -3,9 +3,11 @@
 #include "kx/client/settings/settings_widgets.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/menu/frontend_widgets.hpp"
+#include "kx/ui/accessibility.hpp"
 #include "kx/ui/paint/color.hpp"
 #include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/choice_dropdown.hpp"
@@ -47,6 +49,21 @@ ui::Response hint(ui::Ui& ui, std::string_view text) {
     return std::move(l).ui(ui);
 }
 
+float label_width(const ui::Ui& ui, std::string_view text) {
+    // As a label measures itself: its layout and its glyphs' ink together.
+    const auto g =
+        ui::WidgetText(text).into_galley(ui, 1, std::numeric_limits<float>::infinity(), ui::TextStyle::Kind::Body);
+    return std::max(g->rect.max.x, g->ink_rect.max.x) - std::min(g->rect.min.x, g->ink_rect.min.x);
+}
+
+ui::Response label_in_column(ui::Ui& ui, std::string_view text, float width) {
+    ui::Label l{ui::WidgetText(text)};
+    l.wrap_mode = 1;
+    ui::Response r = std::move(l).ui(ui);
+    if (const float used = r.rect.width(); width > used) ui.reserve({width - used, 0.0f});
+    return r;
+}
+
 void focus_frame(ui::Ui& ui, const ui::Response& response) {
     menu::frontend_ui::paint_original_focus_frame(ui, response, ui::Color32::from_rgb(0, 0, 0), true);
 }
@@ -67,9 +84,9 @@ ui::Response checkbox(ui::Ui& ui, bool& value, std::string_view text, bool enabl
     return r;
 }
 
-ui::Response text_field(ui::Ui& ui, std::string& text, std::string_view hint_text, std::uint64_t limit, bool enabled,
-                        std::optional<float> width) {
-    return with_enabled(ui, enabled, [&] {
+ui::Response text_field(ui::Ui& ui, std::string& text, std::string_view name, std::string_view hint_text,
+                        std::uint64_t limit, bool enabled, std::optional<float> width) {
+    const ui::Response r = with_enabled(ui, enabled, [&] {
         ui::StringBuffer buffer(text);
         ui::TextEdit edit(buffer);
         edit.hint_text = std::string(hint_text);
@@ -77,6 +94,8 @@ ui::Response text_field(ui::Ui& ui, std::string& text, std::string_view hint_tex
         edit.desired_width = width;
         return std::move(edit).ui(ui);
     });
+    ui.ctx().edit_accessible_node(r.id, [&](ui::AccessNode& n) { n.label = std::string(name); });
+    return r;
 }
 
 }  // namespace settings

@@ -52,7 +52,7 @@ struct ModernRig : SettingsRig {
 
 TEST(ModernAudioPage, KeysStepByFivePercentAndTheLimitOnlySounds) {
     ModernRig r;
-    r.focus("Music: 100%");
+    r.focus("Music volume");
     r.frame({ui::Event::key(Key::ArrowRight, true)});
     EXPECT_EQ(r.shell->settings.menu_cues, std::vector<std::uint8_t>{6});
     EXPECT_EQ(r.shell->pending_audio.channels[0].volume, 100);
@@ -65,7 +65,7 @@ TEST(ModernAudioPage, KeysStepByFivePercentAndTheLimitOnlySounds) {
     EXPECT_EQ(r.notice(), "");                          // a successful save shows nothing
     EXPECT_FALSE(r.shell->settings.last_line_request);  // no line for Music
 
-    r.focus("Speech: 100%");
+    r.focus("Speech volume");
     r.frame({ui::Event::key(Key::ArrowLeft, true)});
     EXPECT_EQ(r.shell->pending_audio.channels[2].volume, 95);
     EXPECT_TRUE(r.shell->settings.last_line_request);
@@ -73,11 +73,11 @@ TEST(ModernAudioPage, KeysStepByFivePercentAndTheLimitOnlySounds) {
 
 TEST(ModernAudioPage, DraggingIsHeardAtOnceAndSavedOnceOnRelease) {
     ModernRig r;
-    const ui::Pos2 half = r.track("Music: 100%", 0.5f);
+    const ui::Pos2 half = r.track("Music volume", 0.5f);
     r.frame({ui::Event::pointer_moved(half), ui::Event::button(half, ui::PointerButton::Primary, true)});
     EXPECT_EQ(r.shell->applied_audio.channels[0].volume, 50);
     EXPECT_FLOAT_EQ(r.music->gain, 0.5f);
-    const ui::Pos2 most = r.track("Music: 100%", 0.75f);  // the label follows a frame later
+    const ui::Pos2 most = r.track("Music volume", 0.75f);
     r.frame({ui::Event::pointer_moved(most)});
     EXPECT_EQ(r.shell->applied_audio.channels[0].volume, 75);
     EXPECT_FLOAT_EQ(r.music->gain, 0.75f);
@@ -105,7 +105,7 @@ TEST(ModernAudioPage, MutesWaitForTheApplyOfTheirFrame) {
 TEST(ModernAudioPage, AFailedSavePutsBackWhatWasLastApplied) {
     ModernRig r;
     r.rig.files->audio_save_error = "audio settings Replace failed: Permission denied (os error 13)";
-    r.frame(SettingsRig::click_at(r.track("Music: 100%", 0.5f)));
+    r.frame(SettingsRig::click_at(r.track("Music volume", 0.5f)));
     EXPECT_EQ(r.shell->pending_audio.channels[0].volume, 50);  // the user's value stays to retry
     EXPECT_EQ(r.shell->applied_audio.channels[0].volume, 100);
     EXPECT_FLOAT_EQ(r.music->gain, 1.0f);
@@ -152,6 +152,101 @@ TEST(ModernAudioPage, TheMenuFocusWalksTheRowsThroughTheFrame) {
     r.frame({ui::Event::key(Key::W, true)});
     EXPECT_EQ(r.shell->menu.focus.focus, music);
     EXPECT_EQ(r.shell->menu.focus.focus_memory.at(0), music);
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+// A refused menu record is reported on the page like the other records: the
+// modern settings page says what was refused and that the defaults hold.
+TEST(ModernSettingsPage, ARefusedMenuRecordIsReportedOnThePage) {
+    testing::SettingsRig r(true, true);
+    r.dir.write("storage/menu-v1.conf",
+                "tarvold-menu\nversion=1\nsize=100\nlive=1\nfullscreen=0\ncensor=1\nrumble=1\nclassic=0\nupdates=1\n");
+    r.start();
+    EXPECT_TRUE(r.shell->menu.modern_menus);  // the default, kept
+    r.frame();
+    const std::string notice = "Menu choices not loaded: Menu preferences hold an unknown choice.. Defaults retained.";
+    EXPECT_EQ(r.shell->menu.status, notice);
+    const ui::AccessNode* line = r.find(notice);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->role, ui::Role::StaticText);
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+ui::Event screen_reader(ui::Id target, std::uint32_t action, std::variant<std::monostate, double, std::string,
+                                                                           ui::TextSelectionData> data = {}) {
+    return ui::Event{ui::Event::AccessibilityAction{{target, action, std::move(data)}}};
+}
+
+// What the screen reader is told of the modern page: switches with their
+// state, sliders with their value and range that take a value set, and the
+// menu's focus, which a focus request moves.
+TEST(ModernSettingsPage, TheScreenReaderReadsStatesValuesAndTheMenuFocus) {
+    ModernRig r;
+    const ui::AccessNode* mute = r.find("Mute music");
+    ASSERT_NE(mute, nullptr);
+    EXPECT_EQ(mute->role, ui::Role::CheckBox);
+    EXPECT_EQ(mute->toggled, false);
+    r.frame(SettingsRig::click_at(r.centre("Mute music")));
+    EXPECT_EQ(r.find("Mute music")->toggled, true);
+
+    const ui::AccessNode* music = r.find("Music volume");
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->role, ui::Role::Slider);
+    EXPECT_EQ(music->numeric_value, 100.0);
+    EXPECT_EQ(music->numeric_range, (ui::NumericRange{0.0, 100.0, 5.0}));
+    const ui::Id music_id = *r.find_id("Music volume");
+    r.frame({screen_reader(music_id, ui::action::kSetValue, 35.0)});
+    EXPECT_EQ(r.shell->pending_audio.channels[0].volume, 35);
+    EXPECT_EQ(r.find("Music volume")->numeric_value, 35.0);
+    r.frame({screen_reader(music_id, ui::action::kIncrement)});
+    EXPECT_EQ(r.shell->pending_audio.channels[0].volume, 40);
+
+    const ui::Id effects = *r.find_id("Effects volume");
+    r.frame({screen_reader(effects, ui::action::kFocus)});
+    r.frame();
+    ASSERT_TRUE(r.last.accessibility_update);
+    EXPECT_EQ(r.last.accessibility_update->focus, effects);
+    EXPECT_EQ(r.shell->menu.focus.focus, effects);
+    // The keys go on from there.
+    r.frame({ui::Event::key(Key::ArrowLeft, true)});
+    EXPECT_EQ(r.shell->pending_audio.channels[1].volume, 95);
+}
+
+// The classic pages name each control by what it changes, and what is
+// scrolled out of the window is marked so.
+TEST(ClassicSettingsPages, ControlsAreNamedByWhatTheyChange) {
+    SettingsRig r;
+    r.screen = ui::Rect{{0, 0}, {1280, 800}};
+    r.shell->settings.window_page = kDataTab;
+    r.frame();
+    r.frame();
+    for (const char* name : {"Music volume", "Effects volume", "Speech volume", "Mute Music", "Mute Effects",
+                             "Mute Speech", "Sound file to preview", "Data file to check", "Game-data folder"})
+        EXPECT_NE(r.find(name), nullptr) << name;
+    ASSERT_TRUE(r.last.accessibility_update);
+    bool some_offscreen = false, some_shown = false;
+    for (const auto& [id, node] : r.last.accessibility_update->nodes) {
+        // An editor's lines are part of its text, not widgets of their own.
+        if (!node.bounds || node.role == ui::Role::TextRun) continue;
+        const bool below = node.bounds->top >= 800.0;
+        if (below) {
+            EXPECT_TRUE(node.offscreen) << node.label.value_or(node.value.value_or("?"));
+        }
+        some_offscreen |= below;
+        some_shown |= !node.offscreen && node.bounds->bottom < 800.0;
+    }
+    EXPECT_TRUE(some_offscreen);
+    EXPECT_TRUE(some_shown);
 }
 
 }  // namespace

@@ -780,8 +780,26 @@ TEST(AudioTab, RetryIsOfferedOnlyWithTheOriginalDialogsAndAnOutputThatIsNotWorki
         r.frame();
         EXPECT_EQ(r.shown("Retry audio device"), shown) << int(state);
     }
-    EXPECT_EQ(r.find("Music")->description, "Music volume");
+    ASSERT_NE(r.find("Music volume"), nullptr);
+    EXPECT_EQ(r.find("Music volume")->role, ui::Role::Slider);
     EXPECT_TRUE(r.shown("Mute Speech"));
+}
+
+// The three channel rows of a tab: their tracks start at one x whatever the
+// width of the channel's name.
+TEST(AudioTab, TheChannelTracksLineUp) {
+    for (const std::uint8_t tab : {kAudioLevelsTab, kDataTab}) {
+        SettingsRig r;
+        r.shell->settings.window_page = tab;
+        r.frame();
+        r.frame();
+        std::vector<double> lefts;
+        for (const auto& [id, node] : r.last.accessibility_update->nodes)
+            if (node.role == ui::Role::Slider && node.bounds) lefts.push_back(node.bounds->left);
+        ASSERT_EQ(lefts.size(), 3u) << int(tab);
+        EXPECT_EQ(lefts[0], lefts[1]) << int(tab);
+        EXPECT_EQ(lefts[0], lefts[2]) << int(tab);
+    }
 }
 
 TEST(AudioTab, LevelsEditOnlyThePendingSettingsUntilApply) {

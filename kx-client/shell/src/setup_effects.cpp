@@ -21,23 +21,6 @@ formats::StockRow ammunition_row(std::span<const std::uint8_t> scheme) {
     return row;
 }
 
-// The latest round of the series when it was played with this very setup and
-// recorded its inventories.
-const app::CompletedRound* carried_round(const Shell& shell) {
-    if (shell.page != ShellPage::Match && shell.page != ShellPage::Results) return nullptr;
-    const auto& state = shell.state;
-    if (!state.session || !state.series) return nullptr;
-    const auto& series = *state.series;
-    if (series.current_session != state.session->session) return nullptr;
-    if (series.rounds.empty() || !series.rounds.back().inventory) return nullptr;
-    const auto& round = series.rounds.back();
-    const auto& draft = state.draft;
-    if (round.setup.teams != draft.teams || round.setup.options != draft.options ||
-        round.setup.weapons != draft.weapons || round.setup.terrain != draft.terrain)
-        return nullptr;
-    return &round;
-}
-
 [[nodiscard]] std::expected<formats::TeamStock, std::string> carried_inventories(const Shell& shell,
                                                                                  const app::CompletedRound& round,
                                                                                  const formats::TeamStock& start) {
@@ -56,13 +39,28 @@ const app::CompletedRound* carried_round(const Shell& shell) {
 
 }  // namespace
 
+const app::CompletedRound* matching_last_round(const Shell& shell) {
+    if (shell.page != ShellPage::Match && shell.page != ShellPage::Results) return nullptr;
+    const auto& state = shell.state;
+    if (!state.session || !state.series) return nullptr;
+    const auto& series = *state.series;
+    if (series.current_session != state.session->session) return nullptr;
+    if (series.rounds.empty() || !series.rounds.back().inventory) return nullptr;
+    const auto& round = series.rounds.back();
+    const auto& draft = state.draft;
+    if (round.setup.teams != draft.teams || round.setup.options != draft.options ||
+        round.setup.weapons != draft.weapons || round.setup.terrain != draft.terrain)
+        return nullptr;
+    return &round;
+}
+
 SetupEffectsResult Shell::setup_effects() const {
     if (!option_state || !option_bytes || !weapon_scheme || !state.draft.weapons) return NotAvailable{};
     auto rules = formats::RuleConfiguration::validate(*option_bytes);
     if (!rules) return to_string(rules.error());
     const formats::StockRow ammunition = ammunition_row(*weapon_scheme);
     formats::TeamStock inventories = game_inventories;
-    if (const auto* round = carried_round(*this)) {
+    if (const auto* round = matching_last_round(*this)) {
         auto carried = carried_inventories(*this, *round, inventories);
         if (!carried) return carried.error();
         inventories = *carried;

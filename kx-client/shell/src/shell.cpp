@@ -28,12 +28,6 @@ constexpr std::size_t kGameInventoryStride = 264;
 constexpr std::size_t kGameRuleByteOffset = 2716;
 constexpr std::size_t kGameSeedOffset = 3160;
 
-std::string first_characters(std::string_view text, std::size_t count) {
-    std::size_t pos = 0;
-    for (std::size_t n = 0; n < count && pos < text.size(); ++n) base::utf8_next(text, pos);
-    return std::string(text.substr(0, pos));
-}
-
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 std::unexpected<std::string> failure(std::string_view text) { return std::unexpected(std::string(text)); }
@@ -322,7 +316,7 @@ std::expected<void, std::string> Shell::editor_check(EditorKind kind) const {
 
 std::expected<void, std::string> Shell::edit_seed(std::string_view text) {
     if (page != ShellPage::Setup) return failure("Open local hotseat setup to edit its seed.");
-    seed_text = first_characters(text, kSeedTextCharacters);
+    seed_text = base::utf8_first_characters(text, kSeedTextCharacters);
     const SeedText seed = parse_seed(seed_text);
     if (!seed.valid) {
         seed_error = std::string(kSeedError);
@@ -336,7 +330,7 @@ std::expected<void, std::string> Shell::edit_seed(std::string_view text) {
 }
 
 void Shell::edit_notes(std::string_view text) {
-    if (page == ShellPage::Setup) notes = first_characters(text, kNotesCharacters);
+    if (page == ShellPage::Setup) notes = base::utf8_first_characters(text, kNotesCharacters);
 }
 
 std::expected<void, std::string> Shell::import_teams(std::vector<std::uint8_t> pool, const TeamSelectors& selectors) {

@@ -86,7 +86,8 @@ Shell at(ShellPage page) {
             if (page == ShellPage::SetupEditor) ok(s.open_editor(EditorKind::Weapons));
             if (page == ShellPage::Match || page == ShellPage::Results) ok(s.start_match({1, 5, 0}));
             if (page == ShellPage::Results) {
-                ok(s.state.finish_match(s.state.session->session, 100, app::RoundOutcome::drawn(), std::nullopt));
+                ok(s.state.finish_match(s.state.session->session, 100, app::RoundOutcome::drawn(), std::nullopt,
+                                        std::nullopt));
                 s.page = ShellPage::Results;
             }
             break;
@@ -601,7 +602,8 @@ TEST(ShellEffects, CarriedInventoriesOfARoundPlayedWithThisSetup) {
     a.counts.fill(1);
     b.counts.fill(2);
     end.inventory = std::vector{a, b};
-    ASSERT_TRUE(f.shell.state.finish_match(f.shell.state.session->session, 10, app::RoundOutcome::drawn(), end));
+    ASSERT_TRUE(
+        f.shell.state.finish_match(f.shell.state.session->session, 10, app::RoundOutcome::drawn(), end, std::nullopt));
     f.shell.page = ShellPage::Results;
 
     // The first team (pool index 1) sits in slot 1, the second in slot 3.

@@ -62,6 +62,9 @@ void Context::register_widget(Id id, Rect rect, WidgetInfo info) const {
     }
     if (r != nullptr && !r->interactive) info.enabled = false;
     const bool clicked = now != nullptr && now->clicked;
+    // This pass's clip leaves nothing of it on screen.
+    const bool offscreen =
+        now != nullptr && !(now->interact_rect.width() > 0.0f && now->interact_rect.height() > 0.0f);
 
     if (fs->record_tree) {
         // Built in place over the node of this pass, so its children and
@@ -80,6 +83,7 @@ void Context::register_widget(Id id, Rect rect, WidgetInfo info) const {
         if (info.value) node.numeric_value = *info.value;
         if (info.selected) node.toggled = *info.selected;
         node.disabled = !info.enabled;
+        node.offscreen = offscreen;
         if (info.widget_type != WidgetType::Label) {
             node.add_action(AccessAction::Focus);
             if (info.widget_type != WidgetType::TextEdit) node.add_action(AccessAction::Click);
@@ -126,6 +130,8 @@ void Context::edit_accessible_node(Id id, const std::function<void(AccessNode&)>
     if (node.children != before) reconcile_children(*fs, id, before);
 }
 
+void Context::set_page_focus(Id id) const { lock_frame(*state_)->page_focus = id; }
+
 Response Response::labelled_by(Id label) const {
     ctx.edit_accessible_node(id, [&](AccessNode& n) { n.labelled_by = {label}; });
     return *this;
@@ -167,7 +173,14 @@ TreeUpdate build_accessibility_update(const MemoryGuard& mem, const FrameGuard& 
         if (listed[index] == 0) window.children.push_back(id);
     }
     const std::optional<Id> focus = mem->focus;
-    update.focus = focus && nodes.contains(*focus) ? *focus : window_id;
+    const std::optional<Id> page_focus = fs->page_focus;
+    if (focus && nodes.contains(*focus)) {
+        update.focus = *focus;
+    } else if (page_focus && nodes.contains(*page_focus)) {
+        update.focus = *page_focus;
+    } else {
+        update.focus = window_id;
+    }
 
     // The table's own entry array becomes the update: the window node goes
     // on its end, then every entry moves once into its place in the order

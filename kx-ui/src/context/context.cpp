@@ -239,6 +239,7 @@ void Context::begin_pass() const {
     fs->closed_modal_layer.reset();
     fs->another_pass = false;
     fs->modal_active = false;
+    fs->page_focus.reset();
 }
 
 void Context::end_pass() const {

@@ -77,6 +77,8 @@ struct FrameState {
     IdTable<WidgetInfo> widget_infos;
     IdTable<WidgetType> widget_types;
     bool another_pass = false;
+    // The focus a page keeps of its own in this pass (Context::set_page_focus).
+    std::optional<Id> page_focus;
     // Whether this pass records accessibility nodes: accessibility was active
     // when it began. Nothing reads the nodes otherwise.
     bool record_tree = false;

@@ -264,7 +264,7 @@ std::vector<Signal> Tree::apply(const TreeUpdate& update, ScreenPlacement placem
             static constexpr std::pair<std::uint32_t, const char*> kWatched[] = {
                 {state::kChecked, "checked"},    {state::kSelected, "selected"},   {state::kExpanded, "expanded"},
                 {state::kEnabled, "enabled"},    {state::kSensitive, "sensitive"}, {state::kEditable, "editable"},
-                {state::kReadOnly, "read-only"}, {state::kActive, "active"},
+                {state::kReadOnly, "read-only"}, {state::kActive, "active"},     {state::kShowing, "showing"},
             };
             for (const auto& [bit, name] : kWatched)
                 if (has_bit(st, bit) != has_bit(s.states, bit))
@@ -358,8 +358,10 @@ std::array<std::uint32_t, 2> Tree::states_of(const Path& p) const {
     const Object* o = find(*p.node);
     if (o == nullptr) return s;
     const AccessNode& n = o->node;
-    set_bit(s, state::kVisible);
-    set_bit(s, state::kShowing);
+    if (on_screen(*p.node, n)) {
+        set_bit(s, state::kVisible);
+        set_bit(s, state::kShowing);
+    }
     if (!n.disabled) {
         set_bit(s, state::kEnabled);
         set_bit(s, state::kSensitive);
@@ -391,6 +393,17 @@ std::array<std::uint32_t, 2> Tree::states_of(const Path& p) const {
         if (n.role != Role::PasswordInput) set_bit(s, state::kSelectableText);
     }
     return s;
+}
+
+bool Tree::on_screen(Id id, const AccessNode& n) const {
+    if (id == window_) return true;
+    if (n.offscreen) return false;
+    // Before the window's size is known, or for a node without bounds, the
+    // tree cannot tell: it takes the node as shown.
+    if (!n.bounds || placement_.width == 0 || placement_.height == 0) return true;
+    const Extents e = extents_of(Path{id}, kCoordWindow);
+    return e.x < static_cast<std::int64_t>(placement_.width) && e.y < static_cast<std::int64_t>(placement_.height) &&
+           e.x + e.width > 0 && e.y + e.height > 0;
 }
 
 std::vector<Path> Tree::children_of(const Path& p) const {
@@ -429,7 +442,9 @@ bool Tree::has_text(const Object& o) const {
 }
 
 bool Tree::has_value(const Object& o) const {
-    return o.node.role == Role::Slider || (o.node.numeric_value && o.node.role != Role::PasswordInput);
+    // A slider that carries no number (a stepper over named choices says its
+    // choice in its name) offers no value to read or set.
+    return o.node.numeric_value && o.node.role != Role::PasswordInput;
 }
 
 bool Tree::editable(const Object& o) const {

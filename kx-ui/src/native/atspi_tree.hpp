@@ -131,6 +131,10 @@ public:
     TextSelectionData selection_positions(const Object& o, std::uint64_t anchor, std::uint64_t focus) const;
 
 private:
+    // Whether any of the node is on screen: not clipped away by its region and
+    // inside the window.
+    bool on_screen(Id id, const AccessNode& n) const;
+
     std::unordered_map<std::uint64_t, Object> objects_;
     Id window_ = accessible_window_id();
     Id focus_ = accessible_window_id();

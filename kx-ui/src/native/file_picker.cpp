@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -257,7 +259,8 @@ std::optional<std::string> path_of_file_uri(std::string_view uri) {
     }
 }
 
-std::optional<std::string> pick_with_zenity(const PickRequest& r, const PickerSetup& setup) {
+std::expected<std::optional<std::string>, std::string> pick_with_zenity(const PickRequest& r,
+                                                                       const PickerSetup& setup) {
     std::vector<std::string> args{setup.fallback_program, "--file-selection", "--title=" + r.title};
     if (r.folder) args.push_back("--directory");
     if (r.start_folder) args.push_back("--filename=" + *r.start_folder + "/");
@@ -267,7 +270,7 @@ std::optional<std::string> pick_with_zenity(const PickRequest& r, const PickerSe
         args.push_back("--file-filter=" + filter);
     }
     int out[2];
-    if (pipe(out) != 0) return std::nullopt;
+    if (pipe(out) != 0) return std::unexpected(std::string(std::strerror(errno)));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -281,7 +284,7 @@ std::optional<std::string> pick_with_zenity(const PickRequest& r, const PickerSe
     close(out[1]);
     if (rc != 0) {
         close(out[0]);
-        return std::nullopt;  // no picker could start: no path
+        return std::unexpected(std::string(std::strerror(rc)));  // no picker could start
     }
     std::string text;
     char buf[4096];
@@ -290,15 +293,18 @@ std::optional<std::string> pick_with_zenity(const PickRequest& r, const PickerSe
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::optional<std::string>{};
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    if (text.empty()) return std::nullopt;
+    if (text.empty()) return std::optional<std::string>{};
     return text;
 }
 
-std::optional<std::string> pick_path(const PickRequest& request, const PickerSetup& setup) {
-    if (auto portal = pick_with_portal(request, setup)) return *portal;
-    return pick_with_zenity(request, setup);
+DialogResult pick_path(const PickRequest& request, const PickerSetup& setup) {
+    if (auto portal = pick_with_portal(request, setup)) return {*portal, std::nullopt};
+    auto zenity = pick_with_zenity(request, setup);
+    if (zenity) return {*zenity, std::nullopt};
+    return {std::nullopt, "neither the desktop's file chooser nor " + setup.fallback_program + " could start (" +
+                              zenity.error() + ")"};
 }
 
 }  // namespace kx::ui::native

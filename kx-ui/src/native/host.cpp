@@ -615,12 +615,11 @@ void Host::apply_output(const FrameOutput& output) {
                         s.window->set_fullscreen(cmd.on);
                     } else if constexpr (std::is_same_v<T, ViewportCommand::PickFile>) {
                         if (s.dialog_result) return;  // one result pending at most
-                        s.dialog_result = DialogResult{s.platform.pick(
-                            {false, cmd.title, cmd.filter_name, cmd.extensions, cmd.start_folder}, *s.window)};
+                        s.dialog_result = s.platform.pick(
+                            {false, cmd.title, cmd.filter_name, cmd.extensions, cmd.start_folder}, *s.window);
                     } else if constexpr (std::is_same_v<T, ViewportCommand::PickFolder>) {
                         if (s.dialog_result) return;
-                        s.dialog_result =
-                            DialogResult{s.platform.pick({true, cmd.title, {}, {}, cmd.start_folder}, *s.window)};
+                        s.dialog_result = s.platform.pick({true, cmd.title, {}, {}, cmd.start_folder}, *s.window);
                     } else if constexpr (std::is_same_v<T, ViewportCommand::CursorGrab>) {
                         s.grab_wanted = cmd.on;
                     }

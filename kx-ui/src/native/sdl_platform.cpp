@@ -297,7 +297,7 @@ public:
     }
     void set_clipboard_text(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
 
-    std::optional<std::string> pick(const PickRequest& r, Window& parent) override {
+    DialogResult pick(const PickRequest& r, Window& parent) override {
         PickerSetup setup;
         if (auto* w = dynamic_cast<SdlWindow*>(&parent)) setup.parent_window = portal_parent_window(w->raw());
         return pick_path(r, setup);

@@ -1,5 +1,5 @@
 // The trackbar: value from pointer, keys and screen-reader actions, then the
-// classic groove and thumb and a centred label over them.
+// classic groove and thumb and its label beside the track.
 #include "kx/ui/widgets/trackbar.hpp"
 
 #include <algorithm>
@@ -23,6 +23,24 @@ namespace kx::ui {
 namespace {
 
 bool log_mapping(const Trackbar& b) { return b.logarithmic && b.min >= 1 && b.max >= 1; }
+
+bool blank(std::string_view text) { return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos; }
+
+std::string caption_of(const Trackbar& b, std::int32_t value) {
+    return b.show_value ? fmt::format("{} {}", b.label, value) : b.label;
+}
+
+// The caption's column right of the track: as wide as the caption at either
+// end of the range, so that trackbars of one kind line up and the next widget
+// does not move while the value changes.
+float caption_width(const Ui& ui, const Trackbar& b, const FontId& font) {
+    float w = 0.0f;
+    for (const std::int32_t v : {b.min, b.max, b.value}) {
+        const std::string text = caption_of(b, v);
+        if (!blank(text)) w = std::max(w, ui.fonts().layout_no_wrap(text, font, Color32::kBlack)->rect.width());
+    }
+    return std::ceil(w);
+}
 
 std::uint32_t take_key(const Context& ctx, Key key) {
     std::uint32_t n = 0;
@@ -49,9 +67,14 @@ Response trackbar(Ui& ui, Trackbar bar) {
     KX_CHECK(!bar.clamp || bar.min <= bar.max, "a clamping trackbar has its minimum first");
     const Style& style = ui.style();
     const Context& ctx = ui.ctx();
-    const float width = std::max(std::min(style.slider_width, std::max(ui.available_width(), 0.0f)), 20.0f);
+    const FontId font = FontId::proportional(12.0f);
+    const float column = caption_width(ui, bar, font);
+    const float gap = column > 0.0f ? style.item_spacing.x : 0.0f;
+    const float width =
+        std::max(std::min(style.slider_width, std::max(ui.available_width() - gap - column, 0.0f)), 20.0f);
     const Id id = ui.take_auto_id();
-    const Rect rect = ui.reserve({width, style.interact_size.y});
+    const Rect whole = ui.reserve({width + gap + column, style.interact_size.y});
+    const Rect rect{whole.min, {whole.min.x + width, whole.max.y}};
     Response response = ui.interact(rect, id, Sense::click_and_drag());
 
     double v = static_cast<double>(bar.value);
@@ -94,14 +117,15 @@ Response trackbar(Ui& ui, Trackbar bar) {
     response.changed = bar.value != entry;
 
     widgets::paint_trackbar(ui, response, rect, fraction_of(bar));
-    const std::string text = bar.show_value ? fmt::format("{} {}", bar.label, bar.value) : bar.label;
-    if (text.find_first_not_of(" \t\n\r\f\v") != std::string::npos) {
-        ui.painter().text(rect.center(), kTextAlignCenter, text, FontId::proportional(12.0f), style.text_color());
+    // Beside the track, never over the groove or under the thumb.
+    if (const std::string text = caption_of(bar, bar.value); !blank(text)) {
+        ui.painter().text({rect.max.x + gap, rect.center().y}, kTextAlignLeftCenter, text, font,
+                          style.text_color());
     }
 
     WidgetInfo info = WidgetInfo::labelled(WidgetType::Trackbar, response.interactive, bar.label);
     info.value = static_cast<double>(bar.value);
-    ctx.register_widget(id, rect, std::move(info));
+    ctx.register_widget(id, whole, std::move(info));
     ctx.edit_accessible_node(id, [&](AccessNode& n) {
         n.numeric_range = NumericRange{static_cast<double>(bar.min), static_cast<double>(bar.max), 1.0};
     });

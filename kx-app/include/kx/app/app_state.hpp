@@ -129,9 +129,11 @@ public:
     [[nodiscard]] std::expected<MatchSession, AppStateError> start_match(const StartSummary& start);
     [[nodiscard]] std::expected<MatchSession, AppStateError> continue_round(std::optional<std::uint32_t> requested_seed,
                                                                             const StartSummary& start);
+    // The series retains the round with its report, frozen into team order.
     [[nodiscard]] std::expected<void, AppStateError> finish_match(SessionId session, std::uint64_t ticks,
                                                                   const RoundOutcome& outcome,
-                                                                  const std::optional<MatchEndRecord>& end);
+                                                                  const std::optional<MatchEndRecord>& end,
+                                                                  const std::optional<RoundReport>& report);
     [[nodiscard]] std::expected<void, AppStateError> restore_frontend_snapshot(const AppState& snapshot);
     // The session left when going back from a match or its results.
     [[nodiscard]] std::expected<std::optional<SessionId>, AppStateError> back();

@@ -12,22 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "kx/app/identities.hpp"
+#include "kx/app/round_report.hpp"
 #include "kx/base/display.hpp"
 
 namespace kx::app {
-
-struct SessionId {
-    std::uint64_t value = 0;
-    friend auto operator<=>(const SessionId&, const SessionId&) = default;
-};
-struct TeamId {
-    std::uint64_t value = 0;
-    friend auto operator<=>(const TeamId&, const TeamId&) = default;
-};
-
-// "SessionId(3)", "TeamId(7)".
-std::string debug_form(SessionId id);
-std::string debug_form(TeamId id);
 
 // One team of a setup; the tag is absent in slots the shell builds.
 struct TeamSlot {
@@ -64,12 +53,6 @@ struct MatchSession {
     SessionId session;
     std::uint64_t start_identity = 0;
     friend bool operator==(const MatchSession&, const MatchSession&) = default;
-};
-
-struct TeamValue {
-    TeamId team;
-    std::int32_t value = 0;
-    friend bool operator==(const TeamValue&, const TeamValue&) = default;
 };
 
 // Combat counters of one kelbo: received, dealt, own-team damage, kills,
@@ -140,6 +123,7 @@ struct CompletedRound {
     std::optional<std::vector<KelboRoundDamage>> damage;
     std::optional<std::vector<TeamInventory>> inventory;
     std::optional<std::vector<TeamValue>> outcome_health;
+    std::optional<RoundReport> report;  // frozen into team order at acceptance
     ContinuationSeed continuation_seed;
     std::uint64_t ticks = 0;
     bool forced_draw = false;
@@ -177,23 +161,40 @@ std::string debug_form(const RoundSeriesError& error);
 
 inline constexpr std::size_t kMaxRetainedRounds = 128;
 
+// How the series is decided, and by whom once it is.
+struct SeriesScoring {
+    enum class Kind : std::uint8_t { FirstToTwo, FirstTo, SingleRound, Unscored };
+    Kind kind = Kind::Unscored;
+    std::uint8_t target = 0;  // FirstTo only
+    std::optional<TeamId> winner;
+    friend bool operator==(const SeriesScoring&, const SeriesScoring&) = default;
+};
+
 class RoundSeries {
 public:
     // The series a match start opens.
     static RoundSeries start(const MatchSession& session);
 
-    // Joins a finished round to the series, or says why it cannot; the series
-    // is unchanged on failure.
+    // Joins a finished round and its report to the series, or says why it
+    // cannot; the series is unchanged on failure.
     [[nodiscard]] std::expected<void, RoundSeriesError> accept_terminal(const MatchSession& session,
                                                                         std::uint64_t ticks,
                                                                         const RoundOutcome& outcome,
-                                                                        const std::optional<MatchEndRecord>& end);
+                                                                        const std::optional<MatchEndRecord>& end,
+                                                                        const std::optional<RoundReport>& report);
     [[nodiscard]] std::expected<void, RoundSeriesError> continuation_allowed() const;
     // The successor series for the next round's session.
     [[nodiscard]] std::expected<RoundSeries, RoundSeriesError> next_round(
         const MatchSession& next, std::optional<std::uint32_t> requested_seed) const;
     // The first team in setup order whose wins reach the settled mode's goal.
     std::optional<TeamId> winner() const;
+    SeriesScoring scoring() const;
+    // Every kelbo's combat counters summed over the retained rounds, when
+    // every round reported the same kelbo in the same order.
+    std::optional<std::vector<KelboRoundDamage>> observed_damage_totals() const;
+    // The retained rounds' reports folded into one, when every round has a
+    // report of the same kelbo in the same order.
+    std::optional<RoundReport> accumulated_report() const;
 
     SetupDraft setup;
     std::uint32_t resolved_seed = 0;
@@ -211,6 +212,16 @@ public:
 };
 
 namespace inventory {
+
+// A round's per-team lists reordered into the teams' order; a list whose
+// length or teams differ from the teams' is refused.
+[[nodiscard]] std::expected<std::vector<TeamInventory>, RoundSeriesError> ordered_team_inventory(
+    const std::vector<TeamInventory>& inventory, const std::vector<TeamSlot>& teams);
+// As above, and each team's outcome health must be 0 or its health (given in
+// the teams' order).
+[[nodiscard]] std::expected<std::vector<TeamValue>, RoundSeriesError> ordered_outcome_health(
+    const std::vector<TeamValue>& outcome_health, const std::optional<std::vector<TeamValue>>& health,
+    const std::vector<TeamSlot>& teams);
 
 // The starting table with each selected team's row (by its physical slot)
 // replaced by the inventory it ended the round with.

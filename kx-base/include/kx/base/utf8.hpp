@@ -104,6 +104,13 @@ inline std::string_view utf8_prefix(std::string_view s, std::size_t max_bytes) {
     return s.substr(0, end);
 }
 
+// The text's first `count` characters (all of it when shorter).
+inline std::string_view utf8_first_characters(std::string_view text, std::size_t count) {
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < count && pos < text.size(); ++n) utf8_next(text, pos);
+    return text.substr(0, pos);
+}
+
 // Number of characters (not bytes) in a UTF-8 text.
 inline std::size_t utf8_length(std::string_view text) {
     std::size_t pos = 0;

@@ -76,6 +76,9 @@ struct AccessNode {
     std::vector<Id> children;
     std::vector<Id> labelled_by;
     bool disabled = false;
+    // Drawn entirely outside its clip: scrolled out of its area's view or
+    // beyond the window. The screen reader is told it is not showing.
+    bool offscreen = false;
     bool read_only = false;
     std::optional<bool> expanded;
     std::optional<NumericRange> numeric_range;

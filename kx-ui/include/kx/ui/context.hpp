@@ -177,6 +177,10 @@ public:
     void register_widget(Id id, Rect rect, WidgetInfo info) const;
     void set_accessibility_parent(Id id, Id parent) const;
     void edit_accessible_node(Id id, const std::function<void(AccessNode&)>& edit) const;
+    // A page that keeps a focus of its own beside the toolkit's (the modern
+    // menu walks its rows with its own focus) names the widget holding it; the
+    // tree reports it as focused while no toolkit widget with a node has focus.
+    void set_page_focus(Id id) const;
     // Moves this pass's nodes into one complete tree update.
     TreeUpdate accessibility_update() const;
 

@@ -268,8 +268,11 @@ struct ViewportInfo {
 };
 
 // The answer of a file or folder dialog: finished with or without a path.
+// A picker's answer: the chosen path, or none. With no path, `unavailable`
+// says why no picker could open at all; absent, the user cancelled.
 struct DialogResult {
     std::optional<std::string> path;
+    std::optional<std::string> unavailable = std::nullopt;
 };
 
 struct RawInput {

@@ -1,7 +1,8 @@
 // The modal file and folder pickers behind the window layer: the desktop
 // portal's file chooser over D-Bus first, and zenity (started with an argument
 // vector, never a shell) when there is no session bus or no portal. Whatever
-// goes wrong, a picker ends with a path or with none; it never fails loudly.
+// goes wrong, a picker ends with a path or with none; when none could open at
+// all, the answer says why, so that the user hears of it.
 #pragma once
 
 #include <expected>
@@ -32,11 +33,13 @@ struct PortalUnavailable {
 [[nodiscard]] std::expected<std::optional<std::string>, PortalUnavailable> pick_with_portal(const PickRequest& request,
                                                                                             const PickerSetup& setup);
 
-// Runs the fallback program as zenity; none when cancelled or when it cannot start.
-std::optional<std::string> pick_with_zenity(const PickRequest& request, const PickerSetup& setup);
+// Runs the fallback program as zenity; none when cancelled, the system's
+// reason when it cannot start.
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> pick_with_zenity(const PickRequest& request,
+                                                                                      const PickerSetup& setup);
 
 // The portal, then the fallback program when the portal is unavailable.
-std::optional<std::string> pick_path(const PickRequest& request, const PickerSetup& setup);
+DialogResult pick_path(const PickRequest& request, const PickerSetup& setup);
 
 // The local path a "file://" URI names, percent-decoded; none for any other
 // scheme, a remote host, a relative or malformed URI, or an encoded NUL.

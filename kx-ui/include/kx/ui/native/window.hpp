@@ -218,8 +218,9 @@ public:
 
     virtual std::optional<std::string> clipboard_text() = 0;
     virtual void set_clipboard_text(const std::string& text) = 0;
-    // Runs a modal picker; none when cancelled or when no picker could start.
-    virtual std::optional<std::string> pick(const PickRequest& request, Window& parent) = 0;
+    // Runs a modal picker: the chosen path, or none when cancelled or when no
+    // picker could start, which the answer then says.
+    virtual DialogResult pick(const PickRequest& request, Window& parent) = 0;
     // The loop's wake-up handle, for the accessibility adapter.
     virtual std::shared_ptr<EventProxy> create_proxy() = 0;
     // The screen-reader adapter for the window, or none where the desktop

@@ -590,6 +590,10 @@ public:
     bool controller_activity = false;
     ControlsState controls;
     bool folder_pick_pending = false;
+    // The data notice the picker's line replaced, put back when it is cancelled.
+    std::string data_notice_before_pick;
+    // No folder picker could open: the home page offers the typed path instead.
+    bool folder_picker_unavailable = false;
 
     // Running work.
     std::optional<MatchPreparation> match_preparation;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "kx/ui/accessibility.hpp"
 #include "kx/ui/id.hpp"
 #include "kx/ui/paint/color.hpp"
 #include "kx/ui/paint/geometry.hpp"
@@ -58,6 +59,13 @@ void register_original_control_text(const ui::Ui& ui, const ui::Response& respon
 // interaction under the same id.
 void register_menu_widget(ui::Ui& ui, ui::Id id, ui::Rect rect, ui::WidgetType kind, std::string_view label,
                           bool enabled);
+// The same for a check box, switch or marked row, with its state as the
+// screen reader's checked state.
+void register_menu_toggle(ui::Ui& ui, ui::Id id, ui::Rect rect, ui::WidgetType kind, std::string_view label,
+                          bool enabled, bool on);
+// The same for a slider the page draws: its value and the range it moves in.
+void register_menu_slider(ui::Ui& ui, ui::Id id, ui::Rect rect, std::string_view label, double value,
+                          ui::NumericRange range);
 
 // While the widget is hovered, makes the text its node's description; the
 // node's label and value stay. Hands the response back.

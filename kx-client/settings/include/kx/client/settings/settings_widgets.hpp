@@ -24,17 +24,23 @@ inline constexpr float kHintSize = 11.0f;
 ui::Response label(ui::Ui& ui, std::string_view text);
 ui::Response heading(ui::Ui& ui, std::string_view text);
 ui::Response hint(ui::Ui& ui, std::string_view text);
+// The width a plain label of the text takes.
+float label_width(const ui::Ui& ui, std::string_view text);
+// A plain label in a column of the given width, so that what follows it in a
+// horizontal row starts at the same place in every row.
+ui::Response label_in_column(ui::Ui& ui, std::string_view text, float width);
 // A push button, enabled or not, with the black focus frame.
 ui::Response button(ui::Ui& ui, std::string_view text, bool enabled = true, std::optional<float> width = std::nullopt);
 ui::Response checkbox(ui::Ui& ui, bool& value, std::string_view text, bool enabled = true);
-// A single-line field with a hint and a character limit.
-ui::Response text_field(ui::Ui& ui, std::string& text, std::string_view hint, std::uint64_t limit, bool enabled,
-                        std::optional<float> width = std::nullopt);
+// A single-line field with a hint and a character limit; `name` is what the
+// screen reader calls it: what the typed text changes.
+ui::Response text_field(ui::Ui& ui, std::string& text, std::string_view name, std::string_view hint,
+                        std::uint64_t limit, bool enabled, std::optional<float> width = std::nullopt);
 void focus_frame(ui::Ui& ui, const ui::Response& response);
 
 // One row per channel (name, volume, mute) over the pending audio settings,
-// then Apply and Cancel. `volume_caption` captions the volume "Volume";
-// without it the control is named by its channel for the screen reader.
+// then Apply and Cancel. `volume_caption` captions the volume "Volume"; the
+// screen reader hears each control named by its channel either way.
 void audio_channel_rows(DesktopShell& shell, ui::Ui& ui, bool volume_caption);
 
 // Runs `f` in a horizontal child region, then reserves what it used.

@@ -154,6 +154,11 @@ private:
     [[nodiscard]] std::expected<void, std::string> editor_check(EditorKind kind) const;
 };
 
+// The series' last round when it was played with this very setup and kept
+// its inventories, while the shell is in that round's match or results: the
+// round whose end the next round and the supply preview carry on from.
+const app::CompletedRound* matching_last_round(const Shell& shell);
+
 // The text form of a setup draft the fingerprint and errors share.
 std::string debug_form(const app::SetupDraft& draft);
 // "SetupEditor(Teams)", "Home" ...
