@@ -27,6 +27,8 @@
 #include "kx/client/hotseat_match/configuration/hotseat_setup.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/source/data_detection.hpp"
 #include "kx/client/source/data_health.hpp"
@@ -86,8 +88,9 @@ struct PreparedMatch {
     terrain_generation::GeneratedTerrain terrain;
     configuration::CheckedHotseatSetup setup;
     preparation::PreparedLaunch launch;
+    // The engine's match inside the program's runtime; the run ticks it bare.
     preparation::EngineMatchRuntime& runtime() const {
-        return dynamic_cast<preparation::EngineMatchRuntime&>(*launch.runtime);
+        return dynamic_cast<hotseat_match::runtime::NormalHotseatRuntime&>(*launch.runtime).match();
     }
 };
 
@@ -185,7 +188,7 @@ inline preparation::WorkerInputs worker_inputs(const desktop::ShellSetup& setup,
     in.source = found.directory;
     in.preloaded = terrain.lnd;
     in.default_friction = shell::kDefaultGameRuleByte;
-    in.builder = std::make_shared<preparation::EngineRuntimeBuilder>();
+    in.builder = std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>();
     return in;
 }
 
@@ -218,8 +221,8 @@ inline std::expected<PreparedMatch, std::string> prepare_match(const MatchCase& 
         if (auto* outcome = std::get_if<preparation::PreparationOutcome>(&polled)) {
             if (!*outcome) return std::unexpected("preparation: " + outcome->error());
             PreparedMatch prepared{std::move(*found), std::move(*terrain), std::move(*checked), std::move(**outcome)};
-            if (dynamic_cast<preparation::EngineMatchRuntime*>(prepared.launch.runtime.get()) == nullptr)
-                return std::unexpected(std::string("preparation built no engine runtime"));
+            if (dynamic_cast<hotseat_match::runtime::NormalHotseatRuntime*>(prepared.launch.runtime.get()) == nullptr)
+                return std::unexpected(std::string("preparation built no local runtime"));
             return prepared;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -1,31 +1,26 @@
 // The shell's side of a local match: starting the preparation worker over the
 // shell's cache, polling it once a tick, and the running match it installs,
-// whose engine ticks follow the frame clock at 50 a second.
+// whose frame clock runs the engine's ticks at 50 a second.
 #include "kx/client/desktop/local_match.hpp"
 
-#include <cmath>
+#include <algorithm>
 
 #include "kx/client/controls_input/controls_input.hpp"
-#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 
 namespace kx::client::desktop {
 
 namespace preparation = hotseat_match::preparation;
+namespace runtime = hotseat_match::runtime;
 
-namespace {
-
-constexpr double kTickSeconds = 0.02;
-// A frame that comes late runs at most this many ticks; the rest is dropped,
-// so a stalled window does not make the match race afterwards.
-constexpr std::uint32_t kMaxTicksPerFrame = 10;
-
-}  // namespace
-
-LocalHotseatRuntime::LocalHotseatRuntime(std::unique_ptr<preparation::PreparedRuntime> runtime)
-    : runtime_(std::move(runtime)), engine_(dynamic_cast<preparation::EngineMatchRuntime*>(runtime_.get())) {
-    if (engine_ == nullptr) return;
-    auto cache = hotseat_match::replay::ReplayCache::create(hotseat_match::replay::replay_match(*engine_));
+LocalHotseatRuntime::LocalHotseatRuntime(std::unique_ptr<preparation::PreparedRuntime> prepared)
+    : runtime_(std::move(prepared)), local_(dynamic_cast<runtime::NormalHotseatRuntime*>(runtime_.get())) {
+    if (local_ == nullptr) return;
+    snapshot_tick_ = local_->core().actors->tick_counter();
+    auto cache = hotseat_match::replay::ReplayCache::create(hotseat_match::replay::replay_match(local_->match()));
     if (cache)
         replay_cache_ = std::move(*cache);
     else
@@ -34,37 +29,67 @@ LocalHotseatRuntime::LocalHotseatRuntime(std::unique_ptr<preparation::PreparedRu
 
 void LocalHotseatRuntime::take_snapshot() {
     if (!replay_cache_) return;
-    auto header = replay_cache_->cached_replay_header(hotseat_match::replay::replay_match(*engine_));
+    auto header = replay_cache_->cached_replay_header(hotseat_match::replay::replay_match(local_->match()));
     if (!header && !replay_failure_) replay_failure_ = std::move(header.error());
 }
 
 LocalHotseatRuntime::~LocalHotseatRuntime() = default;
 
-std::expected<void, std::string> LocalHotseatRuntime::run_due_ticks(double now) {
-    if (engine_ == nullptr) return {};
-    if (!last_) {
-        last_ = now;
-        return {};
-    }
-    owed_ += std::max(0.0, now - *last_);
-    last_ = now;
-    const double due = std::floor(owed_ / kTickSeconds + 1e-9);
-    owed_ = std::max(0.0, owed_ - due * kTickSeconds);
-    const auto ticks = static_cast<std::uint32_t>(std::min<double>(due, kMaxTicksPerFrame));
-    for (std::uint32_t t = 0; t < ticks && !engine_->over(); ++t) {
-        if (auto ran = engine_->tick(); !ran) return std::unexpected(std::move(ran.error()));
-        if (++ticks_run_ % kSnapshotInterval == 0) take_snapshot();
-    }
-    return {};
+void LocalHotseatRuntime::activated(std::uint64_t value) {
+    if (local_ != nullptr) local_->activated(value);
 }
 
-bool LocalHotseatRuntime::cheat_words_accepted() const { return engine_ != nullptr && engine_->core().cheats_allowed; }
+void LocalHotseatRuntime::presentation_focus(bool focused) {
+    if (local_ == nullptr || focused_ == focused) return;
+    focused_ = focused;
+    local_->presentation_focus(focused);
+}
 
-// A cheat word is marked for the next tick; a refusal is the text shown.
+void LocalHotseatRuntime::logic(const ui::Context& ctx) {
+    if (local_ == nullptr) return;
+    local_->logic(ctx);
+    // One snapshot for each 50th tick the pass crossed.
+    const std::uint64_t ticks = local_->core().actors->tick_counter();
+    if (ticks / kSnapshotInterval != snapshot_tick_ / kSnapshotInterval) take_snapshot();
+    snapshot_tick_ = ticks;
+}
+
+void LocalHotseatRuntime::set_frontend_demo_limit(std::uint32_t seconds) {
+    if (local_ != nullptr) local_->set_demo_limit(static_cast<std::uint16_t>(std::min<std::uint32_t>(seconds, 65535)));
+}
+
+void LocalHotseatRuntime::draw(ui::Ui& ui) {
+    if (local_ != nullptr) local_->draw(ui);
+}
+
+std::optional<std::uint8_t> LocalHotseatRuntime::input_context() const {
+    if (local_ == nullptr || local_->failure()) return std::nullopt;
+    return std::uint8_t{0};
+}
+
+std::expected<void, std::string> LocalHotseatRuntime::submit_input(const InputCommand& command) {
+    if (local_ == nullptr) return {};
+    std::uint8_t kind = 0;
+    switch (command.kind) {
+        case InputCommand::Kind::Control: kind = runtime::input_kind::kKeyDown; break;
+        case InputCommand::Kind::Release: kind = runtime::input_kind::kKeyUp; break;
+        case InputCommand::Kind::Shortcut: kind = runtime::input_kind::kShortcut; break;
+        case InputCommand::Kind::Other: return {};  // nothing the match reads
+    }
+    const runtime::MatchInput input{local_->core().actors->tick_counter(), local_->input_owner(), ++ordinal_, kind,
+                                    command.code};
+    return local_->submit_input(input);
+}
+
+bool LocalHotseatRuntime::cheat_words_accepted() const {
+    return local_ != nullptr && !local_->network_controlled() && local_->core().cheats_allowed;
+}
+
+// A cheat word marked for the next tick gives no text; a refusal is the text shown.
 std::optional<std::string> LocalHotseatRuntime::action(const MatchAction& action) {
-    if (engine_ == nullptr || action.kind != MatchAction::Kind::CheatWord) return std::nullopt;
-    if (action.value < 1 || action.value > 7) return std::nullopt;
-    auto applied = engine_->apply_cheat_word(static_cast<std::uint8_t>(action.value));
+    if (local_ == nullptr || action.kind != MatchAction::Kind::CheatWord) return std::nullopt;
+    const auto cheat = static_cast<std::uint8_t>(std::min<std::uint32_t>(action.value, 255));
+    auto applied = local_->submit_classic_command(runtime::action::CheatWord{cheat}, std::nullopt);
     if (!applied) return std::move(applied.error());
     return std::nullopt;
 }
@@ -83,7 +108,7 @@ std::expected<void, std::string> DesktopShell::start_match_preparation(preparati
     if (active_match || match_preparation)
         return std::unexpected(std::string("Return to setup before starting another match."));
     if (!inputs.directory) inputs.directory = data_directory;
-    if (!inputs.builder) inputs.builder = std::make_shared<preparation::EngineRuntimeBuilder>();
+    if (!inputs.builder) inputs.builder = std::make_shared<runtime::EngineRuntimeBuilder>();
     if (!preparation_cache) preparation_cache = std::make_shared<preparation::MatchPreparationCache>();
     auto job = preparation_cache->spawn(std::move(inputs));
     if (!job) return std::unexpected(std::move(job.error()));

@@ -54,12 +54,7 @@ bool ShellServices::match_menu_open(const DesktopShell&, const ui::Context&) con
 void ShellServices::hotseat_tick(DesktopShell& shell, const ui::Context& ctx) {
     shell.poll_match_preparation();
     if (!shell.active_match || shell.active_match->input_closed) return;
-    double now = 0.0;
-    ctx.with_input([&](ui::InputState& input) { now = input.time; });
-    if (auto ran = shell.active_match->runtime->run_due_ticks(now); !ran) {
-        shell.setup_notice = std::move(ran.error());
-        shell.active_match->input_closed = true;
-    }
+    shell.active_match->runtime->logic(ctx);
 }
 void ShellServices::pump_network_events(DesktopShell&, const ui::Context&) {}
 void ShellServices::check_updates(DesktopShell&) {}
@@ -72,7 +67,10 @@ void ShellServices::draw_frontend_frame(DesktopShell& shell, ui::Ui& ui) {
         exit_confirmation_open(shell) || (shell.match_preparation && !shell.match_preparation->cancel_requested());
     // A retry asked for on a settings page reopens the output in the next frame's logic.
     if (std::exchange(shell.settings.device_retry, false)) shell.audio_output_requested = true;
-    if (shell.route().page == DesktopPage::Settings) {
+    if (shell.route().page == DesktopPage::Match && shell.active_match) {
+        // The match page is the running match's own frame.
+        shell.active_match->runtime->draw(ui);
+    } else if (shell.route().page == DesktopPage::Settings) {
         // The settings pages read their own keys; text fields keep theirs.
         start_menu_artwork_import(shell);
         settings_page(shell, ui);

@@ -1,9 +1,11 @@
 // A local match through the shell: the preparation worker started over the
 // sample folder, polled by the shell's tick until the match is installed,
-// and the engine's ticks following the frame clock; a failed preparation
-// gives its text back and keeps the shell as it was.
+// the match's ticks following its clock in the shell's logic passes, its
+// inputs through `submit_input`; a failed preparation gives its text back
+// and keeps the shell as it was, a failed tick halts only the match.
 #include "kx/client/desktop/local_match.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -11,7 +13,9 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
-#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
@@ -25,6 +29,26 @@ namespace {
 
 namespace preparation = hotseat_match::preparation;
 namespace engine = hotseat_match::engine;
+
+class FakeClock final : public hotseat_match::runtime::MonotonicClock {
+public:
+    hotseat_match::runtime::Instant now() const override {
+        return hotseat_match::runtime::Instant(std::chrono::nanoseconds(ns_.load()));
+    }
+    void advance(std::chrono::nanoseconds d) { ns_ += d.count(); }
+
+private:
+    std::atomic<std::int64_t> ns_{1'000'000'000};
+};
+
+// An environment step whose scene caller is gone.
+class FailingStep final : public hotseat_match::runtime::EnvironmentBaseStep {
+public:
+    std::expected<hotseat_match::runtime::EnvironmentStepOutcome, std::string> step(
+        hotseat_match::runtime::PresentationState&, engine::MatchCore&, bool, std::optional<std::uint64_t>) override {
+        return std::unexpected(std::string("The scene caller is gone."));
+    }
+};
 
 struct LocalShell {
     testkit::TempDir dir;
@@ -40,8 +64,11 @@ struct LocalShell {
         env.storage = dir.path() / "storage";
         shell = std::make_unique<DesktopShell>(std::nullopt, std::move(env));
     }
-    // One frame of the shell's logic `step` seconds after the last.
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    // One frame of the shell's logic `step` seconds after the last, on the
+    // match's clock and the frame's.
     void frame(double step) {
+        clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
         time += step;
         ui::RawInput raw;
         raw.time = time;
@@ -57,6 +84,11 @@ struct LocalShell {
         in.sprite_archive_path = "Data/Gfx/Gfx.dir";
         in.fallback_seed = 5;
         in.default_friction = 96;
+        in.builder = std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>([clock = clock] {
+            hotseat_match::runtime::RuntimeServices services;
+            services.clock = clock;
+            return services;
+        });
         return in;
     }
     void wait_for_preparation() {
@@ -86,30 +118,48 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
     EXPECT_EQ(s.shell->active_match->session, 1u);
     auto* local = dynamic_cast<LocalHotseatRuntime*>(s.shell->active_match->runtime.get());
     ASSERT_NE(local, nullptr);
-    ASSERT_NE(local->engine(), nullptr);
-    const engine::MatchCore& core = local->engine()->core();
+    ASSERT_NE(local->runtime(), nullptr);
+    const engine::MatchCore& core = local->runtime()->core();
     EXPECT_EQ(core.team_count, 2);
 
-    // The first frame starts the clock; then 0.1 s is five ticks, and a
-    // stalled second runs at most ten.
-    s.frame(0.1);
+    // The logic passes run the ticks that came due on the match's clock:
+    // 0.1 s is five ticks, and a stalled second at most twelve.
     const std::uint64_t begun = core.actors->tick_counter();
     s.frame(0.1);
     EXPECT_EQ(core.actors->tick_counter(), begun + 5);
     s.frame(1.0);
-    EXPECT_EQ(core.actors->tick_counter(), begun + 15);
-    for (int f = 0; f < 40; ++f) s.frame(0.1);
-    EXPECT_EQ(core.actors->tick_counter(), begun + 215);
+    EXPECT_EQ(core.actors->tick_counter(), begun + 17);
+    for (int f = 0; f < 40 && !(core.state.turn.phase == 1 && core.state.turn.active()); ++f) s.frame(0.1);
+    ASSERT_EQ(core.state.turn.phase, 1);
+    ASSERT_TRUE(core.state.turn.active());
     EXPECT_FALSE(s.shell->active_match->input_closed) << s.shell->setup_notice;
 
+    // A key held through `submit_input` walks the active kelbo until it is let go.
+    const std::size_t slot = (core.state.turn.active_team - 1u) * 8u + core.state.turn.active_kelbo - 1u;
+    const auto x = [&] { return core.actors->slots[slot].movement.words[sim::KelboMovementWords::kX]; };
+    const std::uint32_t before = x();
+    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Control, 1, 0.0}));
+    for (int f = 0; f < 10; ++f) s.frame(0.1);
+    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Release, 1, 0.0}));
+    s.frame(0.1);
+    const std::uint32_t walked = x();
+    EXPECT_NE(walked, before);
+    for (int f = 0; f < 5; ++f) s.frame(0.1);
+    EXPECT_EQ(x(), walked);
+
+    // A stale input (an earlier tick than the match's) is refused.
+    EXPECT_EQ(local->runtime()->submit_input({0, local->runtime()->input_owner(), 1'000'000, 0, 0}).error(),
+              "Match input has a stale tick, owner or order.");
+
     // The replay header was computed once, when the match was installed, and
-    // handed back by its cache at each of the four snapshots since.
+    // handed back by its cache at the snapshot of every 50th tick since.
     const hotseat_match::replay::ReplayCache* cache = local->replay_cache();
     ASSERT_NE(cache, nullptr) << local->replay_failure().value_or("");
     EXPECT_EQ(cache->computed(), 1u);
-    EXPECT_EQ(cache->reused(), 4u);
+    EXPECT_EQ(cache->reused(), core.actors->tick_counter() / 50 - begun / 50);
+    EXPECT_GE(cache->reused(), 1u);
     EXPECT_EQ(cache->header(),
-              hotseat_match::replay::replay_header(hotseat_match::replay::replay_match(*local->engine())));
+              hotseat_match::replay::replay_header(hotseat_match::replay::replay_match(local->runtime()->match())));
     EXPECT_EQ(cache->header().schema_version, 37u);
 
     // A local match outside the missions takes cheat words: the word is
@@ -120,6 +170,55 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
     s.frame(0.1);
     EXPECT_EQ(core.state.lead.pending_cheats, 0u);
     EXPECT_NE(core.state.lead.applied_cheats & (1u << 4), 0u);
+    EXPECT_EQ(local->action({MatchAction::Kind::CheatWord, 8}),
+              std::optional<std::string>("This is not one of the seven original cheat words."));
+
+    // The pause key stops the ticks until it is pressed again.
+    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Control, 11, 0.0}));
+    const std::uint64_t paused = core.actors->tick_counter();
+    s.frame(0.5);
+    EXPECT_EQ(core.actors->tick_counter(), paused);
+    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Control, 11, 0.0}));
+    s.frame(0.1);
+    EXPECT_EQ(core.actors->tick_counter(), paused + 5);
+
+    // Losing the window's focus releases what is held and stops the clock.
+    local->presentation_focus(false);
+    const std::uint64_t held = core.actors->tick_counter();
+    s.frame(0.5);
+    EXPECT_EQ(core.actors->tick_counter(), held);
+    ASSERT_TRUE(local->runtime()->last_accepted());
+    EXPECT_EQ(local->runtime()->last_accepted()->command,
+              hotseat_match::runtime::HotseatAction(hotseat_match::runtime::action::Input{4, 0}));
+    local->presentation_focus(true);
+    s.frame(0.1);
+    EXPECT_EQ(core.actors->tick_counter(), held + 5);
+}
+
+// A tick that fails halts the match with its text, which the match page
+// shows; the shell keeps running.
+TEST(LocalMatch, AFailedTickHaltsTheMatchAndTheShellRunsOn) {
+    LocalShell s;
+    const auto root = s.dir.path() / "Davove2";
+    ASSERT_TRUE(testkit::write_sample_data(root).has_value());
+    s.shell->data_directory = *assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
+    auto in = s.inputs();
+    in.builder = std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>([&s] {
+        hotseat_match::runtime::RuntimeServices services;
+        services.clock = s.clock;
+        services.environment = std::make_unique<FailingStep>();
+        return services;
+    });
+    ASSERT_TRUE(s.shell->start_match_preparation(std::move(in), std::nullopt));
+    s.wait_for_preparation();
+    ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+    auto* local = dynamic_cast<LocalHotseatRuntime*>(s.shell->active_match->runtime.get());
+    s.frame(0.1);
+    ASSERT_TRUE(local->runtime()->failure());
+    EXPECT_EQ(*local->runtime()->failure(), "The scene caller is gone.");
+    EXPECT_EQ(local->input_context(), std::nullopt);
+    s.frame(0.1);  // the shell runs on; the match stays halted
+    EXPECT_EQ(local->submit_input({InputCommand::Kind::Control, 0, 0.0}).error(), "The scene caller is gone.");
 }
 
 TEST(LocalMatch, AFailedPreparationGivesItsTextAndInstallsNothing) {

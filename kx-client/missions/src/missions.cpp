@@ -15,6 +15,7 @@
 #include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_factory.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
 #include "kx/formats/team.hpp"
 
@@ -125,7 +126,7 @@ std::expected<void, std::string> DesktopShell::start_prepared_mission() {
     if (!setup) return std::unexpected(std::move(setup.error()));
     auto inputs = mission_worker_inputs(*setup, *bundle, data_directory);
     if (!inputs) return std::unexpected(std::move(inputs.error()));
-    if (!inputs->builder) inputs->builder = std::make_shared<preparation::EngineRuntimeBuilder>();
+    if (!inputs->builder) inputs->builder = std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>();
     const preparation::MissionRetainedInputs retained =
         preparation::MissionRetainedInputs::from(*inputs, setup->mission, mission_record(*setup));
     auto launch =

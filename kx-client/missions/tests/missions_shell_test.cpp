@@ -11,6 +11,7 @@
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/desktop/local_match.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/missions/missions_model.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/team.hpp"
@@ -80,24 +81,25 @@ TEST(Missions, PreparedStartedJudgedAndSavedThroughTheShell) {
     EXPECT_EQ(before.page, shell::ShellPage::LocalPlay);
     ASSERT_TRUE(m.shell->active_match);
     auto* local = dynamic_cast<LocalHotseatRuntime*>(m.shell->active_match->runtime.get());
-    ASSERT_TRUE(local && local->engine());
+    ASSERT_TRUE(local && local->runtime());
+    hotseat_match::preparation::EngineMatchRuntime* engine = &local->runtime()->match();
     // Mission 1 of the sample: two revivo of health 100 against four of 51,
     // the player's team first.
-    const auto& setup = local->engine()->start().setup;
+    const auto& setup = engine->start().setup;
     EXPECT_EQ(setup.match_menu_scope, 2);
     EXPECT_EQ(setup.roster.count[0], 2);
     EXPECT_EQ(setup.roster.count[1], 4);
     EXPECT_EQ(setup.roster.health[0][7], 100);
     EXPECT_EQ(setup.roster.health[1][0], 51);
-    ASSERT_TRUE(local->engine()->audio_roster);
-    EXPECT_EQ(local->engine()->audio_roster->identities.size(), 6u);
-    ASSERT_TRUE(local->engine()->tick());
+    ASSERT_TRUE(engine->audio_roster);
+    EXPECT_EQ(engine->audio_roster->identities.size(), 6u);
+    ASSERT_TRUE(engine->tick());
     // A mission never takes cheat words, whatever reaches the match.
-    EXPECT_FALSE(local->engine()->core().cheats_allowed);
+    EXPECT_FALSE(engine->core().cheats_allowed);
     EXPECT_FALSE(local->cheat_words_accepted());
     EXPECT_EQ(local->action({MatchAction::Kind::CheatWord, 4}),
               std::optional<std::string>("Cheat words work only in local matches outside missions."));
-    EXPECT_EQ(local->engine()->core().state.lead.pending_cheats, 0u);
+    EXPECT_EQ(engine->core().state.lead.pending_cheats, 0u);
 
     ASSERT_TRUE(m.shell->mission_state.attempt);
     const missions::MissionAttempt attempt = *m.shell->mission_state.attempt;

@@ -12,6 +12,7 @@
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
+#include "engine_match_builder.hpp"
 #include "hotseat_fixture.hpp"
 
 namespace {
@@ -38,7 +39,7 @@ prep::WorkerInputs inputs(const Folder& f) {
     in.directory = f.directory;
     in.fallback_seed = 5;
     in.default_friction = 96;
-    in.builder = std::make_shared<prep::EngineRuntimeBuilder>();
+    in.builder = std::make_shared<prep::EngineMatchBuilder>();
     return in;
 }
 

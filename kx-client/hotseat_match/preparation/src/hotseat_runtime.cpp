@@ -92,6 +92,16 @@ EngineMatchRuntime::EngineMatchRuntime(std::shared_ptr<const PreparedHotseatStar
 std::expected<engine::TickOutcome, std::string> EngineMatchRuntime::tick(std::span<const engine::MatchCommand> commands,
                                                                          std::uint8_t control_byte,
                                                                          const engine::EnvironmentInputs& environment) {
+    auto ticked = tick_engine(commands, control_byte);
+    if (!ticked) return ticked;
+    auto event = engine::environment_base_event(*core_, environment);
+    if (!event) return std::unexpected(std::move(event.error()));
+    environment_outcome_ = std::move(*event);
+    return ticked;
+}
+
+std::expected<engine::TickOutcome, std::string> EngineMatchRuntime::tick_engine(
+    std::span<const engine::MatchCommand> commands, std::uint8_t control_byte) {
     admitted_.clear();
     refused_.clear();
     for (const engine::MatchCommand& command : commands) {
@@ -100,12 +110,7 @@ std::expected<engine::TickOutcome, std::string> EngineMatchRuntime::tick(std::sp
         else
             admitted_.push_back(command);
     }
-    auto ticked = engine::tick_match(*core_, admitted_, control_byte, *phases_);
-    if (!ticked) return ticked;
-    auto event = engine::environment_base_event(*core_, environment);
-    if (!event) return std::unexpected(std::move(event.error()));
-    environment_outcome_ = std::move(*event);
-    return ticked;
+    return engine::tick_match(*core_, admitted_, control_byte, *phases_);
 }
 
 std::expected<void, std::string> EngineMatchRuntime::apply_cheat_word(std::uint8_t cheat) {
@@ -146,13 +151,6 @@ bool EngineMatchRuntime::over() const { return core_->state.turn.phase == sim::t
     if (!roster) return fail(std::move(roster.error()));
     runtime->audio_roster = std::move(*roster);
     return runtime;
-}
-
-std::expected<std::unique_ptr<PreparedRuntime>, std::string> EngineRuntimeBuilder::build(
-    const WorkerInputs& inputs, const PreparedHotseatStart& start, std::shared_ptr<const SceneLayers>) {
-    auto runtime = build_hotseat_runtime(inputs, start);
-    if (!runtime) return fail(std::move(runtime.error()));
-    return std::unique_ptr<PreparedRuntime>(std::move(*runtime));
 }
 
 }  // namespace kx::client::hotseat_match::preparation

@@ -24,6 +24,7 @@
 #include "kx/sim/movement_step.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
+#include "engine_match_builder.hpp"
 #include "prepared_hotseat.hpp"
 
 namespace kx::client::hotseat_match::preparation {
@@ -151,7 +152,7 @@ TEST(HotseatRuntime, BuildRefusalsAndTheBuiltMatch) {
     in.sprite_archive_path = resources::kSampleGfx;
     in.options = hotseat.options;
     in.default_friction = 96;
-    in.builder = std::make_shared<EngineRuntimeBuilder>();
+    in.builder = std::make_shared<EngineMatchBuilder>();
     const NormalHotseatFactory factory;
     auto launched = factory.prepare(in);
     ASSERT_TRUE(launched.has_value()) << launched.error();

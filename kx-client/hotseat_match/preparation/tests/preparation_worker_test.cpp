@@ -17,6 +17,7 @@
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
+#include "engine_match_builder.hpp"
 #include "hotseat_fixture.hpp"
 
 namespace kx::client::hotseat_match::preparation {
@@ -114,7 +115,7 @@ protected:
 // the engine's match begins from the prepared start and plays its ticks.
 TEST_F(Worker, TheEngineRuntimeBeginsAndTicksATwoTeamMatch) {
     WorkerInputs in = inputs();
-    in.builder = std::make_shared<EngineRuntimeBuilder>();
+    in.builder = std::make_shared<EngineMatchBuilder>();
     auto launched = run(std::move(in));
     ASSERT_TRUE(launched.has_value()) << launched.error();
     auto& runtime = dynamic_cast<EngineMatchRuntime&>(*launched->runtime);
@@ -155,7 +156,7 @@ TEST_F(Worker, TheEngineRuntimeBeginsAndTicksATwoTeamMatch) {
 // and a tick without one emits nothing.
 TEST_F(Worker, TheEnvironmentEventRunsBesideEachTick) {
     WorkerInputs in = inputs();
-    in.builder = std::make_shared<EngineRuntimeBuilder>();
+    in.builder = std::make_shared<EngineMatchBuilder>();
     auto launched = run(std::move(in));
     ASSERT_TRUE(launched.has_value()) << launched.error();
     auto& runtime = dynamic_cast<EngineMatchRuntime&>(*launched->runtime);

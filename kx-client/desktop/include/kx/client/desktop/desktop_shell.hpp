@@ -188,10 +188,12 @@ public:
     virtual bool action_replay_present() const = 0;
     virtual void presentation_focus(bool focused) = 0;
     virtual void raw_input(ui::RawInput&) {}
-    // Runs the 20 ms ticks that came due by `now` (seconds of the frame
-    // clock); the first call only starts the clock. A failed tick is
-    // returned and the match stops there.
-    [[nodiscard]] virtual std::expected<void, std::string> run_due_ticks(double /*now*/) { return {}; }
+    // Once per logic pass: the match's clock and the ticks that came due;
+    // the runtime asks the host for its next repaint. A failed tick halts
+    // the match, which then shows its text, while the shell runs on.
+    virtual void logic(const ui::Context&) {}
+    // Once per painted frame of the match page.
+    virtual void draw(ui::Ui&) {}
     // What the match start hands over: the activation value, the game music,
     // and the frontend demo's limit in seconds of elapsed ticks.
     virtual void activated(std::uint64_t) {}

@@ -1,6 +1,7 @@
 // The running local match as the shell holds it: the prepared runtime, whose
-// engine ticks follow the frame clock at 50 a second, and the replay header
-// cache its periodic snapshots ask for the match's identity.
+// frame clock runs the engine's ticks at 50 a second behind the shell, with
+// the controls pass's commands handed in as timestamped inputs, and the replay
+// header cache its periodic snapshots ask for the match's identity.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,10 @@
 
 namespace kx::client::hotseat_match::preparation {
 class PreparedRuntime;
-class EngineMatchRuntime;
-}  // namespace kx::client::hotseat_match::preparation
+}
+namespace kx::client::hotseat_match::runtime {
+class NormalHotseatRuntime;
+}
 
 namespace kx::client::desktop {
 
@@ -24,14 +27,25 @@ public:
     ~LocalHotseatRuntime() override;
 
     bool action_replay_present() const override { return false; }
-    void presentation_focus(bool) override {}
-    [[nodiscard]] std::expected<void, std::string> run_due_ticks(double now) override;
+    void activated(std::uint64_t value) override;
+    // Only a change of focus reaches the match.
+    void presentation_focus(bool focused) override;
+    void logic(const ui::Context& ctx) override;
+    // The frontend demo stops ticking once its seconds have passed.
+    void set_frontend_demo_limit(std::uint32_t seconds) override;
+    void draw(ui::Ui& ui) override;
+    // The world, while the match runs.
+    std::optional<std::uint8_t> input_context() const override;
+    // A gameplay control becomes a key press, its release a key release and
+    // a classic shortcut a shortcut, stamped with the tick and the turn
+    // owner the player sees.
+    [[nodiscard]] std::expected<void, std::string> submit_input(const InputCommand& command) override;
     // Cheat words reach only a local match outside the missions.
     bool cheat_words_accepted() const override;
     std::optional<std::string> action(const MatchAction& action) override;
 
-    // None for a runtime the engine does not run (a stand-in), which stays still.
-    hotseat_match::preparation::EngineMatchRuntime* engine() const { return engine_; }
+    // None for a runtime the program does not run (a stand-in), which stays still.
+    hotseat_match::runtime::NormalHotseatRuntime* runtime() const { return local_; }
 
     // A snapshot is due after every 50th tick.
     static constexpr std::uint64_t kSnapshotInterval = 50;
@@ -47,12 +61,13 @@ private:
     void take_snapshot();
 
     std::unique_ptr<hotseat_match::preparation::PreparedRuntime> runtime_;
-    hotseat_match::preparation::EngineMatchRuntime* engine_;
-    std::optional<double> last_;
-    double owed_ = 0.0;
+    hotseat_match::runtime::NormalHotseatRuntime* local_;
+    std::optional<bool> focused_;
+    std::uint64_t ordinal_ = 0;
     std::optional<hotseat_match::replay::ReplayCache> replay_cache_;
     std::optional<std::string> replay_failure_;
-    std::uint64_t ticks_run_ = 0;
+    // The tick count at the last snapshot.
+    std::uint64_t snapshot_tick_ = 0;
 };
 
 }  // namespace kx::client::desktop

@@ -2,7 +2,7 @@
 // begun from an immutable prepared start, with the engine's phases over the
 // match's own footprints and captions, and what the factory stores beside it
 // (the action-replay copy of the start and the replay-options word). The
-// runtime builder of the worker makes one through `build_hotseat_runtime`.
+// local runtime's builder makes one through `build_hotseat_runtime`.
 #pragma once
 
 #include <cstdint>
@@ -87,6 +87,10 @@ public:
     [[nodiscard]] std::expected<engine::TickOutcome, std::string> tick(
         std::span<const engine::MatchCommand> commands = {}, std::uint8_t control_byte = 0,
         const engine::EnvironmentInputs& environment = {});
+    // The tick alone, its commands through the same pre-check; the local
+    // runtime runs the environment base event itself, before the tick.
+    [[nodiscard]] std::expected<engine::TickOutcome, std::string> tick_engine(
+        std::span<const engine::MatchCommand> commands, std::uint8_t control_byte);
     const std::vector<std::string>& refused() const { return refused_; }
     // What the last successful base event journalled (idle cues), for the
     // sound side to take.
@@ -131,17 +135,5 @@ private:
 // binds every revivo to its team's speech bank.
 [[nodiscard]] std::expected<std::unique_ptr<EngineMatchRuntime>, std::string> build_hotseat_runtime(
     const WorkerInputs& inputs, const PreparedHotseatStart& start);
-
-// The worker's builder of the program: runtimes through `build_hotseat_runtime`.
-// The runtime keeps no scene layers and has no action-replay wrapper yet, so
-// `scene_layers` gives none and `wrap` hands the runtime back unchanged.
-class EngineRuntimeBuilder final : public RuntimeBuilder {
-public:
-    [[nodiscard]] std::expected<std::unique_ptr<PreparedRuntime>, std::string> build(
-        const WorkerInputs& inputs, const PreparedHotseatStart& start,
-        std::shared_ptr<const SceneLayers> reusable) override;
-    std::shared_ptr<const SceneLayers> scene_layers(PreparedRuntime&) override { return nullptr; }
-    std::unique_ptr<PreparedRuntime> wrap(std::unique_ptr<PreparedRuntime> runtime) override { return runtime; }
-};
 
 }  // namespace kx::client::hotseat_match::preparation

@@ -1,0 +1,91 @@
+// One logic pass of the local runtime over twelve idle ticks, beside the
+// engine work it runs: twelve bare `tick_match` calls, and twelve ticks with
+// the environment event the runtime applies as each tick's presentation
+// step. The difference between the pass and the engine work is the
+// runtime's own per-tick cost.
+#include <benchmark/benchmark.h>
+
+#include "kx/assets/preparation_reads.hpp"
+#include "kx/client/hotseat_match/engine/core/tick.hpp"
+#include "kx/client/hotseat_match/engine/turns/environment_event.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/preparation/match_world.hpp"
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/ui/context.hpp"
+
+#include "hotseat_fixture.hpp"
+#include "sample_folder.hpp"
+
+namespace {
+
+namespace hm = kx::client::hotseat_match;
+using namespace std::chrono_literals;
+
+// Ticks per pass, and passes per run: every benchmark walks the same 3,000
+// ticks of the sample match, so each sees the same states.
+constexpr int kTicks = 12;
+constexpr int kPasses = 250;
+
+std::shared_ptr<const hm::preparation::PreparedHotseatStart> sample_start() {
+    static const auto start = [] {
+        hm::preparation::Hotseat hotseat;
+        hm::resources::SampleFolder folder;
+        kx::assets::PreparationReads reads{std::shared_ptr<const kx::assets::AssetSource>(&folder, [](const auto*) {})};
+        const auto shell = hotseat.shell();
+        const auto selection = hotseat.selection();
+        auto prepared = hm::preparation::prepare_match_world(
+            {shell, selection, reads, hm::resources::kSampleLand, hm::resources::kSampleGfx, std::nullopt,
+             hotseat.options, 0, std::nullopt, 96},
+            std::nullopt);
+        return std::make_shared<const hm::preparation::PreparedHotseatStart>(std::move(prepared.value()));
+    }();
+    return start;
+}
+
+class StepClock final : public hm::runtime::MonotonicClock {
+public:
+    hm::runtime::Instant now() const override { return hm::runtime::Instant(ns); }
+    std::chrono::nanoseconds ns{1s};
+};
+
+void BM_BareTickMatch(benchmark::State& state) {
+    hm::preparation::EngineMatchRuntime match(sample_start());
+    for (auto _ : state)
+        for (int t = 0; t < kTicks; ++t)
+            benchmark::DoNotOptimize(hm::engine::tick_match(match.core(), {}, 0, match.phases()));
+    state.SetItemsProcessed(state.iterations() * kTicks);
+}
+BENCHMARK(BM_BareTickMatch)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
+
+void BM_TickMatchWithEnvironmentEvent(benchmark::State& state) {
+    hm::preparation::EngineMatchRuntime match(sample_start());
+    for (auto _ : state)
+        for (int t = 0; t < kTicks; ++t) {
+            benchmark::DoNotOptimize(hm::engine::environment_base_event(match.core(), hm::engine::EnvironmentInputs{}));
+            benchmark::DoNotOptimize(hm::engine::tick_match(match.core(), {}, 0, match.phases()));
+        }
+    state.SetItemsProcessed(state.iterations() * kTicks);
+}
+BENCHMARK(BM_TickMatchWithEnvironmentEvent)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
+
+void BM_RuntimeLogicPass(benchmark::State& state) {
+    auto clock = std::make_shared<StepClock>();
+    hm::runtime::RuntimeServices services;
+    services.clock = clock;
+    auto runtime = hm::runtime::NormalHotseatRuntime::new_reusing(
+                       std::make_unique<hm::preparation::EngineMatchRuntime>(sample_start()), sample_start()->resources,
+                       std::move(services))
+                       .value();
+    kx::ui::Context ctx;
+    for (auto _ : state) {
+        clock->ns += kTicks * 20ms;
+        runtime->logic(ctx);
+    }
+    if (runtime->failure()) state.SkipWithError(runtime->failure()->c_str());
+    if (runtime->core().actors->tick_counter() != std::uint64_t{kTicks} * kPasses)
+        state.SkipWithError("a pass ran other than twelve ticks");
+    state.SetItemsProcessed(state.iterations() * kTicks);
+}
+BENCHMARK(BM_RuntimeLogicPass)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,260 @@
+// The state of one running local match behind the desktop: the engine's
+// match, the presentation, the replay recorder, the rings that hand sound
+// and descriptions to the desktop, and a frame clock that turns wall-clock
+// time into whole 20 ms engine ticks. Every change a player makes enters as
+// a `HotseatAction`, is admitted against the match as it stands, and waits
+// in the accepted-input queue for the tick that turns it into engine
+// commands. Everything here runs on the main thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kx/client/hotseat_match/engine/core/commands.hpp"
+#include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
+#include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
+#include "kx/client/hotseat_match/runtime/inventory_menu.hpp"
+#include "kx/client/hotseat_match/runtime/runtime_services.hpp"
+
+namespace kx::ui {
+class Context;
+class Ui;
+}  // namespace kx::ui
+namespace kx::sim {
+struct ActorTable;
+}
+namespace kx::client::hotseat_match::engine {
+struct MatchState;
+class CommonRegistry;
+}  // namespace kx::client::hotseat_match::engine
+namespace kx::client::hotseat_match::preparation {
+class EngineMatchRuntime;
+}
+
+namespace kx::client::hotseat_match::runtime {
+
+inline constexpr std::size_t kAcceptedHistoryLimit = 262'144;
+inline constexpr std::uint64_t kSnapshotInterval = 50;
+inline constexpr std::size_t kDescriptionRing = 64;
+inline constexpr std::uint8_t kNoMenuState = 2;
+
+// The held-key state of the classic keyboard, kept between ticks.
+struct HeldKeys {
+    std::array<std::uint8_t, key::kCount> held{};
+    std::int8_t direction = 0;  // the pointer aim: 1 up, -1 down
+    bool fire_held = false;
+    bool operator==(const HeldKeys&) const = default;
+};
+
+// What the last tick handed on besides its commands.
+struct TickRecord {
+    std::uint64_t tick = 0;
+    bool turn_changed = false;
+    bool action_complete = false;
+};
+
+// The next living kelbo of `team` (0..5) after `current` (1..count),
+// wrapping to `current` itself.
+[[nodiscard]] std::expected<std::optional<std::uint8_t>, std::string> next_selectable_kelbo(
+    const engine::MatchCore& core, std::size_t team, std::uint8_t current, std::uint8_t count);
+
+class NormalHotseatRuntime final : public preparation::PreparedRuntime {
+public:
+    // The runtime of a prepared match, its presentation prepared over the
+    // borrowed resources (left untouched, so a rematch can reuse them).
+    // Nothing is kept on error.
+    [[nodiscard]] static std::expected<std::unique_ptr<NormalHotseatRuntime>, std::string> new_reusing(
+        std::unique_ptr<preparation::EngineMatchRuntime> match, const resources::PreparedMatchResources& resources,
+        RuntimeServices services = {});
+    ~NormalHotseatRuntime() override;
+
+    // The match screen became active: the clocks restart, the cue binding
+    // takes the value and both commit rings are emptied.
+    void activated(std::uint64_t value);
+    // The clock and the ticks of one logic pass, then the next repaint.
+    void logic(const ui::Context& ctx);
+    // The frame, and the HUD requests the frame left.
+    void draw(ui::Ui& ui);
+    void presentation_focus(bool focused);
+    // The clock step every frame operation and the input path share.
+    void advance_presentation();
+    [[nodiscard]] std::expected<void, std::string> run_presentation_step();
+    // One engine tick; whether one ran. With `count_step` the tick also
+    // counts a presentation step.
+    [[nodiscard]] std::expected<bool, std::string> step_tick(bool count_step);
+
+    // One timestamped raw input.
+    [[nodiscard]] std::expected<void, std::string> submit_input(const MatchInput& input);
+    // A command from the menu, the focus or the presentation.
+    [[nodiscard]] std::expected<void, std::string> submit_classic_command(const HotseatAction& command,
+                                                                          std::optional<std::uint64_t> ordinal);
+    // A command from the HUD, checked against the turn and the weapon first.
+    [[nodiscard]] std::expected<void, std::string> action(const HotseatAction& command);
+    [[nodiscard]] std::expected<void, std::string> check_fire_admission() const;
+    // The admitted world position of a target for the active kelbo.
+    [[nodiscard]] std::expected<std::pair<std::int32_t, std::int32_t>, std::string> admit_target_input(
+        const TargetChoice& target, bool from_pointer) const;
+    bool manual_kelbo_selection_available() const;
+
+    // The weapon position the active kelbo's function key `category` moves to.
+    [[nodiscard]] std::expected<std::optional<std::size_t>, std::string> category_cycle(
+        std::uint32_t category, std::optional<std::size_t> current) const;
+    // The weapon position the active kelbo holds once the queued commands
+    // (with a bound, those received below it) are applied.
+    [[nodiscard]] std::expected<std::optional<std::size_t>, std::string> projected_weapon(
+        std::optional<std::uint64_t> below_receipt) const;
+
+    bool direction_pending() const;
+    bool change_pending() const;
+    bool launch_pending() const;
+
+    void drain_audio(const std::function<void(MovementAudioCommit)>& sink);
+    void drain_descriptions(const std::function<void(MatchDescriptionCommit)>& sink);
+    // The pause state kept around the match menu.
+    [[nodiscard]] std::expected<void, std::string> match_menu_changed(bool open);
+
+    // Reads for the wrappers and the tests.
+    const engine::MatchCore& core() const;
+    engine::MatchCore& core();
+    preparation::EngineMatchRuntime& match() { return *match_; }
+    bool live() const;
+    bool network_controlled() const { return network_controlled_; }
+    const std::optional<std::string>& failure() const { return failure_; }
+    bool paused() const { return paused_; }
+    bool focused() const { return focused_; }
+    std::uint64_t input_owner() const { return input_owner_; }
+    std::uint64_t next_receipt() const { return next_receipt_; }
+    std::optional<std::uint64_t> last_input_ordinal() const { return last_input_ordinal_; }
+    const std::vector<AcceptedMatchCommand>& queue() const { return queue_; }
+    const std::vector<AcceptedMatchCommand>& accepted_history() const { return history_; }
+    std::uint64_t accepted_count() const { return accepted_count_; }
+    const std::optional<AcceptedMatchCommand>& last_accepted() const { return last_accepted_; }
+    const HeldKeys& held_keys() const { return held_; }
+    Nanos tick_bank() const { return tick_bank_; }
+    Nanos presentation_clock() const { return presentation_clock_; }
+    std::uint64_t pending_presentation_steps() const { return pending_presentation_steps_; }
+    std::uint64_t pending_crowd_steps() const { return pending_crowd_steps_; }
+    double interpolation_fraction() const { return interpolation_fraction_; }
+    const std::optional<std::string>& replay_error() const { return replay_error_; }
+    PresentationState& presentation() { return presentation_state_; }
+    const TickRecord& last_tick() const { return last_tick_; }
+    // The engine commands the last tick was given.
+    const std::vector<engine::MatchCommand>& tick_commands() const { return tick_commands_; }
+    std::deque<MovementAudioCommit>& audio_commits() { return audio_commits_; }
+    std::deque<MatchDescriptionCommit>& description_commits() { return description_commits_; }
+    std::vector<std::uint32_t>& interface_cues() { return interface_cues_; }
+    const std::shared_ptr<const CueBinding>& cue_binding() const { return cue_binding_; }
+    std::uint8_t menu_state() const { return menu_state_; }
+    bool turn_started() const { return turn_started_; }
+    void clear_turn_started() { turn_started_ = false; }
+
+    // What the wrapping runtimes set.
+    void set_presentation_unavailable() { presentation_unavailable_ = true; }
+    void set_classic_overlay(bool shown) { classic_overlay_ = shown; }
+    void set_demo_limit(std::uint16_t seconds) { demo_limit_seconds_ = seconds; }
+    bool frontend_demo_expired() const;
+    // A lockstep coordinator drives the match: it ticks whatever the gates say.
+    void set_network_controlled(bool on) { network_controlled_ = on; }
+    void set_recorded_playback(bool on) { recorded_playback_ = on; }
+
+private:
+    struct Admitted {
+        std::optional<EnvironmentStepOutcome> environment;
+    };
+
+    NormalHotseatRuntime(std::unique_ptr<preparation::EngineMatchRuntime> match, RuntimeServices services);
+
+    // Clock.
+    Nanos elapsed_since_activation() const;
+    void advance_clock(Nanos elapsed);
+    void run_presentation_steps(std::uint32_t limit);
+    bool demo_limit_reached() const;
+    void set_diagnostics();
+    void hold_picture();
+    void reset_interpolation();
+    void set_paused(bool paused);
+
+    // Admission.
+    [[nodiscard]] std::expected<Admitted, std::string> apply_classic_command(const HotseatAction& command,
+                                                                             std::optional<std::uint64_t> ordinal,
+                                                                             bool live);
+    [[nodiscard]] std::expected<void, std::string> admit_shortcut(std::uint8_t value) const;
+    [[nodiscard]] std::expected<Admitted, std::string> take_effect(const HotseatAction& command,
+                                                                   std::optional<std::uint64_t> ordinal,
+                                                                   const AcceptedMatchCommand& accepted);
+    [[nodiscard]] std::expected<void, std::string> apply_draw();
+    [[nodiscard]] std::expected<void, std::string> apply_sudden_death();
+    [[nodiscard]] std::expected<void, std::string> apply_cheat_word(std::uint8_t cheat);
+    [[nodiscard]] std::expected<EnvironmentStepOutcome, std::string> apply_environment_base(
+        const action::EnvironmentBase& base, std::optional<std::uint64_t> ordinal);
+    std::optional<std::uint64_t> environment_placement() const;
+    void log_accepted_command(const AcceptedMatchCommand& command);
+    std::uint32_t queued_units() const;
+    bool between_turns() const;
+
+    // Tick.
+    [[nodiscard]] std::expected<void, std::string> classic_visit();
+    void save_engine_parts();
+    void restore_engine_parts(bool stepped);
+    void commit_sound(bool notices);
+
+    std::unique_ptr<preparation::EngineMatchRuntime> match_;
+    std::unique_ptr<MatchPresentation> presentation_;
+    PresentationState presentation_state_;
+    std::unique_ptr<ReplayRecorder> recorder_;
+    std::unique_ptr<EnvironmentBaseStep> environment_;
+    std::shared_ptr<const MonotonicClock> clock_;
+    std::shared_ptr<const CueBinding> cue_binding_;
+    std::optional<std::string> replay_error_;
+    std::optional<std::string> failure_;
+
+    Instant activated_at_{};
+    Nanos presentation_clock_{0};
+    Nanos tick_bank_{0};
+    Nanos step_accumulator_{0};
+    std::uint64_t pending_presentation_steps_ = 0;
+    std::uint64_t pending_crowd_steps_ = 0;
+    double interpolation_fraction_ = 1.0;
+
+    std::uint64_t input_owner_ = 0;
+    std::uint64_t next_receipt_ = 1;
+    std::optional<std::uint64_t> last_input_ordinal_;
+    std::vector<AcceptedMatchCommand> queue_;
+    std::vector<AcceptedMatchCommand> history_;
+    std::uint64_t accepted_count_ = 0;
+    std::optional<AcceptedMatchCommand> last_accepted_;
+    std::optional<Nanos> first_accepted_at_;
+    HeldKeys held_;
+    TickRecord last_tick_;
+
+    std::deque<MovementAudioCommit> audio_commits_;
+    std::deque<MatchDescriptionCommit> description_commits_;
+    std::vector<std::uint32_t> interface_cues_;
+
+    bool paused_ = false;
+    bool focused_ = true;
+    bool presentation_unavailable_ = false;
+    bool recorded_playback_ = false;
+    bool turn_started_ = false;
+    bool network_controlled_ = false;
+    bool classic_overlay_ = false;
+    std::uint8_t menu_state_ = kNoMenuState;
+    std::uint16_t demo_limit_seconds_ = 0;
+
+    // The engine's parts a presentation step changes, put aside while the
+    // tick that follows it may still fail; reused between ticks.
+    std::unique_ptr<sim::ActorTable> saved_actors_;
+    std::unique_ptr<engine::MatchState> saved_state_;
+    std::unique_ptr<engine::CommonRegistry> saved_registry_;
+    std::vector<engine::MatchCommand> tick_commands_;
+};
+
+}  // namespace kx::client::hotseat_match::runtime

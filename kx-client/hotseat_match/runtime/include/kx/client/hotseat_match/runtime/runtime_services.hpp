@@ -1,0 +1,190 @@
+// What the local runtime works through besides the engine: the monotonic
+// clock, the drawn presentation, the replay recorder, the cue binding and
+// the environment base step. Each is a narrow interface so the parts that
+// are not built yet stay out of the runtime: the program's defaults draw only
+// labels, record nothing and bind no cues, and the tests record what the
+// runtime asks of them.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
+
+namespace kx::ui {
+class Ui;
+}
+namespace kx::client::hotseat_match::engine {
+struct MatchCore;
+struct TurnStatus;
+}  // namespace kx::client::hotseat_match::engine
+namespace kx::client::hotseat_match::resources {
+struct PreparedMatchResources;
+}
+namespace kx::sim {
+struct ActorTable;
+}
+
+namespace kx::client::hotseat_match::runtime {
+
+using Instant = std::chrono::steady_clock::time_point;
+using Nanos = std::chrono::nanoseconds;
+
+// The monotonic clock; `steady_clock` in the program, a fake in tests.
+class MonotonicClock {
+public:
+    virtual ~MonotonicClock() = default;
+    virtual Instant now() const = 0;
+};
+class SteadyClock final : public MonotonicClock {
+public:
+    Instant now() const override { return std::chrono::steady_clock::now(); }
+};
+
+// The values of the presentation the runtime itself reads and writes; what
+// they look like on screen is the presentation's.
+struct PresentationState {
+    bool animate = false;
+    bool snap = false;  // the picture is held: no interpolation
+    bool weapon_display_refresh = false;
+    std::uint8_t redraw_rate = 0;  // 0..3: 60, 120, 144 or 240 a second
+    // The environment counters the presentation steps advance: the steps
+    // run, the 32-bit scene counter and the local outer counter.
+    std::uint64_t step_count = 0;
+    std::uint32_t environment_counter = 0;
+    std::uint32_t outer_counter = 0;
+    // Whether the match keeps the scene caller the environment placements come from.
+    bool scene_caller = false;
+    std::optional<std::string_view> diagnostic;
+    // The requests the painted HUD leaves for the runtime, each taken once.
+    std::optional<std::string> refusal_note;
+    std::optional<std::uint8_t> weapon_choice;
+    std::optional<std::int32_t> strike_direction;
+    std::optional<std::uint32_t> girder_variant;
+    std::string feedback;
+};
+
+// A click on the world, in 16.16 landscape pixels.
+struct WorldClick {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+class MatchPresentation {
+public:
+    virtual ~MatchPresentation() = default;
+    // Paints the world and the HUD; a click on the world, if there was one.
+    [[nodiscard]] virtual std::expected<std::optional<WorldClick>, std::string> present_frame(
+        PresentationState& state, ui::Ui& ui, const engine::MatchCore& core, const engine::TurnStatus& status) = 0;
+    // The moving entities' current values from the committed match after a
+    // tick; with `snap` their previous values too.
+    virtual void rebuild_interpolation(PresentationState&, const engine::MatchCore&, bool /*snap*/) {}
+    // Every interpolation pair's previous value becomes its current one.
+    virtual void hold_picture(PresentationState&) {}
+    // The work state a presentation step changes (camera focus, levels),
+    // put aside before the step and back when the tick fails.
+    virtual void save_work_state() {}
+    virtual void restore_work_state() {}
+};
+
+// Prepares the presentation of a new match, or says why it cannot.
+using PresentationFactory = std::function<std::expected<std::unique_ptr<MatchPresentation>, std::string>(
+    const engine::MatchCore&, const resources::PreparedMatchResources&)>;
+
+// The replay log of a running match. A failure text ends the recording.
+class ReplayRecorder {
+public:
+    virtual ~ReplayRecorder() = default;
+    [[nodiscard]] virtual std::expected<void, std::string> push_command(const AcceptedMatchCommand& command) = 0;
+    // The canonical bytes of the match as it stands, taken before a tick.
+    [[nodiscard]] virtual std::expected<std::vector<std::uint8_t>, std::string> encode_snapshot(
+        const engine::MatchCore& core) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> push_snapshot(std::uint64_t tick,
+                                                                         std::vector<std::uint8_t> bytes) = 0;
+    // Drops the snapshots before `tick`, keeping the latest one at or before it.
+    virtual void retain_snapshots_from(std::uint64_t tick) = 0;
+};
+
+// One tick's sound and description for the desktop.
+struct MovementAudioCommit {
+    std::uint64_t tick = 0;
+    std::vector<std::uint32_t> interface_cues;  // cue numbers
+};
+struct MatchDescriptionCommit {
+    std::uint64_t tick = 0;
+};
+
+// The cue binding of a match: the speech banks of its teams, and the
+// commits it makes of a tick's sound.
+class CueBinding {
+public:
+    virtual ~CueBinding() = default;
+    // A binding that keeps this one's banks and holds the activation value.
+    virtual std::shared_ptr<const CueBinding> activated(std::uint64_t value) const = 0;
+    virtual MovementAudioCommit audio_commit(const engine::MatchCore& core, std::vector<std::uint32_t> cues) const = 0;
+    virtual MatchDescriptionCommit description_commit(const engine::MatchCore& core) const = 0;
+};
+
+// The outcome of an environment base step: whether it produced an accepted
+// command of its own (a replayed visit does).
+struct EnvironmentStepOutcome {
+    bool produced_command = false;
+};
+
+// Eases the camera focus and the display levels and hands them, with the
+// placement record, to the engine's environment base event.
+class EnvironmentBaseStep {
+public:
+    virtual ~EnvironmentBaseStep() = default;
+    [[nodiscard]] virtual std::expected<EnvironmentStepOutcome, std::string> step(
+        PresentationState& presentation, engine::MatchCore& core, bool live, std::optional<std::uint64_t> record) = 0;
+    // A step that keeps the actor table its last success replaced spares
+    // the runtime the copy it otherwise takes before the step, to put back
+    // when the tick that follows fails.
+    virtual bool keeps_previous_actors() const { return false; }
+    virtual void restore_previous_actors(engine::MatchCore&) {}
+};
+
+// The program's step until the camera feedback is built: the engine's event
+// with its default inputs, as every tick ran it before.
+class EngineEnvironmentStep final : public EnvironmentBaseStep {
+public:
+    EngineEnvironmentStep();
+    ~EngineEnvironmentStep() override;
+    [[nodiscard]] std::expected<EnvironmentStepOutcome, std::string> step(PresentationState&, engine::MatchCore& core,
+                                                                          bool, std::optional<std::uint64_t>) override;
+    bool keeps_previous_actors() const override { return true; }
+    void restore_previous_actors(engine::MatchCore& core) override;
+
+private:
+    // The event builds the new table in the match's spare one and swaps it
+    // in; the table it replaced is taken from there before the tick reuses
+    // the spare.
+    std::unique_ptr<sim::ActorTable> previous_;
+};
+
+// A presentation that paints nothing; `draw` then shows only its labels.
+class LabelPresentation final : public MatchPresentation {
+public:
+    [[nodiscard]] std::expected<std::optional<WorldClick>, std::string> present_frame(
+        PresentationState&, ui::Ui&, const engine::MatchCore&, const engine::TurnStatus&) override {
+        return std::nullopt;
+    }
+};
+
+struct RuntimeServices {
+    std::shared_ptr<const MonotonicClock> clock = std::make_shared<SteadyClock>();
+    PresentationFactory presentation;                  // none: `LabelPresentation`
+    std::unique_ptr<ReplayRecorder> recorder;          // none: nothing is recorded
+    std::unique_ptr<EnvironmentBaseStep> environment;  // none: `EngineEnvironmentStep`
+    std::shared_ptr<const CueBinding> cue_binding;     // none: no sound commits
+};
+
+}  // namespace kx::client::hotseat_match::runtime

@@ -1,0 +1,22 @@
+// The program's runtime builder.
+#include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
+
+#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+
+namespace kx::client::hotseat_match::runtime {
+
+std::expected<std::unique_ptr<preparation::PreparedRuntime>, std::string> EngineRuntimeBuilder::build(
+    const preparation::WorkerInputs& inputs, const preparation::PreparedHotseatStart& start,
+    std::shared_ptr<const preparation::SceneLayers>) {
+    auto match = preparation::build_hotseat_runtime(inputs, start);
+    if (!match) return std::unexpected(std::move(match.error()));
+    // The match keeps the shared start, so the resources outlive the runtime.
+    const resources::PreparedMatchResources& resources = (*match)->start().resources;
+    auto runtime =
+        NormalHotseatRuntime::new_reusing(std::move(*match), resources, services_ ? services_() : RuntimeServices{});
+    if (!runtime) return std::unexpected(std::move(runtime.error()));
+    return std::unique_ptr<preparation::PreparedRuntime>(std::move(*runtime));
+}
+
+}  // namespace kx::client::hotseat_match::runtime

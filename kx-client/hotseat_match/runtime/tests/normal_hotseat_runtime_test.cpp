@@ -1,0 +1,209 @@
+// The frame clock of the runtime on a fake clock: the bank and its tick
+// loop, the pass's caps, the gap rule, the gates, the wait for the sound
+// ring, the interpolation fraction and the repaint requests; and the frame
+// and focus steps.
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+
+#include "kx/client/hotseat_match/runtime/frame_clock.hpp"
+#include "kx/ui/ui.hpp"
+
+#include "runtime_fixture.hpp"
+
+namespace kx::client::hotseat_match::runtime::testing {
+namespace {
+
+TEST(FrameClockRuntime, BankedTimeRunsWholeTicksUpToTwelveAPass) {
+    Rig r;
+    const std::uint64_t start = r.tick();
+    // 239 ms: eleven ticks, 19 ms kept, the next frame at the redraw rate.
+    EXPECT_EQ(r.logic(239ms), redraw_interval(0));
+    EXPECT_EQ(r.tick(), start + 11);
+    EXPECT_EQ(r.rt().tick_bank(), 19ms);
+    EXPECT_DOUBLE_EQ(r.rt().interpolation_fraction(), 0.95);
+    // A second: twelve ticks, and an immediate repaint to catch up.
+    EXPECT_EQ(r.logic(981ms), ui::Duration::zero());
+    EXPECT_EQ(r.tick(), start + 23);
+    EXPECT_EQ(r.rt().tick_bank(), 760ms);
+    EXPECT_DOUBLE_EQ(r.rt().interpolation_fraction(), 1.0);
+    // Each tick applied one of the presentation steps the clock banked.
+    EXPECT_EQ(r.environment->records.size(), 23u);
+}
+
+TEST(FrameClockRuntime, TicksAfterTheFirstRunOnlyWithinTheFourMillisecondBudget) {
+    Rig r;
+    const std::uint64_t start = r.tick();
+    r.clock->advance(1s);
+    r.clock->step = 1500us;  // every read of the clock sees 1.5 ms more
+    r.logic(0ns);
+    // Reads at 0, 1.5 and 3 ms let ticks 2 and 3 run; 4.5 ms stops the fourth.
+    EXPECT_EQ(r.tick(), start + 3);
+}
+
+TEST(FrameClockRuntime, AGapOfMoreThanFiveSecondsIsNotCaughtUp) {
+    Rig r;
+    r.clock->advance(5s);
+    r.rt().advance_presentation();
+    EXPECT_EQ(r.rt().tick_bank(), 5s);
+    r.clock->advance(5s + 1ns);
+    r.rt().advance_presentation();
+    EXPECT_EQ(r.rt().tick_bank(), 5s);
+    EXPECT_EQ(r.rt().presentation_clock(), 10s + 1ns);
+    // A clock that runs backwards changes nothing.
+    r.clock->advance(-20s);
+    r.rt().advance_presentation();
+    EXPECT_EQ(r.rt().tick_bank(), 5s);
+    EXPECT_EQ(r.rt().presentation_clock(), 10s + 1ns);
+}
+
+TEST(FrameClockRuntime, OnlyALiveOrNetworkControlledMatchBanksAndTicks) {
+    Rig r;
+    const std::uint64_t start = r.tick();
+    ASSERT_TRUE(r.submit(action::Pause{1}));
+    r.logic(100ms);
+    EXPECT_EQ(r.tick(), start);
+    EXPECT_EQ(r.rt().tick_bank(), 0ns);
+    EXPECT_DOUBLE_EQ(r.rt().interpolation_fraction(), 1.0);  // the picture is held
+    ASSERT_TRUE(r.submit(action::Pause{0}));
+
+    r.rt().presentation_focus(false);
+    r.logic(100ms);
+    EXPECT_EQ(r.tick(), start);
+    // Focus comes back without catching up the time it was away.
+    r.rt().presentation_focus(true);
+    r.logic(40ms);
+    EXPECT_EQ(r.tick(), start + 2);
+
+    // The other peers keep going: a network-controlled match ticks unfocused.
+    r.rt().set_network_controlled(true);
+    r.rt().presentation_focus(false);
+    r.logic(100ms);
+    EXPECT_EQ(r.tick(), start + 7);
+}
+
+TEST(FrameClockRuntime, TicksWaitUntilTheSoundRingIsDrained) {
+    Rig r;
+    const std::uint64_t start = r.tick();
+    r.rt().audio_commits().push_back(MovementAudioCommit{});
+    r.logic(200ms);
+    EXPECT_EQ(r.tick(), start);
+    EXPECT_EQ(r.rt().tick_bank(), 200ms);
+    int drained = 0;
+    r.rt().drain_audio([&](MovementAudioCommit) { ++drained; });
+    EXPECT_EQ(drained, 1);
+    r.logic(0ns);
+    EXPECT_EQ(r.tick(), start + 10);
+}
+
+TEST(FrameClockRuntime, EachTickCommitsItsSoundAndTheNextWaitsForTheDrain) {
+    Rig r(std::make_shared<TickCues>());
+    const std::uint64_t start = r.tick();
+    r.logic(100ms);
+    EXPECT_EQ(r.tick(), start + 5);
+    ASSERT_EQ(r.rt().audio_commits().size(), 5u);
+    EXPECT_EQ(r.rt().audio_commits().front().tick, start + 1);
+    // Undrained sound holds the next pass's ticks.
+    r.logic(100ms);
+    EXPECT_EQ(r.tick(), start + 5);
+    for (int i = 0; i < 70; ++i) {
+        r.rt().drain_audio([](MovementAudioCommit) {});
+        r.logic(20ms);
+    }
+    // The description ring keeps the latest 64.
+    ASSERT_EQ(r.rt().description_commits().size(), kDescriptionRing);
+    EXPECT_EQ(r.rt().description_commits().back().tick, r.tick());
+    std::vector<std::uint64_t> drained;
+    r.rt().drain_descriptions([&](MatchDescriptionCommit c) { drained.push_back(c.tick); });
+    EXPECT_EQ(drained.front(), r.tick() - 63);
+    EXPECT_TRUE(r.rt().description_commits().empty());
+}
+
+TEST(FrameClockRuntime, TheFractionIsTheBankedShareOfATick) {
+    Rig r;
+    r.logic(10ms);
+    EXPECT_DOUBLE_EQ(r.rt().interpolation_fraction(), 0.5);
+    r.logic(10ms);  // one tick ran, nothing left
+    EXPECT_DOUBLE_EQ(r.rt().interpolation_fraction(), 0.0);
+}
+
+TEST(FrameClockRuntime, AFrozenMatchAsksForNoRepaint) {
+    Rig r;
+    ASSERT_TRUE(r.submit(action::Draw{}));
+    const ui::Duration none = r.logic(100ms);
+    EXPECT_GT(none, (ui::Duration{1, 0}));  // nothing asked for
+    EXPECT_DOUBLE_EQ(r.rt().interpolation_fraction(), 1.0);
+}
+
+TEST(FrameClockRuntime, LosingFocusReleasesOnceAndHoldsThePicture) {
+    Rig r;
+    const int holds = r.presentation->holds;
+    r.rt().presentation_focus(false);
+    r.rt().presentation_focus(false);
+    r.rt().presentation_focus(true);
+    ASSERT_EQ(r.rt().accepted_history().size(), 1u);
+    EXPECT_EQ(r.rt().accepted_history()[0].command, HotseatAction(action::Input{input_kind::kReleaseAll, 0}));
+    EXPECT_EQ(r.presentation->holds, holds + 3);
+    EXPECT_TRUE(r.rt().presentation().snap);
+}
+
+TEST(FrameClockRuntime, AFailedTickHaltsTheRuntimeAndTheFrameShowsItsText) {
+    Rig r;
+    r.environment->refusal = "The original camera plane is ineligible.";
+    r.logic(20ms);
+    ASSERT_TRUE(r.rt().failure());
+    EXPECT_EQ(*r.rt().failure(), "The original camera plane is ineligible.");
+    const std::uint64_t halted = r.tick();
+    r.environment->refusal.reset();
+    r.logic(1s);
+    EXPECT_EQ(r.tick(), halted);
+    EXPECT_EQ(r.rt().step_tick(false).error(), "The original camera plane is ineligible.");
+    EXPECT_EQ(r.rt().submit_classic_command(action::Fire{}, std::nullopt).error(),
+              "The original camera plane is ineligible.");
+
+    // The frame is still presented, under the label.
+    const ui::FrameOutput out = r.ctx.run_ui(ui::RawInput{}, [&](ui::Ui& ui) { r.rt().draw(ui); });
+    EXPECT_FALSE(out.shapes.empty());
+}
+
+TEST(FrameClockRuntime, AFailedPresentationHaltsAndMarksItUnavailable) {
+    Rig r;
+    r.presentation->frame = std::unexpected(std::string("The frame texture is lost."));
+    (void)r.ctx.run_ui(ui::RawInput{}, [&](ui::Ui& ui) { r.rt().draw(ui); });
+    EXPECT_EQ(r.rt().failure(), std::optional<std::string>("The frame texture is lost."));
+    EXPECT_FALSE(r.rt().live());
+}
+
+TEST(FrameClockRuntime, AWorldClickWithoutAnActiveKelboIsRefused) {
+    Rig r;
+    r.presentation->frame = std::optional<WorldClick>(WorldClick{10, 10});
+    (void)r.ctx.run_ui(ui::RawInput{}, [&](ui::Ui& ui) { r.rt().draw(ui); });
+    EXPECT_EQ(r.rt().presentation().feedback, "There is no active target owner.");
+    EXPECT_FALSE(r.rt().failure());
+}
+
+TEST(FrameClockRuntime, TheDemoStopsTickingOnceItsSecondsHavePassed) {
+    Rig r;
+    r.rt().set_demo_limit(1);
+    r.rt().presentation().outer_counter = 99;  // 1 second counted
+    EXPECT_FALSE(r.rt().frontend_demo_expired());
+    EXPECT_TRUE(r.rt().step_tick(false).value());
+    r.rt().presentation().outer_counter = 100;
+    EXPECT_TRUE(r.rt().frontend_demo_expired());
+    EXPECT_FALSE(r.rt().step_tick(false).value());
+}
+
+TEST(FrameClockRuntime, ActivationRestartsTheClocksAndEmptiesTheRings) {
+    Rig r;
+    r.rt().advance_presentation();
+    r.clock->advance(100ms);
+    r.rt().advance_presentation();
+    r.rt().audio_commits().push_back(MovementAudioCommit{});
+    r.rt().description_commits().push_back(MatchDescriptionCommit{});
+    r.rt().activated(7);
+    EXPECT_EQ(r.rt().tick_bank(), 0ns);
+    EXPECT_EQ(r.rt().presentation_clock(), 0ns);
+    EXPECT_TRUE(r.rt().audio_commits().empty());
+    EXPECT_TRUE(r.rt().description_commits().empty());
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::runtime::testing
