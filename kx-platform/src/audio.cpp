@@ -189,24 +189,49 @@ std::expected<std::uint64_t, std::string> BoundedReader::seek(assets::SeekFrom t
     return position_;
 }
 
-SharedReader::SharedReader(std::shared_ptr<AudioReader> inner) : shared_(std::make_shared<Shared>()) {
-    shared_->reader = std::move(inner);
+std::expected<std::size_t, std::string> SendReader::read(std::span<std::uint8_t> buffer) {
+    if (poisoned_) return std::unexpected(std::string(kReaderPoisoned));
+    try {
+        return reader_.read(buffer);
+    } catch (...) {
+        poisoned_ = true;
+        throw;
+    }
 }
 
+std::expected<std::uint64_t, std::string> SendReader::seek(assets::SeekFrom target) {
+    if (poisoned_) return std::unexpected(std::string(kReaderPoisoned));
+    try {
+        return reader_.seek(target);
+    } catch (...) {
+        poisoned_ = true;
+        throw;
+    }
+}
+
+SharedReader::SharedReader(std::shared_ptr<AudioReader> inner)
+    : shared_(std::make_shared<base::PoisonMutex<std::shared_ptr<AudioReader>>>(std::move(inner))) {}
+
 std::expected<std::size_t, std::string> SharedReader::read(std::span<std::uint8_t> buffer) {
-    std::lock_guard guard(shared_->lock);
-    return shared_->reader->read(buffer);
+    auto guard = shared_->lock();
+    if (!guard) return std::unexpected(std::string(kReaderPoisoned));
+    return (**guard)->read(buffer);
 }
 
 std::expected<std::uint64_t, std::string> SharedReader::seek(assets::SeekFrom target) {
-    std::lock_guard guard(shared_->lock);
-    return shared_->reader->seek(target);
+    auto guard = shared_->lock();
+    if (!guard) return std::unexpected(std::string(kReaderPoisoned));
+    return (**guard)->seek(target);
 }
 
 // libsndfile's side of a checked source: its virtual input reads through the
-// bounded reader, whose failures it only sees as short reads.
+// decoder's own reader, whose failures it only sees as short reads. No
+// exception may cross into libsndfile's C code: one that comes up from a
+// reader has poisoned that reader on its way, and is taken here as a read
+// failure of the source.
 struct CheckedSource::Decoder {
-    std::unique_ptr<BoundedReader> reader;
+    std::unique_ptr<SendReader> reader;
+    SourceStatus status;
     SNDFILE* file = nullptr;
     SF_INFO info{};
     std::vector<float> frames;
@@ -216,66 +241,93 @@ struct CheckedSource::Decoder {
         if (file != nullptr) sf_close(file);
     }
 
-    static sf_count_t length(void* self) {
-        return static_cast<sf_count_t>(static_cast<Decoder*>(self)->reader->length());
-    }
+    static Decoder& of(void* self) { return *static_cast<Decoder*>(self); }
+    void failed() const { set_status(status, 1); }
+
+    static sf_count_t length(void* self) { return static_cast<sf_count_t>(of(self).reader->bounded().length()); }
     static sf_count_t seek(sf_count_t offset, int whence, void* self) {
-        auto& r = *static_cast<Decoder*>(self)->reader;
-        const assets::SeekFrom target =
-            whence == SEEK_SET   ? assets::SeekFrom::start(static_cast<std::uint64_t>(std::max<sf_count_t>(offset, 0)))
-            : whence == SEEK_END ? assets::SeekFrom::end(offset)
-                                 : assets::SeekFrom::current(offset);
         if (whence == SEEK_SET && offset < 0) return -1;
-        auto at = r.seek(target);
-        return at ? static_cast<sf_count_t>(*at) : -1;
+        const assets::SeekFrom target = whence == SEEK_SET ? assets::SeekFrom::start(static_cast<std::uint64_t>(offset))
+                                        : whence == SEEK_END ? assets::SeekFrom::end(offset)
+                                                             : assets::SeekFrom::current(offset);
+        try {
+            auto at = of(self).reader->seek(target);
+            return at ? static_cast<sf_count_t>(*at) : -1;
+        } catch (...) {
+            of(self).failed();
+            return -1;
+        }
     }
     static sf_count_t read(void* into, sf_count_t count, void* self) {
-        auto& r = *static_cast<Decoder*>(self)->reader;
         auto* bytes = static_cast<std::uint8_t*>(into);
         sf_count_t total = 0;
-        while (total < count) {
-            auto got = r.read(std::span(bytes + total, static_cast<std::size_t>(count - total)));
-            if (!got || *got == 0) break;
-            total += static_cast<sf_count_t>(*got);
+        try {
+            while (total < count) {
+                auto got = of(self).reader->read(std::span(bytes + total, static_cast<std::size_t>(count - total)));
+                if (!got || *got == 0) break;
+                total += static_cast<sf_count_t>(*got);
+            }
+        } catch (...) {
+            of(self).failed();
         }
         return total;
     }
     static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
-    static sf_count_t tell(void* self) {
-        return static_cast<sf_count_t>(static_cast<Decoder*>(self)->reader->position());
-    }
+    static sf_count_t tell(void* self) { return static_cast<sf_count_t>(of(self).reader->bounded().position()); }
 };
 
 CheckedSource::CheckedSource(CheckedSource&&) noexcept = default;
 CheckedSource& CheckedSource::operator=(CheckedSource&&) noexcept = default;
 CheckedSource::~CheckedSource() = default;
 
-std::optional<float> CheckedSource::decode() {
+bool CheckedSource::refill() {
     Decoder& d = *decoder_;
-    if (d.next == d.frames.size()) {
-        d.frames.resize(kDecodeFrames * channels_);
-        const sf_count_t got = sf_readf_float(d.file, d.frames.data(), static_cast<sf_count_t>(kDecodeFrames));
-        d.frames.resize(static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * channels_);
-        d.next = 0;
-        if (d.frames.empty()) return std::nullopt;
+    d.frames.resize(kDecodeFrames * channels_);
+    const sf_count_t got = sf_readf_float(d.file, d.frames.data(), static_cast<sf_count_t>(kDecodeFrames));
+    d.frames.resize(static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * channels_);
+    d.next = 0;
+    return !d.frames.empty() && status_->load(std::memory_order_acquire) == 0;
+}
+
+// Block by block, with the checks of every single sample: the status ends
+// the source, the duration budget ends it with status 4 and a sample that is
+// not finite with status 5.
+std::size_t CheckedSource::read(std::span<float> out) {
+    std::size_t n = 0;
+    while (n < out.size()) {
+        if (status_->load(std::memory_order_acquire) != 0) break;
+        float kept = 0.0f;
+        std::span<const float> block;
+        if (first_) {
+            kept = *std::exchange(first_, std::nullopt);
+            block = std::span<const float>(&kept, 1);
+        } else {
+            if (decoder_->next == decoder_->frames.size() && !refill()) break;
+            block = std::span<const float>(decoder_->frames).subspan(decoder_->next);
+        }
+        if (sample_budget_ == 0) {
+            set_status(status_, 4);
+            break;
+        }
+        const std::size_t take =
+            static_cast<std::size_t>(std::min<std::uint64_t>({block.size(), out.size() - n, sample_budget_}));
+        std::size_t k = 0;
+        while (k < take && std::isfinite(block[k])) ++k;
+        std::copy_n(block.begin(), k, out.begin() + static_cast<std::ptrdiff_t>(n));
+        n += k;
+        sample_budget_ -= k;
+        if (block.data() != &kept) decoder_->next += k;
+        if (k < take) {
+            set_status(status_, 5);
+            break;
+        }
     }
-    return d.frames[d.next++];
+    return n;
 }
 
 std::optional<float> CheckedSource::next() {
-    if (status_->load(std::memory_order_acquire) != 0) return std::nullopt;
-    std::optional<float> sample = std::exchange(first_, std::nullopt);
-    if (!sample) sample = decode();
-    if (!sample || status_->load(std::memory_order_acquire) != 0) return std::nullopt;
-    if (sample_budget_ == 0) {
-        set_status(status_, 4);
-        return std::nullopt;
-    }
-    if (!std::isfinite(*sample)) {
-        set_status(status_, 5);
-        return std::nullopt;
-    }
-    --sample_budget_;
+    float sample = 0.0f;
+    if (read(std::span(&sample, 1)) == 0) return std::nullopt;
     return sample;
 }
 
@@ -294,7 +346,9 @@ std::optional<float> CheckedSource::next() {
                                      : std::min(kReadBudgetMax, 4 * source.length + 32'768);
     out.decoder_ = std::make_unique<CheckedSource::Decoder>();
     CheckedSource::Decoder& d = *out.decoder_;
-    d.reader = std::make_unique<BoundedReader>(source.reader, out.status_, source.length, budget, kOperationBudget);
+    d.reader = std::make_unique<SendReader>(
+        BoundedReader(source.reader, out.status_, source.length, budget, kOperationBudget));
+    d.status = out.status_;
     SF_VIRTUAL_IO io{&CheckedSource::Decoder::length, &CheckedSource::Decoder::seek, &CheckedSource::Decoder::read,
                      &CheckedSource::Decoder::write, &CheckedSource::Decoder::tell};
     d.file = sf_open_virtual(&io, SFM_READ, &d.info, &d);
@@ -309,12 +363,12 @@ std::optional<float> CheckedSource::next() {
     if (known && static_cast<std::uint64_t>(d.info.frames) > limit * out.sample_rate_)
         return std::unexpected(AudioError::DurationExceeded);
 
-    const auto first = out.decode();
+    const bool decoded = out.refill();
     const std::uint8_t status = out.status_->load(std::memory_order_acquire);
-    if (!first) return std::unexpected(status == 0 ? AudioError::NoSamples : status_error(status));
-    if (!std::isfinite(*first)) return std::unexpected(AudioError::InvalidSamples);
-    if (status != 0) return std::unexpected(status_error(status));
-    out.first_ = first;
+    if (d.frames.empty()) return std::unexpected(status == 0 ? AudioError::NoSamples : status_error(status));
+    if (!std::isfinite(d.frames[0])) return std::unexpected(AudioError::InvalidSamples);
+    if (!decoded) return std::unexpected(status_error(status));
+    out.first_ = d.frames[d.next++];
     out.sample_budget_ = std::uint64_t{out.sample_rate_} * limit * out.channels_;
     return out;
 }

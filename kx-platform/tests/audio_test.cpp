@@ -2,6 +2,11 @@
 // seeks, and the checks made when a decoder is opened, over small WAV files.
 #include "kx/platform/audio.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "kx/testkit/wav.hpp"
@@ -105,6 +110,86 @@ TEST(CueInput, MusicAndSizeBoundsAreRefusedBeforeDecoding) {
     ASSERT_TRUE(checked.has_value());
     // The checked source opens again from its start.
     EXPECT_TRUE(open_checked_decoder(AudioCategory::Effects, *checked).has_value());
+}
+
+// A reader that throws once `allowed` bytes have been read, and counts how
+// many calls are inside it at once.
+struct ThrowingReader final : AudioReader {
+    explicit ThrowingReader(std::vector<std::uint8_t> bytes, std::size_t allowed = SIZE_MAX)
+        : inner(std::move(bytes)), allowed(allowed) {}
+    std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override {
+        const int now = ++inside;
+        most = std::max(most.load(), now);
+        std::this_thread::yield();
+        if (served + buffer.size() > allowed) {
+            --inside;
+            throw std::runtime_error("device gone");
+        }
+        auto got = inner.read(buffer);
+        if (got) served += *got;
+        --inside;
+        return got;
+    }
+    std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override { return inner.seek(target); }
+
+    MemoryReader inner;
+    std::size_t allowed;
+    std::size_t served = 0;
+    std::atomic<int> inside{0};
+    std::atomic<int> most{0};
+};
+
+TEST(ReaderGuards, AReaderLeftByAnExceptionIsPoisoned) {
+    auto status = std::make_shared<std::atomic<std::uint8_t>>(0);
+    auto throwing = std::make_shared<ThrowingReader>(std::vector<std::uint8_t>(100), 10);
+    SendReader own(BoundedReader(throwing, status, 100, 1000, 100));
+    std::vector<std::uint8_t> buffer(20);
+    EXPECT_THROW((void)own.read(buffer), std::runtime_error);
+    EXPECT_EQ(own.read(buffer).error(), "Audio reader poisoned");
+    EXPECT_EQ(own.seek(assets::SeekFrom::start(0)).error(), "Audio reader poisoned");
+
+    SharedReader first(std::make_shared<ThrowingReader>(std::vector<std::uint8_t>(100), 10));
+    SharedReader second = first;
+    EXPECT_THROW((void)first.read(buffer), std::runtime_error);
+    EXPECT_EQ(second.read(buffer).error(), "Audio reader poisoned");
+    EXPECT_EQ(second.seek(assets::SeekFrom::start(0)).error(), "Audio reader poisoned");
+}
+
+// The decoder's C code never sees the exception: the source ends with a read
+// failure, and opening over such a reader fails the same way.
+TEST(ReaderGuards, AThrowingReaderUnderTheDecoderEndsTheSource) {
+    auto bytes = wav(4000, {1, 11025});
+    const std::uint64_t length = bytes.size();
+    auto late = std::make_shared<ThrowingReader>(bytes, 3000);  // the header and the first block
+    auto opened = open_checked_decoder(AudioCategory::Effects, AudioSource{late, length, AudioFormat::Wav});
+    ASSERT_TRUE(opened.has_value());
+    std::size_t samples = 0;
+    while (opened->next()) ++samples;
+    EXPECT_LT(samples, 4000u);
+    EXPECT_EQ(audio_error_text(status_error(opened->status()->load())),
+              "The audio file could not be read or changed during playback.");
+
+    auto early = std::make_shared<ThrowingReader>(bytes, 8);
+    EXPECT_EQ(error_text(open_checked_decoder(AudioCategory::Effects, AudioSource{early, length, AudioFormat::Wav})),
+              "The audio file could not be read or changed during playback.");
+}
+
+TEST(ReaderGuards, ASharedReaderIsLockedForAWholeCall) {
+    auto inner = std::make_shared<ThrowingReader>(std::vector<std::uint8_t>(1 << 16));
+    SharedReader a(inner);
+    SharedReader b = a;
+    auto hammer = [](SharedReader reader) {
+        std::vector<std::uint8_t> buffer(1);
+        for (int i = 0; i < 2000; ++i) {
+            (void)reader.seek(assets::SeekFrom::start(0));
+            (void)reader.read(buffer);
+        }
+    };
+    std::thread one(hammer, a);
+    std::thread two(hammer, b);
+    one.join();
+    two.join();
+    EXPECT_EQ(inner->most.load(), 1);
 }
 
 }  // namespace
