@@ -81,7 +81,7 @@ struct ShellEnvironment {
     std::function<ShellClock::time_point()> now;
     source::Spawner spawner;  // the worker's thread starter; none: named detached threads
     // The audio output; none: a backend without a device.
-    std::function<std::unique_ptr<platform::MixerBackend>()> audio_backend;
+    std::function<std::unique_ptr<platform::AudioBackend>()> audio_backend;
 
     static ShellEnvironment from_process();
 };
