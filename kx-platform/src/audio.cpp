@@ -3,6 +3,7 @@
 #include "kx/platform/audio.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -16,6 +17,30 @@ constexpr std::size_t kDecodeFrames = 1024;
 void set_status(const SourceStatus& status, std::uint8_t value) {
     std::uint8_t expected = 0;
     status->compare_exchange_strong(expected, value, std::memory_order_release, std::memory_order_relaxed);
+}
+
+// How many samples from the start are finite. Whole chunks of eight first,
+// without an early exit, which the compiler turns into vector code: this
+// runs over every decoded sample on the output's callback thread.
+std::size_t finite_prefix(const float* samples, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // An exponent of all ones (infinite or NaN) carries into bit 31.
+        std::uint32_t carried = 0;
+        for (std::size_t j = 0; j < 8; ++j)
+            carried |= ((std::bit_cast<std::uint32_t>(samples[i + j]) & 0x7F80'0000u) + 0x0080'0000u) & 0x8000'0000u;
+        if (carried != 0) break;
+    }
+    while (i < count && std::isfinite(samples[i])) ++i;
+    return i;
+}
+
+// 16-bit samples as floats from -1 to 1, in chunks of eight as above.
+void scale_pcm16(float* __restrict out, const short* __restrict in, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (std::size_t j = 0; j < 8; ++j) out[i + j] = static_cast<float>(in[i + j]) * (1.0f / 32768.0f);
+    for (; i < count; ++i) out[i] = static_cast<float>(in[i]) * (1.0f / 32768.0f);
 }
 
 // Where a seek lands, or none when it leaves 0..length or overflows.
@@ -236,9 +261,23 @@ struct CheckedSource::Decoder {
     SF_INFO info{};
     std::vector<float> frames;
     std::size_t next = 0;
+    std::vector<short> pcm;  // 16-bit samples before they are scaled
 
     ~Decoder() {
         if (file != nullptr) sf_close(file);
+    }
+
+    // Up to `frames` frames into `out`. 16-bit PCM, the original game's
+    // samples, is read as it is stored and scaled here in a loop the compiler
+    // vectorises, which gives the same floats as libsndfile's own scaling at a
+    // fraction of its cost on the callback thread.
+    sf_count_t decode(float* out, sf_count_t frames) {
+        if ((info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) return sf_readf_float(file, out, frames);
+        pcm.resize(static_cast<std::size_t>(frames * info.channels));
+        const sf_count_t got = sf_readf_short(file, pcm.data(), frames);
+        const std::size_t samples = static_cast<std::size_t>(std::max<sf_count_t>(got, 0) * info.channels);
+        scale_pcm16(out, pcm.data(), samples);
+        return got;
     }
 
     static Decoder& of(void* self) { return *static_cast<Decoder*>(self); }
@@ -283,7 +322,7 @@ CheckedSource::~CheckedSource() = default;
 bool CheckedSource::refill() {
     Decoder& d = *decoder_;
     d.frames.resize(kDecodeFrames * channels_);
-    const sf_count_t got = sf_readf_float(d.file, d.frames.data(), static_cast<sf_count_t>(kDecodeFrames));
+    const sf_count_t got = d.decode(d.frames.data(), static_cast<sf_count_t>(kDecodeFrames));
     d.frames.resize(static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * channels_);
     d.next = 0;
     return !d.frames.empty() && status_->load(std::memory_order_acquire) == 0;
@@ -291,19 +330,27 @@ bool CheckedSource::refill() {
 
 // Block by block, with the checks of every single sample: the status ends
 // the source, the duration budget ends it with status 4 and a sample that is
-// not finite with status 5.
+// not finite with status 5. Whole frames asked for once the decoder's block
+// is used up are decoded straight into `out`.
 std::size_t CheckedSource::read(std::span<float> out) {
     std::size_t n = 0;
     while (n < out.size()) {
         if (status_->load(std::memory_order_acquire) != 0) break;
         float kept = 0.0f;
-        std::span<const float> block;
+        std::span<float> block;
+        bool direct = false;
         if (first_) {
             kept = *std::exchange(first_, std::nullopt);
-            block = std::span<const float>(&kept, 1);
+            block = std::span<float>(&kept, 1);
+        } else if (const std::size_t frames = std::min((out.size() - n) / channels_, kDecodeFrames);
+                   decoder_->next == decoder_->frames.size() && frames > 0) {
+            const sf_count_t got = decoder_->decode(out.data() + n, static_cast<sf_count_t>(frames));
+            block = out.subspan(n, static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * channels_);
+            if (block.empty() || status_->load(std::memory_order_acquire) != 0) break;
+            direct = true;
         } else {
             if (decoder_->next == decoder_->frames.size() && !refill()) break;
-            block = std::span<const float>(decoder_->frames).subspan(decoder_->next);
+            block = std::span<float>(decoder_->frames).subspan(decoder_->next);
         }
         if (sample_budget_ == 0) {
             set_status(status_, 4);
@@ -311,14 +358,17 @@ std::size_t CheckedSource::read(std::span<float> out) {
         }
         const std::size_t take =
             static_cast<std::size_t>(std::min<std::uint64_t>({block.size(), out.size() - n, sample_budget_}));
-        std::size_t k = 0;
-        while (k < take && std::isfinite(block[k])) ++k;
-        std::copy_n(block.begin(), k, out.begin() + static_cast<std::ptrdiff_t>(n));
+        const std::size_t k = finite_prefix(block.data(), take);
+        if (!direct) std::copy_n(block.begin(), k, out.begin() + static_cast<std::ptrdiff_t>(n));
         n += k;
         sample_budget_ -= k;
-        if (block.data() != &kept) decoder_->next += k;
+        if (!direct && block.data() != &kept) decoder_->next += k;
         if (k < take) {
             set_status(status_, 5);
+            break;
+        }
+        if (direct && take < block.size()) {  // decoded past the duration budget
+            set_status(status_, 4);
             break;
         }
     }

@@ -9,7 +9,16 @@
 namespace kx::platform {
 namespace {
 
-constexpr std::size_t kBlockFrames = 256;
+constexpr std::size_t kBlockFrames = 1024;  // the decoder's own block
+
+// to[i] += from[i] × gain, in whole chunks of eight first so that the
+// compiler makes vector code of it.
+void add_scaled(float* __restrict to, const float* __restrict from, std::size_t count, float gain) {
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (std::size_t j = 0; j < 8; ++j) to[i + j] += from[i + j] * gain;
+    for (; i < count; ++i) to[i] += from[i] * gain;
+}
 
 }  // namespace
 
@@ -100,7 +109,7 @@ struct Mixer::Playing {
             const std::size_t k = std::min(count - f, have - at);
             const float* from = frames.data() + 2 * at;
             float* to = out + 2 * f;
-            for (std::size_t i = 0; i < 2 * k; ++i) to[i] += from[i] * gain;
+            add_scaled(to, from, 2 * k, gain);
             left = from[2 * k - 2];
             right = from[2 * k - 1];
             at += k;

@@ -3,7 +3,9 @@
 #include "kx/platform/audio.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
@@ -99,6 +101,51 @@ TEST(CheckedDecoder, SamplesComeInterleavedUntilTheEnd) {
     while (auto s = opened->next()) got.push_back(*s);
     EXPECT_EQ(got, (std::vector<float>{0.5f, -0.5f, 0.0f, 0.25f}));
     EXPECT_EQ(opened->status()->load(), 0);
+}
+
+// A mono 32-bit float WAV at 8 kHz.
+std::vector<std::uint8_t> float_wav(const std::vector<float>& samples) {
+    std::vector<std::uint8_t> out;
+    auto text = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    const auto data = static_cast<std::uint32_t>(samples.size() * 4);
+    text("RIFF");
+    u32(36 + data);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(3);  // IEEE float
+    u16(1);
+    u32(8000);
+    u32(8000 * 4);
+    u16(4);
+    u16(32);
+    text("data");
+    u32(data);
+    for (float f : samples) u32(std::bit_cast<std::uint32_t>(f));
+    return out;
+}
+
+// Decoding stops at the first sample that is not a number, wherever it lies
+// in the file's blocks.
+TEST(CheckedDecoder, ASampleThatIsNotFiniteEndsTheSource) {
+    for (std::size_t at : {std::size_t{1}, std::size_t{700}, std::size_t{2500}}) {
+        std::vector<float> samples(3000, 0.25f);
+        samples[at] = at == 700 ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN();
+        auto opened = open_checked_decoder(AudioCategory::Effects, memory(float_wav(samples)));
+        ASSERT_TRUE(opened.has_value()) << at;
+        std::vector<float> got(4096);
+        EXPECT_EQ(opened->read(got), at);
+        EXPECT_EQ(audio_error_text(status_error(opened->status()->load())),
+                  "This audio file contains invalid samples.");
+        EXPECT_EQ(opened->read(got), 0u);
+    }
 }
 
 TEST(CueInput, MusicAndSizeBoundsAreRefusedBeforeDecoding) {
