@@ -214,24 +214,28 @@ std::expected<std::uint64_t, std::string> BoundedReader::seek(assets::SeekFrom t
     return position_;
 }
 
-std::expected<std::size_t, std::string> SendReader::read(std::span<std::uint8_t> buffer) {
-    if (poisoned_) return std::unexpected(std::string(kReaderPoisoned));
+namespace {
+
+// The call, unless the reader is poisoned; an exception out of it poisons.
+template <class Call>
+auto guarded(bool& poisoned, Call call) -> decltype(call()) {
+    if (poisoned) return std::unexpected(std::string(kReaderPoisoned));
     try {
-        return reader_.read(buffer);
+        return call();
     } catch (...) {
-        poisoned_ = true;
+        poisoned = true;
         throw;
     }
 }
 
+}  // namespace
+
+std::expected<std::size_t, std::string> SendReader::read(std::span<std::uint8_t> buffer) {
+    return guarded(poisoned_, [&] { return reader_.read(buffer); });
+}
+
 std::expected<std::uint64_t, std::string> SendReader::seek(assets::SeekFrom target) {
-    if (poisoned_) return std::unexpected(std::string(kReaderPoisoned));
-    try {
-        return reader_.seek(target);
-    } catch (...) {
-        poisoned_ = true;
-        throw;
-    }
+    return guarded(poisoned_, [&] { return reader_.seek(target); });
 }
 
 SharedReader::SharedReader(std::shared_ptr<AudioReader> inner)
