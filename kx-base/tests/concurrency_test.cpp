@@ -61,6 +61,32 @@ TEST(OneShot, TellsEmptyFromSenderGoneAndDropsALateMessage) {
     EXPECT_EQ(payload.use_count(), 1);
 }
 
+TEST(OneShot, AWaitEndsWithTheMessageTheSendersEndOrTheTimeout) {
+    auto [tx, rx] = one_shot<int>();
+    std::optional<int> v;
+    EXPECT_EQ(rx.wait_for(v, std::chrono::milliseconds(1)), ReceiveState::Empty);
+    std::thread sender([tx = std::move(tx)]() mutable {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        tx.send(3);
+    });
+    EXPECT_EQ(rx.wait_for(v, std::chrono::seconds(10)), ReceiveState::Received);
+    EXPECT_EQ(v, 3);
+    sender.join();
+
+    auto [tx2, rx2] = one_shot<int>();
+    std::thread leaver([tx2 = std::move(tx2)]() mutable { auto gone = std::move(tx2); });
+    EXPECT_EQ(rx2.wait_for(v, std::chrono::seconds(10)), ReceiveState::Disconnected);
+    leaver.join();
+
+    // A sender replaced by another leaves as if dropped.
+    auto [tx3, rx3] = one_shot<int>();
+    auto [tx4, rx4] = one_shot<int>();
+    tx3 = std::move(tx4);
+    EXPECT_EQ(rx3.try_receive(v), ReceiveState::Disconnected);
+    EXPECT_TRUE(tx3.send(4));
+    EXPECT_EQ(rx4.try_receive(v), ReceiveState::Received);
+}
+
 TEST(PoisonMutex, AnExceptionThroughAHolderPoisonsTheValue) {
     PoisonMutex<int> m(1);
     {

@@ -15,7 +15,7 @@
 
 namespace kx::client::desktop::testing {
 
-struct RecordingBackend final : platform::MixerBackend {
+struct RecordingBackend final : platform::AudioBackend {
     std::vector<std::shared_ptr<platform::VoiceControls>> started;
     std::vector<std::uint8_t> categories;
     [[nodiscard]] std::expected<platform::MixerVoice, platform::AudioError> start_voice(std::uint8_t category,

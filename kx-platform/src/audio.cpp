@@ -3,6 +3,7 @@
 #include "kx/platform/audio.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -16,6 +17,30 @@ constexpr std::size_t kDecodeFrames = 1024;
 void set_status(const SourceStatus& status, std::uint8_t value) {
     std::uint8_t expected = 0;
     status->compare_exchange_strong(expected, value, std::memory_order_release, std::memory_order_relaxed);
+}
+
+// How many samples from the start are finite. Whole chunks of eight first,
+// without an early exit, which the compiler turns into vector code: this
+// runs over every decoded sample on the output's callback thread.
+std::size_t finite_prefix(const float* samples, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // An exponent of all ones (infinite or NaN) carries into bit 31.
+        std::uint32_t carried = 0;
+        for (std::size_t j = 0; j < 8; ++j)
+            carried |= ((std::bit_cast<std::uint32_t>(samples[i + j]) & 0x7F80'0000u) + 0x0080'0000u) & 0x8000'0000u;
+        if (carried != 0) break;
+    }
+    while (i < count && std::isfinite(samples[i])) ++i;
+    return i;
+}
+
+// 16-bit samples as floats from -1 to 1, in chunks of eight as above.
+void scale_pcm16(float* __restrict out, const short* __restrict in, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (std::size_t j = 0; j < 8; ++j) out[i + j] = static_cast<float>(in[i + j]) * (1.0f / 32768.0f);
+    for (; i < count; ++i) out[i] = static_cast<float>(in[i]) * (1.0f / 32768.0f);
 }
 
 // Where a seek lands, or none when it leaves 0..length or overflows.
@@ -189,93 +214,174 @@ std::expected<std::uint64_t, std::string> BoundedReader::seek(assets::SeekFrom t
     return position_;
 }
 
-SharedReader::SharedReader(std::shared_ptr<AudioReader> inner) : shared_(std::make_shared<Shared>()) {
-    shared_->reader = std::move(inner);
+namespace {
+
+// The call, unless the reader is poisoned; an exception out of it poisons.
+template <class Call>
+auto guarded(bool& poisoned, Call call) -> decltype(call()) {
+    if (poisoned) return std::unexpected(std::string(kReaderPoisoned));
+    try {
+        return call();
+    } catch (...) {
+        poisoned = true;
+        throw;
+    }
 }
 
+}  // namespace
+
+std::expected<std::size_t, std::string> SendReader::read(std::span<std::uint8_t> buffer) {
+    return guarded(poisoned_, [&] { return reader_.read(buffer); });
+}
+
+std::expected<std::uint64_t, std::string> SendReader::seek(assets::SeekFrom target) {
+    return guarded(poisoned_, [&] { return reader_.seek(target); });
+}
+
+SharedReader::SharedReader(std::shared_ptr<AudioReader> inner)
+    : shared_(std::make_shared<base::PoisonMutex<std::shared_ptr<AudioReader>>>(std::move(inner))) {}
+
 std::expected<std::size_t, std::string> SharedReader::read(std::span<std::uint8_t> buffer) {
-    std::lock_guard guard(shared_->lock);
-    return shared_->reader->read(buffer);
+    auto guard = shared_->lock();
+    if (!guard) return std::unexpected(std::string(kReaderPoisoned));
+    return (**guard)->read(buffer);
 }
 
 std::expected<std::uint64_t, std::string> SharedReader::seek(assets::SeekFrom target) {
-    std::lock_guard guard(shared_->lock);
-    return shared_->reader->seek(target);
+    auto guard = shared_->lock();
+    if (!guard) return std::unexpected(std::string(kReaderPoisoned));
+    return (**guard)->seek(target);
 }
 
 // libsndfile's side of a checked source: its virtual input reads through the
-// bounded reader, whose failures it only sees as short reads.
+// decoder's own reader, whose failures it only sees as short reads. No
+// exception may cross into libsndfile's C code: one that comes up from a
+// reader has poisoned that reader on its way, and is taken here as a read
+// failure of the source.
 struct CheckedSource::Decoder {
-    std::unique_ptr<BoundedReader> reader;
+    std::unique_ptr<SendReader> reader;
+    SourceStatus status;
     SNDFILE* file = nullptr;
     SF_INFO info{};
     std::vector<float> frames;
     std::size_t next = 0;
+    std::vector<short> pcm;  // 16-bit samples before they are scaled
 
     ~Decoder() {
         if (file != nullptr) sf_close(file);
     }
 
-    static sf_count_t length(void* self) {
-        return static_cast<sf_count_t>(static_cast<Decoder*>(self)->reader->length());
+    // Up to `frames` frames into `out`. 16-bit PCM, the original game's
+    // samples, is read as it is stored and scaled here in a loop the compiler
+    // vectorises, which gives the same floats as libsndfile's own scaling at a
+    // fraction of its cost on the callback thread.
+    sf_count_t decode(float* out, sf_count_t frames) {
+        if ((info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) return sf_readf_float(file, out, frames);
+        pcm.resize(static_cast<std::size_t>(frames * info.channels));
+        const sf_count_t got = sf_readf_short(file, pcm.data(), frames);
+        const std::size_t samples = static_cast<std::size_t>(std::max<sf_count_t>(got, 0) * info.channels);
+        scale_pcm16(out, pcm.data(), samples);
+        return got;
     }
+
+    static Decoder& of(void* self) { return *static_cast<Decoder*>(self); }
+    void failed() const { set_status(status, 1); }
+
+    static sf_count_t length(void* self) { return static_cast<sf_count_t>(of(self).reader->bounded().length()); }
     static sf_count_t seek(sf_count_t offset, int whence, void* self) {
-        auto& r = *static_cast<Decoder*>(self)->reader;
-        const assets::SeekFrom target =
-            whence == SEEK_SET   ? assets::SeekFrom::start(static_cast<std::uint64_t>(std::max<sf_count_t>(offset, 0)))
-            : whence == SEEK_END ? assets::SeekFrom::end(offset)
-                                 : assets::SeekFrom::current(offset);
         if (whence == SEEK_SET && offset < 0) return -1;
-        auto at = r.seek(target);
-        return at ? static_cast<sf_count_t>(*at) : -1;
+        const assets::SeekFrom target = whence == SEEK_SET ? assets::SeekFrom::start(static_cast<std::uint64_t>(offset))
+                                        : whence == SEEK_END ? assets::SeekFrom::end(offset)
+                                                             : assets::SeekFrom::current(offset);
+        try {
+            auto at = of(self).reader->seek(target);
+            return at ? static_cast<sf_count_t>(*at) : -1;
+        } catch (...) {
+            of(self).failed();
+            return -1;
+        }
     }
     static sf_count_t read(void* into, sf_count_t count, void* self) {
-        auto& r = *static_cast<Decoder*>(self)->reader;
         auto* bytes = static_cast<std::uint8_t*>(into);
         sf_count_t total = 0;
-        while (total < count) {
-            auto got = r.read(std::span(bytes + total, static_cast<std::size_t>(count - total)));
-            if (!got || *got == 0) break;
-            total += static_cast<sf_count_t>(*got);
+        try {
+            while (total < count) {
+                auto got = of(self).reader->read(std::span(bytes + total, static_cast<std::size_t>(count - total)));
+                if (!got || *got == 0) break;
+                total += static_cast<sf_count_t>(*got);
+            }
+        } catch (...) {
+            of(self).failed();
         }
         return total;
     }
     static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
-    static sf_count_t tell(void* self) {
-        return static_cast<sf_count_t>(static_cast<Decoder*>(self)->reader->position());
-    }
+    static sf_count_t tell(void* self) { return static_cast<sf_count_t>(of(self).reader->bounded().position()); }
 };
 
 CheckedSource::CheckedSource(CheckedSource&&) noexcept = default;
 CheckedSource& CheckedSource::operator=(CheckedSource&&) noexcept = default;
 CheckedSource::~CheckedSource() = default;
 
-std::optional<float> CheckedSource::decode() {
+bool CheckedSource::refill() {
     Decoder& d = *decoder_;
-    if (d.next == d.frames.size()) {
-        d.frames.resize(kDecodeFrames * channels_);
-        const sf_count_t got = sf_readf_float(d.file, d.frames.data(), static_cast<sf_count_t>(kDecodeFrames));
-        d.frames.resize(static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * channels_);
-        d.next = 0;
-        if (d.frames.empty()) return std::nullopt;
+    d.frames.resize(kDecodeFrames * channels_);
+    const sf_count_t got = d.decode(d.frames.data(), static_cast<sf_count_t>(kDecodeFrames));
+    d.frames.resize(static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * channels_);
+    d.next = 0;
+    return !d.frames.empty() && status_->load(std::memory_order_acquire) == 0;
+}
+
+// Block by block, with the checks of every single sample: the status ends
+// the source, the duration budget ends it with status 4 and a sample that is
+// not finite with status 5. Whole frames asked for once the decoder's block
+// is used up are decoded straight into `out`.
+std::size_t CheckedSource::read(std::span<float> out) {
+    std::size_t n = 0;
+    while (n < out.size()) {
+        if (status_->load(std::memory_order_acquire) != 0) break;
+        float kept = 0.0f;
+        std::span<float> block;
+        bool direct = false;
+        if (first_) {
+            kept = *std::exchange(first_, std::nullopt);
+            block = std::span<float>(&kept, 1);
+        } else if (const std::size_t frames = std::min((out.size() - n) / channels_, kDecodeFrames);
+                   decoder_->next == decoder_->frames.size() && frames > 0) {
+            const sf_count_t got = decoder_->decode(out.data() + n, static_cast<sf_count_t>(frames));
+            block = out.subspan(n, static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * channels_);
+            if (block.empty() || status_->load(std::memory_order_acquire) != 0) break;
+            direct = true;
+        } else {
+            if (decoder_->next == decoder_->frames.size() && !refill()) break;
+            block = std::span<float>(decoder_->frames).subspan(decoder_->next);
+        }
+        if (sample_budget_ == 0) {
+            set_status(status_, 4);
+            break;
+        }
+        const std::size_t take =
+            static_cast<std::size_t>(std::min<std::uint64_t>({block.size(), out.size() - n, sample_budget_}));
+        const std::size_t k = finite_prefix(block.data(), take);
+        if (!direct) std::copy_n(block.begin(), k, out.begin() + static_cast<std::ptrdiff_t>(n));
+        n += k;
+        sample_budget_ -= k;
+        if (!direct && block.data() != &kept) decoder_->next += k;
+        if (k < take) {
+            set_status(status_, 5);
+            break;
+        }
+        if (direct && take < block.size()) {  // decoded past the duration budget
+            set_status(status_, 4);
+            break;
+        }
     }
-    return d.frames[d.next++];
+    return n;
 }
 
 std::optional<float> CheckedSource::next() {
-    if (status_->load(std::memory_order_acquire) != 0) return std::nullopt;
-    std::optional<float> sample = std::exchange(first_, std::nullopt);
-    if (!sample) sample = decode();
-    if (!sample || status_->load(std::memory_order_acquire) != 0) return std::nullopt;
-    if (sample_budget_ == 0) {
-        set_status(status_, 4);
-        return std::nullopt;
-    }
-    if (!std::isfinite(*sample)) {
-        set_status(status_, 5);
-        return std::nullopt;
-    }
-    --sample_budget_;
+    float sample = 0.0f;
+    if (read(std::span(&sample, 1)) == 0) return std::nullopt;
     return sample;
 }
 
@@ -294,7 +400,9 @@ std::optional<float> CheckedSource::next() {
                                      : std::min(kReadBudgetMax, 4 * source.length + 32'768);
     out.decoder_ = std::make_unique<CheckedSource::Decoder>();
     CheckedSource::Decoder& d = *out.decoder_;
-    d.reader = std::make_unique<BoundedReader>(source.reader, out.status_, source.length, budget, kOperationBudget);
+    d.reader = std::make_unique<SendReader>(
+        BoundedReader(source.reader, out.status_, source.length, budget, kOperationBudget));
+    d.status = out.status_;
     SF_VIRTUAL_IO io{&CheckedSource::Decoder::length, &CheckedSource::Decoder::seek, &CheckedSource::Decoder::read,
                      &CheckedSource::Decoder::write, &CheckedSource::Decoder::tell};
     d.file = sf_open_virtual(&io, SFM_READ, &d.info, &d);
@@ -309,12 +417,12 @@ std::optional<float> CheckedSource::next() {
     if (known && static_cast<std::uint64_t>(d.info.frames) > limit * out.sample_rate_)
         return std::unexpected(AudioError::DurationExceeded);
 
-    const auto first = out.decode();
+    const bool decoded = out.refill();
     const std::uint8_t status = out.status_->load(std::memory_order_acquire);
-    if (!first) return std::unexpected(status == 0 ? AudioError::NoSamples : status_error(status));
-    if (!std::isfinite(*first)) return std::unexpected(AudioError::InvalidSamples);
-    if (status != 0) return std::unexpected(status_error(status));
-    out.first_ = first;
+    if (d.frames.empty()) return std::unexpected(status == 0 ? AudioError::NoSamples : status_error(status));
+    if (!std::isfinite(d.frames[0])) return std::unexpected(AudioError::InvalidSamples);
+    if (!decoded) return std::unexpected(status_error(status));
+    out.first_ = d.frames[d.next++];
     out.sample_budget_ = std::uint64_t{out.sample_rate_} * limit * out.channels_;
     return out;
 }

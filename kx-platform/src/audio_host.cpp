@@ -2,6 +2,10 @@
 // output's opening and loss, and sweeping voices that ended or failed.
 #include "kx/platform/audio_host.hpp"
 
+#include <algorithm>
+
+#include "kx/base/check.hpp"
+
 namespace kx::platform {
 namespace {
 
@@ -9,7 +13,7 @@ constexpr std::uint8_t kMusic = 0;
 constexpr std::uint8_t kEffects = 1;
 constexpr std::uint8_t kSpeech = 2;
 
-class ClosedBackend final : public MixerBackend {
+class ClosedBackend final : public AudioBackend {
 public:
     std::expected<MixerVoice, AudioError> start_voice(std::uint8_t, AudioSource, bool) override {
         return std::unexpected(AudioError::OutputUnavailable);
@@ -45,13 +49,24 @@ MixerVoice& MixerVoice::operator=(MixerVoice&& other) noexcept {
     return *this;
 }
 
+std::expected<void, AudioError> MixerVoice::set_frequency(std::uint32_t frequency) {
+    if (frequency == 0) {
+        controls_->speed.store(1.0f, std::memory_order_release);
+        return {};
+    }
+    if (frequency < kMinVoiceFrequency || frequency > kMaxVoiceFrequency)
+        return std::unexpected(AudioError::UnsupportedRequest);
+    controls_->speed.store(static_cast<float>(frequency) / static_cast<float>(source_rate_), std::memory_order_release);
+    return {};
+}
+
 void MixerVoice::stop() const {
     if (controls_) controls_->stopped.store(true, std::memory_order_release);
 }
 
-std::unique_ptr<MixerBackend> closed_backend() { return std::make_unique<ClosedBackend>(); }
+std::unique_ptr<AudioBackend> closed_backend() { return std::make_unique<ClosedBackend>(); }
 
-AudioHost::AudioHost(std::unique_ptr<MixerBackend> b) : backend(std::move(b)) { voices.reserve(kReservedVoices); }
+AudioHost::AudioHost(std::unique_ptr<AudioBackend> b) : backend(std::move(b)) { voices.reserve(kReservedVoices); }
 
 AudioHost::~AudioHost() {
     voices.clear();  // each dropped voice stops
@@ -66,7 +81,30 @@ float AudioHost::category_factor(std::uint8_t category) const {
 
 void AudioHost::apply_settings(const std::array<CategorySetting, 3>& next) {
     settings = next;
-    for (const Active& a : voices) a.voice.set_gain(a.gain_factor * category_factor(a.category));
+    for (Active& a : voices) a.voice.set_gain(a.gain_factor * category_factor(a.category));
+}
+
+bool AudioHost::original_present(std::uint64_t slot) const {
+    return std::ranges::any_of(voices, [&](const Active& a) { return a.original_slot == slot; });
+}
+
+void AudioHost::stop_original(std::uint64_t slot) {
+    stop_voices([&](const Active& a) { return a.original_slot == slot; });
+}
+
+std::uint8_t AudioHost::insert_original_voice(std::uint8_t slot, std::uint8_t category, MixerVoice voice, bool keep,
+                                              float gain) {
+    if (backend->lost()) {
+        voice.stop();
+        poll_audio_output(*this);
+        return code(AudioError::OutputLost);
+    }
+    KX_CHECK(!original_present(slot), "assertion failed: !self.original_present(slot)");
+    voice.set_gain(gain * category_factor(category));
+    if (state == OutputState::Open && !paused) voice.set_paused(false);
+    voices.push_back(Active{slot, std::move(voice), gain, keep, category});
+    last_error = kNoAudioError;
+    return kNoAudioError;
 }
 
 void AudioHost::open() {
@@ -78,7 +116,7 @@ void AudioHost::open() {
         last_error = code(answer.error());
         return;
     }
-    if (*answer == MixerBackend::Opening::Pending) {
+    if (*answer == AudioBackend::Opening::Pending) {
         pending = true;
         return;
     }

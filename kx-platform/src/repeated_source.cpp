@@ -2,6 +2,8 @@
 // the repeat status the voice reports.
 #include "kx/platform/repeated_source.hpp"
 
+#include <algorithm>
+
 namespace kx::platform {
 namespace {
 
@@ -42,30 +44,40 @@ std::expected<RepeatedSource, AudioError> RepeatedSource::open(AudioCategory cat
     return RepeatedSource(std::move(*first), std::move(reader), source.length, source.format, category);
 }
 
-std::optional<float> RepeatedSource::next() {
-    if (repeat_status_->load(std::memory_order_acquire) != 0) return std::nullopt;
-    if (auto sample = current_.next()) return sample;
-    const std::uint8_t ended = current_.status()->load(std::memory_order_acquire);
-    if (ended != 0) {
-        repeat_status_->store(std::min(ended, kSampleStatus), std::memory_order_release);
-        return std::nullopt;
+std::size_t RepeatedSource::read(std::span<float> out) {
+    std::size_t n = 0;
+    while (n < out.size() && repeat_status_->load(std::memory_order_acquire) == 0) {
+        n += current_.read(out.subspan(n));
+        if (n == out.size()) break;
+        const std::uint8_t ended = current_.status()->load(std::memory_order_acquire);
+        if (ended != 0) {
+            repeat_status_->store(std::min(ended, kSampleStatus), std::memory_order_release);
+            break;
+        }
+        if (!reopen()) break;  // the file played to its end: the next loop
     }
-    return reopen();
+    return n;
 }
 
-std::optional<float> RepeatedSource::reopen() {
-    if (length_ == 0 || length_ > kLoopMaxBytes) return std::nullopt;
+std::optional<float> RepeatedSource::next() {
+    float sample = 0.0f;
+    if (read(std::span(&sample, 1)) == 0) return std::nullopt;
+    return sample;
+}
+
+bool RepeatedSource::reopen() {
+    if (length_ == 0 || length_ > kLoopMaxBytes) return false;
     auto again = open_checked_decoder(category_, AudioSource{reader_, length_, format_});
     if (!again) {
         repeat_status_->store(reopen_status(again.error()), std::memory_order_release);
-        return std::nullopt;
+        return false;
     }
     if (again->channels() != current_.channels() || again->sample_rate() != current_.sample_rate()) {
         repeat_status_->store(kFormatStatus, std::memory_order_release);
-        return std::nullopt;
+        return false;
     }
     current_ = std::move(*again);
-    return current_.next();
+    return true;
 }
 
 }  // namespace kx::platform

@@ -1,180 +1,139 @@
-// Mixing checked and looping sources on SDL2's audio callback thread.
+// The output thread's opening on SDL2: the default device, float stereo at
+// 48 kHz with the format and rate as the device prefers them, its callback
+// mixing into the opening's mixer. The device counts as lost when SDL stops
+// it (seen while the thread waits) or reports its removal.
 #include "kx/platform/sdl_audio.hpp"
 
 #include <algorithm>
-#include <mutex>
-#include <utility>
-#include <variant>
+#include <cmath>
+#include <limits>
 
 #include <SDL.h>
 
-#include "kx/platform/repeated_source.hpp"
+#include "kx/platform/mixer_backend.hpp"
 
 namespace kx::platform {
 namespace {
 
 constexpr int kDeviceRate = 48000;
 constexpr std::uint16_t kDeviceSamples = 1024;
-constexpr std::size_t kMixerSources = 22;  // sources in the mixer at once
 
-// One source in the mixer, stepped through at its own rate.
-struct Playing {
-    std::shared_ptr<VoiceControls> controls;
-    std::shared_ptr<std::atomic<bool>> retired;
-    std::variant<CheckedSource, RepeatedSource> source;
-    double step = 1.0;      // source frames per device frame
-    double position = 1.0;  // fraction of the way to the next source frame
-    float left = 0.0f, right = 0.0f;
-    bool ended = false;
-
-    // The next source frame as a left/right pair; false once the source is done.
-    bool advance() {
-        return std::visit([this](auto& s) { return advance_over(s); }, source);
-    }
-    template <typename Source>
-    bool advance_over(Source& s) {
-        const std::uint16_t channels = s.channels();
-        float first = 0.0f, second = 0.0f;
-        for (std::uint16_t c = 0; c < channels; ++c) {
-            auto sample = s.next();
-            if (!sample) return false;
-            if (c == 0) first = *sample;
-            if (c == 1) second = *sample;
-        }
-        left = first;
-        right = channels == 1 ? first : second;
-        return true;
-    }
-    void retire() { retired->store(true, std::memory_order_release); }
-};
-
-struct Mixer {
-    std::mutex lock;
-    std::vector<std::unique_ptr<Playing>> playing;
-
-    void mix(float* out, int frames) {
-        std::fill(out, out + 2 * frames, 0.0f);
-        std::lock_guard guard(lock);
-        for (auto& p : playing) {
-            if (p->controls->stopped.load(std::memory_order_acquire)) {
-                p->ended = true;
-                continue;
-            }
-            if (p->controls->paused.load(std::memory_order_acquire)) continue;
-            const float gain = p->controls->gain.load(std::memory_order_acquire);
-            for (int f = 0; f < frames && !p->ended; ++f) {
-                p->position += p->step;
-                while (p->position >= 1.0 && !p->ended) {
-                    p->position -= 1.0;
-                    if (!p->advance()) p->ended = true;
-                }
-                out[2 * f] += p->left * gain;
-                out[2 * f + 1] += p->right * gain;
-            }
-            if (p->ended) p->controls->drained.store(true, std::memory_order_release);
-        }
-        std::erase_if(playing, [](const std::unique_ptr<Playing>& p) {
-            if (!p->ended) return false;
-            p->retire();
-            return true;
-        });
-        for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
-    }
-    void clear() {
-        std::lock_guard guard(lock);
-        for (auto& p : playing) p->retire();
-        playing.clear();
-    }
-};
-
-void callback(void* userdata, Uint8* stream, int bytes) {
-    static_cast<Mixer*>(userdata)->mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+// The formats the callback writes; SDL may hand any of them back.
+bool writable(SDL_AudioFormat format) {
+    return format == AUDIO_F32SYS || format == AUDIO_S32SYS || format == AUDIO_S16SYS;
 }
 
-class SdlBackend final : public MixerBackend {
+class SdlStream final : public OutputStream {
 public:
-    ~SdlBackend() override { close(); }
-
-    std::expected<MixerVoice, AudioError> start_voice(std::uint8_t category, AudioSource source, bool looped) override {
-        if (device_ != 0 && lost()) return std::unexpected(AudioError::OutputLost);
-        if (device_ == 0) return std::unexpected(AudioError::OutputUnavailable);
-        std::erase_if(retired_, [](const auto& r) { return r->load(std::memory_order_acquire); });
-        if (retired_.size() >= kMixerSources) return std::unexpected(AudioError::Busy);
-        const auto kind = static_cast<AudioCategory>(std::min<std::uint8_t>(category, 2));
-        auto opened = looped ? open_looped(kind, std::move(source)) : open_single(kind, source);
-        if (!opened) return std::unexpected(opened.error());
-        auto playing = std::make_unique<Playing>(
-            Playing{std::make_shared<VoiceControls>(), std::make_shared<std::atomic<bool>>(false), std::move(*opened)});
-        const auto [rate, status] = std::visit(
-            [](const auto& s) { return std::pair<std::uint32_t, SourceStatus>(s.sample_rate(), s.status()); },
-            playing->source);
-        playing->step = static_cast<double>(rate) / static_cast<double>(rate_);
-        playing->controls->status = status;  // a looped voice reports its repeat status
-        MixerVoice voice(playing->controls, rate);
-        retired_.push_back(playing->retired);
-        std::lock_guard guard(mixer_->lock);
-        mixer_->playing.push_back(std::move(playing));
-        return voice;
+    explicit SdlStream(SharedFlag lost) : lost_(std::move(lost)) {}
+    SdlStream(const SdlStream&) = delete;
+    ~SdlStream() override {
+        if (device_ == 0) return;
+        SDL_CloseAudioDevice(device_);  // waits for a running callback
+        SDL_DelEventWatch(&SdlStream::on_event, this);
     }
 
-    std::expected<Opening, AudioError> begin_open() override {
-        if (device_ != 0) return Opening::Open;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::unexpected(AudioError::OutputUnavailable);
-        initialised_ = true;
+    // The default device opened, playing into a new mixer; false when it
+    // cannot be.
+    bool open() {
         SDL_AudioSpec want{};
         want.freq = kDeviceRate;
         want.format = AUDIO_F32SYS;
-        want.channels = 2;
+        want.channels = kMixerChannels;
         want.samples = kDeviceSamples;
-        want.callback = callback;
-        want.userdata = mixer_.get();
+        want.callback = &SdlStream::callback;
+        want.userdata = this;
         SDL_AudioSpec have{};
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (device_ == 0) return std::unexpected(AudioError::OutputUnavailable);
-        rate_ = have.freq > 0 ? have.freq : kDeviceRate;
-        SDL_PauseAudioDevice(device_, 0);
-        return Opening::Open;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE);
+        if (device_ == 0) return false;
+        if (have.channels != kMixerChannels || !writable(have.format) || have.freq <= 0) return false;
+        format_ = have.format;
+        mixer_ = std::make_shared<Mixer>(static_cast<std::uint32_t>(have.freq));
+        scratch_.resize(static_cast<std::size_t>(std::max<Uint16>(have.samples, 1)) * kMixerChannels);
+        SDL_AddEventWatch(&SdlStream::on_event, this);
+        SDL_PauseAudioDevice(device_, 0);  // the callback starts only now, with the mixer in place
+        return true;
     }
+    const std::shared_ptr<Mixer>& mixer() const { return mixer_; }
 
-    std::optional<std::expected<void, AudioError>> poll_open() override { return std::nullopt; }
-
-    bool lost() const override { return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
-
-    void close() override {
-        if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for a running callback
-        device_ = 0;
-        mixer_->clear();
-        retired_.clear();
-        if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        initialised_ = false;
+    void watch() override {
+        if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) lost_->store(true, std::memory_order_release);
     }
 
 private:
-    using Opened = std::expected<std::variant<CheckedSource, RepeatedSource>, AudioError>;
-
-    static Opened open_single(AudioCategory category, const AudioSource& source) {
-        auto checked = open_checked_decoder(category, source);
-        if (!checked) return std::unexpected(checked.error());
-        return std::move(*checked);
-    }
-    // A looping file is reopened from its start at every end, so its length
-    // must be declared and within the looping bound.
-    static Opened open_looped(AudioCategory category, AudioSource source) {
-        if (source.length == 0 || source.length > kLoopMaxBytes) return std::unexpected(AudioError::ReadFailed);
-        auto repeated = RepeatedSource::open(category, std::move(source));
-        if (!repeated) return std::unexpected(repeated.error());
-        return std::move(*repeated);
+    static int on_event(void* self, SDL_Event* event) {
+        auto& stream = *static_cast<SdlStream*>(self);
+        if (event->type == SDL_AUDIODEVICEREMOVED && event->adevice.iscapture == 0 &&
+            event->adevice.which == stream.device_)
+            stream.lost_->store(true, std::memory_order_release);
+        return 0;
     }
 
-    std::unique_ptr<Mixer> mixer_ = std::make_unique<Mixer>();
-    std::vector<std::shared_ptr<std::atomic<bool>>> retired_;
+    static void callback(void* self, Uint8* bytes, int length) {
+        static_cast<SdlStream*>(self)->fill(bytes, static_cast<std::size_t>(std::max(length, 0)));
+    }
+    void fill(Uint8* bytes, std::size_t length) {
+        if (format_ == AUDIO_F32SYS) {
+            mixer_->mix(std::span(reinterpret_cast<float*>(bytes), length / sizeof(float)));
+            return;
+        }
+        const std::size_t width = format_ == AUDIO_S32SYS ? sizeof(std::int32_t) : sizeof(std::int16_t);
+        for (std::size_t done = 0; done + width * kMixerChannels <= length;) {
+            const std::size_t samples =
+                std::min(scratch_.size(), (length - done) / width / kMixerChannels * kMixerChannels);
+            std::span<float> block(scratch_.data(), samples);
+            mixer_->mix(block);
+            if (format_ == AUDIO_S32SYS) {
+                auto* out = reinterpret_cast<std::int32_t*>(bytes + done);
+                for (std::size_t i = 0; i < samples; ++i)
+                    out[i] = static_cast<std::int32_t>(std::lrint(block[i] * 2147483520.0));
+            } else {
+                auto* out = reinterpret_cast<std::int16_t*>(bytes + done);
+                for (std::size_t i = 0; i < samples; ++i)
+                    out[i] = static_cast<std::int16_t>(std::lrint(block[i] * 32767.0f));
+            }
+            done += samples * width;
+        }
+    }
+
+    SharedFlag lost_;
     SDL_AudioDeviceID device_ = 0;
-    int rate_ = kDeviceRate;
+    SDL_AudioFormat format_ = AUDIO_F32SYS;
+    std::shared_ptr<Mixer> mixer_;
+    std::vector<float> scratch_;  // the mix before it is converted to the device's format
+};
+
+std::expected<OpenedOutput<std::shared_ptr<Mixer>>, AudioError> open_default_output(SharedFlag lost) {
+    auto stream = std::make_unique<SdlStream>(std::move(lost));
+    if (!stream->open()) return std::unexpected(AudioError::OutputUnavailable);
+    std::shared_ptr<Mixer> mixer = stream->mixer();
+    return OpenedOutput<std::shared_ptr<Mixer>>{std::move(stream), std::move(mixer)};
+}
+
+// SDL's audio subsystem is started on the main thread before the first
+// opening and stopped once the last output thread has released its device.
+class SdlDriver final : public OutputDriver {
+public:
+    std::expected<OutputOpening::Step, AudioError> opening(SharedFlag lost) override {
+        if (!initialised_) {
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::unexpected(AudioError::OutputUnavailable);
+            initialised_ = true;
+        }
+        return [lost = std::move(lost)] { return open_default_output(lost); };
+    }
+    void released() override {
+        if (std::exchange(initialised_, false)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+private:
     bool initialised_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<MixerBackend> sdl_audio_backend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<AudioBackend> sdl_audio_backend() {
+    return std::make_unique<MixerBackend>(std::make_unique<SdlDriver>());
+}
 
 }  // namespace kx::platform

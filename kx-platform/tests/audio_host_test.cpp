@@ -5,29 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_backend.hpp"
+
 namespace kx::platform {
 namespace {
 
-struct FakeBackend final : MixerBackend {
-    std::vector<std::shared_ptr<VoiceControls>> started;
-    bool is_lost = false;
-    std::expected<MixerVoice, AudioError> start_voice(std::uint8_t, AudioSource, bool) override {
-        started.push_back(std::make_shared<VoiceControls>());
-        return MixerVoice(started.back(), 44100);
-    }
-    std::expected<Opening, AudioError> begin_open() override { return Opening::Open; }
-    std::optional<std::expected<void, AudioError>> poll_open() override { return std::nullopt; }
-    bool lost() const override { return is_lost; }
-    void close() override {}
-};
+using testing::FakeBackend;
 
-struct Rig {
-    FakeBackend* backend;
-    AudioHost host;
-    Rig() : backend(new FakeBackend), host(std::unique_ptr<MixerBackend>(backend)) { host.open(); }
+struct Rig : testing::FakeHost {
     std::uint8_t play(std::uint8_t category, std::uint64_t length = 100, bool exclusive = false) {
         return play_menu_sound(host, category, AudioSource{nullptr, length, AudioFormat::Wav}, exclusive, false);
     }
+    VoiceControls& voice(std::size_t i) { return *backend->started[i].controls; }
 };
 
 std::string text(std::uint8_t code) { return std::string(audio_error_text(static_cast<AudioError>(code))); }
@@ -41,7 +30,7 @@ TEST(AudioHost, CapacitiesCountPlainVoicesOfTheCategory) {
     // Exclusive stops the four and the original Speech voice too, and plays.
     EXPECT_EQ(r.play(2, 100, true), kNoAudioError);
     ASSERT_EQ(r.host.voices.size(), 1u);
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(r.backend->started[i]->stopped.load());
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(r.voice(i).stopped.load());
     for (int i = 0; i < 8; ++i) ASSERT_EQ(r.play(1), kNoAudioError);
     EXPECT_EQ(r.play(1), 15);
     for (int i = 0; i < 20; ++i) ASSERT_EQ(r.play(0), kNoAudioError);  // Music is unbounded
@@ -53,9 +42,9 @@ TEST(AudioHost, ByteLimitClosedOutputAndPauses) {
     EXPECT_EQ(r.play(0, 16'777'217), kNoAudioError);
     r.host.paused = true;
     ASSERT_EQ(r.play(2), kNoAudioError);
-    EXPECT_TRUE(r.backend->started.back()->paused.load());
+    EXPECT_TRUE(r.backend->started.back().controls->paused.load());
     ASSERT_EQ(r.play(0), kNoAudioError);
-    EXPECT_FALSE(r.backend->started.back()->paused.load());
+    EXPECT_FALSE(r.backend->started.back().controls->paused.load());
 
     AudioHost closed;
     EXPECT_EQ(text(play_menu_sound(closed, 1, AudioSource{}, false, false)),
@@ -67,15 +56,15 @@ TEST(AudioHost, MutedGainsAndTheSweep) {
     Rig r;
     r.host.settings[1] = {true, 80};
     ASSERT_EQ(r.play(1), kNoAudioError);
-    EXPECT_EQ(r.backend->started[0]->gain.load(), 0.0f);
+    EXPECT_EQ(r.voice(0).gain.load(), 0.0f);
     r.host.apply_settings({CategorySetting{}, CategorySetting{false, 50}, CategorySetting{}});
-    EXPECT_EQ(r.backend->started[0]->gain.load(), 0.5f);
+    EXPECT_EQ(r.voice(0).gain.load(), 0.5f);
 
     ASSERT_EQ(r.play(2), kNoAudioError);
-    r.backend->started[0]->drained = true;  // ended normally: leaves without an error
+    r.voice(0).drained = true;  // ended normally: leaves without an error
     EXPECT_EQ(poll_audio_output(r.host).voices, (std::array<std::uint64_t, 3>{0, 0, 1}));
     EXPECT_EQ(r.host.last_error, kNoAudioError);
-    r.backend->started[1]->status->store(2);
+    r.voice(1).status->store(2);
     EXPECT_EQ(poll_audio_output(r.host).last_error, 9);
     EXPECT_TRUE(r.host.voices.empty());
 
@@ -84,7 +73,7 @@ TEST(AudioHost, MutedGainsAndTheSweep) {
     const OutputStatus lost = poll_audio_output(r.host);
     EXPECT_EQ(lost.state, OutputState::Lost);
     EXPECT_EQ(lost.last_error, 1);
-    EXPECT_TRUE(r.backend->started[2]->stopped.load());
+    EXPECT_TRUE(r.voice(2).stopped.load());
 }
 
 }  // namespace

@@ -2,6 +2,13 @@
 // seeks, and the checks made when a decoder is opened, over small WAV files.
 #include "kx/platform/audio.hpp"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "kx/testkit/wav.hpp"
@@ -96,6 +103,51 @@ TEST(CheckedDecoder, SamplesComeInterleavedUntilTheEnd) {
     EXPECT_EQ(opened->status()->load(), 0);
 }
 
+// A mono 32-bit float WAV at 8 kHz.
+std::vector<std::uint8_t> float_wav(const std::vector<float>& samples) {
+    std::vector<std::uint8_t> out;
+    auto text = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    const auto data = static_cast<std::uint32_t>(samples.size() * 4);
+    text("RIFF");
+    u32(36 + data);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(3);  // IEEE float
+    u16(1);
+    u32(8000);
+    u32(8000 * 4);
+    u16(4);
+    u16(32);
+    text("data");
+    u32(data);
+    for (float f : samples) u32(std::bit_cast<std::uint32_t>(f));
+    return out;
+}
+
+// Decoding stops at the first sample that is not a number, wherever it lies
+// in the file's blocks.
+TEST(CheckedDecoder, ASampleThatIsNotFiniteEndsTheSource) {
+    for (std::size_t at : {std::size_t{1}, std::size_t{700}, std::size_t{2500}}) {
+        std::vector<float> samples(3000, 0.25f);
+        samples[at] = at == 700 ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN();
+        auto opened = open_checked_decoder(AudioCategory::Effects, memory(float_wav(samples)));
+        ASSERT_TRUE(opened.has_value()) << at;
+        std::vector<float> got(4096);
+        EXPECT_EQ(opened->read(got), at);
+        EXPECT_EQ(audio_error_text(status_error(opened->status()->load())),
+                  "This audio file contains invalid samples.");
+        EXPECT_EQ(opened->read(got), 0u);
+    }
+}
+
 TEST(CueInput, MusicAndSizeBoundsAreRefusedBeforeDecoding) {
     EXPECT_EQ(validate_cue_input(AudioCategory::Music, memory(wav(10, {1, 11025}))).error(), AudioError::SourceSize);
     EXPECT_EQ(validate_cue_input(AudioCategory::Effects, memory({}, kCueInputMaxBytes + 1)).error(),
@@ -105,6 +157,86 @@ TEST(CueInput, MusicAndSizeBoundsAreRefusedBeforeDecoding) {
     ASSERT_TRUE(checked.has_value());
     // The checked source opens again from its start.
     EXPECT_TRUE(open_checked_decoder(AudioCategory::Effects, *checked).has_value());
+}
+
+// A reader that throws once `allowed` bytes have been read, and counts how
+// many calls are inside it at once.
+struct ThrowingReader final : AudioReader {
+    explicit ThrowingReader(std::vector<std::uint8_t> bytes, std::size_t allowed = SIZE_MAX)
+        : inner(std::move(bytes)), allowed(allowed) {}
+    std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override {
+        const int now = ++inside;
+        most = std::max(most.load(), now);
+        std::this_thread::yield();
+        if (served + buffer.size() > allowed) {
+            --inside;
+            throw std::runtime_error("device gone");
+        }
+        auto got = inner.read(buffer);
+        if (got) served += *got;
+        --inside;
+        return got;
+    }
+    std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override { return inner.seek(target); }
+
+    MemoryReader inner;
+    std::size_t allowed;
+    std::size_t served = 0;
+    std::atomic<int> inside{0};
+    std::atomic<int> most{0};
+};
+
+TEST(ReaderGuards, AReaderLeftByAnExceptionIsPoisoned) {
+    auto status = std::make_shared<std::atomic<std::uint8_t>>(0);
+    auto throwing = std::make_shared<ThrowingReader>(std::vector<std::uint8_t>(100), 10);
+    SendReader own(BoundedReader(throwing, status, 100, 1000, 100));
+    std::vector<std::uint8_t> buffer(20);
+    EXPECT_THROW((void)own.read(buffer), std::runtime_error);
+    EXPECT_EQ(own.read(buffer).error(), "Audio reader poisoned");
+    EXPECT_EQ(own.seek(assets::SeekFrom::start(0)).error(), "Audio reader poisoned");
+
+    SharedReader first(std::make_shared<ThrowingReader>(std::vector<std::uint8_t>(100), 10));
+    SharedReader second = first;
+    EXPECT_THROW((void)first.read(buffer), std::runtime_error);
+    EXPECT_EQ(second.read(buffer).error(), "Audio reader poisoned");
+    EXPECT_EQ(second.seek(assets::SeekFrom::start(0)).error(), "Audio reader poisoned");
+}
+
+// The decoder's C code never sees the exception: the source ends with a read
+// failure, and opening over such a reader fails the same way.
+TEST(ReaderGuards, AThrowingReaderUnderTheDecoderEndsTheSource) {
+    auto bytes = wav(4000, {1, 11025});
+    const std::uint64_t length = bytes.size();
+    auto late = std::make_shared<ThrowingReader>(bytes, 3000);  // the header and the first block
+    auto opened = open_checked_decoder(AudioCategory::Effects, AudioSource{late, length, AudioFormat::Wav});
+    ASSERT_TRUE(opened.has_value());
+    std::size_t samples = 0;
+    while (opened->next()) ++samples;
+    EXPECT_LT(samples, 4000u);
+    EXPECT_EQ(audio_error_text(status_error(opened->status()->load())),
+              "The audio file could not be read or changed during playback.");
+
+    auto early = std::make_shared<ThrowingReader>(bytes, 8);
+    EXPECT_EQ(error_text(open_checked_decoder(AudioCategory::Effects, AudioSource{early, length, AudioFormat::Wav})),
+              "The audio file could not be read or changed during playback.");
+}
+
+TEST(ReaderGuards, ASharedReaderIsLockedForAWholeCall) {
+    auto inner = std::make_shared<ThrowingReader>(std::vector<std::uint8_t>(1 << 16));
+    SharedReader a(inner);
+    SharedReader b = a;
+    auto hammer = [](SharedReader reader) {
+        std::vector<std::uint8_t> buffer(1);
+        for (int i = 0; i < 2000; ++i) {
+            (void)reader.seek(assets::SeekFrom::start(0));
+            (void)reader.read(buffer);
+        }
+    };
+    std::thread one(hammer, a);
+    std::thread two(hammer, b);
+    one.join();
+    two.join();
+    EXPECT_EQ(inner->most.load(), 1);
 }
 
 }  // namespace

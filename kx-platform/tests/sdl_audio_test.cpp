@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "kx/platform/repeated_source.hpp"
@@ -44,9 +45,14 @@ struct CountingReader final : AudioReader {
     std::atomic<std::uint64_t> bytes_read{0};
 };
 
+// Opens as the frame does: started, then polled until the thread answers.
 void open_dummy(AudioHost& host) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     host.open();
+    for (int i = 0; i < 2000 && host.pending; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        poll_audio_output(host);
+    }
     ASSERT_EQ(host.state, OutputState::Open) << int(host.last_error);
 }
 
@@ -119,6 +125,27 @@ TEST(SdlAudio, ALoopedSourceOutsideItsBoundsIsRefused) {
         EXPECT_EQ(host.last_error, static_cast<std::uint8_t>(c.error));
     }
     EXPECT_TRUE(host.voices.empty());
+}
+
+// SDL reports a device that went away with an event; the opening that
+// holds it is lost, every voice stops and the device must be retried.
+TEST(SdlAudio, ARemovedDeviceLosesTheOutput) {
+    AudioHost host(sdl_audio_backend());
+    open_dummy(host);
+    ASSERT_EQ(play_menu_sound(host, 0, wav_source(48000), false, true), kNoAudioError);
+    for (Uint32 id = 1; id <= 64; ++id) {  // whichever id the device was given
+        SDL_Event removed{};
+        removed.type = SDL_AUDIODEVICEREMOVED;
+        removed.adevice.which = id;
+        removed.adevice.iscapture = 0;
+        SDL_PushEvent(&removed);
+    }
+    const OutputStatus status = poll_audio_output(host);
+    EXPECT_EQ(status.state, OutputState::Lost);
+    EXPECT_EQ(audio_error_text(static_cast<AudioError>(status.last_error)),
+              "Audio output was lost. Retry your device.");
+    EXPECT_TRUE(host.voices.empty());
+    SDL_FlushEvent(SDL_AUDIODEVICEREMOVED);
 }
 
 }  // namespace

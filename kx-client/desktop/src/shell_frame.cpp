@@ -211,25 +211,34 @@ void DesktopShell::pump_audio_output() {
     std::array<platform::CategorySetting, 3> gains;
     for (std::size_t c = 0; c < gains.size(); ++c)
         gains[c] = {applied_audio.channels[c].muted(), applied_audio.channels[c].volume};
-    if (audio_output_requested) {
-        audio_output_requested = false;
-        audio_host.settings = gains;
-        audio_host.open();
+    // The opening runs on its own thread: started here, its answer polled in
+    // this and the following frames.
+    auto settle_opening = [&] {
         if (audio_host.state == platform::OutputState::Open) {
             audio_output = AudioOutputState::Ready;
             audio_output_notice = "Audio output ready.";
-        } else if (!audio_host.pending) {
+        } else if (audio_host.pending) {
+            audio_output_notice = "Opening audio output…";
+        } else {
             audio_output_failed = true;
             audio_output_notice =
                 std::string(platform::audio_error_text(static_cast<platform::AudioError>(audio_host.last_error)));
         }
+    };
+    if (audio_output_requested) {
+        audio_output_requested = false;
+        audio_host.settings = gains;
+        audio_host.open();
+        settle_opening();
     }
     bool differ = false;
     for (std::size_t c = 0; c < gains.size(); ++c)
         differ |= gains[c].muted != audio_host.settings[c].muted || gains[c].volume != audio_host.settings[c].volume;
     if (differ) audio_host.apply_settings(gains);
     const bool was_open = audio_host.state == platform::OutputState::Open;
+    const bool was_pending = audio_host.pending;
     platform::poll_audio_output(audio_host);
+    if (was_pending && !audio_host.pending) settle_opening();
     if (was_open && audio_host.state == platform::OutputState::Lost) {
         audio_output = AudioOutputState::Lost;
         audio_output_notice = std::string(platform::audio_error_text(platform::AudioError::OutputLost));

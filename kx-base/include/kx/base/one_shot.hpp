@@ -3,6 +3,8 @@
 // never waits; a message whose receiver is gone is dropped.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +23,7 @@ namespace detail {
 template <class T>
 struct OneShotState {
     std::mutex mutex;
+    std::condition_variable changed;  // a value arrived or the sender left
     std::optional<T> value;
     bool sender_gone = false;
     bool receiver_gone = false;
@@ -32,7 +35,14 @@ class OneShotSender {
 public:
     explicit OneShotSender(std::shared_ptr<detail::OneShotState<T>> s) : state_(std::move(s)) {}
     OneShotSender(OneShotSender&&) noexcept = default;
-    OneShotSender& operator=(OneShotSender&&) noexcept = default;
+    // The sender replaced leaves as if it had been dropped.
+    OneShotSender& operator=(OneShotSender&& other) noexcept {
+        if (this != &other) {
+            close();
+            state_ = std::move(other.state_);
+        }
+        return *this;
+    }
     OneShotSender(const OneShotSender&) = delete;
     ~OneShotSender() { close(); }
 
@@ -43,6 +53,7 @@ public:
         if (state_->receiver_gone || state_->value || state_->sender_gone) return false;
         state_->value.emplace(std::move(value));
         state_->sender_gone = true;
+        state_->changed.notify_all();
         return true;
     }
 
@@ -51,6 +62,7 @@ private:
         if (!state_) return;
         std::lock_guard lock(state_->mutex);
         state_->sender_gone = true;
+        state_->changed.notify_all();
     }
     std::shared_ptr<detail::OneShotState<T>> state_;
 };
@@ -60,18 +72,41 @@ class OneShotReceiver {
 public:
     explicit OneShotReceiver(std::shared_ptr<detail::OneShotState<T>> s) : state_(std::move(s)) {}
     OneShotReceiver(OneShotReceiver&&) noexcept = default;
-    OneShotReceiver& operator=(OneShotReceiver&&) noexcept = default;
+    // The receiver replaced leaves as if it had been dropped.
+    OneShotReceiver& operator=(OneShotReceiver&& other) noexcept {
+        if (this != &other) {
+            leave();
+            state_ = std::move(other.state_);
+        }
+        return *this;
+    }
     OneShotReceiver(const OneShotReceiver&) = delete;
-    ~OneShotReceiver() {
+    ~OneShotReceiver() { leave(); }
+
+    // Never waits. Received moves the value into `out`.
+    ReceiveState try_receive(std::optional<T>& out) {
+        std::lock_guard lock(state_->mutex);
+        return take(out);
+    }
+
+    // Waits at most `timeout` for the message or the sender's end; Empty when
+    // neither came in time.
+    template <class Rep, class Period>
+    ReceiveState wait_for(std::optional<T>& out, std::chrono::duration<Rep, Period> timeout) {
+        std::unique_lock lock(state_->mutex);
+        state_->changed.wait_for(lock, timeout, [&] { return state_->value.has_value() || state_->sender_gone; });
+        return take(out);
+    }
+
+private:
+    void leave() {
         if (!state_) return;
         std::lock_guard lock(state_->mutex);
         state_->receiver_gone = true;
         state_->value.reset();
     }
-
-    // Never waits. Received moves the value into `out`.
-    ReceiveState try_receive(std::optional<T>& out) {
-        std::lock_guard lock(state_->mutex);
+    // With the state's lock held.
+    ReceiveState take(std::optional<T>& out) {
         if (state_->value) {
             out = std::move(state_->value);
             state_->value.reset();
@@ -80,7 +115,6 @@ public:
         return state_->sender_gone ? ReceiveState::Disconnected : ReceiveState::Empty;
     }
 
-private:
     std::shared_ptr<detail::OneShotState<T>> state_;
 };
 

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "kx/assets/stream.hpp"
+#include "kx/base/poison_mutex.hpp"
 
 namespace kx::platform {
 
@@ -120,7 +120,28 @@ private:
     std::uint64_t operation_budget_;
 };
 
-// One reader shared by several handles, each call under its lock.
+inline constexpr std::string_view kReaderPoisoned = "Audio reader poisoned";
+
+// The decoder's own bounded reader. Nothing else holds it, so it takes no
+// lock; an earlier call that ended by an exception leaves it poisoned, and
+// every later call fails with kReaderPoisoned.
+class SendReader final : public AudioReader {
+public:
+    explicit SendReader(BoundedReader reader) : reader_(std::move(reader)) {}
+    [[nodiscard]] std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override;
+    [[nodiscard]] std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override;
+    const BoundedReader& bounded() const { return reader_; }
+    bool poisoned() const { return poisoned_; }
+
+private:
+    BoundedReader reader_;
+    bool poisoned_ = false;
+};
+
+// One reader shared by several handles (a copy is another handle), each call
+// under its lock for the whole call. A call that ended by an exception leaves
+// the lock poisoned, and every later call on any handle fails with
+// kReaderPoisoned.
 class SharedReader final : public AudioReader {
 public:
     explicit SharedReader(std::shared_ptr<AudioReader> inner);
@@ -128,11 +149,7 @@ public:
     [[nodiscard]] std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override;
 
 private:
-    struct Shared {
-        std::mutex lock;
-        std::shared_ptr<AudioReader> reader;
-    };
-    std::shared_ptr<Shared> shared_;
+    std::shared_ptr<base::PoisonMutex<std::shared_ptr<AudioReader>>> shared_;
 };
 
 // A decoder opened and checked: channel count, sample rate, duration and a
@@ -144,6 +161,8 @@ public:
     ~CheckedSource();
 
     std::optional<float> next();
+    // As many samples as next() would give in a row, at most out.size().
+    std::size_t read(std::span<float> out);
     std::uint16_t channels() const { return channels_; }
     std::uint32_t sample_rate() const { return sample_rate_; }
     const SourceStatus& status() const { return status_; }
@@ -152,7 +171,8 @@ private:
     friend std::expected<CheckedSource, AudioError> open_checked_decoder(AudioCategory, const AudioSource&);
     struct Decoder;
     CheckedSource() = default;
-    std::optional<float> decode();
+    // The decoder's next block; false at its end or once the status is set.
+    bool refill();
 
     std::optional<float> first_;
     std::unique_ptr<Decoder> decoder_;

@@ -7,6 +7,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "kx/platform/audio.hpp"
 
@@ -20,6 +21,8 @@ public:
     [[nodiscard]] static std::expected<RepeatedSource, AudioError> open(AudioCategory category, AudioSource source);
 
     std::optional<float> next();
+    // As many samples as next() would give in a row, at most out.size().
+    std::size_t read(std::span<float> out);
     std::uint16_t channels() const { return current_.channels(); }
     std::uint32_t sample_rate() const { return current_.sample_rate(); }
     const SourceStatus& status() const { return repeat_status_; }
@@ -27,8 +30,9 @@ public:
 private:
     RepeatedSource(CheckedSource current, std::shared_ptr<SharedReader> reader, std::uint64_t length,
                    AudioFormat format, AudioCategory category);
-    // The next loop, or the end with its cause in the repeat status.
-    std::optional<float> reopen();
+    // The next loop in place of the current one; false at the end, with its
+    // cause in the repeat status.
+    bool reopen();
 
     CheckedSource current_;
     std::shared_ptr<SharedReader> reader_;

@@ -1,9 +1,8 @@
-// The audio output on an SDL2 audio device: one 32-bit float stereo stream,
-// into which the output thread mixes every voice's source (checked, or
-// looping: decoded again from its start at each end), converted
-// to the device's channel count and sample rate. Voices are controlled
-// through their shared atomics only; nothing on the main thread waits for
-// the output thread beyond the short lock that hands it a new source.
+// The audio output on SDL2: each opening runs on its own "kx-audio-output"
+// thread, which opens SDL's default device (the driver as the environment
+// chooses it, "dummy" and "disk" included) and mixes every voice into one
+// 32-bit float stereo stream on SDL's callback thread. Nothing on the main
+// thread waits for either thread.
 #pragma once
 
 #include <memory>
@@ -12,8 +11,6 @@
 
 namespace kx::platform {
 
-// Opens the system's default device when asked to (SDL's audio driver as the
-// environment chooses it, "dummy" included).
-std::unique_ptr<MixerBackend> sdl_audio_backend();
+std::unique_ptr<AudioBackend> sdl_audio_backend();
 
 }  // namespace kx::platform

@@ -39,6 +39,7 @@
 #include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/platform/audio_host.hpp"
+#include "kx/platform/original_audio.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/native/host.hpp"
 
@@ -81,7 +82,7 @@ struct ShellEnvironment {
     std::function<ShellClock::time_point()> now;
     source::Spawner spawner;  // the worker's thread starter; none: named detached threads
     // The audio output; none: a backend without a device.
-    std::function<std::unique_ptr<platform::MixerBackend>()> audio_backend;
+    std::function<std::unique_ptr<platform::AudioBackend>()> audio_backend;
 
     static ShellEnvironment from_process();
 };
@@ -248,6 +249,8 @@ struct MatchViewState {
 // through a hash with keys of its own), and the speech bank bound to it.
 struct CueAudioState {
     static constexpr std::size_t kSlots = 8;
+    // The session's eight original voices and their presentation handles.
+    platform::OriginalAudio original;
     std::uint64_t hash_seed = 0;
     std::map<std::uint64_t, std::shared_ptr<const std::vector<std::uint8_t>>> cues;
     std::optional<std::string> speech_bank;
