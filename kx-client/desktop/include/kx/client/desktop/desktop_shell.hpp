@@ -37,6 +37,7 @@
 #include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
+#include "kx/client/frontend/frontend_state.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/platform/audio_host.hpp"
 #include "kx/ui/input.hpp"
@@ -180,6 +181,11 @@ struct RetainedWeapons {
     std::string summary;
 };
 
+// What the running match says of its action replay.
+struct ActionReplayStatus {
+    bool shown = false;  // a replay is being shown
+};
+
 // A running match as the shell sees it.
 class HotseatRuntime {
 public:
@@ -219,6 +225,9 @@ public:
     virtual bool cheat_words_accepted() const { return false; }
     // The pointer's latest position and the view's pointer options, once a frame.
     virtual void world_pointer(std::optional<ui::Pos2> /*latest*/, const WorldPointerOptions&) {}
+    // Draws the match into the frontend frame's region.
+    virtual void draw(ui::Ui& /*region*/) {}
+    virtual ActionReplayStatus action_replay_status() const { return {}; }
 };
 
 // A match that starts, as its launcher names it.
@@ -688,6 +697,9 @@ public:
 
     // What the settings pages keep beside the values they edit.
     SettingsState settings;
+
+    // What the frontend frame keeps between frames, and its pages.
+    frontend::FrontendState frontend;
 
     // A started job answers the inputs of now: the fingerprint kept, the job marked running.
     void note_job_started();
