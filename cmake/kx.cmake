@@ -64,14 +64,17 @@ function(kx_library name)
   target_link_libraries(kx-${name} PUBLIC fmt::fmt ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# kx_tests(<name> [MODULES <folders>...] [DEPS <targets>...])
+# kx_tests(<name> [MODULES <folders>...] [DEPS <targets>...] [SHARDS <n>] [ENVIRONMENT <vars>...])
 # One GoogleTest executable kx-<name>-tests from tests/*_test.cpp of each module
-# folder, registered with CTest.
+# folder, registered with CTest as kx-<name>. A long suite gives SHARDS: it is
+# then registered as kx-<name>-0 ... kx-<name>-<n-1>, each running one shard of
+# the executable's tests, so that CTest runs them side by side. ENVIRONMENT
+# adds variables to every entry's environment.
 function(kx_tests name)
   if(NOT KX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "MODULES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "MODULES;DEPS;ENVIRONMENT" ${ARGN})
   kx_module_dirs(dirs ${ARG_MODULES})
   kx_module_glob(sources tests "*_test.cpp" ${dirs})
   if(NOT sources)
@@ -83,8 +86,18 @@ function(kx_tests name)
   endforeach()
   target_compile_options(kx-${name}-tests PRIVATE ${KX_WARNINGS} ${KX_FLAGS})
   target_link_libraries(kx-${name}-tests PRIVATE kx::${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  add_test(NAME kx-${name} COMMAND kx-${name}-tests --gtest_brief=1)
-  set_tests_properties(kx-${name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  set(environment "ASAN_OPTIONS=detect_leaks=1" "UBSAN_OPTIONS=print_stacktrace=1" ${ARG_ENVIRONMENT})
+  if(NOT ARG_SHARDS OR ARG_SHARDS EQUAL 1)
+    add_test(NAME kx-${name} COMMAND kx-${name}-tests --gtest_brief=1)
+    set_tests_properties(kx-${name} PROPERTIES ENVIRONMENT "${environment}")
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME kx-${name}-${shard} COMMAND kx-${name}-tests --gtest_brief=1)
+    set_tests_properties(kx-${name}-${shard} PROPERTIES ENVIRONMENT
+      "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
 
 # kx_benchmarks(<name> [MODULES <folders>...] [DEPS <targets>...])

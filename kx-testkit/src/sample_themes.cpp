@@ -234,7 +234,10 @@ constexpr std::array<std::string_view, 73> kWaterSprites{
 
 Canvas water_sprite_frame(std::string_view stem, int frame) {
     if (stem.starts_with("bubble")) {
-        const int size = 4 + 2 * (stem.back() - '1');
+        // Widths stay multiples of four: an ordinary sprite's tail columns
+        // hold device palette indices, which only a theme's palette sidecar
+        // resolves.
+        const int size = 4 + 4 * (stem.back() - '1');
         Canvas c(size, size);
         c.ellipse(0, 0, size, size, 27);
         c.ellipse(1, 1, size - 1, size - 1, static_cast<std::uint8_t>(13 + frame));

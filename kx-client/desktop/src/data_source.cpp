@@ -13,6 +13,7 @@
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
 #include "kx/client/source/data_health.hpp"
 #include "kx/client/team_import/team_import.hpp"
+#include "kx/client/viewer/sampling.hpp"
 #include "kx/client/weapon_editor/weapon_editor.hpp"
 #include "kx/formats/team.hpp"
 #include "kx/ui/context.hpp"
@@ -171,7 +172,7 @@ std::expected<void, std::string> DesktopShell::adopt_folder(const source::inspec
     // What came from the previous folder no longer describes this one.
     scene_probe.reset();
     scene_outdated = true;
-    const ViewerCamera::Mode saved_mode = resource_preview.saved_mode;
+    const viewer::ViewerMode saved_mode = resource_preview.saved_mode;
     resource_preview = RetainedResourcePreview{};
     resource_preview.saved_mode = saved_mode;
     scene_preview = RetainedScene{};
@@ -431,7 +432,7 @@ void DesktopShell::apply_preview(const ui::Context& ctx, source::inspection::Pre
     if (!keep) {
         shown.texture.reset();
         shown.pixels.reset();
-        shown.camera = ViewerCamera{};
+        shown.camera.reset();
     }
     shown.indexed = p.indexed;
     shown.text = fmt::format("{}: {}", result.text, p.text);
@@ -440,18 +441,16 @@ void DesktopShell::apply_preview(const ui::Context& ctx, source::inspection::Pre
     const bool complete = p.image && p.image->pixels.size() == std::size_t{p.image->width} * p.image->height * 4;
     if (!keep && complete) {
         const ui::ImageSize size{p.image->width, p.image->height};
+        // The first canvas frame gives the camera the canvas's real size.
+        const auto viewport = viewer::Viewport::create(640.0, 320.0, ctx.pixels_per_point());
+        if (viewport && size.width > 0 && size.height > 0)
+            shown.camera = viewer::ViewerCamera::create(p.image->width, p.image->height, *viewport, shown.saved_mode);
         auto pixels = std::make_shared<const std::vector<std::uint8_t>>(std::move(p.image->pixels));
-        shown.texture = ctx.add_named_texture("resource-preview", ui::ColorImage::from_rgba_unmultiplied(size, *pixels),
-                                              resource_preview_texture_options(shown.camera, frontend_picture_flag));
+        const ui::TextureOptions sampling =
+            shown.camera ? viewer::presentation::sampling_options(*shown.camera) : ui::TextureOptions::linear();
+        shown.texture =
+            ctx.add_named_texture("resource-preview", ui::ColorImage::from_rgba_unmultiplied(size, *pixels), sampling);
         shown.pixels = std::move(pixels);
-        if (size.width > 0 && size.height > 0) {
-            ViewerCamera camera;
-            camera.pixels_per_point = ctx.pixels_per_point();
-            camera.image_width = p.image->width;
-            camera.image_height = p.image->height;
-            camera.mode = shown.saved_mode;
-            shown.camera = camera;
-        }
     }
     data_notice = "Resource loaded.";
 }

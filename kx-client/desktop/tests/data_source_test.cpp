@@ -407,7 +407,8 @@ TEST(DataSource, PreviewsWithinTheTextureLimitAndATextureKeptWhenUnchanged) {
     EXPECT_EQ(f.shell->data_notice, "Resource loaded.");
     EXPECT_EQ(f.shell->resource_preview.text, "Data/a.img: IMG 8 x 4");
     ASSERT_TRUE(f.shell->resource_preview.texture);
-    EXPECT_EQ(f.shell->resource_preview.camera.image_width, limit);
+    ASSERT_TRUE(f.shell->resource_preview.camera);
+    EXPECT_EQ(f.shell->resource_preview.camera->image_width, limit);
     const ui::TextureId first = f.shell->resource_preview.texture->id();
 
     f.finish(picture(limit + 1, 1));
@@ -415,13 +416,14 @@ TEST(DataSource, PreviewsWithinTheTextureLimitAndATextureKeptWhenUnchanged) {
               fmt::format("Image exceeds this display's {}-pixel texture limit. Previous preview retained.", limit));
     EXPECT_EQ(f.shell->resource_preview.texture->id(), first);
 
-    f.shell->resource_preview.camera.zoom = 3.0f;
+    f.shell->resource_preview.camera->set_pixel_scale(3.0);
     f.finish(picture(limit, 1));  // the same picture again: texture and camera stay
     EXPECT_EQ(f.shell->resource_preview.texture->id(), first);
-    EXPECT_EQ(f.shell->resource_preview.camera.zoom, 3.0f);
+    EXPECT_EQ(f.shell->resource_preview.camera->pixel_scale, 3.0);
     f.finish(picture(limit, 1, 2));  // another source: a new texture, the camera reset
     EXPECT_NE(f.shell->resource_preview.texture->id(), first);
-    EXPECT_EQ(f.shell->resource_preview.camera.zoom, 1.0f);
+    ASSERT_TRUE(f.shell->resource_preview.camera);
+    EXPECT_FALSE(f.shell->resource_preview.camera->pixel_scale);
 }
 
 TEST(DataSource, ScenesAtTheLimitAreShownAndOnePastItRefused) {

@@ -62,6 +62,7 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
         open.id = ui::Id::from_text("open-settings");
         if (std::move(open).ui(ui).clicked) (void)shell.shell.enter(kSettingsDestination);
     }
+    if (shell.route().page == desktop::DesktopPage::ResourceViewer) draw_resource_preview(ui, shell.resource_preview);
     // After the page's own buttons: the menu takes Enter and Space out of
     // the frame, and a focused button must see them first.
     if (!modal) menu::menu_frame_input(shell.menu.focus, ui.ctx());

@@ -99,16 +99,16 @@ std::expected<SceneAtlas, SceneAtlasError> SceneAtlas::from_frames(
     for (std::size_t k = 0; k < frames.size(); ++k) {
         const sprite_preview::SpritePreview& f = *frames[k];
         const Cell cell = best->cells[k];
-        const std::int64_t w = f.width, h = f.height;
-        for (std::int64_t j = 0; j < h + 2; ++j)
-            for (std::int64_t i = 0; i < w + 2; ++i) {
-                const std::size_t from = 4 * static_cast<std::size_t>(std::clamp<std::int64_t>(j - 1, 0, h - 1) * w +
-                                                                      std::clamp<std::int64_t>(i - 1, 0, w - 1));
-                const std::size_t to =
-                    4 * ((cell.y + static_cast<std::size_t>(j)) * best->width + cell.x + static_cast<std::size_t>(i));
-                std::copy_n(f.pixels.begin() + static_cast<std::ptrdiff_t>(from), 4,
-                            atlas.pixels.begin() + static_cast<std::ptrdiff_t>(to));
-            }
+        const std::size_t w = f.width, h = f.height;
+        // Each row of the cell: the frame's nearest row, its edge pixels
+        // repeated once on either side.
+        for (std::size_t j = 0; j < h + 2; ++j) {
+            const std::uint8_t* from = f.pixels.data() + 4 * w * std::clamp<std::size_t>(j, 1, h) - 4 * w;
+            std::uint8_t* to = atlas.pixels.data() + 4 * ((cell.y + j) * best->width + cell.x);
+            std::copy_n(from, 4, to);
+            std::copy_n(from, 4 * w, to + 4);
+            std::copy_n(from + 4 * (w - 1), 4, to + 4 * (w + 1));
+        }
         atlas.frames.push_back(
             {cell.x + 1, cell.y + 1, f.phase, f.center_x, f.center_y, f.frame_index, f.frame_count, f.width, f.height});
     }

@@ -53,6 +53,25 @@ TEST(SpritePreview, FramesExpandThroughTheirOwnPalette) {
               "Could not read sprite: invalid or unsupported SPR envelope: RecordTooLarge(4194305)");
 }
 
+// One decoder serves every frame of a file as the single-frame call does,
+// each group decoded once.
+TEST(SpritePreview, OneDecoderServesEveryFrame) {
+    std::vector<testkit::SpriteFramePixels> frames;
+    for (std::uint8_t k = 1; k <= 4; ++k)
+        frames.push_back({0, 0, static_cast<std::int16_t>(k + 1), 2, std::vector<std::uint8_t>(2u * (k + 1), k)});
+    const auto bytes = testkit::write_sprite(testkit::packed_sprite(frames, 2));
+    auto decoder = sprite_preview::SpritePreviewDecoder::create(bytes, formats::SpriteProfile::Packed80);
+    ASSERT_TRUE(decoder.has_value()) << decoder.error().to_string();
+    for (std::uint32_t phase : {0u, 16384u, 32768u, 49152u, 0u}) {
+        const auto one = sprite_preview::decode_sprite_preview(bytes, formats::SpriteProfile::Packed80, phase);
+        const auto served = decoder->frame(phase);
+        ASSERT_TRUE(one.has_value() && served.has_value());
+        EXPECT_EQ(served->pixels, one->pixels) << phase;
+        EXPECT_EQ(served->frame_index, one->frame_index);
+        EXPECT_EQ(served->width, one->width);
+    }
+}
+
 TEST(SceneAtlas, FrameCountsAndFrameChecks) {
     const SpritePreview one = frame(2, 2);
     std::vector<const SpritePreview*> list;

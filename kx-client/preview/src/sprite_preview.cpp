@@ -98,17 +98,10 @@ std::string SpritePreviewError::to_string() const {
     return *selection;
 }
 
-[[nodiscard]] std::expected<SpritePreview, SpritePreviewError> decode_sprite_preview(
-    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t phase) {
-    const auto checked = check_sprite(bytes, profile);
+std::expected<SpritePreviewDecoder, SpritePreviewError> SpritePreviewDecoder::create(
+    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile) {
+    auto checked = check_sprite(bytes, profile);
     if (!checked) return std::unexpected(checked.error());
-    const formats::SpriteLayout& layout = checked->layout;
-    const auto selection = check_frame(layout, phase);
-    if (!selection) return std::unexpected(selection.error());
-    const auto signed_phase = static_cast<std::int32_t>(phase);
-    const std::int32_t w = selection->width, h = selection->height;
-    const std::uint64_t count = std::uint64_t(w) * std::uint64_t(h);
-
     auto registry = formats::PaletteRegistry::create(1, 255);
     if (!registry) return fail(Kind::Registry, 0, 0, registry.error().to_string());
     std::array<std::uint8_t, kMappedColours> slots{};
@@ -118,42 +111,45 @@ std::string SpritePreviewError::to_string() const {
         if (!slot) return fail(Kind::Registration, static_cast<std::int64_t>(k + 1));
         slots[k] = *slot;
     }
-    const formats::Rgb8Palette rgb = formats::Rgb8Palette::from_registry(*registry);
-
-    auto decoder = formats::SpriteDecoder::create(layout, slots);
+    auto decoder = formats::SpriteDecoder::create(checked->layout, slots);
     if (!decoder) return fail(Kind::Decoder, 0, 0, decoder.error().to_string());
-    const auto frame = formats::sprite_frame::decode_frame(*decoder, signed_phase);
+    return SpritePreviewDecoder(std::move(*checked), formats::Rgb8Palette::from_registry(*registry),
+                                std::move(*decoder));
+}
+
+std::expected<SpritePreview, SpritePreviewError> SpritePreviewDecoder::frame(std::uint32_t phase) {
+    const formats::SpriteLayout& layout = checked_.layout;
+    const auto selection = check_frame(layout, phase);
+    if (!selection) return std::unexpected(selection.error());
+    const auto signed_phase = static_cast<std::int32_t>(phase);
+    const std::int32_t w = selection->width, h = selection->height;
+    const std::uint64_t count = std::uint64_t(w) * std::uint64_t(h);
+
+    const auto frame = formats::sprite_frame::decode_frame(decoder_, signed_phase);
     if (!frame) return fail(Kind::Frame, 0, 0, frame.error().to_string());
 
     const auto uw = static_cast<std::uint32_t>(w), uh = static_cast<std::uint32_t>(h);
-    std::vector<std::uint8_t> plane, rgba;
-    try {
-        plane.assign(count, 0);
-    } catch (const std::bad_alloc&) {
-        return fail(Kind::Reserve, static_cast<std::int64_t>(count));
-    }
+    // The frame's rows expand straight to RGBA: drawn onto a clear plane
+    // with index 0 skipped they would stay exactly as decoded.
     auto source = render::IndexedSource::create(frame->pixels, uw, uh, frame->stride);
     if (!source) return fail(Kind::Draw, 0, 0, render::to_string(source.error()));
-    auto target = render::IndexedTarget::create(plane, uw, uh, uw, {0, 0, w, h});
-    if (!target) return fail(Kind::Draw, 0, 0, render::to_string(target.error()));
-    auto drawn = render::indexed::draw_indexed_zero_skip(*target, *source, {0, 0, w, h, 0, 0, false});
-    if (!drawn) return fail(Kind::Draw, 0, 0, render::to_string(drawn.error()));
-    if (!*drawn) return fail(Kind::NoDrawableArea);
-
+    std::vector<std::uint8_t> rgba;
     try {
-        rgba.reserve(count * 4);
+        rgba.assign(count * 4, 0);
     } catch (const std::bad_alloc&) {
         return fail(Kind::Reserve, static_cast<std::int64_t>(count * 4));
     }
-    for (std::size_t i = 0; i < plane.size(); ++i) {
-        const std::uint8_t slot = plane[i];
-        if (slot == 0) {
-            rgba.insert(rgba.end(), {0, 0, 0, 0});
-            continue;
+    for (std::size_t y = 0; y < uh; ++y) {
+        const std::uint8_t* row = frame->pixels.data() + y * frame->stride;
+        for (std::size_t x = 0; x < uw; ++x) {
+            const std::uint8_t slot = row[x];
+            if (slot == 0) continue;
+            const auto& c = rgb_.entries[slot];
+            const std::size_t i = y * uw + x;
+            if (!c) return fail(Kind::UnmappedSlot, static_cast<std::int64_t>(i), slot);
+            std::uint8_t* out = rgba.data() + 4 * i;
+            out[0] = c->red, out[1] = c->green, out[2] = c->blue, out[3] = 255;
         }
-        const auto& c = rgb.entries[slot];
-        if (!c) return fail(Kind::UnmappedSlot, static_cast<std::int64_t>(i), slot);
-        rgba.insert(rgba.end(), {c->red, c->green, c->blue, 255});
     }
     SpritePreview out;
     out.pixels = std::move(rgba);
@@ -166,6 +162,19 @@ std::string SpritePreviewError::to_string() const {
     out.frame_index = selection->index;
     out.frame_count = layout.frame_count;
     return out;
+}
+
+[[nodiscard]] std::expected<SpritePreview, SpritePreviewError> decode_sprite_preview(
+    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t phase) {
+    // The frame's selection is checked before the palette and the decoder
+    // are built, so its errors come first.
+    const auto checked = check_sprite(bytes, profile);
+    if (!checked) return std::unexpected(checked.error());
+    if (const auto selection = check_frame(checked->layout, phase); !selection)
+        return std::unexpected(selection.error());
+    auto decoder = SpritePreviewDecoder::create(bytes, profile);
+    if (!decoder) return std::unexpected(decoder.error());
+    return decoder->frame(phase);
 }
 
 }  // namespace kx::client::sprite_preview

@@ -60,7 +60,9 @@ ui::Response label_in_column(ui::Ui& ui, std::string_view text, float width) {
     ui::Label l{ui::WidgetText(text)};
     l.wrap_mode = 1;
     ui::Response r = std::move(l).ui(ui);
-    if (const float used = r.rect.width(); width > used) ui.reserve({width - used, 0.0f});
+    // Every row reserves the rest of the column, an empty rest too: the
+    // reservation brings its own item spacing, which must follow every name.
+    ui.reserve({std::max(0.0f, width - r.rect.width()), 0.0f});
     return r;
 }
 

@@ -3,7 +3,6 @@
 // the scheme editor's loads that folder adoption forgets, the team pages'
 // helpers and the resource and scene preview helpers.
 #include <algorithm>
-#include <cmath>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -185,19 +184,6 @@ void DesktopShell::release_preview_cache_slot() {
 bool indexed_preview_unchanged(const std::optional<source::IndexedPreviewState>& a,
                                const std::optional<source::IndexedPreviewState>& b) {
     return a && b && *a == *b;
-}
-
-ui::TextureOptions resource_preview_texture_options(const ViewerCamera& camera, bool preview_flag) {
-    if (!camera.has_image()) return preview_flag ? kFractionalScaleOptions : kDefaultPreviewOptions;
-    if (!camera.fractional_zoom) return kWholeScaleOptions;
-    double scale = camera.scale;
-    if (camera.mode == ViewerCamera::Mode::Fit) {
-        const double fit = std::min(double{camera.viewport_width} / camera.image_width,
-                                    double{camera.viewport_height} / camera.image_height);
-        scale = std::min(fit * camera.zoom, camera.wide_range ? 255.0 : 16.0) * camera.pixel_factor;
-    }
-    const bool fractional = scale < 1.0 || scale - std::floor(scale) >= 1e-6;
-    return fractional ? kFractionalScaleOptions : kWholeScaleOptions;
 }
 
 }  // namespace kx::client::desktop

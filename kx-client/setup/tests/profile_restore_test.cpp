@@ -153,39 +153,7 @@ TEST(MissionMenu, AcceptedOnlyWhileAwaitedAndTheHumanTeamChosenAgain) {
     EXPECT_TRUE(r.shell->missions.held_team);
 }
 
-TEST(PreviewHelpers, TextureOptionsDecisionTable) {
-    const auto camera = [](std::uint32_t w, std::uint32_t h, bool fractional, ViewerCamera::Mode mode, float zoom,
-                           float scale, bool wide = false) {
-        ViewerCamera c;
-        c.image_width = w;
-        c.image_height = h;
-        c.fractional_zoom = fractional;
-        c.mode = mode;
-        c.zoom = zoom;
-        c.scale = scale;
-        c.wide_range = wide;
-        return c;
-    };
-    using M = ViewerCamera::Mode;
-    struct Case {
-        ViewerCamera camera;
-        bool flag;
-        ui::TextureOptions want;
-    };
-    const std::vector<Case> cases{
-        {camera(0, 0, true, M::Fit, 1, 1), false, kDefaultPreviewOptions},
-        {camera(0, 0, true, M::Fit, 1, 1), true, kFractionalScaleOptions},
-        {camera(64, 32, false, M::Scale, 1, 1.5f), false, kWholeScaleOptions},
-        {camera(320, 160, true, M::Fit, 1, 1), false, kWholeScaleOptions},       // fits at exactly 2
-        {camera(300, 150, true, M::Fit, 1, 1), false, kFractionalScaleOptions},  // 640 / 300
-        {camera(10, 10, true, M::Fit, 1, 1), false, kWholeScaleOptions},         // 32, capped at 16
-        {camera(10, 10, true, M::Fit, 1, 1, true), false, kWholeScaleOptions},   // 32 under the wide cap
-        {camera(64, 32, true, M::Scale, 1, 0.5f), false, kFractionalScaleOptions},
-        {camera(64, 32, true, M::Scale, 1, 3.0f), false, kWholeScaleOptions},
-    };
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(resource_preview_texture_options(cases[i].camera, cases[i].flag), cases[i].want) << i;
-
+TEST(PreviewHelpers, IndexedPreviewsCompareByTheirWholeState) {
     source::IndexedPreviewState a{1, 2, 3, 4, 5, 6, std::string("pal")};
     source::IndexedPreviewState b = a;
     EXPECT_TRUE(indexed_preview_unchanged(a, b));

@@ -8,6 +8,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/assets/path.hpp"
 #include "kx/client/desktop/shell_routines.hpp"
+#include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
 #include "kx/client/hotseat_match/resources/load_match_resources.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/client/terrain_generation/terrain_jobs.hpp"
@@ -56,7 +57,8 @@ std::expected<OwnedPayload, std::string> MatchResourceServices::load_match_resou
     const assets::AssetSource& source, std::string_view landscape_path, std::string_view resource_path,
     std::span<const std::uint8_t> landscape) {
     auto prepared = hotseat_match::resources::load_match_resources(
-        source, {std::string(landscape_path), std::string(resource_path)}, landscape, false);
+        source, {std::string(landscape_path), std::string(resource_path)}, landscape, false,
+        hotseat_match::presentation::theme_presentation());
     if (!prepared) return std::unexpected(std::move(prepared.error()));
     return std::make_shared<const hotseat_match::resources::PreparedMatchResources>(std::move(*prepared));
 }

@@ -95,6 +95,13 @@ const TextureMeta* TextureManager::meta(TextureId id) const {
     return it == metas_.end() ? nullptr : &it->second;
 }
 
+std::vector<std::pair<TextureId, TextureOptions>> TextureManager::live_options() const {
+    std::vector<std::pair<TextureId, TextureOptions>> out;
+    out.reserve(metas_.size());
+    for (const auto& [id, meta] : metas_) out.emplace_back(id, meta.options);
+    return out;
+}
+
 const RetainedImage* TextureManager::retained(TextureId id) const {
     auto it = retained_.find(id);
     return it == retained_.end() ? nullptr : &it->second;

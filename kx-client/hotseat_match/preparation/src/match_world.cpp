@@ -11,6 +11,7 @@
 #include "kx/client/hotseat_match/preparation/engine_start.hpp"
 #include "kx/client/hotseat_match/preparation/resource_schedule.hpp"
 #include "kx/client/hotseat_match/preparation/terrain_friction.hpp"
+#include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
 #include "kx/client/hotseat_match/resources/load_match_resources.hpp"
 #include "kx/client/hotseat_match/resources/world_object_resources.hpp"
 
@@ -210,8 +211,9 @@ std::uint64_t pack_world_object_options(const formats::RuleConfiguration& rules)
     if (cached) {
         start.resources = std::move(*cached);
     } else {
-        auto r = resources::load_match_resources(
-            in.reads, {std::string(in.terrain_path), std::string(in.sprite_archive)}, in.preloaded, true);
+        auto r = resources::load_match_resources(in.reads,
+                                                 {std::string(in.terrain_path), std::string(in.sprite_archive)},
+                                                 in.preloaded, true, presentation::theme_presentation());
         if (!r) return fail(std::move(r.error()));
         start.resources = std::move(*r);
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/assets/preparation_reads.hpp"
+#include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
 
 #include "hotseat_fixture.hpp"
 #include "sample_folder.hpp"
@@ -35,6 +36,13 @@ TEST(MatchWorld, TheSampleFolderPreparesEveryWeapon) {
     ASSERT_TRUE(start.has_value()) << start.error();
     EXPECT_EQ(start->identity, (StartIdentity{2, 0x4B584853, 7, 0}));
     EXPECT_EQ(start->resources.short_label, "Sec");
+    // The theme read builds the presentation's scene palette.
+    const auto* records =
+        std::get_if<std::shared_ptr<const resources::ThemeSceneRecords>>(start->resources.theme_scene.get());
+    ASSERT_TRUE(records && *records);
+    const auto* palette = dynamic_cast<const presentation::ScenePalette*>((*records)->scene_palette.get());
+    ASSERT_NE(palette, nullptr);
+    EXPECT_FALSE(palette->gradient.empty());
     EXPECT_EQ(start->order.count, 2u);
     EXPECT_EQ(start->setup.teams[0].raw_team, 1);
     EXPECT_EQ(start->setup.start_order.frontend_seed, 7u);

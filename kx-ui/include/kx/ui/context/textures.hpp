@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kx/ui/context/lock.hpp"
@@ -43,6 +44,8 @@ public:
     TexturesDelta take_delta();
 
     const TextureMeta* meta(TextureId id) const;
+    // Every live texture with its current options, in identity order.
+    std::vector<std::pair<TextureId, TextureOptions>> live_options() const;
     const RetainedImage* retained(TextureId id) const;
     std::uint64_t last_index() const { return last_index_; }
     const TexturesDelta& pending() const { return pending_; }

@@ -62,6 +62,15 @@ public:
         return get_value<T>(id);
     }
 
+    // The T stored under id, a default-made one inserted first when there is
+    // none, for a page to change in place while it holds the lock.
+    template <class T>
+    T& value_or_insert_default(Id id) {
+        auto& slot = map_[Key{id, detail::type_identity<T>()}];
+        if (slot == nullptr || slot->type() != typeid(T)) slot = std::make_unique<Holder<T>>(T{});
+        return static_cast<Holder<T>&>(*slot).value;
+    }
+
     // Removes and releases the T under id; nothing when there is none.
     template <class T>
     void take_value(Id id) {

@@ -14,11 +14,15 @@
 
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/source/preview_cache.hpp"
+#include "kx/client/viewer/viewer_camera.hpp"
 #include "kx/ui/context/textures.hpp"
 #include "kx/ui/id.hpp"
 
 namespace kx::assets {
 class NativeDirectory;
+}
+namespace kx::ui {
+class Ui;
 }
 namespace kx::client::preview {
 struct BankCatalogue;
@@ -107,33 +111,20 @@ struct ParkedArtwork {
     std::string status;
 };
 
-// The resource viewer's camera as the preview result resets it: a viewport
-// of 640 × 320 points, centred, the image's size, zoom 1, the saved fit mode.
-struct ViewerCamera {
-    enum class Mode : std::uint8_t { Fit, Actual, Scale };
-    float viewport_width = 640.0f;
-    float viewport_height = 320.0f;
-    float pixels_per_point = 1.0f;
-    std::uint32_t image_width = 0;
-    std::uint32_t image_height = 0;
-    float zoom = 1.0f;
-    float scale = 1.0f;  // the camera's own scale outside fit mode
-    float pixel_factor = 1.0f;
-    Mode mode = Mode::Fit;
-    bool fractional_zoom = false;
-    bool wide_range = false;
-    bool dragging = false;
-    bool has_image() const { return image_width > 0 && image_height > 0; }
-};
-
+// The picture the resource viewer shows, its pixels as uploaded, and the
+// viewer camera over it; the mode the user last chose outlives the picture.
 struct RetainedResourcePreview {
     std::optional<ui::TextureHandle> texture;
     std::shared_ptr<const std::vector<std::uint8_t>> pixels;
     std::optional<source::IndexedPreviewState> indexed;
     std::string text;
-    ViewerCamera camera;
-    ViewerCamera::Mode saved_mode = ViewerCamera::Mode::Fit;  // the viewer's saved choice
+    std::optional<viewer::ViewerCamera> camera;
+    viewer::ViewerMode saved_mode = viewer::ViewerMode::Classic;
 };
+
+// The resource viewer's picture: the viewer's control strip over the image
+// canvas, sampled as the camera's scale asks. Nothing without a picture.
+void draw_resource_preview(ui::Ui& ui, RetainedResourcePreview& preview);
 
 struct RetainedScene {
     std::shared_ptr<const match_scene::WorldScene> scene;
@@ -161,11 +152,5 @@ struct PreviewSlot {
 // Two indexed previews show the same picture.
 bool indexed_preview_unchanged(const std::optional<source::IndexedPreviewState>& a,
                                const std::optional<source::IndexedPreviewState>& b);
-// The preview texture's sampling for the viewer camera; `preview_flag` is the
-// shell's choice for frontend pictures.
-ui::TextureOptions resource_preview_texture_options(const ViewerCamera& camera, bool preview_flag);
-inline constexpr ui::TextureOptions kFractionalScaleOptions = ui::TextureOptions::linear();
-inline constexpr ui::TextureOptions kWholeScaleOptions = ui::TextureOptions::nearest();
-inline constexpr ui::TextureOptions kDefaultPreviewOptions = ui::TextureOptions::linear();
 
 }  // namespace kx::client::desktop

@@ -7,10 +7,13 @@
 #include <expected>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kx/base/display.hpp"
+#include "kx/formats/palette_display.hpp"
 #include "kx/formats/sprite.hpp"
+#include "kx/formats/sprite_decode.hpp"
 #include "kx/formats/sprite_layout.hpp"
 #include "kx/formats/sprite_select.hpp"
 
@@ -70,6 +73,23 @@ struct CheckedSprite {
 // The frame `phase` selects, with its size inside the preview bounds.
 [[nodiscard]] std::expected<formats::FrameSelection, SpritePreviewError> check_frame(
     const formats::SpriteLayout& layout, std::uint32_t phase);
+
+// The frames of one sprite file, each as `decode_sprite_preview` gives it,
+// through one palette and one decoder: a caller that wants many frames of a
+// sprite decodes each pixel group once. Borrows the file's bytes.
+class SpritePreviewDecoder {
+public:
+    [[nodiscard]] static std::expected<SpritePreviewDecoder, SpritePreviewError> create(
+        std::span<const std::uint8_t> bytes, formats::SpriteProfile profile);
+    [[nodiscard]] std::expected<SpritePreview, SpritePreviewError> frame(std::uint32_t phase);
+
+private:
+    SpritePreviewDecoder(CheckedSprite checked, formats::Rgb8Palette rgb, formats::SpriteDecoder decoder)
+        : checked_(std::move(checked)), rgb_(std::move(rgb)), decoder_(std::move(decoder)) {}
+    CheckedSprite checked_;
+    formats::Rgb8Palette rgb_;
+    formats::SpriteDecoder decoder_;
+};
 
 // Frame `phase` selects of the sprite file `bytes`, read under `profile`.
 [[nodiscard]] std::expected<SpritePreview, SpritePreviewError> decode_sprite_preview(

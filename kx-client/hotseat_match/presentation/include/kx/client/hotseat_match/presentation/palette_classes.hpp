@@ -1,0 +1,87 @@
+// Recolouring the scene by palette range without going back to indices at
+// draw time: every prepared picture keeps one palette class per pixel beside
+// its RGBA pixels (0 for index 0 and 250 to 255, 1 for 1 to 105, 2 for 106
+// to 137, 3 for 138 to 249) and becomes a palette image of at most 4,096
+// distinct (class, colour) entries that the GPU expands. A recolour then
+// changes palette entries by class only. Here: the class rule, the checks on
+// class planes, the palette image builder, the transform of a picture's own
+// palette into a scene palette group, and the shading by class.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kx/client/hotseat_match/presentation/palette_sidecar.hpp"
+
+namespace kx::ui {
+struct IndexedPixels;
+}
+
+namespace kx::client::hotseat_match::presentation {
+
+namespace environment {
+
+inline constexpr std::uint64_t kPaletteImageMaxBytes = 33'554'432;  // RGBA bytes, inclusive
+inline constexpr std::size_t kPaletteImageMaxEntries = 4096;
+inline constexpr std::int32_t kLevelOne = 65536;  // 1.0 in 16.16
+
+constexpr std::uint8_t palette_class(std::uint8_t index) {
+    return index == 0 || index >= 250 ? 0 : index <= 105 ? 1 : index <= 137 ? 2 : 3;
+}
+
+struct PaletteEntry {
+    std::uint8_t palette_class = 0;
+    std::uint8_t red = 0, green = 0, blue = 0, alpha = 0;
+    friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
+};
+
+// A picture as 16-bit palette positions over shared entries; never changed
+// once built, so a later presentation shares it without copying.
+struct PaletteImage {
+    std::shared_ptr<const ui::IndexedPixels> pixels;
+    std::shared_ptr<const std::vector<PaletteEntry>> palette;
+};
+
+// The pixel count against its bound, the RGBA length and the binary alpha.
+[[nodiscard]] std::expected<void, std::string> check_palette_group_pixels(std::uint64_t pixel_count,
+                                                                          std::span<const std::uint8_t> rgba,
+                                                                          std::uint64_t bound);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> classify_palette_pixels(
+    std::span<const std::uint8_t> indices, std::span<const std::uint8_t> rgba, std::uint64_t bound);
+
+[[nodiscard]] std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(
+    std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
+    std::span<const std::uint8_t> classes);
+
+// The group slot of each RGB triple of `palette`, in palette order: the first
+// registered slot of the group, in registration order, with that colour.
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> apply_palette_transform(
+    const PaletteSidecar& sidecar, std::uint32_t group, std::span<const std::uint8_t> palette);
+
+// Darkens every class but 0 by `darken` and whitens class 2 by `brighten`
+// first; both levels are 16.16 and clamped to 0 .. 1.
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> shade_palette_pixels(
+    std::int32_t darken, std::int32_t brighten, std::span<const std::uint8_t> rgba,
+    std::span<const std::uint8_t> classes);
+
+}  // namespace environment
+
+namespace palette_pixels {
+
+// The class planes of a sprite's frames, in frame order; none for a frame
+// that has no pixels.
+using PalettePixelCache = std::vector<std::optional<std::vector<std::uint8_t>>>;
+
+[[nodiscard]] std::expected<void, std::string> classify_indices(PalettePixelCache& cache,
+                                                                std::span<const std::uint8_t> indices,
+                                                                std::span<const std::uint8_t> rgba,
+                                                                std::uint64_t bound);
+
+}  // namespace palette_pixels
+
+}  // namespace kx::client::hotseat_match::presentation

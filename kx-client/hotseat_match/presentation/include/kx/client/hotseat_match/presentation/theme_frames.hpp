@@ -1,0 +1,65 @@
+// One theme sprite file turned into its decoded RGBA frames, one entry per
+// layout frame with every palette index resolved to a colour. Ordinary theme
+// sprites (profiles 3 and 4) keep a compact palette of their own and global
+// colours in each row's tail columns; packed sprites are decoded through the
+// SPR decoder. With the theme's palette sidecar the frames also carry their
+// class plane, so the GPU can recolour them. All size checks run over the
+// frame rectangles before any pixel is expanded.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kx/client/hotseat_match/presentation/palette_sidecar.hpp"
+#include "kx/client/preview/sprite_preview.hpp"
+#include "kx/formats/sprite.hpp"
+#include "kx/formats/sprite_layout.hpp"
+#include "kx/formats/sprite_select.hpp"
+
+namespace kx::client::hotseat_match::presentation {
+
+inline constexpr std::uint32_t kThemeFrameMaxSide = 4096;
+inline constexpr std::uint64_t kThemeFrameMaxPixels = 2'097'152;
+inline constexpr std::uint64_t kOrdinaryThemeFramesMaxBytes = 33'554'432;
+
+// An empty layout frame keeps its place with no pixels and a zero size.
+using DecodedFrame = sprite_preview::SpritePreview;
+
+struct PaletteFrame {
+    DecodedFrame frame;
+    std::optional<std::vector<std::uint8_t>> classes;  // one per pixel; none for an empty frame
+};
+
+[[nodiscard]] std::string sprite_phase_error_text(const formats::SelectionError& error);
+
+// The phase of each layout frame: ⌈i × 65536 ÷ d⌉ with d the frame count, or
+// 2n − 1 for a back-and-forth layout, so each distinct frame is met once.
+std::vector<std::int32_t> layout_frame_phases(std::uint16_t flags, std::uint16_t frame_count);
+
+// The envelope under `profile` covering the whole file, and its layout.
+[[nodiscard]] std::expected<sprite_preview::CheckedSprite, std::string> checked_sprite(
+    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile);
+
+// Without the sidecar; a sprite the sidecar registers shares its palette
+// context (global colours only), others take global colours in tail columns.
+[[nodiscard]] std::expected<std::vector<DecodedFrame>, std::string> ordinary_theme_frames(
+    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
+    const PaletteSidecar* sidecar, std::uint64_t byte_budget = kOrdinaryThemeFramesMaxBytes);
+
+[[nodiscard]] std::expected<std::vector<PaletteFrame>, std::string> ordinary_palette_frames(
+    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar);
+
+[[nodiscard]] std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
+    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar);
+
+// Decoded rows `stride` apart, copied back to back.
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> packed_device_rows(
+    std::span<const std::uint8_t> rows, std::size_t stride, std::size_t width, std::size_t row_count);
+
+}  // namespace kx::client::hotseat_match::presentation

@@ -1,0 +1,167 @@
+// The class rule's checks, the palette image builder, the transform and the
+// shading. Every check runs before any output is allocated.
+#include "kx/client/hotseat_match/presentation/palette_classes.hpp"
+
+#include <algorithm>
+#include <array>
+#include <new>
+
+#include <fmt/format.h>
+
+#include "kx/ui/paint/indexed.hpp"
+
+namespace kx::client::hotseat_match::presentation {
+namespace environment {
+namespace {
+
+std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+
+bool binary_alpha(std::span<const std::uint8_t> rgba) {
+    for (std::size_t i = 3; i < rgba.size(); i += 4)
+        if (rgba[i] != 0 && rgba[i] != 255) return false;
+    return true;
+}
+
+// Open addressing over twice the entry bound: a key is the class above the
+// four colour bytes, and 0 marks a free cell, so keys are stored plus one.
+class EntryTable {
+public:
+    static constexpr std::size_t kCells = 2 * kPaletteImageMaxEntries;
+
+    std::optional<std::uint16_t> find_or_add(std::uint64_t key, std::size_t next) {
+        const std::uint64_t stored = key + 1;
+        std::size_t cell = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 51) & (kCells - 1);
+        while (keys_[cell] != 0) {
+            if (keys_[cell] == stored) return positions_[cell];
+            cell = (cell + 1) & (kCells - 1);
+        }
+        if (next >= kPaletteImageMaxEntries) return std::nullopt;
+        keys_[cell] = stored;
+        positions_[cell] = static_cast<std::uint16_t>(next);
+        return positions_[cell];
+    }
+
+private:
+    std::array<std::uint64_t, kCells> keys_{};
+    std::array<std::uint16_t, kCells> positions_{};
+};
+
+std::uint8_t darkened(std::uint8_t c, std::uint32_t level) {
+    const std::uint32_t cut = (std::uint32_t{c} * level + 65535) / 65536;
+    return static_cast<std::uint8_t>(c - cut);
+}
+
+}  // namespace
+
+std::expected<void, std::string> check_palette_group_pixels(std::uint64_t pixel_count,
+                                                            std::span<const std::uint8_t> rgba, std::uint64_t bound) {
+    if (pixel_count > bound) return fail("Palette group pixels exceed the bounded sidecar cache.");
+    std::uint64_t bytes = 0;
+    if (__builtin_mul_overflow(pixel_count, std::uint64_t{4}, &bytes))
+        return fail("Palette group RGBA length overflow.");
+    if (rgba.size() != bytes) return fail("Palette group and base RGBA pixel counts differ.");
+    if (!binary_alpha(rgba)) return fail("Indexed palette pixels require the original binary alpha.");
+    return {};
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> classify_palette_pixels(std::span<const std::uint8_t> indices,
+                                                                              std::span<const std::uint8_t> rgba,
+                                                                              std::uint64_t bound) {
+    if (auto checked = check_palette_group_pixels(indices.size(), rgba, bound); !checked)
+        return std::unexpected(std::move(checked.error()));
+    std::vector<std::uint8_t> classes(indices.size());
+    std::ranges::transform(indices, classes.begin(), palette_class);
+    return classes;
+}
+
+std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(std::uint32_t width, std::uint32_t height,
+                                                                              std::span<const std::uint8_t> rgba,
+                                                                              std::span<const std::uint8_t> classes) {
+    if (rgba.size() > kPaletteImageMaxBytes || rgba.size() != 4 * std::uint64_t{classes.size()})
+        return fail("Palette image exceeds its checked pixel extent.");
+    if (!binary_alpha(rgba)) return fail("Palette image requires retained binary source alpha.");
+
+    auto table = std::make_unique<EntryTable>();
+    auto palette = std::make_shared<std::vector<PaletteEntry>>();
+    std::vector<std::uint16_t> positions(classes.size());
+    std::uint64_t last_key = ~std::uint64_t{0};
+    std::uint16_t last_position = 0;
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        const std::uint8_t* p = rgba.data() + 4 * i;
+        const std::uint64_t key = std::uint64_t{classes[i]} << 32 | std::uint64_t{p[0]} << 24 |
+                                  std::uint64_t{p[1]} << 16 | std::uint64_t{p[2]} << 8 | p[3];
+        if (key != last_key) {
+            const auto position = table->find_or_add(key, palette->size());
+            if (!position) return fail("Palette image exceeds its4096-colour bound.");
+            if (*position == palette->size()) palette->push_back({classes[i], p[0], p[1], p[2], p[3]});
+            last_key = key;
+            last_position = *position;
+        }
+        positions[i] = last_position;
+    }
+    auto pixels = ui::IndexedPixels::from_u16(width, height, positions);
+    if (!pixels) return fail(std::string(ui::to_string(pixels.error())));
+    return std::make_shared<const PaletteImage>(PaletteImage{std::move(*pixels), std::move(palette)});
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> apply_palette_transform(const PaletteSidecar& sidecar,
+                                                                              std::uint32_t group,
+                                                                              std::span<const std::uint8_t> palette) {
+    if (group < 1 || group > 3) return fail("Invalid scene palette group.");
+    const formats::PaletteRegistry& registry = sidecar.groups[group - 1];
+    std::vector<std::uint8_t> slots;
+    slots.reserve(palette.size() / 3);
+    for (std::size_t k = 0; k + 3 <= palette.size(); k += 3) {
+        const formats::PaletteColor color{palette[k], palette[k + 1], palette[k + 2]};
+        const auto found = std::ranges::find_if(registry.order(), [&](std::uint8_t slot) {
+            return registry.slots()[slot].used && registry.slots()[slot].color == color;
+        });
+        if (found == registry.order().end())
+            return fail(fmt::format(
+                "The selected color was not registered in its original palette group. Native group{}, compact "
+                "index{}, RGB[{}, {}, {}].",
+                group, k / 3 + 1, palette[k], palette[k + 1], palette[k + 2]));
+        slots.push_back(*found);
+    }
+    return slots;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> shade_palette_pixels(std::int32_t darken, std::int32_t brighten,
+                                                                           std::span<const std::uint8_t> rgba,
+                                                                           std::span<const std::uint8_t> classes) {
+    if (rgba.size() > kPaletteImageMaxBytes || rgba.size() != 4 * std::uint64_t{classes.size()})
+        return fail("Palette transform exceeds its checked RGBA pixel extent.");
+    if (!binary_alpha(rgba)) return fail("Palette transform requires the retained binary source alpha.");
+    std::vector<std::uint8_t> out;
+    try {
+        out.assign(rgba.begin(), rgba.end());
+    } catch (const std::bad_alloc&) {
+        return fail("Could not reserve the bounded transformed palette pixels.");
+    }
+    const auto a = static_cast<std::uint32_t>(std::clamp(darken, 0, kLevelOne));
+    const auto b = static_cast<std::uint32_t>(std::clamp(brighten, 0, kLevelOne));
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        if (classes[i] == 0) continue;
+        for (std::size_t k = 0; k < 3; ++k) {
+            std::uint8_t& c = out[4 * i + k];
+            if (classes[i] == 2) c = static_cast<std::uint8_t>(c + (255u - c) * b / 65536);
+            c = darkened(c, a);
+        }
+    }
+    return out;
+}
+
+}  // namespace environment
+
+namespace palette_pixels {
+
+std::expected<void, std::string> classify_indices(PalettePixelCache& cache, std::span<const std::uint8_t> indices,
+                                                  std::span<const std::uint8_t> rgba, std::uint64_t bound) {
+    auto classes = environment::classify_palette_pixels(indices, rgba, bound);
+    if (!classes) return std::unexpected(std::move(classes.error()));
+    cache.emplace_back(std::move(*classes));
+    return {};
+}
+
+}  // namespace palette_pixels
+}  // namespace kx::client::hotseat_match::presentation

@@ -1,0 +1,270 @@
+// The match sprite list: each sprite's frames decoded once, in slot order,
+// then cut into atlases of up to 18 frames under the match's two budgets.
+#include "kx/client/hotseat_match/presentation/sprites.hpp"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
+#include "kx/client/hotseat_match/resources/sprite_profiles.hpp"
+#include "kx/formats/sprite_select.hpp"
+
+namespace kx::client::hotseat_match::presentation {
+namespace {
+
+using formats::SpriteProfile;
+
+std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+
+bool ordinary_profile(SpriteProfile p) {
+    return p == SpriteProfile::ThemeUnpacked80 || p == SpriteProfile::ThemeUnpacked32;
+}
+
+// Where a sprite's frames come from once its envelope and layout passed.
+struct FrameSource {
+    std::optional<std::vector<PaletteFrame>> palette;
+    std::optional<std::vector<DecodedFrame>> ordinary;
+    std::optional<sprite_preview::SpritePreviewDecoder> direct;  // built for the first frame it decodes
+};
+
+[[nodiscard]] std::expected<FrameSource, std::string> frame_source(const SpriteSource& source, const SpriteTheme& theme,
+                                                                   const SpriteBudgets& totals) {
+    FrameSource out;
+    if (theme.sidecar) {
+        const std::uint64_t left = kMatchFramesMaxBytes - std::min(totals.frames, kMatchFramesMaxBytes);
+        auto frames =
+            ordinary_profile(source.profile)
+                ? ordinary_palette_frames(source.bytes, source.profile, source.number, left, left / 4, *theme.sidecar)
+                : packed_palette_frames(source.bytes, source.profile, source.number, left, left / 4, *theme.sidecar);
+        if (!frames) return std::unexpected(std::move(frames.error()));
+        out.palette = std::move(*frames);
+    } else if (ordinary_profile(source.profile)) {
+        auto frames = ordinary_theme_frames(source.bytes, source.profile, source.number, nullptr);
+        if (!frames) return std::unexpected(std::move(frames.error()));
+        out.ordinary = std::move(*frames);
+    }
+    return out;
+}
+
+// Frame `i` of the source, taken out of it, or decoded at `phase`.
+[[nodiscard]] std::expected<PaletteFrame, std::string> take_frame(FrameSource& from, const SpriteSource& source,
+                                                                  std::size_t i, std::int32_t phase) {
+    if (from.palette) {
+        if (i >= from.palette->size() || (*from.palette)[i].frame.pixels.empty())
+            return fail("Missing checked indexed palette frame.");
+        return std::move((*from.palette)[i]);
+    }
+    if (from.ordinary) {
+        if (i >= from.ordinary->size() || (*from.ordinary)[i].pixels.empty())
+            return fail("Missing checked ordinary theme frame.");
+        return PaletteFrame{std::move((*from.ordinary)[i]), std::nullopt};
+    }
+    const auto failed = [&](const sprite_preview::SpritePreviewError& e) {
+        return fail(fmt::format("Match sprite {} phase {}: {}", source.number, phase, e.to_string()));
+    };
+    // Frames decode one by one as the preview does, through one decoder per
+    // sprite so that each pixel group is expanded once.
+    if (!from.direct) {
+        auto decoder = sprite_preview::SpritePreviewDecoder::create(source.bytes, source.profile);
+        if (!decoder) return failed(decoder.error());
+        from.direct.emplace(std::move(*decoder));
+    }
+    auto frame = from.direct->frame(static_cast<std::uint32_t>(phase));
+    if (!frame) return failed(frame.error());
+    return PaletteFrame{std::move(*frame), std::nullopt};
+}
+
+[[nodiscard]] std::expected<void, std::string> add_atlas_bytes(SpriteBudgets& totals, std::size_t bytes) {
+    totals.atlases += bytes;
+    if (totals.atlases > kMatchAtlasesMaxBytes) return fail("Match sprites exceed the atlas cache limit.");
+    return {};
+}
+
+}  // namespace
+
+std::expected<sprites::Atlas, std::string> build_sprite_atlas(std::span<const PaletteFrame> group,
+                                                              const SpriteTheme& theme, SpriteBudgets& totals) {
+    std::vector<const sprite_preview::SpritePreview*> previews;
+    std::vector<const PaletteFrame*> frames;
+    for (const PaletteFrame& f : group) {
+        previews.push_back(&f.frame);
+        frames.push_back(&f);
+    }
+    auto built = match_scene::SceneAtlas::from_frames(previews);
+    if (!built) return fail(built.error().to_string());
+    auto atlas = std::make_shared<const match_scene::SceneAtlas>(std::move(*built));
+    const auto classed = std::ranges::count_if(group, [](const PaletteFrame& f) { return f.classes.has_value(); });
+    if (classed != 0 && static_cast<std::size_t>(classed) != group.size())
+        return fail("A normal atlas cannot mix checked and unavailable palette identities.");
+
+    sprites::Atlas out{atlas, nullptr, nullptr};
+    const std::size_t pixels = std::size_t{atlas->width} * atlas->height;
+    if (classed == 0) {
+        if (auto ok = add_atlas_bytes(totals, atlas->pixels.size()); !ok) return std::unexpected(ok.error());
+        // Without theme records nothing else recolours the sprites, so they
+        // recolour as class 0 through a palette image of their own.
+        if (theme.loaded) return out;
+        if (atlas->pixels.size() > environment::kPaletteImageMaxBytes)
+            return fail("Palette image exceeds its checked pixel extent.");
+        const std::vector<std::uint8_t> zeros(pixels, 0);
+        auto image = environment::palette_image(atlas->width, atlas->height, atlas->pixels, zeros);
+        if (!image) return std::unexpected(std::move(image.error()));
+        out.palette_image = std::move(*image);
+        return out;
+    }
+    auto classes = build_class_atlas(*atlas, frames);
+    if (!classes) return std::unexpected(std::move(classes.error()));
+    if (auto ok = add_atlas_bytes(totals, atlas->pixels.size()); !ok) return std::unexpected(ok.error());
+    auto image = environment::palette_image(atlas->width, atlas->height, atlas->pixels, **classes);
+    if (!image) return std::unexpected(std::move(image.error()));
+    out.class_atlas = std::move(*classes);
+    out.palette_image = std::move(*image);
+    return out;
+}
+
+namespace {
+
+[[nodiscard]] std::expected<sprites::Sprite, std::string> build_sprite(const SpriteSource& source,
+                                                                       const SpriteTheme& theme,
+                                                                       SpriteBudgets& totals) {
+    if (source.bytes.size() > kMatchSpriteFileMaxBytes) {
+        formats::SpriteError e;
+        e.kind = formats::SpriteError::Kind::RecordTooLarge;
+        e.value = source.bytes.size();
+        return fail(e.to_string());
+    }
+    const auto checked = checked_sprite(source.bytes, source.profile);
+    if (!checked) return std::unexpected(checked.error());
+    const formats::SpriteLayout& layout = checked->layout;
+    auto from = frame_source(source, theme, totals);
+    if (!from) return std::unexpected(std::move(from.error()));
+
+    sprites::Sprite sprite;
+    sprite.number = source.number;
+    sprite.flags = layout.flags;
+    sprite.frame_count = layout.frame_count;
+    sprite.box_width = layout.box_width;
+    sprite.box_height = layout.box_height;
+    sprite.group_count = layout.group_count;
+    sprite.profile = static_cast<std::uint16_t>(source.profile);
+
+    std::vector<PaletteFrame> decoded;
+    const auto phases = layout_frame_phases(layout.flags, layout.frame_count);
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        const auto selection = formats::sprite_select::select_frame(layout, phases[i]);
+        if (!selection) return fail(sprite_phase_error_text(selection.error()));
+        if (selection->width <= 0 || selection->height <= 0) {
+            sprite.slots.emplace_back(std::nullopt);
+            continue;
+        }
+        auto frame = take_frame(*from, source, i, phases[i]);
+        if (!frame) return std::unexpected(std::move(frame.error()));
+        totals.frames += frame->frame.pixels.size();
+        if (totals.frames > kMatchFramesMaxBytes) return fail("Match sprites exceed the decoded cache limit.");
+        sprite.slots.emplace_back(static_cast<std::uint16_t>(decoded.size()));
+        decoded.push_back(std::move(*frame));
+    }
+    for (std::size_t at = 0; at < decoded.size(); at += kSpriteAtlasFrames) {
+        const std::size_t n = std::min(kSpriteAtlasFrames, decoded.size() - at);
+        auto atlas = build_sprite_atlas(std::span(decoded).subspan(at, n), theme, totals);
+        if (!atlas) return std::unexpected(std::move(atlas.error()));
+        sprite.atlases.push_back(std::move(*atlas));
+    }
+    return sprite;
+}
+
+bool same_frame_record(const match_scene::AtlasFrame& placed, const DecodedFrame& f) {
+    return f.width != 0 && f.height != 0 && f.width == placed.frame_width && f.height == placed.frame_height &&
+           f.frame_width == placed.frame_width && f.frame_height == placed.frame_height &&
+           f.center_x == placed.center_x && f.center_y == placed.center_y && f.phase == placed.phase &&
+           f.frame_index == placed.frame_index && f.frame_count == placed.frame_count &&
+           f.pixels.size() == std::size_t{f.width} * f.height * 4;
+}
+
+}  // namespace
+
+std::vector<SpriteSource> match_sprite_sources(const resources::PreparedMatchResources& resources) {
+    std::vector<SpriteSource> out;
+    for (const auto* list : {&resources.sprites, &resources.companions})
+        for (const resources::PreparedSprite& s : *list)
+            out.push_back({s.id, s.bytes, resources::pose_sprite_kind(resources, s.id)});
+    if (resources.theme_scene)
+        if (const auto* records =
+                std::get_if<std::shared_ptr<const resources::ThemeSceneRecords>>(&*resources.theme_scene);
+            records && *records)
+            for (const resources::BubbleSprite& b : (*records)->bubbles)
+                if (b.bytes) out.push_back({b.id, *b.bytes, b.profile});
+    return out;
+}
+
+std::expected<std::vector<sprites::Sprite>, std::string> build_match_sprites(std::span<const SpriteSource> sources,
+                                                                             const SpriteTheme& theme,
+                                                                             SpriteBudgets totals) {
+    std::vector<sprites::Sprite> out;
+    out.reserve(sources.size());
+    for (const SpriteSource& source : sources) {
+        auto sprite = build_sprite(source, theme, totals);
+        if (!sprite) return std::unexpected(std::move(sprite.error()));
+        out.push_back(std::move(*sprite));
+    }
+    return out;
+}
+
+std::expected<std::vector<sprites::Sprite>, std::string> build_match_sprites(
+    const resources::PreparedMatchResources& resources) {
+    SpriteTheme theme;
+    if (resources.theme_scene) {
+        theme.loaded =
+            std::holds_alternative<std::shared_ptr<const resources::ThemeSceneRecords>>(*resources.theme_scene);
+        theme.sidecar = palette_sidecar(*resources.theme_scene);
+    }
+    const auto sources = match_sprite_sources(resources);
+    return build_match_sprites(sources, theme);
+}
+
+std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> build_class_atlas(
+    const match_scene::SceneAtlas& atlas, std::span<const PaletteFrame* const> frames) {
+    if (atlas.frames.size() != frames.size())
+        return fail("Palette atlas source count differs from its prepared RGBA atlas.");
+    const std::uint64_t width = atlas.width, height = atlas.height;
+    if (width < 1 || height < 1 || width > kClassAtlasMaxSide || height > kClassAtlasMaxSide ||
+        width * height > kClassAtlasMaxPixels)
+        return fail("Palette atlas exceeds the existing bounded RGBA atlas capacity.");
+    if (atlas.pixels.size() != width * height * 4) return fail("Palette atlas RGBA dimensions and byte count differ.");
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        if (k >= atlas.frames.size()) return fail("Palette atlas is missing its prepared frame geometry.");
+        const match_scene::AtlasFrame& placed = atlas.frames[k];
+        const DecodedFrame& f = frames[k]->frame;
+        if (!same_frame_record(placed, f) || placed.x < 1 || placed.y < 1 || placed.x + f.width >= width ||
+            placed.y + f.height >= height)
+            return fail("Palette atlas frame metadata differs from its prepared RGBA frame.");
+        const std::uint64_t count = frames[k]->classes ? frames[k]->classes->size() : 0;
+        if (auto ok = environment::check_palette_group_pixels(count, f.pixels, std::uint64_t{f.width} * f.height); !ok)
+            return std::unexpected(std::move(ok.error()));
+    }
+    auto classes = std::make_shared<std::vector<std::uint8_t>>();
+    try {
+        classes->assign(width * height, 0);
+    } catch (const std::bad_alloc&) {
+        return fail("Could not reserve the bounded palette group atlas.");
+    }
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const match_scene::AtlasFrame& placed = atlas.frames[k];
+        const std::int64_t w = frames[k]->frame.width, h = frames[k]->frame.height;
+        const std::vector<std::uint8_t>& plane = *frames[k]->classes;
+        for (std::int64_t j = -1; j <= h; ++j)
+            for (std::int64_t i = -1; i <= w; ++i) {
+                const std::size_t from = static_cast<std::size_t>(std::clamp<std::int64_t>(j, 0, h - 1) * w +
+                                                                  std::clamp<std::int64_t>(i, 0, w - 1));
+                const std::size_t to =
+                    static_cast<std::size_t>((placed.y + j) * static_cast<std::int64_t>(width) + placed.x + i);
+                (*classes)[to] = plane[from];
+            }
+    }
+    return classes;
+}
+
+}  // namespace kx::client::hotseat_match::presentation

@@ -1,0 +1,376 @@
+// The three frame sources of theme sprites: ordinary theme frames, ordinary
+// palette sidecar frames and packed palette frames.
+#include "kx/client/hotseat_match/presentation/theme_frames.hpp"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "kx/client/hotseat_match/presentation/palette_classes.hpp"
+#include "kx/formats/ordinary_theme_sprite.hpp"
+#include "kx/formats/palette.hpp"
+#include "kx/formats/palette_registry.hpp"
+#include "kx/formats/sprite_decode.hpp"
+#include "kx/formats/sprite_frame.hpp"
+
+namespace kx::client::hotseat_match::presentation {
+namespace {
+
+constexpr const char* kOrdinaryCaption = "Selected ordinary theme sprite";
+constexpr const char* kPackedCaption = "Selected packed scene sprite";
+constexpr std::size_t kMaxMapping = 255;
+
+std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+
+std::string remap_error_text(std::size_t entries) {
+    formats::PaletteRemapError e;
+    e.kind = formats::PaletteRemapError::Kind::TooManyMappings;
+    e.entries = entries;
+    return e.to_string();
+}
+
+std::string unresolved_global_text(std::uint8_t index) {
+    return fmt::format("Selected theme uses unresolved global color index {}; no RGB substitute was installed.", index);
+}
+
+struct FrameTexts {
+    const char* side;
+    const char* pixels;
+    const char* bytes;
+    const char* sidecar;
+};
+constexpr FrameTexts kOrdinaryTexts{"An ordinary theme frame exceeds the normal sprite dimension bound.",
+                                    "Ordinary theme frame expansion exceeds the normal pixel bound.",
+                                    "Ordinary theme frames exceed the bounded decoded cache.",
+                                    "Ordinary palette frames exceed the bounded sidecar cache."};
+constexpr FrameTexts kPackedTexts{"A packed frame exceeds the normal sprite dimension bound.",
+                                  "Packed frame expansion exceeds the normal pixel bound.",
+                                  "Packed frames exceed the bounded decoded cache.",
+                                  "Packed palette frames exceed the bounded sidecar cache."};
+
+// The running checks over the frame rectangles, before anything is decoded.
+class FrameBudget {
+public:
+    FrameBudget(const FrameTexts& texts, std::uint64_t bytes, std::optional<std::uint64_t> pixels)
+        : texts_(texts), byte_budget_(bytes), pixel_budget_(pixels) {}
+
+    [[nodiscard]] std::expected<void, std::string> add(std::int64_t width, std::int64_t height) {
+        if (width > kThemeFrameMaxSide || height > kThemeFrameMaxSide) return fail(texts_.side);
+        const auto count = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+        if (count > kThemeFrameMaxPixels) return fail(texts_.pixels);
+        bytes_ += 4 * count;
+        if (bytes_ > byte_budget_) return fail(texts_.bytes);
+        pixels_ += count;
+        if (pixel_budget_ && pixels_ > *pixel_budget_) return fail(texts_.sidecar);
+        return {};
+    }
+
+private:
+    const FrameTexts& texts_;
+    std::uint64_t byte_budget_;
+    std::optional<std::uint64_t> pixel_budget_;
+    std::uint64_t bytes_ = 0, pixels_ = 0;
+};
+
+DecodedFrame frame_record(const char* caption, std::int32_t phase, std::int32_t width, std::int32_t height,
+                          std::int32_t anchor_x, std::int32_t anchor_y, std::uint16_t index,
+                          std::uint16_t frame_count) {
+    DecodedFrame f;
+    f.description = caption;
+    f.phase = static_cast<std::uint32_t>(phase);
+    f.frame_index = index;
+    f.frame_count = frame_count;
+    if (width > 0 && height > 0) {
+        f.width = f.frame_width = static_cast<std::uint16_t>(width);
+        f.height = f.frame_height = static_cast<std::uint16_t>(height);
+        f.center_x = anchor_x;
+        f.center_y = anchor_y;
+    }
+    return f;
+}
+
+// Each layout frame's selection at its phase, which must be that frame.
+[[nodiscard]] std::expected<std::vector<formats::FrameSelection>, std::string> walk_phases(
+    const formats::SpriteLayout& layout, const char* wrong_frame) {
+    std::vector<formats::FrameSelection> out;
+    const auto phases = layout_frame_phases(layout.flags, layout.frame_count);
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        const auto selection = formats::sprite_select::select_frame(layout, phases[i]);
+        if (!selection) return fail(sprite_phase_error_text(selection.error()));
+        if (selection->index != i) return fail(wrong_frame);
+        out.push_back(*selection);
+    }
+    return out;
+}
+
+// Local slots of a sprite's own palette over 1 to 255, in palette order.
+[[nodiscard]] std::expected<std::pair<formats::PaletteRegistry, std::vector<std::uint8_t>>, std::string> local_palette(
+    formats::Bytes palette) {
+    auto registry = formats::PaletteRegistry::create(1, 255);
+    if (!registry) return fail(registry.error().to_string());
+    std::vector<std::uint8_t> slots;
+    for (std::size_t k = 0; k + 3 <= palette.size(); k += 3) {
+        const auto slot = registry->register_color({palette[k], palette[k + 1], palette[k + 2]});
+        if (!slot) return fail("The ordinary theme palette cannot be retained.");
+        slots.push_back(*slot);
+    }
+    return std::pair{std::move(*registry), std::move(slots)};
+}
+
+enum class OrdinaryMode : std::uint8_t { Theme, Sidecar };
+
+struct OrdinaryRequest {
+    OrdinaryMode mode;
+    std::uint64_t byte_budget;
+    std::optional<std::uint64_t> pixel_budget;
+    const PaletteSidecar* sidecar;
+    std::optional<std::uint8_t> native_group;  // the shared palette context
+};
+
+[[nodiscard]] std::expected<void, std::string> check_ordinary_frames(const formats::SpriteLayout& layout,
+                                                                     const OrdinaryRequest& request) {
+    FrameBudget budget(kOrdinaryTexts, request.byte_budget, request.pixel_budget);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    for (std::size_t k = 0; k < layout.frame_count; ++k) {
+        const auto d = formats::read_frame_descriptor(layout.frame_table, k);
+        const std::int64_t w = std::int64_t{d.right} - d.left, h = std::int64_t{d.bottom} - d.top;
+        if (w <= 0 || h <= 0) continue;
+        if (auto ok = budget.add(w, h); !ok) return ok;
+        ranges.emplace_back(d.location, d.location + static_cast<std::uint64_t>(w * h));
+    }
+    // Frames drawn through their own palette each need pixels of their own.
+    if (request.mode == OrdinaryMode::Theme && !request.native_group) {
+        std::ranges::sort(ranges);
+        for (std::size_t k = 1; k < ranges.size(); ++k)
+            if (ranges[k].first < ranges[k - 1].second)
+                return fail("Overlapping ordinary theme frames require the original shared palette context.");
+    }
+    return {};
+}
+
+[[nodiscard]] std::expected<std::array<std::uint8_t, 3>, std::string> global_color(const PaletteSidecar* sidecar,
+                                                                                   std::uint8_t index) {
+    if (!sidecar || !sidecar->globals[index]) return fail(unresolved_global_text(index));
+    const Rgb c = *sidecar->globals[index];
+    return std::array{c.red, c.green, c.blue};
+}
+
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> colour_ordinary(
+    const formats::ThemeFrame& frame, const OrdinaryRequest& request, const formats::PaletteRegistry& local) {
+    const auto w = static_cast<std::size_t>(frame.width), h = static_cast<std::size_t>(frame.height);
+    const std::size_t compact = w & ~std::size_t{3};
+    const bool global_only = request.mode == OrdinaryMode::Sidecar || request.native_group;
+    std::vector<std::uint8_t> rgba(w * h * 4, 0);
+    for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t x = 0; x < w; ++x) {
+            const std::uint8_t v = frame.pixels[y * w + x];
+            if (v == 0) continue;
+            std::uint8_t* out = rgba.data() + 4 * (y * w + x);
+            if (global_only || x >= compact) {
+                const auto c = global_color(request.sidecar, v);
+                if (!c) return std::unexpected(c.error());
+                std::copy(c->begin(), c->end(), out);
+            } else {
+                const auto& slot = local.slots()[v];
+                if (!slot.used) return fail("Unbound ordinary theme global color.");
+                out[0] = static_cast<std::uint8_t>(slot.color.red);
+                out[1] = static_cast<std::uint8_t>(slot.color.green);
+                out[2] = static_cast<std::uint8_t>(slot.color.blue);
+            }
+            out[3] = 255;
+        }
+    return rgba;
+}
+
+[[nodiscard]] std::expected<std::vector<PaletteFrame>, std::string> ordinary_frames(std::span<const std::uint8_t> bytes,
+                                                                                    formats::SpriteProfile profile,
+                                                                                    const OrdinaryRequest& request) {
+    const auto sprite = formats::OrdinaryThemeSprite::parse_with_profile(bytes, profile);
+    if (!sprite) return fail(sprite.error().to_string());
+    const formats::SpriteLayout& layout = sprite->layout;
+    if (auto checked = check_ordinary_frames(layout, request); !checked) return std::unexpected(checked.error());
+
+    auto local = local_palette(sprite->envelope.palette);
+    if (!local) return std::unexpected(local.error());
+    std::vector<std::uint8_t> mapping = local->second;
+    if (request.native_group) {
+        auto mapped =
+            environment::apply_palette_transform(*request.sidecar, *request.native_group, sprite->envelope.palette);
+        if (!mapped) return std::unexpected(mapped.error());
+        mapping = std::move(*mapped);
+    }
+    if (mapping.size() > kMaxMapping) return fail(remap_error_text(mapping.size()));
+    const auto pixels = sprite->mapped(mapping);
+    if (!pixels) return fail(pixels.error().to_string());
+
+    const auto selections = walk_phases(layout, "The ordinary theme phase cannot address its checked frame.");
+    if (!selections) return std::unexpected(selections.error());
+    const auto phases = layout_frame_phases(layout.flags, layout.frame_count);
+    std::vector<PaletteFrame> out;
+    for (const formats::FrameSelection& s : *selections) {
+        const std::int32_t phase = phases[s.index];
+        PaletteFrame f{frame_record(kOrdinaryCaption, phase, s.width, s.height, s.anchor_x, s.anchor_y, s.index,
+                                    layout.frame_count),
+                       std::nullopt};
+        if (s.width > 0 && s.height > 0) {
+            const auto frame = pixels->frame(phase);
+            if (!frame) return fail(frame.error().to_string());
+            auto rgba = colour_ordinary(*frame, request, local->first);
+            if (!rgba) return std::unexpected(rgba.error());
+            f.frame.pixels = std::move(*rgba);
+            if (request.mode == OrdinaryMode::Sidecar) {
+                palette_pixels::PalettePixelCache cache;
+                if (auto ok =
+                        palette_pixels::classify_indices(cache, frame->pixels, f.frame.pixels, *request.pixel_budget);
+                    !ok)
+                    return std::unexpected(ok.error());
+                f.classes = std::move(cache.back());
+                if (!f.classes) return fail("The ordinary palette sidecar lost its prepared frame.");
+            }
+        }
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string sprite_phase_error_text(const formats::SelectionError& error) {
+    return "unsupported SPR phase selection: " + formats::debug_form(error);
+}
+
+std::vector<std::int32_t> layout_frame_phases(std::uint16_t flags, std::uint16_t frame_count) {
+    const std::uint64_t n = frame_count;
+    const std::uint64_t d = (flags & formats::kSpriteFlagBackAndForth) != 0 ? 2 * n - 1 : n;
+    std::vector<std::int32_t> phases(n);
+    for (std::uint64_t i = 0; i < n; ++i) phases[i] = static_cast<std::int32_t>((i * 65536 + d - 1) / d);
+    return phases;
+}
+
+std::expected<sprite_preview::CheckedSprite, std::string> checked_sprite(std::span<const std::uint8_t> bytes,
+                                                                         formats::SpriteProfile profile) {
+    auto checked = sprite_preview::check_sprite(bytes, profile);
+    if (!checked) return fail(std::move(checked.error().inner));
+    return std::move(*checked);
+}
+
+std::expected<std::vector<DecodedFrame>, std::string> ordinary_theme_frames(std::span<const std::uint8_t> bytes,
+                                                                            formats::SpriteProfile profile,
+                                                                            std::uint32_t number,
+                                                                            const PaletteSidecar* sidecar,
+                                                                            std::uint64_t byte_budget) {
+    const OrdinaryRequest request{OrdinaryMode::Theme, byte_budget, std::nullopt, sidecar,
+                                  sidecar ? sidecar->native_group(number) : std::nullopt};
+    auto frames = ordinary_frames(bytes, profile, request);
+    if (!frames) return fail(fmt::format("Ordinary atlas resource {}: {}", number, frames.error()));
+    std::vector<DecodedFrame> out;
+    out.reserve(frames->size());
+    for (PaletteFrame& f : *frames) out.push_back(std::move(f.frame));
+    return out;
+}
+
+std::expected<std::vector<PaletteFrame>, std::string> ordinary_palette_frames(
+    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar) {
+    const auto group = sidecar.native_group(number);
+    if (!group) return fail("The ordinary palette sidecar requires its actual registered resource group.");
+    const OrdinaryRequest request{OrdinaryMode::Sidecar, byte_budget, pixel_budget, &sidecar, group};
+    auto frames = ordinary_frames(bytes, profile, request);
+    if (!frames)
+        return fail(
+            fmt::format("Ordinary palette atlas resource {}, native group {}: {}", number, *group, frames.error()));
+    return frames;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> packed_device_rows(std::span<const std::uint8_t> rows,
+                                                                         std::size_t stride, std::size_t width,
+                                                                         std::size_t row_count) {
+    if (width < 1 || width > stride || row_count < 1)
+        return fail("Packed frame device rows have invalid dimensions or stride.");
+    const std::uint64_t span = width + std::uint64_t{stride} * (row_count - 1);
+    if (span > rows.size()) return fail("Packed frame device rows exceed their checked span.");
+    if (std::uint64_t{width} * row_count > kThemeFrameMaxPixels)
+        return fail("Packed frame device rows exceed the normal pixel bound.");
+    std::vector<std::uint8_t> out;
+    try {
+        out.reserve(width * row_count);
+    } catch (const std::bad_alloc&) {
+        return fail("Could not reserve bounded packed device rows.");
+    }
+    for (std::size_t y = 0; y < row_count; ++y)
+        out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(y * stride),
+                   rows.begin() + static_cast<std::ptrdiff_t>(y * stride + width));
+    return out;
+}
+
+std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
+    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar) {
+    if (static_cast<std::uint8_t>(profile) > 2)
+        return fail("Packed palette frames require a checked packed sprite profile.");
+    const auto group = sidecar.native_group(number);
+    if (!group) return fail("Packed palette frames require the actual registered resource group.");
+    const auto checked = checked_sprite(bytes, profile);
+    if (!checked) return std::unexpected(checked.error());
+    const formats::SpriteLayout& layout = checked->layout;
+    if (layout.frame_count == 0) return std::vector<PaletteFrame>{};
+
+    const auto selections = walk_phases(layout, "The packed sprite phase cannot address its checked frame.");
+    if (!selections) return std::unexpected(selections.error());
+    FrameBudget budget(kPackedTexts, byte_budget, pixel_budget);
+    for (const formats::FrameSelection& s : *selections)
+        if (s.width > 0 && s.height > 0)
+            if (auto ok = budget.add(s.width, s.height); !ok) return std::unexpected(ok.error());
+
+    auto mapping = environment::apply_palette_transform(sidecar, *group, checked->envelope.palette);
+    if (!mapping)
+        return fail(fmt::format("Packed atlas resource {}, profile {}, native group {}: {}", number,
+                                static_cast<unsigned>(profile), *group, mapping.error()));
+    if (mapping->size() > kMaxMapping) return fail(remap_error_text(mapping->size()));
+    auto decoder = formats::SpriteDecoder::create(layout, *mapping);
+    if (!decoder) return fail(decoder.error().to_string());
+
+    std::vector<PaletteFrame> out;
+    try {
+        out.reserve(selections->size());
+    } catch (const std::bad_alloc&) {
+        return fail("Could not reserve the bounded packed frame list.");
+    }
+    const auto phases = layout_frame_phases(layout.flags, layout.frame_count);
+    for (const formats::FrameSelection& s : *selections) {
+        PaletteFrame f{frame_record(kPackedCaption, phases[s.index], s.width, s.height, s.anchor_x, s.anchor_y, s.index,
+                                    layout.frame_count),
+                       std::nullopt};
+        if (s.width > 0 && s.height > 0) {
+            const auto frame = formats::sprite_frame::decode_frame(*decoder, phases[s.index]);
+            if (!frame) return fail(frame.error().to_string());
+            auto indices = packed_device_rows(frame->pixels, frame->stride, static_cast<std::size_t>(s.width),
+                                              static_cast<std::size_t>(s.height));
+            if (!indices) return std::unexpected(indices.error());
+            std::vector<std::uint8_t> rgba;
+            try {
+                rgba.assign(indices->size() * 4, 0);
+            } catch (const std::bad_alloc&) {
+                return fail("Could not reserve bounded packed frame RGBA.");
+            }
+            for (std::size_t i = 0; i < indices->size(); ++i) {
+                const std::uint8_t v = (*indices)[i];
+                if (v == 0) continue;
+                if (!sidecar.globals[v]) return fail("A packed frame uses an unresolved nonzero device color.");
+                const Rgb c = *sidecar.globals[v];
+                std::uint8_t* px = rgba.data() + 4 * i;
+                px[0] = c.red, px[1] = c.green, px[2] = c.blue, px[3] = 255;
+            }
+            auto classes = environment::classify_palette_pixels(*indices, rgba, pixel_budget);
+            if (!classes) return std::unexpected(classes.error());
+            f.frame.pixels = std::move(rgba);
+            f.classes = std::move(*classes);
+        }
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+}  // namespace kx::client::hotseat_match::presentation

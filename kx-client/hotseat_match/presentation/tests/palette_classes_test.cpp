@@ -1,0 +1,114 @@
+#include "kx/client/hotseat_match/presentation/palette_classes.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kx/client/hotseat_match/presentation/palette_group.hpp"
+#include "kx/ui/paint/indexed.hpp"
+
+#include "sidecar_fixture.hpp"
+
+namespace kx::client::hotseat_match::presentation::environment {
+namespace {
+
+std::vector<std::uint8_t> opaque(std::size_t pixels, std::uint8_t value = 10) {
+    std::vector<std::uint8_t> rgba(pixels * 4, value);
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return rgba;
+}
+
+TEST(PaletteClasses, EveryRangeBoundaryHasItsClass) {
+    const std::vector<std::uint8_t> indices{0, 1, 105, 106, 137, 138, 249, 250, 255};
+    const auto classes = classify_palette_pixels(indices, opaque(indices.size()), indices.size());
+    ASSERT_TRUE(classes.has_value()) << classes.error();
+    EXPECT_EQ(*classes, (std::vector<std::uint8_t>{0, 1, 1, 2, 2, 3, 3, 0, 0}));
+}
+
+TEST(PaletteClasses, PixelChecksRunInOrder) {
+    const std::vector<std::uint8_t> indices(4, 1);
+    EXPECT_EQ(check_palette_group_pixels(4, opaque(4), 3).error(),
+              "Palette group pixels exceed the bounded sidecar cache.");
+    EXPECT_EQ(check_palette_group_pixels(~std::uint64_t{0}, opaque(4), ~std::uint64_t{0}).error(),
+              "Palette group RGBA length overflow.");
+    EXPECT_EQ(check_palette_group_pixels(4, opaque(3), 4).error(), "Palette group and base RGBA pixel counts differ.");
+    auto half = opaque(4);
+    half[7] = 128;
+    const std::string alpha = "Indexed palette pixels require the original binary alpha.";
+    EXPECT_EQ(check_palette_group_pixels(4, half, 4).error(), alpha);
+    EXPECT_EQ(classify_palette_pixels(indices, half, 4).error(), alpha);
+    EXPECT_EQ(palette_image(2, 2, half, std::vector<std::uint8_t>(4)).error(),
+              "Palette image requires retained binary source alpha.");
+    EXPECT_EQ(shade_palette_pixels(0, 0, half, std::vector<std::uint8_t>(4)).error(),
+              "Palette transform requires the retained binary source alpha.");
+    EXPECT_EQ(palette_image(2, 2, opaque(3), std::vector<std::uint8_t>(4)).error(),
+              "Palette image exceeds its checked pixel extent.");
+}
+
+// 4,096 entries fit; one more distinct entry does not, and one colour in two
+// classes is two entries.
+TEST(PaletteClasses, PaletteImageKeepsAtMost4096Entries) {
+    constexpr std::size_t n = 4096;
+    std::vector<std::uint8_t> rgba(4 * (n + 1), 255), classes(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        rgba[4 * i] = static_cast<std::uint8_t>(i);
+        rgba[4 * i + 1] = static_cast<std::uint8_t>(i >> 8);
+    }
+    const auto full = palette_image(64, 64, std::span(rgba).first(4 * n), std::span(classes).first(n));
+    ASSERT_TRUE(full.has_value()) << full.error();
+    EXPECT_EQ((*full)->palette->size(), n);
+    EXPECT_EQ((*full)->pixels->index_at(n - 1), n - 1);
+
+    std::copy_n(rgba.begin(), 4, rgba.end() - 4);  // pixel 0's colour again, in class 1
+    classes.back() = 1;
+    EXPECT_EQ(palette_image(4097, 1, rgba, classes).error(), "Palette image exceeds its4096-colour bound.");
+    classes.back() = 0;
+    const auto same = palette_image(4097, 1, rgba, classes);
+    ASSERT_TRUE(same.has_value()) << same.error();
+    EXPECT_EQ((*same)->pixels->index_at(n), 0);
+}
+
+TEST(PaletteClasses, ShadingByClassAtTheLevelLimits) {
+    const std::vector<std::uint8_t> rgba{10, 100, 200, 255, 10, 100, 200, 255, 10, 100, 200, 0};
+    const std::vector<std::uint8_t> classes{0, 2, 1};
+    struct Case {
+        std::int32_t darken, brighten;
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+        {0, kLevelOne, {10, 100, 200, 255, 255, 255, 255, 255, 10, 100, 200, 0}},
+        {kLevelOne, 0, {10, 100, 200, 255, 0, 0, 0, 255, 0, 0, 0, 0}},
+        {-5, 1 << 20, {10, 100, 200, 255, 255, 255, 255, 255, 10, 100, 200, 0}},  // clamped to 0 and 1
+        {32768, 0, {10, 100, 200, 255, 5, 50, 100, 255, 5, 50, 100, 0}},
+        {1, 0, {10, 100, 200, 255, 9, 99, 199, 255, 9, 99, 199, 0}},  // the cut rounds up
+    };
+    for (const Case& c : cases) {
+        const auto shaded = shade_palette_pixels(c.darken, c.brighten, rgba, classes);
+        ASSERT_TRUE(shaded.has_value()) << shaded.error();
+        EXPECT_EQ(*shaded, c.expected) << c.darken << " " << c.brighten;
+    }
+}
+
+TEST(PaletteClasses, TransformFindsTheFirstRegisteredSlotOfItsGroup) {
+    const PaletteSidecar sidecar = testing_sidecar({{1, 2, 3}, {4, 5, 6}}, {});
+    const std::vector<std::uint8_t> palette{4, 5, 6, 1, 2, 3};
+    const auto slots = apply_palette_transform(sidecar, 3, palette);
+    ASSERT_TRUE(slots.has_value()) << slots.error();
+    EXPECT_EQ(*slots, (std::vector<std::uint8_t>{248, 249}));
+    EXPECT_EQ(apply_palette_transform(sidecar, 4, palette).error(), "Invalid scene palette group.");
+    const std::vector<std::uint8_t> unknown{1, 2, 3, 12, 34, 56};
+    EXPECT_EQ(apply_palette_transform(sidecar, 3, unknown).error(),
+              "The selected color was not registered in its original palette group. Native group3, compact index2, "
+              "RGB[12, 34, 56].");
+}
+
+TEST(PaletteClasses, PaletteGroupMapsCompactColumnsOnly) {
+    // Five columns: four compact through the mapping, one tail taken as is.
+    const std::vector<std::uint8_t> indices{1, 2, 0, 1, 140};
+    const std::vector<std::uint8_t> mapping{110, 20};
+    const auto classes = build_palette_group(indices, 5, 5, mapping, opaque(5), 5);
+    ASSERT_TRUE(classes.has_value()) << classes.error();
+    EXPECT_EQ(*classes, (std::vector<std::uint8_t>{2, 1, 0, 2, 3}));
+    EXPECT_FALSE(build_palette_group(std::vector<std::uint8_t>{3, 0, 0, 0}, 4, 4, mapping, opaque(4), 4));
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::presentation::environment

@@ -1,0 +1,98 @@
+// The sample folder's match through the theme read with the presentation's
+// builders, and what the presentation decodes from those resources.
+#include <gtest/gtest.h>
+
+#include "kx/client/hotseat_match/presentation/sprites.hpp"
+#include "kx/client/hotseat_match/presentation/terrain_palette.hpp"
+#include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
+#include "kx/client/hotseat_match/resources/load_match_resources.hpp"
+#include "kx/client/hotseat_match/resources/theme_scene_pixels.hpp"
+
+#include "sample_folder.hpp"
+
+namespace kx::client::hotseat_match::presentation {
+namespace {
+
+const resources::PreparedMatchResources& sample_resources() {
+    static const resources::PreparedMatchResources loaded = [] {
+        const resources::SampleFolder folder;
+        auto r = resources::load_match_resources(
+            folder, {std::string(resources::kSampleLand), std::string(resources::kSampleGfx)}, std::nullopt, true,
+            theme_presentation());
+        EXPECT_TRUE(r.has_value()) << r.error();
+        return r ? std::move(*r) : resources::PreparedMatchResources{};
+    }();
+    return loaded;
+}
+
+const resources::ThemeSceneRecords& sample_records() {
+    const auto& theme = *sample_resources().theme_scene;
+    const auto* records = std::get_if<std::shared_ptr<const resources::ThemeSceneRecords>>(&theme);
+    EXPECT_TRUE(records && *records) << std::get<std::string>(theme);
+    return **records;
+}
+
+TEST(SampleMatch, TheThemeReadFillsTheScenePalette) {
+    const auto* palette = dynamic_cast<const ScenePalette*>(sample_records().scene_palette.get());
+    ASSERT_NE(palette, nullptr);
+    ASSERT_GE(palette->gradient.size(), 1u);
+    ASSERT_LE(palette->gradient.size(), kGradientMaxColors);
+    const auto first = gradient_first_column_colors(sample_records().gradient);
+    ASSERT_TRUE(first.has_value()) << first.error();
+    EXPECT_EQ(palette->gradient, first->colors);
+    EXPECT_EQ(palette->water, *scene_row_color(sample_records().fill, 0));
+    // The prefix is not built from the theme yet: no sidecar.
+    EXPECT_EQ(palette_sidecar(sample_records()), nullptr);
+}
+
+TEST(SampleMatch, TheSpriteListBuildsWithinBothBudgets) {
+    const auto sprites = build_match_sprites(sample_resources());
+    ASSERT_TRUE(sprites.has_value()) << sprites.error();
+    const resources::PreparedMatchResources& r = sample_resources();
+    EXPECT_EQ(sprites->size(), r.sprites.size() + r.companions.size() + sample_records().bubbles.size());
+    std::uint64_t frames = 0, atlases = 0;
+    for (const sprites::Sprite& s : *sprites) {
+        EXPECT_EQ(s.slots.size(), s.frame_count);
+        for (const sprites::Atlas& a : s.atlases) {
+            atlases += a.atlas->pixels.size();
+            for (const auto& f : a.atlas->frames) frames += std::uint64_t{f.frame_width} * f.frame_height * 4;
+            EXPECT_EQ(a.palette_image, nullptr);  // loaded records without a sidecar
+        }
+    }
+    EXPECT_GT(frames, 0u);
+    EXPECT_LE(frames, kMatchFramesMaxBytes);
+    EXPECT_LE(atlases, kMatchAtlasesMaxBytes);
+}
+
+TEST(SampleMatch, TheTerrainHasNoDevicePaletteWithoutASidecar) {
+    const auto state = prepare_terrain_palette(sample_resources());
+    ASSERT_TRUE(state.has_value()) << state.error();
+    EXPECT_FALSE(state->has_value());
+    EXPECT_EQ(terrain_palette_missing_text(*state, *sample_resources().theme_scene),
+              "Normal terrain has no checked device palette identity. The indexed terrain plane was not prepared.");
+}
+
+TEST(SampleMatch, ScenePixelsKeepTheirPaletteImageInStep) {
+    ScenePaletteGroups groups;
+    groups.width = 2;
+    groups.height = 1;
+    groups.rgba = {1, 2, 3, 255, 4, 5, 6, 255};
+    groups.classes = {1, 2};
+    groups.bound = 2;
+    const auto& builders = scene_pixels_presentation();
+    const auto first = resources::theme_scene_pixels(std::nullopt, 4, 2, &groups, {1, 2, 3}, builders);
+    ASSERT_TRUE(first.has_value()) << first.error();
+    const auto& state = std::get<resources::ScenePixels>(*first);
+    const auto* image = dynamic_cast<const ScenePaletteImage*>(state.image.get());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 4u);
+    EXPECT_EQ(image->image->palette->size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<resources::ScenePixelsUnchanged>(
+        *resources::theme_scene_pixels(state, 4, 2, &groups, {1, 2, 3}, builders)));
+    groups.rgba[3] = 7;
+    EXPECT_EQ(resources::theme_scene_pixels(std::nullopt, 4, 2, &groups, {1, 2, 3}, builders).error(),
+              "Indexed palette pixels require the original binary alpha.");
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::presentation

@@ -1,0 +1,188 @@
+#include "kx/client/hotseat_match/presentation/sprites.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kx/formats/sprite_layout.hpp"
+#include "kx/testkit/sprite.hpp"
+#include "kx/testkit/theme_sprite.hpp"
+
+#include "sidecar_fixture.hpp"
+
+namespace kx::client::hotseat_match::presentation {
+namespace {
+
+using formats::SpriteProfile;
+using testkit::SpriteFramePixels;
+
+constexpr SpriteTheme kLoadedTheme{true, nullptr};
+
+SpriteFramePixels frame(std::int16_t width, std::int16_t height, std::uint8_t value = 1) {
+    return {0, 0, width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, value)};
+}
+
+std::vector<std::uint8_t> packed(std::vector<SpriteFramePixels> frames, std::uint16_t flags = 0, std::size_t pad = 0,
+                                 std::uint16_t palette_count = 80) {
+    auto spec = testkit::packed_sprite(frames, 1, palette_count);
+    spec.palette = distinct_palette(palette_count);
+    spec.flags = flags;
+    spec.blob_tail.assign(pad, 0);
+    return testkit::write_sprite(spec);
+}
+
+std::expected<std::vector<sprites::Sprite>, std::string> build(std::span<const std::uint8_t> bytes,
+                                                               const SpriteTheme& theme = kLoadedTheme,
+                                                               SpriteProfile profile = SpriteProfile::Packed80) {
+    const SpriteSource source{42, bytes, profile};
+    return build_match_sprites(std::span(&source, 1), theme);
+}
+
+TEST(MatchSprites, FilesUpToFourMiBAreRead) {
+    const std::size_t small = packed({frame(4, 4)}).size();
+    const auto at = packed({frame(4, 4)}, 0, kMatchSpriteFileMaxBytes - small);
+    ASSERT_EQ(at.size(), kMatchSpriteFileMaxBytes);
+    const auto read = build(at);
+    ASSERT_TRUE(read.has_value()) << read.error();
+    const auto past = packed({frame(4, 4)}, 0, kMatchSpriteFileMaxBytes - small + 1);
+    formats::SpriteError too_large;
+    too_large.kind = formats::SpriteError::Kind::RecordTooLarge;
+    too_large.value = past.size();
+    EXPECT_EQ(build(past).error(), too_large.to_string());
+}
+
+TEST(MatchSprites, SlotsFollowTheFramePhases) {
+    const auto one = build(packed({frame(3, 2)}));
+    ASSERT_TRUE(one.has_value()) << one.error();
+    EXPECT_EQ((*one)[0].slots, (std::vector<std::optional<std::uint16_t>>{0}));
+    EXPECT_EQ((*one)[0].atlases[0].atlas->frames[0].phase, 0u);
+
+    const auto back_and_forth =
+        build(packed({frame(2, 2), frame(3, 2), frame(0, 0), frame(5, 2)}, formats::kSpriteFlagBackAndForth));
+    ASSERT_TRUE(back_and_forth.has_value()) << back_and_forth.error();
+    const sprites::Sprite& s = (*back_and_forth)[0];
+    EXPECT_EQ(s.slots, (std::vector<std::optional<std::uint16_t>>{0, 1, std::nullopt, 2}));
+    ASSERT_EQ(s.atlases.size(), 1u);
+    std::vector<std::uint32_t> phases, widths;
+    for (const auto& f : s.atlases[0].atlas->frames) phases.push_back(f.phase), widths.push_back(f.frame_width);
+    EXPECT_EQ(phases, (std::vector<std::uint32_t>{0, 9363, 28087}));
+    EXPECT_EQ(widths, (std::vector<std::uint32_t>{2, 3, 5}));
+    EXPECT_EQ(s.frame_count, 4);
+    EXPECT_EQ(s.flags, formats::kSpriteFlagBackAndForth);
+}
+
+TEST(MatchSprites, EighteenFramesToAnAtlas) {
+    std::vector<SpriteFramePixels> frames;
+    for (int k = 0; k < 19; ++k) frames.push_back(frame(2, 2, static_cast<std::uint8_t>(k + 1)));
+    const auto built = build(packed(frames));
+    ASSERT_TRUE(built.has_value()) << built.error();
+    const sprites::Sprite& s = (*built)[0];
+    ASSERT_EQ(s.atlases.size(), 2u);
+    EXPECT_EQ(s.atlases[0].atlas->frames.size(), 18u);
+    EXPECT_EQ(s.atlases[1].atlas->frames.size(), 1u);
+    EXPECT_EQ(s.slots[18], 18);
+    // Loaded theme records leave recolouring to the sidecar, so no palette image.
+    EXPECT_EQ(s.atlases[0].palette_image, nullptr);
+}
+
+TEST(MatchSprites, WithoutThemeRecordsAtlasesRecolourAsClassZero) {
+    const auto built = build(packed({frame(3, 3, 7)}), SpriteTheme{false, nullptr});
+    ASSERT_TRUE(built.has_value()) << built.error();
+    const sprites::Atlas& a = (*built)[0].atlases[0];
+    ASSERT_NE(a.palette_image, nullptr);
+    EXPECT_EQ(a.class_atlas, nullptr);
+    for (const auto& e : *a.palette_image->palette) EXPECT_EQ(e.palette_class, 0);
+}
+
+TEST(MatchSprites, SidecarSpritesGetClassAtlasesWithARepeatedBorder) {
+    const PaletteSidecar sidecar = palette_sidecar_for(distinct_palette(80), {{42, 3}});
+    const auto built = build(packed({frame(2, 1, 1)}), SpriteTheme{true, &sidecar});
+    ASSERT_TRUE(built.has_value()) << built.error();
+    const sprites::Atlas& a = (*built)[0].atlases[0];
+    ASSERT_NE(a.class_atlas, nullptr);
+    ASSERT_NE(a.palette_image, nullptr);
+    const auto& f = a.atlas->frames[0];
+    for (std::uint32_t y = f.y - 1; y <= f.y + 1; ++y)
+        for (std::uint32_t x = f.x - 1; x <= f.x + 2; ++x) EXPECT_EQ((*a.class_atlas)[y * a.atlas->width + x], 3);
+
+    const PaletteSidecar unregistered = palette_sidecar_for(distinct_palette(80), {});
+    EXPECT_EQ(build(packed({frame(2, 1, 1)}), SpriteTheme{true, &unregistered}).error(),
+              "Packed palette frames require the actual registered resource group.");
+}
+
+PaletteFrame palette_frame(std::uint8_t value, bool classed) {
+    PaletteFrame f;
+    f.frame.width = f.frame.frame_width = 2;
+    f.frame.height = f.frame.frame_height = 2;
+    f.frame.pixels.assign(16, value);
+    if (classed) f.classes = std::vector<std::uint8_t>(4, 1);
+    return f;
+}
+
+TEST(MatchSprites, AnAtlasIsAllClassedOrNotAtAll) {
+    std::vector<PaletteFrame> group;
+    for (int k = 0; k < 18; ++k) group.push_back(palette_frame(255, k == 17));
+    SpriteBudgets used;
+    EXPECT_EQ(build_sprite_atlas(group, kLoadedTheme, used).error(),
+              "A normal atlas cannot mix checked and unavailable palette identities.");
+}
+
+TEST(MatchSprites, ClassAtlasNeedsRoomForTheBorder) {
+    const PaletteFrame f = palette_frame(255, true);
+    const sprite_preview::SpritePreview* previews[] = {&f.frame};
+    auto atlas = match_scene::SceneAtlas::from_frames(previews);
+    ASSERT_TRUE(atlas.has_value());
+    const PaletteFrame* frames[] = {&f};
+    ASSERT_TRUE(build_class_atlas(*atlas, frames).has_value());
+    atlas->frames[0].x = 0;
+    EXPECT_EQ(build_class_atlas(*atlas, frames).error(),
+              "Palette atlas frame metadata differs from its prepared RGBA frame.");
+    EXPECT_EQ(build_class_atlas(*atlas, {}).error(),
+              "Palette atlas source count differs from its prepared RGBA atlas.");
+    atlas->frames[0].x = 1;
+    PaletteFrame wider = f;
+    wider.classes->push_back(1);
+    const PaletteFrame* uncovered[] = {&wider};
+    EXPECT_EQ(build_class_atlas(*atlas, uncovered).error(), "Palette group pixels exceed the bounded sidecar cache.");
+}
+
+// A 4 × 4 frame is 64 decoded bytes: it fits exactly into what is left.
+TEST(MatchSprites, DecodedFramesStayWithinTheMatchBudget) {
+    const auto small = packed({frame(4, 4)});
+    const SpriteSource source{1, small, SpriteProfile::Packed80};
+    ASSERT_TRUE(build_match_sprites(std::span(&source, 1), kLoadedTheme, {kMatchFramesMaxBytes - 64, 0}).has_value());
+    EXPECT_EQ(build_match_sprites(std::span(&source, 1), kLoadedTheme, {kMatchFramesMaxBytes - 63, 0}).error(),
+              "Match sprites exceed the decoded cache limit.");
+}
+
+// A long and a tall frame pack into an atlas of about 30 MiB with few
+// decoded bytes: two such sprites pass the atlas budget.
+TEST(MatchSprites, AtlasesStayWithinTheMatchBudget) {
+    const auto sparse = packed({frame(2800, 1), frame(1, 2800)});
+    std::vector<SpriteSource> sources(1, SpriteSource{1, sparse, SpriteProfile::Packed80});
+    const auto one = build_match_sprites(sources, kLoadedTheme);
+    ASSERT_TRUE(one.has_value()) << one.error();
+    ASSERT_GT((*one)[0].atlases[0].atlas->pixels.size(), kMatchAtlasesMaxBytes / 2);
+    sources.push_back(sources.back());
+    EXPECT_EQ(build_match_sprites(sources, kLoadedTheme).error(), "Match sprites exceed the atlas cache limit.");
+}
+
+// The blob sprite reads under profile 1 when its envelope is exactly one such
+// record, and a bubble under the profile cached for it.
+TEST(MatchSprites, SourcesTakeTheProfileOfTheirPose) {
+    resources::PreparedMatchResources r;
+    r.sprites.push_back({603, packed({frame(3, 3)}, 0, 0, 16)});
+    std::vector<SpriteFramePixels> bubble{frame(4, 4, 2)};
+    auto spec = testkit::ordinary_theme_sprite(bubble, 32);
+    r.companions.push_back({667, testkit::write_sprite(spec)});
+    r.bubble_profiles[1] = static_cast<std::uint8_t>(SpriteProfile::ThemeUnpacked32);
+    const auto sources = match_sprite_sources(r);
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[0].profile, SpriteProfile::Packed16);
+    EXPECT_EQ(sources[1].profile, SpriteProfile::ThemeUnpacked32);
+    const auto built = build_match_sprites(sources, kLoadedTheme);
+    ASSERT_TRUE(built.has_value()) << built.error();
+    EXPECT_EQ((*built)[1].profile, 4);
+    EXPECT_EQ((*built)[1].atlases[0].atlas->frames[0].frame_width, 4);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::presentation

@@ -1,0 +1,141 @@
+#include "kx/client/hotseat_match/presentation/theme_frames.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kx/testkit/sprite.hpp"
+#include "kx/testkit/theme_sprite.hpp"
+
+#include "sidecar_fixture.hpp"
+
+namespace kx::client::hotseat_match::presentation {
+namespace {
+
+using formats::SpriteProfile;
+using testkit::SpriteFramePixels;
+
+constexpr std::uint32_t kNumber = 7;
+
+std::vector<std::uint8_t> ordinary_bytes(std::vector<SpriteFramePixels> frames, std::uint16_t palette_count = 32,
+                                         bool share_first = false) {
+    testkit::SpriteSpec spec = testkit::ordinary_theme_sprite(frames, palette_count);
+    spec.palette = distinct_palette(palette_count);
+    if (share_first) spec.frames[1].location = spec.frames[0].location;
+    return testkit::write_sprite(spec);
+}
+
+SpriteFramePixels frame(std::int16_t width, std::int16_t height, std::vector<std::uint8_t> pixels = {}) {
+    if (pixels.empty()) pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    return {0, 0, width, height, std::move(pixels)};
+}
+
+std::vector<std::uint8_t> pixel(const DecodedFrame& f, std::size_t i) {
+    return {f.pixels.begin() + static_cast<std::ptrdiff_t>(4 * i),
+            f.pixels.begin() + static_cast<std::ptrdiff_t>(4 * i + 4)};
+}
+
+TEST(ThemeFrames, PhasesWalkEachDistinctFrameOnce) {
+    EXPECT_EQ(layout_frame_phases(0, 1), (std::vector<std::int32_t>{0}));
+    EXPECT_EQ(layout_frame_phases(formats::kSpriteFlagBackAndForth, 3), (std::vector<std::int32_t>{0, 13108, 26215}));
+    EXPECT_EQ(layout_frame_phases(formats::kSpriteFlagBackAndForth, 4),
+              (std::vector<std::int32_t>{0, 9363, 18725, 28087}));
+    formats::SelectionError e;
+    EXPECT_EQ(sprite_phase_error_text(e).rfind("unsupported SPR phase selection: ", 0), 0u);
+}
+
+// Thirteen columns: twelve compact ones take the sprite's own colours, the
+// tail column takes the sidecar's global colour of its index.
+TEST(ThemeFrames, CompactColumnsUseTheSpritePaletteAndTailColumnsGlobalColours) {
+    std::vector<std::uint8_t> row(13, 0);
+    row[11] = 5;
+    row[12] = 5;
+    const auto bytes = ordinary_bytes({frame(13, 1, row)});
+    EXPECT_EQ(ordinary_theme_frames(bytes, SpriteProfile::ThemeUnpacked32, kNumber, nullptr).error(),
+              "Ordinary atlas resource 7: Selected theme uses unresolved global color index 5; no RGB substitute was "
+              "installed.");
+
+    PaletteSidecar sidecar = testing_sidecar({}, {});
+    sidecar.globals[5] = Rgb{200, 201, 202};
+    const auto frames = ordinary_theme_frames(bytes, SpriteProfile::ThemeUnpacked32, kNumber, &sidecar);
+    ASSERT_TRUE(frames.has_value()) << frames.error();
+    ASSERT_EQ(frames->size(), 1u);
+    const DecodedFrame& f = (*frames)[0];
+    EXPECT_EQ(f.description, "Selected ordinary theme sprite");
+    EXPECT_EQ(pixel(f, 0), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(f, 11), (std::vector<std::uint8_t>{5, 40, 80, 255}));
+    EXPECT_EQ(pixel(f, 12), (std::vector<std::uint8_t>{200, 201, 202, 255}));
+}
+
+TEST(ThemeFrames, SharedPixelDataNeedsTheSharedPaletteContext) {
+    std::vector<std::uint8_t> pixels(16, 3);
+    const auto bytes = ordinary_bytes({frame(4, 4, pixels), frame(4, 4, pixels)}, 32, true);
+    EXPECT_EQ(ordinary_theme_frames(bytes, SpriteProfile::ThemeUnpacked32, kNumber, nullptr).error(),
+              "Ordinary atlas resource 7: Overlapping ordinary theme frames require the original shared palette "
+              "context.");
+
+    const PaletteSidecar sidecar = palette_sidecar_for(distinct_palette(32), {{kNumber, 3}});
+    const auto frames = ordinary_theme_frames(bytes, SpriteProfile::ThemeUnpacked32, kNumber, &sidecar);
+    ASSERT_TRUE(frames.has_value()) << frames.error();
+    ASSERT_EQ(frames->size(), 2u);
+    EXPECT_EQ(pixel((*frames)[1], 15), (std::vector<std::uint8_t>{3, 40, 80, 255}));
+}
+
+TEST(ThemeFrames, OneFrameHoldsAtMostTheNormalPixelBound) {
+    const auto at = ordinary_bytes({frame(2048, 1024)});
+    const auto frames = ordinary_theme_frames(at, SpriteProfile::ThemeUnpacked32, kNumber, nullptr);
+    ASSERT_TRUE(frames.has_value()) << frames.error();
+    EXPECT_EQ((*frames)[0].pixels.size(), 2048u * 1024 * 4);
+    const auto past = ordinary_bytes({frame(2049, 1024)});
+    EXPECT_EQ(ordinary_theme_frames(past, SpriteProfile::ThemeUnpacked32, kNumber, nullptr).error(),
+              "Ordinary atlas resource 7: Ordinary theme frame expansion exceeds the normal pixel bound.");
+}
+
+TEST(ThemeFrames, SidecarSourcesRefuseWhatTheyCannotServe) {
+    const std::vector<std::uint8_t> junk{1, 2, 3};
+    const PaletteSidecar sidecar = testing_sidecar({}, {});
+    // A packed source asked for an ordinary profile refuses before anything else.
+    EXPECT_EQ(packed_palette_frames(junk, SpriteProfile::ThemeUnpacked80, kNumber, 1 << 20, 1 << 18, sidecar).error(),
+              "Packed palette frames require a checked packed sprite profile.");
+    EXPECT_EQ(packed_palette_frames(junk, SpriteProfile::Packed80, kNumber, 1 << 20, 1 << 18, sidecar).error(),
+              "Packed palette frames require the actual registered resource group.");
+    EXPECT_EQ(ordinary_palette_frames(junk, SpriteProfile::ThemeUnpacked32, kNumber, 1 << 20, 1 << 18, sidecar).error(),
+              "The ordinary palette sidecar requires its actual registered resource group.");
+}
+
+TEST(ThemeFrames, SidecarFramesCarryTheirClassPlanes) {
+    const std::vector<std::uint8_t> pixels{0, 1, 2, 3, 4, 5, 6, 7};
+    const PaletteSidecar sidecar = palette_sidecar_for(distinct_palette(80), {{kNumber, 3}});
+
+    const auto ordinary = ordinary_bytes({frame(4, 2, pixels)}, 80);
+    const auto o = ordinary_palette_frames(ordinary, SpriteProfile::ThemeUnpacked80, kNumber, 1 << 20, 8, sidecar);
+    ASSERT_TRUE(o.has_value()) << o.error();
+    EXPECT_EQ((*o)[0].classes, (std::vector<std::uint8_t>{0, 3, 3, 3, 3, 3, 3, 3}));
+    EXPECT_EQ(pixel((*o)[0].frame, 7), (std::vector<std::uint8_t>{7, 40, 80, 255}));
+    EXPECT_EQ(ordinary_palette_frames(ordinary, SpriteProfile::ThemeUnpacked80, kNumber, 1 << 20, 7, sidecar).error(),
+              "Ordinary palette atlas resource 7, native group 3: Ordinary palette frames exceed the bounded sidecar "
+              "cache.");
+
+    const std::vector<SpriteFramePixels> frames{frame(4, 2, pixels)};
+    auto spec = testkit::packed_sprite(frames, 1);
+    spec.palette = distinct_palette(80);
+    const auto packed = testkit::write_sprite(spec);
+    const auto p = packed_palette_frames(packed, SpriteProfile::Packed80, kNumber, 1 << 20, 8, sidecar);
+    ASSERT_TRUE(p.has_value()) << p.error();
+    EXPECT_EQ((*p)[0].frame.description, "Selected packed scene sprite");
+    EXPECT_EQ((*p)[0].classes, (*o)[0].classes);
+    EXPECT_EQ((*p)[0].frame.pixels, (*o)[0].frame.pixels);
+
+    PaletteSidecar short_group = palette_sidecar_for(distinct_palette(79), {{kNumber, 3}});
+    EXPECT_EQ(packed_palette_frames(packed, SpriteProfile::Packed80, kNumber, 1 << 20, 8, short_group).error(),
+              "Packed atlas resource 7, profile 0, native group 3: The selected color was not registered in its "
+              "original palette group. Native group3, compact index80, RGB[80, 40, 80].");
+}
+
+TEST(ThemeFrames, PackedDeviceRowsDropTheStride) {
+    const std::vector<std::uint8_t> rows{1, 2, 9, 3, 4, 9};
+    EXPECT_EQ(*packed_device_rows(rows, 3, 2, 2), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(packed_device_rows(rows, 3, 4, 2).error(), "Packed frame device rows have invalid dimensions or stride.");
+    EXPECT_EQ(packed_device_rows(rows, 3, 2, 3).error(), "Packed frame device rows exceed their checked span.");
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::presentation

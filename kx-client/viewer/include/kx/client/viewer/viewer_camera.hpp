@@ -1,0 +1,114 @@
+// The one camera of the program: it maps an image (the match world, a preview
+// scene, a resource of the game data) into a viewport on screen. It decides
+// the physical pixel scale, where the image lies in the viewport and which
+// image pixel a view point shows. Plain data with no locking, no allocation
+// and no UI dependency, owned by its screen; all arithmetic is double. An
+// argument that breaks an operation's preconditions makes the call do
+// nothing: nothing here asserts or reports.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace kx::client::viewer {
+
+// A camera's screen area: its size in points and the physical pixels per
+// point, refused where any of the camera's arithmetic would stop being finite.
+class Viewport {
+public:
+    static std::optional<Viewport> create(double width, double height, double pixels_per_point);
+
+    double width() const { return width_; }
+    double height() const { return height_; }
+    double pixels_per_point() const { return pixels_per_point_; }
+    friend bool operator==(const Viewport&, const Viewport&) = default;
+
+private:
+    Viewport(double w, double h, double ppp) : width_(w), height_(h), pixels_per_point_(ppp) {}
+    double width_;
+    double height_;
+    double pixels_per_point_;
+};
+
+// Classic: whole-number scales from 1 up and origins on whole physical pixels;
+// Adaptive: fractional scales and positions kept.
+enum class ViewerMode : std::uint8_t { Classic = 0, Adaptive = 1 };
+
+struct ViewPoint {
+    double x = 0.0;
+    double y = 0.0;
+    friend bool operator==(const ViewPoint&, const ViewPoint&) = default;
+};
+
+// A rectangle in points as origin and size: from image_rect, where the whole
+// image lies in view coordinates (from the viewport's top-left corner) and
+// how large it is drawn; for the pixel pick, boxes on screen.
+struct ImageRect {
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+    friend bool operator==(const ImageRect&, const ImageRect&) = default;
+};
+
+// A rectangle of the image, in image pixels, that the view is kept inside in
+// place of the image itself. Its corners must be finite; their order does not
+// matter (an inverted extent counts as narrower than the view).
+struct ImageExtent {
+    double min_x = 0.0;
+    double min_y = 0.0;
+    double max_x = 0.0;
+    double max_y = 0.0;
+    friend bool operator==(const ImageExtent&, const ImageExtent&) = default;
+};
+
+inline constexpr double kMinPixelScale = 0.25;
+inline constexpr double kMaxPixelScale = 16.0;
+inline constexpr double kMaxLargePixelScale = 255.0;
+
+// Every field is public: owners read them and set `offset` and `extent`
+// themselves, then call clamp_view. An offset or extent stored that way must
+// be finite.
+struct ViewerCamera {
+    // Physical pixels per image pixel; absent while the camera fits the image.
+    std::optional<double> pixel_scale;
+    std::optional<ImageExtent> extent;
+    std::uint32_t image_width = 0;
+    std::uint32_t image_height = 0;
+    Viewport viewport;
+    double fit_zoom = 1.0;  // every operation that writes it writes 1
+    ViewPoint offset;       // points: the image's displacement from centred
+    ViewerMode mode = ViewerMode::Classic;
+    bool large_scales = false;  // cap 255 and no whole-step rounding; false for every camera made here
+
+    // Fitted, no extent, zoom 1, centred.
+    static ViewerCamera create(std::uint32_t image_width, std::uint32_t image_height, Viewport viewport,
+                               ViewerMode mode);
+
+    // The scale cap: 16, or 255 with large scales.
+    double scale_cap() const { return large_scales ? kMaxLargePixelScale : kMaxPixelScale; }
+    // The physical pixel scale the image is drawn at, from the fields as they are.
+    double effective_scale() const;
+
+    ImageRect image_rect() const;
+    // The image point at the viewport's centre; it may lie outside the image.
+    ViewPoint source_center() const;
+    // Image pixels under a view point; none outside the viewport or the image
+    // (both bounds inclusive).
+    std::optional<ViewPoint> view_to_source(double x, double y) const;
+
+    // An explicit scale, clamped to 0.25 … cap, keeping the centred image point.
+    void set_pixel_scale(double scale);
+    // Mode and viewport changes refit a fitted camera and keep an explicit
+    // camera's physical scale (rounded by the new mode) and centre.
+    void set_mode(ViewerMode mode);
+    void set_viewport(Viewport viewport);
+    // Puts an image point at the view's centre as far as the limits allow.
+    void center_on(double x, double y);
+    // Brings `offset` back within the image, or within the extent.
+    void clamp_view();
+    // Back to the whole image fitted.
+    void fit();
+};
+
+}  // namespace kx::client::viewer
