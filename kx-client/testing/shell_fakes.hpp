@@ -24,7 +24,6 @@ struct Calls {
     int ticks = 0;
     int pumps = 0;
     int update_checks = 0;
-    int routed = 0;
     int quit_confirmations = 0;
     std::vector<std::pair<ControlOwner, std::string>> claimed;
     std::vector<std::optional<CdOrder>> cd_orders;
@@ -68,10 +67,6 @@ public:
     void hotseat_tick(DesktopShell&, const ui::Context&) override { ++calls_->ticks; }
     void pump_network_events(DesktopShell&, const ui::Context&) override { ++calls_->pumps; }
     void check_updates(DesktopShell&) override { ++calls_->update_checks; }
-    void draw_frontend_frame(DesktopShell& shell, ui::Ui& ui) override {
-        ++calls_->routed;
-        ShellServices::draw_frontend_frame(shell, ui);
-    }
     bool exit_confirmation_open(const DesktopShell&) const override { return exit_open; }
     void quit_confirmation(DesktopShell&, ui::Ui&) override { ++calls_->quit_confirmations; }
     void claim_results_control(DesktopShell&, ControlOwner owner, const std::string& status) override {

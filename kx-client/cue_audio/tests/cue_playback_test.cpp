@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/bank_catalogue/bank_catalogue.hpp"
+#include "kx/client/frontend/audio_status.hpp"
 #include "kx/ui/context/memory.hpp"
 
 #include "sound_rig.hpp"
@@ -286,7 +287,7 @@ TEST(AudioOutput, OpensWhenAskedAndFollowsTheAppliedSettings) {
     testing::RecordingBackend* backend = fresh.get();
     r.shell->audio_host = platform::AudioHost(std::move(fresh));
     r.shell->audio_output_requested = true;
-    r.shell->pump_audio_output();
+    frontend::answer_audio_retry(*r.shell);
     EXPECT_EQ(r.shell->audio_output, AudioOutputState::Ready);
     EXPECT_EQ(r.shell->audio_output_notice, "Audio output ready.");
     ASSERT_EQ(platform::play_menu_sound(r.shell->audio_host, 1, some_source(), false, false), platform::kNoAudioError);
@@ -297,7 +298,7 @@ TEST(AudioOutput, OpensWhenAskedAndFollowsTheAppliedSettings) {
 
     r.shell->audio_host = platform::AudioHost();  // no device
     r.shell->audio_output_requested = true;
-    r.shell->pump_audio_output();
+    frontend::answer_audio_retry(*r.shell);
     EXPECT_TRUE(r.shell->audio_output_failed);
     EXPECT_EQ(r.shell->audio_output_notice, "Audio output is unavailable. Check your device and retry.");
 }

@@ -10,6 +10,7 @@
 
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -211,26 +212,6 @@ void DesktopShell::pump_audio_output() {
     std::array<platform::CategorySetting, 3> gains;
     for (std::size_t c = 0; c < gains.size(); ++c)
         gains[c] = {applied_audio.channels[c].muted(), applied_audio.channels[c].volume};
-    // The opening runs on its own thread: started here, its answer polled in
-    // this and the following frames.
-    auto settle_opening = [&] {
-        if (audio_host.state == platform::OutputState::Open) {
-            audio_output = AudioOutputState::Ready;
-            audio_output_notice = "Audio output ready.";
-        } else if (audio_host.pending) {
-            audio_output_notice = "Opening audio output…";
-        } else {
-            audio_output_failed = true;
-            audio_output_notice =
-                std::string(platform::audio_error_text(static_cast<platform::AudioError>(audio_host.last_error)));
-        }
-    };
-    if (audio_output_requested) {
-        audio_output_requested = false;
-        audio_host.settings = gains;
-        audio_host.open();
-        settle_opening();
-    }
     bool differ = false;
     for (std::size_t c = 0; c < gains.size(); ++c)
         differ |= gains[c].muted != audio_host.settings[c].muted || gains[c].volume != audio_host.settings[c].volume;
@@ -238,7 +219,18 @@ void DesktopShell::pump_audio_output() {
     const bool was_open = audio_host.state == platform::OutputState::Open;
     const bool was_pending = audio_host.pending;
     platform::poll_audio_output(audio_host);
-    if (was_pending && !audio_host.pending) settle_opening();
+    // The opening runs on its own thread, started by the frame's audio retry;
+    // its answer is polled here as well, so logic passes settle it too.
+    if (was_pending && !audio_host.pending) {
+        if (audio_host.state == platform::OutputState::Open) {
+            audio_output = AudioOutputState::Ready;
+            audio_output_notice = "Audio output ready.";
+        } else {
+            audio_output_failed = true;
+            audio_output_notice =
+                std::string(platform::audio_error_text(static_cast<platform::AudioError>(audio_host.last_error)));
+        }
+    }
     if (was_open && audio_host.state == platform::OutputState::Lost) {
         audio_output = AudioOutputState::Lost;
         audio_output_notice = std::string(platform::audio_error_text(platform::AudioError::OutputLost));
@@ -308,7 +300,7 @@ void DesktopShell::ui(ui::Ui& ui, const ui::native::WindowState&) {
         menu.update_check_started = true;
     }
 
-    services->draw_frontend_frame(*this, ui);
+    frontend::draw_frontend_frame(*this, ui);
     if (services->exit_confirmation_open(*this)) services->quit_confirmation(*this, ui);
     if (match_preparation && !match_preparation->cancel_requested()) {
         ctx.request_repaint_after(kMillis(10));

@@ -1,22 +1,13 @@
 // The services and stores of a build in which their owners are not all there
-// yet: the source worker's jobs, the content and audio settings stores, and the
-// router stand-in, which shows the data-folder notice or the settings pages;
+// yet: the source worker's jobs and the content and audio settings stores;
 // everything else does nothing.
 #include "kx/client/desktop/shell_services.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/profile_store/content.hpp"
-#include "kx/ui/ui.hpp"
-#include "kx/ui/widgets/button.hpp"
-#include "kx/ui/widgets/label.hpp"
+#include "kx/ui/context.hpp"
 
 namespace kx::client::desktop {
-
-namespace {
-// The home page's destination that opens the settings page.
-constexpr shell::Destination kSettingsDestination = 3;
-}  // namespace
 
 std::expected<JobStart, std::string> ShellServices::discover_roots(DesktopShell& shell,
                                                                    std::vector<std::filesystem::path> candidates,
@@ -58,41 +49,6 @@ void ShellServices::hotseat_tick(DesktopShell& shell, const ui::Context& ctx) {
 }
 void ShellServices::pump_network_events(DesktopShell&, const ui::Context&) {}
 void ShellServices::check_updates(DesktopShell&) {}
-
-void ShellServices::draw_frontend_frame(DesktopShell& shell, ui::Ui& ui) {
-    poll_data_jobs(shell, ui.ctx());
-    shell.stamp_menu_clock(ui.ctx());
-    // A shell modal drawn above the pages takes the keys (Escape above all).
-    const bool modal =
-        exit_confirmation_open(shell) || (shell.match_preparation && !shell.match_preparation->cancel_requested());
-    // A retry asked for on a settings page reopens the output in the next frame's logic.
-    if (std::exchange(shell.settings.device_retry, false)) shell.audio_output_requested = true;
-    if (shell.route().page == DesktopPage::Match && shell.active_match) {
-        // The match page is the running match's own frame.
-        shell.active_match->runtime->draw(ui);
-    } else if (shell.route().page == DesktopPage::Settings) {
-        // The settings pages read their own keys; text fields keep theirs.
-        start_menu_artwork_import(shell);
-        settings_page(shell, ui);
-    } else {
-        ui::Label(ui::WidgetText(shell.data_notice)).ui(ui);
-        ui::Button locate(ui::WidgetText("Locate game…"));
-        locate.id = ui::Id::from_text("locate-game");
-        if (std::move(locate).ui(ui).clicked) shell.prompt_data_folder(ui.ctx());
-        // Without a picker the path is typed here.
-        if (shell.folder_picker_unavailable) data_folder_entry(shell, ui);
-        if (shell.page() == ShellPage::Home) {
-            ui::Button open(ui::WidgetText("Settings"));
-            open.id = ui::Id::from_text("open-settings");
-            if (std::move(open).ui(ui).clicked) (void)shell.shell.enter(kSettingsDestination);
-        }
-        if (shell.route().page == DesktopPage::ResourceViewer) draw_resource_preview(ui, shell.resource_preview);
-        // After the page's own buttons: the menu takes Enter and Space out of
-        // the frame, and a focused button must see them first.
-        if (!modal) menu::menu_frame_input(shell.menu.focus, ui.ctx());
-    }
-    shell.install_parked_artwork(ui.ctx());
-}
 
 bool ShellServices::exit_confirmation_open(const DesktopShell& shell) const { return shell.open_dialog == kExitDialog; }
 void ShellServices::quit_confirmation(DesktopShell& shell, ui::Ui& root) { shell.quit_confirmation(root); }

@@ -12,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/audio_status.hpp"
 #include "kx/platform/mixer_backend.hpp"
 #include "kx/platform/sdl_audio.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/wav.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/ui.hpp"
 
 #include "shell_fakes.hpp"
 
@@ -51,7 +54,12 @@ struct ShellRig {
         env.audio_backend = std::move(backend);
         shell = std::make_unique<DesktopShell>(std::nullopt, std::move(env));
     }
-    void tick() { shell->logic(ctx, window); }
+    // One frame's audio step (which answers the start's request to open the
+    // output), then a logic pass.
+    void tick() {
+        (void)ctx.run_ui({}, [&](ui::Ui& u) { frontend::frame_audio_status(*shell, u.ctx()); });
+        shell->logic(ctx, window);
+    }
     bool ticks_until(const std::function<bool()>& done) {
         for (int i = 0; i < 5000; ++i) {
             tick();

@@ -640,11 +640,11 @@ TEST(ShellFrame, RunsTheWholeSpineAndStartsTheUpdateCheckOnce) {
     f.run();
     EXPECT_EQ(f.rig.calls->ticks, 2);
     EXPECT_EQ(f.rig.calls->pumps, 2);
-    EXPECT_EQ(f.rig.calls->routed, 2);
+    EXPECT_EQ(f.shell->frontend.passes, 2u);
     EXPECT_EQ(f.rig.calls->polls, 2);
     EXPECT_EQ(f.rig.calls->quit_confirmations, 2);
     EXPECT_EQ(f.rig.calls->update_checks, 1);
-    EXPECT_FALSE(f.last.shapes.empty());  // the stand-in router's label
+    EXPECT_FALSE(f.last.shapes.empty());  // the page host's label
 }
 
 TEST(ShellFrame, ChangedCensorIsSavedIntoTheMenuRecord) {

@@ -109,6 +109,8 @@ TEST(ShellWindow, TheHostRunsTheShellOnTheSampleFolderAndPresentsWithoutValidati
         EXPECT_FALSE(shell->data_job_running)
             << "the index of the sample folder did not finish in " << closing->frames << " frames";
         EXPECT_EQ(shell->asset_root, sample.string());
+        // Every frame of the window went through the frontend router.
+        EXPECT_GE(shell->frontend.passes, static_cast<std::uint64_t>(closing->frames));
         EXPECT_EQ(shell->window_width, 800u);
         ASSERT_TRUE(host.window_state());
         EXPECT_EQ(host.window_state()->width, 800u);

@@ -455,7 +455,8 @@ TEST(LanguagePage, JobButtonsNeedAFolderAnIdleWorkerAndAClosedPicker) {
     for (auto b : {"Import language resources", "Check file access", "Check scene resources", "Preview audio",
                    "Inspect folder", "Client labels"})
         EXPECT_FALSE(r.enabled(b)) << b;
-    EXPECT_TRUE(r.find(r.shell->audio_preview_file)->disabled);
+    // By its label: the field's text run carries the same text as its value.
+    EXPECT_TRUE(r.find("Sound file to preview")->disabled);
     r.click("Cancel data operation");
     EXPECT_EQ(r.shell->data_notice, "Cancellation requested. Waiting for the filesystem operation to finish.");
 }
@@ -598,7 +599,7 @@ TEST(ArtworkSection, ClosedItShowsNoButtonsOpenItRetriesAndCancelsWithoutWaiting
     EXPECT_TRUE(r.shown("Choose your original game-data folder to import its menu artwork."));
     EXPECT_FALSE(r.enabled("Retry original menu artwork"));  // no folder
 
-    r.folder();
+    r.folder({"frontend.exe"});
     r.frame();
     r.click("Retry original menu artwork");  // the frontend starts the import again
     EXPECT_TRUE(r.shell->settings.artwork_attempted);
@@ -616,7 +617,7 @@ TEST(ArtworkSection, ClosedItShowsNoButtonsOpenItRetriesAndCancelsWithoutWaiting
 
     // Another job runs: Retry waits, and no Cancel is offered for it.
     DataRig other;
-    other.folder();
+    other.folder({"frontend.exe"});
     other.shell->data_job_running = true;
     other.frame();
     other.click("Original frontend artwork");
@@ -626,7 +627,7 @@ TEST(ArtworkSection, ClosedItShowsNoButtonsOpenItRetriesAndCancelsWithoutWaiting
 
 TEST(ArtworkSection, TheImportStartsOncePerFolderOnTheSettingsPage) {
     DataRig r;
-    r.folder();
+    r.folder({"frontend.exe"});
     r.shell->settings.artwork_attempted = false;
     r.frame();
     EXPECT_TRUE(r.shell->requests.artwork);
@@ -637,7 +638,7 @@ TEST(ArtworkSection, TheImportStartsOncePerFolderOnTheSettingsPage) {
 
 TEST(ArtworkSection, CancelKeepsTheFocusReturnUntilRetryCanTakeIt) {
     DataRig r;
-    r.folder();
+    r.folder({"frontend.exe"});
     r.frame();
     r.click("Original frontend artwork");
     r.click("Retry original menu artwork");
@@ -653,7 +654,7 @@ TEST(ArtworkSection, CancelKeepsTheFocusReturnUntilRetryCanTakeIt) {
 
 TEST(ArtworkSection, FocusReturnsToRetryOnceTheCancelledJobEnds) {
     DataRig r;
-    r.folder();
+    r.folder({"frontend.exe"});
     r.frame();
     r.click("Original frontend artwork");
     r.click("Retry original menu artwork");

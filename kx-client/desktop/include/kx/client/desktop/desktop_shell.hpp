@@ -37,6 +37,7 @@
 #include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
+#include "kx/client/frontend/frontend_state.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/platform/audio_host.hpp"
 #include "kx/platform/original_audio.hpp"
@@ -181,6 +182,11 @@ struct RetainedWeapons {
     std::string summary;
 };
 
+// What the running match says of its action replay.
+struct ActionReplayStatus {
+    bool shown = false;  // a replay is being shown
+};
+
 // A running match as the shell sees it.
 class HotseatRuntime {
 public:
@@ -193,8 +199,8 @@ public:
     // the runtime asks the host for its next repaint. A failed tick halts
     // the match, which then shows its text, while the shell runs on.
     virtual void logic(const ui::Context&) {}
-    // Once per painted frame of the match page.
-    virtual void draw(ui::Ui&) {}
+    // Once per painted frame: draws the match into the frontend frame's region.
+    virtual void draw(ui::Ui& /*region*/) {}
     // What the match start hands over: the activation value, the game music,
     // and the frontend demo's limit in seconds of elapsed ticks.
     virtual void activated(std::uint64_t) {}
@@ -222,6 +228,7 @@ public:
     virtual bool cheat_words_accepted() const { return false; }
     // The pointer's latest position and the view's pointer options, once a frame.
     virtual void world_pointer(std::optional<ui::Pos2> /*latest*/, const WorldPointerOptions&) {}
+    virtual ActionReplayStatus action_replay_status() const { return {}; }
 };
 
 // A match that starts, as its launcher names it.
@@ -693,6 +700,9 @@ public:
 
     // What the settings pages keep beside the values they edit.
     SettingsState settings;
+
+    // What the frontend frame keeps between frames, and its pages.
+    frontend::FrontendState frontend;
 
     // A started job answers the inputs of now: the fingerprint kept, the job marked running.
     void note_job_started();

@@ -1,5 +1,5 @@
 // What the desktop shell asks of the work that is built around it: the source
-// worker, the frontend router and restore, the controls pass, the match driver,
+// worker, the frontend restore, the controls pass, the match driver,
 // the network pump, the update check, the exit confirmation and the stores of
 // user content. Each is one small virtual operation; the base classes do
 // nothing (a store that is not there is simply not read), tests record.
@@ -89,9 +89,6 @@ public:
 
     // Frame.
     virtual void check_updates(DesktopShell& shell);
-    // The page router; the stand-in polls the data jobs and shows the
-    // data-folder notice.
-    virtual void draw_frontend_frame(DesktopShell& shell, ui::Ui& ui);
     // The exit confirmation: open while the shell's open-dialog marker names
     // it; drawn by the shell.
     virtual bool exit_confirmation_open(const DesktopShell& shell) const;

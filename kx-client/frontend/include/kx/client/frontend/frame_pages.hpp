@@ -1,0 +1,63 @@
+// The pages and hosts the frontend frame hands the frame to, each one small
+// virtual operation so that a page can land on its own and tests can record
+// which page the router chose. A page operation answers whether it drew the
+// frame; the base draws nothing and answers no, so that the frame falls
+// through to the page host, whose base draws today's plain page: the
+// data-folder line, Locate, Settings and the settings pages.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace kx::ui {
+class Ui;
+}
+
+namespace kx::client::desktop {
+class DesktopShell;
+}
+
+namespace kx::client::frontend {
+
+using desktop::DesktopShell;
+
+class FramePages {
+public:
+    virtual ~FramePages() = default;
+
+    // The automatic demonstration's frame step; true when it ended the frame
+    // (its waiting screen).
+    virtual bool automatic_demonstration(DesktopShell& shell, ui::Ui& root);
+    // The modern menu's driver.
+    virtual bool draw_frontend_pages(DesktopShell& shell, ui::Ui& root);
+    // Escape, decided once a frame before any page draws.
+    virtual void handle_escape(DesktopShell& shell, ui::Ui& root);
+
+    // The last saved setup restored for the local setup page: its ready flag
+    // (0 or 1), or none when the page cannot be drawn.
+    virtual std::optional<std::uint8_t> restore_last_setup(DesktopShell& shell);
+    virtual bool local_setup_host(DesktopShell& shell, ui::Ui& root, std::uint8_t ready);
+    virtual bool portable_client_help_page(DesktopShell& shell, ui::Ui& root);
+    virtual bool original_about_page(DesktopShell& shell, ui::Ui& root);
+    virtual bool home_host(DesktopShell& shell, ui::Ui& root);
+    virtual bool original_team_page(DesktopShell& shell, ui::Ui& root);
+    virtual bool scheme_editor_host(DesktopShell& shell, ui::Ui& root);
+    virtual bool terrain_browser_page(DesktopShell& shell, ui::Ui& root);
+    virtual bool original_bank_page(DesktopShell& shell, ui::Ui& root);
+    virtual bool original_settings_page(DesktopShell& shell, ui::Ui& root);
+    virtual bool original_multiplayer_team_page(DesktopShell& shell, ui::Ui& root);
+    // Every screen no page above took, in the page area.
+    virtual void results_summary_page(DesktopShell& shell, ui::Ui& area);
+    // The weapons and options leave-without-saving questions, above any page.
+    virtual void scheme_back_dialogs(DesktopShell& shell, ui::Ui& root);
+
+    // The running match's pages: the chat panel, the replay review (true when
+    // it drew), the match menu over the world, and the status or results page
+    // of the page layout.
+    virtual void classic_chat_panel(DesktopShell& shell, ui::Ui& root);
+    virtual bool action_replay_review_panel(DesktopShell& shell, ui::Ui& area);
+    virtual void match_menu_page(DesktopShell& shell, ui::Ui& area);
+    virtual void hotseat_status_page(DesktopShell& shell, ui::Ui& area, bool result, bool replay);
+};
+
+}  // namespace kx::client::frontend

@@ -1,0 +1,108 @@
+// What the frontend frame keeps between frames beside the rest of the shell:
+// the home page's flags, the original menu images, the once-per-frame marks
+// and the data folder the data-derived state was built for. Kept light: the
+// desktop shell holds it by value.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kx/ui/context/textures.hpp"
+
+namespace kx::assets {
+class NativeDirectory;
+}
+
+namespace kx::client::frontend {
+
+class FramePages;
+
+// The home item chosen in a frame.
+enum class HomeAction : std::uint8_t {
+    Play = 0,
+    Multiplayer = 1,
+    Settings = 2,
+    Credits = 3,
+    Help = 4,
+    Quick2Player = 5,
+    Quick1Player = 6,
+    ComputerVsComputer = 7,
+    Library = 8,
+    Exit = 9,
+    None = 255,
+};
+
+// The home page's flags. Its information index (0 to 8 an item's modal, 9 the
+// exit confirmation, 255 none) is the shell's open-dialog marker.
+struct HomeFlags {
+    bool help_open = false;
+    bool help_at_start = false;
+    bool about_open = false;
+    std::uint8_t focus = 0;  // 255: none
+    HomeAction last_action = HomeAction::None;
+};
+
+inline constexpr std::uint8_t kNoScreenDrawn = 255;
+// The frontend backdrop and the picture the original-look local setup needs.
+inline constexpr std::uint16_t kBackdropImage = 227;
+inline constexpr std::uint16_t kSetupImage = 248;
+
+// The folder in use as the data-derived state knows it: the open folder and
+// how many times the user chose one.
+struct DataIdentity {
+    std::shared_ptr<const assets::NativeDirectory> directory;
+    std::uint64_t choices = 0;
+    friend bool operator==(const DataIdentity&, const DataIdentity&) = default;
+};
+
+// One controller slot as the controller service reports it.
+struct ControllerSlot {
+    std::uint8_t state = 0;  // 0, 1 or 2
+    bool active = false;
+};
+
+// The running match as the frame draws it: the shell's layout switches, the
+// world widget to give focus back to, and the newest lines the captions show
+// (the match events' lines and the sound descriptions, oldest first).
+struct MatchFrame {
+    bool immersive = true;
+    bool world_keeps_focus = true;
+    std::optional<ui::Id> world_widget;
+    bool replay_review_open = false;
+    std::vector<std::string> event_lines;
+    std::vector<std::string> sound_lines;
+};
+
+struct FrontendState {
+    HomeFlags home;
+    // The original frontend bitmaps by resource number; empty while the
+    // artwork is not installed.
+    std::map<std::uint16_t, ui::TextureHandle> menu_images;
+    // The modern menu's drawn screen this frame; none until it draws one.
+    std::uint8_t drawn_screen = kNoScreenDrawn;
+    // Passes through the router, counted for the window's own checks.
+    std::uint64_t passes = 0;
+    // The graphics notice of the last lost device, shown by the pages.
+    std::string graphics_notice;
+    // The audio block's once-per-frame mark (context, cumulative frame) and
+    // the next automatic retry.
+    std::optional<std::pair<const void*, std::uint64_t>> audio_frame;
+    std::optional<std::chrono::steady_clock::time_point> audio_retry_deadline;
+    bool audio_opening = false;  // an open was under way at the last look
+    // The controller service's slots; none while there is no service.
+    std::optional<std::vector<ControllerSlot>> controllers;
+    // What the data-derived state was built for; the artwork was asked for it.
+    DataIdentity built_for;
+    bool artwork_requested = false;
+    MatchFrame match;
+    // The pages the router hands the frame to.
+    std::shared_ptr<FramePages> pages;
+};
+
+}  // namespace kx::client::frontend

@@ -1,0 +1,71 @@
+// The frame pages of a build in which they are not all there yet: every page
+// answers that it did not draw, and the page host draws the plain page that
+// the window has shown so far (the data-folder line, Locate, Settings and the
+// settings pages). The running match's status page shows the match's label.
+#include "kx/client/frontend/frame_pages.hpp"
+
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/menu/menu_focus_state.hpp"
+#include "kx/client/settings/settings_pages.hpp"
+#include "kx/ui/ui.hpp"
+#include "kx/ui/widgets/button.hpp"
+#include "kx/ui/widgets/label.hpp"
+
+namespace kx::client::frontend {
+
+namespace {
+// The home page's destination that opens the settings page.
+constexpr shell::Destination kSettingsDestination = 3;
+}  // namespace
+
+bool FramePages::automatic_demonstration(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::draw_frontend_pages(DesktopShell&, ui::Ui&) { return false; }
+void FramePages::handle_escape(DesktopShell&, ui::Ui&) {}
+std::optional<std::uint8_t> FramePages::restore_last_setup(DesktopShell&) { return std::nullopt; }
+bool FramePages::local_setup_host(DesktopShell&, ui::Ui&, std::uint8_t) { return false; }
+bool FramePages::portable_client_help_page(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::original_about_page(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::home_host(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::original_team_page(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::scheme_editor_host(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::terrain_browser_page(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::original_bank_page(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::original_settings_page(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::original_multiplayer_team_page(DesktopShell&, ui::Ui&) { return false; }
+void FramePages::scheme_back_dialogs(DesktopShell&, ui::Ui&) {}
+void FramePages::classic_chat_panel(DesktopShell&, ui::Ui&) {}
+bool FramePages::action_replay_review_panel(DesktopShell&, ui::Ui&) { return false; }
+void FramePages::match_menu_page(DesktopShell&, ui::Ui&) {}
+
+void FramePages::hotseat_status_page(DesktopShell& shell, ui::Ui& area, bool, bool) {
+    ui::Label(ui::WidgetText(shell.match_view.label)).ui(area);
+}
+
+void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
+    // A shell modal drawn above the pages takes the keys (Escape above all).
+    const bool modal = shell.services->exit_confirmation_open(shell) ||
+                       (shell.match_preparation && !shell.match_preparation->cancel_requested());
+    if (!shell.frontend.graphics_notice.empty()) ui::Label(ui::WidgetText(shell.frontend.graphics_notice)).ui(ui);
+    if (shell.route().page == desktop::DesktopPage::Settings) {
+        // The settings pages read their own keys; text fields keep theirs.
+        settings_page(shell, ui);
+        return;
+    }
+    ui::Label(ui::WidgetText(shell.data_notice)).ui(ui);
+    ui::Button locate(ui::WidgetText("Locate game…"));
+    locate.id = ui::Id::from_text("locate-game");
+    if (std::move(locate).ui(ui).clicked) shell.prompt_data_folder(ui.ctx());
+    // Without a picker the path is typed here.
+    if (shell.folder_picker_unavailable) data_folder_entry(shell, ui);
+    if (shell.page() == desktop::ShellPage::Home) {
+        ui::Button open(ui::WidgetText("Settings"));
+        open.id = ui::Id::from_text("open-settings");
+        if (std::move(open).ui(ui).clicked) (void)shell.shell.enter(kSettingsDestination);
+    }
+    if (shell.route().page == desktop::DesktopPage::ResourceViewer) draw_resource_preview(ui, shell.resource_preview);
+    // After the page's own buttons: the menu takes Enter and Space out of
+    // the frame, and a focused button must see them first.
+    if (!modal) menu::menu_frame_input(shell.menu.focus, ui.ctx());
+}
+
+}  // namespace kx::client::frontend

@@ -1,0 +1,464 @@
+// The frontend frame router on a shell with recording pages: which page each
+// screen and set of flags reaches and where the frame ends, the running match
+// in the frame, and the data and artwork steps before the pages.
+#include "kx/client/frontend/frontend_frame.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kx/assets/native.hpp"
+#include "kx/client/desktop/device_loss.hpp"
+#include "kx/client/frontend/comfort.hpp"
+#include "kx/client/frontend/data_artwork.hpp"
+#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/frontend/running_match.hpp"
+#include "kx/testkit/temp_dir.hpp"
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/context/typed_values.hpp"
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/ui.hpp"
+
+#include "shell_fakes.hpp"
+
+namespace kx::client::frontend {
+namespace {
+
+using desktop::DesktopShell;
+
+using desktop::ShellPage;
+
+// Records every page the router tries; the named pages report that they drew.
+class RecordingPages final : public FramePages {
+public:
+    std::vector<std::string> ran;
+    std::set<std::string> draws;
+    bool restorable = false;
+
+    bool automatic_demonstration(DesktopShell&, ui::Ui&) override { return record("demo"); }
+    bool draw_frontend_pages(DesktopShell&, ui::Ui&) override { return record("menu"); }
+    void handle_escape(DesktopShell&, ui::Ui&) override { record("escape"); }
+    std::optional<std::uint8_t> restore_last_setup(DesktopShell&) override {
+        record("restore");
+        return restorable ? std::optional<std::uint8_t>(1) : std::nullopt;
+    }
+    bool local_setup_host(DesktopShell&, ui::Ui&, std::uint8_t) override { return record("setup"); }
+    bool portable_client_help_page(DesktopShell&, ui::Ui&) override { return record("help"); }
+    bool original_about_page(DesktopShell&, ui::Ui&) override { return record("about"); }
+    bool home_host(DesktopShell&, ui::Ui&) override { return record("home"); }
+    bool original_team_page(DesktopShell&, ui::Ui&) override { return record("team"); }
+    bool scheme_editor_host(DesktopShell&, ui::Ui&) override { return record("scheme"); }
+    bool terrain_browser_page(DesktopShell&, ui::Ui&) override { return record("terrain"); }
+    bool original_bank_page(DesktopShell&, ui::Ui&) override { return record("bank"); }
+    bool original_settings_page(DesktopShell&, ui::Ui&) override { return record("settings"); }
+    bool original_multiplayer_team_page(DesktopShell&, ui::Ui&) override { return record("multiplayer"); }
+    void results_summary_page(DesktopShell&, ui::Ui& area) override {
+        // Over the backdrop the area is the image's rectangle less 8 points.
+        record(area.max_rect() == root ? "host" : "host+backdrop");
+    }
+    void scheme_back_dialogs(DesktopShell&, ui::Ui&) override { record("back-dialogs"); }
+    void classic_chat_panel(DesktopShell&, ui::Ui&) override { record("chat"); }
+    bool action_replay_review_panel(DesktopShell&, ui::Ui&) override { return record("replay"); }
+    void match_menu_page(DesktopShell&, ui::Ui&) override { record("match-menu"); }
+    void hotseat_status_page(DesktopShell&, ui::Ui& area, bool result, bool) override {
+        record(std::string(result ? "results:" : "status:") + (area.max_rect() == root ? "full" : "inset"));
+    }
+
+    ui::Rect root;
+
+private:
+    bool record(std::string name) {
+        const bool drew = draws.contains(name);
+        ran.push_back(std::move(name));
+        return drew;
+    }
+};
+
+class FakeRuntime final : public desktop::HotseatRuntime {
+public:
+    bool action_replay_present() const override { return false; }
+    void presentation_focus(bool) override {}
+    void draw(ui::Ui&) override { ++draws; }
+    desktop::ActionReplayStatus action_replay_status() const override { return {replay_shown}; }
+    int draws = 0;
+    bool replay_shown = false;
+};
+
+struct Router {
+    desktop::testing::Rig rig;
+    std::unique_ptr<DesktopShell> shell;
+    std::shared_ptr<RecordingPages> pages = std::make_shared<RecordingPages>();
+    ui::Context ctx;
+    ui::FrameOutput last;
+
+    Router() {
+        shell = std::make_unique<DesktopShell>(std::nullopt,
+                                               rig.environment(std::unexpected(std::string("none")), {}, {}));
+        shell->frontend.pages = pages;
+        ctx.set_accessibility_active(true);
+    }
+    // The labels and values of the last frame's nodes.
+    std::vector<std::string> labels() const {
+        std::vector<std::string> out;
+        if (!last.accessibility_update) return out;
+        for (const auto& [id, node] : last.accessibility_update->nodes) {
+            if (node.label) out.push_back(*node.label);
+            if (node.value) out.push_back(*node.value);
+        }
+        return out;
+    }
+    const ui::AccessNode* node(std::string_view name) const {
+        return last.accessibility_update ? last.accessibility_update->find(ui::Id::from_text(name)) : nullptr;
+    }
+    std::vector<std::string> frame() {
+        pages->ran.clear();
+        last = ctx.run_ui({}, [&](ui::Ui& u) {
+            pages->root = u.max_rect();
+            draw_frontend_frame(*shell, u);
+        });
+        return pages->ran;
+    }
+    void image(std::uint16_t number) {
+        shell->frontend.menu_images.emplace(number, ctx.add_named_texture("menu-" + std::to_string(number),
+                                                                          ui::ColorImage({64, 48}, {}), {}));
+    }
+    FakeRuntime& start_match() {
+        auto runtime = std::make_unique<FakeRuntime>();
+        FakeRuntime& r = *runtime;
+        shell->active_match = desktop::ActiveMatch{std::move(runtime)};
+        return r;
+    }
+};
+
+struct RouteCase {
+    std::string name;
+    ShellPage page;
+    std::vector<std::uint16_t> images;
+    std::set<std::string> draws;
+    std::vector<std::string> expected;
+    bool confirming = false;
+    bool help_at_start = false;
+    bool about_open = false;
+    bool match = false;
+    shell::EditorKind editor = shell::EditorKind::Teams;
+    bool restorable = false;
+};
+
+TEST(FrontendRouter, EachScreenAndFlagReachesItsPageAndEndsTheFrameThere) {
+    using V = std::vector<std::string>;
+    const V tail{"team", "terrain", "bank", "settings"};
+    const auto then = [&](V head, V rest) {
+        head.insert(head.end(), rest.begin(), rest.end());
+        return head;
+    };
+    const std::vector<RouteCase> cases{
+        {"home, classic menus, no images: the page host",
+         ShellPage::Home,
+         {},
+         {},
+         then(then({"demo", "menu", "escape"}, tail), {"host", "back-dialogs"})},
+        {"home, modern menus: the menu ends the frame", ShellPage::Home, {227}, {"menu"}, {"demo", "menu"}},
+        {"home with the backdrop: the home host",
+         ShellPage::Home,
+         {227},
+         {"home"},
+         {"demo", "menu", "escape", "home"}},
+        {"home with images but the host not drawing: over the backdrop",
+         ShellPage::Home,
+         {227},
+         {},
+         then(then({"demo", "menu", "escape", "home"}, tail), {"host+backdrop", "back-dialogs"})},
+        {"help asked for at start wins over home",
+         ShellPage::Home,
+         {227},
+         {"help", "home"},
+         {"demo", "menu", "escape", "help"},
+         false,
+         true},
+        {"an open About page wins over the help asked for at start",
+         ShellPage::Home,
+         {227},
+         {"help", "about"},
+         {"demo", "menu", "escape", "about"},
+         false,
+         true,
+         true},
+        {"exit confirmation: neither the menu nor Escape",
+         ShellPage::Home,
+         {227},
+         {"menu", "home"},
+         {"demo", "home"},
+         true},
+        {"setup with 248: the local setup host",
+         ShellPage::Setup,
+         {227, 248},
+         {"setup"},
+         {"demo", "menu", "escape", "restore", "setup"},
+         false, false, false, false, shell::EditorKind::Teams, true},
+        {"setup with 248 whose restore fails: on to the pages",
+         ShellPage::Setup,
+         {248},
+         {"setup"},
+         then(then({"demo", "menu", "escape", "restore"}, tail), {"host", "back-dialogs"})},
+        {"setup without 248: the page host draws it",
+         ShellPage::Setup,
+         {227},
+         {"setup"},
+         then(then({"demo", "menu", "escape"}, tail), {"host+backdrop", "back-dialogs"}),
+         false, false, false, false, shell::EditorKind::Teams, true},
+        {"weapons editor with the backdrop: the scheme host",
+         ShellPage::SetupEditor,
+         {227},
+         {"scheme"},
+         {"demo", "menu", "escape", "team", "scheme"},
+         false, false, false, false, shell::EditorKind::Weapons},
+        {"options editor without the backdrop: no scheme host",
+         ShellPage::ResourceEditor,
+         {},
+         {"scheme"},
+         then(then({"demo", "menu", "escape"}, tail), {"host", "back-dialogs"}),
+         false, false, false, false, shell::EditorKind::Options},
+        {"multiplayer: its team page",
+         ShellPage::Multiplayer,
+         {},
+         {"multiplayer"},
+         then(then({"demo", "menu", "escape"}, tail), {"multiplayer"})},
+        {"scene preview: a plain page area even with the backdrop",
+         ShellPage::SetupRecord,
+         {227},
+         {},
+         then(then({"demo", "menu", "escape"}, tail), {"host", "back-dialogs"})},
+        {"match without a running match: the frame ends after the match step", ShellPage::Match, {227}, {}, {"demo"}},
+        {"match running, immersive: the world and its menu",
+         ShellPage::Match,
+         {227},
+         {},
+         {"demo", "chat", "replay", "match-menu"},
+         false, false, false, true},
+        {"results with modern menus: the modern results",
+         ShellPage::Results,
+         {},
+         {"menu"},
+         {"demo", "menu"},
+         false, false, false, true},
+        {"results with classic menus: the original results page, full",
+         ShellPage::Results,
+         {},
+         {},
+         {"demo", "menu", "results:full"},
+         false, false, false, true},
+    };
+    for (const RouteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Router r;
+        r.shell->shell.page = c.page;
+        r.shell->shell.editor_kind = c.editor;
+        for (std::uint16_t image : c.images) r.image(image);
+        r.pages->draws = c.draws;
+        r.pages->restorable = c.restorable;
+        r.rig.services->exit_open = c.confirming;
+        r.shell->frontend.home.help_at_start = c.help_at_start;
+        r.shell->frontend.home.about_open = c.about_open;
+        if (c.match) r.start_match();
+        EXPECT_EQ(r.frame(), c.expected);
+        if (c.help_at_start && !c.about_open) {
+            EXPECT_TRUE(r.shell->frontend.home.help_open);
+            EXPECT_FALSE(r.shell->frontend.home.help_at_start);
+            EXPECT_EQ(r.shell->frontend.home.focus, 255);
+        }
+    }
+}
+
+TEST(FrontendRouter, TheDemonstrationEndsTheFrameBeforeAnyPage) {
+    Router r;
+    r.pages->draws = {"demo"};
+    EXPECT_EQ(r.frame(), std::vector<std::string>{"demo"});
+    EXPECT_EQ(r.shell->frontend.passes, 1u);
+}
+
+TEST(FrontendRouter, TheBaseHostDrawsThePlainPageWithTheDataFolderLine) {
+    Router r;
+    r.shell->frontend.pages = std::make_shared<FramePages>();
+    r.shell->data_notice = "Choose your Davove 2 folder to begin.";
+    r.frame();
+    const std::vector<std::string> labels = r.labels();
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Choose your Davove 2 folder to begin."), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Locate game…"), labels.end());
+}
+
+TEST(RunningMatch, ImmersiveDrawsTheWorldAndThePageLayoutTheStatusPage) {
+    Router r;
+    r.shell->shell.page = ShellPage::Match;
+    FakeRuntime& runtime = r.start_match();
+    EXPECT_EQ(r.frame(), (std::vector<std::string>{"demo", "chat", "replay", "match-menu"}));
+    EXPECT_EQ(runtime.draws, 1);
+    EXPECT_EQ(r.shell->frontend.match.world_widget, ui::Id::from_text("gameplay-world"));
+    EXPECT_EQ(r.ctx.focused(), ui::Id::from_text("gameplay-world"));
+    bool immersive = false;
+    r.ctx.with_typed_values([&](ui::TypedValues& v) {
+        immersive = v.get_value<bool>(ui::Id::from_text("immersive-match")).value_or(false);
+    });
+    EXPECT_TRUE(immersive);
+
+    r.shell->frontend.match.immersive = false;
+    EXPECT_EQ(r.frame(), (std::vector<std::string>{"demo", "chat", "status:inset"}));
+    runtime.replay_shown = true;
+    EXPECT_EQ(r.frame(), (std::vector<std::string>{"demo", "chat", "status:full"}));
+    r.shell->frontend.match.replay_review_open = true;
+    EXPECT_EQ(r.frame(), (std::vector<std::string>{"demo", "status:full"}));
+    EXPECT_EQ(runtime.draws, 1);
+
+    // A replay review that draws takes the world's place.
+    r.shell->frontend.match = {};
+    r.pages->draws = {"replay"};
+    EXPECT_EQ(r.frame(), (std::vector<std::string>{"demo", "chat", "replay"}));
+    EXPECT_EQ(runtime.draws, 1);
+}
+
+TEST(RunningMatch, CaptionsShowTheNewestLinesInABoxOfTheirOwnSize) {
+    EXPECT_EQ(caption_font_size(std::nullopt), 16.0f);
+    ComfortChoice large;
+    large.text_percent = 200;
+    EXPECT_EQ(caption_font_size(large), 32.0f);
+    large.text_percent = 250;  // never published, but clamped all the same
+    EXPECT_EQ(caption_font_size(large), 32.0f);
+
+    const CaptionBox wide = caption_box(ui::Rect{{0, 0}, {1280, 800}}, 16.0f, 40.0f);
+    EXPECT_EQ(wide.rect, (ui::Rect{{12, 40}, {772, 92}}));
+    EXPECT_EQ(wide.wrap_width, 744.0f);
+    const CaptionBox narrow = caption_box(ui::Rect{{100, 10}, {110, 90}}, 16.0f, 40.0f);
+    EXPECT_EQ(narrow.rect, (ui::Rect{{112, 50}, {113, 51}}));  // one point at least
+    EXPECT_EQ(narrow.wrap_width, 1.0f);
+
+    EXPECT_TRUE(caption_lines({}, {}).empty());
+    EXPECT_EQ(caption_lines({"old", "Revivo 1 fires"}, {"A rope twangs"}),
+              (std::vector<std::string>{"Revivo 1 fires", "A rope twangs"}));
+    EXPECT_EQ(caption_lines({}, {"A rope twangs"}), std::vector<std::string>{"A rope twangs"});
+}
+
+TEST(RunningMatch, CaptionsAppearOnlyWithTheSwitchAndALine) {
+    Router r;
+    r.shell->shell.page = ShellPage::Match;
+    r.start_match();
+    const auto captions = [&] {
+        const ui::AccessNode* node = r.node("comfort-match-captions");
+        return node ? node->value.value_or("") : std::string("none");
+    };
+    r.shell->comfort.captions = true;
+    r.frame();
+    EXPECT_EQ(captions(), "none");  // no line yet
+    r.shell->frontend.match.event_lines = {"Revivo 1 fires"};
+    r.shell->frontend.match.sound_lines = {"A rope twangs"};
+    r.frame();
+    EXPECT_EQ(captions(), "Revivo 1 fires · A rope twangs");
+    r.shell->comfort.captions = false;
+    r.frame();
+    EXPECT_EQ(captions(), "none");
+}
+
+TEST(FrameData, AGraphicsLossIsReportedOncePerReport) {
+    Router r;
+    desktop::graphics_device_lost(*r.shell->device_loss, "lost", "device lost", {}, nullptr);
+    r.frame();
+    EXPECT_EQ(r.shell->frontend.graphics_notice, kGraphicsUnavailable);
+    r.shell->frontend.graphics_notice.clear();
+    r.frame();
+    EXPECT_EQ(r.shell->frontend.graphics_notice, "");
+    desktop::graphics_device_lost(*r.shell->device_loss, "lost", "device lost again", {}, nullptr);
+    r.frame();
+    EXPECT_EQ(r.shell->frontend.graphics_notice, kGraphicsUnavailable);
+}
+
+TEST(FrameData, AStaleCueRequestIsDroppedAndACurrentOneKept) {
+    testkit::TempDir dir;
+    dir.write("Data/land.dat", "x");
+    auto folder = assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits).value();
+    auto other = assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits).value();
+    struct Change {
+        std::string name;
+        std::function<void(DesktopShell&)> apply;
+        bool kept;
+    };
+    const std::vector<Change> changes{
+        {"nothing", [](DesktopShell&) {}, true},
+        {"the folder path", [](DesktopShell& s) { s.data_folder = "/elsewhere"; }, false},
+        {"the data identity", [&](DesktopShell& s) { s.data_directory = other; }, false},
+        {"the folder choice", [](DesktopShell& s) { ++s.folder_choice_count; }, false},
+        {"the screen", [](DesktopShell& s) { s.shell.page = ShellPage::HomeChoice; }, false},
+        {"the editor kind", [](DesktopShell& s) { s.shell.editor_kind = shell::EditorKind::Weapons; }, false},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        Router r;
+        r.shell->data_folder = dir.path();
+        r.shell->data_directory = folder;
+        r.shell->shell.page = ShellPage::SetupEditor;
+        r.shell->shell.editor_kind = shell::EditorKind::Teams;
+        r.shell->requests.frontend_cue = r.shell->page_request(1);
+        desktop::SpeechRequest speech;
+        speech.page = r.shell->route();
+        r.shell->requests.speech = speech;
+        c.apply(*r.shell);
+        drop_stale_cue_requests(*r.shell);
+        EXPECT_EQ(r.shell->requests.frontend_cue.has_value(), c.kept);
+        const bool screen_changed = c.name == "the screen" || c.name == "the editor kind";
+        EXPECT_EQ(r.shell->requests.speech.has_value(), !screen_changed);
+    }
+}
+
+TEST(FrameData, AChangedDataFolderClearsWhatCameFromTheOldOneAndAsksAgain) {
+    testkit::TempDir dir;
+    dir.write("frontend.exe", "MZ");
+    auto folder = assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits).value();
+    Router r;
+    r.image(227);
+    r.shell->menu_artwork = std::make_shared<int>(1);
+    r.shell->artwork_notice = "Original frontend resources are ready.";
+    r.shell->parked_artwork = desktop::ParkedArtwork{};
+    r.shell->data_directory = folder;
+    r.shell->data_folder = dir.path();
+    rebuild_on_folder_change(*r.shell);
+    EXPECT_TRUE(r.shell->frontend.menu_images.empty());
+    EXPECT_EQ(r.shell->menu_artwork, nullptr);
+    EXPECT_FALSE(r.shell->parked_artwork);
+    EXPECT_EQ(r.shell->artwork_notice, "");
+    EXPECT_EQ(r.shell->about_notice, kAboutFolderChanged);
+    EXPECT_EQ(r.rig.calls->cd_orders.size(), 1u);  // the CD order read again
+    // The same folder again changes nothing.
+    r.shell->about_notice.clear();
+    rebuild_on_folder_change(*r.shell);
+    EXPECT_EQ(r.shell->about_notice, "");
+
+    // On Home the artwork is asked for once the folder holds the frontend.
+    r.frame();
+    EXPECT_TRUE(r.shell->settings.artwork_attempted);
+    EXPECT_TRUE(r.shell->requests.artwork.has_value());
+    EXPECT_EQ(r.shell->artwork_notice, kArtworkLoading);
+    desktop::testing::wait_for_job(*r.shell, r.ctx);
+}
+
+TEST(FrameData, WithoutTheFrontendTheMenuNoticeSaysWhy) {
+    testkit::TempDir dir;
+    dir.write("Data/land.dat", "x");
+    Router r;
+    r.shell->data_directory = assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits).value();
+    r.shell->data_folder = dir.path();
+    r.shell->shell.page = ShellPage::LocalPlay;
+    r.frame();
+    EXPECT_FALSE(r.shell->settings.artwork_attempted);  // only Home and Settings ask
+    r.shell->shell.page = ShellPage::Home;
+    r.frame();
+    EXPECT_EQ(r.shell->artwork_notice, kArtworkNotImported);
+    EXPECT_FALSE(r.shell->requests.artwork);
+    // The home screen stays with the page host.
+    EXPECT_EQ(r.pages->ran.back(), "back-dialogs");
+}
+
+}  // namespace
+}  // namespace kx::client::frontend
