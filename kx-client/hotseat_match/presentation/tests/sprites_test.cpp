@@ -138,8 +138,11 @@ TEST(MatchSprites, ClassAtlasNeedsRoomForTheBorder) {
     EXPECT_EQ(build_class_atlas(*atlas, {}).error(),
               "Palette atlas source count differs from its prepared RGBA atlas.");
     atlas->frames[0].x = 1;
+    ASSERT_TRUE(f.classes.has_value());
+    std::vector<std::uint8_t> grown = *f.classes;
+    grown.push_back(1);
     PaletteFrame wider = f;
-    wider.classes->push_back(1);
+    wider.classes = std::move(grown);
     const PaletteFrame* uncovered[] = {&wider};
     EXPECT_EQ(build_class_atlas(*atlas, uncovered).error(), "Palette group pixels exceed the bounded sidecar cache.");
 }
