@@ -12,8 +12,13 @@
 #include "kx/client/bank_catalogue/bank_catalogue.hpp"
 #include "kx/client/bank_library/wav.hpp"
 
+#include "bank_sizes.hpp"
+
 namespace kx::client::bank_library {
 namespace {
+
+using detail::refuse;
+using detail::saturating_add;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -26,12 +31,6 @@ constexpr std::uint64_t kFieldEndLimit = kLibraryMaxBytes - 12;
 constexpr std::uint8_t kStateRemoved = 0;
 constexpr std::uint8_t kStateOriginal = 1;
 constexpr std::uint8_t kStateUser = 2;
-
-std::unexpected<std::string> refuse(std::string_view message) { return std::unexpected(std::string(message)); }
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 
 // Reads fields from the front of the bytes between the header and the checksum.
 class Cursor {

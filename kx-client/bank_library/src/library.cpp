@@ -10,10 +10,12 @@
 #include "kx/base/utf8.hpp"
 #include "kx/formats/legacy_text.hpp"
 
+#include "bank_sizes.hpp"
+
 namespace kx::client::bank_library {
 namespace {
 
-std::unexpected<std::string> refuse(std::string_view message) { return std::unexpected(std::string(message)); }
+using detail::refuse;
 
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 

@@ -12,10 +12,13 @@
 #include "kx/base/check.hpp"
 #include "kx/client/bank_catalogue/bank_catalogue.hpp"
 
+#include "bank_sizes.hpp"
+
 namespace kx::client::bank_library {
 namespace {
 
-std::unexpected<std::string> refuse(std::string_view message) { return std::unexpected(std::string(message)); }
+using detail::refuse;
+using detail::saturating_add;
 
 UserBank* find_bank(BankLibrary& library, std::uint64_t identity) {
     auto found = std::find_if(library.banks.begin(), library.banks.end(),
@@ -64,10 +67,6 @@ std::expected<std::vector<Phrase>, std::string> catalogue_phrases(const preview:
         phrases.push_back(std::move(phrase));
     }
     return phrases;
-}
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
 }  // namespace
