@@ -248,7 +248,10 @@ std::expected<assets::AssetPath, std::string> codec::parse_bank_source(std::stri
     auto path = assets::AssetPath::parse(text);
     if (!path) return std::unexpected(assets::to_string(path.error()));
     const std::string prefix = base::ascii_lower("data/wav/" + std::string(folder_name(category)) + "/");
-    const std::string suffix = "/" + base::ascii_lower(filename);
+    // The key is the path's full Unicode lower case, so the file name is
+    // folded the same way: a name with letters beyond ASCII still matches
+    // the path the editor made from it.
+    const std::string suffix = "/" + assets::unicode_lower(filename);
     const std::string& key = path->key();
     const std::string& normal = path->text();
     // The rest is split on the path's own text, so its prefix must be the

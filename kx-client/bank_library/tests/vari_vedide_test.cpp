@@ -22,7 +22,7 @@ using testing_banks::catalogue_of;
 using testing_banks::user_wav;
 
 preview::BankCatalogue catalogue(const std::vector<std::string>& files) {
-    return *preview::BankCatalogue::from_bytes(catalogue_of(files));
+    return preview::BankCatalogue::from_bytes(catalogue_of(files)).value();
 }
 
 // An editor holding bank 1 "Alpha" with three phrases.
@@ -76,6 +76,19 @@ TEST(VariVedide, CreateTakesTheCataloguesCuesAsOriginalSounds) {
             return outcome(e.create("Gamma", catalogue({"x.wav", "X.WAV"}), ""));
         },
         "The catalogue contains duplicate phrase filenames.");
+}
+
+TEST(VariVedide, ABankWithNamesBeyondAsciiCanBeSaved) {
+    // Catalogue file names are plain ASCII; effect names need not be.
+    VariVedide editor;
+    ASSERT_TRUE(editor.create("\xC3\x84rger", catalogue({"a.wav"}), "\xC3\x84rger"));
+    ASSERT_TRUE(editor.add_effect(1,
+                                  "\xC3\x89"
+                                  "clat.WAV",
+                                  "Bang"));
+    auto file = BankLibrary::encode(editor.working());
+    ASSERT_TRUE(file) << file.error();
+    EXPECT_EQ(*BankLibrary::decode(*file), editor.working());
 }
 
 TEST(VariVedide, AChangeThatDoesNothingRecordsNoSnapshot) {
