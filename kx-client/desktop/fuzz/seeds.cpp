@@ -1,19 +1,21 @@
 // Writes the seed corpora of kx-client's fuzz targets: one stored preference
 // record of each kind, written by the records' own writers, and a music
-// pattern; the sample folder's About document; a small WAV; and a walk sprite
-// with its footprint image; the sample frontend program, its menu bundle and
-// a language document imported from it.
+// pattern; the sample folder's About document; a small WAV; two sound bank
+// libraries; a walk sprite with its footprint image; the sample frontend
+// program, its menu bundle and a language document imported from it.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "kx/client/bank_library/codec.hpp"
 #include "kx/client/desktop/data_folder_record.hpp"
 #include "kx/client/setup/play_setup_record.hpp"
 #include "kx/client/desktop/preferences.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/language/language_document.hpp"
+#include "kx/testkit/bank_names.hpp"
 #include "kx/testkit/frontend_program.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/scene_sprites.hpp"
@@ -31,6 +33,33 @@ void put_record(const fs::path& dir, const std::string& name, const PreferenceRe
         std::exit(1);
     }
     kx::testkit::write_seed(dir, name, *record);
+}
+
+// An empty library and one bank whose two phrases hold an original sound
+// and a user WAV.
+void put_sound_banks(const fs::path& dir) {
+    namespace banks = kx::client::bank_library;
+    kx::testkit::write_seed(dir, "empty.kxlib", *banks::BankLibrary::encode(banks::BankLibrary{}));
+    banks::UserBank bank;
+    bank.identity = 1;
+    bank.name = "Mine";
+    bank.catalogue = std::make_shared<const std::vector<std::uint8_t>>(
+        kx::testkit::write_bank_names({{"Hello", "Hello.wav", "Greets"}, {"Bye", "Bye.wav", ""}}));
+    for (const char* file : {"Hello.wav", "Bye.wav"}) {
+        const auto key = banks::PhraseKey::of(banks::SoundCategory::Speech, file);
+        const auto path = *kx::assets::AssetPath::parse(std::string("Data/Wav/Speech/English/") + file);
+        bank.phrases.push_back({file, file, "", banks::SoundCategory::Speech});
+        bank.original_sounds.emplace(key, path);
+        bank.sounds.emplace(key, banks::OriginalSound{path});
+    }
+    bank.sounds.begin()->second = banks::UserSound{std::make_shared<const std::vector<std::uint8_t>>(
+        kx::testkit::write_wav(kx::testkit::synth_tone(8000, 20, 400), {1, 8000}))};
+    auto bytes = banks::BankLibrary::encode(banks::BankLibrary{{bank}, 2});
+    if (!bytes) {
+        std::fprintf(stderr, "sound banks: %s\n", bytes.error().c_str());
+        std::exit(1);
+    }
+    kx::testkit::write_seed(dir, "one-bank.kxlib", *bytes);
 }
 
 }  // namespace
@@ -58,6 +87,7 @@ int main(int argc, char** argv) {
                             std::string_view("{\\rtf1\\ansi{\\colortbl;\\red9;}\\cf1\\u-10179?\\u-8704?x\\par }"));
     kx::testkit::write_seed(*corpus / "user-sound", "tone.wav",
                             kx::testkit::write_wav(kx::testkit::synth_tone(8000, 20, 400), {2, 8000}));
+    put_sound_banks(*corpus / "sound-banks");
     const auto sprite = kx::testkit::walk_sprite();
     std::vector<std::uint8_t> walk{static_cast<std::uint8_t>(sprite.size()),
                                    static_cast<std::uint8_t>(sprite.size() >> 8)};
