@@ -9,12 +9,17 @@ set(KX_FUZZ_SEEDS "${CMAKE_BINARY_DIR}/fuzz-seeds")
 
 if(KX_FUZZ)
   # Everything is instrumented for libFuzzer's coverage; the fuzz targets link
-  # its driver. libstdc++ 12's std::expected needs conditionally trivial
-  # destructors, which clang has from version 16 but reports through an older
-  # __cpp_concepts value, so the value is raised to what it supports. The
-  # warnings stay on; g++ is the compiler whose warnings are errors.
-  add_compile_options(-fsanitize=fuzzer-no-link -Wno-builtin-macro-redefined -U__cpp_concepts
-                      -D__cpp_concepts=202002L)
+  # its driver.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# clang builds the fuzz targets and the optimised configuration. libstdc++ 12's
+# std::expected needs conditionally trivial destructors, which clang has from
+# version 16 but reports through an older __cpp_concepts value, so the value is
+# raised to what it supports. The warnings stay on; g++ is the compiler whose
+# warnings are errors, so that a warning only clang gives does not stop a build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-Wno-builtin-macro-redefined -U__cpp_concepts -D__cpp_concepts=202002L)
   set(KX_WARNINGS -Wall -Wextra -Wpedantic)
 endif()
 
