@@ -147,14 +147,20 @@ endfunction()
 # A libFuzzer target kx-fuzz-<name> for a reader of outside bytes. The fuzz
 # configuration links it with libFuzzer; the test configuration links the
 # same entry point to the replay main, and CTest replays the target's seed
-# corpus (written by kx_fuzz_seeds(<library>)) under the sanitizers.
+# corpus (written by kx_fuzz_seeds(<library>)) under the sanitizers, together
+# with the inputs that once crashed or hung it: those are kept in git, in
+# regressions/<name>/ beside the first source file.
 function(kx_fuzzer name)
   if(NOT KX_TESTS AND NOT KX_FUZZ)
     return()
   endif()
   cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;DEPS" ${ARGN})
+  list(GET ARG_SOURCES 0 first)
+  cmake_path(ABSOLUTE_PATH first BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+  cmake_path(GET first PARENT_PATH regressions)
+  string(APPEND regressions "/regressions/${name}")
   add_executable(kx-fuzz-${name} ${ARG_SOURCES})
-  set_property(GLOBAL APPEND PROPERTY KX_FUZZ_TARGETS ${name})
+  set_property(GLOBAL APPEND PROPERTY KX_FUZZ_TARGETS "${name}\t${regressions}")
   set_target_properties(kx-fuzz-${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
   target_compile_options(kx-fuzz-${name} PRIVATE ${KX_WARNINGS} ${KX_FLAGS})
   target_link_libraries(kx-fuzz-${name} PRIVATE ${ARG_DEPS})
@@ -162,7 +168,13 @@ function(kx_fuzzer name)
     target_link_options(kx-fuzz-${name} PRIVATE -fsanitize=fuzzer)
   else()
     target_link_libraries(kx-fuzz-${name} PRIVATE kx::fuzz-replay)
-    add_test(NAME kx-fuzz-${name} COMMAND kx-fuzz-${name} "${KX_FUZZ_SEEDS}/${name}")
+    set(corpora "${KX_FUZZ_SEEDS}/${name}")
+    # A folder added later is picked up when the build is next configured.
+    file(GLOB kept CONFIGURE_DEPENDS "${regressions}/*")
+    if(kept)
+      list(APPEND corpora "${regressions}")
+    endif()
+    add_test(NAME kx-fuzz-${name} COMMAND kx-fuzz-${name} ${corpora})
     set_tests_properties(kx-fuzz-${name} PROPERTIES
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
       FIXTURES_REQUIRED kx-fuzz-seeds-${ARG_SEEDS})
