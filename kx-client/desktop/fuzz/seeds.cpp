@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     setup.options = SavedScheme{{'O', 'P', 'T', 'F', 'I', 'L', 'E'}, std::string("User/Schemes/Fast.opt")};
     put_record(dir, "play-setup.conf", save_play_setup(setup));
     kx::testkit::write_seed(dir, "music.txt", std::string_view("music/Track{NN}.ogg"));
-    put_text(dir, "multiplayer.conf", encode_multiplayer_settings("Player One", 2, 17));
+    put_text(dir, "multiplayer.conf", encode_multiplayer_settings("Player.One", 2, 17));
     kx::testkit::write_seed(dir, "multiplayer-servers.conf", encode_servers_record(Servers::defaults()));
     kx::testkit::write_seed(dir, "endpoint.txt", std::string_view(" [::1]:9980 "));
     put_text(dir, "preview-keys.conf", encode_preview_keys("J", "L"));
