@@ -143,24 +143,32 @@ function(kx_fuzz_seeds library)
   endif()
 endfunction()
 
-# kx_fuzzer(<name> SOURCES <files>... DEPS <targets>... SEEDS <library>)
+# kx_fuzzer(<name> SOURCES <files>... DEPS <targets>... SEEDS <library>
+#           [LSAN_SUPPRESSIONS <file>])
 # A libFuzzer target kx-fuzz-<name> for a reader of outside bytes. The fuzz
 # configuration links it with libFuzzer; the test configuration links the
 # same entry point to the replay main, and CTest replays the target's seed
 # corpus (written by kx_fuzz_seeds(<library>)) under the sanitizers, together
 # with the inputs that once crashed or hung it: those are kept in git, in
-# regressions/<name>/ beside the first source file.
+# regressions/<name>/ beside the first source file. LSAN_SUPPRESSIONS names
+# leaks of a library outside the project that the target's inputs reach; the
+# replay and scripts/fuzz both use it.
 function(kx_fuzzer name)
   if(NOT KX_TESTS AND NOT KX_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SEEDS;LSAN_SUPPRESSIONS" "SOURCES;DEPS" ${ARGN})
+  set(suppressions "")
+  if(ARG_LSAN_SUPPRESSIONS)
+    set(suppressions "${ARG_LSAN_SUPPRESSIONS}")
+    cmake_path(ABSOLUTE_PATH suppressions BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+  endif()
   list(GET ARG_SOURCES 0 first)
   cmake_path(ABSOLUTE_PATH first BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
   cmake_path(GET first PARENT_PATH regressions)
   string(APPEND regressions "/regressions/${name}")
   add_executable(kx-fuzz-${name} ${ARG_SOURCES})
-  set_property(GLOBAL APPEND PROPERTY KX_FUZZ_TARGETS "${name}\t${regressions}")
+  set_property(GLOBAL APPEND PROPERTY KX_FUZZ_TARGETS "${name}\t${regressions}\t${suppressions}")
   set_target_properties(kx-fuzz-${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
   target_compile_options(kx-fuzz-${name} PRIVATE ${KX_WARNINGS} ${KX_FLAGS})
   target_link_libraries(kx-fuzz-${name} PRIVATE ${ARG_DEPS})
@@ -174,9 +182,12 @@ function(kx_fuzzer name)
     if(kept)
       list(APPEND corpora "${regressions}")
     endif()
+    set(environment "ASAN_OPTIONS=detect_leaks=1" "UBSAN_OPTIONS=print_stacktrace=1")
+    if(suppressions)
+      list(APPEND environment "LSAN_OPTIONS=suppressions=${suppressions}")
+    endif()
     add_test(NAME kx-fuzz-${name} COMMAND kx-fuzz-${name} ${corpora})
-    set_tests_properties(kx-fuzz-${name} PROPERTIES
-      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
+    set_tests_properties(kx-fuzz-${name} PROPERTIES ENVIRONMENT "${environment}"
       FIXTURES_REQUIRED kx-fuzz-seeds-${ARG_SEEDS})
   endif()
 endfunction()
