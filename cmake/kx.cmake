@@ -9,12 +9,17 @@ set(KX_FUZZ_SEEDS "${CMAKE_BINARY_DIR}/fuzz-seeds")
 
 if(KX_FUZZ)
   # Everything is instrumented for libFuzzer's coverage; the fuzz targets link
-  # its driver. libstdc++ 12's std::expected needs conditionally trivial
-  # destructors, which clang has from version 16 but reports through an older
-  # __cpp_concepts value, so the value is raised to what it supports. The
-  # warnings stay on; g++ is the compiler whose warnings are errors.
-  add_compile_options(-fsanitize=fuzzer-no-link -Wno-builtin-macro-redefined -U__cpp_concepts
-                      -D__cpp_concepts=202002L)
+  # its driver.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# clang builds the fuzz targets and the optimised configuration. libstdc++ 12's
+# std::expected needs conditionally trivial destructors, which clang has from
+# version 16 but reports through an older __cpp_concepts value, so the value is
+# raised to what it supports. The warnings stay on; g++ is the compiler whose
+# warnings are errors, so that a warning only clang gives does not stop a build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-Wno-builtin-macro-redefined -U__cpp_concepts -D__cpp_concepts=202002L)
   set(KX_WARNINGS -Wall -Wextra -Wpedantic)
 endif()
 
@@ -138,18 +143,32 @@ function(kx_fuzz_seeds library)
   endif()
 endfunction()
 
-# kx_fuzzer(<name> SOURCES <files>... DEPS <targets>... SEEDS <library>)
+# kx_fuzzer(<name> SOURCES <files>... DEPS <targets>... SEEDS <library>
+#           [LSAN_SUPPRESSIONS <file>])
 # A libFuzzer target kx-fuzz-<name> for a reader of outside bytes. The fuzz
 # configuration links it with libFuzzer; the test configuration links the
 # same entry point to the replay main, and CTest replays the target's seed
-# corpus (written by kx_fuzz_seeds(<library>)) under the sanitizers.
+# corpus (written by kx_fuzz_seeds(<library>)) under the sanitizers, together
+# with the inputs that once crashed or hung it: those are kept in git, in
+# regressions/<name>/ beside the first source file. LSAN_SUPPRESSIONS names
+# leaks of a library outside the project that the target's inputs reach; the
+# replay and scripts/fuzz both use it.
 function(kx_fuzzer name)
   if(NOT KX_TESTS AND NOT KX_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SEEDS;LSAN_SUPPRESSIONS" "SOURCES;DEPS" ${ARGN})
+  set(suppressions "")
+  if(ARG_LSAN_SUPPRESSIONS)
+    set(suppressions "${ARG_LSAN_SUPPRESSIONS}")
+    cmake_path(ABSOLUTE_PATH suppressions BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+  endif()
+  list(GET ARG_SOURCES 0 first)
+  cmake_path(ABSOLUTE_PATH first BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+  cmake_path(GET first PARENT_PATH regressions)
+  string(APPEND regressions "/regressions/${name}")
   add_executable(kx-fuzz-${name} ${ARG_SOURCES})
-  set_property(GLOBAL APPEND PROPERTY KX_FUZZ_TARGETS ${name})
+  set_property(GLOBAL APPEND PROPERTY KX_FUZZ_TARGETS "${name}\t${regressions}\t${suppressions}")
   set_target_properties(kx-fuzz-${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
   target_compile_options(kx-fuzz-${name} PRIVATE ${KX_WARNINGS} ${KX_FLAGS})
   target_link_libraries(kx-fuzz-${name} PRIVATE ${ARG_DEPS})
@@ -157,9 +176,18 @@ function(kx_fuzzer name)
     target_link_options(kx-fuzz-${name} PRIVATE -fsanitize=fuzzer)
   else()
     target_link_libraries(kx-fuzz-${name} PRIVATE kx::fuzz-replay)
-    add_test(NAME kx-fuzz-${name} COMMAND kx-fuzz-${name} "${KX_FUZZ_SEEDS}/${name}")
-    set_tests_properties(kx-fuzz-${name} PROPERTIES
-      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
+    set(corpora "${KX_FUZZ_SEEDS}/${name}")
+    # A folder added later is picked up when the build is next configured.
+    file(GLOB kept CONFIGURE_DEPENDS "${regressions}/*")
+    if(kept)
+      list(APPEND corpora "${regressions}")
+    endif()
+    set(environment "ASAN_OPTIONS=detect_leaks=1" "UBSAN_OPTIONS=print_stacktrace=1")
+    if(suppressions)
+      list(APPEND environment "LSAN_OPTIONS=suppressions=${suppressions}")
+    endif()
+    add_test(NAME kx-fuzz-${name} COMMAND kx-fuzz-${name} ${corpora})
+    set_tests_properties(kx-fuzz-${name} PROPERTIES ENVIRONMENT "${environment}"
       FIXTURES_REQUIRED kx-fuzz-seeds-${ARG_SEEDS})
   endif()
 endfunction()

@@ -1,7 +1,8 @@
 // Writes seed corpora for the font fuzz targets (fon/, sfnt/) from the test
-// kit's writers.
+// kit's writers, and the file chooser's reply URIs (file-uri/).
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kx/testkit/fon.hpp"
@@ -26,5 +27,7 @@ int main(int argc, char** argv) {
     bold.fs_selection = 0x21;
     bold.names.push_back({1, 0, 0, 16, "Times New Roman", {}});
     write_seed(root / "sfnt", "times-bi.ttf", write_sfnt(bold));
+    write_seed(root / "file-uri", "home.txt", std::string_view("file:///home/player/Davove%202/"));
+    write_seed(root / "file-uri", "localhost.txt", std::string_view("file://localhost/tmp/%C3%A9t%C3%A9.wav"));
     return 0;
 }

@@ -300,9 +300,10 @@ TEST(FilePicker, FallsBackToZenityWhenThereIsNoPortalOrNoBus) {
 
 TEST(FilePicker, FileUrisBecomeLocalPaths) {
     struct Case {
-        const char* uri;
+        std::string_view uri;
         std::optional<std::string> path;
     };
+    using namespace std::string_view_literals;
     const Case cases[] = {
         {"file:///home/u/a.lev", "/home/u/a.lev"},
         {"file://localhost/tmp/x", "/tmp/x"},
@@ -314,6 +315,7 @@ TEST(FilePicker, FileUrisBecomeLocalPaths) {
         {"file:relative", std::nullopt},
         {"file://", std::nullopt},
         {"file:///a%00b", std::nullopt},
+        {"file:///a\0b"sv, std::nullopt},
         {"file:///a%2", std::nullopt},
         {"file:///a%zz", std::nullopt},
         {"file:///a?query", std::nullopt},

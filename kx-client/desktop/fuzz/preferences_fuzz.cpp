@@ -1,5 +1,7 @@
-// Fuzz target: the stored preference records. Each reader accepts a record
-// only when writing the parsed value again gives the very same bytes.
+// Fuzz target: the stored preference records, the multiplayer records, the
+// preview keys, the audio settings and the CD order. Each text record is
+// accepted only when writing the parsed value again gives the very same
+// bytes; the binary records read back to the value they held.
 #include "kx/client/desktop/preferences.hpp"
 
 #include <algorithm>
@@ -8,19 +10,58 @@
 #include <string_view>
 
 #include "kx/base/check.hpp"
-#include "kx/client/desktop/data_folder_record.hpp"
 #include "kx/client/cue_audio/music_pattern.hpp"
+#include "kx/client/desktop/cd_order_record.hpp"
+#include "kx/client/desktop/data_folder_record.hpp"
+#include "kx/client/desktop/multiplayer_records.hpp"
+#include "kx/client/settings/audio_settings.hpp"
+#include "kx/client/settings/preview_keys_record.hpp"
 #include "kx/client/setup/play_setup_record.hpp"
 
 using namespace kx::client::desktop;
 
 namespace {
 
-void same_bytes(const PreferenceResult<std::string>& written, std::span<const std::uint8_t> stored) {
+std::string_view text_of(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+template <class Written>
+void same_bytes(const Written& written, std::span<const std::uint8_t> stored) {
     KX_CHECK(written.has_value(), "an accepted record can be written again");
-    KX_CHECK(std::ranges::equal(std::string_view(*written),
-                                std::string_view(reinterpret_cast<const char*>(stored.data()), stored.size())),
+    KX_CHECK(std::ranges::equal(std::string_view(*written), text_of(stored)),
              "an accepted record is written back byte for byte");
+}
+
+// The multiplayer records and the endpoint check under them.
+void multiplayer(std::span<const std::uint8_t> input) {
+    if (auto settings = decode_multiplayer_settings(input)) {
+        same_bytes(encode_multiplayer_settings(settings->name, settings->connection, settings->nation), input);
+    }
+    if (auto servers = decode_servers_record(input)) {
+        const std::string written = encode_servers_record(*servers);
+        KX_CHECK(written == text_of(input), "an accepted servers record is written back byte for byte");
+    }
+    const std::string_view text = text_of(input);
+    if (auto endpoint = parse_server_endpoint(text, kLobbyDefaultPort)) {
+        auto again = parse_server_endpoint(*endpoint, kLobbyDefaultPort);
+        KX_CHECK(again && *again == *endpoint, "a normalised endpoint stays as it is");
+    }
+    const std::size_t half = text.size() / 2;
+    if (auto servers = check_server_addresses(text.substr(0, half), text.substr(half))) {
+        KX_CHECK(!servers->lobby.empty(), "an accepted lobby endpoint is never empty");
+    }
+}
+
+// The preview keys, the audio settings and the CD order.
+void settings_records(std::span<const std::uint8_t> input) {
+    if (auto keys = decode_preview_keys(text_of(input)))
+        same_bytes(encode_preview_keys(keys->first, keys->second), input);
+    if (auto audio = decode_audio_settings(input)) {
+        auto again = decode_audio_settings(encode_audio_settings(*audio));
+        KX_CHECK(again && *again == *audio, "written audio settings read back the same");
+    }
+    if (auto order = decode_cd_order(input)) KX_CHECK(input.size() == kCdOrderBytes, "a CD order has 44 bytes");
 }
 
 }  // namespace
@@ -43,5 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sink = sink + static_cast<unsigned>(pattern->size());
     else
         sink = sink + static_cast<unsigned>(pattern.error().size());
+    multiplayer(input);
+    settings_records(input);
     return 0;
 }

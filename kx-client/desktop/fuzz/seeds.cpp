@@ -1,8 +1,10 @@
 // Writes the seed corpora of kx-client's fuzz targets: one stored preference
-// record of each kind, written by the records' own writers, and a music
-// pattern; the sample folder's About document; a small WAV; two sound bank
-// libraries; a walk sprite with its footprint image; the sample frontend
-// program, its menu bundle and a language document imported from it.
+// record of each kind (the multiplayer, preview-key, audio and CD records
+// too), written by the records' own writers, and a music pattern; the sample
+// folder's About document; a small WAV; two sound bank libraries; a walk
+// sprite with its footprint image; the sample frontend program, its menu
+// bundle and a language document imported from it. The other modules' seeds
+// are written by their own writers (client_seeds.hpp).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,17 +12,23 @@
 #include <string_view>
 
 #include "kx/client/bank_library/codec.hpp"
+#include "kx/client/desktop/cd_order_record.hpp"
 #include "kx/client/desktop/data_folder_record.hpp"
-#include "kx/client/setup/play_setup_record.hpp"
+#include "kx/client/desktop/multiplayer_records.hpp"
 #include "kx/client/desktop/preferences.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/language/language_document.hpp"
+#include "kx/client/settings/audio_settings.hpp"
+#include "kx/client/settings/preview_keys_record.hpp"
+#include "kx/client/setup/play_setup_record.hpp"
 #include "kx/testkit/bank_names.hpp"
 #include "kx/testkit/frontend_program.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/scene_sprites.hpp"
 #include "kx/testkit/seed_corpus.hpp"
 #include "kx/testkit/wav.hpp"
+
+#include "client_seeds.hpp"
 
 namespace fs = std::filesystem;
 using namespace kx::client::desktop;
@@ -62,6 +70,14 @@ void put_sound_banks(const fs::path& dir) {
     kx::testkit::write_seed(dir, "one-bank.kxlib", *bytes);
 }
 
+void put_text(const fs::path& dir, const std::string& name, const std::expected<std::string, std::string>& record) {
+    if (!record) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), record.error().c_str());
+        std::exit(1);
+    }
+    kx::testkit::write_seed(dir, name, *record);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +96,17 @@ int main(int argc, char** argv) {
     setup.options = SavedScheme{{'O', 'P', 'T', 'F', 'I', 'L', 'E'}, std::string("User/Schemes/Fast.opt")};
     put_record(dir, "play-setup.conf", save_play_setup(setup));
     kx::testkit::write_seed(dir, "music.txt", std::string_view("music/Track{NN}.ogg"));
+    put_text(dir, "multiplayer.conf", encode_multiplayer_settings("Player.One", 2, 17));
+    kx::testkit::write_seed(dir, "multiplayer-servers.conf", encode_servers_record(Servers::defaults()));
+    kx::testkit::write_seed(dir, "endpoint.txt", std::string_view(" [::1]:9980 "));
+    put_text(dir, "preview-keys.conf", encode_preview_keys("J", "L"));
+    AudioSettings audio;
+    audio.channels[1] = {1, 40};
+    kx::testkit::write_seed(dir, "audio-settings.bin", encode_audio_settings(audio));
+    std::vector<std::uint8_t> cd{'K', 'X', 'C', 'D', 'O', 'R', 'D', 1};
+    cd.resize(kCdOrderBytes, 0);
+    cd[8] = 3;
+    kx::testkit::write_seed(dir, "cd-order.bin", cd);
 
     for (const auto& file : kx::testkit::sample_data_files())
         if (file.path == "Data/About.rtf") kx::testkit::write_seed(*corpus / "about-document", "about.rtf", file.bytes);
@@ -107,5 +134,11 @@ int main(int argc, char** argv) {
     }
     kx::testkit::write_seed(*corpus / "menu-bundle", "frontend-menu-2057.kxui", *bundle);
     kx::testkit::write_seed(*corpus / "language-document", "language.kxlang", document->encode().value());
+
+    kx::client::fuzz_seeds::write_user_library_seeds(*corpus);
+    kx::client::fuzz_seeds::write_legacy_file_seeds(*corpus);
+    kx::client::fuzz_seeds::write_weapon_document_seeds(*corpus);
+    kx::client::fuzz_seeds::write_mission_bundle_seeds(*corpus);
+    kx::client::fuzz_seeds::write_preview_seeds(*corpus);
     return 0;
 }

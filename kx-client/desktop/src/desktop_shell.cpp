@@ -12,8 +12,9 @@
 #include "kx/base/bytes.hpp"
 #include "kx/base/check.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/client/desktop/data_folder_record.hpp"
 #include "kx/client/cue_audio/music_pattern.hpp"
+#include "kx/client/desktop/cd_order_record.hpp"
+#include "kx/client/desktop/data_folder_record.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/platform/sdl_audio.hpp"
@@ -28,7 +29,6 @@ constexpr std::string_view kPreviewFile = "preview-keys-v1.conf";
 constexpr std::string_view kAudioFile = "audio-settings.bin";
 constexpr std::string_view kMusicFile = "music-files-v1.txt";
 constexpr std::string_view kCdFile = "cd-order-v1.bin";
-constexpr std::uint64_t kCdBytes = 44;
 
 std::string_view text_of(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -250,7 +250,7 @@ void DesktopShell::load_music_and_cd() {
             }
         }
     }
-    auto store = stores->open_content(*folder, kCdFile, kCdBytes, {original_data_roots(), std::nullopt});
+    auto store = stores->open_content(*folder, kCdFile, kCdOrderBytes, {original_data_roots(), std::nullopt});
     if (!store) {
         cd_notice = fmt::format("CD preferences not loaded: {}. Previous file retained.", store.error());
         return;
@@ -263,17 +263,13 @@ void DesktopShell::load_music_and_cd() {
         return;
     }
     if (*loaded) {
-        const std::vector<std::uint8_t>& b = **loaded;
-        static constexpr std::uint8_t kMagic[8] = {'K', 'X', 'C', 'D', 'O', 'R', 'D', 0x01};
-        if (b.size() != kCdBytes || !std::equal(std::begin(kMagic), std::end(kMagic), b.begin())) {
+        const std::optional<CdOrder> order = decode_cd_order(**loaded);
+        if (!order) {
             cd_notice =
                 "CD preferences not loaded: CD preferences have an unsupported version or length. Previous "
                 "file retained.";
             return;
         }
-        CdOrder order;
-        order.first = base::load_u32le(b.data() + 8);
-        for (std::size_t i = 0; i < 4; ++i) order.values[i] = base::load_u64le(b.data() + 12 + 8 * i);
         cd_order = order;
     } else {
         cd_order.reset();

@@ -54,7 +54,14 @@ Servers Servers::defaults() {
     if (host.empty()) return refused();
     for (char c : host)
         if (!host_char(c)) return refused();
-    if (colon == std::string_view::npos) return fmt::format("{}:{}", host, default_port);
+    // The normalised form is what the servers record stores and reads back, so
+    // it keeps within the bound too.
+    const auto normalised = [&](std::uint32_t port) -> std::expected<std::string, std::string> {
+        std::string endpoint = fmt::format("{}:{}", host, port);
+        if (endpoint.size() > kEndpointLimit) return refused();
+        return endpoint;
+    };
+    if (colon == std::string_view::npos) return normalised(default_port);
     std::string_view port = trimmed.substr(colon + 1);
     if (!port.empty() && port.front() == '+') port.remove_prefix(1);
     if (port.empty()) return refused();
@@ -65,7 +72,7 @@ Servers Servers::defaults() {
         if (value > 65535) return refused();
     }
     if (value == 0) return refused();
-    return fmt::format("{}:{}", host, value);
+    return normalised(value);
 }
 
 [[nodiscard]] std::expected<Servers, std::string> check_server_addresses(std::string_view lobby,

@@ -41,6 +41,10 @@ TEST(ServerEndpoint, NormalisesOrRefusesWithTheQuotedText) {
         }
     }
     EXPECT_FALSE(parse_server_endpoint(std::string(97, 'a'), 1));
+    // The port it adds must keep the stored form within the bound, or the
+    // servers record could not be read back.
+    EXPECT_TRUE(parse_server_endpoint(std::string(91, 'a'), 9980));
+    EXPECT_FALSE(parse_server_endpoint(std::string(92, 'a'), 9980));
 }
 
 TEST(ServerAddresses, BlankLobbyAsksForAHostAndTheRelayGetsItsPort) {

@@ -39,7 +39,7 @@ std::string parse_failure(MissionId mission, std::size_t member, const std::stri
 // Steps 1 and 2 of a bundle: every member read, checked against its profile
 // and hashed as it arrives.
 std::expected<std::array<std::vector<std::uint8_t>, kMissionMembers>, std::string> read_members(
-    const assets::NativeDirectory& directory, MissionId mission, const std::atomic<bool>* cancel) {
+    const assets::AssetSource& directory, MissionId mission, const std::atomic<bool>* cancel) {
     std::array<std::vector<std::uint8_t>, kMissionMembers> members;
     for (std::size_t m = 0; m < kMissionMembers; ++m) {
         if (auto c = terrain::checkpoint_text(cancel); !c) return fail(c.error());
@@ -76,8 +76,8 @@ std::string mission_teams_error(std::uint8_t mission, std::string inner) {
     return fmt::format("Mission {} teams: {}", mission, inner);
 }
 
-std::expected<MissionFiles, std::string> read_mission_bundle(const assets::NativeDirectory& directory,
-                                                             MissionId mission, const std::atomic<bool>* cancel) {
+std::expected<MissionFiles, std::string> read_mission_bundle(const assets::AssetSource& directory, MissionId mission,
+                                                             const std::atomic<bool>* cancel) {
     auto members = read_members(directory, mission, cancel);
     if (!members) return fail(std::move(members.error()));
     MissionFiles files{mission, std::move(*members), {}, {}, {}, {}};

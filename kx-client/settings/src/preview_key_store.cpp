@@ -6,9 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/desktop/storage.hpp"
+#include "kx/client/settings/preview_keys_record.hpp"
+#include "kx/client/settings/settings_pages.hpp"
 
 namespace kx::client::desktop {
 
@@ -29,23 +30,16 @@ public:
         if (!bytes) return std::unexpected(failure("read", bytes.error().text));
         if (!*bytes) return std::nullopt;
         if ((*bytes)->size() > kPreviewKeysFile.bound) return std::unexpected(failure("read", "the file is too large"));
-        const std::string text((*bytes)->begin(), (*bytes)->end());
-        constexpr std::string_view kHead = "kx-preview-keys\nversion=1\nleft=";
-        const std::size_t right_at = text.find("\nright=");
-        if (!text.starts_with(kHead) || right_at == std::string::npos || !text.ends_with('\n')) {
-            return std::unexpected(failure("read", "the file is not a canonical preview keys record"));
-        }
-        std::string left = text.substr(kHead.size(), right_at - kHead.size());
-        const std::size_t right_start = right_at + std::string_view("\nright=").size();
-        std::string right = text.substr(right_start, text.size() - 1 - right_start);
-        if (auto ok = check_preview_key_names(left, right); !ok) return std::unexpected(failure("read", ok.error()));
-        return std::pair{std::move(left), std::move(right)};
+        auto keys =
+            decode_preview_keys(std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
+        if (!keys) return std::unexpected(failure("read", keys.error()));
+        return std::move(*keys);
     }
 
     std::expected<void, std::string> save(const std::string& left, const std::string& right) override {
-        if (auto ok = check_preview_key_names(left, right); !ok) return std::unexpected(ok.error());
-        const std::string record = fmt::format("kx-preview-keys\nversion=1\nleft={}\nright={}\n", left, right);
-        if (auto written = write_user_file(at_, record); !written) {
+        auto record = encode_preview_keys(left, right);
+        if (!record) return std::unexpected(record.error());
+        if (auto written = write_user_file(at_, *record); !written) {
             return std::unexpected(failure("write", written.error().text));
         }
         return {};
@@ -56,6 +50,24 @@ private:
 };
 
 }  // namespace
+
+std::expected<std::string, std::string> encode_preview_keys(std::string_view left, std::string_view right) {
+    if (auto ok = check_preview_key_names(left, right); !ok) return std::unexpected(ok.error());
+    return fmt::format("kx-preview-keys\nversion=1\nleft={}\nright={}\n", left, right);
+}
+
+std::expected<std::pair<std::string, std::string>, std::string> decode_preview_keys(std::string_view text) {
+    constexpr std::string_view kHead = "kx-preview-keys\nversion=1\nleft=";
+    const std::size_t right_at = text.find("\nright=");
+    if (!text.starts_with(kHead) || right_at == std::string::npos || !text.ends_with('\n')) {
+        return std::unexpected(std::string("the file is not a canonical preview keys record"));
+    }
+    std::string left(text.substr(kHead.size(), right_at - kHead.size()));
+    const std::size_t right_start = right_at + std::string_view("\nright=").size();
+    std::string right(text.substr(right_start, text.size() - 1 - right_start));
+    if (auto ok = check_preview_key_names(left, right); !ok) return std::unexpected(ok.error());
+    return std::pair{std::move(left), std::move(right)};
+}
 
 std::expected<std::unique_ptr<PreviewKeyStore>, std::string> ShellStores::open_preview_keys(
     const std::filesystem::path& folder) {

@@ -178,6 +178,8 @@ std::optional<std::string> path_of_file_uri(std::string_view uri) {
     const std::string_view encoded = uri.substr(slash);
     // Local file URIs escape '?' and '#'; bare ones would start a query or a fragment.
     if (encoded.find_first_of("?#") != std::string_view::npos) return std::nullopt;
+    // No path holds a NUL: the system would read the path only up to it.
+    if (encoded.find('\0') != std::string_view::npos) return std::nullopt;
     std::string path;
     path.reserve(encoded.size());
     for (std::size_t i = 0; i < encoded.size(); ++i) {
@@ -189,7 +191,7 @@ std::optional<std::string> path_of_file_uri(std::string_view uri) {
         const int hi = hex_digit(encoded[i + 1]), lo = hex_digit(encoded[i + 2]);
         if (hi < 0 || lo < 0) return std::nullopt;
         const char c = static_cast<char>(hi * 16 + lo);
-        if (c == '\0') return std::nullopt;  // no path holds a NUL
+        if (c == '\0') return std::nullopt;
         path += c;
         i += 2;
     }

@@ -31,7 +31,9 @@ std::uint8_t corner(float rounding) {
 
 Shape circle(Pos2 c, float r, Color32 fill, Stroke stroke) { return Shape{Shape::Circle{c, stroke, r, fill}}; }
 
-constexpr TextStyle kButtonStyle{TextStyle::Kind::Button};
+// Not constexpr: a TextStyle holds a std::string, which clang does not accept in a
+// constant with static storage.
+const TextStyle kButtonStyle{TextStyle::Kind::Button};
 constexpr Sense kClickable = Sense::clickable();
 
 }  // namespace

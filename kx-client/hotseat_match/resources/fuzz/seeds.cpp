@@ -1,11 +1,16 @@
 // Writes the seed corpus of the match resources' fuzz targets: a caption
 // program file with every table, and one whose strings lie in a second
-// section.
+// section; and for the load, one seed per file it reads, with that file's
+// sample bytes.
 #include <filesystem>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "kx/testkit/pe_image.hpp"
 #include "kx/testkit/seed_corpus.hpp"
+
+#include "match_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -23,5 +28,15 @@ int main(int argc, char** argv) {
     whole.raw_size = 0xA000;
     spec.sections.push_back(std::move(strings));
     kx::testkit::write_seed(dir, "split.exe", kx::testkit::write_pe(spec));
+
+    namespace resources = kx::client::hotseat_match::resources;
+    const resources::SampleFolder folder;
+    const auto& files = resources::fuzz::read_files(folder);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(i)};
+        const auto& bytes = folder.bytes(files[i]);
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        kx::testkit::write_seed(*corpus / "match-resources", fmt::format("{:02}.bin", i), seed);
+    }
     return 0;
 }

@@ -42,7 +42,7 @@ struct PortalUnavailable {
 DialogResult pick_path(const PickRequest& request, const PickerSetup& setup);
 
 // The local path a "file://" URI names, percent-decoded; none for any other
-// scheme, a remote host, a relative or malformed URI, or an encoded NUL.
+// scheme, a remote host, a relative or malformed URI, or a NUL, raw or encoded.
 std::optional<std::string> path_of_file_uri(std::string_view uri);
 
 }  // namespace kx::ui::native

@@ -19,17 +19,18 @@
 #include <vector>
 
 #include "kx/base/sha256.hpp"
-#include "kx/client/terrain_generation/preview.hpp"
 #include "kx/client/source/mission_progress.hpp"
 #include "kx/client/team_import/team_import.hpp"
+#include "kx/client/terrain_generation/preview.hpp"
 #include "kx/formats/legacy_terrain.hpp"
 #include "kx/formats/mission_descriptor.hpp"
 #include "kx/formats/mission_lev.hpp"
 #include "kx/terrain/output.hpp"
 
 namespace kx::assets {
+class AssetSource;
 class NativeDirectory;
-}
+}  // namespace kx::assets
 namespace kx::client::terrain_generation {
 struct GeneratedTerrain;
 }
@@ -78,7 +79,8 @@ struct MissionFiles {
 };
 
 // Reads and parses one mission; with a flag, it is looked at before each read.
-[[nodiscard]] std::expected<MissionFiles, std::string> read_mission_bundle(const assets::NativeDirectory& directory,
+// The folder index is the source outside tests.
+[[nodiscard]] std::expected<MissionFiles, std::string> read_mission_bundle(const assets::AssetSource& directory,
                                                                            MissionId mission,
                                                                            const std::atomic<bool>* cancel);
 

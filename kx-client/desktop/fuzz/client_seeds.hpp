@@ -1,0 +1,17 @@
+// The seed writers of kx-client's modules, one per module folder, which the
+// client's seed program (seeds.cpp here) runs in turn. Each writes its
+// targets' folders under the corpus root and ends the program with status 1
+// when a seed cannot be made.
+#pragma once
+
+#include <filesystem>
+
+namespace kx::client::fuzz_seeds {
+
+void write_user_library_seeds(const std::filesystem::path& corpus);     // profile_store/fuzz
+void write_legacy_file_seeds(const std::filesystem::path& corpus);      // legacy_inspection/fuzz
+void write_weapon_document_seeds(const std::filesystem::path& corpus);  // weapon_editor/fuzz
+void write_mission_bundle_seeds(const std::filesystem::path& corpus);   // missions/fuzz
+void write_preview_seeds(const std::filesystem::path& corpus);          // preview/fuzz
+
+}  // namespace kx::client::fuzz_seeds

@@ -1,0 +1,34 @@
+// Seeds of the user content target: the two starter teams' library, fresh
+// mission progress and a setup profile, each written by its own writer.
+#include <cstdio>
+#include <cstdlib>
+
+#include "kx/client/profile_store/user_profile.hpp"
+#include "kx/client/source/mission_progress.hpp"
+#include "kx/client/team_library/team_library.hpp"
+#include "kx/testkit/seed_corpus.hpp"
+
+#include "client_seeds.hpp"
+
+namespace kx::client::fuzz_seeds {
+
+void write_user_library_seeds(const std::filesystem::path& corpus) {
+    const auto dir = corpus / "user-libraries";
+    testkit::write_seed(dir, "teams-v1.kxlib", team_library::TeamLibrary::starter_teams().encode());
+    source::MissionProgress progress;
+    progress.unlocked = 0b111;
+    progress.generation = 4;
+    testkit::write_seed(dir, "missions-v1.kxprogress", progress.encode());
+    profile_store::UserProfile profile;
+    profile.data_folder = "/home/player/Davove 2";
+    profile.seed = "1234";
+    profile.notes = "Friday match";
+    auto written = profile_store::UserProfile::encode(profile);
+    if (!written) {
+        std::fprintf(stderr, "setup profile seed: %s\n", written.error().c_str());
+        std::exit(1);
+    }
+    testkit::write_seed(dir, "setup-profile.kx", *written);
+}
+
+}  // namespace kx::client::fuzz_seeds

@@ -1,0 +1,59 @@
+// Fuzz target: original and user audio through the checked decoders: WAV,
+// Ogg Vorbis and FLAC as cue input of each channel (the frontend's effect
+// samples are Effects cues), and as a looping music source. The first byte
+// picks the format, the channel and whether the sound loops; the rest is the
+// file. Whatever is accepted yields only finite samples within its budget.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kx/base/check.hpp"
+#include "kx/platform/audio.hpp"
+#include "kx/platform/repeated_source.hpp"
+
+namespace platform = kx::platform;
+
+namespace {
+
+// Enough samples to cross a few of the decoders' internal blocks.
+constexpr int kSampleLimit = 20'000;
+
+template <class Source>
+void drain(Source& source) {
+    for (int i = 0; i < kSampleLimit; ++i) {
+        const auto sample = source.next();
+        if (!sample) break;
+        KX_CHECK(std::isfinite(*sample), "a decoded sample is finite");
+    }
+}
+
+void refused(platform::AudioError error) {
+    KX_CHECK(!platform::audio_error_text(error).empty(), "a refusal has its text");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    const auto format = static_cast<platform::AudioFormat>((data[0] & 3) % 3);
+    const auto category = static_cast<platform::AudioCategory>(((data[0] >> 2) & 3) % 3);
+    const bool loop = (data[0] & 0x10) != 0;
+    std::vector<std::uint8_t> bytes(data + 1, data + size);
+    const std::uint64_t length = bytes.size();
+    const platform::AudioSource source{std::make_shared<platform::MemoryReader>(std::move(bytes)), length, format};
+
+    if (loop) {
+        auto repeated = platform::RepeatedSource::open(platform::AudioCategory::Music, source);
+        if (!repeated) return refused(repeated.error()), 0;
+        drain(*repeated);
+        return 0;
+    }
+    auto checked = platform::validate_cue_input(category, source);
+    if (!checked) return refused(checked.error()), 0;
+    auto decoder = platform::open_checked_decoder(category, *checked);
+    KX_CHECK(decoder.has_value(), "a checked cue opens again");
+    drain(*decoder);
+    return 0;
+}
