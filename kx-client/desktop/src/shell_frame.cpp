@@ -217,20 +217,9 @@ void DesktopShell::pump_audio_output() {
         differ |= gains[c].muted != audio_host.settings[c].muted || gains[c].volume != audio_host.settings[c].volume;
     if (differ) audio_host.apply_settings(gains);
     const bool was_open = audio_host.state == platform::OutputState::Open;
-    const bool was_pending = audio_host.pending;
+    // An opening runs on its own thread, started by the frame's audio retry;
+    // the frame reports its answer (it remembers seeing the opening under way).
     platform::poll_audio_output(audio_host);
-    // The opening runs on its own thread, started by the frame's audio retry;
-    // its answer is polled here as well, so logic passes settle it too.
-    if (was_pending && !audio_host.pending) {
-        if (audio_host.state == platform::OutputState::Open) {
-            audio_output = AudioOutputState::Ready;
-            audio_output_notice = "Audio output ready.";
-        } else {
-            audio_output_failed = true;
-            audio_output_notice =
-                std::string(platform::audio_error_text(static_cast<platform::AudioError>(audio_host.last_error)));
-        }
-    }
     if (was_open && audio_host.state == platform::OutputState::Lost) {
         audio_output = AudioOutputState::Lost;
         audio_output_notice = std::string(platform::audio_error_text(platform::AudioError::OutputLost));
