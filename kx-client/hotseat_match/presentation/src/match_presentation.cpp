@@ -4,6 +4,8 @@
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/sim/prepared_control.hpp"
@@ -33,16 +35,18 @@ void index_sprites(MatchPresentation& p) {
 // transparent; otherwise the prepared picture as it is.
 void terrain_picture(MatchPresentation& p, const resources::PreparedMatchResources& r) {
     if (r.indexed_plane) {
-        const std::vector<std::uint8_t>& plane = *r.indexed_plane;
-        p.terrain_picture.resize(plane.size() * 4);
-        for (std::size_t i = 0; i < plane.size(); ++i) {
-            const std::size_t c = std::size_t{plane[i]} * 3;
-            std::uint8_t* out = p.terrain_picture.data() + 4 * i;
-            out[0] = r.color_table[c];
-            out[1] = r.color_table[c + 1];
-            out[2] = r.color_table[c + 2];
-            out[3] = plane[i] == 0 ? 0 : 255;
+        // One RGBA word per index, looked up, so the plane is walked once.
+        std::array<std::uint32_t, 256> words{};
+        for (std::size_t v = 0; v < 256; ++v) {
+            const std::array<std::uint8_t, 4> rgba{r.color_table[3 * v], r.color_table[3 * v + 1],
+                                                   r.color_table[3 * v + 2], static_cast<std::uint8_t>(v == 0 ? 0 : 255)};
+            std::memcpy(&words[v], rgba.data(), 4);
         }
+        const std::uint8_t* plane = r.indexed_plane->data();
+        const std::size_t count = r.indexed_plane->size();
+        p.terrain_picture.resize(count * 4);
+        std::uint8_t* out = p.terrain_picture.data();
+        for (std::size_t i = 0; i < count; ++i) std::memcpy(out + 4 * i, &words[plane[i]], 4);
     } else if (r.scene) {
         p.terrain_picture = r.scene->background;
     }

@@ -150,3 +150,18 @@ void BM_CaptureMotion(benchmark::State& state) {
 BENCHMARK(BM_CaptureMotion)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The part of a preparation that is built anew even over a reused list.
+void BM_PrepareThemeScene(benchmark::State& state) {
+    hm::preparation::EngineMatchRuntime match(sample_start());
+    for (auto _ : state) {
+        auto scene = hm::presentation::prepare_theme_scene(*sample_start()->resources.theme_scene,
+                                                           hm::presentation::theme_scene_inputs(match.core()));
+        benchmark::DoNotOptimize(scene);
+    }
+}
+BENCHMARK(BM_PrepareThemeScene)->Unit(benchmark::kMillisecond);
+
+}  // namespace
