@@ -84,6 +84,11 @@ bool scene_exceeds_texture_limit(const ThemeScene& scene, std::uint64_t m) {
     return false;
 }
 
+std::expected<void, std::string> check_scene_textures(const ui::Context& ctx, const ThemeScene& scene) {
+    if (scene_exceeds_texture_limit(scene, ctx.max_texture_side())) return std::unexpected(std::string(kTextureLimitText));
+    return {};
+}
+
 std::vector<sprites::Sprite> release_scene_textures(const std::vector<sprites::Sprite>& list) {
     std::vector<sprites::Sprite> copy = list;
     for (sprites::Sprite& s : copy)

@@ -4,6 +4,8 @@
 
 #include "kx/client/viewer/viewer_camera.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/input.hpp"
 #include "kx/ui/paint/indexed.hpp"
 
 namespace kx::client::hotseat_match::presentation {
@@ -114,6 +116,25 @@ TEST(PresentationTextures, TheSizeCheckCoversTheListsOfEachDetailLevel) {
     flat.height = 1;
     scene.water = std::vector<plain::PlainFrame>{flat};
     EXPECT_TRUE(scene_exceeds_texture_limit(scene, 64));
+}
+
+TEST(PresentationTextures, TheDeviceLimitComesFromTheContext) {
+    ThemeScene scene;
+    scene.visual_detail_flag = 1;
+    scene.visual_detail_level = 3;
+    scene.gradient = Gradient{{}, 100, nullptr};
+    ui::Context ctx;
+    const auto check_with = [&](std::optional<std::uint64_t> side) {
+        ui::RawInput raw;
+        raw.max_texture_side = side;
+        std::expected<void, std::string> out;
+        (void)ctx.run_ui(std::move(raw), [&](const ui::Context& c) { out = check_scene_textures(c, scene); },
+                         [](ui::Ui&) {});
+        return out;
+    };
+    EXPECT_TRUE(check_with(std::nullopt).has_value());  // the toolkit's default side
+    EXPECT_EQ(check_with(64).error(), kTextureLimitText);
+    EXPECT_TRUE(check_with(100).has_value());
 }
 
 TEST(PresentationTextures, AStrippedCopyFreesNothingWhileItsSourceLives) {

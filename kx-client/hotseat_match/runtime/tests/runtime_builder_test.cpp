@@ -132,6 +132,9 @@ TEST_F(Builder, EveryTickRecapturesTheMotion) {
     const auto& kelbo = runtime.core().actors->slots[record.motion.records[0].key.index];
     EXPECT_EQ(record.motion.records[0].current.y,
               static_cast<std::int32_t>(kelbo.movement.words[sim::KelboMovementWords::kY]));
+    // A held picture no longer moves between the ticks.
+    presentation_of(*launched).hold_picture(runtime.presentation());
+    for (const auto& r : record.motion.records) EXPECT_EQ(r.previous, r.current);
 }
 
 TEST_F(Builder, APreparationFailureBuildsNoRuntime) {

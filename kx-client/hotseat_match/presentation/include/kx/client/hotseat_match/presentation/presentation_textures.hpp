@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <span>
@@ -65,6 +66,9 @@ ui::Color32 terrain_first_pixel(const ui::IndexedImage* indexed, std::span<const
 // Whether any texture the scene draws at its visual detail level is larger
 // than the device's largest side.
 bool scene_exceeds_texture_limit(const ThemeScene& scene, std::uint64_t max_side);
+// The same against the device's largest side as the context reports it:
+// the frame's failure text when the scene cannot be shown.
+[[nodiscard]] std::expected<void, std::string> check_scene_textures(const ui::Context& ctx, const ThemeScene& scene);
 
 // A copy of the list for a later presentation: pixel stores and palette
 // images shared, every texture handle, shaded copy and device image dropped,
