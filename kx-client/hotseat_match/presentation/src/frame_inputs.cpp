@@ -25,8 +25,8 @@ std::array<std::uint32_t, 6> team_colour_words(const TeamColours& colours) {
         if (c < 1 || c > 7 || c > colours.table.size()) continue;
         const TeamColourEntry& e = colours.table[c - 1];
         if (!e.present || !e.prepared) continue;
-        words[t] = std::uint32_t{e.record[4]} << 8 | std::uint32_t{e.record[5]} << 16 |
-                   std::uint32_t{e.record[6]} << 24 | 1u;
+        words[t] =
+            std::uint32_t{e.record[4]} << 8 | std::uint32_t{e.record[5]} << 16 | std::uint32_t{e.record[6]} << 24 | 1u;
     }
     return words;
 }

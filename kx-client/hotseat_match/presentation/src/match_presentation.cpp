@@ -26,8 +26,9 @@ void index_sprites(MatchPresentation& p) {
     for (std::size_t i = 0; i < p.sprites.size(); ++i) {
         p.sprite_index.try_emplace(p.sprites[i].number, i);
         for (const sprites::Atlas& a : p.sprites[i].atlases)
-            if (a.atlas) p.largest_atlas_edge = std::max({p.largest_atlas_edge, std::uint32_t{a.atlas->width},
-                                                          std::uint32_t{a.atlas->height}});
+            if (a.atlas)
+                p.largest_atlas_edge =
+                    std::max({p.largest_atlas_edge, std::uint32_t{a.atlas->width}, std::uint32_t{a.atlas->height}});
     }
 }
 
@@ -39,7 +40,8 @@ void terrain_picture(MatchPresentation& p, const resources::PreparedMatchResourc
         std::array<std::uint32_t, 256> words{};
         for (std::size_t v = 0; v < 256; ++v) {
             const std::array<std::uint8_t, 4> rgba{r.color_table[3 * v], r.color_table[3 * v + 1],
-                                                   r.color_table[3 * v + 2], static_cast<std::uint8_t>(v == 0 ? 0 : 255)};
+                                                   r.color_table[3 * v + 2],
+                                                   static_cast<std::uint8_t>(v == 0 ? 0 : 255)};
             std::memcpy(&words[v], rgba.data(), 4);
         }
         const std::uint8_t* plane = r.indexed_plane->data();

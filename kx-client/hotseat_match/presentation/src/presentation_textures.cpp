@@ -85,7 +85,8 @@ bool scene_exceeds_texture_limit(const ThemeScene& scene, std::uint64_t m) {
 }
 
 std::expected<void, std::string> check_scene_textures(const ui::Context& ctx, const ThemeScene& scene) {
-    if (scene_exceeds_texture_limit(scene, ctx.max_texture_side())) return std::unexpected(std::string(kTextureLimitText));
+    if (scene_exceeds_texture_limit(scene, ctx.max_texture_side()))
+        return std::unexpected(std::string(kTextureLimitText));
     return {};
 }
 
@@ -109,16 +110,15 @@ std::optional<GirderPreviewCache> cached_girder_preview(const ui::Context& ctx) 
 }
 
 void store_girder_preview(const ui::Context& ctx, GirderPreviewCache cache) {
-    ctx.with_typed_values([&](ui::TypedValues& values) {
-        values.insert_value(ui::Id::from_text(kGirderPreviewKey), std::move(cache));
-    });
+    ctx.with_typed_values(
+        [&](ui::TypedValues& values) { values.insert_value(ui::Id::from_text(kGirderPreviewKey), std::move(cache)); });
 }
 
 ui::TextureHandle girder_preview_texture(const ui::Context& ctx, std::uint64_t key, ui::ColorImage image) {
     const auto width = static_cast<std::uint32_t>(image.size.width);
     const auto height = static_cast<std::uint32_t>(image.size.height);
-    if (auto cached = cached_girder_preview(ctx); cached && cached->key == key && cached->width == width &&
-                                                   cached->height == height)
+    if (auto cached = cached_girder_preview(ctx);
+        cached && cached->key == key && cached->width == width && cached->height == height)
         return cached->handle;
     ui::TextureHandle handle = upload_presentation_texture(ctx, kGirderPreviewName, std::move(image), kSharpSampling);
     store_girder_preview(ctx, GirderPreviewCache{handle, key, width, height});

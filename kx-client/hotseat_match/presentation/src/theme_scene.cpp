@@ -44,8 +44,8 @@ bool ordinary_profile(SpriteProfile p) {
     }
     if (const auto c = global(index)) return *c;
     if (index == 0) return Rgb{};
-    return fail(fmt::format(
-        "Selected theme uses unresolved global color index {}; no RGB substitute was installed.", index));
+    return fail(
+        fmt::format("Selected theme uses unresolved global color index {}; no RGB substitute was installed.", index));
 }
 
 [[nodiscard]] std::expected<std::shared_ptr<const environment::PaletteImage>, std::string> gradient_palette_image(
@@ -79,12 +79,11 @@ struct DebrisSource {
     if (sidecar) {
         // Profile 4 takes the ordinary sidecar frames, as match sprites of
         // that profile do; the packed frames refuse it.
-        auto frames =
-            ordinary_profile(profile)
-                ? ordinary_palette_frames(bytes, profile, kDebrisResource, kDebrisFramesMaxBytes, kDebrisMaxPixels,
-                                          *sidecar)
-                : packed_palette_frames(bytes, profile, kDebrisResource, kDebrisFramesMaxBytes, kDebrisMaxPixels,
-                                        *sidecar);
+        auto frames = ordinary_profile(profile)
+                          ? ordinary_palette_frames(bytes, profile, kDebrisResource, kDebrisFramesMaxBytes,
+                                                    kDebrisMaxPixels, *sidecar)
+                          : packed_palette_frames(bytes, profile, kDebrisResource, kDebrisFramesMaxBytes,
+                                                  kDebrisMaxPixels, *sidecar);
         if (!frames) return std::unexpected(std::move(frames.error()));
         out.palette = std::move(*frames);
     } else if (ordinary_profile(profile)) {
@@ -104,8 +103,8 @@ struct DebrisSource {
             return fail("Missing checked debris palette frame.");
         PaletteFrame taken = std::move((*from.palette)[k]);
         (*from.palette)[k] = PaletteFrame{};
-        auto image = environment::palette_image(taken.frame.width, taken.frame.height, taken.frame.pixels,
-                                                *taken.classes);
+        auto image =
+            environment::palette_image(taken.frame.width, taken.frame.height, taken.frame.pixels, *taken.classes);
         if (!image) return std::unexpected(std::move(image.error()));
         return debris::DebrisFrame{std::move(taken.frame), std::move(*image)};
     }
@@ -158,7 +157,8 @@ ScenePart<Gradient> theme_gradient(std::span<const std::uint8_t> bytes, const Pa
     // Each of a row's eight indices becomes eight columns.
     std::vector<std::uint8_t> indices(std::size_t{64} * image.height);
     for (std::size_t row = 0; row < image.height; ++row)
-        for (std::size_t column = 0; column < 64; ++column) indices[row * 64 + column] = image.pixels[row * 8 + column / 8];
+        for (std::size_t column = 0; column < 64; ++column)
+            indices[row * 64 + column] = image.pixels[row * 8 + column / 8];
     std::array<std::optional<Rgb>, 256> resolved{};
     g.rgba.reserve(indices.size() * 4);
     for (const std::uint8_t index : indices) {
@@ -280,8 +280,8 @@ ThemeScene prepare_theme_scene(const resources::ThemeScene& records, const Theme
         scene.water = plain_theme_layer(bytes_of(r.layer_bytes), sidecar, kWaterLayerGroup);
         scene.debris = theme_debris(bytes_of(r.debris_bytes), r.debris.profile, sidecar);
     } else {
-        const std::string text = loaded ? std::string("The theme scene records are unavailable.")
-                                        : std::get<std::string>(records);
+        const std::string text =
+            loaded ? std::string("The theme scene records are unavailable.") : std::get<std::string>(records);
         scene.gradient = fail(text);
         scene.back = fail(text);
         scene.water = fail(text);

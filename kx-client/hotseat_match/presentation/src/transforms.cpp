@@ -48,7 +48,8 @@ std::vector<SnapshotEntry> snapshot(const engine::MatchCore& core, bool snap) {
     for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
         const sim::PreparedControl& actor = core.actors->slots[s];
         if (actor.empty()) continue;
-        out.push_back({{BodyTag::Actor, static_cast<std::uint16_t>(s), 0}, actor_position(actor),
+        out.push_back({{BodyTag::Actor, static_cast<std::uint16_t>(s), 0},
+                       actor_position(actor),
                        snap || state_code(actor) == kNoInterpolationState});
     }
     const auto& projectiles = core.state.projectiles;

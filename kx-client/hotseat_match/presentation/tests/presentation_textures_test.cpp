@@ -128,8 +128,8 @@ TEST(PresentationTextures, TheDeviceLimitComesFromTheContext) {
         ui::RawInput raw;
         raw.max_texture_side = side;
         std::expected<void, std::string> out;
-        (void)ctx.run_ui(std::move(raw), [&](const ui::Context& c) { out = check_scene_textures(c, scene); },
-                         [](ui::Ui&) {});
+        (void)ctx.run_ui(
+            std::move(raw), [&](const ui::Context& c) { out = check_scene_textures(c, scene); }, [](ui::Ui&) {});
         return out;
     };
     EXPECT_TRUE(check_with(std::nullopt).has_value());  // the toolkit's default side

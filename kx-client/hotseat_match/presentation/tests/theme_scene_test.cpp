@@ -96,7 +96,8 @@ TEST(ThemeScene, GradientRowsExpandToSixtyFourOpaquePixels) {
     ASSERT_TRUE(g.has_value()) << g.error();
     EXPECT_EQ(g->rows, 2);
     ASSERT_EQ(g->rgba.size(), 2u * 64 * 4);
-    EXPECT_EQ(std::vector<std::uint8_t>(g->rgba.begin(), g->rgba.begin() + 4), (std::vector<std::uint8_t>{1, 40, 80, 255}));
+    EXPECT_EQ(std::vector<std::uint8_t>(g->rgba.begin(), g->rgba.begin() + 4),
+              (std::vector<std::uint8_t>{1, 40, 80, 255}));
     EXPECT_EQ(std::vector<std::uint8_t>(g->rgba.begin() + 4 * 31, g->rgba.begin() + 4 * 32),
               (std::vector<std::uint8_t>{1, 40, 80, 255}));
     EXPECT_EQ(std::vector<std::uint8_t>(g->rgba.begin() + 4 * 32, g->rgba.begin() + 4 * 33),
@@ -127,7 +128,8 @@ TEST(ThemeScene, GradientRowsOtherThanEightBytesAreRefused) {
 }
 
 TEST(ThemeScene, DebrisKeepsEmptyLayoutFramesInPlace) {
-    std::vector<testkit::SpriteFramePixels> frames{{0, 0, 4, 1, {1, 2, 3, 4}}, {0, 0, 0, 0, {}}, {0, 0, 4, 2, {5, 5, 5, 5, 6, 6, 6, 6}}};
+    std::vector<testkit::SpriteFramePixels> frames{
+        {0, 0, 4, 1, {1, 2, 3, 4}}, {0, 0, 0, 0, {}}, {0, 0, 4, 2, {5, 5, 5, 5, 6, 6, 6, 6}}};
     testkit::SpriteSpec spec = testkit::ordinary_theme_sprite(frames, 80);
     spec.palette = distinct_palette(80);
     const auto bytes = testkit::write_sprite(spec);
@@ -147,8 +149,8 @@ TEST(ThemeScene, DebrisKeepsEmptyLayoutFramesInPlace) {
 TEST(ThemeScene, FailedRecordsCopyTheirTextWhileDetailsAndCloudsAreMade) {
     const resources::ThemeScene failed = std::string("Level.dir: missing theme archive");
     const ThemeScene scene = prepare_theme_scene(failed, {0, 600, 0, 1, 4});
-    for (const std::string* text : {&scene.gradient.error(), &scene.back.error(), &scene.water.error(),
-                                    &scene.debris.error()})
+    for (const std::string* text :
+         {&scene.gradient.error(), &scene.back.error(), &scene.water.error(), &scene.debris.error()})
         EXPECT_EQ(*text, "Level.dir: missing theme archive");
     ASSERT_TRUE(scene.details.has_value());
     EXPECT_EQ(scene.details->size(), 66u);

@@ -23,9 +23,8 @@ namespace kx::client::hotseat_match::runtime {
 namespace {
 
 std::size_t actor_records(const presentation::MatchPresentation& p) {
-    return static_cast<std::size_t>(std::ranges::count_if(p.motion.records, [](const auto& r) {
-        return r.key.tag == presentation::transforms::BodyTag::Actor;
-    }));
+    return static_cast<std::size_t>(std::ranges::count_if(
+        p.motion.records, [](const auto& r) { return r.key.tag == presentation::transforms::BodyTag::Actor; }));
 }
 
 // The program's decoder, counting the lists it decodes; the worker thread
@@ -79,7 +78,8 @@ protected:
     }
     static PreparedPresentation& presentation_of(preparation::PreparedLaunch& launch) {
         auto& runtime = dynamic_cast<NormalHotseatRuntime&>(*launch.runtime);
-        return const_cast<PreparedPresentation&>(dynamic_cast<const PreparedPresentation&>(runtime.drawn_presentation()));
+        return const_cast<PreparedPresentation&>(
+            dynamic_cast<const PreparedPresentation&>(runtime.drawn_presentation()));
     }
 
     testkit::TempDir temp;

@@ -24,7 +24,7 @@
 
 namespace kx::client::hotseat_match::presentation {
 
-inline constexpr std::uint64_t kGradientMaxPixels = 4'194'240;   // 65,535 rows of 64
+inline constexpr std::uint64_t kGradientMaxPixels = 4'194'240;      // 65,535 rows of 64
 inline constexpr std::uint64_t kDebrisFramesMaxBytes = 16'777'216;  // RGBA of all frames, inclusive
 inline constexpr std::uint64_t kDebrisMaxPixels = 4'194'304;
 inline constexpr std::uint64_t kDebrisFileMaxBytes = 4'194'304;
@@ -37,7 +37,8 @@ inline constexpr std::int32_t kWorldWidth = 1920;
 inline constexpr std::string_view kDetailWaterExtentText = "The scene detail water extent is unavailable.";
 inline constexpr std::string_view kDetailHorizontalExtentText = "The scene detail horizontal extent is unavailable.";
 inline constexpr std::string_view kCloudExtentText = "The cloud horizontal extent is unavailable.";
-inline constexpr std::string_view kGradientRowsText = "The original gradient recipient requires eight-byte source rows.";
+inline constexpr std::string_view kGradientRowsText =
+    "The original gradient recipient requires eight-byte source rows.";
 
 // The scene's generator: s × 1664525 + 1013904223, modulo 2³².
 constexpr std::uint32_t next_scene_random(std::uint32_t s) { return s * 1664525u + 1013904223u; }

@@ -27,7 +27,7 @@ enum class BodyTag : std::uint8_t { Actor = 0, Projectile = 1, Grave = 2 };
 
 struct MotionKey {
     BodyTag tag = BodyTag::Actor;
-    std::uint16_t index = 0;    // the actor slot, or the projectile or grave index
+    std::uint16_t index = 0;     // the actor slot, or the projectile or grave index
     std::uint64_t identity = 0;  // the projectile's generation; 0 for actors and graves
     // Actors by slot; projectiles and graves by index and identity.
     friend bool operator==(const MotionKey& a, const MotionKey& b) {
