@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_factory.hpp"
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
@@ -112,6 +113,16 @@ TEST_F(Builder, ASecondPreparationReusesTheFirstOnesSprites) {
             EXPECT_EQ(b.sprites[i].atlases[j].atlas.get(), a.sprites[i].atlases[j].atlas.get());
     }
     EXPECT_EQ(b.sprite_index, a.sprite_index);
+
+    // A rematch through the factory reuses the layers the same way.
+    auto& runtime = dynamic_cast<NormalHotseatRuntime&>(*first->runtime);
+    const auto layers = std::make_shared<EngineRuntimeBuilder>()->scene_layers(runtime);
+    ASSERT_NE(layers, nullptr);
+    auto rematch = preparation::NormalHotseatFactory{}.prepare(inputs(), layers);
+    ASSERT_TRUE(rematch.has_value()) << rematch.error();
+    EXPECT_EQ(decoder->calls, 1);
+    EXPECT_EQ(presentation_of(*rematch).record().sprites[0].atlases[0].atlas.get(),
+              a.sprites[0].atlases[0].atlas.get());
 
     // Dropping the first runtime leaves the second's atlases whole.
     const std::size_t bytes = b.sprites[0].atlases[0].atlas->pixels.size();
