@@ -1,6 +1,9 @@
 // Palette groups of compact-index blocks through the picture's mapping.
 #include "kx/client/hotseat_match/presentation/palette_group.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "kx/client/hotseat_match/presentation/palette_classes.hpp"
 
 namespace kx::client::hotseat_match::presentation::environment {
@@ -19,20 +22,25 @@ std::expected<std::vector<std::uint8_t>, std::string> build_palette_group(std::s
     const std::size_t compact = width - width % 4;
     // Every compact pixel must name an entry of the mapping before any output
     // exists; tail pixels are global colours and need none.
-    if (compact != 0)
+    if (compact != 0) {
+        std::uint8_t highest = 0;
         for (std::size_t row = 0; row < pixels.size(); row += width)
-            for (std::size_t col = 0; col < compact; ++col)
-                if (pixels[row + col] > mapping.size())
-                    return std::unexpected(std::string("A palette group pixel has no checked compact mapping."));
+            for (std::size_t col = 0; col < compact; ++col) highest = std::max(highest, pixels[row + col]);
+        if (highest > mapping.size())
+            return std::unexpected(std::string("A palette group pixel has no checked compact mapping."));
+    }
 
-    std::vector<std::uint8_t> groups;
-    groups.reserve(pixels.size());
+    // Both kinds of column become one table lookup per pixel.
+    std::array<std::uint8_t, 256> global{}, mapped{};
+    for (std::size_t v = 0; v < 256; ++v) global[v] = palette_class(static_cast<std::uint8_t>(v));
+    for (std::size_t p = 1; p <= mapping.size() && p < 256; ++p) mapped[p] = global[mapping[p - 1]];
+
+    std::vector<std::uint8_t> groups(pixels.size());
+    std::uint8_t* out = groups.data();
     for (std::size_t row = 0; row < pixels.size(); row += width) {
-        for (std::size_t col = 0; col < compact; ++col) {
-            const std::uint8_t p = pixels[row + col];
-            groups.push_back(p == 0 ? 0 : palette_class(mapping[p - 1u]));
-        }
-        for (std::size_t col = compact; col < width; ++col) groups.push_back(palette_class(pixels[row + col]));
+        const std::uint8_t* in = pixels.data() + row;
+        for (std::size_t col = 0; col < compact; ++col) out[row + col] = mapped[in[col]];
+        for (std::size_t col = compact; col < width; ++col) out[row + col] = global[in[col]];
     }
     return groups;
 }
