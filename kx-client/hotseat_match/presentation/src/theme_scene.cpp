@@ -55,13 +55,11 @@ bool ordinary_profile(SpriteProfile p) {
     if (image.palette) {
         auto mapping = environment::apply_palette_transform(sidecar, kBackLayerGroup, *image.palette);
         if (!mapping) return std::unexpected(std::move(mapping.error()));
-        classes = environment::build_palette_group(indices, indices.size(), 64, *mapping, g.rgba, kGradientMaxPixels);
+        classes = environment::build_palette_group(indices, 64, *mapping, g.rgba, kGradientMaxPixels);
     } else {
         classes = environment::classify_palette_pixels(indices, g.rgba, kGradientMaxPixels);
     }
     if (!classes) return std::unexpected(std::move(classes.error()));
-    if (auto ok = environment::check_palette_group_pixels(indices.size(), g.rgba, kGradientMaxPixels); !ok)
-        return std::unexpected(std::move(ok.error()));
     return environment::palette_image(64, g.rows, g.rgba, *classes);
 }
 
