@@ -184,6 +184,29 @@ TEST(TeamLibraryJobs, StartsAreRefusedWithoutStorageAndWhileAJobRuns) {
     EXPECT_EQ(j.working(), TeamLibrary::starter_teams());
 }
 
+TEST(TeamLibraryJobs, BackDuringASaveLeavesOnceTheSaveCompletesAndOtherwiseDiscardsEdits) {
+    Jobs j;
+    ASSERT_TRUE(j.shell->shell.enter(0));
+    ASSERT_TRUE(j.shell->shell.hotseat());
+    ASSERT_TRUE(j.shell->shell.open_editor(shell::EditorKind::Teams));
+    ASSERT_TRUE(j.shell->team_panel.editor.create());
+    j.shell->save_team_library();
+    j.shell->go_back();
+    EXPECT_EQ(j.notice(), "Finishing the requested team save…");
+    EXPECT_EQ(j.shell->page(), ShellPage::SetupEditor);
+    testing::wait_for_job(*j.shell, j.ctx);
+    EXPECT_EQ(j.shell->page(), ShellPage::Setup);  // the Back action ran after the save
+    EXPECT_EQ(j.working().teams.size(), 1u);
+
+    // Unsaved edits are dropped when the pages are left.
+    ASSERT_TRUE(j.shell->shell.open_editor(shell::EditorKind::Teams));
+    ASSERT_TRUE(j.shell->team_panel.editor.create());
+    j.shell->go_back();
+    EXPECT_EQ(j.shell->page(), ShellPage::Setup);
+    EXPECT_EQ(j.working(), j.shell->team_panel.editor.saved());
+    EXPECT_EQ(j.working().teams.size(), 1u);
+}
+
 // The labels and texts of a frame's accessibility nodes, in tree order.
 std::vector<std::string> labels(const ui::FrameOutput& out) {
     std::vector<std::string> texts;
