@@ -75,16 +75,16 @@ std::vector<std::size_t> TeamRankingColumn::rank_pool(TeamRankingColumn column, 
     std::vector<std::size_t> ranked;
     ranked.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const auto at =
-            std::ranges::find_if(ranked, [&](std::size_t placed) { return compare_records(column, record(i), record(placed)) < 0; });
+        const auto at = std::ranges::find_if(
+            ranked, [&](std::size_t placed) { return compare_records(column, record(i), record(placed)) < 0; });
         ranked.insert(at, i);
     }
     return ranked;
 }
 
 std::expected<CompetitionCapture, std::string> competition_credit_identity(const TeamLibrary& library,
-                                                                            std::span<const RosterPair> roster,
-                                                                            std::uint64_t competition) {
+                                                                           std::span<const RosterPair> roster,
+                                                                           std::uint64_t competition) {
     if (competition == std::numeric_limits<std::uint64_t>::max() || competition < library.competition_sequence ||
         roster.size() < 2 || roster.size() > team_import::kTeamSlots)
         return fail("The competition identity or selected library roster is invalid.");
@@ -101,7 +101,8 @@ std::expected<CreditedLibrary, std::string> apply_competition_credit(const Compe
                                                                      const TeamLibrary& current,
                                                                      const DecidedCompetition& decided) {
     const auto& roster = capture.roster;
-    if (decided.teams.size() != roster.size() || std::ranges::find(roster, decided.winner, &RosterPair::team) == roster.end())
+    if (decided.teams.size() != roster.size() ||
+        std::ranges::find(roster, decided.winner, &RosterPair::team) == roster.end())
         return fail("The decided competition does not match its captured library roster.");
 
     // The credit record, and each roster team's decided entry in roster order.

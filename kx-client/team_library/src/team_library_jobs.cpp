@@ -39,13 +39,15 @@ void DesktopShell::load_team_library() {
         editors.team.notice = std::move(store.error());
         return;
     }
-    auto started = source_worker.load_content(
-        std::move(*store), std::string(team_library::kLibraryFileName),
-        [](std::span<const std::uint8_t> bytes, const source::JobContext&) -> std::expected<source::OwnedPayload, std::string> {
-            // Only checked here; the apply step decodes the bytes again.
-            if (auto ok = team_library::verify_team_library(bytes); !ok) return std::unexpected(std::move(ok.error()));
-            return source::OwnedPayload{};
-        });
+    auto started =
+        source_worker.load_content(std::move(*store), std::string(team_library::kLibraryFileName),
+                                   [](std::span<const std::uint8_t> bytes,
+                                      const source::JobContext&) -> std::expected<source::OwnedPayload, std::string> {
+                                       // Only checked here; the apply step decodes the bytes again.
+                                       if (auto ok = team_library::verify_team_library(bytes); !ok)
+                                           return std::unexpected(std::move(ok.error()));
+                                       return source::OwnedPayload{};
+                                   });
     if (!started) {
         editors.team.notice = std::move(started.error());
         return;

@@ -55,7 +55,7 @@ TEST(NarrowDisplayTest, TypedEscapesResolveOrAreRefusedWithTheirText) {
          }(),
          Bytes(32, 0x41)},
         {std::string(129, 'a'), std::unexpected(too_long)},  // over 128 bytes of text
-        {"\xE2\x82\xAC", Bytes{0x80}},                          // the euro sign
+        {"\xE2\x82\xAC", Bytes{0x80}},                       // the euro sign
     };
     for (const auto& c : cases) EXPECT_EQ(narrow_from_display(c.text), c.result) << c.text;
 

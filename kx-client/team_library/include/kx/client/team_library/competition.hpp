@@ -81,7 +81,8 @@ struct CreditedLibrary {
 
 // The current library with the decided competition credited, or the current
 // library unchanged and marked when that credit is already in it.
-[[nodiscard]] std::expected<CreditedLibrary, std::string> apply_competition_credit(
-    const CompetitionCapture& capture, const TeamLibrary& current, const DecidedCompetition& decided);
+[[nodiscard]] std::expected<CreditedLibrary, std::string> apply_competition_credit(const CompetitionCapture& capture,
+                                                                                   const TeamLibrary& current,
+                                                                                   const DecidedCompetition& decided);
 
 }  // namespace kx::client::team_library
