@@ -10,6 +10,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/team_library/competition.hpp"
+#include "kx/testkit/team.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
@@ -165,6 +166,35 @@ TEST(TeamLibraryJobs, ResultsAndFailuresThatAreNotTheTeamJobsAreLeftAlone) {
     EXPECT_TRUE(j.shell->fail_team_library_job(&failure));
     EXPECT_EQ(j.notice(), failure);
     EXPECT_EQ(j.shell->editors.team.operation, EditorOperation::None);
+}
+
+TEST(TeamLibraryJobs, ATeamFileReadOnTheTeamPagesIsImportedThroughTheEditor) {
+    Jobs j;
+    ASSERT_TRUE(j.shell->shell.enter(0));
+    ASSERT_TRUE(j.shell->shell.hotseat());
+    ASSERT_TRUE(j.shell->shell.open_editor(shell::EditorKind::Teams));
+    const Bytes pool = testkit::write_team_pool({{.team_name = "Red"}, {.team_name = "Blue"}});
+    auto import = team_import::TeamImport::from_bytes(pool);
+    ASSERT_TRUE(import);
+    source::SourcePoll polled{source::SourcePoll::Kind::Finished,
+                              source::JobResult{source::Inspection{source::inspection::Teams{
+                                  "Teams/KXTEAM.st1", pool.size(),
+                                  std::make_shared<const team_import::TeamImport>(std::move(*import))}}}};
+    j.shell->apply_inspection(j.ctx, std::move(polled));
+    EXPECT_EQ(j.notice(), "Added 2 teams. Save the library to keep them.");
+    ASSERT_EQ(j.working().teams.size(), 2u);
+    EXPECT_EQ(j.working().pool_bytes(), pool);
+    EXPECT_TRUE(j.shell->team_panel.editor.new_teams().empty());
+    EXPECT_EQ(j.shell->team_panel.selected, 1u);
+    EXPECT_EQ(j.shell->team_panel.form->name, "Red");
+
+    // An open form the editor refuses stops the import; nothing is added.
+    j.shell->team_panel.form->name.clear();
+    j.shell->import_team_pool_into_editor(pool);
+    EXPECT_EQ(j.notice(),
+              "Names need 1–16 bytes; kelbo names allow 0–16 and speech banks 0–32. NUL is not allowed (field limit "
+              "16).");
+    EXPECT_EQ(j.working().teams.size(), 2u);
 }
 
 TEST(TeamLibraryJobs, StartsAreRefusedWithoutStorageAndWhileAJobRuns) {
