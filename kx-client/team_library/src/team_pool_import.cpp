@@ -7,7 +7,7 @@
 namespace kx::client::team_library {
 
 std::expected<std::vector<std::uint64_t>, std::string> add_teams_to_library(TeamPanel& panel,
-                                                                           std::span<const std::uint8_t> pool) {
+                                                                            std::span<const std::uint8_t> pool) {
     TeamEditor copy = panel.editor;
     if (panel.selected && panel.form) {
         if (auto applied = copy.edit(*panel.selected, *panel.form); !applied)

@@ -176,10 +176,10 @@ TEST(TeamLibraryJobs, ATeamFileReadOnTheTeamPagesIsImportedThroughTheEditor) {
     const Bytes pool = testkit::write_team_pool({{.team_name = "Red"}, {.team_name = "Blue"}});
     auto import = team_import::TeamImport::from_bytes(pool);
     ASSERT_TRUE(import);
-    source::SourcePoll polled{source::SourcePoll::Kind::Finished,
-                              source::JobResult{source::Inspection{source::inspection::Teams{
-                                  "Teams/KXTEAM.st1", pool.size(),
-                                  std::make_shared<const team_import::TeamImport>(std::move(*import))}}}};
+    source::SourcePoll polled{
+        source::SourcePoll::Kind::Finished,
+        source::JobResult{source::Inspection{source::inspection::Teams{
+            "Teams/KXTEAM.st1", pool.size(), std::make_shared<const team_import::TeamImport>(std::move(*import))}}}};
     j.shell->apply_inspection(j.ctx, std::move(polled));
     EXPECT_EQ(j.notice(), "Added 2 teams. Save the library to keep them.");
     ASSERT_EQ(j.working().teams.size(), 2u);
