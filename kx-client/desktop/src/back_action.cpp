@@ -134,6 +134,9 @@ bool DesktopShell::back_from_team_editor() {
         return false;
     }
     services->cancel_team_editor(*this);
+    // Leaving the team pages drops what was not saved.
+    team_panel.editor.cancel();
+    team_panel.reset_form();
     t.slot_selection_counts = {};
     t.selected_team.reset();
     t.draft.reset();

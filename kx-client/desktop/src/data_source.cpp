@@ -212,6 +212,7 @@ bool DesktopShell::route_failure(const ui::Context& ctx, const source::SourcePol
     const std::string* failure = failure_text(polled);
     const bool cancelled = polled.kind == SourcePoll::Kind::Cancelled;
     if (!failure && !cancelled) return true;  // a finished poll without a result carries nothing
+    if (fail_team_library_job(failure)) return true;
 
     if (requests.mission != MissionRequest::Idle) {
         const bool progress = requests.mission == MissionRequest::SaveProgress;
@@ -267,7 +268,6 @@ void DesktopShell::general_failure(const source::SourcePoll& polled) {
         return;
     }
     bank_library_loading = false;
-    team_library_loading = false;
     data_notice = "Loading cancelled. Previous folder, setup and previews retained.";
 }
 
@@ -330,12 +330,14 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                 data_notice = "Speech cue catalogue loaded.";
             },
             [&](s::ContentLoaded&) {
+                if (finish_team_library_job(inspection)) return;
                 if (!services->finish_content(*this, inspection))
                     data_notice = "Named user-content operation finished. Previous setup retained.";
             },
             [&](s::ContentSaved& saved) {
                 if (terrain.operation.kind == TerrainOperationKind::Saving && saved.file == kSavedTerrainFile)
                     terrain.operation = {};
+                if (finish_team_library_job(inspection)) return;
                 if (!services->finish_content(*this, inspection))
                     data_notice = "Named user-content operation finished. Previous setup retained.";
             },

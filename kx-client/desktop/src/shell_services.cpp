@@ -5,6 +5,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/profile_store/content.hpp"
+#include "kx/client/team_library/team_pool_import.hpp"
 #include "kx/ui/context.hpp"
 
 namespace kx::client::desktop {
@@ -88,8 +89,11 @@ bool ShellServices::language_holds_string(const DesktopShell&, std::uint32_t) co
 bool ShellServices::finish_weapon_load(DesktopShell&, const source::inspection::Weapons&) { return false; }
 bool ShellServices::finish_option_load(DesktopShell&, const source::inspection::Options&) { return false; }
 bool ShellServices::finish_content(DesktopShell&, source::Inspection&) { return false; }
-std::optional<std::string> ShellServices::import_team_pool(DesktopShell&, std::span<const std::uint8_t>) {
-    return std::nullopt;
+// The base imports through the team editor.
+std::optional<std::string> ShellServices::import_team_pool(DesktopShell& shell, std::span<const std::uint8_t> pool) {
+    auto added = team_library::add_teams_to_library(shell.team_panel, pool);
+    if (!added) return std::move(added.error());
+    return team_library::teams_added_notice(added->size());
 }
 std::optional<std::string> ShellServices::apply_team_record(DesktopShell&, std::size_t, std::span<const std::uint8_t>) {
     return std::nullopt;

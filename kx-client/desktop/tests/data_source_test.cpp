@@ -261,13 +261,13 @@ TEST(DataSource, FailuresReachThePendingRequestsInOrder) {
         f.shell->requests.language = request();
         f.shell->requests.about = request();
         f.shell->requests.artwork = request();
-        f.shell->bank_library_loading = f.shell->team_library_loading = true;
+        f.shell->bank_library_loading = true;
         f.shell->apply_inspection(f.ctx, cancelled());
         EXPECT_EQ(f.shell->language_notice, "Language loading cancelled; accepted text is retained.");
         EXPECT_EQ(f.shell->about_notice, "Document loading cancelled. Retry when the data operation has finished.");
         EXPECT_EQ(f.shell->artwork_notice, "Menu artwork loading was cancelled. Retry from Settings.");
         EXPECT_EQ(f.shell->data_notice, "Loading cancelled. Previous folder, setup and previews retained.");
-        EXPECT_FALSE(f.shell->bank_library_loading || f.shell->team_library_loading);
+        EXPECT_FALSE(f.shell->bank_library_loading);
     }
     {  // a pending speech request takes the failure ahead of the audio-origin flag
         Fixture f;

@@ -7,6 +7,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/settings/settings_pages.hpp"
+#include "kx/client/team_library/narrow_display.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/label.hpp"
@@ -16,6 +17,20 @@ namespace kx::client::frontend {
 namespace {
 // The home page's destination that opens the settings page.
 constexpr shell::Destination kSettingsDestination = 3;
+
+// The setup's teams: the working library's pool ranked by the setup's
+// column, each name in its display form, under the team notice.
+void setup_team_list(DesktopShell& shell, ui::Ui& ui) {
+    const team_library::TeamPanel& panel = shell.team_panel;
+    if (!shell.editors.team.notice.empty()) ui::Label(ui::WidgetText(shell.editors.team.notice)).ui(ui);
+    const std::vector<std::uint8_t> pool = panel.editor.working().pool_bytes();
+    for (const std::size_t index : team_library::TeamRankingColumn::rank_pool(panel.setup_column, pool)) {
+        const auto& record = panel.editor.working().teams[index].record;
+        ui::Label(ui::WidgetText(team_library::display_narrow(
+                      team_library::record_text(record, team_library::kNameOffset, team_library::kNameWindow))))
+            .ui(ui);
+    }
+}
 }  // namespace
 
 bool FramePages::automatic_demonstration(DesktopShell&, ui::Ui&) { return false; }
@@ -62,6 +77,7 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
         open.id = ui::Id::from_text("open-settings");
         if (std::move(open).ui(ui).clicked) (void)shell.shell.enter(kSettingsDestination);
     }
+    if (shell.route().page == desktop::DesktopPage::Setup) setup_team_list(shell, ui);
     if (shell.route().page == desktop::DesktopPage::ResourceViewer) draw_resource_preview(ui, shell.resource_preview);
     // After the page's own buttons: the menu takes Enter and Space out of
     // the frame, and a focused button must see them first.

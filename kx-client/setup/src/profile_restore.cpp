@@ -168,6 +168,7 @@ void DesktopShell::reset_team_form() {
     t.open_row.reset();
     t.form.reset();
     t.form_number = 50;
+    team_panel.reset_form();
 }
 
 std::optional<std::string> DesktopShell::apply_team_form() {

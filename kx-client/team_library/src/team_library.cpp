@@ -1,13 +1,16 @@
-// The team library file, versions 1 and 2 read and version 2 written, and
-// the two starter teams a user without a saved library plays with, and the
-// model's lookups, additions and setup selectors.
+// The team library file, versions 1 and 2 read and version 2 written, the
+// two starter teams a user without a saved library plays with, and the
+// model's lookups, additions, rankings and setup selectors.
 #include "kx/client/team_library/team_library.hpp"
 
 #include <algorithm>
 #include <limits>
 
 #include "kx/base/bytes.hpp"
+#include "kx/base/check.hpp"
 #include "kx/base/sha256.hpp"
+#include "kx/client/team_library/competition.hpp"
+#include "kx/client/team_library/team_editor.hpp"
 
 namespace kx::client::team_library {
 namespace {
@@ -19,11 +22,20 @@ constexpr std::size_t kVersionTwoHeader = 64;
 constexpr std::size_t kDigestBytes = 32;
 constexpr std::size_t kMinBytes = kVersionOneHeader + kDigestBytes;
 
-void put_text(TeamRecord& record, std::size_t at, std::string_view text) {
-    std::copy(text.begin(), text.end(), record.begin() + static_cast<std::ptrdiff_t>(at));
+}  // namespace
+
+std::span<const std::uint8_t> record_text(const TeamRecord& record, std::size_t offset, std::size_t window) {
+    const auto field = std::span(record).subspan(offset, window);
+    return field.first(static_cast<std::size_t>(std::ranges::find(field, std::uint8_t{0}) - field.begin()));
 }
 
-}  // namespace
+std::int32_t record_word(const TeamRecord& record, std::size_t offset) {
+    return static_cast<std::int32_t>(base::load_u32le(record.data() + offset));
+}
+
+void set_record_word(TeamRecord& record, std::size_t offset, std::int32_t value) {
+    base::store_u32le(record.data() + offset, static_cast<std::uint32_t>(value));
+}
 
 std::expected<TeamLibrary, std::string> TeamLibrary::decode(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kMinBytes || bytes.size() > kLibraryMaxBytes ||
@@ -87,22 +99,33 @@ std::vector<std::uint8_t> TeamLibrary::pool_bytes() const {
 }
 
 TeamLibrary TeamLibrary::starter_teams() {
-    // What the team editor's create writes, then the starter names.
-    constexpr std::size_t kName = 2, kSpeechBank = 68, kKelboNames = 104, kKelboStride = 20, kCreatedWord = 392;
-    TeamLibrary library;
-    for (std::uint64_t number = 1; number <= 2; ++number) {
-        LibraryTeam team;
-        team.identity = number;
+    // Two teams made as the editor makes them, then renamed.
+    TeamEditor editor{TeamLibrary{}};
+    for (int number = 1; number <= 2; ++number) {
+        const auto identity = editor.create();
+        KX_CHECK(identity.has_value(), "an empty library takes two new teams");
         const std::string n = std::to_string(number);
-        put_text(team.record, kName, "Player " + n);
-        put_text(team.record, kSpeechBank, "Default");
-        for (std::size_t m = 1; m <= 8; ++m)
-            put_text(team.record, kKelboNames + kKelboStride * (m - 1), "P" + n + " Kelbo " + std::to_string(m));
-        base::store_u32le(team.record.data() + kCreatedWord, 1);
-        library.teams.push_back(team);
+        TeamFields fields = TeamFields::from_record(editor.working().teams.back().record);
+        fields.name = "Player " + n;
+        for (std::size_t m = 1; m <= fields.kelbo_names.size(); ++m)
+            fields.kelbo_names[m - 1] = "P" + n + " Kelbo " + std::to_string(m);
+        const auto edited = editor.edit(*identity, fields);
+        KX_CHECK(edited.has_value(), "the starter names fit their fields");
     }
-    library.next_identity = 3;
-    return library;
+    return editor.working();
+}
+
+std::vector<const LibraryTeam*> TeamLibrary::ranked_teams(TeamRankingColumn column) const {
+    // Stable insertion: before the first placed team this one ranks strictly before.
+    std::vector<const LibraryTeam*> ranked;
+    ranked.reserve(teams.size());
+    for (const LibraryTeam& team : teams) {
+        const auto at = std::ranges::find_if(ranked, [&](const LibraryTeam* placed) {
+            return TeamRankingColumn::compare_records(column, team.record, placed->record) < 0;
+        });
+        ranked.insert(at, &team);
+    }
+    return ranked;
 }
 
 std::expected<const LibraryTeam*, std::string> TeamLibrary::team(std::uint64_t identity) const {

@@ -34,6 +34,7 @@
 #include "kx/client/settings/settings_state.hpp"
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/desktop/storage.hpp"
+#include "kx/client/team_library/team_panel.hpp"
 #include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
@@ -428,6 +429,16 @@ public:
     void restore_saved_setup();
     void forget_scheme_loads();
     void import_team_pool_into_editor(std::span<const std::uint8_t> pool);
+    // The team library "teams-v1.kxlib": its load and save jobs, the apply
+    // step of their results (true when it took the result) and of their
+    // failures, the starter teams offered when nothing is saved, and the
+    // first load once the setup or the team pages open.
+    void load_team_library();
+    void save_team_library();
+    bool finish_team_library_job(source::Inspection& inspection);
+    bool fail_team_library_job(const std::string* failure);
+    bool offer_starter_teams();
+    void request_saved_teams();
     void reset_team_form();
     [[nodiscard]] std::optional<std::string> apply_team_form();
     void release_preview_cache_slot();
@@ -649,7 +660,6 @@ public:
     std::uint8_t job_state = kJobStateIdle;
     bool speech_playing = false;
     bool bank_library_loading = false;
-    bool team_library_loading = false;
     RetainedResourcePreview resource_preview;
     RetainedScene scene_preview;
     std::array<std::optional<ui::TextureHandle>, 2> scene_textures;  // "scene-preview", "scene-atlas"
@@ -670,6 +680,9 @@ public:
     float setup_percentage = 1.0f;
     // The eight-byte value and the byte after it; the last byte is 1 through 5.
     std::array<std::uint8_t, 9> setup_choices{0, 0, 0, 0, 0, 0, 0, 0, 1};
+
+    // The team library, its editor and its job, for the setup and the team pages.
+    team_library::TeamPanel team_panel;
 
     // The terrain editor's requests, the pending terrain operation and what
     // the terrain results installed.
@@ -727,6 +740,7 @@ private:
     void start_discovery();
     // The storage folder checked to lie outside the game data, or the sentence.
     [[nodiscard]] std::expected<std::filesystem::path, std::string> checked_storage() const;
+    [[nodiscard]] std::expected<std::shared_ptr<ContentStore>, std::string> open_team_library_store();
     std::optional<UserFileLocation> location(const UserFileSpec& spec) const;
 
     void raw_input_preview_capture(const ui::Context& ctx, ui::RawInput& raw);

@@ -26,6 +26,25 @@ inline constexpr std::size_t kLibraryMaxBytes = 64 + kLibraryEntryBytes * kLibra
 
 using TeamRecord = std::array<std::uint8_t, formats::kTeamRecordSize>;
 
+// Where the team Parts read and write a record: the zero-ended texts in their
+// byte windows and the 32-bit words.
+inline constexpr std::size_t kNameOffset = 2;
+inline constexpr std::size_t kNameWindow = 66;
+inline constexpr std::size_t kSpeechBankOffset = 68;
+inline constexpr std::size_t kSpeechBankWindow = 36;
+inline constexpr std::size_t kKelboNameOffset = 104;
+inline constexpr std::size_t kKelboNameWindow = 20;
+inline constexpr std::size_t kCpuWordOffset = 384;
+inline constexpr std::size_t kCreditFlagOffset = 392;
+
+// The bytes of a zero-ended text in its window; the whole window without a zero.
+std::span<const std::uint8_t> record_text(const TeamRecord& record, std::size_t offset, std::size_t window);
+// A signed 32-bit little-endian word of a record.
+std::int32_t record_word(const TeamRecord& record, std::size_t offset);
+void set_record_word(TeamRecord& record, std::size_t offset, std::int32_t value);
+
+struct TeamRankingColumn;
+
 struct LibraryTeam {
     std::uint64_t identity = 0;
     TeamRecord record{};
@@ -42,8 +61,11 @@ struct TeamLibrary {
     std::vector<std::uint8_t> encode() const;
     // The records in library order, without identities.
     std::vector<std::uint8_t> pool_bytes() const;
-    // "Player 1" and "Player 2", human, under identities 1 and 2.
+    // "Player 1" and "Player 2", human, under identities 1 and 2, made with
+    // the team editor.
     static TeamLibrary starter_teams();
+    // The teams ranked by one history column, stably (competition.hpp).
+    std::vector<const LibraryTeam*> ranked_teams(TeamRankingColumn column) const;
 
     // The team of an identity (borrowed), or "Choose a team first.".
     [[nodiscard]] std::expected<const LibraryTeam*, std::string> team(std::uint64_t identity) const;

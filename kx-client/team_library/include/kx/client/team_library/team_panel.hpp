@@ -1,0 +1,52 @@
+// What the shell keeps of the team library for the setup and the team pages:
+// the editor model, the one team library job with the snapshot a save
+// writes, the six setup slots' teams, the open form, and whether the saved
+// library has been asked for and read in this run. Also the pieces of the
+// load and save jobs that are the team library's own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kx/client/team_library/competition.hpp"
+#include "kx/client/team_library/team_editor.hpp"
+
+namespace kx::client::team_library {
+
+inline constexpr std::string_view kTeamStorageUnavailable =
+    "User storage is unavailable. Teams can be used for this run.";
+
+enum class TeamLibraryJob : std::uint8_t { None, Loading, Saving };
+
+struct TeamPanel {
+    TeamEditor editor;
+    TeamLibraryJob library_job = TeamLibraryJob::None;
+    std::optional<TeamLibrary> pending_save;  // what the running save writes
+    std::array<std::optional<std::uint64_t>, team_import::kTeamSlots> match_slots{};
+    std::optional<std::uint64_t> selected;  // the team open in the form
+    std::optional<TeamFields> form;         // its fields, not yet applied
+    bool library_load_requested = false;    // the saved library was asked for once
+    bool library_loaded = false;            // a load completed (restored, or nothing saved yet)
+    // The column the setup's team list ranks by.
+    TeamRankingColumn setup_column = TeamRankingColumn::Points;
+
+    // The page's form: no selected team, no unsaved fields.
+    void reset_form();
+    // The form holds fields of a team still in the working library that
+    // differ from that team's record.
+    bool form_has_pending_edits() const;
+};
+
+// The load job's check of stored bytes, and the save job's check that the
+// bytes about to be written read back.
+[[nodiscard]] std::expected<void, std::string> verify_team_library(std::span<const std::uint8_t> bytes);
+// The library's file bytes, refused beyond the store's bound.
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_team_library(const TeamLibrary& library);
+
+}  // namespace kx::client::team_library
