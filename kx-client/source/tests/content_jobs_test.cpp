@@ -52,14 +52,14 @@ TEST(ContentJobs, LoadsHandBackTheBytesAndWhatTheWorkMadeOfThem) {
         ++runs;
         return decode(bytes, c);
     }));
-    const auto absent = inspection_of<inspection::ContentLoaded>(run_one(worker, s));
+    const auto absent = inspection_of<inspection::StoredContent>(run_one(worker, s));
     EXPECT_EQ(absent.file, "teams-v1.kxlib");
     EXPECT_EQ(absent.bytes, std::nullopt);
     EXPECT_EQ(runs, 0);
 
     store->file = std::vector<std::uint8_t>{'K', 'X', 1};
     ASSERT_TRUE(worker.load_content(store, "teams-v1.kxlib", decode));
-    const auto loaded = inspection_of<inspection::ContentLoaded>(run_one(worker, s));
+    const auto loaded = inspection_of<inspection::StoredContent>(run_one(worker, s));
     EXPECT_EQ(loaded.bytes, store->file);
     EXPECT_EQ(*std::static_pointer_cast<const std::size_t>(loaded.decoded), 3u);
 
