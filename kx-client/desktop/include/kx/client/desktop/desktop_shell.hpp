@@ -35,6 +35,7 @@
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/desktop/storage.hpp"
 #include "kx/client/terrain_work/terrain_work.hpp"
+#include "kx/client/content/library_job.hpp"
 #include "kx/client/content/scheme_storage.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
@@ -422,9 +423,11 @@ public:
     void start_mission_progress_save();
     // A store of the missions' user files outside the original data.
     [[nodiscard]] std::expected<std::shared_ptr<ContentStore>, std::string> open_mission_store(
-        std::string_view file, std::uint64_t bound, std::optional<ContentHeader> header);
+        std::string_view file, std::uint64_t bound, std::optional<content::LibraryHeader> header);
     [[nodiscard]] std::expected<std::shared_ptr<ContentStore>, std::string> open_user_content_store();
     UserProfile assemble_setup_profile() const;
+    // Why the applied setup cannot be saved as a profile, or nothing.
+    [[nodiscard]] std::expected<void, std::string> check_profile_savable() const;
     void save_setup_profile();
     void restore_saved_setup();
     void forget_scheme_loads();
