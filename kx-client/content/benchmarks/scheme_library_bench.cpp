@@ -2,12 +2,13 @@
 // decoded beside memcpy of the same bytes: both passes check every copy and
 // take one SHA-256 over the file, so they should stay within 50 times the
 // copy and under 5 ms.
+#include "kx/client/content/scheme_library.hpp"
+
 #include <cstring>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "kx/client/content/scheme_library.hpp"
 #include "kx/testkit/wepfile.hpp"
 
 namespace {
@@ -20,9 +21,8 @@ const SchemeLibrary& full_library() {
         for (int n = 0; n < 128; ++n) {
             kx::testkit::WepFile scheme;
             scheme.rows[0][0] = n;
-            l.copies.push_back(SchemeCopy::make(fmt::format("Copy{}", n), SchemeKind::Weapons,
-                                                kx::testkit::wepfile(scheme))
-                                   .value());
+            l.copies.push_back(
+                SchemeCopy::make(fmt::format("Copy{}", n), SchemeKind::Weapons, kx::testkit::wepfile(scheme)).value());
         }
         return l;
     }();

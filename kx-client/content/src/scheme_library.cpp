@@ -182,8 +182,7 @@ std::expected<profile_store::ContentStore, std::string> SchemeLibrary::legacy_st
     auto file = legacy_file_name(copy.name, copy.kind);
     if (!file) return std::unexpected(std::move(file.error()));
     if (auto ok = validate(copy.kind, copy.payload); !ok) return std::unexpected(std::move(ok.error()));
-    return profile_store::ContentStore::make(std::move(folder), std::move(original_roots), *file,
-                                             kSchemePayloadBytes);
+    return profile_store::ContentStore::make(std::move(folder), std::move(original_roots), *file, kSchemePayloadBytes);
 }
 
 }  // namespace kx::client::content

@@ -39,9 +39,7 @@ std::expected<void, std::string> verify_library(std::span<const std::uint8_t> by
 struct LibraryLoad {
     std::optional<SchemeCopy> waiting;
     LibraryFile file() const { return library_file(); }
-    std::expected<void, std::string> verify(std::span<const std::uint8_t> bytes) const {
-        return verify_library(bytes);
-    }
+    std::expected<void, std::string> verify(std::span<const std::uint8_t> bytes) const { return verify_library(bytes); }
     void started(DesktopShell& shell) {
         SchemeOperation op;
         op.kind = waiting ? Kind::CopyAwaitingLibrary : Kind::LibraryLoad;
@@ -56,9 +54,7 @@ struct LibrarySave {
     SchemeLibrary library;
     LibraryFile file() const { return library_file(); }
     std::expected<std::vector<std::uint8_t>, std::string> encode() const { return SchemeLibrary::encode(library); }
-    std::expected<void, std::string> verify(std::span<const std::uint8_t> bytes) const {
-        return verify_library(bytes);
-    }
+    std::expected<void, std::string> verify(std::span<const std::uint8_t> bytes) const { return verify_library(bytes); }
     void started(DesktopShell& shell) {
         SchemeOperation op;
         op.kind = Kind::LibrarySave;
@@ -225,7 +221,8 @@ bool DesktopShell::finish_scheme_storage(const source::Inspection& inspection) {
     if (op.kind == Kind::None) return false;
     auto result = content::library_result(inspection, op.label);
     if (!result) return false;
-    const bool load = op.kind == Kind::LibraryLoad || op.kind == Kind::CopyAwaitingLibrary || op.kind == Kind::LegacyLoad;
+    const bool load =
+        op.kind == Kind::LibraryLoad || op.kind == Kind::CopyAwaitingLibrary || op.kind == Kind::LegacyLoad;
     if (result->saved == load) return false;  // a result of the other kind
     SchemeOperation finished = std::exchange(op, SchemeOperation{});
 
@@ -252,9 +249,7 @@ bool DesktopShell::finish_scheme_storage(const source::Inspection& inspection) {
             schemes.library = std::move(finished.library);
             schemes.notice = "Scheme library saved. Saved copies are available after restarting.";
             return true;
-        case Kind::LegacySave:
-            schemes.notice = fmt::format("User copy {} saved.", finished.label);
-            return true;
+        case Kind::LegacySave: schemes.notice = fmt::format("User copy {} saved.", finished.label); return true;
         case Kind::LegacyLoad:
             if (!*result->bytes) {
                 schemes.notice = "The saved scheme no longer exists. The library is unchanged.";

@@ -11,10 +11,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fmt/format.h>
 
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/storage.hpp"
@@ -68,7 +67,8 @@ std::expected<std::optional<int>, Error> open_folder(const fs::path& folder) {
 }
 
 // The record's bytes, at most one beyond the bound; none when it is missing.
-std::expected<std::optional<std::vector<std::uint8_t>>, Error> read_record(int dir) {
+// The newer-record check reads the front of a record of any size.
+std::expected<std::optional<std::vector<std::uint8_t>>, Error> read_record(int dir, bool front_only = false) {
     Fd f(::openat(dir, std::string(kRecordFile).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (f.fd < 0) {
         if (errno == ENOENT) return std::nullopt;
@@ -78,7 +78,7 @@ std::expected<std::optional<std::vector<std::uint8_t>>, Error> read_record(int d
     struct stat st {};
     if (::fstat(f.fd, &st) != 0) return io("inspect", errno);
     if (!S_ISREG(st.st_mode)) return refused(Kind::NotRegular);
-    if (static_cast<std::uint64_t>(st.st_size) > kRecordBytes) return record(RecordKind::TooLarge);
+    if (!front_only && static_cast<std::uint64_t>(st.st_size) > kRecordBytes) return record(RecordKind::TooLarge);
     std::vector<std::uint8_t> bytes(kRecordBytes + 1);
     std::size_t got = 0;
     while (got < bytes.size()) {
@@ -110,12 +110,8 @@ bool newer_text_record(std::span<const std::uint8_t> bytes) {
 // The record's place checked again: a link or another kind of file refuses,
 // and so does a newer record.
 std::expected<void, Error> check_destination(int dir) {
-    auto stored = read_record(dir);
-    if (!stored) {
-        // An oversized stored record is overwritten like any other of this version.
-        if (stored.error().kind == Kind::Record) return {};
-        return std::unexpected(stored.error());
-    }
+    auto stored = read_record(dir, true);
+    if (!stored) return std::unexpected(stored.error());
     if (*stored && newer_text_record(**stored)) return record(RecordKind::Version);
     return {};
 }
@@ -151,7 +147,8 @@ std::string PreferenceStoreError::to_string() const {
         case Kind::NotRegular: return "Preview storage refuses symbolic links and non-regular files";
         case Kind::NoFreeSlot: return "Preview storage has no free temporary slot; saved keys were retained";
         case Kind::Record: return preview_preferences::to_string(record);
-        case Kind::Io: return fmt::format("Could not {} preview preferences: {}", step, desktop::system_error_text(error));
+        case Kind::Io:
+            return fmt::format("Could not {} preview preferences: {}", step, desktop::system_error_text(error));
     }
     return {};
 }

@@ -16,8 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::expected<PreviewPreferences, RecordKind> decode(std::string_view text) {
-    return PreviewPreferences::decode(
-        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return PreviewPreferences::decode(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 std::string contents(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -77,8 +76,12 @@ TEST(PreviewPreferencesStore, ANewerRecordIsNeitherReadNorOverwritten) {
     EXPECT_EQ(store.save({"J", "L"}).error().record, RecordKind::Version);
     EXPECT_EQ(contents(dir.path() / "storage/preview-keys-v1.conf"), newer);
 
-    dir.write("storage/preview-keys-v1.conf", std::string(257, 'k'));
+    const std::string long_newer = newer + std::string(300, '#');
+    dir.write("storage/preview-keys-v1.conf", long_newer);
     EXPECT_EQ(store.load().error().to_string(), "Preview preferences exceed the 256-byte limit");
+    EXPECT_EQ(store.save({"J", "L"}).error().record, RecordKind::Version);  // however long it is
+    EXPECT_EQ(contents(dir.path() / "storage/preview-keys-v1.conf"), long_newer);
+    dir.write("storage/preview-keys-v1.conf", std::string(257, 'k'));
     EXPECT_TRUE(store.save({"J", "L"}));  // an oversized record of no known version is replaced
 }
 

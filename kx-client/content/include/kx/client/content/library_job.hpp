@@ -103,7 +103,7 @@ template <class Steps>
         bytes = std::move(*encoded);
     }
     if (auto free = refuse_second_job(shell); !free) return free;  // S4
-    std::expected<void, std::string> started;                       // S5, S6
+    std::expected<void, std::string> started;                      // S5, S6
     if constexpr (StartsOwnJob<Steps>) {
         started = steps.start(worker_of(shell), std::move(*store));
     } else {

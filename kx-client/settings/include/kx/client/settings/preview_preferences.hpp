@@ -26,10 +26,10 @@ std::string to_string(RecordKind kind);
 struct PreferenceStoreError {
     enum class Kind : std::uint8_t { InvalidDirectory, NotRegular, NoFreeSlot, Record, Io };
     Kind kind = Kind::Io;
-    std::filesystem::path folder;        // InvalidDirectory
+    std::filesystem::path folder;            // InvalidDirectory
     RecordKind record = RecordKind::Layout;  // Record
-    std::string_view step;               // Io: "inspect directory for", "open", "write", ...
-    int error = 0;                       // Io: the system's error number
+    std::string_view step;                   // Io: "inspect directory for", "open", "write", ...
+    int error = 0;                           // Io: the system's error number
 
     std::string to_string() const;
 };
