@@ -15,7 +15,7 @@
 #include "kx/client/desktop/data_folder_record.hpp"
 #include "kx/client/desktop/multiplayer_records.hpp"
 #include "kx/client/settings/audio_settings.hpp"
-#include "kx/client/settings/preview_keys_record.hpp"
+#include "kx/client/settings/preview_preferences.hpp"
 #include "kx/client/setup/play_setup_record.hpp"
 
 using namespace kx::client::desktop;
@@ -55,8 +55,10 @@ void multiplayer(std::span<const std::uint8_t> input) {
 
 // The preview keys, the audio settings and the CD order.
 void settings_records(std::span<const std::uint8_t> input) {
-    if (auto keys = decode_preview_keys(text_of(input)))
-        same_bytes(encode_preview_keys(keys->first, keys->second), input);
+    if (auto keys = kx::client::preview_preferences::PreviewPreferences::decode(input)) {
+        KX_CHECK(std::ranges::equal(std::string_view(keys->encode()), text_of(input)),
+                 "an accepted preview keys record is written back byte for byte");
+    }
     if (auto audio = decode_audio_settings(input)) {
         auto again = decode_audio_settings(encode_audio_settings(*audio));
         KX_CHECK(again && *again == *audio, "written audio settings read back the same");

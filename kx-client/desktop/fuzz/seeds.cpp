@@ -19,7 +19,7 @@
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/client/settings/audio_settings.hpp"
-#include "kx/client/settings/preview_keys_record.hpp"
+#include "kx/client/settings/preview_preferences.hpp"
 #include "kx/client/setup/play_setup_record.hpp"
 #include "kx/testkit/bank_names.hpp"
 #include "kx/testkit/frontend_program.hpp"
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     put_text(dir, "multiplayer.conf", encode_multiplayer_settings("Player.One", 2, 17));
     kx::testkit::write_seed(dir, "multiplayer-servers.conf", encode_servers_record(Servers::defaults()));
     kx::testkit::write_seed(dir, "endpoint.txt", std::string_view(" [::1]:9980 "));
-    put_text(dir, "preview-keys.conf", encode_preview_keys("J", "L"));
+    kx::testkit::write_seed(dir, "preview-keys.conf", kx::client::preview_preferences::PreviewPreferences{"J", "L"}.encode());
     AudioSettings audio;
     audio.channels[1] = {1, 40};
     kx::testkit::write_seed(dir, "audio-settings.bin", encode_audio_settings(audio));

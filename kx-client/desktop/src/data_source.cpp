@@ -6,6 +6,7 @@
 
 #include "kx/assets/path.hpp"
 #include "kx/base/overloaded.hpp"
+#include "kx/client/content/library_result.hpp"
 #include "kx/client/desktop/data_folder_record.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
@@ -213,6 +214,7 @@ bool DesktopShell::route_failure(const ui::Context& ctx, const source::SourcePol
     const bool cancelled = polled.kind == SourcePoll::Kind::Cancelled;
     if (!failure && !cancelled) return true;  // a finished poll without a result carries nothing
     if (fail_team_library_job(failure)) return true;
+    if (content::fail_library_job(*this, failure ? *failure : std::string(source::kCancelledText))) return true;
 
     if (requests.mission != MissionRequest::Idle) {
         const bool progress = requests.mission == MissionRequest::SaveProgress;
@@ -329,8 +331,9 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                                               0};
                 data_notice = "Speech cue catalogue loaded.";
             },
-            [&](s::ContentLoaded&) {
+            [&](s::StoredContent&) {
                 if (finish_team_library_job(inspection)) return;
+                if (finish_scheme_storage(inspection)) return;
                 if (!services->finish_content(*this, inspection))
                     data_notice = "Named user-content operation finished. Previous setup retained.";
             },
@@ -338,6 +341,7 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                 if (terrain.operation.kind == TerrainOperationKind::Saving && saved.file == kSavedTerrainFile)
                     terrain.operation = {};
                 if (finish_team_library_job(inspection)) return;
+                if (finish_scheme_storage(inspection)) return;
                 if (!services->finish_content(*this, inspection))
                     data_notice = "Named user-content operation finished. Previous setup retained.";
             },

@@ -1,6 +1,7 @@
 // The missions menu's loads: the team library and the saved progress read
 // once the menu opens, through the source worker, and the stores of those two
 // files outside the original data.
+#include "kx/client/content/library_job.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/storage.hpp"
 #include "kx/client/team_library/team_library.hpp"
@@ -13,16 +14,32 @@ constexpr std::string_view kUnavailable = "User storage is unavailable. Teams ca
 }  // namespace
 
 std::expected<std::shared_ptr<ContentStore>, std::string> DesktopShell::open_mission_store(
-    std::string_view file, std::uint64_t bound, std::optional<ContentHeader> header) {
-    auto folder = user_storage_dir(kUnavailable);
-    if (!folder) return std::unexpected(std::move(folder.error()));
-    if (auto outside = check_outside_game_data(*folder, original_data_roots()); !outside)
-        return std::unexpected(std::move(outside.error().text));
-    auto store = stores->open_content(*folder, file, bound, {original_data_roots(), header});
-    if (!store) return std::unexpected(std::move(store.error()));
-    if (!*store) return std::unexpected(std::string(kUnavailable));  // this build keeps no user files
-    return std::shared_ptr<ContentStore>(std::move(*store));
+    std::string_view file, std::uint64_t bound, std::optional<content::LibraryHeader> header) {
+    return content::open_library_store(*this, {file, bound, header, kUnavailable});
 }
+
+namespace {
+
+// The menu's load reads two files in one job: the team library through the
+// pattern's store and the progress through a second one.
+struct MissionMenuLoad {
+    DesktopShell* shell = nullptr;
+    content::LibraryFile file() const {
+        return {team_library::kLibraryFileName, team_library::kLibraryMaxBytes,
+                content::LibraryHeader{team_library::kLibraryMagic, team_library::kLibraryVersion}, kUnavailable};
+    }
+    std::expected<void, std::string> start(source::SourceWorker& worker, std::shared_ptr<ContentStore> teams) {
+        auto progress = shell->open_mission_store(source::kProgressFileName, source::kProgressRecordBytes, std::nullopt);
+        if (!progress) return std::unexpected(std::move(progress.error()));
+        return worker.load_mission_menu(std::move(teams), std::move(*progress));
+    }
+    void started(DesktopShell& s) {
+        s.requests.mission = MissionRequest::Menu;
+        s.requests.mission_waiting = true;
+    }
+};
+
+}  // namespace
 
 void DesktopShell::load_mission_libraries() {
     const bool loading = requests.mission == MissionRequest::Menu;
@@ -39,26 +56,8 @@ void DesktopShell::load_mission_libraries() {
         mission_state.final_mission_won.reset();
     }
     if (missions.loaded || loading) return;
-    auto teams = open_mission_store(team_library::kLibraryFileName, team_library::kLibraryMaxBytes,
-                                    ContentHeader::of(team_library::kLibraryMagic, team_library::kLibraryVersion));
-    if (!teams) {
-        mission_notice = std::move(teams.error());
-        return;
-    }
-    auto progress = open_mission_store(source::kProgressFileName, source::kProgressRecordBytes, std::nullopt);
-    if (!progress) {
-        mission_notice = std::move(progress.error());
-        return;
-    }
-    auto started = source_worker.load_mission_menu(std::move(*teams), std::move(*progress));
-    if (!started) {
-        mission_notice = started.error();
-        return;
-    }
-    source_worker.request_fingerprint = setup_fingerprint();
-    data_job_running = true;
-    requests.mission = MissionRequest::Menu;
-    requests.mission_waiting = true;
+    if (auto started = content::start_library_job(*this, MissionMenuLoad{this}); !started)
+        mission_notice = std::move(started.error());
 }
 
 }  // namespace kx::client::desktop

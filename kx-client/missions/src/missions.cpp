@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/overloaded.hpp"
+#include "kx/client/content/library_job.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/local_match.hpp"
 #include "kx/client/missions/mission_launch.hpp"
@@ -189,22 +190,34 @@ void DesktopShell::accept_mission_result() {
     start_mission_progress_save();
 }
 
+namespace {
+
+// The compare-before-write of the progress is a job of its own on the pattern.
+struct ProgressSave {
+    source::MissionProgress before, after;
+    content::LibraryFile file() const {
+        return {source::kProgressFileName, source::kProgressRecordBytes, std::nullopt,
+                "Mission progress storage is unavailable."};
+    }
+    std::expected<void, std::string> start(source::SourceWorker& worker, std::shared_ptr<ContentStore> store) {
+        return worker.save_mission_progress(std::move(store), before, after);
+    }
+    void started(DesktopShell& shell) {
+        shell.requests.mission = MissionRequest::SaveProgress;
+        shell.mission_state.save_status = "Saving completed mission progress…";
+    }
+};
+
+}  // namespace
+
 void DesktopShell::start_mission_progress_save() {
     if (!mission_state.pending_update) return;
-    auto store = open_mission_store(source::kProgressFileName, source::kProgressRecordBytes, std::nullopt);
-    if (!store) {
-        mission_state.save_status = "Mission progress storage is unavailable.";
-        return;
-    }
-    auto started = source_worker.save_mission_progress(std::move(*store), mission_state.pending_update->before,
-                                                       mission_state.pending_update->after);
-    if (!started) {
+    const ProgressSave steps{mission_state.pending_update->before, mission_state.pending_update->after};
+    auto started = content::start_library_job(*this, steps);
+    if (!started && started.error() == steps.file().unavailable)
+        mission_state.save_status = started.error();
+    else if (!started)
         mission_state.save_status = fmt::format("Mission won. Progress was not saved: {}", started.error());
-        return;
-    }
-    data_job_running = true;
-    requests.mission = MissionRequest::SaveProgress;
-    mission_state.save_status = "Saving completed mission progress…";
 }
 
 }  // namespace kx::client::desktop

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kx/client/content/scheme_library.hpp"
 #include "kx/client/profile_store/user_profile.hpp"
+#include "kx/formats/option_rules.hpp"
 #include "kx/client/source/mission_progress.hpp"
 #include "kx/client/team_library/team_library.hpp"
 #include "kx/testkit/seed_corpus.hpp"
@@ -29,6 +31,13 @@ void write_user_library_seeds(const std::filesystem::path& corpus) {
         std::exit(1);
     }
     testkit::write_seed(dir, "setup-profile.kx", *written);
+
+    const auto options = formats::ImportedOptions::frontend_defaults().value();
+    const std::vector<std::uint8_t> option_bytes(options.bytes().begin(), options.bytes().end());
+    testkit::write_seed(dir, "options.opt", option_bytes);
+    content::SchemeLibrary schemes;
+    schemes.copies.push_back(content::SchemeCopy::make("Alpha", content::SchemeKind::Options, option_bytes).value());
+    testkit::write_seed(dir, "schemes-v1.kxschemes", content::SchemeLibrary::encode(schemes).value());
 }
 
 }  // namespace kx::client::fuzz_seeds

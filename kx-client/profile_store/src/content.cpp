@@ -165,6 +165,12 @@ std::expected<std::optional<std::vector<std::uint8_t>>, std::string> ContentStor
     if (!*file) return std::nullopt;
     Fd f{::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
     if (f.fd < 0) return std::unexpected(os_text(errno));
+    // The file opened is checked itself: whatever replaced the checked path
+    // meanwhile is refused unless it is a regular file.
+    struct stat opened {};
+    if (::fstat(f.fd, &opened) != 0) return std::unexpected(os_text(errno));
+    if (!S_ISREG(opened.st_mode))
+        return std::unexpected(std::string("Saved setup destination must be a regular file."));
     // One byte beyond the bound tells an oversized file without reading it all.
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(bound_) + 1);
     std::size_t got = 0;
@@ -221,6 +227,7 @@ std::expected<void, std::string> ContentStore::save_steps(std::span<const std::u
     auto written = content::write_atomic(
         target, bytes,
         [&]() -> std::expected<void, std::string> {
+            if (before_rename_) before_rename_();
             if (auto file = content::regular(target); !file) return std::unexpected(file.error());
             if (cancelled != nullptr && cancelled->load(std::memory_order_acquire))
                 return std::unexpected(std::string(kJobCancelled));

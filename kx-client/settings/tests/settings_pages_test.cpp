@@ -404,8 +404,7 @@ TEST(PreviewKeys, TheStoreWritesFourCanonicalLinesAndReadsOnlyThose) {
         EXPECT_FALSE((*store)->load()) << text;
     }
     dir.write("preview-keys-v1.conf", "kx-preview-keys\nversion=1\nleft=Q\nright=Q\n");
-    EXPECT_EQ((*store)->load().error(),
-              "Could not read preview preferences: Preview step keys must use different logical names");
+    EXPECT_EQ((*store)->load().error(), "Preview step keys must use different logical names");
 }
 
 TEST(PreviewKeys, TheShellStartsWithTheSavedKeysOfTheRealStore) {

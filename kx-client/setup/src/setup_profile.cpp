@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/utf8.hpp"
+#include "kx/client/content/library_job.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/storage.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
@@ -34,9 +35,10 @@ constexpr ProfileTexts kProfileTexts{
     &GameFileNames::server_directory,
 };
 
-[[nodiscard]] std::expected<JobStart, std::string> as_start(std::expected<void, std::string> started) {
-    if (!started) return std::unexpected(std::move(started.error()));
-    return JobStart::Started;
+content::LibraryFile profile_file() {
+    return {profile_store::kProfileFileName, profile_store::kProfileMaxBytes,
+            content::LibraryHeader{profile_store::kProfileMagic, profile_store::kProfileVersion},
+            "User storage is unavailable. Setup is retained for this run."};
 }
 
 constexpr std::size_t kWeaponSchemeBytes = 5'344;
@@ -110,54 +112,53 @@ UserProfile DesktopShell::assemble_setup_profile() const {
 }
 
 std::expected<std::shared_ptr<ContentStore>, std::string> DesktopShell::open_user_content_store() {
-    constexpr std::string_view kUnavailable = "User storage is unavailable. Setup is retained for this run.";
-    auto folder = user_storage_dir(kUnavailable);
-    if (!folder) return std::unexpected(folder.error());
-    if (auto outside = check_outside_game_data(*folder, original_data_roots()); !outside)
-        return std::unexpected(outside.error().text);
-    auto store = stores->open_content(
-        *folder, profile_store::kProfileFileName, profile_store::kProfileMaxBytes,
-        {original_data_roots(), ContentHeader::of(profile_store::kProfileMagic, profile_store::kProfileVersion)});
-    if (!store) return std::unexpected(store.error());
-    if (!*store) return std::unexpected(std::string(kUnavailable));  // this build keeps no user files
-    return std::shared_ptr<ContentStore>(std::move(*store));
+    return content::open_library_store(*this, profile_file());
 }
 
-void DesktopShell::save_setup_profile() {
-    auto store = open_user_content_store();
-    if (!store) {
-        data_notice = store.error();
-        return;
-    }
-    if (!data_folder) {
-        data_notice = "Choose a data folder before saving a setup profile.";
-        return;
-    }
+std::expected<void, std::string> DesktopShell::check_profile_savable() const {
+    if (!data_folder) return std::unexpected(std::string("Choose a data folder before saving a setup profile."));
     std::size_t applied = 0;
     if (shell.team_pool) applied += shell.team_pool->size();
     if (shell.option_bytes) applied += shell.option_bytes->size();
     if (shell.weapon_scheme) applied += kWeaponSchemeBytes;
     if (saved_game_setup) applied += kGameRecordBytes;
-    if (applied > profile_store::kProfileStoredFilesMaxBytes) {
-        data_notice = "Applied content exceeds the one-MiB profile limit.";
-        return;
+    if (applied > profile_store::kProfileStoredFilesMaxBytes)
+        return std::unexpected(std::string("Applied content exceeds the one-MiB profile limit."));
+    if (!base::utf8_valid(data_folder->string()))
+        return std::unexpected(std::string("Data folder is not a supported UTF-8 path."));
+    return {};
+}
+
+namespace {
+
+// The profile's two jobs encode, decode and prepare on the job thread, so
+// they start jobs of their own on the library pattern.
+struct ProfileSave {
+    const DesktopShell* from = nullptr;
+    content::LibraryFile file() const { return profile_file(); }
+    std::expected<void, std::string> start(source::SourceWorker& worker, std::shared_ptr<ContentStore> store) {
+        if (auto ok = from->check_profile_savable(); !ok) return ok;
+        return worker.save_profile(std::move(store), from->assemble_setup_profile());
     }
-    if (!base::utf8_valid(data_folder->string())) {
-        data_notice = "Data folder is not a supported UTF-8 path.";
-        return;
+    void started(DesktopShell& shell) { shell.data_notice = "Saving applied setup profile…"; }
+};
+
+struct ProfileRestore {
+    content::LibraryFile file() const { return profile_file(); }
+    std::expected<void, std::string> start(source::SourceWorker& worker, std::shared_ptr<ContentStore> store) {
+        return worker.restore_profile(std::move(store));
     }
-    auto started = source_worker.save_profile(std::move(*store), assemble_setup_profile());
-    record_job_start(as_start(std::move(started)), "Saving applied setup profile…");
+    void started(DesktopShell& shell) { shell.data_notice = "Restoring saved setup profile…"; }
+};
+
+}  // namespace
+
+void DesktopShell::save_setup_profile() {
+    if (auto started = content::start_library_job(*this, ProfileSave{this}); !started) data_notice = started.error();
 }
 
 void DesktopShell::restore_saved_setup() {
-    auto store = open_user_content_store();
-    if (!store) {
-        data_notice = store.error();
-        return;
-    }
-    auto started = source_worker.restore_profile(std::move(*store));
-    record_job_start(as_start(std::move(started)), "Restoring saved setup profile…");
+    if (auto started = content::start_library_job(*this, ProfileRestore{}); !started) data_notice = started.error();
 }
 
 }  // namespace kx::client::desktop

@@ -60,12 +60,8 @@ std::expected<void, std::string> SourceWorker::save_mission_progress(std::shared
                 const auto record = target.encode();
                 // Nothing is written that would not read back.
                 if (auto again = MissionProgress::decode(record); !again) return JobResult{std::move(again.error())};
-                if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
-                if (auto saved = store->save_for_job(record, *context.cancelled); !saved)
-                    return JobResult{std::move(saved.error())};
+                if (auto failed = write_in_job(*store, record, context)) return JobResult{std::move(*failed)};
             }
-            // A cancellation during the write is still reported, though the file holds the target.
-            if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
             return JobResult{Inspection{inspection::MissionProgressSaved{target}}};
         });
 }

@@ -44,10 +44,7 @@ std::expected<void, std::string> SourceWorker::save_profile(std::shared_ptr<desk
         if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
         auto encoded = UserProfile::encode(profile);
         if (!encoded) return JobResult{std::move(encoded.error())};
-        if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
-        if (auto saved = store->save_for_job(*encoded, *context.cancelled); !saved)
-            return JobResult{std::move(saved.error())};
-        if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
+        if (auto failed = write_in_job(*store, *encoded, context)) return JobResult{std::move(*failed)};
         return JobResult{Inspection{inspection::ProfileSaved{}}};
     });
 }

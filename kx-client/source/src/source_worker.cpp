@@ -133,7 +133,9 @@ SourcePoll SourceWorker::poll() {
     if (state == base::ReceiveState::Empty) return {};
     if (state == base::ReceiveState::Disconnected) result = JobResult{std::string(kVanishedText)};
     pending_ = Idle{};
-    if (std::exchange(cancel_requested_, false)) return {SourcePoll::Kind::Cancelled, std::nullopt};
+    // A save whose rename happened stands: its result is not dropped.
+    if (std::exchange(cancel_requested_, false) && !committed_save(*result))
+        return {SourcePoll::Kind::Cancelled, std::nullopt};
     return {SourcePoll::Kind::Finished, std::move(result)};
 }
 

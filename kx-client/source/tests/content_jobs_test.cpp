@@ -1,6 +1,8 @@
 // The worker's loads and saves of user files over an in-memory store: the
 // load's own work, an absent file, the save's read-back check, the store's
 // refusals and cancellation.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/shell_services.hpp"
@@ -19,6 +21,7 @@ struct FakeStore final : desktop::ContentStore {
     std::optional<std::vector<std::uint8_t>> file;
     std::optional<std::string> refusal;
     int saves = 0;
+    std::function<void()> after_save;
     [[nodiscard]] std::expected<std::optional<std::vector<std::uint8_t>>, std::string> load() override {
         if (refusal) return std::unexpected(*refusal);
         return file;
@@ -27,6 +30,7 @@ struct FakeStore final : desktop::ContentStore {
         if (refusal) return std::unexpected(*refusal);
         ++saves;
         file.emplace(bytes.begin(), bytes.end());
+        if (after_save) after_save();
         return {};
     }
 };
@@ -52,14 +56,14 @@ TEST(ContentJobs, LoadsHandBackTheBytesAndWhatTheWorkMadeOfThem) {
         ++runs;
         return decode(bytes, c);
     }));
-    const auto absent = inspection_of<inspection::ContentLoaded>(run_one(worker, s));
+    const auto absent = inspection_of<inspection::StoredContent>(run_one(worker, s));
     EXPECT_EQ(absent.file, "teams-v1.kxlib");
     EXPECT_EQ(absent.bytes, std::nullopt);
     EXPECT_EQ(runs, 0);
 
     store->file = std::vector<std::uint8_t>{'K', 'X', 1};
     ASSERT_TRUE(worker.load_content(store, "teams-v1.kxlib", decode));
-    const auto loaded = inspection_of<inspection::ContentLoaded>(run_one(worker, s));
+    const auto loaded = inspection_of<inspection::StoredContent>(run_one(worker, s));
     EXPECT_EQ(loaded.bytes, store->file);
     EXPECT_EQ(*std::static_pointer_cast<const std::size_t>(loaded.decoded), 3u);
 
@@ -94,6 +98,12 @@ TEST(ContentJobs, SavesWriteOnlyBytesThatReadBack) {
     worker.cancel();
     EXPECT_EQ(run_one(worker, s).kind, SourcePoll::Kind::Cancelled);
     EXPECT_EQ(store->saves, 1);
+
+    // Cancelled once the file is replaced: the save stands and is reported.
+    store->after_save = [&] { worker.cancel(); };
+    ASSERT_TRUE(worker.save_content(store, "schemes-v1.kxschemes", {'K', 'X', 4}, check));
+    EXPECT_EQ(inspection_of<inspection::ContentSaved>(run_one(worker, s)).file, "schemes-v1.kxschemes");
+    EXPECT_EQ(store->file, (std::vector<std::uint8_t>{'K', 'X', 4}));
 }
 
 }  // namespace

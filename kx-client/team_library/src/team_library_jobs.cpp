@@ -1,11 +1,11 @@
 // The shell's three team library operations: the load and the save of
-// "teams-v1.kxlib" as source-worker jobs through the content store, and the
+// "teams-v1.kxlib" as library jobs (content/library_job.hpp), and the
 // apply step that adopts a finished job's result on the main thread. A load
 // changes the working library only once its bytes decoded here; a save
 // changes only the editor's saved baseline. Also the first load when the
 // setup or the team pages open, and the starter teams for a new user.
+#include "kx/client/content/library_job.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/storage.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 
 namespace kx::client::desktop {
@@ -15,47 +15,46 @@ using team_library::TeamLibraryJob;
 
 constexpr std::string_view kCancelledText = "Loading cancelled. Previous resources retained.";
 
-ContentHeader team_library_header() {
-    return ContentHeader::of(team_library::kLibraryMagic, team_library::kLibraryVersion);
+content::LibraryFile team_library_file() {
+    return {team_library::kLibraryFileName, team_library::kLibraryMaxBytes,
+            content::LibraryHeader{team_library::kLibraryMagic, team_library::kLibraryVersion},
+            team_library::kTeamStorageUnavailable};
 }
+
+// The load only checks the bytes on the job; the apply step decodes them again.
+struct TeamLibraryLoad {
+    content::LibraryFile file() const { return team_library_file(); }
+    std::expected<void, std::string> verify(std::span<const std::uint8_t> bytes) const {
+        return team_library::verify_team_library(bytes);
+    }
+    void started(DesktopShell& shell) const {
+        shell.team_panel.library_job = TeamLibraryJob::Loading;
+        shell.editors.team.notice = "Loading saved team library…";
+    }
+};
+
+struct TeamLibrarySave {
+    team_library::TeamLibrary snapshot;
+    content::LibraryFile file() const { return team_library_file(); }
+    std::expected<std::vector<std::uint8_t>, std::string> encode() const {
+        return team_library::encode_team_library(snapshot);
+    }
+    std::expected<void, std::string> verify(std::span<const std::uint8_t> bytes) const {
+        return team_library::verify_team_library(bytes);
+    }
+    void started(DesktopShell& shell) {
+        shell.team_panel.library_job = TeamLibraryJob::Saving;
+        shell.team_panel.pending_save = std::move(snapshot);
+        shell.editors.team.operation = EditorOperation::Running;
+        shell.editors.team.notice = "Saving team library…";
+    }
+};
 
 }  // namespace
 
-std::expected<std::shared_ptr<ContentStore>, std::string> DesktopShell::open_team_library_store() {
-    auto folder = user_storage_dir(team_library::kTeamStorageUnavailable);
-    if (!folder) return std::unexpected(std::move(folder.error()));
-    if (auto outside = check_outside_game_data(*folder, original_data_roots()); !outside)
-        return std::unexpected(std::move(outside.error().text));
-    auto store = stores->open_content(*folder, team_library::kLibraryFileName, team_library::kLibraryMaxBytes,
-                                      {original_data_roots(), team_library_header()});
-    if (!store) return std::unexpected(std::move(store.error()));
-    if (!*store) return std::unexpected(std::string(team_library::kTeamStorageUnavailable));
-    return std::shared_ptr<ContentStore>(std::move(*store));
-}
-
 void DesktopShell::load_team_library() {
-    auto store = open_team_library_store();
-    if (!store) {
-        editors.team.notice = std::move(store.error());
-        return;
-    }
-    auto started =
-        source_worker.load_content(std::move(*store), std::string(team_library::kLibraryFileName),
-                                   [](std::span<const std::uint8_t> bytes,
-                                      const source::JobContext&) -> std::expected<source::OwnedPayload, std::string> {
-                                       // Only checked here; the apply step decodes the bytes again.
-                                       if (auto ok = team_library::verify_team_library(bytes); !ok)
-                                           return std::unexpected(std::move(ok.error()));
-                                       return source::OwnedPayload{};
-                                   });
-    if (!started) {
+    if (auto started = content::start_library_job(*this, TeamLibraryLoad{}); !started)
         editors.team.notice = std::move(started.error());
-        return;
-    }
-    source_worker.request_fingerprint = setup_fingerprint();
-    data_job_running = true;
-    team_panel.library_job = TeamLibraryJob::Loading;
-    editors.team.notice = "Loading saved team library…";
 }
 
 void DesktopShell::save_team_library() {
@@ -66,34 +65,13 @@ void DesktopShell::save_team_library() {
             return;
         }
     }
-    auto store = open_team_library_store();
-    if (!store) {
-        editors.team.notice = std::move(store.error());
-        return;
-    }
-    team_library::TeamLibrary snapshot = panel.editor.working();
-    auto encoded = team_library::encode_team_library(snapshot);
-    if (!encoded) {
-        editors.team.notice = std::move(encoded.error());
-        return;
-    }
-    auto started = source_worker.save_content(std::move(*store), std::string(team_library::kLibraryFileName),
-                                              std::move(*encoded), team_library::verify_team_library);
-    if (!started) {
+    if (auto started = content::start_library_job(*this, TeamLibrarySave{panel.editor.working()}); !started)
         editors.team.notice = std::move(started.error());
-        return;
-    }
-    source_worker.request_fingerprint = setup_fingerprint();
-    data_job_running = true;
-    panel.library_job = TeamLibraryJob::Saving;
-    panel.pending_save = std::move(snapshot);
-    editors.team.operation = EditorOperation::Running;
-    editors.team.notice = "Saving team library…";
 }
 
 bool DesktopShell::finish_team_library_job(source::Inspection& inspection) {
     team_library::TeamPanel& panel = team_panel;
-    if (auto* loaded = std::get_if<source::inspection::ContentLoaded>(&inspection)) {
+    if (auto* loaded = std::get_if<source::inspection::StoredContent>(&inspection)) {
         if (panel.library_job != TeamLibraryJob::Loading || loaded->file != team_library::kLibraryFileName)
             return false;
         panel.library_job = TeamLibraryJob::None;

@@ -36,6 +36,8 @@
 #include "kx/client/desktop/storage.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 #include "kx/client/terrain_work/terrain_work.hpp"
+#include "kx/client/content/library_job.hpp"
+#include "kx/client/content/scheme_storage.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/frontend/frontend_state.hpp"
@@ -422,12 +424,27 @@ public:
     void start_mission_progress_save();
     // A store of the missions' user files outside the original data.
     [[nodiscard]] std::expected<std::shared_ptr<ContentStore>, std::string> open_mission_store(
-        std::string_view file, std::uint64_t bound, std::optional<ContentHeader> header);
+        std::string_view file, std::uint64_t bound, std::optional<content::LibraryHeader> header);
     [[nodiscard]] std::expected<std::shared_ptr<ContentStore>, std::string> open_user_content_store();
     UserProfile assemble_setup_profile() const;
+    // Why the applied setup cannot be saved as a profile, or nothing.
+    [[nodiscard]] std::expected<void, std::string> check_profile_savable() const;
     void save_setup_profile();
     void restore_saved_setup();
     void forget_scheme_loads();
+    // The scheme editors' storage: the open scheme of a kind saved under the
+    // typed name into the scheme library (loading the library first when it
+    // is not in memory) or as a legacy user copy; a copy put into the library
+    // and the library saved; the library or a legacy copy loaded; a library
+    // copy reopened in its editor; and the finished scheme jobs applied (true
+    // when the result was theirs).
+    void start_scheme_save(content::SchemeKind kind, bool legacy);
+    void save_scheme_copy(content::SchemeCopy copy);
+    void start_scheme_library_load();
+    void start_legacy_user_load(content::SchemeKind kind, const std::string& name);
+    void open_scheme_copy(content::SchemeKind kind, const std::string& name);
+    bool finish_scheme_storage(const source::Inspection& inspection);
+    std::optional<std::vector<std::uint8_t>> open_scheme_bytes(content::SchemeKind kind) const;
     void import_team_pool_into_editor(std::span<const std::uint8_t> pool);
     // The team library "teams-v1.kxlib": its load and save jobs, the apply
     // step of their results (true when it took the result) and of their
@@ -698,6 +715,7 @@ public:
     // Back: the editors' operation slots and drafts, the shell-wide markers
     // and the hints the arrival page focuses by.
     EditorBackState editors;
+    content::SchemeStorage schemes;
     FocusHints focus_hints;
     bool setup_selection_pending = false;
     std::optional<std::uint8_t> page_request_marker;
@@ -740,7 +758,6 @@ private:
     void start_discovery();
     // The storage folder checked to lie outside the game data, or the sentence.
     [[nodiscard]] std::expected<std::filesystem::path, std::string> checked_storage() const;
-    [[nodiscard]] std::expected<std::shared_ptr<ContentStore>, std::string> open_team_library_store();
     std::optional<UserFileLocation> location(const UserFileSpec& spec) const;
 
     void raw_input_preview_capture(const ui::Context& ctx, ui::RawInput& raw);
@@ -765,6 +782,7 @@ private:
     void abandon_terrain_operation();
     void record_job_start(std::expected<JobStart, std::string> started, std::string_view running);
     bool back_from_scheme_editor();
+    bool open_scheme_payload(content::SchemeKind kind, std::span<const std::uint8_t> payload);
     bool back_from_bank_editor();
     bool back_from_team_editor();
     bool back_from_terrain_editor();

@@ -78,6 +78,9 @@ public:
     [[nodiscard]] std::expected<void, std::string> save_for_job(std::span<const std::uint8_t> bytes,
                                                                 const std::atomic<bool>& cancelled) override;
 
+    // Tests watch the moment between the written temporary file and its rename.
+    void watch_before_rename(std::function<void()> watch) { before_rename_ = std::move(watch); }
+
     const std::filesystem::path& directory() const { return directory_; }
     const std::string& file_name() const { return file_name_; }
     std::filesystem::path destination() const { return directory_ / file_name_; }
@@ -98,6 +101,7 @@ private:
     std::vector<std::filesystem::path> original_roots_;
     std::optional<desktop::ContentHeader> header_;
     std::uint64_t bound_;
+    std::function<void()> before_rename_;
 };
 
 }  // namespace kx::client::profile_store

@@ -128,11 +128,14 @@ struct BankSoundBytes {
     std::string source;
     std::vector<std::uint8_t> bytes;
 };
-struct ContentLoaded {
+// A user file's bytes as loaded, labelled with its file name; absent when no
+// file is stored. The library decodes them again on the main thread.
+struct StoredContent {
     std::string file;
     std::optional<std::vector<std::uint8_t>> bytes;
     OwnedPayload decoded;
 };
+using ContentLoaded = StoredContent;
 struct ContentSaved {
     std::string file;
 };
@@ -223,7 +226,7 @@ using Inspection =
                  inspection::FrontendWaveform, inspection::FrontendMenu, inspection::FrontendLanguage,
                  inspection::FrontendAbout, inspection::TerrainGenerated, inspection::TerrainImported,
                  inspection::TerrainAdoption, inspection::BankAudioSource, inspection::BankSoundBytes,
-                 inspection::ContentLoaded, inspection::ContentSaved, inspection::ProfileSaved,
+                 inspection::StoredContent, inspection::ContentSaved, inspection::ProfileSaved,
                  inspection::ProfileRestored, inspection::Legacy, inspection::Audio, inspection::Index,
                  inspection::File, inspection::Banks, inspection::Setup, inspection::Weapons, inspection::Options,
                  inspection::Teams, inspection::Preview, inspection::Scene, inspection::SceneData>;

@@ -60,11 +60,19 @@ Spawner thread_spawner();
 std::uint64_t indexed_file_count(const assets::NativeDirectory& directory);
 
 // A content load's own work on the loaded bytes: decoding and checking them;
-// what it returns travels in ContentLoaded beside the bytes.
+// what it returns travels in StoredContent beside the bytes.
 using ContentWork = std::function<std::expected<OwnedPayload, std::string>(std::span<const std::uint8_t> bytes,
                                                                            const JobContext& context)>;
 // A content save's check of the encoded bytes, by decoding them again.
 using ContentCheck = std::function<std::expected<void, std::string>(std::span<const std::uint8_t> bytes)>;
+
+// The save form's write, shared by every job that writes a user file: a
+// checkpoint, then the store's job-form save; the message when it failed. A
+// save that renamed its file stands even when the job was cancelled meanwhile.
+[[nodiscard]] std::optional<std::string> write_in_job(desktop::ContentStore& store,
+                                                      std::span<const std::uint8_t> bytes, const JobContext& context);
+// A result that says a user file was written: delivered even after a cancel.
+bool committed_save(const JobResult& result);
 
 struct SourcePoll {
     enum class Kind : std::uint8_t { Pending, Finished, Cancelled };
