@@ -1,8 +1,9 @@
 // The worker's builder of the program's local match: the engine's match
 // through `build_hotseat_runtime`, inside a `NormalHotseatRuntime` built
-// over the start's resources. The runtime keeps no scene layers and has no
-// action-replay wrapper yet, so `scene_layers` gives none and `wrap` hands
-// the runtime back unchanged.
+// over the start's resources, recording its replay log. The runtime keeps no
+// scene layers and has no
+// action-replay wrapper yet, so `scene_layers` gives none and
+// `wrap` hands the runtime back unchanged.
 #pragma once
 
 #include <functional>
