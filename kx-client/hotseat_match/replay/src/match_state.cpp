@@ -565,15 +565,25 @@ std::expected<ProjectionWriter, std::string> project_match_state(const ReplayMat
     }
     put_bytes(w, "configuration.digest", header.configuration_digest);
     put_bytes(w, "resources.digest", header.resources_digest);
-    project_replay_configuration(w, m.configuration);
+    // The configuration and the world words change only with the inputs the
+    // cache checks: a snapshot appends the cache's copies.
+    if (cache != nullptr)
+        w.append(cache->configuration_block());
+    else
+        project_replay_configuration(w, m.configuration);
     KX_TRY(encode_movement_block(w, *c.actors));
     KX_TRY(project_terrain(w, m, plane));
     project_turn(w, s);
     project_weapons_in_hand(w, c.controls);
     project_inventory(w, c.controls);
     project_mine_deck(w, s.world.mine_deck);
-    const kx::replay::WorldWords world = kx::replay::project_world_configuration(world_configuration(m));
-    for (std::size_t i = 0; i < world.size(); ++i) put_u32(w, field_name(w, "world.configuration[{}]", i), world[i]);
+    if (cache != nullptr) {
+        for (const std::uint32_t v : cache->world_words()) w.append_le<4>(v);
+    } else {
+        const kx::replay::WorldWords world = kx::replay::project_world_configuration(world_configuration(m));
+        for (std::size_t i = 0; i < world.size(); ++i)
+            put_u32(w, field_name(w, "world.configuration[{}]", i), world[i]);
+    }
     project_world_registry(w, s);
     project_fire_audio_sprites(w, s);
     project_world_objects(w, c);

@@ -151,6 +151,15 @@ TEST(MatchStateProjection, RecordingAndTheCacheGiveTheSameBytes) {
     cache.size_hint = fast.bytes().size();
     EXPECT_EQ(projected(m, &cache).bytes(), named.bytes());
     EXPECT_EQ(cache.computed(), 1u);
+    // A changed configuration misses the cache, which then writes the new one.
+    ReplayMatch changed = m.match();
+    changed.configuration.constructor[0] ^= 1;
+    changed.provenance ^= 1;
+    const ProjectionWriter renamed = project_match_state(changed).value();
+    EXPECT_NE(renamed.bytes(), named.bytes());
+    EXPECT_EQ(project_match_state(changed, &cache)->bytes(), renamed.bytes());
+    EXPECT_EQ(cache.computed(), 2u);
+    EXPECT_EQ(projected(m, &cache).bytes(), named.bytes());
 
     // The stream as a whole: "KXHS" 37, every byte named once, in order.
     EXPECT_EQ(std::string(named.bytes().begin(), named.bytes().begin() + 4), "KXHS");
