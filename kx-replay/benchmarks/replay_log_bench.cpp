@@ -1,12 +1,12 @@
 // Decoding a 64 MiB replay log beside a memcpy of its bytes: the decoder
 // checks every record before it reserves anything and then copies each
 // snapshot once, which should stay within twice the copy.
+#include "kx/replay/replay_log.hpp"
+
 #include <cstring>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-
-#include "kx/replay/replay_log.hpp"
 
 namespace kx::replay {
 namespace {

@@ -1,13 +1,14 @@
 // Fuzz target: "KXREPLAY" files, decoded against the identity they carry
 // (so the records are reached) and against another one; a decoded log must
 // encode back to the same bytes.
+#include "kx/replay/replay_log.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "kx/base/check.hpp"
-#include "kx/replay/replay_log.hpp"
 
 using namespace kx::replay;
 

@@ -20,12 +20,12 @@ struct KindInfo {
 
 // By position.
 constexpr std::array<KindInfo, kActionKinds> kKinds{{
-    {1, Payload::Control},     {2, Payload::Control}, {3, Payload::None},      {4, Payload::Word},
-    {12, Payload::FourWords},  {13, Payload::Word},   {14, Payload::Word},     {5, Payload::None},
-    {6, Payload::None},        {7, Payload::None},    {15, Payload::Boolean},  {8, Payload::None},
-    {9, Payload::None},        {10, Payload::Boolean}, {11, Payload::None},    {16, Payload::None},
-    {18, Payload::None},       {19, Payload::None},   {20, Payload::None},     {21, Payload::Shortcut},
-    {17, Payload::Record},     {22, Payload::Code},   {23, Payload::Direction},
+    {1, Payload::Control},    {2, Payload::Control},  {3, Payload::None},       {4, Payload::Word},
+    {12, Payload::FourWords}, {13, Payload::Word},    {14, Payload::Word},      {5, Payload::None},
+    {6, Payload::None},       {7, Payload::None},     {15, Payload::Boolean},   {8, Payload::None},
+    {9, Payload::None},       {10, Payload::Boolean}, {11, Payload::None},      {16, Payload::None},
+    {18, Payload::None},      {19, Payload::None},    {20, Payload::None},      {21, Payload::Shortcut},
+    {17, Payload::Record},    {22, Payload::Code},    {23, Payload::Direction},
 }};
 
 // The position of each tag 1..23.

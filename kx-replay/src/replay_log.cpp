@@ -38,7 +38,7 @@ void put_le(std::uint8_t*& out, std::uint64_t v, std::size_t n) {
 }
 
 std::expected<std::uint64_t, ReplayError> footprint_of(std::uint64_t commands, std::uint64_t snapshots,
-                                                        std::uint64_t bytes) {
+                                                       std::uint64_t bytes) {
     std::uint64_t total = kReplayFileHeader, part = 0;
     if (!mul(commands, kCommandSlot, part) || !add(total, part)) return fail(ReplayError::of(Kind::Overflow));
     if (!mul(snapshots, kSnapshotSlot, part) || !add(total, part)) return fail(ReplayError::of(Kind::Overflow));
@@ -47,8 +47,7 @@ std::expected<std::uint64_t, ReplayError> footprint_of(std::uint64_t commands, s
 }
 
 // The snapshot checks a log's validation and `first_difference` share.
-std::expected<void, ReplayError> check_snapshot_list(std::span<const Snapshot> snapshots,
-                                                      const ReplayLimits& limits) {
+std::expected<void, ReplayError> check_snapshot_list(std::span<const Snapshot> snapshots, const ReplayLimits& limits) {
     if (snapshots.size() > limits.max_snapshots)
         return fail(ReplayError::limit(snapshots.size(), limits.max_snapshots));
     std::uint64_t total = 0;
@@ -129,8 +128,7 @@ std::expected<std::vector<std::uint8_t>, ReplayError> ReplayLog::encode(const Re
     if (auto valid = validate(limits); !valid) return fail(valid.error());
     auto size = encoded_size(*this);
     if (!size) return fail(size.error());
-    if (commands.size() > 0xFFFF'FFFFu || snapshots.size() > 0xFFFF'FFFFu)
-        return fail(ReplayError::of(Kind::Overflow));
+    if (commands.size() > 0xFFFF'FFFFu || snapshots.size() > 0xFFFF'FFFFu) return fail(ReplayError::of(Kind::Overflow));
     std::vector<std::uint8_t> out;
     try {
         out.resize(static_cast<std::size_t>(*size));
@@ -211,8 +209,8 @@ struct CommandSpan {
 
 }  // namespace
 
-std::expected<ReplayLog, ReplayError> ReplayLog::decode(std::span<const std::uint8_t> in,
-                                                        const ReplayHeader& expected, const ReplayLimits& limits) {
+std::expected<ReplayLog, ReplayError> ReplayLog::decode(std::span<const std::uint8_t> in, const ReplayHeader& expected,
+                                                        const ReplayLimits& limits) {
     if (auto checked = limits.check(); !checked) return fail(checked.error());
     if (in.size() > limits.max_bytes) return fail(ReplayError::limit(in.size(), limits.max_bytes));
     if (auto identity = check_identity(in, expected); !identity) return fail(identity.error());
@@ -348,8 +346,8 @@ std::expected<void, ReplayError> LogWriter::push_command(AcceptedCommand command
         // The accounted footprint of everything but the command slots.
         const std::uint64_t fixed = *held - kCommandSlot * needed;
         try {
-            commands.reserve(static_cast<std::size_t>(
-                grown(commands.size(), kCommandSlot, fixed, limits_.max_commands)));
+            commands.reserve(
+                static_cast<std::size_t>(grown(commands.size(), kCommandSlot, fixed, limits_.max_commands)));
         } catch (const std::bad_alloc&) {
             return fail(ReplayError::of(Kind::Allocation));
         }
@@ -378,8 +376,8 @@ std::expected<void, ReplayError> LogWriter::push_snapshot(Snapshot snapshot) {
     if (snapshots.size() == snapshots.capacity()) {
         const std::uint64_t fixed = *held - kSnapshotSlot * needed;
         try {
-            snapshots.reserve(static_cast<std::size_t>(
-                grown(snapshots.size(), kSnapshotSlot, fixed, limits_.max_snapshots)));
+            snapshots.reserve(
+                static_cast<std::size_t>(grown(snapshots.size(), kSnapshotSlot, fixed, limits_.max_snapshots)));
         } catch (const std::bad_alloc&) {
             return fail(ReplayError::of(Kind::Allocation));
         }

@@ -42,8 +42,8 @@ std::expected<base::Sha256Digest, ReplayError> snapshot_digest(const ReplayHeade
 }
 
 std::expected<std::optional<SnapshotDifference>, ReplayError> first_difference(std::span<const Snapshot> left,
-                                                                              std::span<const Snapshot> right,
-                                                                              const ReplayLimits& limits) {
+                                                                               std::span<const Snapshot> right,
+                                                                               const ReplayLimits& limits) {
     if (auto checked = limits.check(); !checked) return std::unexpected(checked.error());
     if (auto checked = check_snapshots(left, limits); !checked) return std::unexpected(checked.error());
     if (auto checked = check_snapshots(right, limits); !checked) return std::unexpected(checked.error());
@@ -71,8 +71,8 @@ std::expected<std::optional<SnapshotDifference>, ReplayError> first_difference(s
         }
         if (a.bytes == b.bytes) continue;
         const std::size_t shorter = std::min(a.bytes.size(), b.bytes.size());
-        const auto parted = std::mismatch(a.bytes.begin(), a.bytes.begin() + static_cast<std::ptrdiff_t>(shorter),
-                                          b.bytes.begin());
+        const auto parted =
+            std::mismatch(a.bytes.begin(), a.bytes.begin() + static_cast<std::ptrdiff_t>(shorter), b.bytes.begin());
         const auto j = static_cast<std::size_t>(parted.first - a.bytes.begin());
         d.byte_offset = j;
         d.tick = a.tick;

@@ -1,8 +1,8 @@
 #include "kx/replay/replay_log.hpp"
 
-#include <fmt/format.h>
 #include <ostream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace kx::replay {
@@ -100,8 +100,8 @@ TEST(ReplayError, DisplaysTheFixedSentenceWithTheStructuralForm) {
 }
 
 TEST(Action, EveryKindRoundTripsThroughItsPacket) {
-    const std::array<std::size_t, kActionKinds> sizes{2, 2, 1, 5, 17, 5, 5, 1, 1, 1, 2, 1,
-                                                      1, 2, 1, 1, 1, 1, 1, 2, 10, 2, 2};
+    const std::array<std::size_t, kActionKinds> sizes{2, 2, 1, 5, 17, 5, 5, 1, 1,  1, 2, 1,
+                                                      1, 2, 1, 1, 1,  1, 1, 2, 10, 2, 2};
     const std::array<std::uint8_t, kActionKinds> tags{1, 2,  3,  4,  12, 13, 14, 5,  6,  7,  15, 8,
                                                       9, 10, 11, 16, 18, 19, 20, 21, 17, 22, 23};
     for (const Action& a : every_action()) {

@@ -75,8 +75,7 @@ TEST(FirstDifference, NamesTheTickAndTheByteWhereTheListsPart) {
     const List repeated{{10, {1}}, {10, {1}}};
     EXPECT_EQ(first_difference(repeated, repeated, kCaps).error(), ReplayError::tick_order(10, 10));
     EXPECT_EQ(first_difference({}, repeated, kCaps).error(), ReplayError::tick_order(10, 10));
-    EXPECT_EQ(first_difference(List{{1, {1, 2, 3}}}, {}, {kCaps.max_bytes, 1, 1, 2}).error(),
-              ReplayError::limit(3, 2));
+    EXPECT_EQ(first_difference(List{{1, {1, 2, 3}}}, {}, {kCaps.max_bytes, 1, 1, 2}).error(), ReplayError::limit(3, 2));
     EXPECT_EQ(first_difference(List{{1, {}}, {2, {}}}, {}, {kCaps.max_bytes, 1, 1, 2}).error(),
               ReplayError::limit(2, 1));
     EXPECT_EQ(first_difference(List{{1, {1}}, {2, {1}}}, {}, {20, 1, 2, 2}).error(), ReplayError::limit(26, 20));

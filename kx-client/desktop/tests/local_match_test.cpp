@@ -156,8 +156,7 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
     // The match records its replay: the header computed once, when the
     // match was built, and handed back by the recorder's cache at the
     // snapshot of every 50th tick since.
-    const auto* recorder =
-        dynamic_cast<const hotseat_match::runtime::LogRecorder*>(local->runtime()->recorder());
+    const auto* recorder = dynamic_cast<const hotseat_match::runtime::LogRecorder*>(local->runtime()->recorder());
     ASSERT_NE(recorder, nullptr);
     EXPECT_EQ(local->runtime()->replay_error(), std::nullopt);
     const hotseat_match::replay::ReplayCache& cache = recorder->cache();

@@ -3,12 +3,13 @@
 // projection's bytes and the actor table. It should stay within three times
 // the copy, and below half a millisecond, so that a snapshot every 50 ticks
 // costs under 1 % of the match.
+#include "kx/client/hotseat_match/replay/match_state.hpp"
+
 #include <cstring>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "kx/client/hotseat_match/replay/match_state.hpp"
 #include "kx/client/hotseat_match/replay/replay_cache.hpp"
 
 #include "sample_match.hpp"

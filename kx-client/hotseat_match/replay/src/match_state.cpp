@@ -132,8 +132,8 @@ Words root_hud_words(const engine::MatchState& s) {
     Words out;
     out.push_back(word(static_cast<std::int64_t>(hud.teams.size())));
     out.insert(out.end(), hud.teams.begin(), hud.teams.end());
-    for (const std::uint32_t v : {hud.write_index, hud.read_index, hud.display_state,
-                                  word(static_cast<std::int64_t>(hud.activations.size()))})
+    for (const std::uint32_t v :
+         {hud.write_index, hud.read_index, hud.display_state, word(static_cast<std::int64_t>(hud.activations.size()))})
         out.push_back(v);
     out.insert(out.end(), s.environment.team_words_b.begin(), s.environment.team_words_b.end());
     out.push_back(s.statistics_lines.attributed.team);
@@ -236,8 +236,8 @@ void project_actor_tools(ProjectionWriter& w, const engine::MatchControls& contr
 std::expected<void, std::string> project_terrain(ProjectionWriter& w, const ReplayMatch& m,
                                                  const std::optional<base::Sha256Digest>& cached) {
     const engine::TerrainPlanes& t = m.core.terrain;
-    const kx::replay::ImageView plane{t.width, t.height, t.row_stride, t.clip.x0, t.clip.y0, t.clip.x1, t.clip.y1,
-                                      t.mask_bits};
+    const kx::replay::ImageView plane{t.width,   t.height,  t.row_stride, t.clip.x0,
+                                      t.clip.y0, t.clip.x1, t.clip.y1,    t.mask_bits};
     kx::replay::project_image_view(w, "terrain", plane);
     const bool cluster = !t.indexed.empty();
     put_flag(w, "terrain.cluster.present", cluster);
@@ -454,9 +454,10 @@ void project_fire_audio_sprites(ProjectionWriter& w, const engine::MatchState& s
         if (!p.empty() && p.flame) ++flames;
     put_u32(w, "fire.live_flames", flames);
     put_u32(w, "fire.appearance_serial", low(s.blasts_applied));
-    const Words audio{s.idle_cue_mode,         low(s.ready_mask),       high(s.ready_mask),       s.banner_values[0],
-                      s.banner_values[1],      s.banner_values[2],      s.banner_values[3],       s.banner_values[4],
-                      s.banner_values[5],      flag(s.blast_notice.present), s.blast_notice.bits};
+    const Words audio{
+        s.idle_cue_mode,    low(s.ready_mask),  high(s.ready_mask), s.banner_values[0], s.banner_values[1],
+        s.banner_values[2], s.banner_values[3], s.banner_values[4], s.banner_values[5], flag(s.blast_notice.present),
+        s.blast_notice.bits};
     for (std::size_t i = 0; i < audio.size(); ++i) put_u32(w, field_name(w, "common_audio.word[{}]", i), audio[i]);
     put_u32(w, "fire.live_sparks", 0);
     KX_DCHECK(s.sprites.count <= sim::CommonSpriteRecords::kCapacity, "at most 64 common sprites");
@@ -481,8 +482,9 @@ void project_late_fields(ProjectionWriter& w, const engine::MatchCore& c) {
     put_i32(w, "shared.active_elapsed274", c.state.controller.hud.timer);
     for (std::size_t i = 0; i < c.controls.slots.size(); ++i) {
         const engine::SlotControls& s = c.controls.slots[i];
-        for (const auto& [name, stamp] : {std::pair<std::string_view, const engine::ControlStamp*>{"activated160", &s.activation},
-                                          {"retired164", &s.retirement}}) {
+        for (const auto& [name, stamp] :
+             {std::pair<std::string_view, const engine::ControlStamp*>{"activated160", &s.activation},
+              {"retired164", &s.retirement}}) {
             put_flag(w, field_name(w, "inventory.{}[{}].present", name, i), stamp->set);
             if (stamp->set) put_u32(w, field_name(w, "inventory.{}[{}].value", name, i), word(stamp->ms));
         }
@@ -536,10 +538,14 @@ std::expected<ProjectionWriter, std::string> project_match_state(const ReplayMat
     put_word_list(w, "common_registry.word_count", "common_registry.words", c.common_registry.canonical_words());
     for (std::size_t slot = 0; slot < sim::kActorSlots; ++slot) {
         const engine::IdleIndicator& d = s.indicators[slot];
-        const std::array<std::uint32_t, 8> draw{word(d.values[0]),  word(d.values[1]),
-                                                word(d.targets[0]), word(d.targets[1]),
-                                                word(d.idle_ticks), word(s.selection_bias[slot]),
-                                                word(s.selection_counters[slot][0]), word(s.selection_counters[slot][1])};
+        const std::array<std::uint32_t, 8> draw{word(d.values[0]),
+                                                word(d.values[1]),
+                                                word(d.targets[0]),
+                                                word(d.targets[1]),
+                                                word(d.idle_ticks),
+                                                word(s.selection_bias[slot]),
+                                                word(s.selection_counters[slot][0]),
+                                                word(s.selection_counters[slot][1])};
         for (std::size_t k = 0; k < draw.size(); ++k)
             put_u32(w, field_name(w, "controls.actor_draw[{}].word[{}]", slot, k), draw[k]);
     }

@@ -37,19 +37,57 @@ const std::vector<SlotField>& slot_fields() {
         const auto words = [&](std::string_view pattern, std::initializer_list<std::string_view> names) {
             for (const std::string_view name : names) f.push_back({fmt::format(fmt::runtime(pattern), name), 4});
         };
-        words("{}", {"entry.word_78",    "entry.mode",        "entry.word_a0",     "entry.word_104",
-                     "entry.word_130",   "entry.word_134",    "entry.word_138",    "entry.word_154",
-                     "entry.word_18c",   "entry.word_210",    "entry.word_22c",    "entry.word_2a0",
-                     "vy",               "x",                 "y",                 "vx",
-                     "angle",            "angular_velocity",  "wake",              "landing.word_224",
-                     "landing.word_228", "horizontal_scale",  "vertical_scale",    "tangent_scale",
-                     "response",         "contact.vx",        "contact.vy",        "contact.word_19c",
-                     "facing",           "body.word_84",      "body.word_90",      "body.word_98",
-                     "body.word_a4",     "body.word_a8",      "body.word_7c",      "body.word_128",
-                     "body.word_f8",     "body.word_fc",      "body.word_100",     "control.word_94",
-                     "control.word_13c", "control.word_144",  "control.word_14c",  "control.word_1cc",
-                     "control.word_1dc", "control.word_1e0",  "control.word_1e4",  "control.word_214",
-                     "control.word_218", "control.word_270",  "control.word_274"});
+        words("{}", {"entry.word_78",
+                     "entry.mode",
+                     "entry.word_a0",
+                     "entry.word_104",
+                     "entry.word_130",
+                     "entry.word_134",
+                     "entry.word_138",
+                     "entry.word_154",
+                     "entry.word_18c",
+                     "entry.word_210",
+                     "entry.word_22c",
+                     "entry.word_2a0",
+                     "vy",
+                     "x",
+                     "y",
+                     "vx",
+                     "angle",
+                     "angular_velocity",
+                     "wake",
+                     "landing.word_224",
+                     "landing.word_228",
+                     "horizontal_scale",
+                     "vertical_scale",
+                     "tangent_scale",
+                     "response",
+                     "contact.vx",
+                     "contact.vy",
+                     "contact.word_19c",
+                     "facing",
+                     "body.word_84",
+                     "body.word_90",
+                     "body.word_98",
+                     "body.word_a4",
+                     "body.word_a8",
+                     "body.word_7c",
+                     "body.word_128",
+                     "body.word_f8",
+                     "body.word_fc",
+                     "body.word_100",
+                     "control.word_94",
+                     "control.word_13c",
+                     "control.word_144",
+                     "control.word_14c",
+                     "control.word_1cc",
+                     "control.word_1dc",
+                     "control.word_1e0",
+                     "control.word_1e4",
+                     "control.word_214",
+                     "control.word_218",
+                     "control.word_270",
+                     "control.word_274"});
         constexpr std::array<std::string_view, 5> provider{"phase", "resource", "rate", "loop", "divisor"};
         for (std::size_t e = 0; e < 17; ++e)
             for (const std::string_view part : provider)
@@ -81,9 +119,8 @@ const std::vector<SlotField>& slot_fields() {
     return fields;
 }
 
-constexpr std::array<std::string_view, 9> kHealthWords{"current",  "pending",  "word_178",
-                                                       "word_17c", "word_190", "word_1fc",
-                                                       "word_200", "context_1150", "context_1154"};
+constexpr std::array<std::string_view, 9> kHealthWords{
+    "current", "pending", "word_178", "word_17c", "word_190", "word_1fc", "word_200", "context_1150", "context_1154"};
 
 // What an occupied slot's fields take after its presence word and tags.
 constexpr std::size_t kSlotFieldBytes = sim::kControlBytesUnbound - 2 * kTagBytes;
@@ -110,7 +147,8 @@ public:
     std::expected<void, std::string> put(std::uint64_t value) {
         std::size_t end = 0;
         if (__builtin_add_overflow(at_, N, &end))
-            return std::unexpected(fmt::format("encoding length overflows at byte {} with {} additional bytes", at_, N));
+            return std::unexpected(
+                fmt::format("encoding length overflows at byte {} with {} additional bytes", at_, N));
         if (end > buffer_.size())
             return std::unexpected(
                 fmt::format("encoding at byte {} needs {} total bytes; capacity is {}", at_, end, buffer_.size()));
@@ -169,8 +207,8 @@ private:
 };
 
 constexpr std::array<std::string_view, 14> kHeaderWords{
-    "accepted_counter", "registry_counter", "rng.state_1138",  "rng.state_113c",    "rng.state_30c8",
-    "terrain.category", "terrain.class",    "terrain.vx",      "terrain.vy",        "environment.waterline",
+    "accepted_counter",    "registry_counter",    "rng.state_1138",      "rng.state_113c", "rng.state_30c8",
+    "terrain.category",    "terrain.class",       "terrain.vx",          "terrain.vy",     "environment.waterline",
     "environment.force_x", "environment.force_y", "environment.context", "slot_count"};
 
 // The shared words behind the header's words, in header order (the slot
@@ -178,10 +216,20 @@ constexpr std::array<std::string_view, 14> kHeaderWords{
 std::array<std::uint32_t, 14> header_words(const sim::ActorTable& t) {
     namespace sw = sim::shared_word;
     const auto& s = t.shared;
-    return {s[sw::kActorPasses], s[sw::kDryMotionPasses], s[sw::kRandomCarryA], s[sw::kEffectsRandom],
-            s[sw::kMatchRandom],  s[4],                    s[5],                 s[2],
-            s[3],                 s[sw::kWaterline],       s[sw::kWind],         s[sw::kRegistryForce],
-            s[sw::kMatchFlags] & 0xFFu, static_cast<std::uint32_t>(sim::kActorSlots)};
+    return {s[sw::kActorPasses],
+            s[sw::kDryMotionPasses],
+            s[sw::kRandomCarryA],
+            s[sw::kEffectsRandom],
+            s[sw::kMatchRandom],
+            s[4],
+            s[5],
+            s[2],
+            s[3],
+            s[sw::kWaterline],
+            s[sw::kWind],
+            s[sw::kRegistryForce],
+            s[sw::kMatchFlags] & 0xFFu,
+            static_cast<std::uint32_t>(sim::kActorSlots)};
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> encode_buffer(const sim::ActorTable& actors,

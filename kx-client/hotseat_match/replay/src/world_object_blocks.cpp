@@ -30,8 +30,8 @@ kx::replay::ProjectileState projectile_state(const engine::BallisticBody& b) {
         s.contact = kx::replay::ProjectileContact{static_cast<std::uint32_t>(b.contact.edge_mask),
                                                   b.contact.reverse_percent, b.contact.remaining};
     const engine::BodyProfile& p = b.profile;
-    s.profile = {p.velocity,       p.wind,           p.random,       p.gravity,         p.bounce, p.friction,
-                 p.collision_mask, p.impact_mask,    p.primary_fuse, p.secondary_fuse, p.late_notice != 0};
+    s.profile = {p.velocity,       p.wind,        p.random,       p.gravity,        p.bounce,          p.friction,
+                 p.collision_mask, p.impact_mask, p.primary_fuse, p.secondary_fuse, p.late_notice != 0};
     s.x = b.x;
     s.y = b.y;
     s.vx = b.vx;
@@ -71,9 +71,14 @@ void project_world_binding(ProjectionWriter& w, const std::string& p, const engi
 }
 
 void project_mine(ProjectionWriter& w, const std::string& p, const engine::MineFamilyState& m) {
-    const sim::MineSettings settings{m.profile.radius,  m.profile.arming_ms, static_cast<std::int32_t>(m.profile.proximity_mask),
-                                     m.profile.fuse_ms, 0,                   0,
-                                     m.profile.power,   0};
+    const sim::MineSettings settings{m.profile.radius,
+                                     m.profile.arming_ms,
+                                     static_cast<std::int32_t>(m.profile.proximity_mask),
+                                     m.profile.fuse_ms,
+                                     0,
+                                     0,
+                                     m.profile.power,
+                                     0};
     kx::replay::project_mine_settings(w, field_name(w, "{}.mine.profile", p), settings);
     put_named_i32(w, field_name(w, "{}.mine", p),
                   {{"arming_ms", m.arming_ms},
@@ -142,7 +147,9 @@ void project_projectile(ProjectionWriter& w, std::size_t index, const engine::Ma
     put_flag(w, field_name(w, "{}.strike.carrier.present", p), e.carrier.has_value());
     put_flag(w, field_name(w, "{}.strike.payload.present", p), e.strike_body);
     put_flag(w, field_name(w, "{}.strike.sprite.present", p), e.animation.has_value());
-    if (e.animation) put_named_i32(w, field_name(w, "{}.strike.sprite", p), {{"phase", e.animation->phase}, {"rate160", e.animation->rate}});
+    if (e.animation)
+        put_named_i32(w, field_name(w, "{}.strike.sprite", p),
+                      {{"phase", e.animation->phase}, {"rate160", e.animation->rate}});
     if (e.carrier) {
         const engine::StrikeCarrier& c = *e.carrier;
         const engine::StrikePacket& k = c.packet;

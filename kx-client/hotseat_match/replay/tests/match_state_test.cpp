@@ -206,8 +206,9 @@ TEST(MatchStateProjection, RecordingAndTheCacheGiveTheSameBytes) {
     EXPECT_EQ(value_of(named, "seed"), std::uint64_t{m.match().seed});
     EXPECT_EQ(value_of(named, "seed.provenance"), std::uint64_t{m.match().provenance} + 1);
     const kx::replay::ReplayHeader header = replay_header(m.match()).value();
-    EXPECT_TRUE(std::equal(header.configuration_digest.begin(), header.configuration_digest.end(),
-                           named.bytes().begin() + static_cast<std::ptrdiff_t>(find_field(named, "configuration.digest")->offset)));
+    EXPECT_TRUE(std::equal(
+        header.configuration_digest.begin(), header.configuration_digest.end(),
+        named.bytes().begin() + static_cast<std::ptrdiff_t>(find_field(named, "configuration.digest")->offset)));
 }
 
 TEST(MatchStateProjection, WritesEmptySlotsTurnsAndTerrainInTheirFixedPlaces) {
@@ -248,7 +249,8 @@ TEST(MatchStateProjection, WritesEmptySlotsTurnsAndTerrainInTheirFixedPlaces) {
     EXPECT_EQ(value_of(w, "terrain.indexed_length"), 16u);
     const auto* digest = find_field(w, "terrain.indexed.sha256");
     const base::Sha256Digest expected = base::Sha256::digest(core.terrain.indexed);
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), w.bytes().begin() + static_cast<std::ptrdiff_t>(digest->offset)));
+    EXPECT_TRUE(
+        std::equal(expected.begin(), expected.end(), w.bytes().begin() + static_cast<std::ptrdiff_t>(digest->offset)));
 }
 
 TEST(MatchStateProjection, RefusesAStreamPastTwoMebibytes) {

@@ -20,10 +20,10 @@ std::shared_ptr<const preparation::PreparedHotseatStart> start_with_seed(std::ui
     assets::PreparationReads reads{std::shared_ptr<const assets::AssetSource>(&folder, [](const auto*) {})};
     const auto shell = hotseat.shell();
     const auto selection = hotseat.selection();
-    auto prepared = preparation::prepare_match_world({shell, selection, reads, resources::kSampleLand,
-                                                      resources::kSampleGfx, std::nullopt, hotseat.options, 0,
-                                                      std::nullopt, 96},
-                                                     std::nullopt);
+    auto prepared =
+        preparation::prepare_match_world({shell, selection, reads, resources::kSampleLand, resources::kSampleGfx,
+                                          std::nullopt, hotseat.options, 0, std::nullopt, 96},
+                                         std::nullopt);
     KX_CHECK(prepared.has_value(), "the sample match prepares");
     return std::make_shared<const preparation::PreparedHotseatStart>(std::move(*prepared));
 }

@@ -18,29 +18,29 @@ namespace kx::replay {
 
 // The positions of the kinds, the order of declaration.
 enum class ActionKind : std::uint8_t {
-    ControlPress,      // a control (0..13)
-    ControlRelease,    // a control (0..13)
-    CancelControls,    // every control let go
-    SelectWeapon,      // a 32-bit weapon selector
-    Target,            // four 32-bit values
-    StrikeDirection,   // a 32-bit value
-    GirderVariant,     // a 32-bit value
+    ControlPress,     // a control (0..13)
+    ControlRelease,   // a control (0..13)
+    CancelControls,   // every control let go
+    SelectWeapon,     // a 32-bit weapon selector
+    Target,           // four 32-bit values
+    StrikeDirection,  // a 32-bit value
+    GirderVariant,    // a 32-bit value
     AimUp,
     AimDown,
     ChangeFuse,
-    BounceChoice,      // a boolean
+    BounceChoice,  // a boolean
     Fire,
     Prefire,
-    Pause,             // a boolean
+    Pause,  // a boolean
     SkipTurn,
     Surrender,
     Draw,
     SuddenDeath,
     ManualSelection,
-    ClassicShortcut,   // 0..20 a shortcut, 21 charge start, 22 charge release
-    EnvironmentBase,   // an optional 64-bit record
-    CheatWord,         // a code 1..7
-    PointerAim,        // a direction: 1 up, 0 released, -1 down
+    ClassicShortcut,  // 0..20 a shortcut, 21 charge start, 22 charge release
+    EnvironmentBase,  // an optional 64-bit record
+    CheatWord,        // a code 1..7
+    PointerAim,       // a direction: 1 up, 0 released, -1 down
 };
 inline constexpr std::size_t kActionKinds = 23;
 inline constexpr std::size_t kMaxActionPacket = 17;

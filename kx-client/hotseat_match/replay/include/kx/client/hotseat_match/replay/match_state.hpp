@@ -29,8 +29,8 @@ inline constexpr std::size_t kStatisticsWords = 640;
 // Names are recorded exactly when no cache is given. With the runtime's
 // cache the buffer is reserved to its size hint and the header and the
 // indexed plane's digest come from the cache.
-[[nodiscard]] std::expected<kx::replay::ProjectionWriter, std::string> project_match_state(const ReplayMatch& match,
-                                                                                          ReplayCache* cache = nullptr);
+[[nodiscard]] std::expected<kx::replay::ProjectionWriter, std::string> project_match_state(
+    const ReplayMatch& match, ReplayCache* cache = nullptr);
 
 std::array<std::uint32_t, kStatisticsWords> statistics_canonical_words(const engine::RoundStatistics& statistics);
 
