@@ -4,6 +4,7 @@
 // the copy, and below half a millisecond, so that a snapshot every 50 ticks
 // costs under 1 % of the match.
 #include "kx/client/hotseat_match/replay/match_state.hpp"
+#include "kx/client/hotseat_match/replay/movement_block.hpp"
 
 #include <cstring>
 #include <vector>
@@ -56,6 +57,16 @@ void BM_MemcpyOfTheSnapshotAndActorTable(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * snapshot_bytes()));
 }
 BENCHMARK(BM_MemcpyOfTheSnapshotAndActorTable)->Unit(benchmark::kMicrosecond);
+
+// The movement block alone, unnamed.
+void BM_MovementBlock(benchmark::State& state) {
+    const sim::ActorTable& actors = *sample().core->actors;
+    for (auto _ : state) {
+        kx::replay::ProjectionWriter w(false, 40'000);
+        benchmark::DoNotOptimize(encode_movement_block(w, actors));
+    }
+}
+BENCHMARK(BM_MovementBlock)->Unit(benchmark::kMicrosecond);
 
 // The same projection with its field map, as a replay check runs it.
 void BM_ProjectMatchStateNamed(benchmark::State& state) {
