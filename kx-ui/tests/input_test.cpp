@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/ui/context.hpp"
+#include "kx/ui/context/input_queries.hpp"
+#include "kx/ui/frame_output.hpp"
+
 namespace kx::ui {
 namespace {
 
@@ -163,6 +167,38 @@ TEST(InputState, ScreenRectAndTextureSideOnlyWhenGiven) {
     in.begin_frame(raw);
     EXPECT_EQ(in.screen_rect, (Rect{{0, 0}, {640, 480}}));
     EXPECT_EQ(in.max_texture_side, 4096u);
+}
+
+}  // namespace
+}  // namespace kx::ui
+
+namespace kx::ui {
+namespace {
+
+TEST(InputQueries, WindowFocusGainedReadsThisFramesFocusEvents) {
+    using Events = std::vector<Event>;
+    const Event lost{Event::WindowFocused{false}}, gained{Event::WindowFocused{true}};
+    struct Case {
+        const char* name;
+        Events events;
+        bool want;
+    };
+    const Case cases[] = {
+        {"no events", {}, false},
+        {"lost only", {lost}, false},
+        {"lost then gained", {lost, gained}, true},
+        {"gained then lost", {gained, lost}, true},
+        {"other kinds", {Event::key(Key::Enter, true), Event::pointer_moved({3, 4}), Event{Event::PointerGone{}}},
+         false},
+    };
+    for (const Case& c : cases) {
+        const Context ctx;
+        RawInput raw;
+        raw.events = c.events;
+        ctx.begin_frame(std::move(raw));
+        EXPECT_EQ(window_focus_gained(ctx), c.want) << c.name;
+        ctx.end_frame();
+    }
 }
 
 }  // namespace

@@ -57,12 +57,13 @@ MissionRetainedInputs MissionRetainedInputs::from(const WorkerInputs& in, std::u
         mission, record, in.shell.option_scheme, in.shell.weapon_scheme, resolved_teams(in), in.selection, in.options};
 }
 
-std::expected<PreparedLaunch, std::string> NormalHotseatFactory::prepare(const WorkerInputs& in) const {
+std::expected<PreparedLaunch, std::string> NormalHotseatFactory::prepare(
+    const WorkerInputs& in, std::shared_ptr<const SceneLayers> reusable) const {
     if (!in.directory) return fail("Choose your original game-data folder before starting.");
     auto start = prepare_for_launch(in);
     if (!start) return std::unexpected(std::move(start.error()));
     if (!in.builder) return fail("The match runtime is not available in this build.");
-    auto runtime = in.builder->build(in, *start, nullptr);
+    auto runtime = in.builder->build(in, *start, std::move(reusable));
     if (!runtime) return std::unexpected(std::move(runtime.error()));
     return PreparedLaunch{in.builder->wrap(std::move(*runtime)), start->identity};
 }

@@ -1,8 +1,10 @@
 // Writes the seed corpus of the presentation's fuzz target: a packed, an
-// ordinary and a plain theme sprite, each behind its selector byte.
+// ordinary and a plain theme sprite and a gradient image, each behind its
+// selector byte.
 #include <filesystem>
 #include <vector>
 
+#include "kx/testkit/image.hpp"
 #include "kx/testkit/seed_corpus.hpp"
 #include "kx/testkit/sprite.hpp"
 #include "kx/testkit/theme_sprite.hpp"
@@ -43,5 +45,12 @@ int main(int argc, char** argv) {
     auto plain = kx::testkit::plain_theme_sprite(frames, 32);
     plain.palette = grey_palette(32);
     kx::testkit::write_seed(dir, "plain.bin", selected(0x80, kx::testkit::write_sprite(plain)));
+    kx::testkit::ImageSpec gradient;
+    gradient.name = "gradient";
+    gradient.width = 8;
+    gradient.height = 3;
+    gradient.palette = grey_palette(4);
+    for (std::uint8_t i = 0; i < 24; ++i) gradient.pixels.push_back(static_cast<std::uint8_t>(i % 5));
+    kx::testkit::write_seed(dir, "gradient.bin", selected(0x80, kx::testkit::write_image(gradient)));
     return 0;
 }

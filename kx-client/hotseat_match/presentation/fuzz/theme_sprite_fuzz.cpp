@@ -1,11 +1,13 @@
 // Fuzz target: one sprite file through every way the presentation decodes
-// it. The first byte picks the profile and whether a palette sidecar that
-// registers the sprite is present; the rest is the file.
+// it, and the same bytes as the theme scene's debris sprite and gradient
+// image. The first byte picks the profile and whether a palette sidecar
+// that registers the sprite is present; the rest is the file.
 #include <cstddef>
 #include <cstdint>
 
 #include "kx/client/hotseat_match/presentation/plain_layers.hpp"
 #include "kx/client/hotseat_match/presentation/sprites.hpp"
+#include "kx/client/hotseat_match/presentation/theme_scene.hpp"
 
 using namespace kx::client::hotseat_match::presentation;
 
@@ -24,7 +26,7 @@ const PaletteSidecar& sidecar() {
                 out.globals[*slot] =
                     Rgb{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v)};
         }
-        out.sprites = {{1, 3}};
+        out.sprites = {{1, 3}, {kDebrisResource, 3}};
         return out;
     }();
     return s;
@@ -40,5 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SpriteSource source{1, bytes, profile};
     (void)build_match_sprites(std::span(&source, 1), SpriteTheme{(data[0] & 0x40) != 0, with});
     (void)plain_theme_layer(bytes, with, kBackLayerGroup);
+    (void)theme_debris(bytes, profile, with);
+    (void)theme_gradient(bytes, with);
     return 0;
 }

@@ -39,11 +39,8 @@ std::unexpected<std::string> fail(std::string text) { return std::unexpected(std
 [[nodiscard]] std::expected<void, std::string> add_palette_image(plain::PlainFrame& frame,
                                                                  std::span<const std::uint8_t> indices,
                                                                  std::span<const std::uint8_t> mapping) {
-    const std::uint64_t count = indices.size();
-    auto classes =
-        environment::build_palette_group(indices, count, frame.width, mapping, frame.rgba, kPlainFrameMaxPixels);
+    auto classes = environment::build_palette_group(indices, frame.width, mapping, frame.rgba, kPlainFrameMaxPixels);
     if (!classes) return std::unexpected(std::move(classes.error()));
-    if (auto ok = environment::check_palette_group_pixels(count, frame.rgba, kPlainFrameMaxPixels); !ok) return ok;
     auto image = environment::palette_image(frame.width, frame.height, frame.rgba, *classes);
     if (!image) return std::unexpected(std::move(image.error()));
     frame.palette_image = std::move(*image);

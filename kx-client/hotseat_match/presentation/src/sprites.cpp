@@ -100,7 +100,8 @@ std::expected<sprites::Atlas, std::string> build_sprite_atlas(std::span<const Pa
     if (classed != 0 && static_cast<std::size_t>(classed) != group.size())
         return fail("A normal atlas cannot mix checked and unavailable palette identities.");
 
-    sprites::Atlas out{atlas, nullptr, nullptr};
+    sprites::Atlas out;
+    out.atlas = atlas;
     const std::size_t pixels = std::size_t{atlas->width} * atlas->height;
     if (classed == 0) {
         if (auto ok = add_atlas_bytes(totals, atlas->pixels.size()); !ok) return std::unexpected(ok.error());

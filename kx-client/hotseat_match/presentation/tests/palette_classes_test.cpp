@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/hotseat_match/presentation/palette_group.hpp"
 #include "kx/ui/paint/indexed.hpp"
 
 #include "sidecar_fixture.hpp"
@@ -98,16 +97,6 @@ TEST(PaletteClasses, TransformFindsTheFirstRegisteredSlotOfItsGroup) {
     EXPECT_EQ(apply_palette_transform(sidecar, 3, unknown).error(),
               "The selected color was not registered in its original palette group. Native group3, compact index2, "
               "RGB[12, 34, 56].");
-}
-
-TEST(PaletteClasses, PaletteGroupMapsCompactColumnsOnly) {
-    // Five columns: four compact through the mapping, one tail taken as is.
-    const std::vector<std::uint8_t> indices{1, 2, 0, 1, 140};
-    const std::vector<std::uint8_t> mapping{110, 20};
-    const auto classes = build_palette_group(indices, 5, 5, mapping, opaque(5), 5);
-    ASSERT_TRUE(classes.has_value()) << classes.error();
-    EXPECT_EQ(*classes, (std::vector<std::uint8_t>{2, 1, 0, 2, 3}));
-    EXPECT_FALSE(build_palette_group(std::vector<std::uint8_t>{3, 0, 0, 0}, 4, 4, mapping, opaque(4), 4));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "kx/client/hotseat_match/presentation/sprites.hpp"
 #include "kx/client/hotseat_match/presentation/terrain_palette.hpp"
 #include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
+#include "kx/client/hotseat_match/presentation/theme_scene.hpp"
 #include "kx/client/hotseat_match/resources/load_match_resources.hpp"
 #include "kx/client/hotseat_match/resources/theme_scene_pixels.hpp"
 
@@ -92,6 +93,23 @@ TEST(SampleMatch, ScenePixelsKeepTheirPaletteImageInStep) {
     groups.rgba[3] = 7;
     EXPECT_EQ(resources::theme_scene_pixels(std::nullopt, 4, 2, &groups, {1, 2, 3}, builders).error(),
               "Indexed palette pixels require the original binary alpha.");
+}
+
+TEST(SampleMatch, TheThemeSceneHoldsEveryPart) {
+    const ThemeScene scene = prepare_theme_scene(*sample_resources().theme_scene, {0, 600, 0, 0, 0});
+    ASSERT_TRUE(scene.gradient.has_value()) << scene.gradient.error();
+    EXPECT_GT(scene.gradient->rows, 0);
+    EXPECT_EQ(scene.gradient->rgba.size(), std::size_t{scene.gradient->rows} * 64 * 4);
+    ASSERT_TRUE(scene.back.has_value()) << scene.back.error();
+    EXPECT_FALSE(scene.back->empty());
+    ASSERT_TRUE(scene.water.has_value()) << scene.water.error();
+    EXPECT_FALSE(scene.water->empty());
+    ASSERT_TRUE(scene.debris.has_value()) << scene.debris.error();
+    EXPECT_EQ(scene.debris->frames.size(), scene.debris->frame_count);
+    ASSERT_TRUE(scene.details.has_value()) << scene.details.error();
+    EXPECT_EQ(scene.details->size(), 66u);
+    ASSERT_TRUE(scene.clouds.has_value()) << scene.clouds.error();
+    EXPECT_EQ(scene.clouds->size(), kCloudCount);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // engine work it runs: twelve bare `tick_match` calls, and twelve ticks with
 // the environment event the runtime applies as each tick's presentation
 // step. The difference between the pass and the engine work is the
-// runtime's own per-tick cost.
+// runtime's own per-tick cost. Also the sample match's presentation
+// preparation, cold and over a reused sprite list, beside a memcpy of its
+// atlas bytes, and the per-tick motion capture.
+#include <cstring>
+
 #include <benchmark/benchmark.h>
 
 #include "kx/assets/preparation_reads.hpp"
@@ -10,6 +14,8 @@
 #include "kx/client/hotseat_match/engine/turns/environment_event.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/match_world.hpp"
+#include "kx/client/hotseat_match/presentation/match_presentation.hpp"
+#include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/ui/context.hpp"
 
@@ -87,5 +93,75 @@ void BM_RuntimeLogicPass(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kTicks);
 }
 BENCHMARK(BM_RuntimeLogicPass)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
+
+std::size_t atlas_bytes(const std::vector<hm::presentation::sprites::Sprite>& sprites) {
+    std::size_t total = 0;
+    for (const auto& s : sprites)
+        for (const auto& a : s.atlases) total += a.atlas->pixels.size();
+    return total;
+}
+
+void BM_PreparePresentationCold(benchmark::State& state) {
+    hm::preparation::EngineMatchRuntime match(sample_start());
+    for (auto _ : state) {
+        auto p = hm::presentation::prepare_match_presentation(match.core(), sample_start()->resources);
+        if (!p) state.SkipWithError(p.error().c_str());
+        benchmark::DoNotOptimize(p);
+    }
+}
+BENCHMARK(BM_PreparePresentationCold)->Unit(benchmark::kMillisecond);
+
+void BM_PreparePresentationReused(benchmark::State& state) {
+    hm::preparation::EngineMatchRuntime match(sample_start());
+    const auto first = hm::presentation::prepare_match_presentation(match.core(), sample_start()->resources).value();
+    const auto reused = hm::presentation::release_scene_textures(first.sprites);
+    for (auto _ : state) {
+        auto p = hm::presentation::prepare_match_presentation(match.core(), sample_start()->resources, &reused);
+        if (!p) state.SkipWithError(p.error().c_str());
+        benchmark::DoNotOptimize(p);
+    }
+}
+BENCHMARK(BM_PreparePresentationReused)->Unit(benchmark::kMillisecond);
+
+// The anchor: copying the bytes of the sample match's atlases once.
+void BM_MemcpyAtlasBytes(benchmark::State& state) {
+    hm::preparation::EngineMatchRuntime match(sample_start());
+    const auto first = hm::presentation::prepare_match_presentation(match.core(), sample_start()->resources).value();
+    const std::vector<std::uint8_t> from(atlas_bytes(first.sprites), 7);
+    std::vector<std::uint8_t> to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * from.size()));
+}
+BENCHMARK(BM_MemcpyAtlasBytes)->Unit(benchmark::kMillisecond);
+
+void BM_CaptureMotion(benchmark::State& state) {
+    hm::preparation::EngineMatchRuntime match(sample_start());
+    hm::presentation::transforms::MotionState motion;
+    hm::presentation::transforms::capture_motion(motion, match.core(), true);
+    for (auto _ : state) {
+        hm::presentation::transforms::capture_motion(motion, match.core(), false);
+        benchmark::DoNotOptimize(motion.records.data());
+    }
+}
+BENCHMARK(BM_CaptureMotion)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The part of a preparation that is built anew even over a reused list.
+void BM_PrepareThemeScene(benchmark::State& state) {
+    hm::preparation::EngineMatchRuntime match(sample_start());
+    for (auto _ : state) {
+        auto scene = hm::presentation::prepare_theme_scene(*sample_start()->resources.theme_scene,
+                                                           hm::presentation::theme_scene_inputs(match.core()));
+        benchmark::DoNotOptimize(scene);
+    }
+}
+BENCHMARK(BM_PrepareThemeScene)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "kx/client/hotseat_match/engine/turns/environment_event.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/frame_clock.hpp"
+#include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/label.hpp"
@@ -66,16 +67,19 @@ NormalHotseatRuntime::~NormalHotseatRuntime() = default;
 
 std::expected<std::unique_ptr<NormalHotseatRuntime>, std::string> NormalHotseatRuntime::new_reusing(
     std::unique_ptr<preparation::EngineMatchRuntime> match, const resources::PreparedMatchResources& resources,
-    RuntimeServices services) {
+    RuntimeServices services, const preparation::SceneLayers* reusable) {
     KX_CHECK(match != nullptr, "a runtime is built over a prepared match");
     PresentationFactory factory = std::move(services.presentation);
+    const std::shared_ptr<const presentation::SpriteDecoder> decoder = std::move(services.sprite_decoder);
     std::unique_ptr<NormalHotseatRuntime> runtime(new NormalHotseatRuntime(std::move(match), std::move(services)));
     if (factory) {
         auto prepared = factory(runtime->core(), resources);
         if (!prepared) return std::unexpected(std::move(prepared.error()));
         runtime->presentation_ = std::move(*prepared);
     } else {
-        runtime->presentation_ = std::make_unique<LabelPresentation>();
+        auto prepared = prepare_presentation(runtime->core(), resources, reusable, decoder.get());
+        if (!prepared) return std::unexpected(std::move(prepared.error()));
+        runtime->presentation_ = std::move(*prepared);
     }
     return runtime;
 }

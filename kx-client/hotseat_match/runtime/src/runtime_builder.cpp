@@ -4,12 +4,13 @@
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
 
 namespace kx::client::hotseat_match::runtime {
 
 std::expected<std::unique_ptr<preparation::PreparedRuntime>, std::string> EngineRuntimeBuilder::build(
     const preparation::WorkerInputs& inputs, const preparation::PreparedHotseatStart& start,
-    std::shared_ptr<const preparation::SceneLayers>) {
+    std::shared_ptr<const preparation::SceneLayers> reusable) {
     auto match = preparation::build_hotseat_runtime(inputs, start);
     if (!match) return std::unexpected(std::move(match.error()));
     // The match keeps the shared start, so the resources outlive the runtime.
@@ -19,9 +20,18 @@ std::expected<std::unique_ptr<preparation::PreparedRuntime>, std::string> Engine
     // recorder; one whose header cannot be computed plays on unrecorded.
     if (!services.recorder)
         if (auto recorder = LogRecorder::create(**match)) services.recorder = std::move(*recorder);
-    auto runtime = NormalHotseatRuntime::new_reusing(std::move(*match), resources, std::move(services));
+    auto runtime = NormalHotseatRuntime::new_reusing(std::move(*match), resources, std::move(services), reusable.get());
     if (!runtime) return std::unexpected(std::move(runtime.error()));
     return std::unique_ptr<preparation::PreparedRuntime>(std::move(*runtime));
+}
+
+std::shared_ptr<const preparation::SceneLayers> EngineRuntimeBuilder::scene_layers(
+    preparation::PreparedRuntime& runtime) {
+    const auto* local = dynamic_cast<const NormalHotseatRuntime*>(&runtime);
+    if (!local) return nullptr;
+    const auto* prepared = dynamic_cast<const PreparedPresentation*>(&local->drawn_presentation());
+    if (!prepared) return nullptr;
+    return prepared->scene_layers();
 }
 
 }  // namespace kx::client::hotseat_match::runtime

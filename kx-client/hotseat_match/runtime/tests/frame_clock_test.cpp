@@ -18,9 +18,15 @@ TEST(FrameClock, FixedStepsTakeWhole20MsStepsAndDropTimePast250Ms) {
         Nanos left;
     };
     const Case cases[] = {
-        {0ns, 19ms, 0, 19ms},          {15ms, 10ms, 1, 5ms}, {0ns, 40ms, 2, 0ns},
-        {0ns, 250ms, 12, 10ms},        {0ns, 1s, 12, 10ms},  // the rest is dropped, never caught up
-        {Nanos::max(), 1ns, 12, 10ms},                       // an overflowing sum counts as the cap
+        {0ns, 19ms, 0, 19ms},
+        {15ms, 10ms, 1, 5ms},
+        {0ns, 40ms, 2, 0ns},
+        {0ns, 250ms, 12, 10ms},
+        {0ns, 1s, 12, 10ms},            // the rest is dropped, never caught up
+        {Nanos::max(), 1ns, 12, 10ms},  // an overflowing sum counts as the cap
+        {15ms, 30ms, 2, 5ms},
+        {0ns, 5s, 12, 10ms},  // a suspended window
+        {19'999'999ns, 0ns, 0, 19'999'999ns},
     };
     for (const Case& c : cases) {
         Nanos accumulator = c.accumulator;

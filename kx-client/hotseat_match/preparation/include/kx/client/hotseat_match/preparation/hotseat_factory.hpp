@@ -38,10 +38,12 @@ struct MissionRetainedInputs {
 
 class NormalHotseatFactory {
 public:
-    // A normal hotseat match: the prepared start, its runtime (without
-    // reusable scene layers, through the inputs' builder) and the wrapped
-    // runtime with the start identity.
-    [[nodiscard]] std::expected<PreparedLaunch, std::string> prepare(const WorkerInputs& inputs) const;
+    // A normal hotseat match: the prepared start, its runtime (through the
+    // inputs' builder, over the scene layers of an earlier runtime of the
+    // same setup when a rematch has them) and the wrapped runtime with the
+    // start identity.
+    [[nodiscard]] std::expected<PreparedLaunch, std::string> prepare(
+        const WorkerInputs& inputs, std::shared_ptr<const SceneLayers> reusable = nullptr) const;
     // A mission prepared earlier: its inputs checked against the retained
     // ones, then the match world in mission mode over the mission's terrain.
     // The runtime is not wrapped; the caller installs it.

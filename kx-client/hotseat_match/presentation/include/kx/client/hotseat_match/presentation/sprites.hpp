@@ -16,6 +16,7 @@
 
 #include "kx/client/hotseat_match/presentation/palette_classes.hpp"
 #include "kx/client/hotseat_match/presentation/palette_sidecar.hpp"
+#include "kx/client/hotseat_match/presentation/texture_slot.hpp"
 #include "kx/client/hotseat_match/presentation/theme_frames.hpp"
 #include "kx/client/hotseat_match/resources/prepared_match_resources.hpp"
 #include "kx/client/match_scene/scene_atlas.hpp"
@@ -36,6 +37,11 @@ struct Atlas {
     std::shared_ptr<const match_scene::SceneAtlas> atlas;
     std::shared_ptr<const environment::PaletteImage> palette_image;  // or none
     std::shared_ptr<const std::vector<std::uint8_t>> class_atlas;    // one class per atlas pixel, or none
+    // What the frames make of it: its texture, and the recoloured pixels or
+    // device image the palette refresh last uploaded there.
+    TextureSlot texture;
+    std::shared_ptr<const std::vector<std::uint8_t>> shaded_rgba;
+    std::shared_ptr<const ui::IndexedImage> device_image;
 };
 
 struct Sprite {

@@ -69,11 +69,12 @@ struct TickRecord {
 class NormalHotseatRuntime final : public preparation::PreparedRuntime {
 public:
     // The runtime of a prepared match, its presentation prepared over the
-    // borrowed resources (left untouched, so a rematch can reuse them).
+    // borrowed resources (left untouched, so a rematch can reuse them) and
+    // the sprite list of `reusable` scene layers when they are given.
     // Nothing is kept on error.
     [[nodiscard]] static std::expected<std::unique_ptr<NormalHotseatRuntime>, std::string> new_reusing(
         std::unique_ptr<preparation::EngineMatchRuntime> match, const resources::PreparedMatchResources& resources,
-        RuntimeServices services = {});
+        RuntimeServices services = {}, const preparation::SceneLayers* reusable = nullptr);
     ~NormalHotseatRuntime() override;
 
     // The match screen became active: the clocks restart, the cue binding
@@ -147,6 +148,8 @@ public:
     // The replay recorder; none when the match records nothing.
     const ReplayRecorder* recorder() const { return recorder_.get(); }
     PresentationState& presentation() { return presentation_state_; }
+    // What draws the match: its prepared presentation unless a test gave another.
+    const MatchPresentation& drawn_presentation() const { return *presentation_; }
     const TickRecord& last_tick() const { return last_tick_; }
     // The engine commands the last tick was given.
     const std::vector<engine::MatchCommand>& tick_commands() const { return tick_commands_; }

@@ -1,9 +1,9 @@
 // The worker's builder of the program's local match: the engine's match
 // through `build_hotseat_runtime`, inside a `NormalHotseatRuntime` built
-// over the start's resources, recording its replay log. The runtime keeps no
-// scene layers and has no
-// action-replay wrapper yet, so `scene_layers` gives none and
-// `wrap` hands the runtime back unchanged.
+// over the start's resources with its presentation prepared, recording its
+// replay log. The runtime's scene layers go to the worker's cache, which
+// hands them to the next preparation of the same setup. There is no
+// action-replay wrapper yet, so `wrap` hands the runtime back unchanged.
 #pragma once
 
 #include <functional>
@@ -22,9 +22,9 @@ public:
     [[nodiscard]] std::expected<std::unique_ptr<preparation::PreparedRuntime>, std::string> build(
         const preparation::WorkerInputs& inputs, const preparation::PreparedHotseatStart& start,
         std::shared_ptr<const preparation::SceneLayers> reusable) override;
-    std::shared_ptr<const preparation::SceneLayers> scene_layers(preparation::PreparedRuntime&) override {
-        return nullptr;
-    }
+    // The runtime's sprite list with its textures released; none when a
+    // test gave the runtime a presentation of its own.
+    std::shared_ptr<const preparation::SceneLayers> scene_layers(preparation::PreparedRuntime& runtime) override;
     std::unique_ptr<preparation::PreparedRuntime> wrap(std::unique_ptr<preparation::PreparedRuntime> runtime) override {
         return runtime;
     }

@@ -28,6 +28,9 @@ struct TurnStatus;
 namespace kx::client::hotseat_match::resources {
 struct PreparedMatchResources;
 }
+namespace kx::client::hotseat_match::presentation {
+class SpriteDecoder;
+}
 namespace kx::sim {
 struct ActorTable;
 }
@@ -171,6 +174,7 @@ private:
 };
 
 // A presentation that paints nothing; `draw` then shows only its labels.
+// Tests stand it in for the prepared one.
 class LabelPresentation final : public MatchPresentation {
 public:
     [[nodiscard]] std::expected<std::optional<WorldClick>, std::string> present_frame(
@@ -181,7 +185,10 @@ public:
 
 struct RuntimeServices {
     std::shared_ptr<const MonotonicClock> clock = std::make_shared<SteadyClock>();
-    PresentationFactory presentation;                  // none: `LabelPresentation`
+    // None: the match's prepared presentation, its sprites decoded by
+    // `sprite_decoder` (none: from the resources' sprite files).
+    PresentationFactory presentation;
+    std::shared_ptr<const presentation::SpriteDecoder> sprite_decoder;
     std::unique_ptr<ReplayRecorder> recorder;          // none: nothing is recorded
     std::unique_ptr<EnvironmentBaseStep> environment;  // none: `EngineEnvironmentStep`
     std::shared_ptr<const CueBinding> cue_binding;     // none: no sound commits

@@ -1,0 +1,135 @@
+// The presentation of one match: everything the frames need that is decoded
+// once before the first frame (the match sprites and their index, the
+// terrain picture and its device palette, the theme scene), the motion state
+// the ticks capture, and the frame state kept between frames. Preparation
+// reads no file: all original data is already in the match's resources. It
+// touches only its arguments, so the preparation worker and the action-replay
+// thread run it while a match goes on; GPU textures are made later, on the
+// main thread, by the first frame that draws them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "kx/client/hotseat_match/presentation/sprites.hpp"
+#include "kx/client/hotseat_match/presentation/terrain_palette.hpp"
+#include "kx/client/hotseat_match/presentation/texture_slot.hpp"
+#include "kx/client/hotseat_match/presentation/theme_scene.hpp"
+#include "kx/client/hotseat_match/presentation/transforms.hpp"
+#include "kx/client/viewer/viewer_camera.hpp"
+
+namespace kx::client::hotseat_match::engine {
+struct MatchCore;
+}
+
+namespace kx::client::hotseat_match::presentation {
+
+inline constexpr std::string_view kWaterProviderText =
+    "The required Water wdrown.spr provider was not prepared before Start.";
+
+// A 16.16 point of the world.
+struct WorldPoint {
+    std::int32_t x = 0, y = 0;
+    friend bool operator==(const WorldPoint&, const WorldPoint&) = default;
+};
+inline constexpr WorldPoint kWorldCentre{960 << 16, 348 << 16};
+
+// The camera focus the runtime's ticks move and the frames follow.
+struct FocusRecord {
+    WorldPoint previous = kWorldCentre;
+    WorldPoint current = kWorldCentre;
+    std::array<WorldPoint, 3> views{kWorldCentre, kWorldCentre, kWorldCentre};
+    std::uint32_t manual_hold = 1;
+    std::uint8_t follow_mode = 2;
+    std::uint32_t visible_width = 640, visible_height = 480;
+};
+
+// What the world paint remembers of a projectile between frames, by its
+// generation (the phase memory and the spin memory).
+struct ObjectAnimation {
+    std::uint64_t generation = 0;
+    std::int32_t value = 0;
+    friend bool operator==(const ObjectAnimation&, const ObjectAnimation&) = default;
+};
+
+// Integer counters the frame keeps; a block of their own so the frame state
+// can be copied around without them.
+struct FrameCounters {
+    std::array<std::uint64_t, 8> values{};
+};
+
+// The frame state between frames, as preparation leaves it; the frame owns
+// every field from then on.
+struct FrameState {
+    std::uint64_t comfort_generation = 0;
+    bool reduce_motion = false;
+    bool smooth_motion = true;
+    bool follow_action = true;
+    std::uint8_t redraw_rate_choice = 3;
+    double interpolation_fraction = 1.0;
+    std::array<std::int32_t, 2> last_palette_levels{0, 0};
+    bool landscape_changed = false;
+    std::optional<viewer::ViewerCamera> camera;  // uninitialised until the first frame
+    FocusRecord focus;
+    std::uint8_t last_display_choice = 255;  // none
+    float last_ui_scale = 0.0f;
+    std::array<double, 2> pan_accumulator{0.0, 0.0};
+    std::optional<std::uint64_t> team_cursor;
+    std::vector<ObjectAnimation> phase_memory;
+    std::vector<ObjectAnimation> spin_memory;
+    std::optional<std::uint64_t> targeting;
+    TextureSlot terrain_texture;
+    std::shared_ptr<const std::vector<std::uint8_t>> shaded_terrain;
+    std::optional<std::string> camera_note;
+    std::optional<std::string> timing_figures;
+    bool network_clock_bound = false;
+    std::int32_t replay_frame_level = 0;
+    std::array<bool, 6> announcement_flags{true, true, true, true, true, true};  // teams 1 to 6
+    std::unique_ptr<FrameCounters> counters = std::make_unique<FrameCounters>();
+};
+
+struct MatchPresentation {
+    std::vector<sprites::Sprite> sprites;  // in source order
+    // Sprite number to its first position in `sprites`.
+    std::unordered_map<std::uint32_t, std::size_t> sprite_index;
+    std::uint32_t largest_atlas_edge = 0;
+    std::vector<std::uint8_t> terrain_picture;  // RGBA
+    std::vector<std::uint8_t> terrain_side_plane;
+    std::uint16_t terrain_width = 0, terrain_height = 0;
+    std::optional<TerrainPalette> terrain_palette;
+    transforms::MotionState motion;
+    ThemeScene scene;
+    FrameState frame;
+
+    const sprites::Sprite* find_sprite(std::uint32_t number) const {
+        const auto it = sprite_index.find(number);
+        return it == sprite_index.end() ? nullptr : &sprites[it->second];
+    }
+};
+
+// How a presentation gets its sprite list when it has none to reuse; the
+// program decodes the match's sprite files, tests count the calls.
+class SpriteDecoder {
+public:
+    virtual ~SpriteDecoder() = default;
+    [[nodiscard]] virtual std::expected<std::vector<sprites::Sprite>, std::string> decode(
+        const resources::PreparedMatchResources& resources) const;
+};
+
+// What the theme scene takes from the match as it starts.
+ThemeSceneInputs theme_scene_inputs(const engine::MatchCore& core);
+
+// With `reuse`, the sprite list is that list's copy and nothing is decoded.
+// The first failure ends preparation and nothing is kept.
+[[nodiscard]] std::expected<MatchPresentation, std::string> prepare_match_presentation(
+    const engine::MatchCore& core, const resources::PreparedMatchResources& resources,
+    const std::vector<sprites::Sprite>* reuse = nullptr, const SpriteDecoder* decoder = nullptr);
+
+}  // namespace kx::client::hotseat_match::presentation

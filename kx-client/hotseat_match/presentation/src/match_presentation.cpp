@@ -1,0 +1,106 @@
+// Presentation preparation, step by step: the water check, the sprite list
+// (decoded or reused), its index, the terrain picture, the terrain's device
+// palette, the first motion capture and the theme scene.
+#include "kx/client/hotseat_match/presentation/match_presentation.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/sim/prepared_control.hpp"
+
+namespace kx::client::hotseat_match::presentation {
+
+std::expected<std::vector<sprites::Sprite>, std::string> SpriteDecoder::decode(
+    const resources::PreparedMatchResources& resources) const {
+    return build_match_sprites(resources);
+}
+
+namespace {
+
+std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+
+void index_sprites(MatchPresentation& p) {
+    p.sprite_index.reserve(p.sprites.size());
+    for (std::size_t i = 0; i < p.sprites.size(); ++i) {
+        p.sprite_index.try_emplace(p.sprites[i].number, i);
+        for (const sprites::Atlas& a : p.sprites[i].atlases)
+            if (a.atlas)
+                p.largest_atlas_edge =
+                    std::max({p.largest_atlas_edge, std::uint32_t{a.atlas->width}, std::uint32_t{a.atlas->height}});
+    }
+}
+
+// The live indexed terrain expanded through its colour table, index 0 fully
+// transparent; otherwise the prepared picture as it is.
+void terrain_picture(MatchPresentation& p, const resources::PreparedMatchResources& r) {
+    if (r.indexed_plane) {
+        // One RGBA word per index, looked up, so the plane is walked once.
+        std::array<std::uint32_t, 256> words{};
+        for (std::size_t v = 0; v < 256; ++v) {
+            const std::array<std::uint8_t, 4> rgba{r.color_table[3 * v], r.color_table[3 * v + 1],
+                                                   r.color_table[3 * v + 2],
+                                                   static_cast<std::uint8_t>(v == 0 ? 0 : 255)};
+            std::memcpy(&words[v], rgba.data(), 4);
+        }
+        const std::uint8_t* plane = r.indexed_plane->data();
+        const std::size_t count = r.indexed_plane->size();
+        p.terrain_picture.resize(count * 4);
+        std::uint8_t* out = p.terrain_picture.data();
+        for (std::size_t i = 0; i < count; ++i) std::memcpy(out + 4 * i, &words[plane[i]], 4);
+    } else if (r.scene) {
+        p.terrain_picture = r.scene->background;
+    }
+    if (r.scene) {
+        p.terrain_width = r.scene->scene_width;
+        p.terrain_height = r.scene->scene_height;
+    } else {
+        p.terrain_width = r.terrain.width;
+        p.terrain_height = r.terrain.height;
+    }
+}
+
+}  // namespace
+
+ThemeSceneInputs theme_scene_inputs(const engine::MatchCore& core) {
+    ThemeSceneInputs in;
+    if (core.actors) in.waterline = static_cast<std::int32_t>(core.actors->shared[sim::shared_word::kWaterline]);
+    // The engine keeps no scene inset, cloud flag or visual detail level of
+    // its own yet: every match has the full-width scene with clouds and no
+    // detail level set.
+    return in;
+}
+
+std::expected<MatchPresentation, std::string> prepare_match_presentation(
+    const engine::MatchCore& core, const resources::PreparedMatchResources& resources,
+    const std::vector<sprites::Sprite>* reuse, const SpriteDecoder* decoder) {
+    if (!core.drowning.prepared) return fail(kWaterProviderText);
+
+    MatchPresentation p;
+    if (reuse) {
+        p.sprites = *reuse;  // slots and descriptions copied, pixel stores shared
+    } else {
+        static const SpriteDecoder kDecoder;
+        auto decoded = (decoder ? decoder : &kDecoder)->decode(resources);
+        if (!decoded) return std::unexpected(std::move(decoded.error()));
+        p.sprites = std::move(*decoded);
+    }
+    index_sprites(p);
+    terrain_picture(p, resources);
+
+    auto palette = prepare_terrain_palette(resources);
+    if (!palette) return std::unexpected(std::move(palette.error()));
+    p.terrain_palette = std::move(*palette);
+
+    transforms::capture_motion(p.motion, core, true);
+    if (resources.theme_scene) {
+        p.scene = prepare_theme_scene(*resources.theme_scene, theme_scene_inputs(core));
+    } else {
+        p.scene = prepare_theme_scene(resources::ThemeScene(std::string("The match has no theme scene records.")),
+                                      theme_scene_inputs(core));
+    }
+    return p;
+}
+
+}  // namespace kx::client::hotseat_match::presentation

@@ -1,0 +1,194 @@
+// The per-tick capture of bodies and ropes, and the rope interpolation.
+#include "kx/client/hotseat_match/presentation/transforms.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/engine/tools/ninja_rope.hpp"
+#include "kx/sim/prepared_control.hpp"
+
+namespace kx::client::hotseat_match::presentation::transforms {
+namespace {
+
+using W = sim::KelboMovementWords;
+
+constexpr std::uint32_t kNoInterpolationState = 111;
+constexpr std::size_t kRopeLineWord = W::kEntryTail;  // set while the rope's head flies
+
+struct SnapshotEntry {
+    MotionKey key;
+    Point position;
+    bool snap = false;
+};
+
+Point actor_position(const sim::PreparedControl& actor) {
+    return {static_cast<std::int32_t>(actor.movement.words[W::kX]),
+            static_cast<std::int32_t>(actor.movement.words[W::kY])};
+}
+
+std::uint32_t state_code(const sim::PreparedControl& actor) { return actor.movement.words[W::kMode]; }
+
+// A strike's carrier is drawn where the carrier flies; a carrier whose weapon
+// record carries no strike payload has nothing to draw.
+std::optional<Point> projectile_position(const engine::MatchCore& core, const engine::MatchProjectile& p) {
+    if (p.carrier) {
+        if (p.weapon < 0 || static_cast<std::size_t>(p.weapon) >= core.weapons.size()) return std::nullopt;
+        if (core.weapons[static_cast<std::size_t>(p.weapon)].strike_payload < 0) return std::nullopt;
+        return Point{p.carrier->x, p.carrier->y};
+    }
+    const engine::BallisticBody body = p.body();
+    return Point{body.x, body.y};
+}
+
+std::vector<SnapshotEntry> snapshot(const engine::MatchCore& core, bool snap) {
+    std::vector<SnapshotEntry> out;
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        const sim::PreparedControl& actor = core.actors->slots[s];
+        if (actor.empty()) continue;
+        out.push_back({{BodyTag::Actor, static_cast<std::uint16_t>(s), 0},
+                       actor_position(actor),
+                       snap || state_code(actor) == kNoInterpolationState});
+    }
+    const auto& projectiles = core.state.projectiles;
+    for (std::size_t i = 0; i < projectiles.size() && i <= 0xFFFF; ++i) {
+        const engine::MatchProjectile& p = projectiles[i];
+        if (!p.live() || p.held()) continue;
+        const auto position = projectile_position(core, p);
+        if (!position) continue;
+        out.push_back({{BodyTag::Projectile, static_cast<std::uint16_t>(i), p.key()}, *position, snap});
+    }
+    for (std::size_t g = 0; g < core.state.graves.size(); ++g) {
+        const engine::MatchGrave& grave = core.state.graves[g];
+        if (!grave.present()) continue;
+        out.push_back({{BodyTag::Grave, static_cast<std::uint16_t>(g), 0}, {grave.body.x, grave.body.y}, snap});
+    }
+    return out;
+}
+
+const MotionRecord* previous_record(const std::vector<MotionRecord>& previous, const MotionKey& key) {
+    for (const MotionRecord& r : previous)
+        if (r.key == key) return &r;
+    return nullptr;
+}
+
+std::uint8_t discontinuity(const std::vector<SnapshotEntry>& entries, const std::vector<MotionRecord>& previous,
+                           bool snap) {
+    if (snap || entries.size() != previous.size()) return 1;
+    for (const SnapshotEntry& e : entries)
+        if (e.snap || previous_record(previous, e.key) == nullptr) return 1;
+    return 0;
+}
+
+bool same_shape(const Tether& old, const Tether& now, bool snap) {
+    if (old.slot != now.slot || old.tether_flag != now.tether_flag || old.rope_line_flag != now.rope_line_flag ||
+        old.current.size() != now.current.size())
+        return false;
+    for (std::size_t i = 0; i < now.current.size(); ++i) {
+        const PointList& a = old.current[i];
+        const PointList& b = now.current[i];
+        if (a.size() != b.size()) return false;
+        if (snap && !a.empty() && a.front() != b.front()) return false;
+    }
+    return true;
+}
+
+// The kelbo's rope lines; none when its points cannot be built.
+std::optional<std::vector<PointList>> rope_lines(const engine::MatchCore& core, std::size_t slot) {
+    const sim::PreparedControl& actor = core.actors->slots[slot];
+    if (actor.empty()) return std::nullopt;  // the tether's actor is gone
+    const auto& rope = core.controls.slots[slot].rope;
+    auto points = engine::rope_tether_points(actor, rope[0], static_cast<std::uint32_t>(rope[2]));
+    if (!points) return std::nullopt;
+    std::vector<PointList> lines;
+    if (!points->empty()) {
+        PointList line;
+        line.reserve(points->size());
+        for (const auto& [x, y] : *points) line.push_back({x, y});
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::vector<Tether> capture_tethers(const engine::MatchCore& core, const std::vector<Tether>& previous, bool snap) {
+    std::vector<Tether> out;
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        const sim::PreparedControl& actor = core.actors->slots[s];
+        if (actor.empty()) continue;
+        const auto tether_flag = static_cast<std::uint8_t>(actor.movement.words[W::kRopeAttached] != 0);
+        const auto line_flag = static_cast<std::uint8_t>(actor.movement.words[kRopeLineWord] != 0);
+        if (tether_flag == 0 && line_flag == 0) continue;
+        auto lines = rope_lines(core, s);
+        if (!lines) continue;
+        Tether now;
+        now.current = std::move(*lines);
+        now.slot = s;
+        now.tether_flag = tether_flag;
+        now.rope_line_flag = line_flag;
+        const Tether* match = nullptr;
+        for (const Tether& old : previous)
+            if (same_shape(old, now, snap)) {
+                match = &old;
+                break;
+            }
+        now.previous = match && !snap && state_code(actor) != kNoInterpolationState ? match->current : now.current;
+        out.push_back(std::move(now));
+    }
+    return out;
+}
+
+std::int32_t between(std::int32_t q, std::int32_t p, double f) {
+    return static_cast<std::int32_t>(std::trunc(static_cast<double>(q) + (static_cast<double>(p) - q) * f));
+}
+
+}  // namespace
+
+void capture_motion(MotionState& state, const engine::MatchCore& core, bool snap) {
+    const std::vector<SnapshotEntry> entries = snapshot(core, snap);
+    std::vector<MotionRecord> records;
+    records.reserve(entries.size());
+    for (const SnapshotEntry& e : entries) {
+        const MotionRecord* before = e.snap ? nullptr : previous_record(state.records, e.key);
+        records.push_back({e.key, e.position, before ? before->current : e.position, e.position});
+    }
+    const std::uint8_t flag = discontinuity(entries, state.records, snap);
+    std::vector<Tether> tethers = capture_tethers(core, state.tethers, snap);
+    state.records = std::move(records);
+    state.tethers = std::move(tethers);
+    state.discontinuity = flag;
+}
+
+PointList interpolate_tether(std::span<const Tether> tethers, std::uint64_t slot, std::span<const Point> points,
+                             double fraction) {
+    const Tether* tether = nullptr;
+    for (const Tether& t : tethers)
+        if (t.slot == slot) {
+            tether = &t;
+            break;
+        }
+    PointList out(points.begin(), points.end());
+    if (!tether) return out;
+    std::size_t at = tether->current.size();
+    for (std::size_t i = 0; i < tether->current.size(); ++i)
+        if (std::ranges::equal(tether->current[i], points)) {
+            at = i;
+            break;
+        }
+    if (at == tether->current.size() || at >= tether->previous.size()) return out;
+    const PointList& before = tether->previous[at];
+    if (before.size() != points.size()) return out;
+    const double base = !std::isfinite(fraction) || fraction > 1.0 ? 1.0 : std::max(fraction, 0.0);
+    constexpr std::int64_t kFar = std::int64_t{1} << 31;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Point p = points[i];
+        const Point q = before[i];
+        const bool far = std::llabs(std::int64_t{p.x} - q.x) >= kFar || std::llabs(std::int64_t{p.y} - q.y) >= kFar;
+        const double f = far ? 1.0 : base;
+        out[i] = {between(q.x, p.x, f), between(q.y, p.y, f)};
+    }
+    return out;
+}
+
+}  // namespace kx::client::hotseat_match::presentation::transforms

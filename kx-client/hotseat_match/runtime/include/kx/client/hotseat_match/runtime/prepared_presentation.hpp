@@ -1,0 +1,61 @@
+// The runtime's side of a match's prepared presentation: the record made
+// once before the match starts, the per-tick motion capture it keeps, and
+// the scene layers it hands on (textures released) to the next runtime of
+// the same setup, so that runtime decodes no sprite again.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
+#include "kx/client/hotseat_match/runtime/runtime_services.hpp"
+
+namespace kx::client::hotseat_match::presentation {
+struct MatchPresentation;
+class SpriteDecoder;
+namespace sprites {
+struct Sprite;
+}
+}  // namespace kx::client::hotseat_match::presentation
+
+namespace kx::client::hotseat_match::runtime {
+
+// A runtime's sprite list with its textures released, for the worker's cache.
+class PresentationSceneLayers final : public preparation::SceneLayers {
+public:
+    explicit PresentationSceneLayers(std::vector<presentation::sprites::Sprite> sprites);
+    ~PresentationSceneLayers() override;
+    const std::vector<presentation::sprites::Sprite>& sprites() const { return *sprites_; }
+
+private:
+    std::unique_ptr<std::vector<presentation::sprites::Sprite>> sprites_;
+};
+
+class PreparedPresentation final : public MatchPresentation {
+public:
+    explicit PreparedPresentation(std::unique_ptr<presentation::MatchPresentation> record);
+    ~PreparedPresentation() override;
+
+    // The world frame is not drawn here yet: the runtime shows its labels.
+    [[nodiscard]] std::expected<std::optional<WorldClick>, std::string> present_frame(
+        PresentationState&, ui::Ui&, const engine::MatchCore&, const engine::TurnStatus&) override {
+        return std::nullopt;
+    }
+    void rebuild_interpolation(PresentationState& state, const engine::MatchCore& core, bool snap) override;
+    void hold_picture(PresentationState& state) override;
+
+    const presentation::MatchPresentation& record() const { return *record_; }
+    presentation::MatchPresentation& record() { return *record_; }
+    std::shared_ptr<const PresentationSceneLayers> scene_layers() const;
+
+private:
+    std::unique_ptr<presentation::MatchPresentation> record_;
+};
+
+// The presentation of a new match: the reused layers' sprite list when they
+// are this presentation's kind, else the match's sprites decoded.
+[[nodiscard]] std::expected<std::unique_ptr<PreparedPresentation>, std::string> prepare_presentation(
+    const engine::MatchCore& core, const resources::PreparedMatchResources& resources,
+    const preparation::SceneLayers* reusable, const presentation::SpriteDecoder* decoder);
+
+}  // namespace kx::client::hotseat_match::runtime

@@ -1,0 +1,43 @@
+// The prepared presentation behind the runtime's presentation interface.
+#include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
+
+#include "kx/client/hotseat_match/presentation/match_presentation.hpp"
+#include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
+#include "kx/client/hotseat_match/presentation/transforms.hpp"
+
+namespace kx::client::hotseat_match::runtime {
+
+PresentationSceneLayers::PresentationSceneLayers(std::vector<presentation::sprites::Sprite> sprites)
+    : sprites_(std::make_unique<std::vector<presentation::sprites::Sprite>>(std::move(sprites))) {}
+PresentationSceneLayers::~PresentationSceneLayers() = default;
+
+PreparedPresentation::PreparedPresentation(std::unique_ptr<presentation::MatchPresentation> record)
+    : record_(std::move(record)) {}
+PreparedPresentation::~PreparedPresentation() = default;
+
+void PreparedPresentation::rebuild_interpolation(PresentationState&, const engine::MatchCore& core, bool snap) {
+    presentation::transforms::capture_motion(record_->motion, core, snap);
+}
+
+void PreparedPresentation::hold_picture(PresentationState&) {
+    for (presentation::transforms::MotionRecord& r : record_->motion.records) r.previous = r.current;
+    for (presentation::transforms::Tether& t : record_->motion.tethers) t.previous = t.current;
+    record_->frame.interpolation_fraction = 1.0;
+}
+
+std::shared_ptr<const PresentationSceneLayers> PreparedPresentation::scene_layers() const {
+    return std::make_shared<const PresentationSceneLayers>(presentation::release_scene_textures(record_->sprites));
+}
+
+std::expected<std::unique_ptr<PreparedPresentation>, std::string> prepare_presentation(
+    const engine::MatchCore& core, const resources::PreparedMatchResources& resources,
+    const preparation::SceneLayers* reusable, const presentation::SpriteDecoder* decoder) {
+    const auto* layers = dynamic_cast<const PresentationSceneLayers*>(reusable);
+    auto record =
+        presentation::prepare_match_presentation(core, resources, layers ? &layers->sprites() : nullptr, decoder);
+    if (!record) return std::unexpected(std::move(record.error()));
+    return std::make_unique<PreparedPresentation>(
+        std::make_unique<presentation::MatchPresentation>(std::move(*record)));
+}
+
+}  // namespace kx::client::hotseat_match::runtime

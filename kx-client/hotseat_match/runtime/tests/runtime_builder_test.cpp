@@ -1,0 +1,176 @@
+// The program's builder on the preparation worker: each runtime carries its
+// prepared presentation, and the worker's cache hands its scene layers to
+// the next preparation of the same setup, which decodes no sprite again.
+#include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "kx/assets/native.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_factory.hpp"
+#include "kx/client/hotseat_match/presentation/match_presentation.hpp"
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
+#include "kx/testkit/sample_data.hpp"
+#include "kx/testkit/temp_dir.hpp"
+
+#include "hotseat_fixture.hpp"
+
+namespace kx::client::hotseat_match::runtime {
+namespace {
+
+std::size_t actor_records(const presentation::MatchPresentation& p) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        p.motion.records, [](const auto& r) { return r.key.tag == presentation::transforms::BodyTag::Actor; }));
+}
+
+// The program's decoder, counting the lists it decodes; the worker thread
+// calls it.
+class CountingDecoder final : public presentation::SpriteDecoder {
+public:
+    mutable std::atomic<int> calls{0};
+    std::expected<std::vector<presentation::sprites::Sprite>, std::string> decode(
+        const resources::PreparedMatchResources& resources) const override {
+        ++calls;
+        return SpriteDecoder::decode(resources);
+    }
+};
+
+class Builder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = temp.path() / "Davove2";
+        ASSERT_TRUE(testkit::write_sample_data(root).has_value());
+        auto d = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
+        ASSERT_TRUE(d.has_value());
+        directory = *d;
+    }
+    preparation::WorkerInputs inputs() {
+        preparation::WorkerInputs in;
+        in.shell = hotseat.shell();
+        in.selection = hotseat.selection();
+        in.options = hotseat.options;
+        in.terrain_path = "Data/land.dat";
+        in.sprite_archive_path = "Data/Gfx/Gfx.dir";
+        in.directory = directory;
+        in.fallback_seed = 5;
+        in.default_friction = 96;
+        in.builder = std::make_shared<EngineRuntimeBuilder>([d = decoder] {
+            RuntimeServices services;
+            services.sprite_decoder = d;
+            return services;
+        });
+        return in;
+    }
+    [[nodiscard]] preparation::PreparationOutcome run() {
+        auto job = cache.spawn(inputs());
+        EXPECT_TRUE(job.has_value());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            auto polled = job->poll();
+            if (auto* outcome = std::get_if<preparation::PreparationOutcome>(&polled)) return std::move(*outcome);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return std::unexpected(std::string("timed out"));
+    }
+    static PreparedPresentation& presentation_of(preparation::PreparedLaunch& launch) {
+        auto& runtime = dynamic_cast<NormalHotseatRuntime&>(*launch.runtime);
+        return const_cast<PreparedPresentation&>(
+            dynamic_cast<const PreparedPresentation&>(runtime.drawn_presentation()));
+    }
+
+    testkit::TempDir temp;
+    std::filesystem::path root;
+    std::shared_ptr<const assets::NativeDirectory> directory;
+    std::shared_ptr<CountingDecoder> decoder = std::make_shared<CountingDecoder>();
+    preparation::Hotseat hotseat;
+    preparation::MatchPreparationCache cache;
+};
+
+TEST_F(Builder, ASecondPreparationReusesTheFirstOnesSprites) {
+    auto first = run();
+    ASSERT_TRUE(first.has_value()) << first.error();
+    EXPECT_EQ(decoder->calls, 1);
+    const presentation::MatchPresentation& a = presentation_of(*first).record();
+    ASSERT_FALSE(a.sprites.empty());
+    EXPECT_GT(a.largest_atlas_edge, 0u);
+    EXPECT_FALSE(a.terrain_picture.empty());
+    EXPECT_EQ(actor_records(a), 4u);  // the two teams' four revivo, then the mines
+    ASSERT_TRUE(a.scene.details.has_value()) << a.scene.details.error();
+
+    auto second = run();
+    ASSERT_TRUE(second.has_value()) << second.error();
+    EXPECT_EQ(decoder->calls, 1);  // nothing decoded again
+    const presentation::MatchPresentation& b = presentation_of(*second).record();
+    ASSERT_EQ(b.sprites.size(), a.sprites.size());
+    for (std::size_t i = 0; i < a.sprites.size(); ++i) {
+        ASSERT_EQ(b.sprites[i].atlases.size(), a.sprites[i].atlases.size());
+        for (std::size_t j = 0; j < a.sprites[i].atlases.size(); ++j)
+            EXPECT_EQ(b.sprites[i].atlases[j].atlas.get(), a.sprites[i].atlases[j].atlas.get());
+    }
+    EXPECT_EQ(b.sprite_index, a.sprite_index);
+
+    // A rematch through the factory reuses the layers the same way.
+    auto& runtime = dynamic_cast<NormalHotseatRuntime&>(*first->runtime);
+    const auto layers = std::make_shared<EngineRuntimeBuilder>()->scene_layers(runtime);
+    ASSERT_NE(layers, nullptr);
+    auto rematch = preparation::NormalHotseatFactory{}.prepare(inputs(), layers);
+    ASSERT_TRUE(rematch.has_value()) << rematch.error();
+    EXPECT_EQ(decoder->calls, 1);
+    EXPECT_EQ(presentation_of(*rematch).record().sprites[0].atlases[0].atlas.get(),
+              a.sprites[0].atlases[0].atlas.get());
+
+    // Dropping the first runtime leaves the second's atlases whole.
+    const std::size_t bytes = b.sprites[0].atlases[0].atlas->pixels.size();
+    first->runtime.reset();
+    EXPECT_EQ(b.sprites[0].atlases[0].atlas->pixels.size(), bytes);
+}
+
+TEST_F(Builder, EveryTickRecapturesTheMotion) {
+    auto launched = run();
+    ASSERT_TRUE(launched.has_value()) << launched.error();
+    auto& runtime = dynamic_cast<NormalHotseatRuntime&>(*launched->runtime);
+    const presentation::MatchPresentation& record = presentation_of(*launched).record();
+    ASSERT_EQ(record.motion.discontinuity, 1);  // the preparation's snap capture
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(runtime.step_tick(false).value());
+    ASSERT_EQ(actor_records(record), 4u);
+    EXPECT_GT(record.motion.records.size(), 4u);
+    EXPECT_EQ(record.motion.discontinuity, 0);
+    const auto& kelbo = runtime.core().actors->slots[record.motion.records[0].key.index];
+    EXPECT_EQ(record.motion.records[0].current.y,
+              static_cast<std::int32_t>(kelbo.movement.words[sim::KelboMovementWords::kY]));
+    // A held picture no longer moves between the ticks.
+    presentation_of(*launched).hold_picture(runtime.presentation());
+    for (const auto& r : record.motion.records) EXPECT_EQ(r.previous, r.current);
+}
+
+TEST_F(Builder, APreparationFailureBuildsNoRuntime) {
+    auto in = inputs();
+    in.builder = std::make_shared<EngineRuntimeBuilder>([] {
+        RuntimeServices services;
+        services.presentation = [](const engine::MatchCore&, const resources::PreparedMatchResources&)
+            -> std::expected<std::unique_ptr<MatchPresentation>, std::string> {
+            return std::unexpected(std::string(presentation::kWaterProviderText));
+        };
+        return services;
+    });
+    auto job = cache.spawn(std::move(in));
+    ASSERT_TRUE(job.has_value());
+    for (;;) {
+        auto polled = job->poll();
+        if (auto* outcome = std::get_if<preparation::PreparationOutcome>(&polled)) {
+            ASSERT_FALSE(outcome->has_value());
+            EXPECT_EQ(outcome->error(), presentation::kWaterProviderText);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(cache.has_entry());
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::runtime
