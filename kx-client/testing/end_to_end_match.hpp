@@ -23,17 +23,19 @@
 #include "kx/assets/native.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/base/sha256.hpp"
-#include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/hotseat_match/configuration/hotseat_setup.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
+#include "kx/client/hotseat_match/replay/match_state.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
+#include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/source/data_detection.hpp"
 #include "kx/client/source/data_health.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
 #include "kx/formats/team.hpp"
+#include "kx/replay/snapshot.hpp"
 #include "kx/sim/prepared_control.hpp"
 #include "kx/sim/turn_state.hpp"
 #include "kx/testkit/sample_data.hpp"
@@ -258,7 +260,23 @@ struct MatchRun {
     std::uint32_t final_waterline = 0;
     std::vector<TickDigest> digests;  // tick 0 (the start) first
     base::Sha256Digest final_digest{};
+    // The state digest of the match's canonical stream at the last tick, or
+    // the projection's failure.
+    std::expected<base::Sha256Digest, std::string> canonical_digest = base::Sha256Digest{};
 };
+
+// The state digest of the canonical stream of `runtime`'s match as it stands.
+inline std::expected<base::Sha256Digest, std::string> canonical_digest(const preparation::EngineMatchRuntime& runtime) {
+    const hotseat_match::replay::ReplayMatch match = hotseat_match::replay::replay_match(runtime);
+    auto header = hotseat_match::replay::replay_header(match);
+    if (!header) return std::unexpected(header.error());
+    auto projected = hotseat_match::replay::project_match_state(match);
+    if (!projected) return std::unexpected(projected.error());
+    const kx::replay::Snapshot snapshot{runtime.core().actors->tick_counter(), projected->take_bytes()};
+    auto digest = kx::replay::snapshot_digest(*header, snapshot, kx::replay::ReplayLimits::caps());
+    if (!digest) return std::unexpected(digest.error().to_string());
+    return *digest;
+}
 
 inline std::size_t kelbo_slot(std::size_t team, std::size_t kelbo) { return team * 8 + kelbo; }
 
@@ -327,6 +345,7 @@ inline MatchRun play(preparation::EngineMatchRuntime& runtime, DigestWindow wind
     }
     run.final_waterline = core.actors->shared[sim::shared_word::kWaterline];
     run.final_digest = testing::match_digest(core);
+    run.canonical_digest = canonical_digest(runtime);
     return run;
 }
 

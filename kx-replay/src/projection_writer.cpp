@@ -14,6 +14,10 @@ void record_projection_field_owned(ProjectionWriter& writer, std::string name, s
     writer.append(bytes);
 }
 
+void FieldName::record(ProjectionWriter& writer, std::uint64_t length) && {
+    writer.enter(is_owned_ ? std::move(owned_) : std::string(fixed_), length);
+}
+
 std::optional<std::size_t> field_at(std::span<const ProjectionField> fields, std::uint64_t position) {
     // The fields are contiguous and in stream order: the last one starting at
     // or before the position holds it, unless the stream ends before it.

@@ -17,21 +17,7 @@ namespace preparation = hotseat_match::preparation;
 namespace runtime = hotseat_match::runtime;
 
 LocalHotseatRuntime::LocalHotseatRuntime(std::unique_ptr<preparation::PreparedRuntime> prepared)
-    : runtime_(std::move(prepared)), local_(dynamic_cast<runtime::NormalHotseatRuntime*>(runtime_.get())) {
-    if (local_ == nullptr) return;
-    snapshot_tick_ = local_->core().actors->tick_counter();
-    auto cache = hotseat_match::replay::ReplayCache::create(hotseat_match::replay::replay_match(local_->match()));
-    if (cache)
-        replay_cache_ = std::move(*cache);
-    else
-        replay_failure_ = std::move(cache.error());
-}
-
-void LocalHotseatRuntime::take_snapshot() {
-    if (!replay_cache_) return;
-    auto header = replay_cache_->cached_replay_header(hotseat_match::replay::replay_match(local_->match()));
-    if (!header && !replay_failure_) replay_failure_ = std::move(header.error());
-}
+    : runtime_(std::move(prepared)), local_(dynamic_cast<runtime::NormalHotseatRuntime*>(runtime_.get())) {}
 
 LocalHotseatRuntime::~LocalHotseatRuntime() = default;
 
@@ -48,10 +34,6 @@ void LocalHotseatRuntime::presentation_focus(bool focused) {
 void LocalHotseatRuntime::logic(const ui::Context& ctx) {
     if (local_ == nullptr) return;
     local_->logic(ctx);
-    // One snapshot for each 50th tick the pass crossed.
-    const std::uint64_t ticks = local_->core().actors->tick_counter();
-    if (ticks / kSnapshotInterval != snapshot_tick_ / kSnapshotInterval) take_snapshot();
-    snapshot_tick_ = ticks;
 }
 
 void LocalHotseatRuntime::set_frontend_demo_limit(std::uint32_t seconds) {

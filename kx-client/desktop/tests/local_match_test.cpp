@@ -14,6 +14,8 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/replay/replay_identity.hpp"
+#include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/testkit/sample_data.hpp"
@@ -151,16 +153,22 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
     EXPECT_EQ(local->runtime()->submit_input({0, local->runtime()->input_owner(), 1'000'000, 0, 0}).error(),
               "Match input has a stale tick, owner or order.");
 
-    // The replay header was computed once, when the match was installed, and
-    // handed back by its cache at the snapshot of every 50th tick since.
-    const hotseat_match::replay::ReplayCache* cache = local->replay_cache();
-    ASSERT_NE(cache, nullptr) << local->replay_failure().value_or("");
-    EXPECT_EQ(cache->computed(), 1u);
-    EXPECT_EQ(cache->reused(), core.actors->tick_counter() / 50 - begun / 50);
-    EXPECT_GE(cache->reused(), 1u);
-    EXPECT_EQ(cache->header(),
+    // The match records its replay: the header computed once, when the
+    // match was built, and handed back by the recorder's cache at the
+    // snapshot of every 50th tick since.
+    const auto* recorder = dynamic_cast<const hotseat_match::runtime::LogRecorder*>(local->runtime()->recorder());
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(local->runtime()->replay_error(), std::nullopt);
+    const hotseat_match::replay::ReplayCache& cache = recorder->cache();
+    EXPECT_EQ(cache.computed(), 1u);
+    EXPECT_GE(cache.reused(), 1u);
+    EXPECT_EQ(cache.reused(), recorder->snapshots_encoded());
+    EXPECT_EQ((core.actors->tick_counter() + 49) / 50 - (begun + 49) / 50, recorder->snapshots_encoded());
+    EXPECT_EQ(cache.header(),
               hotseat_match::replay::replay_header(hotseat_match::replay::replay_match(local->runtime()->match())));
-    EXPECT_EQ(cache->header().schema_version, 37u);
+    EXPECT_EQ(recorder->log().header, cache.header());
+    ASSERT_FALSE(recorder->log().snapshots.empty());
+    EXPECT_EQ(recorder->log().snapshots.back().tick % 50, 0u);
 
     // A local match outside the missions takes cheat words: the word is
     // marked for the next tick, which applies and clears it.

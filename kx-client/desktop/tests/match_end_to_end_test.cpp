@@ -3,8 +3,9 @@
 // Shell's setup and its check, the preparation worker and `tick_match`, with
 // nothing between the steps but what the desktop hands from one to the next.
 //
-// The digest compared here is a test helper over the engine state's own bytes
-// (match_digest.hpp), not the canonical projection of the match state. Each
+// The digest compared tick by tick is a test helper over the engine state's
+// own bytes (match_digest.hpp); at the last tick the canonical stream's state
+// digest is compared as well. Each
 // case writes its digests, every 50th tick and the final one, to the log and
 // to "match-digests/<case>.txt" in the build folder; the test build and the
 // optimised build must write the same files (scripts/compare-match-digests,
@@ -39,12 +40,15 @@ std::filesystem::path digest_folder() {
     return KX_MATCH_DIGEST_FOLDER;
 }
 
-// "<tick> <digest>" lines, the final one as "final <ticks> <digest>".
+// "<tick> <digest>" lines, the final one as "final <ticks> <digest>", then
+// the canonical stream's state digest at the last tick as "canonical
+// <ticks> <digest>".
 void write_digests(const MatchCase& c, const MatchRun& run) {
     std::filesystem::create_directories(digest_folder());
     std::ofstream out(digest_folder() / (std::string(c.name) + ".txt"), std::ios::trunc);
     for (const TickDigest& d : run.digests) out << d.tick << ' ' << base::to_hex(d.digest) << '\n';
     out << "final " << run.ticks << ' ' << base::to_hex(run.final_digest) << '\n';
+    if (run.canonical_digest) out << "canonical " << run.ticks << ' ' << base::to_hex(*run.canonical_digest) << '\n';
 }
 
 struct Played {
@@ -103,12 +107,16 @@ TEST_P(MatchEndToEnd, TwoComputerTeamsPlayTheMatchToItsEnd) {
         static_cast<long long>(run.damage_received), int{run.round_ran_out}, run.start_waterline, run.final_waterline,
         base::to_hex(run.final_digest).c_str());
     std::printf("[ teams    ] %s: %s\n", c.name, team_states(core).c_str());
+    ASSERT_TRUE(run.canonical_digest.has_value()) << run.canonical_digest.error();
+    std::printf("[ digest   ] %s: canonical stream at tick %llu: %s\n", c.name,
+                static_cast<unsigned long long>(run.ticks), base::to_hex(*run.canonical_digest).c_str());
     write_digests(c, run);
 
     // A second run of the same steps reaches the same state at every tick.
     Played second = prepare_and_play(c, window);
     ASSERT_TRUE(second.prepared.has_value()) << second.prepared.error();
     EXPECT_EQ(second.run.ticks, run.ticks);
+    EXPECT_EQ(second.run.canonical_digest, run.canonical_digest);
     if (second.run.final_digest != run.final_digest) {
         // Bisect to the checkpoint, then run both again digesting every tick before it.
         std::optional<std::uint64_t> at = first_differing_tick(run.digests, second.run.digests);

@@ -8,7 +8,7 @@ namespace kx::client::hotseat_match::replay {
 
 namespace {
 
-kx::replay::WorldWords world_words(const ReplayMatch& match) {
+kx::replay::WorldWords current_world_words(const ReplayMatch& match) {
     return kx::replay::project_world_configuration(world_configuration(match));
 }
 
@@ -18,7 +18,7 @@ std::expected<ReplayCache, std::string> ReplayCache::create(const ReplayMatch& m
                                                             kx::replay::DigestFunction digest) {
     auto header = replay_header(match, digest);
     if (!header) return std::unexpected(std::move(header.error()));
-    return ReplayCache(digest, *header, match, world_words(match));
+    return ReplayCache(digest, *header, match, current_world_words(match));
 }
 
 ReplayCache::ReplayCache(kx::replay::DigestFunction digest, kx::replay::ReplayHeader header, const ReplayMatch& match,
@@ -47,7 +47,7 @@ std::expected<CachedHeader, std::string> ReplayCache::cached_replay_header(const
         ~Release() { taken = false; }
     } release{taken_};
 
-    const kx::replay::WorldWords world = world_words(m);
+    const kx::replay::WorldWords world = current_world_words(m);
     if (inputs_match(m, world)) {
         ++reused_;
     } else {
@@ -56,6 +56,7 @@ std::expected<CachedHeader, std::string> ReplayCache::cached_replay_header(const
         ++computed_;
         header_ = *header;
         configuration_ = m.configuration.copy();
+        configuration_block_.reset();
         store_inputs(m, world);
     }
 
@@ -67,6 +68,15 @@ std::expected<CachedHeader, std::string> ReplayCache::cached_replay_header(const
     if (!plane_ || plane_->key != m.core.landscape_revision)
         plane_ = PlaneDigest{m.core.landscape_revision, digest_(terrain.indexed)};
     return CachedHeader{header_, plane_->digest};
+}
+
+const std::vector<std::uint8_t>& ReplayCache::configuration_block() {
+    if (!configuration_block_) {
+        kx::replay::ProjectionWriter w(false);
+        project_replay_configuration(w, ConfigurationView{configuration_.setup, configuration_.constructor});
+        configuration_block_ = w.take_bytes();
+    }
+    return *configuration_block_;
 }
 
 }  // namespace kx::client::hotseat_match::replay

@@ -2,6 +2,7 @@
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
 
@@ -14,8 +15,12 @@ std::expected<std::unique_ptr<preparation::PreparedRuntime>, std::string> Engine
     if (!match) return std::unexpected(std::move(match.error()));
     // The match keeps the shared start, so the resources outlive the runtime.
     const resources::PreparedMatchResources& resources = (*match)->start().resources;
-    auto runtime = NormalHotseatRuntime::new_reusing(std::move(*match), resources,
-                                                     services_ ? services_() : RuntimeServices{}, reusable.get());
+    RuntimeServices services = services_ ? services_() : RuntimeServices{};
+    // Every local match records its replay unless a test brings its own
+    // recorder; one whose header cannot be computed plays on unrecorded.
+    if (!services.recorder)
+        if (auto recorder = LogRecorder::create(**match)) services.recorder = std::move(*recorder);
+    auto runtime = NormalHotseatRuntime::new_reusing(std::move(*match), resources, std::move(services), reusable.get());
     if (!runtime) return std::unexpected(std::move(runtime.error()));
     return std::unique_ptr<preparation::PreparedRuntime>(std::move(*runtime));
 }

@@ -54,7 +54,11 @@ public:
     // Appends the low N bytes of `value`, least significant first.
     template <std::size_t N>
     void append_le(std::uint64_t value) {
-        for (std::size_t i = 0; i < N; ++i) bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        // One resize and plain stores: a snapshot appends thousands of these.
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + N);
+        std::uint8_t* out = bytes_.data() + at;
+        for (std::size_t i = 0; i < N; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
     }
     // Enters a field at the current end; only while recording.
     void enter(std::string name, std::uint64_t length) {
@@ -91,13 +95,15 @@ public:
     // A fixed name held elsewhere (a table of suffixes), as a literal is.
     static FieldName fixed(std::string_view name) { return FieldName(name, 0); }
 
-    // Enters the field of `length` bytes at the writer's end, while it records.
+    // Enters the field of `length` bytes at the writer's end, while it
+    // records; the test stays inline so that an unnamed run pays nothing.
     void enter(ProjectionWriter& writer, std::uint64_t length) && {
-        if (!writer.recording()) return;
-        writer.enter(is_owned_ ? std::move(owned_) : std::string(fixed_), length);
+        if (writer.recording()) [[unlikely]]
+            std::move(*this).record(writer, length);
     }
 
 private:
+    void record(ProjectionWriter& writer, std::uint64_t length) &&;
     FieldName(std::string_view fixed, int) : fixed_(fixed) {}
 
     std::string_view fixed_;
@@ -107,25 +113,25 @@ private:
 
 // Typed appends: each value by explicit little-endian byte stores.
 template <std::size_t N>
-void put_le(ProjectionWriter& writer, FieldName name, std::uint64_t value) {
+[[gnu::always_inline]] inline void put_le(ProjectionWriter& writer, FieldName name, std::uint64_t value) {
     std::move(name).enter(writer, N);
     writer.append_le<N>(value);
 }
-inline void put_u8(ProjectionWriter& writer, FieldName name, std::uint8_t value) {
+[[gnu::always_inline]] inline void put_u8(ProjectionWriter& writer, FieldName name, std::uint8_t value) {
     put_le<1>(writer, std::move(name), value);
 }
 // One byte, 1 or 0.
-inline void put_flag(ProjectionWriter& writer, FieldName name, bool value) {
+[[gnu::always_inline]] inline void put_flag(ProjectionWriter& writer, FieldName name, bool value) {
     put_le<1>(writer, std::move(name), value ? 1 : 0);
 }
-inline void put_u32(ProjectionWriter& writer, FieldName name, std::uint32_t value) {
+[[gnu::always_inline]] inline void put_u32(ProjectionWriter& writer, FieldName name, std::uint32_t value) {
     put_le<4>(writer, std::move(name), value);
 }
 // A signed value as its two's-complement bits.
-inline void put_i32(ProjectionWriter& writer, FieldName name, std::int32_t value) {
+[[gnu::always_inline]] inline void put_i32(ProjectionWriter& writer, FieldName name, std::int32_t value) {
     put_le<4>(writer, std::move(name), static_cast<std::uint32_t>(value));
 }
-inline void put_u64(ProjectionWriter& writer, FieldName name, std::uint64_t value) {
+[[gnu::always_inline]] inline void put_u64(ProjectionWriter& writer, FieldName name, std::uint64_t value) {
     put_le<8>(writer, std::move(name), value);
 }
 inline void put_bytes(ProjectionWriter& writer, FieldName name, std::span<const std::uint8_t> bytes) {
@@ -136,6 +142,10 @@ inline void put_bytes(ProjectionWriter& writer, FieldName name, std::span<const 
 // A run of 32-bit fields "{prefix}.{suffix}", the shape of most sub-records.
 inline void put_named_i32(ProjectionWriter& writer, std::string_view prefix,
                           std::initializer_list<std::pair<std::string_view, std::int32_t>> fields) {
+    if (!writer.recording()) {
+        for (const auto& field : fields) writer.append_le<4>(static_cast<std::uint32_t>(field.second));
+        return;
+    }
     for (const auto& [suffix, value] : fields) put_i32(writer, field_name(writer, "{}.{}", prefix, suffix), value);
 }
 

@@ -11,6 +11,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kx/client/hotseat_match/replay/replay_identity.hpp"
 
@@ -33,6 +34,11 @@ public:
     [[nodiscard]] std::expected<CachedHeader, std::string> cached_replay_header(const ReplayMatch& match);
 
     const kx::replay::ReplayHeader& header() const { return header_; }
+    // What the last call found: the world words of the match, and the
+    // unnamed "config." block of its configuration (made on first use after
+    // a header is computed), which a snapshot appends as they stand.
+    const kx::replay::WorldWords& world_words() const { return world_; }
+    const std::vector<std::uint8_t>& configuration_block();
     // The byte length of the last state projection, for its next reservation.
     std::uint64_t size_hint = 0;
     // How often the header was computed (creation included) and reused.
@@ -57,6 +63,7 @@ private:
         base::Sha256Digest digest{};
     };
     std::optional<PlaneDigest> plane_;
+    std::optional<std::vector<std::uint8_t>> configuration_block_;
     bool taken_ = false;
     std::uint64_t computed_ = 1;
     std::uint64_t reused_ = 0;

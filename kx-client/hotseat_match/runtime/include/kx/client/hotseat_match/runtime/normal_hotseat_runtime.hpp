@@ -145,6 +145,8 @@ public:
     std::uint64_t pending_crowd_steps() const { return pending_crowd_steps_; }
     double interpolation_fraction() const { return interpolation_fraction_; }
     const std::optional<std::string>& replay_error() const { return replay_error_; }
+    // The replay recorder; none when the match records nothing.
+    const ReplayRecorder* recorder() const { return recorder_.get(); }
     PresentationState& presentation() { return presentation_state_; }
     // What draws the match: its prepared presentation unless a test gave another.
     const MatchPresentation& drawn_presentation() const { return *presentation_; }

@@ -1,9 +1,9 @@
 // The worker's builder of the program's local match: the engine's match
 // through `build_hotseat_runtime`, inside a `NormalHotseatRuntime` built
-// over the start's resources with its presentation prepared. The runtime's
-// scene layers go to the worker's cache, which hands them to the next
-// preparation of the same setup. There is no action-replay wrapper yet, so
-// `wrap` hands the runtime back unchanged.
+// over the start's resources with its presentation prepared, recording its
+// replay log. The runtime's scene layers go to the worker's cache, which
+// hands them to the next preparation of the same setup. There is no
+// action-replay wrapper yet, so `wrap` hands the runtime back unchanged.
 #pragma once
 
 #include <functional>

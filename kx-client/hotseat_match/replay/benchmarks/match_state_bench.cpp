@@ -1,0 +1,79 @@
+// A periodic snapshot of the sample match (the state projection with the
+// runtime's header cache) beside a memcpy of what it reads and writes: the
+// projection's bytes and the actor table. It should stay within three times
+// the copy, and below half a millisecond, so that a snapshot every 50 ticks
+// costs under 1 % of the match.
+#include "kx/client/hotseat_match/replay/match_state.hpp"
+#include "kx/client/hotseat_match/replay/movement_block.hpp"
+
+#include <cstring>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "kx/client/hotseat_match/replay/replay_cache.hpp"
+
+#include "sample_match.hpp"
+
+namespace kx::client::hotseat_match::replay {
+namespace {
+
+const testing::SampleMatch& sample() {
+    static const testing::SampleMatch m;
+    return m;
+}
+
+std::size_t snapshot_bytes() {
+    static const std::size_t bytes = project_match_state(sample().match())->bytes().size();
+    return bytes;
+}
+
+void BM_ProjectMatchStateWithCache(benchmark::State& state) {
+    if (!sample().ready()) {
+        state.SkipWithError(sample().error.c_str());
+        return;
+    }
+    const ReplayMatch match = sample().match();
+    auto cache = ReplayCache::create(match).value();
+    cache.size_hint = snapshot_bytes();
+    for (auto _ : state) benchmark::DoNotOptimize(project_match_state(match, &cache));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * snapshot_bytes()));
+}
+BENCHMARK(BM_ProjectMatchStateWithCache)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyOfTheSnapshotAndActorTable(benchmark::State& state) {
+    if (!sample().ready()) {
+        state.SkipWithError(sample().error.c_str());
+        return;
+    }
+    const std::size_t bytes = snapshot_bytes() + sizeof(sim::ActorTable);
+    const std::vector<std::uint8_t> from(bytes, 0x5A);
+    for (auto _ : state) {
+        std::vector<std::uint8_t> to(bytes);
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * snapshot_bytes()));
+}
+BENCHMARK(BM_MemcpyOfTheSnapshotAndActorTable)->Unit(benchmark::kMicrosecond);
+
+// The movement block alone, unnamed.
+void BM_MovementBlock(benchmark::State& state) {
+    const sim::ActorTable& actors = *sample().core->actors;
+    for (auto _ : state) {
+        kx::replay::ProjectionWriter w(false, 40'000);
+        benchmark::DoNotOptimize(encode_movement_block(w, actors));
+    }
+}
+BENCHMARK(BM_MovementBlock)->Unit(benchmark::kMicrosecond);
+
+// The same projection with its field map, as a replay check runs it.
+void BM_ProjectMatchStateNamed(benchmark::State& state) {
+    const ReplayMatch match = sample().match();
+    for (auto _ : state) benchmark::DoNotOptimize(project_match_state(match));
+}
+BENCHMARK(BM_ProjectMatchStateNamed)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::replay

@@ -1,0 +1,114 @@
+#include "kx/client/hotseat_match/runtime/log_recorder.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kx/client/hotseat_match/replay/match_state.hpp"
+#include "kx/replay/snapshot.hpp"
+
+#include "runtime_fixture.hpp"
+
+namespace kx::client::hotseat_match::runtime {
+namespace {
+
+constexpr kx::replay::ReplayLimits kCaps = kx::replay::ReplayLimits::caps();
+
+// The sample's start with its setup's seed replaced.
+std::shared_ptr<const preparation::PreparedHotseatStart> start_with_seed(std::uint32_t seed) {
+    preparation::Hotseat hotseat;
+    hotseat.seed = seed;
+    resources::SampleFolder folder;
+    assets::PreparationReads reads{std::shared_ptr<const assets::AssetSource>(&folder, [](const auto*) {})};
+    const auto shell = hotseat.shell();
+    const auto selection = hotseat.selection();
+    auto prepared =
+        preparation::prepare_match_world({shell, selection, reads, resources::kSampleLand, resources::kSampleGfx,
+                                          std::nullopt, hotseat.options, 0, std::nullopt, 96},
+                                         std::nullopt);
+    KX_CHECK(prepared.has_value(), "the sample match prepares");
+    return std::make_shared<const preparation::PreparedHotseatStart>(std::move(*prepared));
+}
+
+// A runtime over `start` recording its replay as the program's runtimes do.
+struct Recorded {
+    std::unique_ptr<NormalHotseatRuntime> runtime;
+    const LogRecorder* recorder = nullptr;
+
+    explicit Recorded(const std::shared_ptr<const preparation::PreparedHotseatStart>& start) {
+        auto match = std::make_unique<preparation::EngineMatchRuntime>(start);
+        auto recorder_owned = LogRecorder::create(*match);
+        KX_CHECK(recorder_owned.has_value(), "the sample's replay header computes");
+        recorder = recorder_owned->get();
+        RuntimeServices services;
+        services.clock = std::make_shared<testing::FakeClock>();
+        services.recorder = std::move(*recorder_owned);
+        auto built = NormalHotseatRuntime::new_reusing(std::move(match), start->resources, std::move(services));
+        KX_CHECK(built.has_value(), "the sample runtime builds");
+        runtime = std::move(*built);
+    }
+    void run(std::uint64_t ticks) {
+        for (std::uint64_t i = 0; i < ticks; ++i) ASSERT_TRUE(runtime->step_tick(false).value()) << i;
+        ASSERT_EQ(runtime->replay_error(), std::nullopt);
+    }
+    const kx::replay::ReplayLog& log() const { return recorder->log(); }
+};
+
+TEST(LogRecorder, ASampleMatchRecordsItsLogAndTwoRunsDoNotDiffer) {
+    Recorded first(testing::sample_start());
+    first.run(2'000);
+    const kx::replay::ReplayLog& log = first.log();
+    EXPECT_EQ(log.header, first.recorder->cache().header());
+    ASSERT_FALSE(log.snapshots.empty());
+    for (const kx::replay::Snapshot& s : log.snapshots) {
+        EXPECT_EQ(s.tick % 50, 0u);
+        EXPECT_EQ(std::string(s.bytes.begin(), s.bytes.begin() + 4), "KXHS");
+    }
+    EXPECT_EQ(first.recorder->snapshots_encoded(), 40u);
+    EXPECT_LE(log.snapshots.size(), 40u);
+    EXPECT_EQ(first.recorder->writer().encoded_bytes(), kx::replay::encoded_size(log).value());
+
+    // The file decodes against the match's header to the same log.
+    const std::vector<std::uint8_t> file = log.encode(kCaps).value();
+    EXPECT_EQ(file.size(), kx::replay::encoded_size(log).value());
+    auto decoded = kx::replay::ReplayLog::decode(file, log.header, kCaps);
+    ASSERT_TRUE(decoded.has_value()) << decoded.error().to_string();
+    EXPECT_EQ(*decoded, log);
+    kx::replay::ReplayHeader other = log.header;
+    other.seed ^= 1;
+    EXPECT_EQ(kx::replay::ReplayLog::decode(file, other, kCaps).error().kind,
+              kx::replay::ReplayError::Kind::IncompatibleHeader);
+
+    // A second run of the same match keeps the same snapshots.
+    Recorded second(testing::sample_start());
+    second.run(2'000);
+    EXPECT_EQ(kx::replay::first_difference(log.snapshots, second.log().snapshots, kCaps).value(), std::nullopt);
+    EXPECT_EQ(kx::replay::snapshot_digest(log.header, log.snapshots.back(), kCaps).value(),
+              kx::replay::snapshot_digest(second.log().header, second.log().snapshots.back(), kCaps).value());
+}
+
+TEST(LogRecorder, AChangedSeedDiffersAtTheFirstSnapshotInANamedField) {
+    Recorded same(testing::sample_start());
+    Recorded seeded(start_with_seed(8));
+    // The field map of the state the first snapshot carries.
+    auto named = replay::project_match_state(replay::replay_match(same.runtime->match()));
+    ASSERT_TRUE(named.has_value()) << named.error();
+    same.run(1);
+    seeded.run(1);
+    ASSERT_EQ(same.log().snapshots.size(), 1u);
+    EXPECT_EQ(same.log().snapshots[0].bytes, named->bytes());
+
+    const auto difference = kx::replay::first_difference(same.log().snapshots, seeded.log().snapshots, kCaps).value();
+    ASSERT_TRUE(difference.has_value());
+    EXPECT_EQ(difference->tick, 0u);
+    EXPECT_TRUE(difference->left_present && difference->right_present);
+    ASSERT_TRUE(difference->byte_offset.has_value());
+    const auto field = kx::replay::field_at(named->fields(), *difference->byte_offset);
+    ASSERT_TRUE(field.has_value());
+    const std::string& name = named->fields()[*field].name;
+    std::printf("[ differs  ] a changed seed first differs in %s\n", name.c_str());
+    EXPECT_EQ(name, "seed");
+    // Their headers differ too, so their digests never match.
+    EXPECT_NE(same.log().header, seeded.log().header);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::runtime
