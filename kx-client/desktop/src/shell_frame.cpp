@@ -197,6 +197,11 @@ void DesktopShell::stamp_menu_clock(const ui::Context& ctx) {
     menu.frame_step = std::clamp(step, 0.0f, 0.1f);
     menu.comfort_motion = comfort.motion;
     menu.comfort_contrast = comfort.contrast;
+    // The menu's animation store steps by the same frame.
+    menu.animations.clock = time;
+    menu.animations.frame_time = menu.frame_step;
+    menu.animations.reduced_motion = comfort.motion;
+    menu.animations.high_contrast = comfort.contrast;
 }
 
 // ---- logic ----

@@ -695,6 +695,8 @@ TEST(ShellFrame, TheRouterStampsTheMenuClockAndReadsTheMenuKeys) {
         raw.events = {Event::key(Key::Enter, true)};
         f.run(std::move(raw));
         EXPECT_FLOAT_EQ(f.shell->menu.frame_step, stored);
+        EXPECT_FLOAT_EQ(f.shell->menu.animations.frame_time, stored);
+        EXPECT_DOUBLE_EQ(f.shell->menu.animations.clock, 12.5);
         EXPECT_DOUBLE_EQ(f.shell->menu.clock, 12.5);
         EXPECT_DOUBLE_EQ(f.shell->menu.animation_clock, 12.5);
         EXPECT_EQ(f.shell->menu.focus.actions[menu::kActivate], 1);

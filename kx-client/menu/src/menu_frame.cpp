@@ -22,6 +22,9 @@ void MenuFocus::begin_frame(bool activate_input, bool back_input, std::int8_t di
     back = back_input;
     direction_x = direction;
     pointer_moved = moved;
+    previous_tab = false;
+    next_tab = false;
+    focus_moved = false;
     modal_threshold = std::exchange(modal_next, 0);
 }
 
@@ -32,6 +35,9 @@ void MenuFocus::follow(MenuFocusState& state, std::optional<ui::Id> started_with
                 : direction == kRight ? std::int8_t{1}
                                       : std::int8_t{0},
                 state.pointer_moved);
+    focus_moved = state.navigated;
+    previous_tab = state.actions[kActionQ] != 0;
+    next_tab = state.actions[kActionE] != 0;
     previous = started_with;
     current = state.focus;
     navigation = &state;
@@ -73,7 +79,10 @@ MenuInteraction menu_interact_focus(MenuFrame& frame, ui::Id id, ui::Rect rect, 
     // so that is what it moves.
     if (r.interactive && focus_requested(frame.ui.ctx(), id)) focus.current = id;
     out.hovered = r.hovered;
-    if (r.hovered && focus.pointer_moved) focus.current = id;
+    if (r.hovered && focus.pointer_moved && focus.current != id) {
+        focus.current = id;
+        focus.focus_moved = true;
+    }
     if (r.clicked) {
         focus.current = id;
         out.pointer = 1;
@@ -95,6 +104,11 @@ MenuInteraction menu_interact_focus(MenuFrame& frame, ui::Id id, ui::Rect rect, 
         focus.navigation->focus = focus.current;
         focus.navigation->focus_changed = focus.current;
     }
+    // The move cue sounds where the focus request lands after a move by the
+    // pointer or the keys; a refused activation says so.
+    const bool requested = focus.navigation != nullptr && focus.navigation->focus_changed == id;
+    if (out.focus_arrived && requested && focus.focus_moved) frame.cues.push_back(0);  // Move
+    if (!enabled && out.focused && focus.activate) frame.cues.push_back(6);            // Refuse
     return out;
 }
 
@@ -115,6 +129,14 @@ void set_menu_value(MenuAnimations& animations, ui::Id id, float value) {
 void remember_focus_order(MenuFrame& frame, ui::Id id) {
     frame.focus.first_focus.try_emplace(frame.focus.screen, id);
     if (frame.focus.navigation != nullptr) frame.focus.navigation->requested_focus.try_emplace(frame.focus.order, id);
+}
+
+void move_menu_focus(MenuFocus& focus, ui::Id id) {
+    focus.current = id;
+    if (focus.navigation != nullptr) {
+        focus.navigation->focus = id;
+        focus.navigation->focus_changed = id;
+    }
 }
 
 std::string_view gamepad_button_label(std::uint8_t kind, std::uint8_t device) {

@@ -22,16 +22,16 @@ std::uint8_t channel(float base, float span, float t) {
     return static_cast<std::uint8_t>(std::min(255.0f, std::round(base + span * t)));
 }
 
-float ease_out_back(float x) {
+}  // namespace
+
+float menu_ease_out_back(float x) {
     const float t = x - 1.0f;
     return 1.0f + 2.5314221f * t * t * t + 1.531422f * t * t;
 }
 
-}  // namespace
-
 float row_highlight_value(float x, bool highlighted) {
     const float c = std::clamp(x, 0.0f, 1.0f);
-    if (highlighted) return ease_out_back(c);
+    if (highlighted) return menu_ease_out_back(c);
     const float r = 1.0f - c;
     return 1.0f - r * r * r * r;
 }
@@ -55,10 +55,12 @@ ui::Rect menu_row_highlight(const ui::Painter& painter, ui::Rect row, std::strin
     return {{scaled.min.x + 0.9f * u, scaled.min.y}, {scaled.max.x - 0.9f * u, scaled.max.y}};
 }
 
-void menu_toggle_switch(MenuFrame& frame, ui::Id id, ui::Rect rect, bool on, bool enabled) {
+void menu_toggle_switch(MenuFrame& frame, ui::Id id, ui::Rect rect, bool on, bool enabled, bool compact) {
     const float u = frame.u;
-    const float w = 3.2f * u;
-    const float h = 1.7f * u;
+    const float w = (compact ? 2.8f : 3.2f) * u;
+    const float h = (compact ? 1.44f : 1.7f) * u;
+    const float knob = (compact ? 0.55f : 0.65f) * u;
+    const float travel = (compact ? 1.36f : 1.5f) * u;
     const float cy = rect.center().y;
     const ui::Rect track{{rect.max.x - w, cy - h / 2.0f}, {rect.max.x, cy + h / 2.0f}};
     const float p = std::clamp(
@@ -68,8 +70,8 @@ void menu_toggle_switch(MenuFrame& frame, ui::Id id, ui::Rect rect, bool on, boo
                              static_cast<std::uint8_t>(std::round(alpha))};
     const ui::Painter& painter = frame.ui.painter();
     paint_filled_polygon(painter, rounded_rect_points(track, h / 2.0f), MenuFill::solid(colour));
-    const float knob_x = track.min.x + h / 2.0f + 1.5f * u * ease_out_back(p);
-    painter.circle_filled({knob_x, cy}, 0.65f * u, ui::Color32::from_rgb(255, 255, 255));
+    const float knob_x = track.min.x + h / 2.0f + travel * menu_ease_out_back(p);
+    painter.circle_filled({knob_x, cy}, knob, ui::Color32::from_rgb(255, 255, 255));
 }
 
 bool menu_checkbox_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view label, bool& value, bool enabled) {

@@ -3,6 +3,7 @@
 #include "kx/client/menu/menu_shapes.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -107,18 +108,28 @@ std::vector<ui::Pos2> rounded_rect_points(ui::Rect rect, float radius) {
     const int n = std::clamp(static_cast<int>(std::ceil(r / 2.0f)), 1, 12);
     std::vector<ui::Pos2> points;
     points.reserve(4 * static_cast<std::size_t>(n + 1));
-    const struct {
-        ui::Pos2 centre;
-        float start;
-    } arcs[4] = {{{rect.min.x + r, rect.min.y + r}, 180.0f},
-                 {{rect.max.x - r, rect.min.y + r}, 270.0f},
-                 {{rect.max.x - r, rect.max.y - r}, 0.0f},
-                 {{rect.min.x + r, rect.max.y - r}, 90.0f}};
-    for (const auto& arc : arcs) {
+    // Every page draws many of these: the corners' unit vectors are worked
+    // out once per point count, in the same arithmetic as ever.
+    static constexpr std::array<float, 4> kStarts{180.0f, 270.0f, 0.0f, 90.0f};
+    using Corner = std::array<std::array<ui::Vec2, 13>, 4>;
+    static const std::array<Corner, 13> kUnits = [] {
+        std::array<Corner, 13> units{};
+        for (int count = 1; count <= 12; ++count)
+            for (std::size_t arc = 0; arc < 4; ++arc)
+                for (int k = 0; k <= count; ++k) {
+                    const double a = (kStarts[arc] + 90.0 * k / count) * std::numbers::pi / 180.0;
+                    units[static_cast<std::size_t>(count)][arc][static_cast<std::size_t>(k)] = {
+                        static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
+                }
+        return units;
+    }();
+    const std::array<ui::Pos2, 4> centres{ui::Pos2{rect.min.x + r, rect.min.y + r}, ui::Pos2{rect.max.x - r, rect.min.y + r},
+                                          ui::Pos2{rect.max.x - r, rect.max.y - r}, ui::Pos2{rect.min.x + r, rect.max.y - r}};
+    const Corner& corner = kUnits[static_cast<std::size_t>(n)];
+    for (std::size_t arc = 0; arc < 4; ++arc) {
         for (int k = 0; k <= n; ++k) {
-            const double a = (arc.start + 90.0 * k / n) * std::numbers::pi / 180.0;
-            points.push_back({arc.centre.x + r * static_cast<float>(std::cos(a)),
-                              arc.centre.y + r * static_cast<float>(std::sin(a))});
+            const ui::Vec2 unit = corner[arc][static_cast<std::size_t>(k)];
+            points.push_back({centres[arc].x + r * unit.x, centres[arc].y + r * unit.y});
         }
     }
     return points;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kx/base/one_shot.hpp"
@@ -63,6 +64,11 @@ public:
     // Marks the running load cancelled and raises its stop flag.
     void cancel_load();
     const MenuSounds& sounds() const { return sounds_; }
+    // Installs a sound set built elsewhere, in place of any load under way.
+    void adopt(MenuSounds sounds) {
+        cancel_load();
+        sounds_ = std::move(sounds);
+    }
 
 private:
     std::optional<base::OneShotReceiver<MenuSounds>> receiver_;

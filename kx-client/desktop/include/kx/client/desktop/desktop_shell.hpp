@@ -39,7 +39,7 @@
 #include "kx/client/content/library_job.hpp"
 #include "kx/client/content/scheme_storage.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
-#include "kx/client/menu/menu_focus_state.hpp"
+#include "kx/client/menu/menu_state.hpp"
 #include "kx/client/frontend/frontend_state.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/platform/audio_host.hpp"
@@ -112,8 +112,10 @@ struct UpdateStatus {
 };
 std::string update_status_line(const UpdateStatus& status);
 
-// The modern menu's state as far as the shell's frame uses it.
-struct MenuUi {
+// The modern menu's state: the menu's own record (screens, requests,
+// overlay, focus, cues), built from the environment with the shell, and what
+// the shell's frame keeps beside it.
+struct MenuUi : menu::MenuUi {
     MenuPreferences preferences;
     std::optional<UserFileLocation> location;
     std::string status;
@@ -133,8 +135,7 @@ struct MenuUi {
     std::shared_ptr<const menu::bitmap_text::Face> title_face;  // the bitmap title face, once loaded
     bool comfort_motion = false;
     bool comfort_contrast = false;
-    // The focus navigation and the animation clock, stamped once a frame.
-    menu::MenuFocusState focus;
+    // The animation clock, stamped once a frame.
     double clock = 0.0;            // the frame time, as the pages read it
     double animation_clock = 0.0;  // the same, as the animations read it
     float frame_step = 1.0f / 60.0f;

@@ -51,7 +51,10 @@ struct MenuFocus {
     bool activate = false;        // the menu's activate input this frame
     bool back = false;            // the menu's back input this frame
     std::int8_t direction_x = 0;  // −1 left, +1 right this frame
+    bool previous_tab = false;    // the previous-tab and next-tab inputs this frame
+    bool next_tab = false;
     bool pointer_moved = false;
+    bool focus_moved = false;  // the focus moved this frame, by the pointer or by navigation
     std::uint32_t order = 0;            // the order value widgets join with
     std::uint32_t modal_threshold = 0;  // widgets below it get no interaction
     std::uint32_t modal_next = 0;       // the threshold of the next frame, raised by modal cards
@@ -123,7 +126,8 @@ struct MenuInteraction {
 // Joins the focus list and interacts: a click focuses (even a disabled
 // widget) and activates an enabled one; the activate input activates the
 // focused button or stepper; hovering after pointer motion moves the focus;
-// left and right step a focused stepper.
+// left and right step a focused stepper. A focus that just moved here queues
+// the move cue; activating a disabled widget queues the refusal.
 MenuInteraction menu_interact_focus(MenuFrame& frame, ui::Id id, ui::Rect rect, std::uint8_t kind, bool enabled);
 
 // Moves the id's value towards the target by at most speed × frame time; a new
@@ -133,6 +137,8 @@ float animate_menu_value(MenuAnimations& animations, ui::Id id, float target, fl
 void set_menu_value(MenuAnimations& animations, ui::Id id, float value);
 
 void remember_focus_order(MenuFrame& frame, ui::Id id);
+// Gives the id the focus and marks it as just moved there (the focus request).
+void move_menu_focus(MenuFocus& focus, ui::Id id);
 
 // The glyph label of a prompt kind (0–5) on a device kind (0–3).
 std::string_view gamepad_button_label(std::uint8_t kind, std::uint8_t device);

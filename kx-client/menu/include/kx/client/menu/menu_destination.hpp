@@ -1,0 +1,21 @@
+// The hub's way to open a card: Play and Online leave the menu's stack for
+// the frontend's own pages, every other screen is pushed by a request.
+#pragma once
+
+#include "kx/client/menu/menu_state.hpp"
+
+namespace kx::client::desktop {
+class DesktopShell;
+}
+
+namespace kx::client::menu {
+
+// Play: at the home page only, the local hotseat setup (an error of entering
+// it is dropped). Online: at the home page with the online view untouched,
+// the online page. Any other screen: an open request.
+void open_menu_destination(desktop::DesktopShell& shell, Screen screen);
+// The environment's pending destination, taken and opened on the first frame
+// at the home page; true when one was opened.
+bool open_pending_menu_destination(desktop::DesktopShell& shell);
+
+}  // namespace kx::client::menu

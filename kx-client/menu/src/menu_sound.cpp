@@ -1,0 +1,92 @@
+// The menu's cue and line playback over the audio host.
+#include "kx/client/menu/menu_sound.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <memory>
+
+#include "kx/client/cue_audio/menu_audio_source.hpp"
+#include "kx/platform/audio_host.hpp"
+
+namespace kx::client::menu {
+
+namespace {
+
+// Reads a sample the sound set keeps, without copying it.
+class SampleReader final : public platform::AudioReader {
+public:
+    explicit SampleReader(desktop::SoundBytes bytes) : bytes_(std::move(bytes)) {}
+    [[nodiscard]] std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override {
+        const std::size_t n = std::min<std::size_t>(buffer.size(), bytes_->size() - position_);
+        std::copy_n(bytes_->begin() + static_cast<std::ptrdiff_t>(position_), n, buffer.begin());
+        position_ += n;
+        return n;
+    }
+    [[nodiscard]] std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override {
+        const auto size = static_cast<std::int64_t>(bytes_->size());
+        std::int64_t to = 0;
+        switch (target.whence) {
+            case assets::SeekFrom::Whence::Start:
+                if (target.start_offset > bytes_->size()) return std::unexpected(std::string(assets::kStreamSeekOutOfRange));
+                to = static_cast<std::int64_t>(target.start_offset);
+                break;
+            case assets::SeekFrom::Whence::End: to = size + target.offset; break;
+            case assets::SeekFrom::Whence::Current: to = static_cast<std::int64_t>(position_) + target.offset; break;
+        }
+        if (to < 0 || to > size) return std::unexpected(std::string(assets::kStreamSeekOutOfRange));
+        position_ = static_cast<std::size_t>(to);
+        return position_;
+    }
+
+private:
+    desktop::SoundBytes bytes_;
+    std::size_t position_ = 0;
+};
+
+// Starts the sample on the channel; an absent, empty or oversized one is dropped.
+void play_sample(platform::AudioHost& voices, std::uint8_t channel, const desktop::SoundBytes& bytes) {
+    if (!bytes || bytes->empty() || bytes->size() > kMenuSampleLimit) return;
+    const auto length = static_cast<std::uint64_t>(bytes->size());
+    platform::AudioSource source{std::make_shared<SampleReader>(bytes), length, platform::AudioFormat::Wav};
+    (void)platform::play_menu_sound(voices, channel, std::move(source), false, false);
+}
+
+const desktop::SoundBytes* sample_of(const std::map<std::uint8_t, desktop::SoundBytes>& table, std::uint8_t key) {
+    const auto it = table.find(key);
+    return it == table.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+void poll_menu_audio(desktop::MenuAudio& audio) { audio.poll(); }
+
+void play_queued_menu_cues(desktop::MenuAudio& audio, const MenuSoundState& state, platform::AudioHost& voices,
+                           std::vector<std::uint8_t>& cues) {
+    const std::vector<std::uint8_t> queued = std::exchange(cues, {});
+    poll_menu_audio(audio);
+    if (state.silenced || audio.sounds().cues.empty()) return;
+    std::vector<std::uint8_t> played;
+    for (const std::uint8_t cue : queued) {
+        if (std::find(played.begin(), played.end(), cue) != played.end()) continue;
+        played.push_back(cue);
+        if (const auto* sample = sample_of(audio.sounds().cues, cue)) play_sample(voices, kCueChannel, *sample);
+    }
+}
+
+void play_menu_cue(desktop::MenuAudio& audio, MenuSoundState& state, platform::AudioHost& voices, std::uint8_t line,
+                   std::chrono::steady_clock::time_point now) {
+    poll_menu_audio(audio);
+    if (state.silenced) return;
+    if (state.last_line && (now < *state.last_line || now - *state.last_line < kLineSpacing)) return;
+    const auto* sample = sample_of(audio.sounds().lines, line);
+    if (sample == nullptr || !*sample || (*sample)->empty() || (*sample)->size() > kMenuSampleLimit) return;
+    state.last_line = now;
+    play_sample(voices, kLineChannel, *sample);
+}
+
+void stop_cue_voices(platform::AudioHost& voices, std::uint8_t channel) {
+    voices.stop_voices([&](const platform::Active& a) { return a.category == channel; });
+}
+
+}  // namespace kx::client::menu
