@@ -1,5 +1,5 @@
 // The classic controls' shared painting and their accessibility and context help.
-#include "kx/client/menu/classic_controls.hpp"
+#include "kx/client/frontend/classic_controls.hpp"
 
 #include <algorithm>
 #include <cmath>

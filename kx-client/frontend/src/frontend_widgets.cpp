@@ -1,5 +1,5 @@
 // Caption buttons, frontend labels and the small modern-menu widgets.
-#include "kx/client/menu/frontend_widgets.hpp"
+#include "kx/client/frontend/frontend_widgets.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/menu/classic_controls.hpp"
+#include "kx/client/frontend/classic_controls.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/client/menu/option_row.hpp"

@@ -1,6 +1,6 @@
 // The classic bevel and framed box, the held test, control help and the
 // accessibility registration of self-drawn rectangles.
-#include "kx/client/menu/classic_controls.hpp"
+#include "kx/client/frontend/classic_controls.hpp"
 
 #include <cmath>
 
