@@ -13,7 +13,7 @@
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
 
-namespace kx::client::menu {
+namespace kx::client::frontend {
 
 void paint_classic_bevel(const ui::Painter& painter, ui::Rect rect, bool sunken, std::optional<ui::Color32> fill) {
     if (fill) painter.rect_filled(rect, ui::CornerRadius{}, *fill);
@@ -97,6 +97,10 @@ void register_original_control_text(const ui::Ui& ui, const ui::Response& respon
     }
     register_original_control(ui, response, help);
 }
+
+}  // namespace kx::client::frontend
+
+namespace kx::client::menu {
 
 namespace {
 

@@ -20,18 +20,10 @@
 #include "kx/ui/widget_info.hpp"
 #include "kx/ui/widgets/label.hpp"
 
-namespace kx::client::menu {
+namespace kx::client::frontend {
 namespace {
 
 constexpr ui::Color32 kFace{245, 245, 245, 255};
-
-float fitted_size(const ui::Context& ctx, std::string_view text, MenuTextStyle style, float start, float room) {
-    return fit_menu_text_size(ctx, text, style, start, room);
-}
-
-void rounded_fill(const ui::Painter& painter, ui::Rect rect, float radius, ui::Color32 fill) {
-    paint_filled_polygon(painter, rounded_rect_points(rect, radius), MenuFill::solid(fill));
-}
 
 }  // namespace
 
@@ -151,7 +143,7 @@ ui::Response default_font_label_owned(ui::Ui& ui, ui::Rect rect, std::string tex
     ui.set_style(style);
     ui::WidgetText label(text);
     label.colour = ui::Color32::kBlack;
-    const ui::Response r = update_accessible_node(ui::label_in_rect(ui, rect, std::move(label)), std::move(text));
+    const ui::Response r = menu::update_accessible_node(ui::label_in_rect(ui, rect, std::move(label)), std::move(text));
     auto restored = std::make_shared<ui::Style>(*style);
     restored->override_font = remembered;
     ui.set_style(std::move(restored));
@@ -205,6 +197,21 @@ ui::Response indexed_caption_button(ui::Ui& ui, ui::Rect rect, std::string_view 
 ui::Response sized_label(ui::Ui& ui, ui::Rect rect, std::string_view text) {
     return frontend_ui::default_font_label_owned(ui, rect, std::string(text));
 }
+
+}  // namespace kx::client::frontend
+
+namespace kx::client::menu {
+namespace {
+
+float fitted_size(const ui::Context& ctx, std::string_view text, MenuTextStyle style, float start, float room) {
+    return fit_menu_text_size(ctx, text, style, start, room);
+}
+
+void rounded_fill(const ui::Painter& painter, ui::Rect rect, float radius, ui::Color32 fill) {
+    paint_filled_polygon(painter, rounded_rect_points(rect, radius), MenuFill::solid(fill));
+}
+
+}  // namespace
 
 MenuInteraction menu_choice_field(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view label,
                                   std::string_view value, bool active) {

@@ -9,14 +9,16 @@
 
 #include "menu_rig.hpp"
 
-namespace kx::client::menu {
+namespace kx::client::frontend {
 namespace {
 
-using testing::click_at;
-using testing::MenuRig;
-using testing::page_region;
-using testing::shapes_of;
-using testing::texts_of;
+using namespace kx::client::menu;
+
+using menu::testing::click_at;
+using menu::testing::MenuRig;
+using menu::testing::page_region;
+using menu::testing::shapes_of;
+using menu::testing::texts_of;
 
 const ui::Rect kButton{{10, 10}, {90, 34}};
 
@@ -204,4 +206,4 @@ TEST(MenuFields, ConfirmDeleteSaved) {
 }
 
 }  // namespace
-}  // namespace kx::client::menu
+}  // namespace kx::client::frontend

@@ -23,7 +23,7 @@ struct FontId;
 struct Response;
 }  // namespace kx::ui
 
-namespace kx::client::menu {
+namespace kx::client::frontend {
 
 inline constexpr ui::Color32 kCaptionPatch{245, 245, 245, 255};
 inline constexpr std::uint16_t kControlHelpString = 371;
@@ -53,6 +53,10 @@ struct FrontendStrings {
 };
 void register_original_control_text(const ui::Ui& ui, const ui::Response& response, const FrontendStrings& strings,
                                     bool enabled);
+
+}  // namespace kx::client::frontend
+
+namespace kx::client::menu {
 
 // Senses the rectangle for this pass (no click, no focus) and registers it
 // with the kind, label and enabled flag; clicks go through the caller's own

@@ -21,7 +21,7 @@ class Painter;
 class Ui;
 }  // namespace kx::ui
 
-namespace kx::client::menu {
+namespace kx::client::frontend {
 
 namespace frontend_ui {
 
@@ -84,6 +84,10 @@ ui::Response selectable_button_alt(ui::Ui& ui, ui::Rect rect, std::pair<std::str
 ui::Response indexed_caption_button(ui::Ui& ui, ui::Rect rect, std::string_view key, std::uint32_t index,
                                     std::string_view caption, bool enabled, bool take_focus);
 ui::Response sized_label(ui::Ui& ui, ui::Rect rect, std::string_view text);
+
+}  // namespace kx::client::frontend
+
+namespace kx::client::menu {
 
 // The cue an unmarked row's activation queues.
 inline constexpr std::uint8_t kCueMark = 5;
