@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/frontend/classic_controls.hpp"
+#include "kx/client/frontend/dialog_faces.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/client/menu/option_row.hpp"
@@ -28,59 +29,6 @@ constexpr ui::Color32 kFace{245, 245, 245, 255};
 }  // namespace
 
 namespace frontend_ui {
-
-ui::FontId system_font() {
-    static std::once_flag once;
-    static ui::FontId font = ui::FontId::proportional(13.0f);
-    std::call_once(once, [] {
-        // The original dialogs' System face: 10 points, bold.
-        if (auto resolved = ui::resolve_frontend_font({"System", 20, 0, true, false})) font = resolved->font_id;
-    });
-    return font;
-}
-
-ui::FontId frontend_font(const ui::Ui& ui) { return ui.style().override_font.value_or(system_font()); }
-
-void apply_classic_style(ui::Ui& ui) {
-    auto style = std::make_shared<ui::Style>(ui.style());
-    style->text_colour_override = ui::Color32::kBlack;
-    style->animate = false;
-    for (ui::WidgetVisuals* v : {&style->noninteractive, &style->inactive, &style->hovered, &style->active}) {
-        v->bg_fill = kFace;
-        v->weak_bg_fill = kFace;
-        v->rounding = 0.0f;
-        v->fg_stroke.color = ui::Color32::kBlack;
-    }
-    ui.set_style(std::move(style));
-}
-
-KeyPressState key_press_state(const ui::Response& r) {
-    if (!r.interactive) return {};
-    KeyPressState s{true, r.hovered, r.has_focus(), r.pointer_down};
-    if (!s.pressed && s.focused) {
-        r.ctx.with_input(
-            [&](ui::InputState& in) { s.pressed = in.key_down(ui::Key::Enter) || in.key_down(ui::Key::Space); });
-    }
-    return s;
-}
-
-void paint_original_focus_frame(ui::Ui& ui, const ui::Response& response, ui::Color32 color, bool dotted) {
-    if (!response.interactive || !response.has_focus()) return;
-    const ui::Rect r = response.rect.shrink(2.0f);
-    const ui::Painter& painter = ui.painter();
-    if (!dotted) {
-        painter.rect_stroke(r, ui::CornerRadius{}, {1.0f, color}, ui::StrokeKind::Inside);
-        return;
-    }
-    for (float x = r.min.x; x + 1.0f <= r.max.x; x += 2.0f) {
-        painter.rect_filled({{x, r.min.y}, {x + 1, r.min.y + 1}}, ui::CornerRadius{}, color);
-        painter.rect_filled({{x, r.max.y - 1}, {x + 1, r.max.y}}, ui::CornerRadius{}, color);
-    }
-    for (float y = r.min.y + 2.0f; y + 1.0f <= r.max.y - 2.0f; y += 2.0f) {
-        painter.rect_filled({{r.min.x, y}, {r.min.x + 1, y + 1}}, ui::CornerRadius{}, color);
-        painter.rect_filled({{r.max.x - 1, y}, {r.max.x, y + 1}}, ui::CornerRadius{}, color);
-    }
-}
 
 ui::Response caption_button(ui::Ui& ui, ui::Id key, const CaptionButtonSpec& spec) {
     ui::UiOptions options;

@@ -2,6 +2,8 @@
 // menu's choice field, value note, marked row and delete confirmation.
 #include "kx/client/frontend/frontend_widgets.hpp"
 
+#include "kx/client/frontend/dialog_faces.hpp"
+
 #include <gtest/gtest.h>
 
 #include "kx/ui/accessibility.hpp"
@@ -125,7 +127,7 @@ TEST(FrontendLabel, UsesTheFrontendFontAndRestoresTheOverride) {
         body = ui.style().text_styles.at(ui::TextStyle::Kind::Body);
     });
     EXPECT_FALSE(after_override);
-    EXPECT_EQ(body, frontend_ui::system_font());
+    EXPECT_EQ(body, frontend_ui::system_font().font);
 }
 
 TEST(MenuFields, ChoiceFieldAndMarkedRowSizesAndCues) {

@@ -1,0 +1,94 @@
+// The process-wide dialog and results faces.
+#include "kx/client/frontend/dialog_faces.hpp"
+
+#include <string_view>
+
+namespace kx::client::frontend {
+
+namespace {
+
+constexpr std::size_t kNoteCut = 509;
+constexpr std::string_view kDialogFallbackNote =
+    "Frontend MS Sans Serif 8 uses the modern frontend fallback at height 12; original control metrics remain "
+    "unverified. Resolver error: ";
+constexpr float kDialogFallbackSize = 12.0f;
+
+struct ResultsRoleSpec {
+    std::string_view name;
+    std::uint16_t half_points;
+    bool bold;
+    float fallback_size;
+};
+constexpr std::array<ResultsRoleSpec, 4> kResultsRoles{{
+    {"Heading", 48, true, 32.0f},
+    {"Outcome", 24, true, 16.0f},
+    {"Time", 24, false, 16.0f},
+    {"Table", 18, false, 12.0f},
+}};
+
+ResolvedFace capped(ResolvedFace face) {
+    if (face.note) face.note = cap_face_note(std::move(*face.note));
+    return face;
+}
+
+}  // namespace
+
+std::string cap_face_note(std::string note) {
+    if (note.size() <= kFaceNoteBytes) return note;
+    std::size_t cut = kNoteCut;
+    while (cut > 0 && (static_cast<unsigned char>(note[cut]) & 0xC0u) == 0x80u) --cut;
+    note.resize(cut);
+    note += "...";
+    return note;
+}
+
+ResolvedFace frontend_font_or_fallback(const FaceResolution& result) {
+    if (result) return capped({result->font_id, result->note});
+    return capped({ui::FontId::proportional(kDialogFallbackSize),
+                   std::string(kDialogFallbackNote) + result.error().to_string()});
+}
+
+const ResolvedFace& DialogFaces::dialog_face(OnceCell<ResolvedFace>& cell, const ui::FrontendFontRequest& request) {
+    return cell.get([&] { return frontend_font_or_fallback(resolver_(request)); });
+}
+
+const ResolvedFace& DialogFaces::system_font() { return dialog_face(system_, {"MS Sans Serif", 16, 0, false, false}); }
+const ResolvedFace& DialogFaces::bold_system_font() {
+    return dialog_face(bold_, {"MS Sans Serif", 16, 0, true, false});
+}
+const ResolvedFace& DialogFaces::system_face_font() {
+    return dialog_face(system_face_, {"System", 20, 0, true, false});
+}
+
+const ResultsFaces& DialogFaces::results_fonts() {
+    return results_.get([&] {
+        ResultsFaces faces;
+        for (std::size_t role = 0; role < kResultsRoles.size(); ++role) {
+            const ResultsRoleSpec& spec = kResultsRoles[role];
+            const FaceResolution got = resolver_({"Arial", spec.half_points, 0, spec.bold, false});
+            if (got) {
+                faces[role] = capped({got->font_id, got->note});
+            } else {
+                faces[role] = capped({ui::FontId::proportional(spec.fallback_size),
+                                      "Results " + std::string(spec.name) +
+                                          " uses a modern fallback: " + got.error().to_string() + "."});
+            }
+        }
+        return faces;
+    });
+}
+
+DialogFaces& process_dialog_faces() {
+    static DialogFaces faces([](const ui::FrontendFontRequest& request) { return ui::resolve_frontend_font(request); });
+    return faces;
+}
+
+namespace frontend_ui {
+const ResolvedFace& system_font() { return process_dialog_faces().system_font(); }
+const ResolvedFace& system_face_font() { return process_dialog_faces().system_face_font(); }
+}  // namespace frontend_ui
+
+const ResolvedFace& init_ui_statics() { return process_dialog_faces().bold_system_font(); }
+const ResultsFaces& results_fonts() { return process_dialog_faces().results_fonts(); }
+
+}  // namespace kx::client::frontend
