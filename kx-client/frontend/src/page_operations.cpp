@@ -6,7 +6,9 @@
 #include "kx/base/ascii.hpp"
 #include "kx/client/frontend/classic_controls.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
+#include "kx/ui/containers/popup.hpp"
 #include "kx/ui/input.hpp"
+#include "kx/ui/scroll.hpp"
 #include "kx/ui/response.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
@@ -31,6 +33,20 @@ void control_help(const MenuPanel& panel, const ui::Ui& ui, const ui::Response& 
 }
 
 }  // namespace frontend_ui
+
+void restore_remembered_focus(const ui::Ui& ui, const ui::Response& response) {
+    const ui::Context& ctx = ui.ctx();
+    if (ui::Popup::is_any_open(ctx)) return;
+    bool take = response.interactive;
+    if (const std::optional<ui::Id> focused = ctx.focused()) {
+        const std::optional<ui::Response> holder = ctx.read_response(*focused);
+        // A focused, enabled control on this page keeps the focus.
+        if (holder && holder->layer == ui.layer()) take = take && !holder->interactive;
+    }
+    if (!take) return;
+    response.request_focus();
+    response.scroll_to_me(ui::kAlignCenter);
+}
 
 ui::Response place_button(ui::Ui& parent, ui::Rect rect, ui::Button button) {
     ui::UiOptions options;

@@ -42,6 +42,10 @@ void control_help(const MenuPanel& panel, const ui::Ui& ui, const ui::Response& 
 
 }  // namespace frontend_ui
 
+// Gives the focus to the page's default control when the focus has left the
+// page or rests on a disabled control; never while a pop-up is open.
+void restore_remembered_focus(const ui::Ui& ui, const ui::Response& response);
+
 // Draws the button in a child region covering exactly the rectangle, whose
 // identity is the parent's next automatic one; the parent counts one widget.
 ui::Response place_button(ui::Ui& parent, ui::Rect rect, ui::Button button);
