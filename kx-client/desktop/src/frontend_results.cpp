@@ -76,7 +76,8 @@ void DesktopShell::install_menu_panel(const ui::Context& ctx, std::shared_ptr<co
     menu_texts.bundle = installed.base_table;
     menu_texts.dialogs.clear();
     if (installed.dialogs)
-        for (const auto& [number, dialog] : *installed.dialogs) menu_texts.dialogs.insert(static_cast<std::uint16_t>(number));
+        for (const auto& [number, dialog] : *installed.dialogs)
+            menu_texts.dialogs.insert(static_cast<std::uint16_t>(number));
 }
 
 void DesktopShell::apply_language(std::shared_ptr<const language::LanguageDocument> language, std::uint64_t request) {

@@ -100,7 +100,8 @@ ui::Response styled_label(ui::Ui& ui, ui::Rect rect, std::string_view text, cons
 void paint_original_focus_frame(ui::Ui& ui, const ui::Response& response, ui::Color32 color, bool dotted) {
     if (!response.interactive) return;
     if (ui::Popup::is_any_open(ui.ctx()) && ui::Popup::anchor(ui.ctx()) == response.id) {
-        ui.ctx().with_typed_values([&](ui::TypedValues& v) { v.insert_value<ui::Id>(popup_anchor_key(), response.id); });
+        ui.ctx().with_typed_values(
+            [&](ui::TypedValues& v) { v.insert_value<ui::Id>(popup_anchor_key(), response.id); });
     }
     if (!response.has_focus()) return;
 

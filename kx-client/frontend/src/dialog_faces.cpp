@@ -44,8 +44,8 @@ std::string cap_face_note(std::string note) {
 
 ResolvedFace frontend_font_or_fallback(const FaceResolution& result) {
     if (result) return capped({result->font_id, result->note});
-    return capped({ui::FontId::proportional(kDialogFallbackSize),
-                   std::string(kDialogFallbackNote) + result.error().to_string()});
+    return capped(
+        {ui::FontId::proportional(kDialogFallbackSize), std::string(kDialogFallbackNote) + result.error().to_string()});
 }
 
 const ResolvedFace& DialogFaces::dialog_face(OnceCell<ResolvedFace>& cell, const ui::FrontendFontRequest& request) {

@@ -8,8 +8,8 @@
 #include "kx/client/frontend/menu_panel.hpp"
 #include "kx/ui/containers/popup.hpp"
 #include "kx/ui/input.hpp"
-#include "kx/ui/scroll.hpp"
 #include "kx/ui/response.hpp"
+#include "kx/ui/scroll.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
 

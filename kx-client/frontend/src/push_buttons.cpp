@@ -29,9 +29,9 @@ ui::Response indexed_push_button(ui::Ui& ui, ui::Rect rect, std::string_view key
                                  std::string_view caption, bool enabled) {
     const auto& own = ui.style().override_font;
     const ui::FontId font = own ? *own : frontend_ui::system_face_font().font;
-    return frontend_ui::caption_button(ui, ui::Id::make(key, index),
-                                       {font, enabled, rect, false, frontend_ui::kPushButton, std::string(caption),
-                                        false});
+    return frontend_ui::caption_button(
+        ui, ui::Id::make(key, index),
+        {font, enabled, rect, false, frontend_ui::kPushButton, std::string(caption), false});
 }
 
 namespace frontend_ui {
@@ -61,12 +61,12 @@ ui::Response image_button(ui::Ui& ui, const MenuPanel& panel, ui::Rect button, u
         r.request_focus();
         r.scroll_to_me(ui::kAlignCenter);
     }
-    child.ctx().register_widget(id, button, ui::WidgetInfo::labelled(ui::WidgetType::Button, r.interactive,
-                                                                      std::string(label)));
+    child.ctx().register_widget(id, button,
+                                ui::WidgetInfo::labelled(ui::WidgetType::Button, r.interactive, std::string(label)));
 
-    const std::uint16_t shown = !r.interactive                                      ? pictures.disabled
+    const std::uint16_t shown = !r.interactive                                    ? pictures.disabled
                                 : press.hovered || press.pressed || press.focused ? pictures.highlighted
-                                                                                    : pictures.normal;
+                                                                                  : pictures.normal;
     if (auto it = panel.menu_images.find(shown); it != panel.menu_images.end()) {
         child.painter().image(it->second.id(), picture, {{0, 0}, {1, 1}}, ui::Color32::from_rgb(255, 255, 255));
     }

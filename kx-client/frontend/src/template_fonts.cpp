@@ -7,8 +7,8 @@
 
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
-#include "kx/ui/painter.hpp"
 #include "kx/ui/paint/shape.hpp"
+#include "kx/ui/painter.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
 

@@ -3,11 +3,11 @@
 // a style without an override font, and the label of the original pages.
 #include "kx/client/frontend/classic_look.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <set>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 #include "kx/client/frontend/comfort.hpp"
 #include "kx/client/frontend/dialog_faces.hpp"
@@ -88,9 +88,8 @@ TEST(ClassicLook, SelectionColoursFollowTheContrastChoice) {
         h.run({}, [&](const ui::Context& ctx, int) {
             ComfortChoice choice;
             choice.high_contrast = contrast;
-            ctx.with_typed_values([&](ui::TypedValues& v) {
-                v.insert_value(ui::Id::from_text("normal-ui-comfort-choice"), choice);
-            });
+            ctx.with_typed_values(
+                [&](ui::TypedValues& v) { v.insert_value(ui::Id::from_text("normal-ui-comfort-choice"), choice); });
             ui::Ui ui = page_region(ctx);
             frontend_ui::apply_classic_style(ui);
             style = ui.shared_style();

@@ -2,10 +2,10 @@
 // entries with their notes, and the note's byte cap.
 #include "kx/client/frontend/dialog_faces.hpp"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace kx::client::frontend {
 namespace {
@@ -26,8 +26,9 @@ struct CountingResolver {
                 e.name = r.face_name;
                 return std::unexpected(e);
             }
-            return ui::FrontendFont{ui::FontId{static_cast<float>(r.size_half_points) / 2, ui::FontFamily::named(r.face_name)},
-                                    r.face_name, std::nullopt, r.italic};
+            return ui::FrontendFont{
+                ui::FontId{static_cast<float>(r.size_half_points) / 2, ui::FontFamily::named(r.face_name)}, r.face_name,
+                std::nullopt, r.italic};
         };
     }
 };

@@ -3,10 +3,10 @@
 // footer; and the accessible tab list that shares the child-link rule.
 #include "kx/client/frontend/hint_footer.hpp"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kx/client/frontend/tab_list.hpp"
 #include "kx/ui/accessibility.hpp"
@@ -51,7 +51,8 @@ struct FooterRig {
         EXPECT_EQ(node->label, "Default text");
         // The painted text is the announced one.
         const auto texts = texts_of(out);
-        const bool painted = std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == *node->value; });
+        const bool painted =
+            std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == *node->value; });
         EXPECT_TRUE(painted || node->value->empty()) << *node->value;
         return node->value.value_or("(no value)");
     }

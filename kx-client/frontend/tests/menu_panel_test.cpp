@@ -171,8 +171,8 @@ TEST(MenuPanel, FirstInstallationChoosesTheHomeFocus) {
         r.install(one);
         EXPECT_EQ(r.shell->frontend.home.focus, static_cast<std::uint8_t>(HomeAction::Settings));
     }
-    for (const HomeAction last : {HomeAction::None, HomeAction::Quick2Player, HomeAction::Quick1Player,
-                                  HomeAction::ComputerVsComputer}) {
+    for (const HomeAction last :
+         {HomeAction::None, HomeAction::Quick2Player, HomeAction::Quick1Player, HomeAction::ComputerVsComputer}) {
         // Nothing focused: destination 0, which the home page turns into Play
         // or the quick-play item chosen last.
         PanelRig r;

@@ -89,8 +89,8 @@ TEST(ControlHelp, TheFrontendStringRule) {
 
 TEST(WavEntries, NamesInAnyCaseButNoFolders) {
     const std::vector<FolderEntry> entries{
-        {"Notes.txt", false}, {"SHOUT.WAV", false}, {"clips.wav", true}, {".wav", false},
-        {"wav", false},       {"a.Wav", false},
+        {"Notes.txt", false}, {"SHOUT.WAV", false}, {"clips.wav", true},
+        {".wav", false},      {"wav", false},       {"a.Wav", false},
     };
     FolderListing listing{entries};
     std::vector<std::string> found;
@@ -147,8 +147,8 @@ struct PictureRig {
     ui::FrameOutput out;
     PictureRig() {
         for (std::uint16_t id : {1, 2, 3})
-            panel.menu_images.emplace(id, h.ctx.add_named_texture("picture-" + std::to_string(id),
-                                                                  ui::ColorImage({2, 2}, {}), {}));
+            panel.menu_images.emplace(
+                id, h.ctx.add_named_texture("picture-" + std::to_string(id), ui::ColorImage({2, 2}, {}), {}));
     }
     std::vector<ui::TextureId> pictures(ButtonPictures ids, bool enabled, std::vector<ui::Event> events = {}) {
         out = h.run(std::move(events), [&](const ui::Context& ctx, int) {

@@ -28,13 +28,15 @@ struct Counting {
         return [this](const ui::FrontendFontRequest& r) -> FaceResolution {
             requests.push_back(r);
             if (fail) return std::unexpected(ui::FontResolutionError(ui::FontResolutionError::Kind::InvalidName));
-            return ui::FrontendFont{ui::FontId::proportional(r.size_half_points / 2.0f), r.face_name, "note " + r.face_name,
-                                    false};
+            return ui::FrontendFont{ui::FontId::proportional(r.size_half_points / 2.0f), r.face_name,
+                                    "note " + r.face_name, false};
         };
     }
 };
 
-DialogFont font(std::uint16_t points, std::string face = "MS Sans Serif") { return {std::move(face), points, {}, {}, {}}; }
+DialogFont font(std::uint16_t points, std::string face = "MS Sans Serif") {
+    return {std::move(face), points, {}, {}, {}};
+}
 
 std::optional<ui::FontId> apply(ui::testing::FrameHarness& h, const std::optional<DialogFont>& f, Counting& counting) {
     std::optional<ui::FontId> styled;
@@ -64,7 +66,8 @@ TEST(TemplateFonts, EachWindowResolvesOnceAndEvictsTheOldestFirst) {
     apply(window, font(9), counting);
     EXPECT_EQ(counting.requests.size(), 20u);
     std::optional<TemplateFontCache> cache;
-    window.ctx.with_typed_values([&](ui::TypedValues& v) { cache = v.get_value<TemplateFontCache>(template_font_cache_key()); });
+    window.ctx.with_typed_values(
+        [&](ui::TypedValues& v) { cache = v.get_value<TemplateFontCache>(template_font_cache_key()); });
     ASSERT_TRUE(cache);
     EXPECT_EQ(cache->size(), 16u);
     EXPECT_EQ(cache->front().key.size_in_points, 11);
@@ -106,8 +109,9 @@ TEST(TemplateFonts, TheDiagnosticFollowsTheLastAppliedFont) {
     EXPECT_EQ(apply(h, font(10), counting), ui::FontId::proportional(12));
     const auto note = template_font_diagnostic(h.ctx);
     ASSERT_TRUE(note);
-    EXPECT_TRUE(note->starts_with("Frontend MS Sans Serif 8 uses the modern frontend fallback at height 12; original "
-                                  "control metrics remain unverified. Resolver error: "));
+    EXPECT_TRUE(
+        note->starts_with("Frontend MS Sans Serif 8 uses the modern frontend fallback at height 12; original "
+                          "control metrics remain unverified. Resolver error: "));
     EXPECT_LE(note->size(), 512u);
     // No template font: the "System" face and its own diagnostic.
     EXPECT_EQ(apply(h, std::nullopt, counting), frontend_ui::system_face_font().font);
@@ -185,7 +189,8 @@ TEST(ShareBytes, TheByteBounds) {
     for (std::uint64_t bad : {std::uint64_t{0}, kSharedBytesLimit + 1}) {
         auto refused = share_bytes(bytes, bad);
         ASSERT_FALSE(refused);
-        EXPECT_EQ(platform::audio_error_text(refused.error()), "Audio source exceeds the supported byte limit or is empty.");
+        EXPECT_EQ(platform::audio_error_text(refused.error()),
+                  "Audio source exceeds the supported byte limit or is empty.");
     }
     EXPECT_EQ(bytes.use_count(), 1);  // the refused readers kept nothing
     auto largest = share_bytes(bytes, kSharedBytesLimit);

@@ -71,7 +71,7 @@ class DialogFaces {
 public:
     explicit DialogFaces(FaceResolver resolver) : resolver_(std::move(resolver)) {}
 
-    const ResolvedFace& system_font();      // "MS Sans Serif" 8 points
+    const ResolvedFace& system_font();       // "MS Sans Serif" 8 points
     const ResolvedFace& bold_system_font();  // "MS Sans Serif" 8 points, bold
     const ResolvedFace& system_face_font();  // "System" 10 points, bold
     const ResultsFaces& results_fonts();     // "Arial" in the four results roles
