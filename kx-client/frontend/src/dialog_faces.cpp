@@ -48,17 +48,17 @@ ResolvedFace frontend_font_or_fallback(const FaceResolution& result) {
         {ui::FontId::proportional(kDialogFallbackSize), std::string(kDialogFallbackNote) + result.error().to_string()});
 }
 
-const ResolvedFace& DialogFaces::dialog_face(OnceCell<ResolvedFace>& cell, const ui::FrontendFontRequest& request) {
-    return cell.get([&] { return frontend_font_or_fallback(resolver_(request)); });
+// The request is built only by the first call; later ones are the cell's load.
+const ResolvedFace& DialogFaces::dialog_face(OnceCell<ResolvedFace>& cell, std::string_view face, bool bold,
+                                             std::uint16_t half_points) {
+    return cell.get([&] {
+        return frontend_font_or_fallback(resolver_({std::string(face), half_points, 0, bold, false}));
+    });
 }
 
-const ResolvedFace& DialogFaces::system_font() { return dialog_face(system_, {"MS Sans Serif", 16, 0, false, false}); }
-const ResolvedFace& DialogFaces::bold_system_font() {
-    return dialog_face(bold_, {"MS Sans Serif", 16, 0, true, false});
-}
-const ResolvedFace& DialogFaces::system_face_font() {
-    return dialog_face(system_face_, {"System", 20, 0, true, false});
-}
+const ResolvedFace& DialogFaces::system_font() { return dialog_face(system_, "MS Sans Serif", false, 16); }
+const ResolvedFace& DialogFaces::bold_system_font() { return dialog_face(bold_, "MS Sans Serif", true, 16); }
+const ResolvedFace& DialogFaces::system_face_font() { return dialog_face(system_face_, "System", true, 20); }
 
 const ResultsFaces& DialogFaces::results_fonts() {
     return results_.get([&] {
@@ -78,10 +78,12 @@ const ResultsFaces& DialogFaces::results_fonts() {
     });
 }
 
-DialogFaces& process_dialog_faces() {
-    static DialogFaces faces([](const ui::FrontendFontRequest& request) { return ui::resolve_frontend_font(request); });
-    return faces;
-}
+namespace {
+// Made before main, so an accessor is the cell's load and nothing else.
+DialogFaces process_faces([](const ui::FrontendFontRequest& request) { return ui::resolve_frontend_font(request); });
+}  // namespace
+
+DialogFaces& process_dialog_faces() { return process_faces; }
 
 namespace frontend_ui {
 const ResolvedFace& system_font() { return process_dialog_faces().system_font(); }

@@ -2,10 +2,9 @@
 // menu's choice field, value note, marked row and delete confirmation.
 #include "kx/client/frontend/frontend_widgets.hpp"
 
-#include "kx/client/frontend/dialog_faces.hpp"
-
 #include <gtest/gtest.h>
 
+#include "kx/client/frontend/dialog_faces.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/style.hpp"
 

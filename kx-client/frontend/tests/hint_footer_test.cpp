@@ -11,6 +11,7 @@
 #include "kx/client/frontend/tab_list.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/response.hpp"
+#include "kx/ui/style.hpp"
 
 #include "menu_rig.hpp"
 
@@ -107,6 +108,23 @@ TEST(HintFooter, LongHelpEndsInAnEllipsisAndTheDefaultIsNeverCut) {
     EXPECT_EQ(rig.frame({control(kIdA, kA, "Help")}, over_a, false, {{0, 400}, {20, 420}}), "");
     // The default text is never shortened.
     EXPECT_EQ(rig.frame({}, {}, false, {{0, 400}, {20, 420}}), "Default text");
+}
+
+TEST(HintFooter, TheStatusHelpLineTakesTheRestOfTheRegion) {
+    ui::testing::FrameHarness h;
+    h.ctx.set_accessibility_active(true);
+    ui::Response line;
+    const auto out = h.run({}, [&](const ui::Context& ctx, int) {
+        ui::Ui ui = page_region(ctx);
+        ui.reserve({100, 300});
+        line = frontend_ui::status_help_line(ui, "Choose a page");
+    });
+    EXPECT_EQ(line.id, ui::Id::child_str(ui::Id::make("page"), "original-status-help"));
+    EXPECT_EQ(line.rect.min.y, 300 + ui::Style().item_spacing.y);
+    EXPECT_EQ(line.rect.max, (ui::Pos2{640, 480}));
+    EXPECT_EQ(out.accessibility_update->find(line.id)->value, "Choose a page");
+    // The style's second text style when there is no override font.
+    EXPECT_EQ(texts_of(out).at(0).size, 14.0f);
 }
 
 TEST(TabList, SizesPositionsAndSelection) {

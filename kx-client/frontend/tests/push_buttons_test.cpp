@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/client/frontend/classic_look.hpp"
 #include "kx/client/frontend/dialog_faces.hpp"
 #include "kx/client/frontend/hint_footer.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
@@ -138,6 +139,28 @@ TEST(PushButton, HeldSpaceShowsItPressedUntilReleased) {
     EXPECT_EQ(texts_of(out).size(), 2u);
     // The default face when the region has none of its own.
     EXPECT_EQ(texts_of(frame({})).at(0).size, frontend_ui::system_font().font.size);
+}
+
+TEST(ClassicButton, ClassicFacesAndTheFocusFrame) {
+    ui::testing::FrameHarness h;
+    ui::Response r;
+    bool enabled_after = false;
+    const auto frame = [&](bool enabled, std::vector<ui::Event> events = {}) {
+        return h.run(std::move(events), [&](const ui::Context& ctx, int) {
+            ui::Ui ui = page_region(ctx);
+            frontend_ui::apply_classic_style(ui);
+            r = frontend_ui::classic_button(ui, "Apply", enabled);
+            enabled_after = ui.enabled();
+        });
+    };
+    const auto face = [](const ui::FrameOutput& out) { return shapes_of<ui::Shape::Rect>(out).at(0)->fill; };
+    EXPECT_EQ(face(frame(true)), (ui::Color32{245, 245, 245, 255}));
+    EXPECT_EQ(face(frame(true, {move_to(r.rect.center())})), (ui::Color32{212, 212, 212, 255}));
+    EXPECT_EQ(face(frame(false)), (ui::Color32{212, 212, 212, 255}));
+    EXPECT_FALSE(r.interactive);
+    EXPECT_TRUE(enabled_after);  // the region's own state comes back
+    h.ctx.set_focus(r.id);
+    EXPECT_GT(shapes_of<ui::Shape::Rect>(frame(true, {move_to({600, 400})})).size(), 1u);  // face and dots
 }
 
 struct PictureRig {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "kx/ui/font/frontend_font.hpp"
 #include "kx/ui/paint/text.hpp"
@@ -77,7 +78,8 @@ public:
     const ResultsFaces& results_fonts();     // "Arial" in the four results roles
 
 private:
-    const ResolvedFace& dialog_face(OnceCell<ResolvedFace>& cell, const ui::FrontendFontRequest& request);
+    const ResolvedFace& dialog_face(OnceCell<ResolvedFace>& cell, std::string_view face, bool bold,
+                                    std::uint16_t half_points);
     FaceResolver resolver_;
     OnceCell<ResolvedFace> system_, bold_, system_face_;
     OnceCell<ResultsFaces> results_;
