@@ -48,49 +48,28 @@ ResolvedFace frontend_font_or_fallback(const FaceResolution& result) {
         {ui::FontId::proportional(kDialogFallbackSize), std::string(kDialogFallbackNote) + result.error().to_string()});
 }
 
-// The request is built only by the first call; later ones are the cell's load.
-const ResolvedFace& DialogFaces::dialog_face(OnceCell<ResolvedFace>& cell, std::string_view face, bool bold,
-                                             std::uint16_t half_points) {
-    return cell.get([&] {
-        return frontend_font_or_fallback(resolver_({std::string(face), half_points, 0, bold, false}));
-    });
+ResolvedFace DialogFaces::make_dialog_face(std::string_view face, bool bold, std::uint16_t half_points) const {
+    return frontend_font_or_fallback(resolver_({std::string(face), half_points, 0, bold, false}));
 }
 
-const ResolvedFace& DialogFaces::system_font() { return dialog_face(system_, "MS Sans Serif", false, 16); }
-const ResolvedFace& DialogFaces::bold_system_font() { return dialog_face(bold_, "MS Sans Serif", true, 16); }
-const ResolvedFace& DialogFaces::system_face_font() { return dialog_face(system_face_, "System", true, 20); }
-
-const ResultsFaces& DialogFaces::results_fonts() {
-    return results_.get([&] {
-        ResultsFaces faces;
-        for (std::size_t role = 0; role < kResultsRoles.size(); ++role) {
-            const ResultsRoleSpec& spec = kResultsRoles[role];
-            const FaceResolution got = resolver_({"Arial", spec.half_points, 0, spec.bold, false});
-            if (got) {
-                faces[role] = capped({got->font_id, got->note});
-            } else {
-                faces[role] = capped({ui::FontId::proportional(spec.fallback_size),
-                                      "Results " + std::string(spec.name) +
-                                          " uses a modern fallback: " + got.error().to_string() + "."});
-            }
+ResultsFaces DialogFaces::make_results_faces() const {
+    ResultsFaces faces;
+    for (std::size_t role = 0; role < kResultsRoles.size(); ++role) {
+        const ResultsRoleSpec& spec = kResultsRoles[role];
+        const FaceResolution got = resolver_({"Arial", spec.half_points, 0, spec.bold, false});
+        if (got) {
+            faces[role] = capped({got->font_id, got->note});
+        } else {
+            faces[role] = capped(
+                {ui::FontId::proportional(spec.fallback_size),
+                 "Results " + std::string(spec.name) + " uses a modern fallback: " + got.error().to_string() + "."});
         }
-        return faces;
-    });
+    }
+    return faces;
 }
 
-namespace {
-// Made before main, so an accessor is the cell's load and nothing else.
+namespace detail {
 DialogFaces process_faces([](const ui::FrontendFontRequest& request) { return ui::resolve_frontend_font(request); });
-}  // namespace
-
-DialogFaces& process_dialog_faces() { return process_faces; }
-
-namespace frontend_ui {
-const ResolvedFace& system_font() { return process_dialog_faces().system_font(); }
-const ResolvedFace& system_face_font() { return process_dialog_faces().system_face_font(); }
-}  // namespace frontend_ui
-
-const ResolvedFace& init_ui_statics() { return process_dialog_faces().bold_system_font(); }
-const ResultsFaces& results_fonts() { return process_dialog_faces().results_fonts(); }
+}  // namespace detail
 
 }  // namespace kx::client::frontend

@@ -48,7 +48,15 @@ class OnceCell {
 public:
     template <class Make>
     const T& get(Make&& make) {
-        if (const T* v = ready_.load(std::memory_order_acquire)) return *v;
+        if (const T* v = ready_.load(std::memory_order_acquire)) [[likely]]
+            return *v;
+        return fill(std::forward<Make>(make));
+    }
+
+private:
+    // Kept out of line, so that the check above stays small enough to inline.
+    template <class Make>
+    [[gnu::noinline]] const T& fill(Make&& make) {
         std::lock_guard lock(mutex_);
         if (!value_) {
             value_.emplace(make());
@@ -57,7 +65,6 @@ public:
         return *value_;
     }
 
-private:
     std::atomic<const T*> ready_{nullptr};
     std::mutex mutex_;
     std::optional<T> value_;
@@ -72,32 +79,44 @@ class DialogFaces {
 public:
     explicit DialogFaces(FaceResolver resolver) : resolver_(std::move(resolver)) {}
 
-    const ResolvedFace& system_font();       // "MS Sans Serif" 8 points
-    const ResolvedFace& bold_system_font();  // "MS Sans Serif" 8 points, bold
-    const ResolvedFace& system_face_font();  // "System" 10 points, bold
-    const ResultsFaces& results_fonts();     // "Arial" in the four results roles
+    // After the first call each is the cell's load, inlined.
+    const ResolvedFace& system_font() {  // "MS Sans Serif" 8 points
+        return system_.get([this] { return make_dialog_face("MS Sans Serif", false, 16); });
+    }
+    const ResolvedFace& bold_system_font() {  // "MS Sans Serif" 8 points, bold
+        return bold_.get([this] { return make_dialog_face("MS Sans Serif", true, 16); });
+    }
+    const ResolvedFace& system_face_font() {  // "System" 10 points, bold
+        return system_face_.get([this] { return make_dialog_face("System", true, 20); });
+    }
+    const ResultsFaces& results_fonts() {  // "Arial" in the four results roles
+        return results_.get([this] { return make_results_faces(); });
+    }
 
 private:
-    const ResolvedFace& dialog_face(OnceCell<ResolvedFace>& cell, std::string_view face, bool bold,
-                                    std::uint16_t half_points);
+    ResolvedFace make_dialog_face(std::string_view face, bool bold, std::uint16_t half_points) const;
+    ResultsFaces make_results_faces() const;
     FaceResolver resolver_;
     OnceCell<ResolvedFace> system_, bold_, system_face_;
     OnceCell<ResultsFaces> results_;
 };
 
-// The process's cells.
-DialogFaces& process_dialog_faces();
+namespace detail {
+// The process's cells, over the process's font resolver; made before main.
+extern DialogFaces process_faces;
+}  // namespace detail
+inline DialogFaces& process_dialog_faces() { return detail::process_faces; }
 
 namespace frontend_ui {
 // The default face of original-look text: "MS Sans Serif" at 16 half-points.
-const ResolvedFace& system_font();
+inline const ResolvedFace& system_font() { return detail::process_faces.system_font(); }
 // The original dialogs' "System" face: 20 half-points, bold.
-const ResolvedFace& system_face_font();
+inline const ResolvedFace& system_face_font() { return detail::process_faces.system_face_font(); }
 }  // namespace frontend_ui
 
 // The bold "MS Sans Serif" of the setup page, its roster and the editors' dialogs.
-const ResolvedFace& init_ui_statics();
+inline const ResolvedFace& init_ui_statics() { return detail::process_faces.bold_system_font(); }
 // The results pages' four faces, in role order.
-const ResultsFaces& results_fonts();
+inline const ResultsFaces& results_fonts() { return detail::process_faces.results_fonts(); }
 
 }  // namespace kx::client::frontend
