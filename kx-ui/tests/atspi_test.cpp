@@ -72,7 +72,7 @@ TEST(AtspiRoles, EveryRoleHasTheNearestAtspiRole) {
             g_free(name);
         }
     }
-    EXPECT_EQ(atspi::role_table().size(), static_cast<std::size_t>(Role::ListOption) + 1);
+    EXPECT_EQ(atspi::role_table().size(), static_cast<std::size_t>(Role::TabList) + 1);
 }
 
 TEST(AtspiPaths, NodePathsRoundTripAndStrangePathsNameNothing) {

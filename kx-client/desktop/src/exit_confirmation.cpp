@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/menu/frontend_widgets.hpp"
+#include "kx/client/frontend/frontend_widgets.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -76,12 +76,12 @@ void DesktopShell::quit_confirmation(ui::Ui& root) {
     const float button_y = std::max(question_rect.max.y + 8.0f, inner.max.y - 24.0f);
     const ui::Rect yes_rect = ui::Rect::from_min_size({c.x - button_width - 6.0f, button_y}, {button_width, 24.0f});
     const ui::Rect no_rect = ui::Rect::from_min_size({c.x + 6.0f, button_y}, {button_width, 24.0f});
-    menu::frontend_ui::default_font_label(contents, title_rect, title);
-    menu::frontend_ui::default_font_label(contents, question_rect, question);
+    frontend::frontend_ui::default_font_label(contents, title_rect, title);
+    frontend::frontend_ui::default_font_label(contents, question_rect, question);
     const ui::Response yes =
-        menu::frontend_ui::default_font_caption_button(contents, yes_rect, "exit-yes", yes_text, false);
+        frontend::frontend_ui::default_font_caption_button(contents, yes_rect, "exit-yes", yes_text, false);
     const ui::Response no =
-        menu::frontend_ui::default_font_caption_button(contents, no_rect, "exit-no", no_text, false);
+        frontend::frontend_ui::default_font_caption_button(contents, no_rect, "exit-no", no_text, false);
     ctx.with_typed_values([&](ui::TypedValues& values) { values.insert_value(m.size_id, ui::Vec2{300, 130}); });
 
     if (quit_deadline) return;  // quitting: answers are ignored

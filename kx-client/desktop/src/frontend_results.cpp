@@ -6,6 +6,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/storage.hpp"
+#include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/ui/context.hpp"
 
 namespace kx::client::desktop {
@@ -38,7 +39,8 @@ bool DesktopShell::folder_current(const PageRequest& request, bool artwork) cons
     return data_directory && data_directory == request.directory;
 }
 
-void DesktopShell::apply_menu_artwork(const ui::Context& ctx, std::shared_ptr<const void> assets, std::string status) {
+void DesktopShell::apply_menu_artwork(const ui::Context& ctx, std::shared_ptr<const frontend_menu::MenuAssets> assets,
+                                      std::string status) {
     auto request = std::exchange(requests.artwork, std::nullopt);
     if (!request) return;
     if (!folder_current(*request, true)) {
@@ -51,7 +53,7 @@ void DesktopShell::apply_menu_artwork(const ui::Context& ctx, std::shared_ptr<co
         ctx.request_repaint();
         return;
     }
-    services->install_menu_artwork(*this, ctx, std::move(assets), status);
+    install_menu_panel(ctx, std::move(assets), std::move(status));
 }
 
 void DesktopShell::install_parked_artwork(const ui::Context& ctx) {
@@ -62,7 +64,20 @@ void DesktopShell::install_parked_artwork(const ui::Context& ctx) {
         artwork_notice = std::string(kArtworkStale);
         return;
     }
-    services->install_menu_artwork(*this, ctx, std::move(parked.assets), parked.status);
+    install_menu_panel(ctx, std::move(parked.assets), std::move(parked.status));
+}
+
+void DesktopShell::install_menu_panel(const ui::Context& ctx, std::shared_ptr<const frontend_menu::MenuAssets> assets,
+                                      std::string status) {
+    artwork_notice = status;
+    frontend::MenuPanel::install(*this, ctx, std::move(assets), std::move(status));
+    // The shell's own dialogs read the installed bundle's texts.
+    const frontend_menu::MenuAssets& installed = *frontend.panel.bundle;
+    menu_texts.bundle = installed.base_table;
+    menu_texts.dialogs.clear();
+    if (installed.dialogs)
+        for (const auto& [number, dialog] : *installed.dialogs)
+            menu_texts.dialogs.insert(static_cast<std::uint16_t>(number));
 }
 
 void DesktopShell::apply_language(std::shared_ptr<const language::LanguageDocument> language, std::uint64_t request) {
@@ -75,6 +90,7 @@ void DesktopShell::apply_language(std::shared_ptr<const language::LanguageDocume
     language_directory = pending.directory;
     language_accepted = true;
     language_resources = std::move(language);
+    frontend.panel.language = language_resources;
     language_notice = language_resources
                           ? "Language selection saved. Only available supplied labels change; missing labels use "
                             "client text. Gameplay and resource identities are unchanged."

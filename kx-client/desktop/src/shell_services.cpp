@@ -65,11 +65,6 @@ void ShellServices::apply_cd_order_action(DesktopShell& shell, std::uint8_t acti
     if (!shell.cd_order) shell.cd_notice = "Choose Default or load a saved CD order first.";
 }
 
-void ShellServices::install_menu_artwork(DesktopShell& shell, const ui::Context&, std::shared_ptr<const void> assets,
-                                         const std::string& status) {
-    shell.menu_artwork = std::move(assets);
-    shell.artwork_notice = status;
-}
 std::expected<std::shared_ptr<const void>, std::string> ShellServices::open_language_cache(
     DesktopShell&, const std::filesystem::path&) {
     return nullptr;

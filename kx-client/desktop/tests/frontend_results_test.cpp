@@ -3,6 +3,7 @@
 // the newest request only, and the language request's preconditions.
 #include <gtest/gtest.h>
 
+#include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/language/language_document.hpp"
 
 #include "sound_rig.hpp"
@@ -16,7 +17,13 @@ constexpr std::string_view kStaleArtwork =
     "Artwork result belongs to a previous data-folder selection. Previously accepted resources are retained. Retry "
     "from Settings.";
 
-std::shared_ptr<const void> payload(int value) { return std::make_shared<const int>(value); }
+// A bundle told apart by the number of its one image.
+std::shared_ptr<const frontend_menu::MenuAssets> payload(std::uint16_t value) {
+    frontend_menu::MenuAssets assets;
+    assets.images.push_back({{0, 0, 0, 255}, value, 1, 1});
+    return std::make_shared<const frontend_menu::MenuAssets>(std::move(assets));
+}
+std::uint16_t installed(const DesktopShell& shell) { return shell.frontend.panel.bundle->images.at(0).id; }
 
 TEST(FolderCurrent, ArtworkAcceptsTwoAbsentPathsLanguageNeedsOne) {
     SoundRig r;
@@ -41,38 +48,38 @@ TEST(FolderCurrent, ArtworkAcceptsTwoAbsentPathsLanguageNeedsOne) {
 TEST(MenuArtwork, StaleResultsAreRefusedAndBusyPointersPark) {
     SoundRig r;
     r.shell->apply_menu_artwork(r.ctx, payload(1), "ready");  // no request: dropped
-    EXPECT_FALSE(r.shell->menu_artwork);
+    EXPECT_FALSE(r.shell->frontend.panel.bundle);
 
     PageRequest stale = r.current_request();
     r.adopt("game");  // a new index of the same folder
     r.shell->requests.artwork = stale;
     r.shell->apply_menu_artwork(r.ctx, payload(1), "ready");
     EXPECT_EQ(r.shell->artwork_notice, kStaleArtwork);
-    EXPECT_FALSE(r.shell->requests.artwork || r.shell->menu_artwork);
+    EXPECT_FALSE(r.shell->requests.artwork || r.shell->frontend.panel.bundle);
 
     // A drag parks the result; a newer current one replaces it; release installs the newer.
     r.ctx.with_input([](ui::InputState& input) { input.buttons_down = 1; });
-    for (int value : {2, 3}) {
+    for (std::uint16_t value : {2, 3}) {
         r.shell->requests.artwork = r.current_request();
         r.shell->apply_menu_artwork(r.ctx, payload(value), fmt::format("artwork {}", value));
     }
     EXPECT_EQ(r.shell->artwork_notice,
               "Original frontend resources are ready. Finish the current pointer interaction to apply them.");
-    EXPECT_FALSE(r.shell->menu_artwork);
+    EXPECT_FALSE(r.shell->frontend.panel.bundle);
     r.shell->install_parked_artwork(r.ctx);
-    EXPECT_FALSE(r.shell->menu_artwork);  // still pressed
+    EXPECT_FALSE(r.shell->frontend.panel.bundle);  // still pressed
 
     r.ctx.with_input([](ui::InputState& input) {
         input.buttons_down = 0;
         input.events.push_back(ui::Event::button({1, 1}, ui::PointerButton::Primary, false));
     });
     r.shell->install_parked_artwork(r.ctx);
-    EXPECT_FALSE(r.shell->menu_artwork);  // a button event still waits in this frame
+    EXPECT_FALSE(r.shell->frontend.panel.bundle);  // a button event still waits in this frame
 
     r.ctx.with_input([](ui::InputState& input) { input.events.clear(); });
     r.shell->install_parked_artwork(r.ctx);
-    ASSERT_TRUE(r.shell->menu_artwork);
-    EXPECT_EQ(*std::static_pointer_cast<const int>(r.shell->menu_artwork), 3);
+    ASSERT_TRUE(r.shell->frontend.panel.bundle);
+    EXPECT_EQ(installed(*r.shell), 3);
     EXPECT_EQ(r.shell->artwork_notice, "artwork 3");
     EXPECT_FALSE(r.shell->parked_artwork);
 
@@ -84,7 +91,7 @@ TEST(MenuArtwork, StaleResultsAreRefusedAndBusyPointersPark) {
     ++r.shell->folder_choice_count;
     r.shell->install_parked_artwork(r.ctx);
     EXPECT_EQ(r.shell->artwork_notice, kStaleArtwork);
-    EXPECT_EQ(*std::static_pointer_cast<const int>(r.shell->menu_artwork), 3);
+    EXPECT_EQ(installed(*r.shell), 3);
 }
 
 TEST(Language, OnlyTheNewestCurrentRequestIsAccepted) {

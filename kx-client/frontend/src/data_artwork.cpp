@@ -58,8 +58,9 @@ void rebuild_on_folder_change(desktop::DesktopShell& shell) {
     // The folder's previews, caches and artwork request went when it was
     // adopted, and a language answer counts only for the folder it was read
     // from; the artwork read from the old folder goes here.
-    shell.frontend.menu_images.clear();
-    shell.menu_artwork.reset();
+    shell.frontend.panel.clear();
+    shell.menu_texts.bundle.reset();
+    shell.menu_texts.dialogs.clear();
     shell.parked_artwork.reset();
     shell.requests.artwork.reset();
     shell.artwork_notice.clear();

@@ -33,7 +33,7 @@ ui::Ui page_area(ui::Ui& root, std::optional<ui::Rect> rect) {
     return root.new_child(options);
 }
 
-bool has_image(const FrontendState& f, std::uint16_t image) { return f.menu_images.contains(image); }
+bool has_image(const FrontendState& f, std::uint16_t image) { return f.panel.menu_images.contains(image); }
 
 // Step 11: the pages chosen by the screen itself.
 bool draw_screen_page(desktop::DesktopShell& shell, ui::Ui& root) {
@@ -54,7 +54,7 @@ bool draw_screen_page(desktop::DesktopShell& shell, ui::Ui& root) {
     }
     if (home.help_open) return pages.portable_client_help_page(shell, root);
     if (home.about_open) return pages.original_about_page(shell, root);
-    if (f.menu_images.empty()) return false;
+    if (f.panel.menu_images.empty()) return false;
     return pages.home_host(shell, root);
 }
 
@@ -88,8 +88,8 @@ void draw_page_host(desktop::DesktopShell& shell, ui::Ui& root) {
 ui::Ui draw_plain_page_area(ui::Ui& root) { return page_area(root, std::nullopt); }
 
 std::optional<ui::Ui> draw_menu_backdrop(desktop::DesktopShell& shell, ui::Ui& root) {
-    const auto it = shell.frontend.menu_images.find(kBackdropImage);
-    if (it == shell.frontend.menu_images.end()) return std::nullopt;
+    const auto it = shell.frontend.panel.menu_images.find(kBackdropImage);
+    if (it == shell.frontend.panel.menu_images.end()) return std::nullopt;
     const ui::Rect available = root.max_rect();
     const ui::ImageSize size = it->second.size();
     // Centred on whole physical pixels, so that the original pixels stay sharp.

@@ -1,6 +1,7 @@
 // The frontend frame router on a shell with recording pages: which page each
 // screen and set of flags reaches and where the frame ends, the running match
 // in the frame, and the data and artwork steps before the pages.
+#include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 
 #include <algorithm>
@@ -125,7 +126,7 @@ struct Router {
         return pages->ran;
     }
     void image(std::uint16_t number) {
-        shell->frontend.menu_images.emplace(number, ctx.add_named_texture("menu-" + std::to_string(number),
+        shell->frontend.panel.menu_images.emplace(number, ctx.add_named_texture("menu-" + std::to_string(number),
                                                                           ui::ColorImage({64, 48}, {}), {}));
     }
     FakeRuntime& start_match() {
@@ -418,14 +419,14 @@ TEST(FrameData, AChangedDataFolderClearsWhatCameFromTheOldOneAndAsksAgain) {
     auto folder = assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits).value();
     Router r;
     r.image(227);
-    r.shell->menu_artwork = std::make_shared<int>(1);
+    r.shell->frontend.panel.bundle = std::make_shared<const frontend_menu::MenuAssets>();
     r.shell->artwork_notice = "Original frontend resources are ready.";
     r.shell->parked_artwork = desktop::ParkedArtwork{};
     r.shell->data_directory = folder;
     r.shell->data_folder = dir.path();
     rebuild_on_folder_change(*r.shell);
-    EXPECT_TRUE(r.shell->frontend.menu_images.empty());
-    EXPECT_EQ(r.shell->menu_artwork, nullptr);
+    EXPECT_TRUE(r.shell->frontend.panel.menu_images.empty());
+    EXPECT_EQ(r.shell->frontend.panel.bundle, nullptr);
     EXPECT_FALSE(r.shell->parked_artwork);
     EXPECT_EQ(r.shell->artwork_notice, "");
     EXPECT_EQ(r.shell->about_notice, kAboutFolderChanged);

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/menu/classic_controls.hpp"
+#include "kx/client/frontend/classic_controls.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/client/menu/menu_widgets.hpp"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/menu/frontend_widgets.hpp"
+#include "kx/client/frontend/frontend_widgets.hpp"
 #include "kx/client/menu/menu_rows.hpp"
 #include "kx/client/menu/menu_state.hpp"
 #include "kx/ui/context/typed_values.hpp"

@@ -40,7 +40,7 @@ bool output_usable(const DesktopShell& shell) {
 }
 
 bool has_original_settings_dialogs(const DesktopShell& shell) {
-    if (!shell.menu_artwork || !shell.data_directory) return false;
+    if (!shell.frontend.panel.installed() || !shell.data_directory) return false;
     for (std::uint16_t dialog : {2132, 2134, 2135, 2136}) {
         if (!shell.menu_texts.dialogs.contains(dialog)) return false;
     }

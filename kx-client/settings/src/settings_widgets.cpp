@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "kx/client/settings/settings_pages.hpp"
-#include "kx/client/menu/frontend_widgets.hpp"
+#include "kx/client/frontend/frontend_widgets.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/paint/color.hpp"
 #include "kx/ui/widgets/button.hpp"
@@ -67,7 +67,7 @@ ui::Response label_in_column(ui::Ui& ui, std::string_view text, float width) {
 }
 
 void focus_frame(ui::Ui& ui, const ui::Response& response) {
-    menu::frontend_ui::paint_original_focus_frame(ui, response, ui::Color32::from_rgb(0, 0, 0), true);
+    frontend::paint_original_focus_frame(ui, response, ui::Color32::from_rgb(0, 0, 0), true);
 }
 
 ui::Response button(ui::Ui& ui, std::string_view text, bool enabled, std::optional<float> width) {

@@ -1,6 +1,7 @@
 // The settings pages through the shell's own frame on its Settings page: the
 // display and comfort choices, the preview step keys, the language and data
 // page with its artwork section, and the settings window's extension tabs.
+#include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 
 #include <algorithm>
@@ -770,7 +771,7 @@ TEST(AudioTab, RetryIsOfferedOnlyWithTheOriginalDialogsAndAnOutputThatIsNotWorki
     r.folder();
     r.frame();
     EXPECT_FALSE(r.shown("Retry audio device"));
-    r.shell->menu_artwork = std::make_shared<int>(1);
+    r.shell->frontend.panel.bundle = std::make_shared<const frontend_menu::MenuAssets>();
     r.shell->menu_texts.dialogs = {2132, 2134, 2135, 2136};
     for (auto [state, shown] : {std::pair{AudioOutputState::Unavailable, true},
                                 {AudioOutputState::Lost, true},

@@ -27,6 +27,7 @@ constexpr RoleEntry kRoles[] = {
     {Role::Image, role::kImage, "image", true},
     {Role::Tab, role::kPageTab, "page tab", true},
     {Role::ListOption, role::kListItem, "list item", true},
+    {Role::TabList, role::kPageTabList, "page tab list", true},
 };
 
 bool is_editor(Role r) { return r == Role::TextField || r == Role::MultilineTextField || r == Role::PasswordInput; }

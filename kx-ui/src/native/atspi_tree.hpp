@@ -23,8 +23,9 @@ namespace kx::ui::native::atspi {
 // AT-SPI numbers this adapter uses (atspi-constants.h).
 namespace role {
 inline constexpr std::uint32_t kCheckBox = 7, kComboBox = 11, kFrame = 23, kImage = 27, kLabel = 29, kListItem = 32,
-                               kPageTab = 37, kPasswordText = 40, kPushButton = 43, kRadioButton = 44, kSlider = 51,
-                               kText = 61, kToggleButton = 62, kUnknown = 67, kApplication = 75, kEntry = 79;
+                               kPageTab = 37, kPageTabList = 38, kPasswordText = 40, kPushButton = 43,
+                               kRadioButton = 44, kSlider = 51, kText = 61, kToggleButton = 62, kUnknown = 67,
+                               kApplication = 75, kEntry = 79;
 }
 namespace state {
 inline constexpr std::uint32_t kActive = 1, kCheckable = 41, kChecked = 4, kEditable = 7, kEnabled = 8, kExpandable = 9,

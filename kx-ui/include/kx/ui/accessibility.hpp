@@ -28,7 +28,10 @@ enum class Role : std::uint8_t {
     Image,
     Tab,
     ListOption,
+    TabList,
 };
+
+enum class Orientation : std::uint8_t { Horizontal, Vertical };
 
 enum class Live : std::uint8_t { Off = 0, Polite = 1, Assertive = 2 };
 
@@ -72,6 +75,13 @@ struct AccessNode {
     std::optional<bool> toggled;
     std::optional<bool> selected;
     Live live = Live::Off;
+    // The whole region is read out when any of it changes.
+    bool live_atomic = false;
+    std::optional<Orientation> orientation;
+    // The node's place among its like siblings: position 1 through size.
+    std::optional<std::uint32_t> size_of_set;
+    std::optional<std::uint32_t> position_in_set;
+    bool multiselectable = false;
     std::optional<AccessBounds> bounds;
     std::vector<Id> children;
     std::vector<Id> labelled_by;

@@ -480,9 +480,13 @@ public:
     PageRequest page_request(std::uint64_t number) const;
 
     // Artwork and language read from the frontend of the game data.
-    void apply_menu_artwork(const ui::Context& ctx, std::shared_ptr<const void> assets, std::string status);
+    void apply_menu_artwork(const ui::Context& ctx, std::shared_ptr<const frontend_menu::MenuAssets> assets,
+                            std::string status);
     // The parked artwork installed once the pointer is free.
     void install_parked_artwork(const ui::Context& ctx);
+    // The menu panel takes the bundle; its notice becomes the artwork notice.
+    void install_menu_panel(const ui::Context& ctx, std::shared_ptr<const frontend_menu::MenuAssets> assets,
+                            std::string status);
     void apply_language(std::shared_ptr<const language::LanguageDocument> language, std::uint64_t request);
     void load_language_data(std::uint16_t kind, std::uint16_t langid);
 
@@ -666,7 +670,6 @@ public:
     std::string match_notice;
     PendingRequests requests;
     // Artwork and language from the frontend.
-    std::shared_ptr<const void> menu_artwork;
     std::optional<ParkedArtwork> parked_artwork;
     std::shared_ptr<const language::LanguageDocument> language_resources;
     std::shared_ptr<const assets::NativeDirectory> language_directory;

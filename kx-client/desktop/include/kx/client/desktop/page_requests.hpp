@@ -24,6 +24,9 @@ class NativeDirectory;
 namespace kx::ui {
 class Ui;
 }
+namespace kx::client::frontend_menu {
+struct MenuAssets;
+}
 namespace kx::client::preview {
 struct BankCatalogue;
 struct LegacyInspection;
@@ -107,7 +110,7 @@ struct PendingRequests {
 // An artwork result that arrived while the pointer was in use, with its request.
 struct ParkedArtwork {
     PageRequest request;
-    std::shared_ptr<const void> assets;
+    std::shared_ptr<const frontend_menu::MenuAssets> assets;
     std::string status;
 };
 

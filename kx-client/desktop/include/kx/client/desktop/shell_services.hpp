@@ -101,14 +101,10 @@ public:
     // editor: every action asks for an order first.
     virtual void apply_cd_order_action(DesktopShell& shell, std::uint8_t action);
 
-    // The frontend's artwork and language, owned by the frontend resources:
-    // the artwork made the menu's current one (kept on the shell with its
-    // status until the menu installs its own), the language cache of the user
+    // The frontend's language, owned by the frontend resources: the language cache of the user
     // configuration folder, the language job (which, until the frontend's
     // catalogue is there, answers "nothing changed"), and whether the
     // language resources held hold a string.
-    virtual void install_menu_artwork(DesktopShell& shell, const ui::Context& ctx, std::shared_ptr<const void> assets,
-                                      const std::string& status);
     [[nodiscard]] virtual std::expected<std::shared_ptr<const void>, std::string> open_language_cache(
         DesktopShell& shell, const std::filesystem::path& folder);
     [[nodiscard]] virtual std::expected<void, std::string> frontend_language(

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "kx/client/frontend/menu_panel.hpp"
 #include "kx/ui/context/textures.hpp"
 
 namespace kx::assets {
@@ -44,7 +45,8 @@ struct HomeFlags {
     bool help_open = false;
     bool help_at_start = false;
     bool about_open = false;
-    std::uint8_t focus = 0;  // 255: none
+    std::uint8_t focus = 255;          // the home item to focus, a HomeAction; 255: none
+    std::uint8_t focus_request = 255;  // a pending focus destination 0 to 3; 255: none
     HomeAction last_action = HomeAction::None;
 };
 
@@ -81,9 +83,9 @@ struct MatchFrame {
 
 struct FrontendState {
     HomeFlags home;
-    // The original frontend bitmaps by resource number; empty while the
-    // artwork is not installed.
-    std::map<std::uint16_t, ui::TextureHandle> menu_images;
+    // The installed original frontend resources; its menu images are empty
+    // while the artwork is not installed.
+    MenuPanel panel;
     // The modern menu's drawn screen this frame; none until it draws one.
     std::uint8_t drawn_screen = kNoScreenDrawn;
     // Passes through the router, counted for the window's own checks.

@@ -1,5 +1,5 @@
 // Caption buttons, frontend labels and the small modern-menu widgets.
-#include "kx/client/menu/frontend_widgets.hpp"
+#include "kx/client/frontend/frontend_widgets.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/menu/classic_controls.hpp"
+#include "kx/client/frontend/classic_controls.hpp"
+#include "kx/client/frontend/dialog_faces.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/client/menu/option_row.hpp"
@@ -20,75 +21,14 @@
 #include "kx/ui/widget_info.hpp"
 #include "kx/ui/widgets/label.hpp"
 
-namespace kx::client::menu {
+namespace kx::client::frontend {
 namespace {
 
 constexpr ui::Color32 kFace{245, 245, 245, 255};
 
-float fitted_size(const ui::Context& ctx, std::string_view text, MenuTextStyle style, float start, float room) {
-    return fit_menu_text_size(ctx, text, style, start, room);
-}
-
-void rounded_fill(const ui::Painter& painter, ui::Rect rect, float radius, ui::Color32 fill) {
-    paint_filled_polygon(painter, rounded_rect_points(rect, radius), MenuFill::solid(fill));
-}
-
 }  // namespace
 
 namespace frontend_ui {
-
-ui::FontId system_font() {
-    static std::once_flag once;
-    static ui::FontId font = ui::FontId::proportional(13.0f);
-    std::call_once(once, [] {
-        // The original dialogs' System face: 10 points, bold.
-        if (auto resolved = ui::resolve_frontend_font({"System", 20, 0, true, false})) font = resolved->font_id;
-    });
-    return font;
-}
-
-ui::FontId frontend_font(const ui::Ui& ui) { return ui.style().override_font.value_or(system_font()); }
-
-void apply_classic_style(ui::Ui& ui) {
-    auto style = std::make_shared<ui::Style>(ui.style());
-    style->text_colour_override = ui::Color32::kBlack;
-    style->animate = false;
-    for (ui::WidgetVisuals* v : {&style->noninteractive, &style->inactive, &style->hovered, &style->active}) {
-        v->bg_fill = kFace;
-        v->weak_bg_fill = kFace;
-        v->rounding = 0.0f;
-        v->fg_stroke.color = ui::Color32::kBlack;
-    }
-    ui.set_style(std::move(style));
-}
-
-KeyPressState key_press_state(const ui::Response& r) {
-    if (!r.interactive) return {};
-    KeyPressState s{true, r.hovered, r.has_focus(), r.pointer_down};
-    if (!s.pressed && s.focused) {
-        r.ctx.with_input(
-            [&](ui::InputState& in) { s.pressed = in.key_down(ui::Key::Enter) || in.key_down(ui::Key::Space); });
-    }
-    return s;
-}
-
-void paint_original_focus_frame(ui::Ui& ui, const ui::Response& response, ui::Color32 color, bool dotted) {
-    if (!response.interactive || !response.has_focus()) return;
-    const ui::Rect r = response.rect.shrink(2.0f);
-    const ui::Painter& painter = ui.painter();
-    if (!dotted) {
-        painter.rect_stroke(r, ui::CornerRadius{}, {1.0f, color}, ui::StrokeKind::Inside);
-        return;
-    }
-    for (float x = r.min.x; x + 1.0f <= r.max.x; x += 2.0f) {
-        painter.rect_filled({{x, r.min.y}, {x + 1, r.min.y + 1}}, ui::CornerRadius{}, color);
-        painter.rect_filled({{x, r.max.y - 1}, {x + 1, r.max.y}}, ui::CornerRadius{}, color);
-    }
-    for (float y = r.min.y + 2.0f; y + 1.0f <= r.max.y - 2.0f; y += 2.0f) {
-        painter.rect_filled({{r.min.x, y}, {r.min.x + 1, y + 1}}, ui::CornerRadius{}, color);
-        painter.rect_filled({{r.max.x - 1, y}, {r.max.x, y + 1}}, ui::CornerRadius{}, color);
-    }
-}
 
 ui::Response caption_button(ui::Ui& ui, ui::Id key, const CaptionButtonSpec& spec) {
     ui::UiOptions options;
@@ -151,7 +91,7 @@ ui::Response default_font_label_owned(ui::Ui& ui, ui::Rect rect, std::string tex
     ui.set_style(style);
     ui::WidgetText label(text);
     label.colour = ui::Color32::kBlack;
-    const ui::Response r = update_accessible_node(ui::label_in_rect(ui, rect, std::move(label)), std::move(text));
+    const ui::Response r = menu::update_accessible_node(ui::label_in_rect(ui, rect, std::move(label)), std::move(text));
     auto restored = std::make_shared<ui::Style>(*style);
     restored->override_font = remembered;
     ui.set_style(std::move(restored));
@@ -205,6 +145,21 @@ ui::Response indexed_caption_button(ui::Ui& ui, ui::Rect rect, std::string_view 
 ui::Response sized_label(ui::Ui& ui, ui::Rect rect, std::string_view text) {
     return frontend_ui::default_font_label_owned(ui, rect, std::string(text));
 }
+
+}  // namespace kx::client::frontend
+
+namespace kx::client::menu {
+namespace {
+
+float fitted_size(const ui::Context& ctx, std::string_view text, MenuTextStyle style, float start, float room) {
+    return fit_menu_text_size(ctx, text, style, start, room);
+}
+
+void rounded_fill(const ui::Painter& painter, ui::Rect rect, float radius, ui::Color32 fill) {
+    paint_filled_polygon(painter, rounded_rect_points(rect, radius), MenuFill::solid(fill));
+}
+
+}  // namespace
 
 MenuInteraction menu_choice_field(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view label,
                                   std::string_view value, bool active) {

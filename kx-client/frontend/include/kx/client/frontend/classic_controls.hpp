@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "kx/client/frontend/hint_footer.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/id.hpp"
 #include "kx/ui/paint/color.hpp"
@@ -23,7 +24,7 @@ struct FontId;
 struct Response;
 }  // namespace kx::ui
 
-namespace kx::client::menu {
+namespace kx::client::frontend {
 
 inline constexpr ui::Color32 kCaptionPatch{245, 245, 245, 255};
 inline constexpr std::uint16_t kControlHelpString = 371;
@@ -33,13 +34,6 @@ void paint_classic_group_box(ui::Ui& ui, ui::Rect rect, std::string_view caption
 // Whether the control shows as pressed: held under the pointer, or activated
 // from the keyboard in this pass.
 bool response_is_held(const ui::Ui& ui, const ui::Response& response);
-
-// The record of the page's context help, under "original-context-help".
-ui::Id context_help_key();
-// While the widget is enabled and hovered or focused, records its help (or
-// none) as the page's context help; a hovered widget's record of this pass is
-// not replaced by one that is only focused.
-void set_context_help(const ui::Ui& ui, const ui::Response& response, std::optional<std::string_view> help);
 
 void register_original_control(const ui::Ui& ui, const ui::Response& response, std::optional<std::string_view> help);
 
@@ -53,6 +47,10 @@ struct FrontendStrings {
 };
 void register_original_control_text(const ui::Ui& ui, const ui::Response& response, const FrontendStrings& strings,
                                     bool enabled);
+
+}  // namespace kx::client::frontend
+
+namespace kx::client::menu {
 
 // Senses the rectangle for this pass (no click, no focus) and registers it
 // with the kind, label and enabled flag; clicks go through the caller's own

@@ -1,22 +1,25 @@
 // Caption buttons and frontend labels of the original look, and the modern
 // menu's choice field, value note, marked row and delete confirmation.
-#include "kx/client/menu/frontend_widgets.hpp"
+#include "kx/client/frontend/frontend_widgets.hpp"
 
 #include <gtest/gtest.h>
 
+#include "kx/client/frontend/dialog_faces.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/style.hpp"
 
 #include "menu_rig.hpp"
 
-namespace kx::client::menu {
+namespace kx::client::frontend {
 namespace {
 
-using testing::click_at;
-using testing::MenuRig;
-using testing::page_region;
-using testing::shapes_of;
-using testing::texts_of;
+using namespace kx::client::menu;
+
+using menu::testing::click_at;
+using menu::testing::MenuRig;
+using menu::testing::page_region;
+using menu::testing::shapes_of;
+using menu::testing::texts_of;
 
 const ui::Rect kButton{{10, 10}, {90, 34}};
 
@@ -123,7 +126,7 @@ TEST(FrontendLabel, UsesTheFrontendFontAndRestoresTheOverride) {
         body = ui.style().text_styles.at(ui::TextStyle::Kind::Body);
     });
     EXPECT_FALSE(after_override);
-    EXPECT_EQ(body, frontend_ui::system_font());
+    EXPECT_EQ(body, frontend_ui::system_font().font);
 }
 
 TEST(MenuFields, ChoiceFieldAndMarkedRowSizesAndCues) {
@@ -204,4 +207,4 @@ TEST(MenuFields, ConfirmDeleteSaved) {
 }
 
 }  // namespace
-}  // namespace kx::client::menu
+}  // namespace kx::client::frontend

@@ -1,5 +1,5 @@
 // The classic controls' shared painting and their accessibility and context help.
-#include "kx/client/menu/classic_controls.hpp"
+#include "kx/client/frontend/classic_controls.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
 
-namespace kx::client::menu {
+namespace kx::client::frontend {
 
 void paint_classic_bevel(const ui::Painter& painter, ui::Rect rect, bool sunken, std::optional<ui::Color32> fill) {
     if (fill) painter.rect_filled(rect, ui::CornerRadius{}, *fill);
@@ -57,21 +57,6 @@ bool response_is_held(const ui::Ui& ui, const ui::Response& response) {
     return !click_completed;
 }
 
-ui::Id context_help_key() { return ui::Id::from_text("original-context-help"); }
-
-void set_context_help(const ui::Ui& ui, const ui::Response& response, std::optional<std::string_view> help) {
-    if (!response.interactive) return;
-    const bool focused = response.has_focus();
-    if (!response.hovered && !focused) return;
-    const std::uint64_t pass = ui.ctx().cumulative_pass_nr();
-    ui.ctx().with_typed_values([&](ui::TypedValues& values) {
-        const auto stored = ui::read_context_help(values, context_help_key());
-        if (!response.hovered && stored && stored->pass == pass && stored->flag) return;
-        values.insert_value(context_help_key(),
-                            ui::ContextHelp{help ? std::string(*help) : std::string(), pass, response.hovered});
-    });
-}
-
 void register_original_control(const ui::Ui& ui, const ui::Response& response, std::optional<std::string_view> help) {
     if (help && !help->empty()) {
         (void)response.set_accessible_text(*help);
@@ -97,6 +82,10 @@ void register_original_control_text(const ui::Ui& ui, const ui::Response& respon
     }
     register_original_control(ui, response, help);
 }
+
+}  // namespace kx::client::frontend
+
+namespace kx::client::menu {
 
 namespace {
 

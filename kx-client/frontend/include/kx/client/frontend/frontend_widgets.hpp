@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "kx/client/frontend/classic_look.hpp"
+#include "kx/client/frontend/page_operations.hpp"
 #include "kx/client/menu/menu_frame.hpp"
 #include "kx/ui/paint/color.hpp"
 #include "kx/ui/paint/geometry.hpp"
@@ -21,32 +23,9 @@ class Painter;
 class Ui;
 }  // namespace kx::ui
 
-namespace kx::client::menu {
+namespace kx::client::frontend {
 
 namespace frontend_ui {
-
-// The frontend system face of the original dialogs, resolved once per process.
-ui::FontId system_font();
-// The font of original-look widgets in a region: its override font, else the system face.
-ui::FontId frontend_font(const ui::Ui& ui);
-// Writes the original look (grey faces, black text, no animation) into the region's own style.
-void apply_classic_style(ui::Ui& ui);
-
-// A response's look of being pressed, as the original controls read it.
-struct KeyPressState {
-    bool interactive = false;
-    bool hovered = false;
-    bool focused = false;
-    bool pressed = false;  // the primary button down on it, or focused with Enter or Space held
-    std::uint32_t packed() const {
-        return interactive ? 1u | (hovered ? 1u << 8 : 0u) | (pressed ? 1u << 16 : 0u) | (focused ? 1u << 24 : 0u) : 0u;
-    }
-};
-KeyPressState key_press_state(const ui::Response& response);
-
-// While the response holds the keyboard focus: the focus rectangle inset 2
-// points, in 1 × 1 dots every 2 points or as a 1-point outline.
-void paint_original_focus_frame(ui::Ui& ui, const ui::Response& response, ui::Color32 color, bool dotted);
 
 struct CaptionButtonSpec {
     ui::FontId font;
@@ -84,6 +63,10 @@ ui::Response selectable_button_alt(ui::Ui& ui, ui::Rect rect, std::pair<std::str
 ui::Response indexed_caption_button(ui::Ui& ui, ui::Rect rect, std::string_view key, std::uint32_t index,
                                     std::string_view caption, bool enabled, bool take_focus);
 ui::Response sized_label(ui::Ui& ui, ui::Rect rect, std::string_view text);
+
+}  // namespace kx::client::frontend
+
+namespace kx::client::menu {
 
 // The cue an unmarked row's activation queues.
 inline constexpr std::uint8_t kCueMark = 5;

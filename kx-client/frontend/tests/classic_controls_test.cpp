@@ -1,6 +1,6 @@
 // The classic bevel and framed box, the held test, control help and the
 // accessibility registration of self-drawn rectangles.
-#include "kx/client/menu/classic_controls.hpp"
+#include "kx/client/frontend/classic_controls.hpp"
 
 #include <cmath>
 
@@ -13,11 +13,13 @@
 
 #include "menu_rig.hpp"
 
-namespace kx::client::menu {
+namespace kx::client::frontend {
 namespace {
 
-using testing::page_region;
-using testing::shapes_of;
+using namespace kx::client::menu;
+
+using menu::testing::page_region;
+using menu::testing::shapes_of;
 using ui::testing::move_to;
 using ui::testing::press;
 using ui::testing::release;
@@ -186,4 +188,4 @@ TEST(ClassicControls, MenuWidgetRegistrationAndHoverDescription) {
 }
 
 }  // namespace
-}  // namespace kx::client::menu
+}  // namespace kx::client::frontend
