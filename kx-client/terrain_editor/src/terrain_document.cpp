@@ -34,12 +34,16 @@ bool same_bytes(const SharedBytes& a, const SharedBytes& b) {
                           mask.width == kDrawingWidth && mask.height == kDrawingHeight &&
                           mask.pixels.size() == kDrawingBytes;
     if (!complete) return refuse("The terrain editor requires a complete 1920×696 indexed landscape and mono mask.");
-    const std::uint16_t colours = picture.palette ? picture.palette_count : 0;
+    // A compact palette: its first entry is index 1, and 0 is the empty
+    // pixel, so the indices 0 to the entry count all have a colour.
+    if (!picture.palette)
+        return refuse("Terrain colors require a complete embedded palette. Previous terrain retained.");
+    const std::uint16_t colours = picture.palette_count;
     for (std::uint16_t y = 0; y < kDrawingHeight; ++y) {
         const auto row = picture.row_at(y);
         if (!row) return refuse("The terrain editor requires a complete 1920×696 indexed landscape and mono mask.");
         const auto* first = row->data();
-        if (std::any_of(first, first + kDrawingWidth, [&](std::uint8_t index) { return index >= colours; }))
+        if (std::any_of(first, first + kDrawingWidth, [&](std::uint8_t index) { return index > colours; }))
             return refuse("Terrain colors require a complete embedded palette. Previous terrain retained.");
     }
     return {};

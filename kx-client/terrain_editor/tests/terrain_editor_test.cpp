@@ -97,7 +97,7 @@ TEST(TerrainDocument, FromLandscapeChecksTheContainerItsPlanesAndTheSettings) {
                  picture.height = 696;
                  picture.palette = std::vector<std::uint8_t>(3 * 10, 7);
                  picture.pixels.assign(std::size_t{1920} * 696, 9);
-                 picture.pixels.back() = 10;  // one pixel names an eleventh colour
+                 picture.pixels.back() = 11;  // one pixel names an eleventh colour
                  s.images[0] = testkit::write_image(picture);
              });
          },
@@ -119,7 +119,8 @@ TEST(TerrainDocument, FromLandscapeChecksTheContainerItsPlanesAndTheSettings) {
                  picture.width = 1920;
                  picture.height = 696;
                  picture.palette = std::vector<std::uint8_t>(3 * 10, 7);
-                 picture.pixels.assign(std::size_t{1920} * 696, 9);
+                 picture.pixels.assign(std::size_t{1920} * 696, 10);  // the tenth entry, index 10
+                 picture.pixels.front() = 0;                            // the empty pixel
                  s.images[0] = testkit::write_image(picture);
              });
          },

@@ -13,7 +13,9 @@
 #include "kx/client/terrain_generation/generate.hpp"
 #include "kx/client/terrain_generation/start_library.hpp"
 #include "kx/client/terrain_generation/terrain_import.hpp"
+#include "kx/client/terrain_editor/codec.hpp"
 #include "kx/testkit/landscape.hpp"
+#include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 
@@ -791,6 +793,121 @@ TEST(TerrainJobs, BackOnSetupCancelsARunningRegeneration) {
     EXPECT_FALSE(f.shell->terrain.pending_choices);
     EXPECT_EQ(f.shell->terrain.status, "Terrain regeneration cancelled. Previous landscape retained.");
     EXPECT_TRUE(f.shell->source_worker.cancel_requested());
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+namespace te = terrain_editor;
+
+// Typing a landscape code on the setup's terrain editor with the sample data
+// folder: the worker generates the landscape, the accepted document carries
+// the code's settings and provenance, a stroke is undone, and the saved
+// terrain record gives the same document back.
+TEST(TerrainCodeGeneration, ATypedCanonicalCodeGeneratesThroughTheWorker) {
+    Fixture f;
+    ASSERT_TRUE(testkit::write_sample_data(f.dir / "sample").has_value());
+    f.switch_folder("sample");
+    f.to_editor();
+    TerrainPanel& panel = f.shell->terrain.panel;
+    panel.code_profile = te::TerrainCodeProfile::Canonical;
+    panel.landscape_code_text = "0000abcd3219";
+    panel.object_code_decimal = "77";
+    f.shell->start_terrain_generation(0, 0);
+    ASSERT_EQ(f.operation().kind, Kind::Generation) << f.shell->terrain.status;
+    EXPECT_EQ(f.shell->terrain.status, "Preparing terrain preview… Setup remains unchanged until Apply.");
+    EXPECT_EQ(f.operation().preference_value, 1u);  // an open terrain, recorded as such
+    // A second start while the first runs changes nothing.
+    f.shell->start_terrain_generation(0, 0);
+    EXPECT_EQ(f.shell->terrain.status, "Wait for the current terrain operation or cancel it first.");
+    EXPECT_EQ(f.editor().last_request, 1u);
+
+    f.spawner.run_next();
+    f.shell->poll_data_jobs(f.ctx);
+    ASSERT_TRUE(f.editor().current) << f.shell->terrain.status;
+    EXPECT_EQ(f.shell->terrain.status, "Terrain preview ready. Apply uses these exact complete landscape bytes.");
+    const TerrainDocument accepted = *f.editor().current;
+    const auto code = *te::TerrainCodeProvenance::parse_canonical("0000abcd3219");
+    EXPECT_EQ(accepted.provenance, code);
+    EXPECT_EQ(accepted.settings.shape, 0xABCDu);
+    EXPECT_EQ(accepted.settings.roughness_first, 50);
+    EXPECT_EQ(accepted.settings.roughness_second, 25);
+    EXPECT_EQ(accepted.settings.object_code, 77u);
+    EXPECT_EQ(accepted.settings.theme, "Data/LEVEL/CHEESE");
+    EXPECT_EQ(accepted.preference, te::GenerationPreference::Open);
+    EXPECT_FALSE(accepted.needs_update);
+    EXPECT_TRUE(f.operation().empty());
+    EXPECT_FALSE(f.editor().operation);
+
+    ASSERT_TRUE(f.editor().stroke({100, 100}, {400, 120}, 12, true));
+    EXPECT_NE(*f.editor().current, accepted);
+    te::terrain_history_step(f.editor(), false);
+    EXPECT_EQ(*f.editor().current, accepted);
+
+    auto record = te::TerrainSave::encode(accepted);
+    ASSERT_TRUE(record) << record.error();
+    auto restored = te::TerrainSave::decode(*record);
+    ASSERT_TRUE(restored) << restored.error();
+    EXPECT_EQ(*restored, accepted);
+    EXPECT_EQ(restored->identity(), accepted.identity());
+}
+
+TEST(TerrainCodeGeneration, RefusalsLeaveTheEditorAndAnEmptyCodeDrawsOnlyOnAcceptance) {
+    Fixture f;
+    f.to_editor();
+    TerrainPanel& panel = f.shell->terrain.panel;
+    struct Case {
+        te::TerrainCodeProfile profile;
+        std::string code;
+        std::string object;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {te::TerrainCodeProfile::Canonical, "0000ABCD321", "0",
+         "A canonical terrain code contains exactly twelve hexadecimal characters."},
+        {te::TerrainCodeProfile::OriginalText, std::string(33, 'x'), "0",
+         "Original landscape codes contain at most 32 encoded bytes. Previous terrain retained."},
+        {te::TerrainCodeProfile::Decimal, "5", "4294967296", "Shape code is outside its 32-bit range."},
+        {te::TerrainCodeProfile::OriginalText, "", "x",
+         "Enter a decimal shape code (signed 32-bit or 0–4294967295). Other code formats are unsupported."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        panel.code_profile = c.profile;
+        panel.landscape_code_text = c.code;
+        panel.object_code_decimal = c.object;
+        f.shell->start_terrain_generation(0, 0);
+        EXPECT_EQ(f.shell->terrain.status, c.text);
+        EXPECT_TRUE(f.operation().empty());
+        EXPECT_FALSE(f.editor().operation);
+        EXPECT_EQ(f.editor().last_request, 0u);
+        EXPECT_EQ(f.started(), 0u);
+    }
+
+    // An empty original-text code draws from a copy of the stream; the
+    // shell's stream moves only when the result is accepted.
+    panel.code_profile = te::TerrainCodeProfile::OriginalText;
+    panel.landscape_code_text.clear();
+    panel.object_code_decimal = "0";
+    f.shell->terrain.random_state = 0;
+    f.shell->start_terrain_generation(0, 0);
+    ASSERT_EQ(f.operation().kind, Kind::Generation) << f.shell->terrain.status;
+    EXPECT_EQ(f.shell->terrain.random_state, 0u);
+    EXPECT_EQ(f.operation().random_state, 3'539'360'597u);
+    EXPECT_EQ(f.operation().draft.settings.shape, 38u);
+    ASSERT_TRUE(f.editor().pending_code);
+    EXPECT_TRUE(f.editor().pending_code->code.is_resolved_blank());
+    f.settle();
+    Render r{f.operation().request.key.identity};
+    f.finish(generation(r));
+    // The fixture's landscape was not made from this code's settings, but the
+    // editor checks agreement of code and settings, which hold.
+    ASSERT_TRUE(f.editor().current) << f.shell->terrain.status;
+    EXPECT_EQ(f.shell->terrain.random_state, 3'539'360'597u);
+    EXPECT_TRUE(f.editor().current->provenance->is_resolved_blank());
 }
 
 }  // namespace
