@@ -4,7 +4,7 @@
 #include "kx/client/terrain_editor/terrain_editor.hpp"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <cstdlib>
 #include <limits>
 
@@ -39,35 +39,88 @@ void apply_cavern_preference(TerrainDocument& document, const TerrainSettings& s
         document.preference = settings.cavern ? GenerationPreference::Cavern : GenerationPreference::Open;
 }
 
-// Paints or erases one disc; true when a bit changed.
-bool paint_disc(std::vector<std::uint8_t>& bits, std::int32_t cx, std::int32_t cy, std::int32_t r, bool erase) {
-    bool changed = false;
-    const std::int32_t y0 = std::max(cy - r, 0);
-    const std::int32_t y1 = std::min(cy + r, std::int32_t{kDrawingHeight} - 1);
-    for (std::int32_t y = y0; y <= y1; ++y) {
-        const std::int32_t dy = y - cy;
-        const std::int32_t rest = r * r - dy * dy;
-        // The widest dx with dx² ≤ rest.
-        auto half = static_cast<std::int32_t>(std::sqrt(static_cast<double>(rest)));
-        while (half * half > rest) --half;
-        while ((half + 1) * (half + 1) <= rest) ++half;
-        const std::int32_t x0 = std::max(cx - half, 0);
-        const std::int32_t x1 = std::min(cx + half, std::int32_t{kDrawingWidth} - 1);
-        if (x0 > x1) continue;
-        std::uint8_t* row = bits.data() + static_cast<std::size_t>(y) * kDrawingStride;
-        const auto first = static_cast<std::size_t>(x0) / 8;
-        const auto last = static_cast<std::size_t>(x1) / 8;
-        for (std::size_t b = first; b <= last; ++b) {
-            const unsigned lo = b == first ? static_cast<unsigned>(x0) % 8 : 0;
-            const unsigned hi = b == last ? static_cast<unsigned>(x1) % 8 : 7;
-            const auto mask = static_cast<std::uint8_t>((0xFFu << lo) & (0xFFu >> (7 - hi)));
-            const std::uint8_t before = row[b];
-            row[b] = erase ? static_cast<std::uint8_t>(before & ~mask) : static_cast<std::uint8_t>(before | mask);
-            changed = changed || row[b] != before;
+// The pixels a stroke covers, row by row. Every disc centre differs from the
+// next by at most one in x and in y, so on each row the discs that reach it
+// follow one another and their spans overlap or touch: the row's union is
+// one span. Discs on one row of centres are gathered into a run first, so a
+// stroke costs a few operations per run and row, not per disc and row.
+class StrokeSpans {
+public:
+    explicit StrokeSpans(std::int32_t radius) : radius_(radius) {
+        lo_.fill(std::numeric_limits<std::int32_t>::max());
+        hi_.fill(std::numeric_limits<std::int32_t>::min());
+        // half_[d]: the widest dx with dx² + d² ≤ r², in integers.
+        for (std::int32_t d = 0; d <= radius; ++d) {
+            std::int32_t h = radius;
+            while (h > 0 && h * h + d * d > radius * radius) --h;
+            half_[static_cast<std::size_t>(d)] = h;
         }
     }
-    return changed;
-}
+
+    void add_centre(std::int32_t cx, std::int32_t cy) {
+        if (run_ && cy == run_y_) {
+            run_lo_ = std::min(run_lo_, cx);
+            run_hi_ = std::max(run_hi_, cx);
+            return;
+        }
+        flush();
+        run_ = true;
+        run_y_ = cy;
+        run_lo_ = run_hi_ = cx;
+    }
+
+    // Sets or clears the covered pixels; true when a bit changed.
+    bool paint(std::vector<std::uint8_t>& bits, bool erase) {
+        flush();
+        bool changed = false;
+        for (std::size_t y = 0; y < kDrawingHeight; ++y) {
+            if (lo_[y] > hi_[y]) continue;
+            const auto x0 = static_cast<std::size_t>(std::max(lo_[y], 0));
+            const auto x1 = static_cast<std::size_t>(std::min(hi_[y], std::int32_t{kDrawingWidth} - 1));
+            if (x0 > x1) continue;
+            changed = paint_span(bits.data() + y * kDrawingStride, x0, x1, erase) || changed;
+        }
+        return changed;
+    }
+
+private:
+    void flush() {
+        if (!run_) return;
+        run_ = false;
+        const std::int32_t y0 = std::max(run_y_ - radius_, 0);
+        const std::int32_t y1 = std::min(run_y_ + radius_, std::int32_t{kDrawingHeight} - 1);
+        for (std::int32_t y = y0; y <= y1; ++y) {
+            const std::int32_t h = half_[static_cast<std::size_t>(std::abs(y - run_y_))];
+            auto& lo = lo_[static_cast<std::size_t>(y)];
+            auto& hi = hi_[static_cast<std::size_t>(y)];
+            lo = std::min(lo, run_lo_ - h);
+            hi = std::max(hi, run_hi_ + h);
+        }
+    }
+
+    static bool paint_span(std::uint8_t* row, std::size_t x0, std::size_t x1, bool erase) {
+        const std::size_t first = x0 / 8;
+        const std::size_t last = x1 / 8;
+        std::uint8_t differ = 0;
+        for (std::size_t b = first; b <= last; ++b) {
+            const unsigned lo = b == first ? static_cast<unsigned>(x0 % 8) : 0;
+            const unsigned hi = b == last ? static_cast<unsigned>(x1 % 8) : 7;
+            const auto mask = static_cast<std::uint8_t>((0xFFu << lo) & (0xFFu >> (7 - hi)));
+            const std::uint8_t before = row[b];
+            const auto after = erase ? static_cast<std::uint8_t>(before & ~mask) : static_cast<std::uint8_t>(before | mask);
+            differ = static_cast<std::uint8_t>(differ | (before ^ after));
+            row[b] = after;
+        }
+        return differ != 0;
+    }
+
+    std::int32_t radius_;
+    std::array<std::int32_t, kBrushRadiusMax + 1> half_{};
+    std::array<std::int32_t, kDrawingHeight> lo_{};
+    std::array<std::int32_t, kDrawingHeight> hi_{};
+    bool run_ = false;
+    std::int32_t run_y_ = 0, run_lo_ = 0, run_hi_ = 0;
+};
 
 }  // namespace
 
@@ -224,10 +277,9 @@ std::expected<void, std::string> TerrainEditor::stroke(TerrainPoint from, Terrai
     const std::int32_t dx = b.x - a.x;
     const std::int32_t dy = b.y - a.y;
     const std::int32_t n = std::max({std::abs(dx), std::abs(dy), 1});
-    bool changed = false;
-    for (std::int32_t k = 0; k <= n; ++k) {
-        changed = paint_disc(bits, a.x + k * dx / n, a.y + k * dy / n, radius, erase) || changed;
-    }
+    StrokeSpans spans(radius);
+    for (std::int32_t k = 0; k <= n; ++k) spans.add_centre(a.x + k * dx / n, a.y + k * dy / n);
+    const bool changed = spans.paint(bits, erase);
     if (!changed) return {};
     current->needs_update = true;
     current->settings.drawing_mode = true;

@@ -4,6 +4,8 @@
 // drawing texture.
 #include "kx/client/terrain_editor/terrain_editor.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "kx/base/sha256.hpp"
@@ -280,6 +282,47 @@ TEST(TerrainEditorBrush, StrokesClampCheckTheRadiusAndBecomeOneUndoStep) {
     // The undo entry shares nothing the brush writes to: history keeps its bytes.
     ASSERT_TRUE(burst.stroke({0, 0}, {0, 0}, 1, false));
     EXPECT_NE(*burst.undo.back().drawing, *burst.current->drawing);
+}
+
+// The brush as the rule states it, disc by disc, for comparison.
+std::vector<std::uint8_t> reference_stroke(std::vector<std::uint8_t> bits, TerrainPoint from, TerrainPoint to, int r,
+                                           bool erase) {
+    auto clamp = [](TerrainPoint p) { return TerrainPoint{std::clamp(p.x, 0, 1919), std::clamp(p.y, 0, 695)}; };
+    const TerrainPoint a = clamp(from), b = clamp(to);
+    const int dx = b.x - a.x, dy = b.y - a.y;
+    const int n = std::max({std::abs(dx), std::abs(dy), 1});
+    for (int k = 0; k <= n; ++k) {
+        const int cx = a.x + k * dx / n, cy = a.y + k * dy / n;
+        for (int y = std::max(cy - r, 0); y <= std::min(cy + r, 695); ++y)
+            for (int x = std::max(cx - r, 0); x <= std::min(cx + r, 1919); ++x) {
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > r * r) continue;
+                auto& byte = bits[static_cast<std::size_t>(y) * 240 + static_cast<std::size_t>(x) / 8];
+                const auto m = static_cast<std::uint8_t>(1u << (x % 8));
+                byte = erase ? static_cast<std::uint8_t>(byte & ~m) : static_cast<std::uint8_t>(byte | m);
+            }
+    }
+    return bits;
+}
+
+TEST(TerrainEditorBrush, EveryStrokeCoversExactlyTheRulesDiscs) {
+    struct Case {
+        TerrainPoint from, to;
+        std::uint16_t radius;
+        bool erase;
+    };
+    const std::vector<Case> cases = {
+        {{0, 348}, {1919, 348}, 80, false}, {{10, 0}, {10, 695}, 7, false},   {{0, 0}, {1919, 695}, 33, false},
+        {{1900, 5}, {20, 690}, 80, false},  {{500, 100}, {520, 600}, 1, false}, {{-300, -40}, {90, 2000}, 12, false},
+        {{700, 300}, {703, 301}, 2, false}, {{1000, 350}, {1000, 350}, 80, false}, {{0, 300}, {1919, 520}, 25, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y);
+        TerrainEditor e;
+        e.select(landscape_document());  // solid from row 300: erasing has something to clear
+        const std::vector<std::uint8_t> before = *e.current->drawing;
+        ASSERT_TRUE(e.stroke(c.from, c.to, c.radius, c.erase));
+        EXPECT_EQ(*e.current->drawing, reference_stroke(before, c.from, c.to, c.radius, c.erase));
+    }
 }
 
 TEST(TerrainEditorEdits, SettingsCodesDrawingsAndCancel) {
