@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "kx/base/expected.hpp"
@@ -101,17 +102,28 @@ private:
     static bool paint_span(std::uint8_t* row, std::size_t x0, std::size_t x1, bool erase) {
         const std::size_t first = x0 / 8;
         const std::size_t last = x1 / 8;
-        std::uint8_t differ = 0;
-        for (std::size_t b = first; b <= last; ++b) {
-            const unsigned lo = b == first ? static_cast<unsigned>(x0 % 8) : 0;
-            const unsigned hi = b == last ? static_cast<unsigned>(x1 % 8) : 7;
+        bool changed = false;
+        auto edge = [&](std::size_t b, unsigned lo, unsigned hi) {
             const auto mask = static_cast<std::uint8_t>((0xFFu << lo) & (0xFFu >> (7 - hi)));
             const std::uint8_t before = row[b];
-            const auto after = erase ? static_cast<std::uint8_t>(before & ~mask) : static_cast<std::uint8_t>(before | mask);
-            differ = static_cast<std::uint8_t>(differ | (before ^ after));
-            row[b] = after;
+            row[b] = erase ? static_cast<std::uint8_t>(before & ~mask) : static_cast<std::uint8_t>(before | mask);
+            changed = changed || row[b] != before;
+        };
+        if (first == last) {
+            edge(first, static_cast<unsigned>(x0 % 8), static_cast<unsigned>(x1 % 8));
+            return changed;
         }
-        return differ != 0;
+        edge(first, static_cast<unsigned>(x0 % 8), 7);
+        edge(last, 0, static_cast<unsigned>(x1 % 8));
+        // Whole bytes between the edges: one test and one fill.
+        const std::uint8_t fill = erase ? 0x00 : 0xFF;
+        std::uint8_t* begin = row + first + 1;
+        std::uint8_t* end = row + last;
+        if (std::any_of(begin, end, [fill](std::uint8_t v) { return v != fill; })) {
+            std::memset(begin, fill, static_cast<std::size_t>(end - begin));
+            changed = true;
+        }
+        return changed;
     }
 
     std::int32_t radius_;
@@ -263,10 +275,14 @@ std::expected<void, std::string> TerrainEditor::stroke(TerrainPoint from, Terrai
         checkpoint = *current;
     }
     if (!current) return refuse("Choose terrain before painting.");
-    // The drawing is changed in place only while no other document or job shares it.
-    if (current->drawing.use_count() > 1) current->drawing = share_copy(*current->drawing);
-    // Every drawing buffer is made by this model as a mutable vector and shared as const.
-    auto& bits = const_cast<std::vector<std::uint8_t>&>(*current->drawing);
+    // The drawing is changed in place only when it is the brush's own buffer
+    // and nothing but the current document shares it; otherwise the brush
+    // paints on a copy, so history, jobs and callers keep their bytes.
+    if (current->drawing != brush_buffer_ || brush_buffer_.use_count() != 2) {
+        brush_buffer_ = std::make_shared<std::vector<std::uint8_t>>(*current->drawing);
+        current->drawing = brush_buffer_;
+    }
+    std::vector<std::uint8_t>& bits = *brush_buffer_;
 
     auto clamp = [](TerrainPoint p) {
         return TerrainPoint{std::clamp(p.x, 0, std::int32_t{kDrawingWidth} - 1),

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <expected>
 #include <optional>
 #include <string>
@@ -100,6 +101,9 @@ public:
     void trim_history();
 
 private:
+    // The drawing the brush last made, writable while only the current document shares it.
+    std::shared_ptr<std::vector<std::uint8_t>> brush_buffer_;
+
     void commit(TerrainDocument document);
     void flush_checkpoint();
     void bump_revision();
