@@ -34,7 +34,8 @@ void write_saved_terrain_seeds(const std::filesystem::path& corpus) {
     write_record(dir, "canonical.kxterrain", coded);
 
     std::uint32_t state = 1;
-    const auto blank = *te::TerrainCodeProvenance::with_frontend_random(te::TerrainCodeProfile::OriginalText, "", state);
+    const auto blank =
+        *te::TerrainCodeProvenance::with_frontend_random(te::TerrainCodeProfile::OriginalText, "", state);
     te::TerrainSettings drawn = te::testing::valid_settings();
     drawn.shape = blank.shape;
     drawn.roughness_first = blank.roughness->first;

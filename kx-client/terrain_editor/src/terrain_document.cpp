@@ -53,8 +53,7 @@ bool same_bytes(const SharedBytes& a, const SharedBytes& b) {
 
 bool operator==(const TerrainDocument& a, const TerrainDocument& b) {
     return a.settings == b.settings && a.provenance == b.provenance && a.preference == b.preference &&
-           a.needs_update == b.needs_update && same_bytes(a.landscape, b.landscape) &&
-           same_bytes(a.drawing, b.drawing);
+           a.needs_update == b.needs_update && same_bytes(a.landscape, b.landscape) && same_bytes(a.drawing, b.drawing);
 }
 
 bool is_full_drawing(const terrain::MonoImage& image) {

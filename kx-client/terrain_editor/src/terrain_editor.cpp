@@ -305,7 +305,8 @@ std::expected<void, std::string> TerrainEditor::stroke(TerrainPoint from, Terrai
 
 std::expected<TerrainRequestKey, std::string> TerrainEditor::begin_generation() {
     flush_checkpoint();
-    if (last_request == std::numeric_limits<std::uint64_t>::max()) return refuse("Terrain request identities exhausted.");
+    if (last_request == std::numeric_limits<std::uint64_t>::max())
+        return refuse("Terrain request identities exhausted.");
     ++last_request;
     operation = TerrainRequestKey{last_request, revision};
     pending_code.reset();
@@ -330,12 +331,11 @@ std::expected<TerrainRequestKey, std::string> TerrainEditor::begin_canonical_cod
 std::expected<TerrainRequestKey, std::string> TerrainEditor::begin_text_code_generation(std::string_view text) {
     return begin_with_code(TerrainCodeProvenance::parse_text(text));
 }
-std::expected<TerrainRequestKey, std::string> TerrainEditor::begin_windows1252_code_generation(
-    std::string_view text) {
+std::expected<TerrainRequestKey, std::string> TerrainEditor::begin_windows1252_code_generation(std::string_view text) {
     return begin_with_code(TerrainCodeProvenance::parse_windows1252(text));
 }
 std::expected<TerrainRequestKey, std::string> TerrainEditor::begin_profile_code_generation(TerrainCodeProfile profile,
-                                                                                            std::string_view text) {
+                                                                                           std::string_view text) {
     return begin_with_code(TerrainCodeProvenance::parse_as(profile, text));
 }
 

@@ -37,8 +37,7 @@ std::uint32_t frontend_random_draw(std::uint32_t& state) {
     return (state >> 16) & 0x7FFFu;
 }
 
-TerrainSettings TerrainSettings::regenerated_with_preference(std::uint32_t clock_word,
-                                                             GenerationPreference preference,
+TerrainSettings TerrainSettings::regenerated_with_preference(std::uint32_t clock_word, GenerationPreference preference,
                                                              std::uint32_t& random_state) const {
     const std::uint32_t d1 = frontend_random_draw(random_state);
     const std::uint32_t d2 = frontend_random_draw(random_state);

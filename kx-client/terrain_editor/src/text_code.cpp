@@ -60,7 +60,8 @@ TerrainCodeProvenance from_parsed(std::string_view text, const content::ParsedTe
 
 std::expected<std::uint32_t, std::string> parse_code(std::string_view text) {
     auto value = tc::parse_numeric_terrain_code(text);
-    if (!value) return refuse(value.error() == content::NumericCodeError::NotDecimal ? kDecimalMalformed : kDecimalRange);
+    if (!value)
+        return refuse(value.error() == content::NumericCodeError::NotDecimal ? kDecimalMalformed : kDecimalRange);
     return *value;
 }
 
@@ -108,7 +109,7 @@ std::expected<TerrainCodeProvenance, std::string> TerrainCodeProvenance::parse_w
 }
 
 std::expected<TerrainCodeProvenance, std::string> TerrainCodeProvenance::parse_as(TerrainCodeProfile profile,
-                                                                                 std::string_view text) {
+                                                                                  std::string_view text) {
     switch (profile) {
         case TerrainCodeProfile::Decimal: return parse(text);
         case TerrainCodeProfile::Canonical: return parse_canonical(text);
@@ -126,21 +127,19 @@ std::expected<TerrainCodeProvenance, std::string> TerrainCodeProvenance::with_fr
     const std::uint32_t d2 = frontend_random_draw(random_state);
     const std::uint32_t d3 = frontend_random_draw(random_state);
     return TerrainCodeProvenance{
-        {}, d1 & ~1u, RoughnessPair{static_cast<std::uint8_t>(d2 % 100), static_cast<std::uint8_t>(d3 % 100)},
-        profile};
+        {}, d1 & ~1u, RoughnessPair{static_cast<std::uint8_t>(d2 % 100), static_cast<std::uint8_t>(d3 % 100)}, profile};
 }
 
 std::expected<TerrainCodeProvenance, std::string> TerrainCodeProvenance::resolved_blank(TerrainCodeProfile profile,
-                                                                                       std::uint32_t shape,
-                                                                                       RoughnessPair roughness) {
+                                                                                        std::uint32_t shape,
+                                                                                        RoughnessPair roughness) {
     if ((shape & 1u) != 0 || shape > kBlankShapeMax || roughness.first >= 100 || roughness.second >= 100)
         return refuse(kBlankRange);
     return TerrainCodeProvenance{{}, shape, roughness, profile};
 }
 
 bool TerrainCodeProvenance::agrees_with(const TerrainSettings& settings) const {
-    if (profile == TerrainCodeProfile::Decimal)
-        return shape == ((settings.shape & ~1u) | (settings.cavern ? 1u : 0u));
+    if (profile == TerrainCodeProfile::Decimal) return shape == ((settings.shape & ~1u) | (settings.cavern ? 1u : 0u));
     return shape == settings.shape && roughness &&
            *roughness == RoughnessPair{settings.roughness_first, settings.roughness_second};
 }
@@ -151,8 +150,7 @@ std::expected<TerrainSettings, std::string> parse_terrain_code_input(
     TerrainSettings settings = current;
     const bool kept_blank = code_text.empty() && provenance && provenance->is_resolved_blank() &&
                             provenance->profile == profile && provenance->shape == current.shape &&
-                            provenance->roughness ==
-                                RoughnessPair{current.roughness_first, current.roughness_second};
+                            provenance->roughness == RoughnessPair{current.roughness_first, current.roughness_second};
     if (!kept_blank) {
         switch (profile) {
             case TerrainCodeProfile::Decimal: {

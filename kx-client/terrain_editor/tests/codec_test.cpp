@@ -122,7 +122,8 @@ TEST(TerrainSave, EncodingRefusesWhatNoRecordCanHold) {
     TerrainDocument d = landscape_document();
     TerrainCodeProvenance seven = *TerrainCodeProvenance::parse("7");
     d.provenance = seven;  // shape 0, open: the code names a cavern
-    EXPECT_EQ(TerrainSave::encode(d).error(), "Saved terrain source code and shape disagree. Previous terrain retained.");
+    EXPECT_EQ(TerrainSave::encode(d).error(),
+              "Saved terrain source code and shape disagree. Previous terrain retained.");
     d.provenance = TerrainCodeProvenance{"", 0, RoughnessPair{50, 50}, TerrainCodeProfile::Canonical};
     EXPECT_EQ(TerrainSave::encode(d).error(), "Invalid blank terrain code profile.");
     d.provenance.reset();
@@ -192,10 +193,12 @@ TEST(TerrainSave, OlderVersionsAndEachFieldsRefusal) {
         {"theme length 0", [](RecordSpec& r) { r.theme_length = 0; }, "Saved terrain resource name is invalid."},
         {"theme length 256", [](RecordSpec& r) { r.theme_length = 256; }, "Saved terrain resource name is invalid."},
         {"theme not UTF-8", [](RecordSpec& r) { r.theme = "Data/\xFF"; }, "Saved terrain resource name is not UTF-8."},
-        {"amount 101", [](RecordSpec& r) { r.amount = 101; }, "Terrain amount and roughness must be between 0 and 100."},
+        {"amount 101", [](RecordSpec& r) { r.amount = 101; },
+         "Terrain amount and roughness must be between 0 and 100."},
         {"landscape over six MiB", [](RecordSpec& r) { r.landscape_length = kLandscapeMaxBytes + 1; },
          "Saved landscape exceeds six MiB."},
-        {"landscape past the end", [](RecordSpec& r) { r.landscape_length = 6'000'000; }, "Saved terrain is truncated."},
+        {"landscape past the end", [](RecordSpec& r) { r.landscape_length = 6'000'000; },
+         "Saved terrain is truncated."},
         {"drawing 167,041", [](RecordSpec& r) { r.drawing_length = kDrawingBytes + 1; },
          "Saved terrain drawing dimensions do not match."},
         {"code tag 7", [](RecordSpec& r) { r.code = {7}; }, "Unsupported saved terrain code provenance."},

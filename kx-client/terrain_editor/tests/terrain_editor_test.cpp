@@ -46,7 +46,10 @@ struct Snapshot {
     std::uint64_t revision = 0;
     bool checkpoint = false;
     explicit Snapshot(const TerrainEditor& e)
-        : current(e.current), undo(e.undo.size()), redo(e.redo.size()), revision(e.revision),
+        : current(e.current),
+          undo(e.undo.size()),
+          redo(e.redo.size()),
+          revision(e.revision),
           checkpoint(e.checkpoint.has_value()) {}
     bool operator==(const Snapshot&) const = default;
 };
@@ -122,7 +125,7 @@ TEST(TerrainDocument, FromLandscapeChecksTheContainerItsPlanesAndTheSettings) {
                  picture.height = 696;
                  picture.palette = std::vector<std::uint8_t>(3 * 10, 7);
                  picture.pixels.assign(std::size_t{1920} * 696, 10);  // the tenth entry, index 10
-                 picture.pixels.front() = 0;                            // the empty pixel
+                 picture.pixels.front() = 0;                          // the empty pixel
                  s.images[0] = testkit::write_image(picture);
              });
          },
@@ -311,8 +314,8 @@ TEST(TerrainEditorBrush, EveryStrokeCoversExactlyTheRulesDiscs) {
         bool erase;
     };
     const std::vector<Case> cases = {
-        {{0, 348}, {1919, 348}, 80, false}, {{10, 0}, {10, 695}, 7, false},   {{0, 0}, {1919, 695}, 33, false},
-        {{1900, 5}, {20, 690}, 80, false},  {{500, 100}, {520, 600}, 1, false}, {{-300, -40}, {90, 2000}, 12, false},
+        {{0, 348}, {1919, 348}, 80, false}, {{10, 0}, {10, 695}, 7, false},        {{0, 0}, {1919, 695}, 33, false},
+        {{1900, 5}, {20, 690}, 80, false},  {{500, 100}, {520, 600}, 1, false},    {{-300, -40}, {90, 2000}, 12, false},
         {{700, 300}, {703, 301}, 2, false}, {{1000, 350}, {1000, 350}, 80, false}, {{0, 300}, {1919, 520}, 25, true},
     };
     for (const Case& c : cases) {
@@ -334,8 +337,8 @@ TEST(TerrainEditorEdits, SettingsCodesDrawingsAndCancel) {
               "Choose or generate terrain first.");
 
     // The cavern flag: preference follows, a disagreeing decimal code is dropped, a canonical one kept.
-    for (const auto& [profile, text, kept] :
-         {std::tuple{TerrainCodeProfile::Decimal, "0", false}, std::tuple{TerrainCodeProfile::Canonical, "000000003232", true}}) {
+    for (const auto& [profile, text, kept] : {std::tuple{TerrainCodeProfile::Decimal, "0", false},
+                                              std::tuple{TerrainCodeProfile::Canonical, "000000003232", true}}) {
         TerrainEditor c;
         c.select(*landscape_document().with_code_provenance(*TerrainCodeProvenance::parse_as(profile, text)));
         TerrainSettings s = c.current->settings;
@@ -444,9 +447,9 @@ TEST(TerrainEditorRequests, IdentitiesInOrderAndStaleOrDisagreeingResults) {
               "Generated terrain and its source code disagree. Previous terrain retained.");
     EXPECT_EQ(*e.current, painted);
     const auto source = drawing(0x55, 1920, 695);
-    EXPECT_EQ(e.complete_render_with_preference(*coded, landscape_bytes(), valid_settings(), &source, std::nullopt)
-                  .error(),
-              "Generated terrain retained an invalid source drawing.");
+    EXPECT_EQ(
+        e.complete_render_with_preference(*coded, landscape_bytes(), valid_settings(), &source, std::nullopt).error(),
+        "Generated terrain retained an invalid source drawing.");
     const auto full = drawing(0x55);
     ASSERT_EQ(e.complete_render_with_preference(*coded, landscape_bytes(), valid_settings(), &full, std::nullopt),
               true);

@@ -72,7 +72,8 @@ TEST(TerrainCodes, EachProfileAtItsBounds) {
     const std::string range = "Shape code is outside its 32-bit range.";
     const std::string length = "A canonical terrain code contains exactly twelve hexadecimal characters.";
     const std::string digits = "A canonical terrain code contains only hexadecimal characters.";
-    const std::string too_long = "Original landscape codes contain at most 32 encoded bytes. Previous terrain retained.";
+    const std::string too_long =
+        "Original landscape codes contain at most 32 encoded bytes. Previous terrain retained.";
     const std::string not_ascii =
         "Select Original text (Windows-1252) for supported non-ASCII characters. Previous terrain retained.";
     const std::string no_byte = "This character cannot be represented in Windows-1252. Previous terrain retained.";
@@ -98,15 +99,18 @@ TEST(TerrainCodes, EachProfileAtItsBounds) {
         {P::Decimal, "", std::nullopt, std::nullopt, malformed},
         {P::Decimal, "0x10", std::nullopt, std::nullopt, malformed},
         {P::Decimal, std::string("1\0", 2), std::nullopt, std::nullopt, malformed},
-        {P::Decimal, std::string(4097, ' '),
-         std::nullopt, std::nullopt,
+        {P::Decimal, std::string(4097, ' '), std::nullopt, std::nullopt,
          "Terrain code provenance exceeds the saved metadata limit. Previous terrain retained."},
         {P::Canonical, "0000000A6432", 10, RoughnessPair{100, 50}, ""},
         {P::Canonical, "00000000FFFF", 0, RoughnessPair{55, 55}, ""},
         {P::Canonical, "abcdef01ff00", 0xABCDEF01u, RoughnessPair{55, 0}, ""},
         {P::Canonical, "0000000A643", std::nullopt, std::nullopt, length},
         {P::Canonical, "0000000A64G2", std::nullopt, std::nullopt, digits},
-        {P::Canonical, std::string("0000000A64\0" "2", 12), std::nullopt, std::nullopt, digits},
+        {P::Canonical,
+         std::string("0000000A64\0"
+                     "2",
+                     12),
+         std::nullopt, std::nullopt, digits},
         {P::Canonical, "0000000A64é", std::nullopt, std::nullopt, digits},  // twelve bytes, eleven characters
         {P::Canonical, "000000é0A64", std::nullopt, std::nullopt, digits},
         {P::OriginalText, "abc", 0x6782, RoughnessPair{50, 50}, ""},
@@ -161,7 +165,10 @@ TEST(TerrainCodes, EachProfileAtItsBounds) {
     EXPECT_EQ(*twelve->roughness, (RoughnessPair{50, 50}));
     // The same twelve bytes under the original-text rule would be unproved;
     // as raw bytes they reach the parser only through Windows-1252.
-    EXPECT_EQ(TerrainCodeProvenance::parse_text("\xE9" "0000000A643").error(), not_ascii);
+    EXPECT_EQ(TerrainCodeProvenance::parse_text("\xE9"
+                                                "0000000A643")
+                  .error(),
+              not_ascii);
     (void)unproved;
 }
 
@@ -228,8 +235,7 @@ TEST(TerrainSettings, RegenerationFollowsThePreference) {
             EXPECT_EQ(open.theme, base.theme);
             EXPECT_EQ(open.object_amount, base.object_amount);
             state = start;
-            const TerrainSettings cavern =
-                base.regenerated_with_preference(clock, GenerationPreference::Cavern, state);
+            const TerrainSettings cavern = base.regenerated_with_preference(clock, GenerationPreference::Cavern, state);
             EXPECT_EQ(cavern.shape & 1u, 1u);
             EXPECT_TRUE(cavern.cavern);
             if (clock == 0) {
@@ -240,8 +246,7 @@ TEST(TerrainSettings, RegenerationFollowsThePreference) {
             }
             // Random takes a fifth step and reads bit 16 of it.
             state = start;
-            const TerrainSettings random =
-                base.regenerated_with_preference(clock, GenerationPreference::Random, state);
+            const TerrainSettings random = base.regenerated_with_preference(clock, GenerationPreference::Random, state);
             std::uint32_t fifth = copy;
             (void)frontend_random_draw(fifth);
             EXPECT_EQ(state, fifth);

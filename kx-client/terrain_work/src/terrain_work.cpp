@@ -27,12 +27,11 @@ terrain_editor::TerrainSettings TerrainPanel::default_terrain_draft() {
 }
 
 std::expected<bool, std::string> accept_terrain_render(TerrainEditor& editor, TerrainRequestKey key,
-                                                      TerrainBytes landscape, const TerrainDraft& draft,
-                                                      bool preference_flag, std::uint8_t preference) {
+                                                       TerrainBytes landscape, const TerrainDraft& draft,
+                                                       bool preference_flag, std::uint8_t preference) {
     std::optional<terrain_editor::GenerationPreference> recorded;
     if (preference_flag) recorded = static_cast<terrain_editor::GenerationPreference>(preference);
-    const terrain::MonoImage* source =
-        draft.settings.drawing_mode && draft.drawing ? draft.drawing.get() : nullptr;
+    const terrain::MonoImage* source = draft.settings.drawing_mode && draft.drawing ? draft.drawing.get() : nullptr;
     return editor.complete_render_with_preference(key, std::move(landscape), draft.settings, source, recorded);
 }
 
@@ -49,8 +48,8 @@ std::expected<void, std::string> TerrainPages::accept_terrain_result(DesktopShel
     terrain_editor::TerrainSettings settings = editor.current ? editor.current->settings : shell.terrain.panel.draft;
     settings.theme = imported.theme_directory;
     settings.water = imported.water_directory;
-    std::expected<TerrainDocument, std::string> document = std::unexpected(std::string(
-        "The imported terrain has neither a complete landscape nor a drawing. Previous terrain retained."));
+    std::expected<TerrainDocument, std::string> document = std::unexpected(
+        std::string("The imported terrain has neither a complete landscape nor a drawing. Previous terrain retained."));
     if (imported.complete && imported.lnd) {
         auto record = formats::LandscapeRecord::parse(*imported.lnd);
         if (record) settings.border = record->border_word;  // an imported border is kept exactly

@@ -45,11 +45,11 @@ struct TerrainDocument {
 
     // A document of the drawing alone, to be prepared.
     [[nodiscard]] static std::expected<TerrainDocument, std::string> from_drawing(const terrain::MonoImage& drawing,
-                                                                                   const TerrainSettings& settings);
+                                                                                  const TerrainSettings& settings);
     // A document of a complete prepared landscape, checked as the editor and
     // a match need it; the drawing is its collision mask.
     [[nodiscard]] static std::expected<TerrainDocument, std::string> from_landscape(SharedBytes landscape,
-                                                                                     const TerrainSettings& settings);
+                                                                                    const TerrainSettings& settings);
 
     terrain::MonoImage drawing_image() const;
     // SHA-256 of the landscape bytes alone.

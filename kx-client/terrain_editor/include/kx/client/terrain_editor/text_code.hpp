@@ -20,9 +20,9 @@ namespace kx::client::terrain_editor {
 // How a landscape code is written.
 enum class TerrainCodeProfile : std::uint8_t { Decimal = 0, Canonical = 1, OriginalText = 2, Windows1252Text = 3 };
 
-inline constexpr std::size_t kCodeTextMaxBytes = 4096;      // a stored code text
-inline constexpr std::size_t kOriginalCodeMaxBytes = 32;    // encoded bytes of an original code
-inline constexpr std::uint32_t kBlankShapeMax = 32'766;     // a drawn shape: an even draw
+inline constexpr std::size_t kCodeTextMaxBytes = 4096;    // a stored code text
+inline constexpr std::size_t kOriginalCodeMaxBytes = 32;  // encoded bytes of an original code
+inline constexpr std::uint32_t kBlankShapeMax = 32'766;   // a drawn shape: an even draw
 
 struct RoughnessPair {
     std::uint8_t first = 0;
@@ -44,15 +44,15 @@ struct TerrainCodeProvenance {
     [[nodiscard]] static std::expected<TerrainCodeProvenance, std::string> parse_windows1252(std::string_view text);
     // The profile's parser (Windows-1252 for any value above 2).
     [[nodiscard]] static std::expected<TerrainCodeProvenance, std::string> parse_as(TerrainCodeProfile profile,
-                                                                                   std::string_view text);
+                                                                                    std::string_view text);
     // A nonempty text goes to the profile's parser; an empty original-text
     // code takes three draws of the stream, which it advances.
     [[nodiscard]] static std::expected<TerrainCodeProvenance, std::string> with_frontend_random(
         TerrainCodeProfile profile, std::string_view text, std::uint32_t& random_state);
     // A stored blank code rebuilt from its drawn values.
     [[nodiscard]] static std::expected<TerrainCodeProvenance, std::string> resolved_blank(TerrainCodeProfile profile,
-                                                                                         std::uint32_t shape,
-                                                                                         RoughnessPair roughness);
+                                                                                          std::uint32_t shape,
+                                                                                          RoughnessPair roughness);
 
     bool is_resolved_blank() const { return text.empty(); }
     // Whether the code describes the same shape as the settings: a decimal
