@@ -30,11 +30,11 @@ void DesktopShell::apply_terrain_to_setup(std::uint32_t random_changed, std::uin
         t.editor.clear_request();
         t.status = std::move(text);
     };
-    if (!t.editor.document || !t.editor.document->landscape) return refuse(std::string(kNoTerrainText));
-    if (t.editor.document->unrendered_edits)
+    if (!t.editor.current || t.editor.current->landscape->empty()) return refuse(std::string(kNoTerrainText));
+    if (t.editor.current->needs_update)
         return refuse("Update the edited terrain preview before applying or saving.");
-    TerrainBytes landscape = t.editor.document->landscape;
-    TerrainDocument copy = *t.editor.document;
+    TerrainBytes landscape = t.editor.current->landscape;
+    TerrainDocument copy = *t.editor.current;
     if (!data_directory) return refuse(std::string(kNoFolderText));
     TerrainRequestContext request{{}, data_directory, data_folder};
     auto key = t.editor.begin_generation();
@@ -95,7 +95,7 @@ void DesktopShell::apply_adoption_result(const ui::Context& ctx, const source::i
     const TerrainOperation& op = t.operation;
     const bool answers =
         terrain_result_page() && op.kind == Kind::Adoption && result.request == op.request.key.identity &&
-        t.editor.answers(op.request.key) && t.editor.document && op.document && *t.editor.document == *op.document &&
+        t.editor.awaits(op.request.key) && t.editor.current && op.document && *t.editor.current == *op.document &&
         terrain_folder_matches(op.request) && result.landscape && result.landscape == op.document->landscape;
     if (!answers) return;
 

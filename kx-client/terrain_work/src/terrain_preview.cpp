@@ -40,7 +40,7 @@ std::expected<void, std::string> DesktopShell::install_terrain_preview(const ui:
     shown.kind = kind;
     shown.revision = terrain.editor.revision;
     const bool complete = (kind & 0xff) == kPreviewComplete;
-    shown.landscape = complete && terrain.editor.document ? terrain.editor.document->landscape : nullptr;
+    shown.landscape = complete && terrain.editor.current ? terrain.editor.current->landscape : nullptr;
     if (shown.installed && shown.identity == identity && shown.texture) return {};
 
     const ui::TextureOptions options =
@@ -99,8 +99,8 @@ void DesktopShell::finish_variation_selection(const ui::Context& ctx, VariationR
     if (!stored || !stored->lnd) return;
     if (!stored->output || !stored->output->shape)
         return fail_terrain_variations("The selected variation has no editable source geometry.");
-    auto accepted = terrain.editor.complete_render_with_preference(
-        request.request.key, stored->lnd, request.selected_draft, stored->output, true, request.preference);
+    auto accepted = accept_terrain_render(terrain.editor, request.request.key, stored->lnd, request.selected_draft,
+                                          true, request.preference);
     if (!accepted) return fail_terrain_variations(accepted.error());
     if (!*accepted) return;
 

@@ -83,7 +83,7 @@ bool DesktopShell::terrain_folder_matches(const TerrainRequestContext& request) 
 // editor's on its page, against its folder, ends with the editor no longer
 // waiting, and without a word.
 bool DesktopShell::boxed_request_answers(const TerrainRequestContext& request) {
-    if (terrain_editor_open() && terrain_folder_matches(request) && terrain.editor.answers(request.key)) return true;
+    if (terrain_editor_open() && terrain_folder_matches(request) && terrain.editor.awaits(request.key)) return true;
     terrain.editor.clear_request();
     return false;
 }
@@ -114,7 +114,7 @@ void DesktopShell::finish_terrain_import(const ui::Context& ctx, const source::i
     if (setup_regenerating()) {
         if (t.operation.kind != Kind::SetupLibraryImport || t.operation.request.key.identity != identity) return;
         TerrainOperation op = std::exchange(t.operation, {});
-        const bool fresh = t.editor.answers(op.request.key) && terrain_folder_matches(op.request);
+        const bool fresh = t.editor.awaits(op.request.key) && terrain_folder_matches(op.request);
         t.editor.clear_request();
         if (!fresh) {  // the user moved on: the regeneration ends without a word
             t.setup_regeneration = false;
@@ -135,7 +135,7 @@ void DesktopShell::finish_terrain_import(const ui::Context& ctx, const source::i
     }
     if (!terrain_editor_open()) return;
     if (t.operation.kind != Kind::EditorImport || t.operation.request.key.identity != identity ||
-        !t.editor.answers(t.operation.request.key))
+        !t.editor.awaits(t.operation.request.key))
         return;
     t.operation = {};
     if (const auto* library = std::get_if<std::shared_ptr<const tg::StartLibraryResult>>(&result.result)) {
@@ -183,11 +183,12 @@ std::expected<void, std::string> DesktopShell::regenerate_from_start_library(
     TerrainDraft next =
         terrain_pages->regenerated_with_preference(starting, preference, starting.preference, random_state);
     if (auto valid = next.settings.validate(); !valid) return std::unexpected(valid.error());
-    auto code = parse_canonical_code(canonical_code(next.settings));
+    // The regenerated terrain keeps its canonical code as the code it came from.
+    auto code = terrain_editor::TerrainCodeProvenance::parse_canonical(next.settings.canonical_code());
     if (!code) return std::unexpected(code.error());
     auto key = terrain.editor.begin_generation();
     if (!key) return std::unexpected(key.error());
-    terrain.editor.pending_code = *code;
+    terrain.editor.pending_code = terrain_editor::PendingCode{*key, std::move(*code)};
     if (auto started =
             source_worker.generate_terrain(folder, generation_request(next, terrain::kKindLandscape, key->identity));
         !started)
@@ -236,7 +237,7 @@ void DesktopShell::finish_terrain_generation(const ui::Context& ctx,
 void DesktopShell::finish_plain_generation(const ui::Context& ctx, const source::inspection::TerrainGenerated& result) {
     TerrainWork& t = terrain;
     const tg::GeneratedTerrain& g = *result.terrain;
-    if (g.request_id != t.operation.request.key.identity || !t.editor.answers(t.operation.request.key)) return;
+    if (g.request_id != t.operation.request.key.identity || !t.editor.awaits(t.operation.request.key)) return;
     if (!terrain_folder_matches(t.operation.request)) {
         t.operation = {};
         t.editor.clear_request();
@@ -260,8 +261,8 @@ void DesktopShell::finish_plain_generation(const ui::Context& ctx, const source:
         t.status = std::string(kNoGeometryText);
         return;
     }
-    auto accepted = t.editor.complete_render_with_preference(op.request.key, g.lnd, op.draft, g.output,
-                                                             op.preference_flag, op.preference_value);
+    auto accepted =
+        accept_terrain_render(t.editor, op.request.key, g.lnd, op.draft, op.preference_flag, op.preference_value);
     if (!accepted) {
         t.editor.clear_request();
         t.status = accepted.error();
@@ -310,7 +311,7 @@ void DesktopShell::run_terrain_follow_up(std::uint8_t action) {
             terrain.panel.name_error.reset();
             return;
         default:
-            terrain.returned = terrain.editor.document;
+            terrain.returned = terrain.editor.current;
             go_back();
             return;
     }
@@ -323,12 +324,12 @@ void DesktopShell::save_terrain() {
         t.status = std::string(kTerrainBusyText);
         return;
     }
-    if (!t.editor.document) {
+    if (!t.editor.current) {
         t.status = std::string(kNoTerrainText);
         return;
     }
-    TerrainDocument saved = *t.editor.document;
-    if (saved.unrendered_edits) {
+    TerrainDocument saved = *t.editor.current;
+    if (saved.needs_update) {
         t.status = "Update the edited terrain before saving.";
         return;
     }

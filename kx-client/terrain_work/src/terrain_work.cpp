@@ -1,88 +1,65 @@
-// The terrain editor's request state and codes, the display's texture limit,
-// and this build's stand-ins for the terrain pages' own operations.
+// The terrain panel's drafts, the display's texture limit, and this build's
+// stand-ins for the terrain pages' own operations, which go to the terrain
+// editor model.
 #include "kx/client/terrain_work/terrain_work.hpp"
-
-#include <limits>
 
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/terrain_editor/codec.hpp"
 #include "kx/client/terrain_generation/start_library.hpp"
 #include "kx/client/terrain_generation/terrain_import.hpp"
+#include "kx/formats/landscape.hpp"
 #include "kx/ui/context.hpp"
 
 namespace kx::client::desktop {
 
 namespace tg = terrain_generation;
 
-std::string canonical_code(const terrain_editor::TerrainSettings& settings) {
-    return fmt::format("{:08X}{:02X}{:02X}", settings.shape, settings.roughness_first, settings.roughness_second);
+terrain_editor::TerrainSettings TerrainPanel::default_terrain_draft() {
+    terrain_editor::TerrainSettings s;
+    s.theme = "Data/LEVEL/CHEESE";
+    s.water = "Data/Water/Purple";
+    s.roughness_first = 50;
+    s.roughness_second = 50;
+    s.object_amount = 100;
+    return s;
 }
 
-[[nodiscard]] std::expected<std::string, std::string> parse_canonical_code(std::string_view text) {
-    if (text.size() != 12) return std::unexpected(std::string(kCodeFormText));
-    std::string code;
-    for (char c : text) {
-        const bool digit = c >= '0' && c <= '9';
-        const bool upper = c >= 'A' && c <= 'F';
-        const bool lower = c >= 'a' && c <= 'f';
-        if (!digit && !upper && !lower) return std::unexpected(std::string(kCodeFormText));
-        code.push_back(lower ? static_cast<char>(c - 'a' + 'A') : c);
-    }
-    return code;
-}
-
-std::expected<TerrainRequestKey, std::string> TerrainEditor::begin_generation() {
-    if (request_counter == std::numeric_limits<std::uint64_t>::max())
-        return std::unexpected(std::string(kIdentitiesExhaustedText));
-    ++request_counter;
-    pending = TerrainRequestKey{request_counter, revision};
-    pending_code.reset();
-    return *pending;
-}
-
-void TerrainEditor::edit_drawing() {
-    ++revision;
-    if (document) document->unrendered_edits = true;
-}
-
-std::expected<bool, std::string> TerrainEditor::complete_render_with_preference(
-    TerrainRequestKey key, TerrainBytes landscape, const TerrainDraft& draft,
-    std::shared_ptr<const terrain::Output> geometry, bool preference_flag, std::uint8_t preference) {
-    if (pending != key || revision != key.revision) return false;
-    // A landscape-code entry asked for this exact code; anything else is not its terrain.
-    if (pending_code && *pending_code != canonical_code(draft.settings))
-        return std::unexpected(std::string(kCodeDisagreesText));
-    TerrainDocument next{draft, std::move(landscape), std::move(geometry), false};
-    if (!preference_flag)
-        next.draft.preference = document ? document->draft.preference : draft.preference;
-    else
-        next.draft.preference = preference;
-    document = std::move(next);
-    ++revision;
-    clear_request();
-    return true;
+std::expected<bool, std::string> accept_terrain_render(TerrainEditor& editor, TerrainRequestKey key,
+                                                       TerrainBytes landscape, const TerrainDraft& draft,
+                                                       bool preference_flag, std::uint8_t preference) {
+    std::optional<terrain_editor::GenerationPreference> recorded;
+    if (preference_flag) recorded = static_cast<terrain_editor::GenerationPreference>(preference);
+    const terrain::MonoImage* source = draft.settings.drawing_mode && draft.drawing ? draft.drawing.get() : nullptr;
+    return editor.complete_render_with_preference(key, std::move(landscape), draft.settings, source, recorded);
 }
 
 std::uint64_t texture_size_limit(const ui::Context& ctx) { return ctx.max_texture_side(); }
 
-// The stand-in editor takes the imported terrain as its document; only a
-// complete landscape has the bytes a match needs.
+// The stand-in pages make the imported terrain the editor's document: a
+// complete landscape checked as the editor needs it, else its drawing.
 std::expected<void, std::string> TerrainPages::accept_terrain_result(DesktopShell& shell, const ui::Context& ctx,
                                                                      const tg::ImportedTerrainResult& result) {
     if (!result.terrain)
         return std::unexpected(std::string("The imported terrain is empty. Previous terrain retained."));
     const tg::ImportedTerrain& imported = *result.terrain;
-    TerrainDocument document;
-    document.draft.settings.theme = imported.theme_directory;
-    document.draft.settings.water = imported.water_directory;
-    document.draft.drawing = imported.image;
-    document.landscape = imported.lnd;
-    document.unrendered_edits = !imported.complete;
     TerrainEditor& editor = shell.terrain.editor;
+    terrain_editor::TerrainSettings settings = editor.current ? editor.current->settings : shell.terrain.panel.draft;
+    settings.theme = imported.theme_directory;
+    settings.water = imported.water_directory;
+    std::expected<TerrainDocument, std::string> document = std::unexpected(
+        std::string("The imported terrain has neither a complete landscape nor a drawing. Previous terrain retained."));
+    if (imported.complete && imported.lnd) {
+        auto record = formats::LandscapeRecord::parse(*imported.lnd);
+        if (record) settings.border = record->border_word;  // an imported border is kept exactly
+        document = TerrainDocument::from_landscape(imported.lnd, settings);
+    } else if (imported.image) {
+        document = TerrainDocument::from_drawing(*imported.image, settings);
+    }
+    if (!document) return std::unexpected(std::move(document).error());
     editor.clear_request();
-    editor.document = std::move(document);
-    ++editor.revision;
+    editor.select(std::move(*document));
     const auto& picture = imported.preview.picture;
     return shell.install_terrain_preview(ctx, picture ? &*picture : nullptr, result.digest,
                                          imported.complete ? kPreviewComplete : kPreviewShape);
@@ -134,24 +111,27 @@ std::expected<void, std::string> TerrainPages::refresh_terrain_thumbnail(Desktop
 
 void TerrainPages::run_terrain_chooser_step(DesktopShell&) {}
 
-// The frontend stream's own step (a 32-bit linear congruential generator);
-// the regenerated terrain takes a new shape and object seed from it.
-TerrainDraft TerrainPages::regenerated_with_preference(const TerrainDraft& draft, std::uint32_t, std::uint8_t,
-                                                       std::uint32_t& random_state) {
-    auto next = [&] {
-        random_state = random_state * 1'103'515'245u + 12'345u;
-        return random_state;
-    };
+// New settings from the frontend random stream: the clock word scales the
+// draws and the preference byte chooses the kind.
+TerrainDraft TerrainPages::regenerated_with_preference(const TerrainDraft& draft, std::uint32_t clock_word,
+                                                       std::uint8_t preference_byte, std::uint32_t& random_state) {
+    const auto preference = preference_byte <= 2 ? static_cast<terrain_editor::GenerationPreference>(preference_byte)
+                                                 : terrain_editor::GenerationPreference::Random;
     TerrainDraft out = draft;
-    out.settings.shape = next();
-    out.settings.object_code = next();
+    out.settings = draft.settings.regenerated_with_preference(clock_word, preference, random_state);
     return out;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> TerrainPages::encode_terrain(const TerrainDocument&) {
-    return std::unexpected(std::string("Saving terrain is not available in this build."));
+std::expected<std::vector<std::uint8_t>, std::string> TerrainPages::encode_terrain(const TerrainDocument& document) {
+    return terrain_editor::TerrainSave::encode(document);
 }
 
-std::expected<void, std::string> TerrainPages::check_saved_terrain(std::span<const std::uint8_t>) { return {}; }
+// The save job decodes the record once more before it writes: no file is
+// written that a later load would refuse.
+std::expected<void, std::string> TerrainPages::check_saved_terrain(std::span<const std::uint8_t> bytes) {
+    auto decoded = terrain_editor::TerrainSave::decode(bytes);
+    if (!decoded) return std::unexpected(std::move(decoded).error());
+    return {};
+}
 
 }  // namespace kx::client::desktop

@@ -13,6 +13,9 @@
 #include "kx/client/terrain_generation/generate.hpp"
 #include "kx/client/terrain_generation/start_library.hpp"
 #include "kx/client/terrain_generation/terrain_import.hpp"
+#include "kx/client/terrain_editor/codec.hpp"
+#include "kx/testkit/landscape.hpp"
+#include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 
@@ -39,6 +42,16 @@ preview::Picture picture(std::uint16_t w, std::uint16_t h, std::size_t bytes) {
 }
 preview::Picture picture(std::uint16_t w, std::uint16_t h) { return picture(w, h, std::size_t{w} * h * 4); }
 
+// A complete landscape the editor accepts, written once.
+TerrainBytes complete_landscape() {
+    static const TerrainBytes bytes = [] {
+        testkit::LandscapeSpec spec = testkit::generated_landscape();
+        spec.border_word = 0;
+        return std::make_shared<const std::vector<std::uint8_t>>(testkit::write_landscape(spec));
+    }();
+    return bytes;
+}
+
 base::Sha256Digest digest(std::uint8_t b) {
     base::Sha256Digest d{};
     d.fill(b);
@@ -63,7 +76,7 @@ std::shared_ptr<const tg::GeneratedTerrain> generated(const Render& r) {
     terrain::Output out{{}, blank(160, 58), blank(8, 8), blank(8, 8), {}, {}, {}, 0x11223344, 0, 0, {}, {}, r.kind, 7};
     if (r.geometry) out.shape = blank(8, 8);
     g->output = std::make_shared<const terrain::Output>(std::move(out));
-    if (r.complete) g->lnd = std::make_shared<const std::vector<std::uint8_t>>(64, std::uint8_t{9});
+    if (r.complete) g->lnd = complete_landscape();
     if (r.has_preview) g->preview.picture = r.bytes ? picture(r.width, r.height, r.bytes) : picture(r.width, r.height);
     g->identity = digest(r.identity);
     return g;
@@ -90,9 +103,10 @@ ins::TerrainImported library_import(std::uint64_t id, std::uint8_t source = 5) {
 
 ins::TerrainImported landscape_import(std::uint64_t id) {
     auto terrain = std::make_shared<tg::ImportedTerrain>();
-    terrain->lnd = std::make_shared<const std::vector<std::uint8_t>>(32, std::uint8_t{3});
+    terrain->lnd = complete_landscape();
     terrain->preview.picture = picture(4, 4);
     terrain->theme_directory = "Data/LEVEL/HELL";
+    terrain->water_directory = "Data/Water/Blue";
     terrain->complete = true;
     auto r = std::make_shared<tg::ImportedTerrainResult>();
     r->terrain = terrain;
@@ -135,6 +149,10 @@ struct FakePages final : TerrainPages {
         const TerrainDocument&) override {
         if (!encoded_size) return std::unexpected(std::string("codec refused"));
         return std::vector<std::uint8_t>(*encoded_size, 1);
+    }
+    // The fake record passes the save job's check.
+    [[nodiscard]] std::expected<void, std::string> check_saved_terrain(std::span<const std::uint8_t>) override {
+        return {};
     }
 };
 
@@ -183,12 +201,23 @@ struct Fixture {
         TerrainOperation op;
         op.kind = kind;
         op.request = {*key, shell->data_directory, shell->data_folder};
+        op.draft.settings = TerrainPanel::default_terrain_draft();
         operation() = std::move(op);
         return *key;
     }
     // The editor's complete document, as an accepted render leaves it.
     void with_document() {
-        editor().document = TerrainDocument{{}, std::make_shared<const std::vector<std::uint8_t>>(16, 2), {}, false};
+        auto document = TerrainDocument::from_landscape(complete_landscape(), TerrainPanel::default_terrain_draft());
+        ASSERT_TRUE(document) << document.error();
+        editor().current = std::move(*document);
+    }
+    // The user changes the terrain: a stroke, or a new revision without one.
+    void touch() {
+        if (editor().current) {
+            ASSERT_TRUE(editor().stroke({0, 0}, {0, 0}, 1, false));
+        } else {
+            ++editor().revision;
+        }
     }
     void finish(ins::TerrainGenerated g) {
         shell->apply_inspection(ctx, {SourcePoll::Kind::Finished, source::Inspection{std::move(g)}});
@@ -222,7 +251,7 @@ TEST(TerrainStaleness, EachFieldOfTheRuleAloneMakesAGenerationStale) {
         {"page", [](Fixture& f, std::uint64_t&) { ASSERT_TRUE(f.shell->shell.back()); }, Ends::Dropped},
         {"kind", [](Fixture& f, std::uint64_t&) { f.operation().kind = Kind::EditorImport; }, Ends::Dropped},
         {"identity", [](Fixture&, std::uint64_t& id) { ++id; }, Ends::Dropped},
-        {"revision", [](Fixture& f, std::uint64_t&) { f.editor().edit_drawing(); }, Ends::Dropped},
+        {"revision", [](Fixture& f, std::uint64_t&) { f.touch(); }, Ends::Dropped},
         {"folder path", [](Fixture& f, std::uint64_t&) { f.shell->data_folder = f.dir / "elsewhere"; },
          Ends::SourceChanged},
         {"folder index",
@@ -244,21 +273,21 @@ TEST(TerrainStaleness, EachFieldOfTheRuleAloneMakesAGenerationStale) {
         f.finish(generation({id}));
         switch (c.ends) {
             case Ends::Applied:
-                EXPECT_TRUE(f.editor().document);
+                EXPECT_TRUE(f.editor().current);
                 EXPECT_TRUE(f.operation().empty());
                 EXPECT_EQ(f.shell->terrain.random_state, 77u);
                 EXPECT_EQ(f.shell->terrain.status,
                           "Terrain preview ready. Apply uses these exact complete landscape bytes.");
                 break;
             case Ends::Dropped:
-                EXPECT_FALSE(f.editor().document);
+                EXPECT_FALSE(f.editor().current);
                 EXPECT_FALSE(f.operation().empty());
                 EXPECT_EQ(f.shell->terrain.status, kStale);
                 break;
             case Ends::SourceChanged:
-                EXPECT_FALSE(f.editor().document);
+                EXPECT_FALSE(f.editor().current);
                 EXPECT_TRUE(f.operation().empty());
-                EXPECT_FALSE(f.editor().pending);
+                EXPECT_FALSE(f.editor().operation);
                 EXPECT_EQ(f.shell->terrain.status,
                           "The terrain source changed. Previous terrain and frontend random state retained.");
                 EXPECT_EQ(f.shell->terrain.preview.texture->size(), (ui::ImageSize{1, 1}));  // the old preview stays
@@ -276,9 +305,9 @@ TEST(TerrainImports, EditorImportsInstallChoicesOrALandscapeAndDropStaleResults)
     // A brush stroke while the import runs: the result is dropped, the stroke kept.
     f.with_document();
     auto key = f.pend(Kind::EditorImport);
-    f.editor().edit_drawing();
+    f.touch();
     f.finish(landscape_import(key.identity));
-    EXPECT_TRUE(f.editor().document->unrendered_edits);
+    EXPECT_TRUE(f.editor().current->needs_update);
     EXPECT_EQ(f.operation().kind, Kind::EditorImport);
 
     // A result for n after request n+1 started is dropped; n+1 stays pending.
@@ -294,7 +323,7 @@ TEST(TerrainImports, EditorImportsInstallChoicesOrALandscapeAndDropStaleResults)
               "landscape; Setup remains unchanged.");
     EXPECT_TRUE(f.shell->terrain.choices);
     EXPECT_TRUE(f.shell->editors.terrain.family_changed);
-    EXPECT_FALSE(f.editor().pending);
+    EXPECT_FALSE(f.editor().operation);
 
     // The same library again from the same folder keeps the installed choices,
     // and a pending chooser continuation runs the chooser step once.
@@ -317,10 +346,10 @@ TEST(TerrainImports, EditorImportsInstallChoicesOrALandscapeAndDropStaleResults)
     // A single landscape goes into the editor with its preview.
     f.finish(landscape_import(f.pend(Kind::EditorImport).identity));
     EXPECT_EQ(f.shell->terrain.status, "Terrain imported into the editor. Setup remains unchanged until Apply.");
-    ASSERT_TRUE(f.editor().document);
-    EXPECT_EQ(f.editor().document->landscape->size(), 32u);
+    ASSERT_TRUE(f.editor().current);
+    EXPECT_EQ(f.editor().current->landscape, complete_landscape());
     EXPECT_TRUE(f.shell->terrain.preview.installed);
-    EXPECT_EQ(f.shell->terrain.preview.landscape, f.editor().document->landscape);
+    EXPECT_EQ(f.shell->terrain.preview.landscape, f.editor().current->landscape);
 }
 
 TEST(TerrainImports, SetupRegenerationAbandonedSilentlyOrRefusedWithBothLines) {
@@ -332,7 +361,7 @@ TEST(TerrainImports, SetupRegenerationAbandonedSilentlyOrRefusedWithBothLines) {
         ASSERT_TRUE(f.editor().begin_generation());  // the editor's request was replaced
         f.finish(library_import(key.identity));
         EXPECT_TRUE(f.operation().empty());
-        EXPECT_FALSE(f.editor().pending);
+        EXPECT_FALSE(f.editor().operation);
         EXPECT_FALSE(f.shell->terrain.setup_regeneration);
         EXPECT_FALSE(f.shell->terrain.pending_choices);
         EXPECT_EQ(f.shell->terrain.status, kStale);
@@ -350,7 +379,7 @@ TEST(TerrainImports, SetupRegenerationAbandonedSilentlyOrRefusedWithBothLines) {
         EXPECT_EQ(f.shell->data_notice, text);
         EXPECT_FALSE(f.shell->terrain.setup_regeneration);
         EXPECT_EQ(f.shell->terrain.random_state, 9u);
-        EXPECT_FALSE(f.editor().pending);
+        EXPECT_FALSE(f.editor().operation);
         EXPECT_EQ(f.started(), 0u);
     }
 }
@@ -375,7 +404,8 @@ TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds)
         EXPECT_EQ(f.operation().random_state, 109u);
         EXPECT_EQ(f.operation().draft.settings.theme, "Data/LEVEL/ADOPTED");
         EXPECT_EQ(f.operation().preference_value, 6u);
-        EXPECT_EQ(f.editor().pending_code, canonical_code(f.operation().draft.settings));
+        ASSERT_TRUE(f.editor().pending_code);
+        EXPECT_EQ(f.editor().pending_code->code.text, f.operation().draft.settings.canonical_code());
         EXPECT_EQ(f.shell->terrain.random_state, 9u);
         EXPECT_TRUE(f.shell->terrain.pending_choices);
         EXPECT_EQ(f.started(), 1u);
@@ -428,16 +458,16 @@ TEST(TerrainAdoption, ApplyRefusalsAndAStaleAdoption) {
     EXPECT_EQ(f.shell->terrain.status, "Choose or generate terrain first.");
 
     f.with_document();
-    f.editor().document->unrendered_edits = true;
+    f.editor().current->needs_update = true;
     f.shell->run_terrain_follow_up(1);
     EXPECT_EQ(f.shell->terrain.status, "Update the edited terrain preview before applying or saving.");
     EXPECT_EQ(f.started(), 0u);
 
-    f.editor().document->unrendered_edits = false;
+    f.editor().current->needs_update = false;
     auto folder = std::exchange(f.shell->data_directory, nullptr);
     f.shell->run_terrain_follow_up(1);
     EXPECT_EQ(f.shell->terrain.status, "Choose your original game-data folder first.");
-    EXPECT_FALSE(f.editor().pending);
+    EXPECT_FALSE(f.editor().operation);
     f.shell->data_directory = folder;
 
     // A stroke while the job runs makes its result stale; an equal copy of
@@ -447,7 +477,7 @@ TEST(TerrainAdoption, ApplyRefusalsAndAStaleAdoption) {
     EXPECT_EQ(f.started(), 1u);
     f.shell->apply_terrain_to_setup(0, 0);
     EXPECT_EQ(f.shell->terrain.status, "Wait for the current terrain operation or cancel it first.");
-    EXPECT_TRUE(f.editor().pending);
+    EXPECT_TRUE(f.editor().operation);
     f.settle();
     const TerrainBytes sent = f.operation().document->landscape;
     const std::uint64_t id = f.operation().request.key.identity;
@@ -457,7 +487,7 @@ TEST(TerrainAdoption, ApplyRefusalsAndAStaleAdoption) {
     };
     f.finish(result(std::make_shared<const std::vector<std::uint8_t>>(*sent)));
     EXPECT_EQ(f.operation().kind, Kind::Adoption);
-    f.editor().edit_drawing();
+    f.touch();
     f.finish(result(sent));
     EXPECT_EQ(f.operation().kind, Kind::Adoption);
     EXPECT_FALSE(f.shell->terrain.adopted);
@@ -472,11 +502,11 @@ TEST(TerrainAdoption, AnEditorAdoptionFocusesTheHubsTerrainCard) {
     f.shell->apply_terrain_to_setup(1, 55);
     f.settle();
     f.finish(ins::TerrainAdoption{std::string(kAdoptedLandscapePath), f.shell->terrain.resource_path,
-                                  f.editor().document->landscape, f.operation().request.key.identity,
+                                  f.editor().current->landscape, f.operation().request.key.identity,
                                   std::make_shared<const int>(1)});
     EXPECT_EQ(f.shell->terrain.hub_focus, static_cast<std::uint8_t>(EditorKind::Terrain));
     EXPECT_EQ(f.shell->terrain.random_state, 55u);
-    EXPECT_EQ(f.shell->terrain.adopted, f.editor().document);
+    EXPECT_EQ(f.shell->terrain.adopted, f.editor().current);
 }
 
 TEST(TerrainGeneration, AShapeOnlyResultNeverChangesRandomStateOrRunsAFollowUp) {
@@ -491,7 +521,7 @@ TEST(TerrainGeneration, AShapeOnlyResultNeverChangesRandomStateOrRunsAFollowUp) 
               "Shape preview ready. Generate complete terrain to include colors, objects and match placement.");
     EXPECT_EQ(f.shell->terrain.random_state, 0u);
     EXPECT_EQ(f.shell->page(), ShellPage::SetupEditor);
-    EXPECT_FALSE(f.editor().pending);
+    EXPECT_FALSE(f.editor().operation);
     const InstalledTerrainPreview& p = f.shell->terrain.preview;
     EXPECT_EQ(p.kind, kPreviewShapeThumbnail | std::uint64_t{7} << 8 | std::uint64_t{0x11223344} << 32);
     EXPECT_FALSE(p.landscape);  // a shape keeps no landscape share
@@ -504,8 +534,8 @@ TEST(TerrainGeneration, CompleteRendersRunTheirFollowUps) {
         f.finish(generation({f.pend(Kind::Generation).identity, true, false}));
         EXPECT_EQ(f.shell->terrain.status,
                   "Generated terrain has no retained source geometry. Previous terrain retained.");
-        EXPECT_FALSE(f.editor().document);
-        EXPECT_FALSE(f.editor().pending);
+        EXPECT_FALSE(f.editor().current);
+        EXPECT_FALSE(f.editor().operation);
     }
     {  // 3: the name entry takes the committed name
         Fixture f;
@@ -524,7 +554,7 @@ TEST(TerrainGeneration, CompleteRendersRunTheirFollowUps) {
         f.pend(Kind::Generation);
         f.operation().follow_up = 9;
         f.finish(generation({f.operation().request.key.identity}));
-        EXPECT_EQ(f.shell->terrain.returned, f.editor().document);
+        EXPECT_EQ(f.shell->terrain.returned, f.editor().current);
         EXPECT_EQ(f.shell->page(), ShellPage::Setup);
     }
     {  // 1: apply to the setup
@@ -560,8 +590,8 @@ TEST(TerrainGeneration, SaveRefusalsAndTheSavedTerrainBound) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"no terrain", [](Fixture& f) { f.editor().document.reset(); }, "Choose or generate terrain first."},
-        {"stroke", [](Fixture& f) { f.editor().edit_drawing(); }, "Update the edited terrain before saving."},
+        {"no terrain", [](Fixture& f) { f.editor().current.reset(); }, "Choose or generate terrain first."},
+        {"stroke", [](Fixture& f) { f.touch(); }, "Update the edited terrain before saving."},
         {"codec", [](Fixture& f) { f.pages->encoded_size.reset(); }, "codec refused"},
         {"busy",
          [](Fixture& f) { ASSERT_TRUE(f.shell->source_worker.start([] { return source::JobResult{std::string()}; })); },
@@ -593,7 +623,7 @@ TEST(TerrainPreviews, TheTextureLimitAndNoSecondUpload) {
     const preview::Picture at_limit = picture(limit, 1);
     ASSERT_TRUE(f.shell->install_terrain_preview(f.ctx, &at_limit, digest(1), kPreviewComplete));
     const ui::TextureId first = f.shell->terrain.preview.texture->id();
-    EXPECT_EQ(f.shell->terrain.preview.landscape, f.editor().document->landscape);
+    EXPECT_EQ(f.shell->terrain.preview.landscape, f.editor().current->landscape);
     ASSERT_TRUE(f.shell->install_terrain_preview(f.ctx, &at_limit, digest(1), kPreviewComplete));
     EXPECT_EQ(f.shell->terrain.preview.texture->id(), first);  // the same picture is not uploaded again
     ASSERT_TRUE(f.shell->install_terrain_preview(f.ctx, &at_limit, digest(2), kPreviewShape));
@@ -663,7 +693,7 @@ TEST(TerrainVariations, SelectingCardThreeMovesItToTheCentreAndRendersItsReplace
         EXPECT_EQ(cards[i].draft.settings.water, "water3");
     }
     EXPECT_EQ(f.shell->terrain.random_state, 4242u);
-    EXPECT_EQ(f.editor().document->draft.preference, 2u);
+    EXPECT_EQ(f.editor().current->preference, terrain_editor::GenerationPreference::Cavern);
     EXPECT_EQ(f.shell->terrain.preview.identity, digest(1));  // phase one's picture
     EXPECT_EQ(f.shell->terrain.status,
               "Variation selected. The chosen outer card has been regenerated; Apply selects "
@@ -722,7 +752,7 @@ TEST(TerrainVariations, RefusalsKeepCardsAndRandomState) {
         EXPECT_EQ(f.shell->terrain.status, c.text + " Previous terrain and variations retained.");
         EXPECT_EQ(f.shell->terrain.choices->cards[0].draft.settings.shape, 0u);
         EXPECT_EQ(f.shell->terrain.random_state, 0u);
-        EXPECT_FALSE(f.editor().pending);
+        EXPECT_FALSE(f.editor().operation);
     }
 }
 
@@ -740,7 +770,7 @@ TEST(TerrainJobs, AFailedOrCancelledJobEndsTheOperation) {
             polled.result = source::JobResult{std::string("Could not read terrain.")};
         f.shell->apply_inspection(f.ctx, std::move(polled));
         EXPECT_TRUE(f.operation().empty());
-        EXPECT_FALSE(f.editor().pending);
+        EXPECT_FALSE(f.editor().operation);
         EXPECT_FALSE(f.shell->terrain.setup_regeneration);
         EXPECT_FALSE(f.shell->terrain.pending_choices);
         EXPECT_FALSE(f.shell->terrain.pending_preview);
@@ -765,30 +795,119 @@ TEST(TerrainJobs, BackOnSetupCancelsARunningRegeneration) {
     EXPECT_TRUE(f.shell->source_worker.cancel_requested());
 }
 
-TEST(TerrainEditorModel, RequestsCodesAndRenders) {
-    TerrainEditor e;
-    e.request_counter = std::numeric_limits<std::uint64_t>::max();
-    EXPECT_EQ(e.begin_generation().error(), "Terrain request identities exhausted.");
-    e.request_counter = 0;
-    const auto key = *e.begin_generation();
-    TerrainDraft draft;
-    draft.settings.shape = 0xABCDEF01;
-    draft.settings.roughness_first = 10;
-    draft.settings.roughness_second = 255;
-    EXPECT_EQ(canonical_code(draft.settings), "ABCDEF010AFF");
-    EXPECT_EQ(*parse_canonical_code("abcdef010aff"), "ABCDEF010AFF");
-    EXPECT_FALSE(parse_canonical_code("ABCDEF010AF"));
-    EXPECT_FALSE(parse_canonical_code("ABCDEF010AFG"));
-    e.pending_code = "000000000000";
-    EXPECT_EQ(e.complete_render_with_preference(key, nullptr, draft, nullptr, false, 0).error(),
-              "Generated terrain and its source code disagree. Previous terrain retained.");
-    e.pending_code = canonical_code(draft.settings);
-    EXPECT_EQ(e.complete_render_with_preference({key.identity + 1, key.revision}, nullptr, draft, nullptr, false, 0),
-              false);
-    EXPECT_EQ(e.complete_render_with_preference(key, nullptr, draft, nullptr, true, 4), true);
-    EXPECT_EQ(e.document->draft.preference, 4u);
-    EXPECT_FALSE(e.pending);
-    EXPECT_FALSE(e.pending_code);
+}  // namespace
+}  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+namespace te = terrain_editor;
+
+// Typing a landscape code on the setup's terrain editor with the sample data
+// folder: the worker generates the landscape, the accepted document carries
+// the code's settings and provenance, a stroke is undone, and the saved
+// terrain record gives the same document back.
+TEST(TerrainCodeGeneration, ATypedCanonicalCodeGeneratesThroughTheWorker) {
+    Fixture f;
+    ASSERT_TRUE(testkit::write_sample_data(f.dir / "sample").has_value());
+    f.switch_folder("sample");
+    f.to_editor();
+    TerrainPanel& panel = f.shell->terrain.panel;
+    panel.code_profile = te::TerrainCodeProfile::Canonical;
+    panel.landscape_code_text = "0000abcd3219";
+    panel.object_code_decimal = "77";
+    f.shell->start_terrain_generation(0, 0);
+    ASSERT_EQ(f.operation().kind, Kind::Generation) << f.shell->terrain.status;
+    EXPECT_EQ(f.shell->terrain.status, "Preparing terrain preview… Setup remains unchanged until Apply.");
+    EXPECT_EQ(f.operation().preference_value, 1u);  // an open terrain, recorded as such
+    // A second start while the first runs changes nothing.
+    f.shell->start_terrain_generation(0, 0);
+    EXPECT_EQ(f.shell->terrain.status, "Wait for the current terrain operation or cancel it first.");
+    EXPECT_EQ(f.editor().last_request, 1u);
+
+    f.spawner.run_next();
+    f.shell->poll_data_jobs(f.ctx);
+    ASSERT_TRUE(f.editor().current) << f.shell->terrain.status;
+    EXPECT_EQ(f.shell->terrain.status, "Terrain preview ready. Apply uses these exact complete landscape bytes.");
+    const TerrainDocument accepted = *f.editor().current;
+    const auto code = *te::TerrainCodeProvenance::parse_canonical("0000abcd3219");
+    EXPECT_EQ(accepted.provenance, code);
+    EXPECT_EQ(accepted.settings.shape, 0xABCDu);
+    EXPECT_EQ(accepted.settings.roughness_first, 50);
+    EXPECT_EQ(accepted.settings.roughness_second, 25);
+    EXPECT_EQ(accepted.settings.object_code, 77u);
+    EXPECT_EQ(accepted.settings.theme, "Data/LEVEL/CHEESE");
+    EXPECT_EQ(accepted.preference, te::GenerationPreference::Open);
+    EXPECT_FALSE(accepted.needs_update);
+    EXPECT_TRUE(f.operation().empty());
+    EXPECT_FALSE(f.editor().operation);
+
+    ASSERT_TRUE(f.editor().stroke({100, 100}, {400, 120}, 12, true));
+    EXPECT_NE(*f.editor().current, accepted);
+    te::terrain_history_step(f.editor(), false);
+    EXPECT_EQ(*f.editor().current, accepted);
+
+    auto record = te::TerrainSave::encode(accepted);
+    ASSERT_TRUE(record) << record.error();
+    auto restored = te::TerrainSave::decode(*record);
+    ASSERT_TRUE(restored) << restored.error();
+    EXPECT_EQ(*restored, accepted);
+    EXPECT_EQ(restored->identity(), accepted.identity());
+}
+
+TEST(TerrainCodeGeneration, RefusalsLeaveTheEditorAndAnEmptyCodeDrawsOnlyOnAcceptance) {
+    Fixture f;
+    f.to_editor();
+    TerrainPanel& panel = f.shell->terrain.panel;
+    struct Case {
+        te::TerrainCodeProfile profile;
+        std::string code;
+        std::string object;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {te::TerrainCodeProfile::Canonical, "0000ABCD321", "0",
+         "A canonical terrain code contains exactly twelve hexadecimal characters."},
+        {te::TerrainCodeProfile::OriginalText, std::string(33, 'x'), "0",
+         "Original landscape codes contain at most 32 encoded bytes. Previous terrain retained."},
+        {te::TerrainCodeProfile::Decimal, "5", "4294967296", "Shape code is outside its 32-bit range."},
+        {te::TerrainCodeProfile::OriginalText, "", "x",
+         "Enter a decimal shape code (signed 32-bit or 0–4294967295). Other code formats are unsupported."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        panel.code_profile = c.profile;
+        panel.landscape_code_text = c.code;
+        panel.object_code_decimal = c.object;
+        f.shell->start_terrain_generation(0, 0);
+        EXPECT_EQ(f.shell->terrain.status, c.text);
+        EXPECT_TRUE(f.operation().empty());
+        EXPECT_FALSE(f.editor().operation);
+        EXPECT_EQ(f.editor().last_request, 0u);
+        EXPECT_EQ(f.started(), 0u);
+    }
+
+    // An empty original-text code draws from a copy of the stream; the
+    // shell's stream moves only when the result is accepted.
+    panel.code_profile = te::TerrainCodeProfile::OriginalText;
+    panel.landscape_code_text.clear();
+    panel.object_code_decimal = "0";
+    f.shell->terrain.random_state = 0;
+    f.shell->start_terrain_generation(0, 0);
+    ASSERT_EQ(f.operation().kind, Kind::Generation) << f.shell->terrain.status;
+    EXPECT_EQ(f.shell->terrain.random_state, 0u);
+    EXPECT_EQ(f.operation().random_state, 3'539'360'597u);
+    EXPECT_EQ(f.operation().draft.settings.shape, 38u);
+    ASSERT_TRUE(f.editor().pending_code);
+    EXPECT_TRUE(f.editor().pending_code->code.is_resolved_blank());
+    f.settle();
+    Render r{f.operation().request.key.identity};
+    f.finish(generation(r));
+    // The fixture's landscape was not made from this code's settings, but the
+    // editor checks agreement of code and settings, which hold.
+    ASSERT_TRUE(f.editor().current) << f.shell->terrain.status;
+    EXPECT_EQ(f.shell->terrain.random_state, 3'539'360'597u);
+    EXPECT_TRUE(f.editor().current->provenance->is_resolved_blank());
 }
 
 }  // namespace

@@ -510,6 +510,9 @@ public:
                                                                          const TerrainStartLibrary& library);
     void finish_terrain_generation(const ui::Context& ctx, const source::inspection::TerrainGenerated& result);
     void run_terrain_follow_up(std::uint8_t action);
+    // Preview or Generate on the terrain pages: the typed landscape code (or a
+    // drawn blank one) generated with the render kind (-1: the settings' own).
+    void start_terrain_generation(std::int32_t render_kind, std::uint8_t follow_up);
     void apply_terrain_to_setup(std::uint32_t random_changed, std::uint32_t random_state);
     void apply_adoption_result(const ui::Context& ctx, const source::inspection::TerrainAdoption& result);
     [[nodiscard]] std::expected<void, std::string> begin_terrain_adoption(std::uint64_t identity,

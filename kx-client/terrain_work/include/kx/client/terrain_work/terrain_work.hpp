@@ -1,8 +1,9 @@
-// The desktop's terrain work: the terrain editor's request state, the one
-// pending terrain operation every terrain result must answer, the installed
-// preview and chooser cards, and the terrain pages' operations the results
-// hand on to. The shell applies terrain results on the main thread only; the
-// jobs share nothing with it but immutable buffers and the folder index.
+// The desktop's terrain work: the one pending terrain operation every terrain
+// result must answer, the installed preview and chooser cards, and the
+// terrain pages' operations the results hand on to. The terrain itself lives
+// in the terrain editor model (terrain_editor), which this work drives. The
+// shell applies terrain results on the main thread only; the jobs share
+// nothing with it but immutable buffers and the folder index.
 #pragma once
 
 #include <array>
@@ -17,7 +18,8 @@
 #include <vector>
 
 #include "kx/base/sha256.hpp"
-#include "kx/client/terrain_editor/terrain_settings.hpp"
+#include "kx/client/terrain_editor/mask_texture.hpp"
+#include "kx/client/terrain_editor/terrain_editor.hpp"
 #include "kx/terrain/mono_image.hpp"
 #include "kx/ui/context/textures.hpp"
 
@@ -64,7 +66,8 @@ inline constexpr std::uint64_t kPreviewShape = 2;
 inline constexpr std::uint64_t kPreviewShapeThumbnail = 3;
 
 // The settings a terrain is generated from, with its drawing (a one-bit
-// 1920 x 696 image, when drawn) and its preference byte.
+// 1920 x 696 image, when drawn) and its preference byte (0 random, 1 open,
+// 2 cavern).
 struct TerrainDraft {
     terrain_editor::TerrainSettings settings;
     terrain::SharedMonoImage drawing;
@@ -72,60 +75,9 @@ struct TerrainDraft {
     friend bool operator==(const TerrainDraft&, const TerrainDraft&) = default;
 };
 
-// One complete terrain of the editor: its recipe, its landscape bytes (shared,
-// never copied), the source geometry it was rendered from, and whether the
-// drawing was edited since the last render. Compared by identity of the
-// shared parts.
-struct TerrainDocument {
-    TerrainDraft draft;
-    TerrainBytes landscape;
-    std::shared_ptr<const terrain::Output> geometry;
-    bool unrendered_edits = false;
-    friend bool operator==(const TerrainDocument&, const TerrainDocument&) = default;
-};
-
-struct TerrainRequestKey {
-    std::uint64_t identity = 0;
-    std::uint64_t revision = 0;
-    friend bool operator==(const TerrainRequestKey&, const TerrainRequestKey&) = default;
-};
-
-inline constexpr std::string_view kIdentitiesExhaustedText = "Terrain request identities exhausted.";
-inline constexpr std::string_view kCodeDisagreesText =
-    "Generated terrain and its source code disagree. Previous terrain retained.";
-inline constexpr std::string_view kCodeFormText = "A terrain code is exactly twelve hexadecimal characters.";
-
-// Twelve upper-case hexadecimal characters: the shape, then the two roughness values.
-std::string canonical_code(const terrain_editor::TerrainSettings& settings);
-// The canonical code, upper-cased, or the refusal of any other text.
-[[nodiscard]] std::expected<std::string, std::string> parse_canonical_code(std::string_view text);
-
-// The terrain editor's request state: which request it waits for, its
-// document and revision, and the code text a landscape-code entry asked for.
-class TerrainEditor {
-public:
-    std::optional<TerrainRequestKey> pending;
-    std::uint64_t revision = 0;
-    std::optional<TerrainDocument> document;
-    std::optional<std::string> pending_code;
-    std::uint64_t request_counter = 0;
-
-    // The editor still waits for exactly this request, at this revision.
-    bool answers(const TerrainRequestKey& key) const { return pending == key && revision == key.revision; }
-    // A fresh identity under the current revision; the code text is dropped.
-    [[nodiscard]] std::expected<TerrainRequestKey, std::string> begin_generation();
-    void clear_request() {
-        pending.reset();
-        pending_code.reset();
-    }
-    // A drawing edit: a new revision that no render has picked up yet.
-    void edit_drawing();
-    // Accepts the render only while it answers the pending request at the
-    // current revision; the accepted document becomes a new revision.
-    [[nodiscard]] std::expected<bool, std::string> complete_render_with_preference(
-        TerrainRequestKey key, TerrainBytes landscape, const TerrainDraft& draft,
-        std::shared_ptr<const terrain::Output> geometry, bool preference_flag, std::uint8_t preference);
-};
+using terrain_editor::TerrainDocument;
+using terrain_editor::TerrainEditor;
+using terrain_editor::TerrainRequestKey;
 
 // The request fields every terrain operation that reads the game data keeps.
 struct TerrainRequestContext {
@@ -247,6 +199,15 @@ struct TerrainPanel {
     std::string name_entry;
     std::optional<std::string> name_error;
     std::optional<std::uint8_t> focus_request;
+    // The landscape code controls: the drafts they edit, the code as typed
+    // and the profile it is read under, and the drawing's texture.
+    terrain_editor::TerrainSettings draft = default_terrain_draft();
+    std::string landscape_code_text = "0";
+    std::string object_code_decimal = "0";
+    terrain_editor::TerrainCodeProfile code_profile = terrain_editor::TerrainCodeProfile::Decimal;
+    terrain_editor::MaskTexture mask;
+
+    static terrain_editor::TerrainSettings default_terrain_draft();
 };
 
 // Everything of the terrain work the shell owns.
@@ -291,7 +252,7 @@ public:
     // New settings from the frontend random stream, which it advances.
     virtual TerrainDraft regenerated_with_preference(const TerrainDraft& draft, std::uint32_t preference,
                                                      std::uint8_t preference_byte, std::uint32_t& random_state);
-    // The saved terrain file of a document, and its check on saving.
+    // The saved terrain record of a document, and its check before writing.
     [[nodiscard]] virtual std::expected<std::vector<std::uint8_t>, std::string> encode_terrain(
         const TerrainDocument& document);
     [[nodiscard]] virtual std::expected<void, std::string> check_saved_terrain(std::span<const std::uint8_t> bytes);
@@ -300,6 +261,13 @@ public:
 // The generation job's request for a draft: a complete landscape (from the
 // drawing when there is one), a shape render or a thumbnail render.
 terrain::GenerationRequest generation_request(const TerrainDraft& draft, std::int32_t kind, std::uint64_t identity);
+
+// A finished complete render handed to the editor model: the draft's
+// settings, its drawing when it was drawn, and the preference to record
+// (the flag's value, else the current document's).
+[[nodiscard]] std::expected<bool, std::string> accept_terrain_render(TerrainEditor& editor, TerrainRequestKey key,
+                                                                     TerrainBytes landscape, const TerrainDraft& draft,
+                                                                     bool preference_flag, std::uint8_t preference);
 
 // The largest texture side the display accepts, read afresh each time.
 std::uint64_t texture_size_limit(const ui::Context& ctx);

@@ -1,0 +1,115 @@
+// Building terrain documents: from a drawing, or from a prepared landscape
+// checked against the editor's needs and a match's, and attaching a code.
+#include "kx/client/terrain_editor/terrain_document.hpp"
+
+#include <algorithm>
+
+#include "kx/base/expected.hpp"
+#include "kx/base/sha256.hpp"
+#include "kx/client/terrain_source/terrain_source.hpp"
+#include "kx/formats/landscape.hpp"
+#include "kx/terrain/mono_image.hpp"
+
+namespace kx::client::terrain_editor {
+
+namespace {
+
+constexpr std::string_view kDrawingSize = "Imported terrain drawings must be exactly 1920×696.";
+
+std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
+
+bool same_bytes(const SharedBytes& a, const SharedBytes& b) {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    return *a == *b;
+}
+
+// The editor paints on the collision mask and shows the picture's colours:
+// both must be complete 1920 × 696 planes, and every colour must exist.
+[[nodiscard]] std::expected<void, std::string> check_planes(const formats::LandscapeRecord& record) {
+    const formats::ImageRecord& picture = record.images[0];
+    const formats::ImageRecord& mask = record.images[1];
+    const bool complete = picture.eight_bit && picture.width == kDrawingWidth && picture.height == kDrawingHeight &&
+                          picture.pixels.size() >= std::size_t{kDrawingWidth} * kDrawingHeight && !mask.eight_bit &&
+                          mask.width == kDrawingWidth && mask.height == kDrawingHeight &&
+                          mask.pixels.size() == kDrawingBytes;
+    if (!complete) return refuse("The terrain editor requires a complete 1920×696 indexed landscape and mono mask.");
+    // A compact palette: its first entry is index 1, and 0 is the empty
+    // pixel, so the indices 0 to the entry count all have a colour.
+    if (!picture.palette)
+        return refuse("Terrain colors require a complete embedded palette. Previous terrain retained.");
+    const std::uint16_t colours = picture.palette_count;
+    for (std::uint16_t y = 0; y < kDrawingHeight; ++y) {
+        const auto row = picture.row_at(y);
+        if (!row) return refuse("The terrain editor requires a complete 1920×696 indexed landscape and mono mask.");
+        const auto* first = row->data();
+        if (std::any_of(first, first + kDrawingWidth, [&](std::uint8_t index) { return index > colours; }))
+            return refuse("Terrain colors require a complete embedded palette. Previous terrain retained.");
+    }
+    return {};
+}
+
+}  // namespace
+
+bool operator==(const TerrainDocument& a, const TerrainDocument& b) {
+    return a.settings == b.settings && a.provenance == b.provenance && a.preference == b.preference &&
+           a.needs_update == b.needs_update && same_bytes(a.landscape, b.landscape) && same_bytes(a.drawing, b.drawing);
+}
+
+bool is_full_drawing(const terrain::MonoImage& image) {
+    return image.width() == kDrawingWidth && image.height() == kDrawingHeight && image.bits().size() == kDrawingBytes;
+}
+
+SharedBytes share_copy(std::span<const std::uint8_t> bytes) {
+    return std::make_shared<std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+}
+
+std::expected<TerrainDocument, std::string> TerrainDocument::from_drawing(const terrain::MonoImage& drawing,
+                                                                          const TerrainSettings& settings) {
+    KX_TRY(settings.validate());
+    if (!is_full_drawing(drawing)) return refuse(kDrawingSize);
+    TerrainDocument out;
+    out.settings = settings;
+    out.settings.drawing_mode = true;
+    out.landscape = std::make_shared<std::vector<std::uint8_t>>();
+    out.drawing = share_copy(drawing.bits());
+    out.needs_update = true;
+    return out;
+}
+
+std::expected<TerrainDocument, std::string> TerrainDocument::from_landscape(SharedBytes landscape,
+                                                                            const TerrainSettings& settings) {
+    KX_TRY(settings.validate());
+    if (!landscape) landscape = std::make_shared<std::vector<std::uint8_t>>();
+    if (landscape->size() > kLandscapeMaxBytes) return refuse("Terrain landscape exceeds the editor's six MiB limit.");
+    // One record and nothing after it: bytes after the record are the reader's trailing-bytes error.
+    auto record = formats::LandscapeRecord::parse(*landscape);
+    if (!record) return std::unexpected(record.error().to_string());
+    if (record->border_word != settings.border)
+        return refuse("Terrain settings and stored border scalar disagree. Previous terrain retained.");
+    KX_TRY(check_planes(*record));
+    if (auto source = terrain_source::TerrainSource::parse(*landscape); !source)
+        return std::unexpected(source.error().to_string());
+    TerrainDocument out;
+    out.settings = settings;
+    out.drawing = share_copy(record->images[1].pixels);
+    out.landscape = std::move(landscape);
+    return out;
+}
+
+terrain::MonoImage TerrainDocument::drawing_image() const {
+    return *terrain::MonoImage::create(kDrawingWidth, kDrawingHeight, *drawing);
+}
+
+std::array<std::uint8_t, 32> TerrainDocument::identity() const { return base::Sha256::digest(*landscape); }
+
+std::expected<TerrainDocument, std::string> TerrainDocument::with_code_provenance(
+    std::optional<TerrainCodeProvenance> code) const {
+    if (code && !code->agrees_with(settings))
+        return refuse("Terrain source code and prepared shape disagree. Previous terrain retained.");
+    TerrainDocument out = *this;
+    out.provenance = std::move(code);
+    return out;
+}
+
+}  // namespace kx::client::terrain_editor
