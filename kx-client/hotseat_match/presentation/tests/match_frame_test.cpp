@@ -53,6 +53,11 @@ struct Frame {
                 found.push_back(m->mesh.get());
         return found;
     }
+    bool shows_text(std::string_view text) const {
+        for (const ui::ClippedShape& s : output.shapes)
+            if (const auto* t = s.shape.get_if<ui::Shape::Text>(); t && t->galley->text() == text) return true;
+        return false;
+    }
     template <class T>
     void remember(std::string_view key, T value) {
         ctx.with_typed_values([&](ui::TypedValues& v) { v.insert_value(ui::Id::from_text(key), value); });
@@ -78,6 +83,16 @@ TEST(MatchFrame, TheFirstFrameFramesTheTerrainAndPaintsItsTexture) {
     // A second frame keeps the texture.
     ASSERT_TRUE(f.run().has_value());
     EXPECT_EQ(f.p.frame.terrain_texture.handle->id(), id);
+}
+
+TEST(MatchFrame, AnActionReplayIsAlwaysImmersive) {
+    Frame f;
+    f.remember<bool>(kImmersiveMatchKey, false);
+    ASSERT_TRUE(f.run().has_value());
+    EXPECT_TRUE(f.shows_text(kFocusKelboText));  // the controls above the world
+    f.inputs.action_replay = true;
+    ASSERT_TRUE(f.run().has_value());
+    EXPECT_FALSE(f.shows_text(kFocusKelboText));
 }
 
 TEST(MatchFrame, AZeroTerrainExtentFailsBeforeAnyCameraChange) {
@@ -143,13 +158,8 @@ TEST(MatchFrame, FadedFramesWithoutAnIndexedPlaneShowTheTerrainUnshaded) {
     ASSERT_TRUE(outcome.has_value()) << outcome.error();
     EXPECT_EQ(f.p.frame.last_palette_levels, (std::array<std::int32_t, 2>{32768, 0}));
     EXPECT_FALSE(f.p.frame.shaded_terrain);
-    bool labelled = false;
-    for (const ui::ClippedShape& s : f.output.shapes)
-        if (const auto* t = s.shape.get_if<ui::Shape::Text>())
-            labelled = labelled || t->galley->text() ==
-                                       "Normal terrain has no checked device palette identity. The indexed terrain "
-                                       "plane was not prepared.";
-    EXPECT_TRUE(labelled);
+    EXPECT_TRUE(f.shows_text(
+        "Normal terrain has no checked device palette identity. The indexed terrain plane was not prepared."));
 }
 
 TEST(MatchFrame, ReplayBorderPiecesFollowTheFrameLevel) {
