@@ -194,10 +194,13 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     }
     if (auto refreshed = refresh_palettes(p, core, ctx, {levels.fade, levels.whiteout}); !refreshed)
         return std::unexpected(std::move(refreshed.error()));
-    if (!device_palette_mode(p) && core.terrain.indexed.empty() && (levels.fade != 0 || levels.whiteout != 0))
-        // Without an indexed plane the terrain has nothing to shade by: it is
-        // drawn unshaded rather than failing every faded frame.
-        label(region, terrain_palette_missing_text(p.terrain_palette, p.theme_records));
+    // Pictures without palette classes are drawn unshaded rather than
+    // failing every faded frame; the frame says so.
+    const bool shaded_frame = levels.fade != 0 || levels.whiteout != 0;
+    if (shaded_frame && !device_palette_mode(p)) {
+        if (core.terrain.indexed.empty()) label(region, terrain_palette_missing_text(p.terrain_palette, p.theme_records));
+        if (has_unclassed_atlas(p)) label(region, std::string(kAtlasIdentityText));
+    }
     auto counter = outer_counter(in);
     if (!counter) return std::unexpected(std::move(counter.error()));
     const auto border = replay_border_pieces(frame.replay_frame_level, *counter);

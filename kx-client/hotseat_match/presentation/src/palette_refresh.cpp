@@ -201,11 +201,10 @@ std::expected<void, std::string> refresh_rgba(MatchPresentation& p, const engine
             for (const sprites::Atlas& a : s.atlases) {
                 if (failure) break;
                 std::shared_ptr<const Bytes> pixels;
-                if (!plain) {
-                    if (!a.class_atlas || !a.atlas) {
-                        failure = std::string(kAtlasIdentityText);
-                        break;
-                    }
+                // An atlas without classes has nothing to shade by: it keeps
+                // its prepared pixels (the frame says so) rather than failing
+                // every faded frame.
+                if (!plain && a.class_atlas && a.atlas) {
                     auto made = environment::shade_palette_pixels(levels.fade, levels.whiteout, a.atlas->pixels,
                                                                   *a.class_atlas);
                     if (!made) {
@@ -301,6 +300,13 @@ bool device_palette_mode(const MatchPresentation& p) {
         for (const sprites::Atlas& a : s.atlases)
             if (!a.palette_image) return false;
     return true;
+}
+
+bool has_unclassed_atlas(const MatchPresentation& p) {
+    for (const sprites::Sprite& s : p.sprites)
+        for (const sprites::Atlas& a : s.atlases)
+            if (!a.class_atlas) return true;
+    return false;
 }
 
 std::expected<bool, std::string> refresh_palettes(MatchPresentation& p, const engine::MatchCore& core,

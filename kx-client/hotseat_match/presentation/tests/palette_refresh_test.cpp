@@ -152,6 +152,13 @@ TEST(PaletteRefresh, AnAtlasWithoutAPaletteImageForcesRgbaMode) {
     EXPECT_EQ(terrain->pixels[1], rgba(200, 200, 200, 200));
     // The atlases are shaded by class on the processor.
     EXPECT_EQ(f.shown(f.atlas_at(0).texture)->pixels[0], rgba(0, 0, 0, 255));
+    // One without classes keeps its prepared pixels rather than failing.
+    f.atlas_at(1).class_atlas.reset();
+    EXPECT_TRUE(has_unclassed_atlas(f.p));
+    ASSERT_EQ(f.refresh(65536, 65536), true);
+    EXPECT_FALSE(f.atlas_at(1).shaded_rgba);
+    EXPECT_EQ(f.shown(f.atlas_at(1).texture)->pixels[0], rgba(100, 100, 100, 255));
+    EXPECT_TRUE(f.atlas_at(0).shaded_rgba);
 }
 
 TEST(PaletteRefresh, ALandscapeChangeInRgbaModeRebuildsOnlyTheTerrain) {

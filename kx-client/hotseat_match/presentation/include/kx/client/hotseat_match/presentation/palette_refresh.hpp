@@ -68,6 +68,8 @@ void push_palette_pixels(std::vector<AtlasPixels>& outer, AtlasPixels sprite);
 
 // Whether the terrain and every atlas have device palette identities.
 bool device_palette_mode(const MatchPresentation& presentation);
+// Whether some atlas has no class plane to shade by.
+bool has_unclassed_atlas(const MatchPresentation& presentation);
 
 // Rebuilds what the levels or a landscape change ask for; true when a
 // refresh ran. The presentation's landscape-changed flag is an input.
