@@ -174,21 +174,25 @@ std::expected<void, std::string> refresh_rgba(MatchPresentation& p, const engine
                                               const ui::Context& ctx, PaletteLevels levels, bool changed) {
     FrameState& frame = p.frame;
     const bool indexed = !core.terrain.indexed.empty() && p.terrain_colors.size() == 768;
+    // A terrain without an indexed plane is never shaded, and masking it
+    // again by an unchanged landscape gives the same picture: only a
+    // landscape change (or the first refresh) rebuilds it.
+    const bool terrain_kept = !indexed && frame.terrain_masked && !frame.landscape_changed;
     Bytes base;
     std::optional<Bytes> shaded;
-    if (!indexed) {
+    if (!indexed && !terrain_kept) {
         auto masked = masked_base(p, core);
         if (!masked) return std::unexpected(std::move(masked.error()));
         base = std::move(*masked);
         // Without an indexed plane there is nothing to shade by: the frame
         // shows the terrain unshaded (and says so) rather than losing it.
-    } else {
+    } else if (indexed) {
         base = expanded_plane(core.terrain.indexed, p.terrain_colors);
         auto made = shaded_indexed_terrain(p, core, base, levels);
         if (!made) return std::unexpected(std::move(made.error()));
         shaded = std::move(*made);
     }
-    auto terrain_options = options_of(ctx, frame.terrain_texture);
+    auto terrain_options = terrain_kept ? std::optional<ui::TextureOptions>{} : options_of(ctx, frame.terrain_texture);
     if (!terrain_options) return std::unexpected(std::move(terrain_options.error()));
 
     std::vector<AtlasPixels> atlas_pixels;
@@ -226,9 +230,12 @@ std::expected<void, std::string> refresh_rgba(MatchPresentation& p, const engine
         }
     }
 
-    p.terrain_picture = std::move(base);
-    frame.shaded_terrain = shaded ? std::make_shared<const Bytes>(std::move(*shaded)) : nullptr;
-    if (frame.terrain_texture.handle) {
+    if (!terrain_kept) {
+        p.terrain_picture = std::move(base);
+        frame.shaded_terrain = shaded ? std::make_shared<const Bytes>(std::move(*shaded)) : nullptr;
+        frame.terrain_masked = !indexed;
+    }
+    if (!terrain_kept && frame.terrain_texture.handle) {
         const Bytes& shown = frame.shaded_terrain ? *frame.shaded_terrain : p.terrain_picture;
         replace_texture(*frame.terrain_texture.handle,
                         ui::ColorImage::from_rgba_unmultiplied({p.terrain_width, p.terrain_height}, shown),
@@ -239,8 +246,9 @@ std::expected<void, std::string> refresh_rgba(MatchPresentation& p, const engine
         for (std::size_t si = 0; si < p.sprites.size(); ++si) {
             for (std::size_t ai = 0; ai < p.sprites[si].atlases.size(); ++ai, ++k) {
                 sprites::Atlas& a = p.sprites[si].atlases[ai];
+                const bool unchanged = !a.shaded_rgba && !atlas_pixels[si][ai];  // prepared pixels before and after
                 a.shaded_rgba = atlas_pixels[si][ai];
-                if (!a.texture.handle || !a.atlas) continue;
+                if (unchanged || !a.texture.handle || !a.atlas) continue;
                 const Bytes& shown = a.shaded_rgba ? *a.shaded_rgba : a.atlas->pixels;
                 replace_texture(*a.texture.handle,
                                 ui::ColorImage::from_rgba_unmultiplied({a.atlas->width, a.atlas->height}, shown),

@@ -104,6 +104,7 @@ struct FrameState {
     TextureSlot terrain_texture;
     std::shared_ptr<const std::vector<std::uint8_t>> shaded_terrain;
     std::shared_ptr<const ui::IndexedImage> terrain_device_image;  // none until the first device refresh
+    bool terrain_masked = false;  // the picture shows the landscape mask (RGBA mode, no indexed plane)
     // The engine's landscape revision the terrain picture shows.
     std::uint64_t landscape_revision = 0;
     std::optional<std::string> camera_note;
