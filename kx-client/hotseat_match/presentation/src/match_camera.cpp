@@ -173,8 +173,8 @@ bool same_view(const viewer::ViewerCamera& a, const viewer::ViewerCamera& b) {
 
 void frame_camera(FrameState& frame, const CameraFraming& in) {
     if (!frame.camera) {
-        auto camera = viewer::ViewerCamera::create(in.terrain_width, in.terrain_height, in.viewport,
-                                                   viewer::ViewerMode::Classic);
+        auto camera =
+            viewer::ViewerCamera::create(in.terrain_width, in.terrain_height, in.viewport, viewer::ViewerMode::Classic);
         if (in.terrain_width >= 960 && in.terrain_height >= 348) {
             camera.set_pixel_scale(1.0);
             camera.center_on(960.0, 348.0);
@@ -202,8 +202,8 @@ CanvasOutcome camera_canvas(ui::Ui& region, FrameState& frame, const CameraInter
 
     const viewer::ViewerCamera before = camera;
     const auto canvas = viewer::presentation::canvas_with_focus(region, camera, kMatchCameraLabel,
-                                                                viewer::presentation::kWorldBackground,
-                                                                !in.immersive, !edge && !mouse, width, height);
+                                                                viewer::presentation::kWorldBackground, !in.immersive,
+                                                                !edge && !mouse, width, height);
     const bool navigated = !same_view(before, camera) && before.viewport == camera.viewport;
     moved = moved || navigated || (canvas.response.has_focus() && plain_press(ctx));
     manual_camera(frame, camera, moved, canvas.response.rect);
@@ -229,8 +229,8 @@ viewer::ViewerCamera shaken_camera(const viewer::ViewerCamera& camera, std::int3
     const double cx = std::trunc(centre.x * kOne);
     if (!(cx >= -2147483648.0 && cx <= 2147483647.0)) return out;
     const std::int64_t swing = (std::int64_t{sine} * (std::int64_t{shake_level} * 8)) >> 16;
-    const auto x = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(static_cast<std::int32_t>(cx)) + static_cast<std::uint32_t>(swing));
+    const auto x = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(cx)) +
+                                             static_cast<std::uint32_t>(swing));
     out.center_on(x / kOne, centre.y);
     return out;
 }

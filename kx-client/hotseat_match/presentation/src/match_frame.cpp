@@ -76,7 +76,8 @@ void terrain_texture(const ui::Context& ctx, MatchPresentation& p) {
     FrameState& frame = p.frame;
     const ui::IndexedImage* indexed = frame.terrain_device_image.get();
     const std::vector<std::uint8_t>& rgba = frame.shaded_terrain ? *frame.shaded_terrain : p.terrain_picture;
-    refresh_terrain_texture(ctx, frame.terrain_texture, {p.terrain_width, p.terrain_height, indexed, rgba, &*frame.camera});
+    refresh_terrain_texture(ctx, frame.terrain_texture,
+                            {p.terrain_width, p.terrain_height, indexed, rgba, &*frame.camera});
     viewer::presentation::update_sampling(ctx, *frame.terrain_texture.handle, terrain_first_pixel(indexed, rgba),
                                           *frame.camera);
 }
@@ -164,8 +165,7 @@ void team_cursor_state(FrameState& frame, const engine::MatchCore& core, CursorR
 }
 
 MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, const engine::MatchCore& core,
-                                      const engine::TurnStatus& /*status: for the HUD*/,
-                                      const MatchFrameInputs& in) {
+                                      const engine::TurnStatus& /*status: for the HUD*/, const MatchFrameInputs& in) {
     const ui::Context& ctx = region.ctx();
     FrameState& frame = p.frame;
 
@@ -198,7 +198,8 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     // failing every faded frame; the frame says so.
     const bool shaded_frame = levels.fade != 0 || levels.whiteout != 0;
     if (shaded_frame && !device_palette_mode(p)) {
-        if (core.terrain.indexed.empty()) label(region, terrain_palette_missing_text(p.terrain_palette, p.theme_records));
+        if (core.terrain.indexed.empty())
+            label(region, terrain_palette_missing_text(p.terrain_palette, p.theme_records));
         if (has_unclassed_atlas(p)) label(region, std::string(kAtlasIdentityText));
     }
     auto counter = outer_counter(in);
@@ -217,7 +218,8 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     framing.terrain_height = p.terrain_height;
     framing.viewport = *viewport;
     framing.words = in.words;
-    if (const auto choice = memory_value<WorldScaleChoice>(ctx, kDisplayChoiceKey)) framing.display_index = choice->index;
+    if (const auto choice = memory_value<WorldScaleChoice>(ctx, kDisplayChoiceKey))
+        framing.display_index = choice->index;
     framing.ui_scale = match_ui_scale(ctx);
     frame_camera(frame, framing);
     CameraInteraction interaction;

@@ -153,7 +153,8 @@ std::expected<std::optional<Bytes>, std::string> shaded_indexed_terrain(const Ma
     if (!theme_prepared(p)) return std::optional<Bytes>{};
     if (!p.retained_palette) return fail(kNoRetainedPaletteText);
     const std::span<const std::uint8_t> plane = core.terrain.indexed;
-    if (core.terrain.row_samples() != kTerrainRowWidth || plane.size() * 4 != picture.size()) return fail(kPlaneWidthText);
+    if (core.terrain.row_samples() != kTerrainRowWidth || plane.size() * 4 != picture.size())
+        return fail(kPlaneWidthText);
     const PaletteSidecar* sidecar = palette_sidecar(p.theme_records);
     if (!sidecar) return fail(kNoRetainedPaletteText);
     const IndexedTerrain live{plane, kTerrainRowWidth, p.terrain_colors, &*p.retained_palette};

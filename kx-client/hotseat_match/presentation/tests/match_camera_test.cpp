@@ -1,8 +1,8 @@
 #include "kx/client/hotseat_match/presentation/match_camera.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/viewer/world_pointer.hpp"
@@ -214,9 +214,9 @@ TEST(MatchCamera, TheWorldViewPlaneRefusesThreePlanes) {
         WorldViewPlane plane;
         std::string_view text;
     };
-    for (const Case& c : {Case{{0, 0, 5, 5}, kViewPlaneIneligibleText}, Case{{0, 0, 9, 3}, kViewPlaneIneligibleText},
-                          Case{{0, 0, -5, 0}, kFixedZeroDenominatorText},
-                          Case{{0, 0, 2147483000, 2147483647}, kFixedQuotientText}}) {
+    for (const Case& c :
+         {Case{{0, 0, 5, 5}, kViewPlaneIneligibleText}, Case{{0, 0, 9, 3}, kViewPlaneIneligibleText},
+          Case{{0, 0, -5, 0}, kFixedZeroDenominatorText}, Case{{0, 0, 2147483000, 2147483647}, kFixedQuotientText}}) {
         const auto r = world_view_plane(c.plane, {});
         ASSERT_FALSE(r.has_value());
         EXPECT_EQ(r.error(), c.text);

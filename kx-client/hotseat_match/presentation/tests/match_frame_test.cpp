@@ -40,9 +40,8 @@ struct Frame {
         ui::RawInput raw;
         raw.screen_rect = ui::Rect{{0, 0}, {640, 480}};
         raw.max_texture_side = max_side;
-        output = ctx.run_ui(std::move(raw), [&](ui::Ui& ui) {
-            out = present_match_frame(p, ui, core, engine::TurnStatus{}, inputs);
-        });
+        output = ctx.run_ui(std::move(raw),
+                            [&](ui::Ui& ui) { out = present_match_frame(p, ui, core, engine::TurnStatus{}, inputs); });
         return out;
     }
     // The textured meshes of the frame that show `id`.

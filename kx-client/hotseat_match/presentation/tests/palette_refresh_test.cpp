@@ -33,10 +33,10 @@ TEST(PaletteRefresh, DevicePalettesDarkenAndWhitenByClass) {
     ASSERT_TRUE(dark.has_value()) << dark.error();
     EXPECT_EQ((*dark)->pixels(), pixels);  // shared, not copied
     EXPECT_EQ((*dark)->palette(), (std::vector<ui::Color32>{rgba(10, 20, 30, 255), rgba(0, 0, 0, 255),
-                                                           rgba(0, 0, 0, 200), rgba(0, 0, 0, 255)}));
+                                                            rgba(0, 0, 0, 200), rgba(0, 0, 0, 255)}));
     const auto white = device_palette_image(pixels, four_classes(), {0, 65536});
     EXPECT_EQ((*white)->palette(), (std::vector<ui::Color32>{rgba(10, 20, 30, 255), rgba(100, 100, 100, 255),
-                                                            rgba(255, 255, 255, 200), rgba(255, 128, 1, 255)}));
+                                                             rgba(255, 255, 255, 200), rgba(255, 128, 1, 255)}));
     // Half: whiten first (60 + 195/2 = 157), then darken by ⌈c/2⌉ (157 − 79 = 78).
     const auto half = device_palette_image(pixels, four_classes(), {32768, 32768});
     EXPECT_EQ((*half)->palette()[2].r, 78);
@@ -65,8 +65,9 @@ struct Fixture {
         p.terrain_picture.assign(4 * 2 * 4, 200);
         std::vector<PaletteEntry> terrain(256, PaletteEntry{1, 200, 200, 200, 255});
         terrain[0] = {0, 0, 0, 0, 0};
-        p.terrain_palette = TerrainPalette{*ui::IndexedPixels::from_full_u8_palette(4, 2, std::vector<std::uint8_t>(8, 1)),
-                                           std::make_shared<const std::vector<PaletteEntry>>(terrain)};
+        p.terrain_palette =
+            TerrainPalette{*ui::IndexedPixels::from_full_u8_palette(4, 2, std::vector<std::uint8_t>(8, 1)),
+                           std::make_shared<const std::vector<PaletteEntry>>(terrain)};
         p.theme_records = std::make_shared<const resources::ThemeSceneRecords>();
         sprites::Sprite sprite;
         sprite.atlases.push_back(atlas());
@@ -82,15 +83,14 @@ struct Fixture {
         a.atlas = scene;
         a.class_atlas = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2});
         a.palette_image = std::make_shared<const environment::PaletteImage>(environment::PaletteImage{
-            u16_plane(2, 1, {0, 1}),
-            std::make_shared<const std::vector<PaletteEntry>>(
-                std::vector<PaletteEntry>{{1, 100, 100, 100, 255}, {2, 60, 120, 180, 255}})});
+            u16_plane(2, 1, {0, 1}), std::make_shared<const std::vector<PaletteEntry>>(
+                                         std::vector<PaletteEntry>{{1, 100, 100, 100, 255}, {2, 60, 120, 180, 255}})});
         return a;
     }
     sprites::Atlas& atlas_at(std::size_t i) { return p.sprites[0].atlases[i]; }
     void upload_textures() {
-        p.frame.terrain_texture.handle =
-            upload_presentation_texture(ctx, kTerrainTextureName, ui::ColorImage({4, 2}, ui::Color32::kWhite), kSharpSampling);
+        p.frame.terrain_texture.handle = upload_presentation_texture(
+            ctx, kTerrainTextureName, ui::ColorImage({4, 2}, ui::Color32::kWhite), kSharpSampling);
         for (std::size_t i = 0; i < 2; ++i)
             atlas_at(i).texture.handle =
                 upload_presentation_texture(ctx, "atlas", ui::ColorImage({2, 1}, ui::Color32::kWhite), kSharpSampling);
