@@ -240,7 +240,8 @@ TEST(ShellWindow, TheHostRunsTheShellOnTheSampleFolderAndPresentsWithoutValidati
                 auto wrapped = std::make_unique<ClosingApp>(
                     std::move(app),
                     [&] { return shell != nullptr && !shell->data_job_running && read && phase == MatchPhase::Done; },
-                    6000, [&](const ui::Context& ctx, const ui::native::WindowState& ws) {
+                    6000,
+                    [&](const ui::Context& ctx, const ui::native::WindowState& ws) {
                         if (shell != nullptr) match_step(ctx, ws);
                     });
                 closing = wrapped.get();

@@ -111,9 +111,9 @@ void apply_comfort_choice(const ui::Context& ctx, const desktop::ComfortPreferen
     ctx.with_typed_values([&](ui::TypedValues& values) {
         values.insert_value(choice_key(), choice);
         // The match frame's share of it, with the record's revision as its generation.
-        values.insert_value(choice_key(), hotseat_match::presentation::MatchComfort{comfort.revision, comfort.motion,
-                                                                                   comfort.flashing, comfort.smooth,
-                                                                                   comfort.follow});
+        values.insert_value(
+            choice_key(), hotseat_match::presentation::MatchComfort{comfort.revision, comfort.motion, comfort.flashing,
+                                                                    comfort.smooth, comfort.follow});
         applied_percent = values.get_value<std::uint16_t>(applied_percent_key());
         applied_contrast = values.get_value<bool>(applied_contrast_key());
     });

@@ -44,8 +44,8 @@ std::expected<std::array<std::uint8_t, 256>, std::string> terrain_group_slots(co
                                               static_cast<std::uint8_t>(source.color.blue)};
         auto slot = environment::apply_palette_transform(sidecar, kTerrainGroup, rgb);
         if (!slot)
-            return fail(fmt::format("{} private slot{}, native group3, RGB[{}, {}, {}]: {}", owner, v, rgb[0],
-                                    rgb[1], rgb[2], slot.error()));
+            return fail(fmt::format("{} private slot{}, native group3, RGB[{}, {}, {}]: {}", owner, v, rgb[0], rgb[1],
+                                    rgb[2], slot.error()));
         if ((*slot)[0] == 0) return fail("A live terrain pixel has no registered group3 colour.");
         slots[v] = (*slot)[0];
     }

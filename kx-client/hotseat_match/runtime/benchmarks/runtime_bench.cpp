@@ -11,11 +11,11 @@
 #include <benchmark/benchmark.h>
 
 #include "kx/assets/preparation_reads.hpp"
+#include "kx/client/hotseat_match/engine/core/observe.hpp"
 #include "kx/client/hotseat_match/engine/core/tick.hpp"
 #include "kx/client/hotseat_match/engine/turns/environment_event.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/match_world.hpp"
-#include "kx/client/hotseat_match/engine/core/observe.hpp"
 #include "kx/client/hotseat_match/presentation/match_frame.hpp"
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"

@@ -38,8 +38,7 @@ public:
 
     // The match frame under the local display clock.
     [[nodiscard]] std::expected<std::optional<WorldClick>, std::string> present_frame(
-        PresentationState& state, ui::Ui& ui, const engine::MatchCore& core,
-        const engine::TurnStatus& status) override;
+        PresentationState& state, ui::Ui& ui, const engine::MatchCore& core, const engine::TurnStatus& status) override;
     void rebuild_interpolation(PresentationState& state, const engine::MatchCore& core, bool snap) override;
     void hold_picture(PresentationState& state) override;
 
