@@ -24,6 +24,7 @@ std::expected<std::optional<WorldClick>, std::string> PreparedPresentation::pres
     } else {
         inputs.outer_counter = state.outer_counter;
     }
+    record_->frame.interpolation_fraction = state.interpolation_fraction;
     // The local clock keeps no fade value and the engine publishes no shake
     // level or camera bounds yet: the frame sees them at rest.
     auto outcome = presentation::present_match_frame(*record_, ui, core, status, inputs);
