@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kx/client/desktop/preferences.hpp"
+#include "kx/client/hotseat_match/presentation/match_frame.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/style.hpp"
@@ -109,6 +110,10 @@ void apply_comfort_choice(const ui::Context& ctx, const desktop::ComfortPreferen
     std::optional<bool> applied_contrast;
     ctx.with_typed_values([&](ui::TypedValues& values) {
         values.insert_value(choice_key(), choice);
+        // The match frame's share of it, with the record's revision as its generation.
+        values.insert_value(
+            choice_key(), hotseat_match::presentation::MatchComfort{comfort.revision, comfort.motion, comfort.flashing,
+                                                                    comfort.smooth, comfort.follow});
         applied_percent = values.get_value<std::uint16_t>(applied_percent_key());
         applied_contrast = values.get_value<bool>(applied_contrast_key());
     });

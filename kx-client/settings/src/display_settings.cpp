@@ -10,15 +10,15 @@
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/hotseat_match/presentation/match_camera.hpp"
 #include "kx/client/settings/settings_pages.hpp"
+#include "kx/client/settings/settings_widgets.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/context/ui_scale.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/choice_dropdown.hpp"
-
-#include "kx/client/settings/settings_widgets.hpp"
 
 namespace kx::client::desktop {
 
@@ -143,8 +143,14 @@ void apply_ui_display_choice(const DisplayPreferences& display, const ui::Contex
     } else if (!policy || policy->kind != ui::UiScalePolicy::Kind::Automatic) {
         (void)ctx.set_ui_scale_policy(ui::UiScalePolicy::automatic());
     }
-    ctx.with_typed_values(
-        [&](ui::TypedValues& values) { values.insert_value(ui::Id::from_text("normal-ui-display-choice"), display); });
+    // The match camera reads only the world-scale index, kept beside the
+    // record under the same key.
+    ctx.with_typed_values([&](ui::TypedValues& values) {
+        const ui::Id key = ui::Id::from_text(hotseat_match::presentation::kDisplayChoiceKey);
+        values.insert_value(key, display);
+        values.insert_value(key,
+                            hotseat_match::presentation::WorldScaleChoice{static_cast<std::uint8_t>(display.world)});
+    });
 }
 
 std::uint8_t effective_ui_scale(const ui::Context& ctx) {

@@ -92,6 +92,12 @@ std::expected<MatchPresentation, std::string> prepare_match_presentation(
     auto palette = prepare_terrain_palette(resources);
     if (!palette) return std::unexpected(std::move(palette.error()));
     p.terrain_palette = std::move(*palette);
+    if (resources.indexed_plane) p.terrain_colors.assign(resources.color_table.begin(), resources.color_table.end());
+    p.retained_palette = resources.terrain_palette;
+    p.theme_records = resources.theme_scene
+                          ? *resources.theme_scene
+                          : resources::ThemeScene(std::string("The match has no theme scene records."));
+    p.frame.landscape_revision = core.landscape_revision;
 
     transforms::capture_motion(p.motion, core, true);
     if (resources.theme_scene) {

@@ -26,8 +26,11 @@ std::vector<std::uint8_t> table_rgba(std::span<const std::uint8_t> colors) {
     return rgba;
 }
 
-[[nodiscard]] std::expected<std::array<std::uint8_t, 256>, std::string> mapped_slots(const IndexedTerrain& terrain,
-                                                                                     const PaletteSidecar& sidecar) {
+}  // namespace
+
+std::expected<std::array<std::uint8_t, 256>, std::string> terrain_group_slots(const IndexedTerrain& terrain,
+                                                                              const PaletteSidecar& sidecar,
+                                                                              std::string_view owner) {
     if (!terrain.retained) return fail("Normal terrain has no retained source palette.");
     std::array<bool, 256> used{};
     for (std::uint8_t v : terrain.plane) used[v] = true;
@@ -35,21 +38,19 @@ std::vector<std::uint8_t> table_rgba(std::span<const std::uint8_t> colors) {
     for (unsigned v = 1; v < 256; ++v) {
         if (!used[v]) continue;
         const auto& source = terrain.retained->slots()[v];
-        if (!source.used) return fail(fmt::format("Terrain private slot{} has no retained source colour.", v));
+        if (!source.used) return fail(fmt::format("{} private slot{} has no retained source colour.", owner, v));
         const std::array<std::uint8_t, 3> rgb{static_cast<std::uint8_t>(source.color.red),
                                               static_cast<std::uint8_t>(source.color.green),
                                               static_cast<std::uint8_t>(source.color.blue)};
         auto slot = environment::apply_palette_transform(sidecar, kTerrainGroup, rgb);
         if (!slot)
-            return fail(fmt::format("Terrain private slot{}, native group3, RGB[{}, {}, {}]: {}", v, rgb[0], rgb[1],
+            return fail(fmt::format("{} private slot{}, native group3, RGB[{}, {}, {}]: {}", owner, v, rgb[0], rgb[1],
                                     rgb[2], slot.error()));
         if ((*slot)[0] == 0) return fail("A live terrain pixel has no registered group3 colour.");
         slots[v] = (*slot)[0];
     }
     return slots;
 }
-
-}  // namespace
 
 std::expected<std::optional<TerrainPalette>, std::string> prepare_terrain_palette(const IndexedTerrain* terrain,
                                                                                   bool theme_loaded,
@@ -62,7 +63,7 @@ std::expected<std::optional<TerrainPalette>, std::string> prepare_terrain_palett
     const std::vector<std::uint8_t> rgba = table_rgba(terrain->colors);
     std::array<std::uint8_t, 256> classes{};
     if (theme_loaded) {
-        auto slots = mapped_slots(*terrain, *sidecar);
+        auto slots = terrain_group_slots(*terrain, *sidecar, "Terrain");
         if (!slots) return std::unexpected(std::move(slots.error()));
         auto classified = environment::classify_palette_pixels(*slots, rgba, 256);
         if (!classified) return std::unexpected(std::move(classified.error()));

@@ -4,20 +4,27 @@
 // step. The difference between the pass and the engine work is the
 // runtime's own per-tick cost. Also the sample match's presentation
 // preparation, cold and over a reused sprite list, beside a memcpy of its
-// atlas bytes, and the per-tick motion capture.
+// atlas bytes, the per-tick motion capture, and one match frame with and
+// without a palette change beside an idle toolkit frame.
 #include <cstring>
 
 #include <benchmark/benchmark.h>
 
 #include "kx/assets/preparation_reads.hpp"
+#include "kx/client/hotseat_match/engine/core/observe.hpp"
 #include "kx/client/hotseat_match/engine/core/tick.hpp"
 #include "kx/client/hotseat_match/engine/turns/environment_event.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/match_world.hpp"
+#include "kx/client/hotseat_match/presentation/match_frame.hpp"
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/ui.hpp"
+#include "kx/ui/widgets/label.hpp"
 
 #include "hotseat_fixture.hpp"
 #include "sample_folder.hpp"
@@ -165,3 +172,44 @@ void BM_PrepareThemeScene(benchmark::State& state) {
 BENCHMARK(BM_PrepareThemeScene)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// One match frame of the sample match on the processor (the GPU upload is
+// the renderer's), with the palette levels unchanged and with the fade
+// changing every frame, beside an idle toolkit frame of one label.
+void present_frames(benchmark::State& state, bool changing) {
+    hm::preparation::EngineMatchRuntime match(sample_start());
+    auto p = hm::presentation::prepare_match_presentation(match.core(), sample_start()->resources).value();
+    kx::ui::Context ctx;
+    const hm::engine::TurnStatus status = hm::engine::observe_turn_status(match.core());
+    hm::presentation::MatchFrameInputs inputs;
+    const auto frame = [&] {
+        kx::ui::RawInput raw;
+        raw.screen_rect = kx::ui::Rect{{0, 0}, {1280, 800}};
+        std::string failure;
+        ctx.run_ui(std::move(raw), [&](kx::ui::Ui& u) {
+            auto out = hm::presentation::present_match_frame(p, u, match.core(), status, inputs);
+            if (!out) failure = out.error();
+        });
+        return failure;
+    };
+    frame();  // the first frame makes the textures
+    std::int32_t fade = 0;
+    for (auto _ : state) {
+        if (changing) inputs.fade_value = fade = fade == 0 ? 32768 : 0;
+        if (auto failure = frame(); !failure.empty()) state.SkipWithError(failure.c_str());
+    }
+}
+void BM_PresentMatchFrameUnchangedLevels(benchmark::State& state) { present_frames(state, false); }
+BENCHMARK(BM_PresentMatchFrameUnchangedLevels)->Unit(benchmark::kMicrosecond);
+void BM_PresentMatchFrameChangedLevels(benchmark::State& state) { present_frames(state, true); }
+BENCHMARK(BM_PresentMatchFrameChangedLevels)->Unit(benchmark::kMicrosecond);
+
+// The anchor: an idle frame of the toolkit with one label.
+void BM_IdleToolkitFrame(benchmark::State& state) {
+    kx::ui::Context ctx;
+    for (auto _ : state) {
+        auto out = ctx.run_ui({}, [&](kx::ui::Ui& u) { kx::ui::Label(kx::ui::WidgetText("Idle")).ui(u); });
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_IdleToolkitFrame)->Unit(benchmark::kMicrosecond);

@@ -242,6 +242,7 @@ void NormalHotseatRuntime::draw(ui::Ui& ui) {
     if (failure_) ui::Label(ui::WidgetText(*failure_)).ui(ui);
     presentation_state_.animate = (network_controlled_ || live()) && !classic_overlay_;
     const engine::TurnStatus status = engine::observe_turn_status(core());
+    presentation_state_.interpolation_fraction = interpolation_fraction_;
     auto presented = presentation_->present_frame(presentation_state_, ui, core(), status);
     if (!presented) {
         failure_ = std::move(presented.error());

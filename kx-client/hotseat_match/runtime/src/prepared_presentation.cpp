@@ -1,6 +1,7 @@
 // The prepared presentation behind the runtime's presentation interface.
 #include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
 
+#include "kx/client/hotseat_match/presentation/match_frame.hpp"
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
 #include "kx/client/hotseat_match/presentation/transforms.hpp"
@@ -14,6 +15,23 @@ PresentationSceneLayers::~PresentationSceneLayers() = default;
 PreparedPresentation::PreparedPresentation(std::unique_ptr<presentation::MatchPresentation> record)
     : record_(std::move(record)) {}
 PreparedPresentation::~PreparedPresentation() = default;
+
+std::expected<std::optional<WorldClick>, std::string> PreparedPresentation::present_frame(
+    PresentationState& state, ui::Ui& ui, const engine::MatchCore& core, const engine::TurnStatus& status) {
+    presentation::MatchFrameInputs inputs;
+    if (state.diagnostic) {
+        inputs.outer_counter = std::unexpected(std::string(*state.diagnostic));
+    } else {
+        inputs.outer_counter = state.outer_counter;
+    }
+    record_->frame.interpolation_fraction = state.interpolation_fraction;
+    // The local clock keeps no fade value and the engine publishes no shake
+    // level or camera bounds yet: the frame sees them at rest.
+    auto outcome = presentation::present_match_frame(*record_, ui, core, status, inputs);
+    if (!outcome) return std::unexpected(std::move(outcome.error()));
+    if (outcome->kind != 1) return std::nullopt;
+    return WorldClick{outcome->point.x, outcome->point.y};
+}
 
 void PreparedPresentation::rebuild_interpolation(PresentationState&, const engine::MatchCore& core, bool snap) {
     presentation::transforms::capture_motion(record_->motion, core, snap);

@@ -4,7 +4,9 @@
 // and focus steps.
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 
+#include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 #include "kx/client/hotseat_match/runtime/frame_clock.hpp"
+#include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
 #include "kx/ui/ui.hpp"
 
 #include "runtime_fixture.hpp"
@@ -121,6 +123,8 @@ TEST(FrameClockRuntime, TheFractionIsTheBankedShareOfATick) {
     Rig r;
     r.logic(10ms);
     EXPECT_DOUBLE_EQ(r.rt().interpolation_fraction(), 0.5);
+    (void)r.ctx.run_ui(ui::RawInput{}, [&](ui::Ui& ui) { r.rt().draw(ui); });
+    EXPECT_DOUBLE_EQ(r.rt().presentation().interpolation_fraction, 0.5);  // handed to the frame
     r.logic(10ms);  // one tick ran, nothing left
     EXPECT_DOUBLE_EQ(r.rt().interpolation_fraction(), 0.0);
 }
@@ -203,6 +207,28 @@ TEST(FrameClockRuntime, ActivationRestartsTheClocksAndEmptiesTheRings) {
     EXPECT_EQ(r.rt().presentation_clock(), 0ns);
     EXPECT_TRUE(r.rt().audio_commits().empty());
     EXPECT_TRUE(r.rt().description_commits().empty());
+}
+
+// The program's own presentation: each painted frame presents the match.
+TEST(FrameClockRuntime, EachPaintedFramePresentsTheMatch) {
+    auto clock = std::make_shared<FakeClock>();
+    RuntimeServices services;
+    services.clock = clock;
+    auto built = NormalHotseatRuntime::new_reusing(std::make_unique<preparation::EngineMatchRuntime>(sample_start()),
+                                                   sample_start()->resources, std::move(services));
+    ASSERT_TRUE(built.has_value()) << built.error();
+    NormalHotseatRuntime& rt = **built;
+    ui::Context ctx;
+    for (int i = 0; i < 3; ++i) {
+        ui::RawInput raw;
+        raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
+        (void)ctx.run_ui(std::move(raw), [&](ui::Ui& ui) { rt.draw(ui); });
+    }
+    EXPECT_FALSE(rt.failure());
+    const auto* prepared = dynamic_cast<const PreparedPresentation*>(&rt.drawn_presentation());
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_TRUE(prepared->record().frame.camera);
+    EXPECT_TRUE(prepared->record().frame.terrain_texture.handle);
 }
 
 }  // namespace

@@ -59,6 +59,21 @@ struct ObjectAnimation {
     friend bool operator==(const ObjectAnimation&, const ObjectAnimation&) = default;
 };
 
+// The cursor of the current kelbo as the frame last saw it: whose it is,
+// the kind of its weapon and the phase of its animation.
+struct TeamCursorState {
+    std::uint8_t team = 0, kelbo = 0;
+    std::uint32_t weapon_kind = 0;
+    std::int32_t phase = 0;
+    std::int32_t period = 0;
+    friend bool operator==(const TeamCursorState&, const TeamCursorState&) = default;
+};
+// The cursor the targeting steps ask for this frame; kind 0 asks for none.
+struct CursorRequest {
+    std::uint8_t kind = 0;
+    friend bool operator==(const CursorRequest&, const CursorRequest&) = default;
+};
+
 // Integer counters the frame keeps; a block of their own so the frame state
 // can be copied around without them.
 struct FrameCounters {
@@ -81,12 +96,17 @@ struct FrameState {
     std::uint8_t last_display_choice = 255;  // none
     float last_ui_scale = 0.0f;
     std::array<double, 2> pan_accumulator{0.0, 0.0};
-    std::optional<std::uint64_t> team_cursor;
+    std::optional<TeamCursorState> team_cursor;
+    CursorRequest cursor_request;
     std::vector<ObjectAnimation> phase_memory;
     std::vector<ObjectAnimation> spin_memory;
     std::optional<std::uint64_t> targeting;
     TextureSlot terrain_texture;
     std::shared_ptr<const std::vector<std::uint8_t>> shaded_terrain;
+    std::shared_ptr<const ui::IndexedImage> terrain_device_image;  // none until the first device refresh
+    bool terrain_masked = false;  // the picture shows the landscape mask (RGBA mode, no indexed plane)
+    // The engine's landscape revision the terrain picture shows.
+    std::uint64_t landscape_revision = 0;
     std::optional<std::string> camera_note;
     std::optional<std::string> timing_figures;
     bool network_clock_bound = false;
@@ -104,6 +124,12 @@ struct MatchPresentation {
     std::vector<std::uint8_t> terrain_side_plane;
     std::uint16_t terrain_width = 0, terrain_height = 0;
     std::optional<TerrainPalette> terrain_palette;
+    // What the terrain palette is rebuilt from when the landscape changes:
+    // the 256 RGB triples of a live indexed terrain (empty without one),
+    // its retained source palette and the theme's records.
+    std::vector<std::uint8_t> terrain_colors;
+    std::optional<formats::PaletteRegistry> retained_palette;
+    resources::ThemeScene theme_records;
     transforms::MotionState motion;
     ThemeScene scene;
     FrameState frame;

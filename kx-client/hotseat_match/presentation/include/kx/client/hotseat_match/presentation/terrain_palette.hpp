@@ -3,12 +3,14 @@
 // once at preparation and again when the landscape changes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kx/client/hotseat_match/presentation/palette_classes.hpp"
@@ -40,6 +42,12 @@ struct TerrainPalette {
     const IndexedTerrain* terrain, bool theme_loaded, const PaletteSidecar* sidecar);
 [[nodiscard]] std::expected<std::optional<TerrainPalette>, std::string> prepare_terrain_palette(
     const resources::PreparedMatchResources& resources);
+
+// The scene palette group 3 slot of every index the plane uses (0 for the
+// rest), from the retained source colours; `owner` names the plane in the
+// failure texts.
+[[nodiscard]] std::expected<std::array<std::uint8_t, 256>, std::string> terrain_group_slots(
+    const IndexedTerrain& terrain, const PaletteSidecar& sidecar, std::string_view owner);
 
 // Why the frame has no device palette identity for the terrain.
 std::string terrain_palette_missing_text(const std::optional<TerrainPalette>& state,

@@ -36,11 +36,9 @@ public:
     explicit PreparedPresentation(std::unique_ptr<presentation::MatchPresentation> record);
     ~PreparedPresentation() override;
 
-    // The world frame is not drawn here yet: the runtime shows its labels.
+    // The match frame under the local display clock.
     [[nodiscard]] std::expected<std::optional<WorldClick>, std::string> present_frame(
-        PresentationState&, ui::Ui&, const engine::MatchCore&, const engine::TurnStatus&) override {
-        return std::nullopt;
-    }
+        PresentationState& state, ui::Ui& ui, const engine::MatchCore& core, const engine::TurnStatus& status) override;
     void rebuild_interpolation(PresentationState& state, const engine::MatchCore& core, bool snap) override;
     void hold_picture(PresentationState& state) override;
 

@@ -56,6 +56,8 @@ public:
 struct PresentationState {
     bool animate = false;
     bool snap = false;  // the picture is held: no interpolation
+    // The share of the next tick already banked (0 .. 1), as of this frame.
+    double interpolation_fraction = 1.0;
     bool weapon_display_refresh = false;
     std::uint8_t redraw_rate = 0;  // 0..3: 60, 120, 144 or 240 a second
     // The environment counters the presentation steps advance: the steps

@@ -1,0 +1,253 @@
+// The match frame as a list of named steps. Steps whose painters are not
+// part of the program yet (the status lines, the control strip, the scene,
+// the draw queue, the targeting cursors, the HUD and the replay frame) are
+// left out; until the environment queue paints the world, the world paint
+// draws the terrain texture over the canvas under the frame's camera.
+#include "kx/client/hotseat_match/presentation/match_frame.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/engine/core/observe.hpp"
+#include "kx/client/hotseat_match/presentation/frame_inputs.hpp"
+#include "kx/client/hotseat_match/presentation/palette_refresh.hpp"
+#include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
+#include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
+#include "kx/client/viewer/sampling.hpp"
+#include "kx/sim/roster.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/paint/indexed.hpp"
+#include "kx/ui/painter.hpp"
+#include "kx/ui/ui.hpp"
+#include "kx/ui/widgets/button.hpp"
+#include "kx/ui/widgets/label.hpp"
+
+namespace kx::client::hotseat_match::presentation {
+namespace {
+
+constexpr std::int32_t kOne = 65536;
+
+std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+
+void label(ui::Ui& region, std::string text) { ui::Label(ui::WidgetText(std::move(text))).ui(region); }
+
+// Step 1.
+void sync_comfort(FrameState& frame, const std::optional<MatchComfort>& comfort) {
+    if (!comfort || comfort->generation < 2 || comfort->generation == frame.comfort_generation) return;
+    frame.comfort_generation = comfort->generation;
+    frame.reduce_motion = comfort->reduce_motion;
+    frame.smooth_motion = comfort->smooth_motion;
+    frame.follow_action = comfort->follow_action;
+}
+
+// Step 4: the theme's artwork, or why it is missing.
+struct ThemeArtwork {
+    std::optional<std::string> unavailable;
+    std::optional<std::string> device_palette_failure;
+};
+ThemeArtwork theme_artwork(const MatchPresentation& p) {
+    ThemeArtwork out;
+    if (const auto* failure = std::get_if<std::string>(&p.theme_records)) {
+        out.unavailable = *failure;
+    } else if (const auto& records = std::get<0>(p.theme_records); records) {
+        if (const auto* prefix = std::get_if<std::string>(&records->palette_prefix))
+            out.device_palette_failure = *prefix;
+    }
+    return out;
+}
+
+std::expected<std::uint32_t, std::string> outer_counter(const MatchFrameInputs& in) {
+    if (!in.outer_counter) return std::unexpected(fmt::format(kCounterUnavailableTemplate, in.outer_counter.error()));
+    return *in.outer_counter;
+}
+
+// Step 15.
+std::expected<void, std::string> check_texture_limits(const ui::Context& ctx, const MatchPresentation& p) {
+    const std::uint64_t m = ctx.max_texture_side();
+    if (p.terrain_width > m || p.terrain_height > m || p.largest_atlas_edge > m) return fail(kTextureLimitText);
+    return check_scene_textures(ctx, p.scene);
+}
+
+// Step 16.
+void terrain_texture(const ui::Context& ctx, MatchPresentation& p) {
+    FrameState& frame = p.frame;
+    const ui::IndexedImage* indexed = frame.terrain_device_image.get();
+    const std::vector<std::uint8_t>& rgba = frame.shaded_terrain ? *frame.shaded_terrain : p.terrain_picture;
+    refresh_terrain_texture(ctx, frame.terrain_texture,
+                            {p.terrain_width, p.terrain_height, indexed, rgba, &*frame.camera});
+    viewer::presentation::update_sampling(ctx, *frame.terrain_texture.handle, terrain_first_pixel(indexed, rgba),
+                                          *frame.camera);
+}
+
+// The whole terrain on screen under a camera, as the canvas places it.
+ui::Rect screen_rect(const ui::Context& ctx, const viewer::ViewerCamera& camera, ui::Rect canvas) {
+    const viewer::ImageRect r = camera.image_rect();
+    double x = canvas.min.x + r.x;
+    double y = canvas.min.y + r.y;
+    if (camera.mode == viewer::ViewerMode::Classic) {
+        const double ppp = ctx.pixels_per_point();
+        x = std::round(x * ppp) / ppp;
+        y = std::round(y * ppp) / ppp;
+    }
+    return ui::Rect::from_min_size({static_cast<float>(x), static_cast<float>(y)},
+                                   {static_cast<float>(r.width), static_cast<float>(r.height)});
+}
+
+// Step 27 until the environment queue lands: the terrain over the canvas.
+void paint_world(ui::Ui& region, const MatchPresentation& p, const viewer::ViewerCamera& camera, ui::Rect canvas) {
+    const ui::Rect visible = canvas.intersect(region.clip_rect());
+    region.painter().with_clip_rect(visible).image(p.frame.terrain_texture.handle->id(),
+                                                   screen_rect(region.ctx(), camera, canvas),
+                                                   ui::Rect{{0.0f, 0.0f}, {1.0f, 1.0f}}, ui::Color32::kWhite);
+}
+
+bool counted_kind(std::uint32_t kind) { return (kind >= 21 && kind <= 24) || kind == 39 || kind == 40; }
+
+}  // namespace
+
+std::optional<std::array<ReplayBorderPiece, 6>> replay_border_pieces(std::int32_t level, std::uint32_t outer_counter) {
+    if (level == 0) return std::nullopt;
+    // Signed 32-bit arithmetic that wraps on purpose: 110·v and the
+    // counter's phase both pass 32 bits for large inputs.
+    const auto wrap = [](std::int64_t v) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+    };
+    const std::int64_t v = level;
+    const std::int64_t u = wrap(std::int64_t{kOne} - v);
+    const std::int32_t x1 = wrap(110 * v - std::int64_t{375} * kOne);
+    const std::int32_t y1 = wrap((std::int64_t{x1} + 80 * kOne)) & ~std::int32_t{1};
+    const std::int32_t phase = wrap(std::int64_t{static_cast<std::int32_t>(outer_counter)} * kOne / 25);
+    return std::array<ReplayBorderPiece, 6>{{
+        {x1, y1, 4294967294u, 602, phase},
+        {0, wrap(-80 * u), 4294967295u, 9, 0},
+        {0, wrap(80 * u), 4294967295u, 10, 0},
+        {wrap(-80 * u), 0, 4294967295u, 11, 0},
+        {wrap(80 * u), 0, 4294967295u, 12, 0},
+        {wrap(48 * std::int64_t{kOne} + 120 * u), wrap(-32 * std::int64_t{kOne} - 120 * u), 4294967294u, 13, 0},
+    }};
+}
+
+FrameLevels frame_levels(std::int32_t fade_value, std::int32_t shake_level, bool reduce_flashing) {
+    return {std::clamp(fade_value, 0, kOne), reduce_flashing ? 0 : std::clamp(shake_level, 0, kOne)};
+}
+
+void team_cursor_state(FrameState& frame, const engine::MatchCore& core, CursorRequest request) {
+    const auto owner = core.state.turn.active();
+    const bool valid = owner && owner->team >= 1 && owner->team <= 6 && owner->kelbo >= 1 && owner->kelbo <= 8 &&
+                       core.actors && !core.actors->slots[sim::actor_slot(owner->team, owner->kelbo)].empty();
+    if (!valid) {
+        if (frame.team_cursor) frame.team_cursor->phase = 0;
+        frame.team_cursor.reset();
+        frame.cursor_request = {};
+        return;
+    }
+    const std::size_t slot = sim::actor_slot(owner->team, owner->kelbo);
+    std::uint32_t kind = 0;
+    const engine::SlotControls& s = core.controls.slots[slot];
+    if (s.current_selection && s.descriptor >= 0 && static_cast<std::size_t>(s.descriptor) < core.weapons.size())
+        kind = core.weapons[static_cast<std::size_t>(s.descriptor)].kind;
+    // The engine keeps no per-slot cursor value for the counted kinds yet:
+    // their period is the 8192 of a zero value.
+    const std::int32_t period = counted_kind(kind) ? 8192 : 40960;
+    const bool restart = !frame.team_cursor || frame.team_cursor->team != owner->team ||
+                         frame.team_cursor->kelbo != owner->kelbo || frame.team_cursor->weapon_kind != kind;
+    TeamCursorState state = frame.team_cursor.value_or(TeamCursorState{});
+    state.team = owner->team;
+    state.kelbo = owner->kelbo;
+    state.weapon_kind = kind;
+    state.period = period;
+    if (restart) state.phase = counted_kind(kind) ? period : 0;
+    frame.team_cursor = state;
+    frame.cursor_request = request;
+}
+
+MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, const engine::MatchCore& core,
+                                      const engine::TurnStatus& /*status: for the HUD*/, const MatchFrameInputs& in) {
+    const ui::Context& ctx = region.ctx();
+    FrameState& frame = p.frame;
+
+    // Settings and notices.
+    const auto comfort = memory_value<MatchComfort>(ctx, kComfortKey);
+    sync_comfort(frame, comfort);
+    const bool reduce_flashing = comfort && comfort->reduce_flashing;
+    const bool immersive = in.action_replay || immersive_match(ctx);
+    const ThemeArtwork artwork = theme_artwork(p);
+    FrameLevels levels;
+    if (artwork.unavailable) {
+        label(region, fmt::format("Selected theme artwork is unavailable: {}", *artwork.unavailable));
+    } else {
+        if (artwork.device_palette_failure)
+            return std::unexpected(
+                fmt::format("Original device palette preparation failed: {}", *artwork.device_palette_failure));
+        auto counter = outer_counter(in);
+        if (!counter) return std::unexpected(std::move(counter.error()));
+        levels = frame_levels(in.fade_value, in.words.shake_level, reduce_flashing);
+    }
+
+    // Palette refresh; the engine's landscape revision tells a change.
+    if (core.landscape_revision != frame.landscape_revision) {
+        frame.landscape_changed = true;
+        frame.landscape_revision = core.landscape_revision;
+    }
+    if (auto refreshed = refresh_palettes(p, core, ctx, {levels.fade, levels.whiteout}); !refreshed)
+        return std::unexpected(std::move(refreshed.error()));
+    // Pictures without palette classes are drawn unshaded rather than
+    // failing every faded frame; the frame says so.
+    const bool shaded_frame = levels.fade != 0 || levels.whiteout != 0;
+    if (shaded_frame && !device_palette_mode(p)) {
+        if (core.terrain.indexed.empty())
+            label(region, terrain_palette_missing_text(p.terrain_palette, p.theme_records));
+        if (has_unclassed_atlas(p)) label(region, std::string(kAtlasIdentityText));
+    }
+    auto counter = outer_counter(in);
+    if (!counter) return std::unexpected(std::move(counter.error()));
+    const auto border = replay_border_pieces(frame.replay_frame_level, *counter);
+    (void)border;  // for the draw queue's root rows
+
+    // Camera.
+    if (p.terrain_width == 0 || p.terrain_height == 0) return fail(kNoCameraExtentText);
+    const double ppp = ctx.pixels_per_point();
+    const auto viewport = viewer::Viewport::create(std::max(static_cast<double>(region.available_width()), 1.0),
+                                                   std::max(static_cast<double>(region.available_height()), 1.0), ppp);
+    if (!viewport) return fail(kInvalidViewportText);
+    CameraFraming framing;
+    framing.terrain_width = p.terrain_width;
+    framing.terrain_height = p.terrain_height;
+    framing.viewport = *viewport;
+    framing.words = in.words;
+    if (const auto choice = memory_value<WorldScaleChoice>(ctx, kDisplayChoiceKey))
+        framing.display_index = choice->index;
+    framing.ui_scale = match_ui_scale(ctx);
+    frame_camera(frame, framing);
+    CameraInteraction interaction;
+    interaction.immersive = immersive;
+    interaction.classic_controls = classic_controls(ctx);
+    if (!immersive) {
+        ui::Button focus{ui::WidgetText(std::string(kFocusKelboText))};
+        if (std::move(focus).ui(region).clicked) {
+            focus_active_kelbo(*frame.camera, core);
+            interaction.moved_by_controls = true;
+        }
+    }
+    const CanvasOutcome canvas = camera_canvas(region, frame, interaction);
+
+    // GPU limits and the terrain texture.
+    if (auto limits = check_texture_limits(ctx, p); !limits) return std::unexpected(std::move(limits.error()));
+    terrain_texture(ctx, p);
+
+    // World.
+    const viewer::ViewerCamera camera =
+        shaken_camera(*frame.camera, in.words.shake_level, *counter, frame.reduce_motion);
+    const WorldViewDescriptor descriptor;  // no scene yet: no world view
+    if (auto origin = world_view_origin(descriptor); !origin) return std::unexpected(std::move(origin.error()));
+    team_cursor_state(frame, core, CursorRequest{});
+    p.scene.reduce_motion = frame.reduce_motion;
+    prune_object_animations(frame.phase_memory, frame.spin_memory, core);
+    paint_world(region, p, camera, canvas.rect);
+    return FramePick{};
+}
+
+}  // namespace kx::client::hotseat_match::presentation
