@@ -61,6 +61,17 @@ std::optional<std::string> current_context_help(const ui::Ui& ui) {
     return std::move(help->text);
 }
 
+std::optional<std::string> take_context_help(const ui::Context& ctx) {
+    const std::uint64_t pass = ctx.cumulative_pass_nr();
+    std::optional<ui::ContextHelp> help;
+    ctx.with_typed_values([&](ui::TypedValues& v) {
+        help = ui::read_context_help(v, context_help_key());
+        v.take_value<ui::ContextHelp>(context_help_key());
+    });
+    if (!help || help->pass != pass) return std::nullopt;
+    return std::move(help->text);
+}
+
 void refresh_hint_footer(const ui::Ui& ui) {
     const ui::Context& ctx = ui.ctx();
     std::optional<HintFooterRecord> footer;

@@ -91,6 +91,20 @@ TEST(HintFooter, HelpWrittenBeforeTheFooterIsShownOnceItIsPlaced) {
     EXPECT_EQ(rig.frame({control(kIdA, kA, "Early help")}, {ui::testing::move_to({10, 10})}, true), "Early help");
 }
 
+TEST(HintFooter, TakenHelpIsThisPassesOnlyAndIsTakenOnce) {
+    FooterRig rig;
+    const std::vector<ui::Event> over_a{ui::testing::move_to({10, 10})};
+    std::vector<std::optional<std::string>> taken;
+    const auto take = [&](ui::Ui& ui) { taken.push_back(take_context_help(ui.ctx())); };
+    rig.frame({control(kIdA, kA, "Help of A"), take, take}, over_a);
+    EXPECT_EQ(taken, (std::vector<std::optional<std::string>>{"Help of A", std::nullopt}));
+    // Written in the previous frame and left there: dropped, not shown.
+    taken.clear();
+    rig.frame({control(kIdA, kA, "Help of A")}, over_a);
+    rig.frame({take}, over_a);
+    EXPECT_EQ(taken, (std::vector<std::optional<std::string>>{std::nullopt}));
+}
+
 TEST(HintFooter, LongHelpEndsInAnEllipsisAndTheDefaultIsNeverCut) {
     FooterRig rig;
     const std::vector<ui::Event> over_a{ui::testing::move_to({10, 10})};

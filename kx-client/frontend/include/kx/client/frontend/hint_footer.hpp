@@ -18,6 +18,7 @@
 #include "kx/ui/paint/text.hpp"
 
 namespace kx::ui {
+class Context;
 class Ui;
 struct Response;
 }  // namespace kx::ui
@@ -54,6 +55,9 @@ ui::Response status_help_line(ui::Ui& ui, std::string_view default_text);
 void set_context_help(const ui::Ui& ui, const ui::Response& response, std::optional<std::string_view> help);
 // This pass's help, when a control wrote one.
 std::optional<std::string> current_context_help(const ui::Ui& ui);
+// The same, for a page's own help line: the record is taken out either way,
+// so help written in an earlier pass is dropped, never shown.
+std::optional<std::string> take_context_help(const ui::Context& ctx);
 // Repaints this pass's footer with the current help.
 void refresh_hint_footer(const ui::Ui& ui);
 
