@@ -6,23 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include "terrain_fixtures.hpp"
+
 namespace kx::client::terrain_editor {
 namespace {
 
 using P = TerrainCodeProfile;
 
-TerrainSettings settings() {
-    TerrainSettings s;
-    s.theme = "Data/LEVEL/CHEESE";
-    s.water = "Data/Water/Purple";
-    s.roughness_first = 50;
-    s.roughness_second = 50;
-    s.object_amount = 100;
-    return s;
-}
+using testing::valid_settings;
 
 TEST(TerrainSettings, CanonicalCodeAndBounds) {
-    TerrainSettings s = settings();
+    TerrainSettings s = valid_settings();
     s.shape = 43'981;
     s.roughness_first = 5;
     s.roughness_second = 100;
@@ -49,7 +43,7 @@ TEST(TerrainSettings, CanonicalCodeAndBounds) {
         {[](TerrainSettings& t) { t.roughness_first = 101, t.theme.clear(); }, amount_text},
     };
     for (const Case& c : cases) {
-        TerrainSettings t = settings();
+        TerrainSettings t = valid_settings();
         c.change(t);
         auto valid = t.validate();
         if (c.refusal) {
@@ -60,7 +54,7 @@ TEST(TerrainSettings, CanonicalCodeAndBounds) {
         }
     }
     // A theme that is no asset path gives the asset layer's own sentence.
-    TerrainSettings bad = settings();
+    TerrainSettings bad = valid_settings();
     bad.theme = "../Data";
     ASSERT_FALSE(bad.validate());
     EXPECT_NE(bad.validate().error(), folder_text);
@@ -201,7 +195,7 @@ TEST(TerrainCodes, EmptyCodesDrawFromTheFrontendStreamAndBlankCodesStayInRange) 
 }
 
 TEST(TerrainCodes, AgreementLooksAtTheCavernBitForDecimalCodes) {
-    TerrainSettings s = settings();
+    TerrainSettings s = valid_settings();
     s.shape = 6;
     s.cavern = true;
     const auto seven = *TerrainCodeProvenance::parse("7");
@@ -216,7 +210,7 @@ TEST(TerrainCodes, AgreementLooksAtTheCavernBitForDecimalCodes) {
 }
 
 TEST(TerrainSettings, RegenerationFollowsThePreference) {
-    const TerrainSettings base = settings();
+    const TerrainSettings base = valid_settings();
     for (std::uint32_t start : {0u, 1u, 77u, 0xDEADBEEFu}) {
         for (std::uint32_t clock : {0u, 1'766'000'000u, 0xFFFFFFFFu}) {
             std::uint32_t state = start;
@@ -257,7 +251,7 @@ TEST(TerrainSettings, RegenerationFollowsThePreference) {
 }
 
 TEST(TerrainCodes, TypedCodeFieldsGiveCheckedSettings) {
-    TerrainSettings current = settings();
+    TerrainSettings current = valid_settings();
     current.shape = 100;
     auto decimal = parse_terrain_code_input(current, "7", P::Decimal, "-1", std::nullopt);
     ASSERT_TRUE(decimal);

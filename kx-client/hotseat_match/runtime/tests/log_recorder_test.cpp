@@ -12,21 +12,6 @@ namespace {
 
 constexpr kx::replay::ReplayLimits kCaps = kx::replay::ReplayLimits::caps();
 
-// The sample's start with its setup's seed replaced.
-std::shared_ptr<const preparation::PreparedHotseatStart> start_with_seed(std::uint32_t seed) {
-    preparation::Hotseat hotseat;
-    hotseat.seed = seed;
-    resources::SampleFolder folder;
-    assets::PreparationReads reads{std::shared_ptr<const assets::AssetSource>(&folder, [](const auto*) {})};
-    const auto shell = hotseat.shell();
-    const auto selection = hotseat.selection();
-    auto prepared =
-        preparation::prepare_match_world({shell, selection, reads, resources::kSampleLand, resources::kSampleGfx,
-                                          std::nullopt, hotseat.options, 0, std::nullopt, 96},
-                                         std::nullopt);
-    KX_CHECK(prepared.has_value(), "the sample match prepares");
-    return std::make_shared<const preparation::PreparedHotseatStart>(std::move(*prepared));
-}
 
 // A runtime over `start` recording its replay as the program's runtimes do.
 struct Recorded {
@@ -87,7 +72,7 @@ TEST(LogRecorder, ASampleMatchRecordsItsLogAndTwoRunsDoNotDiffer) {
 
 TEST(LogRecorder, AChangedSeedDiffersAtTheFirstSnapshotInANamedField) {
     Recorded same(testing::sample_start());
-    Recorded seeded(start_with_seed(8));
+    Recorded seeded(testing::prepare_sample_start(8));
     // The field map of the state the first snapshot carries.
     auto named = replay::project_match_state(replay::replay_match(same.runtime->match()));
     ASSERT_TRUE(named.has_value()) << named.error();

@@ -113,21 +113,27 @@ public:
     void restore_work_state() override { ++restores; }
 };
 
-// The sample folder's two-team hotseat start, prepared once.
+// The sample folder's two-team hotseat start under `seed` (the setup's own
+// when none).
+inline std::shared_ptr<const preparation::PreparedHotseatStart> prepare_sample_start(
+    std::optional<std::uint32_t> seed = std::nullopt) {
+    preparation::Hotseat hotseat;
+    if (seed) hotseat.seed = *seed;
+    resources::SampleFolder folder;
+    assets::PreparationReads reads{std::shared_ptr<const assets::AssetSource>(&folder, [](const auto*) {})};
+    const auto shell = hotseat.shell();
+    const auto selection = hotseat.selection();
+    auto prepared =
+        preparation::prepare_match_world({shell, selection, reads, resources::kSampleLand, resources::kSampleGfx,
+                                          std::nullopt, hotseat.options, 0, std::nullopt, 96},
+                                         std::nullopt);
+    KX_CHECK(prepared.has_value(), "the sample match prepares");
+    return std::make_shared<const preparation::PreparedHotseatStart>(std::move(*prepared));
+}
+
+// The same with the setup's seed, prepared once.
 inline std::shared_ptr<const preparation::PreparedHotseatStart> sample_start() {
-    static const std::shared_ptr<const preparation::PreparedHotseatStart> start = [] {
-        preparation::Hotseat hotseat;
-        resources::SampleFolder folder;
-        assets::PreparationReads reads{std::shared_ptr<const assets::AssetSource>(&folder, [](const auto*) {})};
-        const auto shell = hotseat.shell();
-        const auto selection = hotseat.selection();
-        auto prepared =
-            preparation::prepare_match_world({shell, selection, reads, resources::kSampleLand, resources::kSampleGfx,
-                                              std::nullopt, hotseat.options, 0, std::nullopt, 96},
-                                             std::nullopt);
-        KX_CHECK(prepared.has_value(), "the sample match prepares");
-        return std::make_shared<const preparation::PreparedHotseatStart>(std::move(*prepared));
-    }();
+    static const std::shared_ptr<const preparation::PreparedHotseatStart> start = prepare_sample_start();
     return start;
 }
 
