@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kPreviewFile = "preview-keys-v1.conf";
 constexpr std::string_view kAudioFile = "audio-settings.bin";
 constexpr std::string_view kMusicFile = "music-files-v1.txt";
 constexpr std::string_view kCdFile = "cd-order-v1.bin";

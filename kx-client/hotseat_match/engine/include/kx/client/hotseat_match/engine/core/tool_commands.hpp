@@ -10,7 +10,7 @@
 
 namespace kx::client::hotseat_match::engine {
 
-class MatchCore;
+struct MatchCore;
 
 // The Teleport target that the tool stage would refuse, seen from the match
 // as the tick begins: a target point (kind 2) of the turn's active, living
