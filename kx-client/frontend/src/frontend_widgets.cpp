@@ -224,19 +224,23 @@ ModalDecision menu_modal_card(MenuFrame& frame, ui::Id id, std::string_view titl
     const std::uint32_t order = focus.order;
     focus.order = focus.modal_threshold + 1;
     const ui::Rect page = frame.ui.max_rect();
-    const ui::Rect content = paint_menu_title_card(frame, page, {34.0f * u, 16.0f * u}, title, std::nullopt, 0.0);
-    const float body_h =
-        paint_menu_paragraph(frame.ui.painter(), body, kInk, content.min.x, content.min.y, content.width(), 0.9f * u);
+    const ui::Rect content = paint_menu_title_card(frame, page, {34.0f * u, 15.0f * u}, title, std::nullopt, 0.0);
+    paint_menu_paragraph(frame.ui.painter(), body, kInk, content.min.x, content.min.y, content.width(), 0.95f * u);
     bool current_is_button = false;
     for (std::size_t i = 0; i < buttons.size(); ++i) current_is_button |= focus.current == ui::Id::with(id, i);
     if (!current_is_button && cancel_index < buttons.size()) focus.current = ui::Id::with(id, cancel_index);
     ModalDecision decision;
-    const float gap = 0.6f * u;
-    const float width =
-        (content.width() - gap * static_cast<float>(buttons.size() - 1)) / static_cast<float>(buttons.size());
-    const float top = std::min(content.min.y + body_h + u, content.max.y - 2.8f * u);
+    // The title card keeps 1.8u beside and 1.6u below its content: the row
+    // of buttons is centred in the whole card, 3u above its bottom.
+    const float card_width = content.width() + 3.6f * u;
+    const float card_bottom = content.max.y + 1.6f * u;
+    const float gap = 0.8f * u;
+    const float n = static_cast<float>(buttons.size());
+    const float width = std::min((card_width - gap * (n - 1.0f)) / n, 11.0f * u);
+    const float left = content.center().x - (width * n + gap * (n - 1.0f)) / 2.0f;
+    const float top = card_bottom - 3.0f * u;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const float x = content.min.x + static_cast<float>(i) * (width + gap);
+        const float x = left + static_cast<float>(i) * (width + gap);
         const MenuInteraction in = menu_option_row(frame, ui::Id::with(id, i), {{x, top}, {x + width, top + 2.8f * u}},
                                                    buttons[i].text, buttons[i].kind, true);
         if (in.activated) decision = {true, i};

@@ -321,6 +321,28 @@ TEST(MenuScrollKit, TheInnerPanelTakesTheWheel) {
     EXPECT_EQ(inner.offset, 40.0f);
 }
 
+std::vector<const MenuFocusEntry*> entries_of(const MenuFocus& focus) {
+    std::vector<const MenuFocusEntry*> v;
+    for (const auto& e : focus.list) v.push_back(&e);
+    return v;
+}
+
+TEST(MenuModalKit, ButtonsSitCentredAndCappedThreeUnitsAboveTheCardBottom) {
+    MenuRig rig;
+    rig.animations.reduced_motion = true;  // the card at its final size
+    const std::array<ModalButton, 2> buttons{{{"Reset", 0}, {"Keep", 2}}};
+    rig.run([&](MenuFrame& f) { menu_modal_card(f, kA, "Reset audio?", "All levels go back.", buttons, 1); });
+    // A 34u × 15u card (u = 10) on the page's centre; two buttons of at most
+    // 11u with a 0.8u gap, their tops 3u above the card's bottom, 2.8u high.
+    const ui::Pos2 c = ui::testing::kScreen.center();
+    const float top = c.y + 75.0f - 30.0f;
+    std::vector<ui::Rect> rects;
+    for (const auto& e : rig.focus.list) rects.push_back(e.rect);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0], (ui::Rect{{c.x - 114.0f, top}, {c.x - 4.0f, top + 28.0f}}));
+    EXPECT_EQ(rects[1], (ui::Rect{{c.x + 4.0f, top}, {c.x + 114.0f, top + 28.0f}}));
+}
+
 TEST(MenuModalKit, BackReturnsTheDefault) {
     MenuRig rig;
     const std::array<ModalButton, 2> buttons{{{"Reset", 0}, {"Keep", 2}}};
@@ -334,11 +356,6 @@ TEST(MenuModalKit, BackReturnsTheDefault) {
     EXPECT_NE(std::find(rig.cues.begin(), rig.cues.end(), static_cast<std::uint8_t>(Cue::Back)), rig.cues.end());
 }
 
-std::vector<const MenuFocusEntry*> entries_of(const MenuFocus& focus) {
-    std::vector<const MenuFocusEntry*> v;
-    for (const auto& e : focus.list) v.push_back(&e);
-    return v;
-}
 
 TEST(MenuDropdownKit, OpensAboveNearTheBottomAndAnEmptyListStillOpens) {
     MenuRig rig;
