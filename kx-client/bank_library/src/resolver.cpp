@@ -113,7 +113,23 @@ std::expected<std::shared_ptr<const BankAudioResolver>, std::string> BankAudioRe
 }
 
 const UserBank* BankAudioResolver::find_bank(std::string_view name) const {
-    auto found = by_choice_.find(lower_name(name));
+    // The common case, an ASCII name no longer than a bank name, is lowered on the stack.
+    char buffer[kBankNameMaxBytes];
+    const bool ascii =
+        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::string heap;
+    std::string_view key;
+    if (ascii && name.size() <= sizeof buffer) {
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            const char c = name[i];
+            buffer[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        key = std::string_view(buffer, name.size());
+    } else {
+        heap = lower_name(name);
+        key = heap;
+    }
+    auto found = by_choice_.find(key);
     return found == by_choice_.end() ? nullptr : &library_.banks[found->second];
 }
 
@@ -124,7 +140,9 @@ Resolution BankAudioResolver::resolve(const assets::NativeDirectory& index, std:
     if (auto ok = validate_filename(file); !ok) return ResolveFailed{std::move(ok.error())};
     if (channel == 0) return ResolveDeclined{};
     const SoundCategory category = channel == kEffectChannel ? SoundCategory::Effects : SoundCategory::Speech;
-    const PhraseSound* sound = bank->sound(category, file);
+    const PhraseKey key = PhraseKey::of(category, file);
+    auto entry = bank->sounds.find(key);
+    const PhraseSound* sound = entry == bank->sounds.end() ? nullptr : &entry->second;
     if (!sound) {
         if (category == SoundCategory::Effects) return ResolveDeclined{};
         return ResolveFailed{"Saved bank " + bank->name + " has no phrase " + std::string(file) + "."};
@@ -135,7 +153,7 @@ Resolution BankAudioResolver::resolve(const assets::NativeDirectory& index, std:
     if (const auto* user = std::get_if<UserSound>(sound)) {
         if (auto ok = wav::validate_pcm_wav(*user->bytes); !ok) return ResolveFailed{std::move(ok.error())};
         const std::size_t index_of_bank = static_cast<std::size_t>(bank - library_.banks.data());
-        auto path = user_paths_.find(UserKey{index_of_bank, PhraseKey::of(category, file)});
+        auto path = user_paths_.find(UserKey{index_of_bank, key});
         if (path == user_paths_.end()) {
             auto parsed = assets::AssetPath::parse(virtual_path(category, bank->choice_name(), file));
             if (!parsed) return ResolveFailed{assets::to_string(parsed.error())};
