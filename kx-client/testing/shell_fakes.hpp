@@ -92,6 +92,8 @@ struct StoreFiles {
     std::optional<std::string> audio_save_error;
     int audio_saves = 0;
     std::optional<std::string> preview_save_error;
+    // A content store's refusal of a save (a newer record, a full disk), by file name.
+    std::map<std::string, std::string> content_save_errors;
 };
 
 class MemoryAudioStore final : public AudioSettingsStore {
@@ -134,6 +136,8 @@ public:
         return it->second;
     }
     [[nodiscard]] std::expected<void, std::string> save(std::span<const std::uint8_t> b) override {
+        if (auto refused = files_->content_save_errors.find(name_); refused != files_->content_save_errors.end())
+            return std::unexpected(refused->second);
         files_->files[name_].assign(b.begin(), b.end());
         return {};
     }

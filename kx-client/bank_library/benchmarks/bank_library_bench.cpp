@@ -5,7 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include "kx/client/bank_library/codec.hpp"
+#include "kx/client/bank_library/resolver.hpp"
 #include "kx/client/bank_library/vari_vedide.hpp"
+
+#include <unordered_map>
+
+#include "kx/assets/native.hpp"
+#include "kx/testkit/temp_dir.hpp"
 
 #include "../tests/bank_fixtures.hpp"
 
@@ -55,5 +61,58 @@ void BM_EditWithSnapshotOverLargeLibrary(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EditWithSnapshotOverLargeLibrary)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// Resolving a user speech phrase held in memory, beside a hash-map lookup of
+// the same bank and file key: the resolver should stay within five times the
+// lookup, and it serves the shared WAV bytes without copying them.
+namespace {
+
+struct ResolverRig {
+    kx::testkit::TempDir dir;
+    std::shared_ptr<const kx::assets::NativeDirectory> index;
+    std::shared_ptr<const BankAudioResolver> resolver;
+    std::string choice;
+    ResolverRig() {
+        dir.write("Data/Wav/Speech/English/Hi.wav", kx::testkit::write_wav(kx::testkit::synth_tone(11025, 40, 200)));
+        index = kx::assets::NativeDirectory::open(dir.path(), kx::assets::kSourceWorkerLimits).value();
+        BankLibrary library;
+        library.banks.push_back(testing_banks::bank_of(1, "Mine", {"Hi.wav", "Bye.wav"}));
+        library.banks[0].sounds[PhraseKey::of(SoundCategory::Speech, "Hi.wav")] =
+            UserSound{testing_banks::user_wav(88'244, 3)};
+        library.next_identity = 2;
+        choice = library.banks[0].choice_name();
+        resolver = BankAudioResolver::create(std::move(library)).value();
+    }
+};
+
+ResolverRig& resolver_rig() {
+    static ResolverRig rig;
+    return rig;
+}
+
+void BM_ResolveCachedUserSound(benchmark::State& state) {
+    ResolverRig& rig = resolver_rig();
+    for (auto _ : state) {
+        auto resolved = rig.resolver->resolve(*rig.index, 2, rig.choice, "Hi.wav");
+        benchmark::DoNotOptimize(resolved.index());
+    }
+}
+BENCHMARK(BM_ResolveCachedUserSound);
+
+void BM_HashMapLookupOfTheSameKey(benchmark::State& state) {
+    ResolverRig& rig = resolver_rig();
+    std::unordered_map<std::string, SharedBytes> map;
+    map.emplace(rig.choice + "/Hi.wav", std::make_shared<const std::vector<std::uint8_t>>(16));
+    map.emplace("KXB-0000000000000002/Hi.wav", std::make_shared<const std::vector<std::uint8_t>>(16));
+    for (auto _ : state) {
+        std::string key = rig.choice;
+        key += "/Hi.wav";
+        auto found = map.find(key);
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_HashMapLookupOfTheSameKey);
 
 }  // namespace

@@ -214,6 +214,7 @@ bool DesktopShell::route_failure(const ui::Context& ctx, const source::SourcePol
     const bool cancelled = polled.kind == SourcePoll::Kind::Cancelled;
     if (!failure && !cancelled) return true;  // a finished poll without a result carries nothing
     if (fail_team_library_job(failure)) return true;
+    if (fail_bank_library_job(failure)) return true;
     if (content::fail_library_job(*this, failure ? *failure : std::string(source::kCancelledText))) return true;
 
     if (requests.mission != MissionRequest::Idle) {
@@ -333,6 +334,7 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
             },
             [&](s::StoredContent&) {
                 if (finish_team_library_job(inspection)) return;
+                if (finish_bank_storage(inspection)) return;
                 if (finish_scheme_storage(inspection)) return;
                 if (!services->finish_content(*this, inspection))
                     data_notice = "Named user-content operation finished. Previous setup retained.";
@@ -341,6 +343,7 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                 if (terrain.operation.kind == TerrainOperationKind::Saving && saved.file == kSavedTerrainFile)
                     terrain.operation = {};
                 if (finish_team_library_job(inspection)) return;
+                if (finish_bank_storage(inspection)) return;
                 if (finish_scheme_storage(inspection)) return;
                 if (!services->finish_content(*this, inspection))
                     data_notice = "Named user-content operation finished. Previous setup retained.";
@@ -372,6 +375,7 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
             },
             [&](s::FrontendMenu& menu) { apply_menu_artwork(ctx, std::move(menu.assets), std::move(menu.status)); },
             [&](s::FrontendLanguage& language) { apply_language(std::move(language.document), language.request); },
+            [&](s::BankSoundBytes& sound) { finish_sound_replacement(sound); },
             [](auto&) {},  // a result whose page is not in this build is dropped
         },
         inspection);

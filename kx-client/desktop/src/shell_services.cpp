@@ -107,7 +107,7 @@ void ShellServices::cancel_terrain_regeneration(DesktopShell& shell) { shell.can
 void ShellServices::cancel_team_editor(DesktopShell&) {}
 void ShellServices::cancel_bank_editor(DesktopShell&) {}
 void ShellServices::cancel_terrain_editor(DesktopShell&) {}
-void ShellServices::request_bank_sound(DesktopShell&) {}
+void ShellServices::request_bank_sound(DesktopShell& shell) { shell.request_bank_sound(); }
 std::expected<void, std::string> ShellServices::assign_speech_bank(DesktopShell&) { return {}; }
 void ShellServices::stop_edited_sound_preview(DesktopShell&) {}
 void ShellServices::stop_speech_preview(DesktopShell&) {}

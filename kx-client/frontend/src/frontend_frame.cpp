@@ -126,6 +126,9 @@ void draw_frontend_frame(desktop::DesktopShell& shell, ui::Ui& root) {
     frame_data_and_artwork(shell, ctx);
     // Opening the setup or the team pages asks for the saved teams once.
     if (page == DesktopPage::Setup || shell.route().shows_editor(shell::EditorKind::Teams)) shell.request_saved_teams();
+    if (page == DesktopPage::Setup || shell.route().shows_editor(shell::EditorKind::Teams) ||
+        shell.route().shows_editor(shell::EditorKind::SoundBanks))
+        shell.request_saved_banks();
     if (shell.data_job_running || !shell.source_worker.idle()) {
         ctx.request_repaint_after(kJobRepaint);
         ctx.set_cursor_wait();

@@ -280,8 +280,11 @@ TEST(TeamLibraryJobs, TheWindowsSetupLoadsTheSavedTeamsAndShowsThemRanked) {
     for (const std::string& label : labels(frame()))
         if (label == "Alpha" || label == "Bravo" || label == "Charlie") shown.push_back(label);
     EXPECT_EQ(shown, (std::vector<std::string>{"Charlie", "Alpha", "Bravo"}));
+    frame();  // the saved sound banks are asked for next
+    testing::wait_for_job(*shell, ctx);
     frame();
-    EXPECT_TRUE(shell->source_worker.idle());  // asked for once
+    EXPECT_TRUE(shell->source_worker.idle());  // each asked for once
+    EXPECT_TRUE(shell->bank_panel.library_ready);
 
     // A team created on the editor and saved is in the file read back.
     const std::uint64_t id = shell->team_panel.editor.create().value();

@@ -35,6 +35,7 @@
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/desktop/storage.hpp"
 #include "kx/client/team_library/team_panel.hpp"
+#include "kx/client/bank_library/bank_panel.hpp"
 #include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/client/content/library_job.hpp"
 #include "kx/client/content/scheme_storage.hpp"
@@ -457,6 +458,20 @@ public:
     bool fail_team_library_job(const std::string* failure);
     bool offer_starter_teams();
     void request_saved_teams();
+    // The sound banks "sound-banks-v1.kxlib": their load and save jobs, the
+    // state a bank job starts from and whether it still holds, the apply
+    // steps of the library jobs (true when the result was theirs) and of
+    // their failures, the first load once the setup, team or bank pages
+    // open, and the bank sound job's request and result.
+    void load_bank_library();
+    void save_bank_library();
+    void bank_operation_source();
+    bool bank_source_unchanged() const;
+    bool finish_bank_storage(const source::Inspection& inspection);
+    bool fail_bank_library_job(const std::string* failure);
+    void request_saved_banks();
+    void request_bank_sound();
+    void finish_sound_replacement(source::inspection::BankSoundBytes& sound);
     void reset_team_form();
     [[nodiscard]] std::optional<std::string> apply_team_form();
     void release_preview_cache_slot();
@@ -707,6 +722,8 @@ public:
 
     // The team library, its editor and its job, for the setup and the team pages.
     team_library::TeamPanel team_panel;
+    // The user's sound banks, their editor, resolver and one pending job.
+    bank_library::BankPanel bank_panel;
 
     // The terrain editor's requests, the pending terrain operation and what
     // the terrain results installed.

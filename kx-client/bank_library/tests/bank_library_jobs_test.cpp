@@ -1,0 +1,186 @@
+// The sound-bank load and save jobs through the shell's own worker and poll:
+// the empty library when nothing is stored, a restored library and the
+// resolver rebuilt from it, a clashing name refused before a save, edits
+// during a load (dropped) and during a save (kept), a save refused by a newer
+// file, and candidate WAVs read by the bank sound job and applied.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "bank_fixtures.hpp"
+#include "kx/assets/native.hpp"
+#include "kx/client/bank_library/codec.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/testkit/temp_dir.hpp"
+#include "kx/ui/context.hpp"
+
+#include "shell_fakes.hpp"
+
+namespace kx::client::desktop {
+namespace {
+
+using namespace bank_library::testing_banks;
+using bank_library::BankLibrary;
+using bank_library::BankOperationKind;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::string_view kFile = "sound-banks-v1.kxlib";
+
+BankLibrary two_banks() {
+    BankLibrary library;
+    library.banks = {bank_of(1, "Mine", {"Hi.wav", "Bye.wav"}), bank_of(2, "Theirs", {"Hi.wav"})};
+    library.banks[0].sounds[bank_library::PhraseKey::of(bank_library::SoundCategory::Speech, "Hi.wav")] =
+        bank_library::UserSound{user_wav(1'044, 7)};
+    library.next_identity = 3;
+    return library;
+}
+
+struct Jobs {
+    testing::Rig rig;
+    ui::Context ctx;
+    std::unique_ptr<DesktopShell> shell;
+    explicit Jobs(bool storage = true) {
+        auto env = rig.environment(storage ? std::expected<std::filesystem::path, std::string>("/tmp/kx-bank-jobs")
+                                           : std::unexpected(std::string("no home")),
+                                   std::nullopt, std::nullopt);
+        shell = std::make_unique<DesktopShell>(std::nullopt, std::move(env));
+    }
+    bank_library::BankPanel& panel() { return shell->bank_panel; }
+    const std::string& notice() const { return shell->editors.bank.notice; }
+    void wait() { testing::wait_for_job(*shell, ctx); }
+};
+
+TEST(BankLibraryJobs, ALoadWithoutAFileGivesTheEmptyLibraryAndAStoredOneIsRestored) {
+    Jobs j;
+    j.panel().editor = bank_library::VariVedide(two_banks());
+    j.shell->load_bank_library();
+    EXPECT_EQ(j.notice(), "Loading saved sound banks…");
+    EXPECT_FALSE(j.panel().library_ready);
+    j.wait();
+    EXPECT_EQ(j.notice(), "Saved sound banks restored. Edits and assignments remain in this application.");
+    EXPECT_TRUE(j.panel().library_ready);
+    EXPECT_TRUE(j.panel().editor.working().banks.empty());
+    EXPECT_EQ(j.panel().editor.working().next_identity, 1u);
+
+    j.rig.files->files[std::string(kFile)] = BankLibrary::encode(two_banks()).value();
+    j.panel().selected = 2;
+    j.shell->load_bank_library();
+    j.wait();
+    EXPECT_EQ(j.panel().editor.working(), two_banks());
+    EXPECT_TRUE(j.panel().editor.undo_history().empty());
+    EXPECT_EQ(j.panel().selected, std::optional<std::uint64_t>(2));
+    EXPECT_EQ(j.panel().resolver->library(), two_banks());
+
+    // Corrupt bytes keep the editor and the resolver.
+    Bytes corrupt = BankLibrary::encode(two_banks()).value();
+    corrupt.back() ^= 1;
+    j.rig.files->files[std::string(kFile)] = corrupt;
+    const auto resolver = j.panel().resolver;
+    j.shell->load_bank_library();
+    j.wait();
+    EXPECT_EQ(j.notice(), BankLibrary::decode(corrupt).error());  // the job's own verification refused it
+    EXPECT_EQ(j.panel().resolver, resolver);
+    EXPECT_EQ(j.panel().editor.working(), two_banks());
+    EXPECT_TRUE(j.panel().library_ready);
+}
+
+TEST(BankLibraryJobs, AnEditDuringALoadDropsItsResultAndDuringASaveKeepsIt) {
+    Jobs j;
+    j.rig.files->files[std::string(kFile)] = BankLibrary::encode(two_banks()).value();
+    j.shell->load_bank_library();
+    j.panel().editor = bank_library::VariVedide(BankLibrary{{bank_of(5, "Other", {"Hi.wav"})}, 6});
+    j.wait();
+    EXPECT_EQ(j.notice(), "Bank operation source changed. Current banks, selected sample and assignments retained.");
+    EXPECT_EQ(j.panel().editor.working().banks.size(), 1u);
+    EXPECT_TRUE(j.panel().library_ready);
+
+    j.panel().editor = bank_library::VariVedide(two_banks());
+    ASSERT_TRUE(j.panel().editor.duplicate(1, "Copy"));
+    const BankLibrary saving = j.panel().editor.working();
+    j.shell->save_bank_library();
+    EXPECT_EQ(j.notice(), "Saving sound banks atomically…");
+    ASSERT_TRUE(j.panel().editor.delete_bank(2));  // not part of the running save
+    j.wait();
+    EXPECT_EQ(j.notice(), "Sound banks saved. Saved banks are available after restarting.");
+    EXPECT_EQ(BankLibrary::decode(j.rig.files->files.at(std::string(kFile))).value(), saving);
+    EXPECT_EQ(j.panel().editor.saved(), saving);
+    EXPECT_TRUE(j.panel().editor.undo_history().empty());
+    EXPECT_EQ(j.panel().resolver->library(), saving);
+    EXPECT_NE(j.panel().editor.working(), saving);
+}
+
+TEST(BankLibraryJobs, RefusedSavesKeepTheSnapshotUndoAndResolver) {
+    Jobs j;
+    j.panel().editor = bank_library::VariVedide(two_banks());
+    ASSERT_TRUE(j.panel().editor.duplicate(1, "Copy"));
+    const auto resolver = j.panel().resolver;
+
+    // A typed name that clashes with another bank.
+    j.panel().selected = 1;
+    j.panel().unapplied_edit = bank_library::BankMetadataEdit{"theirs", 0, "Cue Hi.wav", "Says Hi.wav"};
+    j.shell->save_bank_library();
+    EXPECT_EQ(j.notice(), "A saved or working bank already uses that name (case-insensitive).");
+    EXPECT_TRUE(j.panel().unapplied_edit);
+    EXPECT_TRUE(j.shell->source_worker.idle());
+    EXPECT_FALSE(j.rig.files->files.contains(std::string(kFile)));
+    j.panel().unapplied_edit.reset();
+
+    // The store refuses the write once the job runs (a newer record on disk).
+    const std::string newer =
+        "Saved sound banks were saved by a newer version and have been kept unchanged. Move it aside to save.";
+    j.rig.files->content_save_errors[std::string(kFile)] = newer;
+    j.shell->save_bank_library();
+    EXPECT_EQ(j.panel().pending, BankOperationKind::Save);
+    j.wait();
+    EXPECT_EQ(j.notice(), newer);
+    EXPECT_FALSE(j.rig.files->files.contains(std::string(kFile)));
+    EXPECT_EQ(j.panel().editor.saved(), two_banks());
+    EXPECT_EQ(j.panel().editor.undo_history().size(), 1u);
+    EXPECT_EQ(j.panel().resolver, resolver);
+    EXPECT_EQ(j.panel().pending, BankOperationKind::None);
+
+    Jobs none(false);
+    none.shell->save_bank_library();
+    EXPECT_EQ(none.notice(), "User storage is unavailable; existing banks and assignments retained.");
+    none.shell->load_bank_library();
+    EXPECT_EQ(none.notice(), "User storage is unavailable; existing banks and assignments retained.");
+    EXPECT_TRUE(none.panel().library_ready);
+    EXPECT_TRUE(none.panel().load_requested);
+}
+
+TEST(BankLibraryJobs, ACandidateWavReplacesAPhraseOrPlaysAsAPreview) {
+    Jobs j;
+    testkit::TempDir dir;
+    const bank_library::SharedBytes wav = user_wav(4'044, 9);
+    dir.write("voices/New.WAV", *wav);
+    j.panel().sound_folder = assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits).value();
+    j.panel().editor = bank_library::VariVedide(two_banks());
+
+    j.panel().sound_request = bank_library::BankSoundRequest{"voices/New.WAV", 2, 0};
+    j.shell->request_bank_sound();
+    EXPECT_EQ(j.panel().pending, BankOperationKind::Sound);
+    j.wait();
+    EXPECT_EQ(j.notice(), "User sound retained: 44100 Hz, 2 channels, 1000 frames. Save the bank to commit it.");
+    const auto* sound = j.panel().editor.working().banks[1].sound(bank_library::SoundCategory::Speech, "Hi.wav");
+    ASSERT_TRUE(sound && std::holds_alternative<bank_library::UserSound>(*sound));
+    EXPECT_EQ(*std::get<bank_library::UserSound>(*sound).bytes, *wav);
+
+    const BankLibrary before = j.panel().editor.working();
+    j.panel().sound_request = bank_library::BankSoundRequest{"voices/New.WAV", std::nullopt, 0};
+    j.shell->request_bank_sound();
+    j.wait();
+    EXPECT_EQ(j.notice(), "Candidate user WAV preview playing. The current phrase and bank assignment are unchanged.");
+    ASSERT_TRUE(j.panel().candidate);
+    EXPECT_EQ(*j.panel().candidate, *wav);
+    EXPECT_EQ(j.panel().editor.working(), before);
+
+    j.panel().sound_request = bank_library::BankSoundRequest{"voices/New.wave", 2, 0};
+    j.shell->request_bank_sound();
+    j.wait();
+    EXPECT_EQ(j.notice(), "Choose a user PCM WAV file.");
+    EXPECT_EQ(j.panel().pending, BankOperationKind::None);
+    EXPECT_EQ(j.panel().editor.working(), before);
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
