@@ -56,13 +56,10 @@ void ShellServices::quit_confirmation(DesktopShell& shell, ui::Ui& root) { shell
 void ShellServices::claim_results_control(DesktopShell&, ControlOwner, const std::string&) {}
 void ShellServices::request_frontend_cue(DesktopShell& shell, std::uint8_t cue) { shell.request_frontend_cue(cue); }
 void ShellServices::apply_cd_order_action(DesktopShell& shell, std::uint8_t action) {
-    // The CD order editor and the default order come with the frontend's CD
-    // titles; until they are read, every action asks for an order first.
-    if (action == 5) {
-        shell.cd_notice = "Choose a CD order first.";
-        return;
-    }
-    if (!shell.cd_order) shell.cd_notice = "Choose Default or load a saved CD order first.";
+    if (action > static_cast<std::uint8_t>(frontend_cd::CdOrderAction::Cancel)) return;
+    const std::vector<std::filesystem::path> roots = shell.original_data_roots();
+    frontend_cd::apply_cd_order_action({shell.cd, shell.frontend_random, roots}, true,
+                                       static_cast<frontend_cd::CdOrderAction>(action));
 }
 
 std::expected<std::shared_ptr<const void>, std::string> ShellServices::open_language_cache(
@@ -148,6 +145,6 @@ ContentHeader ContentHeader::of(std::string_view magic, std::uint32_t version) {
     h.version = version;
     return h;
 }
-void ShellStores::load_cd_order(DesktopShell&, const std::optional<CdOrder>&) {}
+void ShellStores::load_cd_order(DesktopShell& shell) { frontend_cd::load_cd_order(shell.cd); }
 
 }  // namespace kx::client::desktop
