@@ -26,7 +26,7 @@ struct Calls {
     int update_checks = 0;
     int quit_confirmations = 0;
     std::vector<std::pair<ControlOwner, std::string>> claimed;
-    std::vector<std::optional<CdOrder>> cd_orders;
+    std::vector<std::optional<frontend_cd::OrderWords>> cd_orders;  // the saved words at each load
     std::vector<std::uint8_t> cd_actions;
 };
 
@@ -185,8 +185,9 @@ public:
         const std::filesystem::path&) override {
         return std::make_unique<MemoryPreviewStore>(files_);
     }
-    void load_cd_order(DesktopShell&, const std::optional<CdOrder>& order) override {
-        calls_->cd_orders.push_back(order);
+    void load_cd_order(DesktopShell& shell) override {
+        calls_->cd_orders.push_back(shell.cd.saved_words);
+        ShellStores::load_cd_order(shell);
     }
 
 private:

@@ -199,13 +199,40 @@ std::vector<std::uint8_t> sample_startup_labels(std::string_view reserved_code) 
 
 std::vector<std::uint8_t> frontend_program() { return frontend_program(frontend_program_resources()); }
 
+std::vector<std::string> frontend_sample_cd_titles() { return {"Opening Salvo", "Crater Waltz", "Long Fuse"}; }
+
 std::vector<std::uint8_t> frontend_program(std::span<const PeResource> resources) {
+    std::vector<std::vector<std::uint8_t>> strings;
+    for (const std::string& title : frontend_sample_cd_titles()) {
+        strings.emplace_back(title.begin(), title.end());
+        strings.back().push_back(0);
+    }
+    return frontend_program(resources, strings);
+}
+
+std::vector<std::uint8_t> frontend_program(std::span<const PeResource> resources,
+                                           const std::optional<std::vector<std::vector<std::uint8_t>>>& strings,
+                                           std::uint32_t image_base) {
     PeSpec spec = resource_program(resources, 0x200000);
     std::vector<std::uint8_t> units(0x100, 0);
     const std::array<std::uint8_t, 8> buffer{'p', 'x', 0, 0, 'm', 0, 0, 0};
     std::copy(buffer.begin(), buffer.end(), units.begin() + 0x40);
     const std::uint32_t after = spec.sections[0].raw_pointer + spec.sections[0].raw_size;
     spec.sections.push_back({0x118400, 0x100, (after + 0x1FF) & ~0x1FFu, std::move(units)});
+    if (strings) {
+        constexpr std::uint32_t kSectionVa = 0x116200;
+        constexpr std::uint32_t kTable = 0x80;
+        std::vector<std::uint8_t> raw(0x100, 0);
+        for (std::size_t k = 0; k < strings->size(); ++k) {
+            const std::uint32_t address = image_base + kSectionVa + static_cast<std::uint32_t>(raw.size());
+            for (std::size_t b = 0; b < 4; ++b) raw[kTable + 4 * k + b] = static_cast<std::uint8_t>(address >> (8 * b));
+            raw.insert(raw.end(), (*strings)[k].begin(), (*strings)[k].end());
+        }
+        raw.resize((raw.size() + 0x1FF) & ~std::size_t{0x1FF}, 0);
+        const std::uint32_t size = static_cast<std::uint32_t>(raw.size());
+        spec.sections.push_back({kSectionVa, size, spec.sections.back().raw_pointer + 0x200, std::move(raw)});
+    }
+    spec.image_base = image_base;
     spec.size_of_image = 0x200000 + ((spec.sections[0].raw_size + 0xFFF) & ~0xFFFu);
     return write_pe(spec);
 }

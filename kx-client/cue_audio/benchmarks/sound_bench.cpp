@@ -45,10 +45,9 @@ void BM_PrepareMatchMusicEightTracks(benchmark::State& state) {
         state.SkipWithError("the folder was not adopted");
         return;
     }
-    CdOrder order{0x8000'0000u, {}};
-    for (std::size_t k = 0; k < 4; ++k)
-        order.values[k] = (0x8000'0000ull | (2 * k + 1)) | (std::uint64_t{0x8000'0000u | (2 * k + 2)} << 32);
-    shell.cd_order = order;
+    frontend_cd::OrderWords order{};
+    for (std::uint32_t k = 0; k < 9; ++k) order[k] = 0x8000'0000u | k;
+    shell.cd.saved_words = order;
     NoMusicRuntime runtime;
     std::uint64_t number = 0;
     for (auto _ : state) {

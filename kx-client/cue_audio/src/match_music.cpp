@@ -2,6 +2,7 @@
 // stopped, the match view reset, the game music playlist built from the CD
 // order (silent, with a notice, when it cannot be), and a fresh cue session;
 // and the cue session's reset when a match's audio scope ends.
+#include <algorithm>
 #include <random>
 
 #include <fmt/format.h>
@@ -19,16 +20,11 @@ constexpr std::uint32_t kFrontendDemoSeconds = 600;
 constexpr std::size_t kMatchViewEvents = 64;
 constexpr std::uint32_t kLanguageCdLabels[] = {2132, 2134, 2135, 2136};
 
-// The first eight of the nine order words: the 32-bit value, then each 64-bit
-// value's low and high halves.
-std::array<std::uint32_t, 8> order_words(const CdOrder& order) {
-    std::array<std::uint32_t, 8> words{};
-    words[0] = order.first;
-    for (std::size_t k = 0; k < 4; ++k) {
-        words[1 + 2 * k] = static_cast<std::uint32_t>(order.values[k]);
-        if (2 + 2 * k < words.size()) words[2 + 2 * k] = static_cast<std::uint32_t>(order.values[k] >> 32);
-    }
-    return words;
+// The first eight of the nine order words; the ninth position never plays.
+std::array<std::uint32_t, 8> order_words(const frontend_cd::OrderWords& words) {
+    std::array<std::uint32_t, 8> first{};
+    std::copy_n(words.begin(), first.size(), first.begin());
+    return first;
 }
 
 }  // namespace
@@ -54,7 +50,7 @@ void DesktopShell::release_audio_scope(CueAudioState& state, std::optional<Audio
 // playlist, or the error the notice names.
 [[nodiscard]] static std::expected<std::optional<cue_audio::SourceMusicPlaylist>, std::string> build_game_playlist(
     DesktopShell& shell, std::uint64_t activation) {
-    std::vector<std::uint8_t> tracks = frontend_cd::game_playlist(order_words(*shell.cd_order), shell.frontend_random);
+    std::vector<std::uint8_t> tracks = frontend_cd::game_playlist(order_words(*shell.cd.saved_words), shell.frontend_random);
     if (tracks.size() >= 2 && tracks.front() == 3) std::swap(tracks.front(), tracks.back());
     if (tracks.empty()) return std::nullopt;
     if (!shell.data_directory) return std::unexpected(std::string("no data folder is selected for music files."));
@@ -87,7 +83,7 @@ void DesktopShell::prepare_match_music(const StartedMatch& match, HotseatRuntime
         return true;
     });
 
-    if (cd_order) {
+    if (cd.saved_words) {
         auto playlist = build_game_playlist(*this, match.activation);
         if (!playlist)
             audio_notice = fmt::format("Game music is silent: {}", playlist.error());

@@ -29,12 +29,10 @@ struct RecordingRuntime final : HotseatRuntime {
 };
 
 // Order words whose bit 31 plays track (word + 3) mod 256.
-CdOrder order_of(std::vector<std::uint8_t> tracks) {
-    std::array<std::uint32_t, 9> w{};
+frontend_cd::OrderWords order_of(std::vector<std::uint8_t> tracks) {
+    frontend_cd::OrderWords w{};
     for (std::size_t i = 0; i < tracks.size(); ++i) w[i] = 0x8000'0000u | static_cast<std::uint8_t>(tracks[i] - 3);
-    CdOrder order{w[0], {}};
-    for (std::size_t k = 0; k < 4; ++k) order.values[k] = w[1 + 2 * k] | (std::uint64_t{w[2 + 2 * k]} << 32);
-    return order;
+    return w;
 }
 
 TEST(GamePlaylist, MarkedWordsShuffledWithTheStream) {
@@ -64,7 +62,7 @@ TEST(MatchMusic, ThePlaylistFromTheCdOrder) {
         SoundRig r;
         r.dir.write("game/music/Track05.flac", std::string_view("f"));
         r.adopt("game");
-        r.shell->cd_order = order_of(c.words);
+        r.shell->cd.saved_words = order_of(c.words);
         r.shell->frontend_random = 0;
         RecordingRuntime runtime;
         r.shell->prepare_match_music({12, 0xABCD, false}, runtime);
@@ -86,11 +84,11 @@ TEST(MatchMusic, SilentMatchesAndTheirNotice) {
     EXPECT_FALSE(runtime.music);
     EXPECT_EQ(r.shell->audio_notice, "before");
 
-    r.shell->cd_order = CdOrder{};  // nothing marked: an empty playlist
+    r.shell->cd.saved_words = frontend_cd::OrderWords{};  // nothing marked: an empty playlist
     r.shell->prepare_match_music({1, 2, false}, runtime);
     EXPECT_EQ(r.shell->audio_notice, "before");
 
-    r.shell->cd_order = order_of({4});
+    r.shell->cd.saved_words = order_of({4});
     r.shell->applied_music_pattern = "music/Track{NN}.mp3";
     r.shell->prepare_match_music({1, 2, false}, runtime);
     EXPECT_EQ(r.shell->audio_notice, "Game music is silent: Music files must be .flac, .ogg or .wav.");

@@ -225,7 +225,7 @@ void DesktopShell::load_audio_settings() {
 void DesktopShell::load_music_and_cd() {
     auto folder = checked_storage();
     if (!folder) {
-        cd_notice = fmt::format("CD preferences not loaded: {}. Previous file retained.", folder.error());
+        cd.notice = fmt::format("CD preferences not loaded: {}. Previous file retained.", folder.error());
         return;
     }
     if (auto store =
@@ -251,29 +251,30 @@ void DesktopShell::load_music_and_cd() {
     }
     auto store = stores->open_content(*folder, kCdFile, kCdOrderBytes, {original_data_roots(), std::nullopt});
     if (!store) {
-        cd_notice = fmt::format("CD preferences not loaded: {}. Previous file retained.", store.error());
+        cd.notice = fmt::format("CD preferences not loaded: {}. Previous file retained.", store.error());
         return;
     }
     if (!*store) return;  // no content store in this build
-    cd_store = std::move(*store);
-    auto loaded = cd_store->load();
+    cd.store = std::move(*store);
+    cd.store_folder = *folder;
+    auto loaded = cd.store->load();
     if (!loaded) {
-        cd_notice = fmt::format("CD preferences not loaded: {}. Previous file retained.", loaded.error());
+        cd.notice = fmt::format("CD preferences not loaded: {}. Previous file retained.", loaded.error());
         return;
     }
     if (*loaded) {
-        const std::optional<CdOrder> order = decode_cd_order(**loaded);
+        const std::optional<frontend_cd::OrderWords> order = decode_cd_order(**loaded);
         if (!order) {
-            cd_notice =
+            cd.notice =
                 "CD preferences not loaded: CD preferences have an unsupported version or length. Previous "
                 "file retained.";
             return;
         }
-        cd_order = order;
+        cd.saved_words = order;
     } else {
-        cd_order.reset();
+        cd.saved_words.reset();
     }
-    stores->load_cd_order(*this, cd_order);
+    stores->load_cd_order(*this);
 }
 
 void DesktopShell::load_display_and_comfort() {

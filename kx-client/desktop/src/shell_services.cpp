@@ -4,6 +4,7 @@
 #include "kx/client/desktop/shell_services.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/language/language_document.hpp"
 #include "kx/client/profile_store/content.hpp"
 #include "kx/client/team_library/team_pool_import.hpp"
 #include "kx/ui/context.hpp"
@@ -56,28 +57,36 @@ void ShellServices::quit_confirmation(DesktopShell& shell, ui::Ui& root) { shell
 void ShellServices::claim_results_control(DesktopShell&, ControlOwner, const std::string&) {}
 void ShellServices::request_frontend_cue(DesktopShell& shell, std::uint8_t cue) { shell.request_frontend_cue(cue); }
 void ShellServices::apply_cd_order_action(DesktopShell& shell, std::uint8_t action) {
-    // The CD order editor and the default order come with the frontend's CD
-    // titles; until they are read, every action asks for an order first.
-    if (action == 5) {
-        shell.cd_notice = "Choose a CD order first.";
-        return;
-    }
-    if (!shell.cd_order) shell.cd_notice = "Choose Default or load a saved CD order first.";
+    if (action > static_cast<std::uint8_t>(frontend_cd::CdOrderAction::Cancel)) return;
+    const std::vector<std::filesystem::path> roots = shell.original_data_roots();
+    frontend_cd::apply_cd_order_action({shell.cd, shell.frontend_random, roots}, true,
+                                       static_cast<frontend_cd::CdOrderAction>(action));
 }
 
 std::expected<std::shared_ptr<const void>, std::string> ShellServices::open_language_cache(
-    DesktopShell&, const std::filesystem::path&) {
-    return nullptr;
+    DesktopShell& shell, const std::filesystem::path& folder) {
+    if (!shell.data_folder) return std::unexpected(std::string("Choose the original data folder first."));
+    auto store = language::LanguageDocument::cache_store(folder, shell.data_folder->string());
+    if (!store) return std::unexpected(store.error());
+    return std::shared_ptr<const void>(std::move(*store));
 }
-std::expected<void, std::string> ShellServices::frontend_language(DesktopShell& shell,
-                                                                  std::shared_ptr<const assets::NativeDirectory>,
-                                                                  std::shared_ptr<const void>, std::uint16_t,
-                                                                  std::uint16_t, std::string, std::uint64_t request) {
-    return shell.source_worker.start_context(
-        [request](const source::JobContext& context) -> std::optional<source::JobResult> {
-            if (auto stop = context.checkpoint(); !stop) return source::JobResult{stop.error()};
-            return source::JobResult{source::Inspection{source::inspection::FrontendLanguage{nullptr, request}}};
-        });
+std::expected<void, std::string> ShellServices::frontend_language(
+    DesktopShell& shell, std::shared_ptr<const assets::NativeDirectory> directory, std::shared_ptr<const void> cache,
+    std::uint16_t kind, std::uint16_t langid, std::string root, std::uint64_t request) {
+    if (!directory || !cache) return std::unexpected(std::string("Choose the original data folder first."));
+    // The kinds: the settings page's import (0), a chosen LANGID (1),
+    // start-up (2), the choice without a LANGID (4).
+    source::LanguageRequest what;
+    if (kind == 0 || kind == 1) {
+        what.kind = source::LanguageRequest::Kind::Import;
+        if (kind == 1) what.language = langid;
+    } else if (kind == 4) {
+        what.kind = source::LanguageRequest::Kind::ClearSelection;
+    }
+    // The cache was opened as this store by open_language_cache.
+    auto store = std::static_pointer_cast<ContentStore>(std::const_pointer_cast<void>(cache));
+    return shell.source_worker.frontend_language(std::move(directory), std::filesystem::path(root), what,
+                                                 std::move(store), request);
 }
 bool ShellServices::language_holds_string(const DesktopShell&, std::uint32_t) const { return false; }
 
@@ -148,6 +157,6 @@ ContentHeader ContentHeader::of(std::string_view magic, std::uint32_t version) {
     h.version = version;
     return h;
 }
-void ShellStores::load_cd_order(DesktopShell&, const std::optional<CdOrder>&) {}
+void ShellStores::load_cd_order(DesktopShell& shell) { frontend_cd::load_cd_order(shell.cd); }
 
 }  // namespace kx::client::desktop

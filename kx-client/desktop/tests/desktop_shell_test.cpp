@@ -56,7 +56,7 @@ TEST(ShellConstruction, FirstStartLoadsAudioWritesOnlyTheMultiplayerSettings) {
     EXPECT_EQ(shell.menu.status, "");
     EXPECT_EQ(shell.setup_notice, "");
     EXPECT_EQ(shell.multiplayer.status, "");
-    EXPECT_EQ(shell.cd_notice, "");
+    EXPECT_EQ(shell.cd.notice, "Original CD titles are unavailable in this data import.");
     EXPECT_EQ(shell.music_pattern, "music/Track{NN}.ogg");
     EXPECT_EQ(shell.video_detail_notice, "Matches always use the full detail level.");
     EXPECT_EQ(shell.controller_notice, "Controller input has not been opened.");
@@ -88,7 +88,7 @@ TEST(ShellConstruction, NoHomeMakesEveryChoiceOneForThisRun) {
     EXPECT_EQ(shell.menu.status, "Menu choices not loaded: " + why + ". Defaults retained.");
     EXPECT_EQ(shell.setup_notice, "Your last battle setup was not loaded: " + why);
     EXPECT_EQ(shell.multiplayer.status, "Multiplayer settings not loaded: " + why + ".");
-    EXPECT_EQ(shell.cd_notice, "CD preferences not loaded: " + why + ". Previous file retained.");
+    EXPECT_EQ(shell.cd.notice, "CD preferences not loaded: " + why + ". Previous file retained.");
     EXPECT_EQ(shell.preview_notice, "Preview keys not loaded: " + why + ". Keys apply for this run.");
     EXPECT_FALSE(shell.data_folder_location);
     ASSERT_EQ(rig.calls->discoveries.size(), 1u);
@@ -193,7 +193,7 @@ TEST(ShellConstruction, StorageInsideTheGameDataSkipsEveryRecord) {
     EXPECT_EQ(shell.menu.preferences.size, 100);
     EXPECT_EQ(shell.display_notice, "Comfort choices not loaded: " + why + ". Defaults retained.");
     EXPECT_EQ(shell.multiplayer.status, "Multiplayer settings not loaded: " + why + ".");
-    EXPECT_EQ(shell.cd_notice, "CD preferences not loaded: " + why + ". Previous file retained.");
+    EXPECT_EQ(shell.cd.notice, "CD preferences not loaded: " + why + ". Previous file retained.");
     EXPECT_EQ(shell.setup_notice, "Your last battle setup was not loaded: " + why);
     EXPECT_EQ(shell.preview_notice, "Preview keys not loaded: " + why + ". Current keys retained.");
     EXPECT_FALSE(fs::exists(storage / "multiplayer-v1.conf"));
@@ -233,7 +233,7 @@ TEST(ShellConstruction, RecordsReplaceTheirDefaultsOrLeaveTheirNotices) {
               "kx-multiplayer\nversion=1\nname=Ann\nconnection=2\nnation=0\n");
     EXPECT_EQ(shell.multiplayer.servers.lobby, "a.b:1");
     EXPECT_EQ(
-        shell.cd_notice,
+        shell.cd.notice,
         "CD preferences not loaded: CD preferences have an unsupported version or length. Previous file retained.");
     EXPECT_EQ(shell.music_pattern, "music/{N}.wav");
     EXPECT_EQ(shell.applied_music_pattern, "music/{N}.wav");
@@ -266,7 +266,7 @@ TEST(ShellConstruction, RejectedRecordsKeepTheirDefaults) {
     EXPECT_EQ(shell.music_pattern, "music/Track{NN}.ogg");
     ASSERT_EQ(rig.calls->cd_orders.size(), 1u);
     ASSERT_TRUE(rig.calls->cd_orders[0]);
-    EXPECT_EQ(rig.calls->cd_orders[0]->first, 7u);
+    EXPECT_EQ((*rig.calls->cd_orders[0])[0], 7u);
 }
 
 TEST(ShellConstruction, WithoutStoresTheirRecordsAreNotRead) {

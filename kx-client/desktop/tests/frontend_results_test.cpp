@@ -125,9 +125,9 @@ TEST(Language, OnlyTheNewestCurrentRequestIsAccepted) {
 struct LanguageServices : testing::RecordingServices {
     LanguageServices() : RecordingServices(std::make_shared<testing::Calls>()) {}
     [[nodiscard]] std::expected<std::shared_ptr<const void>, std::string> open_language_cache(
-        DesktopShell&, const std::filesystem::path&) override {
+        DesktopShell& shell, const std::filesystem::path& folder) override {
         if (cache_error) return std::unexpected(*cache_error);
-        return nullptr;
+        return ShellServices::open_language_cache(shell, folder);
     }
     [[nodiscard]] std::expected<void, std::string> frontend_language(
         DesktopShell& shell, std::shared_ptr<const assets::NativeDirectory> directory,
@@ -169,6 +169,9 @@ TEST(LanguageRequest, PreconditionsInTheirOrder) {
     services->cache_error = "The language cache is damaged.";
     r.shell->load_language_data(0, 0);
     EXPECT_EQ(r.shell->language_notice, "The language cache is damaged.");
+    // The real cache refuses a source root that is not UTF-8.
+    EXPECT_EQ(language::LanguageDocument::cache_store(r.dir.path(), "\xff\xfe").error(),
+              "Language source root is not UTF8.");
     services->cache_error.reset();
     r.shell->language_request_number = std::numeric_limits<std::uint64_t>::max();
     r.shell->load_language_data(0, 0);
@@ -194,12 +197,13 @@ TEST(LanguageRequest, NumbersGrowByOneAndABusyWorkerKeepsTheFirst) {
     EXPECT_EQ(r.shell->requests.language->number, 42u);
     EXPECT_EQ(r.shell->language_request_number, 42u);
 
-    // The job answers through the frame's poll: nothing changed.
+    // The real job answers through the frame's poll: this folder has no
+    // frontend program to import from, so nothing changed.
     r.jobs.run_next();
     r.shell->poll_data_jobs(r.ctx);
     EXPECT_FALSE(r.shell->requests.language);
     EXPECT_EQ(r.shell->language_notice,
-              "No saved language selection. Import the selected frontend's language resources.");
+              "Language not changed: Missing asset \"frontend.exe\"; check the selected data folder");
 }
 
 TEST(LanguageRequest, StartUpAsksOnceWhenTheWorkerIsFree) {

@@ -64,7 +64,8 @@ void rebuild_on_folder_change(desktop::DesktopShell& shell) {
     shell.parked_artwork.reset();
     shell.requests.artwork.reset();
     shell.artwork_notice.clear();
-    shell.stores->load_cd_order(shell, shell.cd_order);
+    shell.cd.titles.clear();
+    shell.stores->load_cd_order(shell);
 }
 
 void request_menu_artwork(desktop::DesktopShell& shell, const ui::Context& ctx) {

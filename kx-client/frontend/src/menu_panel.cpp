@@ -110,9 +110,9 @@ void MenuPanel::install(desktop::DesktopShell& shell, const ui::Context& ctx,
     const frontend_menu::MenuAssets& assets = incoming ? *incoming : empty;
 
     panel.lists = image_lists::cut(frontend_menu::image_list_bitmaps(assets));
-    // The bundle carries no CD titles of its own.
-    panel.cd_titles.clear();
-    shell.stores->load_cd_order(shell, shell.cd_order);
+    panel.cd_titles = assets.cd_titles.value_or(std::vector<std::string>{});
+    shell.cd.titles = panel.cd_titles;
+    shell.stores->load_cd_order(shell);
     // The tables and carried-over members are read through the bundle.
     panel.bundle = incoming ? std::move(incoming) : std::make_shared<const frontend_menu::MenuAssets>();
     frontend_menu::MenuTextures textures = frontend_menu::make_menu_textures(assets, ctx);

@@ -4,6 +4,8 @@
 // folder's menu job through the frame to the installed textures.
 #include "kx/client/frontend/menu_panel.hpp"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
@@ -12,6 +14,7 @@
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/frontend_menu/menu_textures.hpp"
+#include "kx/testkit/frontend_program.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
@@ -218,6 +221,65 @@ TEST(MenuPanel, TheFrameInstallsTheSampleFoldersMenuJob) {
     EXPECT_EQ(p.notice, r.shell->artwork_notice);
     EXPECT_TRUE(r.shell->menu_texts.bundle.has_value());
     EXPECT_EQ(r.shell->frontend.home.focus_request, 0);  // the first installation on Home
+}
+
+// The sample folder's CD titles reach the music tab's actions: Default then
+// Apply write cd-order-v1.bin to the storage folder, and a restarted shell
+// loads it once the menu resources are installed again.
+TEST(MenuPanel, TheSampleFoldersCdTitlesAreOrderedSavedAndLoadedAgain) {
+    testkit::TempDir dir;
+    ASSERT_TRUE(testkit::write_sample_data(dir.path() / "game"));
+    const std::filesystem::path storage = dir.path() / "storage";
+    std::filesystem::create_directories(storage);
+    desktop::testing::Rig rig;
+    const auto start = [&] {
+        desktop::ShellEnvironment env = rig.environment(storage, {}, {});
+        env.services = std::make_shared<desktop::ShellServices>();
+        env.stores = std::make_shared<desktop::ShellStores>();
+        auto shell = std::make_unique<desktop::DesktopShell>(std::nullopt, std::move(env));
+        shell->frontend.pages = std::make_shared<FramePages>();
+        shell->data_directory =
+            assets::NativeDirectory::open(dir.path() / "game", assets::kSourceWorkerLimits).value();
+        shell->data_folder = dir.path() / "game";
+        return shell;
+    };
+    const auto install = [&](desktop::DesktopShell& shell, ui::Context& ctx) {
+        const auto frame = [&] { ctx.run_ui({}, [&](ui::Ui& u) { draw_frontend_frame(shell, u); }); };
+        frame();
+        for (int i = 0; i < 5000 && shell.frontend.panel.menu_images.empty(); ++i) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(shell.frontend.panel.installed()) << shell.artwork_notice;
+    };
+
+    ui::Context ctx;
+    auto shell = start();
+    install(*shell, ctx);
+    EXPECT_EQ(shell->cd.titles, testkit::frontend_sample_cd_titles());
+    EXPECT_EQ(shell->cd.notice, "Battles play every track until you choose your own.");
+    shell->services->apply_cd_order_action(*shell, 5);  // Default
+    EXPECT_EQ(shell->cd.notice, "Default CD order selected. Apply to retain it.");
+    shell->services->apply_cd_order_action(*shell, 1);  // Move down: titles 1, 0, 2
+    shell->services->apply_cd_order_action(*shell, 6);  // Apply
+    ASSERT_EQ(shell->cd.notice, "CD order saved.");
+    const std::filesystem::path file = storage / "cd-order-v1.bin";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::filesystem::file_size(file), 44u);
+    std::ifstream in(file, std::ios::binary);
+    std::string head(8, '\0');
+    in.read(head.data(), 8);
+    EXPECT_EQ(head, std::string("KXCDORD\x01", 8));
+    shell.reset();
+
+    ui::Context again;
+    auto restarted = start();
+    const frontend_cd::OrderWords expected{0x8000'0001u, 0x8000'0000u, 0x8000'0002u};
+    EXPECT_EQ(restarted->cd.saved_words, expected);
+    install(*restarted, again);
+    EXPECT_EQ(restarted->cd.notice, "Saved CD order loaded.");
+    ASSERT_TRUE(restarted->cd.editor);
+    EXPECT_EQ(restarted->cd.editor->rows[0].title_index, 1u);
 }
 
 }  // namespace

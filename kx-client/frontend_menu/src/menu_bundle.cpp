@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/client/frontend_menu/cd_titles.hpp"
 #include "kx/formats/schemes.hpp"
 
 namespace kx::client::frontend_menu {
@@ -290,6 +291,11 @@ std::expected<MenuAssets, std::string> MenuAssets::from_bundle(Bytes data) {
         return {};
     }));
     KX_TRY(read_section(in, kRandomNamesTag, into(out.random_names, parse_random_names)));
+    KX_FRONTEND_TAKE(cd_titles, read_cd_titles(data, in.p));
+    if (*cd_titles) {
+        out.cd_titles = std::move((*cd_titles)->titles);
+        in.p = (*cd_titles)->next;
+    }
 
     KX_FRONTEND_TAKE(icons, read_editor_icons(in));
     out.editor_icons = std::move(*icons);

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/client/frontend_menu/cd_titles.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/formats/schemes.hpp"
 
@@ -266,6 +267,7 @@ std::expected<std::vector<std::uint8_t>, std::string> MenuAssets::bundle_from_pe
     KX_TRY(write_credits(*image, bundle));
     KX_TRY(write_startup_labels(*image, bundle));
     KX_TRY(write_random_names(*image, bundle));
+    KX_TRY(write_cd_titles(*image, bundle));
     KX_TRY(write_editor_icons(*image, bundle));
     KX_TRY(write_results(*image, bundle));
     KX_TRY(write_multiplayer(*image, bundle));

@@ -161,11 +161,7 @@ bool local_import_complete(const MenuAssets& a) {
     constexpr std::array<std::uint32_t, 35> kDialogs{2141, 2142, 2144, 2145, 102, 154, 155, 194, 195, 198, 203, 205,
                                                      206,  207,  208,  209,  221, 222, 243, 245, 246, 295, 297, 302,
                                                      327,  402,  4938, 139,  140, 143, 145, 288, 149, 131, 152};
-    // The CD titles are not read by this build, so no local import counts as
-    // complete yet; the program imports the executable again and keeps the
-    // local import as its fallback.
-    constexpr bool kCdTitlesRead = false;
-    const bool sections = a.readout_units && a.startup_labels && a.random_names;
+    const bool sections = a.readout_units && a.startup_labels && a.random_names && a.cd_titles;
     const bool images = a.images.size() == kMenuImages.size() && a.default_weapon_scheme && a.credits_background &&
                         a.editor_icons && a.results_artwork && a.multiplayer_artwork && a.video_previews &&
                         a.statistics_background && a.mission_failure_background && a.missions_button_faces;
@@ -175,7 +171,7 @@ bool local_import_complete(const MenuAssets& a) {
         a.base_table && std::ranges::all_of(kStrings, [&](std::uint16_t id) { return a.base_table->contains(id); });
     const bool dialogs =
         a.dialogs && std::ranges::all_of(kDialogs, [&](std::uint32_t id) { return a.dialogs->contains(id); });
-    return kCdTitlesRead && sections && images && samples && texts && dialogs;
+    return sections && images && samples && texts && dialogs;
 }
 
 [[nodiscard]] std::expected<MenuArtwork, std::string> load_menu_artwork(const assets::NativeDirectory& directory,

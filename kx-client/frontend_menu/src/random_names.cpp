@@ -3,7 +3,11 @@
 
 #include <algorithm>
 
+#include "kx/base/check.hpp"
+#include "kx/client/frontend_cd/playlist.hpp"
 #include "kx/client/frontend_menu/languages.hpp"
+#include "kx/client/team_library/narrow_display.hpp"
+#include "kx/client/team_library/team_editor.hpp"
 
 namespace kx::client::frontend_menu {
 namespace {
@@ -38,6 +42,30 @@ std::unexpected<std::string> fail(std::string_view text) { return std::unexpecte
     if (bundle.size() + 6 + (*body)->size() > kBundleBound)
         return fail("Original random-name resources exceed the bounded frontend import.");
     append_record(bundle, kRandomNamesTag, **body);
+    return {};
+}
+
+std::expected<void, std::string> draw_random_names(const std::vector<std::string>* names, std::uint32_t& stream,
+                                                   team_library::TeamFields& fields, bool single, std::size_t slot) {
+    if (!names || names->empty())
+        return std::unexpected(std::string(
+            "Original random names are missing. Reimport frontend resources in Settings; your names are retained."));
+    KX_CHECK(!single || slot < fields.kelbo_names.size(), "a kelbo slot is 0 through 7");
+    team_library::TeamFields copy = fields;
+    std::uint32_t state = stream;
+    const auto pick = [&] {
+        const std::string& name = (*names)[frontend_cd::draw(state) % names->size()];
+        return team_library::display_narrow(
+            std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
+    };
+    if (single) {
+        copy.kelbo_names[slot] = pick();
+    } else {
+        copy.name = pick();
+        for (std::string& kelbo : copy.kelbo_names) kelbo = pick();
+    }
+    stream = state;
+    fields = std::move(copy);
     return {};
 }
 

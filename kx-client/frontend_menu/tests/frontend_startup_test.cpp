@@ -3,9 +3,12 @@
 // the sample frontend program.
 #include <gtest/gtest.h>
 
+#include "kx/client/frontend_cd/playlist.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/frontend_menu/random_names.hpp"
 #include "kx/client/frontend_menu/startup.hpp"
+#include "kx/client/team_library/narrow_display.hpp"
+#include "kx/client/team_library/team_editor.hpp"
 #include "kx/testkit/frontend_program.hpp"
 
 namespace kx::client::frontend_menu {
@@ -64,6 +67,36 @@ std::vector<std::uint8_t> names_body(std::uint32_t count, const std::vector<std:
     for (std::size_t i = 0; i < slots.size(); ++i)
         std::copy(slots[i].begin(), slots[i].end(), body.begin() + 4 + 17 * i);
     return body;
+}
+
+TEST(FrontendStartup, RandomNamesDrawOneStepPerName) {
+    std::vector<std::string> names;
+    for (int k = 0; k < 25; ++k) names.push_back("N" + std::to_string(k));
+    names[13] = "Caf\xe9";
+    team_library::TeamFields fields;
+    fields.speech_bank = "Bank";
+    fields.cpu_word = 7;
+    std::uint32_t stream = 0;  // the first draw is 38: index 13 of 25
+    ASSERT_TRUE(draw_random_names(&names, stream, fields, true, 3));
+    EXPECT_EQ(stream, 2'531'011u);
+    EXPECT_EQ(fields.kelbo_names[3], team_library::display_narrow(std::vector<std::uint8_t>{'C', 'a', 'f', 0xE9}));
+    EXPECT_EQ(fields.name, "");
+
+    std::uint32_t full = 0, expected = 0;
+    for (int k = 0; k < 9; ++k) frontend_cd::draw(expected);
+    ASSERT_TRUE(draw_random_names(&names, full, fields, false, 0));
+    EXPECT_EQ(full, expected);
+    EXPECT_EQ(fields.name, team_library::display_narrow(std::vector<std::uint8_t>{'C', 'a', 'f', 0xE9}));
+    for (const std::string& kelbo : fields.kelbo_names) EXPECT_FALSE(kelbo.empty());
+    EXPECT_EQ(fields.speech_bank, "Bank");
+    EXPECT_EQ(fields.cpu_word, 7);
+
+    const team_library::TeamFields before = fields;
+    std::uint32_t kept = 5;
+    EXPECT_EQ(draw_random_names(nullptr, kept, fields, false, 0).error(),
+              "Original random names are missing. Reimport frontend resources in Settings; your names are retained.");
+    EXPECT_EQ(fields, before);
+    EXPECT_EQ(kept, 5u);
 }
 
 TEST(FrontendStartup, RandomNamesFillTheirSlots) {

@@ -6,6 +6,7 @@
 #include "kx/base/sha256.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/client/profile_store/content.hpp"
 
 namespace kx::client::language {
 namespace {
@@ -185,6 +186,16 @@ std::optional<std::string> frontend_string(const frontend_menu::MenuAssets* asse
     auto it = document->catalog.strings.find(id);
     if (it == document->catalog.strings.end() || it->second.empty()) return std::nullopt;
     return it->second;
+}
+
+std::expected<std::shared_ptr<desktop::ContentStore>, std::string> LanguageDocument::cache_store(
+    const std::filesystem::path& storage, std::string_view source_root) {
+    if (!base::utf8_valid(source_root)) return std::unexpected(std::string("Language source root is not UTF8."));
+    if (auto ok = check_source_root(source_root); !ok) return std::unexpected(ok.error());
+    auto store = profile_store::ContentStore::make(storage, {std::filesystem::path(source_root)}, kCacheFileName,
+                                                   kCacheBound);
+    if (!store) return std::unexpected(store.error());
+    return std::make_shared<profile_store::ContentStore>(std::move(*store));
 }
 
 }  // namespace kx::client::language

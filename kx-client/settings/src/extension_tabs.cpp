@@ -94,7 +94,7 @@ void apply_music_candidate(DesktopShell& shell, const std::string& candidate) {
 
 void music_order_tab(DesktopShell& shell, ui::Ui& ui) {
     settings::label(ui, "CD playback is unavailable. Checked tracks become the game music playlist.");
-    const bool editor = shell.cd_order.has_value();
+    const bool editor = shell.cd.editor.has_value();
     std::optional<std::uint8_t> action;
     settings::row(ui, [&](ui::Ui& row) {
         struct CdButton {
@@ -106,7 +106,7 @@ void music_order_tab(DesktopShell& shell, ui::Ui& ui) {
             {"Move up", 0, editor},
             {"Move down", 1, editor},
             {"Shuffle CD", 4, editor},
-            {"Default CD", 5, shell.settings.cd_default_available},
+            {"Default CD", 5, shell.settings.cd_default_available || !shell.cd.titles.empty()},
             {"Apply CD order", 6, editor},
             {"Cancel CD changes", 7, editor},
         }};
@@ -115,7 +115,7 @@ void music_order_tab(DesktopShell& shell, ui::Ui& ui) {
         }
     });
     apply_cd_order_action(shell, action.has_value(), action.value_or(0));
-    if (!shell.cd_notice.empty()) settings::label(ui, shell.cd_notice);
+    if (!shell.cd.notice.empty()) settings::label(ui, shell.cd.notice);
 
     ui.separator();
     settings::label(ui, "Game music files (additional setting, not part of the original game)");

@@ -716,7 +716,7 @@ TEST(MusicTab, CdButtonsNeedAnOrderAndDefaultNeedsADefault) {
     r.frame();
     for (auto b : {"Move up", "Move down", "Shuffle CD", "Default CD", "Apply CD order", "Cancel CD changes"})
         EXPECT_FALSE(r.enabled(b)) << b;
-    r.shell->cd_order = CdOrder{};
+    r.shell->cd.editor = frontend_cd::Editor{};
     r.shell->settings.cd_default_available = true;
     r.frame();
     for (auto b : {"Move up", "Move down", "Shuffle CD", "Default CD", "Apply CD order", "Cancel CD changes"})
@@ -726,7 +726,7 @@ TEST(MusicTab, CdButtonsNeedAnOrderAndDefaultNeedsADefault) {
 TEST(MusicTab, TheLastCdButtonClickedInAFrameWins) {
     SettingsRig r;
     r.shell->settings.window_page = kMusicOrderTab;
-    r.shell->cd_order = CdOrder{};
+    r.shell->cd.editor = frontend_cd::Editor{};
     r.shell->settings.cd_default_available = true;
     r.frame();
     auto click = [&](std::string_view button) {
@@ -742,11 +742,11 @@ TEST(MusicTab, TheLastCdButtonClickedInAFrameWins) {
     EXPECT_EQ(actions, std::vector<std::uint8_t>{7});
     // Without an order only Default CD acts; a click on a disabled button is no action.
     actions.clear();
-    r.shell->cd_order.reset();
+    r.shell->cd.editor.reset();
     r.frame();
     r.frame({click("Default CD"), click("Move down")});
     EXPECT_EQ(actions, std::vector<std::uint8_t>{5});
-    EXPECT_EQ(r.shell->cd_notice, "Choose a CD order first.");
+    EXPECT_EQ(r.shell->cd.notice, "Import original CD titles first.");
 }
 
 TEST(DataTab, ModernMenusSavesTheMenuRecordOncePerChange) {

@@ -5,12 +5,15 @@
 // languages), the editor icons with their setup strip, the Missions button
 // faces, the mission-failure background, the startup labels (the reserved
 // landscape code "TARVOLD-SAMPLE"), the random names and, in a data section
-// of their own, the readout units "px" and "m". The larger optional artwork
+// of their own, the readout units "px" and "m" and the table of three CD
+// titles. The larger optional artwork
 // (results, multiplayer, video previews, statistics and credits
 // backgrounds) is left out to keep the sample small.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +34,15 @@ DialogSpec weapon_dialog(std::uint16_t number);
 // 0x118440 in a section at 0x118400.
 std::vector<std::uint8_t> frontend_program();
 std::vector<std::uint8_t> frontend_program(std::span<const PeResource> resources);
+// The sample's CD titles, in table order.
+std::vector<std::string> frontend_sample_cd_titles();
+// The program with its CD title table at 0x116280 in a section at 0x116200
+// pointing at `strings`, each written as given (a test adds the terminator),
+// then a zero address; no such section for none. `image_base` is the
+// header's and the one the addresses assume.
+std::vector<std::uint8_t> frontend_program(std::span<const PeResource> resources,
+                                           const std::optional<std::vector<std::vector<std::uint8_t>>>& strings,
+                                           std::uint32_t image_base = 0x400000);
 std::vector<std::uint8_t> sample_startup_labels(std::string_view reserved_code);
 
 }  // namespace kx::testkit

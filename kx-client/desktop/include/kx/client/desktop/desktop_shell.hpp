@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "kx/client/frontend_cd/cd_order.hpp"
 #include "kx/client/cue_audio/music.hpp"
 #include "kx/client/settings/audio_settings.hpp"
 #include "kx/client/desktop/back_action.hpp"
@@ -569,7 +570,6 @@ public:
     // Notices, one per area.
     std::string audio_notice = "Audio settings apply for this run.";
     std::string music_notice;
-    std::string cd_notice;
     std::string display_notice;  // display and comfort
     std::string setup_notice;
     std::string data_notice = "Choose your Davove 2 folder to begin.";
@@ -608,8 +608,7 @@ public:
     std::string music_pattern = "music/Track{NN}.ogg";
     std::string applied_music_pattern = "music/Track{NN}.ogg";
     std::unique_ptr<ContentStore> music_store;
-    std::unique_ptr<ContentStore> cd_store;
-    std::optional<CdOrder> cd_order;
+    frontend_cd::CdOrderState cd;  // the CD titles, the order being edited and the order battles play
     MatchViewState match_view;
 
     // Display, comfort, menu, chat censor, battle setup, multiplayer.

@@ -189,16 +189,9 @@ public:
     [[nodiscard]] virtual std::expected<void, std::string> save(const std::string& left, const std::string& right) = 0;
 };
 
-// The saved CD track order: one 32-bit value and four 64-bit values.
-struct CdOrder {
-    std::uint32_t first = 0;
-    std::array<std::uint64_t, 4> values{};
-    bool operator==(const CdOrder&) const = default;
-};
-
 // Opens the stores. A null store means this build has none of that kind; its
 // record is then left unread. The base opens the real content, audio settings
-// and preview key stores; it hands the CD order to no editor.
+// and preview key stores.
 class ShellStores {
 public:
     virtual ~ShellStores() = default;
@@ -210,8 +203,8 @@ public:
         const ContentOptions& options = {});
     [[nodiscard]] virtual std::expected<std::unique_ptr<PreviewKeyStore>, std::string> open_preview_keys(
         const std::filesystem::path& folder);
-    // Hands the saved CD order (or none) to the CD editor.
-    virtual void load_cd_order(DesktopShell& shell, const std::optional<CdOrder>& order);
+    // Reloads the CD order editor from the titles and the saved order.
+    virtual void load_cd_order(DesktopShell& shell);
 };
 
 }  // namespace kx::client::desktop

@@ -72,6 +72,7 @@ struct MenuAssets {
     std::optional<MenuImage> credits_background;
     std::optional<StartupLabels> startup_labels;
     std::optional<std::vector<std::string>> random_names;       // Windows-1252 bytes
+    std::optional<std::vector<std::string>> cd_titles;          // 1 to 9, UTF-8
     std::optional<std::vector<MenuImage>> editor_icons;         // 143, 145, 147, 244
     std::optional<std::vector<MenuImage>> results_artwork;      // 3 to 5, in member order
     std::optional<std::vector<MenuImage>> multiplayer_artwork;  // 76

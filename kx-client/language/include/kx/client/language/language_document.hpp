@@ -8,7 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,10 @@
 
 namespace kx::client::frontend_menu {
 struct MenuAssets;
+}
+
+namespace kx::client::desktop {
+class ContentStore;
 }
 
 namespace kx::client::language {
@@ -42,6 +48,10 @@ struct LanguageDocument {
                                                                              std::optional<std::uint16_t> language);
     [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode() const;
     [[nodiscard]] static std::expected<LanguageDocument, std::string> decode(frontend_menu::Bytes file);
+    // The store of "language.kxlang" in the storage folder, which must lie
+    // outside the source root.
+    [[nodiscard]] static std::expected<std::shared_ptr<desktop::ContentStore>, std::string> cache_store(
+        const std::filesystem::path& storage, std::string_view source_root);
 
     friend bool operator==(const LanguageDocument&, const LanguageDocument&) = default;
 };
