@@ -194,12 +194,6 @@ void MenuController::count_frame() {
 
 // ---- services ----
 
-std::optional<std::string> ControlsServices::load_saved_controls(DesktopShell&, GameControls&) { return std::nullopt; }
-
-std::expected<void, std::string> ControlsServices::save_controls(const std::filesystem::path&, const GameControls&) {
-    return std::unexpected(std::string("no controls store in this build"));
-}
-
 bool ControlsServices::bindings_page(DesktopShell& shell, ui::Ui& ui) {
     if (!settings::button(ui, "Apply controls").clicked) return false;
     shell.controls.applied = shell.controls.draft;
