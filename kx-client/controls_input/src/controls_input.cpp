@@ -261,6 +261,25 @@ void DesktopShell::release_held_inputs() {
     }
 }
 
+void release_gameplay_input(DesktopShell& shell) {
+    ControlsState& c = shell.controls;
+    c.bindings_engaged = false;
+    c.resynchronise = true;
+    HotseatRuntime* runtime = shell.active_match ? shell.active_match->runtime.get() : nullptr;
+    const std::optional<std::uint8_t> context = runtime ? runtime->input_context() : std::nullopt;
+    const std::vector<InputCommand> releases =
+        c.services->gather_gameplay_commands(c.input, ui::RawInput{}, context, false);
+    if (runtime) {
+        for (const InputCommand& command : releases) {
+            if (!runtime->submit_input(command)) {
+                c.resynchronise = true;
+                break;
+            }
+        }
+    }
+    c.input.held.clear();
+}
+
 namespace {
 
 struct Captured {
