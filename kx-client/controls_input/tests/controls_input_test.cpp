@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/client/controls_input/controls_file.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -618,6 +619,18 @@ TEST(ControlsPanel, ApplyingOnTheSettingsPageSavesAndSaysWhatHappened) {
         EXPECT_TRUE(r.shown(tc.notice)) << tc.notice;
         EXPECT_EQ(saving->saves, tc.saves);
     }
+}
+
+TEST(ControlsPanel, ApplyingInTheProgramsFrameWritesAFileThatReadsBackEqual) {
+    testing::SettingsRig r;
+    r.shell->settings.window_page = kDataTab;
+    r.frame();
+    r.shell->controls.draft.control_key[1] = k(Key::K);
+    r.click("Apply controls");
+    auto saved = read_saved_controls(r.dir.path() / "storage", {});
+    ASSERT_TRUE(saved && *saved) << (saved ? saved->error() : "no file");
+    EXPECT_EQ(**saved, r.shell->controls.applied);
+    EXPECT_EQ((*saved)->control_key[1], k(Key::K));
 }
 
 TEST(ControlsRelease, HeldGameplayInputIsReleasedAndARefusalRetries) {
