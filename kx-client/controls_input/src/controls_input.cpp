@@ -194,12 +194,6 @@ void MenuController::count_frame() {
 
 // ---- services ----
 
-std::optional<std::string> ControlsServices::load_saved_controls(DesktopShell&, GameControls&) { return std::nullopt; }
-
-std::expected<void, std::string> ControlsServices::save_controls(const std::filesystem::path&, const GameControls&) {
-    return std::unexpected(std::string("no controls store in this build"));
-}
-
 bool ControlsServices::bindings_page(DesktopShell& shell, ui::Ui& ui) {
     if (!settings::button(ui, "Apply controls").clicked) return false;
     shell.controls.applied = shell.controls.draft;
@@ -265,6 +259,25 @@ void DesktopShell::release_held_inputs() {
     for (const InputCommand& command : releases) {
         if (!active_match->runtime->submit_input(command)) break;
     }
+}
+
+void release_gameplay_input(DesktopShell& shell) {
+    ControlsState& c = shell.controls;
+    c.bindings_engaged = false;
+    c.resynchronise = true;
+    HotseatRuntime* runtime = shell.active_match ? shell.active_match->runtime.get() : nullptr;
+    const std::optional<std::uint8_t> context = runtime ? runtime->input_context() : std::nullopt;
+    const std::vector<InputCommand> releases =
+        c.services->gather_gameplay_commands(c.input, ui::RawInput{}, context, false);
+    if (runtime) {
+        for (const InputCommand& command : releases) {
+            if (!runtime->submit_input(command)) {
+                c.resynchronise = true;
+                break;
+            }
+        }
+    }
+    c.input.held.clear();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/client/controls_input/controls_file.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -618,6 +619,44 @@ TEST(ControlsPanel, ApplyingOnTheSettingsPageSavesAndSaysWhatHappened) {
         EXPECT_TRUE(r.shown(tc.notice)) << tc.notice;
         EXPECT_EQ(saving->saves, tc.saves);
     }
+}
+
+TEST(ControlsPanel, ApplyingInTheProgramsFrameWritesAFileThatReadsBackEqual) {
+    testing::SettingsRig r;
+    r.shell->settings.window_page = kDataTab;
+    r.frame();
+    r.shell->controls.draft.control_key[1] = k(Key::K);
+    r.click("Apply controls");
+    auto saved = read_saved_controls(r.dir.path() / "storage", {});
+    ASSERT_TRUE(saved && *saved) << (saved ? saved->error() : "no file");
+    EXPECT_EQ(**saved, r.shell->controls.applied);
+    EXPECT_EQ((*saved)->control_key[1], k(Key::K));
+}
+
+TEST(ControlsRelease, HeldGameplayInputIsReleasedAndARefusalRetries) {
+    struct Releasing final : ControlsServices {
+        std::vector<std::optional<std::uint8_t>> contexts;
+        std::vector<InputCommand> gather_gameplay_commands(GameplayInputState&, const ui::RawInput& raw,
+                                                           std::optional<std::uint8_t> context, bool) override {
+            EXPECT_TRUE(raw.events.empty());
+            contexts.push_back(context);
+            return {{InputCommand::Kind::Release, 3}, {InputCommand::Kind::Release, 9}, {InputCommand::Kind::Release, 1}};
+        }
+    };
+    Pass p;
+    p.start_match();
+    auto releasing = std::make_shared<Releasing>();
+    p.c().services = releasing;
+    p.c().input.held = {key_in(Key::A), mouse_in(0)};
+    p.c().bindings_engaged = true;
+    p.runtime->refuse = 9;
+    release_gameplay_input(*p.shell);
+    using K = InputCommand::Kind;
+    EXPECT_EQ(p.runtime->submitted, (std::vector<InputCommand>{{K::Release, 3}, {K::Release, 9}}));
+    EXPECT_EQ(releasing->contexts, (std::vector<std::optional<std::uint8_t>>{0}));
+    EXPECT_TRUE(p.c().resynchronise);
+    EXPECT_FALSE(p.c().bindings_engaged);
+    EXPECT_TRUE(p.c().input.held.empty());
 }
 
 TEST(ControlsPanel, BothRetryButtonsReopenTheController) {

@@ -14,5 +14,6 @@ void write_weapon_document_seeds(const std::filesystem::path& corpus);  // weapo
 void write_mission_bundle_seeds(const std::filesystem::path& corpus);   // missions/fuzz
 void write_preview_seeds(const std::filesystem::path& corpus);          // preview/fuzz
 void write_saved_terrain_seeds(const std::filesystem::path& corpus);    // terrain_editor/fuzz
+void write_controls_file_seeds(const std::filesystem::path& corpus);    // controls_input/fuzz
 
 }  // namespace kx::client::fuzz_seeds

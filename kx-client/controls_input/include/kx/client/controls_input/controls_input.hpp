@@ -260,4 +260,10 @@ struct ControlsState {
 // save of what the bindings page applied, its outcome in the controls notice.
 void controls_panel(DesktopShell& shell, ui::Ui& ui);
 
+// Releases every gameplay input held in the running match, for when bindings
+// or the input routing change under the player's fingers: the gathering of an
+// empty frame under the reset request releases what was held, and a refused
+// submission leaves the request set so the release is tried again.
+void release_gameplay_input(DesktopShell& shell);
+
 }  // namespace kx::client::desktop

@@ -74,7 +74,14 @@ public:
     const UserFileSpec& spec() const { return *spec_; }
     std::filesystem::path path() const { return folder_ / spec_->file_name; }
     // The format version this program writes.
-    std::uint32_t version() const { return 1; }
+    std::uint32_t version() const { return version_; }
+    // The same location for a record whose current format is `version`, so the
+    // newer-version guard keeps files only a later program wrote.
+    UserFileLocation with_version(std::uint32_t version) const {
+        UserFileLocation at = *this;
+        at.version_ = version;
+        return at;
+    }
 
 private:
     friend std::expected<UserFileLocation, StorageError> user_storage_file(std::filesystem::path, const UserFileSpec&);
@@ -82,6 +89,7 @@ private:
         : folder_(std::move(folder)), spec_(&spec) {}
     std::filesystem::path folder_;
     const UserFileSpec* spec_;
+    std::uint32_t version_ = 1;
 };
 
 [[nodiscard]] std::expected<UserFileLocation, StorageError> user_storage_file(std::filesystem::path folder,
