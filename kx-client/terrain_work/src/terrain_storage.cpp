@@ -210,6 +210,32 @@ std::expected<void, std::string> DesktopShell::write_named_terrain(std::string n
     return content::start_library_job(*this, NamedLibraryWrite{std::move(next)});
 }
 
+void DesktopShell::prepare_named_terrain_entry() {
+    TerrainPanel& panel = terrain.panel;
+    if (!source_worker.idle() || panel.name_error || !panel.name_field_open) return;
+    if (!terrain_editor::valid_terrain_name(panel.name_entry)) {
+        request_frontend_cue(0);
+        panel.name_error = "Use 1–32 letters or digits; spaces may follow the first character.";
+        request_frontend_cue(15);
+        return;
+    }
+    panel.committed_name = panel.name_entry;
+    panel.name_field_open = false;
+    if (panel.name_saves) {
+        if (!terrain.editor.current) {
+            terrain.status = std::string(kNoTerrainText);
+        } else if (terrain.editor.current->needs_update) {
+            terrain.status = "Update the edited terrain before saving.";
+        } else if (terrain.named_library &&
+                   terrain_editor::library_has_name(terrain.named_library->entries, panel.committed_name)) {
+            panel.pending_overwrite.emplace(panel.committed_name, *terrain.editor.current);
+        } else if (auto written = write_named_terrain(panel.committed_name, *terrain.editor.current); !written) {
+            terrain.status = std::move(written.error());
+        }
+    }
+    request_frontend_cue(0);
+}
+
 bool DesktopShell::finish_terrain_storage(const source::Inspection& inspection) {
     TerrainWork& t = terrain;
     if (const auto* saved = std::get_if<source::inspection::ContentSaved>(&inspection)) {

@@ -228,5 +228,44 @@ TEST(TerrainStorage, SavedAndNamedTerrainsComeBackAfterARestart) {
     EXPECT_EQ(f.t().named_library->entries.front().name, "Alps");
 }
 
+// Save on the name field: a bad name only shows the rule; a new name writes
+// the library; a name already stored (in any case) waits for confirmation.
+TEST(TerrainStorage, TheNameFieldsSaveChecksTheNameAndTheLibrary) {
+    Fixture f;
+    TerrainPanel& panel = f.t().panel;
+    f.t().editor.current = document(1);
+    f.t().named_library = std::make_shared<const te::Library>(te::Library{{entry("Alps", 2)}});
+    panel.name_field_open = true;
+    panel.name_saves = true;
+
+    panel.name_entry = " Alps";
+    f.shell->prepare_named_terrain_entry();
+    EXPECT_EQ(panel.name_error, "Use 1–32 letters or digits; spaces may follow the first character.");
+    EXPECT_TRUE(panel.name_field_open);
+    panel.name_entry = "Alps";
+    f.shell->prepare_named_terrain_entry();  // the shown error holds the field
+    EXPECT_TRUE(panel.name_field_open);
+    f.run();  // the two cues
+
+    panel.name_error.reset();
+    panel.name_entry = "ALPS";
+    f.shell->prepare_named_terrain_entry();
+    EXPECT_FALSE(panel.name_field_open);
+    EXPECT_EQ(panel.committed_name, "ALPS");
+    ASSERT_TRUE(panel.pending_overwrite);
+    EXPECT_EQ(panel.pending_overwrite->first, "ALPS");
+    EXPECT_TRUE(f.t().operation.empty());
+    f.run();
+
+    panel.name_field_open = true;
+    panel.name_entry = "Dunes 2";
+    f.shell->prepare_named_terrain_entry();
+    ASSERT_EQ(f.t().operation.kind, Kind::NamedWrite) << f.t().status;
+    f.run();
+    ASSERT_EQ(f.t().named_library->entries.size(), 2u);
+    EXPECT_EQ(f.t().named_library->entries[0].name, "Alps");
+    EXPECT_EQ(f.t().named_library->entries[1].name, "Dunes 2");
+}
+
 }  // namespace
 }  // namespace kx::client::desktop

@@ -535,6 +535,8 @@ public:
     [[nodiscard]] std::expected<void, std::string> write_named_terrain(std::string name, TerrainDocument document);
     bool finish_terrain_storage(const source::Inspection& inspection);
     bool fail_terrain_storage(const std::string& message);
+    // Save on the named-terrain name field.
+    void prepare_named_terrain_entry();
     // The terrain editor is shown (from the setup or the library).
     bool terrain_editor_open() const;
     // A terrain result's page: the editor, or Setup while it regenerates its terrain.

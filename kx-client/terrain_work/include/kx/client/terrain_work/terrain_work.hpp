@@ -209,6 +209,13 @@ struct TerrainPanel {
     std::string committed_name;
     std::string name_entry;
     std::optional<std::string> name_error;
+    // The named-terrain name field: open while a name is typed, and whether
+    // its Save stores the terrain (else it only names the page).
+    bool name_field_open = false;
+    bool name_saves = false;
+    // A name already in the library, with the terrain to store under it,
+    // until the user confirms the overwrite.
+    std::optional<std::pair<std::string, TerrainDocument>> pending_overwrite;
     std::optional<std::uint8_t> focus_request;
     // The landscape code controls: the drafts they edit, the code as typed
     // and the profile it is read under, and the drawing's texture.

@@ -1,0 +1,43 @@
+// Reading a named terrain library of 64 complete records beside the SHA-256
+// of the same bytes. Decoding hashes the file and then checks every record
+// again (its own SHA-256 and fields), so the target is within 2.5×.
+#include <benchmark/benchmark.h>
+
+#include "kx/base/sha256.hpp"
+#include "kx/client/terrain_editor/codec.hpp"
+#include "kx/client/terrain_editor/library.hpp"
+
+#include "../tests/terrain_fixtures.hpp"
+
+namespace {
+
+using namespace kx::client::terrain_editor;
+
+const std::vector<std::uint8_t>& full_library() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        auto record = std::make_shared<const std::vector<std::uint8_t>>(*TerrainSave::encode(testing::landscape_document()));
+        std::vector<LibraryEntry> entries;
+        for (int i = 0; i < 64; ++i) entries.push_back({"Terrain " + std::to_string(i), record});
+        return *Library::encode(entries);
+    }();
+    return bytes;
+}
+
+void BM_DecodeLibrary64(benchmark::State& state) {
+    const auto& bytes = full_library();
+    for (auto _ : state) {
+        auto library = Library::decode(bytes);
+        benchmark::DoNotOptimize(library.has_value());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_DecodeLibrary64)->Unit(benchmark::kMillisecond);
+
+void BM_Sha256Library64(benchmark::State& state) {
+    const auto& bytes = full_library();
+    for (auto _ : state) benchmark::DoNotOptimize(kx::base::Sha256::digest(bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_Sha256Library64)->Unit(benchmark::kMillisecond);
+
+}  // namespace
