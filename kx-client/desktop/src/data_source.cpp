@@ -215,6 +215,7 @@ bool DesktopShell::route_failure(const ui::Context& ctx, const source::SourcePol
     if (!failure && !cancelled) return true;  // a finished poll without a result carries nothing
     if (fail_team_library_job(failure)) return true;
     if (fail_bank_library_job(failure)) return true;
+    if (fail_terrain_storage(failure ? *failure : std::string(source::kCancelledText))) return true;
     if (content::fail_library_job(*this, failure ? *failure : std::string(source::kCancelledText))) return true;
 
     if (requests.mission != MissionRequest::Idle) {
@@ -333,6 +334,7 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                 data_notice = "Speech cue catalogue loaded.";
             },
             [&](s::StoredContent&) {
+                if (finish_terrain_storage(inspection)) return;
                 if (finish_team_library_job(inspection)) return;
                 if (finish_bank_storage(inspection)) return;
                 if (finish_scheme_storage(inspection)) return;
@@ -342,6 +344,7 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
             [&](s::ContentSaved& saved) {
                 if (terrain.operation.kind == TerrainOperationKind::Saving && saved.file == kSavedTerrainFile)
                     terrain.operation = {};
+                if (finish_terrain_storage(inspection)) return;
                 if (finish_team_library_job(inspection)) return;
                 if (finish_bank_storage(inspection)) return;
                 if (finish_scheme_storage(inspection)) return;

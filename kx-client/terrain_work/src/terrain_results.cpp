@@ -309,6 +309,7 @@ void DesktopShell::run_terrain_follow_up(std::uint8_t action) {
         case static_cast<std::uint8_t>(TerrainFollowUp::Name):
             terrain.panel.name_entry = terrain.panel.committed_name;
             terrain.panel.name_error.reset();
+            terrain.panel.name_field_open = true;
             return;
         default:
             terrain.returned = terrain.editor.current;

@@ -544,6 +544,15 @@ public:
     void fail_terrain_variations(std::string_view text);
     // Back on Setup while its terrain regenerates: the job and its operation end.
     void cancel_terrain_regeneration();
+    // The saved terrain and the named terrain library: the load and read
+    // starters, the library write, and their apply and failure steps.
+    void load_saved_terrain();
+    void read_named_terrains(std::optional<std::string> name = std::nullopt);
+    [[nodiscard]] std::expected<void, std::string> write_named_terrain(std::string name, TerrainDocument document);
+    bool finish_terrain_storage(const source::Inspection& inspection);
+    bool fail_terrain_storage(const std::string& message);
+    // Save on the named-terrain name field.
+    void prepare_named_terrain_entry();
     // The terrain editor is shown (from the setup or the library).
     bool terrain_editor_open() const;
     // A terrain result's page: the editor, or Setup while it regenerates its terrain.

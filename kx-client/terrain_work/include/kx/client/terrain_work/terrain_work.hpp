@@ -36,6 +36,9 @@ class Context;
 namespace kx::client::preview {
 struct Picture;
 }
+namespace kx::client::terrain_editor {
+struct Library;
+}
 namespace kx::client::terrain_generation {
 struct GeneratedTerrain;
 struct ImportedTerrainResult;
@@ -45,6 +48,7 @@ struct StartTerrainChoice;
 namespace kx::client::desktop {
 
 class DesktopShell;
+class TerrainPreparation;
 
 using TerrainBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 using TerrainStartLibrary = std::shared_ptr<const std::array<terrain_generation::StartTerrainChoice, 5>>;
@@ -149,6 +153,7 @@ enum class TerrainOperationKind : std::uint8_t {
     SavedLoad = 6,
     Saving = 7,
     NamedWrite = 8,
+    NamedRead = 9,
     None = 255,
 };
 
@@ -171,6 +176,12 @@ struct TerrainOperation {
     std::optional<TerrainDocument> document;
     std::shared_ptr<VariationRequest> variations;
     std::shared_ptr<ChoicePreviewRequest> choices;
+    // Saved terrain load and named library read: the slot the job prepares
+    // its value in, and whether the read prepares a named terrain (under
+    // `request.key`). Named library write: the library once written.
+    std::shared_ptr<TerrainPreparation> slot;
+    bool terrain_requested = false;
+    std::shared_ptr<const terrain_editor::Library> library;
 
     bool empty() const { return kind == TerrainOperationKind::None; }
 };
@@ -198,6 +209,13 @@ struct TerrainPanel {
     std::string committed_name;
     std::string name_entry;
     std::optional<std::string> name_error;
+    // The named-terrain name field: open while a name is typed, and whether
+    // its Save stores the terrain (else it only names the page).
+    bool name_field_open = false;
+    bool name_saves = false;
+    // A name already in the library, with the terrain to store under it,
+    // until the user confirms the overwrite.
+    std::optional<std::pair<std::string, TerrainDocument>> pending_overwrite;
     std::optional<std::uint8_t> focus_request;
     // The landscape code controls: the drafts they edit, the code as typed
     // and the profile it is read under, and the drawing's texture.
@@ -229,6 +247,9 @@ struct TerrainWork {
     std::shared_ptr<const void> setup_resources;     // the adopted terrain's prepared match resources
     bool setup_terrain_focus = false;
     std::optional<std::uint8_t> hub_focus;  // an EditorKind's value
+    // The named terrain library as last read or written; null until read.
+    std::shared_ptr<const terrain_editor::Library> named_library;
+    bool named_library_requested = false;
 };
 
 // The terrain pages' own operations, which the results hand on to. The base

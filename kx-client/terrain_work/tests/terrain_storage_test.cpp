@@ -1,0 +1,271 @@
+// The saved terrain and the named terrain library through the shell: the
+// load and read starters, their jobs on a spawner the test holds, the apply
+// step, failures and cancellation, and the whole road a user takes: generate
+// on the setup, save, name, restart, restore and prepare by name.
+#include "kx/client/terrain_work/terrain_storage.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "kx/assets/native.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/terrain_editor/codec.hpp"
+#include "kx/client/terrain_editor/library.hpp"
+#include "kx/testkit/landscape.hpp"
+#include "kx/testkit/sample_data.hpp"
+#include "kx/testkit/temp_dir.hpp"
+#include "kx/ui/context.hpp"
+#include "manual_spawner.hpp"
+#include "shell_fakes.hpp"
+
+namespace kx::client::desktop {
+namespace {
+
+namespace te = terrain_editor;
+using Kind = TerrainOperationKind;
+using kx::client::shell::EditorKind;
+using source::SourcePoll;
+
+TerrainDocument document(std::uint32_t variant) {
+    testkit::LandscapeSpec spec = testkit::generated_landscape();
+    spec.border_word = 0;
+    spec.placements0[0].first += variant;
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(testkit::write_landscape(spec));
+    auto d = TerrainDocument::from_landscape(bytes, TerrainPanel::default_terrain_draft());
+    EXPECT_TRUE(d) << d.error();
+    return std::move(*d);
+}
+
+std::vector<std::uint8_t> record_of(std::uint32_t variant) { return *te::TerrainSave::encode(document(variant)); }
+
+// A shell on disk stores in a temporary storage folder, its jobs on a manual spawner.
+struct Fixture {
+    testkit::TempDir dir;
+    testing::Rig rig;
+    source::worker_testing::ManualSpawner spawner;
+    ui::Context ctx;
+    std::unique_ptr<DesktopShell> shell;
+
+    Fixture() {
+        dir.mkdir("storage");
+        dir.mkdir("data");
+        restart("data");
+    }
+    void restart(std::string_view data) {
+        shell.reset();
+        ShellEnvironment env = rig.environment(dir.path() / "storage", std::nullopt, std::nullopt);
+        env.stores = nullptr;  // the real stores: files on disk survive the restart
+        env.spawner = spawner.spawner();
+        shell = std::make_unique<DesktopShell>(std::nullopt, std::move(env));
+        auto opened = assets::NativeDirectory::open(dir / std::string(data), assets::kSourceWorkerLimits);
+        ASSERT_TRUE(opened);
+        shell->data_directory = *opened;
+        shell->data_folder = dir / std::string(data);
+        shell->startup_language_requested = true;  // no language job between the terrain jobs
+        ASSERT_TRUE(shell->shell.enter(0));
+        ASSERT_TRUE(shell->shell.hotseat());
+        ASSERT_TRUE(shell->shell.open_editor(EditorKind::Terrain));
+    }
+    void store(std::string_view name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream out(dir.path() / "storage" / std::string(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void library(const std::vector<te::LibraryEntry>& entries) {
+        store(te::kTerrainLibraryFile, *te::Library::encode(entries));
+    }
+    // Runs every started job and applies what it reports.
+    void run() {
+        while (!spawner.bodies->empty()) spawner.run_next();
+        shell->poll_data_jobs(ctx);
+    }
+    TerrainWork& t() { return shell->terrain; }
+};
+
+te::LibraryEntry entry(std::string name, std::uint32_t variant) {
+    return {std::move(name), std::make_shared<const std::vector<std::uint8_t>>(record_of(variant))};
+}
+
+TEST(TerrainStorage, NoSavedFileLeavesTheEditorAndSaysSo) {
+    Fixture f;
+    f.t().editor.current = document(1);
+    f.shell->load_saved_terrain();
+    ASSERT_EQ(f.t().operation.kind, Kind::SavedLoad);
+    EXPECT_EQ(f.t().status, "Loading saved terrain…");
+    ASSERT_TRUE(f.t().editor.operation);
+    std::weak_ptr<TerrainPreparation> slot = f.t().operation.slot;
+    f.run();
+    EXPECT_TRUE(f.t().operation.empty());
+    EXPECT_TRUE(slot.expired());
+    EXPECT_FALSE(f.t().editor.operation);
+    EXPECT_EQ(f.t().editor.current, document(1));
+    EXPECT_EQ(f.t().status, "No terrain is saved yet.");
+}
+
+TEST(TerrainStorage, ReadFailuresKeepTheLibraryAndTheTerrain) {
+    std::vector<std::uint8_t> broken = record_of(2);
+    broken[600] ^= 1;  // the record's own checksum fails; the library's is sound
+    struct Case {
+        const char* name;
+        std::vector<te::LibraryEntry> stored;
+        std::optional<std::string> requested;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"deleted name", {entry("Alps", 1)}, "Beta", std::string(kNamedTerrainGoneText)},
+        {"one invalid record, no name",
+         {entry("Alps", 1), {"Bad", std::make_shared<const std::vector<std::uint8_t>>(broken)}},
+         std::nullopt,
+         "Saved terrain checksum does not match. Previous terrain retained."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        auto previous = std::make_shared<const te::Library>(te::Library{{entry("Old", 3)}});
+        f.t().named_library = previous;
+        f.t().editor.current = document(4);
+        f.library(c.stored);
+        f.shell->read_named_terrains(c.requested);
+        ASSERT_EQ(f.t().operation.kind, Kind::NamedRead);
+        EXPECT_EQ(f.t().operation.terrain_requested, c.requested.has_value());
+        f.run();
+        EXPECT_EQ(f.t().status, c.text);
+        EXPECT_TRUE(f.t().operation.empty());
+        EXPECT_FALSE(f.t().editor.operation);
+        EXPECT_EQ(f.t().named_library, previous);
+        EXPECT_EQ(f.t().editor.current, document(4));
+    }
+}
+
+TEST(TerrainStorage, NoStorageFolderKeepsTheTerrainInMemory) {
+    Fixture f;
+    f.shell->storage = std::unexpected(std::string());
+    f.t().editor.current = document(1);
+    f.shell->load_saved_terrain();
+    EXPECT_EQ(f.t().status, "User storage is unavailable. Terrain can still be used for this run.");
+    f.shell->read_named_terrains("Alps");
+    EXPECT_EQ(f.t().status, "User storage is unavailable. Terrain can still be used for this run.");
+    EXPECT_TRUE(f.t().named_library_requested);
+    EXPECT_TRUE(f.t().operation.empty());
+    EXPECT_FALSE(f.t().editor.operation);
+    EXPECT_EQ(f.spawner.bodies->size(), 0u);
+    EXPECT_EQ(f.t().editor.current, document(1));
+}
+
+// A read started while the saved load runs does nothing; a cancellation that
+// arrives after the job filled its slot drops the prepared terrain with the
+// operation, and the editor keeps its terrain.
+TEST(TerrainStorage, ABusyReadIsIgnoredAndACancelledLoadDropsItsSlot) {
+    Fixture f;
+    f.store(kSavedTerrainFile, record_of(5));
+    f.t().editor.current = document(1);
+    f.shell->load_saved_terrain();
+    ASSERT_EQ(f.t().operation.kind, Kind::SavedLoad);
+    f.shell->read_named_terrains("Alps");
+    EXPECT_EQ(f.t().operation.kind, Kind::SavedLoad);
+    EXPECT_EQ(f.t().status, "Loading saved terrain…");
+    EXPECT_FALSE(f.t().named_library_requested);
+    EXPECT_EQ(f.spawner.bodies->size(), 1u);
+    f.shell->load_saved_terrain();
+    EXPECT_EQ(f.t().status, "Wait for the current terrain operation or cancel it first.");
+
+    std::weak_ptr<TerrainPreparation> slot = f.t().operation.slot;
+    f.spawner.run_next();  // the slot is filled now
+    f.shell->apply_inspection(f.ctx, SourcePoll{SourcePoll::Kind::Cancelled, std::nullopt});
+    EXPECT_EQ(f.t().status, "Loading cancelled. Previous resources retained.");
+    EXPECT_TRUE(f.t().operation.empty());
+    EXPECT_FALSE(f.t().editor.operation);
+    EXPECT_EQ(f.t().editor.current, document(1));
+    (void)f.shell->source_worker.poll();  // the job's own report is taken unapplied
+    EXPECT_TRUE(slot.expired());
+}
+
+// The road the terrain pages take: a terrain generated on the setup with the
+// sample data, saved, saved under a name, the shell restarted, the saved
+// terrain restored and the named one prepared by its name in lower case.
+TEST(TerrainStorage, SavedAndNamedTerrainsComeBackAfterARestart) {
+    Fixture f;
+    ASSERT_TRUE(testkit::write_sample_data(f.dir / "sample").has_value());
+    f.restart("sample");
+    TerrainPanel& panel = f.t().panel;
+    panel.code_profile = te::TerrainCodeProfile::Canonical;
+    panel.landscape_code_text = "0000abcd3219";
+    f.shell->start_terrain_generation(0, static_cast<std::uint8_t>(TerrainFollowUp::Save));
+    f.spawner.run_next();
+    f.shell->poll_data_jobs(f.ctx);  // accepted; the save follow-up starts
+    ASSERT_TRUE(f.t().editor.current) << f.t().status;
+    ASSERT_EQ(f.t().operation.kind, Kind::Saving) << f.t().status;
+    const TerrainDocument generated = *f.t().editor.current;
+    f.run();
+    EXPECT_TRUE(f.t().operation.empty()) << f.t().status;
+
+    f.shell->read_named_terrains();
+    f.run();
+    EXPECT_EQ(f.t().status, "No named terrains are saved yet.");
+    ASSERT_TRUE(f.t().named_library);
+    ASSERT_TRUE(f.shell->write_named_terrain("Alps", generated));
+    EXPECT_EQ(f.t().operation.kind, Kind::NamedWrite);
+    f.run();
+    EXPECT_EQ(f.t().status, "Named terrain saved in your user folder.");
+    ASSERT_EQ(f.t().named_library->entries.size(), 1u);
+
+    f.restart("sample");
+    EXPECT_FALSE(f.t().editor.current);
+    f.shell->load_saved_terrain();
+    f.run();
+    EXPECT_EQ(f.t().status, "Saved terrain restored.");
+    ASSERT_TRUE(f.t().editor.current);
+    EXPECT_EQ(f.t().editor.current->identity(), generated.identity());
+    EXPECT_EQ(*f.t().editor.current, generated);
+
+    f.t().editor.current = document(7);
+    f.shell->read_named_terrains("alps");
+    f.run();
+    EXPECT_EQ(f.t().status, "Named terrain restored.");
+    ASSERT_TRUE(f.t().editor.current);
+    EXPECT_EQ(f.t().editor.current->identity(), generated.identity());
+    ASSERT_TRUE(f.t().named_library);
+    EXPECT_EQ(f.t().named_library->entries.front().name, "Alps");
+}
+
+// Save on the name field: a bad name only shows the rule; a new name writes
+// the library; a name already stored (in any case) waits for confirmation.
+TEST(TerrainStorage, TheNameFieldsSaveChecksTheNameAndTheLibrary) {
+    Fixture f;
+    TerrainPanel& panel = f.t().panel;
+    f.t().editor.current = document(1);
+    f.t().named_library = std::make_shared<const te::Library>(te::Library{{entry("Alps", 2)}});
+    panel.name_field_open = true;
+    panel.name_saves = true;
+
+    panel.name_entry = " Alps";
+    f.shell->prepare_named_terrain_entry();
+    EXPECT_EQ(panel.name_error, "Use 1–32 letters or digits; spaces may follow the first character.");
+    EXPECT_TRUE(panel.name_field_open);
+    panel.name_entry = "Alps";
+    f.shell->prepare_named_terrain_entry();  // the shown error holds the field
+    EXPECT_TRUE(panel.name_field_open);
+    f.run();  // the two cues
+
+    panel.name_error.reset();
+    panel.name_entry = "ALPS";
+    f.shell->prepare_named_terrain_entry();
+    EXPECT_FALSE(panel.name_field_open);
+    EXPECT_EQ(panel.committed_name, "ALPS");
+    ASSERT_TRUE(panel.pending_overwrite);
+    EXPECT_EQ(panel.pending_overwrite->first, "ALPS");
+    EXPECT_TRUE(f.t().operation.empty());
+    f.run();
+
+    panel.name_field_open = true;
+    panel.name_entry = "Dunes 2";
+    f.shell->prepare_named_terrain_entry();
+    ASSERT_EQ(f.t().operation.kind, Kind::NamedWrite) << f.t().status;
+    f.run();
+    ASSERT_EQ(f.t().named_library->entries.size(), 2u);
+    EXPECT_EQ(f.t().named_library->entries[0].name, "Alps");
+    EXPECT_EQ(f.t().named_library->entries[1].name, "Dunes 2");
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
