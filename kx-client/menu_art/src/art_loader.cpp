@@ -157,15 +157,15 @@ menu::bitmap_text::Face title_face(const FontAtlas& atlas, ui::TextureId texture
 MenuArt::MenuArt() = default;
 MenuArt::~MenuArt() = default;
 
-void MenuArt::set_source(std::shared_ptr<const assets::NativeDirectory> source) {
-    if (source == source_) return;
+bool MenuArt::set_source(std::shared_ptr<const assets::NativeDirectory> source) {
+    if (source == source_) return false;
     source_ = std::move(source);
     textures_.clear();
     title_font_.reset();
     error_.reset();
     finished_ = false;
     receiver_.reset();
-    if (!source_) return;
+    if (!source_) return true;
     auto [sender, receiver] = base::one_shot<LoadedMenuArt>();
     receiver_ = std::make_unique<base::OneShotReceiver<LoadedMenuArt>>(std::move(receiver));
     auto shared_sender = std::make_shared<base::OneShotSender<LoadedMenuArt>>(std::move(sender));
@@ -173,22 +173,24 @@ void MenuArt::set_source(std::shared_ptr<const assets::NativeDirectory> source) 
     // channel closed and the menu finishes without art.
     (void)base::spawn_detached(std::string(kMenuArtThread), base::kDefaultStackBytes,
                                [shared_sender, index = source_] { run_loader(*index, *shared_sender); });
+    return true;
 }
 
-void MenuArt::poll(const ui::Context& ctx) {
-    if (!receiver_) return;
+bool MenuArt::poll(const ui::Context& ctx) {
+    if (!receiver_) return false;
     std::optional<LoadedMenuArt> message;
     switch (receiver_->try_receive(message)) {
-        case base::ReceiveState::Empty: ctx.request_repaint_after(kLoadingRepaint); return;
+        case base::ReceiveState::Empty: ctx.request_repaint_after(kLoadingRepaint); return false;
         case base::ReceiveState::Disconnected:
             receiver_.reset();
             finished_ = true;
-            return;
+            return false;
         case base::ReceiveState::Received: break;
     }
     receiver_.reset();
     finished_ = true;
     upload(ctx, std::move(*message));
+    return true;
 }
 
 void MenuArt::upload(const ui::Context& ctx, LoadedMenuArt message) {

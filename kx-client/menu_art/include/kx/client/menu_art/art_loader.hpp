@@ -80,9 +80,11 @@ public:
     MenuArt& operator=(const MenuArt&) = delete;
 
     // Called every frame; a new index drops everything and starts one loader.
-    void set_source(std::shared_ptr<const assets::NativeDirectory> source);
-    // Collects the loader's message and uploads it on the main thread.
-    void poll(const ui::Context& ctx);
+    // True when that dropped or changed what `textures` and `title_font` hold.
+    bool set_source(std::shared_ptr<const assets::NativeDirectory> source);
+    // Collects the loader's message and uploads it on the main thread; true
+    // when the message arrived.
+    bool poll(const ui::Context& ctx);
 
     bool loading() const { return receiver_ != nullptr; }
     bool finished() const { return finished_; }
