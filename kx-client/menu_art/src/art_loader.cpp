@@ -134,7 +134,8 @@ LoadedMenuArt load_menu_art(const assets::AssetSource& source) {
     for (const IconRow& row : kIcons) {
         const auto entry = archive->get("data\\icons\\hi\\" + std::string(row.stem) + ".img");
         if (!entry) continue;
-        if (auto icon = decode_icon(entry->payload)) message.icons.insert_or_assign(std::string(row.key), std::move(*icon));
+        if (auto icon = decode_icon(entry->payload))
+            message.icons.insert_or_assign(std::string(row.key), std::move(*icon));
     }
     message.title_font = load_title_font(*archive);
     return message;
@@ -144,7 +145,8 @@ menu::bitmap_text::Face title_face(const FontAtlas& atlas, ui::TextureId texture
     menu::bitmap_text::Face face;
     face.font.line_height = static_cast<std::uint16_t>(std::max<std::int16_t>(atlas.font->height, 0));
     for (const formats::FontGlyph& g : atlas.font->glyphs)
-        face.font.glyphs.push_back({g.x0, g.y0, std::max(0, int{g.x1} - int{g.x0}), std::max(0, int{g.y1} - int{g.y0})});
+        face.font.glyphs.push_back(
+            {g.x0, g.y0, std::max(0, int{g.x1} - int{g.x0}), std::max(0, int{g.y1} - int{g.y0})});
     for (std::size_t c = 0; c < 256; ++c) {
         face.font.char_map[c] = atlas.font->char_map[c];
         if (c < face.present.size()) face.present[c] = atlas.font->char_map[c] != 0 ? 1 : 0;
@@ -204,12 +206,11 @@ void MenuArt::upload(const ui::Context& ctx, LoadedMenuArt message) {
         menu::menu_image_texture(textures_, ctx, "weapon-" + key, image.width, image.height, image.pixels);
     if (message.title_font) {
         const Rgba& atlas = message.title_font->atlas;
-        ui::ColorImage image =
-            ui::ColorImage::from_rgba_unmultiplied({atlas.width, atlas.height}, atlas.pixels);
-        ui::TextureHandle handle = menu::upload_texture(ctx, "menu-title-font", std::move(image),
-                                                        ui::TextureOptions{ui::TextureFilter::Nearest,
-                                                                           ui::TextureFilter::Nearest,
-                                                                           ui::TextureWrapMode::ClampToEdge});
+        ui::ColorImage image = ui::ColorImage::from_rgba_unmultiplied({atlas.width, atlas.height}, atlas.pixels);
+        ui::TextureHandle handle =
+            menu::upload_texture(ctx, "menu-title-font", std::move(image),
+                                 ui::TextureOptions{ui::TextureFilter::Nearest, ui::TextureFilter::Nearest,
+                                                    ui::TextureWrapMode::ClampToEdge});
         auto face = std::make_shared<FaceWithTexture>(title_face(*message.title_font, handle.id()), std::move(handle));
         title_font_ = menu::SharedFace(face, &face->face);
     }

@@ -48,8 +48,9 @@ std::expected<void, std::string> Diorama::start_load(std::shared_ptr<const asset
                            .source = std::move(source),
                            .gfx = gfx_,
                            .generation = ++generation_};
-    auto started = base::spawn_detached(std::string(kDioramaThread), base::kDefaultStackBytes,
-                                        [request = std::move(request)]() mutable { run_diorama_load(std::move(request)); });
+    auto started =
+        base::spawn_detached(std::string(kDioramaThread), base::kDefaultStackBytes,
+                             [request = std::move(request)]() mutable { run_diorama_load(std::move(request)); });
     if (!started) return std::unexpected(std::string(kDioramaStartFailure) + started.error());
     receiver_ = std::make_unique<base::OneShotReceiver<DioramaLoad>>(std::move(receiver));
     return {};

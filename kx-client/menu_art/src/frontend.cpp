@@ -138,7 +138,8 @@ std::expected<DerivedArt, std::string> derive(std::span<const std::uint8_t> exec
         art.insert_or_assign("s" + std::to_string(id), std::move(cut));
     }
     for (const std::uint16_t id : {std::uint16_t{340}, std::uint16_t{341}})
-        if (const Rgba* source = bitmaps.get(id)) art.insert_or_assign("strip" + std::to_string(id), keyed(*source, 128, 0, 128));
+        if (const Rgba* source = bitmaps.get(id))
+            art.insert_or_assign("strip" + std::to_string(id), keyed(*source, 128, 0, 128));
     if (const Rgba* source = bitmaps.get(244)) art.insert_or_assign("strip244", keyed(*source, 255, 0, 255));
     for (const std::uint16_t id : kPlain)
         if (const Rgba* source = bitmaps.get(id)) art.insert_or_assign(std::to_string(id), *source);

@@ -58,13 +58,15 @@ void paint_marching_sprites(MeshBatch& batch, const WaveScene& scene, std::size_
     for (std::size_t i = first_row; i < end_row; ++i) {
         const auto di = static_cast<double>(i);
         const double top = scene.water_level - 14.0 + 9.0 * di - scene.py * (di + 1.0);
-        const double phase = (0.12 * di + 0.3) * static_cast<double>(scene.tick) + 70.0 * di - scene.px * (2.0 * di + 2.0);
+        const double phase =
+            (0.12 * di + 0.3) * static_cast<double>(scene.tick) + 70.0 * di - scene.px * (2.0 * di + 2.0);
         std::int64_t k = (scene.tick / 3 + 3 * static_cast<std::int64_t>(i)) % n;
         if (k < 0) k += n;
         const ui::Rect uv = cell_uv(sheet, *scene.wave_texture, static_cast<std::uint32_t>(k), false);
         if (cw > 0.0)
             for (double x = marching_start(phase, cw); x < w; x += cw)
-                push_textured_rect(batch, texture, uv, ui::Color32::kWhite, batch.snapped(x), batch.snapped(top), cw, ch);
+                push_textured_rect(batch, texture, uv, ui::Color32::kWhite, batch.snapped(x), batch.snapped(top), cw,
+                                   ch);
         if ((i == end_row - 1 || i == 4) && scene.water_texture) {
             const menu::Tex& water = *scene.water_texture;
             const double yf = batch.snapped(top + ch - 4.0);

@@ -11,9 +11,7 @@ namespace kx::client::menu_art {
 
 namespace {
 
-std::uint8_t rounded_byte(float value) {
-    return static_cast<std::uint8_t>(std::min(std::round(value), 255.0f));
-}
+std::uint8_t rounded_byte(float value) { return static_cast<std::uint8_t>(std::min(std::round(value), 255.0f)); }
 
 std::vector<std::pair<int, int>> disc(int radius) {
     std::vector<std::pair<int, int>> offsets;

@@ -57,14 +57,13 @@ FrameRecord frame_record(Bytes table, std::size_t k) {
 // way a frame finds its indices differs.
 std::expected<RawSheet, std::string> decode_layout_sprite(Bytes bytes, bool packed) {
     using formats::SpriteProfile;
-    const std::string refusal =
-        packed ? "not a supported packed SPR profile" : "not a supported unpacked SPR profile";
+    const std::string refusal = packed ? "not a supported packed SPR profile" : "not a supported unpacked SPR profile";
     if (bytes.size() > kSpriteFileMaxBytes) return std::unexpected(refusal);
     static constexpr SpriteProfile kPacked[] = {SpriteProfile::Packed80, SpriteProfile::Packed16,
                                                 SpriteProfile::ThemePacked32};
     static constexpr SpriteProfile kUnpacked[] = {SpriteProfile::ThemeUnpacked80, SpriteProfile::ThemeUnpacked32};
-    const std::span<const SpriteProfile> profiles = packed ? std::span<const SpriteProfile>(kPacked)
-                                                           : std::span<const SpriteProfile>(kUnpacked);
+    const std::span<const SpriteProfile> profiles =
+        packed ? std::span<const SpriteProfile>(kPacked) : std::span<const SpriteProfile>(kUnpacked);
     std::optional<formats::SpriteEnvelope> envelope;
     SpriteProfile profile = profiles.front();
     for (const SpriteProfile p : profiles) {
@@ -127,7 +126,8 @@ std::expected<RawSheet, std::string> decode_layout_sprite(Bytes bytes, bool pack
 
 std::expected<RawSheet, std::string> decode_plain_sprite(Bytes bytes) {
     auto parsed = formats::PlainThemeSprite::parse_prefix(bytes);
-    if (!parsed) return std::unexpected("invalid or unsupported plain theme SPR: " + formats::debug_form(parsed.error()));
+    if (!parsed)
+        return std::unexpected("invalid or unsupported plain theme SPR: " + formats::debug_form(parsed.error()));
     if (!parsed->second.empty()) {
         formats::PlainThemeSpriteError error;
         error.kind = formats::PlainThemeSpriteError::Kind::TrailingBytes;
@@ -168,7 +168,7 @@ std::optional<Rgba> Rgba::create(std::size_t width, std::size_t height, std::vec
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> compact_rgba(std::span<const std::uint8_t> indices,
-                                                                  std::span<const std::uint8_t> palette) {
+                                                                   std::span<const std::uint8_t> palette) {
     std::vector<std::uint8_t> out(indices.size() * 4, 0);
     for (std::size_t p = 0; p < indices.size(); ++p) {
         const std::uint8_t i = indices[p];
@@ -291,7 +291,7 @@ std::expected<Sheet, std::string> RawSheet::normalise() const {
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> read_original_file(const assets::AssetSource& source,
-                                                                        std::string_view path) {
+                                                                         std::string_view path) {
     auto parsed = assets::AssetPath::parse(path);
     if (!parsed) return std::unexpected(assets::to_string(parsed.error()));
     auto read = source.read(parsed->text());

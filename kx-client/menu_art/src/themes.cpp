@@ -19,13 +19,27 @@ struct SpriteRow {
     std::string_view key;
 };
 constexpr std::array<SpriteRow, 21> kGfxSprites{{
-    {true, "wbrth1", "idle-breathe"},    {true, "wblink1", "blink"},         {true, "wblink2", "blink-2"},
-    {true, "wlazy", "idle-lazy"},        {true, "wscrtch", "idle-scratch"},  {true, "wtache", "idle-moustache"},
-    {true, "wglnce1", "idle-glance"},    {true, "wolook", "look-over"},      {true, "wulook", "look-up"},
-    {true, "wpeek", "idle-peek"},        {true, "wwalk", "walk"},            {true, "wwalku", "walk-up"},
-    {true, "wwalkd", "walk-down"},       {true, "wjump", "jump"},            {true, "wflydn", "fly-down"},
-    {true, "wland1", "land"},            {false, "circle50", "explosion-50"}, {false, "circle75", "explosion-75"},
-    {false, "smkdrk50", "smoke-dark-50"}, {false, "cloudl", "cloud-large"},  {false, "cloudm", "cloud-medium"},
+    {true, "wbrth1", "idle-breathe"},
+    {true, "wblink1", "blink"},
+    {true, "wblink2", "blink-2"},
+    {true, "wlazy", "idle-lazy"},
+    {true, "wscrtch", "idle-scratch"},
+    {true, "wtache", "idle-moustache"},
+    {true, "wglnce1", "idle-glance"},
+    {true, "wolook", "look-over"},
+    {true, "wulook", "look-up"},
+    {true, "wpeek", "idle-peek"},
+    {true, "wwalk", "walk"},
+    {true, "wwalku", "walk-up"},
+    {true, "wwalkd", "walk-down"},
+    {true, "wjump", "jump"},
+    {true, "wflydn", "fly-down"},
+    {true, "wland1", "land"},
+    {false, "circle50", "explosion-50"},
+    {false, "circle75", "explosion-75"},
+    {false, "smkdrk50", "smoke-dark-50"},
+    {false, "cloudl", "cloud-large"},
+    {false, "cloudm", "cloud-medium"},
 }};
 
 struct ThemeRow {
@@ -52,7 +66,7 @@ constexpr std::array<ThemeRow, 15> kThemes{{
 }};
 
 // Theme images that are not decorative objects.
-constexpr std::array<std::string_view, 7> kNotObjects{"soil.img",   "grass.img",    "text.img",    "bridge.img",
+constexpr std::array<std::string_view, 7> kNotObjects{"soil.img",     "grass.img",    "text.img",    "bridge.img",
                                                       "gradient.img", "bridge-l.img", "bridge-r.img"};
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

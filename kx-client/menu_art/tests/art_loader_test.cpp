@@ -37,15 +37,14 @@ Bytes icon(bool eight_bit = true) {
         {.name = "i", .width = 2, .height = 1, .eight_bit = true, .palette = Bytes{7, 8, 9}, .pixels = {0, 1}});
 }
 
-const char* const kStems[] = {"zivirod", "grenade", "sheep",   "banana",  "hgrenade", "sprsheep", "hmissile",
-                              "cluster", "shotgun", "dynamite", "mine",    "airstrke", "rope",     "teleport"};
+const char* const kStems[] = {"zivirod", "grenade", "sheep",    "banana", "hgrenade", "sprsheep", "hmissile",
+                              "cluster", "shotgun", "dynamite", "mine",   "airstrke", "rope",     "teleport"};
 
 TEST(MenuArtLoader, GraphicsArchiveWithoutTheExecutable) {
     std::vector<testkit::DirMember> members;
     for (const char* stem : kStems) {
         if (std::string_view(stem) == "rope") continue;
-        members.push_back({std::string("data\\icons\\hi\\") + stem + ".img",
-                           icon(std::string_view(stem) != "mine")});
+        members.push_back({std::string("data\\icons\\hi\\") + stem + ".img", icon(std::string_view(stem) != "mine")});
     }
     members.push_back({"data\\fnt\\medwht1.fnt", testkit::write_font_source(testkit::digit_font())});
     testkit::TempDir dir;
@@ -190,8 +189,15 @@ TEST(MenuArtPainters, MarchingRowsAndTheirWater) {
     ui::Context ctx;
     const menu::Tex wave_tex = tex_of(ctx, 128.0f, 16.0f);
     const menu::Tex water_tex = tex_of(ctx, 64.0f, 64.0f);
-    WaveScene scene{.width = 100, .height = 200, .water_level = 120.0, .tick = 0, .wave_sheet = &waves,
-                    .wave_texture = &wave_tex, .water_texture = &water_tex, .px = 0.0, .py = 0.0};
+    WaveScene scene{.width = 100,
+                    .height = 200,
+                    .water_level = 120.0,
+                    .tick = 0,
+                    .wave_sheet = &waves,
+                    .wave_texture = &wave_tex,
+                    .water_texture = &water_tex,
+                    .px = 0.0,
+                    .py = 0.0};
     const auto band_count = [](const MeshBatch& b) {
         std::size_t n = 0;
         for (std::size_t i = 1; i < b.meshes.size(); i += 2) n += b.meshes[i].vertices.size() / 4;

@@ -31,8 +31,13 @@ std::shared_ptr<const assets::NativeDirectory> open(const testkit::TempDir& dir)
 
 DioramaRequest request(std::shared_ptr<const assets::NativeDirectory> source, std::string level,
                        std::shared_ptr<const GfxArt> gfx = nullptr) {
-    return {.sender = nullptr, .key = kebab(level), .level_dir = level, .water_dir = "blue",
-            .source = std::move(source), .gfx = std::move(gfx), .generation = 7};
+    return {.sender = nullptr,
+            .key = kebab(level),
+            .level_dir = level,
+            .water_dir = "blue",
+            .source = std::move(source),
+            .gfx = std::move(gfx),
+            .generation = 7};
 }
 
 TEST(MenuDioramaLoader, WhatEachRequestLoads) {

@@ -26,8 +26,8 @@ void put_u32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 // A 40-byte-header bitmap with `pixels` as stored after the header.
-Bytes dib(std::uint32_t width, std::int32_t height, std::uint16_t bits, const Bytes& pixels,
-          std::uint32_t header = 40, std::uint32_t compression = 0) {
+Bytes dib(std::uint32_t width, std::int32_t height, std::uint16_t bits, const Bytes& pixels, std::uint32_t header = 40,
+          std::uint32_t compression = 0) {
     Bytes b(40, 0);
     put_u32(b, 0, header);
     put_u32(b, 4, width);

@@ -19,8 +19,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes eight_bit_image(std::uint16_t w, std::uint16_t h, Bytes palette, Bytes pixels) {
-    return testkit::write_image({.name = "t", .width = w, .height = h, .eight_bit = true, .palette = palette,
-                                 .pixels = std::move(pixels)});
+    return testkit::write_image(
+        {.name = "t", .width = w, .height = h, .eight_bit = true, .palette = palette, .pixels = std::move(pixels)});
 }
 
 TEST(MenuArtSources, CompactPaletteEdges) {
@@ -47,15 +47,16 @@ TEST(MenuArtSources, DecodesImages) {
     Bytes bits(row, 0);
     bits[1] = 0x01;
     bits[0] = 0x02;
-    auto one = decode_image(testkit::write_image({.name = "b", .width = 9, .height = 1, .eight_bit = false,
-                                                  .palette = std::nullopt, .pixels = bits}));
+    auto one = decode_image(testkit::write_image(
+        {.name = "b", .width = 9, .height = 1, .eight_bit = false, .palette = std::nullopt, .pixels = bits}));
     ASSERT_TRUE(one) << one.error();
     EXPECT_EQ(one->pixels[0 * 4 + 3], 0);
     EXPECT_EQ(one->pixels[1 * 4 + 3], 255);
     EXPECT_EQ(one->pixels[8 * 4], 255);
     EXPECT_EQ(one->pixels[7 * 4 + 3], 0);
     // Refusals.
-    auto no_palette = decode_image(testkit::write_image({.name = "n", .width = 1, .height = 1, .eight_bit = true, .palette = std::nullopt, .pixels = {}}));
+    auto no_palette = decode_image(testkit::write_image(
+        {.name = "n", .width = 1, .height = 1, .eight_bit = true, .palette = std::nullopt, .pixels = {}}));
     ASSERT_FALSE(no_palette);
     EXPECT_EQ(no_palette.error(), "8-bit IMG without an embedded palette needs the global palette");
     auto outside = decode_image(eight_bit_image(1, 1, {1, 2, 3}, {2}));
@@ -122,8 +123,7 @@ TEST(MenuArtSources, DecodesTheThreeSpriteKinds) {
     auto plain = decode_sprite(testkit::write_sprite(testkit::plain_theme_sprite(frames)), kPlainThemeSprite);
     ASSERT_TRUE(plain) << plain.error();
     EXPECT_EQ(plain->cell_width, 5u);
-    auto unpacked =
-        decode_sprite(testkit::write_sprite(testkit::ordinary_theme_sprite(frames)), kUnpackedThemeSprite);
+    auto unpacked = decode_sprite(testkit::write_sprite(testkit::ordinary_theme_sprite(frames)), kUnpackedThemeSprite);
     ASSERT_TRUE(unpacked) << unpacked.error();
     EXPECT_EQ(unpacked->frames.size(), 2u);
     // All frames empty.
@@ -189,12 +189,10 @@ TEST(MenuArtSources, ListsThemes) {
 TEST(MenuArtSources, LoadsThemeAndGraphicsArchive) {
     const Bytes image = eight_bit_image(1, 1, {9, 9, 9}, {1});
     const std::vector<testkit::SpriteFramePixels> frames{frame(0, 0, 4, 2)};
-    const std::vector<testkit::DirMember> level{{"soil.img", image},
-                                               {"rock.img", image},
-                                               {"a.img.img", image},
-                                               {"a.img.b.img", image},
-                                               {"text.img", image},
-                                               {"back.spr", testkit::write_sprite(testkit::plain_theme_sprite(frames))}};
+    const std::vector<testkit::DirMember> level{
+        {"soil.img", image},  {"rock.img", image},
+        {"a.img.img", image}, {"a.img.b.img", image},
+        {"text.img", image},  {"back.spr", testkit::write_sprite(testkit::plain_theme_sprite(frames))}};
     testkit::TempDir dir;
     dir.write("Data/LEVEL/Pirate/LEVEL.DIR", testkit::write_dir(level));
     const std::vector<testkit::DirMember> gfx{

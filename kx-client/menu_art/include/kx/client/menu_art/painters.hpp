@@ -37,7 +37,7 @@ struct WaveScene {
     const Sheet* wave_sheet = nullptr;  // the theme's water layer
     const menu::Tex* wave_texture = nullptr;
     const menu::Tex* water_texture = nullptr;  // the water fill
-    double px = 0.0;  // parallax offsets
+    double px = 0.0;                           // parallax offsets
     double py = 0.0;
 };
 

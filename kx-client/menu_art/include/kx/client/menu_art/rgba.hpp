@@ -43,8 +43,7 @@ struct Mask {
     // Where `a` differs from `b` by more than `threshold` in some channel,
     // except where it is a uniform darkening of `b` (a shadow). Pixels
     // outside `b` are selected.
-    static Mask difference(const Rgba& a, const Rgba& b, std::uint8_t threshold, float spread_limit,
-                           float dark_limit);
+    static Mask difference(const Rgba& a, const Rgba& b, std::uint8_t threshold, float spread_limit, float dark_limit);
     // Grown (dilated) or shrunk (eroded) by a disc; outside counts as 0.
     Mask morph(int radius, bool grow) const;
     // Every 8-connected region of fewer than `min_size` pixels inverted.

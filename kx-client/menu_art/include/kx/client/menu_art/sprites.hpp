@@ -108,8 +108,8 @@ struct ThemeArt {
     std::vector<std::string> problems;
 
     [[nodiscard]] static std::expected<ThemeArt, std::string> load(const assets::AssetSource& source,
-                                                                  std::string_view level_dir,
-                                                                  std::string_view water_dir);
+                                                                   std::string_view level_dir,
+                                                                   std::string_view water_dir);
 };
 
 struct ThemeChoice {
@@ -131,7 +131,7 @@ std::vector<ThemeChoice> list_themes(const assets::NativeDirectory& index);
 // Indexed pixels through a compact palette (RGB triples from index 1; index 0
 // is transparent).
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> compact_rgba(std::span<const std::uint8_t> indices,
-                                                                                std::span<const std::uint8_t> palette);
+                                                                                 std::span<const std::uint8_t> palette);
 
 std::string kebab(std::string_view text);
 std::string title_case(std::string_view text);
