@@ -16,6 +16,7 @@
 #include "kx/client/desktop/cd_order_record.hpp"
 #include "kx/client/desktop/data_folder_record.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/menu_art/art_loader.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/platform/sdl_audio.hpp"
 

@@ -12,6 +12,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/menu/menu_text.hpp"
+#include "kx/client/menu_art/art_loader.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/ui.hpp"
@@ -266,6 +267,17 @@ void DesktopShell::window_memory(const ui::Context& ctx, const ui::native::Windo
 
 // ---- ui ----
 
+// Follows the data folder with the menu's artwork and hands what the loader
+// uploaded to the pages: the art by name and the title face.
+void DesktopShell::poll_menu_art(const ui::Context& ctx) {
+    if (!menu_art) menu_art = std::make_unique<menu_art::MenuArt>();
+    bool changed = menu_art->set_source(data_directory);
+    changed = menu_art->poll(ctx) || changed;
+    if (!changed) return;
+    menu.art = menu_art->textures();
+    menu.title_face = menu_art->title_font();
+}
+
 void DesktopShell::ui(ui::Ui& ui, const ui::native::WindowState&) {
     const ui::Context& ctx = ui.ctx();
     bool toggle = false;
@@ -280,6 +292,7 @@ void DesktopShell::ui(ui::Ui& ui, const ui::native::WindowState&) {
         menu.fullscreen_change_pending = false;
         ctx.send_viewport_cmd({ui::ViewportCommand::Fullscreen{menu.preferences.fullscreen}});
     }
+    poll_menu_art(ctx);
     const bool game_titles = menu.preferences.titles == TitleFont::Game && menu.title_face != nullptr;
     ctx.with_typed_values([&](ui::TypedValues& values) {
         values.insert_value<menu::SharedFace>(menu::menu_bitmap_face_key(), game_titles ? menu.title_face : nullptr);

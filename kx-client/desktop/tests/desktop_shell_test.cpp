@@ -321,5 +321,29 @@ TEST(ShellConstruction, DiscoveryFindsTheSampleFolderInTheWorkingFolder) {
     EXPECT_TRUE(std::filesystem::exists(h.storage() / "data-folder-v1.conf"));
 }
 
+TEST(ShellConstruction, TheMenuArtFollowsTheFoundFolder) {
+    Home h;
+    h.dir.mkdir("home/.local/share/tarvold");
+    ASSERT_TRUE(testkit::write_sample_data(h.cwd() / "game").has_value());
+    ShellEnvironment env;
+    env.storage = h.storage();
+    env.working_directory = h.cwd();
+    DesktopShell shell(std::nullopt, std::move(env));
+    const ui::Context ctx;
+    for (int i = 0; i < 20000 && shell.discovery_running; ++i) {
+        shell.services->poll_data_jobs(shell, ctx);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(shell.data_directory, nullptr);
+    // The frames only poll: the loader's one message brings the textures.
+    for (int i = 0; i < 4000 && shell.menu.title_face == nullptr; ++i) {
+        shell.poll_menu_art(ctx);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(shell.menu.title_face, nullptr);
+    EXPECT_TRUE(shell.menu.art.contains("s211"));
+    EXPECT_TRUE(shell.menu.art.contains("weapon-rope"));
+}
+
 }  // namespace
 }  // namespace kx::client::desktop

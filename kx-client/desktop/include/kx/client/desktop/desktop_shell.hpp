@@ -59,6 +59,10 @@ namespace kx::client::menu::bitmap_text {
 struct Face;
 }
 
+namespace kx::client::menu_art {
+class MenuArt;
+}
+
 namespace kx::client::language {
 struct LanguageDocument;
 }
@@ -496,6 +500,8 @@ public:
     PageRequest page_request(std::uint64_t number) const;
 
     // Artwork and language read from the frontend of the game data.
+    // Each frame: the menu's artwork follows the data folder (the "menu-art" loader).
+    void poll_menu_art(const ui::Context& ctx);
     void apply_menu_artwork(const ui::Context& ctx, std::shared_ptr<const frontend_menu::MenuAssets> assets,
                             std::string status);
     // The parked artwork installed once the pointer is free.
@@ -678,6 +684,8 @@ public:
     source::SourceWorker source_worker;
     // What the jobs handed back and the pages show.
     std::shared_ptr<const assets::NativeDirectory> data_directory;
+    // The menu's artwork made from the data folder on the "menu-art" thread.
+    std::unique_ptr<menu_art::MenuArt> menu_art;
     std::uint64_t data_file_count = 0;
     std::optional<source::DataHealth> data_health;
     std::string data_folder_label;
