@@ -48,6 +48,10 @@ struct HomeFlags {
     std::uint8_t focus = 255;          // the home item to focus, a HomeAction; 255: none
     std::uint8_t focus_request = 255;  // a pending focus destination 0 to 3; 255: none
     HomeAction last_action = HomeAction::None;
+    bool entered_through_play = false;
+    // The local setup's start panel (0, 1 or 2) and its open request.
+    std::optional<std::uint8_t> setup_start_panel;
+    bool open_setup_panel = false;
 };
 
 inline constexpr std::uint8_t kNoScreenDrawn = 255;
