@@ -8,10 +8,14 @@
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/frontend/frontend_state.hpp"
 #include "kx/client/frontend/home_page.hpp"
+#include "kx/client/frontend/modal_frame.hpp"
+#include "kx/client/frontend/push_buttons.hpp"
+#include "kx/client/frontend/template_fonts.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
+#include "kx/ui/widgets/label.hpp"
 
 namespace kx::client::frontend {
 
@@ -48,7 +52,31 @@ void enter(desktop::DesktopShell& shell, shell::Destination destination) {
     (void)shell.shell.enter(destination);
 }
 
+constexpr std::uint8_t kInformationItems = 9;
+constexpr float kInformationHeight = 160.0f;
+
 }  // namespace
+
+void open_home_information(desktop::DesktopShell& shell, std::uint8_t item) {
+    if (item < kInformationItems) shell.open_dialog = item;
+}
+
+void home_information_modal(desktop::DesktopShell& shell, ui::Ui& root) {
+    const std::uint8_t item = shell.open_dialog;
+    if (item >= kInformationItems) return;
+    const ui::Id id = ui::Id::from_text("original-menu-information");
+    const FrontendModal m = begin_frontend_modal(root, id, kInformationHeight);
+    ui::Ui contents = root.new_child(ui::UiOptions{id, std::nullopt, m.layer, m.inner, std::nullopt, false});
+    ui::Label(ui::WidgetText(std::string(home_action_label(item)))).ui(contents);
+    ui::Label(ui::WidgetText(std::string(home_action_description(item)))).ui(contents);
+    const ui::Response back = frontend_ui::classic_button(contents, "Back", true);
+    const bool close = end_frontend_modal(root.ctx(), m, contents.min_rect().max.y);
+    // The About page keeps the modal until it closes.
+    if ((close || back.clicked) && !shell.frontend.home.about_open) {
+        shell.open_dialog = desktop::kNoDialog;
+        shell.frontend.home.focus = item;
+    }
+}
 
 std::uint8_t take_home_focus_item(HomeFlags& home) {
     const std::uint8_t index = std::exchange(home.focus, kNoHomeItem);
@@ -115,6 +143,7 @@ bool draw_home_host(desktop::DesktopShell& shell, ui::Ui& root) {
     const HomePageOutcome out = original_home_page(page, shell.frontend.panel, focus, whole.size());
     if (out.cue_requested) shell.services->request_frontend_cue(shell, static_cast<std::uint8_t>(out.cue));
     if (out.action != kNoHomeItem) perform_home_action(shell, root.ctx(), out.action);
+    if (shell.open_dialog < kInformationItems) home_information_modal(shell, root);
     return true;
 }
 

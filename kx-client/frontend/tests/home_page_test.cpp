@@ -11,6 +11,7 @@
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend/modal_frame.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
@@ -237,6 +238,46 @@ TEST(HomeHost, AFocusItemFocusesItsButton) {
     r.frame();
     r.frame();
     EXPECT_TRUE(r.ctx.focused());
+}
+
+TEST(FrontendModal, TheWindowWidthIsClampedCentredAndSnapped) {
+    struct Case {
+        float content_width;
+        float width;
+    };
+    for (const Case c : {Case{200, 240}, Case{279, 240}, Case{500, 460}, Case{2000, 680}}) {
+        const ui::Rect w = frontend_modal_window({{0, 0}, {c.content_width, 400}}, std::nullopt, 101, 1.0f);
+        EXPECT_EQ(w.width(), c.width) << c.content_width;
+        EXPECT_NEAR(w.center().x, c.content_width / 2.0f, 0.5f);
+    }
+    // At 1.5 pixels a point the corner lies on a whole pixel.
+    const ui::Rect w = frontend_modal_window({{0, 0}, {501, 401}}, 100.3f, 50, 1.5f);
+    EXPECT_FLOAT_EQ(w.min.x * 1.5f, std::round(w.min.x * 1.5f));
+    EXPECT_FLOAT_EQ(w.min.y * 1.5f, std::round(w.min.y * 1.5f));
+    EXPECT_FLOAT_EQ(w.height(), 100.3f);
+}
+
+TEST(HomeHost, TheInformationModalClosesAndGivesTheItemTheFocus) {
+    struct Case {
+        const char* name;
+        bool escape, outside, back;
+    };
+    for (const Case c : {Case{"escape", true, false, false}, Case{"outside", false, true, false},
+                         Case{"back", false, false, true}}) {
+        HomeRig r;
+        r.frame();
+        open_home_information(*r.shell, 6);
+        // The frame that opens it: a press outside does not close it yet.
+        r.frame({ui::Event::button({2, 2}, ui::PointerButton::Primary, true)});
+        r.frame({ui::Event::button({2, 2}, ui::PointerButton::Primary, false)});
+        ASSERT_EQ(r.shell->open_dialog, 6) << c.name;
+        EXPECT_TRUE(r.bounds("Back")) << c.name;
+        if (c.escape) r.frame({ui::Event::key(ui::Key::Escape, true)});
+        if (c.outside) r.frame({ui::Event::button({2, 2}, ui::PointerButton::Primary, true)});
+        if (c.back) r.click(r.bounds("Back")->center());
+        EXPECT_EQ(r.shell->open_dialog, desktop::kNoDialog) << c.name;
+        EXPECT_EQ(r.shell->frontend.home.focus, 6) << c.name;
+    }
 }
 
 }  // namespace

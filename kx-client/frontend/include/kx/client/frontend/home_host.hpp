@@ -26,6 +26,11 @@ void open_help_page(desktop::DesktopShell& shell, const ui::Context& ctx);
 void open_local_setup_panel(desktop::DesktopShell& shell, std::uint8_t panel);
 void perform_home_action(desktop::DesktopShell& shell, const ui::Context& ctx, std::uint8_t action);
 
+// Opens the explanation of a home item (0 to 8).
+void open_home_information(desktop::DesktopShell& shell, std::uint8_t item);
+// The explanation drawn over the home page; closing it gives the item the focus.
+void home_information_modal(desktop::DesktopShell& shell, ui::Ui& root);
+
 // Draws the home page full-window; always draws.
 bool draw_home_host(desktop::DesktopShell& shell, ui::Ui& root);
 
