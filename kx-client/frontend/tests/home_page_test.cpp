@@ -12,6 +12,7 @@
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
 #include "kx/client/frontend/modal_frame.hpp"
+#include "kx/client/frontend/setup_host.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
@@ -278,6 +279,38 @@ TEST(HomeHost, TheInformationModalClosesAndGivesTheItemTheFocus) {
         EXPECT_EQ(r.shell->open_dialog, desktop::kNoDialog) << c.name;
         EXPECT_EQ(r.shell->frontend.home.focus, 6) << c.name;
     }
+}
+
+// A setup host that draws, so that the modal is drawn above it.
+class SetupPages final : public FramePages {
+public:
+    std::optional<std::uint8_t> restore_last_setup(desktop::DesktopShell&) override { return 1; }
+    bool local_setup_host(desktop::DesktopShell&, ui::Ui&, std::uint8_t) override { return true; }
+};
+
+TEST(SetupHost, TheModalOutlivesItsOpeningClickAndClosesWhenSetupIsLeft) {
+    HomeRig r;
+    r.shell->frontend.pages = std::make_shared<SetupPages>();
+    r.frame();
+    r.click(r.bounds("Play")->center());
+    ASSERT_EQ(r.shell->shell.page, ShellPage::Setup);
+    // Opened by a press outside the window that is still in its frame.
+    r.shell->frontend.setup.more_options_open = true;
+    r.frame({ui::Event::button({2, 2}, ui::PointerButton::Primary, true)});
+    EXPECT_TRUE(r.shell->frontend.setup.more_options_open);
+    EXPECT_TRUE(r.bounds("Return to game controls"));
+    r.frame({ui::Event::button({2, 2}, ui::PointerButton::Primary, false)});
+    r.click(r.bounds("Return to game controls")->center());
+    EXPECT_FALSE(r.shell->frontend.setup.more_options_open);
+    EXPECT_TRUE(r.shell->frontend.setup.focus_opener);
+
+    // Leaving Setup with the modal open closes it without asking for the focus.
+    r.shell->frontend.setup = {};
+    r.shell->frontend.setup.more_options_open = true;
+    r.shell->shell.page = ShellPage::Home;
+    r.frame();
+    EXPECT_FALSE(r.shell->frontend.setup.more_options_open);
+    EXPECT_FALSE(r.shell->frontend.setup.focus_opener);
 }
 
 }  // namespace

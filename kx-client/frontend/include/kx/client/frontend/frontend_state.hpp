@@ -54,6 +54,12 @@ struct HomeFlags {
     bool open_setup_panel = false;
 };
 
+// The local setup's "More setup options" modal and the control to focus when it closes.
+struct SetupFlags {
+    bool more_options_open = false;
+    bool focus_opener = false;
+};
+
 inline constexpr std::uint8_t kNoScreenDrawn = 255;
 // The frontend backdrop and the picture the original-look local setup needs.
 inline constexpr std::uint16_t kBackdropImage = 227;
@@ -87,6 +93,7 @@ struct MatchFrame {
 
 struct FrontendState {
     HomeFlags home;
+    SetupFlags setup;
     // The installed original frontend resources; its menu images are empty
     // while the artwork is not installed.
     MenuPanel panel;
