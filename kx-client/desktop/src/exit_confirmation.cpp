@@ -34,6 +34,9 @@ ui::Duration seconds(double s) {
 }  // namespace
 
 void DesktopShell::open_exit_confirmation(const ui::Context& ctx) {
+    // A second request would take the confirmation's own focus as the one to give back.
+    if (open_dialog == kExitDialog) return;
+    quit_deadline.reset();
     open_dialog = kExitDialog;
     dialog_return_focus = ctx.focused();
 }

@@ -5,6 +5,7 @@
 #include "kx/client/frontend/frame_pages.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/home_host.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
@@ -40,7 +41,7 @@ std::optional<std::uint8_t> FramePages::restore_last_setup(DesktopShell&) { retu
 bool FramePages::local_setup_host(DesktopShell&, ui::Ui&, std::uint8_t) { return false; }
 bool FramePages::portable_client_help_page(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::original_about_page(DesktopShell&, ui::Ui&) { return false; }
-bool FramePages::home_host(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::home_host(DesktopShell& shell, ui::Ui& root) { return draw_home_host(shell, root); }
 bool FramePages::original_team_page(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::scheme_editor_host(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::terrain_browser_page(DesktopShell&, ui::Ui&) { return false; }

@@ -12,6 +12,7 @@
 #include "kx/client/frontend/data_artwork.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/running_match.hpp"
+#include "kx/client/frontend/setup_host.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/ui.hpp"
@@ -43,8 +44,12 @@ bool draw_screen_page(desktop::DesktopShell& shell, ui::Ui& root) {
     if (page == DesktopPage::Setup) {
         if (!has_image(f, kSetupImage)) return false;
         const std::optional<std::uint8_t> ready = pages.restore_last_setup(shell);
-        return ready && pages.local_setup_host(shell, root, *ready);
+        if (!ready || !pages.local_setup_host(shell, root, *ready)) return false;
+        more_setup_options_modal(shell, root);
+        return true;
     }
+    // Leaving Setup closes its modal.
+    more_setup_options_modal(shell, root);
     if (page != DesktopPage::Home) return false;
     HomeFlags& home = f.home;
     if (home.help_at_start && !home.about_open) {

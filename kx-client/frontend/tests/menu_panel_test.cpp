@@ -220,7 +220,10 @@ TEST(MenuPanel, TheFrameInstallsTheSampleFoldersMenuJob) {
     EXPECT_EQ(r.name_of(p.icons.begin()->second).rfind("original-frontend-icon-", 0), 0u);
     EXPECT_EQ(p.notice, r.shell->artwork_notice);
     EXPECT_TRUE(r.shell->menu_texts.bundle.has_value());
-    EXPECT_EQ(r.shell->frontend.home.focus_request, 0);  // the first installation on Home
+    // The first installation on Home asks for the Play focus, and the home
+    // page drawn in the same frame takes the request.
+    EXPECT_EQ(r.shell->frontend.home.focus_request, 255);
+    EXPECT_TRUE(r.ctx.focused().has_value());
 }
 
 // The sample folder's CD titles reach the music tab's actions: Default then

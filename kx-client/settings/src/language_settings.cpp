@@ -13,6 +13,7 @@
 #include "kx/assets/path.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/classic_trackbar.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/platform/audio.hpp"
@@ -117,7 +118,8 @@ void settings::audio_channel_rows(DesktopShell& shell, ui::Ui& ui, bool volume_c
         settings::row(ui, [&](ui::Ui& row) {
             settings::label_in_column(row, kChannelNames[c], names);
             const std::string caption = volume_caption ? "Volume" : std::string();
-            ui::Response volume = original_number_control(row, caption, channel.volume, 0, 100);
+            ui::Response volume = frontend::original_number_control(
+                row, frontend::TrackbarSpec{caption, channel.volume, 0, 100, false, true, true});
             // The screen reader hears which channel each control changes,
             // whatever the caption drawn beside it.
             row.ctx().edit_accessible_node(volume.id,

@@ -113,19 +113,4 @@ ui::Response selectable_text_row(ui::Ui& ui, std::string& current, std::string v
     return r;
 }
 
-ui::Response original_number_control(ui::Ui& ui, std::string_view caption, std::uint8_t& value, std::uint8_t min,
-                                     std::uint8_t max) {
-    std::int32_t v = std::clamp(value, min, max);
-    ui::Trackbar bar(v, min, max);
-    bar.label = std::string(caption);
-    bar.show_value = true;
-    bar.clamp = true;
-    ui::Response r = ui::trackbar(ui, bar);
-    const auto next = static_cast<std::uint8_t>(std::clamp<std::int32_t>(v, min, max));
-    r.changed = next != value;
-    value = next;
-    settings::focus_frame(ui, r);
-    return r;
-}
-
 }  // namespace kx::client::desktop

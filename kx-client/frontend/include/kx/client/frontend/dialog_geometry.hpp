@@ -34,6 +34,9 @@ public:
     // page with a hover-only interaction; the origin is the reserved corner.
     Layout(std::optional<frontend_menu::DialogTemplate> dialog, std::int32_t fallback_width,
            std::int32_t fallback_height, ui::Ui& page);
+    // A dialog placed by the page itself, at a known origin; nothing is reserved.
+    Layout(std::optional<frontend_menu::DialogTemplate> dialog, ui::Pos2 origin)
+        : dialog_(std::move(dialog)), origin_(origin) {}
 
     const std::optional<frontend_menu::DialogTemplate>& dialog() const { return dialog_; }
     ui::Pos2 origin() const { return origin_; }

@@ -48,6 +48,16 @@ struct HomeFlags {
     std::uint8_t focus = 255;          // the home item to focus, a HomeAction; 255: none
     std::uint8_t focus_request = 255;  // a pending focus destination 0 to 3; 255: none
     HomeAction last_action = HomeAction::None;
+    bool entered_through_play = false;
+    // The local setup's start panel (0, 1 or 2) and its open request.
+    std::optional<std::uint8_t> setup_start_panel;
+    bool open_setup_panel = false;
+};
+
+// The local setup's "More setup options" modal and the control to focus when it closes.
+struct SetupFlags {
+    bool more_options_open = false;
+    bool focus_opener = false;
 };
 
 inline constexpr std::uint8_t kNoScreenDrawn = 255;
@@ -83,6 +93,7 @@ struct MatchFrame {
 
 struct FrontendState {
     HomeFlags home;
+    SetupFlags setup;
     // The installed original frontend resources; its menu images are empty
     // while the artwork is not installed.
     MenuPanel panel;

@@ -36,11 +36,6 @@ class DesktopShell;
 // reports a change.
 ui::Response selectable_text_row(ui::Ui& ui, std::string& current, std::string value, std::string_view label);
 
-// The original-look numeric control: a caption and a trackbar over a byte
-// within [min, max]; `changed` when the byte changed.
-ui::Response original_number_control(ui::Ui& ui, std::string_view caption, std::uint8_t& value, std::uint8_t min,
-                                     std::uint8_t max);
-
 // ---- display choices ----
 
 // What the display page picked: the fixed flag (0 Auto, 1 fixed) or

@@ -1,0 +1,19 @@
+// The Setup screen's host: the original-look local setup page full-window
+// and, above it when asked, the "More setup options" modal.
+#pragma once
+
+namespace kx::ui {
+class Ui;
+}
+
+namespace kx::client::desktop {
+class DesktopShell;
+}
+
+namespace kx::client::frontend {
+
+// Closes the modal whenever the screen is not Setup; on Setup draws it while
+// it is open. Closing asks the setup page to focus the control that opened it.
+void more_setup_options_modal(desktop::DesktopShell& shell, ui::Ui& root);
+
+}  // namespace kx::client::frontend

@@ -1,0 +1,317 @@
+// The original-look home page and its host: the page from in-memory
+// bundles without templates, its centring, focus, cues and click
+// precedence, the host's focus rules and each item's effect, and Play
+// clicked in the program's frame leading to the setup.
+#include "kx/client/frontend/home_page.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/frontend/frontend_frame.hpp"
+#include "kx/client/frontend/home_host.hpp"
+#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend/modal_frame.hpp"
+#include "kx/client/frontend/setup_host.hpp"
+#include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/ui.hpp"
+
+#include "shell_fakes.hpp"
+
+namespace kx::client::frontend {
+namespace {
+
+using desktop::ShellPage;
+using frontend_menu::MenuAssets;
+using frontend_menu::MenuImage;
+
+MenuImage image(std::uint16_t id, std::uint16_t w, std::uint16_t h) {
+    return {std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0), id, w, h};
+}
+
+constexpr ui::Rect kScreen{{0, 0}, {1000, 700}};
+
+struct HomeRig {
+    desktop::testing::Rig rig;
+    std::unique_ptr<desktop::DesktopShell> shell;
+    ui::Context ctx;
+    ui::FrameOutput last;
+    explicit HomeRig(bool setup_image = true) {
+        shell = std::make_unique<desktop::DesktopShell>(
+            std::nullopt, rig.environment(std::unexpected(std::string("none")), {}, {}));
+        shell->frontend.pages = std::make_shared<FramePages>();
+        ctx.set_accessibility_active(true);
+        MenuAssets assets;
+        // The pictures at their own sizes; no dialog templates at all.
+        assets.images = {image(227, 40, 30), image(211, 80, 50), image(218, 80, 50), image(334, 20, 20),
+                         image(217, 60, 70), image(212, 50, 80), image(272, 70, 30), image(270, 70, 30),
+                         image(323, 20, 15), image(324, 20, 15)};
+        if (setup_image) assets.images.push_back(image(248, 4, 4));
+        MenuPanel::install(*shell, ctx, std::make_shared<const MenuAssets>(std::move(assets)), "ready");
+        shell->frontend.home.focus_request = 255;
+    }
+    void frame(std::vector<ui::Event> events = {}) {
+        ui::RawInput raw;
+        raw.screen_rect = kScreen;
+        raw.events = std::move(events);
+        last = ctx.run_ui(std::move(raw), [&](ui::Ui& u) { draw_frontend_frame(*shell, u); });
+    }
+    std::optional<ui::Rect> bounds(std::string_view label) const {
+        if (!last.accessibility_update) return std::nullopt;
+        for (const auto& [id, node] : last.accessibility_update->nodes)
+            if (node.label == label && node.role == ui::Role::Button && node.bounds)
+                return ui::Rect{{static_cast<float>(node.bounds->left), static_cast<float>(node.bounds->top)},
+                                {static_cast<float>(node.bounds->right), static_cast<float>(node.bounds->bottom)}};
+        return std::nullopt;
+    }
+    void click(ui::Pos2 at) {
+        frame({ui::Event::pointer_moved(at), ui::Event::button(at, ui::PointerButton::Primary, true)});
+        frame({ui::Event::button(at, ui::PointerButton::Primary, false)});
+    }
+};
+
+TEST(OriginalHomePage, WithoutTemplatesTheDialogIsCentredAtItsFallbackSize) {
+    HomeRig r;
+    EXPECT_EQ(home_dialog_size(r.shell->frontend.panel), (ui::Vec2{636, 431}));
+    r.frame();
+    // Origin floor(centre − size / 2) = (182, 134); Play's picture at (368, 241).
+    const std::optional<ui::Rect> play = r.bounds("Play");
+    ASSERT_TRUE(play);
+    EXPECT_EQ(play->min, (ui::Pos2{550, 375}));
+    EXPECT_EQ(play->size(), (ui::Vec2{80, 50}));
+    const std::optional<ui::Rect> exit = r.bounds("Exit");
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->min, (ui::Pos2{182 + 609, 134}));
+    // Every item is there, pictures and push buttons.
+    for (std::uint8_t a = 0; a <= 9; ++a) {
+        if (a == 4 || a == 7) continue;
+        EXPECT_TRUE(r.bounds(home_action_label(a))) << home_action_label(a);
+    }
+}
+
+TEST(OriginalHomePage, PlayClickedInTheFrameLeavesTheShellOnSetup) {
+    HomeRig r;
+    r.frame();
+    const std::optional<ui::Rect> play = r.bounds("Play");
+    ASSERT_TRUE(play);
+    r.click(play->center());
+    EXPECT_EQ(r.shell->shell.page, ShellPage::Setup) << r.shell->status_message;
+    EXPECT_EQ(r.shell->frontend.home.last_action, HomeAction::Play);
+    EXPECT_TRUE(r.shell->frontend.home.entered_through_play);
+}
+
+TEST(OriginalHomePage, PlayWithoutTheSetupPictureStaysOnPlay) {
+    HomeRig r(false);
+    r.frame();
+    const std::optional<ui::Rect> play = r.bounds("Play");
+    ASSERT_TRUE(play);
+    r.click(play->center());
+    EXPECT_EQ(r.shell->shell.page, ShellPage::LocalPlay);
+}
+
+TEST(OriginalHomePage, ItemsReachTheirScreens) {
+    struct Case {
+        std::string_view label;
+        ShellPage page;
+    };
+    for (const Case c : {Case{"Settings", ShellPage::HomeChoice}, Case{"Library", ShellPage::Resources},
+                         Case{"Quick 2 Player", ShellPage::Setup}, Case{"Computer vs computer", ShellPage::Setup}}) {
+        HomeRig r;
+        r.frame();
+        std::optional<ui::Rect> at = r.bounds(c.label);
+        if (!at) {
+            // The push buttons' nodes carry the button's own text.
+            at = r.bounds(std::string(c.label));
+        }
+        ASSERT_TRUE(at) << c.label;
+        r.click(at->center());
+        EXPECT_EQ(r.shell->shell.page, c.page) << c.label;
+    }
+    HomeRig q;
+    q.frame();
+    q.click(q.bounds("Quick 1 Player")->center());
+    EXPECT_EQ(q.shell->frontend.home.setup_start_panel, 1);
+    EXPECT_TRUE(q.shell->frontend.home.open_setup_panel);
+    EXPECT_FALSE(q.shell->frontend.home.entered_through_play);
+}
+
+TEST(OriginalHomePage, ExitOpensOneConfirmationAndCreditsTheAboutPage) {
+    HomeRig r;
+    r.frame();
+    const ui::Rect exit = *r.bounds("Exit");
+    r.click(exit.center());
+    EXPECT_EQ(r.shell->open_dialog, desktop::kExitDialog);
+    // A second Exit keeps the focus the first one remembered.
+    r.shell->dialog_return_focus = ui::Id::from_text("remembered");
+    perform_home_action(*r.shell, r.ctx, 9);
+    EXPECT_EQ(r.shell->dialog_return_focus, ui::Id::from_text("remembered"));
+    HomeRig c;
+    c.frame();
+    c.click(c.bounds("Credits")->center());
+    EXPECT_TRUE(c.shell->frontend.home.about_open);
+    EXPECT_EQ(c.shell->shell.page, ShellPage::Home);
+}
+
+TEST(OriginalHomePage, PressingAPictureAsksForItsCue) {
+    HomeRig r;
+    r.frame();
+    const ui::Rect exit = *r.bounds("Exit");
+    const ui::Rect play = *r.bounds("Play");
+    const auto press = [&](ui::Pos2 at) {
+        HomePageOutcome out;
+        ui::RawInput raw;
+        raw.screen_rect = kScreen;
+        raw.events = {ui::Event::pointer_moved(at), ui::Event::button(at, ui::PointerButton::Primary, true)};
+        const auto draw = [&](ui::Ui& u) {
+            ui::UiOptions o;
+            o.id = ui::Id::from_text("central-panel");
+            o.max_rect = kScreen;
+            ui::Ui page = u.new_child(o);
+            out = original_home_page(page, r.shell->frontend.panel, 255, kScreen.size());
+        };
+        (void)r.ctx.run_ui(std::move(raw), draw);
+        ui::RawInput release;
+        release.screen_rect = kScreen;
+        release.events = {ui::Event::button(at, ui::PointerButton::Primary, false)};
+        (void)r.ctx.run_ui(std::move(release), draw);
+        return out;
+    };
+    // The cue is asked for while the button is held, in the press frame.
+    HomePageOutcome held;
+    {
+        ui::RawInput raw;
+        raw.screen_rect = kScreen;
+        raw.events = {ui::Event::pointer_moved(exit.center()),
+                      ui::Event::button(exit.center(), ui::PointerButton::Primary, true)};
+        (void)r.ctx.run_ui(std::move(raw), [&](ui::Ui& u) {
+            ui::UiOptions o;
+            o.id = ui::Id::from_text("central-panel");
+            o.max_rect = kScreen;
+            ui::Ui page = u.new_child(o);
+            held = original_home_page(page, r.shell->frontend.panel, 255, kScreen.size());
+        });
+    }
+    EXPECT_EQ(held.cue_requested, 1u);
+    EXPECT_EQ(held.cue, 23u);
+    const HomePageOutcome released = press(play.center());
+    EXPECT_EQ(released.action, 0);
+}
+
+TEST(HomeHost, TheFocusItemComesFromTheIndexThenTheRequest) {
+    struct Case {
+        std::uint8_t index, request;
+        HomeAction last;
+        std::uint8_t expected;
+    };
+    const Case cases[] = {
+        {3, 0, HomeAction::Play, 3},          // the index wins
+        {255, 255, HomeAction::Play, 255},    // nothing pending
+        {255, 0, HomeAction::Quick1Player, 6},  // the last action leads there
+        {255, 0, HomeAction::Credits, 0},     // Credits leads nowhere: the destination's item
+        {255, 1, HomeAction::None, 1},
+        {255, 2, HomeAction::Settings, 8},
+        {255, 3, HomeAction::Settings, 2},
+        {255, 2, HomeAction::Library, 8},
+    };
+    for (const Case& c : cases) {
+        HomeFlags home;
+        home.focus = c.index;
+        home.focus_request = c.request;
+        home.last_action = c.last;
+        EXPECT_EQ(take_home_focus_item(home), c.expected) << int(c.index) << " " << int(c.request);
+        EXPECT_EQ(home.focus, 255);
+        EXPECT_EQ(home.focus_request, 255);
+    }
+}
+
+TEST(HomeHost, AFocusItemFocusesItsButton) {
+    HomeRig r;
+    r.shell->frontend.home.focus = 2;
+    r.frame();
+    r.frame();
+    ASSERT_TRUE(r.ctx.focused());
+    EXPECT_EQ(r.bounds("Settings")->min, (ui::Pos2{182 + 433, 134 + 54}));
+    r.shell->frontend.home.focus = 8;
+    r.frame();
+    r.frame();
+    EXPECT_TRUE(r.ctx.focused());
+}
+
+TEST(FrontendModal, TheWindowWidthIsClampedCentredAndSnapped) {
+    struct Case {
+        float content_width;
+        float width;
+    };
+    for (const Case c : {Case{200, 240}, Case{279, 240}, Case{500, 460}, Case{2000, 680}}) {
+        const ui::Rect w = frontend_modal_window({{0, 0}, {c.content_width, 400}}, std::nullopt, 101, 1.0f);
+        EXPECT_EQ(w.width(), c.width) << c.content_width;
+        EXPECT_NEAR(w.center().x, c.content_width / 2.0f, 0.5f);
+    }
+    // At 1.5 pixels a point the corner lies on a whole pixel.
+    const ui::Rect w = frontend_modal_window({{0, 0}, {501, 401}}, 100.3f, 50, 1.5f);
+    EXPECT_FLOAT_EQ(w.min.x * 1.5f, std::round(w.min.x * 1.5f));
+    EXPECT_FLOAT_EQ(w.min.y * 1.5f, std::round(w.min.y * 1.5f));
+    EXPECT_FLOAT_EQ(w.height(), 100.3f);
+}
+
+TEST(HomeHost, TheInformationModalClosesAndGivesTheItemTheFocus) {
+    struct Case {
+        const char* name;
+        bool escape, outside, back;
+    };
+    for (const Case c : {Case{"escape", true, false, false}, Case{"outside", false, true, false},
+                         Case{"back", false, false, true}}) {
+        HomeRig r;
+        r.frame();
+        open_home_information(*r.shell, 6);
+        // The frame that opens it: a press outside does not close it yet.
+        r.frame({ui::Event::button({2, 2}, ui::PointerButton::Primary, true)});
+        r.frame({ui::Event::button({2, 2}, ui::PointerButton::Primary, false)});
+        ASSERT_EQ(r.shell->open_dialog, 6) << c.name;
+        EXPECT_TRUE(r.bounds("Back")) << c.name;
+        if (c.escape) r.frame({ui::Event::key(ui::Key::Escape, true)});
+        if (c.outside) r.frame({ui::Event::button({2, 2}, ui::PointerButton::Primary, true)});
+        if (c.back) r.click(r.bounds("Back")->center());
+        EXPECT_EQ(r.shell->open_dialog, desktop::kNoDialog) << c.name;
+        EXPECT_EQ(r.shell->frontend.home.focus, 6) << c.name;
+    }
+}
+
+// A setup host that draws, so that the modal is drawn above it.
+class SetupPages final : public FramePages {
+public:
+    std::optional<std::uint8_t> restore_last_setup(desktop::DesktopShell&) override { return 1; }
+    bool local_setup_host(desktop::DesktopShell&, ui::Ui&, std::uint8_t) override { return true; }
+};
+
+TEST(SetupHost, TheModalOutlivesItsOpeningClickAndClosesWhenSetupIsLeft) {
+    HomeRig r;
+    r.shell->frontend.pages = std::make_shared<SetupPages>();
+    r.frame();
+    r.click(r.bounds("Play")->center());
+    ASSERT_EQ(r.shell->shell.page, ShellPage::Setup);
+    // Opened by a press outside the window that is still in its frame.
+    r.shell->frontend.setup.more_options_open = true;
+    r.frame({ui::Event::button({2, 2}, ui::PointerButton::Primary, true)});
+    EXPECT_TRUE(r.shell->frontend.setup.more_options_open);
+    EXPECT_TRUE(r.bounds("Return to game controls"));
+    r.frame({ui::Event::button({2, 2}, ui::PointerButton::Primary, false)});
+    r.click(r.bounds("Return to game controls")->center());
+    EXPECT_FALSE(r.shell->frontend.setup.more_options_open);
+    EXPECT_TRUE(r.shell->frontend.setup.focus_opener);
+
+    // Leaving Setup with the modal open closes it without asking for the focus.
+    r.shell->frontend.setup = {};
+    r.shell->frontend.setup.more_options_open = true;
+    r.shell->shell.page = ShellPage::Home;
+    r.frame();
+    EXPECT_FALSE(r.shell->frontend.setup.more_options_open);
+    EXPECT_FALSE(r.shell->frontend.setup.focus_opener);
+}
+
+}  // namespace
+}  // namespace kx::client::frontend
