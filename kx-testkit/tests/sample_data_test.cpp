@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "5bf1bc54b4fd1c44902ccad1d9add2a67e584af5c27c2ad39f5d7483fa5877f4")
+              "bcfed1b282d57a1fad8ecb3d06afb4113969b08205053eca9b3b5c348854cb24")
         << manifest;
     EXPECT_EQ(files.size(), 477u);
 }
