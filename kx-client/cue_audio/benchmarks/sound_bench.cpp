@@ -45,7 +45,7 @@ void BM_PrepareMatchMusicEightTracks(benchmark::State& state) {
         state.SkipWithError("the folder was not adopted");
         return;
     }
-    frontend_cd::OrderWords order{};
+    kx::client::frontend_cd::OrderWords order{};
     for (std::uint32_t k = 0; k < 9; ++k) order[k] = 0x8000'0000u | k;
     shell.cd.saved_words = order;
     NoMusicRuntime runtime;
