@@ -9,46 +9,14 @@
 #include "kx/assets/asset_error.hpp"
 #include "kx/assets/native.hpp"
 #include "kx/client/bank_library/wav.hpp"
+#include "kx/client/frontend/shared_bytes_reader.hpp"
 
 namespace kx::client::bank_library {
 namespace {
 
-// An audio reader over user bytes shared with the library: nothing is copied.
-class SharedBytesReader final : public platform::AudioReader {
-public:
-    explicit SharedBytesReader(SharedBytes bytes) : bytes_(std::move(bytes)) {}
-
-    std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override {
-        const std::size_t n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes_->size() - position_));
-        std::copy_n(bytes_->begin() + static_cast<std::ptrdiff_t>(position_), n, buffer.begin());
-        position_ += n;
-        return n;
-    }
-
-    std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override {
-        const auto length = static_cast<std::int64_t>(bytes_->size());
-        std::int64_t to = 0;
-        switch (target.whence) {
-            case assets::SeekFrom::Whence::Start:
-                if (target.start_offset > bytes_->size()) return std::unexpected(std::string(assets::kStreamSeekOutOfRange));
-                to = static_cast<std::int64_t>(target.start_offset);
-                break;
-            case assets::SeekFrom::Whence::End: to = length + target.offset; break;
-            case assets::SeekFrom::Whence::Current: to = static_cast<std::int64_t>(position_) + target.offset; break;
-        }
-        if (to < 0 || to > length) return std::unexpected(std::string(assets::kStreamSeekOutOfRange));
-        position_ = static_cast<std::uint64_t>(to);
-        return position_;
-    }
-
-private:
-    SharedBytes bytes_;
-    std::uint64_t position_ = 0;
-};
 
 platform::AudioSource user_source(const SharedBytes& bytes) {
-    return {std::make_shared<SharedBytesReader>(bytes), bytes->size(), platform::AudioFormat::Wav};
+    return {std::make_shared<frontend::SharedBytesReader>(bytes, bytes->size()), bytes->size(), platform::AudioFormat::Wav};
 }
 
 platform::AudioCategory category_of(std::uint8_t channel) {

@@ -7,48 +7,19 @@
 #include <memory>
 
 #include "kx/client/cue_audio/menu_audio_source.hpp"
+#include "kx/client/frontend/shared_bytes_reader.hpp"
 #include "kx/platform/audio_host.hpp"
 
 namespace kx::client::menu {
 
 namespace {
 
-// Reads a sample the sound set keeps, without copying it.
-class SampleReader final : public platform::AudioReader {
-public:
-    explicit SampleReader(desktop::SoundBytes bytes) : bytes_(std::move(bytes)) {}
-    [[nodiscard]] std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override {
-        const std::size_t n = std::min<std::size_t>(buffer.size(), bytes_->size() - position_);
-        std::copy_n(bytes_->begin() + static_cast<std::ptrdiff_t>(position_), n, buffer.begin());
-        position_ += n;
-        return n;
-    }
-    [[nodiscard]] std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override {
-        const auto size = static_cast<std::int64_t>(bytes_->size());
-        std::int64_t to = 0;
-        switch (target.whence) {
-            case assets::SeekFrom::Whence::Start:
-                if (target.start_offset > bytes_->size()) return std::unexpected(std::string(assets::kStreamSeekOutOfRange));
-                to = static_cast<std::int64_t>(target.start_offset);
-                break;
-            case assets::SeekFrom::Whence::End: to = size + target.offset; break;
-            case assets::SeekFrom::Whence::Current: to = static_cast<std::int64_t>(position_) + target.offset; break;
-        }
-        if (to < 0 || to > size) return std::unexpected(std::string(assets::kStreamSeekOutOfRange));
-        position_ = static_cast<std::size_t>(to);
-        return position_;
-    }
-
-private:
-    desktop::SoundBytes bytes_;
-    std::size_t position_ = 0;
-};
 
 // Starts the sample on the channel; an absent, empty or oversized one is dropped.
 void play_sample(platform::AudioHost& voices, std::uint8_t channel, const desktop::SoundBytes& bytes) {
     if (!bytes || bytes->empty() || bytes->size() > kMenuSampleLimit) return;
     const auto length = static_cast<std::uint64_t>(bytes->size());
-    platform::AudioSource source{std::make_shared<SampleReader>(bytes), length, platform::AudioFormat::Wav};
+    platform::AudioSource source{std::make_shared<frontend::SharedBytesReader>(bytes, length), length, platform::AudioFormat::Wav};
     (void)platform::play_menu_sound(voices, channel, std::move(source), false, false);
 }
 
