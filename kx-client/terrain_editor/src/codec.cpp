@@ -9,6 +9,8 @@
 #include "kx/base/sha256.hpp"
 #include "kx/base/utf8.hpp"
 
+#include "record_reader.hpp"
+
 namespace kx::client::terrain_editor {
 
 namespace {
@@ -24,40 +26,7 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Reads fields from the front of the record's body, never past the checksum.
-class Reader {
-public:
-    explicit Reader(std::span<const std::uint8_t> body) : body_(body) {}
-    bool take(std::size_t n, std::span<const std::uint8_t>& out) {
-        if (body_.size() - pos_ < n) return false;
-        out = body_.subspan(pos_, n);
-        pos_ += n;
-        return true;
-    }
-    bool u8(std::uint8_t& v) {
-        std::span<const std::uint8_t> s;
-        if (!take(1, s)) return false;
-        v = s[0];
-        return true;
-    }
-    bool u16(std::uint16_t& v) {
-        std::span<const std::uint8_t> s;
-        if (!take(2, s)) return false;
-        v = base::load_u16le(s.data());
-        return true;
-    }
-    bool u32(std::uint32_t& v) {
-        std::span<const std::uint8_t> s;
-        if (!take(4, s)) return false;
-        v = base::load_u32le(s.data());
-        return true;
-    }
-    bool at_end() const { return pos_ == body_.size(); }
-
-private:
-    std::span<const std::uint8_t> body_;
-    std::size_t pos_ = 0;
-};
+using Reader = detail::RecordReader;
 
 constexpr std::string_view kTruncated = "Saved terrain is truncated.";
 
