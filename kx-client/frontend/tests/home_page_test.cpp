@@ -300,6 +300,12 @@ TEST(SetupHost, TheModalOutlivesItsOpeningClickAndClosesWhenSetupIsLeft) {
     EXPECT_TRUE(r.shell->frontend.setup.more_options_open);
     EXPECT_TRUE(r.bounds("Return to game controls"));
     r.frame({ui::Event::button({2, 2}, ui::PointerButton::Primary, false)});
+    // The window takes its content's height over the next frames.
+    for (int i = 0; i < 10; ++i) {
+        const std::optional<ui::Rect> before = r.bounds("Return to game controls");
+        r.frame();
+        if (before == r.bounds("Return to game controls")) break;
+    }
     r.click(r.bounds("Return to game controls")->center());
     EXPECT_FALSE(r.shell->frontend.setup.more_options_open);
     EXPECT_TRUE(r.shell->frontend.setup.focus_opener);
@@ -311,6 +317,30 @@ TEST(SetupHost, TheModalOutlivesItsOpeningClickAndClosesWhenSetupIsLeft) {
     r.frame();
     EXPECT_FALSE(r.shell->frontend.setup.more_options_open);
     EXPECT_FALSE(r.shell->frontend.setup.focus_opener);
+}
+
+TEST(SetupHost, TheModalsSeedFieldEditsTheSetupsSeed) {
+    HomeRig r;
+    r.shell->frontend.pages = std::make_shared<SetupPages>();
+    r.frame();
+    r.click(r.bounds("Play")->center());
+    ASSERT_EQ(r.shell->shell.page, ShellPage::Setup);
+    r.shell->frontend.setup.more_options_open = true;
+    r.frame();
+    const ui::Id field = ui::Id::from_text("setup-seed");
+    r.ctx.set_focus(field);
+    r.frame({ui::Event{ui::Event::Text{"12x"}}});
+    // A refused text stays with its notice, and the field keeps the focus.
+    EXPECT_EQ(r.shell->shell.seed_text, "12x");
+    EXPECT_TRUE(r.shell->shell.seed_error);
+    EXPECT_EQ(r.ctx.focused(), field);
+    r.frame({ui::Event::key(ui::Key::Backspace, true)});
+    EXPECT_EQ(r.shell->shell.seed_text, "12");
+    EXPECT_FALSE(r.shell->shell.seed_error);
+    EXPECT_EQ(r.shell->shell.state.draft.requested_seed, 12u);
+    // At most 32 characters reach the seed.
+    r.frame({ui::Event{ui::Event::Text{std::string(40, '1')}}});
+    EXPECT_EQ(r.shell->shell.seed_text.size(), 32u);
 }
 
 }  // namespace
