@@ -25,8 +25,8 @@ constexpr float kSeedWidth = 220.0f;
 // with its notice, and the field takes the focus so that it can be mended.
 void seed_field(desktop::DesktopShell& shell, ui::Ui& ui) {
     std::string text = shell.shell.seed_text;
-    const ui::Response r =
-        original_text_edit(ui, "Seed (optional decimal 32-bit value)", "setup-seed", text, kSeedCharacters, kSeedWidth, true);
+    const ui::Response r = original_text_edit(ui, "Seed (optional decimal 32-bit value)", "setup-seed", text,
+                                              kSeedCharacters, kSeedWidth, true);
     if (r.changed && !shell.shell.edit_seed(text)) r.request_focus();
     ui::Label(ui::WidgetText("Leave the seed blank for a new random match, or enter a seed to repeat one.")).ui(ui);
     if (shell.shell.seed_error) ui::Label(ui::WidgetText(*shell.shell.seed_error)).ui(ui);
