@@ -349,6 +349,33 @@ TEST(OriginalHomePage, PressingAPictureAsksForItsCue) {
     EXPECT_EQ(released.action, 0);
 }
 
+TEST(OriginalHomePage, HeldPicturesAskForTheirCuesAndPushButtonsForNone) {
+    struct Case {
+        std::string_view label;
+        std::uint32_t requested, cue;
+    };
+    for (const Case c : {Case{"Exit", 1, 23}, Case{"Play", 1, 25}, Case{"Quick 2 Player", 1, 25}, Case{"Library", 0, 0},
+                         Case{"Help", 0, 0}}) {
+        HomeRig r;
+        r.frame();
+        const ui::Pos2 at = r.bounds(c.label)->center();
+        HomePageOutcome held;
+        ui::RawInput raw;
+        raw.screen_rect = kScreen;
+        raw.events = {ui::Event::pointer_moved(at), ui::Event::button(at, ui::PointerButton::Primary, true)};
+        (void)r.ctx.run_ui(std::move(raw), [&](ui::Ui& u) {
+            ui::UiOptions o;
+            o.id = ui::Id::from_text("central-panel");
+            o.max_rect = kScreen;
+            ui::Ui page = u.new_child(o);
+            held = original_home_page(page, r.shell->frontend.panel, 255, kScreen.size());
+        });
+        EXPECT_EQ(held.cue_requested, c.requested) << c.label;
+        EXPECT_EQ(held.cue, c.cue) << c.label;
+        EXPECT_EQ(held.action, kNoHomeItem) << c.label;  // a press is no click yet
+    }
+}
+
 TEST(HomeHost, TheFocusItemComesFromTheIndexThenTheRequest) {
     struct Case {
         std::uint8_t index, request;
