@@ -2,6 +2,7 @@
 #include "kx/client/frontend/setup_host.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/classic_text_edit.hpp"
 #include "kx/client/frontend/frontend_state.hpp"
 #include "kx/client/frontend/modal_frame.hpp"
 #include "kx/client/frontend/push_buttons.hpp"
@@ -17,6 +18,19 @@ namespace kx::client::frontend {
 namespace {
 
 constexpr float kDefaultHeight = 240.0f;
+constexpr std::uint64_t kSeedCharacters = 32;
+constexpr float kSeedWidth = 220.0f;
+
+// The seed of the setup, edited on a copy: the shell keeps a refused text
+// with its notice, and the field takes the focus so that it can be mended.
+void seed_field(desktop::DesktopShell& shell, ui::Ui& ui) {
+    std::string text = shell.shell.seed_text;
+    const ui::Response r = original_text_edit(ui, "Seed (optional decimal 32-bit value)", "setup-seed", text,
+                                              kSeedCharacters, kSeedWidth, true);
+    if (r.changed && !shell.shell.edit_seed(text)) r.request_focus();
+    ui::Label(ui::WidgetText("Leave the seed blank for a new random match, or enter a seed to repeat one.")).ui(ui);
+    if (shell.shell.seed_error) ui::Label(ui::WidgetText(*shell.shell.seed_error)).ui(ui);
+}
 
 void close_modal(desktop::DesktopShell& shell, bool on_setup) {
     shell.frontend.setup.more_options_open = false;
@@ -39,9 +53,10 @@ void more_setup_options_modal(desktop::DesktopShell& shell, ui::Ui& root) {
     ui::ScrollAreaOptions scroll;
     scroll.max_height = std::max(1.0f, m.inner.height() - 56.0f);
     ui::ScrollArea(scroll).show(contents, [&](ui::Ui& inner) {
-        // The setup record page (seed and setup record import) draws here
-        // once it exists; until then the area shows the seed in use.
-        ui::Label(ui::WidgetText(shell.shell.seed_text)).ui(inner);
+        // The setup record page (record import, notes, editors and the
+        // preview) draws here once it exists; until then the area holds
+        // its seed field.
+        seed_field(shell, inner);
     });
     const ui::Response back = frontend_ui::classic_button(contents, "Return to game controls", true);
     if (m.frame == m.first_frame) back.request_focus();

@@ -3,6 +3,8 @@
 // the caption with its value.
 #include "kx/client/frontend/classic_trackbar.hpp"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "kx/ui/accessibility.hpp"
@@ -80,8 +82,8 @@ TEST(ClassicTrackbar, PointerMappingTextAndDisabledBar) {
     std::uint8_t value = 7;
     r.frame(value, 0, 100, true);
     const ui::Pos2 at = r.last.rect.center();
-    r.frame(value, 0, 100, true, {ui::Event::pointer_moved(at), ui::Event::button(at, ui::PointerButton::Primary, true)},
-            false);
+    r.frame(value, 0, 100, true,
+            {ui::Event::pointer_moved(at), ui::Event::button(at, ui::PointerButton::Primary, true)}, false);
     r.frame(value, 0, 100, true, {ui::Event::key(ui::Key::End, true)}, false);
     EXPECT_EQ(value, 7);
     ASSERT_TRUE(r.out.accessibility_update);
@@ -91,9 +93,47 @@ TEST(ClassicTrackbar, PointerMappingTextAndDisabledBar) {
     EXPECT_EQ(node->numeric_range, (ui::NumericRange{0.0, 100.0, 1.0}));
 
     // The middle of an enabled bar.
-    r.frame(value, 0, 100, true, {ui::Event::pointer_moved(at), ui::Event::button(at, ui::PointerButton::Primary, true)});
+    r.frame(value, 0, 100, true,
+            {ui::Event::pointer_moved(at), ui::Event::button(at, ui::PointerButton::Primary, true)});
     EXPECT_NEAR(value, 50, 1);
     EXPECT_TRUE(r.last.changed);
+}
+
+TEST(ClassicTrackbar, ScreenReaderRequestsStepAndSetTheValue) {
+    const auto request = [](ui::Id target, std::uint32_t action, std::optional<double> value = std::nullopt) {
+        ui::AccessibilityRequest r;
+        r.target = target;
+        r.action = action;
+        if (value) r.data = *value;
+        return ui::Event{ui::Event::AccessibilityAction{r}};
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t action;
+        std::optional<double> value;
+        bool clamp, enabled;
+        std::uint8_t expected;
+    };
+    const Case cases[] = {
+        {"increment", ui::action::kIncrement, {}, true, true, 41},
+        {"decrement", ui::action::kDecrement, {}, true, true, 39},
+        {"set, rounded half away", ui::action::kSetValue, 12.5, true, true, 13},
+        {"set past the maximum, clamped", ui::action::kSetValue, 90.0, true, true, 50},
+        {"set past the byte, unclamped", ui::action::kSetValue, 300.0, false, true, 255},
+        {"set a non-number", ui::action::kSetValue, std::nan(""), true, true, 40},
+        {"disabled", ui::action::kIncrement, {}, true, false, 40},
+    };
+    for (const Case& c : cases) {
+        BarRig r;
+        std::uint8_t value = 40;
+        r.frame(value, 10, 50, c.clamp);
+        r.frame(value, 10, 50, c.clamp, {request(r.last.id, c.action, c.value)}, c.enabled);
+        EXPECT_EQ(value, c.expected) << c.name;
+        EXPECT_EQ(r.last.changed, c.expected != 40) << c.name;
+        const ui::AccessNode* node = r.out.accessibility_update->find(r.last.id);
+        ASSERT_TRUE(node) << c.name;
+        EXPECT_EQ(node->numeric_value, c.expected) << c.name;
+    }
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "kx/client/frontend/menu_panel.hpp"
 #include "kx/client/frontend/modal_frame.hpp"
 #include "kx/client/frontend/setup_host.hpp"
+#include "kx/client/frontend_menu/dialog_templates.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/testkit/pe_resources.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
@@ -40,14 +42,17 @@ struct HomeRig {
     std::unique_ptr<desktop::DesktopShell> shell;
     ui::Context ctx;
     ui::FrameOutput last;
-    explicit HomeRig(bool setup_image = true) {
-        shell = std::make_unique<desktop::DesktopShell>(
-            std::nullopt, rig.environment(std::unexpected(std::string("none")), {}, {}));
+    ui::Rect screen = kScreen;
+    explicit HomeRig(bool setup_image = true, std::optional<frontend_menu::DialogMap> dialogs = std::nullopt) {
+        shell = std::make_unique<desktop::DesktopShell>(std::nullopt,
+                                                        rig.environment(std::unexpected(std::string("none")), {}, {}));
         shell->frontend.pages = std::make_shared<FramePages>();
         ctx.set_accessibility_active(true);
         MenuAssets assets;
-        // The pictures at their own sizes; no dialog templates at all.
-        assets.images = {image(227, 40, 30), image(211, 80, 50), image(218, 80, 50), image(334, 20, 20),
+        // The pictures at their own sizes (Play's lit picture smaller than
+        // its normal one); no dialog templates unless the test gives them.
+        assets.dialogs = std::move(dialogs);
+        assets.images = {image(227, 40, 30), image(211, 80, 50), image(218, 40, 20), image(334, 20, 20),
                          image(217, 60, 70), image(212, 50, 80), image(272, 70, 30), image(270, 70, 30),
                          image(323, 20, 15), image(324, 20, 15)};
         if (setup_image) assets.images.push_back(image(248, 4, 4));
@@ -56,7 +61,7 @@ struct HomeRig {
     }
     void frame(std::vector<ui::Event> events = {}) {
         ui::RawInput raw;
-        raw.screen_rect = kScreen;
+        raw.screen_rect = screen;
         raw.events = std::move(events);
         last = ctx.run_ui(std::move(raw), [&](ui::Ui& u) { draw_frontend_frame(*shell, u); });
     }
@@ -66,6 +71,14 @@ struct HomeRig {
             if (node.label == label && node.role == ui::Role::Button && node.bounds)
                 return ui::Rect{{static_cast<float>(node.bounds->left), static_cast<float>(node.bounds->top)},
                                 {static_cast<float>(node.bounds->right), static_cast<float>(node.bounds->bottom)}};
+        return std::nullopt;
+    }
+    // Where the picture `number` was painted this frame.
+    std::optional<ui::Pos2> painted(std::uint16_t number) const {
+        const ui::TextureId texture = shell->frontend.panel.menu_images.at(number).id();
+        for (const ui::ClippedShape& c : last.shapes)
+            if (const auto* m = c.shape.get_if<ui::Shape::Mesh>(); m && m->mesh->texture_id == texture)
+                return m->mesh->vertices.at(0).pos;
         return std::nullopt;
     }
     void click(ui::Pos2 at) {
@@ -91,6 +104,141 @@ TEST(OriginalHomePage, WithoutTemplatesTheDialogIsCentredAtItsFallbackSize) {
         if (a == 4 || a == 7) continue;
         EXPECT_TRUE(r.bounds(home_action_label(a))) << home_action_label(a);
     }
+}
+
+// Dialog templates in the original form, read back as the bundle reads them.
+frontend_menu::DialogTemplate dialog(std::uint16_t width, std::uint16_t height,
+                                     std::vector<testkit::DialogControlSpec> controls) {
+    testkit::DialogSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.controls = std::move(controls);
+    return frontend_menu::parse_dialog_template(testkit::write_dialog(spec)).value();
+}
+testkit::DialogControlSpec control(std::uint16_t id, std::int16_t x, std::int16_t y, std::uint16_t w, std::uint16_t h,
+                                   std::uint32_t style = 0x50010000) {
+    testkit::DialogControlSpec c;
+    c.id = id;
+    c.x = x;
+    c.y = y;
+    c.width = w;
+    c.height = h;
+    c.style = style;
+    c.control_class = std::uint16_t{0x0080};
+    return c;
+}
+// The frame dialog at its original size: page area, Exit and the footer.
+frontend_menu::DialogTemplate frame_dialog() {
+    return dialog(424, 265,
+                  {control(1302, 2, 15, 419, 218), control(1248, 405, 0, 18, 15), control(1003, 79, 228, 325, 30)});
+}
+
+TEST(OriginalHomePage, TemplatesPlaceTheButtonsAndMissingPartsFallBack) {
+    struct Expect {
+        std::string_view label;
+        ui::Pos2 min;
+        ui::Vec2 size;
+    };
+    struct Case {
+        const char* name;
+        frontend_menu::DialogMap dialogs;
+        std::vector<Expect> expected;
+    };
+    // The frame's origin is (182, 134) in the 1000 × 700 window; its page
+    // area starts 3 × 24 points in, so the home dialog's origin is (185, 159).
+    const Case cases[] = {
+        {"no home dialog",
+         {{kFrameDialog, frame_dialog()}},
+         {// Exit from the frame: (405, 0, 18, 15) units.
+          {"Exit", {182 + 608, 134}, {27, 24}},
+          // The others at their pictures, at the normal images' sizes.
+          {"Play", {182 + 368, 134 + 241}, {80, 50}},
+          {"Settings", {182 + 433, 134 + 54}, {60, 70}},
+          {"Multiplayer", {182 + 502, 134 + 228}, {20, 20}}}},
+        {"home dialog without Play and Multiplayer",
+         {{kFrameDialog, frame_dialog()}, {kHomeDialog, dialog(300, 200, {control(1216, 100, 20, 40, 40)})}},
+         {// Settings where the template puts it.
+          {"Settings", {185 + 150, 159 + 33}, {60, 65}},
+          // Play at its fallback (243, 133, 83, 54) units.
+          {"Play", {185 + 365, 159 + 216}, {125, 88}},
+          // Multiplayer's fallback is 2 × 2 points: its picture instead.
+          {"Multiplayer", {182 + 502, 134 + 228}, {20, 20}}}},
+    };
+    for (const Case& c : cases) {
+        HomeRig r(true, c.dialogs);
+        r.frame();
+        for (const Expect& e : c.expected) {
+            const std::optional<ui::Rect> at = r.bounds(e.label);
+            ASSERT_TRUE(at) << c.name << ": " << e.label;
+            EXPECT_EQ(at->min, e.min) << c.name << ": " << e.label;
+            EXPECT_EQ(at->size(), e.size) << c.name << ": " << e.label;
+        }
+    }
+}
+
+TEST(OriginalHomePage, TheLitPictureTakesTheNormalPicturesCentredPlace) {
+    HomeRig r(true, frontend_menu::DialogMap{{kFrameDialog, frame_dialog()},
+                                             {kHomeDialog, dialog(300, 200, {control(1216, 100, 20, 40, 40)})}});
+    r.frame();
+    // Play's 125 × 88 fallback rectangle at (550, 375) centres the 80 × 50 normal picture.
+    EXPECT_EQ(r.painted(211), (ui::Pos2{550 + 22, 375 + 19}));
+    EXPECT_FALSE(r.painted(218));
+    r.frame({ui::Event::pointer_moved({560, 380})});
+    r.frame({ui::Event::pointer_moved({561, 380})});
+    EXPECT_EQ(r.painted(218), (ui::Pos2{550 + 22, 375 + 19}));
+    EXPECT_FALSE(r.painted(211));
+}
+
+TEST(OriginalHomePage, WithoutAFocusItemTheDefaultButtonTakesAFreeFocus) {
+    constexpr std::uint32_t kDefaultPush = 0x50010001;
+    const auto home = [&](bool play_default) {
+        return frontend_menu::DialogMap{
+            {kFrameDialog, frame_dialog()},
+            {kHomeDialog, dialog(300, 200,
+                                 {control(1214, 243, 133, 83, 54, play_default ? kDefaultPush : 0x50010000),
+                                  control(1216, 286, 17, 67, 71)})}};
+    };
+    const auto focused_label = [](const HomeRig& r) -> std::string {
+        const ui::AccessNode* n = r.last.accessibility_update->find(r.last.accessibility_update->focus);
+        return n && n->label ? *n->label : std::string();
+    };
+    {
+        HomeRig r(true, home(true));
+        r.frame();
+        r.frame();
+        EXPECT_EQ(focused_label(r), "Play");
+    }
+    {
+        // No default button: nothing takes the focus.
+        HomeRig r(true, home(false));
+        r.frame();
+        r.frame();
+        EXPECT_FALSE(r.ctx.focused());
+    }
+    {
+        // An enabled button of the page that holds the focus keeps it.
+        HomeRig r(true, home(true));
+        r.shell->frontend.home.focus = 2;
+        r.frame();
+        r.frame();
+        r.frame();
+        EXPECT_EQ(focused_label(r), "Settings");
+    }
+}
+
+TEST(OriginalHomePage, APageSmallerThanTheDialogScrolls) {
+    HomeRig r;
+    r.screen = {{0, 0}, {600, 400}};
+    r.frame();
+    // No centring term: the dialog starts at the page's corner.
+    ASSERT_TRUE(r.bounds("Play"));
+    EXPECT_EQ(r.bounds("Play")->min, (ui::Pos2{368, 241}));
+    ui::Event::MouseWheel wheel;
+    wheel.delta = {-30, -50};
+    r.frame({ui::Event::pointer_moved({300, 200}), ui::Event{wheel}});
+    r.frame();
+    // 30 points across; down only to the dialog's foot, 431 − 400 points.
+    EXPECT_EQ(r.bounds("Play")->min, (ui::Pos2{338, 210}));
 }
 
 TEST(OriginalHomePage, PlayClickedInTheFrameLeavesTheShellOnSetup) {
@@ -201,6 +349,33 @@ TEST(OriginalHomePage, PressingAPictureAsksForItsCue) {
     EXPECT_EQ(released.action, 0);
 }
 
+TEST(OriginalHomePage, HeldPicturesAskForTheirCuesAndPushButtonsForNone) {
+    struct Case {
+        std::string_view label;
+        std::uint32_t requested, cue;
+    };
+    for (const Case c : {Case{"Exit", 1, 23}, Case{"Play", 1, 25}, Case{"Quick 2 Player", 1, 25}, Case{"Library", 0, 0},
+                         Case{"Help", 0, 0}}) {
+        HomeRig r;
+        r.frame();
+        const ui::Pos2 at = r.bounds(c.label)->center();
+        HomePageOutcome held;
+        ui::RawInput raw;
+        raw.screen_rect = kScreen;
+        raw.events = {ui::Event::pointer_moved(at), ui::Event::button(at, ui::PointerButton::Primary, true)};
+        (void)r.ctx.run_ui(std::move(raw), [&](ui::Ui& u) {
+            ui::UiOptions o;
+            o.id = ui::Id::from_text("central-panel");
+            o.max_rect = kScreen;
+            ui::Ui page = u.new_child(o);
+            held = original_home_page(page, r.shell->frontend.panel, 255, kScreen.size());
+        });
+        EXPECT_EQ(held.cue_requested, c.requested) << c.label;
+        EXPECT_EQ(held.cue, c.cue) << c.label;
+        EXPECT_EQ(held.action, kNoHomeItem) << c.label;  // a press is no click yet
+    }
+}
+
 TEST(HomeHost, TheFocusItemComesFromTheIndexThenTheRequest) {
     struct Case {
         std::uint8_t index, request;
@@ -208,14 +383,12 @@ TEST(HomeHost, TheFocusItemComesFromTheIndexThenTheRequest) {
         std::uint8_t expected;
     };
     const Case cases[] = {
-        {3, 0, HomeAction::Play, 3},          // the index wins
-        {255, 255, HomeAction::Play, 255},    // nothing pending
+        {3, 0, HomeAction::Play, 3},            // the index wins
+        {255, 255, HomeAction::Play, 255},      // nothing pending
         {255, 0, HomeAction::Quick1Player, 6},  // the last action leads there
-        {255, 0, HomeAction::Credits, 0},     // Credits leads nowhere: the destination's item
-        {255, 1, HomeAction::None, 1},
-        {255, 2, HomeAction::Settings, 8},
-        {255, 3, HomeAction::Settings, 2},
-        {255, 2, HomeAction::Library, 8},
+        {255, 0, HomeAction::Credits, 0},       // Credits leads nowhere: the destination's item
+        {255, 1, HomeAction::None, 1},         {255, 2, HomeAction::Settings, 8},
+        {255, 3, HomeAction::Settings, 2},     {255, 2, HomeAction::Library, 8},
     };
     for (const Case& c : cases) {
         HomeFlags home;
@@ -263,8 +436,8 @@ TEST(HomeHost, TheInformationModalClosesAndGivesTheItemTheFocus) {
         const char* name;
         bool escape, outside, back;
     };
-    for (const Case c : {Case{"escape", true, false, false}, Case{"outside", false, true, false},
-                         Case{"back", false, false, true}}) {
+    for (const Case c :
+         {Case{"escape", true, false, false}, Case{"outside", false, true, false}, Case{"back", false, false, true}}) {
         HomeRig r;
         r.frame();
         open_home_information(*r.shell, 6);
@@ -300,6 +473,12 @@ TEST(SetupHost, TheModalOutlivesItsOpeningClickAndClosesWhenSetupIsLeft) {
     EXPECT_TRUE(r.shell->frontend.setup.more_options_open);
     EXPECT_TRUE(r.bounds("Return to game controls"));
     r.frame({ui::Event::button({2, 2}, ui::PointerButton::Primary, false)});
+    // The window takes its content's height over the next frames.
+    for (int i = 0; i < 10; ++i) {
+        const std::optional<ui::Rect> before = r.bounds("Return to game controls");
+        r.frame();
+        if (before == r.bounds("Return to game controls")) break;
+    }
     r.click(r.bounds("Return to game controls")->center());
     EXPECT_FALSE(r.shell->frontend.setup.more_options_open);
     EXPECT_TRUE(r.shell->frontend.setup.focus_opener);
@@ -311,6 +490,30 @@ TEST(SetupHost, TheModalOutlivesItsOpeningClickAndClosesWhenSetupIsLeft) {
     r.frame();
     EXPECT_FALSE(r.shell->frontend.setup.more_options_open);
     EXPECT_FALSE(r.shell->frontend.setup.focus_opener);
+}
+
+TEST(SetupHost, TheModalsSeedFieldEditsTheSetupsSeed) {
+    HomeRig r;
+    r.shell->frontend.pages = std::make_shared<SetupPages>();
+    r.frame();
+    r.click(r.bounds("Play")->center());
+    ASSERT_EQ(r.shell->shell.page, ShellPage::Setup);
+    r.shell->frontend.setup.more_options_open = true;
+    r.frame();
+    const ui::Id field = ui::Id::from_text("setup-seed");
+    r.ctx.set_focus(field);
+    r.frame({ui::Event{ui::Event::Text{"12x"}}});
+    // A refused text stays with its notice, and the field keeps the focus.
+    EXPECT_EQ(r.shell->shell.seed_text, "12x");
+    EXPECT_TRUE(r.shell->shell.seed_error);
+    EXPECT_EQ(r.ctx.focused(), field);
+    r.frame({ui::Event::key(ui::Key::Backspace, true)});
+    EXPECT_EQ(r.shell->shell.seed_text, "12");
+    EXPECT_FALSE(r.shell->shell.seed_error);
+    EXPECT_EQ(r.shell->shell.state.draft.requested_seed, 12u);
+    // At most 32 characters reach the seed.
+    r.frame({ui::Event{ui::Event::Text{std::string(40, '1')}}});
+    EXPECT_EQ(r.shell->shell.seed_text.size(), 32u);
 }
 
 }  // namespace
