@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kx/client/controls_input/game_controls_page.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/storage.hpp"
 #include "kx/ui/context.hpp"
@@ -195,9 +196,7 @@ void MenuController::count_frame() {
 // ---- services ----
 
 bool ControlsServices::bindings_page(DesktopShell& shell, ui::Ui& ui) {
-    if (!settings::button(ui, "Apply controls").clicked) return false;
-    shell.controls.applied = shell.controls.draft;
-    return true;
+    return draw_game_controls_page(shell.controls, ui);
 }
 
 std::string ControlsServices::admit_chat_draft(std::string draft) { return draft; }
@@ -246,7 +245,6 @@ void controls_panel(DesktopShell& shell, ui::Ui& ui) {
                                    : "Game controls applied for this run. Save failed: " + saved.error();
         }
     }
-    if (!c.input.notice.empty()) settings::label(ui, c.input.notice);
 }
 
 void DesktopShell::release_held_inputs() {
@@ -669,7 +667,8 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
     }
     if (c.shortcut.active()) {
         const std::uint8_t kind = c.shortcut.slot;
-        finish(c.shortcut, false, capture_frame(c, c.shortcut, kind == 0, kind == 1, kind == 3, raw, focused, focus));
+        finish(c.shortcut, false,
+               capture_frame(c, c.shortcut, kind == 0, kind == 1 || kind == 2, kind == 3, raw, focused, focus));
     }
 
     if (in.weapon_panel_open) in.pad_events.clear();

@@ -183,8 +183,8 @@ public:
 // The controls' own services: the saved-controls file and its store, the
 // controller device, the gathering of bound inputs into commands, the
 // bindings page, the chat's draft admission and the match music. The base
-// reads nothing, opens no controller, gathers nothing, has no store to save
-// into, and its bindings page is a single "Apply controls" button.
+// reads and saves "gameplay-controls.conf", opens no controller, gathers
+// nothing, and its bindings page is the game controls page.
 class ControlsServices {
 public:
     virtual ~ControlsServices() = default;
@@ -204,8 +204,12 @@ public:
     virtual void play_music_track(DesktopShell& shell);
 };
 
+// The four binding buttons of an action row, as the capture numbers its slot;
+// a shortcut row has Key, Mouse and Pad.
+enum class BindingSlot : std::uint8_t { Key = 0, AltKey = 1, Mouse = 2, Pad = 3 };
+
 // A capture requested by the bindings page: the slot (255 none; 0 first key,
-// 1 second key, 2 mouse, 3 controller) or kind (255 none; 0 keyboard, 1
+// 1 second key, 2 mouse, 3 controller) or kind (255 none; 0 keyboard, 1 or 2
 // mouse, 3 controller), the control or shortcut index and the capturing widget.
 struct InputCapture {
     std::uint8_t slot = kUnbound;
