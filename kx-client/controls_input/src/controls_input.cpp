@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kx/base/utf8.hpp"
+#include "kx/client/controls_input/classic_ui.hpp"
 #include "kx/client/controls_input/game_controls_page.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/storage.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
+#include "kx/formats/legacy_text.hpp"
 #include "kx/ui/viewport_command.hpp"
 
 #include "kx/client/settings/settings_widgets.hpp"
@@ -199,7 +202,22 @@ bool ControlsServices::bindings_page(DesktopShell& shell, ui::Ui& ui) {
     return draw_game_controls_page(shell.controls, ui);
 }
 
-std::string ControlsServices::admit_chat_draft(std::string draft) { return draft; }
+// Characters the chat can carry: no control characters, and each one must
+// have a Windows-1252 byte; at most 70 of them.
+std::string ControlsServices::admit_chat_draft(std::string draft) {
+    std::string out;
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < draft.size() && count < kChatDraftLimit;) {
+        const std::size_t start = pos;
+        const char32_t ch = base::utf8_next(draft, pos);
+        if (ch < 32 || (ch >= 127 && ch <= 159)) continue;
+        const std::string_view one = std::string_view(draft).substr(start, pos - start);
+        if (!formats::encode_windows1252(one)) continue;
+        out += one;
+        ++count;
+    }
+    return out;
+}
 
 void ControlsServices::play_music_track(DesktopShell&) {}
 
