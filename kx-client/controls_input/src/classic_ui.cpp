@@ -15,8 +15,8 @@
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
-#include "kx/ui/painter.hpp"
 #include "kx/ui/paint/text.hpp"
+#include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/text_edit.hpp"
 
@@ -129,8 +129,8 @@ void paint_draft(DesktopShell& shell, HotseatRuntime& runtime, const ui::Painter
     auto after = formats::encode_windows1252(draft.substr(split));
     if (!before || !after) return;
     float x = area.min.x;
-    if (auto width = runtime.paint_weapon_palette_text(painter, kDraftFontRole, *before,
-                                                       ui::Rect{{x, area.min.y}, area.max})) {
+    if (auto width =
+            runtime.paint_weapon_palette_text(painter, kDraftFontRole, *before, ui::Rect{{x, area.min.y}, area.max})) {
         x += *width;
     }
     (void)runtime.paint_weapon_palette_text(painter, kDraftFontRole, *after, ui::Rect{{x, area.min.y}, area.max});
@@ -155,6 +155,9 @@ void chat_draft(DesktopShell& shell, HotseatRuntime& runtime, ui::Ui& root, ui::
     ui::Ui region = root.new_child(options);
 
     const std::string before = c.chat_draft;
+    // A single-line editor may give up the focus on Enter; the send goes by
+    // the focus the draft had when the frame began.
+    const bool had_focus = ctx.focused() == kDraftEditor;
     ui::StringBuffer buffer(c.chat_draft);
     ui::TextEdit edit(buffer);
     edit.id = kDraftEditor;
@@ -180,10 +183,10 @@ void chat_draft(DesktopShell& shell, HotseatRuntime& runtime, ui::Ui& root, ui::
         runtime.presentation_effect(kTypingSound[*cue]);
     }
     const std::uint64_t tick = runtime.committed_tick().value_or(0);
-    paint_draft(shell, runtime, region.painter(), area, ui::TextEdit::cursor_byte(ctx, r.id).value_or(c.chat_draft.size()),
-                focused, tick);
+    paint_draft(shell, runtime, region.painter(), area,
+                ui::TextEdit::cursor_byte(ctx, r.id).value_or(c.chat_draft.size()), focused, tick);
 
-    if (focused && std::find(keys.begin(), keys.end(), kEnterKey) != keys.end()) {
+    if ((had_focus || focused) && std::find(keys.begin(), keys.end(), kEnterKey) != keys.end()) {
         send_chat_draft(shell);
         r.request_focus();
     }
@@ -216,10 +219,12 @@ void chat_panel(DesktopShell& shell, ui::Ui& root) {
 
     const ui::Painter painter(root.ctx(), ui::LayerId::floating(kChatPanel), panel);
     const ui::Color32 frame = ui::Color32::from_rgb(157, 157, 157);
-    auto at = [&](float x0, float y0, float x1, float y1) { return ui::Rect{{o.x + x0, o.y + y0}, {o.x + x1, o.y + y1}}; };
+    auto at = [&](float x0, float y0, float x1, float y1) {
+        return ui::Rect{{o.x + x0, o.y + y0}, {o.x + x1, o.y + y1}};
+    };
     painter.rect_filled(panel, ui::CornerRadius{}, ui::Color32::from_rgb(0, 0, 0));
-    for (const ui::Rect& edge : {at(0, 0, 640, 1), at(0, 74, 640, 75), at(0, 0, 1, 76), at(639, 0, 640, 76),
-                                 at(0, 61, layout.rule, 62)}) {
+    for (const ui::Rect& edge :
+         {at(0, 0, 640, 1), at(0, 74, 640, 75), at(0, 0, 1, 76), at(639, 0, 640, 76), at(0, 61, layout.rule, 62)}) {
         painter.rect_filled(edge, ui::CornerRadius{}, frame);
     }
     const ui::FontId font = ui::FontId::proportional(11.0f);

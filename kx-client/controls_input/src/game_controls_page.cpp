@@ -95,17 +95,21 @@ void action_row(ControlsState& c, ui::Ui& ui, std::uint8_t action) {
     settings::row(ui, [&](ui::Ui& row) {
         settings::label_in_column(row, "", 200.0f);
         const ui::Id base = game_controls_action_button(action, BindingSlot::Key);
-        if (named_button(row, ui::Id::with(base, std::string_view("clear-second")), "Clear second key", label + " Clear second key")
+        if (named_button(row, ui::Id::with(base, std::string_view("clear-second")), "Clear second key",
+                         label + " Clear second key")
                 .clicked) {
             d.control_key2[action] = kUnbound;
             c.binding.slot = kUnbound;
         }
-        if (named_button(row, ui::Id::with(base, std::string_view("clear-mouse")), "Clear mouse", label + " Clear mouse").clicked) {
+        if (named_button(row, ui::Id::with(base, std::string_view("clear-mouse")), "Clear mouse",
+                         label + " Clear mouse")
+                .clicked) {
             d.control_mouse[action] = kUnbound;
             c.binding.slot = kUnbound;
         }
         // The button is kept, so that capturing one switches the binding on again.
-        if (named_button(row, ui::Id::with(base, std::string_view("clear-controller")), "Clear controller", label + " Clear controller")
+        if (named_button(row, ui::Id::with(base, std::string_view("clear-controller")), "Clear controller",
+                         label + " Clear controller")
                 .clicked) {
             d.controller_enabled[action] = 0;
             c.binding.slot = kUnbound;
@@ -207,11 +211,14 @@ ui::Id game_controls_shortcut_button(std::uint8_t shortcut, BindingSlot slot) {
     return ui::Id::make(shortcut, std::string_view("classic-shortcut"), static_cast<std::uint8_t>(slot));
 }
 
-ui::Id game_controls_shortcuts_section() { return ui::Id::with(ui::Id::from_text(kPageKey), std::string_view("classic-shortcuts")); }
+ui::Id game_controls_shortcuts_section() {
+    return ui::Id::with(ui::Id::from_text(kPageKey), std::string_view("classic-shortcuts"));
+}
 
 bool draw_game_controls_page(ControlsState& c, ui::Ui& ui) {
     settings::heading(ui, "Game controls");
-    settings::label(ui, "Select a binding, then press one input. Escape / controller Select cancels. Stick: walk and aim.");
+    settings::label(ui,
+                    "Select a binding, then press one input. Escape / controller Select cancels. Stick: walk and aim.");
     settings::hint(ui, "Double-tap vertical jump for a backflip.");
     preset_buttons(c, ui);
     mouse_play_boxes(c, ui);

@@ -140,8 +140,8 @@ TEST(ClassicWeaponPanel, RectanglesForNarrowAndWidePalettes) {
 }
 
 TEST(ClassicChatPanel, RuleSpanByLabelsAndTheNewestFiveLines) {
-    for (const auto& [labels, rule] : std::vector<std::pair<std::size_t, float>>{
-             {0, 520}, {1, 520}, {6, 520}, {7, 400}, {12, 400}, {13, 280}}) {
+    for (const auto& [labels, rule] :
+         std::vector<std::pair<std::size_t, float>>{{0, 520}, {1, 520}, {6, 520}, {7, 400}, {12, 400}, {13, 280}}) {
         EXPECT_FLOAT_EQ(classic_chat_layout(labels, 0).rule, rule) << labels;
     }
     EXPECT_EQ(classic_chat_layout(0, 7).lines, (std::vector<std::size_t>{2, 3, 4, 5, 6}));
@@ -153,7 +153,7 @@ TEST(ClassicChatPanel, TheSlideRunsOnTicksAndCatchesUpAtMostSixtyFourSteps) {
     advance_chat_slide(c, 10, true);  // the first tick seen only sets the mark
     EXPECT_EQ(c.chat_slide, 0u);
     advance_chat_slide(c, 11, true);
-    EXPECT_EQ(c.chat_slide, 6553u);  // a tenth of the way
+    EXPECT_EQ(c.chat_slide, 6553u);   // a tenth of the way
     advance_chat_slide(c, 11, true);  // no new tick: a paused match freezes it
     EXPECT_EQ(c.chat_slide, 6553u);
     advance_chat_slide(c, 12, true);
@@ -208,10 +208,16 @@ TEST(ClassicChatPanel, TheDraftKeepsSeventyAdmittedCharacters) {
     EXPECT_EQ(r.c().chat_draft, "abc");
     EXPECT_EQ(r.c().typing_glow, 25);
     bool flag = false;
-    r.ctx.with_typed_values([&](ui::TypedValues& v) {
-        flag = v.temp_bool(ui::Id::from_text("classic129-chat-open")).value_or(false);
-    });
+    r.ctx.with_typed_values(
+        [&](ui::TypedValues& v) { flag = v.temp_bool(ui::Id::from_text("classic129-chat-open")).value_or(false); });
     EXPECT_TRUE(flag);
+
+    // Enter, as the controls pass reports it, sends the focused draft.
+    r.c().input.chat_keys = {2};
+    r.frame({ui::Event::key(ui::Key::Enter, true), ui::Event::key(ui::Key::Enter, false)});
+    EXPECT_EQ(r.runtime->sent, (std::vector<std::string>{"abc"}));
+    EXPECT_EQ(r.c().chat_draft, "");
+    EXPECT_TRUE(r.c().input.chat_keys.empty());
 
     // Chat that the match no longer offers closes the panel.
     r.runtime->chat = false;

@@ -130,7 +130,8 @@ TEST(GameControlsPage, TheShortcutsSectionOpensOnceAndHasNoVisualDetailRow) {
     EXPECT_TRUE(r.c().shortcut.active());
     EXPECT_EQ(r.c().shortcut.widget, game_controls_shortcut_button(shortcut::kWeaponPanel, BindingSlot::Mouse));
     const ui::Pos2 p = r.centre("Open / close weapon panel Mouse Unbound");
-    r.frame({ui::Event::button(p, ui::PointerButton::Back, true), ui::Event::button(p, ui::PointerButton::Back, false)});
+    r.frame(
+        {ui::Event::button(p, ui::PointerButton::Back, true), ui::Event::button(p, ui::PointerButton::Back, false)});
     EXPECT_EQ(r.c().input.notice, "Shortcut selected. Apply controls to use it.");
     EXPECT_EQ(r.c().draft.shortcut_mouse[shortcut::kWeaponPanel], 3);
     r.frame();
