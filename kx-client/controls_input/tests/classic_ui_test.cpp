@@ -30,6 +30,7 @@ struct ChatRuntime final : HotseatRuntime {
     }
     void classic_overlay_changed(bool open) override { overlays.push_back(open); }
     void weapon_palette_changed(bool open) override { palette_open = open; }
+    PaletteSlide weapon_palette_fraction() const override { return slide; }
     std::vector<ChatLine> chat_lines() const override { return lines; }
     std::vector<std::string> chat_labels() const override { return labels; }
     std::optional<std::uint64_t> committed_tick() const override { return tick; }
@@ -43,6 +44,7 @@ struct ChatRuntime final : HotseatRuntime {
     std::vector<MatchAction> actions;
     std::vector<bool> overlays;
     bool palette_open = false;
+    PaletteSlide slide;
     std::vector<ChatLine> lines;
     std::vector<std::string> labels;
     std::optional<std::uint64_t> tick = 0;
@@ -250,6 +252,15 @@ TEST(ClassicWeaponPanel, ARefusedChoiceKeepsThePanelAndATakenOneClosesIt) {
     EXPECT_FALSE(r.runtime->palette_open);
     EXPECT_FALSE(r.c().bindings_engaged);  // held input released
     EXPECT_TRUE(r.c().resynchronise);
+
+    // Sliding out after closing, the panel is still drawn at the match's
+    // fraction but takes no choice.
+    r.runtime->slide = {true, 30000};
+    r.services->slot = 1;
+    r.frame();
+    EXPECT_EQ(r.services->fraction, 30000u);
+    EXPECT_EQ(r.runtime->actions.size(), 2u);
+    r.runtime->slide = {};
 
     // A click outside the open panel closes it, but not the one that opened it.
     r.c().input.weapon_panel_open = true;
