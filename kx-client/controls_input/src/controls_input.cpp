@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kx/base/utf8.hpp"
+#include "kx/client/controls_input/classic_ui.hpp"
+#include "kx/client/controls_input/game_controls_page.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/storage.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
+#include "kx/formats/legacy_text.hpp"
 #include "kx/ui/viewport_command.hpp"
 
 #include "kx/client/settings/settings_widgets.hpp"
@@ -195,12 +199,25 @@ void MenuController::count_frame() {
 // ---- services ----
 
 bool ControlsServices::bindings_page(DesktopShell& shell, ui::Ui& ui) {
-    if (!settings::button(ui, "Apply controls").clicked) return false;
-    shell.controls.applied = shell.controls.draft;
-    return true;
+    return draw_game_controls_page(shell.controls, ui);
 }
 
-std::string ControlsServices::admit_chat_draft(std::string draft) { return draft; }
+// Characters the chat can carry: no control characters, and each one must
+// have a Windows-1252 byte; at most 70 of them.
+std::string ControlsServices::admit_chat_draft(std::string draft) {
+    std::string out;
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < draft.size() && count < kChatDraftLimit;) {
+        const std::size_t start = pos;
+        const char32_t ch = base::utf8_next(draft, pos);
+        if (ch < 32 || (ch >= 127 && ch <= 159)) continue;
+        const std::string_view one = std::string_view(draft).substr(start, pos - start);
+        if (!formats::encode_windows1252(one)) continue;
+        out += one;
+        ++count;
+    }
+    return out;
+}
 
 void ControlsServices::play_music_track(DesktopShell&) {}
 
@@ -246,7 +263,6 @@ void controls_panel(DesktopShell& shell, ui::Ui& ui) {
                                    : "Game controls applied for this run. Save failed: " + saved.error();
         }
     }
-    if (!c.input.notice.empty()) settings::label(ui, c.input.notice);
 }
 
 void DesktopShell::release_held_inputs() {
@@ -669,7 +685,8 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
     }
     if (c.shortcut.active()) {
         const std::uint8_t kind = c.shortcut.slot;
-        finish(c.shortcut, false, capture_frame(c, c.shortcut, kind == 0, kind == 1, kind == 3, raw, focused, focus));
+        finish(c.shortcut, false,
+               capture_frame(c, c.shortcut, kind == 0, kind == 1 || kind == 2, kind == 3, raw, focused, focus));
     }
 
     if (in.weapon_panel_open) in.pad_events.clear();

@@ -613,7 +613,7 @@ TEST(ControlsPanel, ApplyingOnTheSettingsPageSavesAndSaysWhatHappened) {
         r.shell->controls.services = saving;
         r.frame();
         r.shell->controls.draft.control_key[1] = k(Key::K);
-        r.click("Apply controls");
+        r.click("Apply game controls");
         EXPECT_EQ(r.shell->controls.applied.control_key[1], k(Key::K));
         EXPECT_EQ(r.shell->controls.input.notice, tc.notice);
         EXPECT_TRUE(r.shown(tc.notice)) << tc.notice;
@@ -626,7 +626,7 @@ TEST(ControlsPanel, ApplyingInTheProgramsFrameWritesAFileThatReadsBackEqual) {
     r.shell->settings.window_page = kDataTab;
     r.frame();
     r.shell->controls.draft.control_key[1] = k(Key::K);
-    r.click("Apply controls");
+    r.click("Apply game controls");
     auto saved = read_saved_controls(r.dir.path() / "storage", {});
     ASSERT_TRUE(saved && *saved) << (saved ? saved->error() : "no file");
     EXPECT_EQ(**saved, r.shell->controls.applied);

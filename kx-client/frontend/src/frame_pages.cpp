@@ -4,6 +4,7 @@
 // settings pages). The running match's status page shows the match's label.
 #include "kx/client/frontend/frame_pages.hpp"
 
+#include "kx/client/controls_input/classic_ui.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
@@ -49,7 +50,10 @@ bool FramePages::original_bank_page(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::original_settings_page(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::original_multiplayer_team_page(DesktopShell&, ui::Ui&) { return false; }
 void FramePages::scheme_back_dialogs(DesktopShell&, ui::Ui&) {}
-void FramePages::classic_chat_panel(DesktopShell&, ui::Ui&) {}
+void FramePages::classic_chat_panel(DesktopShell& shell, ui::Ui& root) {
+    if (!shell.active_match || !shell.active_match->runtime) return;
+    desktop::classic_chat_panel(shell, root, shell.active_match->runtime->weapon_palette_entries());
+}
 bool FramePages::action_replay_review_panel(DesktopShell&, ui::Ui&) { return false; }
 void FramePages::match_menu_page(DesktopShell&, ui::Ui&) {}
 

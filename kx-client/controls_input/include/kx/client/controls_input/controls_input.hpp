@@ -142,10 +142,34 @@ struct InputCommand {
 // What the controls pass asks the running match to do besides its commands:
 // a completed cheat word (its number 1..7) or a spent rope's capability.
 struct MatchAction {
-    enum class Kind : std::uint8_t { CheatWord = 0, Capability = 1 };
+    enum class Kind : std::uint8_t { CheatWord = 0, Capability = 1, Weapon = 2 };  // Weapon: a palette slot
     Kind kind = Kind::CheatWord;
     std::uint32_t value = 0;
     bool operator==(const MatchAction&) const = default;
+};
+
+// One weapon of a running match's palette: its name, its stock (none unknown,
+// negative unlimited), whether it can be chosen now, and its palette slot 1
+// to 48 (slot s lies in function-key column (s - 1) / 4 + 1).
+struct PaletteEntry {
+    std::string name;
+    std::optional<std::int32_t> stock;
+    bool available = false;
+    std::uint8_t slot = 0;
+    bool operator==(const PaletteEntry&) const = default;
+};
+
+// One line of a running match's chat and its kind (0 to 4), which colours it.
+struct ChatLine {
+    std::string text;
+    std::uint8_t kind = 0;
+    bool operator==(const ChatLine&) const = default;
+};
+
+// The weapon panel's slide as the running match reports it.
+struct PaletteSlide {
+    bool sliding = false;
+    std::uint32_t fraction = 0;  // 16.16, 65536 fully in
 };
 
 // The match view's pointer options as the controls pass decides them each
@@ -183,8 +207,8 @@ public:
 // The controls' own services: the saved-controls file and its store, the
 // controller device, the gathering of bound inputs into commands, the
 // bindings page, the chat's draft admission and the match music. The base
-// reads nothing, opens no controller, gathers nothing, has no store to save
-// into, and its bindings page is a single "Apply controls" button.
+// reads and saves "gameplay-controls.conf", opens no controller, gathers
+// nothing, and its bindings page is the game controls page.
 class ControlsServices {
 public:
     virtual ~ControlsServices() = default;
@@ -202,10 +226,23 @@ public:
     virtual std::string admit_chat_draft(std::string draft);
     // Restarts the results or game music of the current playlist.
     virtual void play_music_track(DesktopShell& shell);
+    // The running match's weapon palette drawn into the classic weapon panel;
+    // the slot the player chose this frame, if any.
+    virtual std::optional<std::uint8_t> match_weapon_palette(DesktopShell& shell, ui::Ui& panel,
+                                                             const std::vector<PaletteEntry>& entries,
+                                                             std::uint32_t fraction);
+    // The chat editor's typing sound (0 or 1) for the frame's editing keys,
+    // or none.
+    virtual std::optional<std::uint8_t> chat_editor_cue(const std::vector<std::uint8_t>& keys, bool grew,
+                                                        bool shrank);
 };
 
+// The four binding buttons of an action row, as the capture numbers its slot;
+// a shortcut row has Key, Mouse and Pad.
+enum class BindingSlot : std::uint8_t { Key = 0, AltKey = 1, Mouse = 2, Pad = 3 };
+
 // A capture requested by the bindings page: the slot (255 none; 0 first key,
-// 1 second key, 2 mouse, 3 controller) or kind (255 none; 0 keyboard, 1
+// 1 second key, 2 mouse, 3 controller) or kind (255 none; 0 keyboard, 1 or 2
 // mouse, 3 controller), the control or shortcut index and the capturing widget.
 struct InputCapture {
     std::uint8_t slot = kUnbound;
@@ -251,6 +288,11 @@ struct ControlsState {
     // The chat line a chat shortcut filled, and its revision.
     std::string chat_draft;
     std::uint64_t chat_draft_revision = 0;
+    // The classic chat panel's slide (16.16, 65536 fully shown), its typing
+    // glow in ticks, and the last committed match tick it has seen.
+    std::uint32_t chat_slide = 0;
+    std::uint8_t typing_glow = 0;
+    std::optional<std::uint64_t> chat_tick;
     sim::CheatTyping cheat;
     std::shared_ptr<ControlsServices> services = std::make_shared<ControlsServices>();
 };

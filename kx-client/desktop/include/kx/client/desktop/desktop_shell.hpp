@@ -67,6 +67,10 @@ namespace kx::client::language {
 struct LanguageDocument;
 }
 
+namespace kx::ui {
+class Painter;
+}
+
 namespace kx::client::desktop {
 
 using ShellClock = std::chrono::steady_clock;
@@ -239,6 +243,26 @@ public:
     // The pointer's latest position and the view's pointer options, once a frame.
     virtual void world_pointer(std::optional<ui::Pos2> /*latest*/, const WorldPointerOptions&) {}
     virtual ActionReplayStatus action_replay_status() const { return {}; }
+    // What the classic weapon and chat panels ask of the match: whether an
+    // overlay or the weapon panel is open, the panel's slide, the palette's
+    // weapons and the pointer over them, the chat's lines and labels, the
+    // last committed tick, the palette font's painting (the painted width),
+    // a presentation effect and a chat line to send.
+    virtual void classic_overlay_changed(bool /*open*/) {}
+    virtual void weapon_palette_changed(bool /*open*/) {}
+    virtual PaletteSlide weapon_palette_fraction() const { return {}; }
+    virtual std::vector<PaletteEntry> weapon_palette_entries() const { return {}; }
+    virtual bool draw_weapon_palette_pointer(ui::Pos2 /*pointer*/, ui::Rect /*panel*/) { return false; }
+    virtual std::vector<ChatLine> chat_lines() const { return {}; }
+    virtual std::vector<std::string> chat_labels() const { return {}; }
+    virtual std::optional<std::uint64_t> committed_tick() const { return std::nullopt; }
+    [[nodiscard]] virtual std::expected<float, std::string> paint_weapon_palette_text(
+        const ui::Painter& /*painter*/, std::uint8_t /*role*/, const std::vector<std::uint8_t>& /*bytes*/,
+        ui::Rect /*rect*/) {
+        return std::unexpected(std::string("Original palette font unavailable."));
+    }
+    virtual void presentation_effect(std::uint32_t /*code*/) {}
+    virtual std::optional<std::string> send_chat(const std::string& /*text*/) { return std::nullopt; }
 };
 
 // A match that starts, as its launcher names it.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/ui/paint/color.hpp"
 #include "kx/ui/paint/geometry.hpp"
@@ -26,8 +27,7 @@ namespace kx::client::menu {
 struct MenuFrame;
 
 enum class BindingSet : std::uint8_t { Action = 0, Shortcut = 1 };
-// The capture slots, as the controls state numbers them.
-enum class BindingSlot : std::uint8_t { Key = 0, AltKey = 1, Mouse = 2, Pad = 3 };
+using desktop::BindingSlot;
 
 // The labels a cell shows: "—" for none; controller buttons by the device's
 // glyph family (the symbol pad, or every other device).
