@@ -21,7 +21,7 @@
 #include "kx/client/hotseat_match/engine/core/commands.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
-#include "kx/client/hotseat_match/runtime/inventory_menu.hpp"
+#include "kx/client/hotseat_match/engine/actors/inventory_menu.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_services.hpp"
 
 namespace kx::ui {

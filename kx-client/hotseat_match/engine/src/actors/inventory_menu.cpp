@@ -1,6 +1,6 @@
 // The team's weapon palette from the stock and the delays, and the steps
 // through it that the weapon keys take.
-#include "kx/client/hotseat_match/runtime/inventory_menu.hpp"
+#include "kx/client/hotseat_match/engine/actors/inventory_menu.hpp"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // The weapon palette from the stock and the delays, and the steps through it.
-#include "kx/client/hotseat_match/runtime/inventory_menu.hpp"
+#include "kx/client/hotseat_match/engine/actors/inventory_menu.hpp"
 
 #include <vector>
 
