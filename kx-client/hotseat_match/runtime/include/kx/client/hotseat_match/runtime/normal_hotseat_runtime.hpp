@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "kx/client/hotseat_match/engine/core/commands.hpp"
+#include "kx/client/hotseat_match/engine/actors/inventory_menu.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
-#include "kx/client/hotseat_match/engine/actors/inventory_menu.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_services.hpp"
 
 namespace kx::ui {
@@ -40,6 +40,16 @@ class EngineMatchRuntime;
 }
 
 namespace kx::client::hotseat_match::runtime {
+
+// The team's weapon palette is the controls'; the runtime judges choices by it.
+using controls::build_inventory_menu;
+using controls::category_step;
+using controls::InventoryMenu;
+using controls::menu_offers;
+using controls::menu_step;
+using controls::weapon_category;
+using controls::weapon_delay;
+using controls::weapon_position;
 
 inline constexpr std::size_t kAcceptedHistoryLimit = 262'144;
 inline constexpr std::uint64_t kSnapshotInterval = 50;
