@@ -177,7 +177,10 @@ public:
     void set_demo_limit(std::uint16_t seconds) { demo_limit_seconds_ = seconds; }
     bool frontend_demo_expired() const;
     // A lockstep coordinator drives the match: it ticks whatever the gates say.
-    void set_network_controlled(bool on) { network_controlled_ = on; }
+    void set_network_controlled(bool on) {
+        network_controlled_ = on;
+        presentation_state_.network_match = on;
+    }
     void set_recorded_playback(bool on) { recorded_playback_ = on; }
 
 private:
