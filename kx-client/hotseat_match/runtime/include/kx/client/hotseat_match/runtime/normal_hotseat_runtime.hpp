@@ -22,6 +22,7 @@
 #include "kx/client/hotseat_match/engine/actors/inventory_menu.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
+#include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_services.hpp"
 
 namespace kx::ui {
@@ -114,6 +115,8 @@ public:
     [[nodiscard]] std::expected<std::pair<std::int32_t, std::int32_t>, std::string> admit_target_input(
         const TargetChoice& target, bool from_pointer) const;
     bool manual_kelbo_selection_available() const;
+    // The HUD model of the match as it stands; it never changes the match.
+    MatchHud hud() const;
 
     // The weapon position the active kelbo's function key `category` moves to.
     [[nodiscard]] std::expected<std::optional<std::size_t>, std::string> category_cycle(
@@ -182,6 +185,8 @@ public:
         presentation_state_.network_match = on;
     }
     void set_recorded_playback(bool on) { recorded_playback_ = on; }
+    // The clocks show "Time hidden" (the match's time-hidden option).
+    void set_time_hidden(bool on) { time_hidden_ = on; }
 
 private:
     struct Admitted {
@@ -264,6 +269,7 @@ private:
     bool turn_started_ = false;
     bool network_controlled_ = false;
     bool classic_overlay_ = false;
+    bool time_hidden_ = false;
     std::uint8_t menu_state_ = kNoMenuState;
     std::uint16_t demo_limit_seconds_ = 0;
 
