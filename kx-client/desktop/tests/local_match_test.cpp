@@ -249,10 +249,10 @@ TEST(LocalMatch, ATeleportAimedAtAWorldPointMovesTheKelbo) {
         }
     }
     ASSERT_TRUE(target);
-    const rt::TargetChoice choice{core.actors->tick_counter(), match.input_owner(),
-                                  std::uint64_t{core.state.turn.active_team} |
-                                      std::uint64_t{core.state.turn.active_kelbo} << 32,
-                                  target->x, target->y};
+    const rt::TargetChoice choice{
+        core.actors->tick_counter(), match.input_owner(),
+        std::uint64_t{core.state.turn.active_team} | std::uint64_t{core.state.turn.active_kelbo} << 32, target->x,
+        target->y};
     ASSERT_TRUE(match.action(rt::action::Target{choice}));
     EXPECT_EQ(std::get<rt::action::Target>(match.queue().back().command).choice, choice);
     s.frame(0.1);

@@ -82,7 +82,8 @@ void refresh_candidates(EnvironmentBaseState& s, const engine::MatchCore& core) 
     if (!box) return {};  // the previous focus stays
 
     // Half the view on each axis; a box wider than that zooms the view out.
-    const std::int32_t span_x = presentation.environment_view.view_width / 2, span_y = presentation.environment_view.view_height / 2;
+    const std::int32_t span_x = presentation.environment_view.view_width / 2,
+                       span_y = presentation.environment_view.view_height / 2;
     const std::int64_t width = std::int64_t{box->x1} - box->x0;
     s.zoom = kUnit;
     if (width > span_x) {
@@ -180,7 +181,8 @@ std::optional<InterestBox> interest_box(const engine::MatchCore& core) {
         const sim::PreparedControl& a = core.actors->slots[s];
         if (a.empty() || a.movement.words[W::kMode] != kFlyingPose) continue;
         if (core.controls.slots[s].mobility.clock180 <= kFlyingClock) continue;
-        join(box, static_cast<std::int32_t>(a.movement.words[W::kX]), static_cast<std::int32_t>(a.movement.words[W::kY]));
+        join(box, static_cast<std::int32_t>(a.movement.words[W::kX]),
+             static_cast<std::int32_t>(a.movement.words[W::kY]));
     }
     return box;
 }

@@ -107,7 +107,8 @@ std::string status_line(const engine::MatchCore& c, std::size_t slot, std::optio
                            s.strike_direction == -1 ? "from right" : "from left", carriers, payloads);
     }
     // Launched: the projectile descriptors (kind 1); placed explosives are kind 2.
-    if (w.control_profile.kind == 1) return fmt::format("{}%", std::uint64_t{static_cast<std::uint32_t>(s.charge)} * 100 / 65536);
+    if (w.control_profile.kind == 1)
+        return fmt::format("{}%", std::uint64_t{static_cast<std::uint32_t>(s.charge)} * 100 / 65536);
     return s.shot_phase != 0 ? "Placing explosive" : "Ready to place";
 }
 
@@ -132,10 +133,14 @@ std::string fuse_line(const engine::MatchCore& c, std::size_t slot, std::optiona
         });
         if (first != nullptr && first->mine) {
             const engine::MineFamilyState& m = *first->mine;
-            if (m.dud) line = "Dud mine";
-            else if (!m.armed) line = fmt::format("Arming · {} s", seconds(m.arming_ms, 2));
-            else if (m.fuse_running) line = fmt::format("Triggered · {} s", seconds(m.fuse_ms, 2));
-            else line = "Armed mine";
+            if (m.dud)
+                line = "Dud mine";
+            else if (!m.armed)
+                line = fmt::format("Arming · {} s", seconds(m.arming_ms, 2));
+            else if (m.fuse_running)
+                line = fmt::format("Triggered · {} s", seconds(m.fuse_ms, 2));
+            else
+                line = "Armed mine";
         } else if (first != nullptr) {
             line = fmt::format("{} s remaining", seconds(std::max(first->word(engine::projectile_word::kFuse), 0), 2));
         } else if (controls::offers_fuse(w)) {
@@ -178,8 +183,8 @@ MatchHud NormalHotseatRuntime::hud() const {
     if (slot) {
         if (auto menu = build_inventory_menu(c.controls, c.weapons, *slot / 8)) {
             const engine::SlotControls& s = c.controls.slots[*slot];
-            const bool ready = phase == sim::turn_phase::kActive && reads::occupied(c, *slot) &&
-                               !s.launch_pending && !reads::busy(s);
+            const bool ready =
+                phase == sim::turn_phase::kActive && reads::occupied(c, *slot) && !s.launch_pending && !reads::busy(s);
             for (std::size_t i = 0; i < menu->count; ++i) {
                 for (const controls::MenuEntry& e : menu->columns[i].entries) {
                     if (e.present != 1) continue;
@@ -209,9 +214,8 @@ MatchHud NormalHotseatRuntime::hud() const {
     }
     if (computer) hud.banner += " · Computer-controlled";
     const bool pause_enabled = c.configuration.selection_pause_seconds != 0;
-    const std::int32_t pause_left = owner && owner->team >= 1 && owner->team <= 6
-                                        ? c.state.turn.selection_pause[owner->team - 1u].a8
-                                        : 0;
+    const std::int32_t pause_left =
+        owner && owner->team >= 1 && owner->team <= 6 ? c.state.turn.selection_pause[owner->team - 1u].a8 : 0;
     const bool pre_action = phase == sim::turn_phase::kActive && pause_enabled && owner && pause_left >= 1;
     if (pre_action) {
         hud.banner += " · Pre-action pause";
@@ -232,7 +236,7 @@ MatchHud NormalHotseatRuntime::hud() const {
         turn_clock = hud.banner;
     }
     const std::string round_clock = c.state.round.sudden_death != 0 ? "Sudden death"
-                                    : time_hidden_ ? "Round time hidden"
+                                    : time_hidden_                  ? "Round time hidden"
                                                    : fmt::format("Round {} s", seconds(c.state.round.time_left_ms, 1));
     hud.clock_line = fmt::format("{} · {} · Water level {}", turn_clock, round_clock,
                                  static_cast<std::int32_t>(c.actors->shared[sim::shared_word::kWaterline]));
@@ -250,8 +254,8 @@ MatchHud NormalHotseatRuntime::hud() const {
     hud.fuse_line = slot ? fuse_line(c, *slot, position) : "—";
 
     if (slot && team && reads::occupied(c, *slot) && (c.actors->slots[*slot].binding_present & 1u) != 0)
-        hud.active_kelbo = HudKelboLabel{team->kelbo_names[owner->kelbo - 1u], team->team_number,
-                                         health_of(c.actors->slots[*slot])};
+        hud.active_kelbo =
+            HudKelboLabel{team->kelbo_names[owner->kelbo - 1u], team->team_number, health_of(c.actors->slots[*slot])};
 
     hud.paused = !network_controlled_ && (paused_ || !focused_ || presentation_unavailable_);
     return hud;

@@ -6,6 +6,7 @@
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+
 #include "runtime_fixture.hpp"
 
 namespace kx::client::hotseat_match::runtime::testing {
@@ -161,8 +162,9 @@ TEST(EnvironmentStep, TheProgramsStepFollowsTheActiveKelboThroughTheTicks) {
     auto owned = std::make_unique<EngineEnvironmentStep>();
     EngineEnvironmentStep* step = owned.get();
     services.environment = std::move(owned);
-    services.presentation = [](const engine::MatchCore&, const resources::PreparedMatchResources&)
-        -> std::expected<std::unique_ptr<MatchPresentation>, std::string> {
+    services.presentation =
+        [](const engine::MatchCore&,
+           const resources::PreparedMatchResources&) -> std::expected<std::unique_ptr<MatchPresentation>, std::string> {
         return std::make_unique<LabelPresentation>();
     };
     auto built = NormalHotseatRuntime::new_reusing(std::make_unique<preparation::EngineMatchRuntime>(sample_start()),

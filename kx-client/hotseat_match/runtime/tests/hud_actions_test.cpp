@@ -4,10 +4,10 @@
 // the manual kelbo selection. The sample scheme lists Zivirod (1) at
 // position 0, the strikes 21..24 at 23..26, the rope (29) at 31, the
 // Teleport (32) at 34 and the Girder (27) at 37, each once per team.
-#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
-
 #include "kx/client/hotseat_match/engine/actors/match_controls.hpp"
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/sim/prepared_control.hpp"
+
 #include "runtime_fixture.hpp"
 
 namespace kx::client::hotseat_match::runtime::testing {
@@ -32,8 +32,8 @@ struct Turn : Rig {
     }
     TargetChoice choice(std::int32_t x, std::int32_t y) {
         const auto& t = core().state.turn;
-        return TargetChoice{tick(), rt().input_owner(), std::uint64_t{t.active_team} | std::uint64_t{t.active_kelbo} << 32,
-                            x, y};
+        return TargetChoice{tick(), rt().input_owner(),
+                            std::uint64_t{t.active_team} | std::uint64_t{t.active_kelbo} << 32, x, y};
     }
     std::string refusal(const HotseatAction& a) {
         auto r = rt().action(a);
@@ -91,7 +91,8 @@ TEST(HudActions, StrikeDirectionGirderVariantAndBounceKeepTheirBounds) {
     EXPECT_EQ(t.refusal(action::StrikeDirection{1}), "Select an available strike before choosing its direction.");
     EXPECT_EQ(t.refusal(action::GirderVariant{0}), "Select an available Girder before choosing its variant.");
     EXPECT_EQ(t.refusal(action::Bounce{0}), "Select an available weapon before choosing bounce.");
-    constexpr std::string_view kLeftRight = "Choose left or right during an available horizontal strike's aiming phase.";
+    constexpr std::string_view kLeftRight =
+        "Choose left or right during an available horizontal strike's aiming phase.";
     t.arm(kZivirod);
     EXPECT_EQ(t.refusal(action::StrikeDirection{1}), kLeftRight);
     t.arm(kStrike);
@@ -110,8 +111,7 @@ TEST(HudActions, StrikeDirectionGirderVariantAndBounceKeepTheirBounds) {
     EXPECT_EQ(t.refusal(action::GirderVariant{17}), kGirderText);
     t.s().terrain_tool.girder.present = false;
 
-    constexpr std::string_view kBounceText =
-        "Choose bounce before launch with an available variable-bounce weapon.";
+    constexpr std::string_view kBounceText = "Choose bounce before launch with an available variable-bounce weapon.";
     EXPECT_EQ(t.refusal(action::Bounce{1}), kBounceText);  // the Girder has no bounce
     std::optional<std::size_t> bouncing;
     for (std::size_t p = 0; p < t.core().weapons.size() && !bouncing; ++p)
@@ -157,8 +157,7 @@ TEST(HudActions, ATargetBelongsToTheActiveKelboInsideTheLandscape) {
               "Choose a target inside the landscape.");  // no target cursor is shown
     t.s().target_cursor = true;
     t.s().selected_weapon = static_cast<std::int32_t>(kTeleport);
-    EXPECT_EQ(t.rt().admit_target_input(t.choice(100 << 16, 50 << 16), true).value(),
-              std::pair(100 << 16, 50 << 16));
+    EXPECT_EQ(t.rt().admit_target_input(t.choice(100 << 16, 50 << 16), true).value(), std::pair(100 << 16, 50 << 16));
     EXPECT_EQ(t.rt().admit_target_input(t.choice(-(3 << 16), 50 << 16), true).error(),
               "Choose a target inside the landscape.");
 
@@ -169,13 +168,16 @@ TEST(HudActions, ATargetBelongsToTheActiveKelboInsideTheLandscape) {
     EXPECT_EQ(t.refusal(action::Target{t.choice(65536, 65536)}), kUntargeted);
     t.arm(kGirder);
     t.s().terrain_tool.girder.present = true;
-    EXPECT_EQ(t.refusal(action::Target{t.choice(65536, 65536)}), "The Girder placement is already committed for this use.");
+    EXPECT_EQ(t.refusal(action::Target{t.choice(65536, 65536)}),
+              "The Girder placement is already committed for this use.");
     t.s().terrain_tool.girder.present = false;
     t.s().shot_phase = 1;
-    EXPECT_EQ(t.refusal(action::Target{t.choice(65536, 65536)}), "Choose a target during the active kelbo's aiming phase.");
+    EXPECT_EQ(t.refusal(action::Target{t.choice(65536, 65536)}),
+              "Choose a target during the active kelbo's aiming phase.");
     t.s().shot_phase = 0;
     t.s().current_selection = false;
-    EXPECT_EQ(t.refusal(action::Target{t.choice(65536, 65536)}), "Select an available weapon before choosing a target.");
+    EXPECT_EQ(t.refusal(action::Target{t.choice(65536, 65536)}),
+              "Select an available weapon before choosing a target.");
     t.arm(kGirder);
     ASSERT_TRUE(t.rt().action(action::SelectWeapon{27}));
     EXPECT_EQ(t.refusal(action::Target{t.choice(65536, 65536)}),

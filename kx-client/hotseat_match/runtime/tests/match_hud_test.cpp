@@ -6,6 +6,7 @@
 
 #include "kx/client/hotseat_match/engine/actors/match_controls.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+
 #include "runtime_fixture.hpp"
 
 namespace kx::client::hotseat_match::runtime::testing {

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "kx/client/hotseat_match/engine/core/commands.hpp"
 #include "kx/client/hotseat_match/engine/actors/inventory_menu.hpp"
+#include "kx/client/hotseat_match/engine/core/commands.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
