@@ -10,6 +10,8 @@
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
+#include "kx/ui/ui.hpp"
+#include "kx/ui/widgets/label.hpp"
 
 namespace kx::client::desktop {
 
@@ -40,8 +42,19 @@ void LocalHotseatRuntime::set_frontend_demo_limit(std::uint32_t seconds) {
     if (local_ != nullptr) local_->set_demo_limit(static_cast<std::uint16_t>(std::min<std::uint32_t>(seconds, 65535)));
 }
 
+// Until the match page paints the HUD, the match view shows its banner,
+// clock line and status line as labels above the world.
 void LocalHotseatRuntime::draw(ui::Ui& ui) {
-    if (local_ != nullptr) local_->draw(ui);
+    if (local_ == nullptr) return;
+    const runtime::MatchHud hud = local_->hud();
+    for (const std::string* text : {&hud.banner, &hud.clock_line, &hud.status_line})
+        ui::Label(ui::WidgetText(*text)).ui(ui);
+    local_->draw(ui);
+}
+
+std::shared_ptr<const void> LocalHotseatRuntime::hud() const {
+    if (local_ == nullptr) return nullptr;
+    return std::make_shared<const runtime::MatchHud>(local_->hud());
 }
 
 std::optional<std::uint8_t> LocalHotseatRuntime::input_context() const {

@@ -14,6 +14,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/replay/replay_identity.hpp"
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
@@ -201,6 +202,66 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
     local->presentation_focus(true);
     s.frame(0.1);
     EXPECT_EQ(core.actors->tick_counter(), held + 5);
+}
+
+// The Teleport through the running match: chosen in the menu, aimed at a
+// world point as the frame's pick hands it to `action`, and fired; the
+// kelbo lands there. The HUD's labels follow the turn.
+TEST(LocalMatch, ATeleportAimedAtAWorldPointMovesTheKelbo) {
+    namespace rt = hotseat_match::runtime;
+    LocalShell s;
+    const auto root = s.dir.path() / "Davove2";
+    ASSERT_TRUE(testkit::write_sample_data(root).has_value());
+    s.shell->data_directory = *assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
+    ASSERT_TRUE(s.shell->start_match_preparation(s.inputs(), std::nullopt));
+    s.wait_for_preparation();
+    ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+    auto* local = dynamic_cast<LocalHotseatRuntime*>(s.shell->active_match->runtime.get());
+    ASSERT_NE(local, nullptr);
+    rt::NormalHotseatRuntime& match = *local->runtime();
+    engine::MatchCore& core = match.core();
+    for (int f = 0; f < 60 && !(core.state.turn.phase == 1 && core.state.turn.active()); ++f) s.frame(0.1);
+    ASSERT_EQ(core.state.turn.phase, 1);
+    const std::size_t slot = (core.state.turn.active_team - 1u) * 8u + core.state.turn.active_kelbo - 1u;
+    core.controls.teams[slot / 8].weapon_delays.fill(0);  // the sample scheme delays every weapon one turn
+    const auto hud = std::static_pointer_cast<const rt::MatchHud>(local->hud());
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hud->banner.starts_with(core.teams[slot / 8].name + "'s turn")) << hud->banner;
+
+    ASSERT_TRUE(match.action(rt::action::SelectWeapon{32}));
+    s.frame(0.1);
+    ASSERT_TRUE(core.controls.slots[slot].current_selection);
+    ASSERT_EQ(core.weapons[static_cast<std::size_t>(core.controls.slots[slot].descriptor)].weapon_number, 32);
+    EXPECT_EQ(std::static_pointer_cast<const rt::MatchHud>(local->hud())->status_line, "Mobility tool");
+
+    // A free point some way from the kelbo, as the Teleport's cursor admits it.
+    const auto& words = core.actors->slots[slot].movement.words;
+    const auto x0 = static_cast<std::int32_t>(words[sim::KelboMovementWords::kX]);
+    const auto y0 = static_cast<std::int32_t>(words[sim::KelboMovementWords::kY]);
+    std::optional<engine::WorldPoint> target;
+    for (std::int32_t dx = 150; dx <= 900 && !target; dx += 50) {
+        for (const std::int32_t sign : {1, -1}) {
+            const std::int32_t x = x0 + sign * dx * 65536;
+            if (x < 40 * 65536 || x > (1920 - 40) * 65536) continue;
+            std::optional<std::string> refusal;
+            target = match.match().preview_target({x, y0 - 40 * 65536}, true, false, refusal);
+            if (target) break;
+        }
+    }
+    ASSERT_TRUE(target);
+    const rt::TargetChoice choice{
+        core.actors->tick_counter(), match.input_owner(),
+        std::uint64_t{core.state.turn.active_team} | std::uint64_t{core.state.turn.active_kelbo} << 32, target->x,
+        target->y};
+    ASSERT_TRUE(match.action(rt::action::Target{choice}));
+    EXPECT_EQ(std::get<rt::action::Target>(match.queue().back().command).choice, choice);
+    s.frame(0.1);
+    ASSERT_TRUE(match.action(rt::action::Fire{}));
+    for (int f = 0; f < 50 && std::abs(static_cast<std::int32_t>(words[sim::KelboMovementWords::kX]) - x0) < 65536 * 50;
+         ++f)
+        s.frame(0.1);
+    EXPECT_FALSE(match.failure()) << *match.failure();
+    EXPECT_NEAR(static_cast<std::int32_t>(words[sim::KelboMovementWords::kX]) >> 16, target->x >> 16, 4);
 }
 
 // A tick that fails halts the match with its text, which the match page

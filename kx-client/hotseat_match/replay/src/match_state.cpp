@@ -353,10 +353,11 @@ void project_inventory(ProjectionWriter& w, const engine::MatchControls& control
     for (std::size_t weapon = 0; weapon < engine::kWeaponEntries; ++weapon)
         for (std::size_t t = 0; t < teams.size(); ++t)
             put_i32(w, field_name(w, "ammo[{}][{}]", weapon, t), teams[t].stock[weapon]);
+    // The delays are kept by weapon slot (slot w at w - 1; slot 0 has none).
     for (std::size_t weapon = 0; weapon < engine::kWeaponEntries; ++weapon)
         for (std::size_t t = 0; t < teams.size(); ++t)
             put_i32(w, field_name(w, "inventory.delay[{}][{}]", weapon, t),
-                    weapon < engine::kDelayedWeapons ? teams[t].weapon_delays[weapon] : 0);
+                    weapon >= 1 && weapon <= engine::kDelayedWeapons ? teams[t].weapon_delays[weapon - 1] : 0);
     const auto per_team = [&](std::string_view name, auto value) {
         for (std::size_t t = 0; t < teams.size(); ++t)
             put_u32(w, field_name(w, "inventory.{}[{}]", name, t), word(value(teams[t])));

@@ -253,6 +253,23 @@ TEST(MatchStateProjection, WritesEmptySlotsTurnsAndTerrainInTheirFixedPlaces) {
         std::equal(expected.begin(), expected.end(), w.bytes().begin() + static_cast<std::ptrdiff_t>(digest->offset)));
 }
 
+// A weapon's delay is kept and projected under its own weapon slot: slot w
+// at index w - 1, slot 0 and slot 48 with none.
+TEST(MatchStateProjection, WritesEachDelayUnderItsWeaponSlot) {
+    SampleMatch m;
+    ASSERT_TRUE(m.ready()) << m.error;
+    auto& delays = m.core->controls.teams[1].weapon_delays;
+    delays.fill(0);
+    delays[5 - 1] = 3;   // the Grenade
+    delays[47 - 1] = 2;  // the last delayed slot
+    const ProjectionWriter w = projected(m);
+    EXPECT_EQ(value_of(w, "inventory.delay[5][1]"), 3u);
+    EXPECT_EQ(value_of(w, "inventory.delay[4][1]"), 0u);
+    EXPECT_EQ(value_of(w, "inventory.delay[47][1]"), 2u);
+    EXPECT_EQ(value_of(w, "inventory.delay[0][1]"), 0u);
+    EXPECT_EQ(value_of(w, "inventory.delay[48][1]"), 0u);
+}
+
 TEST(MatchStateProjection, RefusesAStreamPastTwoMebibytes) {
     EXPECT_TRUE(check_snapshot_limit(2'097'152).has_value());
     EXPECT_EQ(check_snapshot_limit(2'097'153).error(), "The match snapshot exceeds the replay limit.");

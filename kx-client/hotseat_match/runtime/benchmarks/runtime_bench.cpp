@@ -213,3 +213,46 @@ void BM_IdleToolkitFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleToolkitFrame)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// The HUD model and one environment base step of the sample match in its
+// first turn (a sample frame's match-side work), beside a copy of the 48
+// actor slots.
+std::unique_ptr<hm::runtime::NormalHotseatRuntime> runtime_in_turn() {
+    hm::runtime::RuntimeServices services;
+    services.clock = std::make_shared<StepClock>();
+    auto runtime = hm::runtime::NormalHotseatRuntime::new_reusing(
+                       std::make_unique<hm::preparation::EngineMatchRuntime>(sample_start()), sample_start()->resources,
+                       std::move(services))
+                       .value();
+    for (int i = 0; i < 3000 && !(runtime->core().state.turn.phase == 1 && runtime->core().state.turn.active()); ++i)
+        if (!runtime->step_tick(false)) break;
+    return runtime;
+}
+
+void BM_HudAndEnvironmentStep(benchmark::State& state) {
+    auto runtime = runtime_in_turn();
+    hm::runtime::EnvironmentBaseState environment;
+    for (auto _ : state) {
+        auto stepped = hm::runtime::environment_base_step(environment, runtime->presentation(), runtime->core(), true,
+                                                          std::nullopt);
+        if (!stepped) state.SkipWithError(stepped.error().c_str());
+        benchmark::DoNotOptimize(runtime->hud());
+    }
+}
+BENCHMARK(BM_HudAndEnvironmentStep)->Unit(benchmark::kMicrosecond);
+
+// The anchor: the 48 actor slots copied once.
+void BM_CopyActorSlots(benchmark::State& state) {
+    auto runtime = runtime_in_turn();
+    auto copy = std::make_unique<kx::sim::ActorTable>();
+    for (auto _ : state) {
+        hm::engine::copy_actor_table(*runtime->core().actors, *copy);
+        benchmark::DoNotOptimize(copy.get());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CopyActorSlots)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -87,7 +87,7 @@ std::expected<void, std::string> NormalHotseatRuntime::check_fire_admission() co
 }
 
 std::expected<std::pair<std::int32_t, std::int32_t>, std::string> NormalHotseatRuntime::admit_target_input(
-    const TargetChoice& target, bool) const {
+    const TargetChoice& target, bool from_pointer) const {
     const engine::MatchCore& c = core();
     const auto owner = reads::active(c);
     if (!owner || !reads::valid_owner(*owner)) return refuse("There is no active target owner.");
@@ -111,10 +111,16 @@ std::expected<std::pair<std::int32_t, std::int32_t>, std::string> NormalHotseatR
     if (!takes || reads::stock(c, slot / 8, *position) == 0)
         return refuse("Select an available targeted weapon before choosing its target.");
     if (change_pending()) return refuse("Wait for the pending weapon or action change before choosing a target.");
+    constexpr std::string_view kOutside = "Choose a target inside the landscape.";
+    if (from_pointer) {
+        const auto cell = match_->cursor_target(engine::WorldPoint{target.x, target.y});
+        if (!cell) return refuse(kOutside);
+        return std::pair{cell->x, cell->y};
+    }
     const std::int64_t width = std::int64_t{c.terrain.width} << 16;
     const std::int64_t height = std::int64_t{c.terrain.height} << 16;
     if (c.terrain.mask_bits.empty() || target.x < 0 || target.y < 0 || target.x >= width || target.y >= height)
-        return refuse("Choose a target inside the landscape.");
+        return refuse(kOutside);
     return std::pair{target.x, target.y};
 }
 

@@ -34,11 +34,12 @@ EngineEnvironmentStep::EngineEnvironmentStep() = default;
 EngineEnvironmentStep::~EngineEnvironmentStep() = default;
 
 std::expected<EnvironmentStepOutcome, std::string> EngineEnvironmentStep::step(PresentationState& presentation,
-                                                                               engine::MatchCore& core, bool,
-                                                                               std::optional<std::uint64_t>) {
+                                                                               engine::MatchCore& core, bool live,
+                                                                               std::optional<std::uint64_t> record) {
     const sim::ActorTable* before = core.actors.get();
-    auto event = engine::environment_base_event(core, engine::EnvironmentInputs{});
-    if (!event) return std::unexpected(std::move(event.error()));
+    const EnvironmentBaseState kept = state_;
+    KX_TRY(environment_base_step(state_, presentation, core, live, record));
+    previous_state_ = kept;
     KX_CHECK(core.working_actors.get() == before, "the environment event swaps its new actor table in");
     std::swap(previous_, core.working_actors);
     ++presentation.step_count;
@@ -49,6 +50,7 @@ std::expected<EnvironmentStepOutcome, std::string> EngineEnvironmentStep::step(P
 void EngineEnvironmentStep::restore_previous_actors(engine::MatchCore& core) {
     KX_CHECK(previous_ != nullptr, "a step ran before its undo");
     std::swap(core.actors, previous_);
+    state_ = previous_state_;
 }
 
 NormalHotseatRuntime::NormalHotseatRuntime(std::unique_ptr<preparation::EngineMatchRuntime> match,

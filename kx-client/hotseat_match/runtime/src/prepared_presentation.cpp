@@ -1,6 +1,8 @@
 // The prepared presentation behind the runtime's presentation interface.
 #include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
 
+#include <algorithm>
+
 #include "kx/client/hotseat_match/presentation/match_frame.hpp"
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
@@ -29,8 +31,23 @@ std::expected<std::optional<WorldClick>, std::string> PreparedPresentation::pres
     // level or camera bounds yet: the frame sees them at rest.
     auto outcome = presentation::present_match_frame(*record_, ui, core, status, inputs);
     if (!outcome) return std::unexpected(std::move(outcome.error()));
+    publish_view_extent(state);
     if (outcome->kind != 1) return std::nullopt;
     return WorldClick{outcome->point.x, outcome->point.y};
+}
+
+// What the frame's camera shows, in 16.16 world units, for the environment
+// base step's spans.
+void PreparedPresentation::publish_view_extent(PresentationState& state) const {
+    if (!record_->frame.camera) return;
+    const viewer::ViewerCamera& camera = *record_->frame.camera;
+    const double scale = camera.effective_scale();
+    if (!(scale > 0.0)) return;
+    const auto units = [&](double points) {
+        return static_cast<std::int32_t>(std::clamp(points / scale * 65536.0, 0.0, 2147483647.0));
+    };
+    state.environment_view.view_width = units(camera.viewport.width());
+    state.environment_view.view_height = units(camera.viewport.height());
 }
 
 void PreparedPresentation::rebuild_interpolation(PresentationState&, const engine::MatchCore& core, bool snap) {

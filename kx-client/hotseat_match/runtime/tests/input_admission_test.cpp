@@ -128,7 +128,7 @@ TEST(InputAdmission, PendingFunctionKeysAdvanceTheProjectionInTurn) {
     std::uint32_t category = 0;
     for (std::size_t i = 0; i < menu->count && column.size() < 2; ++i) {
         column.clear();
-        for (const MenuEntry& e : menu->columns[i].entries)
+        for (const controls::MenuEntry& e : menu->columns[i].entries)
             if (e.available()) column.push_back(e.weapon);
         category = menu->columns[i].category;
     }

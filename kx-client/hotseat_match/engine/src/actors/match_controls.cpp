@@ -13,6 +13,7 @@
 #include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/core/error_context.hpp"
+#include "kx/client/hotseat_match/engine/actors/inventory_menu.hpp"
 #include "kx/client/hotseat_match/engine/weapons/firearm_world.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/engine/actors/match_pose.hpp"
@@ -174,6 +175,7 @@ public:
         switch (c_.kind) {
             case kind::kInput: return movement_key();
             case kind::kSelectCapability: return select(static_cast<std::size_t>(c_.index));
+            case kind::kInventoryChange: return weapon_step();
             case kind::kTarget: return with_nothing(world_target());
             case kind::kStrikeDirection: return with_nothing(strike_direction());
             case kind::kGirderVariant: return with_nothing(girder_variant());
@@ -243,6 +245,27 @@ private:
         auto wanted = select_weapon(work_, poses_, slot_, position, origin_);
         if (!wanted) return std::unexpected(wanted.error());
         return *wanted ? caption() : ControlsNotice{};
+    }
+
+    // Kind 6 with an empty payload: the weapon after the held one (or the
+    // first, unarmed) in the team's menu, taken up as kind 1 takes it.
+    std::expected<ControlsNotice, MovementSessionError> weapon_step() {
+        if (c_.payload != std::array<std::uint32_t, 5>{} || c_.index != 0) return ControlsNotice{};
+        const auto& weapons = work_.core.weapons;
+        const SlotControls& s = controls();
+        std::optional<std::uint8_t> current;
+        if (s.current_selection) {
+            if (s.descriptor < 0 || static_cast<std::size_t>(s.descriptor) >= weapons.size())
+                return bounds_failure("current match weapon selection");
+            current = weapons[static_cast<std::size_t>(s.descriptor)].weapon_number;
+        }
+        auto menu = build_inventory_menu(work_.controls, weapons, slot_ / 8);
+        if (!menu) return missing(work_, menu.error().to_string(), menu.error().diagnostic);
+        const auto next = menu_step(*menu, current);
+        if (!next) return ControlsNotice{};
+        const auto position = weapon_position(weapons, *next);
+        if (!position) return bounds_failure("menu physical capability");
+        return select(*position);
     }
 
     // Kind 2. A point outside the landscape is refused like any other

@@ -547,6 +547,11 @@ std::optional<WorldPoint> EngineTickPhases::preview_target(const MatchCore& matc
     return target_cursor_preview(match, world, point, teleport, girder, error_slot);
 }
 
+std::optional<WorldPoint> EngineTickPhases::cursor_target(const MatchCore& match, WorldPoint point) const {
+    MatchTargetWorld world(match, projectile_footprints_, nullptr);
+    return target_cursor_position(match, world, point);
+}
+
 void EngineTickPhases::set_object_footprint(const sim::FootprintMask& footprint) {
     object_footprint_ = footprint;
     world_footprints_.object = &*object_footprint_;

@@ -160,6 +160,39 @@ TEST(MatchControlsCommands, SelectionArmsTheKelboAndRecordsTheAction) {
     EXPECT_EQ(sim::to_string(bad.error()), "movement session: invalid selected match weapon");
 }
 
+// The weapon step walks the team's menu in reading order (categories, then
+// identifiers), whatever order the weapon list keeps: Zivirod (1), Grenade
+// (5), Girder (27), skipping a weapon whose delay runs and wrapping.
+TEST(MatchControlsCommands, TheWeaponStepWalksTheMenu) {
+    ControlsMatch f;
+    const MatchCommand step = testing::command(kind::kInventoryChange, 0);
+    std::vector<std::int32_t> held;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(f.apply(step));
+        held.push_back(f.s().descriptor);
+    }
+    EXPECT_EQ(held, (std::vector<std::int32_t>{0, 2, 1, 0}));
+    EXPECT_EQ(f.controls.teams[0].remembered_entry, 1);  // the team's current weapon
+    f.controls.teams[0].weapon_delays[4] = 1;            // the Grenade waits a turn
+    ASSERT_TRUE(f.apply(step));
+    EXPECT_EQ(f.s().descriptor, 1);
+    // A payload makes it another command; a menu with nothing available
+    // leaves the kelbo as it is.
+    MatchCommand other = step;
+    other.payload[0] = 1;
+    ASSERT_TRUE(f.apply(other));
+    EXPECT_EQ(f.s().descriptor, 1);
+    ControlsMatch g;
+    for (std::size_t p = 0; p < 3; ++p) g.controls.teams[0].stock[p] = 0;
+    ASSERT_TRUE(g.apply(step));
+    EXPECT_FALSE(g.s().current_selection);
+    // An armed kelbo whose position left the list is an error.
+    f.s().descriptor = 3;
+    auto bad = f.apply(step);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(sim::to_string(bad.error()), "movement session: invalid current match weapon selection");
+}
+
 TEST(MatchControlsCommands, RefusedCommandsChangeNothing) {
     struct Case {
         const char* what;
@@ -296,6 +329,15 @@ TEST(MatchControlsLifecycle, AmmunitionTeamSelectionAndRememberedWeapons) {
     controls::consume_pending_ammunition(f.controls, 0);
     controls::consume_pending_ammunition(f.controls, 0);
     EXPECT_EQ(f.controls.teams[0].stock[2], 1);
+    // An owed use is paid through the team's current weapon: after a change
+    // of weapon it is the new one's stock that pays.
+    ControlsMatch e;
+    ASSERT_TRUE(e.apply(e.select(2)));
+    e.s().pending_ammunition = 1;
+    ASSERT_TRUE(e.apply(e.select(0)));
+    controls::consume_pending_ammunition(e.controls, 0);
+    EXPECT_EQ(e.controls.teams[0].stock[0], 1);
+    EXPECT_EQ(e.controls.teams[0].stock[2], 2);
     for (const std::uint32_t team : {0u, 7u}) {
         auto r = controls::clear_team_selection(f.controls, team);
         ASSERT_FALSE(r);

@@ -33,6 +33,8 @@ public:
     // The frontend demo stops ticking once its seconds have passed.
     void set_frontend_demo_limit(std::uint32_t seconds) override;
     void draw(ui::Ui& ui) override;
+    // The match's HUD model (a `hotseat_match::runtime::MatchHud`).
+    std::shared_ptr<const void> hud() const override;
     // The world, while the match runs.
     std::optional<std::uint8_t> input_context() const override;
     // A gameplay control becomes a key press, its release a key release and

@@ -111,6 +111,9 @@ public:
                                                      std::optional<std::string>& error_slot) const {
         return phases_->preview_target(*core_, point, teleport, girder, error_slot);
     }
+    std::optional<engine::WorldPoint> cursor_target(engine::WorldPoint point) const {
+        return phases_->cursor_target(*core_, point);
+    }
     bool over() const;
 
     InitialReplayPreparation replay_preparation = std::string(kNoReplayPreparation);

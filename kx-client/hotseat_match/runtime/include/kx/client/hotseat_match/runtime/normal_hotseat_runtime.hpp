@@ -18,10 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "kx/client/hotseat_match/engine/actors/inventory_menu.hpp"
 #include "kx/client/hotseat_match/engine/core/commands.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
-#include "kx/client/hotseat_match/runtime/inventory_menu.hpp"
+#include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_services.hpp"
 
 namespace kx::ui {
@@ -40,6 +41,16 @@ class EngineMatchRuntime;
 }
 
 namespace kx::client::hotseat_match::runtime {
+
+// The team's weapon palette is the controls'; the runtime judges choices by it.
+using controls::build_inventory_menu;
+using controls::category_step;
+using controls::InventoryMenu;
+using controls::menu_offers;
+using controls::menu_step;
+using controls::weapon_category;
+using controls::weapon_delay;
+using controls::weapon_position;
 
 inline constexpr std::size_t kAcceptedHistoryLimit = 262'144;
 inline constexpr std::uint64_t kSnapshotInterval = 50;
@@ -104,6 +115,8 @@ public:
     [[nodiscard]] std::expected<std::pair<std::int32_t, std::int32_t>, std::string> admit_target_input(
         const TargetChoice& target, bool from_pointer) const;
     bool manual_kelbo_selection_available() const;
+    // The HUD model of the match as it stands; it never changes the match.
+    MatchHud hud() const;
 
     // The weapon position the active kelbo's function key `category` moves to.
     [[nodiscard]] std::expected<std::optional<std::size_t>, std::string> category_cycle(
@@ -167,8 +180,13 @@ public:
     void set_demo_limit(std::uint16_t seconds) { demo_limit_seconds_ = seconds; }
     bool frontend_demo_expired() const;
     // A lockstep coordinator drives the match: it ticks whatever the gates say.
-    void set_network_controlled(bool on) { network_controlled_ = on; }
+    void set_network_controlled(bool on) {
+        network_controlled_ = on;
+        presentation_state_.network_match = on;
+    }
     void set_recorded_playback(bool on) { recorded_playback_ = on; }
+    // The clocks show "Time hidden" (the match's time-hidden option).
+    void set_time_hidden(bool on) { time_hidden_ = on; }
 
 private:
     struct Admitted {
@@ -251,6 +269,7 @@ private:
     bool turn_started_ = false;
     bool network_controlled_ = false;
     bool classic_overlay_ = false;
+    bool time_hidden_ = false;
     std::uint8_t menu_state_ = kNoMenuState;
     std::uint16_t demo_limit_seconds_ = 0;
 

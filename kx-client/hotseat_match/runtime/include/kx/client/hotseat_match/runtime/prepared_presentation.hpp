@@ -47,6 +47,8 @@ public:
     std::shared_ptr<const PresentationSceneLayers> scene_layers() const;
 
 private:
+    void publish_view_extent(PresentationState& state) const;
+
     std::unique_ptr<presentation::MatchPresentation> record_;
 };
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kx/client/hotseat_match/runtime/environment_base_step.hpp"
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
 
 namespace kx::ui {
@@ -67,6 +68,10 @@ struct PresentationState {
     std::uint32_t outer_counter = 0;
     // Whether the match keeps the scene caller the environment placements come from.
     bool scene_caller = false;
+    // A lockstep network session drives the match: the local camera feeds nothing back.
+    bool network_match = false;
+    // What the frame's camera shows and the levels' inputs, for the environment base step.
+    EnvironmentViewInputs environment_view;
     std::optional<std::string_view> diagnostic;
     // The requests the painted HUD leaves for the runtime, each taken once.
     std::optional<std::string> refusal_note;
@@ -157,8 +162,8 @@ public:
     virtual void restore_previous_actors(engine::MatchCore&) {}
 };
 
-// The program's step until the camera feedback is built: the engine's event
-// with its default inputs, as every tick ran it before.
+// The program's step: the camera feedback of `environment_base_step`
+// around the engine's event.
 class EngineEnvironmentStep final : public EnvironmentBaseStep {
 public:
     EngineEnvironmentStep();
@@ -167,8 +172,12 @@ public:
                                                                           bool, std::optional<std::uint64_t>) override;
     bool keeps_previous_actors() const override { return true; }
     void restore_previous_actors(engine::MatchCore& core) override;
+    const EnvironmentBaseState& state() const { return state_; }
+    EnvironmentBaseState& state() { return state_; }
 
 private:
+    EnvironmentBaseState state_;
+    EnvironmentBaseState previous_state_;
     // The event builds the new table in the match's spare one and swaps it
     // in; the table it replaced is taken from there before the tick reuses
     // the spare.

@@ -311,6 +311,9 @@ public:
     // Girder's read-only admission and the Teleport's registry query.
     std::optional<WorldPoint> preview_target(const MatchCore& match, WorldPoint point, bool teleport, bool girder,
                                              std::optional<std::string>& error_slot) const;
+    // The landscape cell under a pointer for the active kelbo's target
+    // cursor (`target_cursor_position`) over the committed `match`.
+    std::optional<WorldPoint> cursor_target(const MatchCore& match, WorldPoint point) const;
 
 private:
     const RootCaptionSource& captions_;

@@ -15,7 +15,7 @@ struct MatchControls;
 struct PreparedWeaponRecord;
 }  // namespace kx::client::hotseat_match::engine
 
-namespace kx::client::hotseat_match::runtime {
+namespace kx::client::hotseat_match::controls {
 
 inline constexpr std::size_t kMenuColumns = 12;
 inline constexpr std::size_t kMenuRows = 4;
@@ -69,4 +69,4 @@ std::optional<std::uint8_t> category_step(const InventoryMenu& menu, std::uint32
 // The first position of `weapon` in the match's weapon list.
 std::optional<std::size_t> weapon_position(std::span<const engine::PreparedWeaponRecord> weapons, std::uint8_t weapon);
 
-}  // namespace kx::client::hotseat_match::runtime
+}  // namespace kx::client::hotseat_match::controls

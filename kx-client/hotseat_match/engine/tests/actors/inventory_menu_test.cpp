@@ -1,5 +1,5 @@
 // The weapon palette from the stock and the delays, and the steps through it.
-#include "kx/client/hotseat_match/runtime/inventory_menu.hpp"
+#include "kx/client/hotseat_match/engine/actors/inventory_menu.hpp"
 
 #include <vector>
 
@@ -7,7 +7,7 @@
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 
-namespace kx::client::hotseat_match::runtime {
+namespace kx::client::hotseat_match::controls {
 namespace {
 
 struct Palette {
@@ -90,4 +90,4 @@ TEST(InventoryMenu, StepsWrapAndSkipWhatIsNotAvailable) {
 }
 
 }  // namespace
-}  // namespace kx::client::hotseat_match::runtime
+}  // namespace kx::client::hotseat_match::controls

@@ -1,12 +1,12 @@
 // The team's weapon palette from the stock and the delays, and the steps
 // through it that the weapon keys take.
-#include "kx/client/hotseat_match/runtime/inventory_menu.hpp"
+#include "kx/client/hotseat_match/engine/actors/inventory_menu.hpp"
 
 #include <vector>
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 
-namespace kx::client::hotseat_match::runtime {
+namespace kx::client::hotseat_match::controls {
 
 std::int32_t weapon_delay(const engine::MatchControls& controls, std::size_t team, std::uint8_t weapon) {
     const auto& delays = controls.teams[team].weapon_delays;
@@ -94,4 +94,4 @@ std::optional<std::uint8_t> category_step(const InventoryMenu& menu, std::uint32
     return next_available(entries, current);
 }
 
-}  // namespace kx::client::hotseat_match::runtime
+}  // namespace kx::client::hotseat_match::controls
