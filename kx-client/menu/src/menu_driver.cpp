@@ -17,8 +17,8 @@
 #include "kx/client/menu/title_screen.hpp"
 #include "kx/client/menu/welcome_page.hpp"
 #include "kx/ui/context.hpp"
-#include "kx/ui/painter.hpp"
 #include "kx/ui/paint/shape.hpp"
+#include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/viewport_command.hpp"
 
@@ -323,7 +323,8 @@ bool draw_frontend_pages(DesktopShell& shell, ui::Ui& root, MenuPages& pages) {
     if (!mirror) return false;
 
     frame_menu_loaders(shell);
-    if (shell.frontend.drawn_screen == frontend::kNoScreenDrawn && menu.started && menu.current_screen() == Screen::Opening) {
+    if (shell.frontend.drawn_screen == frontend::kNoScreenDrawn && menu.started &&
+        menu.current_screen() == Screen::Opening) {
         menu.queue(Request::reset(Screen::Hub));
         process_menu_requests(menu, now);
     }
@@ -349,15 +350,25 @@ bool draw_frontend_pages(DesktopShell& shell, ui::Ui& root, MenuPages& pages) {
     std::vector<std::uint8_t> cues;
     double input_time = now;
     ctx.with_input([&](ui::InputState& in) { input_time = in.time; });
-    MenuFrame frame{root, focus, menu.animations, cues, menu.notice, u, input_device(shell), input_time, {}, {},
-                    menu.overlay != kNoOverlay, {}};
+    MenuFrame frame{root,
+                    focus,
+                    menu.animations,
+                    cues,
+                    menu.notice,
+                    u,
+                    input_device(shell),
+                    input_time,
+                    {},
+                    {},
+                    menu.overlay != kNoOverlay,
+                    {}};
 
-    const float shift = page_transition_shift(now - menu.screen_changed_at, menu.screen_back, menu.comfort_motion,
-                                              content.width());
+    const float shift =
+        page_transition_shift(now - menu.screen_changed_at, menu.screen_back, menu.comfort_motion, content.width());
     const float side = 0.04f * content.width();
-    const ui::Rect page = ui::Rect{{content.min.x + side, content.min.y + 6.2f * u},
-                                   {content.max.x - side, content.max.y - 5.5f * u}}
-                              .translate({shift, 0.0f});
+    const ui::Rect page =
+        ui::Rect{{content.min.x + side, content.min.y + 6.2f * u}, {content.max.x - side, content.max.y - 5.5f * u}}
+            .translate({shift, 0.0f});
     switch (screen) {
         case Screen::Welcome: welcome_page(shell, frame, content); break;
         case Screen::Opening: title_screen(shell, frame, pages, content, any_input); break;

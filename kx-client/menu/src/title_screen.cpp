@@ -119,8 +119,7 @@ std::string title_subtitle() {
 
 std::string title_version_line() { return "v" + std::string(desktop::kProgramVersion) + " · Tarvold"; }
 
-void title_screen(desktop::DesktopShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect content,
-                  bool any_input) {
+void title_screen(desktop::DesktopShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect content, bool any_input) {
     desktop::MenuUi& menu = shell.menu;
     const ui::Context& ctx = frame.ui.ctx();
     const ui::Painter& painter = frame.ui.painter();
@@ -141,12 +140,12 @@ void title_screen(desktop::DesktopShell& shell, MenuFrame& frame, MenuPages& pag
     const float line = content.min.y + 0.09f * h;
 
     float name_top = line + 8.0f * u;
-    if (const auto logo = menu.art.find("logo"); logo != menu.art.end() && logo->second.size.x > 0.0f &&
-                                                 logo->second.size.y > 0.0f) {
+    if (const auto logo = menu.art.find("logo");
+        logo != menu.art.end() && logo->second.size.x > 0.0f && logo->second.size.y > 0.0f) {
         const float tw = logo->second.size.x;
         const float th = logo->second.size.y;
-        const float room = std::max(0.0f, (content.max.y - 2.8f * u) - line -
-                                              (n.y + 3.4f * u + 0.5f * (1.06f * (l.y + 1.6f * u) + 8.0f)));
+        const float room = std::max(
+            0.0f, (content.max.y - 2.8f * u) - line - (n.y + 3.4f * u + 0.5f * (1.06f * (l.y + 1.6f * u) + 8.0f)));
         const float lw = std::min({0.46f * w, 0.7f * h, room * tw / th});
         const float lh = lw * tw == 0.0f ? 0.0f : lw * th / tw;
         const float top = line - 0.4f * h * (1.0f - e);
@@ -187,8 +186,7 @@ void title_screen(desktop::DesktopShell& shell, MenuFrame& frame, MenuPages& pag
     const std::string version = title_version_line();
     const MenuTextStyle version_style = MenuTextStyle::body(ui::Color32{255, 250, 240, 140});
     const ui::Vec2 v = measure_menu_text(ctx, version, version_style, 0.75f * u);
-    paint_menu_text(painter, version, version_style, cx - v.x / 2.0f, content.max.y - 1.6f * u - v.y / 2.0f,
-                    0.75f * u);
+    paint_menu_text(painter, version, version_style, cx - v.x / 2.0f, content.max.y - 1.6f * u - v.y / 2.0f, 0.75f * u);
 
     // A click beside the button disturbs the scene where it was let go.
     const PointerRelease release = primary_release(ctx);
@@ -239,8 +237,8 @@ bool onboarding_card(MenuFrame& frame, std::size_t index, ui::Rect rect) {
     const MenuInteraction in = menu_interact_focus(frame, id, rect, kFocusButton, true);
     register_menu_widget(frame.ui, id, rect, ui::WidgetType::Button,
                          std::string(card.title) + ". " + std::string(card.description), true);
-    const float v = animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), in.focused ? 1.0f : 0.0f,
-                                       kFocusRate);
+    const float v =
+        animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), in.focused ? 1.0f : 0.0f, kFocusRate);
     const float e = in.focused ? menu_overshoot(v - 1.0f) : 1.0f - std::pow(1.0f - v, 4.0f);
     const float c = std::clamp(e, 0.0f, 1.0f);
     const auto channel = [c](float base, float span) {
@@ -263,8 +261,7 @@ bool onboarding_card(MenuFrame& frame, std::size_t index, ui::Rect rect) {
     options.max_rect = ui::Rect{{left, shape.min.y + u}, {shape.max.x - 1.1f * u, shape.max.y - u}};
     ui::Ui clip = frame.ui.new_child(options);
     clip.set_clip_rect(*options.max_rect);
-    paint_menu_paragraph(clip.painter(), card.description, kLabelBrown, left, title_top + 1.3f * size, room,
-                         0.9f * u);
+    paint_menu_paragraph(clip.painter(), card.description, kLabelBrown, left, title_top + 1.3f * size, room, 0.9f * u);
     return in.activated;
 }
 
@@ -279,7 +276,8 @@ void onboarding_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect co
     if (menu.comfort_motion) x = 0.0f;
     const float drop = (1.0f - menu_overshoot(x)) * 3.0f * u;
     const ui::Pos2 c = content.center();
-    const ui::Rect panel{{c.x - size.x / 2.0f, c.y - size.y / 2.0f + drop}, {c.x + size.x / 2.0f, c.y + size.y / 2.0f + drop}};
+    const ui::Rect panel{{c.x - size.x / 2.0f, c.y - size.y / 2.0f + drop},
+                         {c.x + size.x / 2.0f, c.y + size.y / 2.0f + drop}};
     paint_menu_paper_panel(painter, panel, 7, u, menu.comfort_contrast);
 
     const float left = panel.min.x + 2.2f * u;
@@ -300,7 +298,8 @@ void onboarding_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect co
     std::optional<std::uint8_t> chosen;
     for (std::size_t i = 0; i < kCards.size(); ++i) {
         const float l = left + static_cast<float>(i) * (card_w + u);
-        if (onboarding_card(frame, i, {{l, cards_top}, {l + card_w, cards_bottom}})) chosen = static_cast<std::uint8_t>(i);
+        if (onboarding_card(frame, i, {{l, cards_top}, {l + card_w, cards_bottom}}))
+            chosen = static_cast<std::uint8_t>(i);
     }
     bool skipped = false;
     if (frame.focus.back && menu.overlay == kNoOverlay) {

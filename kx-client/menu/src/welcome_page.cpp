@@ -45,8 +45,8 @@ bool blank(std::string_view text) {
     while (pos < text.size()) {
         const char32_t c = base::utf8_next(text, pos);
         const bool space = c == U' ' || (c >= U'\t' && c <= U'\r') || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-                           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-                           c == 0x205F || c == 0x3000;
+                           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+                           c == 0x3000;
         if (!space) return false;
     }
     return true;
@@ -171,10 +171,9 @@ void welcome_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect scree
     const float y5 = y4 + 1.2f * u;
     const bool editable = (!running || shell.folder_prompt.edit_while_running) && !picking;
     const std::string before = shell.data_folder_input;
-    const ui::Response field =
-        menu_text_edit(frame, ui::Id::from_text("menu-welcome-folder"),
-                       {{content.min.x, y5}, {content.max.x - 9.6f * u, y5 + 2.6f * u}}, shell.data_folder_input,
-                       "Type a folder path", kFolderFieldLimit, false);
+    const ui::Response field = menu_text_edit(frame, ui::Id::from_text("menu-welcome-folder"),
+                                              {{content.min.x, y5}, {content.max.x - 9.6f * u, y5 + 2.6f * u}},
+                                              shell.data_folder_input, "Type a folder path", kFolderFieldLimit, false);
     if (!editable) {
         shell.data_folder_input = before;
     } else if (field.changed || field.clicked) {
@@ -213,10 +212,10 @@ void welcome_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect scree
             shell.status_message = std::string(kCancelled);
         }
     }
-    const bool quit = menu_option_row(frame, ui::Id::from_text("menu-welcome-quit"),
-                                      {{content.max.x - 8.0f * u, content.max.y - 2.6f * u}, content.max}, "Quit", 2,
-                                      true)
-                          .activated;
+    const bool quit =
+        menu_option_row(frame, ui::Id::from_text("menu-welcome-quit"),
+                        {{content.max.x - 8.0f * u, content.max.y - 2.6f * u}, content.max}, "Quit", 2, true)
+            .activated;
     const bool back = frame.focus.back && shell.menu.overlay == kNoOverlay;
     if (quit || back) {
         frame.focus.back = false;

@@ -40,8 +40,7 @@ public:
     // Disturbs the scene at a point of the window.
     virtual void diorama_impact(MenuDiorama& diorama, ui::Pos2 point, float radius);
     // The open overlay (a `MenuOverlay` number) over the content rectangle.
-    virtual void draw_menu_overlay(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect,
-                                   std::uint8_t overlay);
+    virtual void draw_menu_overlay(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect, std::uint8_t overlay);
     virtual std::optional<ResultsSourceKind> results_view_source(const desktop::DesktopShell& shell) const;
     // One rumble of the connected controller.
     virtual void rumble(desktop::DesktopShell& shell, float strength, std::uint32_t milliseconds);

@@ -27,8 +27,7 @@ std::string title_version_line();
 float menu_overshoot(float t);
 
 // `any_input` is this frame's menu input from a key or controller button.
-void title_screen(desktop::DesktopShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect content,
-                  bool any_input);
+void title_screen(desktop::DesktopShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect content, bool any_input);
 void onboarding_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect content);
 
 // The preset a card writes (0 classic, 1 modern) put in force and saved;
