@@ -369,6 +369,7 @@ bool draw_frontend_pages(DesktopShell& shell, ui::Ui& root, MenuPages& pages) {
     const ui::Rect page =
         ui::Rect{{content.min.x + side, content.min.y + 6.2f * u}, {content.max.x - side, content.max.y - 5.5f * u}}
             .translate({shift, 0.0f});
+    const std::string status_before = menu.status;
     switch (screen) {
         case Screen::Welcome: welcome_page(shell, frame, content); break;
         case Screen::Opening: title_screen(shell, frame, pages, content, any_input); break;
@@ -379,6 +380,10 @@ bool draw_frontend_pages(DesktopShell& shell, ui::Ui& root, MenuPages& pages) {
             break;
     }
     if (menu.overlay != kNoOverlay) pages.draw_menu_overlay(shell, frame, content, menu.overlay);
+    // A preference save that failed this frame says so, unless the page
+    // showed a notice of its own.
+    if (menu.status != status_before && !menu.status.empty() && !(menu.notice && menu.notice->shown_at == frame.time))
+        show_menu_notice(frame, "Menu settings", menu.status);
 
     if (header_screen(screen) && frame.focus.back) {
         frame.focus.back = false;

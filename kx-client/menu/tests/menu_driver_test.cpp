@@ -54,6 +54,7 @@ public:
     std::optional<ResultsSourceKind> results;
     std::vector<std::uint8_t> overlays;
     bool all_built = true;
+    bool base_overlay = false;
 
     bool has_page(Screen s) const override { return all_built || MenuPages::has_page(s); }
     void draw_page(Screen s, DesktopShell&, MenuFrame&, ui::Rect page) override {
@@ -64,8 +65,9 @@ public:
         EXPECT_EQ(radius, 22.0f);
         impacts.push_back(p);
     }
-    void draw_menu_overlay(DesktopShell&, MenuFrame&, ui::Rect, std::uint8_t overlay) override {
+    void draw_menu_overlay(DesktopShell& shell, MenuFrame& frame, ui::Rect rect, std::uint8_t overlay) override {
         overlays.push_back(overlay);
+        if (base_overlay) MenuPages::draw_menu_overlay(shell, frame, rect, overlay);
     }
     std::optional<ResultsSourceKind> results_view_source(const DesktopShell&) const override { return results; }
 };
@@ -85,9 +87,8 @@ struct Driver {
     double time = 100.0;
     testkit::TempDir folder;
 
-    Driver() {
-        shell =
-            std::make_unique<DesktopShell>(std::nullopt, rig.environment(std::unexpected(std::string("none")), {}, {}));
+    explicit Driver(std::expected<std::filesystem::path, std::string> storage = std::unexpected(std::string("none"))) {
+        shell = std::make_unique<DesktopShell>(std::nullopt, rig.environment(std::move(storage), {}, {}));
         shell->frontend.pages = std::make_shared<frontend::MenuFramePages>(pages);
         shell->data_job_running = false;
         shell->controls.applied = desktop::initial_game_controls();  // as the first raw input loads them
@@ -461,6 +462,20 @@ TEST(MenuTitle, AnyInputLeadsToOnboardingOrTheHubByTheBindings) {
     }
 }
 
+TEST(MenuTitle, AFailedPreferenceSaveIsShownAndTheChoiceHoldsForTheRun) {
+    testkit::TempDir storage;
+    storage.write("menu-v1.conf/blocked", "x");  // the record's path is a folder
+    Driver d(storage.path());
+    d.open_data();
+    d.shell->controls.applied = desktop::classic_game_controls();
+    d.frame();
+    d.frame({ui::Event::key(ui::Key::A, true)});
+    EXPECT_TRUE(d.shell->menu.preferences.onboarded);
+    ASSERT_TRUE(d.shell->menu.notice);
+    EXPECT_TRUE(d.shell->menu.notice->detail.starts_with("Applies for this run; not saved: "))
+        << d.shell->menu.notice->detail;
+}
+
 TEST(MenuTitle, ABackdropClickDisturbsTheSceneOnReleaseOnly) {
     Driver d;
     d.open_data();
@@ -633,6 +648,25 @@ TEST(MenuWelcome, BackOpensTheQuitConfirmationOnce) {
     EXPECT_EQ(d.shell->menu.overlay, static_cast<std::uint8_t>(MenuOverlay::QuitConfirm));
     EXPECT_TRUE(d.shell->menu.requests.empty());
     EXPECT_EQ(d.pages->overlays, std::vector<std::uint8_t>{0});
+}
+
+TEST(MenuWelcome, TheQuitConfirmationQuitsOrStays) {
+    for (const bool quit : {true, false}) {
+        SCOPED_TRACE(quit);
+        Driver d;
+        d.pages->base_overlay = true;
+        d.frame();
+        d.frame({ui::Event::key(ui::Key::Escape, true)});
+        d.frame();  // the card, focused on Quit
+        if (quit) {
+            d.frame({ui::Event::key(ui::Key::Enter, true)});
+            EXPECT_TRUE(d.shell->menu.closing_time);
+        } else {
+            d.frame({ui::Event::key(ui::Key::Escape, true)});
+            EXPECT_FALSE(d.shell->menu.closing_time);
+        }
+        EXPECT_EQ(d.shell->menu.overlay, kNoOverlay);
+    }
 }
 
 TEST(MenuChip, AnEmptyNameReadsPlayer) {
