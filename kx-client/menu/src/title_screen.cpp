@@ -32,7 +32,6 @@ constexpr std::string_view kPress = "Press any button";
 constexpr ui::Color32 kGold{255, 207, 63, 255};
 constexpr ui::Color32 kCream{255, 250, 240, 255};
 constexpr float kFocusRate = 3.5714285f;
-constexpr float kMinimumTextSize = 8.0f;
 
 float tau() { return 2.0f * std::numbers::pi_v<float>; }
 

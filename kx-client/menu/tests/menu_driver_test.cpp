@@ -643,7 +643,6 @@ TEST(MenuWelcome, BackOpensTheQuitConfirmationOnce) {
     d.frame({ui::Event::key(ui::Key::Escape, true)});
     EXPECT_EQ(d.shell->menu.overlay, static_cast<std::uint8_t>(MenuOverlay::QuitConfirm));
     EXPECT_EQ(d.pages->overlays.size(), 0u);  // opened at the frame's end
-    const auto cues = d.shell->menu.cue_queue;
     d.frame({ui::Event::key(ui::Key::Escape, true)});
     EXPECT_EQ(d.shell->menu.overlay, static_cast<std::uint8_t>(MenuOverlay::QuitConfirm));
     EXPECT_TRUE(d.shell->menu.requests.empty());
