@@ -621,6 +621,40 @@ TEST(MenuWelcome, TheFilesShowWhileACheckRunsOrAProblemIsReported) {
     EXPECT_TRUE(d.shows("Reading the folder…"));
 }
 
+// A click on the centre of a widget the last frame registered.
+std::vector<ui::Event> click_on(const Driver& d, std::string_view id) {
+    const auto* node = d.last.accessibility_update->find(ui::Id::from_text(id));
+    EXPECT_NE(node, nullptr) << id;
+    if (node == nullptr || !node->bounds) return {};
+    const ui::Pos2 c{static_cast<float>((node->bounds->left + node->bounds->right) / 2),
+                     static_cast<float>((node->bounds->top + node->bounds->bottom) / 2)};
+    return {ui::Event::pointer_moved(c), ui::Event::button(c, ui::PointerButton::Primary, true),
+            ui::Event::button(c, ui::PointerButton::Primary, false)};
+}
+
+TEST(MenuWelcome, LocateAsksForThePickerAndInspectChecksTheTypedFolder) {
+    Driver d;
+    d.shell->comfort.motion = true;  // the panel stands still under the pointer
+    d.frame();
+    d.frame(click_on(d, "menu-welcome-locate"));
+    const auto& commands = d.last.viewport_outputs.at(0).commands;
+    EXPECT_TRUE(std::any_of(commands.begin(), commands.end(), [](const ui::ViewportCommand& c) {
+        return std::holds_alternative<ui::ViewportCommand::PickFolder>(c.value);
+    }));
+    EXPECT_TRUE(d.shell->folder_pick_pending);
+
+    Driver typed;
+    typed.shell->data_folder_input = " \u3000";  // blank: Inspect stays disabled
+    typed.frame();
+    typed.frame(click_on(typed, "menu-welcome-inspect"));
+    EXPECT_TRUE(typed.rig.calls->indexed.empty());
+    typed.shell->data_folder_input = "/games/davove";
+    typed.frame();
+    typed.frame(click_on(typed, "menu-welcome-inspect"));
+    EXPECT_EQ(typed.rig.calls->indexed, std::vector<std::string>{"/games/davove"});
+    EXPECT_TRUE(typed.shell->folder_prompt.armed);
+}
+
 TEST(MenuWelcome, EditsAndCancelAdvanceTheGenerationAndDisarmTheCheck) {
     Driver d;
     d.shell->folder_prompt.armed = true;
@@ -678,6 +712,28 @@ TEST(MenuChip, AnEmptyNameReadsPlayer) {
     d.shell->multiplayer.settings.name = "Ann";
     d.frame();
     EXPECT_TRUE(d.shows("Ann"));
+}
+
+TEST(MenuHeader, TheBreadcrumbNamesTheStackAndTheLastLabelIsLargest) {
+    Driver d;
+    d.open_data();
+    d.shell->menu.stack = {Screen::Opening, Screen::Hub, Screen::Teams};
+    d.frame();
+    const float u = menu_unit(1.0f, kWindow);
+    std::vector<std::pair<std::string, float>> crumbs;
+    for (const auto& s : d.last.shapes) {
+        const auto* t = s.shape.get_if<ui::Shape::Text>();
+        if (t == nullptr) continue;
+        const std::string text(t->galley->text());
+        if (text == "Home" || text == "›" || text == "Teams")
+            crumbs.emplace_back(text, t->galley->job->sections[0].format.font_id.size);
+    }
+    ASSERT_GE(crumbs.size(), 3u);
+    EXPECT_EQ(crumbs[0].first, "Home");
+    EXPECT_NEAR(crumbs[0].second, 0.7f * 2.1f * u, 1e-4f);
+    EXPECT_EQ(crumbs[1].first, "›");
+    EXPECT_EQ(crumbs.back().first, "Teams");
+    EXPECT_FLOAT_EQ(crumbs.back().second, 2.1f * u);
 }
 
 }  // namespace
