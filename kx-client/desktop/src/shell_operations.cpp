@@ -10,6 +10,7 @@
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/device_loss.hpp"
+#include "kx/client/frontend/menu_frame_pages.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/viewport_command.hpp"
@@ -125,6 +126,8 @@ std::unique_ptr<ui::native::App> create_desktop_shell(ui::native::CreationContex
                                                       std::optional<std::string> asset_root,
                                                       ShellEnvironment environment) {
     auto shell = DesktopShell::new_with_normal_match(std::move(asset_root), std::move(environment));
+    // The window's frames go through the modern menu while it is chosen.
+    shell->frontend.pages = std::make_shared<frontend::MenuFramePages>();
     // The saved display choice sizes the interface from the first frame on.
     apply_ui_display_choice(shell->display, creation.context);
     if (creation.render_state && creation.render_state->device) {

@@ -7,6 +7,7 @@
 // the folder is indexed, a sample match is started and drawn in the window
 // through the frontend router; the terrain texture its frames made is then
 // drawn off screen on the window's device and read back.
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <functional>
@@ -44,7 +45,11 @@ public:
     using Step = std::function<void(const ui::Context&, const ui::native::WindowState&)>;
     ClosingApp(std::unique_ptr<ui::native::App> shell, std::function<bool()> done, int limit, Step step = {})
         : shell_(std::move(shell)), done_(std::move(done)), limit_(limit), step_(std::move(step)) {}
-    void raw_input_hook(const ui::Context& ctx, ui::RawInput& raw) override { shell_->raw_input_hook(ctx, raw); }
+    void raw_input_hook(const ui::Context& ctx, ui::RawInput& raw) override {
+        raw.events.insert(raw.events.end(), inject.begin(), inject.end());
+        inject.clear();
+        shell_->raw_input_hook(ctx, raw);
+    }
     void logic(const ui::Context& ctx, const ui::native::WindowState& ws) override {
         shell_->logic(ctx, ws);
         if (step_) step_(ctx, ws);
@@ -58,6 +63,7 @@ public:
     }
     void ui(ui::Ui& ui, const ui::native::WindowState& ws) override { shell_->ui(ui, ws); }
     int frames = 0;
+    std::vector<ui::Event> inject;  // added to the next frame's input
     bool closing = false;
 
 private:
@@ -168,8 +174,11 @@ TEST(ShellWindow, TheHostRunsTheShellOnTheSampleFolderAndPresentsWithoutValidati
     ClosingApp* closing = nullptr;
     DesktopShell* shell = nullptr;
     bool started_indexing = false;
-    // Then the match: started once the index is in, drawn for a few frames.
-    enum class MatchPhase { Waiting, Preparing, Drawing, Done } phase = MatchPhase::Waiting;
+    // Once the index is in, the modern menu shows the title, and a key
+    // press moves it on. Then the match: started, drawn for a few frames.
+    enum class MatchPhase { Title, Waiting, Preparing, Drawing, Done } phase = MatchPhase::Title;
+    std::vector<std::uint8_t> menu_screens;  // the drawn-screen marker, each change
+    int title_frames = 0;
     std::string match_failure;
     int drawn_frames = 0;
     TerrainReadBack read_back;
@@ -177,7 +186,22 @@ TEST(ShellWindow, TheHostRunsTheShellOnTheSampleFolderAndPresentsWithoutValidati
     std::uint32_t terrain_width = 0, terrain_height = 0;
     const hotseat_match::preparation::Hotseat hotseat;
     const auto match_step = [&](const ui::Context& ctx, const ui::native::WindowState& ws) {
+        const std::uint8_t drawn = shell->frontend.drawn_screen;
+        if (drawn != frontend::kNoScreenDrawn && (menu_screens.empty() || menu_screens.back() != drawn))
+            menu_screens.push_back(drawn);
         switch (phase) {
+            case MatchPhase::Title:
+                if (shell->data_job_running) return;
+                // The marker holds the screen the previous frame drew.
+                if (drawn == static_cast<std::uint8_t>(menu::Screen::Opening) && closing->inject.empty()) {
+                    closing->inject = {ui::Event::key(ui::Key::Enter, true), ui::Event::key(ui::Key::Enter, false)};
+                } else if (drawn != static_cast<std::uint8_t>(menu::Screen::Opening) && !menu_screens.empty() &&
+                           std::find(menu_screens.begin(), menu_screens.end(),
+                                     static_cast<std::uint8_t>(menu::Screen::Opening)) != menu_screens.end()) {
+                    phase = MatchPhase::Waiting;
+                }
+                if (++title_frames > 600) phase = MatchPhase::Waiting;
+                return;
             case MatchPhase::Waiting: {
                 if (shell->data_job_running || !read) return;
                 hotseat_match::preparation::WorkerInputs in;
@@ -258,6 +282,10 @@ TEST(ShellWindow, TheHostRunsTheShellOnTheSampleFolderAndPresentsWithoutValidati
         EXPECT_EQ(shell->asset_root, sample.string());
         // Every frame of the window went through the frontend router.
         EXPECT_GE(shell->frontend.passes, static_cast<std::uint64_t>(closing->frames));
+        // The modern menu showed the welcome page while the folder was
+        // indexed, then the title, and the key press took it to onboarding.
+        const std::vector<std::uint8_t> screens{0, 1, 2};
+        EXPECT_EQ(menu_screens, screens);
         // The match was drawn through the router, and its terrain texture
         // holds the terrain's colours.
         EXPECT_EQ(phase, MatchPhase::Done);

@@ -37,15 +37,7 @@ std::optional<std::string_view> environment_value() {
     return std::string_view(value);
 }
 
-// Changing the screen forgets the focus and everything kept per layer or
-// per screen for the screen that was shown.
-void change_screen(MenuUi& menu, double now, bool back) {
-    menu.screen_changed_at = now;
-    menu.screen_back = back;
-    reset_menu_focus(menu.focus);
-    menu.focus.requested_focus.clear();
-    menu.animations.values.clear();
-}
+void change_screen(MenuUi& menu, double now, bool back) { change_menu_screen(menu, now, back); }
 
 void restore_focus(MenuUi& menu, ui::Id id) {
     if (menu.focus.focus != id) menu.focus.focus_changed = id;
@@ -84,6 +76,16 @@ void go_back(MenuUi& menu, double now) {
 }
 
 }  // namespace
+
+// Changing the screen forgets the focus and everything kept per layer or
+// per screen for the screen that was shown.
+void change_menu_screen(MenuUi& menu, double now, bool back) {
+    menu.screen_changed_at = now;
+    menu.screen_back = back;
+    reset_menu_focus(menu.focus);
+    menu.focus.requested_focus.clear();
+    menu.animations.values.clear();
+}
 
 MenuRandom MenuRandom::from_clock() {
     const auto since = std::chrono::system_clock::now().time_since_epoch();

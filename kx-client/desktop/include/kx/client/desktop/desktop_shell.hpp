@@ -101,6 +101,19 @@ struct ShellEnvironment {
     static ShellEnvironment from_process();
 };
 
+// The welcome page's marks on the data-folder prompt: each edit or cancel
+// advances the generation, so a result of an older request can be told from
+// a current one; a check started from the prompt is armed to be cancelled
+// by an edit.
+struct FolderPromptMarks {
+    std::uint64_t generation = 0;
+    bool edited = false;
+    bool stale = false;
+    bool armed = false;
+    bool edit_while_running = false;
+    bool cancel_requested = false;
+};
+
 // The update checker's published status, as the status line reads it.
 struct UpdateStatus {
     enum class Kind : std::uint8_t {
@@ -681,6 +694,7 @@ public:
     bool folder_choice_run_out = false;
     bool user_inspects = false;
     bool data_job_running = false;
+    FolderPromptMarks folder_prompt;
 
     // Raw-input routing.
     std::vector<ui::Key> held_keys;

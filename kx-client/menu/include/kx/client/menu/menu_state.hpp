@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,8 @@ struct FirstScreen {
 // the opening screen.
 FirstScreen first_menu_screen(std::optional<std::string_view> value);
 
+struct MenuLoaders;
+
 struct MenuUi {
     // Built as the environment chooses (the variable read once, here).
     MenuUi();
@@ -124,10 +127,23 @@ struct MenuUi {
     std::optional<Screen> pending_destination;
     MenuRandom random;
 
+    // The frame driver's own fields: an editor opened from the Workshop is
+    // open, the notice of the timed text, the focus moves of this frame (one
+    // tick each), the prompt item the user activated, and the loaders.
+    bool workshop_origin = false;
+    std::optional<MenuNotice> notice;
+    std::vector<float> hover_ticks;
+    std::uint8_t prompt_result = 255;
+    std::shared_ptr<MenuLoaders> loaders;
+
     // The top of the stack; an empty stack reads as the hub.
     Screen current_screen() const;
     void queue(Request r) { requests.push_back(r); }
 };
+
+// Changes the screen: the change time and direction, the focus and the
+// per-screen widget tables forgotten.
+void change_menu_screen(MenuUi& menu, double now, bool back);
 
 // Applies the queued requests in order and empties the queue; `now` is the
 // frame's UI time in seconds.
