@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -457,16 +458,20 @@ TEST(OriginalSetupPage, TeamsClickedAndStartPressedStartTheMatchPreparation) {
     r.shell->frontend.built_for = {r.shell->data_directory, r.shell->folder_choice_count};
     // The program's own services: the saved-teams job the setup asks for ends.
     r.shell->services = std::make_shared<desktop::ShellServices>();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    do {
-        r.frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while ((!r.shell->source_worker.idle() || r.shell->data_job_running) && std::chrono::steady_clock::now() < deadline);
+    const auto settle = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        do {
+            r.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (!done() && std::chrono::steady_clock::now() < deadline);
+    };
+    settle([&] { return r.shell->source_worker.idle() && !r.shell->data_job_running; });
     r.click("T0");
     r.click("T1");
     EXPECT_EQ(r.shell->shell.team_selectors, (Slots{0, 1, -1, -1, -1, -1})) << r.shell->setup_notice;
     EXPECT_EQ(r.shell->match_options.revivo_per_team, (KelboCounts{1, 1}));
-    r.frame();
+    // Ready once every data job the setup asked for has ended.
+    settle([&] { return r.node("Start match") != nullptr && !r.node("Start match")->disabled; });
     r.click("Start match");
     EXPECT_TRUE(r.shell->frontend.setup.start_notice.empty()) << r.shell->frontend.setup.start_notice;
     EXPECT_TRUE(r.shell->match_preparation.has_value()) << r.shell->setup_notice;

@@ -59,8 +59,8 @@ std::optional<std::uint8_t> restore_setup_for_page(DesktopShell& shell) {
         // A refused import leaves the setup without teams; the page says so.
         if (!library.empty()) (void)shell.shell.import_teams(library, team_import::kNoTeams);
     }
-    const bool ready = shell.data_directory && !shell.data_job_running && shell.source_worker.idle();
-    return static_cast<std::uint8_t>(ready ? 1 : 0);
+    // Not the data jobs: the cue that pressing Start plays runs one.
+    return static_cast<std::uint8_t>(shell.data_directory ? 1 : 0);
 }
 
 std::expected<void, std::string> request_match_start(DesktopShell& shell) {

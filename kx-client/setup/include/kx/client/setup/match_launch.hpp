@@ -30,7 +30,7 @@ std::optional<std::uint32_t> single_selected_human_team(const DesktopShell& shel
 
 // Brings the setup to the local setup page once a frame: a setup without
 // teams takes the team library's teams as its pool. The ready flag is 1 once
-// the game data is in use and no data job runs, else 0; none off Setup.
+// a game-data folder is in use, else 0; none off Setup.
 std::optional<std::uint8_t> restore_setup_for_page(DesktopShell& shell);
 
 // Starts preparing the match of the local setup: the Setup screen and no
