@@ -10,6 +10,7 @@
 
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/client/menu_art/art_loader.hpp"
@@ -119,6 +120,7 @@ void DesktopShell::raw_input_hook(const ui::Context& ctx, ui::RawInput& raw) {
         drop_held_key_events(raw.events, held_keys);
     } else {
         frontend_restore_marker.reset();
+        frontend.demo.idle_since.reset();
         drop_held_key_events(raw.events, held_keys);
         if (pending_frontend_restore) {
             for (const ui::Event& e : raw.events) {
@@ -129,6 +131,7 @@ void DesktopShell::raw_input_hook(const ui::Context& ctx, ui::RawInput& raw) {
                 if (!k->pressed && it != held_keys.end()) held_keys.erase(it);
             }
             services->finish_frontend_restore(*this);
+            frontend::stop_frontend_demo(*this);
             raw.events.clear();
             services->reset_controls_capture(*this);
             return;

@@ -1,12 +1,17 @@
-// The frame pages of a build in which they are not all there yet: every page
-// answers that it did not draw, and the page host draws the plain page that
-// the window has shown so far (the data-folder line, Locate, Settings and the
-// settings pages). The running match's status page shows the match's label.
+// The frame pages of a build in which they are not all there yet: the home
+// page, the local setup page and the automatic demonstration draw; every
+// other page answers that it did not draw, and the page host draws the plain
+// page that the window has shown so far (the data-folder line, Locate,
+// Settings and the settings pages). The running match's status page shows
+// the match's label.
 #include "kx/client/frontend/frame_pages.hpp"
 
 #include "kx/client/controls_input/classic_ui.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/frontend/home_host.hpp"
+#include "kx/client/frontend/setup_host.hpp"
+#include "kx/client/setup/match_launch.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
@@ -35,11 +40,17 @@ void setup_team_list(DesktopShell& shell, ui::Ui& ui) {
 }
 }  // namespace
 
-bool FramePages::automatic_demonstration(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::automatic_demonstration(DesktopShell& shell, ui::Ui& root) {
+    return frontend::automatic_demonstration(shell, root);
+}
 bool FramePages::draw_frontend_pages(DesktopShell&, ui::Ui&) { return false; }
 void FramePages::handle_escape(DesktopShell&, ui::Ui&) {}
-std::optional<std::uint8_t> FramePages::restore_last_setup(DesktopShell&) { return std::nullopt; }
-bool FramePages::local_setup_host(DesktopShell&, ui::Ui&, std::uint8_t) { return false; }
+std::optional<std::uint8_t> FramePages::restore_last_setup(DesktopShell& shell) {
+    return desktop::restore_setup_for_page(shell);
+}
+bool FramePages::local_setup_host(DesktopShell& shell, ui::Ui& root, std::uint8_t ready) {
+    return original_local_setup_page(shell, root, ready);
+}
 bool FramePages::portable_client_help_page(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::original_about_page(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::home_host(DesktopShell& shell, ui::Ui& root) { return draw_home_host(shell, root); }

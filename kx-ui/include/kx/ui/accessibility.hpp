@@ -60,7 +60,7 @@ struct TextSelection {
 };
 
 // Supported actions as a bit set.
-enum class AccessAction : std::uint8_t { Click = 1, Focus = 2, SetValue = 4, SetTextSelection = 8 };
+enum class AccessAction : std::uint8_t { Click = 1, Focus = 2, SetValue = 4, SetTextSelection = 8, ShowContextMenu = 16 };
 
 // Text direction of a text run.
 inline constexpr std::uint8_t kTextDirectionLeftToRight = 0;

@@ -166,6 +166,7 @@ inline constexpr std::uint32_t kIncrement = 7;
 inline constexpr std::uint32_t kScrollIntoView = 17;
 inline constexpr std::uint32_t kSetTextSelection = 18;
 inline constexpr std::uint32_t kSetValue = 20;
+inline constexpr std::uint32_t kShowContextMenu = 23;
 }  // namespace action
 
 struct TextSelectionData {

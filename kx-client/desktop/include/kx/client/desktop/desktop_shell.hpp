@@ -233,6 +233,8 @@ public:
     virtual void activated(std::uint64_t) {}
     virtual void configure_music(cue_audio::SourceMusicPlaylist) {}
     virtual void set_frontend_demo_limit(std::uint32_t) {}
+    // A demonstration match has run its time.
+    virtual bool frontend_demo_expired() const { return false; }
     // The HUD's snapshot, owned by the HUD.
     virtual std::shared_ptr<const void> hud() const { return nullptr; }
     // What the controls pass asks of the match: the input context (0 the

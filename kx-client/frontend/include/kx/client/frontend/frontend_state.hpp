@@ -4,8 +4,11 @@
 // desktop shell holds it by value.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +21,10 @@
 
 namespace kx::assets {
 class NativeDirectory;
+}
+
+namespace kx::client::desktop {
+class DesktopShell;
 }
 
 namespace kx::client::frontend {
@@ -58,6 +65,41 @@ struct HomeFlags {
 struct SetupFlags {
     bool more_options_open = false;
     bool focus_opener = false;
+    // The setup's team selection as the roster last wrote it, beside the slots.
+    std::array<std::int32_t, 6> remembered_teams{-1, -1, -1, -1, -1, -1};
+    // The last team opened in the team editor from the setup: kind 1 is the
+    // pool team at that index, any other kind none.
+    std::uint32_t last_edited_kind = 0;
+    std::uint32_t last_edited_index = 0;
+    // Copy the terrain operation's last text into the status once it ends.
+    bool pending_message = false;
+    // The available-teams list has been shown once (scrolled to its team).
+    bool teams_shown = false;
+    // Give the Start button the focus once it is enabled.
+    bool focus_start = false;
+    // The series length of the next local match: 1 to 9 round victories.
+    std::uint8_t victories_required = 1;
+    // What the last Start match or Missions said; empty after a success.
+    std::string start_notice;
+    friend bool operator==(const SetupFlags&, const SetupFlags&) = default;
+};
+
+struct DemoSnapshot;
+
+// The automatic demonstration: the idle timer (seconds of the UI input
+// clock), the state byte (0 idle, 1 preparing data, 2 preparing the match,
+// 3 playing), the seed taken when its match starts and the user's frontend
+// it replaced, whose presence means that one runs.
+struct DemoState {
+    std::optional<double> idle_since;
+    double last_time = 0.0;  // the input clock at the last frame step
+    std::uint8_t state = 0;
+    std::optional<std::uint32_t> pending_seed;
+    std::shared_ptr<DemoSnapshot> snapshot;
+    // Seconds since the Unix epoch; none: the system clock.
+    std::function<std::int64_t()> wall_clock;
+    // Builds the demonstration's setup from a seed; none: this build's.
+    std::function<std::expected<void, std::string>(desktop::DesktopShell&, std::uint32_t)> build_setup;
 };
 
 inline constexpr std::uint8_t kNoScreenDrawn = 255;
@@ -94,6 +136,7 @@ struct MatchFrame {
 struct FrontendState {
     HomeFlags home;
     SetupFlags setup;
+    DemoState demo;
     // The installed original frontend resources; its menu images are empty
     // while the artwork is not installed.
     MenuPanel panel;

@@ -1,0 +1,679 @@
+// The original-look local setup page: the dialog's controls in the order of
+// drawing, which is the order the keyboard focus is built from at the end.
+#include "kx/client/frontend/setup_page.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "kx/base/bytes.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/classic_controls.hpp"
+#include "kx/client/frontend/classic_list.hpp"
+#include "kx/client/frontend/classic_look.hpp"
+#include "kx/client/frontend/classic_trackbar.hpp"
+#include "kx/client/frontend/comfort.hpp"
+#include "kx/client/frontend/dialog_faces.hpp"
+#include "kx/client/frontend/frontend_state.hpp"
+#include "kx/client/frontend/frontend_widgets.hpp"
+#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend/push_buttons.hpp"
+#include "kx/client/frontend/frontend_demo.hpp"
+#include "kx/client/frontend/setup_roster.hpp"
+#include "kx/client/frontend/setup_services.hpp"
+#include "kx/client/frontend/template_fonts.hpp"
+#include "kx/client/setup/match_launch.hpp"
+#include "kx/client/team_import/team_import.hpp"
+#include "kx/client/team_library/competition.hpp"
+#include "kx/formats/team.hpp"
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/containers/scroll_area.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/context/typed_values.hpp"
+#include "kx/ui/painter.hpp"
+#include "kx/ui/response.hpp"
+#include "kx/ui/style.hpp"
+#include "kx/ui/ui.hpp"
+#include "kx/ui/widget_info.hpp"
+
+namespace kx::client::frontend {
+
+namespace {
+
+using team_library::TeamRankingColumn;
+
+// Controls of the dialog.
+constexpr std::int32_t kTeamsList = 1032;
+constexpr std::int32_t kRosterList = 1033;
+constexpr std::int32_t kVictoriesControl = 1034;
+constexpr std::int32_t kOptionChoice = 1037;
+constexpr std::int32_t kKelboControl = 1038;
+constexpr std::int32_t kWeaponChoice = 1039;
+constexpr std::int32_t kRosterFrame = 1065;
+constexpr std::int32_t kStartButton = 1066;
+constexpr std::int32_t kOptionCaption = 1166;
+constexpr std::int32_t kWeaponCaption = 1167;
+constexpr std::int32_t kTerrainButton = 1262;
+constexpr std::int32_t kTerrainFrame = 1265;
+constexpr std::int32_t kKelboLabel = 1296;
+constexpr std::int32_t kVictoriesLabel = 1297;
+constexpr std::int32_t kKelboValue = 1298;
+constexpr std::int32_t kVictoriesValue = 1299;
+
+// Frontend strings.
+constexpr std::uint16_t kRosterName = 39;
+constexpr std::uint16_t kRowHelp = 46;
+constexpr std::uint16_t kRosterHelp = 120;
+constexpr std::uint16_t kTerrainCaption = 162;
+constexpr std::uint16_t kStartHelp = 267;
+constexpr std::uint16_t kKelboCaption = 360;
+constexpr std::uint16_t kVictoriesCaption = 361;
+constexpr std::uint16_t kTerrainHelp = 371;
+constexpr std::uint16_t kMissionsHelp = 380;
+
+// Frontend cues and pictures.
+constexpr std::uint8_t kEditorCue = 9;
+constexpr std::uint8_t kTrackbarCue = 16;
+constexpr std::uint8_t kStartCue = 28;
+constexpr std::uint16_t kRosterIcon = 244;
+constexpr ButtonPictures kStartPictures{235, 237, 236};
+constexpr ButtonPictures kMissionsPictures{238, 239, 238};
+
+constexpr float kRowHeight = 17.0f;
+constexpr float kHeadingHeight = 18.0f;
+constexpr std::uint8_t kMaxVictories = 9;
+
+const ui::Color32 kWhite = ui::Color32::from_rgb(255, 255, 255);
+constexpr ui::Color32 kRosterFill{48, 150, 250, 255};
+constexpr ui::Color32 kContrastFill{0, 64, 160, 255};
+constexpr ui::Color32 kContrastText{255, 221, 0, 255};
+constexpr ui::Color32 kTerrainFill{0, 160, 240, 255};
+constexpr ui::Color32 kTrackbarFill{245, 245, 245, 255};
+constexpr ui::Color32 kSeparator{128, 128, 128, 255};
+
+constexpr std::array<std::size_t, 7> kStatisticsOffsets{360, 364, 376, 380, 400, 404, 408};
+
+std::string frontend_text(const desktop::DesktopShell& shell, std::uint16_t id, std::string_view fallback) {
+    return shell.frontend.panel.frontend_string(id).value_or(std::string(fallback));
+}
+
+void help(const desktop::DesktopShell& shell, const ui::Ui& ui, const ui::Response& r, std::uint16_t id) {
+    const std::optional<std::string> text = shell.frontend.panel.frontend_string(id);
+    register_original_control(ui, r, text ? std::optional<std::string_view>(*text) : std::nullopt);
+}
+
+void request_cue(desktop::DesktopShell& shell, std::uint8_t cue) { shell.services->request_frontend_cue(shell, cue); }
+
+bool hovered_or_focused(const ui::Response& r) { return r.hovered || r.has_focus(); }
+
+ui::Rect rect_of(const SetupLayout& layout, std::int32_t control) { return setup_list_rect(layout, control); }
+
+// A child region over `rect` in the page's classic style.
+ui::Ui region(ui::Ui& ui, ui::Rect rect, std::optional<ui::Id> id, bool disabled) {
+    ui::UiOptions options;
+    options.id = id;
+    options.max_rect = rect;
+    options.disabled = disabled;
+    ui::Ui child = ui.new_child(options);
+    child.set_clip_rect(rect.intersect(ui.clip_rect()));
+    return child;
+}
+
+// Writes the text fitted into the rectangle: centred down, clipped across.
+void fit_original_text(ui::Ui& ui, ui::Rect rect, std::string_view text, const ui::FontId& face) {
+    paint_text_no_wrap(ui.painter().with_clip_rect(rect), {rect.min.x, rect.center().y}, TextAnchor{0, true}, text,
+                       face, ui::Color32::kBlack);
+}
+
+ui::FontId bold_face() { return init_ui_statics().font; }
+
+// The two captioned group frames; the roster's top edge sits 6 points lower.
+void paint_setup_roster(desktop::DesktopShell& shell, ui::Ui& ui, const SetupLayout& layout) {
+    ui::Rect roster = rect_of(layout, kRosterFrame);
+    roster.min.y += 6.0f;
+    paint_classic_group_box(ui, roster, frontend_text(shell, kRosterName, "Player roster"), frontend_ui::frontend_font(ui));
+    paint_classic_group_box(ui, rect_of(layout, kTerrainFrame), frontend_text(shell, kTerrainCaption, "Selected terrain"),
+                            frontend_ui::frontend_font(ui));
+}
+
+// The scheme's caption and, in a sunken box, the name of the scheme in use.
+void setup_scheme_chooser(desktop::DesktopShell& shell, ui::Ui& ui, const SetupLayout& layout, bool weapons) {
+    const ui::Rect caption = rect_of(layout, weapons ? kWeaponCaption : kOptionCaption);
+    const ui::Rect choice = rect_of(layout, weapons ? kWeaponChoice : kOptionChoice);
+    fit_original_text(ui, ui::Rect::from_min_size(caption.min, {caption.width(), 12.0f}),
+                      weapons ? "Weapon scheme" : "Option scheme", frontend_ui::frontend_font(ui));
+    const ui::Rect box = ui::Rect::from_min_size(choice.min, {choice.width(), std::min(choice.height(), 23.0f)});
+    paint_classic_bevel(ui.painter(), box, true, kWhite);
+    const std::string& name = weapons ? shell.weapons_label : shell.options_label;
+    const std::string shown = !name.empty() ? name : weapons ? shell.file_names.weapon_scheme : shell.file_names.option_scheme;
+    fit_original_text(ui, box.shrink(4.0f), shown, frontend_ui::frontend_font(ui));
+    const ui::Id id = ui::Id::child_str(ui.id(), weapons ? "setup-weapon-scheme" : "setup-option-scheme");
+    const ui::Response r = ui.interact(box, id, ui::Sense::hover());
+    ui.ctx().register_widget(id, box, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, shown));
+    (void)r;
+}
+
+std::uint32_t field(std::span<const std::uint8_t> record, std::size_t offset) {
+    return base::load_u32le(record.data() + offset);
+}
+
+bool equal_outside_statistics(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    std::size_t from = 0;
+    for (const std::size_t offset : kStatisticsOffsets) {
+        if (!std::equal(a.begin() + static_cast<std::ptrdiff_t>(from), a.begin() + static_cast<std::ptrdiff_t>(offset),
+                        b.begin() + static_cast<std::ptrdiff_t>(from)))
+            return false;
+        from = offset + 4;
+    }
+    return std::equal(a.begin() + static_cast<std::ptrdiff_t>(from), a.end(), b.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
+struct Column {
+    std::string_view heading;
+    float width;
+};
+
+std::array<Column, TeamRankingColumn::kCount> column_widths(const ui::Ui& ui, float area_width) {
+    std::array<Column, TeamRankingColumn::kCount> columns;
+    float rest = area_width;
+    const ui::FontId face = frontend_ui::frontend_font(ui);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::string_view heading = TeamRankingColumn(static_cast<TeamRankingColumn::Value>(c)).label();
+        columns[c].heading = heading;
+        if (c == 0) continue;
+        const float base = c == columns.size() - 1 ? 68.0f : 50.0f;
+        const float text = std::ceil(ui.fonts().layout_no_wrap(std::string(heading), face, ui::Color32::kBlack)->rect.width() + 8.0f);
+        columns[c].width = std::max(base, text);
+        rest -= columns[c].width;
+    }
+    columns[0].width = std::max(96.0f, rest);
+    return columns;
+}
+
+std::optional<std::uint8_t> sort_column(const ui::Context& ctx, ui::Id key) {
+    std::optional<std::uint8_t> column;
+    ctx.with_typed_values([&](ui::TypedValues& values) { column = values.get_value<std::uint8_t>(key); });
+    if (column && *column >= TeamRankingColumn::kCount) return std::nullopt;
+    return column;
+}
+
+// Step 4: the selected teams, one row each, in slot order.
+void roster_list(const SetupLayout& layout, desktop::DesktopShell& shell, std::optional<std::string>& hint, ui::Ui& ui,
+                 const std::vector<desktop::PoolEntry>& entries) {
+    const bool frozen = setup_terrain_pending(shell);
+    const ui::Rect rect = rect_of(layout, kRosterList);
+    paint_classic_bevel(ui.painter(), layout.template_found ? rect : rect.expand(1.0f), true, kWhite);
+    const ui::Id frame_id = ui::Id::child_str(ui.id(), "selected-team-roster-help");
+    const ui::Response frame = ui.interact(rect, frame_id, ui::Sense::hover());
+    ui.ctx().register_widget(frame_id, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, "Selected team roster"));
+    help(shell, ui, frame, kRosterHelp);
+    const std::vector<ui::Id> before = ui.ctx().declared_focus_ids();
+    ui::Ui list = region(ui, rect.shrink(2.0f), ui::Id::from_text("selected-team-roster"), false);
+    const bool contrast = normal_ui_comfort_choice(ui.ctx()).value_or(ComfortChoice{}).high_contrast;
+    const ui::Color32 fill = contrast ? kContrastFill : kRosterFill;
+    const ui::Color32 text = contrast ? kContrastText : kWhite;
+    const auto icon = shell.frontend.panel.icons.find(kRosterIcon);
+    std::vector<ui::Response> rows;
+    std::vector<std::uint32_t> indices;
+    ui::ScrollAreaOptions scroll;
+    scroll.max_height = list.max_rect().height();
+    ui::ScrollArea(scroll).show(list, [&](ui::Ui& area) {
+        for (const std::int32_t slot : shell.shell.team_selectors) {
+            if (slot < 0 || static_cast<std::size_t>(slot) >= entries.size()) continue;
+            const desktop::PoolEntry& entry = entries[static_cast<std::size_t>(slot)];
+            const ui::Rect row = area.reserve({area.max_rect().width(), kRowHeight});
+            const ui::Id id = ui::Id::with_number("setup169-selected", entry.index);
+            ui::Ui cell = region(area, row, std::nullopt, frozen);
+            const ui::Response r = cell.interact(row, id, ui::Sense::clickable());
+            cell.painter().rect_filled(row, {}, fill);
+            float name_x = row.min.x + 4.0f;
+            if (const std::optional<std::uint32_t> frame_no = roster_icon_frame(entry.control);
+                frame_no && icon != shell.frontend.panel.icons.end()) {
+                const ui::Pos2 at{std::floor(row.min.x + 2.0f), std::floor(row.center().y - 8.0f)};
+                const float u = static_cast<float>(*frame_no) / 5.0f;
+                cell.painter().image(icon->second.id(), ui::Rect::from_min_size(at, {32, 16}),
+                                     {{u, 0.0f}, {u + 0.2f, 1.0f}}, kWhite);
+                name_x = row.min.x + 36.0f;
+            }
+            paint_text_no_wrap(cell.painter().with_clip_rect(row), {name_x, row.center().y}, TextAnchor{0, true},
+                               entry.name, frontend_ui::frontend_font(cell), text);
+            paint_original_focus_frame(cell, r, ui::Color32::kBlack, true);
+            cell.ctx().register_widget(
+                id, row, ui::WidgetInfo::selected_labelled(ui::WidgetType::Label, r.interactive, true, entry.name));
+            cell.ctx().edit_accessible_node(id, [&](ui::AccessNode& node) {
+                node.role = ui::Role::ListOption;
+                node.label = fmt::format("Remove team {}", entry.name);
+                node.value = entry.name;
+            });
+            help(shell, cell, r, kRowHelp);
+            if (hovered_or_focused(r))
+                hint = fmt::format("Click {} to remove it. Right click, F2 or Shift+F10 edits its details.", entry.name);
+            rows.push_back(r);
+            indices.push_back(entry.index);
+        }
+    });
+    (void)original_list_navigation(ui.ctx(), rows, false);
+    original_list_rows(list, frontend_text(shell, kRosterName, "Player roster"), rows, true);
+    // Actions after the rows are drawn: a removal reorders the slots.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (frozen) break;
+        if (context_menu_requested(ui.ctx(), rows[i])) {
+            open_setup_team_editor(shell, kExistingPoolTeam, indices[i]);
+            break;
+        }
+        if (rows[i].clicked) {
+            setup_roster(shell, indices[i]);
+            break;
+        }
+    }
+    layout.layout.register_declared(kRosterList, before, ui);
+}
+
+// Step 5: the landscape picture, which regenerates the terrain.
+ui::Response terrain_button(const SetupLayout& layout, desktop::DesktopShell& shell, std::optional<std::string>& hint,
+                            ui::Ui& ui) {
+    const bool frozen = setup_terrain_pending(shell);
+    const ui::Rect control = rect_of(layout, kTerrainButton);
+    const ui::Rect picture = layout.template_found ? control.shrink(2.0f) : control;
+    paint_classic_bevel(ui.painter(), layout.template_found ? control : control.expand(2.0f), true, kTerrainFill);
+    if (const auto& texture = shell.terrain.preview.texture; texture && shell.terrain.preview.installed) {
+        ui.painter().image(texture->id(), picture, {{0, 0}, {1, 1}}, kWhite);
+    } else {
+        ui::Ui label = region(ui, picture, std::nullopt, false);
+        (void)sized_label(label, picture, frozen ? "Preparing selected terrain…" : "Choose terrain");
+    }
+    const bool regenerable = check_data_folder_terrain(shell);
+    bool focus = false;
+    if (shell.terrain.setup_terrain_focus && !shell.frontend.setup.more_options_open) {
+        shell.terrain.setup_terrain_focus = false;
+        focus = true;
+    }
+    ui::Ui button = region(ui, control, ui::Id::child_str(ui.id(), "choose-terrain"), frozen);
+    const ui::Id id = ui::Id::child_str(button.id(), "button");
+    const ui::Response r = button.interact(control, id, ui::Sense::clickable());
+    if (focus) r.request_focus();
+    button.ctx().register_widget(id, control, ui::WidgetInfo::labelled(ui::WidgetType::Button, r.interactive, "Choose terrain"));
+    button.ctx().edit_accessible_node(id, [&](ui::AccessNode& node) {
+        node.description = regenerable ? "Regenerate from the retained type preference. Show context menu opens Terrain editor."
+                                       : "Regeneration unavailable. Show context menu opens Terrain editor.";
+    });
+    paint_original_focus_frame(button, r, ui::Color32::kBlack, true);
+    layout.layout.register_control(kTerrainButton, r);
+    help(shell, button, r, kTerrainHelp);
+    if (!frozen) {
+        if (context_menu_requested(ui.ctx(), r)) {
+            if (auto opened = open_setup_editor(shell, shell::EditorKind::Terrain); !opened)
+                shell.setup_notice = std::move(opened.error());
+            else if (shell.route().shows_editor(shell::EditorKind::Terrain))
+                request_cue(shell, kEditorCue);
+        } else if (r.clicked && regenerable) {
+            auto word = frontend_clock_word(shell);
+            std::expected<void, std::string> regenerated =
+                word ? regenerate_menu_terrain(shell, *word) : std::unexpected(std::move(word.error()));
+            if (regenerated) {
+                shell.terrain.setup_regeneration = true;
+                request_cue(shell, kEditorCue);
+            } else {
+                shell.setup_notice = std::move(regenerated.error());
+            }
+        } else if (r.clicked) {
+            shell.setup_notice =
+                "The selected terrain controller is unavailable. Open Terrain editor to inspect or choose terrain.";
+        }
+    }
+    if (hovered_or_focused(r))
+        hint = regenerable ? "Regenerate from the retained terrain type preference. Right click, F2 or Shift+F10 opens its editor."
+                           : "The selected terrain controller is unavailable. Right click, F2 or Shift+F10 opens Terrain editor.";
+    return r;
+}
+
+// A trackbar of the dialog: the value edited through a copy, or none when unchanged.
+struct Trackbar {
+    std::int32_t label, control, value;
+    std::string_view region_id;
+    ui::Vec2 fixed_offset;
+};
+
+struct TrackbarOutcome {
+    std::optional<std::uint8_t> changed;
+    bool hovered = false;
+};
+
+TrackbarOutcome trackbar(const SetupLayout& layout, desktop::DesktopShell& shell, ui::Ui& ui,
+                                     const Trackbar& spec, std::string_view caption, std::uint8_t value,
+                                     std::uint8_t maximum, std::optional<std::string_view> description,
+                                     std::string_view shown) {
+    const bool frozen = setup_terrain_pending(shell);
+    const ui::Rect label_rect = rect_of(layout, spec.label);
+    fit_original_text(ui, label_rect, caption, bold_face());
+    const ui::Id label_id = ui::Id::child_str(ui.id(), fmt::format("{}-label", spec.region_id));
+    (void)ui.interact(label_rect, label_id, ui::Sense::hover());
+    ui.ctx().register_widget(label_id, label_rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, std::string(caption)));
+    const ui::Rect control = rect_of(layout, spec.control);
+    paint_classic_bevel(ui.painter(), control, true, kTrackbarFill);
+    const ui::Rect inner =
+        layout.template_found ? control : ui::Rect::from_min_size(layout.frame_origin + spec.fixed_offset, {97, 19});
+    ui::Ui bar = region(ui, inner, ui::Id::child_str(ui.id(), spec.region_id), frozen);
+    auto style = std::make_shared<ui::Style>(bar.style());
+    style->slider_width = layout.template_found ? inner.width() : 95.0f;
+    style->interact_size.y = inner.height();
+    bar.set_style(style);
+    std::uint8_t edited = value;
+    const ui::Response r = original_number_control(bar, TrackbarSpec{"", edited, 1, maximum, false, false, true});
+    (void)r.labelled_by(label_id);
+    bar.ctx().edit_accessible_node(r.id, [&](ui::AccessNode& node) {
+        node.label = std::string(caption);
+        node.numeric_value = edited;
+        if (description) node.description = std::string(*description);
+    });
+    paint_original_focus_frame(bar, r, ui::Color32::kBlack, true);
+    layout.layout.register_control(static_cast<std::uint32_t>(spec.control), r);
+    (void)frontend_ui::default_font_label(ui, rect_of(layout, spec.value), shown);
+    TrackbarOutcome out;
+    out.hovered = hovered_or_focused(r);
+    if (r.interactive && edited != value) out.changed = edited;
+    return out;
+}
+
+void kelbo_trackbar(const SetupLayout& layout, desktop::DesktopShell& shell, std::optional<std::string>& hint,
+                    ui::Ui& ui) {
+    const std::size_t n = selected_team_count(shell);
+    auto& counts = shell.match_options.revivo_per_team;
+    const std::string caption = frontend_text(shell, kKelboCaption, "Revivo in team");
+    const std::uint8_t limit = kelbo_team_limit(n);
+    const std::uint8_t first = std::clamp<std::uint8_t>(counts[0], 1, limit);
+    const Trackbar spec{kKelboLabel, kKelboControl, kKelboValue, "setup-kelbo-count", {31, 198}};
+    const TrackbarOutcome out =
+        trackbar(layout, shell, ui, spec, caption, first, limit, std::nullopt, kelbo_count_text(counts, n));
+    if (out.changed) {
+        counts = uniform_kelbo_counts(n, *out.changed);
+        request_cue(shell, kTrackbarCue);
+    }
+    if (out.hovered)
+        hint = "Choose how many revivo enter for each selected team, within the original per-team and eighteen-kelbo limits.";
+}
+
+void victories_trackbar(const SetupLayout& layout, desktop::DesktopShell& shell, std::optional<std::string>& hint,
+                        ui::Ui& ui) {
+    std::uint8_t& victories = shell.frontend.setup.victories_required;
+    victories = std::clamp<std::uint8_t>(victories, 1, kMaxVictories);
+    const std::string caption = frontend_text(shell, kVictoriesCaption, "Victories required");
+    const Trackbar spec{kVictoriesLabel, kVictoriesControl, kVictoriesValue, "setup-victory-target", {182, 198}};
+    const TrackbarOutcome out = trackbar(
+        layout, shell, ui, spec, caption, victories, kMaxVictories,
+        "Choose one through nine round victories for the next local series. Missions retain their separate one-win rule.",
+        std::to_string(victories));
+    if (out.changed) {
+        victories = *out.changed;
+        request_cue(shell, kTrackbarCue);
+    }
+    if (out.hovered)
+        hint = "Choose how many round victories win the next local series. This value stays fixed until returning to setup.";
+}
+
+// The available teams' rows: one per entry in display order, with the
+// statistics of the checked import; a click toggles the team in the roster.
+void setup_teams_dialog(ui::Ui& ui, desktop::DesktopShell& shell, std::span<const desktop::PoolEntry> entries,
+                        std::span<const std::size_t> order, std::span<const Column> columns,
+                        std::optional<std::uint32_t> highlight, bool first_showing,
+                        const std::optional<team_import::TeamImport>& statistics, std::optional<std::string>& hint) {
+    const bool frozen = setup_terrain_pending(shell);
+    const ListRowStyle style = list_row_style(ui);
+    std::vector<ui::Response> rows;
+    std::vector<std::uint32_t> indices;
+    for (const std::size_t at : order) {
+        const desktop::PoolEntry& entry = entries[at];
+        const ui::Rect row = ui.reserve({ui.max_rect().width(), kRowHeight});
+        const ui::Id id = ui::Id::with_number("setup-team-row", entry.index);
+        ui::Ui cell = region(ui, row, std::nullopt, frozen);
+        const ui::Response r = cell.interact(row, id, ui::Sense::clickable());
+        const bool lit = entry.selected || highlight == entry.index;
+        if (lit) cell.painter().rect_filled(row, {}, style.selection_fill);
+        const ui::Color32 colour = lit ? style.selection_text : ui::Color32::kBlack;
+        float x = row.min.x;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            std::string text = entry.name;
+            if (c > 0 && statistics) {
+                static constexpr std::array<std::size_t, 7> kOffsets{team_library::kPlayedOffset, team_library::kGamesWonOffset,
+                                                                     team_library::kGamesLostOffset, team_library::kKillsOffset,
+                                                                     team_library::kKilledOffset, team_library::kDifferenceOffset,
+                                                                     team_library::kPointsOffset};
+                const auto record = statistics->pool().subspan(entry.index * formats::kTeamRecordSize, formats::kTeamRecordSize);
+                text = std::to_string(static_cast<std::int32_t>(field(record, kOffsets[c - 1])));
+            } else if (c > 0) {
+                text.clear();
+            }
+            const ui::Rect cell_rect = ui::Rect::from_min_size({x, row.min.y}, {columns[c].width, kRowHeight});
+            paint_text_no_wrap(cell.painter().with_clip_rect(cell_rect), {x + 4.0f, row.center().y}, TextAnchor{0, true},
+                               text, style.font, colour);
+            x += columns[c].width;
+        }
+        cell.ctx().register_widget(id, row,
+                                   ui::WidgetInfo::selected_labelled(ui::WidgetType::Label, r.interactive, entry.selected,
+                                                                     entry.name));
+        cell.ctx().edit_accessible_node(id, [&](ui::AccessNode& node) {
+            node.role = ui::Role::ListOption;
+            node.label = entry.name;
+        });
+        paint_original_focus_frame(cell, r, lit ? kWhite : ui::Color32::kBlack, true);
+        if (first_showing && highlight == entry.index) r.scroll_to_me(ui::kAlignCenter);
+        if (hovered_or_focused(r))
+            hint = entry.selected ? fmt::format("Click {} to remove it from the roster.", entry.name)
+                                  : fmt::format("Click {} to add it to the roster. Right click, F2 or Shift+F10 edits its details.",
+                                                entry.name);
+        rows.push_back(r);
+        indices.push_back(entry.index);
+    }
+    (void)original_list_navigation(ui.ctx(), rows, false);
+    original_list_rows(ui, "Available teams", rows, true);
+    for (std::size_t i = 0; i < rows.size() && !frozen; ++i) {
+        if (context_menu_requested(ui.ctx(), rows[i])) {
+            open_setup_team_editor(shell, kExistingPoolTeam, indices[i]);
+            break;
+        }
+        if (rows[i].clicked) {
+            setup_roster(shell, indices[i]);
+            break;
+        }
+    }
+}
+
+// Step 9: the available teams with their headings.
+void available_teams(const SetupLayout& layout, desktop::DesktopShell& shell, std::optional<std::string>& hint,
+                     ui::Ui& ui, const std::vector<desktop::PoolEntry>& entries) {
+    const std::vector<ui::Id> before = ui.ctx().declared_focus_ids();
+    const ui::Rect rect = rect_of(layout, kTeamsList);
+    const ui::Rect area{{rect.min.x + 5.0f, rect.min.y + 4.0f}, {rect.max.x - 5.0f, rect.max.y - 4.0f}};
+    paint_classic_bevel(ui.painter(), rect, true, kWhite);
+
+    std::optional<std::uint32_t> highlight;
+    if (shell.frontend.setup.last_edited_kind == kExistingPoolTeam) highlight = shell.frontend.setup.last_edited_index;
+    const bool first_showing = !shell.frontend.setup.teams_shown && !shell.frontend.setup.more_options_open;
+    if (first_showing) shell.frontend.setup.teams_shown = true;
+
+    const ui::Id outer = ui::Id::child_str(ui.id(), "setup169-list-outer");
+    const ui::Response frame = ui.interact(rect, outer, ui::Sense::hover());
+    ui.ctx().register_widget(outer, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, "Available team table"));
+    set_context_help(ui, frame, std::nullopt);
+
+    const ui::Id region_id = ui::Id::from_text("setup-team-library");
+    ui::Ui list = region(ui, area, region_id, false);
+    const auto columns = column_widths(list, area.width());
+    const ui::Id sort_key = ui::Id::child_str(region_id, "original-team-ranking");
+    std::optional<std::uint8_t> sorted = sort_column(ui.ctx(), sort_key);
+
+    // The heading row.
+    float x = area.min.x;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const ui::Rect cell = ui::Rect::from_min_size({x, area.min.y}, {columns[c].width, kHeadingHeight});
+        const ui::Id id = ui::Id::with_text(list.id(), "team169-heading", columns[c].heading);
+        const ui::Response r = list.interact(cell, id, ui::Sense::clickable());
+        paint_text_no_wrap(list.painter().with_clip_rect(cell), {cell.min.x + 4.0f, cell.min.y + 3.0f}, TextAnchor{0, false},
+                           columns[c].heading, frontend_ui::frontend_font(list), ui::Color32::kBlack);
+        list.painter().rect_filled({{cell.max.x - 1.0f, cell.min.y}, cell.max}, {}, kSeparator);
+        paint_original_focus_frame(list, r, ui::Color32::kBlack, true);
+        list.ctx().register_widget(id, cell, ui::WidgetInfo::labelled(ui::WidgetType::Button, r.interactive,
+                                                                      std::string(columns[c].heading)));
+        list.ctx().edit_accessible_node(id, [&](ui::AccessNode& node) {
+            node.label = fmt::format("Sort available teams by {}", columns[c].heading);
+            node.value = std::string(columns[c].heading);
+        });
+        ui::set_accessible_selected(list, r, sorted == c, false);
+        if (r.clicked) {
+            sorted = static_cast<std::uint8_t>(c);
+            ui.ctx().with_typed_values([&](ui::TypedValues& values) { values.insert_value<std::uint8_t>(sort_key, *sorted); });
+        }
+        x += columns[c].width;
+    }
+
+    // The rows, with the library's statistics and in the chosen order.
+    std::optional<team_import::TeamImport> statistics;
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (shell.shell.team_pool) {
+        std::vector<std::span<const std::uint8_t>> library;
+        for (const auto& team : shell.team_panel.editor.working().teams) library.emplace_back(team.record);
+        auto checked = team_import::TeamImport::from_bytes(pool_with_library_statistics(*shell.shell.team_pool, library));
+        if (checked) {
+            statistics = std::move(*checked);
+            if (sorted)
+                order = TeamRankingColumn::rank_pool(static_cast<TeamRankingColumn::Value>(*sorted), statistics->pool());
+        }
+    }
+    const ui::Rect rows_rect{{area.min.x, area.min.y + kHeadingHeight}, area.max};
+    ui::Ui rows = region(list, rows_rect, ui::Id::child_str(region_id, "team-library-scroll"), false);
+    ui::ScrollAreaOptions scroll;
+    scroll.max_height = rows_rect.height();
+    ui::ScrollArea(scroll).show(rows, [&](ui::Ui& inner) {
+        setup_teams_dialog(inner, shell, entries, order, columns, highlight, first_showing, statistics, hint);
+    });
+    layout.layout.register_declared(kTeamsList, before, ui);
+}
+
+// Step 10: Start match, or Missions for one human team.
+void start_button(const SetupLayout& layout, desktop::DesktopShell& shell, std::optional<std::string>& hint, bool ready,
+                  ui::Ui& ui) {
+    const std::optional<std::uint32_t> human = desktop::single_selected_human_team(shell);
+    const bool missions = human.has_value();
+    const bool frozen = setup_terrain_pending(shell);
+    const std::size_t n = selected_team_count(shell);
+    const bool match_play = shell.match_engine.has_value();
+    bool enabled = false;
+    if (!shell.match_preparation) {
+        enabled = missions ? !frozen && !shell.active_match : !frozen && match_play && ready && n >= 2 && n <= 6;
+    }
+    const bool focus = enabled && shell.frontend.setup.focus_start;
+    if (focus) shell.frontend.setup.focus_start = false;
+    const ui::Rect rect = rect_of(layout, kStartButton);
+    const ui::Rect picture = ui::Rect::from_min_size(rect.min, {70, 88});
+    ui::Response r;
+    if (!missions) {
+        r = frontend_ui::image_button(ui, shell.frontend.panel, rect, picture, kStartPictures, "Start match", enabled, focus);
+    } else if (shell.frontend.panel.menu_images.contains(kMissionsPictures.normal)) {
+        r = frontend_ui::image_button(ui, shell.frontend.panel, rect, picture, kMissionsPictures, "Missions", enabled, focus);
+    } else {
+        r = original_push_button(ui, rect, "original-setup-missions", "Missions", enabled, focus);
+    }
+    layout.layout.register_control(kStartButton, r);
+    help(shell, ui, r, missions ? kMissionsHelp : kStartHelp);
+    if (response_is_held(ui, r)) request_cue(shell, kStartCue);
+    if (r.clicked && enabled) {
+        std::expected<void, std::string> outcome;
+        if (missions) {
+            const auto& pool = shell.shell.team_pool;
+            if (pool && (std::size_t{*human} + 1) * formats::kTeamRecordSize <= pool->size()) {
+                const std::vector<std::uint8_t> record(pool->begin() + std::size_t{*human} * formats::kTeamRecordSize,
+                                                       pool->begin() + (std::size_t{*human} + 1) * formats::kTeamRecordSize);
+                outcome = shell.selected_mission_team(record);
+            } else {
+                outcome = std::unexpected(std::string("Selected human team is no longer available. Choose it again."));
+            }
+        } else {
+            outcome = desktop::request_match_start(shell);
+        }
+        shell.frontend.setup.start_notice = outcome ? std::string() : std::move(outcome.error());
+    }
+    if (hovered_or_focused(r)) {
+        if (missions) hint = frontend_text(shell, kMissionsHelp, "Play Missions with the selected human team.");
+        else hint = std::string(start_match_hint(enabled, n, match_play));
+    }
+}
+
+}  // namespace
+
+std::string kelbo_count_text(std::span<const std::uint8_t, 6> counts, std::size_t team_count) {
+    const std::size_t n = std::min<std::size_t>(team_count, counts.size());
+    if (n >= 1 && !std::all_of(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(n),
+                                [&](std::uint8_t c) { return c == counts[0]; }))
+        return "Mixed";
+    return std::to_string(counts[0]);
+}
+
+std::optional<std::uint32_t> roster_icon_frame(std::int32_t control) {
+    if (control < 0) return std::nullopt;
+    if (control == 0) return 0;
+    if (control <= 33) return 1;
+    if (control <= 66) return 2;
+    return 3;
+}
+
+std::vector<std::uint8_t> pool_with_library_statistics(std::span<const std::uint8_t> pool,
+                                                       std::span<const std::span<const std::uint8_t>> library) {
+    std::vector<std::uint8_t> copy(pool.begin(), pool.end());
+    for (std::size_t at = 0; at + formats::kTeamRecordSize <= copy.size(); at += formats::kTeamRecordSize) {
+        const std::span<std::uint8_t> record(copy.data() + at, formats::kTeamRecordSize);
+        const std::span<const std::uint8_t>* match = nullptr;
+        std::size_t matches = 0;
+        for (const auto& entry : library) {
+            if (entry.size() != formats::kTeamRecordSize || !equal_outside_statistics(record, entry)) continue;
+            match = &entry;
+            ++matches;
+        }
+        if (matches != 1) continue;
+        for (const std::size_t offset : kStatisticsOffsets)
+            std::copy_n(match->begin() + static_cast<std::ptrdiff_t>(offset), 4, record.begin() + static_cast<std::ptrdiff_t>(offset));
+    }
+    return copy;
+}
+
+std::string_view start_match_hint(bool enabled, std::size_t team_count, bool match_play) {
+    if (enabled) return "Start the match using the selected teams, landscape and schemes.";
+    if (team_count < 2) return "Choose one human team for Missions, or at least two teams for a local match.";
+    if (match_play) return "Finish preparing data before starting the match.";
+    return "Match play is not implemented yet. Your setup remains editable.";
+}
+
+ui::Response original_setup_page(const SetupLayout& layout, desktop::DesktopShell& shell,
+                                 std::optional<std::string>& hint, bool ready, ui::Ui& ui) {
+    const auto& dialog = layout.layout.dialog();
+    original_template_fonts(ui, dialog ? dialog->font : std::nullopt);
+    frontend_ui::apply_classic_style(ui);
+
+    const std::int32_t width = dialog ? static_cast<std::int16_t>(dialog->rect.width) : kSetupDialogWidth;
+    const std::int32_t height = dialog ? static_cast<std::int16_t>(dialog->rect.height) : kSetupDialogHeight;
+    const ui::Rect bounds = ui::Rect::from_min_size(
+        layout.frame_origin + ui::Vec2{3, 25},
+        {static_cast<float>(dialog_units_to_points_x(width)), static_cast<float>(dialog_units_to_points_y(height))});
+    const ui::Id bounds_id = ui::Id::child_str(ui.id(), "setup149-bounds");
+    (void)ui.interact(bounds, bounds_id, ui::Sense::hover());
+    ui.ctx().register_widget(bounds_id, bounds, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, "Game controls dialog"));
+
+    paint_setup_roster(shell, ui, layout);
+    const std::vector<desktop::PoolEntry> entries = desktop::checked_team_pool_names(shell);
+    roster_list(layout, shell, hint, ui, entries);
+    const ui::Response terrain = terrain_button(layout, shell, hint, ui);
+    kelbo_trackbar(layout, shell, hint, ui);
+    victories_trackbar(layout, shell, hint, ui);
+    setup_scheme_chooser(shell, ui, layout, true);
+    setup_scheme_chooser(shell, ui, layout, false);
+    // A roster click above may have changed the pool's selection marks.
+    available_teams(layout, shell, hint, ui, desktop::checked_team_pool_names(shell));
+    start_button(layout, shell, hint, ready, ui);
+    layout.layout.finish(ui);
+    return terrain;
+}
+
+}  // namespace kx::client::frontend

@@ -1,0 +1,82 @@
+// The local setup's hand-over to the match preparation.
+#include "kx/client/setup/match_launch.hpp"
+
+#include <algorithm>
+
+#include "kx/base/bytes.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
+#include "kx/client/missions/mission_launch.hpp"
+#include "kx/client/team_library/narrow_display.hpp"
+#include "kx/formats/team.hpp"
+
+namespace kx::client::desktop {
+
+namespace {
+
+constexpr std::size_t kNameOffset = 2;
+constexpr std::size_t kNameBytes = 66;
+constexpr std::size_t kControlOffset = 384;
+constexpr std::string_view kNotOnSetup = "Finish loading and open local hotseat setup first.";
+
+std::string record_name(std::span<const std::uint8_t> record) {
+    const auto name = record.subspan(kNameOffset, kNameBytes);
+    const auto end = std::ranges::find(name, std::uint8_t{0});
+    return team_library::display_narrow(std::span(name.begin(), end));
+}
+
+}  // namespace
+
+std::vector<PoolEntry> checked_team_pool_names(const DesktopShell& shell) {
+    std::vector<PoolEntry> entries;
+    if (!shell.shell.team_pool) return entries;
+    const std::span<const std::uint8_t> pool = *shell.shell.team_pool;
+    const auto& slots = shell.shell.team_selectors;
+    for (std::size_t i = 0; (i + 1) * formats::kTeamRecordSize <= pool.size(); ++i) {
+        const auto record = pool.subspan(i * formats::kTeamRecordSize, formats::kTeamRecordSize);
+        const auto index = static_cast<std::int32_t>(i);
+        entries.push_back({record_name(record), static_cast<std::uint32_t>(i), std::ranges::find(slots, index) != slots.end(),
+                           static_cast<std::int32_t>(base::load_u32le(record.data() + kControlOffset))});
+    }
+    return entries;
+}
+
+std::optional<std::uint32_t> single_selected_human_team(const DesktopShell& shell) {
+    const auto& slots = shell.shell.team_selectors;
+    if (std::ranges::count_if(slots, [](std::int32_t s) { return s >= 0; }) != 1 || slots[0] < 0) return std::nullopt;
+    const auto index = static_cast<std::size_t>(slots[0]);
+    if (!shell.shell.team_pool || (index + 1) * formats::kTeamRecordSize > shell.shell.team_pool->size())
+        return std::nullopt;
+    const std::uint8_t* record = shell.shell.team_pool->data() + index * formats::kTeamRecordSize;
+    if (record[kControlOffset] != 0) return std::nullopt;
+    return static_cast<std::uint32_t>(index);
+}
+
+std::optional<std::uint8_t> restore_setup_for_page(DesktopShell& shell) {
+    if (shell.shell.page != ShellPage::Setup) return std::nullopt;
+    if (!shell.shell.team_pool) {
+        const std::vector<std::uint8_t> library = shell.team_panel.editor.working().pool_bytes();
+        // A refused import leaves the setup without teams; the page says so.
+        if (!library.empty()) (void)shell.shell.import_teams(library, team_import::kNoTeams);
+    }
+    // Not the data jobs: the cue that pressing Start plays runs one.
+    return static_cast<std::uint8_t>(shell.data_directory ? 1 : 0);
+}
+
+std::expected<void, std::string> request_match_start(DesktopShell& shell) {
+    if (shell.shell.page != ShellPage::Setup || !shell.terrain.operation.empty())
+        return std::unexpected(std::string(kNotOnSetup));
+    auto setup = shell_setup(shell.shell);
+    if (!setup) return std::unexpected(std::move(setup.error()));
+    hotseat_match::preparation::WorkerInputs in;
+    in.shell = std::move(setup->state);
+    in.selection = std::move(setup->selection);
+    in.options = shell.match_options;
+    in.terrain_path = shell.file_names.scene_terrain;
+    in.sprite_archive_path = shell.terrain.resource_path;
+    in.fallback_seed = in.selection.seed.value_or(shell.frontend_random);
+    in.default_friction = shell.shell.game_rule_byte;
+    return shell.start_match_preparation(std::move(in), std::nullopt);
+}
+
+}  // namespace kx::client::desktop
