@@ -1,0 +1,147 @@
+// The world paint loop, the placement of bodies between ticks and the
+// painting of one atlas frame.
+#include "kx/client/hotseat_match/presentation/world_paint.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/presentation/environment_sprites.hpp"
+#include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
+#include "kx/client/viewer/sampling.hpp"
+#include "kx/client/viewer/viewer_camera.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/paint/indexed.hpp"
+#include "kx/ui/paint/texture.hpp"
+#include "kx/ui/ui.hpp"
+
+#include "world_paint_frame.hpp"
+
+namespace kx::client::hotseat_match::presentation {
+namespace world_paint {
+namespace {
+
+std::int32_t whole(std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) & 0xFFFF0000u); }
+
+// Kind 6: an atlas sprite at a world position.
+[[nodiscard]] std::expected<void, std::string> paint_effect_packet(PaintFrame& f, const packet::EffectSprite& e) {
+    auto at = plane_point(f.view.view, {e.x, e.y});
+    if (!at) return std::unexpected(std::move(at.error()));
+    const ViewTransform& v = f.view.view;
+    // The request places whole pixels from the view's origin; a plane
+    // point arrives as its own screen point.
+    environment_sprites::EffectRequest request{v.translation, v.scale, whole(e.x), whole(e.y), e.sprite, e.phase};
+    if (v.kind == 1) request = {*at, v.scale, 0, 0, e.sprite, e.phase};
+    return environment_sprites::environment_effect_frame(f.view.painter, f.p.sprites, f.p.sprite_index, request);
+}
+
+[[nodiscard]] std::expected<void, std::string> paint_entry(PaintFrame& f, const WorldDrawEntry& entry) {
+    switch (entry.packet.index()) {
+        case 4: return paint_ranked_body(f, entry, std::get<packet::RankedBody>(entry.packet));
+        case 6: return paint_effect_packet(f, std::get<packet::EffectSprite>(entry.packet));
+        // Rows, banners, the replay border, prepared scene draws, lines,
+        // girder previews, notices, labels and texts have painters of
+        // their own; until they are part of the program they are passed over.
+        default: return {};
+    }
+}
+
+}  // namespace
+
+std::optional<Interpolated> interpolated_position(std::span<const transforms::MotionRecord> records,
+                                                  const transforms::MotionKey& key, double fraction) {
+    for (const transforms::MotionRecord& r : records) {
+        if (!(r.key == key)) continue;
+        const std::int64_t x0 = whole(r.previous.x), y0 = whole(r.previous.y);
+        const std::int64_t x1 = whole(r.current.x), y1 = whole(r.current.y);
+        double t = std::max(fraction, 0.0);
+        constexpr std::int64_t kFar = std::int64_t{1} << 31;
+        if (!std::isfinite(fraction) || t > 1.0 || std::llabs(x1 - x0) >= kFar || std::llabs(y1 - y0) >= kFar) t = 1.0;
+        return Interpolated{r.committed, (static_cast<double>(x0) + static_cast<double>(x1 - x0) * t) / 65536.0,
+                            (static_cast<double>(y0) + static_cast<double>(y1 - y0) * t) / 65536.0};
+    }
+    return std::nullopt;
+}
+
+std::expected<ViewTransform, std::string> shift_view_by_interpolation(const ViewTransform& view,
+                                                                      const std::optional<Interpolated>& position) {
+    if (!position) return view;
+    const double cx = whole(position->committed.x) / 65536.0, cy = whole(position->committed.y) / 65536.0;
+    double dx = position->x - cx, dy = position->y - cy;
+    if (view.kind == 1) {
+        auto a = world_view_plane(view.plane, {static_cast<std::int32_t>(std::lround(position->x * 65536.0)),
+                                               static_cast<std::int32_t>(std::lround(position->y * 65536.0))});
+        if (!a) return std::unexpected(std::move(a.error()));
+        auto b = world_view_plane(view.plane, {whole(position->committed.x), whole(position->committed.y)});
+        if (!b) return std::unexpected(std::move(b.error()));
+        dx = (static_cast<double>(a->x) - b->x) / 65536.0;
+        dy = (static_cast<double>(a->y) - b->y) / 65536.0;
+    }
+    ViewTransform out = view;
+    out.translation.x += static_cast<float>(dx * view.scale);
+    out.translation.y += static_cast<float>(dy * view.scale);
+    return out;
+}
+
+std::expected<ui::Pos2, std::string> plane_point(const ViewTransform& view, transforms::Point point) {
+    WorldPoint p{whole(point.x), whole(point.y)};
+    if (view.kind == 1) {
+        auto mapped = world_view_plane(view.plane, p);
+        if (!mapped) return std::unexpected(std::move(mapped.error()));
+        p = *mapped;
+    }
+    return ui::Pos2{view.translation.x + static_cast<float>(p.x / 65536.0) * view.scale,
+                    view.translation.y + static_cast<float>(p.y / 65536.0) * view.scale};
+}
+
+ui::Rect sprite_dest_rect(ui::Pos2 origin, float scale, const match_scene::AtlasFrame& frame, transforms::Point world,
+                          bool mirrored) {
+    const std::int64_t px = whole(world.x) / 65536, py = whole(world.y) / 65536;
+    const std::int64_t w = frame.frame_width, h = frame.frame_height;
+    const std::int64_t left = mirrored ? px + frame.center_x - w : px - frame.center_x;
+    const std::int64_t top = py - frame.center_y;
+    return ui::Rect::from_min_size(
+        {origin.x + scale * static_cast<float>(left), origin.y + scale * static_cast<float>(top)},
+        {scale * static_cast<float>(w), scale * static_cast<float>(h)});
+}
+
+void paint_atlas_frame(const ui::Painter& painter, sprites::Atlas& atlas, std::size_t frame, ui::Rect rect,
+                       bool mirrored, std::string_view texture_name, const viewer::ViewerCamera* camera) {
+    if (!atlas.atlas || frame >= atlas.atlas->frames.size()) return;
+    const match_scene::SceneAtlas& a = *atlas.atlas;
+    const ui::Context& ctx = painter.ctx();
+    const ui::TextureOptions options = camera ? terrain_sampling(*camera) : kSharpSampling;
+    if (!atlas.texture.handle) {
+        ui::ImageData image;
+        if (atlas.device_image) {
+            image = atlas.device_image;
+        } else {
+            const auto& rgba = atlas.shaded_rgba ? *atlas.shaded_rgba : a.pixels;
+            image = ui::ColorImage::from_rgba_unmultiplied({a.width, a.height}, rgba);
+        }
+        atlas.texture.handle = upload_presentation_texture(ctx, texture_name, std::move(image), options);
+        atlas.texture.options = options;
+    }
+    if (camera && atlas.device_image)
+        viewer::presentation::update_sampling(ctx, *atlas.texture.handle, atlas.device_image->first_pixel(), *camera);
+    const match_scene::AtlasFrame& f = a.frames[frame];
+    const float W = a.width, H = a.height;
+    float u0 = static_cast<float>(f.x) / W, u1 = static_cast<float>(f.x + f.frame_width) / W;
+    if (mirrored) std::swap(u0, u1);
+    const ui::Rect uv{{u0, static_cast<float>(f.y) / H}, {u1, static_cast<float>(f.y + f.frame_height) / H}};
+    painter.image(atlas.texture.handle->id(), rect, uv, ui::Color32::kWhite);
+}
+
+}  // namespace world_paint
+
+std::expected<void, std::string> paint_world_queue(MatchPresentation& presentation, ui::Ui& region, WorldQueue queue,
+                                                   const FrameWorldView& view, QueueMode mode) {
+    world_paint::PaintFrame frame{presentation, region, view, mode, std::max(view.interpolation, 0.0)};
+    if (std::isnan(view.interpolation)) frame.fraction = view.interpolation;
+    for (const WorldDrawEntry& entry : queue)
+        if (auto painted = world_paint::paint_entry(frame, entry); !painted) return painted;
+    return {};
+}
+
+}  // namespace kx::client::hotseat_match::presentation
