@@ -13,11 +13,13 @@
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/engine/core/observe.hpp"
 #include "kx/client/hotseat_match/presentation/environment_queue.hpp"
+#include "kx/client/hotseat_match/presentation/environment_sprites.hpp"
 #include "kx/client/hotseat_match/presentation/frame_inputs.hpp"
 #include "kx/client/hotseat_match/presentation/palette_refresh.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
 #include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
 #include "kx/client/viewer/sampling.hpp"
+#include "kx/client/viewer/world_pointer.hpp"
 #include "kx/sim/roster.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/paint/indexed.hpp"
@@ -117,6 +119,22 @@ ui::Rect screen_rect(const ui::Context& ctx, const viewer::ViewerCamera& camera,
     view.outer_counter = counter;
     view.camera = &*frame.camera;
     return environment::queue::paint_environment_queue(p, region, std::nullopt, view);
+}
+
+// Step 21: the pointer sprite over a hovered canvas, in the colour of the
+// pointer's team, while no targeting cursor is asked for.
+[[nodiscard]] std::expected<void, std::string> paint_world_pointer(const ui::Context& ctx, MatchPresentation& p,
+                                                                   const ui::Response& canvas) {
+    if (p.frame.cursor_request.kind != 0 || !viewer::world_pointer::show_pointer(ctx) || !canvas.hovered ||
+        !canvas.pointer_pos)
+        return {};
+    const std::uint32_t number = 616 + (p.frame.pointer_team && *p.frame.pointer_team < 6 ? *p.frame.pointer_team : 0);
+    const ui::Painter painter =
+        ctx.layer_painter(ui::LayerId{ui::Order::Overlay, ui::Id::from_text(viewer::world_pointer::kPointerKey)});
+    auto painted =
+        environment_sprites::paint_pointer_sprite(painter, p.sprites, p.sprite_index, number, *canvas.pointer_pos);
+    if (!painted) return std::unexpected(std::move(painted.error()));
+    return {};
 }
 
 bool counted_kind(std::uint32_t kind) { return (kind >= 21 && kind <= 24) || kind == 39 || kind == 40; }
@@ -260,6 +278,8 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     const WorldViewDescriptor descriptor;  // no scene yet: no world view
     if (auto origin = world_view_origin(descriptor); !origin) return std::unexpected(std::move(origin.error()));
     team_cursor_state(frame, core, CursorRequest{});
+    if (auto pointer = paint_world_pointer(region.ctx(), p, canvas.response); !pointer)
+        return std::unexpected(std::move(pointer.error()));
     p.scene.reduce_motion = frame.reduce_motion;
     prune_object_animations(frame.phase_memory, frame.spin_memory, core);
     if (auto world = paint_world(region, p, core, camera, canvas.rect, levels, fire, *counter); !world)

@@ -113,6 +113,8 @@ struct FrameState {
     bool network_clock_bound = false;
     std::int32_t replay_frame_level = 0;
     std::array<bool, 6> announcement_flags{true, true, true, true, true, true};  // teams 1 to 6
+    // The 0-based team whose colour the world pointer takes; none: 616.
+    std::optional<std::uint8_t> pointer_team;
     std::unique_ptr<FrameCounters> counters = std::make_unique<FrameCounters>();
 };
 
