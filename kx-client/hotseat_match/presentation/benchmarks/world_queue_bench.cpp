@@ -12,6 +12,7 @@
 #include "kx/client/hotseat_match/presentation/world_queue.hpp"
 #include "kx/sim/prepared_control.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
 
@@ -115,8 +116,12 @@ BENCHMARK(world_queue_frame)->Unit(benchmark::kMicrosecond);
 presentation::WorldQueue frame_queue(const BusyMatch& m) {
     auto q = presentation::environment::queue::build_retained_queue(m.core, m.p, {});
     if (!q) std::abort();
-    // The entries in the order the tasks made them.
-    std::reverse(q->begin(), q->end());
+    // The entries in a fixed shuffled order, so neither sort starts sorted.
+    std::uint32_t seed = 2024;
+    for (std::size_t i = q->size(); i > 1; --i) {
+        seed = seed * 1664525u + 1013904223u;
+        std::swap((*q)[i - 1], (*q)[seed % i]);
+    }
     return std::move(*q);
 }
 

@@ -3,7 +3,9 @@
 // puts them.
 #include "kx/client/hotseat_match/presentation/world_queue.hpp"
 
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace kx::client::hotseat_match::presentation {
 namespace {
@@ -66,7 +68,16 @@ void admit_queue_budget(WorldQueue& queue) {
     queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(n), queue.end());
 }
 
-void sort_queue_by_rank(WorldQueue& q) {
+void sort_queue_by_rank(WorldQueue& queue) {
+    if (queue.size() < 2) return;
+    // The procedure sees only ranks and positions, so it runs over small
+    // (rank, position) keys and the entries move once, into their places.
+    struct Key {
+        std::int32_t rank;
+        std::uint32_t at;
+    };
+    std::vector<Key> q(queue.size());
+    for (std::size_t k = 0; k < queue.size(); ++k) q[k] = {queue[k].rank, static_cast<std::uint32_t>(k)};
     using Index = std::ptrdiff_t;
     struct Range {
         Index lo, hi;  // inclusive; empty when hi <= lo
@@ -104,8 +115,22 @@ void sort_queue_by_rank(WorldQueue& q) {
             swap(best, r.hi);
             --r.hi;
         }
-        if (depth == 0) return;
+        if (depth == 0) break;
         r = stack[--depth];
+    }
+    // Entry k takes the entry at q[k].at: follow each cycle once.
+    for (std::size_t start = 0; start < q.size(); ++start) {
+        if (q[start].at == start || q[start].at == UINT32_MAX) continue;
+        WorldDrawEntry held = std::move(queue[start]);
+        std::size_t k = start;
+        while (q[k].at != start) {
+            const std::size_t from = q[k].at;
+            queue[k] = std::move(queue[from]);
+            q[k].at = UINT32_MAX;
+            k = from;
+        }
+        queue[k] = std::move(held);
+        q[k].at = UINT32_MAX;
     }
 }
 
