@@ -327,4 +327,42 @@ ui::Painter scene_painter(const ThemeScene& scene, const ui::Painter& painter, u
     return clipped;
 }
 
+std::optional<environment_sprites::EffectRequest> paint_scene_layer(const ThemeScene& scene,
+                                                                    std::span<const SceneLayer> layers,
+                                                                    const SceneView& view, const ui::Painter& painter,
+                                                                    SceneLayerRef ref) {
+    if (!view.enabled || ref.form != 0 || ref.index >= layers.size()) return std::nullopt;
+    const SceneLayer& layer = layers[ref.index];
+    const auto at = [&](std::int32_t x, std::int32_t y) {
+        return ui::Pos2{view.origin.x + view.scale * static_cast<float>(x / 65536.0),
+                        view.origin.y + view.scale * static_cast<float>(y / 65536.0)};
+    };
+    switch (layer.variant) {
+        case 0: {
+            const auto light = static_cast<std::uint32_t>(std::clamp(scene.light_level, 0, 65536));
+            const auto fade = static_cast<std::uint32_t>(std::clamp(scene.fade_level, 0, 65536));
+            std::array<std::uint8_t, 3> c = layer.rgb;
+            if (layer.colour_mode != 0 && layer.colour_mode != 255) {
+                for (std::uint8_t& v : c) {
+                    std::uint32_t x = v;
+                    if (layer.colour_mode == 2) x += (255 - x) * light / 65536;
+                    x -= (x * fade + 65535) / 65536;
+                    v = static_cast<std::uint8_t>(x);
+                }
+            }
+            painter.rect_filled(ui::Rect{at(layer.rect[0], layer.rect[1]), at(layer.rect[2], layer.rect[3])}, {},
+                                ui::Color32::from_rgb(c[0], c[1], c[2]));
+            return std::nullopt;
+        }
+        // The sky gradient, the debris and the plain layers are painted by
+        // the scene's own painters; until they are part of the program
+        // their layers draw nothing.
+        case 1:
+        case 2:
+        case 3: return std::nullopt;
+        default: return environment_sprites::EffectRequest{view.origin, view.scale, layer.x, layer.y, layer.sprite,
+                                                           layer.phase};
+    }
+}
+
 }  // namespace kx::client::hotseat_match::presentation::environment::scene

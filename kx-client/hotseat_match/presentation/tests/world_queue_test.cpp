@@ -300,3 +300,52 @@ TEST(EnvironmentQueue, ImmediateModePaintsTerrainWaterAndOneBodyPerKelbo) {
 
 }  // namespace
 }  // namespace kx::client::hotseat_match::presentation
+
+namespace kx::client::hotseat_match::presentation {
+namespace {
+
+TEST(SceneLayers, FilledLayersByColourModeAndSpriteLayersForTheEffectPainter) {
+    using environment::scene::SceneLayer;
+    testing::WorldFixture f;
+    ThemeScene scene;
+    scene.light_level = 32768;
+    scene.fade_level = 65536 / 4;
+    std::vector<SceneLayer> layers(4);
+    for (std::size_t i = 0; i < 3; ++i) {
+        layers[i].rect = {0, 0, testing::px(10), testing::px(5)};
+        layers[i].rgb = {100, 200, 0};
+    }
+    layers[0].colour_mode = 0;
+    layers[1].colour_mode = 2;
+    layers[2].colour_mode = 7;
+    layers[3].variant = 9;
+    layers[3].sprite = 616;
+    layers[3].x = testing::px(3);
+    std::optional<environment_sprites::EffectRequest> sprite;
+    f.pass([&](ui::Ui& ui) {
+        const environment::scene::SceneView view{true, {20, 10}, 2.0f};
+        for (std::uint32_t i = 0; i < 3; ++i)
+            EXPECT_FALSE(environment::scene::paint_scene_layer(scene, layers, view, ui.painter(), {0, i}));
+        EXPECT_FALSE(environment::scene::paint_scene_layer(scene, layers, view, ui.painter(), {0, 4}));
+        EXPECT_FALSE(environment::scene::paint_scene_layer(scene, layers, view, ui.painter(), {1, 0}));
+        EXPECT_FALSE(environment::scene::paint_scene_layer(scene, layers, {false, {}, 1.0f}, ui.painter(), {0, 0}));
+        sprite = environment::scene::paint_scene_layer(scene, layers, view, ui.painter(), {0, 3});
+    });
+    std::vector<ui::Shape::Rect> fills;
+    for (const auto& s : f.output.shapes)
+        if (const auto* r = s.shape.get_if<ui::Shape::Rect>()) fills.push_back(*r);
+    ASSERT_EQ(fills.size(), 3u);
+    EXPECT_EQ(fills[0].rect, (ui::Rect{{20, 10}, {40, 20}}));
+    EXPECT_EQ(fills[0].fill, ui::Color32::from_rgb(100, 200, 0));
+    // Mode 2: lightened by half toward white (177, 227, 127), then a
+    // quarter darker, rounded up: (132, 170, 95).
+    EXPECT_EQ(fills[1].fill, ui::Color32::from_rgb(132, 170, 95));
+    EXPECT_EQ(fills[2].fill, ui::Color32::from_rgb(75, 150, 0));
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->sprite, 616u);
+    EXPECT_EQ(sprite->x, testing::px(3));
+    EXPECT_EQ(sprite->scale, 2.0f);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::presentation
