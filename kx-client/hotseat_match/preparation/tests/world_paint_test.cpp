@@ -123,6 +123,18 @@ TEST(SampleMatchWorld, EveryKelboIsPaintedInItsPoseAtItsScreenPosition) {
         });
         EXPECT_TRUE(covered) << "slot " << s;
     }
+    // Each kelbo carries its label, named for the screen reader.
+    m.ctx.set_accessibility_active(true);
+    ASSERT_TRUE(m.frame().has_value());
+    ASSERT_TRUE(m.output.accessibility_update);
+    std::size_t labels = 0;
+    for (const auto& [id, node] : m.output.accessibility_update->nodes) {
+        if (!node.value || !node.value->starts_with("Team ")) continue;
+        ++labels;
+        EXPECT_EQ(node.description, "Original team font palette is unavailable.; Original raw label/font source is "
+                                    "unavailable.");
+    }
+    EXPECT_EQ(labels, occupied);
     // The water of a frame without a world view lies over the terrain.
     bool water = false;
     for (const ui::ClippedShape& s : m.output.shapes)

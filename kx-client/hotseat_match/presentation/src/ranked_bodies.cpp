@@ -9,6 +9,7 @@
 #include "kx/client/hotseat_match/engine/tools/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/weapons/animals.hpp"
 #include "kx/client/hotseat_match/presentation/environment_sprites.hpp"
+#include "kx/client/hotseat_match/presentation/kelbo_label.hpp"
 #include "kx/client/hotseat_match/presentation/ranked_bodies.hpp"
 #include "kx/sim/vectors.hpp"
 #include "kx/ui/paint/shape.hpp"
@@ -141,7 +142,7 @@ using Chosen = std::variant<std::monostate, Look, Circle>;
 [[nodiscard]] std::expected<void, std::string> paint_sprite(world_paint::PaintFrame& f, const ViewTransform& view,
                                                             std::uint32_t sprite_word, std::int32_t phase, Point at,
                                                             bool mirrored, std::string_view texture,
-                                                            std::string_view missing) {
+                                                            std::string_view missing, ui::Rect* drawn = nullptr) {
     const auto it = f.p.sprite_index.find(sprite_word & 0xFFFFu);
     if (it == f.p.sprite_index.end()) return fail(missing);
     sprites::Sprite& sprite = f.p.sprites[it->second];
@@ -159,6 +160,7 @@ using Chosen = std::variant<std::monostate, Look, Circle>;
                                                         {0, 0}, mirrored);
     world_paint::paint_atlas_frame(f.view.painter, sprite.atlases[atlas], within, rect, mirrored, texture,
                                    f.view.camera);
+    if (drawn) *drawn = rect;
     return {};
 }
 
@@ -185,8 +187,14 @@ using Chosen = std::variant<std::monostate, Look, Circle>;
         at.x = k.walk_x();
         shown = f.view.view;
     }
-    return paint_sprite(f, shown, *pose, phase, at, k.facing() > 0, kKelboTextureName,
-                        "The committed kelbo pose has no prepared sprite.");
+    ui::Rect drawn;
+    if (auto painted = paint_sprite(f, shown, *pose, phase, at, k.facing() > 0, kKelboTextureName,
+                                    "The committed kelbo pose has no prepared sprite.", &drawn);
+        !painted)
+        return painted;
+    if (f.mode == QueueMode::Immediate && drawn.is_positive())
+        paint_prepared_kelbo_label(f.region, f.view.painter, core, slot, drawn);
+    return {};
 }
 
 std::optional<std::int32_t> velocity_phase(std::int32_t vx, std::int32_t vy) {
