@@ -13,7 +13,9 @@
 #include "kx/client/viewer/viewer_camera.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/paint/indexed.hpp"
+#include "kx/ui/paint/text.hpp"
 #include "kx/ui/paint/texture.hpp"
+#include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
 
 #include "world_paint_frame.hpp"
@@ -36,13 +38,50 @@ std::int32_t whole(std::int32_t v) { return static_cast<std::int32_t>(static_cas
     return environment_sprites::environment_effect_frame(f.view.painter, f.p.sprites, f.p.sprite_index, request);
 }
 
+// The host font of world texts: the page's style, as labels use it.
+ui::FontId host_font(const ui::Ui& region) {
+    const ui::Style& style = region.style();
+    return style.override_font.value_or(ui::TextStyle(ui::TextStyle::Kind::Small).resolve(std::cref(style.text_styles)));
+}
+
+// Kinds 11 and 12: a text centred on a world point. The match keeps no
+// prepared team fonts, so the text is host text in opaque white; a fuse
+// text follows its projectile between ticks.
+[[nodiscard]] std::expected<void, std::string> paint_world_text(PaintFrame& f, const DrawIdentity& identity,
+                                                                std::int32_t x, std::int32_t y,
+                                                                const std::string& text) {
+    ViewTransform view = f.view.view;
+    if (identity.tag == DrawIdentity::kProjectile) {
+        auto shifted = shift_view_by_interpolation(
+            view, interpolated_position(f.p.motion.records,
+                                        {transforms::BodyTag::Projectile, identity.index, identity.word}, f.fraction));
+        if (!shifted) return std::unexpected(std::move(shifted.error()));
+        view = *shifted;
+    }
+    auto at = plane_point(view, {x, y});
+    if (!at) return std::unexpected(std::move(at.error()));
+    auto galley = f.region.ctx().fonts()->layout_no_wrap(text, host_font(f.region), ui::Color32::kWhite);
+    const ui::Vec2 size = galley->size();
+    f.view.painter.galley({at->x - size.x * 0.5f, at->y - size.y * 0.5f}, std::move(galley), ui::Color32::kWhite);
+    return {};
+}
+
 [[nodiscard]] std::expected<void, std::string> paint_entry(PaintFrame& f, const WorldDrawEntry& entry) {
     switch (entry.packet.index()) {
         case 4: return paint_ranked_body(f, entry, std::get<packet::RankedBody>(entry.packet));
         case 6: return paint_effect_packet(f, std::get<packet::EffectSprite>(entry.packet));
+        case 11: {
+            const auto& t = std::get<packet::WorldText>(entry.packet);
+            return paint_world_text(f, DrawIdentity{}, t.x, t.y, t.text);
+        }
+        case 12: {
+            const auto& t = std::get<packet::FuseText>(entry.packet);
+            return paint_world_text(f, entry.identity, t.x, t.y, t.text);
+        }
         // Rows, banners, the replay border, prepared scene draws, lines,
-        // girder previews, notices, labels and texts have painters of
-        // their own; until they are part of the program they are passed over.
+        // girder previews, notices, labels and moving texts have painters
+        // of their own; until they are part of the program they are passed
+        // over.
         default: return {};
     }
 }

@@ -349,3 +349,42 @@ TEST(SceneLayers, FilledLayersByColourModeAndSpriteLayersForTheEffectPainter) {
 
 }  // namespace
 }  // namespace kx::client::hotseat_match::presentation
+
+namespace kx::client::hotseat_match::presentation {
+namespace {
+
+TEST(WorldTexts, AFuseTextFollowsItsProjectileAndAWorldTextStaysPut) {
+    testing::WorldFixture f;
+    f.p.motion.records.push_back({{transforms::BodyTag::Projectile, 2, 77},
+                                  {testing::px(50), 0},
+                                  {testing::px(40), 0},
+                                  {testing::px(50), 0}});
+    std::vector<std::pair<std::string, ui::Rect>> texts;
+    const auto run = [&](double fraction) {
+        f.pass([&](ui::Ui& ui) {
+            FrameWorldView view = f.view(ui, 2.0f);
+            view.interpolation = fraction;
+            WorldQueue q{{DrawIdentity::projectile(2, 77), packet::FuseText{9, testing::px(42), testing::px(30), "3"}, 0},
+                         {DrawIdentity{}, packet::WorldText{15, testing::px(42), testing::px(30), "12"}, 0}};
+            ASSERT_TRUE(paint_world_queue(f.p, ui, std::move(q), view, QueueMode::Immediate));
+        });
+        texts.clear();
+        for (const auto& s : f.output.shapes)
+            if (const auto* t = s.shape.get_if<ui::Shape::Text>())
+                texts.emplace_back(std::string(t->galley->text()),
+                                   ui::Rect::from_min_size(t->pos, t->galley->size()));
+    };
+    run(1.0);
+    ASSERT_EQ(texts.size(), 2u);
+    const float fuse_at_one = texts[0].second.center().x, world_at_one = texts[1].second.center().x;
+    EXPECT_NEAR(fuse_at_one, 84.0f, 0.01f);
+    EXPECT_NEAR(texts[0].second.center().y, 60.0f, 0.01f);
+    run(0.5);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].first, "3");
+    EXPECT_NEAR(texts[0].second.center().x, fuse_at_one - 10.0f, 0.01f);  // 5 pixels back, at scale 2
+    EXPECT_NEAR(texts[1].second.center().x, world_at_one, 0.01f);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::presentation
