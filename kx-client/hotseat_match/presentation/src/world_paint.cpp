@@ -8,11 +8,13 @@
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/presentation/environment_sprites.hpp"
+#include "kx/client/hotseat_match/presentation/pixel_lines.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
 #include "kx/client/viewer/sampling.hpp"
 #include "kx/client/viewer/viewer_camera.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/paint/indexed.hpp"
+#include "kx/ui/paint/shape.hpp"
 #include "kx/ui/paint/text.hpp"
 #include "kx/ui/paint/texture.hpp"
 #include "kx/ui/style.hpp"
@@ -26,8 +28,32 @@ namespace {
 
 std::int32_t whole(std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) & 0xFFFF0000u); }
 
+// The end of the actor's fired rope between ticks: from the previous end to
+// the packet's, when the actor's first rope-line tether ends there.
+std::optional<transforms::Point> rope_end(const PaintFrame& f, std::uint16_t slot, transforms::Point at) {
+    for (const transforms::Tether& t : f.p.motion.tethers) {
+        if (t.slot != slot || t.rope_line_flag == 0) continue;
+        if (t.current.empty() || t.current[0].empty() || t.current[0].back() != at || t.previous.empty() ||
+            t.previous[0].empty())
+            return std::nullopt;
+        const transforms::Point q = t.previous[0].back();
+        const double x0 = whole(q.x), y0 = whole(q.y), x1 = whole(at.x), y1 = whole(at.y);
+        double u = f.fraction;
+        if (!std::isfinite(u) || u > 1.0) u = 1.0;
+        return transforms::Point{static_cast<std::int32_t>(x0 + (x1 - x0) * u),
+                                 static_cast<std::int32_t>(y0 + (y1 - y0) * u)};
+    }
+    return std::nullopt;
+}
+
 // Kind 6: an atlas sprite at a world position.
-[[nodiscard]] std::expected<void, std::string> paint_effect_packet(PaintFrame& f, const packet::EffectSprite& e) {
+[[nodiscard]] std::expected<void, std::string> paint_effect_packet(PaintFrame& f, const DrawIdentity& identity,
+                                                                   packet::EffectSprite e) {
+    if (f.mode == QueueMode::Retained && identity.tag == DrawIdentity::kActor && (e.sprite & 0xFFFFu) == 475)
+        if (const auto end = rope_end(f, identity.index, {e.x, e.y})) {
+            e.x = end->x;
+            e.y = end->y;
+        }
     auto at = plane_point(f.view.view, {e.x, e.y});
     if (!at) return std::unexpected(std::move(at.error()));
     const ViewTransform& v = f.view.view;
@@ -66,10 +92,56 @@ ui::FontId host_font(const ui::Ui& region) {
     return {};
 }
 
+std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
+    const auto f = static_cast<std::uint32_t>(std::clamp(fade, 0, 65536));
+    return static_cast<std::uint8_t>(c - (c * f + 65535) / 65536);
+}
+
+// Kind 5: a polyline drawn pixel by pixel in one mesh of squares.
+[[nodiscard]] std::expected<void, std::string> paint_pixel_line(PaintFrame& f, const DrawIdentity& identity,
+                                                                const packet::PixelLine& line) {
+    transforms::PointList points = line.points;
+    if (f.mode == QueueMode::Retained && identity.tag == DrawIdentity::kActor)
+        points = transforms::interpolate_tether(f.p.motion.tethers, identity.index, points, f.fraction);
+    const ViewTransform& v = f.view.view;
+    if (v.kind == 1)
+        for (transforms::Point& q : points) {
+            auto mapped = world_view_plane(v.plane, {q.x, q.y});
+            if (!mapped) return std::unexpected(std::move(mapped.error()));
+            q = {mapped->x, mapped->y};
+        }
+    if (points.size() < 2 || !std::isnormal(v.scale)) return {};
+    const ui::Rect c = f.view.painter.clip_rect();
+    const double left = std::floor((c.min.x - v.translation.x) / v.scale);
+    const double top = std::floor((c.min.y - v.translation.y) / v.scale);
+    const double right = std::ceil((c.max.x - v.translation.x) / v.scale);
+    const double bottom = std::ceil((c.max.y - v.translation.y) / v.scale);
+    const auto in_range = [](double e) { return e >= -32768.0 && e <= 32767.0; };
+    if (!in_range(left) || !in_range(top) || !in_range(right) || !in_range(bottom) || right < left || bottom < top ||
+        right - left > 16384.0 || bottom - top > 16384.0)
+        return {};
+    const WorldClip clip{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                         static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+    const std::uint8_t core = faded_grey(255, f.view.fade), outline = faded_grey(157, f.view.fade);
+    ui::Mesh mesh;
+    for (const ClusterTrailEmission& e : pixel_line_emissions(clip, points)) {
+        if (e.flag == 2) break;
+        const std::uint8_t g = e.flag == 1 ? core : outline;
+        mesh.add_rect_with_uv(
+            ui::Rect::from_min_size({v.translation.x + v.scale * static_cast<float>(e.x),
+                                     v.translation.y + v.scale * static_cast<float>(e.y)},
+                                    {v.scale, v.scale}),
+            ui::Rect{{0, 0}, {0, 0}}, ui::Color32::from_rgb(g, g, g));
+    }
+    if (!mesh.vertices.empty()) f.view.painter.add(ui::Shape::mesh(std::move(mesh)));
+    return {};
+}
+
 [[nodiscard]] std::expected<void, std::string> paint_entry(PaintFrame& f, const WorldDrawEntry& entry) {
     switch (entry.packet.index()) {
         case 4: return paint_ranked_body(f, entry, std::get<packet::RankedBody>(entry.packet));
-        case 6: return paint_effect_packet(f, std::get<packet::EffectSprite>(entry.packet));
+        case 5: return paint_pixel_line(f, entry.identity, std::get<packet::PixelLine>(entry.packet));
+        case 6: return paint_effect_packet(f, entry.identity, std::get<packet::EffectSprite>(entry.packet));
         case 11: {
             const auto& t = std::get<packet::WorldText>(entry.packet);
             return paint_world_text(f, DrawIdentity{}, t.x, t.y, t.text);
