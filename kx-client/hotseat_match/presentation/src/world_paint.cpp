@@ -6,12 +6,16 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <fmt/format.h>
+
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/presentation/environment_sprites.hpp"
+#include "kx/client/hotseat_match/presentation/kelbo_label.hpp"
 #include "kx/client/hotseat_match/presentation/pixel_lines.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
 #include "kx/client/viewer/sampling.hpp"
 #include "kx/client/viewer/viewer_camera.hpp"
+#include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/paint/indexed.hpp"
 #include "kx/ui/paint/shape.hpp"
@@ -19,6 +23,7 @@
 #include "kx/ui/paint/texture.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
+#include "kx/ui/widget_info.hpp"
 
 #include "world_paint_frame.hpp"
 
@@ -27,6 +32,14 @@ namespace world_paint {
 namespace {
 
 std::int32_t whole(std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) & 0xFFFF0000u); }
+
+void register_label_widget(const ui::Context& ctx, ui::Id id, ui::Rect rect, const std::string& text) {
+    ctx.register_widget(id, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, text));
+}
+// Sets the description of a world element's accessibility node.
+void world_element_accessibility(const ui::Context& ctx, ui::Id id, std::string_view text) {
+    ctx.edit_accessible_node(id, [&](ui::AccessNode& node) { node.description = std::string(text); });
+}
 
 // The end of the actor's fired rope between ticks: from the previous end to
 // the packet's, when the actor's first rope-line tether ends there.
@@ -137,11 +150,57 @@ std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
     return {};
 }
 
+// The interpolated view of an actor's packet in a retained queue.
+[[nodiscard]] std::expected<ViewTransform, std::string> actor_view(const PaintFrame& f, std::uint64_t slot) {
+    if (f.mode != QueueMode::Retained) return f.view.view;
+    return shift_view_by_interpolation(
+        f.view.view, interpolated_position(f.p.motion.records,
+                                           {transforms::BodyTag::Actor, static_cast<std::uint16_t>(slot), 0},
+                                           f.fraction));
+}
+
+// Kind 9: one line of a kelbo's name label, with its accessibility node.
+[[nodiscard]] std::expected<void, std::string> paint_name_label(PaintFrame& f, const packet::NameLabel& label) {
+    const engine::MatchCore& core = *f.view.core;
+    if (label.slot >= sim::kActorSlots || core.actors->slots[label.slot].empty())
+        return std::unexpected(std::string("The admitted label has no live actor."));
+    const sim::PreparedControl& actor = core.actors->slots[label.slot];
+    const auto team = static_cast<std::uint32_t>(label.slot / 8 + 1), kelbo = static_cast<std::uint32_t>(label.slot % 8 + 1);
+    const auto record = std::find_if(core.teams.begin(), core.teams.end(),
+                                     [&](const engine::TeamRecord& r) { return r.team_number == team; });
+    if (record == core.teams.end()) return std::unexpected(std::string("The admitted label has no retained team record."));
+    if (actor.binding_present != 1) return std::unexpected(std::string("The admitted label has no health owner."));
+    const auto summary =
+        label_summary(team, team | 8, *record, kelbo, static_cast<std::int32_t>(actor.binding.health));
+    if (!summary) return std::unexpected(std::string("The admitted label has no checked kelbo identity."));
+    const bool computer = core.configuration.teams && (*core.configuration.teams)[team - 1].computer_controlled;
+    if (!kelbo_raw_name(record->kelbo_names, kelbo, computer))
+        return std::unexpected(std::string("The admitted kelbo label has no retained raw name."));
+    auto view = actor_view(f, label.slot);
+    if (!view) return std::unexpected(std::move(view.error()));
+    auto at = plane_point(*view, {label.x, label.y});
+    if (!at) return std::unexpected(std::move(at.error()));
+    // The match keeps no prepared team fonts: host text.
+    const std::string text =
+        label.line == 0 ? fmt::format("{} · Health: {}", summary->visible, summary->health) : summary->health;
+    auto galley = f.region.ctx().fonts()->layout_no_wrap(text, host_font(f.region), ui::Color32::kWhite);
+    const ui::Vec2 size = galley->size();
+    const ui::Rect rect = ui::Rect::from_min_size({at->x - size.x * 0.5f, at->y - size.y * 0.5f}, size);
+    f.view.painter.galley(rect.min, std::move(galley), ui::Color32::kWhite);
+    const ui::Id id = ui::Id::with(f.region.id(), std::string_view("normal-original-kelbo-label"), label.slot,
+                                   std::uint64_t{label.line});
+    f.region.interact_only(rect, id, ui::Sense::hover());
+    register_label_widget(f.region.ctx(), id, rect, summary->accessible);
+    world_element_accessibility(f.region.ctx(), id, "The admitted original font selector is unavailable.");
+    return {};
+}
+
 [[nodiscard]] std::expected<void, std::string> paint_entry(PaintFrame& f, const WorldDrawEntry& entry) {
     switch (entry.packet.index()) {
         case 4: return paint_ranked_body(f, entry, std::get<packet::RankedBody>(entry.packet));
         case 5: return paint_pixel_line(f, entry.identity, std::get<packet::PixelLine>(entry.packet));
         case 6: return paint_effect_packet(f, entry.identity, std::get<packet::EffectSprite>(entry.packet));
+        case 9: return paint_name_label(f, std::get<packet::NameLabel>(entry.packet));
         case 11: {
             const auto& t = std::get<packet::WorldText>(entry.packet);
             return paint_world_text(f, DrawIdentity{}, t.x, t.y, t.text);

@@ -86,3 +86,41 @@ TEST(KelboLabel, SummaryAndRawNameBounds) {
 
 }  // namespace
 }  // namespace kx::client::hotseat_match::presentation
+
+namespace kx::client::hotseat_match::presentation {
+namespace {
+
+TEST(KelboLabel, NameLabelPacketsOfARetainedQueueAreHostTextWithTheirNodes) {
+    testing::WorldFixture f;
+    f.team(1);
+    f.core.teams[0].name = "Red";
+    f.core.teams[0].kelbo_names[2] = "Cy";
+    f.kelbo(2, 300, 300).binding.health = 40;
+    f.ctx.set_accessibility_active(true);
+    std::expected<void, std::string> out;
+    const auto paint = [&](WorldQueue q) {
+        f.pass([&](ui::Ui& ui) { out = paint_world_queue(f.p, ui, std::move(q), f.view(ui), QueueMode::Retained); });
+    };
+    paint({{DrawIdentity::actor(2), packet::NameLabel{9, 0, 2, testing::px(300), testing::px(258)}, 0},
+           {DrawIdentity::actor(2), packet::NameLabel{9, 1, 2, testing::px(300), testing::px(275)}, 0}});
+    ASSERT_TRUE(out.has_value()) << out.error();
+    std::vector<std::string> texts;
+    for (const auto& s : f.output.shapes)
+        if (const auto* t = s.shape.get_if<ui::Shape::Text>()) texts.push_back(std::string(t->galley->text()));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Red · Cy (T1 K3) · Health: 40", "40"}));
+    std::size_t nodes = 0;
+    for (const auto& [id, node] : f.output.accessibility_update->nodes)
+        if (node.value == "Team 1: Red; kelbo 3: Cy; health 40") {
+            ++nodes;
+            EXPECT_EQ(node.description, "The admitted original font selector is unavailable.");
+        }
+    EXPECT_EQ(nodes, 2u);
+    paint({{DrawIdentity::actor(5), packet::NameLabel{9, 0, 5, 0, 0}, 0}});
+    EXPECT_EQ(out.error(), "The admitted label has no live actor.");
+    f.core.actors->slots[2].binding_present = 0;
+    paint({{DrawIdentity::actor(2), packet::NameLabel{9, 0, 2, 0, 0}, 0}});
+    EXPECT_EQ(out.error(), "The admitted label has no health owner.");
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::presentation
