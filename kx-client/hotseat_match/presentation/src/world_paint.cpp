@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/presentation/environment_queue.hpp"
 #include "kx/client/hotseat_match/presentation/environment_sprites.hpp"
 #include "kx/client/hotseat_match/presentation/kelbo_label.hpp"
 #include "kx/client/hotseat_match/presentation/pixel_lines.hpp"
@@ -195,8 +196,29 @@ std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
     return {};
 }
 
+// Kind 3: a prepared scene draw of a retained queue. The terrain is painted
+// through the scene's clipped painter; scene layers come by index from the
+// scene's layer list, which the scene composer fills (none yet).
+[[nodiscard]] std::expected<void, std::string> paint_prepared_draw(PaintFrame& f, const packet::PreparedDraw& draw) {
+    const ViewTransform& v = f.view.view;
+    const ui::Rect terrain = ui::Rect::from_min_size(
+        v.translation, {v.scale * static_cast<float>(f.p.terrain_width), v.scale * static_cast<float>(f.p.terrain_height)});
+    if (draw.variant == 0) {
+        if (!f.p.frame.terrain_texture.handle) return {};
+        const ui::Painter painter = environment::scene::scene_painter(f.p.scene, f.view.painter, terrain);
+        painter.image(f.p.frame.terrain_texture.handle->id(), terrain, ui::Rect{{0, 0}, {1, 1}}, ui::Color32::kWhite);
+        return {};
+    }
+    if (draw.variant != 1) return {};
+    const environment::scene::SceneView scene{true, v.translation, v.scale};
+    const auto sprite = environment::scene::paint_scene_layer(f.p.scene, {}, scene, f.view.painter, {0, draw.layer});
+    if (!sprite) return {};
+    return environment_sprites::environment_effect_frame(f.view.painter, f.p.sprites, f.p.sprite_index, *sprite);
+}
+
 [[nodiscard]] std::expected<void, std::string> paint_entry(PaintFrame& f, const WorldDrawEntry& entry) {
     switch (entry.packet.index()) {
+        case 3: return paint_prepared_draw(f, std::get<packet::PreparedDraw>(entry.packet));
         case 4: return paint_ranked_body(f, entry, std::get<packet::RankedBody>(entry.packet));
         case 5: return paint_pixel_line(f, entry.identity, std::get<packet::PixelLine>(entry.packet));
         case 6: return paint_effect_packet(f, entry.identity, std::get<packet::EffectSprite>(entry.packet));

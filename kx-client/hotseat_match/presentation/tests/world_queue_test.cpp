@@ -7,6 +7,7 @@
 #include "kx/client/hotseat_match/engine/core/observe.hpp"
 #include "kx/client/hotseat_match/presentation/environment_queue.hpp"
 #include "kx/client/hotseat_match/presentation/environment_sprites.hpp"
+#include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
 
 #include "world_fixture.hpp"
 
@@ -384,6 +385,35 @@ TEST(WorldTexts, AFuseTextFollowsItsProjectileAndAWorldTextStaysPut) {
     EXPECT_EQ(texts[0].first, "3");
     EXPECT_NEAR(texts[0].second.center().x, fuse_at_one - 10.0f, 0.01f);  // 5 pixels back, at scale 2
     EXPECT_NEAR(texts[1].second.center().x, world_at_one, 0.01f);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::presentation
+
+namespace kx::client::hotseat_match::presentation {
+namespace {
+
+TEST(EnvironmentQueue, ARetainedQueuePaintsItsTerrainDrawThroughTheScenePainter) {
+    testing::WorldFixture f;
+    f.team(1);
+    f.p.terrain_width = 64;
+    f.p.terrain_height = 32;
+    f.p.scene_draws = {{0, 0, {36, 36}, 0x100000}};
+    f.pass([&](ui::Ui& ui) {
+        f.p.frame.terrain_texture.handle =
+            upload_presentation_texture(ui.ctx(), "match-terrain", ui::ColorImage({64, 32}, ui::Color32::kWhite), {});
+        auto q = environment::queue::build_retained_queue(f.core, f.p, {});
+        ASSERT_TRUE(q.has_value()) << q.error();
+        FrameWorldView view = f.view(ui, 2.0f);
+        view.view.translation = {10, 20};
+        auto out = environment::queue::paint_environment_queue(f.p, ui, std::move(*q), view);
+        ASSERT_TRUE(out.has_value()) << out.error();
+    });
+    const auto terrain = f.rects_of("match-terrain");
+    ASSERT_EQ(terrain.size(), 1u);
+    EXPECT_EQ(terrain[0], (ui::Rect{{10, 20}, {138, 84}}));
+    // No water of its own: the retained queue is painted as it is.
+    for (const auto& s : f.output.shapes) EXPECT_EQ(s.shape.get_if<ui::Shape::Rect>(), nullptr);
 }
 
 }  // namespace
