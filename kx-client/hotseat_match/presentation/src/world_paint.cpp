@@ -14,6 +14,7 @@
 #include "kx/client/hotseat_match/presentation/kelbo_label.hpp"
 #include "kx/client/hotseat_match/presentation/pixel_lines.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
+#include "kx/client/hotseat_match/presentation/text_labels.hpp"
 #include "kx/client/viewer/sampling.hpp"
 #include "kx/client/viewer/viewer_camera.hpp"
 #include "kx/ui/accessibility.hpp"
@@ -100,9 +101,7 @@ ui::FontId host_font(const ui::Ui& region) {
     }
     auto at = plane_point(view, {x, y});
     if (!at) return std::unexpected(std::move(at.error()));
-    auto galley = f.region.ctx().fonts()->layout_no_wrap(text, host_font(f.region), ui::Color32::kWhite);
-    const ui::Vec2 size = galley->size();
-    f.view.painter.galley({at->x - size.x * 0.5f, at->y - size.y * 0.5f}, std::move(galley), ui::Color32::kWhite);
+    paint_text_label(f.view.painter, text, host_font(f.region), ui::Color32::kWhite, *at);
     return {};
 }
 
@@ -184,10 +183,7 @@ std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
     // The match keeps no prepared team fonts: host text.
     const std::string text =
         label.line == 0 ? fmt::format("{} · Health: {}", summary->visible, summary->health) : summary->health;
-    auto galley = f.region.ctx().fonts()->layout_no_wrap(text, host_font(f.region), ui::Color32::kWhite);
-    const ui::Vec2 size = galley->size();
-    const ui::Rect rect = ui::Rect::from_min_size({at->x - size.x * 0.5f, at->y - size.y * 0.5f}, size);
-    f.view.painter.galley(rect.min, std::move(galley), ui::Color32::kWhite);
+    const ui::Rect rect = paint_text_label(f.view.painter, text, host_font(f.region), ui::Color32::kWhite, *at);
     const ui::Id id = ui::Id::with(f.region.id(), std::string_view("normal-original-kelbo-label"), label.slot,
                                    std::uint64_t{label.line});
     f.region.interact_only(rect, id, ui::Sense::hover());

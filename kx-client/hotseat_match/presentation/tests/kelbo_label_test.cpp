@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/presentation/frame_inputs.hpp"
+#include "kx/client/hotseat_match/presentation/text_labels.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context/typed_values.hpp"
 
@@ -120,6 +121,25 @@ TEST(KelboLabel, NameLabelPacketsOfARetainedQueueAreHostTextWithTheirNodes) {
     f.core.actors->slots[2].binding_present = 0;
     paint({{DrawIdentity::actor(2), packet::NameLabel{9, 0, 2, 0, 0}, 0}});
     EXPECT_EQ(out.error(), "The admitted label has no health owner.");
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::presentation
+
+namespace kx::client::hotseat_match::presentation {
+namespace {
+
+TEST(TextLabels, TheIndexedImageKeyCoversPixelsPaletteAndSize) {
+    std::array<ui::Color32, 256> palette{};
+    const std::vector<std::uint8_t> pixels{0, 1, 1, 0};
+    const std::uint64_t key = indexed_image_key(pixels, palette, 2, 2);
+    // FNV-1a of no bytes is the offset basis; every input changes the key.
+    EXPECT_NE(key, 14695981039346656037ull);
+    EXPECT_EQ(key, indexed_image_key(pixels, palette, 2, 2));
+    EXPECT_NE(key, indexed_image_key(pixels, palette, 4, 1));
+    EXPECT_NE(key, indexed_image_key(std::vector<std::uint8_t>{0, 1, 1, 1}, palette, 2, 2));
+    palette[200] = ui::Color32::from_rgb(1, 2, 3);  // an entry no pixel uses still counts
+    EXPECT_NE(key, indexed_image_key(pixels, palette, 2, 2));
 }
 
 }  // namespace
