@@ -1,8 +1,8 @@
 // The match frame as a list of named steps. Steps whose painters are not
 // part of the program yet (the status lines, the control strip, the scene,
-// the draw queue, the targeting cursors, the HUD and the replay frame) are
-// left out; until the environment queue paints the world, the world paint
-// draws the terrain texture over the canvas under the frame's camera.
+// the targeting cursors, the HUD and the replay frame) are left out; without
+// a scene there is no world view, so the environment queue paints the
+// terrain, the plain water and the immediate queue of the world.
 #include "kx/client/hotseat_match/presentation/match_frame.hpp"
 
 #include <algorithm>
@@ -12,11 +12,14 @@
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/engine/core/observe.hpp"
+#include "kx/client/hotseat_match/presentation/environment_queue.hpp"
+#include "kx/client/hotseat_match/presentation/environment_sprites.hpp"
 #include "kx/client/hotseat_match/presentation/frame_inputs.hpp"
 #include "kx/client/hotseat_match/presentation/palette_refresh.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
 #include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
 #include "kx/client/viewer/sampling.hpp"
+#include "kx/client/viewer/world_pointer.hpp"
 #include "kx/sim/roster.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/paint/indexed.hpp"
@@ -96,12 +99,42 @@ ui::Rect screen_rect(const ui::Context& ctx, const viewer::ViewerCamera& camera,
                                    {static_cast<float>(r.width), static_cast<float>(r.height)});
 }
 
-// Step 27 until the environment queue lands: the terrain over the canvas.
-void paint_world(ui::Ui& region, const MatchPresentation& p, const viewer::ViewerCamera& camera, ui::Rect canvas) {
-    const ui::Rect visible = canvas.intersect(region.clip_rect());
-    region.painter().with_clip_rect(visible).image(p.frame.terrain_texture.handle->id(),
-                                                   screen_rect(region.ctx(), camera, canvas),
-                                                   ui::Rect{{0.0f, 0.0f}, {1.0f, 1.0f}}, ui::Color32::kWhite);
+// Step 27: the world under the frame's camera, clipped to the canvas.
+[[nodiscard]] std::expected<void, std::string> paint_world(ui::Ui& region, MatchPresentation& p,
+                                                           const engine::MatchCore& core,
+                                                           const viewer::ViewerCamera& camera, ui::Rect canvas,
+                                                           const FrameLevels& levels,
+                                                           const std::optional<FirePresentationChoice>& fire,
+                                                           std::uint32_t counter) {
+    const ui::Rect image = screen_rect(region.ctx(), camera, canvas);
+    FrameWorldView view(core, region.painter().with_clip_rect(canvas.intersect(region.clip_rect())));
+    view.viewport = canvas;
+    view.view.translation = image.min;
+    view.view.scale = image.width() / static_cast<float>(p.terrain_width);
+    const FrameState& frame = p.frame;
+    view.interpolation = frame.reduce_motion || !frame.smooth_motion ? 1.0 : frame.interpolation_fraction;
+    view.fade = levels.fade;
+    view.whiteout = levels.whiteout;
+    view.fire = fire;
+    view.outer_counter = counter;
+    view.camera = &*frame.camera;
+    return environment::queue::paint_environment_queue(p, region, std::nullopt, view);
+}
+
+// Step 21: the pointer sprite over a hovered canvas, in the colour of the
+// pointer's team, while no targeting cursor is asked for.
+[[nodiscard]] std::expected<void, std::string> paint_world_pointer(const ui::Context& ctx, MatchPresentation& p,
+                                                                   const ui::Response& canvas) {
+    if (p.frame.cursor_request.kind != 0 || !viewer::world_pointer::show_pointer(ctx) || !canvas.hovered ||
+        !canvas.pointer_pos)
+        return {};
+    const std::uint32_t number = 616 + (p.frame.pointer_team && *p.frame.pointer_team < 6 ? *p.frame.pointer_team : 0);
+    const ui::Painter painter =
+        ctx.layer_painter(ui::LayerId{ui::Order::Overlay, ui::Id::from_text(viewer::world_pointer::kPointerKey)});
+    auto painted =
+        environment_sprites::paint_pointer_sprite(painter, p.sprites, p.sprite_index, number, *canvas.pointer_pos);
+    if (!painted) return std::unexpected(std::move(painted.error()));
+    return {};
 }
 
 bool counted_kind(std::uint32_t kind) { return (kind >= 21 && kind <= 24) || kind == 39 || kind == 40; }
@@ -174,6 +207,7 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     sync_comfort(frame, comfort);
     const bool reduce_flashing = comfort && comfort->reduce_flashing;
     const bool immersive = in.action_replay || immersive_match(ctx);
+    const std::optional<FirePresentationChoice> fire = reduce_fire_animation(ctx);
     const ThemeArtwork artwork = theme_artwork(p);
     FrameLevels levels;
     if (artwork.unavailable) {
@@ -244,9 +278,12 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     const WorldViewDescriptor descriptor;  // no scene yet: no world view
     if (auto origin = world_view_origin(descriptor); !origin) return std::unexpected(std::move(origin.error()));
     team_cursor_state(frame, core, CursorRequest{});
+    if (auto pointer = paint_world_pointer(region.ctx(), p, canvas.response); !pointer)
+        return std::unexpected(std::move(pointer.error()));
     p.scene.reduce_motion = frame.reduce_motion;
     prune_object_animations(frame.phase_memory, frame.spin_memory, core);
-    paint_world(region, p, camera, canvas.rect);
+    if (auto world = paint_world(region, p, core, camera, canvas.rect, levels, fire, *counter); !world)
+        return std::unexpected(std::move(world.error()));
     return FramePick{};
 }
 

@@ -8,6 +8,7 @@
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/engine/tools/ninja_rope.hpp"
+#include "kx/client/hotseat_match/presentation/world_packets.hpp"
 #include "kx/sim/prepared_control.hpp"
 
 namespace kx::client::hotseat_match::presentation::transforms {
@@ -95,14 +96,19 @@ bool same_shape(const Tether& old, const Tether& now, bool snap) {
     return true;
 }
 
-// The kelbo's rope lines; none when its points cannot be built.
+// The kelbo's rope lines: the fired rope and the tether line its overlay
+// draws, then the rope's own points; none when either cannot be built.
 std::optional<std::vector<PointList>> rope_lines(const engine::MatchCore& core, std::size_t slot) {
     const sim::PreparedControl& actor = core.actors->slots[slot];
     if (actor.empty()) return std::nullopt;  // the tether's actor is gone
+    WorldQueue overlay;
+    if (!world_queue::actor_overlay(core, nullptr, slot, 0, 0, overlay)) return std::nullopt;
+    std::vector<PointList> lines;
+    for (WorldDrawEntry& e : overlay)
+        if (auto* line = std::get_if<packet::PixelLine>(&e.packet)) lines.push_back(std::move(line->points));
     const auto& rope = core.controls.slots[slot].rope;
     auto points = engine::rope_tether_points(actor, rope[0], static_cast<std::uint32_t>(rope[2]));
     if (!points) return std::nullopt;
-    std::vector<PointList> lines;
     if (!points->empty()) {
         PointList line;
         line.reserve(points->size());

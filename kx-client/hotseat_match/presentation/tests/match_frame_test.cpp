@@ -6,6 +6,8 @@
 #include "kx/client/hotseat_match/engine/core/observe.hpp"
 #include "kx/client/hotseat_match/presentation/frame_inputs.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
+#include "kx/client/hotseat_match/presentation/world_paint.hpp"
+#include "kx/client/viewer/world_pointer.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/textures.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -35,9 +37,10 @@ struct Frame {
         for (std::size_t i = 0; i < 64 * 32; ++i) p.terrain_picture.insert(p.terrain_picture.end(), {30, 140, 60, 255});
         p.theme_records = std::string("no theme in this test");
     }
-    MatchFrameOutcome run() {
+    MatchFrameOutcome run(std::optional<ui::Pos2> pointer = std::nullopt) {
         MatchFrameOutcome out = FramePick{};
         ui::RawInput raw;
+        if (pointer) raw.events.push_back(ui::Event::pointer_moved(*pointer));
         raw.screen_rect = ui::Rect{{0, 0}, {640, 480}};
         raw.max_texture_side = max_side;
         output = ctx.run_ui(std::move(raw),
@@ -207,6 +210,47 @@ TEST(MatchFrame, TheTeamCursorFollowsTheCurrentKelbo) {
     f.core.weapons[0].kind = 3;
     team_cursor_state(f.p.frame, f.core, CursorRequest{});
     EXPECT_EQ(*f.p.frame.team_cursor, (TeamCursorState{1, 2, 3, 0, 40960}));
+}
+
+TEST(MatchFrame, TheWorldPointerShowsOverAHoveredCanvasInItsTeamsColour) {
+    Frame f;
+    f.remember<bool>(kImmersiveMatchKey, true);
+    // Sprites 616 and 618 of one 4 × 6 frame with its hot spot at (1, 2).
+    for (std::uint32_t number : {616u, 618u}) {
+        auto atlas = std::make_shared<match_scene::SceneAtlas>();
+        atlas->width = 6;
+        atlas->height = 8;
+        atlas->pixels.assign(6 * 8 * 4, 255);
+        atlas->frames.push_back({1, 1, 0, 1, 2, 0, 1, 4, 6});
+        sprites::Sprite s;
+        s.number = number;
+        s.frame_count = 1;
+        s.slots.push_back(0);
+        sprites::Atlas a;
+        a.atlas = atlas;
+        s.atlases.push_back(std::move(a));
+        f.p.sprite_index[number] = f.p.sprites.size();
+        f.p.sprites.push_back(std::move(s));
+    }
+    const auto pointers = [&] {
+        std::vector<ui::Rect> found;
+        const auto textures = f.ctx.textures()->read();
+        for (const ui::ClippedShape& s : f.output.shapes)
+            if (const auto* m = s.shape.get_if<ui::Shape::Mesh>())
+                if (const auto* meta = textures->meta(m->mesh->texture_id); meta && meta->name == kEffectTextureName)
+                    found.push_back({m->mesh->vertices[0].pos, m->mesh->vertices[2].pos});
+        return found;
+    };
+    ASSERT_TRUE(f.run(ui::Pos2{200, 100}).has_value());
+    EXPECT_TRUE(pointers().empty());  // the setting is off
+    viewer::world_pointer::set_show_pointer(f.ctx, true);
+    ASSERT_TRUE(f.run(ui::Pos2{200, 100}).has_value());
+    ASSERT_EQ(pointers().size(), 1u);
+    EXPECT_EQ(pointers()[0], (ui::Rect{{209, 108}, {213, 114}}));
+    f.p.frame.pointer_team = 2;
+    ASSERT_TRUE(f.run(ui::Pos2{200, 100}).has_value());
+    ASSERT_EQ(pointers().size(), 1u);
+    EXPECT_EQ(f.p.sprites[1].atlases[0].texture.handle.has_value(), true);  // 618 drawn
 }
 
 }  // namespace

@@ -25,8 +25,13 @@ struct Match {
     sim::PreparedControl& kelbo(std::size_t slot, std::int32_t x, std::int32_t y) {
         sim::PreparedControl& k = core.actors->slots[slot];
         k.messages[0].present = 0;
+        k.binding_present = 1;
         k.movement.words[W::kX] = static_cast<std::uint32_t>(x);
         k.movement.words[W::kY] = static_cast<std::uint32_t>(y);
+        const auto e = engine::RegistryEntity::actor(static_cast<std::uint8_t>(slot));
+        if (!core.common_registry.rank(e)) {
+            EXPECT_TRUE(core.common_registry.append(e));
+        }
         return k;
     }
     // A rope of `segments` constraint segments hanging from (20, 25).
@@ -108,11 +113,13 @@ TEST(Motion, RopesInterpolateOnlyWhileTheirShapeHolds) {
     ASSERT_EQ(state.tethers.size(), 1u);
     EXPECT_EQ(state.tethers[0].slot, 9u);
     EXPECT_EQ(state.tethers[0].tether_flag, 1);
-    EXPECT_EQ(state.tethers[0].current, (std::vector<PointList>{{{px(20), px(25)}, {px(20), px(30)}}}));
+    // The overlay's tether line, then the rope's own points.
+    const PointList hanging{{px(20), px(25)}, {px(20), px(30)}};
+    EXPECT_EQ(state.tethers[0].current, (std::vector<PointList>{hanging, hanging}));
 
     m.kelbo(9, px(22), px(31));
     capture_motion(state, m.core, false);
-    EXPECT_EQ(state.tethers[0].previous, (std::vector<PointList>{{{px(20), px(25)}, {px(20), px(30)}}}));
+    EXPECT_EQ(state.tethers[0].previous, (std::vector<PointList>{hanging, hanging}));
     EXPECT_EQ(state.tethers[0].current[0].back(), (Point{px(22), px(31)}));
 
     // A gained segment changes the list's length: no interpolation this tick.

@@ -56,6 +56,7 @@ struct FocusRecord {
 struct ObjectAnimation {
     std::uint64_t generation = 0;
     std::int32_t value = 0;
+    std::int32_t counter = 0;  // the spin memory's last frame counter
     friend bool operator==(const ObjectAnimation&, const ObjectAnimation&) = default;
 };
 
@@ -112,7 +113,26 @@ struct FrameState {
     bool network_clock_bound = false;
     std::int32_t replay_frame_level = 0;
     std::array<bool, 6> announcement_flags{true, true, true, true, true, true};  // teams 1 to 6
+    // The 0-based team whose colour the world pointer takes; none: 616.
+    std::optional<std::uint8_t> pointer_team;
     std::unique_ptr<FrameCounters> counters = std::make_unique<FrameCounters>();
+};
+
+// A prepared scene draw the retained queue carries: variant 0 the terrain,
+// 1 a scene layer by index; its two size words and its draw rank.
+struct ScenePreparedDraw {
+    std::uint8_t variant = 0;
+    std::uint32_t layer = 0;
+    std::array<std::uint32_t, 2> size{36, 36};
+    std::int32_t rank = 0;
+    friend bool operator==(const ScenePreparedDraw&, const ScenePreparedDraw&) = default;
+};
+// What the scene admitted of a scene child: the child, its identity and the
+// draw it shows, if any.
+struct SceneChildAdmission {
+    std::uint32_t child = 0;
+    std::uint64_t identity = 0;
+    std::optional<ScenePreparedDraw> draw;
 };
 
 struct MatchPresentation {
@@ -132,6 +152,10 @@ struct MatchPresentation {
     resources::ThemeScene theme_records;
     transforms::MotionState motion;
     ThemeScene scene;
+    // The scene's prepared draws and scene-child admissions of the current
+    // frame, for the retained queue; empty until the scene composes them.
+    std::vector<ScenePreparedDraw> scene_draws;
+    std::vector<SceneChildAdmission> scene_admissions;
     FrameState frame;
 
     const sprites::Sprite* find_sprite(std::uint32_t number) const {
