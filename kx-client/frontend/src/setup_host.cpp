@@ -117,7 +117,7 @@ bool original_local_setup_page(desktop::DesktopShell& shell, ui::Ui& root, std::
 
     const ui::Rect status{{window.min.x + 3.0f, window.max.y - kStatusHeight - 3.0f}, {window.max.x - 3.0f, window.max.y - 3.0f}};
     paint_classic_bevel(area.painter(), status, true, std::nullopt);
-    const std::string line = status_line(shell, hint, current_context_help(area));
+    const std::string line = status_line(shell, hint, take_context_help(area.ctx()));
     paint_text_no_wrap(area.painter().with_clip_rect(status.shrink(2.0f)), {status.min.x + 4.0f, status.center().y},
                        TextAnchor{0, true}, line, frontend_ui::frontend_font(area), ui::Color32::kBlack);
     const ui::Id status_id = ui::Id::from_text("original-setup-status");
