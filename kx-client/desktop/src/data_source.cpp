@@ -183,6 +183,9 @@ std::expected<void, std::string> DesktopShell::adopt_folder(const source::inspec
     catalogue.reset();
     bank_selection.reset();
     resource_viewer.choice = 0;
+    resource_viewer.listed_entries.clear();
+    resource_viewer.entry_total = 0;
+    resource_viewer.slot_count = 0;
     data_notice = index.health ? fmt::format("Indexed {} data files. {}", index.file_count,
                                              source::data_health::report(*index.health))
                                : fmt::format("Indexed {} data files.", index.file_count);
@@ -438,6 +441,13 @@ void DesktopShell::apply_preview(const ui::Context& ctx, source::inspection::Pre
         data_notice =
             fmt::format("Image exceeds this display's {}-pixel texture limit. Previous preview retained.", limit);
         return;
+    }
+    // A DIR archive given without an entry is listed; a resource tells its slot count.
+    if (!p.image) {
+        resource_viewer.listed_entries = p.texts;
+        resource_viewer.entry_total = p.entry_count;
+    } else {
+        resource_viewer.slot_count = p.slot_count;
     }
     RetainedResourcePreview& shown = resource_preview;
     const bool keep = indexed_preview_unchanged(shown.indexed, p.indexed) && shown.texture && p.image &&

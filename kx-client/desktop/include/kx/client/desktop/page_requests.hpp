@@ -125,10 +125,6 @@ struct RetainedResourcePreview {
     viewer::ViewerMode saved_mode = viewer::ViewerMode::Classic;
 };
 
-// The resource viewer's picture: the viewer's control strip over the image
-// canvas, sampled as the camera's scale asks. Nothing without a picture.
-void draw_resource_preview(ui::Ui& ui, RetainedResourcePreview& preview);
-
 struct RetainedScene {
     std::shared_ptr<const match_scene::WorldScene> scene;
     std::string label;
