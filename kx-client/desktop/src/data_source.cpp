@@ -9,6 +9,7 @@
 #include "kx/client/content/library_result.hpp"
 #include "kx/client/desktop/data_folder_record.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/scene_preview_upload.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
 #include "kx/client/bank_catalogue/bank_catalogue.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
@@ -498,8 +499,10 @@ void DesktopShell::apply_scene(const ui::Context& ctx, source::inspection::Scene
         scene_preview.key.reset();
     release_preview_cache_slot();
     scene_anchor = {scene.anchor_x, scene.anchor_y};
+    scene_preview.atlas_description = describe_scene_atlas(scene.atlas);
     scene_preview.scene = std::move(result.scene);
-    services->upload_scene_preview(*this, ctx);
+    // A new scene: its picture is sent whatever its size, and the camera starts afresh.
+    services->upload_scene_preview(*this, ctx, true);
     scene_outdated = false;
     data_notice = "Terrain and kelbo loaded.";
 }

@@ -84,6 +84,9 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
         if (std::move(open).ui(ui).clicked) (void)shell.shell.enter(kSettingsDestination);
     }
     if (shell.route().page == desktop::DesktopPage::Setup) setup_team_list(shell, ui);
+    // The scene page keeps its textures in step with the scene; an unchanged one sends nothing.
+    if (shell.route().page == desktop::DesktopPage::ScenePreview)
+        shell.services->upload_scene_preview(shell, ui.ctx(), false);
     // Until the hub lands, the library leads to the resource viewer from here.
     if (shell.route().page == desktop::DesktopPage::Library) {
         ui::Button open(ui::WidgetText("Resource viewer"));

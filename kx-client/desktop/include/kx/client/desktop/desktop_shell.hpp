@@ -642,6 +642,7 @@ public:
     GameFileNames file_names;
     ResourceViewerInputs resource_viewer;
     SceneAnchor scene_anchor;
+    bool adaptive_scene_preview = false;  // the scene camera starts in Adaptive
     hotseat_match::configuration::SupportedMatchOptions match_options;
 
     // Window memory.
