@@ -53,6 +53,9 @@ struct ViewerWindow {
         shell = std::make_unique<desktop::DesktopShell>(std::nullopt, std::move(env));
         shell->frontend.pages = std::make_shared<FramePages>();
         ctx.set_accessibility_active(true);
+        // The shell's own search for a data folder ends first, so that its
+        // outcome does not meet the folder set here.
+        finish_job();
         if (with_data) {
             EXPECT_TRUE(testkit::write_sample_data(dir.path() / "data"));
             shell->data_directory =
@@ -93,16 +96,23 @@ struct ViewerWindow {
     }
     void click(std::string_view label) { act(label, ui::action::kClick); }
     void type(std::string_view field, std::string text) { act(field, ui::action::kSetValue, std::move(text)); }
-    // Frames until the worker is idle and its result applied (at most five seconds).
+    // Frames until the worker has stayed idle for a whole frame, its results
+    // applied (at most five seconds): the frame may start jobs of its own,
+    // such as the frontend's resources once a folder is set.
     void finish_job() {
-        for (int i = 0; i < 5000 && !shell->source_worker.idle(); ++i) {
+        for (int i = 0; i < 5000; ++i) {
             frame();
+            if (shell->source_worker.idle()) {
+                frame();
+                if (shell->source_worker.idle()) return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        frame();
     }
     void load(std::string file, std::string entry) {
-        frame();
+        // Load stays disabled while another job (such as the frontend's own) runs.
+        finish_job();
+        ASSERT_TRUE(enabled("Load resource"));
         type(kFileField, std::move(file));
         if (!entry.empty()) type(kEntryField, std::move(entry));
         click("Load resource");
@@ -181,7 +191,7 @@ TEST(ResourceViewerPage, ListingDropDownAndWhatTheFilenameClears) {
 // The slot field keeps 0 to 3; an LND reports its slot count.
 TEST(ResourceViewerPage, SlotRangeAndLandscapeSlotCount) {
     ViewerWindow w;
-    w.frame();
+    w.finish_job();  // the frontend's own jobs end first
     w.act(kSlotField, ui::action::kSetValue, 9.0);
     EXPECT_EQ(w.shell->resource_viewer.choice, 3u);
     w.act(kSlotField, ui::action::kSetValue, 1.0);
@@ -199,7 +209,7 @@ TEST(ResourceViewerPage, SlotRangeAndLandscapeSlotCount) {
 TEST(ResourceViewerPage, RunningRefusedAndNoFolder) {
     {
         ViewerWindow w;
-        w.frame();
+        w.finish_job();  // the frontend's own jobs end first
         w.type(kFileField, "Data/Gfx/Gfx.dir");
         // A worker whose job never finishes by itself: a long-running job started by hand.
         std::atomic<bool> release{false};
@@ -228,6 +238,7 @@ TEST(ResourceViewerPage, RunningRefusedAndNoFolder) {
     }
     {
         ViewerWindow w;
+        w.finish_job();
         source::worker_testing::ManualSpawner spawner;
         *spawner.refuse = "Resource temporarily unavailable (os error 11)";
         w.shell->source_worker = source::SourceWorker(spawner.spawner());
