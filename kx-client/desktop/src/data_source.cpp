@@ -9,6 +9,7 @@
 #include "kx/client/content/library_result.hpp"
 #include "kx/client/desktop/data_folder_record.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/scene_preview_upload.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
 #include "kx/client/bank_catalogue/bank_catalogue.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
@@ -183,6 +184,9 @@ std::expected<void, std::string> DesktopShell::adopt_folder(const source::inspec
     catalogue.reset();
     bank_selection.reset();
     resource_viewer.choice = 0;
+    resource_viewer.listed_entries.clear();
+    resource_viewer.entry_total = 0;
+    resource_viewer.slot_count = 0;
     data_notice = index.health ? fmt::format("Indexed {} data files. {}", index.file_count,
                                              source::data_health::report(*index.health))
                                : fmt::format("Indexed {} data files.", index.file_count);
@@ -439,6 +443,13 @@ void DesktopShell::apply_preview(const ui::Context& ctx, source::inspection::Pre
             fmt::format("Image exceeds this display's {}-pixel texture limit. Previous preview retained.", limit);
         return;
     }
+    // A DIR archive given without an entry is listed; a resource tells its slot count.
+    if (!p.image) {
+        resource_viewer.listed_entries = p.texts;
+        resource_viewer.entry_total = p.entry_count;
+    } else {
+        resource_viewer.slot_count = p.slot_count;
+    }
     RetainedResourcePreview& shown = resource_preview;
     const bool keep = indexed_preview_unchanged(shown.indexed, p.indexed) && shown.texture && p.image &&
                       shown.texture->size() == ui::ImageSize{p.image->width, p.image->height};
@@ -488,8 +499,10 @@ void DesktopShell::apply_scene(const ui::Context& ctx, source::inspection::Scene
         scene_preview.key.reset();
     release_preview_cache_slot();
     scene_anchor = {scene.anchor_x, scene.anchor_y};
+    scene_preview.atlas_description = describe_scene_atlas(scene.atlas);
     scene_preview.scene = std::move(result.scene);
-    services->upload_scene_preview(*this, ctx);
+    // A new scene: its picture is sent whatever its size, and the camera starts afresh.
+    services->upload_scene_preview(*this, ctx, true);
     scene_outdated = false;
     data_notice = "Terrain and kelbo loaded.";
 }

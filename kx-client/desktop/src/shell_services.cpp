@@ -3,7 +3,9 @@
 // everything else does nothing.
 #include "kx/client/desktop/shell_services.hpp"
 
+
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/scene_preview_upload.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/client/profile_store/content.hpp"
 #include "kx/client/team_library/team_pool_import.hpp"
@@ -106,7 +108,9 @@ void ShellServices::stop_cue_voices(DesktopShell& shell) {
     shell.audio_host.stop_voices([](const platform::Active& a) { return a.category <= kSpeechChannel; });
 }
 void ShellServices::refresh_readiness_notice(DesktopShell&) {}
-void ShellServices::upload_scene_preview(DesktopShell&, const ui::Context&) {}
+void ShellServices::upload_scene_preview(DesktopShell& shell, const ui::Context& ctx, bool force) {
+    desktop::upload_scene_preview(shell, ctx, force);
+}
 
 bool ShellServices::return_to_setup(DesktopShell&) { return false; }
 bool ShellServices::terrain_regeneration_running(const DesktopShell& shell) const {

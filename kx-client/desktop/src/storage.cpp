@@ -115,6 +115,20 @@ StorageError newer_error(const UserFileSpec& spec) {
 
 }  // namespace
 
+std::expected<UserPathKind, int> check_user_path_kind_at(int folder, const char* name, bool directory) {
+    struct stat st {};
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return UserPathKind::Absent;
+        return std::unexpected(errno);
+    }
+    const bool expected = directory ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+    return expected ? UserPathKind::Present : UserPathKind::WrongKind;
+}
+
+std::expected<UserPathKind, int> check_user_path_kind(const fs::path& path, bool directory) {
+    return check_user_path_kind_at(AT_FDCWD, path.c_str(), directory);
+}
+
 std::string system_error_text(int error) {
     return fmt::format("{} (os error {})", std::system_category().message(error), error);
 }

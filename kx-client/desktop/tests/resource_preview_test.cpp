@@ -112,19 +112,19 @@ TEST(ResourcePreview, DragFitAndModeThroughTheShellFrame) {
     const viewer::ImageRect fitted = w.camera().image_rect();
     EXPECT_EQ(w.patches(), 0u);
 
-    // Alt+wheel zooms in (e² × 1, drawn at 7 in Classic), then a drag moves
-    // the image with the pointer.
+    // Alt+wheel zooms in (e⁴ times the fitted scale, held at the cap of 16),
+    // then a drag moves the image with the pointer.
     const ui::Pos2 centre{static_cast<float>((b.left + b.right) / 2), static_cast<float>((b.top + b.bottom) / 2)};
-    w.frame({Event::pointer_moved(centre), Event{ui::Event::MouseWheel{{0, 400}, ui::WheelUnit::Point, 0, kAlt}}},
+    w.frame({Event::pointer_moved(centre), Event{ui::Event::MouseWheel{{0, 800}, ui::WheelUnit::Point, 0, kAlt}}},
             kAlt);
     ASSERT_TRUE(w.camera().pixel_scale);
-    EXPECT_EQ(w.camera().effective_scale(), 7.0);
+    EXPECT_EQ(w.camera().effective_scale(), 16.0);
     const viewer::ViewPoint before = w.camera().source_center();
     w.frame({Event::pointer_moved(centre), Event::button(centre, PointerButton::Primary, true)});
     w.frame({Event::pointer_moved({centre.x - 42, centre.y - 28})});
     w.frame({Event::button({centre.x - 42, centre.y - 28}, PointerButton::Primary, false)});
-    EXPECT_NEAR(w.camera().source_center().x, before.x + 6, 1e-9);
-    EXPECT_NEAR(w.camera().source_center().y, before.y + 4, 1e-9);
+    EXPECT_NEAR(w.camera().source_center().x, before.x + 42.0 / 16, 1e-9);
+    EXPECT_NEAR(w.camera().source_center().y, before.y + 28.0 / 16, 1e-9);
 
     w.click("Fit image");
     EXPECT_FALSE(w.camera().pixel_scale);

@@ -261,3 +261,40 @@ TEST(UserConfigPath, AFailureOtherThanMissingIsReportedWithTheSystemText) {
 
 }  // namespace
 }  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+// What stands at a path, never through a link: a file, a folder, a link to
+// a file, a missing parent, and paths the file system refuses to look up.
+TEST(UserPathKindCheck, KindsWithoutFollowingLinks) {
+    testkit::TempDir dir;
+    dir.write("file.conf", "x");
+    dir.mkdir("folder");
+    dir.symlink("link.conf", dir.path() / "file.conf");
+    struct Case {
+        std::filesystem::path path;
+        bool directory;
+        UserPathKind kind;
+    };
+    const Case cases[] = {
+        {dir.path() / "file.conf", false, UserPathKind::Present},
+        {dir.path() / "file.conf", true, UserPathKind::WrongKind},
+        {dir.path() / "folder", true, UserPathKind::Present},
+        {dir.path() / "folder", false, UserPathKind::WrongKind},
+        {dir.path() / "link.conf", false, UserPathKind::WrongKind},
+        {dir.path() / "missing.conf", false, UserPathKind::Absent},
+        {dir.path() / "no-parent" / "file.conf", false, UserPathKind::Absent},
+    };
+    for (const Case& c : cases) {
+        const auto kind = check_user_path_kind(c.path, c.directory);
+        ASSERT_TRUE(kind) << c.path;
+        EXPECT_EQ(*kind, c.kind) << c.path;
+    }
+    // A file where a folder must be, and a name past the system's limit.
+    EXPECT_EQ(check_user_path_kind(dir.path() / "file.conf" / "x", false), std::unexpected(ENOTDIR));
+    EXPECT_EQ(check_user_path_kind(dir.path() / std::string(300, 'n'), false), std::unexpected(ENAMETOOLONG));
+}
+
+}  // namespace
+}  // namespace kx::client::desktop

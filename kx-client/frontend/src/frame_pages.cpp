@@ -10,6 +10,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/frontend/home_host.hpp"
+#include "kx/client/frontend/resource_viewer_page.hpp"
 #include "kx/client/frontend/setup_host.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
@@ -82,6 +83,10 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
         settings_page(shell, ui);
         return;
     }
+    if (shell.route().page == desktop::DesktopPage::ResourceViewer) {
+        resource_viewer_page(shell, ui);
+        return;
+    }
     ui::Label(ui::WidgetText(shell.data_notice)).ui(ui);
     ui::Button locate(ui::WidgetText("Locate game…"));
     locate.id = ui::Id::from_text("locate-game");
@@ -94,7 +99,15 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
         if (std::move(open).ui(ui).clicked) (void)shell.shell.enter(kSettingsDestination);
     }
     if (shell.route().page == desktop::DesktopPage::Setup) setup_team_list(shell, ui);
-    if (shell.route().page == desktop::DesktopPage::ResourceViewer) draw_resource_preview(ui, shell.resource_preview);
+    // The scene page keeps its textures in step with the scene; an unchanged one sends nothing.
+    if (shell.route().page == desktop::DesktopPage::ScenePreview)
+        shell.services->upload_scene_preview(shell, ui.ctx(), false);
+    // Until the hub lands, the library leads to the resource viewer from here.
+    if (shell.route().page == desktop::DesktopPage::Library) {
+        ui::Button open(ui::WidgetText("Resource viewer"));
+        open.id = ui::Id::from_text("open-resource-viewer");
+        if (std::move(open).ui(ui).clicked) (void)shell.shell.open_resource_viewer();
+    }
     // After the page's own buttons: the menu takes Enter and Space out of
     // the frame, and a focused button must see them first.
     if (!modal) menu::menu_frame_input(shell.menu.focus, ui.ctx());

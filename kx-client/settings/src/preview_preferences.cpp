@@ -110,6 +110,10 @@ bool newer_text_record(std::span<const std::uint8_t> bytes) {
 // The record's place checked again: a link or another kind of file refuses,
 // and so does a newer record.
 std::expected<void, Error> check_destination(int dir) {
+    const auto kind = desktop::check_user_path_kind_at(dir, std::string(kRecordFile).c_str(), false);
+    if (!kind) return io("inspect", kind.error());
+    if (*kind == desktop::UserPathKind::WrongKind) return refused(Kind::NotRegular);
+    if (*kind == desktop::UserPathKind::Absent) return {};
     auto stored = read_record(dir, true);
     if (!stored) return std::unexpected(stored.error());
     if (*stored && newer_text_record(**stored)) return record(RecordKind::Version);

@@ -100,6 +100,11 @@ TEST(PreviewPreferencesStore, LinksAndOtherFilesAreNeverFollowed) {
     fs::remove(dir.path() / "storage/preview-keys-v1.conf");
     dir.fifo("storage/preview-keys-v1.conf");
     EXPECT_EQ(store.load().error().kind, PreferenceStoreError::Kind::NotRegular);
+    EXPECT_EQ(store.save({"Q", "W"}).error().kind, PreferenceStoreError::Kind::NotRegular);
+    fs::remove(dir.path() / "storage/preview-keys-v1.conf");
+    dir.mkdir("storage/preview-keys-v1.conf");  // a folder is no record either
+    EXPECT_EQ(store.save({"Q", "W"}).error().to_string(), kRefused);
+    EXPECT_TRUE(fs::is_directory(dir.path() / "storage/preview-keys-v1.conf"));
 
     dir.mkdir("real");
     dir.symlink("linked", dir.path() / "real");

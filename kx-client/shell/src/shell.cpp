@@ -229,6 +229,14 @@ std::expected<void, AppStateError> Shell::open_editor(EditorKind kind) {
     return {};
 }
 
+std::expected<void, AppStateError> Shell::open_resource_viewer() {
+    if (page != ShellPage::Resources)
+        return std::unexpected(AppStateError::invalid_transition(state.screen, "shell resource viewer"));
+    page = ShellPage::ResourceViewer;
+    seed_error.reset();
+    return {};
+}
+
 std::expected<void, AppStateError> Shell::back() {
     const auto step_back = [&]() -> std::expected<void, AppStateError> {
         if (auto r = state.back(); !r) return std::unexpected(r.error());

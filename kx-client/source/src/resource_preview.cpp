@@ -25,6 +25,8 @@ PreviewDecoder resource_preview_decoder() {
                 decoded->picture->width, decoded->picture->height, std::move(decoded->picture->pixels), {}};
         }
         out.entry = std::move(decoded->selected_entry);
+        out.entry_count = decoded->entry_count;
+        out.slot_count = decoded->image_ordinals;
         return out;
     };
 }

@@ -193,7 +193,12 @@ struct GameFileNames {
 struct ResourceViewerInputs {
     std::string file_name;      // "Relative filename"
     std::string archive_entry;  // "Archive entry (leave blank to list a DIR archive)"
-    std::uint64_t choice = 0;   // reset whenever a data-folder inspection is applied
+    std::uint64_t choice = 0;   // "LND image slot (stored order)", reset whenever a data-folder inspection is applied
+    // The last listed DIR archive: its first entries as the job delivered
+    // them and how many it holds; the slot count of the last LND (0 none).
+    std::vector<std::string> listed_entries;
+    std::uint64_t entry_total = 0;
+    std::uint32_t slot_count = 0;
 };
 
 // Where the scene preview puts its kelbo.
@@ -676,6 +681,7 @@ public:
     GameFileNames file_names;
     ResourceViewerInputs resource_viewer;
     SceneAnchor scene_anchor;
+    bool adaptive_scene_preview = false;  // the scene camera starts in Adaptive
     hotseat_match::configuration::SupportedMatchOptions match_options;
 
     // Window memory.

@@ -125,14 +125,26 @@ struct RetainedResourcePreview {
     viewer::ViewerMode saved_mode = viewer::ViewerMode::Classic;
 };
 
-// The resource viewer's picture: the viewer's control strip over the image
-// canvas, sampled as the camera's scale asks. Nothing without a picture.
-void draw_resource_preview(ui::Ui& ui, RetainedResourcePreview& preview);
+// What identifies a scene's sprite atlas: a byte string, eight layout
+// numbers and one value; two equal descriptions name the same atlas pixels.
+struct SceneAtlasDescription {
+    std::vector<std::uint8_t> bytes;
+    std::array<std::uint64_t, 8> layout{};
+    std::uint32_t value = 0;
+    friend bool operator==(const SceneAtlasDescription&, const SceneAtlasDescription&) = default;
+};
 
 struct RetainedScene {
     std::shared_ptr<const match_scene::WorldScene> scene;
     std::string label;
     std::optional<std::string> key;  // the terrain's asset path
+    std::optional<SceneAtlasDescription> atlas_description;  // the scene's atlas; none: not described
+    // What the last upload sent, to decide whether the next must send again,
+    // and the scene viewer's camera (none until the first upload).
+    std::shared_ptr<const ui::ColorImage> uploaded_picture;
+    std::shared_ptr<const ui::ColorImage> uploaded_atlas;
+    std::optional<SceneAtlasDescription> uploaded_description;
+    std::optional<viewer::ViewerCamera> camera;
 };
 
 struct RetainedLegacy {

@@ -129,8 +129,8 @@ public:
     virtual void stop_cue_voices(DesktopShell& shell);
     // Rewrites the audio-output and controller readiness notice.
     virtual void refresh_readiness_notice(DesktopShell& shell);
-    // Uploads the retained scene preview's textures.
-    virtual void upload_scene_preview(DesktopShell& shell, const ui::Context& ctx);
+    // Uploads what changed of the retained scene preview's textures.
+    virtual void upload_scene_preview(DesktopShell& shell, const ui::Context& ctx, bool force);
 
     // What Back hands to the pages and editors it leaves.
     virtual bool return_to_setup(DesktopShell& shell);

@@ -122,6 +122,15 @@ std::optional<std::filesystem::path> first_resolvable_root(std::span<const std::
 [[nodiscard]] std::expected<void, StorageError> check_outside_game_data(const std::filesystem::path& path,
                                                                         std::span<const std::filesystem::path> roots);
 
+// What stands at a user file's path, looked at without following a link.
+enum class UserPathKind : std::uint8_t { Absent, Present, WrongKind };
+// `directory` selects the kind expected (false: a regular file). A symbolic
+// link is the wrong kind whatever it points to; a missing parent folder
+// counts as absent. The error is the system's error number.
+[[nodiscard]] std::expected<UserPathKind, int> check_user_path_kind(const std::filesystem::path& path, bool directory);
+// The same for `name` inside the open folder `folder`.
+[[nodiscard]] std::expected<UserPathKind, int> check_user_path_kind_at(int folder, const char* name, bool directory);
+
 // "{} (os error {})" with the system's description of the error number.
 std::string system_error_text(int error);
 

@@ -98,6 +98,8 @@ public:
     [[nodiscard]] std::expected<void, AppStateError> back();
     [[nodiscard]] std::expected<void, AppStateError> hotseat();
     [[nodiscard]] std::expected<void, AppStateError> open_editor(EditorKind kind);
+    // The library's resource viewer; Back leads to the library again.
+    [[nodiscard]] std::expected<void, AppStateError> open_resource_viewer();
     // The seed step may already have stored the seed when the application
     // state refuses.
     [[nodiscard]] std::expected<MatchStart, std::string> start_match(const ResolvedStart& start);

@@ -55,6 +55,8 @@ struct ResourcePreview {
     std::optional<Image> image;  // straight-alpha RGBA
     std::optional<IndexedPreviewState> indexed;
     std::optional<std::string> entry;
+    std::size_t entry_count = 0;     // a DIR archive's entries, of which `texts` lists the first
+    std::uint32_t slot_count = 0;    // an LND landscape's image slots; 0 for anything else
     std::optional<PreviewKey> key;  // set before the preview is cached
 };
 
