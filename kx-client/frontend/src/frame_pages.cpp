@@ -47,7 +47,9 @@ bool FramePages::original_team_page(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::scheme_editor_host(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::terrain_browser_page(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::original_bank_page(DesktopShell&, ui::Ui&) { return false; }
-bool FramePages::original_settings_page(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::original_settings_page(DesktopShell& shell, ui::Ui& root) {
+    return shell.original_settings_page(root);
+}
 bool FramePages::original_multiplayer_team_page(DesktopShell&, ui::Ui&) { return false; }
 void FramePages::scheme_back_dialogs(DesktopShell&, ui::Ui&) {}
 void FramePages::classic_chat_panel(DesktopShell& shell, ui::Ui& root) {
