@@ -6,6 +6,8 @@
 
 #include "kx/client/controls_input/classic_ui.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/about_page.hpp"
+#include "kx/client/frontend/client_help_page.hpp"
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/settings/settings_pages.hpp"
@@ -40,8 +42,12 @@ bool FramePages::draw_frontend_pages(DesktopShell&, ui::Ui&) { return false; }
 void FramePages::handle_escape(DesktopShell&, ui::Ui&) {}
 std::optional<std::uint8_t> FramePages::restore_last_setup(DesktopShell&) { return std::nullopt; }
 bool FramePages::local_setup_host(DesktopShell&, ui::Ui&, std::uint8_t) { return false; }
-bool FramePages::portable_client_help_page(DesktopShell&, ui::Ui&) { return false; }
-bool FramePages::original_about_page(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::portable_client_help_page(DesktopShell& shell, ui::Ui& root) {
+    return frontend::portable_client_help_page(shell, root);
+}
+bool FramePages::original_about_page(DesktopShell& shell, ui::Ui& root) {
+    return frontend::original_about_page(shell, root);
+}
 bool FramePages::home_host(DesktopShell& shell, ui::Ui& root) { return draw_home_host(shell, root); }
 bool FramePages::original_team_page(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::scheme_editor_host(DesktopShell&, ui::Ui&) { return false; }

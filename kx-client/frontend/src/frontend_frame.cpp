@@ -54,6 +54,7 @@ bool draw_screen_page(desktop::DesktopShell& shell, ui::Ui& root) {
     HomeFlags& home = f.home;
     if (home.help_at_start && !home.about_open) {
         home.help_open = true;
+        home.help_first_frame = true;
         home.help_at_start = false;
         home.focus = 255;
     }
