@@ -13,6 +13,7 @@
 #include "kx/testkit/sample_data.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
+#include "kx/ui/input.hpp"
 #include "kx/ui/paint/text.hpp"
 #include "kx/ui/text/text_engine.hpp"
 #include "kx/ui/ui.hpp"
@@ -40,21 +41,29 @@ void BM_AboutDocumentLayouter(benchmark::State& state) {
     kx::ui::Context ctx;
     ctx.set_fonts(std::make_shared<kx::ui::TextEngine>());
     std::string status;
-    (void)ctx.run_ui({}, [&](kx::ui::Ui& u) {
-        for (auto _ : state) benchmark::DoNotOptimize(kx::client::frontend::about_document_layouter(u, d, kWidth, status));
+    float width = kWidth;  // a new width each time, as for the anchor
+    (void)ctx.run_ui(kx::ui::RawInput{}, [&](kx::ui::Ui& u) {
+        for (auto _ : state) {
+            width += 0.001f;
+            benchmark::DoNotOptimize(kx::client::frontend::about_document_layouter(u, d, width, status));
+        }
     });
 }
 BENCHMARK(BM_AboutDocumentLayouter)->Unit(benchmark::kMicrosecond);
 
-// The anchor: the document's plain text laid out in the ordinary face.
+// The anchor: the document's plain text laid out in the ordinary face, a
+// different width each time so that the layout cache cannot answer it.
 void BM_PlainLayoutOfTheAboutText(benchmark::State& state) {
     const doc::Document& d = sample_document();
     kx::ui::Context ctx;
     ctx.set_fonts(std::make_shared<kx::ui::TextEngine>());
-    (void)ctx.run_ui({}, [&](kx::ui::Ui& u) {
-        for (auto _ : state)
+    float width = kWidth;
+    (void)ctx.run_ui(kx::ui::RawInput{}, [&](kx::ui::Ui& u) {
+        for (auto _ : state) {
+            width += 0.001f;
             benchmark::DoNotOptimize(
-                u.fonts().layout(d.text, kx::ui::FontId::proportional(16.0f), kx::ui::Color32::kBlack, kWidth));
+                u.fonts().layout(d.text, kx::ui::FontId::proportional(16.0f), kx::ui::Color32::kBlack, width));
+        }
     });
 }
 BENCHMARK(BM_PlainLayoutOfTheAboutText)->Unit(benchmark::kMicrosecond);
