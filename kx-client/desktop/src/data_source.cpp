@@ -10,6 +10,7 @@
 #include "kx/client/desktop/data_folder_record.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/scene_preview_upload.hpp"
+#include "kx/client/frontend/about_page.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
 #include "kx/client/bank_catalogue/bank_catalogue.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
@@ -383,6 +384,9 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
             [&](s::FrontendMenu& menu) { apply_menu_artwork(ctx, std::move(menu.assets), std::move(menu.status)); },
             [&](s::FrontendLanguage& language) { apply_language(std::move(language.document), language.request); },
             [&](s::BankSoundBytes& sound) { finish_sound_replacement(sound); },
+            [&](s::FrontendAbout& about) {
+                frontend::apply_about_document(*this, std::move(about.document), about.request);
+            },
             [](auto&) {},  // a result whose page is not in this build is dropped
         },
         inspection);

@@ -1,5 +1,6 @@
 // The frame pages of a build in which they are not all there yet: the home
-// page, the local setup page and the automatic demonstration draw; every
+// page, the local setup page, the automatic demonstration, the client guide
+// and the About page draw; every
 // other page answers that it did not draw, and the page host draws the plain
 // page that the window has shown so far (the data-folder line, Locate,
 // Settings and the settings pages). The running match's status page shows
@@ -8,6 +9,8 @@
 
 #include "kx/client/controls_input/classic_ui.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/about_page.hpp"
+#include "kx/client/frontend/client_help_page.hpp"
 #include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend/resource_viewer_page.hpp"
@@ -52,14 +55,20 @@ std::optional<std::uint8_t> FramePages::restore_last_setup(DesktopShell& shell) 
 bool FramePages::local_setup_host(DesktopShell& shell, ui::Ui& root, std::uint8_t ready) {
     return original_local_setup_page(shell, root, ready);
 }
-bool FramePages::portable_client_help_page(DesktopShell&, ui::Ui&) { return false; }
-bool FramePages::original_about_page(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::portable_client_help_page(DesktopShell& shell, ui::Ui& root) {
+    return frontend::portable_client_help_page(shell, root);
+}
+bool FramePages::original_about_page(DesktopShell& shell, ui::Ui& root) {
+    return frontend::original_about_page(shell, root);
+}
 bool FramePages::home_host(DesktopShell& shell, ui::Ui& root) { return draw_home_host(shell, root); }
 bool FramePages::original_team_page(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::scheme_editor_host(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::terrain_browser_page(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::original_bank_page(DesktopShell&, ui::Ui&) { return false; }
-bool FramePages::original_settings_page(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::original_settings_page(DesktopShell& shell, ui::Ui& root) {
+    return shell.original_settings_page(root);
+}
 bool FramePages::original_multiplayer_team_page(DesktopShell&, ui::Ui&) { return false; }
 void FramePages::scheme_back_dialogs(DesktopShell&, ui::Ui&) {}
 void FramePages::classic_chat_panel(DesktopShell& shell, ui::Ui& root) {

@@ -54,6 +54,7 @@ bool draw_screen_page(desktop::DesktopShell& shell, ui::Ui& root) {
     HomeFlags& home = f.home;
     if (home.help_at_start && !home.about_open) {
         home.help_open = true;
+        home.help_first_frame = true;
         home.help_at_start = false;
         home.focus = 255;
     }
@@ -124,6 +125,11 @@ void draw_frontend_frame(desktop::DesktopShell& shell, ui::Ui& root) {
     controller_repaint_cadence(shell, ctx);
 
     const DesktopPage page = shell.route().page;
+    // The settings window's samples end with the screen and with the folder they came from.
+    const desktop::SettingsState& settings = shell.settings;
+    if (settings.sample_playback != desktop::SamplePlayback::Idle &&
+        (page != DesktopPage::Settings || settings.sample_root != shell.data_folder))
+        desktop::stop_frontend_samples(shell);
     if (page == DesktopPage::Match || page == DesktopPage::Results) {
         draw_running_match(shell, root);
         return;

@@ -6,6 +6,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/shell_services.hpp"
+#include "kx/client/frontend/about_page.hpp"
 #include "kx/client/frontend/frontend_state.hpp"
 #include "kx/client/frontend/home_page.hpp"
 #include "kx/client/frontend/modal_frame.hpp"
@@ -90,6 +91,7 @@ std::uint8_t take_home_focus_item(HomeFlags& home) {
 
 void open_help_page(desktop::DesktopShell& shell, const ui::Context& ctx) {
     shell.frontend.home.help_open = true;
+    shell.frontend.home.help_first_frame = true;
     shell.dialog_return_focus = ctx.focused();
 }
 
@@ -122,7 +124,11 @@ void perform_home_action(desktop::DesktopShell& shell, const ui::Context& ctx, s
             break;
         case 1: enter(shell, kMultiplayerDestination); break;
         case 2: enter(shell, kSettingsDestination); break;
-        case 3: home.about_open = true; break;
+        case 3:
+            home.about_open = true;
+            shell.frontend.about.from_help = false;
+            read_about_document(shell);
+            break;
         case 4: open_help_page(shell, ctx); break;
         case 5: case 6: case 7: open_local_setup_panel(shell, static_cast<std::uint8_t>(action - 5)); break;
         case 8: enter(shell, kLibraryDestination); break;

@@ -49,15 +49,16 @@ bool has_original_settings_dialogs(const DesktopShell& shell) {
 
 void audio_levels_tab(DesktopShell& shell, ui::Ui& ui) {
     SettingsState& s = shell.settings;
-    const bool other_folder =
-        s.device_retry_folder && (!shell.data_folder || *s.device_retry_folder != *shell.data_folder);
-    if (other_folder || (!s.device_retry && !output_usable(shell))) s.device_retry_folder.reset();
+    // This page has no control to hand the focus to once the output opens.
+    (void)take_audio_retry_focus(shell, ui.ctx(), false);
 
     settings::label(ui, "Channel levels");
     settings::audio_channel_rows(shell, ui, false);
     if (has_original_settings_dialogs(shell) && !output_usable(shell)) {
-        if (settings::button(ui, "Retry audio device").clicked && shell.data_folder) {
+        const ui::Response retry = settings::button(ui, "Retry audio device");
+        if (retry.clicked && shell.data_folder) {
             s.device_retry_folder = *shell.data_folder;
+            s.device_retry_widget = retry.id;
             s.device_retry = true;
             ui.ctx().request_repaint();
         }
@@ -166,7 +167,7 @@ void apply_cd_order_action(DesktopShell& shell, bool clicked, std::uint8_t actio
     if (clicked) shell.services->apply_cd_order_action(shell, action);
 }
 
-void original_settings_tabs(DesktopShell& shell, ui::Ui& ui) {
+void extension_settings_tabs(DesktopShell& shell, ui::Ui& ui) {
     std::uint8_t& page = shell.settings.window_page;
     const auto* shown = &kExtensionPages.back();
     for (const ExtensionPage& p : kExtensionPages) {
@@ -191,7 +192,7 @@ void settings_page(DesktopShell& shell, ui::Ui& ui) {
     if (shell.menu.modern_menus) {
         modern_settings_screen(shell, ui);
     } else {
-        original_settings_tabs(shell, ui);
+        extension_settings_tabs(shell, ui);
     }
 }
 

@@ -413,6 +413,10 @@ public:
     bool quick_start_presets(const source::inspection::Weapons& weapons);
     // Every Back and Cancel control ends here.
     void go_back();
+    // The original-look settings screen: the settings window over picture
+    // 227, centred and scrolling, with the additional pages' strip under
+    // it; false, with nothing drawn, off that screen or without the picture.
+    bool original_settings_page(ui::Ui& root);
     // The exit confirmation, drawn while the open-dialog marker names it.
     void quit_confirmation(ui::Ui& root);
     // The home page's exit control: opens the confirmation, remembering focus.

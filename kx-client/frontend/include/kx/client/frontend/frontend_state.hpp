@@ -27,9 +27,25 @@ namespace kx::client::desktop {
 class DesktopShell;
 }
 
+namespace kx::client::frontend_menu::document {
+struct Document;
+}
+
 namespace kx::client::frontend {
 
 class FramePages;
+
+// The supplied About document: requests made in this run (the one in flight
+// is the shell's About page request), the document last accepted with its
+// request number, the layout's formatting notice, and whether the page was
+// opened from Help.
+struct AboutState {
+    std::uint64_t counter = 0;
+    std::shared_ptr<const frontend_menu::document::Document> loaded;
+    std::uint64_t loaded_number = 0;
+    std::string formatting_notice;
+    bool from_help = false;
+};
 
 // The home item chosen in a frame.
 enum class HomeAction : std::uint8_t {
@@ -51,6 +67,7 @@ enum class HomeAction : std::uint8_t {
 struct HomeFlags {
     bool help_open = false;
     bool help_at_start = false;
+    bool help_first_frame = false;  // the help's notes button asks for the focus once
     bool about_open = false;
     std::uint8_t focus = 255;          // the home item to focus, a HomeAction; 255: none
     std::uint8_t focus_request = 255;  // a pending focus destination 0 to 3; 255: none
@@ -157,6 +174,7 @@ struct FrontendState {
     DataIdentity built_for;
     bool artwork_requested = false;
     MatchFrame match;
+    AboutState about;
     // The pages the router hands the frame to.
     std::shared_ptr<FramePages> pages;
 };

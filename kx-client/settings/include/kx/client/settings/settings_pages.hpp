@@ -109,8 +109,24 @@ void check_scene_resources(DesktopShell& shell);
 // The body of an extension tab: 3 audio levels, 4 display, 5 music order,
 // any other number data and controls.
 void cd_music_settings_page(std::uint8_t tab, DesktopShell& shell, ui::Ui& ui);
-// The settings window: the extension tab selectors and the open tab's body.
-void original_settings_tabs(DesktopShell& shell, ui::Ui& ui);
+// The extension tab selectors and the open tab's body, for the plain page
+// shown while the original menu artwork is not installed.
+void extension_settings_tabs(DesktopShell& shell, ui::Ui& ui);
+// The original-look settings window with its top-left corner at the origin:
+// the header pictures, the three original tabs, Back, the selected page
+// (an original tab or an additional page) and the status line.
+void original_settings_tabs(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin);
+// The frontend samples come from the folder in use, all four of them.
+bool frontend_samples_ready(const DesktopShell& shell);
+// Ends sample playback on the effects channel; nothing while idle.
+void stop_frontend_samples(DesktopShell& shell);
+// The Play button: stops repeating samples, else plays the next sample.
+void play_frontend_sample(DesktopShell& shell);
+// Once "Retry audio device" has opened the output: true, once, when the
+// caller's enabled control should take the focus.
+bool take_audio_retry_focus(DesktopShell& shell, const ui::Context& ctx, bool enabled);
+// The status line of the Audio options tab.
+std::string audio_options_status(const DesktopShell& shell);
 // One CD order editor action (0 up, 1 down, 2 check all, 3 uncheck all,
 // 4 shuffle, 5 default, 6 apply and save, 7 cancel); nothing without a click.
 void apply_cd_order_action(DesktopShell& shell, bool clicked, std::uint8_t action);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kx/client/settings/audio_settings.hpp"
@@ -22,6 +23,9 @@ inline constexpr std::uint8_t kAudioLevelsTab = 3;
 inline constexpr std::uint8_t kDisplayTab = 4;
 inline constexpr std::uint8_t kMusicOrderTab = 5;
 inline constexpr std::uint8_t kDataTab = 6;
+
+// The frontend samples the settings window plays on the effects channel.
+enum class SamplePlayback : std::uint8_t { Idle = 0, Once = 1, Repeating = 2 };
 
 // The last scene check that succeeded.
 struct SceneCheck {
@@ -63,6 +67,22 @@ struct SettingsState {
     menu::MenuAnimations menu_animations;
     std::vector<std::uint8_t> menu_cues;
     std::optional<menu::MenuNotice> menu_notice;
+
+    // The original-look settings window: the refresh it asks of its lists,
+    // the frame it was last drawn in, the one-shot focus of the detail
+    // choice, the detail choice clicked (control, frame), and the frontend
+    // samples with the folder the playing ones came from.
+    bool refresh_requested = false;
+    std::optional<std::uint64_t> last_drawn_frame;
+    bool initial_focus_pending = true;
+    std::optional<std::pair<std::uint16_t, std::uint64_t>> detail_click;
+    SamplePlayback sample_playback = SamplePlayback::Idle;
+    std::optional<std::filesystem::path> sample_root;
+    bool repeat_samples = false;
+    std::uint8_t next_sample = 0;
+    std::string sample_status;
+    // The control that pressed "Retry audio device", beside its folder.
+    std::optional<ui::Id> device_retry_widget;
     // The values last applied with success, kept while a slider is heard
     // ahead of its save.
     std::optional<AudioSettings> audio_last_applied;

@@ -1,0 +1,154 @@
+// The frontend's Help window: the fixed client guide, the help files of the
+// chosen data folder as the reader sees them, and the two buttons. Nothing
+// beneath it takes input; a backdrop click does not close it, Escape does.
+#include "kx/client/frontend/client_help_page.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/about_page.hpp"
+#include "kx/client/frontend/classic_look.hpp"
+#include "kx/client/frontend/frontend_state.hpp"
+#include "kx/client/frontend/modal_frame.hpp"
+#include "kx/client/frontend/page_operations.hpp"
+#include "kx/client/frontend/push_buttons.hpp"
+#include "kx/client/frontend_menu/document.hpp"
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/containers/scroll_area.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/ui.hpp"
+#include "kx/ui/widgets/label.hpp"
+
+namespace kx::client::frontend {
+
+namespace {
+
+using frontend_menu::document::HelpResources;
+
+constexpr std::string_view kGuide =
+    "Choose your original data folder in Settings. Play opens the retained local setup. Choose human teams, terrain "
+    "and compatible rules, then Start match. Missing or unsupported data keeps Setup available with a diagnostic.\n\n"
+    "Use Tab and Shift+Tab to move through controls, Enter or Space to activate, and Escape to return. A controller "
+    "uses its menu navigation and confirm/back controls. Settings shows the current gameplay bindings; remapped "
+    "controls take precedence over defaults.\n\n"
+    "The selected terrain thumbnail regenerates from its retained type preference. Right click, F2 or Shift+F10 opens "
+    "Terrain editor. Apply commits a prepared terrain; Cancel retains the selected landscape.\n\n"
+    "During a match, Escape opens the match menu. Its Sudden death, Draw and Quit choices require confirmation. No "
+    "returns to the menu. After a result, rematch prepares a fresh match from the retained setup.\n\n"
+    "Supplied notes opens the original Credits document through the same read-only reader. It may contain patch "
+    "notes rather than a manual. Original context Help and PDF rendering remain unavailable.";
+
+constexpr float kDefaultHeight = 420.0f;
+
+bool escape_pressed(const ui::Context& ctx) {
+    bool pressed = false;
+    ctx.with_input([&](ui::InputState& in) {
+        for (const ui::Event& e : in.events)
+            if (const auto* k = std::get_if<ui::Event::KeyEvent>(&e.value); k && k->key == ui::Key::Escape && k->pressed)
+                pressed = true;
+    });
+    return pressed;
+}
+
+void label(ui::Ui& ui, std::string text) { ui::Label(ui::WidgetText(text)).ui(ui); }
+
+// What the data folder supplies; true when its About document can be read.
+bool help_resources(desktop::DesktopShell& shell, ui::Ui& ui) {
+    label(ui, "Original context Help is unavailable: its game-owned filename and topic route have not been recovered.");
+    if (!shell.data_directory) {
+        label(ui, "Choose an original data folder in Settings to read its supplied notes.");
+        return false;
+    }
+    const HelpResources found = HelpResources::inspect(*shell.data_directory);
+    if (!found.manual) {
+        label(ui, "No supplied manual.pdf is indexed in the selected data folder.");
+    } else {
+        label(ui, fmt::format("Supplied manual.pdf is indexed ({} bytes). PDF reading is unavailable in this client.",
+                              found.manual->second));
+    }
+    switch (found.about.state) {
+        case HelpResources::About::State::TooLarge:
+            label(ui, fmt::format("Data/About.rtf exceeds the 64 KiB reader bound ({} bytes).", found.about.size));
+            return false;
+        case HelpResources::About::State::Missing:
+            label(ui, "Data/About.rtf is missing. Previously accepted notes remain available through Credits.");
+            return false;
+        case HelpResources::About::State::Present: return true;
+    }
+    return false;
+}
+
+void close_help(desktop::DesktopShell& shell, const ui::Context& ctx) {
+    shell.frontend.home.help_open = false;
+    if (const std::optional<ui::Id> saved = std::exchange(shell.dialog_return_focus, std::nullopt))
+        ctx.set_focus(*saved);
+}
+
+}  // namespace
+
+float help_text_height(float window_height) { return std::clamp(window_height - 48.0f, 220.0f, 560.0f); }
+
+bool portable_client_help_page(desktop::DesktopShell& shell, ui::Ui& root) {
+    HomeFlags& home = shell.frontend.home;
+    if (!home.help_open) return false;
+    const ui::Context& ctx = root.ctx();
+    const ui::Id id = ui::Id::from_text("portable-client-help");
+    const FrontendModal m = begin_frontend_modal(root, id, kDefaultHeight);
+    ui::Ui contents = root.new_child(ui::UiOptions{id, std::nullopt, m.layer, m.inner, std::nullopt, false});
+    frontend_ui::apply_classic_style(contents);
+    label(contents, "Help");
+
+    const float height = help_text_height(root.max_rect().height());
+    ui::ScrollAreaOptions o;
+    o.max_height = height;
+    bool readable = false;
+    ui::ScrollArea(o).show(contents, [&](ui::Ui& body) {
+        label(body, "Client guide");
+        const ui::Rect before = body.min_rect();
+        label(body, std::string(kGuide));
+        const ui::Rect guide{{body.max_rect().min.x, before.max.y}, body.min_rect().max};
+        const ui::Response r = body.interact(guide, ui::Id::from_text("portable-client-guide"), ui::Sense::hover());
+        ctx.edit_accessible_node(r.id, [](ui::AccessNode& n) {
+            n.role = ui::Role::MultilineTextField;
+            n.label = "Client guide text";
+            n.value = std::string(kGuide);
+            n.read_only = true;
+        });
+        readable = help_resources(shell, body);
+    });
+
+    const bool enabled = readable && shell.source_worker.idle() && !shell.data_job_running;
+    const bool take_focus = enabled && home.help_first_frame;
+    if (take_focus) home.help_first_frame = false;
+    const ui::Pos2 at = contents.cursor() + ui::Vec2{0, 6};
+    const ui::Response notes =
+        original_push_button(contents, ui::Rect::from_min_size(at, {150, 24}), "portable-client-help-notes",
+                             "Read supplied notes", enabled, take_focus);
+    paint_original_focus_frame(contents, notes, ui::Color32::kBlack, true);
+    const ui::Response back =
+        original_push_button(contents, ui::Rect::from_min_size(at + ui::Vec2{156, 0}, {150, 24}),
+                             "portable-client-help-back", "Back from Help", true, false);
+    paint_original_focus_frame(contents, back, ui::Color32::kBlack, true);
+    restore_remembered_focus(contents, back);
+    contents.reserve({0.0f, at.y + 24.0f - contents.cursor().y});
+
+    // Escape closes the help; a click on the backdrop does not.
+    const bool escape = escape_pressed(ctx);
+    (void)end_frontend_modal(ctx, m, contents.min_rect().max.y);
+    if (notes.clicked && enabled) {
+        home.help_open = false;
+        home.about_open = true;
+        shell.frontend.about.from_help = true;
+        if (!shell.frontend.about.loaded) read_about_document(shell);
+    } else if (back.clicked || escape) {
+        close_help(shell, ctx);
+    }
+    return true;
+}
+
+}  // namespace kx::client::frontend

@@ -1,0 +1,125 @@
+// The original-look settings screen: the settings window drawn over the
+// frontend backdrop at the original dialog's 636 × 431 points, centred in
+// the window or scrolled in both directions when the window is smaller, and
+// under it a strip of four buttons for the pages the original game did not
+// have. Entering the screen on the Video options tab asks the window's lists
+// to refresh.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/classic_controls.hpp"
+#include "kx/client/frontend/classic_look.hpp"
+#include "kx/client/frontend/frontend_state.hpp"
+#include "kx/client/frontend/frontend_widgets.hpp"
+#include "kx/client/settings/settings_pages.hpp"
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/containers/scroll_area.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/context/input_queries.hpp"
+#include "kx/ui/painter.hpp"
+#include "kx/ui/ui.hpp"
+
+namespace kx::client::desktop {
+
+namespace {
+
+constexpr ui::Vec2 kDialogSize{636, 431};
+constexpr float kStripHeight = 22.0f;
+constexpr ui::Color32 kStripFace{245, 245, 245, 255};
+
+struct Extension {
+    std::string_view label;
+    float offset;
+    std::uint8_t tab;
+};
+constexpr std::array<Extension, 4> kExtensions = {{
+    {"Audio levels and device", 0, kAudioLevelsTab},
+    {"Display size and framing", 160, kDisplayTab},
+    {"Music order tools", 320, kMusicOrderTab},
+    {"Data and controls", 480, kDataTab},
+}};
+constexpr float kExtensionWidth = 154.0f;
+
+// On whole physical pixels, so that the original pixels stay sharp.
+void paint_image_pixel_snapped(const ui::Ui& ui, const ui::TextureHandle& texture, ui::Pos2 at) {
+    const float ppp = ui.ctx().pixels_per_point();
+    const ui::ImageSize s = texture.size();
+    const ui::Pos2 snapped{std::round(at.x * ppp) / ppp, std::round(at.y * ppp) / ppp};
+    ui.painter().image(texture.id(),
+                       ui::Rect::from_min_size(snapped, {static_cast<float>(s.width) / ppp,
+                                                         static_cast<float>(s.height) / ppp}),
+                       {{0, 0}, {1, 1}}, ui::Color32::from_rgb(255, 255, 255));
+}
+
+// Entering the page on the first tab, or the window coming back into
+// focus, asks the window's lists to load again.
+void note_refresh(DesktopShell& shell, const ui::Context& ctx) {
+    SettingsState& s = shell.settings;
+    const std::uint64_t frame = ctx.cumulative_frame_nr();
+    const bool entered = !s.last_drawn_frame || *s.last_drawn_frame + 1 != frame;
+    if (s.window_page == 0 && (entered || ui::window_focus_gained(ctx))) s.refresh_requested = true;
+    s.last_drawn_frame = frame;
+}
+
+ui::Ui child_over(ui::Ui& parent, std::string_view id, ui::Rect rect) {
+    ui::UiOptions o;
+    o.id = ui::Id::from_text(id);
+    o.max_rect = rect;
+    ui::Ui child = parent.new_child(o);
+    child.set_clip_rect(rect.intersect(parent.clip_rect()));
+    frontend::frontend_ui::apply_classic_style(child);
+    return child;
+}
+
+void extension_strip(DesktopShell& shell, ui::Ui& content, ui::Pos2 dialog) {
+    const ui::Rect strip = ui::Rect::from_min_size(dialog + ui::Vec2{0, kDialogSize.y}, {kDialogSize.x, kStripHeight});
+    ui::Ui region = child_over(content, "original-settings-extensions", strip);
+    frontend::paint_classic_bevel(region.painter(), strip, false, kStripFace);
+    for (const Extension& e : kExtensions) {
+        const ui::Rect rect = ui::Rect::from_min_size(strip.min + ui::Vec2{e.offset, 0}, {kExtensionWidth, kStripHeight});
+        const ui::Response r = frontend::selectable_button(region, rect, {"original-settings-extension", e.label},
+                                                           e.label, true, shell.settings.window_page == e.tab);
+        region.ctx().edit_accessible_node(
+            r.id, [](ui::AccessNode& n) { n.description = "Additional setting, not part of the original game."; });
+        if (r.clicked) shell.settings.window_page = e.tab;
+    }
+}
+
+}  // namespace
+
+bool DesktopShell::original_settings_page(ui::Ui& root) {
+    if (route().page != DesktopPage::Settings || menu.modern_menus) return false;
+    const auto backdrop = frontend.panel.menu_images.find(frontend::kBackdropImage);
+    if (backdrop == frontend.panel.menu_images.end()) return false;
+    const ui::Context& ctx = root.ctx();
+    note_refresh(*this, ctx);
+
+    const ui::Rect whole = root.max_rect();
+    root.painter().rect_filled(whole, ui::CornerRadius{}, ui::Color32::kBlack);
+    ui::UiOptions options;
+    options.id = ui::Id::from_text("central-panel");
+    options.max_rect = whole;
+    ui::Ui panel = root.new_child(options);
+    ui::ScrollAreaOptions scroll;
+    scroll.scroll_x = true;
+    scroll.scroll_y = true;
+    ui::ScrollArea(scroll).show(panel, [&](ui::Ui& content) {
+        const ui::Vec2 size{std::max(content.available_width(), kDialogSize.x),
+                            std::max(content.available_height(), kDialogSize.y + kStripHeight)};
+        const ui::Rect area = content.reserve(size);
+        // Centred, but never so low that the strip leaves the content.
+        const float free_y = std::max(size.y - kDialogSize.y, 0.0f);
+        const ui::Pos2 dialog{area.min.x + std::floor(std::max(size.x - kDialogSize.x, 0.0f) / 2.0f),
+                              area.min.y + std::min(std::floor(free_y / 2.0f), size.y - kDialogSize.y - kStripHeight)};
+        paint_image_pixel_snapped(content, backdrop->second, dialog);
+        ui::Ui window = child_over(content, "original-settings", ui::Rect::from_min_size(dialog, kDialogSize));
+        original_settings_tabs(*this, window, dialog);
+        extension_strip(*this, content, dialog);
+    });
+    return true;
+}
+
+}  // namespace kx::client::desktop
