@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kx/client/hotseat_match/presentation/glyph_text.hpp"
 #include "kx/client/hotseat_match/presentation/sprites.hpp"
 #include "kx/client/hotseat_match/presentation/terrain_palette.hpp"
 #include "kx/client/hotseat_match/presentation/texture_slot.hpp"
@@ -27,6 +28,10 @@
 
 namespace kx::client::hotseat_match::engine {
 struct MatchCore;
+}
+
+namespace kx::client::hotseat_match::resources {
+struct TeamFontSlot;
 }
 
 namespace kx::client::hotseat_match::presentation {
@@ -156,6 +161,8 @@ struct MatchPresentation {
     // frame, for the retained queue; empty until the scene composes them.
     std::vector<ScenePreparedDraw> scene_draws;
     std::vector<SceneChildAdmission> scene_admissions;
+    // The team font roles 9 to 15, taken from the match's resources.
+    TeamFonts team_fonts;
     FrameState frame;
 
     const sprites::Sprite* find_sprite(std::uint32_t number) const {
@@ -172,6 +179,9 @@ public:
     [[nodiscard]] virtual std::expected<std::vector<sprites::Sprite>, std::string> decode(
         const resources::PreparedMatchResources& resources) const;
 };
+
+// The prepared team fonts of the roles 9 to 15, each with its note.
+TeamFonts presentation_team_fonts(const std::array<resources::TeamFontSlot, 7>& slots);
 
 // What the theme scene takes from the match as it starts.
 ThemeSceneInputs theme_scene_inputs(const engine::MatchCore& core);
