@@ -61,8 +61,7 @@ bool finite(float v) { return std::isfinite(v); }
 
 }  // namespace
 
-std::expected<GlyphRun, std::string> map_label_glyphs(const formats::BitmapFont& font, std::string_view text,
-                                                      std::uint64_t max_side) {
+std::expected<GlyphRun, std::string> map_font_glyphs(const formats::BitmapFont& font, std::string_view text) {
     if (const auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
     if (text.size() > kMaxLabelTextBytes) return fail(kFontTextTooLongText);
     GlyphRun run;
@@ -81,13 +80,21 @@ std::expected<GlyphRun, std::string> map_label_glyphs(const formats::BitmapFont&
     }
     run.extent_width = pen;
     run.extent_height = font.height;
+    return run;
+}
+
+std::expected<GlyphRun, std::string> map_label_glyphs(const formats::BitmapFont& font, std::string_view text,
+                                                      std::uint64_t max_side) {
+    auto mapped = map_font_glyphs(font, text);
+    if (!mapped) return mapped;
+    GlyphRun& run = *mapped;
     if (run.placements.empty()) return fail(kNoDrawableGlyphText);
     for (const GlyphPlacement& p : run.placements)
         if (p.width > kGlyphTextureBound || p.height > kGlyphTextureBound) return fail(kGlyphTextureBoundText);
     for (const GlyphPlacement& p : run.placements)
         if (static_cast<std::uint64_t>(p.width) > max_side || static_cast<std::uint64_t>(p.height) > max_side)
             return fail(kGlyphDeviceText);
-    return run;
+    return mapped;
 }
 
 std::expected<GlyphRun, std::string> original_glyph_texture(const ui::Context& ctx, const formats::BitmapFont& font,

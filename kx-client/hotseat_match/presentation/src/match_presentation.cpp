@@ -109,6 +109,7 @@ std::expected<MatchPresentation, std::string> prepare_match_presentation(
                           : resources::ThemeScene(std::string("The match has no theme scene records."));
     p.frame.landscape_revision = core.landscape_revision;
     p.team_fonts = presentation_team_fonts(resources.team_fonts);
+    p.hud_art = resources.hud_art;
 
     transforms::capture_motion(p.motion, core, true);
     if (resources.theme_scene) {

@@ -85,7 +85,11 @@ struct GlyphBoxStyle {
     std::span<const std::uint8_t> palette;  // three bytes a colour, as many as the font has
 };
 
-// The text (up to its first NUL) mapped through the font and checked against
+// The text (up to its first NUL) mapped through the font's character map,
+// with no check on what it places.
+[[nodiscard]] std::expected<GlyphRun, std::string> map_font_glyphs(const formats::BitmapFont& font,
+                                                                   std::string_view text);
+// The same, checked to place a glyph and checked against
 // the texture bound and the device's largest texture side.
 [[nodiscard]] std::expected<GlyphRun, std::string> map_label_glyphs(const formats::BitmapFont& font,
                                                                     std::string_view text, std::uint64_t max_side);

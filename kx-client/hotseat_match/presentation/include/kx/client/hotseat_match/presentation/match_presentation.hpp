@@ -32,6 +32,7 @@ struct MatchCore;
 
 namespace kx::client::hotseat_match::resources {
 struct TeamFontSlot;
+struct MatchUiArt;
 }
 
 namespace kx::client::hotseat_match::presentation {
@@ -163,6 +164,8 @@ struct MatchPresentation {
     std::vector<SceneChildAdmission> scene_admissions;
     // The team font roles 9 to 15, taken from the match's resources.
     TeamFonts team_fonts;
+    // The HUD art: announcement fonts and the replay border.
+    std::shared_ptr<const resources::MatchUiArt> hud_art;
     FrameState frame;
 
     const sprites::Sprite* find_sprite(std::uint32_t number) const {
