@@ -27,6 +27,7 @@
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
 
+#include "kx/client/hotseat_match/presentation/announcement_packets.hpp"
 #include "world_paint_frame.hpp"
 
 namespace kx::client::hotseat_match::presentation {
@@ -214,6 +215,10 @@ std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
 
 [[nodiscard]] std::expected<void, std::string> paint_entry(PaintFrame& f, const WorldDrawEntry& entry) {
     switch (entry.packet.index()) {
+        case 0:
+            if (std::get<packet::RootRow>(entry.packet).row != kAnnouncementRow) return {};
+            return paint_queued_announcement(f);
+        case 1: return paint_pre_action_banner(f, std::get<packet::Banner>(entry.packet).team);
         case 3: return paint_prepared_draw(f, std::get<packet::PreparedDraw>(entry.packet));
         case 4: return paint_ranked_body(f, entry, std::get<packet::RankedBody>(entry.packet));
         case 5: return paint_pixel_line(f, entry.identity, std::get<packet::PixelLine>(entry.packet));
@@ -227,7 +232,7 @@ std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
             const auto& t = std::get<packet::FuseText>(entry.packet);
             return paint_world_text(f, entry.identity, t.x, t.y, t.text);
         }
-        // Rows, banners, the replay border, prepared scene draws, lines,
+        // The other rows, the replay border, lines,
         // girder previews, notices, labels and moving texts have painters
         // of their own; until they are part of the program they are passed
         // over.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/client/hotseat_match/presentation/environment_queue.hpp"
 #include "kx/client/hotseat_match/resources/match_ui_art.hpp"
 #include "kx/ui/accessibility.hpp"
 
@@ -118,6 +119,132 @@ TEST(AnnouncementDiagnostic, FirstFailureKeptAndCutByCharacters) {
     for (int i = 0; i < 400; ++i) long_text += "\xc3\xa9";  // é
     record_announcement_diagnostic(ctx, long_text);
     EXPECT_EQ(read_announcement_diagnostic(ctx), long_text.substr(0, 640));
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::presentation
+
+#include "kx/client/hotseat_match/engine/core/root_hud.hpp"
+#include "kx/client/hotseat_match/presentation/announcement_packets.hpp"
+
+namespace kx::client::hotseat_match::presentation {
+namespace {
+
+engine::RootCaption composed(std::uint32_t form, std::uint32_t weapon, std::int32_t count, std::uint32_t bounce,
+                             std::uint32_t extra_flags) {
+    engine::RootCaption r;
+    r.tag = 0;
+    r.team = 2;
+    r.words = {form, 3, extra_flags, 9, weapon, static_cast<std::uint32_t>(count), bounce};
+    return r;
+}
+
+TEST(QueuedAnnouncement, TextsFromRecordsAndCaptionTemplates) {
+    CaptionBlock c;
+    c.templates = {"!%s", " x%d", " %d%s", " %s%s", " %s%d"};
+    c.texts = {"low", "high", "s", "!", "+"};
+    c.weapon_names = {"Grenade", std::string(33, 'W')};
+    std::array<bool, 6> flags{true, true, true, true, true, true};
+    struct Case {
+        engine::RootCaption record;
+        std::optional<std::string> text;
+    };
+    engine::RootCaption stored;
+    stored.tag = 0;
+    stored.words[0] = engine::RootCaption::kTextKind;
+    stored.text[0] = 'H';
+    stored.text[1] = 'i';
+    engine::RootCaption empty = stored;
+    empty.tag = engine::RootCaption::kEmpty;
+    engine::RootCaption bound = stored;
+    bound.tag = 1;
+    bound.team = 7;
+    const Case cases[] = {
+        {stored, "Hi"},
+        {empty, std::nullopt},
+        {bound, std::nullopt},
+        {composed(0, 0, 0, 2, 0), "Grenade"},  // the leading "!" is dropped
+        {composed(1, 0, 4, 1, 1), "Grenade x4 3s high! +9"},
+        {composed(0, 0, -1, 0, 0), "Grenade low!"},
+        {composed(0, 5, 0, 2, 0), std::nullopt},  // past the weapon names
+    };
+    for (const Case& k : cases) {
+        auto t = announcement_text(k.record, &c, flags);
+        ASSERT_TRUE(t) << t.error();
+        EXPECT_EQ(*t, k.text);
+    }
+    EXPECT_EQ(*announcement_text(composed(0, 0, 0, 2, 0), nullptr, flags), std::nullopt);
+    EXPECT_EQ(announcement_text(composed(0, 1, 0, 2, 0), &c, flags).error(), kWeaponNameBoundText);
+    // A team whose flag is clear shows no count.
+    flags[1] = false;
+    EXPECT_EQ(**announcement_text(composed(0, 0, 4, 2, 0), &c, flags), "Grenade");
+    // A template failure ends the composition with its text.
+    c.templates[0] = "%d";
+    EXPECT_FALSE(announcement_text(composed(0, 0, 0, 2, 0), &c, flags));
+    // Composed texts are cut to 80 bytes.
+    c.templates[0] = std::string(50, 'a') + "%s";
+    c.templates[3] = std::string(30, 'b') + "%s%s";
+    auto cut = announcement_text(composed(0, 0, 0, 0, 0), &c, flags);
+    ASSERT_TRUE(cut) << cut.error();
+    EXPECT_EQ(**cut, std::string(50, 'a') + "Grenade" + std::string(23, 'b'));
+}
+
+TEST(PreActionBanner, TextFontAndLabel) {
+    EXPECT_EQ(*banner_text("Red", 2001, "sec"), "Red : 3 sec");
+    EXPECT_EQ(*banner_text("Red", 2000, "sec"), "Red : 2 sec");
+    EXPECT_EQ(banner_text("Red", 1, std::string(505, 's')).error(), kBannerBoundText);  // 513 bytes
+    EXPECT_TRUE(banner_text("Red", 1, std::string(504, 's')));
+    EXPECT_EQ(banner_font_role(3, 0, false), 23);
+    EXPECT_EQ(banner_font_role(3, 25, false), 19);
+    EXPECT_EQ(banner_font_role(3, 49, false), 19);
+    EXPECT_EQ(banner_font_role(3, 50, false), 23);
+    EXPECT_EQ(banner_font_role(3, 25, true), 23);
+    EXPECT_EQ(banner_label("Red : 3 sec"), "Red : get ready");
+    EXPECT_EQ(banner_label("Ro\xe9 : 3 sec"), "Pre-action countdown");
+    set_reduce_flashing_setting(true);
+    EXPECT_TRUE(reduce_flashing_setting());
+    set_reduce_flashing_setting(false);
+}
+
+TEST(QueuedAnnouncement, AnEngineAnnouncementBecomesItsWidgetThroughTheQueue) {
+    testing::WorldFixture f;
+    f.p.hud_art = art();
+    f.ctx.set_accessibility_active(true);
+    engine::RootHud& hud = f.core.state.root_hud;
+    engine::queue_text_announcement(hud, "AB", 17);
+    hud.display_state = 2;
+    f.core.state.controller.caption.slide = 65536;
+    auto paint = [&] {
+        std::expected<void, std::string> out;
+        f.pass([&](ui::Ui& ui) {
+            clear_announcement_diagnostic(ui.ctx());
+            auto queue = environment::queue::root_health_rows(f.core, {});
+            ASSERT_TRUE(queue);
+            FrameWorldView view = f.view(ui);
+            view.viewport = ui::Rect{{0, 0}, {640, 480}};
+            out = paint_world_queue(f.p, ui, std::move(*queue), view, QueueMode::Immediate);
+        });
+        return out;
+    };
+    ASSERT_TRUE(paint());
+    bool found = false;
+    for (const auto& [id, node] : f.output.accessibility_update->nodes)
+        if (node.value == "AB" && node.bounds) {
+            found = true;
+            EXPECT_DOUBLE_EQ(node.bounds->top, 240 - 224 - 5);  // slid fully in: 24 - 248 points
+        }
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(read_announcement_diagnostic(f.ctx));
+
+    // A refused role goes to the diagnostic and the frame goes on.
+    hud.captions[hud.read_index].style = 16;
+    ASSERT_TRUE(paint());
+    EXPECT_EQ(read_announcement_diagnostic(f.ctx), kAnnouncementSelectorText);
+    // While the display word is 0 nothing is painted.
+    hud.display_state = 0;
+    hud.captions[hud.read_index].style = 17;
+    ASSERT_TRUE(paint());
+    EXPECT_TRUE(f.rects_of("original-font-glyph").empty());
 }
 
 }  // namespace

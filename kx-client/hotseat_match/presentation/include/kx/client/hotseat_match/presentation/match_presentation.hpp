@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kx/client/hotseat_match/presentation/announcement_packets.hpp"
 #include "kx/client/hotseat_match/presentation/glyph_text.hpp"
 #include "kx/client/hotseat_match/presentation/sprites.hpp"
 #include "kx/client/hotseat_match/presentation/terrain_palette.hpp"
@@ -166,6 +167,13 @@ struct MatchPresentation {
     TeamFonts team_fonts;
     // The HUD art: announcement fonts and the replay border.
     std::shared_ptr<const resources::MatchUiArt> hud_art;
+    // The root HUD's caption block and pre-action unit suffix: the engine
+    // keeps neither yet, so composed announcements are passed over and the
+    // banner reports its missing suffix.
+    std::optional<CaptionBlock> captions;
+    std::optional<std::string> banner_suffix;
+    // Per team 1 to 6: whether its announcements are shown.
+    std::array<bool, 6> team_announcements{true, true, true, true, true, true};
     FrameState frame;
 
     const sprites::Sprite* find_sprite(std::uint32_t number) const {
