@@ -11,6 +11,7 @@
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/presentation/environment_queue.hpp"
 #include "kx/client/hotseat_match/presentation/environment_sprites.hpp"
+#include "kx/client/hotseat_match/presentation/glyph_text.hpp"
 #include "kx/client/hotseat_match/presentation/kelbo_label.hpp"
 #include "kx/client/hotseat_match/presentation/pixel_lines.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
@@ -181,15 +182,34 @@ std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
     if (!view) return std::unexpected(std::move(view.error()));
     auto at = plane_point(*view, {label.x, label.y});
     if (!at) return std::unexpected(std::move(at.error()));
-    // The match keeps no prepared team fonts: host text.
-    const std::string text =
-        label.line == 0 ? fmt::format("{} · Health: {}", summary->visible, summary->health) : summary->health;
-    const ui::Rect rect = paint_text_label(f.view.painter, text, host_font(f.region), ui::Color32::kWhite, *at);
+    // The team's font when the role has one, host text otherwise; the
+    // node says which.
+    std::optional<ui::Rect> rect;
+    std::string note = "The admitted original font selector is unavailable.";
+    const TeamFontEntry* entry = label.font >= 9 && label.font <= 15 ? f.p.team_fonts.entry(label.font) : nullptr;
+    if (entry && entry->font) {
+        const std::string raw = *kelbo_raw_name(record->kelbo_names, kelbo, computer);
+        const FadedLabelLimits limits =
+            faded_label_limits(FadedLabelVariant::NameTag, label.line == 1, faded_label_line_height(f.p.team_fonts));
+        auto faded = paint_faded_label(f.view.painter, *entry->font, label.line == 0 ? raw : summary->health,
+                                       label.font, *at, 1.0f, {f.view.fade, f.view.whiteout}, limits);
+        if (faded) {
+            rect = *faded;
+            note = "Original raw byte glyphs; world queue key and label position use retained actor state.";
+        } else {
+            note = std::move(faded.error());
+        }
+    }
+    if (!rect) {
+        const std::string text =
+            label.line == 0 ? fmt::format("{} · Health: {}", summary->visible, summary->health) : summary->health;
+        rect = paint_text_label(f.view.painter, text, host_font(f.region), ui::Color32::kWhite, *at);
+    }
     const ui::Id id = ui::Id::with(f.region.id(), std::string_view("normal-original-kelbo-label"), label.slot,
                                    std::uint64_t{label.line});
-    f.region.interact_only(rect, id, ui::Sense::hover());
-    register_label_widget(f.region.ctx(), id, rect, summary->accessible);
-    world_element_accessibility(f.region.ctx(), id, "The admitted original font selector is unavailable.");
+    f.region.interact_only(*rect, id, ui::Sense::hover());
+    register_label_widget(f.region.ctx(), id, *rect, summary->accessible);
+    world_element_accessibility(f.region.ctx(), id, note);
     return {};
 }
 

@@ -298,3 +298,39 @@ TEST(KelboLabel, ComputerTeamNameOnlyOnTheGlyphPath) {
 
 }  // namespace
 }  // namespace kx::client::hotseat_match::presentation
+
+namespace kx::client::hotseat_match::presentation {
+namespace {
+
+TEST(KelboLabel, NameLabelPacketsUseTheTeamFontAndFallBackToHostText) {
+    testing::WorldFixture f;
+    f.team(1);
+    f.core.teams[0].name = "Red";
+    f.core.teams[0].kelbo_names[2] = "AB";
+    f.kelbo(2, 300, 300).binding.health = 40;
+    f.p.team_fonts.entries[0] = TeamFontEntry{testing::glyph_font()};
+    f.ctx.set_accessibility_active(true);
+    std::expected<void, std::string> out;
+    f.pass([&](ui::Ui& ui) {
+        out = paint_world_queue(f.p, ui,
+                                {{DrawIdentity::actor(2), packet::NameLabel{9, 0, 2, testing::px(300), testing::px(258)}, 0},
+                                 {DrawIdentity::actor(2), packet::NameLabel{9, 1, 2, testing::px(300), testing::px(275)}, 0}},
+                                f.view(ui), QueueMode::Retained);
+    });
+    ASSERT_TRUE(out.has_value()) << out.error();
+    EXPECT_EQ(f.rects_of("original-font-glyph").size(), 2u);  // "AB" in the font; "40" has no glyphs
+    std::vector<std::string> texts;
+    for (const auto& s : f.output.shapes)
+        if (const auto* t = s.shape.get_if<ui::Shape::Text>()) texts.push_back(std::string(t->galley->text()));
+    EXPECT_EQ(texts, (std::vector<std::string>{"40"}));
+    std::vector<std::string> notes;
+    for (const auto& [id, node] : f.output.accessibility_update->nodes)
+        if (node.value == "Team 1: Red; kelbo 3: AB; health 40") notes.push_back(node.description.value_or(""));
+    std::ranges::sort(notes);
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "No drawable glyph is mapped for this label.",
+                         "Original raw byte glyphs; world queue key and label position use retained actor state."}));
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::presentation
