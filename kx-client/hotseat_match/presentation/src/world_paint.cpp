@@ -138,8 +138,11 @@ std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
     const WorldClip clip{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                          static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
     const std::uint8_t core = faded_grey(255, f.view.fade), outline = faded_grey(157, f.view.fade);
+    const std::vector<ClusterTrailEmission> emissions = pixel_line_emissions(clip, points);
     ui::Mesh mesh;
-    for (const ClusterTrailEmission& e : pixel_line_emissions(clip, points)) {
+    mesh.vertices.reserve(emissions.size() * 4);
+    mesh.indices.reserve(emissions.size() * 6);
+    for (const ClusterTrailEmission& e : emissions) {
         if (e.flag == 2) break;
         const std::uint8_t g = e.flag == 1 ? core : outline;
         mesh.add_rect_with_uv(
