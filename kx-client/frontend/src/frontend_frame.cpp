@@ -2,6 +2,7 @@
 // steps run first, in a fixed order, then the frame goes to exactly one page
 // and the first page that says it drew ends the frame. Every screen no page
 // took goes to the page host.
+#include "kx/client/hotseat_match/presentation/announcement_packets.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 
 #include <cmath>
@@ -117,6 +118,9 @@ void draw_frontend_frame(desktop::DesktopShell& shell, ui::Ui& root) {
     shell.stamp_menu_clock(ctx);
     apply_ui_display_choice(shell.display, ctx);
     apply_comfort_choice(ctx, shell.comfort, shell.text_scale);
+    // The match reads reduced flashing per frame; off until the comfort
+    // record carries it.
+    hotseat_match::presentation::set_reduce_flashing_setting(false);
     // The root region took the style before the step; this frame's pages
     // already draw with the rescaled one.
     root.set_style(ctx.style());

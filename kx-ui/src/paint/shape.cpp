@@ -5,7 +5,6 @@ namespace kx::ui {
 
 void Mesh::add_rect_with_uv(const Rect& rect, const Rect& uv, Color32 color) {
     const auto base = static_cast<std::uint32_t>(vertices.size());
-    vertices.reserve(vertices.size() + 4);
     vertices.push_back({rect.left_top(), uv.left_top(), color});
     vertices.push_back({rect.right_top(), uv.right_top(), color});
     vertices.push_back({rect.right_bottom(), uv.right_bottom(), color});

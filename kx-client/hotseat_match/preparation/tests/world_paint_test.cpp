@@ -123,7 +123,8 @@ TEST(SampleMatchWorld, EveryKelboIsPaintedInItsPoseAtItsScreenPosition) {
         });
         EXPECT_TRUE(covered) << "slot " << s;
     }
-    // Each kelbo carries its label, named for the screen reader.
+    // Each kelbo carries its label in its team's original font, named for
+    // the screen reader.
     m.ctx.set_accessibility_active(true);
     ASSERT_TRUE(m.frame().has_value());
     ASSERT_TRUE(m.output.accessibility_update);
@@ -131,8 +132,11 @@ TEST(SampleMatchWorld, EveryKelboIsPaintedInItsPoseAtItsScreenPosition) {
     for (const auto& [id, node] : m.output.accessibility_update->nodes) {
         if (!node.value || !node.value->starts_with("Team ")) continue;
         ++labels;
-        EXPECT_EQ(node.description, "Original team font palette is unavailable.; Original raw label/font source is "
-                                    "unavailable.");
+        ASSERT_TRUE(node.description);
+        EXPECT_TRUE(node.description->starts_with("Original font data\\fnt\\std")) << *node.description;
+        EXPECT_TRUE(node.description->ends_with("; Prepared original byte glyphs; host label anchor/badge remains a "
+                                                "presentation fallback."))
+            << *node.description;
     }
     EXPECT_EQ(labels, occupied);
     // The water of a frame without a world view lies over the terrain.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "kx/client/hotseat_match/presentation/announcement_packets.hpp"
 #include "kx/client/hotseat_match/engine/core/draw_tasks.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/engine/core/observe.hpp"
@@ -167,12 +168,16 @@ enum class Build : std::uint8_t { Immediate, Retained };
 
 }  // namespace
 
-std::expected<WorldQueue, std::string> root_health_rows(const engine::MatchCore&, const RootRowParameters& root) {
-    // The status rows, the announcement row and the team rows come with the
-    // root HUD's builders; the border pieces' phases with their painter.
+std::expected<WorldQueue, std::string> root_health_rows(const engine::MatchCore& core, const RootRowParameters& root) {
+    // The status rows and the team rows come with the root HUD's builders;
+    // the border pieces' phases with their painter.
     if (root.teams.size() > 6 || std::any_of(root.teams.begin(), root.teams.end(), [](auto t) { return t > 6; }))
         return fail("The common root health rows exceed the checked physical team domain.");
-    return WorldQueue{};
+    WorldQueue rows;
+    const engine::RootHud& hud = core.state.root_hud;
+    if (hud.write_index != hud.read_index)
+        rows.push_back({DrawIdentity{}, packet::RootRow{kAnnouncementRow, hud.display_state, hud.read_index}, 0});
+    return rows;
 }
 
 std::expected<bool, std::string> draw_identity_live(const engine::MatchCore& core, const DrawIdentity& d) {

@@ -1,14 +1,19 @@
-// The kelbo label. The engine's match keeps no prepared team fonts, so the
-// label takes the host-text path and says so in its accessibility text.
+// The kelbo label: two rows in the team's original font, or host text with
+// the font's ink strip when the glyphs cannot serve, and an accessibility
+// node that says which path was taken and why.
 #include "kx/client/hotseat_match/presentation/kelbo_label.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <expected>
 #include <span>
 
 #include <fmt/format.h>
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/presentation/frame_inputs.hpp"
+#include "kx/client/hotseat_match/presentation/glyph_text.hpp"
+#include "kx/formats/font_style.hpp"
 #include "kx/formats/legacy_text.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
@@ -59,8 +64,77 @@ std::optional<std::string> kelbo_raw_name(const std::array<std::string, 8>& name
 
 }  // namespace world_paint
 
+namespace {
+
+inline constexpr std::string_view kGlyphLabelText =
+    "Prepared original byte glyphs; host label anchor/badge remains a presentation fallback.";
+inline constexpr std::string_view kFontHeightText = "Original font height is outside the supported label presentation.";
+
+bool glyph_role(std::uint32_t role) { return (role >= 9 && role <= 16) || (role >= 24 && role <= 27); }
+
+// White under a dark ink, black under a light one.
+ui::Color32 contrast_plate(ui::Color32 ink) {
+    auto linear = [](std::uint8_t byte) {
+        const double c = byte / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double l = 0.2126 * linear(ink.r) + 0.7152 * linear(ink.g) + 0.0722 * linear(ink.b) + 0.05;
+    return l / 0.05 < 1.05 / l ? ui::Color32::kWhite : ui::Color32::kBlack;
+}
+
+std::string font_part(const TeamFontEntry* entry, const TeamFonts* fonts, std::uint32_t role,
+                      std::string_view file) {
+    if (entry && entry->font) {
+        std::string ink;
+        for (const formats::InkColor& c : entry->font->ink) {
+            if (!ink.empty()) ink += ", ";
+            ink += fmt::format("#{:02X}{:02X}{:02X}: {} ink pixels", c.red, c.green, c.blue, c.pixels);
+        }
+        if (ink.empty()) ink = "no observed nonzero ink";
+        return fmt::format("Original font {} palette: {}", file.empty() ? "unknown" : file, ink);
+    }
+    if (fonts)
+        if (const std::string* note = fonts->note(role)) return *note;
+    return std::string(kTeamPaletteUnavailableText);
+}
+
+bool computer_team(const engine::MatchCore& core, std::uint32_t team) {
+    return core.configuration.teams && team >= 1 && team <= 6 && (*core.configuration.teams)[team - 1].computer_controlled;
+}
+
+struct GlyphLabel {
+    ui::Rect rect;
+    std::string result;
+};
+
+// Both rows in the team font; a failure is the text the host path shows.
+std::expected<GlyphLabel, std::string> paint_glyph_rows(const ui::Painter& painter, const formats::BitmapFont& font,
+                                                        std::uint32_t role, const std::string& name,
+                                                        const std::string& health, ui::Pos2 at,
+                                                        std::optional<ui::Color32> plate) {
+    auto row1 = original_glyph_texture(painter.ctx(), font, name);
+    if (!row1) return std::unexpected(std::move(row1.error()));
+    auto row2 = original_glyph_texture(painter.ctx(), font, health);
+    if (!row2) return std::unexpected(std::move(row2.error()));
+    const std::size_t colours = font.palette.size() / 3;
+    if (!glyph_pixels_in_palette(font, *row1, colours) || !glyph_pixels_in_palette(font, *row2, colours))
+        return std::unexpected(std::string(kGlyphColourText));
+    const std::int32_t h = row1->extent_height;
+    if (h < 1 || h > 4096) return std::unexpected(std::string(kFontHeightText));
+    const ui::Pos2 c1{at.x, at.y - 1.5f * static_cast<float>(h)}, c2{at.x, at.y - 0.5f * static_cast<float>(h)};
+    const ui::Rect rect = centered_points_bounds(*row1, c1).union_with(centered_points_bounds(*row2, c2));
+    if (plate) painter.rect_filled(rect.expand(2.0f), ui::CornerRadius::same(2), *plate);
+    if (auto r = prepare_glyph_textures(c1, 1.0f, *row1, font, role, painter, font.palette); !r)
+        return std::unexpected(std::move(r.error()));
+    if (auto r = prepare_glyph_textures(c2, 1.0f, *row2, font, role, painter, font.palette); !r)
+        return std::unexpected(std::move(r.error()));
+    return GlyphLabel{rect, std::string(kGlyphLabelText)};
+}
+
+}  // namespace
+
 void paint_prepared_kelbo_label(ui::Ui& region, const ui::Painter& painter, const engine::MatchCore& core,
-                                std::size_t slot, ui::Rect anchor) {
+                                std::size_t slot, ui::Rect anchor, const TeamFonts* fonts) {
     const std::uint8_t detail = label_detail_setting(region.ctx()).value_or(0);
     if (detail >= 2 || slot >= sim::kActorSlots) return;
     const sim::PreparedControl& actor = core.actors->slots[slot];
@@ -68,29 +142,69 @@ void paint_prepared_kelbo_label(ui::Ui& region, const ui::Painter& painter, cons
     const auto record = std::find_if(core.teams.begin(), core.teams.end(),
                                      [&](const engine::TeamRecord& r) { return r.team_number == team; });
     if (actor.empty() || record == core.teams.end() || actor.binding_present != 1) return;
-    const auto summary = world_paint::label_summary(team, team + 8, *record, kelbo,
+    const std::uint32_t role = team + 8;
+    const auto summary = world_paint::label_summary(team, role, *record, kelbo,
                                                     static_cast<std::int32_t>(actor.binding.health));
     if (!summary) return;
 
-    // Without a prepared team font the label is host text in the style's
-    // text colour, on no plate.
-    const std::string_view result = detail == 1 ? kNoGlyphText : kLabelSourceUnavailableText;
+    const TeamFontEntry* entry = fonts ? fonts->entry(role) : nullptr;
+    if (entry && !entry->font) entry = nullptr;
     const ui::Style& style = region.style();
-    const ui::Color32 ink = style.text_color();
+    std::optional<ui::Color32> plate;
+    ui::Color32 ink = style.text_color();
+    if (entry && entry->font->ink.size() == 1) {
+        const formats::InkColor& c = entry->font->ink[0];
+        ink = ui::Color32::from_rgb(c.red, c.green, c.blue);
+        plate = contrast_plate(ink);
+    }
     const ui::Pos2 at{anchor.min.x + (anchor.max.x - anchor.min.x) * 0.5f, anchor.min.y - 4.0f};
-    const std::string text =
-        detail == 0 ? fmt::format("{} · Health: {}", summary->visible, summary->health) : "Health: " + summary->health;
-    const ui::FontId font = style.override_font.value_or(
-        ui::TextStyle(ui::TextStyle::Kind::Small).resolve(std::cref(style.text_styles)));
-    auto galley = region.ctx().fonts()->layout_no_wrap(text, font, ink);
-    const ui::Vec2 size = galley->size();
-    const ui::Rect rect = ui::Rect::from_min_size({at.x - size.x * 0.5f, at.y - size.y}, size);
-    painter.galley(rect.min, std::move(galley), ink);
 
-    const std::string described = fmt::format("{}; {}", kTeamPaletteUnavailableText, result);
+    // The glyph path, or the reason the label falls back to host text.
+    std::string result;
+    std::optional<ui::Rect> rect;
+    const auto name = world_paint::kelbo_raw_name(record->kelbo_names, kelbo, computer_team(core, team));
+    // Health alone is always host text, whatever the font.
+    if (detail == 1) {
+        result = kNoGlyphText;
+    } else if (!name || !entry) {
+        result = kLabelSourceUnavailableText;
+    } else if (!glyph_role(role)) {
+        result = kFontSelectorText;
+    } else if (auto glyphs = paint_glyph_rows(painter, *entry->font, role, *name, summary->health, at, plate)) {
+        result = std::move(glyphs->result);
+        rect = glyphs->rect;
+    } else {
+        result = std::move(glyphs.error());
+    }
+
+    if (!rect) {
+        const std::string text = detail == 0 ? fmt::format("{} · Health: {}", summary->visible, summary->health)
+                                             : "Health: " + summary->health;
+        const ui::FontId font = style.override_font.value_or(
+            ui::TextStyle(ui::TextStyle::Kind::Small).resolve(std::cref(style.text_styles)));
+        auto galley = region.ctx().fonts()->layout_no_wrap(text, font, ink);
+        const ui::Vec2 size = galley->size();
+        rect = ui::Rect::from_min_size({at.x - size.x * 0.5f, at.y - size.y}, size);
+        if (plate) painter.rect_filled(rect->expand(2.0f), ui::CornerRadius::same(2), *plate);
+        painter.galley(rect->min, std::move(galley), ink);
+        if (entry && entry->font->ink.size() >= 2) {
+            const auto& colours = entry->font->ink;
+            const float w = std::clamp(rect->width(), 32.0f, 96.0f);
+            const float cell = w / static_cast<float>(colours.size());
+            for (std::size_t i = 0; i < colours.size(); ++i) {
+                const float x = rect->min.x + cell * static_cast<float>(i);
+                painter.rect_filled(ui::Rect{{x, rect->max.y + 1.0f}, {x + cell, rect->max.y + 4.0f}},
+                                    ui::CornerRadius{},
+                                    ui::Color32::from_rgb(colours[i].red, colours[i].green, colours[i].blue));
+            }
+        }
+    }
+
+    const std::string described = fmt::format("{}; {}", font_part(entry, fonts, role, summary->font_file), result);
     const ui::Id id = ui::Id::with_number_text_number(region.id(), "prepared-kelbo-label", slot);
-    region.interact_only(rect, id, ui::Sense::hover());
-    region.ctx().register_widget(id, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, summary->accessible));
+    region.interact_only(*rect, id, ui::Sense::hover());
+    region.ctx().register_widget(id, *rect,
+                                 ui::WidgetInfo::labelled(ui::WidgetType::Label, true, summary->accessible));
     // The description is kept whether or not the pointer is over the label.
     region.ctx().edit_accessible_node(id, [&](ui::AccessNode& node) { node.description = described; });
 }

@@ -4,6 +4,7 @@
 // a scene there is no world view, so the environment queue paints the
 // terrain, the plain water and the immediate queue of the world.
 #include "kx/client/hotseat_match/presentation/match_frame.hpp"
+#include "kx/client/hotseat_match/presentation/announcements.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -201,6 +202,7 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
                                       const engine::TurnStatus& /*status: for the HUD*/, const MatchFrameInputs& in) {
     const ui::Context& ctx = region.ctx();
     FrameState& frame = p.frame;
+    clear_announcement_diagnostic(ctx);
 
     // Settings and notices.
     const auto comfort = memory_value<MatchComfort>(ctx, kComfortKey);
@@ -284,6 +286,9 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     prune_object_animations(frame.phase_memory, frame.spin_memory, core);
     if (auto world = paint_world(region, p, core, camera, canvas.rect, levels, fire, *counter); !world)
         return std::unexpected(std::move(world.error()));
+    // Until the match page shows it, the frame's announcement problem is a
+    // line under the world.
+    if (auto diagnostic = read_announcement_diagnostic(ctx)) label(region, std::move(*diagnostic));
     return FramePick{};
 }
 

@@ -2,6 +2,7 @@
 // (decoded or reused), its index, the terrain picture, the terrain's device
 // palette, the first motion capture and the theme scene.
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
+#include "kx/client/hotseat_match/resources/match_ui_art.hpp"
 
 #include <algorithm>
 #include <array>
@@ -63,6 +64,15 @@ void terrain_picture(MatchPresentation& p, const resources::PreparedMatchResourc
 
 }  // namespace
 
+TeamFonts presentation_team_fonts(const std::array<resources::TeamFontSlot, 7>& slots) {
+    TeamFonts fonts;
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        if (slots[k].font) fonts.entries[k] = TeamFontEntry{slots[k].font};
+        fonts.notes[k] = slots[k].error;
+    }
+    return fonts;
+}
+
 ThemeSceneInputs theme_scene_inputs(const engine::MatchCore& core) {
     ThemeSceneInputs in;
     if (core.actors) in.waterline = static_cast<std::int32_t>(core.actors->shared[sim::shared_word::kWaterline]);
@@ -98,6 +108,8 @@ std::expected<MatchPresentation, std::string> prepare_match_presentation(
                           ? *resources.theme_scene
                           : resources::ThemeScene(std::string("The match has no theme scene records."));
     p.frame.landscape_revision = core.landscape_revision;
+    p.team_fonts = presentation_team_fonts(resources.team_fonts);
+    p.hud_art = resources.hud_art;
 
     transforms::capture_motion(p.motion, core, true);
     if (resources.theme_scene) {

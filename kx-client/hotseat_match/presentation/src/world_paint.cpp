@@ -11,6 +11,7 @@
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/presentation/environment_queue.hpp"
 #include "kx/client/hotseat_match/presentation/environment_sprites.hpp"
+#include "kx/client/hotseat_match/presentation/glyph_text.hpp"
 #include "kx/client/hotseat_match/presentation/kelbo_label.hpp"
 #include "kx/client/hotseat_match/presentation/pixel_lines.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
@@ -27,6 +28,7 @@
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
 
+#include "kx/client/hotseat_match/presentation/announcement_packets.hpp"
 #include "world_paint_frame.hpp"
 
 namespace kx::client::hotseat_match::presentation {
@@ -136,8 +138,11 @@ std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
     const WorldClip clip{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                          static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
     const std::uint8_t core = faded_grey(255, f.view.fade), outline = faded_grey(157, f.view.fade);
+    const std::vector<ClusterTrailEmission> emissions = pixel_line_emissions(clip, points);
     ui::Mesh mesh;
-    for (const ClusterTrailEmission& e : pixel_line_emissions(clip, points)) {
+    mesh.vertices.reserve(emissions.size() * 4);
+    mesh.indices.reserve(emissions.size() * 6);
+    for (const ClusterTrailEmission& e : emissions) {
         if (e.flag == 2) break;
         const std::uint8_t g = e.flag == 1 ? core : outline;
         mesh.add_rect_with_uv(
@@ -180,15 +185,34 @@ std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
     if (!view) return std::unexpected(std::move(view.error()));
     auto at = plane_point(*view, {label.x, label.y});
     if (!at) return std::unexpected(std::move(at.error()));
-    // The match keeps no prepared team fonts: host text.
-    const std::string text =
-        label.line == 0 ? fmt::format("{} · Health: {}", summary->visible, summary->health) : summary->health;
-    const ui::Rect rect = paint_text_label(f.view.painter, text, host_font(f.region), ui::Color32::kWhite, *at);
+    // The team's font when the role has one, host text otherwise; the
+    // node says which.
+    std::optional<ui::Rect> rect;
+    std::string note = "The admitted original font selector is unavailable.";
+    const TeamFontEntry* entry = label.font >= 9 && label.font <= 15 ? f.p.team_fonts.entry(label.font) : nullptr;
+    if (entry && entry->font) {
+        const std::string raw = *kelbo_raw_name(record->kelbo_names, kelbo, computer);
+        const FadedLabelLimits limits =
+            faded_label_limits(FadedLabelVariant::NameTag, label.line == 1, faded_label_line_height(f.p.team_fonts));
+        auto faded = paint_faded_label(f.view.painter, *entry->font, label.line == 0 ? raw : summary->health,
+                                       label.font, *at, 1.0f, {f.view.fade, f.view.whiteout}, limits);
+        if (faded) {
+            rect = *faded;
+            note = "Original raw byte glyphs; world queue key and label position use retained actor state.";
+        } else {
+            note = std::move(faded.error());
+        }
+    }
+    if (!rect) {
+        const std::string text =
+            label.line == 0 ? fmt::format("{} · Health: {}", summary->visible, summary->health) : summary->health;
+        rect = paint_text_label(f.view.painter, text, host_font(f.region), ui::Color32::kWhite, *at);
+    }
     const ui::Id id = ui::Id::with(f.region.id(), std::string_view("normal-original-kelbo-label"), label.slot,
                                    std::uint64_t{label.line});
-    f.region.interact_only(rect, id, ui::Sense::hover());
-    register_label_widget(f.region.ctx(), id, rect, summary->accessible);
-    world_element_accessibility(f.region.ctx(), id, "The admitted original font selector is unavailable.");
+    f.region.interact_only(*rect, id, ui::Sense::hover());
+    register_label_widget(f.region.ctx(), id, *rect, summary->accessible);
+    world_element_accessibility(f.region.ctx(), id, note);
     return {};
 }
 
@@ -214,6 +238,10 @@ std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
 
 [[nodiscard]] std::expected<void, std::string> paint_entry(PaintFrame& f, const WorldDrawEntry& entry) {
     switch (entry.packet.index()) {
+        case 0:
+            if (std::get<packet::RootRow>(entry.packet).row != kAnnouncementRow) return {};
+            return paint_queued_announcement(f);
+        case 1: return paint_pre_action_banner(f, std::get<packet::Banner>(entry.packet).team);
         case 3: return paint_prepared_draw(f, std::get<packet::PreparedDraw>(entry.packet));
         case 4: return paint_ranked_body(f, entry, std::get<packet::RankedBody>(entry.packet));
         case 5: return paint_pixel_line(f, entry.identity, std::get<packet::PixelLine>(entry.packet));
@@ -227,7 +255,7 @@ std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
             const auto& t = std::get<packet::FuseText>(entry.packet);
             return paint_world_text(f, entry.identity, t.x, t.y, t.text);
         }
-        // Rows, banners, the replay border, prepared scene draws, lines,
+        // The other rows, the replay border, lines,
         // girder previews, notices, labels and moving texts have painters
         // of their own; until they are part of the program they are passed
         // over.

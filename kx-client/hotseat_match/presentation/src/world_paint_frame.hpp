@@ -21,4 +21,9 @@ struct PaintFrame {
 [[nodiscard]] std::expected<void, std::string> paint_ranked_body(PaintFrame& frame, const WorldDrawEntry& entry,
                                                                  const packet::RankedBody& body);
 
+// The root HUD's announcement row and the pre-action banner of team `team`;
+// their problems go to the announcement diagnostic.
+[[nodiscard]] std::expected<void, std::string> paint_queued_announcement(PaintFrame& frame);
+[[nodiscard]] std::expected<void, std::string> paint_pre_action_banner(PaintFrame& frame, std::uint32_t team);
+
 }  // namespace kx::client::hotseat_match::presentation::world_paint

@@ -22,6 +22,8 @@ struct TeamRecord;
 
 namespace kx::client::hotseat_match::presentation {
 
+struct TeamFonts;
+
 inline constexpr std::string_view kLabelSourceUnavailableText = "Original raw label/font source is unavailable.";
 inline constexpr std::string_view kNoGlyphText = "No drawable glyph is mapped for this label.";
 inline constexpr std::string_view kTeamPaletteUnavailableText = "Original team font palette is unavailable.";
@@ -50,8 +52,8 @@ std::string display_narrow(std::string_view bytes);
 }  // namespace world_paint
 
 // Paints the label of the kelbo in `slot` over `anchor`, its rectangle on
-// screen, as the label detail setting asks.
+// screen, as the label detail setting asks, in the team's font from `fonts`.
 void paint_prepared_kelbo_label(ui::Ui& region, const ui::Painter& painter, const engine::MatchCore& core,
-                                std::size_t slot, ui::Rect anchor);
+                                std::size_t slot, ui::Rect anchor, const TeamFonts* fonts = nullptr);
 
 }  // namespace kx::client::hotseat_match::presentation

@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kx/client/hotseat_match/presentation/announcement_packets.hpp"
+#include "kx/client/hotseat_match/presentation/glyph_text.hpp"
 #include "kx/client/hotseat_match/presentation/sprites.hpp"
 #include "kx/client/hotseat_match/presentation/terrain_palette.hpp"
 #include "kx/client/hotseat_match/presentation/texture_slot.hpp"
@@ -27,6 +29,11 @@
 
 namespace kx::client::hotseat_match::engine {
 struct MatchCore;
+}
+
+namespace kx::client::hotseat_match::resources {
+struct TeamFontSlot;
+struct MatchUiArt;
 }
 
 namespace kx::client::hotseat_match::presentation {
@@ -156,6 +163,17 @@ struct MatchPresentation {
     // frame, for the retained queue; empty until the scene composes them.
     std::vector<ScenePreparedDraw> scene_draws;
     std::vector<SceneChildAdmission> scene_admissions;
+    // The team font roles 9 to 15, taken from the match's resources.
+    TeamFonts team_fonts;
+    // The HUD art: announcement fonts and the replay border.
+    std::shared_ptr<const resources::MatchUiArt> hud_art;
+    // The root HUD's caption block and pre-action unit suffix: the engine
+    // keeps neither yet, so composed announcements are passed over and the
+    // banner reports its missing suffix.
+    std::optional<CaptionBlock> captions;
+    std::optional<std::string> banner_suffix;
+    // Per team 1 to 6: whether its announcements are shown.
+    std::array<bool, 6> team_announcements{true, true, true, true, true, true};
     FrameState frame;
 
     const sprites::Sprite* find_sprite(std::uint32_t number) const {
@@ -172,6 +190,9 @@ public:
     [[nodiscard]] virtual std::expected<std::vector<sprites::Sprite>, std::string> decode(
         const resources::PreparedMatchResources& resources) const;
 };
+
+// The prepared team fonts of the roles 9 to 15, each with its note.
+TeamFonts presentation_team_fonts(const std::array<resources::TeamFontSlot, 7>& slots);
 
 // What the theme scene takes from the match as it starts.
 ThemeSceneInputs theme_scene_inputs(const engine::MatchCore& core);

@@ -1,0 +1,193 @@
+// Glyph runs, their bounds, the boxed glyph text with its checks and texture
+// cache, and the faded label's palette and limits.
+#include "kx/client/hotseat_match/presentation/glyph_text.hpp"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "glyph_fixture.hpp"
+#include "world_fixture.hpp"
+
+namespace kx::client::hotseat_match::presentation {
+namespace {
+
+TEST(GlyphRun, MapsBytesWithThePenRules) {
+    const auto font = testing::glyph_font();
+    // Space advances 10 / 5 + 1 = 3; the empty box advances 0 + 1; NUL ends it.
+    auto run = map_label_glyphs(*font, std::string("A BEA\0B", 7), 4096);
+    ASSERT_TRUE(run) << run.error();
+    ASSERT_EQ(run->placements.size(), 3u);
+    EXPECT_EQ(run->placements[0].x, 0);
+    EXPECT_EQ(run->placements[0].y, 1u);
+    EXPECT_EQ(run->placements[1].x, 7);  // 0 + 4 + 3
+    EXPECT_EQ(run->placements[1].glyph, 1u);
+    EXPECT_EQ(run->placements[2].x, 11);  // 7 + 3 + 1
+    EXPECT_EQ(run->extent_width, 15);
+    EXPECT_EQ(run->extent_height, 10);
+
+    EXPECT_EQ(map_label_glyphs(*font, "   ", 4096).error(), kNoDrawableGlyphText);
+    EXPECT_EQ(map_label_glyphs(*font, "AZ", 4096).error(), kCharMapBeyondText);
+    EXPECT_EQ(map_label_glyphs(*font, std::string(513, 'A'), 4096).error(), kFontTextTooLongText);
+    EXPECT_EQ(map_label_glyphs(*font, "B", 2).error(), kGlyphDeviceText);
+
+    auto wide = testing::glyph_font();
+    wide->glyphs[0] = {0, 0, 4097, 1, std::vector<std::uint8_t>(4097, 1)};
+    EXPECT_EQ(map_label_glyphs(*wide, "A", 2).error(), kGlyphTextureBoundText);  // checked before the device
+}
+
+TEST(GlyphRun, CentredBoundsCoverExtentAndBoxes) {
+    GlyphRun run;
+    run.extent_width = 10;
+    run.extent_height = 4;
+    run.placements.push_back({0, 8, 3, 5, 6});
+    const ui::Rect r = centered_points_bounds(run, {100, 50});
+    EXPECT_EQ(r.min, (ui::Pos2{95, 48}));
+    EXPECT_EQ(r.max, (ui::Pos2{108, 57}));
+    run.extent_width = -6;  // a negative extent adds nothing past the origin
+    run.placements.clear();
+    const ui::Rect n = centered_points_bounds(run, {0, 0});
+    EXPECT_EQ(n.min, (ui::Pos2{3, -2}));
+    EXPECT_EQ(n.max, (ui::Pos2{3, 2}));
+}
+
+TEST(FadedLabel, FadeRuleAndLimits) {
+    const std::vector<std::uint8_t> p{255, 100, 0};
+    EXPECT_EQ(faded_palette(p, 0), p);
+    EXPECT_EQ(faded_palette(p, 32768), (std::vector<std::uint8_t>{127, 50, 0}));
+    EXPECT_EQ(faded_palette(p, 65536), (std::vector<std::uint8_t>{0, 0, 0}));
+    EXPECT_EQ(faded_palette(p, 900000), (std::vector<std::uint8_t>{0, 0, 0}));
+    EXPECT_EQ(faded_frame_grey(0), 157);
+    EXPECT_EQ(faded_frame_grey(-5), 157);
+    EXPECT_EQ(faded_frame_grey(32768), 78);
+    EXPECT_EQ(faded_frame_grey(65536), 0);
+
+    EXPECT_EQ(faded_label_limits(FadedLabelVariant::NameTag, true, 12).width, 48u);
+    EXPECT_EQ(faded_label_limits(FadedLabelVariant::NameTag, false, 12).width, 256u);
+    EXPECT_EQ(faded_label_limits(FadedLabelVariant::FixedNarrow, false, 12).height, 12u);
+    EXPECT_EQ(faded_label_limits(FadedLabelVariant::CropBox, false, 12, 30, 7).width, 30u);
+    TeamFonts fonts;
+    EXPECT_EQ(faded_label_line_height(fonts), 1u);
+    fonts.entries[6] = TeamFontEntry{testing::glyph_font(11)};
+    EXPECT_EQ(faded_label_line_height(fonts), 12u);
+}
+
+struct Painted {
+    std::vector<ui::Shape::Rect> rects;
+    std::vector<ui::Rect> glyphs;
+    std::expected<ui::Rect, std::string> result = std::unexpected(std::string());
+};
+
+template <class F>
+Painted paint(testing::WorldFixture& f, F&& draw) {
+    Painted out;
+    f.pass([&](ui::Ui& ui) { out.result = draw(ui.painter()); });
+    for (const auto& s : f.output.shapes)
+        if (const auto* r = s.shape.get_if<ui::Shape::Rect>()) out.rects.push_back(*r);
+    out.glyphs = f.rects_of("original-font-glyph");
+    return out;
+}
+
+std::size_t texture_count(const testing::WorldFixture& f) {
+    std::size_t n = 0;
+    const auto textures = f.ctx.textures()->read();
+    for (std::uint64_t id = 0; id < 4096; ++id)
+        if (const auto* meta = textures->meta(ui::TextureId::managed(id)); meta && meta->name == "original-font-glyph")
+            ++n;
+    return n;
+}
+
+TEST(GlyphText, ChecksInTheirOrder) {
+    testing::WorldFixture f;
+    const auto font = testing::glyph_font();
+    GlyphBoxStyle style;
+    style.max_width = 100;
+    style.max_height = 100;
+    style.palette = font->palette;
+    struct Case {
+        std::uint32_t role;
+        float scale;
+        std::uint32_t width;
+        std::size_t palette;
+        std::string_view text;
+        std::string_view error;
+    };
+    const Case cases[] = {
+        {9, 1.0f, 100, 5, "A", kGlyphPaletteLengthText},
+        {9, 0.0f, 100, 6, "A", kGlyphBoundsText},
+        {9, NAN, 100, 6, "A", kGlyphBoundsText},
+        {9, 1.0f, 0, 6, "A", kGlyphBoundsText},
+        {9, 1.0f, 4097, 6, "A", kGlyphBoundsText},
+        {6, 1.0f, 100, 6, "A", kFontSelectorText},
+        {28, 1.0f, 100, 6, "A", kFontSelectorText},
+        {9, 1.0f, 100, 6, "  ", kNoDrawableGlyphText},
+    };
+    for (const Case& c : cases) {
+        GlyphBoxStyle s = style;
+        s.max_width = c.width;
+        s.palette = std::span(font->palette).first(c.palette);
+        const Painted p = paint(f, [&](const ui::Painter& painter) {
+            return paint_glyph_text(painter, *font, c.role, c.text, {100, 100}, c.scale, s);
+        });
+        ASSERT_FALSE(p.result) << c.error;
+        EXPECT_EQ(p.result.error(), c.error);
+        EXPECT_TRUE(p.rects.empty() && p.glyphs.empty());
+    }
+    // A pixel naming colour 3 of a two-colour palette.
+    auto stray = testing::glyph_font();
+    stray->glyphs[1].pixels[0] = 3;
+    const Painted p = paint(f, [&](const ui::Painter& painter) {
+        return paint_glyph_text(painter, *stray, 9, "B", {100, 100}, 1.0f, style);
+    });
+    EXPECT_EQ(p.result.error(), kGlyphColourText);
+}
+
+TEST(GlyphText, BoxFrameGlyphsAndTextureCache) {
+    testing::WorldFixture f;
+    const auto font = testing::glyph_font();
+    // "AB": extent 4 + 3 = 7; with the frame the box is 7 + 8 + 1 = 16 by 11,
+    // at scale 2 centred on (100, 100) with half sizes rounded down.
+    auto draw = [&](const ui::Painter& painter) {
+        return paint_faded_label(painter, *font, "AB", 9, {100, 100}, 2.0f, {0, 0}, {256, 20});
+    };
+    const Painted p = paint(f, draw);
+    ASSERT_TRUE(p.result) << p.result.error();
+    EXPECT_EQ(p.result->min, (ui::Pos2{84, 90}));
+    EXPECT_EQ(p.result->max, (ui::Pos2{116, 112}));
+    ASSERT_EQ(p.rects.size(), 2u);
+    EXPECT_EQ(p.rects[0].fill, ui::Color32::kBlack);
+    EXPECT_EQ(p.rects[1].stroke.color, ui::Color32::from_rgb(157, 157, 157));
+    // The run is centred 4 units (8 points) right of the centre.
+    ASSERT_EQ(p.glyphs.size(), 2u);
+    EXPECT_EQ(p.glyphs[0].min, (ui::Pos2{101, 92}));
+    EXPECT_EQ(p.glyphs[0].max, (ui::Pos2{107, 96}));
+    EXPECT_EQ(p.glyphs[1].min, (ui::Pos2{109, 90}));
+    EXPECT_EQ(texture_count(f), 2u);
+
+    // A second frame reuses the glyph textures; a fade is a palette of its own.
+    ASSERT_TRUE(paint(f, draw).result);
+    EXPECT_EQ(texture_count(f), 2u);
+    const Painted faded = paint(f, [&](const ui::Painter& painter) {
+        return paint_faded_label(painter, *font, "AB", 9, {100, 100}, 2.0f, {32768, 0}, {256, 20});
+    });
+    ASSERT_TRUE(faded.result);
+    EXPECT_EQ(faded.rects[1].stroke.color, ui::Color32::from_rgb(78, 78, 78));
+    EXPECT_EQ(texture_count(f), 4u);
+    // Fade words (0, 5) keep the palette: no new textures.
+    ASSERT_TRUE(paint(f, [&](const ui::Painter& painter) {
+                    return paint_faded_label(painter, *font, "AB", 9, {100, 100}, 2.0f, {0, 5}, {256, 20});
+                }).result);
+    EXPECT_EQ(texture_count(f), 4u);
+
+    // A narrow box crops: 48 wide at most, line height high.
+    const Painted narrow = paint(f, [&](const ui::Painter& painter) {
+        return paint_faded_label(painter, *font, std::string(20, 'A'), 9, {100, 100}, 1.0f, {0, 0},
+                                 faded_label_limits(FadedLabelVariant::FixedNarrow, false, 11));
+    });
+    ASSERT_TRUE(narrow.result);
+    EXPECT_FLOAT_EQ(narrow.result->width(), 48.0f);
+    EXPECT_FLOAT_EQ(narrow.result->height(), 11.0f);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::presentation
