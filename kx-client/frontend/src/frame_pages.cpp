@@ -8,6 +8,7 @@
 
 #include "kx/client/controls_input/classic_ui.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/escape.hpp"
 #include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend/setup_host.hpp"
@@ -44,7 +45,16 @@ bool FramePages::automatic_demonstration(DesktopShell& shell, ui::Ui& root) {
     return frontend::automatic_demonstration(shell, root);
 }
 bool FramePages::draw_frontend_pages(DesktopShell&, ui::Ui&) { return false; }
-void FramePages::handle_escape(DesktopShell&, ui::Ui&) {}
+void FramePages::handle_escape(DesktopShell& shell, ui::Ui& root) { handle_frontend_escape(shell, root); }
+bool FramePages::team_editor_escape(DesktopShell&) { return false; }
+// A busy scheme or bank editor takes the key and nothing closes.
+bool FramePages::scheme_editor_escape(DesktopShell& shell) { return shell.editors.scheme.busy; }
+bool FramePages::terrain_editor_escape(DesktopShell&) { return false; }
+bool FramePages::bank_editor_escape(DesktopShell& shell) {
+    return shell.editors.bank.operation == desktop::EditorOperation::Running;
+}
+bool FramePages::connection_attempt_abandonable(const DesktopShell&) const { return false; }
+void FramePages::leave_network_session(DesktopShell&) {}
 std::optional<std::uint8_t> FramePages::restore_last_setup(DesktopShell& shell) {
     return desktop::restore_setup_for_page(shell);
 }

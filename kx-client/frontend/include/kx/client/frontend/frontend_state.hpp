@@ -159,6 +159,9 @@ struct FrontendState {
     MatchFrame match;
     // The pages the router hands the frame to.
     std::shared_ptr<FramePages> pages;
+    // The multiplayer page starts over the next time it draws (a cancelled
+    // connection attempt).
+    bool multiplayer_restart = false;
 };
 
 }  // namespace kx::client::frontend
