@@ -11,6 +11,7 @@
 #include "kx/client/frontend/escape.hpp"
 #include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/frontend/home_host.hpp"
+#include "kx/client/frontend/hub_page.hpp"
 #include "kx/client/frontend/setup_host.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
@@ -87,6 +88,13 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
     const bool modal = shell.services->exit_confirmation_open(shell) ||
                        (shell.match_preparation && !shell.match_preparation->cancel_requested());
     if (!shell.frontend.graphics_notice.empty()) ui::Label(ui::WidgetText(shell.frontend.graphics_notice)).ui(ui);
+    // The hub draws Play and Library; Home keeps the plain page for now.
+    if (const desktop::DesktopPage page = shell.route().page;
+        page == desktop::DesktopPage::Play || page == desktop::DesktopPage::Library) {
+        original_hub_page(shell, ui, false);
+        if (!modal) menu::menu_frame_input(shell.menu.focus, ui.ctx());
+        return;
+    }
     if (shell.route().page == desktop::DesktopPage::Settings) {
         // The settings pages read their own keys; text fields keep theirs.
         settings_page(shell, ui);
