@@ -50,6 +50,7 @@ void DesktopShell::go_back() {
 
     if (!shell.back()) return;  // the state machine's refusal is not shown
     const PageRoute to = route();
+    hub_focus_marks(from, to);
     switch (to.page) {
         case DesktopPage::Home: focus_hints.home = true; break;
         case DesktopPage::Play: focus_hints.play = true; break;
@@ -60,6 +61,25 @@ void DesktopShell::go_back() {
         case DesktopPage::Library:
             focus_hints.resource_viewer = from.page == DesktopPage::ResourceViewer;
             if (from.page == DesktopPage::LibraryFeature) focus_hints.editor = from.editor;
+            break;
+        default: break;
+    }
+}
+
+// The hub's card or button that led away from the screen just left takes
+// the focus the first frame it is drawn again.
+void DesktopShell::hub_focus_marks(const PageRoute& from, const PageRoute& to) {
+    frontend::HubState& hub = frontend.hub;
+    switch (to.page) {
+        case DesktopPage::Home: hub.card_to_focus = hub.last_home_card; break;
+        case DesktopPage::Play: hub.local_setup_focus = true; break;
+        case DesktopPage::Setup:
+            if (from.page == DesktopPage::Editor) hub.library_button_focus = static_cast<std::uint8_t>(from.editor);
+            break;
+        case DesktopPage::Library:
+            hub.resource_viewer_focus = from.page == DesktopPage::ResourceViewer;
+            if (from.page == DesktopPage::LibraryFeature)
+                hub.library_button_focus = static_cast<std::uint8_t>(from.editor);
             break;
         default: break;
     }

@@ -11,8 +11,10 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/about_page.hpp"
 #include "kx/client/frontend/client_help_page.hpp"
+#include "kx/client/frontend/escape.hpp"
 #include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/frontend/home_host.hpp"
+#include "kx/client/frontend/hub_page.hpp"
 #include "kx/client/frontend/resource_viewer_page.hpp"
 #include "kx/client/frontend/setup_host.hpp"
 #include "kx/client/setup/match_launch.hpp"
@@ -48,7 +50,16 @@ bool FramePages::automatic_demonstration(DesktopShell& shell, ui::Ui& root) {
     return frontend::automatic_demonstration(shell, root);
 }
 bool FramePages::draw_frontend_pages(DesktopShell&, ui::Ui&) { return false; }
-void FramePages::handle_escape(DesktopShell&, ui::Ui&) {}
+void FramePages::handle_escape(DesktopShell& shell, ui::Ui& root) { handle_frontend_escape(shell, root); }
+bool FramePages::team_editor_escape(DesktopShell&) { return false; }
+// A busy scheme or bank editor takes the key and nothing closes.
+bool FramePages::scheme_editor_escape(DesktopShell& shell) { return shell.editors.scheme.busy; }
+bool FramePages::terrain_editor_escape(DesktopShell&) { return false; }
+bool FramePages::bank_editor_escape(DesktopShell& shell) {
+    return shell.editors.bank.operation == desktop::EditorOperation::Running;
+}
+bool FramePages::connection_attempt_abandonable(const DesktopShell&) const { return false; }
+void FramePages::leave_network_session(DesktopShell&) {}
 std::optional<std::uint8_t> FramePages::restore_last_setup(DesktopShell& shell) {
     return desktop::restore_setup_for_page(shell);
 }
@@ -87,6 +98,13 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
     const bool modal = shell.services->exit_confirmation_open(shell) ||
                        (shell.match_preparation && !shell.match_preparation->cancel_requested());
     if (!shell.frontend.graphics_notice.empty()) ui::Label(ui::WidgetText(shell.frontend.graphics_notice)).ui(ui);
+    // The hub draws Play and Library; Home keeps the plain page for now.
+    if (const desktop::DesktopPage page = shell.route().page;
+        page == desktop::DesktopPage::Play || page == desktop::DesktopPage::Library) {
+        original_hub_page(shell, ui, false);
+        if (!modal) menu::menu_frame_input(shell.menu.focus, ui.ctx());
+        return;
+    }
     if (shell.route().page == desktop::DesktopPage::Settings) {
         // The settings pages read their own keys; text fields keep theirs.
         settings_page(shell, ui);

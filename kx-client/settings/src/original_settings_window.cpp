@@ -15,6 +15,7 @@
 #include "kx/client/frontend/classic_list.hpp"
 #include "kx/client/frontend/classic_look.hpp"
 #include "kx/client/frontend/dialog_geometry.hpp"
+#include "kx/client/frontend/escape.hpp"
 #include "kx/client/frontend/frontend_widgets.hpp"
 #include "kx/client/frontend/hint_footer.hpp"
 #include "kx/client/frontend/page_operations.hpp"
@@ -494,7 +495,7 @@ void original_settings_tabs(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
         ui::Rect::from_min_size(origin + ui::Vec2{554, 0}, {80, 25}), {451, 452, 451}, "Back", true, false);
     if (back.clicked) {
         click_cue(shell);
-        shell.go_back();
+        frontend::close_editor_or_confirm(shell);
         return;
     }
 

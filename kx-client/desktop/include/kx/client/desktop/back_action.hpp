@@ -48,6 +48,12 @@ struct SchemeEditorState : EditorSlot {
     std::vector<std::vector<std::uint8_t>> redo;
     // The weapon editor's saved copy of the setup's weapon scheme.
     std::optional<weapon_editor::WeaponEditor> setup_weapons;
+    // The options editor's draft and its saved copy, and the two
+    // leave-without-saving questions that leaving with changes opens.
+    std::optional<std::vector<std::uint8_t>> options_draft;
+    std::optional<std::vector<std::uint8_t>> saved_options;
+    bool options_question = false;
+    bool weapons_question = false;
 };
 
 inline constexpr std::uint8_t kDefaultComputerSkill = 50;

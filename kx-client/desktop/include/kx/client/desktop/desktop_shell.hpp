@@ -877,6 +877,7 @@ private:
     bool back_from_team_editor();
     bool back_from_terrain_editor();
     void back_common_steps();
+    void hub_focus_marks(const PageRoute& from, const PageRoute& to);
     void answer_exit_confirmation(const ui::Context& ctx, bool yes, bool no);
     bool team_editor_shown() const;
     bool local_setup_shown() const;

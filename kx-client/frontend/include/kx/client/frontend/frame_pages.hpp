@@ -32,6 +32,18 @@ public:
     virtual bool draw_frontend_pages(DesktopShell& shell, ui::Ui& root);
     // Escape, decided once a frame before any page draws.
     virtual void handle_escape(DesktopShell& shell, ui::Ui& root);
+    // The editors' share of Escape, each true when it took the key: the team
+    // editor's innermost dialog, the scheme editors' prompts and panes, the
+    // terrain editor's entry, request or dialog, the bank editor's preview or
+    // prompt.
+    virtual bool team_editor_escape(DesktopShell& shell);
+    virtual bool scheme_editor_escape(DesktopShell& shell);
+    virtual bool terrain_editor_escape(DesktopShell& shell);
+    virtual bool bank_editor_escape(DesktopShell& shell);
+    // The network session: a connection attempt that may be abandoned, and
+    // leaving the session with its attempt.
+    virtual bool connection_attempt_abandonable(const DesktopShell& shell) const;
+    virtual void leave_network_session(DesktopShell& shell);
 
     // The last saved setup restored for the local setup page: its ready flag
     // (0 or 1), or none when the page cannot be drawn.

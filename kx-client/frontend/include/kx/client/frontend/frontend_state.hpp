@@ -18,6 +18,7 @@
 
 #include "kx/client/frontend/menu_panel.hpp"
 #include "kx/ui/context/textures.hpp"
+#include "kx/ui/id.hpp"
 
 namespace kx::assets {
 class NativeDirectory;
@@ -101,6 +102,20 @@ struct SetupFlags {
     friend bool operator==(const SetupFlags&, const SetupFlags&) = default;
 };
 
+// The hub's one-shot focus marks (255: none), the card that last left Home,
+// the cards' widget ids by card index for the home page to carry focus over,
+// the notice the previous screen left and the mission menu flag.
+struct HubState {
+    std::optional<std::string> page_notice;
+    bool local_setup_focus = false;
+    bool resource_viewer_focus = false;
+    std::uint8_t card_to_focus = 255;
+    std::uint8_t library_button_focus = 255;
+    std::uint8_t last_home_card = 0;
+    std::vector<std::pair<ui::Id, std::uint8_t>> cards;
+    bool mission_menu = false;
+};
+
 struct DemoSnapshot;
 
 // The automatic demonstration: the idle timer (seconds of the UI input
@@ -153,6 +168,7 @@ struct MatchFrame {
 struct FrontendState {
     HomeFlags home;
     SetupFlags setup;
+    HubState hub;
     DemoState demo;
     // The installed original frontend resources; its menu images are empty
     // while the artwork is not installed.
@@ -177,6 +193,9 @@ struct FrontendState {
     AboutState about;
     // The pages the router hands the frame to.
     std::shared_ptr<FramePages> pages;
+    // The multiplayer page starts over the next time it draws (a cancelled
+    // connection attempt).
+    bool multiplayer_restart = false;
 };
 
 }  // namespace kx::client::frontend

@@ -1,0 +1,19 @@
+// The frontend hub: one plain page of headings, labels and buttons for the
+// screens no original-look page draws, drawn by the page host.
+#pragma once
+
+namespace kx::ui {
+class Ui;
+}
+namespace kx::client::desktop {
+class DesktopShell;
+}
+
+namespace kx::client::frontend {
+
+// Draws the current screen: Home (cards, Exit, Help; without game data the
+// data-folder controls instead of the cards), Play, Library and the match
+// screens' label. `no_game_data` is true only on Home without a data folder.
+void original_hub_page(desktop::DesktopShell& shell, ui::Ui& ui, bool no_game_data);
+
+}  // namespace kx::client::frontend

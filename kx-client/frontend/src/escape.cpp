@@ -1,0 +1,139 @@
+// Escape, decided once a frame by the router before any page draws. The
+// innermost open thing takes the key: a pop-up, a connection attempt, a
+// leave-without-saving question, then the editor of the screen or the local
+// setup, and last the screen itself.
+#include "kx/client/frontend/escape.hpp"
+
+#include <algorithm>
+
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/classic_look.hpp"
+#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/ui/containers/popup.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/context/typed_values.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/ui.hpp"
+
+namespace kx::client::frontend {
+
+namespace {
+
+using desktop::DesktopPage;
+using shell::EditorKind;
+
+bool escape_pressed(const ui::Context& ctx) {
+    bool pressed = false;
+    ctx.with_input([&](ui::InputState& input) {
+        pressed = std::ranges::any_of(input.events, [](const ui::Event& e) {
+            const auto* key = e.get_if<ui::Event::KeyEvent>();
+            return key != nullptr && key->pressed && key->key == ui::Key::Escape;
+        });
+    });
+    return pressed;
+}
+
+void consume_escape(const ui::Context& ctx) {
+    ctx.with_input([](ui::InputState& input) { (void)input.count_and_consume_key(ui::Modifiers::none(), ui::Key::Escape); });
+}
+
+bool window_focused(const ui::Context& ctx) {
+    bool focused = true;
+    ctx.with_input([&](ui::InputState& input) { focused = input.focused; });
+    return focused;
+}
+
+// Step 1: the open pop-up closes and its opener gets the focus back.
+bool close_popup(desktop::DesktopShell& shell, const ui::Context& ctx) {
+    const DesktopPage page = shell.route().page;
+    const bool popup_screen = page == DesktopPage::Home || page == DesktopPage::Setup ||
+                              page == DesktopPage::Settings || shell.route().editor_page();
+    if (!popup_screen || !shell.frontend.panel.menu_images.contains(kBackdropImage)) return false;
+    if (!window_focused(ctx) || !ui::Popup::is_any_open(ctx)) return false;
+    std::optional<ui::Id> anchor;
+    ctx.with_typed_values([&](ui::TypedValues& v) { anchor = v.get_value<ui::Id>(popup_anchor_key()); });
+    ui::Popup::close_all(ctx);
+    if (anchor) ctx.set_focus(*anchor);
+    return true;
+}
+
+// Step 2: a connection attempt is abandoned; the local setup stays.
+bool cancel_connection(desktop::DesktopShell& shell) {
+    FramePages& pages = *shell.frontend.pages;
+    if (shell.route().page != DesktopPage::Multiplayer || !pages.connection_attempt_abandonable(shell)) return false;
+    pages.leave_network_session(shell);
+    shell.multiplayer.status = "Connection cancelled. Your local Setup is retained.";
+    shell.frontend.multiplayer_restart = true;
+    return true;
+}
+
+// Step 4: the editor of the screen, then the local setup.
+bool offer_to_editors(desktop::DesktopShell& shell) {
+    FramePages& pages = *shell.frontend.pages;
+    const desktop::PageRoute route = shell.route();
+    if (route.shows_editor(EditorKind::Teams) && pages.team_editor_escape(shell)) return true;
+    if ((route.shows_editor(EditorKind::Options) || route.shows_editor(EditorKind::Weapons)) &&
+        pages.scheme_editor_escape(shell))
+        return true;
+    if (route.shows_editor(EditorKind::Terrain) && pages.terrain_editor_escape(shell)) return true;
+    if (route.shows_editor(EditorKind::SoundBanks) && pages.bank_editor_escape(shell)) return true;
+    return escape_local_setup(shell);
+}
+
+template <class T>
+bool differs(const std::optional<T>& edited, const std::optional<T>& saved) {
+    return edited.has_value() && edited != saved;
+}
+
+}  // namespace
+
+void handle_frontend_escape(desktop::DesktopShell& shell, ui::Ui& root) {
+    const ui::Context& ctx = root.ctx();
+    const bool escape = escape_pressed(ctx);
+    if (escape && close_popup(shell, ctx)) return consume_escape(ctx);
+    if (escape && cancel_connection(shell)) return consume_escape(ctx);
+    // The question keeps the focus until it is answered.
+    const desktop::SchemeEditorState& scheme = shell.editors.scheme;
+    if (scheme.options_question || scheme.weapons_question) return consume_escape(ctx);
+    if (!escape || shell.route().page == DesktopPage::Home) return;
+    consume_escape(ctx);
+    if (!offer_to_editors(shell)) close_editor_or_confirm(shell);
+}
+
+bool escape_local_setup(desktop::DesktopShell& shell) {
+    shell.frontend.home.open_setup_panel = false;
+    if (shell.route().page != DesktopPage::Setup) return false;
+    if (shell.services->terrain_regeneration_running(shell)) {
+        shell.services->cancel_terrain_regeneration(shell);
+        return true;
+    }
+    if (!shell.frontend.panel.menu_images.contains(kSetupImage)) return false;
+    SetupFlags& setup = shell.frontend.setup;
+    if (setup.more_options_open) {
+        setup.more_options_open = false;
+        setup.focus_opener = true;
+        return true;
+    }
+    shell.setup_selection_pending = false;
+    shell.go_back();
+    // Escape from the local setup returns to Home, past Play.
+    if (shell.route().page == DesktopPage::Play) shell.go_back();
+    return true;
+}
+
+void close_editor_or_confirm(desktop::DesktopShell& shell) {
+    desktop::SchemeEditorState& scheme = shell.editors.scheme;
+    if (scheme.options_question) return;
+    const desktop::PageRoute route = shell.route();
+    if (route.shows_editor(EditorKind::Options) && differs(scheme.options_draft, scheme.saved_options)) {
+        scheme.options_question = true;
+        return;
+    }
+    if (route.shows_editor(EditorKind::Weapons) && differs(scheme.weapon_table, scheme.saved_weapon_table)) {
+        scheme.weapons_question = true;
+        return;
+    }
+    if (!scheme.weapons_question) shell.go_back();
+}
+
+}  // namespace kx::client::frontend
