@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/client/hotseat_match/runtime/audio_binding.hpp"
 #include "runtime_fixture.hpp"
 
 namespace kx::client::hotseat_match::runtime {
@@ -161,6 +162,35 @@ TEST(TickCommits, ANewTurnIsANoticeOfItsTick) {
 TEST(TickCommits, NoPairWithoutABinding) {
     Rig r;
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(r.rt().step_tick(false).value());
+    EXPECT_TRUE(r.rt().audio_commits().empty());
+    EXPECT_TRUE(r.rt().description_commits().empty());
+}
+
+TEST(NetworkBinding, BindsEveryKelboOrChangesNothing) {
+    Rig r(std::make_shared<TickCues>());
+    ASSERT_TRUE(r.rt().step_tick(false).value());
+    const auto old_binding = r.rt().cue_binding();
+    ASSERT_EQ(r.rt().audio_commits().size(), 1u);
+
+    // A bank name over its bound: the binding and both rings stay.
+    auto& team = r.core().teams[0];
+    team.speech_bank = std::string(33, 'a');
+    EXPECT_EQ(network::bind_actor_audio(r.rt(), nullptr).error(), "The speech bank name exceeds 32 bytes.");
+    EXPECT_EQ(r.rt().cue_binding(), old_binding);
+    EXPECT_EQ(r.rt().audio_commits().size(), 1u);
+    EXPECT_EQ(r.rt().description_commits().size(), 1u);
+
+    // A team fielding no kelbo gives no binding, so its actors go unbound.
+    team.speech_bank.clear();
+    const std::uint8_t count = r.core().team_kelbo_counts[team.team_number - 1];
+    r.core().team_kelbo_counts[team.team_number - 1] = 0;
+    EXPECT_EQ(network::bind_actor_audio(r.rt(), nullptr).error(),
+              "A movement actor has no explicit speech bank binding.");
+    r.core().team_kelbo_counts[team.team_number - 1] = count;
+
+    ASSERT_TRUE(network::bind_actor_audio(r.rt(), nullptr));
+    EXPECT_NE(r.rt().cue_binding(), old_binding);
+    EXPECT_TRUE(r.rt().cue_binding()->binds(team.team_number, 1));
     EXPECT_TRUE(r.rt().audio_commits().empty());
     EXPECT_TRUE(r.rt().description_commits().empty());
 }

@@ -24,6 +24,7 @@
 #include "kx/client/hotseat_match/runtime/crowd.hpp"
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
+#include "kx/client/hotseat_match/runtime/match_reports.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_services.hpp"
 
 namespace kx::ui {
@@ -135,6 +136,17 @@ public:
     void drain_descriptions(const std::function<void(MatchDescriptionCommit)>& sink);
     // The pause state kept around the match menu.
     [[nodiscard]] std::expected<void, std::string> match_menu_changed(bool open);
+
+    // The result of a decided match.
+    std::optional<MatchResult> result() const;
+    // The end-of-match reports; none unless the match is over and sound.
+    std::optional<std::vector<KelboHealth>> terminal_kelbo_health() const;
+    std::optional<std::vector<TeamHealth>> terminal_outcome_health() const;
+    std::optional<std::uint64_t> terminal_match_length() const;
+    // A classic camera command: 25 does nothing, 22 refreshes the camera.
+    [[nodiscard]] std::expected<void, std::string> classic_view(std::uint8_t command);
+    // The engine's tick count.
+    std::uint64_t committed_tick() const;
 
     // Reads for the wrappers and the tests.
     const engine::MatchCore& core() const;
