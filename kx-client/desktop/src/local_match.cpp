@@ -89,6 +89,48 @@ std::optional<std::string> LocalHotseatRuntime::action(const MatchAction& action
     return std::nullopt;
 }
 
+bool LocalHotseatRuntime::frontend_demo_expired() const {
+    return local_ != nullptr && local_->frontend_demo_expired();
+}
+
+std::optional<std::string> LocalHotseatRuntime::classic_view(std::uint8_t shortcut) {
+    if (local_ == nullptr) return std::nullopt;
+    auto viewed = local_->classic_view(shortcut);
+    if (!viewed) return std::move(viewed.error());
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> LocalHotseatRuntime::committed_tick() const {
+    if (local_ == nullptr) return std::nullopt;
+    return local_->committed_tick();
+}
+
+void LocalHotseatRuntime::classic_overlay_changed(bool open) {
+    if (local_ != nullptr) local_->set_classic_overlay(open);
+}
+
+void LocalHotseatRuntime::drain_commits() {
+    if (local_ == nullptr) return;
+    local_->drain_audio([&](runtime::MovementAudioCommit) { ++drained_audio_; });
+    local_->drain_descriptions([&](runtime::MatchDescriptionCommit) { ++drained_descriptions_; });
+}
+
+std::optional<std::string> LocalHotseatRuntime::result_text() const {
+    if (local_ == nullptr) return std::nullopt;
+    auto result = local_->result();
+    if (!result) return std::nullopt;
+    return std::move(result->text);
+}
+
+void LocalHotseatRuntime::graphics_unavailable() {
+    if (local_ != nullptr) local_->set_presentation_unavailable();
+}
+
+std::expected<void, std::string> LocalHotseatRuntime::match_menu_changed(bool open) {
+    if (local_ == nullptr) return {};
+    return local_->match_menu_changed(open);
+}
+
 bool MatchPreparation::cancel_requested() const { return job ? job->cancel_requested() : local_cancel; }
 
 void MatchPreparation::request_cancel() {

@@ -50,6 +50,7 @@ void ShellServices::hotseat_tick(DesktopShell& shell, const ui::Context& ctx) {
     shell.poll_match_preparation();
     if (!shell.active_match || shell.active_match->input_closed) return;
     shell.active_match->runtime->logic(ctx);
+    shell.active_match->runtime->drain_commits();
 }
 void ShellServices::pump_network_events(DesktopShell&, const ui::Context&) {}
 void ShellServices::check_updates(DesktopShell&) {}

@@ -207,6 +207,43 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
 // The Teleport through the running match: chosen in the menu, aimed at a
 // world point as the frame's pick hands it to `action`, and fired; the
 // kelbo lands there. The HUD's labels follow the turn.
+TEST(LocalMatch, TwoComputerTeamsPlayToTheEndWithTheRingsDrainedEveryFrame) {
+    LocalShell s;
+    for (auto& team : s.hotseat.records) team.cpu_word = 100;
+    for (std::size_t t = 0; t < 2; ++t) s.hotseat.options.revivo_per_team[t] = 1;
+    const auto root = s.dir.path() / "Davove2";
+    ASSERT_TRUE(testkit::write_sample_data(root).has_value());
+    auto directory = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
+    ASSERT_TRUE(directory.has_value());
+    s.shell->data_directory = *directory;
+    ASSERT_TRUE(s.shell->start_match_preparation(s.inputs(), std::nullopt));
+    s.wait_for_preparation();
+    ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+    auto* local = dynamic_cast<LocalHotseatRuntime*>(s.shell->active_match->runtime.get());
+    ASSERT_NE(local, nullptr);
+    const engine::MatchCore& core = local->runtime()->core();
+    EXPECT_FALSE(local->result_text());
+
+    // No audio device is open: the shell drains both rings every frame and
+    // the match ticks on.
+    const std::uint64_t begun = core.actors->tick_counter();
+    for (int f = 0; f < 40'000 && !core.state.turn.outcome; ++f) {
+        s.frame(0.24);
+        ASSERT_TRUE(local->runtime()->audio_commits().empty());
+        ASSERT_TRUE(local->runtime()->description_commits().empty());
+        ASSERT_FALSE(local->runtime()->failure()) << *local->runtime()->failure();
+    }
+    const std::uint64_t ticks = core.actors->tick_counter() - begun;
+    EXPECT_GE(local->drained_audio(), ticks);
+    EXPECT_EQ(local->drained_descriptions(), local->drained_audio());
+    ASSERT_TRUE(core.state.turn.outcome) << "after " << ticks << " ticks";
+    const auto& outcome = *core.state.turn.outcome;
+    const std::string expected =
+        outcome.draw ? std::string("The match is a draw.") : core.teams[outcome.winner - 1].name + " wins.";
+    EXPECT_EQ(local->result_text(), expected);
+    EXPECT_EQ(local->committed_tick(), core.actors->tick_counter());
+}
+
 TEST(LocalMatch, ATeleportAimedAtAWorldPointMovesTheKelbo) {
     namespace rt = hotseat_match::runtime;
     LocalShell s;

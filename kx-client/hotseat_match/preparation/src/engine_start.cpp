@@ -493,7 +493,7 @@ engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start) {
     out.actors = std::make_unique<sim::ActorTable>(*start.placed.actors);
     out.team_count = static_cast<std::uint8_t>(setup.teams.size());
     for (const configuration::MatchTeam& team : setup.teams)
-        out.teams.push_back(engine::TeamRecord{team.name, team.kelbo, team.raw_team});
+        out.teams.push_back(engine::TeamRecord{team.name, team.kelbo, team.raw_team, team.speech_bank});
     engine::ControlsStart controls;
     for (const configuration::MatchWeapon& weapon : setup.weapons) {
         out.weapons.push_back(engine_weapon_record(weapon, setup.word_50[weapon.id]));

@@ -26,7 +26,6 @@ namespace {
 constexpr std::uint32_t kGirderVariants = 18;
 // The crowd model that would choose the tick's option byte is not built:
 // the tick runs with the quiet crowd.
-constexpr std::uint8_t kCrowdMode = 0;
 
 // What the translation of one tick carries from command to command.
 struct Visit {
@@ -273,11 +272,19 @@ void NormalHotseatRuntime::restore_engine_parts(bool stepped) {
     presentation_->restore_work_state();
 }
 
-void NormalHotseatRuntime::commit_sound(bool) {
+void NormalHotseatRuntime::commit_sound(const NoticeSources* sources) {
     if (!cue_binding_) return;
-    audio_commits_.push_back(cue_binding_->audio_commit(core(), std::exchange(interface_cues_, {})));
+    MovementAudioCommit audio;
+    audio.tick = reads::tick(core());
+    audio.emissions = cue_binding_->project(core());
+    if (sources != nullptr) audio.notices = gather_gameplay_notices(*sources);
+    audio.interface_cues = std::exchange(interface_cues_, {});
+    audio.crowd_level = crowd_.crowd_level;
+    MatchDescriptionCommit description{audio.tick, caption_events(audio.emissions, audio.interface_cues, *cue_binding_),
+                                       audio.notices, audio.markers, cue_binding_};
     if (description_commits_.size() >= kDescriptionRing) description_commits_.pop_front();
-    description_commits_.push_back(cue_binding_->description_commit(core()));
+    description_commits_.push_back(std::move(description));
+    audio_commits_.push_back(std::move(audio));
 }
 
 void NormalHotseatRuntime::log_accepted_command(const AcceptedMatchCommand& command) {
@@ -360,7 +367,19 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
             replay_error_ = std::move(encoded.error());
     }
 
-    auto ticked = match_->tick_engine(tick_commands_, kCrowdMode);
+    // Which actors stand before the tick, for the notices of those it removes.
+    std::array<std::optional<NoticeSources::Point>, sim::kActorSlots> standing{};
+    if (cue_binding_) {
+        using W = sim::KelboMovementWords;
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+            const sim::PreparedControl& a = c.actors->slots[s];
+            if (!a.empty())
+                standing[s] = NoticeSources::Point{static_cast<std::int32_t>(a.movement.words[W::kX]),
+                                                   static_cast<std::int32_t>(a.movement.words[W::kY])};
+        }
+    }
+
+    auto ticked = match_->tick_engine(tick_commands_, crowd_.crowd_mode);
     if (!ticked) {
         undo();
         return std::unexpected(std::move(ticked.error()));
@@ -384,7 +403,16 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
         held_ = HeldKeys{};
         if (recorder_ && !replay_error_) recorder_->retain_snapshots_from(ticked->tick);
     }
-    commit_sound(true);
+    if (cue_binding_) {
+        NoticeSources sources;
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s)
+            if (standing[s] && c.actors->slots[s].empty()) sources.removed.push_back(*standing[s]);
+        if (owner_changed && owner) {
+            sources.turn_event = 1;
+            sources.turn_bytes = {owner->team, owner->kelbo};
+        }
+        commit_sound(&sources);
+    }
     last_tick_ = TickRecord{ticked->tick, owner_changed, ticked->action_complete};
     if (owner_changed && owner) turn_started_ = true;
     return {};

@@ -100,6 +100,12 @@ void NormalHotseatRuntime::activated(std::uint64_t value) {
     description_commits_.clear();
 }
 
+void NormalHotseatRuntime::bind_cues(std::shared_ptr<const CueBinding> binding) {
+    cue_binding_ = std::move(binding);
+    audio_commits_.clear();
+    description_commits_.clear();
+}
+
 void NormalHotseatRuntime::drain_audio(const std::function<void(MovementAudioCommit)>& sink) {
     while (!audio_commits_.empty()) {
         MovementAudioCommit commit = std::move(audio_commits_.front());
@@ -145,11 +151,18 @@ void NormalHotseatRuntime::advance_clock(Nanos elapsed) {
         const std::uint32_t steps = presentation::accumulate_fixed_steps(step_accumulator_, delta);
         pending_presentation_steps_ = saturating_add(pending_presentation_steps_, std::uint64_t{steps});
         pending_crowd_steps_ = saturating_add(pending_crowd_steps_, std::uint64_t{steps});
+        advance_crowd();
     }
     if (network_controlled_ || live()) tick_bank_ = saturating_add(tick_bank_, delta);
     presentation_clock_ = elapsed;
     if (!reads::decided(core())) return;
     run_presentation_steps(kMaxPresentationStepsPerPass);
+}
+
+void NormalHotseatRuntime::advance_crowd() {
+    // The engine keeps no crowd-silence flag of its own yet: the crowd is never silenced.
+    runtime::advance_crowd(crowd_, CrowdContext{pending_crowd_steps_, crowd_outer_counter_,
+                                                presentation_state_.diagnostic, false});
 }
 
 bool NormalHotseatRuntime::demo_limit_reached() const {
@@ -181,6 +194,7 @@ std::expected<void, std::string> NormalHotseatRuntime::run_presentation_step() {
     auto applied = apply_classic_command(action::EnvironmentBase{environment_placement()}, std::nullopt, true);
     if (!applied) return std::unexpected(std::move(applied.error()));
     --pending_presentation_steps_;
+    commit_sound(nullptr);
     return {};
 }
 

@@ -1,7 +1,9 @@
 // The program's runtime builder.
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 
+#include "kx/client/hotseat_match/preparation/audio_roster.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/audio_binding.hpp"
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
@@ -16,6 +18,8 @@ std::expected<std::unique_ptr<preparation::PreparedRuntime>, std::string> Engine
     // The match keeps the shared start, so the resources outlive the runtime.
     const resources::PreparedMatchResources& resources = (*match)->start().resources;
     RuntimeServices services = services_ ? services_() : RuntimeServices{};
+    if (!services.cue_binding && (*match)->audio_roster)
+        services.cue_binding = roster_cue_binding(*(*match)->audio_roster);
     // Every local match records its replay unless a test brings its own
     // recorder; one whose header cannot be computed plays on unrecorded.
     if (!services.recorder)

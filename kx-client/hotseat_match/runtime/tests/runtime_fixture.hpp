@@ -89,12 +89,7 @@ public:
 class TickCues final : public CueBinding {
 public:
     std::shared_ptr<const CueBinding> activated(std::uint64_t) const override { return std::make_shared<TickCues>(); }
-    MovementAudioCommit audio_commit(const engine::MatchCore& core, std::vector<std::uint32_t> cues) const override {
-        return {core.actors->tick_counter(), std::move(cues)};
-    }
-    MatchDescriptionCommit description_commit(const engine::MatchCore& core) const override {
-        return {core.actors->tick_counter()};
-    }
+    bool binds(std::uint32_t team, std::uint32_t kelbo) const override { return team == 1 && kelbo == 1; }
 };
 
 class RecordingPresentation final : public MatchPresentation {

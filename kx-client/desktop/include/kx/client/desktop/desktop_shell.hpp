@@ -283,6 +283,13 @@ public:
     }
     virtual void presentation_effect(std::uint32_t /*code*/) {}
     virtual std::optional<std::string> send_chat(const std::string& /*text*/) { return std::nullopt; }
+    // Once a frame: hands the match's queued sound and descriptions to their
+    // players, or drops them, so the match never waits on a missing player.
+    virtual void drain_commits() {}
+    // The decided match's result line ("{} wins." or "The match is a draw.").
+    virtual std::optional<std::string> result_text() const { return std::nullopt; }
+    virtual void graphics_unavailable() {}
+    [[nodiscard]] virtual std::expected<void, std::string> match_menu_changed(bool /*open*/) { return {}; }
 };
 
 // A match that starts, as its launcher names it.

@@ -44,6 +44,19 @@ public:
     // Cheat words reach only a local match outside the missions.
     bool cheat_words_accepted() const override;
     std::optional<std::string> action(const MatchAction& action) override;
+    bool frontend_demo_expired() const override;
+    // The camera commands' refusal text, if any.
+    std::optional<std::string> classic_view(std::uint8_t shortcut) override;
+    std::optional<std::uint64_t> committed_tick() const override;
+    void classic_overlay_changed(bool open) override;
+    // No cue player plays them yet: the commits are dropped.
+    void drain_commits() override;
+    std::optional<std::string> result_text() const override;
+    void graphics_unavailable() override;
+    [[nodiscard]] std::expected<void, std::string> match_menu_changed(bool open) override;
+    // The commits drained so far, sound and descriptions.
+    std::uint64_t drained_audio() const { return drained_audio_; }
+    std::uint64_t drained_descriptions() const { return drained_descriptions_; }
 
     // None for a runtime the program does not run (a stand-in), which stays still.
     hotseat_match::runtime::NormalHotseatRuntime* runtime() const { return local_; }
@@ -53,6 +66,8 @@ private:
     hotseat_match::runtime::NormalHotseatRuntime* local_;
     std::optional<bool> focused_;
     std::uint64_t ordinal_ = 0;
+    std::uint64_t drained_audio_ = 0;
+    std::uint64_t drained_descriptions_ = 0;
 };
 
 }  // namespace kx::client::desktop

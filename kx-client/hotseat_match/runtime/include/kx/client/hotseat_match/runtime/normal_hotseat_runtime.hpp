@@ -21,8 +21,10 @@
 #include "kx/client/hotseat_match/engine/actors/inventory_menu.hpp"
 #include "kx/client/hotseat_match/engine/core/commands.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
+#include "kx/client/hotseat_match/runtime/crowd.hpp"
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
+#include "kx/client/hotseat_match/runtime/match_reports.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_services.hpp"
 
 namespace kx::ui {
@@ -135,6 +137,17 @@ public:
     // The pause state kept around the match menu.
     [[nodiscard]] std::expected<void, std::string> match_menu_changed(bool open);
 
+    // The result of a decided match.
+    std::optional<MatchResult> result() const;
+    // The end-of-match reports; none unless the match is over and sound.
+    std::optional<std::vector<KelboHealth>> terminal_kelbo_health() const;
+    std::optional<std::vector<TeamHealth>> terminal_outcome_health() const;
+    std::optional<std::uint64_t> terminal_match_length() const;
+    // A classic camera command: 25 does nothing, 22 refreshes the camera.
+    [[nodiscard]] std::expected<void, std::string> classic_view(std::uint8_t command);
+    // The engine's tick count.
+    std::uint64_t committed_tick() const;
+
     // Reads for the wrappers and the tests.
     const engine::MatchCore& core() const;
     engine::MatchCore& core();
@@ -170,7 +183,15 @@ public:
     std::deque<MatchDescriptionCommit>& description_commits() { return description_commits_; }
     std::vector<std::uint32_t>& interface_cues() { return interface_cues_; }
     const std::shared_ptr<const CueBinding>& cue_binding() const { return cue_binding_; }
+    // Replaces the cue binding; both commit rings are emptied.
+    void bind_cues(std::shared_ptr<const CueBinding> binding);
     std::uint8_t menu_state() const { return menu_state_; }
+    const CrowdModel& crowd() const { return crowd_; }
+    CrowdModel& crowd() { return crowd_; }
+    // The crowd's own count of idle presentation steps.
+    std::uint32_t crowd_outer_counter() const { return crowd_outer_counter_; }
+    // Steps the crowd by the presentation steps the clock banked.
+    void advance_crowd();
     bool turn_started() const { return turn_started_; }
     void clear_turn_started() { turn_started_ = false; }
 
@@ -227,7 +248,8 @@ private:
     [[nodiscard]] std::expected<void, std::string> classic_visit();
     void save_engine_parts();
     void restore_engine_parts(bool stepped);
-    void commit_sound(bool notices);
+    // The commit pair of a tick (with its notices) or of a presentation step.
+    void commit_sound(const NoticeSources* sources);
 
     std::unique_ptr<preparation::EngineMatchRuntime> match_;
     std::unique_ptr<MatchPresentation> presentation_;
@@ -271,6 +293,8 @@ private:
     bool classic_overlay_ = false;
     bool time_hidden_ = false;
     std::uint8_t menu_state_ = kNoMenuState;
+    CrowdModel crowd_;
+    std::uint32_t crowd_outer_counter_ = 0;
     std::uint16_t demo_limit_seconds_ = 0;
 
     // The engine's parts a presentation step changes, put aside while the

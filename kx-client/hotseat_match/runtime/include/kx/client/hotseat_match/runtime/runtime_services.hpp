@@ -18,6 +18,7 @@
 
 #include "kx/client/hotseat_match/runtime/environment_base_step.hpp"
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
+#include "kx/client/hotseat_match/runtime/tick_commits.hpp"
 
 namespace kx::ui {
 class Ui;
@@ -122,24 +123,18 @@ public:
     virtual void retain_snapshots_from(std::uint64_t tick) = 0;
 };
 
-// One tick's sound and description for the desktop.
-struct MovementAudioCommit {
-    std::uint64_t tick = 0;
-    std::vector<std::uint32_t> interface_cues;  // cue numbers
-};
-struct MatchDescriptionCommit {
-    std::uint64_t tick = 0;
-};
-
-// The cue binding of a match: the speech banks of its teams, and the
-// commits it makes of a tick's sound.
+// The cue binding of a match: the speech banks of its teams. It names the
+// actors whose voices the captions may name, and projects a tick's committed
+// cues into emissions.
 class CueBinding {
 public:
     virtual ~CueBinding() = default;
     // A binding that keeps this one's banks and holds the activation value.
     virtual std::shared_ptr<const CueBinding> activated(std::uint64_t value) const = 0;
-    virtual MovementAudioCommit audio_commit(const engine::MatchCore& core, std::vector<std::uint32_t> cues) const = 0;
-    virtual MatchDescriptionCommit description_commit(const engine::MatchCore& core) const = 0;
+    // Whether the binding lists the kelbo `kelbo` of team `team`.
+    virtual bool binds(std::uint32_t /*team*/, std::uint32_t /*kelbo*/) const { return false; }
+    // The emissions of the committed tick; none until the cue audio projects them.
+    virtual std::vector<Emission> project(const engine::MatchCore&) const { return {}; }
 };
 
 // The outcome of an environment base step: whether it produced an accepted

@@ -293,6 +293,7 @@ struct TeamRecord {
     std::string name;
     std::array<std::string, 8> kelbo_names;
     std::uint8_t team_number = 0;
+    std::string speech_bank;  // the team's speech bank, as its record names it
 };
 
 // A capability's words for the control of its projectiles: whether they pass
