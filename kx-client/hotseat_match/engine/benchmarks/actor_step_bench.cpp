@@ -40,7 +40,7 @@ std::unique_ptr<MatchCore> walking_match() {
             start.actors->slots[team * 8 + k] =
                 testkit::spawned_kelbo(x, 250, static_cast<std::uint32_t>(team + 1), static_cast<std::uint32_t>(k + 1));
         }
-        start.teams.push_back(TeamRecord{"Team", {}, static_cast<std::uint8_t>(team + 1)});
+        start.teams.push_back(TeamRecord{"Team", {}, static_cast<std::uint8_t>(team + 1), {}});
     }
     start.weapons.push_back(PreparedWeaponRecord{1, PreparedWeaponRecord::kRopeOnlyKind});
     start.terrain = terraces();

@@ -55,7 +55,7 @@ std::unique_ptr<MatchCore> rolling_match(bool crowded) {
         c.movement.words[Words::kFacing] = 1;
         c.movement.words[Words::kPhysicsOn] = 1;
     }
-    for (std::uint8_t t = 1; t <= 2; ++t) start.teams.push_back(TeamRecord{"Team", {}, t});
+    for (std::uint8_t t = 1; t <= 2; ++t) start.teams.push_back(TeamRecord{"Team", {}, t, {}});
     for (const std::uint8_t w : weapons) start.weapons.push_back(PreparedWeaponRecord{w, 1, 0, 2000});
     std::array<TeamRules, 6> rules{};
     rules[0] = {2, true, 100};

@@ -25,7 +25,7 @@ std::unique_ptr<MatchCore> crowded_match() {
             control.binding_present = 1;
             control.binding.health = 100;
         }
-        start.teams.push_back(TeamRecord{"Team", {}, static_cast<std::uint8_t>(team + 1)});
+        start.teams.push_back(TeamRecord{"Team", {}, static_cast<std::uint8_t>(team + 1), {}});
     }
     start.weapons.push_back(PreparedWeaponRecord{1, 1});
     for (std::uint16_t i = 0; i < 100; ++i) {

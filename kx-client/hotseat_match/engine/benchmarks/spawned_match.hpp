@@ -120,7 +120,7 @@ struct SpawnedMatch {
                     static_cast<std::uint8_t>(k + 1),  0};
             }
             rules[team].revivo = 3;
-            start.teams.push_back(TeamRecord{"Team", {}, static_cast<std::uint8_t>(team + 1)});
+            start.teams.push_back(TeamRecord{"Team", {}, static_cast<std::uint8_t>(team + 1), {}});
         }
         start.actors = std::move(*sim::spawn::initialize_movement(placements, {0, 0, 0x1234}, view, parameters));
         start.team_count = 6;

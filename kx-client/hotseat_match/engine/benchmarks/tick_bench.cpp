@@ -36,7 +36,7 @@ std::unique_ptr<MatchCore> eighteen_revivo_match() {
             control.binding_present = 1;
             control.binding.health = 100;
         }
-        start.teams.push_back(TeamRecord{"Team", {}, static_cast<std::uint8_t>(team + 1)});
+        start.teams.push_back(TeamRecord{"Team", {}, static_cast<std::uint8_t>(team + 1), {}});
     }
     for (std::uint8_t w = 1; w <= 48; ++w) start.weapons.push_back(PreparedWeaponRecord{w, w});
     start.terrain = TerrainPlanes::blank(1920, 696, true);

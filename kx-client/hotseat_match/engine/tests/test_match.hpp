@@ -34,7 +34,7 @@ inline PreparedHotseatStart make_start(std::uint8_t team_count, std::initializer
     start.actors->shared[sim::shared_word::kRegistryForce] = 0x10000;
     for (const auto& s : slots) occupy(*start.actors, s.slot, s.health);
     start.team_count = team_count;
-    for (std::uint8_t t = 1; t <= team_count; ++t) start.teams.push_back(TeamRecord{"Team", {}, t});
+    for (std::uint8_t t = 1; t <= team_count; ++t) start.teams.push_back(TeamRecord{"Team", {}, t, {}});
     start.weapons.push_back(PreparedWeaponRecord{1, 1});
     return start;
 }

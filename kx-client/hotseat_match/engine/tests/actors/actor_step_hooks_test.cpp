@@ -185,7 +185,7 @@ std::unique_ptr<MatchCore> floor_core(std::initializer_list<std::size_t> slots) 
         start.actors->slots[slot] =
             testkit::spawned_kelbo(static_cast<std::int32_t>(20 + 10 * slot), 94,
                                    static_cast<std::uint32_t>(slot / 8 + 1), static_cast<std::uint32_t>(slot % 8 + 1));
-    for (std::uint8_t t = 1; t <= 2; ++t) start.teams.push_back(TeamRecord{"Team", {}, t});
+    for (std::uint8_t t = 1; t <= 2; ++t) start.teams.push_back(TeamRecord{"Team", {}, t, {}});
     start.weapons.push_back(PreparedWeaponRecord{1, PreparedWeaponRecord::kRopeOnlyKind});
     TerrainPlanes planes = TerrainPlanes::blank(240, 200);
     for (std::int32_t y = 100; y < 200; ++y)

@@ -88,7 +88,7 @@ std::unique_ptr<MatchCore> scenario_core(std::initializer_list<std::pair<std::si
     for (auto [slot, x] : kelbo)
         start.actors->slots[slot] = testkit::spawned_kelbo(x, 94 - 20, static_cast<std::uint32_t>(slot / 8 + 1),
                                                            static_cast<std::uint32_t>(slot % 8 + 1));
-    for (std::uint8_t t = 1; t <= 2; ++t) start.teams.push_back(TeamRecord{"Team", {}, t});
+    for (std::uint8_t t = 1; t <= 2; ++t) start.teams.push_back(TeamRecord{"Team", {}, t, {}});
     start.weapons.push_back(PreparedWeaponRecord{1, PreparedWeaponRecord::kRopeOnlyKind});
     start.terrain = scenario_planes();
     return MatchCore::create(std::move(start));

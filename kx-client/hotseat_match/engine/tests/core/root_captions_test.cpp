@@ -122,8 +122,8 @@ TEST(RootCaptions, ResolverErrorIsReturnedUnchangedAndChangesNothing) {
 class ActivationCaption : public ::testing::Test {
 protected:
     ActivationCaption() {
-        teams.push_back(TeamRecord{"Reds", {"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8"}, 1});
-        teams.push_back(TeamRecord{"Blues", {"b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8"}, 2});
+        teams.push_back(TeamRecord{"Reds", {"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8"}, 1, {}});
+        teams.push_back(TeamRecord{"Blues", {"b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8"}, 2, {}});
         captions.record = KelboActivationRecord{1, 3, 0, 1, 14, 5, 2};
     }
     [[nodiscard]] std::expected<void, std::string> push(std::uint64_t slot, std::uint32_t style = 4,
