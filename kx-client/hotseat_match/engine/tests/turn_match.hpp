@@ -119,7 +119,7 @@ struct TurnMatch {
         start.actors = std::move(*table);
         start.team_count = team_count;
         for (std::uint8_t t = 1; t <= team_count; ++t) {
-            TeamRecord record{fmt::format("Team {}", t), {}, t};
+            TeamRecord record{fmt::format("Team {}", t), {}, t, {}};
             for (std::size_t k = 0; k < 8; ++k) record.kelbo_names[k] = fmt::format("K{}{}", t, k + 1);
             start.teams.push_back(record);
         }
