@@ -17,6 +17,7 @@
 #include "kx/client/menu/menu_frame.hpp"
 #include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu/texture_cache.hpp"
+#include "kx/client/menu/workshop_state.hpp"
 #include "kx/ui/id.hpp"
 
 namespace kx::client::menu {
@@ -135,6 +136,10 @@ struct MenuUi {
     std::vector<float> hover_ticks;
     std::uint8_t prompt_result = 255;
     std::shared_ptr<MenuLoaders> loaders;
+    // The workshop's editor pages: when one was opened there, and their states.
+    double editor_opened_at = 0.0;
+    BankPageState bank_page;
+    SchemePageState scheme_page;
 
     // The top of the stack; an empty stack reads as the hub.
     Screen current_screen() const;

@@ -13,6 +13,7 @@ public:
     void draw_page(Screen screen, desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect page) override;
     void draw_menu_overlay(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect,
                            std::uint8_t overlay) override;
+    std::optional<ResultsSourceKind> results_view_source(const desktop::DesktopShell& shell) const override;
 };
 
 }  // namespace kx::client::menu
