@@ -109,8 +109,7 @@ void changelog(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect screen) 
     const std::uint8_t dir = menu.focus.actions[kDirection];
     if (dir == kUp) scroll -= 3.0f * u;
     if (dir == kDown) scroll += 3.0f * u;
-    const float content = static_cast<float>(menu.overlay_row) / 16.0f;  // last frame's height
-    scroll = changelog_scroll_clamp(scroll, content, area.height());
+    scroll = changelog_scroll_clamp(scroll, menu.overlay_content_height, area.height());
     menu.overlay_scroll = scroll;
 
     const ui::Painter painter = frame.ui.painter().with_clip_rect(area);
@@ -134,7 +133,7 @@ void changelog(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect screen) 
         first = false;
     }
     const float height = y - top;
-    menu.overlay_row = static_cast<std::uint32_t>(std::max(height, 0.0f) * 16.0f);
+    menu.overlay_content_height = std::max(height, 0.0f);
     if (height > area.height()) {
         const ui::Rect track{{area.max.x - 0.35f * u, area.min.y}, area.max};
         frame.ui.painter().rect_filled(track, ui::CornerRadius{}, ui::Color32{0, 0, 0, 30});

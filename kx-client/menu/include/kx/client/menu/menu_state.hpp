@@ -116,6 +116,7 @@ struct MenuUi {
     std::uint8_t overlay = kNoOverlay;
     std::optional<ui::Id> overlay_focus;  // the focus saved when the overlay opened
     float overlay_scroll = 0.0f;
+    float overlay_content_height = 0.0f;  // the changelog's notes, as last drawn
     std::uint32_t overlay_row = 0;
     std::optional<double> closing_time;  // the quit fade's start
 
