@@ -63,7 +63,6 @@ TEST(MenuWorkshop, ACardChosenAwayFromHomeOnlyRefuses) {
     ui::Context ctx;
     std::vector<std::uint8_t> cues;
     std::optional<MenuNotice> notice;
-    std::optional<ui::Id> none;
     h.shell->shell.page = ShellPage::Setup;
     MenuFocus focus;
     const auto pass = [&](std::vector<ui::Event> events) {
