@@ -11,6 +11,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/device_loss.hpp"
 #include "kx/client/frontend/menu_frame_pages.hpp"
+#include "kx/client/menu/modern_pages.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/viewport_command.hpp"
@@ -127,7 +128,7 @@ std::unique_ptr<ui::native::App> create_desktop_shell(ui::native::CreationContex
                                                       ShellEnvironment environment) {
     auto shell = DesktopShell::new_with_normal_match(std::move(asset_root), std::move(environment));
     // The window's frames go through the modern menu while it is chosen.
-    shell->frontend.pages = std::make_shared<frontend::MenuFramePages>();
+    shell->frontend.pages = std::make_shared<frontend::MenuFramePages>(std::make_shared<menu::ModernMenuPages>());
     // The saved display choice sizes the interface from the first frame on.
     apply_ui_display_choice(shell->display, creation.context);
     if (creation.render_state && creation.render_state->device) {

@@ -17,6 +17,7 @@
 #include "kx/client/menu/menu_frame.hpp"
 #include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu/texture_cache.hpp"
+#include "kx/client/menu/workshop_state.hpp"
 #include "kx/ui/id.hpp"
 
 namespace kx::client::menu {
@@ -115,6 +116,7 @@ struct MenuUi {
     std::uint8_t overlay = kNoOverlay;
     std::optional<ui::Id> overlay_focus;  // the focus saved when the overlay opened
     float overlay_scroll = 0.0f;
+    float overlay_content_height = 0.0f;  // the changelog's notes, as last drawn
     std::uint32_t overlay_row = 0;
     std::optional<double> closing_time;  // the quit fade's start
 
@@ -135,6 +137,10 @@ struct MenuUi {
     std::vector<float> hover_ticks;
     std::uint8_t prompt_result = 255;
     std::shared_ptr<MenuLoaders> loaders;
+    // The workshop's editor pages: when one was opened there, and their states.
+    double editor_opened_at = 0.0;
+    BankPageState bank_page;
+    SchemePageState scheme_page;
 
     // The top of the stack; an empty stack reads as the hub.
     Screen current_screen() const;

@@ -1,0 +1,24 @@
+// The modern menu's Workshop screen as the shell sees it: the four editor
+// cards, the editor opened from there drawn over them, and the opening of
+// a card's library editor; and which results the shell's state holds for
+// the modern Results screen.
+#pragma once
+
+#include <optional>
+
+#include "kx/client/menu/menu_pages.hpp"
+#include "kx/ui/paint/geometry.hpp"
+
+namespace kx::client::desktop {
+class DesktopShell;
+}
+namespace kx::client::menu {
+struct MenuFrame;
+}
+
+namespace kx::client::frontend {
+
+void workshop_screen_host(desktop::DesktopShell& shell, menu::MenuFrame& frame, ui::Rect rect);
+std::optional<menu::ResultsSourceKind> results_view_source(const desktop::DesktopShell& shell);
+
+}  // namespace kx::client::frontend

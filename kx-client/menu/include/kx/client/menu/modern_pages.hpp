@@ -1,0 +1,19 @@
+// The running program's modern menu pages: the hub, the overlays and the
+// results source; screens whose pages are not here stay with the original
+// look.
+#pragma once
+
+#include "kx/client/menu/menu_pages.hpp"
+
+namespace kx::client::menu {
+
+class ModernMenuPages : public MenuPages {
+public:
+    bool has_page(Screen screen) const override;
+    void draw_page(Screen screen, desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect page) override;
+    void draw_menu_overlay(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect,
+                           std::uint8_t overlay) override;
+    std::optional<ResultsSourceKind> results_view_source(const desktop::DesktopShell& shell) const override;
+};
+
+}  // namespace kx::client::menu

@@ -1,0 +1,286 @@
+// The hub and its overlays through the frontend router with the running
+// program's modern pages: the card layouts, the Teams card, the update
+// button, dimming, the small controls and the overlays they open, the
+// changelog, the player card and the update dialog.
+#include "kx/client/menu/hub_page.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kx/assets/native.hpp"
+#include "kx/base/poison_mutex.hpp"
+#include "kx/client/controls_input/game_bindings.hpp"
+#include "kx/client/frontend/frontend_frame.hpp"
+#include "kx/client/frontend/menu_frame_pages.hpp"
+#include "kx/client/menu/menu_driver.hpp"
+#include "kx/client/menu/menu_overlays.hpp"
+#include "kx/client/menu/modern_pages.hpp"
+#include "kx/testkit/temp_dir.hpp"
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/paint/shape.hpp"
+#include "kx/ui/ui.hpp"
+
+#include "modern_menu_rig.hpp"
+
+namespace kx::client::menu {
+namespace {
+
+using desktop::DesktopShell;
+using desktop::ShellPage;
+using desktop::UpdateStatus;
+using Kind = UpdateStatus::Kind;
+
+using testing::Hub;
+
+ui::Id card(std::string_view title) { return ui::Id::from_pair("menu-hub-card", title); }
+std::uint8_t byte(MenuOverlay o) { return static_cast<std::uint8_t>(o); }
+
+TEST(MenuHub, NarrowerThanFourToThreeTheCardsFormAGridOfEqualCards) {
+    const float u = 16.0f;
+    const ui::Rect page{{50, 100}, {1150, 800}};
+    const auto grid = hub_card_layout(page, {{0, 0}, {1199, 900}}, u);
+    for (const auto& r : grid) {
+        EXPECT_FLOAT_EQ(r.width(), grid[0].width());
+        EXPECT_FLOAT_EQ(r.height(), grid[0].height());
+    }
+    EXPECT_FLOAT_EQ(grid[3].min.x, grid[0].min.x);  // Teams starts the second row
+    EXPECT_GT(grid[3].min.y, grid[0].max.y);
+    EXPECT_FLOAT_EQ(grid[0].min.y, 100 + 0.05f * 900 + 3 * u);
+
+    // At exactly 4:3 one row on a common bottom, Play 1.55 times as wide.
+    const auto row = hub_card_layout(page, {{0, 0}, {1200, 900}}, u);
+    const float c = (1100 - 5 * 0.016f * 1200) / 6.55f;
+    EXPECT_NEAR(row[0].width(), 1.55f * c, 1e-3);
+    EXPECT_NEAR(row[1].width(), c, 1e-3);
+    EXPECT_NEAR(row[0].height(), std::min(0.5f * 900, 29 * u), 1e-3);
+    EXPECT_NEAR(row[5].height(), std::min(0.42f * 900, 24 * u), 1e-3);
+    for (const auto& r : row) EXPECT_FLOAT_EQ(r.max.y, row[0].max.y);
+    EXPECT_NEAR(row[5].max.x, 1150, 1e-2);
+}
+
+TEST(MenuHub, TheTeamsCardNamesTheLibraryOnceItHasLoaded) {
+    Hub h;
+    EXPECT_EQ(h.frame(), static_cast<std::uint8_t>(Screen::Hub));
+    EXPECT_TRUE(h.labelled("Teams: Your squads and their voices"));
+    EXPECT_TRUE(h.labelled("Play: Hotseat · vs Computer · up to 6 teams"));
+    team_library::TeamLibrary library;
+    library.teams.resize(3);
+    h.shell->team_panel.editor = team_library::TeamEditor(library);
+    h.shell->team_panel.library_loaded = true;
+    h.frame();
+    EXPECT_TRUE(h.labelled("Teams: 3 teams · 24 revivo"));
+}
+
+TEST(MenuHub, TheUpdateButtonFollowsThePhase) {
+    struct Case {
+        UpdateStatus status;
+        std::optional<std::string> label;
+    };
+    const std::vector<Case> cases{
+        {{Kind::Idle, ""}, std::nullopt},
+        {{Kind::Checking, ""}, std::nullopt},
+        {{Kind::UpToDate, ""}, std::nullopt},
+        {{Kind::Message, "offline"}, std::nullopt},
+        {{Kind::Available, "0.3.0"}, "Update to 0.3.0"},
+        {{Kind::Downloading, "0.3.0", 5'000'000, std::nullopt}, "Updating…"},
+        {{Kind::Downloading, "0.3.0", 5'000'000, 0}, "Updating…"},
+        {{Kind::Downloading, "0.3.0", 5'000'000, 20'000'000}, "Updating… 25%"},
+        {{Kind::Installing, "0.3.0"}, "Installing…"},
+        {{Kind::Installed, "0.3.0"}, "Restart to update"},
+        {{Kind::InstallerReady, "0.3.0"}, "Install update"},
+        {{Kind::Failed, "broken"}, "Update failed"},
+    };
+    Hub h;
+    for (const Case& c : cases) {
+        EXPECT_EQ(hub_update_label(c.status), c.label);
+        h.shell->menu.update_status = c.status;
+        h.frame();
+        EXPECT_EQ(h.centre(ui::Id::from_text("menu-hub-update")).has_value(), c.label.has_value());
+        if (c.label) {
+            EXPECT_TRUE(h.labelled(*c.label)) << *c.label;
+        }
+    }
+    h.shell->menu.update_status = {Kind::Available, "0.3.0"};
+    h.frame();
+    h.click("menu-hub-update");
+    EXPECT_EQ(h.overlay(), byte(MenuOverlay::Update));
+}
+
+TEST(MenuHub, AFocusedCardDimsTheOtherFive) {
+    Hub h;
+    const auto hover = [&h](ui::Id id) {
+        h.frame();
+        const auto c = h.centre(id);
+        ASSERT_TRUE(c);
+        h.frame({ui::Event::pointer_moved({c->x - 4, c->y})});
+        h.frame({ui::Event::pointer_moved(*c)});
+        h.frame();
+    };
+    hover(card("Missions"));
+    EXPECT_EQ(h.shell->menu.focus.focus, card("Missions"));
+    EXPECT_EQ(h.washes(), 5u);
+    hover(ui::Id::from_text("menu-hub-quit"));  // no card focused: none dimmed
+    EXPECT_EQ(h.shell->menu.focus.focus, ui::Id::from_text("menu-hub-quit"));
+    EXPECT_EQ(h.washes(), 0u);
+}
+
+TEST(MenuHub, QuitOpensTheConfirmationWhichQuitsOrStays) {
+    Hub h;
+    h.click("menu-hub-quit");
+    EXPECT_EQ(h.overlay(), byte(MenuOverlay::QuitConfirm));
+    EXPECT_FALSE(h.shell->menu.closing_time.has_value());
+    h.click("menu-quit-stay");
+    EXPECT_EQ(h.overlay(), kNoOverlay);
+    h.frame({ui::Event::key(ui::Key::Escape, true)});  // Back on the hub asks too
+    EXPECT_EQ(h.overlay(), byte(MenuOverlay::QuitConfirm));
+    h.frame();
+    h.click("menu-quit-go");
+    EXPECT_TRUE(h.shell->menu.closing_time.has_value());
+}
+
+TEST(MenuHub, CreditsAndWhatsNewOpenTheirPanels) {
+    Hub h;
+    h.click("menu-hub-credits");
+    EXPECT_EQ(h.overlay(), byte(MenuOverlay::Credits));
+    h.frame();
+    h.click("menu-credits-close");
+    EXPECT_EQ(h.overlay(), kNoOverlay);
+    h.click("menu-hub-changelog");
+    EXPECT_EQ(h.overlay(), byte(MenuOverlay::Changelog));
+    h.frame();
+    const auto* notes = h.last.accessibility_update->find(ui::Id::from_text("menu-changelog-notes"));
+    ASSERT_NE(notes, nullptr);
+    ASSERT_TRUE(notes->value);
+    EXPECT_TRUE(notes->value->starts_with(changelog_entries(changelog_document())[0].text));
+}
+
+TEST(MenuHub, ThePlayCardEntersTheLocalSetup) {
+    Hub h;
+    h.click(card("Play"));
+    EXPECT_NE(h.shell->page(), ShellPage::Home);
+    EXPECT_TRUE(h.shell->page() == ShellPage::LocalPlay || h.shell->page() == ShellPage::Setup);
+}
+
+TEST(MenuHub, TheWorkshopCardOpensItsScreen) {
+    Hub h;
+    h.click(card("Workshop"));
+    EXPECT_EQ(h.shell->menu.current_screen(), Screen::Workshop);
+}
+
+TEST(MenuChangelog, OnlyHeadingsAndNotesAreEntries) {
+    const auto entries = changelog_entries("# Changelog\r\nIntro line\n\n## 0.2.3 — 2026-11-27\r\n- One\n-two\n- Two");
+    const std::vector<ChangelogEntry> want{{true, "0.2.3 — 2026-11-27"}, {false, "One"}, {false, "Two"}};
+    EXPECT_EQ(entries, want);
+    const auto built = changelog_entries(changelog_document());
+    ASSERT_FALSE(built.empty());
+    EXPECT_TRUE(built.front().heading);
+    EXPECT_TRUE(changelog_document().starts_with("# Changelog\n"));
+
+    EXPECT_EQ(changelog_scroll_clamp(10.0f, 50.0f, 100.0f), 0.0f);  // shorter than the area
+    EXPECT_EQ(changelog_scroll_clamp(500.0f, 300.0f, 100.0f), 200.0f);
+    EXPECT_EQ(changelog_scroll_clamp(-5.0f, 300.0f, 100.0f), 0.0f);
+}
+
+TEST(MenuPlayerCard, TheGridFitsItsColumnsToTheWidth) {
+    EXPECT_EQ(nation_grid(40.0f * 16, 16), (NationGrid{9, 6}));
+    EXPECT_EQ(nation_grid(8.7f * 16, 16), (NationGrid{1, 50}));
+    EXPECT_EQ(nation_grid(0.0f, 16), (NationGrid{1, 50}));
+}
+
+TEST(MenuPlayerCard, ASpaceIsStoredAsADotAndTheStoredNationSavesNothing) {
+    Hub h;
+    h.shell->multiplayer.settings.name = "Ann";
+    h.shell->multiplayer.settings.nation = 5;
+    h.shell->menu.queue(Request::open_overlay(MenuOverlay::PlayerCard));
+    h.frame();
+    h.frame();
+    ASSERT_EQ(h.overlay(), byte(MenuOverlay::PlayerCard));
+    const auto status_before = h.shell->multiplayer.status;
+    h.click(ui::Id::from_text_and_byte("menu-nation", 5));
+    EXPECT_EQ(h.overlay(), kNoOverlay);
+    EXPECT_EQ(h.shell->multiplayer.settings.nation, 5);
+    EXPECT_EQ(h.shell->multiplayer.status, status_before);
+
+    h.shell->menu.queue(Request::open_overlay(MenuOverlay::PlayerCard));
+    h.frame();
+    h.frame();
+    h.click("menu-player-name");
+    h.frame({ui::Event::key(ui::Key::End, true), ui::Event{ui::Event::Text{" B"}}});
+    EXPECT_EQ(h.shell->multiplayer.settings.name, "Ann.B");
+    h.click(ui::Id::from_text_and_byte("menu-nation", 7));
+    EXPECT_EQ(h.shell->multiplayer.settings.nation, 7);
+}
+
+TEST(MenuUpdateDialog, TextsAndButtonsFollowThePhase) {
+    struct Case {
+        UpdateStatus status;
+        std::string title, text, close, action;
+    };
+    const std::vector<Case> cases{
+        {{Kind::Available, "0.3.0"}, "Tarvold 0.3.0 is out",
+         "You have 0.2.3. Updating downloads it from GitHub, checks it and replaces this copy. Your settings, teams "
+         "and progress stay.",
+         "Later", "Update"},
+        {{Kind::Downloading, "0.3.0", 1'000'000, 12'345'678}, "Downloading Tarvold 0.3.0", "1.0 MB of 12.3 MB", "Hide",
+         ""},
+        {{Kind::Downloading, "0.3.0", 1'000'000, std::nullopt}, "Downloading Tarvold 0.3.0", "1.0 MB", "Hide", ""},
+        {{Kind::Installed, "0.3.0"}, "Tarvold 0.3.0 is installed", "Restart Tarvold to start using it.", "Later",
+         "Quit now"},
+        {{Kind::InstallerReady, "0.3.0"}, "The Tarvold 0.3.0 installer is ready",
+         "Tarvold closes and the installer updates it. Start Tarvold again when the installer finishes.", "Later",
+         "Install now"},
+        {{Kind::Failed, "The download broke."}, "The update didn't finish",
+         "The download broke. Tarvold 0.2.3 is still in place.", "Close", "Try again"},
+    };
+    for (const Case& c : cases) {
+        const UpdateDialogText t = update_dialog_text(c.status);
+        EXPECT_EQ(t.title, c.title);
+        EXPECT_EQ(t.text, c.text);
+        EXPECT_EQ(t.close, c.close);
+        EXPECT_EQ(t.action, c.action);
+    }
+    EXPECT_EQ(update_dialog_text({Kind::Idle, ""}).title, "Updates");
+    EXPECT_EQ(update_dialog_text({Kind::Idle, ""}).text, desktop::update_status_line({Kind::Idle, ""}));
+
+    // A poisoned lock reads as idle.
+    base::PoisonMutex<UpdateStatus> shared(UpdateStatus{Kind::Available, "0.3.0"});
+    EXPECT_EQ(read_update_status(shared).kind, Kind::Available);
+    try {
+        auto guard = shared.lock();
+        throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(read_update_status(shared).kind, Kind::Idle);
+}
+
+TEST(MenuUpdateDialog, ButtonsActOnThePhaseAsItStandsNow) {
+    Hub h;
+    h.shell->menu.update_status = {Kind::Installed, "0.3.0"};
+    update_dialog_action(*h.shell, "Install now");  // the phase changed since it was drawn
+    EXPECT_EQ(h.shell->menu.update_status.kind, Kind::Installed);
+    update_dialog_action(*h.shell, "Update");
+    EXPECT_EQ(h.shell->menu.update_status.kind, Kind::Installed);
+
+    h.shell->menu.update_status = {Kind::InstallerReady, "0.3.0"};
+    update_dialog_action(*h.shell, "Install now");
+    EXPECT_EQ(h.shell->menu.update_status.kind, Kind::Failed);
+
+    // Through the dialog: Try again on a failure reports the worker it cannot start.
+    h.shell->menu.update_status = {Kind::Failed, "The download broke."};
+    h.shell->menu.queue(Request::open_overlay(MenuOverlay::Update));
+    h.frame();
+    h.click("menu-update-action");
+    EXPECT_EQ(h.shell->menu.update_status.kind, Kind::Message);
+    EXPECT_TRUE(h.shell->menu.update_status.text.starts_with("Could not start the update worker: "));
+    h.click("menu-update-close");
+    EXPECT_EQ(h.overlay(), kNoOverlay);
+}
+
+}  // namespace
+}  // namespace kx::client::menu

@@ -1,0 +1,205 @@
+// The workshop through the router: a card opening its library editor, the
+// editor drawn over the workshop and Back returning to it, a card chosen
+// away from Home; the results source; and the scheme value row's steps,
+// limits, choices and disabled look.
+#include "kx/client/menu/workshop_page.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kx/client/frontend/workshop_host.hpp"
+#include "kx/client/menu/menu_state.hpp"
+
+#include "modern_menu_rig.hpp"
+
+namespace kx::client::menu {
+namespace {
+
+using desktop::ShellPage;
+using shell::EditorKind;
+using testing::Hub;
+
+ui::Id tool(std::uint8_t n) { return ui::Id::from_text_and_byte("menu-workshop-tool", n); }
+bool queued(const std::vector<std::uint8_t>& cues, std::uint8_t cue) {
+    return std::find(cues.begin(), cues.end(), cue) != cues.end();
+}
+
+struct WorkshopRig : Hub {
+    WorkshopRig() {
+        shell->menu.queue(Request::open(Screen::Workshop));
+        frame();
+        frame();
+    }
+};
+
+TEST(MenuWorkshop, VoicesOpensTheBankEditorOverTheWorkshopAndBackReturnsToIt) {
+    WorkshopRig w;
+    EXPECT_EQ(w.frame(), static_cast<std::uint8_t>(Screen::Workshop));
+    EXPECT_TRUE(w.labelled("Voices: Preview · Import WAV"));
+    w.shell->menu.bank_page.status = "left over";
+    w.click(tool(3));
+    EXPECT_EQ(w.shell->page(), ShellPage::ResourceEditor);
+    EXPECT_EQ(w.shell->shell.editor_kind, EditorKind::SoundBanks);
+    EXPECT_TRUE(w.shell->menu.workshop_origin);
+    EXPECT_TRUE(w.shell->menu.bank_page.status.empty());  // the page opens fresh
+    EXPECT_EQ(w.frame(), static_cast<std::uint8_t>(Screen::Workshop));  // drawn beneath the editor
+
+    w.frame({ui::Event::key(ui::Key::Escape, true)});
+    w.frame();
+    EXPECT_EQ(w.shell->page(), ShellPage::Home);
+    EXPECT_FALSE(w.shell->menu.workshop_origin);
+    EXPECT_EQ(w.shell->menu.current_screen(), Screen::Workshop);
+}
+
+TEST(MenuWorkshop, OptionsOpensItsSchemePageWithoutAPresetName) {
+    WorkshopRig w;
+    w.shell->menu.scheme_page.preset_name = "Old";
+    w.click(tool(2));
+    EXPECT_EQ(w.shell->shell.editor_kind, EditorKind::Options);
+    EXPECT_FALSE(w.shell->menu.scheme_page.preset_name.has_value());
+}
+
+TEST(MenuWorkshop, ACardChosenAwayFromHomeOnlyRefuses) {
+    Hub h;
+    ui::Context ctx;
+    std::vector<std::uint8_t> cues;
+    std::optional<MenuNotice> notice;
+    h.shell->shell.page = ShellPage::Setup;
+    MenuFocus focus;
+    const auto pass = [&](std::vector<ui::Event> events) {
+        ui::RawInput raw;
+        raw.screen_rect = testing::kWindow;
+        raw.events = std::move(events);
+        (void)ctx.run_ui(std::move(raw), [&](ui::Ui& u) {
+            MenuFrame frame{u, focus, h.shell->menu.animations, cues, notice, 16.0f, kDeviceKeyboard, 0.0, {}, {}, false, {}};
+            focus.begin_frame(true, false, 0, false);  // the activate input on the focused card
+            focus.current = tool(1);
+            frontend::workshop_screen_host(*h.shell, frame, {{0, 0}, {1280, 800}});
+        });
+    };
+    pass({});
+    EXPECT_EQ(h.shell->page(), ShellPage::Setup);
+    EXPECT_FALSE(h.shell->menu.workshop_origin);
+    EXPECT_EQ(cues, std::vector<std::uint8_t>{6});
+}
+
+TEST(MenuResultsSource, OnlyResultsWithAMissionAttemptHasASource) {
+    Hub h;
+    EXPECT_EQ(frontend::results_view_source(*h.shell), std::nullopt);  // Home
+    h.shell->shell.page = ShellPage::Results;
+    EXPECT_EQ(frontend::results_view_source(*h.shell), std::nullopt);  // no round record
+    h.shell->mission_state.attempt.emplace();
+    EXPECT_EQ(frontend::results_view_source(*h.shell), ResultsSourceKind::Mission);
+
+    // No mirror while an action replay is shown.
+    struct Replaying final : desktop::HotseatRuntime {
+        desktop::ActionReplayStatus action_replay_status() const override { return {true}; }
+        bool action_replay_present() const override { return true; }
+        void presentation_focus(bool) override {}
+    };
+    h.shell->active_match.emplace();
+    h.shell->active_match->runtime = std::make_unique<Replaying>();
+    EXPECT_EQ(frontend::results_view_source(*h.shell), std::nullopt);
+}
+
+TEST(MenuSchemeRow, TheStepFollowsTheRangeAlone) {
+    struct Case {
+        std::int32_t min, max, step;
+    };
+    for (const Case c : {Case{0, 100, 1}, Case{0, 200, 1}, Case{0, 201, 5}, Case{0, 1000, 10}, Case{0, 30000, 500},
+                         Case{0, 100000, 1000}, Case{-100, 100, 1}, Case{5, 5, 1}})
+        EXPECT_EQ(scheme_slider_step(c.min, c.max), c.step) << c.min << ".." << c.max;
+}
+
+TEST(MenuSchemeRow, StepsGoToTheNextMultipleAndStayInTheRange) {
+    struct Case {
+        std::int32_t min, max, value, direction, want;
+    };
+    for (const Case c : {
+             Case{0, 1000, 37, -1, 30}, Case{0, 1000, 37, 1, 40}, Case{0, 1000, 30, -1, 20}, Case{0, 1000, 30, 1, 40},
+             Case{0, 1000, 1000, 1, 1000},                                 // at the maximum
+             Case{0, 1000, 1500, -1, 1000}, Case{0, 1000, 1500, 1, 1000},  // above it
+             Case{0, 1000, -7, 1, 0}, Case{0, 1000, 3, -1, 0}, Case{-1000, 1000, -37, -1, -40},
+             Case{-1000, 1000, -37, 1, -20},
+         })
+        EXPECT_EQ(step_scheme_slider(c.min, c.max, c.value, c.direction), c.want)
+            << c.value << " by " << c.direction;
+}
+
+TEST(MenuSchemeRow, AChoiceStepsWithoutWrappingAndAMissingValueEntersAtAnEnd) {
+    SchemeChoice choice{"Wind", "Low", 2, {{1, "Off"}, {2, "Low"}, {3, "High"}}};
+    EXPECT_EQ(step_scheme_choice(choice, 1), 3);
+    EXPECT_EQ(step_scheme_choice(choice, -1), 1);
+    choice.value = 3;
+    EXPECT_EQ(step_scheme_choice(choice, 1), std::nullopt);
+    choice.value = 9;
+    EXPECT_EQ(step_scheme_choice(choice, -1), 3);
+    EXPECT_EQ(step_scheme_choice(choice, 1), 1);
+}
+
+// One row drawn with the given keys pressed, focused from the start.
+struct RowRun {
+    SchemeValueRow row;
+    std::vector<std::uint8_t> cues;
+    ui::FrameOutput out;
+};
+RowRun run_row(const SchemeValueControl& control, bool enabled, std::vector<ui::Event> events) {
+    RowRun r;
+    ui::Context ctx;
+    MenuFocus focus;
+    MenuAnimations animations;
+    std::optional<MenuNotice> notice;
+    const ui::Id id = ui::Id::from_text("row");
+    focus.current = id;
+    std::int8_t direction = 0;
+    for (const auto& e : events)
+        if (const auto* k = e.get_if<ui::Event::KeyEvent>())
+            direction = k->key == ui::Key::ArrowLeft ? -1 : k->key == ui::Key::ArrowRight ? 1 : 0;
+    ui::RawInput raw;
+    raw.screen_rect = testing::kWindow;
+    raw.events = std::move(events);
+    r.out = ctx.run_ui(std::move(raw), [&](ui::Ui& u) {
+        focus.begin_frame(false, false, direction, false);
+        focus.current = id;
+        MenuFrame frame{u, focus, animations, r.cues, notice, 16.0f, kDeviceKeyboard, 0.0, {}, {}, false, {}};
+        r.row = scheme_value_row(frame, id, {{100, 100}, {700, 140}}, control, enabled);
+    });
+    return r;
+}
+
+TEST(MenuSchemeRow, TheMaximumRefusesAndADisabledRowIsFadedButShown) {
+    const SchemeSlider slider{"Turn time", "1000", 0, 1000, 1000};
+    const RowRun right = run_row(slider, true, {ui::Event::key(ui::Key::ArrowRight, true)});
+    EXPECT_FALSE(right.row.changed);
+    EXPECT_TRUE(queued(right.cues, static_cast<std::uint8_t>(Cue::Refuse)));
+    const RowRun left = run_row(slider, true, {ui::Event::key(ui::Key::ArrowLeft, true)});
+    EXPECT_TRUE(left.row.changed);
+    EXPECT_EQ(left.row.value, 990);
+    EXPECT_TRUE(queued(left.cues, static_cast<std::uint8_t>(Cue::Step)));
+
+    const RowRun faded = run_row(SchemeSlider{"Turn time", "45 s", 0, 100, 45}, false, {});
+    bool shown = false;
+    for (const auto& s : faded.out.shapes)
+        if (const auto* t = s.shape.get_if<ui::Shape::Text>(); t && t->galley->text() == "45 s") {
+            shown = true;
+            for (const auto& section : t->galley->job->sections)
+                EXPECT_LT(section.format.color.a, 128);
+        }
+    EXPECT_TRUE(shown);
+}
+
+TEST(MenuSchemeRow, ResetsPutTheDefaultsBack) {
+    SchemePageState scheme{"Mine", 2, 40.0f, "busy"};
+    reset_scheme_page(scheme, true);
+    EXPECT_EQ(scheme.preset_name, "Default");
+    EXPECT_EQ(scheme.tab, 0u);
+    reset_scheme_page(scheme, false);
+    EXPECT_FALSE(scheme.preset_name);
+    BankPageState bank{"voices", 3, 12.0f, "/x", "busy"};
+    reset_bank_page_state(bank);
+    EXPECT_FALSE(bank.selected_bank);
+    EXPECT_FALSE(bank.previewing);
+    EXPECT_TRUE(bank.status.empty());
+}
+
+}  // namespace
+}  // namespace kx::client::menu
