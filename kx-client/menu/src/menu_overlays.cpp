@@ -82,12 +82,12 @@ void credits(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect screen) {
     paint_menu_text(painter, "Davove 2", MenuTextStyle::display(kInk), c.min.x, c.min.y, 1.4f * u);
     float y = c.min.y + 2.0f * u;
     y += paint_menu_paragraph(painter,
-                              "Davove 2 was made by Glintwork Studios and published in 1999. The art, sounds and "
-                              "music of these menus are read from your own copy of the game.",
+                              "Davove 2 is the original game, made and published by its own makers. The art, sounds "
+                              "and music of these menus are read from your own copy of the game.",
                               kInk, c.min.x, y, c.width(), 0.95f * u);
     paint_menu_paragraph(painter,
                          "Tarvold is an unofficial, open-source port. It is neither affiliated with nor endorsed by "
-                         "Glintwork Studios.",
+                         "the original game's makers.",
                          kInk, c.min.x, y + 0.8f * u, c.width(), 0.95f * u);
     const ui::Id close = ui::Id::from_text("menu-credits-close");
     remember_focus_order(frame, close);
