@@ -20,7 +20,7 @@
 #include "kx/ui/paint/text.hpp"
 #include "kx/ui/ui.hpp"
 
-#include "sound_rig.hpp"
+#include "about_folder_rig.hpp"
 
 namespace kx::client::frontend {
 namespace {
@@ -185,43 +185,11 @@ TEST(AboutDocumentLayouter, TwipsBecomePixels) {
     EXPECT_FLOAT_EQ(l.galley->glyphs.back().x, 96.0f);
 }
 
-// The sample folder's About document, made once.
-const std::vector<std::uint8_t>& sample_about() {
-    static const std::vector<std::uint8_t> bytes = [] {
-        for (const auto& file : testkit::sample_data_files())
-            if (file.path == "Data/About.rtf") return std::vector<std::uint8_t>(file.bytes.begin(), file.bytes.end());
-        return std::vector<std::uint8_t>();
-    }();
-    return bytes;
-}
-
 // The shell over a folder with the sample About document, on Home with the
 // original menu artwork.
-struct AboutRig {
-    std::unique_ptr<desktop::testing::SoundRig> sound;
-    ui::FrameOutput last;
-    ui::Rect screen{{0, 0}, {1000, 700}};
-    explicit AboutRig(std::optional<std::string> name = std::nullopt) {
-        sound = std::make_unique<desktop::testing::SoundRig>();
-        sound->dir.write("game/Data/About.rtf", sample_about());
-        sound->adopt("game");
-        shell().frontend.pages = std::make_shared<FramePages>();
-        shell().settings.artwork_attempted = true;
-        sound->ctx.set_accessibility_active(true);
-        frame();
-        frontend_menu::MenuAssets assets;
-        assets.images = {{std::vector<std::uint8_t>(16, 0), 227, 2, 2}};
-        if (name) assets.base_table = frontend_menu::BaseTable{{3500, *name}};
-        MenuPanel::install(shell(), sound->ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
-                           "ready");
-    }
-    desktop::DesktopShell& shell() { return *sound->shell; }
-    void frame(std::vector<ui::Event> events = {}) {
-        ui::RawInput raw;
-        raw.screen_rect = screen;
-        raw.events = std::move(events);
-        last = sound->ctx.run_ui(std::move(raw), [&](ui::Ui& u) { draw_frontend_frame(shell(), u); });
-    }
+struct AboutRig : testing::AboutFolderRig {
+    explicit AboutRig(std::optional<std::string> name = std::nullopt)
+        : AboutFolderRig(testing::sample_about(), true, std::move(name)) {}
     void open() {
         shell().frontend.home.about_open = true;
         read_about_document(shell());

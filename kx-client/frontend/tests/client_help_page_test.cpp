@@ -18,36 +18,14 @@
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 
-#include "sound_rig.hpp"
+#include "about_folder_rig.hpp"
 
 namespace kx::client::frontend {
 namespace {
 
-struct HelpRig {
-    std::unique_ptr<desktop::testing::SoundRig> sound;
-    ui::FrameOutput last;
-    ui::Rect screen{{0, 0}, {1000, 700}};
-    explicit HelpRig(std::optional<std::string> about = std::nullopt, bool folder = true) {
-        sound = std::make_unique<desktop::testing::SoundRig>();
-        if (about) sound->dir.write("game/Data/About.rtf", *about);
-        sound->adopt("game");
-        if (!folder) shell().data_directory.reset();
-        shell().frontend.pages = std::make_shared<FramePages>();
-        shell().settings.artwork_attempted = true;
-        sound->ctx.set_accessibility_active(true);
-        frame();
-        frontend_menu::MenuAssets assets;
-        assets.images = {{std::vector<std::uint8_t>(16, 0), 227, 2, 2}};
-        MenuPanel::install(shell(), sound->ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
-                           "ready");
-    }
-    desktop::DesktopShell& shell() { return *sound->shell; }
-    void frame(std::vector<ui::Event> events = {}) {
-        ui::RawInput raw;
-        raw.screen_rect = screen;
-        raw.events = std::move(events);
-        last = sound->ctx.run_ui(std::move(raw), [&](ui::Ui& u) { draw_frontend_frame(shell(), u); });
-    }
+struct HelpRig : testing::AboutFolderRig {
+    explicit HelpRig(std::optional<std::string> about = std::nullopt, bool folder = true)
+        : AboutFolderRig(std::move(about), folder) {}
     const ui::AccessNode* node(std::string_view text) const {
         if (!last.accessibility_update) return nullptr;
         for (const auto& [id, n] : last.accessibility_update->nodes)
@@ -65,11 +43,7 @@ struct HelpRig {
     }
 };
 
-std::string sample_about() {
-    for (const auto& file : testkit::sample_data_files())
-        if (file.path == "Data/About.rtf") return std::string(file.bytes.begin(), file.bytes.end());
-    return {};
-}
+using testing::sample_about;
 
 TEST(ClientHelp, ReportsWhatTheFolderSuppliesAndWhenNotesCanBeRead) {
     HelpRig none(std::nullopt, false);
