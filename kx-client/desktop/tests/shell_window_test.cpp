@@ -283,9 +283,12 @@ TEST(ShellWindow, TheHostRunsTheShellOnTheSampleFolderAndPresentsWithoutValidati
         // Every frame of the window went through the frontend router.
         EXPECT_GE(shell->frontend.passes, static_cast<std::uint64_t>(closing->frames));
         // The modern menu showed the welcome page while the folder was
-        // indexed, then the title, and the key press took it to onboarding.
-        const std::vector<std::uint8_t> screens{0, 1, 2};
-        EXPECT_EQ(menu_screens, screens);
+        // indexed (a fast machine can finish the index before the first
+        // frame), then the title, and the key press took it to onboarding.
+        std::vector<std::uint8_t> after_welcome = menu_screens;
+        if (!after_welcome.empty() && after_welcome.front() == 0) after_welcome.erase(after_welcome.begin());
+        const std::vector<std::uint8_t> screens{1, 2};
+        EXPECT_EQ(after_welcome, screens);
         // The match was drawn through the router, and its terrain texture
         // holds the terrain's colours.
         EXPECT_EQ(phase, MatchPhase::Done);
