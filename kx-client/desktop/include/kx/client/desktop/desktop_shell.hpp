@@ -23,6 +23,7 @@
 #include "kx/client/cue_audio/music.hpp"
 #include "kx/client/settings/audio_settings.hpp"
 #include "kx/client/desktop/back_action.hpp"
+#include "kx/client/desktop/hotseat_runtime.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/cue_audio/menu_audio_source.hpp"
 #include "kx/client/desktop/menu_bundle_texts.hpp"
@@ -212,84 +213,6 @@ struct SceneAnchor {
 struct RetainedWeapons {
     std::shared_ptr<const weapon_editor::WeaponEditor> editor;
     std::string summary;
-};
-
-// What the running match says of its action replay.
-struct ActionReplayStatus {
-    bool shown = false;  // a replay is being shown
-};
-
-// A running match as the shell sees it.
-class HotseatRuntime {
-public:
-    virtual ~HotseatRuntime() = default;
-    // An action replay is present (playing or ready).
-    virtual bool action_replay_present() const = 0;
-    virtual void presentation_focus(bool focused) = 0;
-    virtual void raw_input(ui::RawInput&) {}
-    // Once per logic pass: the match's clock and the ticks that came due;
-    // the runtime asks the host for its next repaint. A failed tick halts
-    // the match, which then shows its text, while the shell runs on.
-    virtual void logic(const ui::Context&) {}
-    // Once per painted frame: draws the match into the frontend frame's region.
-    virtual void draw(ui::Ui& /*region*/) {}
-    // What the match start hands over: the activation value, the game music,
-    // and the frontend demo's limit in seconds of elapsed ticks.
-    virtual void activated(std::uint64_t) {}
-    virtual void configure_music(cue_audio::SourceMusicPlaylist) {}
-    virtual void set_frontend_demo_limit(std::uint32_t) {}
-    // A demonstration match has run its time.
-    virtual bool frontend_demo_expired() const { return false; }
-    // The HUD's snapshot, owned by the HUD.
-    virtual std::shared_ptr<const void> hud() const { return nullptr; }
-    // What the controls pass asks of the match: the input context (0 the
-    // world), the commands it hands over, whether it offers chat, the classic
-    // view shortcuts' text and whether a classic strike direction takes a
-    // command.
-    virtual std::optional<std::uint8_t> input_context() const { return std::nullopt; }
-    [[nodiscard]] virtual std::expected<void, std::string> submit_input(const InputCommand&) { return {}; }
-    virtual bool chat_available() const { return false; }
-    virtual std::optional<std::string> classic_view(std::uint8_t /*shortcut*/) { return std::nullopt; }
-    virtual bool classic_direction_available(const InputCommand&) const { return false; }
-    // A completed cheat word or a spent rope's capability; the result text.
-    virtual std::optional<std::string> action(const MatchAction&) { return std::nullopt; }
-    // The chat line of a machine's chat shortcut (F1..F12 as 1..12).
-    virtual std::optional<std::string> chat_shortcut(std::uint8_t /*machine*/, bool /*control*/) {
-        return std::nullopt;
-    }
-    // The capability a rope that was fired and let go leaves behind, once.
-    virtual std::optional<std::uint32_t> spent_rope() { return std::nullopt; }
-    virtual bool cheat_words_accepted() const { return false; }
-    // The pointer's latest position and the view's pointer options, once a frame.
-    virtual void world_pointer(std::optional<ui::Pos2> /*latest*/, const WorldPointerOptions&) {}
-    virtual ActionReplayStatus action_replay_status() const { return {}; }
-    // What the classic weapon and chat panels ask of the match: whether an
-    // overlay or the weapon panel is open, the panel's slide, the palette's
-    // weapons and the pointer over them, the chat's lines and labels, the
-    // last committed tick, the palette font's painting (the painted width),
-    // a presentation effect and a chat line to send.
-    virtual void classic_overlay_changed(bool /*open*/) {}
-    virtual void weapon_palette_changed(bool /*open*/) {}
-    virtual PaletteSlide weapon_palette_fraction() const { return {}; }
-    virtual std::vector<PaletteEntry> weapon_palette_entries() const { return {}; }
-    virtual bool draw_weapon_palette_pointer(ui::Pos2 /*pointer*/, ui::Rect /*panel*/) { return false; }
-    virtual std::vector<ChatLine> chat_lines() const { return {}; }
-    virtual std::vector<std::string> chat_labels() const { return {}; }
-    virtual std::optional<std::uint64_t> committed_tick() const { return std::nullopt; }
-    [[nodiscard]] virtual std::expected<float, std::string> paint_weapon_palette_text(
-        const ui::Painter& /*painter*/, std::uint8_t /*role*/, const std::vector<std::uint8_t>& /*bytes*/,
-        ui::Rect /*rect*/) {
-        return std::unexpected(std::string("Original palette font unavailable."));
-    }
-    virtual void presentation_effect(std::uint32_t /*code*/) {}
-    virtual std::optional<std::string> send_chat(const std::string& /*text*/) { return std::nullopt; }
-    // Once a frame: hands the match's queued sound and descriptions to their
-    // players, or drops them, so the match never waits on a missing player.
-    virtual void drain_commits() {}
-    // The decided match's result line ("{} wins." or "The match is a draw.").
-    virtual std::optional<std::string> result_text() const { return std::nullopt; }
-    virtual void graphics_unavailable() {}
-    [[nodiscard]] virtual std::expected<void, std::string> match_menu_changed(bool /*open*/) { return {}; }
 };
 
 // A match that starts, as its launcher names it.
