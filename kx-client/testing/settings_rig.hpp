@@ -63,10 +63,7 @@ struct SettingsRig {
         ui::RawInput raw;
         raw.screen_rect = screen;
         raw.events = std::move(events);
-        shell->raw_input_hook(ctx, raw);
-        last = ctx.run_ui(
-            std::move(raw), [&](const ui::Context& c) { shell->logic(c, window); },
-            [&](ui::Ui& u) { shell->ui(u, window); });
+        last = run_shell_frame(*shell, ctx, window, std::move(raw));
         return last;
     }
 

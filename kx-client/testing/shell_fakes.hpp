@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/frame_output.hpp"
 
 namespace kx::client::desktop::testing {
 
@@ -230,6 +232,16 @@ inline void wait_for_job(DesktopShell& shell, const ui::Context& ctx) {
         shell.poll_data_jobs(ctx);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// One frame as the native host runs it: the raw-input hook, then the logic
+// pass and the interface pass over what the hook left.
+inline ui::FrameOutput run_shell_frame(DesktopShell& shell, ui::Context& ctx, const ui::native::WindowState& window,
+                                       ui::RawInput raw) {
+    shell.raw_input_hook(ctx, raw);
+    return ctx.run_ui(
+        std::move(raw), [&](const ui::Context& c) { shell.logic(c, window); },
+        [&](ui::Ui& u) { shell.ui(u, window); });
 }
 
 }  // namespace kx::client::desktop::testing

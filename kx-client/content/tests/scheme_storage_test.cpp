@@ -218,10 +218,7 @@ struct RunningShell {
         for (int i = 0; i < 2000; ++i) {
             ui::RawInput raw;
             raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
-            shell->raw_input_hook(ctx, raw);
-            (void)ctx.run_ui(
-                std::move(raw), [&](const ui::Context& c) { shell->logic(c, window); },
-                [&](ui::Ui& u) { shell->ui(u, window); });
+            (void)desktop::testing::run_shell_frame(*shell, ctx, window, std::move(raw));
             if (shell->source_worker.idle() && shell->schemes.pending.kind == SchemeOperation::Kind::None) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

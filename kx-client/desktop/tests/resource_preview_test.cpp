@@ -60,10 +60,7 @@ struct PreviewWindow {
         raw.screen_rect = ui::Rect{{0, 0}, {800, 600}};
         raw.events = std::move(events);
         raw.modifiers = modifiers;
-        shell->raw_input_hook(ctx, raw);
-        last = ctx.run_ui(
-            std::move(raw), [&](const ui::Context& c) { shell->logic(c, window); },
-            [&](ui::Ui& u) { shell->ui(u, window); });
+        last = testing::run_shell_frame(*shell, ctx, window, std::move(raw));
     }
 
     std::optional<std::pair<ui::Id, ui::AccessNode>> node(std::string_view label) const {

@@ -69,10 +69,7 @@ struct ViewerWindow {
         ui::RawInput raw;
         raw.screen_rect = ui::Rect{{0, 0}, {900, 700}};
         raw.events = std::move(events);
-        shell->raw_input_hook(ctx, raw);
-        last = ctx.run_ui(
-            std::move(raw), [&](const ui::Context& c) { shell->logic(c, window); },
-            [&](ui::Ui& u) { shell->ui(u, window); });
+        last = desktop::testing::run_shell_frame(*shell, ctx, window, std::move(raw));
     }
     std::optional<std::pair<ui::Id, ui::AccessNode>> node(std::string_view label) const {
         for (const auto& [id, n] : last.accessibility_update->nodes)
