@@ -360,7 +360,7 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
     // The snapshot carries the match as it was before this tick.
     std::optional<std::vector<std::uint8_t>> snapshot;
     if (recorder_ && !replay_error_ && serial % kSnapshotInterval == 0) {
-        auto encoded = recorder_->encode_snapshot(c);
+        auto encoded = recorder_->encode_snapshot(*this);
         if (encoded)
             snapshot = std::move(*encoded);
         else

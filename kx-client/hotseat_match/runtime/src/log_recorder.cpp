@@ -3,6 +3,8 @@
 #include "kx/base/check.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/replay/match_state.hpp"
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 
 namespace kx::client::hotseat_match::runtime {
 
@@ -15,14 +17,21 @@ std::expected<std::unique_ptr<LogRecorder>, std::string> LogRecorder::create(
     return std::unique_ptr<LogRecorder>(new LogRecorder(match, std::move(*cache), std::move(*writer)));
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> LogRecorder::encode_snapshot(const engine::MatchCore& core) {
-    KX_CHECK(&core == &match_.core(), "a recorder encodes the match it records");
-    auto projected = replay::project_match_state(replay::replay_match(match_), &cache_);
-    if (!projected) return std::unexpected(std::move(projected.error()));
-    std::vector<std::uint8_t> bytes = projected->take_bytes();
+std::expected<void, std::string> LogRecorder::push_command(const AcceptedMatchCommand& command) {
+    // A release carries no byte in the log's records, so its value and its
+    // owner's low byte alike are left out.
+    if (auto pushed = writer_.push_command(replay_command_record(command)); !pushed)
+        return std::unexpected(pushed.error().to_string());
+    return {};
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> LogRecorder::encode_snapshot(const NormalHotseatRuntime& runtime) {
+    KX_CHECK(&runtime.core() == &match_.core(), "a recorder encodes the match it records");
+    auto snapshot = runtime.encode_snapshot(&cache_);
+    if (!snapshot) return std::unexpected(std::move(snapshot.error()));
+    std::vector<std::uint8_t> bytes = std::move(snapshot->bytes);
     // The log counts what a snapshot holds, not what it is given.
     if (bytes.capacity() > bytes.size()) bytes.shrink_to_fit();
-    cache_.size_hint = bytes.size();
     ++encoded_;
     return bytes;
 }

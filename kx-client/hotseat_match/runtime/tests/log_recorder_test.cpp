@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/replay/match_state.hpp"
+#include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 #include "kx/replay/snapshot.hpp"
 
 #include "runtime_fixture.hpp"
@@ -74,21 +75,21 @@ TEST(LogRecorder, AChangedSeedDiffersAtTheFirstSnapshotInANamedField) {
     Recorded same(testing::sample_start());
     Recorded seeded(testing::prepare_sample_start(8));
     // The field map of the state the first snapshot carries.
-    auto named = replay::project_match_state(replay::replay_match(same.runtime->match()));
+    auto named = same.runtime->encode_snapshot(nullptr);
     ASSERT_TRUE(named.has_value()) << named.error();
     same.run(1);
     seeded.run(1);
     ASSERT_EQ(same.log().snapshots.size(), 1u);
-    EXPECT_EQ(same.log().snapshots[0].bytes, named->bytes());
+    EXPECT_EQ(same.log().snapshots[0].bytes, named->bytes);
 
     const auto difference = kx::replay::first_difference(same.log().snapshots, seeded.log().snapshots, kCaps).value();
     ASSERT_TRUE(difference.has_value());
     EXPECT_EQ(difference->tick, 0u);
     EXPECT_TRUE(difference->left_present && difference->right_present);
     ASSERT_TRUE(difference->byte_offset.has_value());
-    const auto field = kx::replay::field_at(named->fields(), *difference->byte_offset);
+    const auto field = kx::replay::field_at(named->fields, *difference->byte_offset);
     ASSERT_TRUE(field.has_value());
-    const std::string& name = named->fields()[*field].name;
+    const std::string& name = named->fields[*field].name;
     std::printf("[ differs  ] a changed seed first differs in %s\n", name.c_str());
     EXPECT_EQ(name, "seed");
     // Their headers differ too, so their digests never match.

@@ -51,8 +51,8 @@ public:
         commands.push_back(c);
         return {};
     }
-    std::expected<std::vector<std::uint8_t>, std::string> encode_snapshot(const engine::MatchCore& core) override {
-        const std::uint64_t t = core.actors->tick_counter();
+    std::expected<std::vector<std::uint8_t>, std::string> encode_snapshot(const NormalHotseatRuntime& rt) override {
+        const std::uint64_t t = rt.core().actors->tick_counter();
         std::vector<std::uint8_t> bytes(8);
         for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(t >> (8 * i));
         return bytes;

@@ -29,10 +29,9 @@ public:
         const preparation::EngineMatchRuntime& match,
         kx::replay::ReplayLimits limits = kx::replay::ReplayLimits::caps());
 
-    // The commands join the log with the runtime's own records of them.
-    [[nodiscard]] std::expected<void, std::string> push_command(const AcceptedMatchCommand&) override { return {}; }
+    [[nodiscard]] std::expected<void, std::string> push_command(const AcceptedMatchCommand& command) override;
     [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_snapshot(
-        const engine::MatchCore& core) override;
+        const NormalHotseatRuntime& runtime) override;
     [[nodiscard]] std::expected<void, std::string> push_snapshot(std::uint64_t tick,
                                                                  std::vector<std::uint8_t> bytes) override;
     void retain_snapshots_from(std::uint64_t tick) override;

@@ -41,8 +41,13 @@ class CommonRegistry;
 namespace kx::client::hotseat_match::preparation {
 class EngineMatchRuntime;
 }
+namespace kx::client::hotseat_match::replay {
+class ReplayCache;
+}
 
 namespace kx::client::hotseat_match::runtime {
+
+struct RuntimeSnapshot;
 
 // The team's weapon palette is the controls'; the runtime judges choices by it.
 using controls::build_inventory_menu;
@@ -208,6 +213,13 @@ public:
     void set_recorded_playback(bool on) { recorded_playback_ = on; }
     // The clocks show "Time hidden" (the match's time-hidden option).
     void set_time_hidden(bool on) { time_hidden_ = on; }
+
+    // The snapshot of the match with the runtime's admission words. With the
+    // recorder's cache no field names are kept and the cache learns the
+    // snapshot's length; without one every field is named.
+    [[nodiscard]] std::expected<RuntimeSnapshot, std::string> encode_snapshot(replay::ReplayCache* cache) const;
+    // Playback of a recorded log: the runtime records and sounds nothing.
+    void begin_recorded_playback();
 
 private:
     struct Admitted {

@@ -109,14 +109,16 @@ public:
 using PresentationFactory = std::function<std::expected<std::unique_ptr<MatchPresentation>, std::string>(
     const engine::MatchCore&, const resources::PreparedMatchResources&)>;
 
+class NormalHotseatRuntime;
+
 // The replay log of a running match. A failure text ends the recording.
 class ReplayRecorder {
 public:
     virtual ~ReplayRecorder() = default;
     [[nodiscard]] virtual std::expected<void, std::string> push_command(const AcceptedMatchCommand& command) = 0;
-    // The canonical bytes of the match as it stands, taken before a tick.
+    // The snapshot of the runtime as it stands, taken before a tick.
     [[nodiscard]] virtual std::expected<std::vector<std::uint8_t>, std::string> encode_snapshot(
-        const engine::MatchCore& core) = 0;
+        const NormalHotseatRuntime& runtime) = 0;
     [[nodiscard]] virtual std::expected<void, std::string> push_snapshot(std::uint64_t tick,
                                                                          std::vector<std::uint8_t> bytes) = 0;
     // Drops the snapshots before `tick`, keeping the latest one at or before it.

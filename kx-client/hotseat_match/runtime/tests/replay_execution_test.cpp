@@ -1,0 +1,340 @@
+// Runtime snapshots and their admission words, the replay log's command
+// records, the decoding texts of replay files, and a recorded sample match
+// re-simulated from its file to the same state.
+#include "kx/client/hotseat_match/runtime/replay_execution.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kx/client/hotseat_match/replay/match_state.hpp"
+#include "kx/client/hotseat_match/replay/replay_cache.hpp"
+#include "kx/client/hotseat_match/replay/replay_identity.hpp"
+#include "kx/client/hotseat_match/runtime/log_recorder.hpp"
+#include "kx/replay/snapshot.hpp"
+
+#include "runtime_fixture.hpp"
+
+namespace kx::client::hotseat_match::runtime {
+namespace {
+
+using namespace input_kind;
+using kx::replay::ActionKind;
+constexpr kx::replay::ReplayLimits kCaps = kx::replay::ReplayLimits::caps();
+
+// A runtime over `start` that records its replay as the program's runtimes do.
+struct Recorded {
+    std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
+    std::unique_ptr<NormalHotseatRuntime> runtime;
+    const LogRecorder* recorder = nullptr;
+    std::uint64_t ordinal = 0;
+
+    explicit Recorded(const std::shared_ptr<const preparation::PreparedHotseatStart>& start, bool record = true) {
+        auto match = std::make_unique<preparation::EngineMatchRuntime>(start);
+        RuntimeServices services;
+        services.clock = clock;
+        if (record) {
+            auto owned = LogRecorder::create(*match);
+            KX_CHECK(owned.has_value(), "the sample's replay header computes");
+            recorder = owned->get();
+            services.recorder = std::move(*owned);
+        }
+        auto built = NormalHotseatRuntime::new_reusing(std::move(match), start->resources, std::move(services));
+        KX_CHECK(built.has_value(), "the sample runtime builds");
+        runtime = std::move(*built);
+    }
+    NormalHotseatRuntime& rt() { return *runtime; }
+    std::uint64_t tick() const { return runtime->committed_tick(); }
+    std::expected<void, std::string> input(std::uint8_t kind, std::uint8_t value) {
+        return runtime->submit_input(MatchInput{tick(), runtime->input_owner(), ++ordinal, kind, value});
+    }
+    void run(std::uint64_t ticks) {
+        for (std::uint64_t i = 0; i < ticks; ++i) ASSERT_TRUE(runtime->step_tick(false).value()) << i;
+    }
+    void until_turn() {
+        for (int i = 0; i < 3000; ++i) {
+            if (runtime->core().state.turn.phase == 1 && runtime->core().state.turn.active()) return;
+            ASSERT_TRUE(runtime->step_tick(false).value());
+        }
+        FAIL() << "no turn began";
+    }
+};
+
+// The bytes of the named field of a snapshot.
+std::vector<std::uint8_t> field_bytes(const RuntimeSnapshot& s, std::string_view name) {
+    for (const auto& f : s.fields)
+        if (f.name == name) return {s.bytes.begin() + f.offset, s.bytes.begin() + f.offset + f.length};
+    ADD_FAILURE() << "no field " << name;
+    return {};
+}
+std::uint64_t field_u64(const RuntimeSnapshot& s, std::string_view name) {
+    const auto b = field_bytes(s, name);
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < b.size() && i < 8; ++i) v |= std::uint64_t{b[i]} << (8 * i);
+    return v;
+}
+
+TEST(ReplayCommandRecord, EveryCommandKindBecomesItsActionCodeArgumentAndValue) {
+    struct Case {
+        HotseatAction command;
+        ActionKind kind;
+        std::array<std::uint32_t, 4> values;
+    };
+    const Case cases[] = {
+        {action::Input{kKeyDown, 9}, ActionKind::ControlPress, {9, 0, 0, 0}},
+        {action::Input{kKeyUp, 3}, ActionKind::ControlRelease, {3, 0, 0, 0}},
+        {action::Input{kReleaseAll, 0}, ActionKind::CancelControls, {0, 0, 0, 0}},
+        {action::Input{kShortcut, 18}, ActionKind::ClassicShortcut, {18, 0, 0, 0}},
+        {action::Input{kFireButton, 1}, ActionKind::ClassicShortcut, {21, 0, 0, 0}},
+        {action::Input{kFireButton, 0}, ActionKind::ClassicShortcut, {22, 0, 0, 0}},
+        {action::Input{kPointerAim, 255}, ActionKind::PointerAim, {255, 0, 0, 0}},
+        {action::Input{9, 1}, ActionKind::PointerAim, {1, 0, 0, 0}},  // any kind above 5
+        {action::SelectWeapon{17}, ActionKind::SelectWeapon, {17, 0, 0, 0}},
+        {action::Target{{4, 5, (std::uint64_t{3} << 32) | 2, -7, 0x10000}},
+         ActionKind::Target,
+         {2, 3, 0xFFFFFFF9u, 0x10000}},
+        {action::StrikeDirection{-1}, ActionKind::StrikeDirection, {0xFFFFFFFFu, 0, 0, 0}},
+        {action::GirderVariant{6}, ActionKind::GirderVariant, {6, 0, 0, 0}},
+        {action::AimUp{}, ActionKind::AimUp, {}},
+        {action::AimDown{}, ActionKind::AimDown, {}},
+        {action::ChangeFuse{}, ActionKind::ChangeFuse, {}},
+        {action::Bounce{3}, ActionKind::BounceChoice, {1, 0, 0, 0}},
+        {action::Fire{}, ActionKind::Fire, {}},
+        {action::Prefire{}, ActionKind::Prefire, {}},
+        {action::Pause{2}, ActionKind::Pause, {0, 0, 0, 0}},
+        {action::SkipTurn{}, ActionKind::SkipTurn, {}},
+        {action::SurrenderTeam{}, ActionKind::Surrender, {}},
+        {action::Draw{}, ActionKind::Draw, {}},
+        {action::SuddenDeath{}, ActionKind::SuddenDeath, {}},
+        {action::ManualSelection{}, ActionKind::ManualSelection, {}},
+        {action::CheatWord{4}, ActionKind::CheatWord, {4, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const AcceptedMatchCommand accepted{7, c.command, 30, 11, 2};
+        const kx::replay::AcceptedCommand record = replay_command_record(accepted);
+        EXPECT_EQ(record.tick, 30u);
+        EXPECT_EQ(record.receipt, 11u);
+        EXPECT_EQ(record.owner, 2u);
+        EXPECT_EQ(record.input_ordinal, 7u);
+        EXPECT_EQ(record.action.kind, c.kind) << action_tag(c.command);
+        EXPECT_EQ(record.action.values, c.values) << action_tag(c.command);
+    }
+    const auto base = replay_command_record({std::nullopt, action::EnvironmentBase{0x1234}, 1, 2, 3});
+    EXPECT_EQ(base.action.kind, ActionKind::EnvironmentBase);
+    EXPECT_EQ(base.action.record, 0x1234u);
+    EXPECT_EQ(base.input_ordinal, std::nullopt);
+}
+
+TEST(RuntimeSnapshot, TheAdmissionWordsFollowTheEngineStateInTheirOrder) {
+    Recorded r(testing::sample_start());
+    auto fresh = r.rt().encode_snapshot(nullptr);
+    ASSERT_TRUE(fresh.has_value()) << fresh.error();
+    // No ordinal yet: a zero flag and eight zero bytes; no pending command,
+    // so the snapshot ends with the count.
+    EXPECT_EQ(field_bytes(*fresh, "runtime.input_ordinal.present"), std::vector<std::uint8_t>{0});
+    EXPECT_EQ(field_bytes(*fresh, "runtime.input_ordinal"), std::vector<std::uint8_t>(8, 0));
+    const auto& last = fresh->fields.back();
+    EXPECT_EQ(last.name, "runtime.pending.count");
+    EXPECT_EQ(last.offset + last.length, fresh->bytes.size());
+    EXPECT_EQ(field_u64(*fresh, "runtime.next_tick"), 0u);
+    EXPECT_EQ(field_u64(*fresh, "runtime.next_receipt"), 1u);
+    // The words sit directly after the engine's projection, in order.
+    auto engine = replay::project_match_state(replay::replay_match(r.rt().match()));
+    ASSERT_TRUE(engine.has_value());
+    const std::vector<std::string> names{"runtime.next_tick",
+                                         "runtime.epoch",
+                                         "runtime.next_receipt",
+                                         "runtime.input_ordinal.present",
+                                         "runtime.input_ordinal",
+                                         "runtime.requested_pause",
+                                         "runtime.accepted_history_len"};
+    std::size_t at = engine->fields().size();
+    ASSERT_EQ(fresh->fields.size(), at + names.size() + 12 + 2);
+    EXPECT_EQ(fresh->fields[at].offset, engine->bytes().size());
+    for (const std::string& n : names) EXPECT_EQ(fresh->fields[at++].name, n);
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(fresh->fields[at++].name, "runtime.held[" + std::to_string(k) + "]");
+    EXPECT_EQ(fresh->fields[at].name, "runtime.pointer_aim");
+
+    // A downward pointer aim, held after its tick, is -1 in eight bytes; two
+    // queued commands are written as their log records.
+    r.until_turn();
+    ASSERT_TRUE(r.input(kPointerAim, 255));
+    r.run(1);
+    ASSERT_TRUE(r.input(kFireButton, 1));
+    ASSERT_TRUE(r.input(kKeyDown, key::kLeft));
+    auto named = r.rt().encode_snapshot(nullptr);
+    ASSERT_TRUE(named.has_value()) << named.error();
+    EXPECT_EQ(field_bytes(*named, "runtime.pointer_aim"), std::vector<std::uint8_t>(8, 0xFF));
+    EXPECT_EQ(field_u64(*named, "runtime.pending.count"), 2u);
+    EXPECT_EQ(field_u64(*named, "runtime.input_ordinal.present"), 1u);
+    EXPECT_EQ(field_u64(*named, "runtime.input_ordinal"), 3u);
+    const auto pending = field_bytes(*named, "runtime.pending[0]");
+    const kx::replay::ReplayLog one{r.recorder->log().header, {replay_command_record(r.rt().queue()[0])}, {}};
+    const auto file = one.encode(kCaps).value();
+    EXPECT_EQ(pending, std::vector<std::uint8_t>(file.begin() + 100, file.end()));
+    EXPECT_FALSE(field_bytes(*named, "runtime.pending[1]").empty());
+
+    // The cached form keeps no names, the same bytes, and its length.
+    replay::ReplayCache cache = replay::ReplayCache::create(replay::replay_match(r.rt().match())).value();
+    auto cached = r.rt().encode_snapshot(&cache);
+    ASSERT_TRUE(cached.has_value());
+    EXPECT_TRUE(cached->fields.empty());
+    EXPECT_EQ(cached->bytes, named->bytes);
+    EXPECT_EQ(cache.size_hint, named->bytes.size());
+}
+
+std::vector<std::uint8_t> file_of(const kx::replay::ReplayLog& log) { return log.encode(kCaps).value(); }
+
+TEST(ReplayDecoding, EachWayAFileIsWrongHasItsText) {
+    Recorded r(testing::sample_start());
+    r.run(120);
+    const kx::replay::ReplayLog& log = r.recorder->log();
+    const kx::replay::ReplayHeader header = log.header;
+    const std::vector<std::uint8_t> good = file_of(log);
+    ASSERT_TRUE(decode_replay_execution(good, header).has_value());
+
+    const auto text = [&](std::vector<std::uint8_t> bytes, const kx::replay::ReplayHeader& expected) {
+        auto decoded = decode_replay_execution(bytes, expected);
+        return decoded ? std::string("decoded") : decoded.error();
+    };
+    auto magic = good;
+    magic[0] ^= 1;
+    EXPECT_EQ(text(magic, header), "Invalid replay file: missing KXREPLAY header.");
+    auto version = good;
+    version[8] = 2;
+    EXPECT_EQ(text(version, header), "Incompatible replay format version 2 (expected 1).");
+    auto rate = good;
+    rate[10] = 60;
+    EXPECT_EQ(text(rate, header), "Incompatible replay tick rate 60 Hz (expected 50 Hz).");
+    EXPECT_EQ(text({good.begin(), good.end() - 1}, header), "Malformed replay file: data is truncated.");
+    auto trailing = good;
+    trailing.push_back(0);
+    EXPECT_EQ(text(trailing, header), "Malformed replay file: unexpected trailing bytes.");
+
+    // A foreign identity lists each differing part from 92 bytes on.
+    kx::replay::ReplayHeader other = header;
+    other.seed += 1;
+    other.schema_version += 1;
+    other.resources_digest[0] ^= 1;
+    EXPECT_EQ(text(good, other),
+              fmt::format("Incompatible replay: mismatch in snapshot version (file v{}, current v{}), seed (file {}, "
+                          "current {}), game assets/resources.",
+                          header.schema_version, other.schema_version, header.seed, other.seed));
+    EXPECT_EQ(text({good.begin(), good.begin() + 92}, other).substr(0, 34), "Incompatible replay: mismatch in s");
+    // Shorter, the identity is not whole yet: the file is cut short.
+    EXPECT_EQ(text({good.begin(), good.begin() + 91}, other), "Malformed replay file: data is truncated.");
+
+    // Range: no snapshot, a last snapshot past a million ticks, a command
+    // after the last snapshot.
+    const auto with = [&](std::vector<kx::replay::AcceptedCommand> commands, std::vector<kx::replay::Snapshot> shots) {
+        return file_of(kx::replay::ReplayLog{header, std::move(commands), std::move(shots)});
+    };
+    const std::vector<std::uint8_t> bytes{1, 2, 3};
+    const kx::replay::AcceptedCommand late{10, 1, 0, std::nullopt, kx::replay::Action::of(ActionKind::SkipTurn)};
+    EXPECT_EQ(text(with({late}, {}), header), "Replay has no final snapshot.");
+    EXPECT_EQ(text(with({}, {{1'000'000, bytes}}), header), "decoded");
+    EXPECT_EQ(text(with({}, {{1'000'001, bytes}}), header),
+              "Replay execution range is invalid or exceeds one million ticks.");
+    EXPECT_EQ(text(with({late}, {{9, bytes}}), header),
+              "Replay execution range is invalid or exceeds one million ticks.");
+}
+
+TEST(ReplayAdmission, ARecordedCommandMustFitTheRuntimeAndItsPath) {
+    Recorded r(testing::sample_start(), false);
+    r.until_turn();
+    const auto at = [&](kx::replay::Action a, std::optional<std::uint64_t> ordinal) {
+        return kx::replay::AcceptedCommand{r.tick(), r.rt().next_receipt(), r.rt().input_owner(), ordinal, a};
+    };
+    using kx::replay::Action;
+    struct Case {
+        kx::replay::AcceptedCommand command;
+        std::string refusal;
+    };
+    auto stale = at(Action::of(ActionKind::Fire), std::nullopt);
+    stale.receipt += 1;
+    const Case cases[] = {
+        {stale, "Replay admission has a stale tick, owner or receipt."},
+        {at(Action::of(ActionKind::ClassicShortcut, 23), 1), "Replay classic shortcut is invalid."},
+        {at(Action::of(ActionKind::SelectWeapon, 49), std::nullopt), "Replay weapon selector is invalid."},
+        {at(Action::of(ActionKind::ControlPress, key::kLeft), std::nullopt),
+         "Replay input is missing its router ordinal."},
+        {at(Action::of(ActionKind::SkipTurn), 4), "Replay HUD action has a router ordinal."},
+    };
+    for (const Case& c : cases) {
+        auto admitted = admit_replay_input(r.rt(), c.command);
+        ASSERT_FALSE(admitted.has_value()) << c.refusal;
+        EXPECT_EQ(admitted.error(), c.refusal);
+    }
+    EXPECT_EQ(r.rt().next_receipt(), 1u);
+    // The ordinary paths: a key press with its ordinal, then a HUD action.
+    ASSERT_TRUE(admit_replay_input(r.rt(), at(Action::of(ActionKind::ControlPress, key::kLeft), 1)));
+    ASSERT_TRUE(admit_replay_input(r.rt(), at(Action::of(ActionKind::Fire), std::nullopt)));
+    ASSERT_EQ(r.rt().queue().size(), 2u);
+    EXPECT_EQ(r.rt().queue()[0].command, HotseatAction(action::Input{kKeyDown, key::kLeft}));
+    EXPECT_EQ(r.rt().queue()[0].ordinal, 1u);
+}
+
+TEST(ReplayExecution, ARecordedSampleMatchReSimulatesFromItsFileToTheSameState) {
+    const auto start = testing::sample_start();
+    Recorded recorded(start);
+    // Inputs in the first turn, then on.
+    recorded.until_turn();
+    ASSERT_TRUE(recorded.input(kKeyDown, key::kLeft));
+    recorded.run(20);
+    ASSERT_TRUE(recorded.input(kKeyUp, key::kLeft));
+    ASSERT_TRUE(recorded.input(kPointerAim, 1));
+    recorded.run(30);
+    ASSERT_TRUE(recorded.input(kPointerAim, 0));
+    recorded.run(500);
+    ASSERT_EQ(recorded.rt().replay_error(), std::nullopt);
+    const kx::replay::ReplayLog& log = recorded.recorder->log();
+    ASSERT_GE(log.commands.size(), 4u);
+    ASSERT_FALSE(log.snapshots.empty());
+    const std::vector<std::uint8_t> file = file_of(log);
+
+    const auto execution = [&]() {
+        auto decoded = decode_replay_execution(file, log.header);
+        KX_CHECK(decoded.has_value(), "the recorded file decodes");
+        Recorded fresh(start, false);
+        auto bound = check_replay_identity(std::move(fresh.runtime), std::move(*decoded));
+        KX_CHECK(bound.has_value(), "the fresh runtime is the recording's match");
+        return std::move(*bound);
+    };
+    ReplayExecution replay = execution();
+    for (int i = 0; i < 2'000 && replay.running(); ++i) ASSERT_TRUE(run_replay_range(replay, replay.final_tick));
+    ASSERT_TRUE(replay.matched.has_value());
+    EXPECT_EQ(replay.matched->tick, log.snapshots.back().tick);
+    EXPECT_EQ(replay.matched->checked, log.snapshots.size());
+    EXPECT_EQ(replay.matched->digest, kx::replay::snapshot_digest(log.header, log.snapshots.back(), kCaps).value());
+    EXPECT_EQ(replay.command_cursor, log.commands.size());
+    EXPECT_EQ(replay.runtime->recorder(), nullptr);
+
+    // A recorded byte changed in a named runtime word: the re-simulation
+    // parts there and stays parted.
+    auto decoded = decode_replay_execution(file, log.header).value();
+    Recorded fresh(start, false);
+    const std::uint64_t first_tick = decoded.snapshots.front().tick;
+    auto words = fresh.rt().encode_snapshot(nullptr).value();  // only for the field's place
+    std::size_t offset = 0;
+    for (const auto& f : words.fields)
+        if (f.name == "runtime.requested_pause") offset = f.offset;
+    decoded.snapshots.front().bytes[offset] ^= 1;
+    ReplayExecution broken = check_replay_identity(std::move(fresh.runtime), std::move(decoded)).value();
+    for (int i = 0; i < 2'000 && broken.running(); ++i) ASSERT_TRUE(run_replay_range(broken, broken.final_tick));
+    ASSERT_TRUE(broken.diverged.has_value());
+    EXPECT_EQ(broken.diverged->tick, first_tick);
+    EXPECT_EQ(broken.diverged->field, "runtime.requested_pause");
+    EXPECT_EQ(broken.diverged->checked, 1u);
+    const std::uint64_t cursor = broken.command_cursor;
+    const std::uint64_t tick = broken.runtime->committed_tick();
+    ASSERT_TRUE(run_replay_range(broken, broken.final_tick));
+    EXPECT_EQ(broken.command_cursor, cursor);
+    EXPECT_EQ(broken.runtime->committed_tick(), tick);
+
+    // Another match's runtime is refused.
+    Recorded seeded(testing::prepare_sample_start(8), false);
+    EXPECT_EQ(check_replay_identity(std::move(seeded.runtime), decode_replay_execution(file, log.header).value())
+                  .error(),
+              "Replay preparation identity is incompatible.");
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::runtime
