@@ -19,7 +19,9 @@
 #include "kx/client/hotseat_match/presentation/match_frame.hpp"
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
+#include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
@@ -254,5 +256,67 @@ void BM_CopyActorSlots(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CopyActorSlots)->Unit(benchmark::kMicrosecond);
+
+
+// The sample match's first 1,000 ticks re-simulated from their recorded log
+// (the recorded commands admitted again and every recorded snapshot
+// checked), beside the same ticks stepped bare over the same commands.
+constexpr std::uint64_t kReplayTicks = 1'000;
+
+const kx::replay::ReplayLog& recorded_sample_log() {
+    static const kx::replay::ReplayLog log = [] {
+        auto match = std::make_unique<hm::preparation::EngineMatchRuntime>(sample_start());
+        hm::runtime::RuntimeServices services;
+        services.clock = std::make_shared<StepClock>();
+        services.recorder = hm::runtime::LogRecorder::create(*match).value();
+        auto rt = hm::runtime::NormalHotseatRuntime::new_reusing(std::move(match), sample_start()->resources,
+                                                                 std::move(services))
+                      .value();
+        for (std::uint64_t t = 0; t < kReplayTicks; ++t) (void)rt->step_tick(false);
+        // The log keeps the snapshots of the turn the run ended in.
+        return static_cast<const hm::runtime::LogRecorder*>(rt->recorder())->log();
+    }();
+    return log;
+}
+
+std::unique_ptr<hm::runtime::NormalHotseatRuntime> fresh_runtime() {
+    hm::runtime::RuntimeServices services;
+    services.clock = std::make_shared<StepClock>();
+    return hm::runtime::NormalHotseatRuntime::new_reusing(
+               std::make_unique<hm::preparation::EngineMatchRuntime>(sample_start()), sample_start()->resources,
+               std::move(services))
+        .value();
+}
+
+void BM_ReplayReSimulation(benchmark::State& state) {
+    const kx::replay::ReplayLog& log = recorded_sample_log();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto execution = hm::runtime::check_replay_identity(fresh_runtime(), log).value();
+        state.ResumeTiming();
+        while (execution.running())
+            if (!hm::runtime::run_replay_range(execution, execution.final_tick)) break;
+        if (!execution.matched) state.SkipWithError("the re-simulation did not match");
+    }
+}
+BENCHMARK(BM_ReplayReSimulation)->Unit(benchmark::kMillisecond);
+
+void BM_BareStepTickOverTheSameCommands(benchmark::State& state) {
+    const kx::replay::ReplayLog& log = recorded_sample_log();
+    const std::uint64_t last = log.snapshots.back().tick;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rt = fresh_runtime();
+        state.ResumeTiming();
+        std::size_t next = 0;
+        for (std::uint64_t t = 0; t < last; ++t) {
+            while (next < log.commands.size() && log.commands[next].tick == t)
+                (void)hm::runtime::admit_replay_input(*rt, log.commands[next++]);
+            (void)rt->step_tick(false);
+        }
+        benchmark::DoNotOptimize(rt->committed_tick());
+    }
+}
+BENCHMARK(BM_BareStepTickOverTheSameCommands)->Unit(benchmark::kMillisecond);
 
 }  // namespace

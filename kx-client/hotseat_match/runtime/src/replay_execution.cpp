@@ -236,7 +236,10 @@ std::expected<ReplayExecution, std::string> check_replay_identity(std::unique_pt
     auto header = replay::replay_header(replay::replay_match(runtime->match()));
     if (!header) return std::unexpected(std::move(header.error()));
     if (*header != log.header) return std::unexpected(std::string("Replay preparation identity is incompatible."));
+    auto cache = replay::ReplayCache::create(replay::replay_match(runtime->match()));
+    if (!cache) return std::unexpected(std::move(cache.error()));
     ReplayExecution execution;
+    execution.cache = std::make_unique<replay::ReplayCache>(std::move(*cache));
     execution.final_tick = log.snapshots.back().tick;
     execution.runtime = std::move(runtime);
     execution.log = std::move(log);
@@ -255,7 +258,7 @@ std::expected<void, std::string> run_replay_range(ReplayExecution& execution, st
         ++execution.command_cursor;
     }
     if (execution.snapshot_cursor < log.snapshots.size() && log.snapshots[execution.snapshot_cursor].tick == t) {
-        auto local = rt.encode_snapshot(nullptr);
+        auto local = rt.encode_snapshot(execution.cache.get());
         if (!local) return std::unexpected(std::move(local.error()));
         const kx::replay::Snapshot& recorded = log.snapshots[execution.snapshot_cursor];
         ++execution.snapshot_cursor;
@@ -280,8 +283,11 @@ std::expected<void, std::string> run_replay_range(ReplayExecution& execution, st
             out.checked = execution.checked;
             out.local_digest = *digest;
             if (d.byte_offset) {
-                if (const auto field = kx::replay::field_at(local->fields, *d.byte_offset))
-                    out.field = local->fields[*field].name;
+                // The same state projected again, now naming its fields.
+                auto named = rt.encode_snapshot(nullptr);
+                if (!named) return std::unexpected(std::move(named.error()));
+                if (const auto field = kx::replay::field_at(named->fields, *d.byte_offset))
+                    out.field = named->fields[*field].name;
             }
             execution.diverged = std::move(out);
             return {};

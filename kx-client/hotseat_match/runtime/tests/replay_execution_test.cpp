@@ -9,6 +9,7 @@
 #include "kx/client/hotseat_match/replay/replay_cache.hpp"
 #include "kx/client/hotseat_match/replay/replay_identity.hpp"
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
+#include "kx/client/hotseat_match/runtime/shared_replay.hpp"
 #include "kx/replay/snapshot.hpp"
 
 #include "runtime_fixture.hpp"
@@ -336,5 +337,125 @@ TEST(ReplayExecution, ARecordedSampleMatchReSimulatesFromItsFileToTheSameState) 
               "Replay preparation identity is incompatible.");
 }
 
+
+// The host's setup as a fixed text, prepared on the sample start (or another
+// start, or refused, as a test asks).
+struct TextSetup final : network_replay::NetworkSetup {
+    std::expected<std::vector<std::uint8_t>, std::string> encode() const override {
+        return std::vector<std::uint8_t>{'s', 'e', 't', 'u', 'p'};
+    }
+};
+struct TextSetupFormat final : network_replay::NetworkSetupFormat {
+    std::shared_ptr<const preparation::PreparedHotseatStart> start = testing::sample_start();
+    std::optional<std::string> missing;
+    std::expected<void, std::string> decode(std::span<const std::uint8_t> bytes) const override {
+        if (std::string(bytes.begin(), bytes.end()) != "setup") return std::unexpected(std::string("not a setup"));
+        return {};
+    }
+    std::expected<std::shared_ptr<const preparation::PreparedHotseatStart>, std::string> prepare_start(
+        std::span<const std::uint8_t>) const override {
+        if (missing) return std::unexpected(*missing);
+        return start;
+    }
+};
+
+TEST(SharedReplay, AFinishedMatchIsCapturedWrittenReadAndCheckedAgain) {
+    using network_replay::SharedReplay;
+    using Kind = network_replay::SharedReplayError::Kind;
+    Recorded played(testing::sample_start());
+    played.until_turn();
+    ASSERT_TRUE(played.input(kKeyDown, key::kRight));
+    played.run(25);
+    ASSERT_TRUE(played.input(kKeyUp, key::kRight));
+    played.run(200);
+    const TextSetup setup;
+    const TextSetupFormat format;
+    auto captured = SharedReplay::capture(setup, played.rt());
+    ASSERT_TRUE(captured.has_value()) << captured.error();
+    EXPECT_EQ(captured->final_tick, played.tick());
+    EXPECT_EQ(captured->log.commands.size(), 2u);
+    EXPECT_TRUE(captured->log.snapshots.empty());
+
+    // The file round-trips byte for byte.
+    const std::vector<std::uint8_t> file = captured->encode().value();
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "KXSR");
+    auto read = SharedReplay::decode(file, format);
+    ASSERT_TRUE(read.has_value()) << read.error().to_string();
+    EXPECT_EQ(*read, *captured);
+    EXPECT_EQ(read->encode().value(), file);
+
+    // The check re-simulates to the recorded digest.
+    auto checked = read->verify(format);
+    ASSERT_TRUE(checked.has_value()) << checked.error().to_string();
+    ASSERT_TRUE(checked->has_value());
+    EXPECT_EQ((*checked)->digest, captured->final_digest);
+    EXPECT_EQ((*checked)->final_tick, captured->final_tick);
+    EXPECT_EQ((*checked)->command_count, 2u);
+
+    // A changed result, other rules, missing data and a stopped check.
+    SharedReplay wrong = *read;
+    wrong.final_digest[0] ^= 1;
+    EXPECT_EQ(wrong.verify(format).error(), (network_replay::SharedReplayError{Kind::Diverged, {}, wrong.final_tick}));
+    TextSetupFormat other;
+    other.start = testing::prepare_sample_start(8);
+    EXPECT_EQ(read->verify(other).error().to_string(), "this replay was recorded with different rules or match settings");
+    TextSetupFormat absent;
+    absent.missing = "no landscape";
+    EXPECT_EQ(read->verify(absent).error().to_string(),
+              "this replay needs game data that differs or is missing here: no landscape");
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(read->verify(format, stopped.get_token()).value(), std::nullopt);
+
+    // A match without commands checks too; one that records nothing is refused.
+    Recorded quiet(testing::sample_start());
+    quiet.run(60);
+    auto silent = SharedReplay::capture(setup, quiet.rt()).value();
+    EXPECT_TRUE(silent.verify(format).value().has_value());
+    Recorded unrecorded(testing::sample_start(), false);
+    EXPECT_EQ(SharedReplay::capture(setup, unrecorded.rt()).error(), "Replay recording is disabled.");
+}
+
+TEST(SharedReplay, EachWayAFileIsWrongHasItsError) {
+    using network_replay::SharedReplay;
+    Recorded quiet(testing::sample_start());
+    quiet.run(60);
+    const TextSetupFormat format;
+    const SharedReplay replay = SharedReplay::capture(TextSetup{}, quiet.rt()).value();
+    const std::vector<std::uint8_t> file = replay.encode().value();
+    const auto error = [&](std::vector<std::uint8_t> bytes) {
+        auto decoded = SharedReplay::decode(bytes, format);
+        return decoded ? std::string("decoded") : decoded.error().to_string();
+    };
+    const auto malformed = [](std::string_view t) { return fmt::format("this is not a valid shared replay ({})", t); };
+    EXPECT_EQ(error({'K', 'X', 'S'}), malformed("truncated"));
+    auto magic = file;
+    magic[1] = 'Y';
+    EXPECT_EQ(error(magic), malformed("missing KXSR header"));
+    auto version = file;
+    version[4] = 2;
+    EXPECT_EQ(error(version), "this replay was saved by an incompatible version (2)");
+    auto protocol = file;
+    protocol[6] = 10;
+    EXPECT_EQ(error(protocol), "this replay was saved by an incompatible version (10)");
+    auto trailing = file;
+    trailing.push_back(0);
+    EXPECT_EQ(error(trailing), malformed("trailing data"));
+    EXPECT_EQ(error({file.begin(), file.end() - 1}), malformed("truncated"));
+    auto setup = file;
+    setup[92] = 'S';
+    EXPECT_EQ(error(setup), malformed("not a setup"));
+    EXPECT_EQ(error(std::vector<std::uint8_t>(network_replay::kSharedReplayLimit + 1, 0)),
+              "this replay is too large to load");
+
+    // A log with a snapshot, and a final tick before the last command.
+    SharedReplay with_snapshot = replay;
+    with_snapshot.log.snapshots.push_back({0, {1, 2}});
+    EXPECT_EQ(error(with_snapshot.encode().value()), malformed("a shared replay carries no state snapshots"));
+    SharedReplay early = replay;
+    early.log.commands.push_back({10, 1, 0, std::nullopt, kx::replay::Action::of(ActionKind::SkipTurn)});
+    early.final_tick = 9;
+    EXPECT_EQ(error(early.encode().value()), "this replay is too large to load");
+}
 }  // namespace
 }  // namespace kx::client::hotseat_match::runtime

@@ -157,6 +157,7 @@ public:
     const engine::MatchCore& core() const;
     engine::MatchCore& core();
     preparation::EngineMatchRuntime& match() { return *match_; }
+    const preparation::EngineMatchRuntime& match() const { return *match_; }
     bool live() const;
     bool network_controlled() const { return network_controlled_; }
     const std::optional<std::string>& failure() const { return failure_; }

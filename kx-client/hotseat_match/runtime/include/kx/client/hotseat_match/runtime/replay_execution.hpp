@@ -20,6 +20,10 @@
 #include "kx/replay/projection_writer.hpp"
 #include "kx/replay/replay_log.hpp"
 
+namespace kx::client::hotseat_match::replay {
+class ReplayCache;
+}
+
 namespace kx::client::hotseat_match::runtime {
 
 class NormalHotseatRuntime;
@@ -64,6 +68,9 @@ struct ReplayExecution {
     std::size_t snapshot_cursor = 0;
     std::uint64_t checked = 0;
     std::uint64_t final_tick = 0;
+    // The checks project without names; a divergence is projected again
+    // with them to name its field.
+    std::unique_ptr<replay::ReplayCache> cache;
     // Neither while running; once one is set it never changes.
     std::optional<ReplayMatched> matched;
     std::optional<ReplayDivergence> diverged;
