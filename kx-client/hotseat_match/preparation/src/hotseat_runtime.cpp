@@ -78,11 +78,15 @@ std::expected<sim::PoseRecord, std::string> PreparedPoses::pose(std::uint32_t nu
 }
 
 EngineMatchRuntime::EngineMatchRuntime(std::shared_ptr<const PreparedHotseatStart> start)
+    : EngineMatchRuntime(start, engine::MatchCore::create(engine_start(*start))) {}
+
+EngineMatchRuntime::EngineMatchRuntime(std::shared_ptr<const PreparedHotseatStart> start,
+                                       std::unique_ptr<engine::MatchCore> core)
     : start_(std::move(start)),
       footprints_(engine_footprints(start_->resources)),
       captions_(start_->resources.captions),
       poses_(start_->resources),
-      core_(engine::MatchCore::create(engine_start(*start_))),
+      core_(std::move(core)),
       phases_(std::make_unique<engine::EngineTickPhases>(footprints_.kelbo, captions_)) {
     phases_->set_projectile_footprint(footprints_.projectile);
     if (footprints_.object) phases_->set_object_footprint(*footprints_.object);

@@ -401,7 +401,12 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
     if (owner_changed) {
         ++input_owner_;
         held_ = HeldKeys{};
-        if (recorder_ && !replay_error_) recorder_->retain_snapshots_from(ticked->tick);
+        if (recorder_) {
+            // The turn's anchor; a failed copy leaves the slot empty.
+            auto anchor = capture_action_replay_anchor();
+            turn_anchor_ = anchor ? std::move(*anchor) : nullptr;
+            if (!replay_error_) recorder_->retain_snapshots_from(ticked->tick);
+        }
     }
     if (cue_binding_) {
         NoticeSources sources;

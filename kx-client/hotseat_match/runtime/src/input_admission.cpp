@@ -197,6 +197,7 @@ std::expected<NormalHotseatRuntime::Admitted, std::string> NormalHotseatRuntime:
     if (live) {
         // The tick records its own presentation step once it has committed.
         log_accepted_command(accepted);
+        update_action_anchor(command);
         if (std::holds_alternative<action::Pause>(command) || is_input(command, input_kind::kKeyDown, key::kPause))
             reset_interpolation();
         if (!first_accepted_at_) first_accepted_at_ = presentation_clock_;

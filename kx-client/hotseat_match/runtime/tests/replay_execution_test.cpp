@@ -10,6 +10,7 @@
 #include "kx/client/hotseat_match/replay/replay_identity.hpp"
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 #include "kx/client/hotseat_match/runtime/shared_replay.hpp"
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/replay/snapshot.hpp"
 
 #include "runtime_fixture.hpp"
@@ -456,6 +457,146 @@ TEST(SharedReplay, EachWayAFileIsWrongHasItsError) {
     early.log.commands.push_back({10, 1, 0, std::nullopt, kx::replay::Action::of(ActionKind::SkipTurn)});
     early.final_tick = 9;
     EXPECT_EQ(error(early.encode().value()), "this replay is too large to load");
+}
+
+
+TEST(ReplayExecution, AMatchRunByItsFrameClockReSimulatesWithItsPresentationSteps) {
+    const auto start = testing::sample_start();
+    Recorded played(start);
+    ui::Context ctx;
+    played.rt().activated(1);
+    for (int pass = 0; pass < 40; ++pass) {
+        played.clock->advance(std::chrono::milliseconds(200));
+        ui::RawInput raw;
+        (void)ctx.run_ui(std::move(raw), [&](const ui::Context& c) { played.rt().logic(c); }, [](ui::Ui&) {});
+    }
+    ASSERT_EQ(played.rt().failure(), std::nullopt);
+    ASSERT_EQ(played.rt().replay_error(), std::nullopt);
+    // The log with a final snapshot of the match as it stands, as a capture
+    // of the last action makes it.
+    kx::replay::ReplayLog log = played.recorder->log();
+    ASSERT_FALSE(log.commands.empty());  // the presentation steps' base visits
+    log.snapshots.push_back({played.tick(), played.rt().encode_snapshot(nullptr).value().bytes});
+    Recorded fresh(start, false);
+    auto bound = check_replay_identity(std::move(fresh.runtime), log);
+    ASSERT_TRUE(bound.has_value()) << bound.error();
+    ReplayExecution& replay = *bound;
+    for (int i = 0; i < 2'000 && replay.running(); ++i) {
+        auto stepped = run_replay_range(replay, replay.final_tick);
+        ASSERT_TRUE(stepped.has_value()) << stepped.error() << " at " << replay.runtime->committed_tick();
+    }
+    EXPECT_TRUE(replay.matched.has_value()) << (replay.diverged && replay.diverged->field ? *replay.diverged->field : "");
+}
+
+TEST(ActionReplayAnchor, AvailabilityAndTheTwoAnchorSlots) {
+    Recorded r(testing::sample_start());
+    r.until_turn();
+    // The first turn's start was a change of the active kelbo.
+    ASSERT_NE(r.rt().turn_anchor(), nullptr);
+    EXPECT_EQ(r.rt().turn_anchor()->tick, r.tick());
+    EXPECT_TRUE(r.rt().action_replay_available());
+    ASSERT_TRUE(r.input(kReleaseAll, 0));
+    EXPECT_TRUE(r.rt().action_replay_available());  // only releases pending
+    ASSERT_TRUE(r.input(kKeyDown, key::kLeft));
+    EXPECT_FALSE(r.rt().action_replay_available());
+    r.run(1);
+    EXPECT_FALSE(r.rt().action_replay_available());  // the key is held
+    ASSERT_TRUE(r.input(kKeyUp, key::kLeft));
+    r.run(1);
+    EXPECT_TRUE(r.rt().action_replay_available());
+
+    // The fire key starts the action and takes its anchor; a release of
+    // everything ends it and empties the slot.
+    EXPECT_EQ(r.rt().action_anchor(), nullptr);
+    ASSERT_TRUE(r.input(kKeyDown, key::kFire));
+    ASSERT_NE(r.rt().action_anchor(), nullptr);
+    const auto anchor = r.rt().action_anchor();
+    EXPECT_EQ(anchor->tick, r.tick());
+    EXPECT_EQ(anchor->receipt, r.rt().next_receipt());  // taken once the press was accepted
+    EXPECT_EQ(anchor->pending.size(), 1u);
+    EXPECT_EQ(anchor->history.size(), r.rt().accepted_history().size());
+    ASSERT_TRUE(r.input(kKeyUp, key::kFire));
+    EXPECT_EQ(r.rt().action_anchor(), anchor);
+    ASSERT_TRUE(r.input(kReleaseAll, 0));
+    EXPECT_EQ(r.rt().action_anchor(), nullptr);
+
+    // Without a recorder no anchor is taken.
+    Recorded plain(testing::sample_start(), false);
+    plain.until_turn();
+    EXPECT_EQ(plain.rt().turn_anchor(), nullptr);
+    ASSERT_TRUE(plain.input(kKeyDown, key::kFire));
+    EXPECT_EQ(plain.rt().action_anchor(), nullptr);
+}
+
+TEST(ActionReplayPreparation, FromTheAnchorAndFromTheStartTheReplayBeginsInTheSameState) {
+    const auto start = testing::sample_start();
+    Recorded r(start);
+    r.until_turn();
+    ASSERT_TRUE(r.input(kKeyDown, key::kRight));
+    r.run(10);
+    ASSERT_TRUE(r.input(kKeyUp, key::kRight));
+    r.run(5);
+    const auto anchor = r.rt().turn_anchor();
+    ASSERT_NE(anchor, nullptr);
+    const std::uint64_t anchor_tick = anchor->tick;
+    r.run(150);
+    auto log = std::make_shared<const kx::replay::ReplayLog>(r.recorder->log());
+    ASSERT_FALSE(log->snapshots.empty());
+    const std::uint64_t target = log->snapshots.back().tick;
+    ASSERT_GT(target, anchor_tick);
+
+    ActionReplayPreparation job;
+    job.progress = std::make_shared<std::atomic<std::uint64_t>>(0);
+    job.log = log;
+    job.start = start;
+    job.target_tick = target;
+    auto from_start = action_replay_preparer(job);
+    ASSERT_TRUE(from_start.has_value());
+    ASSERT_TRUE(from_start->has_value()) << from_start->error();
+    EXPECT_EQ((*from_start)->runtime->committed_tick(), target);
+    EXPECT_EQ(job.progress->load(), target);
+
+    job.anchor = anchor;
+    job.anchor_log = log;
+    auto from_anchor = action_replay_preparer(job);
+    ASSERT_TRUE(from_anchor.has_value());
+    ASSERT_TRUE(from_anchor->has_value()) << from_anchor->error();
+    EXPECT_EQ((*from_anchor)->runtime->committed_tick(), target);
+    EXPECT_EQ((*from_anchor)->runtime->encode_snapshot(nullptr).value().bytes,
+              (*from_start)->runtime->encode_snapshot(nullptr).value().bytes);
+    EXPECT_EQ((*from_anchor)->command_cursor, (*from_start)->command_cursor);
+
+    // An anchor whose history is longer than the log has no prefix; taken on
+    // another log it is not used, and the start serves.
+    auto longer = std::make_shared<ActionReplayAnchor>();
+    longer->start = anchor->start;
+    longer->core = engine::copy_match_core(*anchor->core);
+    longer->tick = anchor->tick;
+    longer->history = anchor->history;
+    longer->history.resize(log->commands.size() + 1, anchor->history.empty() ? AcceptedMatchCommand{} : anchor->history[0]);
+    job.anchor = longer;
+    EXPECT_EQ(action_replay_preparer(job)->error(), "Replay anchor has no matching accepted prefix.");
+    auto other_log = std::make_shared<const kx::replay::ReplayLog>(*log);
+    job.anchor_log = other_log;
+    EXPECT_TRUE(action_replay_preparer(job)->has_value());
+
+    // A set cancel flag ends it with nothing.
+    auto cancel = std::make_shared<std::atomic<bool>>(true);
+    job.cancel = cancel;
+    EXPECT_FALSE(action_replay_preparer(job).has_value());
+    job.cancel = nullptr;
+
+    // A snapshot that differs in a named field is reported with its name.
+    auto changed = std::make_shared<kx::replay::ReplayLog>(*log);
+    const auto fields = r.rt().encode_snapshot(nullptr).value().fields;
+    const auto pause = std::find_if(fields.begin(), fields.end(),
+                                    [](const auto& f) { return f.name == "runtime.requested_pause"; });
+    ASSERT_NE(pause, fields.end());
+    changed->snapshots.back().bytes[pause->offset] ^= 1;
+    job.log = changed;
+    job.anchor = nullptr;
+    EXPECT_EQ(action_replay_preparer(job)->error(),
+              fmt::format("Action replay differs at tick {} (Some(\"runtime.requested_pause\")).", target));
 }
 }  // namespace
 }  // namespace kx::client::hotseat_match::runtime

@@ -1,6 +1,7 @@
 // Building the match state from a prepared start, in the fixed order the
 // registry's ranks depend on.
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/engine/core/tick.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -187,6 +188,35 @@ void ActivityBox::extend(std::int32_t x, std::int32_t y) {
     least_y = std::min(least_y, y);
     greatest_x = std::max(greatest_x, x);
     greatest_y = std::max(greatest_y, y);
+}
+
+}  // namespace kx::client::hotseat_match::engine
+
+namespace kx::client::hotseat_match::engine {
+
+std::unique_ptr<MatchCore> copy_match_core(const MatchCore& core) {
+    auto out = std::make_unique<MatchCore>();
+    out->controls = core.controls;
+    out->actors = std::make_unique<sim::ActorTable>();
+    copy_actor_table(*core.actors, *out->actors);
+    out->common_registry = core.common_registry;
+    out->state = core.state;
+    out->team_count = core.team_count;
+    out->team_kelbo_counts = core.team_kelbo_counts;
+    out->teams = core.teams;
+    out->weapons = core.weapons;
+    out->configuration = core.configuration;
+    out->terrain = core.terrain;
+    out->landscape_revision = core.landscape_revision;
+    out->drowning = core.drowning;
+    out->cheats_allowed = core.cheats_allowed;
+    out->girders = core.girders;
+    out->girder_range = core.girder_range;
+    out->stamp_resources = core.stamp_resources;
+    out->notice_text = core.notice_text;
+    // The tick's scratch starts empty; a tick fills it before reading it.
+    out->working_actors = std::make_unique<sim::ActorTable>();
+    return out;
 }
 
 }  // namespace kx::client::hotseat_match::engine

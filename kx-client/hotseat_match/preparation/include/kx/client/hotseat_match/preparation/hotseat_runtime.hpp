@@ -76,6 +76,8 @@ public:
     // The match state begins from its own copy of the start's engine record;
     // the footprints view the start's resources, which the runtime keeps.
     explicit EngineMatchRuntime(std::shared_ptr<const PreparedHotseatStart> start);
+    // The match of `start` as `core` holds it (a copy taken while it ran).
+    EngineMatchRuntime(std::shared_ptr<const PreparedHotseatStart> start, std::unique_ptr<engine::MatchCore> core);
 
     // One 20 ms tick of the match, then the environment base event beside it
     // with `environment`. The commands go through the admission pre-check
@@ -102,6 +104,7 @@ public:
     // a local match or inside a mission.
     [[nodiscard]] std::expected<void, std::string> apply_cheat_word(std::uint8_t cheat);
     const PreparedHotseatStart& start() const { return *start_; }
+    const std::shared_ptr<const PreparedHotseatStart>& start_shared() const { return start_; }
     engine::EngineTickPhases& phases() { return *phases_; }
     // The cursor's clicked-target check between ticks, over the committed
     // match with the match's own footprints (the Girder's read-only

@@ -48,6 +48,7 @@ class ReplayCache;
 namespace kx::client::hotseat_match::runtime {
 
 struct RuntimeSnapshot;
+struct ActionReplayAnchor;
 
 // The team's weapon palette is the controls'; the runtime judges choices by it.
 using controls::build_inventory_menu;
@@ -221,6 +222,18 @@ public:
     [[nodiscard]] std::expected<RuntimeSnapshot, std::string> encode_snapshot(replay::ReplayCache* cache) const;
     // Playback of a recorded log: the runtime records and sounds nothing.
     void begin_recorded_playback();
+    // The anchors an action replay may start from: the turn's, taken when
+    // the active kelbo changes, and the action's, taken when it fires.
+    const std::shared_ptr<const ActionReplayAnchor>& turn_anchor() const { return turn_anchor_; }
+    const std::shared_ptr<const ActionReplayAnchor>& action_anchor() const { return action_anchor_; }
+    [[nodiscard]] std::expected<std::shared_ptr<const ActionReplayAnchor>, std::string> capture_action_replay_anchor()
+        const;
+    // Nothing is held or queued that an action replay would lose.
+    bool action_replay_available() const;
+    // The runtime of the match `anchor` holds, focused, without a demo limit
+    // and in recorded playback.
+    [[nodiscard]] static std::expected<std::unique_ptr<NormalHotseatRuntime>, std::string> from_anchor(
+        const ActionReplayAnchor& anchor, RuntimeServices services = {});
 
 private:
     struct Admitted {
@@ -316,6 +329,12 @@ private:
     std::unique_ptr<engine::MatchState> saved_state_;
     std::unique_ptr<engine::CommonRegistry> saved_registry_;
     std::vector<engine::MatchCommand> tick_commands_;
+
+    std::shared_ptr<const ActionReplayAnchor> turn_anchor_;
+    std::shared_ptr<const ActionReplayAnchor> action_anchor_;
+    bool action_started_ = false;
+    // Keeps the action anchor up to date with a command accepted live.
+    void update_action_anchor(const HotseatAction& command);
 };
 
 }  // namespace kx::client::hotseat_match::runtime

@@ -7,6 +7,7 @@
 // again tick by tick and compares its own snapshot with each recorded one.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -17,16 +18,18 @@
 
 #include "kx/base/sha256.hpp"
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/replay/projection_writer.hpp"
 #include "kx/replay/replay_log.hpp"
 
 namespace kx::client::hotseat_match::replay {
 class ReplayCache;
 }
+namespace kx::client::hotseat_match::engine {
+struct MatchCore;
+}
 
 namespace kx::client::hotseat_match::runtime {
-
-class NormalHotseatRuntime;
 
 inline constexpr std::size_t kRuntimeSnapshotLimit = 2'097'152;
 inline constexpr std::uint64_t kReplayTickLimit = 1'000'000;
@@ -100,5 +103,48 @@ struct ReplayExecution {
 // One recorded command admitted again through the path it first came by.
 [[nodiscard]] std::expected<void, std::string> admit_replay_input(NormalHotseatRuntime& runtime,
                                                                   const kx::replay::AcceptedCommand& command);
+
+inline constexpr std::uint64_t kAnchorResourceLimit = 67'108'864;
+
+// The match as it stood when an action began, from which an action replay
+// starts without re-simulating the match from its start: a deep copy of the
+// engine's match (the prepared resources it reads are shared, never
+// changed), the presentation state, and what the runtime would admit next.
+struct ActionReplayAnchor {
+    std::shared_ptr<const preparation::PreparedHotseatStart> start;
+    std::unique_ptr<engine::MatchCore> core;
+    PresentationState presentation;
+    std::uint64_t tick = 0;
+    std::uint64_t owner = 0;
+    std::uint64_t receipt = 0;
+    std::optional<std::uint64_t> last_input_ordinal;
+    HeldKeys held;
+    bool paused = false;
+    std::uint8_t menu_state = kNoMenuState;
+    std::vector<AcceptedMatchCommand> pending;
+    std::vector<AcceptedMatchCommand> history;
+    std::uint64_t accepted_count = 0;
+    std::optional<AcceptedMatchCommand> last_accepted;
+
+    ActionReplayAnchor();
+    ~ActionReplayAnchor();
+};
+
+// What one action-replay preparation works from. The cancel flag and the
+// progress word are the only state it shares with the main thread.
+struct ActionReplayPreparation {
+    std::shared_ptr<const std::atomic<bool>> cancel;
+    std::shared_ptr<std::atomic<std::uint64_t>> progress;
+    std::shared_ptr<const kx::replay::ReplayLog> log;          // the action's log
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;    // a saved action replay instead
+    std::shared_ptr<const ActionReplayAnchor> anchor;          // with the log it was taken on
+    std::weak_ptr<const kx::replay::ReplayLog> anchor_log;
+    std::shared_ptr<const preparation::PreparedHotseatStart> start;
+    std::uint64_t target_tick = 0;
+};
+
+// The worker's body: an execution positioned at the target tick, or the
+// text of why not; none once cancelled.
+std::optional<std::expected<ReplayExecution, std::string>> action_replay_preparer(const ActionReplayPreparation& job);
 
 }  // namespace kx::client::hotseat_match::runtime

@@ -1064,4 +1064,8 @@ struct MatchCore {
     MatchControls working_controls;
 };
 
+// A deep copy of a match: every buffer it owns is copied; the stamp
+// resources, which never change once a match starts, are shared.
+std::unique_ptr<MatchCore> copy_match_core(const MatchCore& core);
+
 }  // namespace kx::client::hotseat_match::engine
