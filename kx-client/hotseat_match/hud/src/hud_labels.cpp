@@ -93,7 +93,10 @@ ui::Rect widget_rect(ui::Rect piece, ui::Rect hud) {
 
 void hud_widget(ui::Ui& ui, ui::Id id, ui::Rect rect, std::string label) {
     ui.interact_only(rect, id, ui::Sense::hover());
-    ui.ctx().register_widget(id, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, std::move(label)));
+    ui.ctx().register_widget(id, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, label));
+    // A static text's node carries its text as the value; the HUD's pieces
+    // are named by it as well, so a value of their own can follow.
+    ui.ctx().edit_accessible_node(id, [&](ui::AccessNode& node) { node.label = std::move(label); });
 }
 
 void edit_node(ui::Ui& ui, ui::Id id, std::optional<std::string> value, std::optional<std::string> description) {
