@@ -41,6 +41,14 @@ std::uint8_t clock_box_cell(int r, int c) {
 
 }  // namespace
 
+void paint_cell_runs(const ui::Painter& painter, ui::Pos2 origin, std::span<const CellRun> runs,
+                     std::span<const ui::Color32> colours) {
+    for (const CellRun& run : runs)
+        painter.rect_filled(ui::Rect{{origin.x + run.start, origin.y + run.row},
+                                     {origin.x + run.end, origin.y + run.row + 1.0f}},
+                            {}, colours[run.value]);
+}
+
 ui::Color32 HudShade::darken(ui::Color32 c) const {
     return ui::Color32::from_rgb(darken_channel(c.r, fade), darken_channel(c.g, fade), darken_channel(c.b, fade));
 }
@@ -140,7 +148,8 @@ void paint_turn_clock(const HudPainter& h, const HudBaselineModel& m) {
     if (m.box_owner_present == 1 && m.box_owner_team >= 1 && m.box_owner_team <= 6) {
         const std::array<ui::Color32, 3> colours{ui::Color32::kBlack, h.shade.darken(kTeamBorders[m.box_owner_team - 1]),
                                                  h.shade.darken(ui::Color32::kBlack)};
-        paint_cell_runs(h.painter, h.box, 56, 42, clock_box_cell, colours);
+        static const std::vector<CellRun> runs = cell_runs(56, 42, clock_box_cell);
+        paint_cell_runs(h.painter, h.box, runs, colours);
     }
     const std::string seconds = clock_seconds(m.turn_time_digits);
     const auto failure = [&]() -> std::optional<std::string> {

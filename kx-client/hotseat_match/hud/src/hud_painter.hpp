@@ -33,11 +33,15 @@ struct HudPainter {
     ui::Pos2 box;       // the clock box's top-left corner
 };
 
-// Each run of equal nonzero cells of a row as one 1-point-high rectangle;
-// `colours[v]` paints cell value v.
+// One run of equal nonzero cells within a row of a cell picture.
+struct CellRun {
+    std::int16_t row = 0, start = 0, end = 0;
+    std::uint8_t value = 0;
+};
+// The runs of a picture, found once by walking its cells.
 template <class Cell>
-void paint_cell_runs(const ui::Painter& painter, ui::Pos2 origin, int width, int height, Cell&& cell,
-                     std::span<const ui::Color32> colours) {
+std::vector<CellRun> cell_runs(int width, int height, Cell&& cell) {
+    std::vector<CellRun> runs;
     for (int r = 0; r < height; ++r) {
         int c = 0;
         while (c < width) {
@@ -45,13 +49,16 @@ void paint_cell_runs(const ui::Painter& painter, ui::Pos2 origin, int width, int
             int end = c + 1;
             while (end < width && cell(r, end) == v) ++end;
             if (v != 0)
-                painter.rect_filled(ui::Rect{{origin.x + static_cast<float>(c), origin.y + static_cast<float>(r)},
-                                             {origin.x + static_cast<float>(end), origin.y + static_cast<float>(r + 1)}},
-                                    {}, colours[v]);
+                runs.push_back({static_cast<std::int16_t>(r), static_cast<std::int16_t>(c),
+                                static_cast<std::int16_t>(end), v});
             c = end;
         }
     }
+    return runs;
 }
+// Each run as one 1-point-high rectangle; `colours[v]` paints value v.
+void paint_cell_runs(const ui::Painter& painter, ui::Pos2 origin, std::span<const CellRun> runs,
+                     std::span<const ui::Color32> colours);
 
 // The font of an art slot (roles 1 to 8 and 16 to 27), and its note.
 const formats::BitmapFont* art_font(const resources::MatchUiArt* art, std::uint32_t role);

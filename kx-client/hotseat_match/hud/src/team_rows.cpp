@@ -37,6 +37,19 @@ std::uint8_t bar_cell(int r, int c, int w) {
     return 1;
 }
 
+// The bar's runs for each length 0 to 100.
+const std::vector<CellRun>& bar_runs(int length) {
+    static const std::array<std::vector<CellRun>, 101> runs = [] {
+        std::array<std::vector<CellRun>, 101> out;
+        for (int l = 0; l <= 100; ++l) {
+            const int w = l + 4;
+            out[static_cast<std::size_t>(l)] = cell_runs(w, 17, [w](int r, int c) { return bar_cell(r, c, w); });
+        }
+        return out;
+    }();
+    return runs[static_cast<std::size_t>(length)];
+}
+
 const formats::BitmapFont* row_font(const HudPainter& h, std::uint32_t role) {
     if (role >= 9 && role <= 15) return team_font(h.resources, role);
     if ((role >= 1 && role <= 8) || (role >= 16 && role <= 27)) return art_font(h.resources.art, role);
@@ -118,7 +131,7 @@ void paint_team_rows(const HudPainter& h, const HudBaselineModel& m) {
                                                                            : h.white;
             const std::array<ui::Color32, 4> colours{ui::Color32::kBlack, h.shade.darken(ui::Color32::kBlack),
                                                      h.shade.darken(ui::Color32::from_rgb(157, 157, 157)), fill};
-            paint_cell_runs(h.painter, {xb, y}, w, 17, [w](int r, int c) { return bar_cell(r, c, w); }, colours);
+            paint_cell_runs(h.painter, {xb, y}, bar_runs(static_cast<int>(length)), colours);
             row = ui::Rect{{left, y}, {std::max(x + kNameWidth, xb + static_cast<float>(w)), y + 17.0f}};
         }
         const ui::Id id = ui::Id::with(h.ui.id(), std::string_view("match-baseline"), std::string_view("team-health"),

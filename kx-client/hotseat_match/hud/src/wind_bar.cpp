@@ -115,7 +115,8 @@ void paint_wind_bar(const HudPainter& h, const HudBaselineModel& m, const SceneW
         std::int64_t{17072128} - std::int64_t{32} * std::int64_t{wind.visibility}));  // 260.5 × 65536 − 32 × v
     const ui::Pos2 box{h.hud.max.x - 160.0f, h.hud.max.y - 480.0f + 232.0f + static_cast<float>(word >> 16)};
     const std::array<ui::Color32, 3> colours{ui::Color32::kBlack, h.shade.darken(ui::Color32::kBlack), h.white};
-    paint_cell_runs(h.painter, box, 151, 17, wind_box_cell, colours);
+    static const std::vector<CellRun> runs = cell_runs(151, 17, wind_box_cell);
+    paint_cell_runs(h.painter, box, runs, colours);
     std::optional<std::string> failure;
     if (const auto strip = wind_strip(wind)) failure = paint_strip(h, box, *strip);
 
