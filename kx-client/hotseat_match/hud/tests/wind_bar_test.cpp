@@ -123,10 +123,17 @@ TEST(WindBar, TextureCacheAndVisibility) {
     const ui::TextureId first = strips(f).at(0).texture;
     f.paint({});
     EXPECT_EQ(strips(f).at(0).texture, first);
-    // New palette levels rebuild the same texture in place.
+    EXPECT_FALSE(f.world.output.textures_delta.set.contains(first));  // nothing rebuilt
+    // New palette levels rebuild the same texture in place, darkened.
     f.shade.fade = 32768;
     f.paint({});
     EXPECT_EQ(strips(f).at(0).texture, first);
+    const auto set = f.world.output.textures_delta.set.find(first);
+    ASSERT_NE(set, f.world.output.textures_delta.set.end());
+    ASSERT_FALSE(set->second.empty());
+    const auto image = set->second.back().image.as_color();
+    ASSERT_TRUE(image && !image->pixels.empty());
+    EXPECT_EQ(image->pixels[0], ui::Color32::from_rgba(100, 100, 100, 200));  // 200 halved, alpha kept
     {
         const auto textures = f.world.ctx.textures()->read();
         ASSERT_NE(textures->meta(first), nullptr);
