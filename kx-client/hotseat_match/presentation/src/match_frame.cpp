@@ -1,6 +1,6 @@
 // The match frame as a list of named steps. Steps whose painters are not
-// part of the program yet (the status lines, the control strip, the scene,
-// the targeting cursors, the HUD and the replay frame) are left out; without
+// part of the program yet (the status lines, the control strip, the scene
+// and the targeting cursors) are left out; without
 // a scene there is no world view, so the environment queue paints the
 // terrain, the plain water and the immediate queue of the world.
 #include "kx/client/hotseat_match/presentation/match_frame.hpp"
@@ -199,7 +199,7 @@ void team_cursor_state(FrameState& frame, const engine::MatchCore& core, CursorR
 }
 
 MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, const engine::MatchCore& core,
-                                      const engine::TurnStatus& /*status: for the HUD*/, const MatchFrameInputs& in) {
+                                      const engine::TurnStatus& status, const MatchFrameInputs& in) {
     const ui::Context& ctx = region.ctx();
     FrameState& frame = p.frame;
     clear_announcement_diagnostic(ctx);
@@ -286,6 +286,8 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     prune_object_animations(frame.phase_memory, frame.spin_memory, core);
     if (auto world = paint_world(region, p, core, camera, canvas.rect, levels, fire, *counter); !world)
         return std::unexpected(std::move(world.error()));
+    // The HUD and the replay frame's node, over the world.
+    if (in.hud) in.hud(HudFrame{region, canvas.rect, core, status, p, levels});
     // Until the match page shows it, the frame's announcement problem is a
     // line under the world.
     if (auto diagnostic = read_announcement_diagnostic(ctx)) label(region, std::move(*diagnostic));

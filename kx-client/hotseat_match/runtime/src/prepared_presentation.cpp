@@ -2,6 +2,10 @@
 #include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/hud/hud_labels.hpp"
 
 #include "kx/client/hotseat_match/presentation/match_frame.hpp"
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
@@ -27,6 +31,7 @@ std::expected<std::optional<WorldClick>, std::string> PreparedPresentation::pres
         inputs.outer_counter = state.outer_counter;
     }
     record_->frame.interpolation_fraction = state.interpolation_fraction;
+    inputs.hud = &hud::paint_match_hud;
     // The local clock keeps no fade value and the engine publishes no shake
     // level or camera bounds yet: the frame sees them at rest.
     auto outcome = presentation::present_match_frame(*record_, ui, core, status, inputs);
@@ -52,6 +57,18 @@ void PreparedPresentation::publish_view_extent(PresentationState& state) const {
 
 void PreparedPresentation::rebuild_interpolation(PresentationState&, const engine::MatchCore& core, bool snap) {
     presentation::transforms::capture_motion(record_->motion, core, snap);
+    observe_scene_wind(core);
+}
+
+// The wind bar shows the engine's wind, always fully visible; its strip
+// scrolls by an eighth of the wind's size a tick.
+void PreparedPresentation::observe_scene_wind(const engine::MatchCore& core) {
+    if (!core.actors) return;
+    std::array<std::int32_t, 3>& w = record_->frame.scene_wind;
+    w[0] = static_cast<std::int32_t>(core.actors->shared[sim::shared_word::kWind]);
+    w[1] = 65536;
+    const std::uint32_t step = static_cast<std::uint32_t>(std::abs(std::int64_t{w[0]})) / 8u;
+    w[2] = static_cast<std::int32_t>(static_cast<std::uint32_t>(w[2]) + step);
 }
 
 void PreparedPresentation::hold_picture(PresentationState&) {

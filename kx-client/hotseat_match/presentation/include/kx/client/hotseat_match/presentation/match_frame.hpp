@@ -44,6 +44,11 @@ struct MatchComfort {
     friend bool operator==(const MatchComfort&, const MatchComfort&) = default;
 };
 
+// The HUD step of a frame, painted over the world; the HUD is a module
+// above this one, so the runtime hands it in.
+struct HudFrame;
+using HudStep = void (*)(const HudFrame&);
+
 // The frame's view of its runtime's display clock and of the engine's
 // presentation words.
 struct MatchFrameInputs {
@@ -52,6 +57,7 @@ struct MatchFrameInputs {
     std::expected<std::uint32_t, std::string> outer_counter = 0u;
     std::int32_t fade_value = 0;  // the same clock's fade, 16.16
     CameraWords words;
+    HudStep hud = nullptr;  // none: the frame has no HUD
 };
 
 // Kind 0: nothing picked; kind 1: a world point in 16.16.
@@ -85,6 +91,17 @@ struct FrameLevels {
     std::int32_t whiteout = 0;
 };
 FrameLevels frame_levels(std::int32_t fade_value, std::int32_t shake_level, bool reduce_flashing);
+
+// What the HUD step is handed: the region and the match view's rectangle,
+// the match, its turn status, the presentation and the frame's levels.
+struct HudFrame {
+    ui::Ui& region;
+    ui::Rect view;
+    const engine::MatchCore& core;
+    const engine::TurnStatus& status;
+    const MatchPresentation& presentation;
+    FrameLevels levels;
+};
 
 // Records the current kelbo's cursor and this frame's cursor request.
 void team_cursor_state(FrameState& frame, const engine::MatchCore& core, CursorRequest request);

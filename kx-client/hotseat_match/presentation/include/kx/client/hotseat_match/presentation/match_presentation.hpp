@@ -123,6 +123,11 @@ struct FrameState {
     // The 0-based team whose colour the world pointer takes; none: 616.
     std::optional<std::uint8_t> pointer_team;
     std::unique_ptr<FrameCounters> counters = std::make_unique<FrameCounters>();
+    // The HUD's raise level (16.16; 1.0 shows the clock box at its place).
+    std::uint32_t hud_raise_level = 65536;
+    // The observed scene wind the ticks hand on: wind (16.16), visibility
+    // (16.16) and the strip's animation phase.
+    std::array<std::int32_t, 3> scene_wind{0, 65536, 0};
 };
 
 // A prepared scene draw the retained queue carries: variant 0 the terrain,

@@ -48,6 +48,7 @@ public:
 
 private:
     void publish_view_extent(PresentationState& state) const;
+    void observe_scene_wind(const engine::MatchCore& core);
 
     std::unique_ptr<presentation::MatchPresentation> record_;
 };
