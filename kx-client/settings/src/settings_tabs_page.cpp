@@ -276,6 +276,9 @@ void settings_tabs_page(DesktopShell& shell, MenuFrame& frame, ui::Rect rect) {
     if (!screen.last_frame || *screen.last_frame + 1 != now) screen.focus_first = true;
     screen.last_frame = now;
     if (screen.tab >= kSettingsTabLabels.size()) screen.tab = static_cast<std::uint8_t>(kSettingsTabLabels.size() - 1);
+    // A reset asked for in this frame shows its card from the next one, so
+    // the input that asked does not also answer it.
+    const bool reset_pending = screen.pending_reset != 0;
 
     tab_bar_step(shell, frame, rect);
 
@@ -305,7 +308,7 @@ void settings_tabs_page(DesktopShell& shell, MenuFrame& frame, ui::Rect rect) {
     footer(frame, screen, column, viewport);
 
     const bool modal_before = frame.modal_open;
-    reset_confirmation(shell, frame);
+    if (reset_pending) reset_confirmation(shell, frame);
     frame.prompts = settings_prompts(shell);
     if (frame.focus.back && !modal_before) tidy_up(shell);
 }

@@ -222,12 +222,15 @@ TEST(SettingsScreenTabs, ACaptureHoldsTheTabAndLeavesOnlyCancel) {
     s.frame({ui::Event::key(Key::E, true), ui::Event::key(Key::E, false)});
     s.frame();
     EXPECT_EQ(s.screen().tab, 3);
-    EXPECT_TRUE(s.labelled("Cancel"));
-    EXPECT_FALSE(s.labelled("Switch tab"));
+    // The prompt strip holds the one Cancel prompt.
+    EXPECT_NE(s.node(ui::Id::with_number("menu-prompt", 0)), nullptr);
+    EXPECT_EQ(s.node(ui::Id::with_number("menu-prompt", 1)), nullptr);
 
     s.shell->controls.end_captures();
     s.frame({ui::Event::key(Key::E, true), ui::Event::key(Key::E, false)});
     EXPECT_EQ(s.screen().tab, 4);
+    s.frame();
+    EXPECT_NE(s.node(ui::Id::with_number("menu-prompt", 2)), nullptr);
 }
 
 TEST(SettingsScreenTabs, ATabChangeAndLeavingTidyUp) {
@@ -255,10 +258,11 @@ TEST(SettingsScreenTabs, ATabChangeAndLeavingTidyUp) {
 
 TEST(SettingsScreenTabs, BackOnTheResetCardKeepsItThenASecondBackLeaves) {
     SettingsScreen s(5);
-    s.click(ui::Id::from_pair("menu-settings-reset", "Settings"));
+    s.screen().scrolls[5].offset = 1e4f;  // the reset rows at the bottom in view
+    s.keys(ui::Id::from_pair("menu-settings-reset", "Settings"), {Key::Enter});
     EXPECT_EQ(s.screen().pending_reset, static_cast<std::uint8_t>(SettingsReset::Settings));
     s.frame();
-    EXPECT_TRUE(s.labelled("Reset all settings?") || s.labelled("Keep it"));
+    EXPECT_TRUE(s.labelled("Keep it"));
     s.frame({ui::Event::key(Key::Escape, true), ui::Event::key(Key::Escape, false)});
     EXPECT_EQ(s.screen().pending_reset, 0);
     s.frame();
@@ -363,7 +367,9 @@ TEST(SettingsResets, ASettingsResetSkipsAnAbsentNameClosesAndWritesNothingAfterw
     s.shell->menu.audio_settings_changed = true;
     s.shell->pending_audio.channels[0].volume = 40;
     s.shell->apply_audio_settings();
-    s.click(ui::Id::from_pair("menu-settings-reset", "Settings"));  // and a row of the screen
+    s.screen().tab = 1;  // and a row of the screen
+    s.click(ui::Id::from_text("menu-settings-live"));
+    EXPECT_FALSE(s.shell->menu.preferences.live);
     s.frame();
     EXPECT_FALSE(fs::exists(s.store() / "menu-v1.conf"));
     EXPECT_EQ(read_file(s.store() / "window-v1.conf"), "kept");
