@@ -278,15 +278,13 @@ void music_tab(DesktopShell& shell, MenuFrame& frame, MenuColumn& column) {
     }
     if (!action) return;
     frontend_cd::apply_battle_music_action(cd_shell, status_line(shell), frame.cues, action->first, action->second);
-    // The focus follows the moved track's button.
-    if (action->first == frontend_cd::BattleMusicAction::MoveUp ||
-        action->first == frontend_cd::BattleMusicAction::MoveDown) {
-        const std::size_t to = action->first == frontend_cd::BattleMusicAction::MoveUp
-                                   ? action->second - std::min<std::size_t>(action->second, 1)
-                                   : std::min(action->second + 1, count - 1);
-        const bool moved_up = action->first == frontend_cd::BattleMusicAction::MoveUp;
-        move_menu_focus(frame.focus, ui::Id::child_str(ui::Id::with_number("menu-settings-track", to),
-                                                        moved_up ? (to == 0 ? "down" : "up") : (to + 1 == count ? "up" : "down")));
+    // The focus follows the moved track's button to its new row.
+    const auto& [kind, row] = *action;
+    if (kind == frontend_cd::BattleMusicAction::MoveUp && row > 0) {
+        menu::move_menu_focus(frame.focus, ui::Id::child_str(ui::Id::with_number("menu-settings-track", row - 1), "up"));
+    } else if (kind == frontend_cd::BattleMusicAction::MoveDown && row + 1 < count) {
+        menu::move_menu_focus(frame.focus,
+                              ui::Id::child_str(ui::Id::with_number("menu-settings-track", row + 1), "down"));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "kx/ui/viewport_command.hpp"
 
 #include "modern_menu_rig.hpp"
+#include "sound_rig.hpp"
 
 namespace kx::client::desktop {
 namespace {
@@ -142,6 +143,32 @@ TEST(SettingsChoices, PreviewOfAMissingTrackSaysWhyAndPlaysNothing) {
     s.shell->data_directory = nullptr;
     preview_music_track(*s.shell, cues, 12);
     EXPECT_EQ(s.screen().status, "Track 12 can't play: No game-data folder is selected.");
+}
+
+TEST(SettingsChoices, APreviewReplacesTheOneBeforeIt) {
+    SettingsScreen s;
+    auto playing = std::make_unique<testing::RecordingBackend>();
+    testing::RecordingBackend* backend = playing.get();
+    s.shell->audio_host = platform::AudioHost(std::move(playing));
+    s.shell->audio_host.open();
+    s.folder.write("music/Track05.ogg", "five");
+    s.folder.write("music/Track06.ogg", "six");
+    s.shell->data_directory = *assets::NativeDirectory::open(s.folder.path(), assets::kSourceWorkerLimits);
+    std::vector<std::uint8_t> cues;
+    preview_music_track(*s.shell, cues, 5);
+    ASSERT_EQ(backend->started.size(), 1u) << s.screen().status;
+    EXPECT_EQ(s.screen().preview_track, 5);
+    preview_music_track(*s.shell, cues, 6);
+    ASSERT_EQ(backend->started.size(), 2u) << s.screen().status;
+    EXPECT_TRUE(backend->started[0]->stopped);
+    EXPECT_FALSE(backend->started[1]->stopped);
+    EXPECT_EQ(s.shell->audio_host.voices.size(), 1u);
+    EXPECT_TRUE(s.shell->menu.preview_playing);
+    EXPECT_EQ(s.screen().preview_track, 6);
+    EXPECT_TRUE(cues.empty());
+    stop_track_preview(*s.shell);
+    EXPECT_TRUE(backend->started[1]->stopped);
+    EXPECT_FALSE(s.shell->menu.preview_playing);
 }
 
 // ---- rows ----
