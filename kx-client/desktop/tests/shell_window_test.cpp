@@ -22,6 +22,7 @@
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
+#include "kx/client/menu/menu_loaders.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/virtual_display.hpp"
@@ -176,7 +177,14 @@ TEST(ShellWindow, TheHostRunsTheShellOnTheSampleFolderAndPresentsWithoutValidati
     bool started_indexing = false;
     // Once the index is in, the modern menu shows the title, and a key
     // press moves it on. Then the match: started, drawn for a few frames.
-    enum class MatchPhase { Title, Waiting, Preparing, Drawing, Done } phase = MatchPhase::Title;
+    // Between the two, a switch of the settings screen is toggled by the
+    // pointer and must reach the saved menu record.
+    enum class MatchPhase { Title, Settings, Waiting, Preparing, Drawing, Done } phase = MatchPhase::Title;
+    int settings_frames = 0;
+    bool settings_clicked = false;
+    int clicked_at = 0;
+    std::string saved_menu;
+    const auto menu_record = home.path() / ".local/share/tarvold/menu-v1.conf";
     std::vector<std::uint8_t> menu_screens;  // the drawn-screen marker, each change
     int title_frames = 0;
     std::string match_failure;
@@ -187,7 +195,8 @@ TEST(ShellWindow, TheHostRunsTheShellOnTheSampleFolderAndPresentsWithoutValidati
     const hotseat_match::preparation::Hotseat hotseat;
     const auto match_step = [&](const ui::Context& ctx, const ui::native::WindowState& ws) {
         const std::uint8_t drawn = shell->frontend.drawn_screen;
-        if (drawn != frontend::kNoScreenDrawn && (menu_screens.empty() || menu_screens.back() != drawn))
+        if (phase == MatchPhase::Title && drawn != frontend::kNoScreenDrawn &&
+            (menu_screens.empty() || menu_screens.back() != drawn))
             menu_screens.push_back(drawn);
         switch (phase) {
             case MatchPhase::Title:
@@ -198,10 +207,38 @@ TEST(ShellWindow, TheHostRunsTheShellOnTheSampleFolderAndPresentsWithoutValidati
                 } else if (drawn != static_cast<std::uint8_t>(menu::Screen::Opening) && !menu_screens.empty() &&
                            std::find(menu_screens.begin(), menu_screens.end(),
                                      static_cast<std::uint8_t>(menu::Screen::Opening)) != menu_screens.end()) {
-                    phase = MatchPhase::Waiting;
+                    phase = MatchPhase::Settings;
                 }
-                if (++title_frames > 600) phase = MatchPhase::Waiting;
+                if (++title_frames > 600) phase = MatchPhase::Settings;
                 return;
+            case MatchPhase::Settings: {
+                if (++settings_frames == 1) {
+                    shell->settings.screen.tab = 1;  // Display
+                    shell->menu.stack = {menu::Screen::Hub, menu::Screen::Settings};
+                    return;
+                }
+                if (settings_frames > 300 || (settings_clicked && settings_frames > clicked_at + 3)) {
+                    std::ifstream in(menu_record);
+                    saved_menu.assign(std::istreambuf_iterator<char>(in), {});
+                    shell->menu.stack = {menu::Screen::Hub};
+                    phase = MatchPhase::Waiting;
+                    return;
+                }
+                if (settings_clicked || drawn != static_cast<std::uint8_t>(menu::Screen::Settings) ||
+                    !shell->menu.loaders)
+                    return;
+                const auto& list = shell->menu.loaders->page_focus.list;
+                const auto live = std::find_if(list.begin(), list.end(), [](const menu::MenuFocusEntry& e) {
+                    return e.id == ui::Id::from_text("menu-settings-live");
+                });
+                if (live == list.end()) return;
+                const ui::Pos2 c = live->rect.center();
+                closing->inject = {ui::Event::pointer_moved(c), ui::Event::button(c, ui::PointerButton::Primary, true),
+                                   ui::Event::button(c, ui::PointerButton::Primary, false)};
+                settings_clicked = true;
+                clicked_at = settings_frames;
+                return;
+            }
             case MatchPhase::Waiting: {
                 if (shell->data_job_running || !read) return;
                 hotseat_match::preparation::WorkerInputs in;
@@ -289,6 +326,11 @@ TEST(ShellWindow, TheHostRunsTheShellOnTheSampleFolderAndPresentsWithoutValidati
         if (!after_welcome.empty() && after_welcome.front() == 0) after_welcome.erase(after_welcome.begin());
         const std::vector<std::uint8_t> screens{1, 2};
         EXPECT_EQ(after_welcome, screens);
+        // The Live background switch turned off on the settings screen is in
+        // the saved menu record.
+        EXPECT_TRUE(settings_clicked);
+        EXPECT_NE(saved_menu.find("live=0"), std::string::npos) << saved_menu;
+        EXPECT_FALSE(shell->menu.preferences.live);
         // The match was drawn through the router, and its terrain texture
         // holds the terrain's colours.
         EXPECT_EQ(phase, MatchPhase::Done);

@@ -99,6 +99,10 @@ Mirror mirror_of(const DesktopShell& shell, const MenuPages& pages) {
         case ShellPage::Results:
             if (pages.results_view_source(shell)) return {true, Screen::Results};
             break;
+        case ShellPage::HomeChoice:
+            // The shell's Settings page is the modern settings screen where one is built.
+            if (pages.has_page(Screen::Settings)) return {true, Screen::Settings};
+            break;
         case ShellPage::Multiplayer:
             // This build holds no network session, so the network game state
             // carries no data.

@@ -4,6 +4,7 @@
 // settings screen's menu state.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "kx/client/settings/audio_settings.hpp"
 #include "kx/client/menu/menu_frame.hpp"
+#include "kx/client/menu/menu_scroll.hpp"
 #include "kx/ui/id.hpp"
 
 namespace kx::client::desktop {
@@ -36,6 +38,24 @@ struct SceneCheck {
     std::string entry;
     std::uint16_t frames = 0;
     bool manual_walking = false;
+};
+
+// The modern settings screen's own fields: the selected tab and each tab's
+// scroll, the first-row focus, the last frame drawn, the focus of the frame
+// before, the status line, the reset waiting for its confirmation and the
+// track being previewed.
+struct SettingsScreenState {
+    std::uint8_t tab = 0;
+    std::array<menu::MenuScroll, 6> scrolls{};
+    bool focus_first = true;
+    std::optional<std::uint64_t> last_frame;
+    std::optional<ui::Id> last_focus;
+    std::string status;
+    std::uint8_t pending_reset = 0;  // a `SettingsReset`
+    std::uint8_t preview_track = 0;
+    // A settings or erase reset removed the user files: nothing writes a
+    // user record again in this run.
+    bool storage_released = false;
 };
 
 struct SettingsState {
@@ -89,6 +109,7 @@ struct SettingsState {
     // The last speech line the audio page asked for, and when one last played.
     std::optional<std::uint8_t> last_line_request;
     std::optional<std::chrono::steady_clock::time_point> last_line_at;
+    SettingsScreenState screen;
 };
 
 }  // namespace kx::client::desktop

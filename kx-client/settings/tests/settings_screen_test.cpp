@@ -1,0 +1,447 @@
+// The modern settings screen through the frontend router with the running
+// program's modern pages: the comfort and display choices, the rows' saves,
+// the music rows, the tab bar and its tidy-up, focus into view, the reset
+// card and the three resets with the removal of user files.
+#include "kx/client/settings/settings_screen.hpp"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kx/client/frontend_cd/cd_order.hpp"
+#include "kx/client/settings/settings_pages.hpp"
+#include "kx/client/settings/user_files.hpp"
+#include "kx/client/source/mission_progress.hpp"
+#include "kx/ui/viewport_command.hpp"
+
+#include "modern_menu_rig.hpp"
+#include "sound_rig.hpp"
+
+namespace kx::client::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using menu::Screen;
+using ui::Key;
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ui::Event focus_event(ui::Id target) {
+    return ui::Event{ui::Event::AccessibilityAction{{target, ui::action::kFocus, {}}}};
+}
+
+// The hub rig opened on the settings screen at a tab.
+struct SettingsScreen : menu::testing::Hub {
+    explicit SettingsScreen(std::uint8_t tab = 1) {
+        shell->settings.screen.tab = tab;
+        shell->menu.stack = {Screen::Hub, Screen::Settings};
+        frame();
+        frame();
+    }
+    SettingsScreenState& screen() { return shell->settings.screen; }
+    fs::path store() const { return storage.path(); }
+    const ui::AccessNode* node(ui::Id id) const {
+        return last.accessibility_update ? last.accessibility_update->find(id) : nullptr;
+    }
+    // Focuses a row by the screen reader's request, then presses keys.
+    void keys(ui::Id row, std::vector<Key> pressed) {
+        frame({focus_event(row)});
+        frame();
+        for (Key k : pressed) frame({ui::Event::key(k, true), ui::Event::key(k, false)});
+    }
+    bool closed() const {
+        const auto it = last.viewport_outputs.find(0);
+        if (it == last.viewport_outputs.end()) return false;
+        const auto& commands = it->second.commands;
+        return std::any_of(commands.begin(), commands.end(), [](const ui::ViewportCommand& c) {
+            return std::holds_alternative<ui::ViewportCommand::Close>(c.value);
+        });
+    }
+    // Storage made unknown after start, as when the resolver failed.
+    void forget_storage() {
+        shell->storage = std::unexpected(std::string("no storage"));
+        shell->menu.location.reset();
+        shell->comfort_location.reset();
+        shell->display_location.reset();
+    }
+};
+
+// ---- comfort and display ----
+
+TEST(SettingsChoices, PagesSizeFitsWholeFactorsOfTheWindow) {
+    struct Case {
+        float w, h;
+        std::uint8_t factor;
+    };
+    const std::vector<Case> cases{{1280, 960, 2}, {1279, 2000, 1}, {1280, 959, 1}, {1920, 1440, 3},
+                                  {640, 480, 1},  {639, 479, 1},   {100, 50, 1}};
+    for (const Case& c : cases) {
+        ui::Context ctx;
+        ui::RawInput raw;
+        raw.screen_rect = ui::Rect{{0, 0}, {c.w, c.h}};
+        std::uint8_t got = 0;
+        (void)ctx.run_ui(std::move(raw), [&](ui::Ui& u) { got = effective_ui_scale(u.ctx()); });
+        EXPECT_EQ(got, c.factor) << c.w << "x" << c.h;
+    }
+    // Auto, 1x to 3x, and a stored 5x kept at the end so it can be shown.
+    const auto choices = ui_size_choices(UiSize{true, 5}, 3);
+    ASSERT_EQ(choices.size(), 5u);
+    EXPECT_EQ(choices[0], (UiSize{false, 0}));
+    EXPECT_EQ(choices[3], (UiSize{true, 3}));
+    EXPECT_EQ(choices[4], (UiSize{true, 5}));
+    EXPECT_EQ(ui_size_choices(UiSize{true, 2}, 3).size(), 4u);
+}
+
+TEST(SettingsChoices, ComfortWithoutStorageAppliesForTheRunAndARefusedCopyLeavesTheLiveSettings) {
+    SettingsScreen s(4);
+    s.forget_storage();
+    s.click(ui::Id::with_number("menu-settings-comfort", 1));  // High contrast
+    EXPECT_TRUE(s.shell->comfort.contrast);
+    EXPECT_TRUE(s.shell->menu.comfort_contrast);
+    EXPECT_EQ(s.screen().status, "Comfort choices apply for this run.");
+
+    // A storage folder inside the game data refuses the copy.
+    SettingsScreen r(4);
+    r.shell->data_folder = r.store();
+    r.click(ui::Id::with_number("menu-settings-comfort", 0));  // Reduce motion, on in the rig
+    EXPECT_TRUE(r.shell->comfort.motion);
+    EXPECT_TRUE(r.screen().status.starts_with("Not applied: ")) << r.screen().status;
+    EXPECT_TRUE(r.screen().status.ends_with(". Current choices retained.")) << r.screen().status;
+    EXPECT_FALSE(fs::exists(r.store() / "comfort-v1.conf"));
+}
+
+TEST(SettingsChoices, BattleFramingRefusesPastWideAndStepsBackFromIt) {
+    SettingsScreen s(1);
+    s.shell->display.world = WorldZoom::Wide;
+    const ui::Id row = ui::Id::from_text("menu-settings-world-zoom");
+    s.keys(row, {Key::ArrowRight});
+    EXPECT_EQ(s.shell->display.world, WorldZoom::Wide);
+    EXPECT_FALSE(fs::exists(s.store() / "display-v1.conf"));
+    s.frame({ui::Event::key(Key::ArrowLeft, true), ui::Event::key(Key::ArrowLeft, false)});
+    EXPECT_EQ(s.shell->display.world, WorldZoom::More);
+    EXPECT_TRUE(fs::exists(s.store() / "display-v1.conf"));
+    EXPECT_EQ(s.screen().status, "");
+}
+
+TEST(SettingsChoices, PreviewOfAMissingTrackSaysWhyAndPlaysNothing) {
+    SettingsScreen s;
+    std::vector<std::uint8_t> cues;
+    preview_music_track(*s.shell, cues, 5);
+    EXPECT_TRUE(s.screen().status.starts_with("Track 05 can't play: music/Track05.ogg could not be opened: "))
+        << s.screen().status;
+    EXPECT_EQ(cues, std::vector<std::uint8_t>{static_cast<std::uint8_t>(menu::Cue::Refuse)});
+    EXPECT_FALSE(s.shell->menu.preview_playing);
+
+    s.shell->data_directory = nullptr;
+    preview_music_track(*s.shell, cues, 12);
+    EXPECT_EQ(s.screen().status, "Track 12 can't play: No game-data folder is selected.");
+}
+
+TEST(SettingsChoices, APreviewReplacesTheOneBeforeIt) {
+    SettingsScreen s;
+    auto playing = std::make_unique<testing::RecordingBackend>();
+    testing::RecordingBackend* backend = playing.get();
+    s.shell->audio_host = platform::AudioHost(std::move(playing));
+    s.shell->audio_host.open();
+    s.folder.write("music/Track05.ogg", "five");
+    s.folder.write("music/Track06.ogg", "six");
+    s.shell->data_directory = *assets::NativeDirectory::open(s.folder.path(), assets::kSourceWorkerLimits);
+    std::vector<std::uint8_t> cues;
+    preview_music_track(*s.shell, cues, 5);
+    ASSERT_EQ(backend->started.size(), 1u) << s.screen().status;
+    EXPECT_EQ(s.screen().preview_track, 5);
+    preview_music_track(*s.shell, cues, 6);
+    ASSERT_EQ(backend->started.size(), 2u) << s.screen().status;
+    EXPECT_TRUE(backend->started[0]->stopped);
+    EXPECT_FALSE(backend->started[1]->stopped);
+    EXPECT_EQ(s.shell->audio_host.voices.size(), 1u);
+    EXPECT_TRUE(s.shell->menu.preview_playing);
+    EXPECT_EQ(s.screen().preview_track, 6);
+    EXPECT_TRUE(cues.empty());
+    stop_track_preview(*s.shell);
+    EXPECT_TRUE(backend->started[1]->stopped);
+    EXPECT_FALSE(s.shell->menu.preview_playing);
+}
+
+// ---- rows ----
+
+TEST(SettingsRows, AMenuSizeBetweenStepsReadsAsOneHundredAndStepsToNinety) {
+    SettingsScreen s(1);
+    s.shell->menu.preferences.size = 105;
+    s.frame();
+    EXPECT_TRUE(s.labelled("Menu size: 100%"));
+    s.keys(ui::Id::from_text("menu-settings-menu-size"), {Key::ArrowLeft});
+    EXPECT_EQ(s.shell->menu.preferences.size, 90);
+    EXPECT_FLOAT_EQ(s.shell->menu.scale, 0.9f);
+    EXPECT_NE(read_file(s.store() / "menu-v1.conf").find("size=90"), std::string::npos);
+    s.frame({ui::Event::key(Key::ArrowLeft, true), ui::Event::key(Key::ArrowLeft, false)});
+    EXPECT_EQ(s.shell->menu.preferences.size, 90);  // refused past the end
+}
+
+TEST(SettingsRows, TheTitlesRowNeedsTheGamesLettering) {
+    SettingsScreen s(1);
+    s.shell->menu.preferences.titles = TitleFont::Game;
+    s.frame();
+    EXPECT_TRUE(s.labelled("Menu titles: System font"));
+    const ui::AccessNode* row = s.node(ui::Id::from_text("menu-settings-title-font"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->disabled);
+}
+
+TEST(SettingsRows, MenuRecordSavesSayWhenTheyApplyOnlyForTheRun) {
+    SettingsScreen s(1);
+    const ui::Id live = ui::Id::from_text("menu-settings-live");
+    s.click(live);
+    EXPECT_FALSE(s.shell->menu.preferences.live);
+    EXPECT_FALSE(s.shell->menu.live_background);
+    EXPECT_NE(read_file(s.store() / "menu-v1.conf").find("live=0"), std::string::npos);
+    EXPECT_EQ(s.screen().status, "");
+
+    // Inside the game data: kept for the run, refused by the check.
+    s.shell->data_folder = s.store();
+    s.click(live);
+    EXPECT_TRUE(s.shell->menu.preferences.live);
+    EXPECT_TRUE(s.screen().status.starts_with("Applies for this run; not saved: ")) << s.screen().status;
+    EXPECT_TRUE(s.screen().status.ends_with(".")) << s.screen().status;
+    EXPECT_NE(read_file(s.store() / "menu-v1.conf").find("live=0"), std::string::npos);
+
+    // No storage at all.
+    s.shell->data_folder.reset();
+    s.forget_storage();
+    s.click(ui::Id::from_text("menu-settings-censor"));
+    EXPECT_FALSE(s.shell->censor);
+    EXPECT_EQ(s.screen().status, "Applies for this run; not saved: user storage is unavailable.");
+}
+
+TEST(SettingsRows, TheFirstMusicRowCannotMoveUpNorTheLastDown) {
+    SettingsScreen s(2);
+    s.shell->cd.titles = {"Opening", "Battle", "Victory"};
+    frontend_cd::OrderWords words{};
+    for (std::uint32_t i = 0; i < 3; ++i) words[i] = i | frontend_cd::kChecked;
+    auto editor = frontend_cd::Editor::create(words, 3);
+    ASSERT_TRUE(editor.has_value()) << editor.error();
+    s.shell->cd.editor = *editor;
+    s.frame();
+    const auto button = [&](std::size_t row, std::string_view which) {
+        return s.node(ui::Id::child_str(ui::Id::with_number("menu-settings-track", row), which));
+    };
+    ASSERT_NE(button(0, "up"), nullptr);
+    EXPECT_TRUE(button(0, "up")->disabled);
+    EXPECT_FALSE(button(0, "down")->disabled);
+    EXPECT_FALSE(button(2, "up")->disabled);
+    EXPECT_TRUE(button(2, "down")->disabled);
+    EXPECT_TRUE(s.labelled("Preview"));
+}
+
+// ---- the screen ----
+
+TEST(SettingsScreenTabs, ACaptureHoldsTheTabAndLeavesOnlyCancel) {
+    SettingsScreen s(3);
+    s.shell->controls.binding.slot = 0;
+    s.frame({ui::Event::key(Key::E, true), ui::Event::key(Key::E, false)});
+    s.frame();
+    EXPECT_EQ(s.screen().tab, 3);
+    // The prompt strip holds the one Cancel prompt.
+    EXPECT_NE(s.node(ui::Id::with_number("menu-prompt", 0)), nullptr);
+    EXPECT_EQ(s.node(ui::Id::with_number("menu-prompt", 1)), nullptr);
+
+    s.shell->controls.end_captures();
+    s.frame({ui::Event::key(Key::E, true), ui::Event::key(Key::E, false)});
+    EXPECT_EQ(s.screen().tab, 4);
+    s.frame();
+    EXPECT_NE(s.node(ui::Id::with_number("menu-prompt", 2)), nullptr);
+}
+
+TEST(SettingsScreenTabs, ATabChangeAndLeavingTidyUp) {
+    SettingsScreen s(1);
+    s.shell->menu.preview_playing = true;
+    s.shell->menu.audio_settings_changed = true;
+    s.screen().status = "old news";
+    s.frame({ui::Event::key(Key::E, true), ui::Event::key(Key::E, false)});
+    EXPECT_EQ(s.screen().tab, 2);
+    EXPECT_FALSE(s.shell->menu.preview_playing);
+    EXPECT_FALSE(s.shell->menu.audio_settings_changed);
+    EXPECT_EQ(s.screen().status, "");
+
+    s.shell->menu.preview_playing = true;
+    s.shell->controls.shortcut.slot = 0;
+    s.shell->menu.binding_capture_active = true;
+    s.shell->controls.end_captures();
+    s.frame({ui::Event::key(Key::Escape, true), ui::Event::key(Key::Escape, false)});
+    s.frame();
+    EXPECT_FALSE(s.shell->menu.preview_playing);
+    EXPECT_EQ(s.shell->menu.current_screen(), Screen::Hub);
+    // The tab is kept for the next visit.
+    EXPECT_EQ(s.screen().tab, 2);
+}
+
+TEST(SettingsScreenTabs, BackOnTheResetCardKeepsItThenASecondBackLeaves) {
+    SettingsScreen s(5);
+    s.screen().scrolls[5].offset = 1e4f;  // the reset rows at the bottom in view
+    s.keys(ui::Id::from_pair("menu-settings-reset", "Settings"), {Key::Enter});
+    EXPECT_EQ(s.screen().pending_reset, static_cast<std::uint8_t>(SettingsReset::Settings));
+    s.frame();
+    EXPECT_TRUE(s.labelled("Keep it"));
+    s.frame({ui::Event::key(Key::Escape, true), ui::Event::key(Key::Escape, false)});
+    EXPECT_EQ(s.screen().pending_reset, 0);
+    s.frame();
+    EXPECT_EQ(s.shell->menu.current_screen(), Screen::Settings);
+    s.frame({ui::Event::key(Key::Escape, true), ui::Event::key(Key::Escape, false)});
+    s.frame();
+    EXPECT_EQ(s.shell->menu.current_screen(), Screen::Hub);
+}
+
+TEST(SettingsScreenTabs, AFocusedRowBelowTheViewScrollsIntoView) {
+    SettingsScreen s(5);
+    const ui::Id low = ui::Id::from_pair("menu-settings-reset", "All saved data");
+    EXPECT_FLOAT_EQ(s.screen().scrolls[5].offset, 0.0f);
+    s.frame({focus_event(low)});
+    s.frame();
+    s.frame();
+    const float offset = s.screen().scrolls[5].offset;
+    EXPECT_GT(offset, 0.0f);
+    const ui::AccessNode* n = s.node(low);
+    ASSERT_TRUE(n && n->bounds);
+    EXPECT_LE(n->bounds->bottom, menu::testing::kWindow.max.y);
+    EXPECT_FALSE(n->offscreen);
+    // Another tab keeps its own position.
+    EXPECT_FLOAT_EQ(s.screen().scrolls[1].offset, 0.0f);
+}
+
+// ---- resets ----
+
+TEST(SettingsResets, RefusalsComeInTheirOrderAndKeepEverything) {
+    SettingsScreen s(5);
+    ui::Context ctx;
+    const auto refusal = [&](SettingsReset kind) {
+        auto r = carry_out_settings_reset(*s.shell, ctx, kind);
+        return r ? std::string() : r.error();
+    };
+    s.shell->data_job_running = true;
+    EXPECT_EQ(refusal(SettingsReset::Erase), "Wait for the current load or save to finish, then try again.");
+    s.shell->data_job_running = false;
+    s.shell->requests.mission = MissionRequest::SaveProgress;
+    EXPECT_EQ(refusal(SettingsReset::Progress), "Finish the current mission and its save first.");
+    s.shell->requests.mission = MissionRequest::Idle;
+    s.forget_storage();
+    EXPECT_EQ(refusal(SettingsReset::Progress), "The user settings folder is unavailable; progress was not reset.");
+    EXPECT_EQ(refusal(SettingsReset::Settings), "The user settings folder is unavailable; nothing was reset.");
+    EXPECT_TRUE(s.rig.files->files.empty() || !s.rig.files->files.contains("missions-v1.kxprogress"));
+}
+
+TEST(SettingsResets, ARefusedResetShowsNotResetOnTheCard) {
+    SettingsScreen s(5);
+    s.screen().pending_reset = static_cast<std::uint8_t>(SettingsReset::Erase);
+    s.shell->data_job_running = true;
+    s.frame();
+    s.click(ui::Id::with(ui::Id::from_text("menu-settings-reset-confirm"), std::size_t{0}));
+    EXPECT_TRUE(s.shell->menu.notice.has_value());
+    EXPECT_EQ(s.shell->menu.notice->title, "Not reset");
+    EXPECT_EQ(s.shell->menu.notice->detail, "Wait for the current load or save to finish, then try again.");
+    EXPECT_FALSE(s.closed());
+}
+
+TEST(SettingsResets, ProgressWritesAFreshRecordWithOrWithoutAnEarlierFile) {
+    for (const bool earlier : {false, true}) {
+        SettingsScreen s(5);
+        if (earlier) {
+            source::MissionProgress won;
+            won.unlocked = 7;
+            won.generation = 3;
+            const auto bytes = won.encode();
+            s.rig.files->files["missions-v1.kxprogress"].assign(bytes.begin(), bytes.end());
+        }
+        s.shell->mission_state.progress.unlocked = 7;
+        ui::Context ctx;
+        ASSERT_TRUE(carry_out_settings_reset(*s.shell, ctx, SettingsReset::Progress).has_value());
+        const auto fresh = source::MissionProgress{}.encode();
+        const auto& stored = s.rig.files->files["missions-v1.kxprogress"];
+        EXPECT_EQ(stored.size(), 112u);
+        EXPECT_TRUE(std::equal(stored.begin(), stored.end(), fresh.begin(), fresh.end()));
+        EXPECT_EQ(s.shell->mission_state.progress, source::MissionProgress{});
+        EXPECT_EQ(s.screen().status, "Mission progress reset. Each tier starts again from its first mission.");
+    }
+}
+
+TEST(SettingsResets, ASettingsResetSkipsAnAbsentNameClosesAndWritesNothingAfterwards) {
+    SettingsScreen s(5);
+    const auto names = settings_reset_names();
+    for (std::string_view n : names)
+        if (n != "comfort-v1.conf") s.storage.write(std::string(n), "x");
+    s.storage.write("teams-v1.kxlib", "kept");
+    s.storage.write("window-v1.conf", "kept");
+    s.screen().pending_reset = static_cast<std::uint8_t>(SettingsReset::Settings);
+    s.frame();
+    const int audio_saves = s.rig.files->audio_saves;
+    s.click(ui::Id::with(ui::Id::from_text("menu-settings-reset-confirm"), std::size_t{0}));
+    EXPECT_TRUE(s.closed());
+    for (std::string_view n : names) EXPECT_FALSE(fs::exists(s.store() / n)) << n;
+    EXPECT_EQ(read_file(s.store() / "teams-v1.kxlib"), "kept");
+    EXPECT_EQ(s.screen().status, "Reset. Tarvold is closing; start it again to finish.");
+
+    // The exit path's saves write nothing now.
+    s.shell->window_width = 1111;
+    s.shell->save_window_preferences();
+    s.shell->save_menu_preferences();
+    s.shell->menu.audio_settings_changed = true;
+    s.shell->pending_audio.channels[0].volume = 40;
+    s.shell->apply_audio_settings();
+    s.screen().tab = 1;  // and a row of the screen
+    s.click(ui::Id::from_text("menu-settings-live"));
+    EXPECT_FALSE(s.shell->menu.preferences.live);
+    s.frame();
+    EXPECT_FALSE(fs::exists(s.store() / "menu-v1.conf"));
+    EXPECT_EQ(read_file(s.store() / "window-v1.conf"), "kept");
+    EXPECT_EQ(s.rig.files->audio_saves, audio_saves);
+}
+
+TEST(UserFiles, LinksAreRemovedAsLinksAndFoldersWithTheirContents) {
+    testkit::TempDir dir;
+    dir.write("outside/target.txt", "target");
+    dir.write("outside/deep/file.txt", "deep");
+    dir.write("store/replays/one.kxreplay", "r");
+    fs::create_directories(dir.path() / "store");
+    fs::create_symlink(dir.path() / "outside" / "target.txt", dir.path() / "store" / "menu-v1.conf");
+    fs::create_directory_symlink(dir.path() / "outside" / "deep", dir.path() / "store" / "replays" / "linked");
+    fs::create_directory_symlink(dir.path() / "outside", dir.path() / "store" / "teams-v1.kxlib");
+    const std::vector<std::string_view> names{"menu-v1.conf", "missing.conf", "replays", "teams-v1.kxlib"};
+    auto removed = remove_user_files(dir.path() / "store", names, {});
+    ASSERT_TRUE(removed.has_value()) << removed.error();
+    EXPECT_EQ(*removed, 3u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "store" / "menu-v1.conf")));
+    EXPECT_FALSE(fs::exists(dir.path() / "store" / "replays"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "store" / "teams-v1.kxlib")));
+    EXPECT_EQ(read_file(dir.path() / "outside" / "target.txt"), "target");
+    EXPECT_EQ(read_file(dir.path() / "outside" / "deep" / "file.txt"), "deep");
+}
+
+TEST(UserFiles, AFailurePartWayStopsAtThatNameAndTheDataFolderIsRefused) {
+    testkit::TempDir dir;
+    dir.write("store/audio-settings.bin", "a");
+    dir.write("store/comfort-v1.conf", "c");
+    // A folder nested deeper than any the program writes cannot be removed.
+    fs::path deep = dir.path() / "store" / "display-v1.conf";
+    for (int i = 0; i < 40; ++i) deep /= "d";
+    fs::create_directories(deep);
+    const std::vector<std::string_view> names{"audio-settings.bin", "display-v1.conf", "comfort-v1.conf"};
+    auto removed = remove_user_files(dir.path() / "store", names, {});
+    ASSERT_FALSE(removed.has_value());
+    EXPECT_TRUE(removed.error().starts_with("Could not remove display-v1.conf: ")) << removed.error();
+    EXPECT_FALSE(fs::exists(dir.path() / "store" / "audio-settings.bin"));
+    EXPECT_TRUE(fs::exists(dir.path() / "store" / "comfort-v1.conf"));
+
+    const std::vector<fs::path> roots{dir.path()};
+    EXPECT_FALSE(remove_user_files(dir.path() / "store", names, roots).has_value());
+    EXPECT_TRUE(fs::exists(dir.path() / "store" / "comfort-v1.conf"));
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
