@@ -488,6 +488,56 @@ TEST(ReplayExecution, AMatchRunByItsFrameClockReSimulatesWithItsPresentationStep
     EXPECT_TRUE(replay.matched.has_value()) << (replay.diverged && replay.diverged->field ? *replay.diverged->field : "");
 }
 
+
+TEST(ReplayExecution, TwoComputerTeamsPlayedByTheFrameClockReSimulateFromAnchorAndFromStart) {
+    const auto start = testing::prepare_sample_start(std::nullopt, true);
+    Recorded played(start);
+    ui::Context ctx;
+    played.rt().activated(1);
+    std::shared_ptr<const ActionReplayAnchor> anchor;
+    while (played.tick() < 3'000) {
+        played.clock->advance(std::chrono::milliseconds(100));
+        ui::RawInput raw;
+        (void)ctx.run_ui(std::move(raw), [&](const ui::Context& c) { played.rt().logic(c); }, [](ui::Ui&) {});
+        ASSERT_EQ(played.rt().failure(), std::nullopt);
+        if (played.rt().turn_anchor() && played.rt().turn_anchor()->tick > 0) anchor = played.rt().turn_anchor();
+    }
+    ASSERT_EQ(played.rt().replay_error(), std::nullopt);
+    ASSERT_NE(anchor, nullptr);
+    auto log = std::make_shared<kx::replay::ReplayLog>(played.recorder->log());
+    log->snapshots.push_back({played.tick(), played.rt().encode_snapshot(nullptr).value().bytes});
+    const std::vector<std::uint8_t> file = log->encode(kCaps).value();
+
+    // The file re-simulates on a fresh runtime to the final snapshot.
+    Recorded fresh(start, false);
+    auto decoded = decode_replay_execution(file, log->header);
+    ASSERT_TRUE(decoded.has_value()) << decoded.error();
+    ReplayExecution replay = check_replay_identity(std::move(fresh.runtime), std::move(*decoded)).value();
+    while (replay.running()) ASSERT_TRUE(run_replay_range(replay, replay.final_tick));
+    ASSERT_TRUE(replay.matched.has_value());
+
+    // Positioned at the last snapshot from the turn's anchor and from the
+    // start, the two runtimes hold the same state.
+    ActionReplayPreparation job;
+    job.log = log;
+    job.start = start;
+    job.target_tick = played.tick();
+    auto from_start = action_replay_preparer(job);
+    ASSERT_TRUE(from_start && from_start->has_value()) << (from_start ? from_start->error() : "");
+    job.anchor = anchor;
+    job.anchor_log = log;
+    auto from_anchor = action_replay_preparer(job);
+    ASSERT_TRUE(from_anchor && from_anchor->has_value()) << (from_anchor ? from_anchor->error() : "");
+    const auto digest = [&](const ReplayExecution& e) {
+        return kx::replay::snapshot_digest(log->header,
+                                           {e.runtime->committed_tick(), e.runtime->encode_snapshot(nullptr)->bytes},
+                                           kCaps)
+            .value();
+    };
+    EXPECT_EQ(digest(**from_anchor), digest(**from_start));
+    EXPECT_EQ(digest(**from_start), replay.matched->digest);
+}
+
 TEST(ActionReplayAnchor, AvailabilityAndTheTwoAnchorSlots) {
     Recorded r(testing::sample_start());
     r.until_turn();

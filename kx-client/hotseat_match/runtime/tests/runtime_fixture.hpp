@@ -109,11 +109,13 @@ public:
 };
 
 // The sample folder's two-team hotseat start under `seed` (the setup's own
-// when none).
+// when none), with two computer teams when asked.
 inline std::shared_ptr<const preparation::PreparedHotseatStart> prepare_sample_start(
-    std::optional<std::uint32_t> seed = std::nullopt) {
+    std::optional<std::uint32_t> seed = std::nullopt, bool computer = false) {
     preparation::Hotseat hotseat;
     if (seed) hotseat.seed = *seed;
+    if (computer)
+        for (auto& team : hotseat.records) team.cpu_word = 100;
     resources::SampleFolder folder;
     assets::PreparationReads reads{std::shared_ptr<const assets::AssetSource>(&folder, [](const auto*) {})};
     const auto shell = hotseat.shell();
