@@ -22,6 +22,7 @@
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
@@ -318,5 +319,33 @@ void BM_BareStepTickOverTheSameCommands(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareStepTickOverTheSameCommands)->Unit(benchmark::kMillisecond);
+
+
+// An action-replay anchor of the running sample match beside a memcpy of the
+// bytes its copy holds: the actor table and the terrain's planes.
+void BM_CaptureActionReplayAnchor(benchmark::State& state) {
+    auto rt = fresh_runtime();
+    for (int t = 0; t < 200; ++t) (void)rt->step_tick(false);
+    for (auto _ : state) {
+        auto anchor = rt->capture_action_replay_anchor();
+        if (!anchor) state.SkipWithError(anchor.error().c_str());
+        benchmark::DoNotOptimize(anchor);
+    }
+}
+BENCHMARK(BM_CaptureActionReplayAnchor)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyOfTheAnchorsBytes(benchmark::State& state) {
+    auto rt = fresh_runtime();
+    const hm::engine::TerrainPlanes& planes = rt->core().terrain;
+    const std::size_t bytes =
+        sizeof(kx::sim::ActorTable) + planes.mask_bits.size() + planes.indexed.size() + planes.material.size();
+    std::vector<std::uint8_t> from(bytes, 1);
+    for (auto _ : state) {
+        std::vector<std::uint8_t> to(bytes);
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+    }
+}
+BENCHMARK(BM_MemcpyOfTheAnchorsBytes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
