@@ -107,7 +107,8 @@ ui::Rect screen_rect(const ui::Context& ctx, const viewer::ViewerCamera& camera,
                                                            const viewer::ViewerCamera& camera, ui::Rect canvas,
                                                            const FrameLevels& levels,
                                                            const std::optional<FirePresentationChoice>& fire,
-                                                           std::uint32_t counter) {
+                                                           std::uint32_t counter,
+                                                           const environment::queue::RootRowParameters& root) {
     const ui::Rect image = screen_rect(region.ctx(), camera, canvas);
     FrameWorldView view(core, region.painter().with_clip_rect(canvas.intersect(region.clip_rect())));
     view.viewport = canvas;
@@ -120,7 +121,7 @@ ui::Rect screen_rect(const ui::Context& ctx, const viewer::ViewerCamera& camera,
     view.fire = fire;
     view.outer_counter = counter;
     view.camera = &*frame.camera;
-    return environment::queue::paint_environment_queue(p, region, std::nullopt, view);
+    return environment::queue::paint_environment_queue(p, region, std::nullopt, view, root);
 }
 
 // Step 20: the pick, the pointer record and the cursor request. A pick of
@@ -281,7 +282,14 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     auto counter = outer_counter(in);
     if (!counter) return std::unexpected(std::move(counter.error()));
     const auto border = replay_border_pieces(frame.replay_frame_level, *counter);
-    (void)border;  // for the draw queue's root rows
+    // The draw queue's root rows: the root HUD's team list and the border
+    // pieces. The engine keeps no status rows yet.
+    environment::queue::RootRowParameters root;
+    root.teams = core.state.root_hud.teams;
+    if (border)
+        for (std::size_t i = 0; i < border->size(); ++i)
+            root.border.push_back({i, (*border)[i].rank,
+                                   {(*border)[i].number, static_cast<std::uint32_t>((*border)[i].phase)}});
 
     // Targeting state and the homing target panel.
     std::optional<WorldPoint> pick;
@@ -339,7 +347,7 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
         return std::unexpected(std::move(pointer.error()));
     p.scene.reduce_motion = frame.reduce_motion;
     prune_object_animations(frame.phase_memory, frame.spin_memory, core);
-    if (auto world = paint_world(region, p, core, camera, canvas.rect, levels, fire, *counter); !world)
+    if (auto world = paint_world(region, p, core, camera, canvas.rect, levels, fire, *counter, root); !world)
         return std::unexpected(std::move(world.error()));
     if (auto mark = targeting_mark(region, p, core, camera, canvas.rect, view); !mark)
         return std::unexpected(std::move(mark.error()));

@@ -200,6 +200,7 @@ std::optional<WorldPoint> pick_target(TargetingState& state, const ui::Response&
     if (!accepted) return std::nullopt;
     state.target_x = static_cast<std::int16_t>(accepted->x >> 16);
     state.target_y = static_cast<std::uint16_t>(std::max(accepted->y >> 16, 0));
+    state.target_set = true;
     state.map_pick_armed = false;
     state.cursor_open = false;
     return accepted;
@@ -331,6 +332,7 @@ void update_targeting_state(TargetingState& state, const engine::MatchCore& core
         state.kelbo = has_owner ? owner->kelbo : 0;
         state.cursor_open = true;
         state.map_pick_armed = false;
+        state.target_set = false;
         state.feedback.clear();
         if (current && current->controls->active && current->controls->target.present) {
             state.target_x = static_cast<std::int16_t>(current->controls->target.x >> 16);

@@ -96,6 +96,7 @@ void use_world_target(const ui::Context& ctx, const ToolPanelInputs& in) {
     if (!accepted) return;
     in.state.target_x = static_cast<std::int16_t>(accepted->x >> 16);
     in.state.target_y = static_cast<std::uint16_t>(std::max(accepted->y >> 16, 0));
+    in.state.target_set = true;
     in.state.map_pick_armed = false;
     in.state.cursor_open = false;
     in.pick = *accepted;

@@ -37,6 +37,8 @@ struct TargetingState {
     // The chosen target in whole world pixels.
     std::int16_t target_x = 0;
     std::uint16_t target_y = 0;
+    // A pick chose the target for the current kelbo (the target point marker shows).
+    bool target_set = false;
     std::string feedback;
     bool classic_controls = false;
     bool targeting_weapon = false;
