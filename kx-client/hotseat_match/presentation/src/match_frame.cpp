@@ -325,7 +325,9 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     if (!immersive) {
         strip_camera_controls(region, p, core);
         ui::Button focus{ui::WidgetText(std::string(kFocusKelboText))};
-        if (std::move(focus).ui(region).clicked) {
+        const ui::Response focused = std::move(focus).ui(region);
+        region.reveal_if_asked(focused);
+        if (focused.clicked) {
             focus_active_kelbo(*frame.camera, core);
             interaction.moved_by_controls = true;
         }

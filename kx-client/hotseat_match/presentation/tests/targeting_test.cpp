@@ -333,7 +333,7 @@ TEST(TargetingState, FollowsTheKelboAndItsWeapon) {
     // A strike without cavern permission in a cavern terrain.
     for (const bool roof : {false, true}) {
         Aim st(3, roof);
-        st.core.weapons[0].commands.strike.emplace();
+        st.core.weapons[0].commands.strike = engine::WeaponCommandProfile::Strike{};
         targeting::update_targeting_state(st.state, st.core, true, false);
         EXPECT_EQ(st.state.targeting_weapon, !roof);
     }

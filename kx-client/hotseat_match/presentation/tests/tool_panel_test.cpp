@@ -4,12 +4,15 @@
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/engine/core/observe.hpp"
+#include "kx/client/hotseat_match/presentation/control_strip.hpp"
+#include "kx/client/hotseat_match/presentation/frame_inputs.hpp"
 #include "kx/client/hotseat_match/presentation/match_frame.hpp"
 #include "kx/client/hotseat_match/presentation/motion_options.hpp"
 #include "kx/client/hotseat_match/presentation/visual_detail.hpp"
 #include "kx/sim/roster.hpp"
 #include "world_fixture.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/paint/shape.hpp"
@@ -204,6 +207,30 @@ TEST(ToolPanel, UseWorldTargetBecomesTheFramePick) {
     EXPECT_EQ(p.targeting.target_x, 33);
     c.run();
     EXPECT_EQ(*outcomes.back(), FramePick{});
+
+    // Immersive: no panel, classic controls forced on, the flag still kept.
+    c.ctx.with_typed_values([](ui::TypedValues& v) { v.insert_value(ui::Id::from_text(kImmersiveMatchKey), true); });
+    c.run();
+    ASSERT_TRUE(outcomes.back()) << outcomes.back().error();
+    EXPECT_FALSE(c.shows(kUseWorldTargetText));
+    EXPECT_TRUE(p.targeting.classic_controls);
+    EXPECT_TRUE(p.targeting.targeting_weapon);
+}
+
+TEST(StripPopups, TheTimingLineWaitsForBothFigures) {
+    Clicker c;
+    FrameState frame;
+    std::optional<std::array<double, 2>> timing;
+    c.draw = [&](ui::Ui& ui) { strip_status_notes(ui, frame, timing); };
+    const std::string_view line = "Input → work 1.50 ms · work → frame 2.25 ms (CPU; excludes GPU/display)";
+    c.run();
+    EXPECT_FALSE(c.shows(line));
+    EXPECT_TRUE(c.shows("Smooth motion"));
+    timing = std::array<double, 2>{1.5, 2.25};
+    frame.camera_note = "the view was kept";
+    c.run();
+    EXPECT_TRUE(c.shows(line));
+    EXPECT_TRUE(c.shows("Camera framing retained: the view was kept"));
 }
 
 }  // namespace

@@ -26,9 +26,6 @@ struct Response;
 namespace kx::client::hotseat_match::engine {
 struct PreparedWeaponRecord;
 }
-namespace kx::client::viewer {
-class ViewerCamera;
-}
 
 namespace kx::client::hotseat_match::presentation {
 
