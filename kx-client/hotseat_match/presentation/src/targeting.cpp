@@ -187,7 +187,8 @@ std::optional<WorldPoint> pick_target(TargetingState& state, const ui::Response&
     if (!point) return std::nullopt;
     if (teleport) {
         const std::int64_t top = core.terrain.has_roof() ? 0 : kTeleportHeadroom;
-        point->x = static_cast<std::int32_t>(std::clamp<std::int64_t>(point->x, 0, (std::int64_t{width} - 8) * kOne));
+        const std::int64_t right = std::max<std::int64_t>((std::int64_t{width} - 8) * kOne, 0);
+        point->x = static_cast<std::int32_t>(std::clamp<std::int64_t>(point->x, 0, right));
         point->y = static_cast<std::int32_t>(
             std::clamp<std::int64_t>(point->y, top, std::max<std::int64_t>((std::int64_t{height} - 24) * kOne, top)));
     } else if (!girder) {
