@@ -25,6 +25,13 @@ ui::Ui keyed_child(ui::Ui& parent, std::string_view key) {
 
 void label(ui::Ui& ui, std::string text) { ui::Label(ui::WidgetText(std::move(text))).ui(ui); }
 
+// A row that wraps, so the strip leaves the world most of the height.
+ui::Ui row(ui::Ui& parent) {
+    ui::UiOptions options;
+    options.layout = ui::UiLayout{false, true};
+    return parent.new_child(options);
+}
+
 }  // namespace
 
 void homing_target_panel(ui::Ui& region, MatchPresentation& p, const engine::MatchCore& core,
@@ -68,7 +75,7 @@ void strip_status_notes(ui::Ui& region, FrameState& frame, const std::optional<s
     if (timing_ms)
         label(region, fmt::format("Input → work {:.2f} ms · work → frame {:.2f} ms (CPU; excludes GPU/display)",
                                   (*timing_ms)[0], (*timing_ms)[1]));
-    ui::Ui motion = region.new_child();
+    ui::Ui motion = row(region);
     motion_options_popup(motion, frame.follow_action, frame.smooth_motion, frame.reduce_motion,
                          frame.redraw_rate_choice);
     region.reserve(motion.min_rect().size());
@@ -76,14 +83,16 @@ void strip_status_notes(ui::Ui& region, FrameState& frame, const std::optional<s
 
 void strip_camera_controls(ui::Ui& region, MatchPresentation& p, const engine::MatchCore& core) {
     if (p.frame.camera) viewer::presentation::controls(region, *p.frame.camera, "Fit match", {"Classic", "Adaptive"});
-    label(region, "Visual detail");
+    ui::Ui detail_row = row(region);
+    label(detail_row, "Visual detail");
     VisualDetail detail{p.scene.visual_detail_flag, p.scene.visual_detail_level};
     const ThemeSceneInputs inputs = theme_scene_inputs(core);
     const std::optional<std::uint8_t> match_default =
         inputs.detail_present ? std::optional<std::uint8_t>(inputs.detail_level) : std::nullopt;
-    visual_detail_popup(region, ui::Id::with(region.id(), kVisualDetailKey), visual_detail_text(detail), detail,
+    visual_detail_popup(detail_row, ui::Id::with(region.id(), kVisualDetailKey), visual_detail_text(detail), detail,
                         match_default)
         .set_accessible_text(kVisualDetailDescription);
+    region.reserve(detail_row.min_rect().size());
     p.scene.visual_detail_flag = detail.flag;
     p.scene.visual_detail_level = detail.level;
     if (!p.scene.details) label(region, p.scene.details.error());
