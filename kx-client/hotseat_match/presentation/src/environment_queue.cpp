@@ -8,6 +8,7 @@
 #include "kx/client/hotseat_match/engine/core/draw_tasks.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/engine/core/observe.hpp"
+#include "kx/client/hotseat_match/presentation/team_draw.hpp"
 #include "kx/client/hotseat_match/presentation/world_packets.hpp"
 #include "kx/ui/ui.hpp"
 
@@ -52,21 +53,7 @@ const engine::SceneChild* scene_child(const engine::MatchCore& core, std::uint64
     return &children[c];
 }
 
-// Whether the child is a moving text; its own packet comes with the moving
-// texts' builder, until then a moving text adds nothing.
-[[nodiscard]] std::expected<bool, std::string> moving_text_packet(const engine::MatchCore& core, std::uint64_t c,
-                                                                  std::uint64_t identity, WorldQueue&) {
-    const engine::SceneChild* child = scene_child(core, c, identity);
-    if (child == nullptr) return fail("The moving-text draw has a stale committed identity.");
-    return child->state == 2;
-}
-
 std::int32_t whole(std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) & 0xFFFF0000u); }
-
-// The team draw of a team prefix: the target markers and girder preview of
-// the team whose turn it is, read from the targeting state. The targeting
-// state is not kept by the frame yet, so the team draw adds nothing.
-void team_target_packets(const engine::MatchCore&, std::uint32_t, WorldQueue&) {}
 
 enum class Build : std::uint8_t { Immediate, Retained };
 
@@ -100,9 +87,12 @@ enum class Build : std::uint8_t { Immediate, Retained };
 [[nodiscard]] std::expected<void, std::string> scene_task(const engine::MatchCore& core,
                                                           const MatchPresentation* presentation,
                                                           const DrawTaskVisit& v, Build build, WorldQueue& out) {
-    auto moving = moving_text_packet(core, v.value, v.a, out);
+    auto moving = moving_text_packet(core, presentation->team_fonts, v.value, v.a);
     if (!moving) return std::unexpected(std::move(moving.error()));
-    if (*moving) return {};
+    if (*moving) {
+        push_entry(out, std::move(**moving));
+        return {};
+    }
     if (build == Build::Retained) {
         const auto& admissions = presentation->scene_admissions;
         const auto it = std::find_if(admissions.begin(), admissions.end(), [&](const SceneChildAdmission& a) {
@@ -144,7 +134,8 @@ enum class Build : std::uint8_t { Immediate, Retained };
                         push_entry(entries, {DrawIdentity{}, packet::PreparedDraw{d.variant, d.layer, d.size}, d.rank});
                 break;
             case DrawTaskVisit::kTeamHeader: {
-                if (build == Build::Immediate || request->team_draw) team_target_packets(core, v.value, entries);
+                if (build == Build::Immediate || request->team_draw)
+                    team_draw::team_target_packets(*presentation, core, v.value, entries);
                 auto banner = engine::observe_pre_action_banner(core, v.value);
                 if (!banner) return std::unexpected(std::move(banner.error()));
                 if (banner->value != 0) push_entry(entries, {DrawIdentity{}, packet::Banner{v.value}, 0});
@@ -169,15 +160,62 @@ enum class Build : std::uint8_t { Immediate, Retained };
 }  // namespace
 
 std::expected<WorldQueue, std::string> root_health_rows(const engine::MatchCore& core, const RootRowParameters& root) {
-    // The status rows and the team rows come with the root HUD's builders;
-    // the border pieces' phases with their painter.
     if (root.teams.size() > 6 || std::any_of(root.teams.begin(), root.teams.end(), [](auto t) { return t > 6; }))
         return fail("The common root health rows exceed the checked physical team domain.");
     WorldQueue rows;
+    const auto row = [&](std::uint32_t kind, std::uint32_t value, std::uint64_t index, std::int32_t rank) {
+        rows.push_back({DrawIdentity{}, packet::RootRow{kind, value, index}, rank});
+    };
+    if (root.status && root.status_count != 0) {
+        row(0, 0, 0, 1);
+        row(1, 0, 0, 0);
+        if (root.extra_status) row(2, 0, 0, 0);
+    }
+    // The root HUD's own queue counts as a queued announcement too.
     const engine::RootHud& hud = core.state.root_hud;
-    if (hud.write_index != hud.read_index)
-        rows.push_back({DrawIdentity{}, packet::RootRow{kAnnouncementRow, hud.display_state, hud.read_index}, 0});
+    if (root.announcement != 0 || hud.write_index != hud.read_index)
+        row(kAnnouncementRow, hud.display_state, hud.read_index, 0);
+    // The pieces keep their phase words until the replay sprite's phase
+    // selection is part of the program.
+    for (const packet::ReplayBorder& piece : root.border)
+        rows.push_back({DrawIdentity{}, piece, static_cast<std::int32_t>(piece.rank)});
+    for (std::size_t i = 0; i < root.teams.size(); ++i) {
+        if (root.teams[i] == 0) continue;
+        row(4, root.teams[i], i, 13 - 2 * static_cast<std::int32_t>(i));
+        row(5, root.teams[i], i, 13 - 2 * static_cast<std::int32_t>(i));
+    }
     return rows;
+}
+
+std::expected<std::optional<WorldDrawEntry>, std::string> moving_text_packet(const engine::MatchCore& core,
+                                                                             const TeamFonts& fonts, std::uint64_t c,
+                                                                             std::uint64_t identity) {
+    const engine::SceneChild* child = scene_child(core, c, identity);
+    if (child == nullptr) return fail("The moving-text draw has a stale committed identity.");
+    if (child->state != 2) return std::nullopt;
+    packet::MovingText text;
+    text.font = static_cast<std::uint8_t>(child->font);
+    text.child = static_cast<std::uint32_t>(c);
+    text.identity = identity;
+    for (std::size_t i = 0; i < text.text.size(); ++i) text.text[i] = static_cast<std::uint8_t>(child->text[i]);
+    std::size_t length = 0;
+    while (length < text.text.size() && text.text[length] != 0) ++length;
+    // The engine keeps no moving-text record in its root HUD yet: the base
+    // height is that of an absent record.
+    const std::uint32_t h0 = 1;
+    text.crop_width = 48;
+    text.crop_height = h0;
+    if (const TeamFontEntry* font = fonts.entry(static_cast<std::uint32_t>(child->font)); font && font->font) {
+        const std::string_view bytes(reinterpret_cast<const char*>(text.text.data()), length);
+        if (auto run = map_font_glyphs(*font->font, bytes)) {
+            text.crop_width = static_cast<std::uint32_t>(std::min<std::int64_t>(std::int64_t{run->extent_width} + 9, 48));
+            text.crop_height =
+                static_cast<std::uint32_t>(std::min<std::int64_t>(h0, std::int64_t{run->extent_height} + 1));
+        }
+    }
+    text.x = whole(child->emission[0]);
+    text.y = whole(child->emission[1]);
+    return WorldDrawEntry{DrawIdentity{}, text, kMovingTextRank};
 }
 
 std::expected<bool, std::string> draw_identity_live(const engine::MatchCore& core, const DrawIdentity& d) {

@@ -1,6 +1,6 @@
 // The match frame as a list of named steps. Steps whose painters are not
-// part of the program yet (the status lines, the control strip, the scene
-// and the targeting cursors) are left out; without
+// part of the program yet (the status lines and the scene) are left out;
+// without
 // a scene there is no world view, so the environment queue paints the
 // terrain, the plain water and the immediate queue of the world.
 #include "kx/client/hotseat_match/presentation/match_frame.hpp"
@@ -13,6 +13,7 @@
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/engine/core/observe.hpp"
+#include "kx/client/hotseat_match/presentation/control_strip.hpp"
 #include "kx/client/hotseat_match/presentation/environment_queue.hpp"
 #include "kx/client/hotseat_match/presentation/environment_sprites.hpp"
 #include "kx/client/hotseat_match/presentation/frame_inputs.hpp"
@@ -106,7 +107,8 @@ ui::Rect screen_rect(const ui::Context& ctx, const viewer::ViewerCamera& camera,
                                                            const viewer::ViewerCamera& camera, ui::Rect canvas,
                                                            const FrameLevels& levels,
                                                            const std::optional<FirePresentationChoice>& fire,
-                                                           std::uint32_t counter) {
+                                                           std::uint32_t counter,
+                                                           const environment::queue::RootRowParameters& root) {
     const ui::Rect image = screen_rect(region.ctx(), camera, canvas);
     FrameWorldView view(core, region.painter().with_clip_rect(canvas.intersect(region.clip_rect())));
     view.viewport = canvas;
@@ -119,7 +121,46 @@ ui::Rect screen_rect(const ui::Context& ctx, const viewer::ViewerCamera& camera,
     view.fire = fire;
     view.outer_counter = counter;
     view.camera = &*frame.camera;
-    return environment::queue::paint_environment_queue(p, region, std::nullopt, view);
+    return environment::queue::paint_environment_queue(p, region, std::nullopt, view, root);
+}
+
+// Step 20: the pick, the pointer record and the cursor request. A pick of
+// the world replaces one of the homing target panel.
+void targeting_cursor(const ui::Context& ctx, MatchPresentation& p, const ui::Response& canvas, const viewer::ViewerCamera& camera,
+                      const engine::MatchCore& core, const MatchFrameInputs& in, const TargetingView& view,
+                      std::optional<WorldPoint>& pick) {
+    if (const auto world = targeting::pick_target(p.targeting, canvas, camera, core, view, in.target_check))
+        pick = world;
+    std::optional<std::int32_t> marker;
+    if (const auto owner = core.state.turn.active()) {
+        static constexpr std::array<std::uint32_t, 48> kNoSceneCounts{};
+        marker = kelbo_pose_marker(core, KelboMarkers{}, kNoSceneCounts, owner->team, owner->kelbo);
+    }
+    viewer::WorldPointer::publish(
+        targeting::world_pointer_state(p.targeting, canvas, camera, core, view, marker.has_value(),
+                                       static_cast<std::uint32_t>(marker.value_or(0)), in.manual_selection),
+        ctx);
+    const auto request = targeting::cursor_request(p.targeting, canvas, camera, core, view);
+    team_cursor_state(p.frame, core, request ? CursorRequest{1, *request} : CursorRequest{});
+}
+
+// Step 28: the vector mark, unless the team's own mark sprite is prepared.
+[[nodiscard]] std::expected<void, std::string> targeting_mark(ui::Ui& region, const MatchPresentation& p,
+                                                              const engine::MatchCore& core,
+                                                              const viewer::ViewerCamera& camera, ui::Rect canvas,
+                                                              const TargetingView& view) {
+    const auto owner = core.state.turn.active();
+    if (owner && has_prepared_sprite(p.sprite_index, owner->team)) return {};
+    const ui::Rect image = screen_rect(region.ctx(), camera, canvas);
+    const ui::Painter painter = region.painter().with_clip_rect(canvas.intersect(region.clip_rect()));
+    if (view.kind == 1) {
+        const PlaneCanvas& c = view.canvas;
+        const ui::Pos2 centre{c.screen_base.x + static_cast<float>(c.width / 2) * c.scale,
+                              c.screen_base.y + static_cast<float>(c.height / 2) * c.scale};
+        return targeting::paint_targeting_mark(painter, core, view, centre, c.scale);
+    }
+    return targeting::paint_targeting_mark(painter, core, view, image.min,
+                                           image.width() / static_cast<float>(p.terrain_width));
 }
 
 // Step 21: the pointer sprite over a hovered canvas, in the colour of the
@@ -241,7 +282,24 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     auto counter = outer_counter(in);
     if (!counter) return std::unexpected(std::move(counter.error()));
     const auto border = replay_border_pieces(frame.replay_frame_level, *counter);
-    (void)border;  // for the draw queue's root rows
+    // The draw queue's root rows: the root HUD's team list and the border
+    // pieces. The engine keeps no status rows yet.
+    environment::queue::RootRowParameters root;
+    root.teams = core.state.root_hud.teams;
+    if (border)
+        for (std::size_t i = 0; i < border->size(); ++i)
+            root.border.push_back({i, (*border)[i].rank,
+                                   {(*border)[i].number, static_cast<std::uint32_t>((*border)[i].phase)}});
+
+    // Targeting state and the homing target panel.
+    std::optional<WorldPoint> pick;
+    if (in.action_replay) {
+        p.targeting.targeting_weapon = false;
+    } else {
+        targeting::update_targeting_state(p.targeting, core, in.targeting_switch, classic_controls(ctx));
+        if (immersive_match(ctx)) p.targeting.classic_controls = true;
+        if (!immersive) homing_target_panel(region, p, core, in.target_check, pick);
+    }
 
     // Camera.
     if (p.terrain_width == 0 || p.terrain_height == 0) return fail(kNoCameraExtentText);
@@ -249,6 +307,7 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     const auto viewport = viewer::Viewport::create(std::max(static_cast<double>(region.available_width()), 1.0),
                                                    std::max(static_cast<double>(region.available_height()), 1.0), ppp);
     if (!viewport) return fail(kInvalidViewportText);
+    if (!immersive) strip_status_notes(region, frame, in.timing_ms);
     CameraFraming framing;
     framing.terrain_width = p.terrain_width;
     framing.terrain_height = p.terrain_height;
@@ -260,10 +319,15 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     frame_camera(frame, framing);
     CameraInteraction interaction;
     interaction.immersive = immersive;
-    interaction.classic_controls = classic_controls(ctx);
+    interaction.classic_controls = in.action_replay ? classic_controls(ctx) : p.targeting.classic_controls;
+    interaction.targeting_weapon = p.targeting.targeting_weapon;
+    interaction.map_pick_armed = p.targeting.map_pick_armed;
     if (!immersive) {
+        strip_camera_controls(region, p, core);
         ui::Button focus{ui::WidgetText(std::string(kFocusKelboText))};
-        if (std::move(focus).ui(region).clicked) {
+        const ui::Response focused = std::move(focus).ui(region);
+        region.reveal_if_asked(focused);
+        if (focused.clicked) {
             focus_active_kelbo(*frame.camera, core);
             interaction.moved_by_controls = true;
         }
@@ -279,18 +343,22 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
         shaken_camera(*frame.camera, in.words.shake_level, *counter, frame.reduce_motion);
     const WorldViewDescriptor descriptor;  // no scene yet: no world view
     if (auto origin = world_view_origin(descriptor); !origin) return std::unexpected(std::move(origin.error()));
-    team_cursor_state(frame, core, CursorRequest{});
+    const TargetingView view;  // the frame camera's, while there is no world view
+    targeting_cursor(ctx, p, canvas.response, camera, core, in, view, pick);
     if (auto pointer = paint_world_pointer(region.ctx(), p, canvas.response); !pointer)
         return std::unexpected(std::move(pointer.error()));
     p.scene.reduce_motion = frame.reduce_motion;
     prune_object_animations(frame.phase_memory, frame.spin_memory, core);
-    if (auto world = paint_world(region, p, core, camera, canvas.rect, levels, fire, *counter); !world)
+    if (auto world = paint_world(region, p, core, camera, canvas.rect, levels, fire, *counter, root); !world)
         return std::unexpected(std::move(world.error()));
+    if (auto mark = targeting_mark(region, p, core, camera, canvas.rect, view); !mark)
+        return std::unexpected(std::move(mark.error()));
     // The HUD and the replay frame's node, over the world.
     if (in.hud) in.hud(HudFrame{region, canvas.rect, core, status, p, levels});
     // Until the match page shows it, the frame's announcement problem is a
     // line under the world.
     if (auto diagnostic = read_announcement_diagnostic(ctx)) label(region, std::move(*diagnostic));
+    if (pick) return FramePick{1, *pick};
     return FramePick{};
 }
 

@@ -191,7 +191,7 @@ TEST(MatchFrame, ReplayBorderPiecesFollowTheFrameLevel) {
 
 TEST(MatchFrame, TheTeamCursorFollowsTheCurrentKelbo) {
     Frame f;
-    team_cursor_state(f.p.frame, f.core, CursorRequest{1});
+    team_cursor_state(f.p.frame, f.core, CursorRequest{1, {}});
     EXPECT_FALSE(f.p.frame.team_cursor);
     EXPECT_EQ(f.p.frame.cursor_request, CursorRequest{});  // emptied without a kelbo
     f.core.actors->slots[sim::actor_slot(1, 2)].messages[0].present = 0;
@@ -200,10 +200,10 @@ TEST(MatchFrame, TheTeamCursorFollowsTheCurrentKelbo) {
     f.core.weapons[0].kind = 22;
     f.core.controls.slots[sim::actor_slot(1, 2)].current_selection = true;
     f.core.controls.slots[sim::actor_slot(1, 2)].descriptor = 0;
-    team_cursor_state(f.p.frame, f.core, CursorRequest{1});
+    team_cursor_state(f.p.frame, f.core, CursorRequest{1, {}});
     ASSERT_TRUE(f.p.frame.team_cursor);
     EXPECT_EQ(*f.p.frame.team_cursor, (TeamCursorState{1, 2, 22, 8192, 8192}));
-    EXPECT_EQ(f.p.frame.cursor_request, CursorRequest{1});
+    EXPECT_EQ(f.p.frame.cursor_request, (CursorRequest{1, {}}));
     f.p.frame.team_cursor->phase = 100;
     team_cursor_state(f.p.frame, f.core, CursorRequest{});
     EXPECT_EQ(f.p.frame.team_cursor->phase, 100);  // unchanged owner and kind: no restart

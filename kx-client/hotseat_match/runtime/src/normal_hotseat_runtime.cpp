@@ -259,6 +259,15 @@ void NormalHotseatRuntime::draw(ui::Ui& ui) {
     presentation_state_.animate = (network_controlled_ || live()) && !classic_overlay_;
     const engine::TurnStatus status = engine::observe_turn_status(core());
     presentation_state_.interpolation_fraction = interpolation_fraction_;
+    presentation_state_.targeting_switch = (network_controlled_ || live()) && !failure_;
+    presentation_state_.manual_selection = manual_kelbo_selection_available();
+    if (!presentation_state_.clicked_target) {
+        presentation_state_.clicked_target = [this](std::int32_t x, std::int32_t y, bool teleport, bool girder) {
+            std::optional<std::string> refusal;
+            const auto point = match_->preview_target(engine::WorldPoint{x, y}, teleport, girder, refusal);
+            return point ? std::optional(std::pair{point->x, point->y}) : std::nullopt;
+        };
+    }
     auto presented = presentation_->present_frame(presentation_state_, ui, core(), status);
     if (!presented) {
         failure_ = std::move(presented.error());

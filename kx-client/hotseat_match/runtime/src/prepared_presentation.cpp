@@ -6,6 +6,7 @@
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/hud/hud_labels.hpp"
+#include <utility>
 
 #include "kx/client/hotseat_match/presentation/match_frame.hpp"
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
@@ -32,11 +33,25 @@ std::expected<std::optional<WorldClick>, std::string> PreparedPresentation::pres
     }
     record_->frame.interpolation_fraction = state.interpolation_fraction;
     inputs.hud = &hud::paint_match_hud;
+    inputs.targeting_switch = state.targeting_switch;
+    inputs.manual_selection = state.manual_selection;
+    if (state.clicked_target) {
+        inputs.target_check = [&state](presentation::WorldPoint point, bool teleport,
+                                       bool girder) -> std::optional<presentation::WorldPoint> {
+            const auto checked = state.clicked_target(point.x, point.y, teleport, girder);
+            if (!checked) return std::nullopt;
+            return presentation::WorldPoint{checked->first, checked->second};
+        };
+    }
     // The local clock keeps no fade value and the engine publishes no shake
     // level or camera bounds yet: the frame sees them at rest.
     auto outcome = presentation::present_match_frame(*record_, ui, core, status, inputs);
     if (!outcome) return std::unexpected(std::move(outcome.error()));
     publish_view_extent(state);
+    // The tool panel's requests become the runtime's, each taken once.
+    if (auto cell = std::exchange(record_->targeting.girder_request, std::nullopt)) state.girder_variant = *cell;
+    if (auto side = std::exchange(record_->targeting.strike_direction_request, std::nullopt))
+        state.strike_direction = *side;
     if (outcome->kind != 1) return std::nullopt;
     return WorldClick{outcome->point.x, outcome->point.y};
 }

@@ -7,6 +7,7 @@
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 #include "kx/client/hotseat_match/runtime/frame_clock.hpp"
 #include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
+#include "kx/ui/paint/shape.hpp"
 #include "kx/ui/ui.hpp"
 
 #include "runtime_fixture.hpp"
@@ -229,6 +230,59 @@ TEST(FrameClockRuntime, EachPaintedFramePresentsTheMatch) {
     ASSERT_NE(prepared, nullptr);
     EXPECT_TRUE(prepared->record().frame.camera);
     EXPECT_TRUE(prepared->record().frame.terrain_texture.handle);
+}
+
+// The window's path for a targeted weapon: in the sample match's first
+// turn with the Teleport in hand, activating "Use world target" in the
+// frame's tool panel becomes one Target command carrying the point the
+// engine's clicked-target check gave.
+TEST(FrameClockRuntime, UseWorldTargetInTheToolPanelQueuesOneTarget) {
+    RuntimeServices services;
+    services.clock = std::make_shared<FakeClock>();
+    auto built = NormalHotseatRuntime::new_reusing(std::make_unique<preparation::EngineMatchRuntime>(sample_start()),
+                                                   sample_start()->resources, std::move(services));
+    ASSERT_TRUE(built.has_value()) << built.error();
+    NormalHotseatRuntime& rt = **built;
+    rt.activated(0);
+    for (int i = 0; i < 3000 && !(rt.core().state.turn.phase == 1 && rt.core().state.turn.active()); ++i)
+        ASSERT_TRUE(rt.step_tick(false).value());
+    const auto owner = rt.core().state.turn.active();
+    ASSERT_TRUE(owner);
+    const std::size_t slot = (owner->team - 1u) * 8u + owner->kelbo - 1u;
+    constexpr std::int32_t kTeleportPosition = 34;  // the sample scheme's
+    rt.core().controls.slots[slot].current_selection = true;
+    rt.core().controls.slots[slot].descriptor = kTeleportPosition;
+    ASSERT_EQ(rt.core().weapons[kTeleportPosition].weapon_number, 32);
+
+    ui::Context ctx;
+    ui::FrameOutput out;
+    const auto frame = [&](std::vector<ui::Event> events) {
+        ui::RawInput raw;
+        raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
+        raw.events = std::move(events);
+        out = ctx.run_ui(std::move(raw), [&](ui::Ui& ui) { rt.draw(ui); });
+    };
+    frame({});
+    std::optional<ui::Pos2> button;
+    for (const ui::ClippedShape& s : out.shapes)
+        if (const auto* t = s.shape.get_if<ui::Shape::Text>(); t && t->galley->text() == "Use world target")
+            button = ui::Pos2{t->pos.x + 2, t->pos.y + 4};
+    ASSERT_TRUE(button) << rt.failure().value_or("no failure");
+    const auto* prepared = dynamic_cast<const PreparedPresentation*>(&rt.drawn_presentation());
+    ASSERT_NE(prepared, nullptr);
+    const presentation::TargetingState& targeting = prepared->record().targeting;
+    const std::size_t queued = rt.queue().size();
+    frame({ui::Event::pointer_moved(*button), ui::Event::button(*button, ui::PointerButton::Primary, true),
+           ui::Event::button(*button, ui::PointerButton::Primary, false)});
+    EXPECT_FALSE(rt.failure());
+    ASSERT_EQ(rt.queue().size(), queued + 1) << rt.presentation().feedback;
+    const auto* target = std::get_if<action::Target>(&rt.queue().back().command);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->choice.x >> 16, targeting.target_x);
+    EXPECT_EQ(target->choice.y >> 16, targeting.target_y);
+    EXPECT_FALSE(targeting.cursor_open);
+    frame({});
+    EXPECT_EQ(rt.queue().size(), queued + 1);
 }
 
 }  // namespace

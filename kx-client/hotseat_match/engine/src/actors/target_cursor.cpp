@@ -83,7 +83,7 @@ std::optional<WorldPoint> target_cursor_position(const MatchCore& match, TargetW
     if (!slot) return std::unexpected("There is no active Girder target owner.");
     const std::uint8_t choice = match.controls.slots[*slot].girder_choice;
     if (choice > 17) return std::unexpected("The selected Girder source image is unavailable.");
-    if (!match.girders) return std::unexpected("The Girder resource bank is unavailable.");
+    if (!match.girders) return std::unexpected(std::string(kGirderBankUnavailableText));
     const GirderImage image = (*match.girders)[choice];
     if (image.width < 1 || image.height < 1)
         return std::unexpected("The selected Girder source dimensions are invalid.");
@@ -115,6 +115,12 @@ std::optional<WorldPoint> target_cursor_position(const MatchCore& match, TargetW
     }
     if (!placed) return std::unexpected("Girder cannot be placed here (blocked or out of range).");
     return at(cx, cy);
+}
+
+std::expected<const GirderImage*, std::string> girder_bank(const MatchCore& match, std::uint8_t cell) {
+    if (!match.girders) return std::unexpected(std::string(kGirderBankUnavailableText));
+    if (cell > 17) return nullptr;
+    return &(*match.girders)[cell];
 }
 
 std::optional<WorldPoint> target_cursor_preview(const MatchCore& match, TargetWorld& world, WorldPoint point,

@@ -120,8 +120,11 @@ TEST(TargetCursor, GirderRefusals) {
     core->controls.slots[1].girder_choice = 18;
     refused("The selected Girder source image is unavailable.");
     core->controls.slots[1].girder_choice = 0;
+    EXPECT_EQ(*girder_bank(*core, 0), &(*core->girders)[0]);
+    EXPECT_EQ(*girder_bank(*core, 18), nullptr);  // past the bank
     core->girders.reset();
     refused("The Girder resource bank is unavailable.");
+    EXPECT_EQ(girder_bank(*core, 0).error(), "The Girder resource bank is unavailable.");
     core->state.turn.set_active(std::nullopt);
     refused("There is no active Girder target owner.");
 }

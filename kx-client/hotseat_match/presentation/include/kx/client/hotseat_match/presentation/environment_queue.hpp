@@ -36,11 +36,19 @@ struct RootRowParameters {
     std::uint32_t status_count = 0;
     std::uint32_t announcement = 0;
     std::vector<packet::ReplayBorder> border;
+    bool extra_status = false;  // the match's extra status row
 };
 
 // The status, announcement, border and team rows of the root HUD.
 [[nodiscard]] std::expected<WorldQueue, std::string> root_health_rows(const engine::MatchCore& core,
                                                                       const RootRowParameters& parameters);
+
+// A moving text's rank: a scene child's rank base, plus one.
+inline constexpr std::int32_t kMovingTextRank = 0x120001;
+// The moving-text entry of scene child `c` (none: the child is no moving
+// text), or the stale identity's text.
+[[nodiscard]] std::expected<std::optional<WorldDrawEntry>, std::string> moving_text_packet(
+    const engine::MatchCore& core, const TeamFonts& fonts, std::uint64_t c, std::uint64_t identity);
 
 [[nodiscard]] std::expected<void, std::string> check_draw_tasks(const engine::MatchCore& core,
                                                                 std::span<const engine::DrawTaskVisit> tasks);

@@ -16,6 +16,7 @@
 
 #include "kx/client/hotseat_match/presentation/match_camera.hpp"
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
+#include "kx/client/hotseat_match/presentation/targeting.hpp"
 
 namespace kx::ui {
 class Ui;
@@ -58,6 +59,14 @@ struct MatchFrameInputs {
     std::int32_t fade_value = 0;  // the same clock's fade, 16.16
     CameraWords words;
     HudStep hud = nullptr;  // none: the frame has no HUD
+    // The runtime lets the player act now, so targeting may be armed.
+    bool targeting_switch = false;
+    // The active team could switch to another kelbo now.
+    bool manual_selection = false;
+    // The engine's clicked-target check; none refuses the Teleport and the Girder.
+    ClickedTargetCheck target_check;
+    // The runtime's timing figures in ms (input to work, work to frame), once measured.
+    std::optional<std::array<double, 2>> timing_ms;
 };
 
 // Kind 0: nothing picked; kind 1: a world point in 16.16.

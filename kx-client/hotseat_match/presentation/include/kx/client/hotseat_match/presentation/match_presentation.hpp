@@ -21,6 +21,7 @@
 #include "kx/client/hotseat_match/presentation/announcement_packets.hpp"
 #include "kx/client/hotseat_match/presentation/glyph_text.hpp"
 #include "kx/client/hotseat_match/presentation/sprites.hpp"
+#include "kx/client/hotseat_match/presentation/targeting_state.hpp"
 #include "kx/client/hotseat_match/presentation/terrain_palette.hpp"
 #include "kx/client/hotseat_match/presentation/texture_slot.hpp"
 #include "kx/client/hotseat_match/presentation/theme_scene.hpp"
@@ -76,9 +77,11 @@ struct TeamCursorState {
     std::int32_t period = 0;
     friend bool operator==(const TeamCursorState&, const TeamCursorState&) = default;
 };
-// The cursor the targeting steps ask for this frame; kind 0 asks for none.
+// The cursor the targeting steps ask for this frame; kind 0 asks for none,
+// kind 1 for the team cursor at a 16.16 world point.
 struct CursorRequest {
     std::uint8_t kind = 0;
+    WorldPoint point;
     friend bool operator==(const CursorRequest&, const CursorRequest&) = default;
 };
 
@@ -180,6 +183,7 @@ struct MatchPresentation {
     // Per team 1 to 6: whether its announcements are shown.
     std::array<bool, 6> team_announcements{true, true, true, true, true, true};
     FrameState frame;
+    TargetingState targeting;
 
     const sprites::Sprite* find_sprite(std::uint32_t number) const {
         const auto it = sprite_index.find(number);

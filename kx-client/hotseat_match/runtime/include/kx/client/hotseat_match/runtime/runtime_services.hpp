@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kx/client/hotseat_match/runtime/environment_base_step.hpp"
@@ -80,6 +81,13 @@ struct PresentationState {
     std::optional<std::int32_t> strike_direction;
     std::optional<std::uint32_t> girder_variant;
     std::string feedback;
+    // What the frame's targeting asks of the runtime: whether the player may
+    // act now, whether the team could switch kelbo, and the engine's
+    // clicked-target check (16.16 point, Teleport, Girder; none: refused).
+    bool targeting_switch = false;
+    bool manual_selection = false;
+    std::function<std::optional<std::pair<std::int32_t, std::int32_t>>(std::int32_t, std::int32_t, bool, bool)>
+        clicked_target;
 };
 
 // A click on the world, in 16.16 landscape pixels.

@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 
@@ -59,6 +60,11 @@ private:
 inline constexpr std::int32_t kGirderWorldWidth = 1920;
 inline constexpr std::int32_t kGirderWorldHeight = 696;
 inline constexpr std::uint8_t kTerrainCellWeaponClass = 32;
+inline constexpr std::string_view kGirderBankUnavailableText = "The Girder resource bank is unavailable.";
+
+// The prepared girder image of a bank cell (0..17); none for a cell past the
+// bank, the bank's sentence when the match prepared no girders.
+[[nodiscard]] std::expected<const GirderImage*, std::string> girder_bank(const MatchCore& match, std::uint8_t cell);
 
 // The cursor cell of the active kelbo's selected weapon, none without an
 // active turn, a cursor or a cell.
