@@ -8,6 +8,7 @@
 #include "kx/client/hotseat_match/engine/core/draw_tasks.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/engine/core/observe.hpp"
+#include "kx/client/hotseat_match/presentation/replay_border.hpp"
 #include "kx/client/hotseat_match/presentation/world_packets.hpp"
 #include "kx/ui/ui.hpp"
 
@@ -52,13 +53,40 @@ const engine::SceneChild* scene_child(const engine::MatchCore& core, std::uint64
     return &children[c];
 }
 
-// Whether the child is a moving text; its own packet comes with the moving
-// texts' builder, until then a moving text adds nothing.
-[[nodiscard]] std::expected<bool, std::string> moving_text_packet(const engine::MatchCore& core, std::uint64_t c,
-                                                                  std::uint64_t identity, WorldQueue&) {
+// A damage text child becomes its moving-text packet, cropped to its glyph
+// run in the child's team font; any other child is not a moving text.
+[[nodiscard]] std::expected<bool, std::string> moving_text_packet(const engine::MatchCore& core,
+                                                                  const MatchPresentation* presentation,
+                                                                  std::uint64_t c, std::uint64_t identity,
+                                                                  WorldQueue& out) {
     const engine::SceneChild* child = scene_child(core, c, identity);
     if (child == nullptr) return fail("The moving-text draw has a stale committed identity.");
-    return child->state == 2;
+    if (child->state != 2) return false;
+    packet::MovingText m;
+    m.font = static_cast<std::uint8_t>(child->font);
+    m.child = static_cast<std::uint32_t>(c);
+    m.identity = identity;
+    for (std::size_t i = 0; i < m.text.size(); ++i) m.text[i] = static_cast<std::uint8_t>(child->text[i]);
+    const auto* bytes = reinterpret_cast<const char*>(m.text.data());
+    const std::string_view text(bytes, std::find(m.text.begin(), m.text.end(), std::uint8_t{0}) - m.text.begin());
+    std::int64_t h0 = 1;
+    if (presentation && presentation->moving_text_height)
+        h0 = *presentation->moving_text_height == -1 ? 9 : std::int64_t{*presentation->moving_text_height} + 1;
+    m.crop_width = 48;
+    m.crop_height = static_cast<std::uint32_t>(std::max<std::int64_t>(h0, 0));
+    const TeamFontEntry* entry =
+        presentation && child->font >= 9 && child->font <= 15 ? presentation->team_fonts.entry(m.font) : nullptr;
+    if (entry && entry->font)
+        if (auto run = map_font_glyphs(*entry->font, text)) {
+            m.crop_width = static_cast<std::uint32_t>(std::min<std::int64_t>(std::int64_t{run->extent_width} + 9, 48));
+            m.crop_height =
+                static_cast<std::uint32_t>(std::max<std::int64_t>(std::min(h0, std::int64_t{run->extent_height} + 1), 0));
+        }
+    m.x = static_cast<std::int32_t>(static_cast<std::uint32_t>(child->emission[0]) & 0xFFFF0000u);
+    m.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(child->emission[1]) & 0xFFFF0000u);
+    // The engine gives its scene children no rank base of their own.
+    push_entry(out, {DrawIdentity{}, m, kSceneChildSpriteRank + 1});
+    return true;
 }
 
 std::int32_t whole(std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) & 0xFFFF0000u); }
@@ -100,7 +128,7 @@ enum class Build : std::uint8_t { Immediate, Retained };
 [[nodiscard]] std::expected<void, std::string> scene_task(const engine::MatchCore& core,
                                                           const MatchPresentation* presentation,
                                                           const DrawTaskVisit& v, Build build, WorldQueue& out) {
-    auto moving = moving_text_packet(core, v.value, v.a, out);
+    auto moving = moving_text_packet(core, presentation, v.value, v.a, out);
     if (!moving) return std::unexpected(std::move(moving.error()));
     if (*moving) return {};
     if (build == Build::Retained) {
@@ -177,6 +205,12 @@ std::expected<WorldQueue, std::string> root_health_rows(const engine::MatchCore&
     const engine::RootHud& hud = core.state.root_hud;
     if (hud.write_index != hud.read_index)
         rows.push_back({DrawIdentity{}, packet::RootRow{kAnnouncementRow, hud.display_state, hud.read_index}, 0});
+    for (const packet::ReplayBorder& piece : root.border) {
+        auto frame =
+            select_replay_sprite_phase(root.replay_art, piece.phase[0], static_cast<std::int32_t>(piece.phase[1]));
+        if (!frame) return std::unexpected(std::move(frame.error()));
+        rows.push_back({DrawIdentity{}, piece, static_cast<std::int32_t>(piece.rank)});
+    }
     return rows;
 }
 

@@ -106,7 +106,8 @@ ui::Rect screen_rect(const ui::Context& ctx, const viewer::ViewerCamera& camera,
                                                            const viewer::ViewerCamera& camera, ui::Rect canvas,
                                                            const FrameLevels& levels,
                                                            const std::optional<FirePresentationChoice>& fire,
-                                                           std::uint32_t counter) {
+                                                           std::uint32_t counter,
+                                                           const std::optional<std::array<ReplayBorderPiece, 6>>& border) {
     const ui::Rect image = screen_rect(region.ctx(), camera, canvas);
     FrameWorldView view(core, region.painter().with_clip_rect(canvas.intersect(region.clip_rect())));
     view.viewport = canvas;
@@ -119,7 +120,16 @@ ui::Rect screen_rect(const ui::Context& ctx, const viewer::ViewerCamera& camera,
     view.fire = fire;
     view.outer_counter = counter;
     view.camera = &*frame.camera;
-    return environment::queue::paint_environment_queue(p, region, std::nullopt, view);
+    environment::queue::RootRowParameters root;
+    root.replay_art = p.hud_art.get();
+    if (border) {
+        view.border = &*border;
+        for (std::size_t k = 0; k < border->size(); ++k) {
+            const ReplayBorderPiece& piece = (*border)[k];
+            root.border.push_back({k, piece.rank, {piece.number, static_cast<std::uint32_t>(piece.phase)}});
+        }
+    }
+    return environment::queue::paint_environment_queue(p, region, std::nullopt, view, root);
 }
 
 // Step 21: the pointer sprite over a hovered canvas, in the colour of the
@@ -241,7 +251,6 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     auto counter = outer_counter(in);
     if (!counter) return std::unexpected(std::move(counter.error()));
     const auto border = replay_border_pieces(frame.replay_frame_level, *counter);
-    (void)border;  // for the draw queue's root rows
 
     // Camera.
     if (p.terrain_width == 0 || p.terrain_height == 0) return fail(kNoCameraExtentText);
@@ -284,7 +293,7 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
         return std::unexpected(std::move(pointer.error()));
     p.scene.reduce_motion = frame.reduce_motion;
     prune_object_animations(frame.phase_memory, frame.spin_memory, core);
-    if (auto world = paint_world(region, p, core, camera, canvas.rect, levels, fire, *counter); !world)
+    if (auto world = paint_world(region, p, core, camera, canvas.rect, levels, fire, *counter, border); !world)
         return std::unexpected(std::move(world.error()));
     // Until the match page shows it, the frame's announcement problem is a
     // line under the world.

@@ -81,32 +81,6 @@ std::optional<transforms::Point> rope_end(const PaintFrame& f, std::uint16_t slo
     return environment_sprites::environment_effect_frame(f.view.painter, f.p.sprites, f.p.sprite_index, request);
 }
 
-// The host font of world texts: the page's style, as labels use it.
-ui::FontId host_font(const ui::Ui& region) {
-    const ui::Style& style = region.style();
-    return style.override_font.value_or(ui::TextStyle(ui::TextStyle::Kind::Small).resolve(std::cref(style.text_styles)));
-}
-
-// Kinds 11 and 12: a text centred on a world point. The match keeps no
-// prepared team fonts, so the text is host text in opaque white; a fuse
-// text follows its projectile between ticks.
-[[nodiscard]] std::expected<void, std::string> paint_world_text(PaintFrame& f, const DrawIdentity& identity,
-                                                                std::int32_t x, std::int32_t y,
-                                                                const std::string& text) {
-    ViewTransform view = f.view.view;
-    if (identity.tag == DrawIdentity::kProjectile) {
-        auto shifted = shift_view_by_interpolation(
-            view, interpolated_position(f.p.motion.records,
-                                        {transforms::BodyTag::Projectile, identity.index, identity.word}, f.fraction));
-        if (!shifted) return std::unexpected(std::move(shifted.error()));
-        view = *shifted;
-    }
-    auto at = plane_point(view, {x, y});
-    if (!at) return std::unexpected(std::move(at.error()));
-    paint_text_label(f.view.painter, text, host_font(f.region), ui::Color32::kWhite, *at);
-    return {};
-}
-
 std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
     const auto f = static_cast<std::uint32_t>(std::clamp(fade, 0, 65536));
     return static_cast<std::uint8_t>(c - (c * f + 65535) / 65536);
@@ -242,23 +216,24 @@ std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
             if (std::get<packet::RootRow>(entry.packet).row != kAnnouncementRow) return {};
             return paint_queued_announcement(f);
         case 1: return paint_pre_action_banner(f, std::get<packet::Banner>(entry.packet).team);
+        case 2: return paint_replay_border(f, std::get<packet::ReplayBorder>(entry.packet));
         case 3: return paint_prepared_draw(f, std::get<packet::PreparedDraw>(entry.packet));
         case 4: return paint_ranked_body(f, entry, std::get<packet::RankedBody>(entry.packet));
         case 5: return paint_pixel_line(f, entry.identity, std::get<packet::PixelLine>(entry.packet));
         case 6: return paint_effect_packet(f, entry.identity, std::get<packet::EffectSprite>(entry.packet));
+        case 7: return paint_girder_preview(f, std::get<packet::GirderPreview>(entry.packet));
         case 9: return paint_name_label(f, std::get<packet::NameLabel>(entry.packet));
+        case 10: return paint_moving_text(f, std::get<packet::MovingText>(entry.packet));
         case 11: {
             const auto& t = std::get<packet::WorldText>(entry.packet);
-            return paint_world_text(f, DrawIdentity{}, t.x, t.y, t.text);
+            return paint_world_text(f, DrawIdentity{}, t.font, t.x, t.y, t.text);
         }
         case 12: {
             const auto& t = std::get<packet::FuseText>(entry.packet);
-            return paint_world_text(f, entry.identity, t.x, t.y, t.text);
+            return paint_world_text(f, entry.identity, t.font, t.x, t.y, t.text);
         }
-        // The other rows, the replay border, lines,
-        // girder previews, notices, labels and moving texts have painters
-        // of their own; until they are part of the program they are passed
-        // over.
+        // Health notices wait for the engine's notice number; until it
+        // keeps one they are passed over.
         default: return {};
     }
 }

@@ -22,6 +22,9 @@
 namespace kx::client::hotseat_match::engine {
 struct DrawTaskVisit;
 }
+namespace kx::client::hotseat_match::resources {
+struct MatchUiArt;
+}
 
 namespace kx::client::hotseat_match::presentation::environment::queue {
 
@@ -36,6 +39,8 @@ struct RootRowParameters {
     std::uint32_t status_count = 0;
     std::uint32_t announcement = 0;
     std::vector<packet::ReplayBorder> border;
+    // The replay sprite state the border pieces are selected from.
+    const resources::MatchUiArt* replay_art = nullptr;
 };
 
 // The status, announcement, border and team rows of the root HUD.
