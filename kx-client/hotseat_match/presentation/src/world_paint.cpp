@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -86,6 +88,34 @@ std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
     return static_cast<std::uint8_t>(c - (c * f + 65535) / 65536);
 }
 
+// Which emissions a later one paints over: the squares are opaque and the
+// same size, so only the last one of each pixel shows. Consecutive steps of
+// a rope overlap about threefold; leaving the hidden ones out keeps the
+// picture and spares the renderer. Empty (nothing skipped) when the pixels
+// spread too widely for the lookup plane.
+std::vector<bool> covered_later(std::span<const ClusterTrailEmission> emissions) {
+    if (emissions.size() < 2) return {};
+    std::int32_t left = emissions[0].x, right = left, top = emissions[0].y, bottom = top;
+    for (const ClusterTrailEmission& e : emissions) {
+        left = std::min(left, e.x);
+        right = std::max(right, e.x);
+        top = std::min(top, e.y);
+        bottom = std::max(bottom, e.y);
+    }
+    const std::int64_t w = std::int64_t{right} - left + 1, h = std::int64_t{bottom} - top + 1;
+    constexpr std::int64_t kPlaneCells = std::int64_t{1} << 22;
+    if (w * h > kPlaneCells) return {};
+    // The plane holds each pixel's last emission, counted from 1.
+    std::vector<std::uint32_t> last(static_cast<std::size_t>(w * h), 0);
+    const auto cell = [&](const ClusterTrailEmission& e) {
+        return static_cast<std::size_t>((std::int64_t{e.y} - top) * w + (std::int64_t{e.x} - left));
+    };
+    for (std::size_t i = 0; i < emissions.size(); ++i) last[cell(emissions[i])] = static_cast<std::uint32_t>(i + 1);
+    std::vector<bool> covered(emissions.size());
+    for (std::size_t i = 0; i < emissions.size(); ++i) covered[i] = last[cell(emissions[i])] != i + 1;
+    return covered;
+}
+
 // Kind 5: a polyline drawn pixel by pixel in one mesh of squares.
 [[nodiscard]] std::expected<void, std::string> paint_pixel_line(PaintFrame& f, const DrawIdentity& identity,
                                                                 const packet::PixelLine& line) {
@@ -112,12 +142,17 @@ std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
     const WorldClip clip{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                          static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
     const std::uint8_t core = faded_grey(255, f.view.fade), outline = faded_grey(157, f.view.fade);
-    const std::vector<ClusterTrailEmission> emissions = pixel_line_emissions(clip, points);
+    std::vector<ClusterTrailEmission> emissions = pixel_line_emissions(clip, points);
+    if (const auto end = std::find_if(emissions.begin(), emissions.end(), [](const auto& e) { return e.flag == 2; });
+        end != emissions.end())
+        emissions.erase(end, emissions.end());
+    const std::vector<bool> covered = covered_later(emissions);
     ui::Mesh mesh;
     mesh.vertices.reserve(emissions.size() * 4);
     mesh.indices.reserve(emissions.size() * 6);
-    for (const ClusterTrailEmission& e : emissions) {
-        if (e.flag == 2) break;
+    for (std::size_t i = 0; i < emissions.size(); ++i) {
+        if (!covered.empty() && covered[i]) continue;
+        const ClusterTrailEmission& e = emissions[i];
         const std::uint8_t g = e.flag == 1 ? core : outline;
         mesh.add_rect_with_uv(
             ui::Rect::from_min_size({v.translation.x + v.scale * static_cast<float>(e.x),
