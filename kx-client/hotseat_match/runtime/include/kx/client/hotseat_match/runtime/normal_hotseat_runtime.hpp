@@ -148,6 +148,24 @@ public:
     void drain_descriptions(const std::function<void(MatchDescriptionCommit)>& sink);
     // The pause state kept around the match menu.
     [[nodiscard]] std::expected<void, std::string> match_menu_changed(bool open);
+    // What the shell's original-look panels paint through the match: the
+    // match menu's cursor sprite 10 points right of and below the point
+    // (false when it has no frame or the point is not finite), the active
+    // team's pointer over the weapon palette, and one line of palette text
+    // in an original font centred in its box (the painted width).
+    [[nodiscard]] std::expected<bool, std::string> draw_match_menu_marker(const ui::Painter& painter, ui::Pos2 point);
+    [[nodiscard]] std::expected<bool, std::string> draw_weapon_palette_pointer(const ui::Painter& painter,
+                                                                               ui::Pos2 point);
+    [[nodiscard]] std::expected<float, std::string> paint_weapon_palette_text(const ui::Painter& painter,
+                                                                              std::uint8_t role,
+                                                                              std::span<const std::uint8_t> text,
+                                                                              ui::Rect box, float scale);
+    // Whether a classic left or right key chooses the strike direction now.
+    bool classic_direction_available() const;
+    // The weapon palette of the current team opened or closed, and its slide
+    // (16.16, 65536 fully in) while it moves.
+    void weapon_palette_changed(bool open);
+    PaletteSlideState weapon_palette_fraction() const;
 
     // The result of a decided match.
     std::optional<MatchResult> result() const;
@@ -220,25 +238,6 @@ public:
     void set_recorded_playback(bool on) { recorded_playback_ = on; }
     // The clocks show "Time hidden" (the match's time-hidden option).
     void set_time_hidden(bool on) { time_hidden_ = on; }
-
-    // What the shell's original-look panels paint through the match: the
-    // match menu's cursor sprite 10 points right of and below the point
-    // (false when it has no frame or the point is not finite), the active
-    // team's pointer over the weapon palette, and one line of palette text
-    // in an original font centred in its box (the painted width).
-    [[nodiscard]] std::expected<bool, std::string> draw_match_menu_marker(const ui::Painter& painter, ui::Pos2 point);
-    [[nodiscard]] std::expected<bool, std::string> draw_weapon_palette_pointer(const ui::Painter& painter,
-                                                                               ui::Pos2 point);
-    [[nodiscard]] std::expected<float, std::string> paint_weapon_palette_text(const ui::Painter& painter,
-                                                                              std::uint8_t role,
-                                                                              std::span<const std::uint8_t> text,
-                                                                              ui::Rect box, float scale);
-    // Whether a classic left or right key chooses the strike direction now.
-    bool classic_direction_available() const;
-    // The weapon palette of the current team opened or closed, and its slide
-    // (16.16, 65536 fully in) while it moves.
-    void weapon_palette_changed(bool open);
-    PaletteSlideState weapon_palette_fraction() const;
 
 private:
     struct Admitted {
@@ -327,13 +326,6 @@ private:
     CrowdModel crowd_;
     std::uint32_t crowd_outer_counter_ = 0;
     std::uint16_t demo_limit_seconds_ = 0;
-
-    // The engine's parts a presentation step changes, put aside while the
-    // tick that follows it may still fail; reused between ticks.
-    std::unique_ptr<sim::ActorTable> saved_actors_;
-    std::unique_ptr<engine::MatchState> saved_state_;
-    std::unique_ptr<engine::CommonRegistry> saved_registry_;
-    std::vector<engine::MatchCommand> tick_commands_;
     // Per team slot: the weapon palette's open state and where its slide
     // started.
     struct PaletteMotion {
@@ -342,6 +334,13 @@ private:
         Nanos changed_at{0};
     };
     std::array<PaletteMotion, 6> palettes_{};
+
+    // The engine's parts a presentation step changes, put aside while the
+    // tick that follows it may still fail; reused between ticks.
+    std::unique_ptr<sim::ActorTable> saved_actors_;
+    std::unique_ptr<engine::MatchState> saved_state_;
+    std::unique_ptr<engine::CommonRegistry> saved_registry_;
+    std::vector<engine::MatchCommand> tick_commands_;
 };
 
 }  // namespace kx::client::hotseat_match::runtime
