@@ -101,7 +101,8 @@ void weapon_panel(DesktopShell& shell, ui::Ui& root, const std::vector<PaletteEn
     if (surface.hovered && runtime != nullptr) {
         std::optional<ui::Pos2> pointer;
         ctx.with_input([&](ui::InputState& in) { pointer = in.pointer; });
-        if (pointer && runtime->draw_weapon_palette_pointer(*pointer, rect)) {
+        // A pointer that cannot be painted leaves the system cursor.
+        if (pointer && runtime->draw_weapon_palette_pointer(panel.painter(), *pointer).value_or(false)) {
             ctx.set_hover_cursor(surface_id, static_cast<ui::CursorIcon>(4));
         }
     }

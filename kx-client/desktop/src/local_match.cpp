@@ -131,6 +131,40 @@ std::expected<void, std::string> LocalHotseatRuntime::match_menu_changed(bool op
     return local_->match_menu_changed(open);
 }
 
+bool LocalHotseatRuntime::classic_direction_available(const InputCommand&) const {
+    return local_ != nullptr && local_->classic_direction_available();
+}
+
+void LocalHotseatRuntime::weapon_palette_changed(bool open) {
+    if (local_ != nullptr) local_->weapon_palette_changed(open);
+}
+
+PaletteSlide LocalHotseatRuntime::weapon_palette_fraction() const {
+    if (local_ == nullptr) return {};
+    const runtime::PaletteSlideState slide = local_->weapon_palette_fraction();
+    return {slide.sliding, slide.fraction};
+}
+
+std::expected<bool, std::string> LocalHotseatRuntime::draw_weapon_palette_pointer(const ui::Painter& painter,
+                                                                                  ui::Pos2 pointer) {
+    if (local_ == nullptr) return false;
+    return local_->draw_weapon_palette_pointer(painter, pointer);
+}
+
+std::expected<float, std::string> LocalHotseatRuntime::paint_weapon_palette_text(const ui::Painter& painter,
+                                                                                 std::uint8_t role,
+                                                                                 const std::vector<std::uint8_t>& bytes,
+                                                                                 ui::Rect rect) {
+    if (local_ == nullptr) return HotseatRuntime::paint_weapon_palette_text(painter, role, bytes, rect);
+    return local_->paint_weapon_palette_text(painter, role, bytes, rect, 1.0f);
+}
+
+std::expected<bool, std::string> LocalHotseatRuntime::draw_match_menu_marker(const ui::Painter& painter,
+                                                                             ui::Pos2 point) {
+    if (local_ == nullptr) return false;
+    return local_->draw_match_menu_marker(painter, point);
+}
+
 bool MatchPreparation::cancel_requested() const { return job ? job->cancel_requested() : local_cancel; }
 
 void MatchPreparation::request_cancel() {

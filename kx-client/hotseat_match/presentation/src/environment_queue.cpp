@@ -9,6 +9,7 @@
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/engine/core/observe.hpp"
 #include "kx/client/hotseat_match/presentation/team_draw.hpp"
+#include "kx/client/hotseat_match/presentation/replay_border.hpp"
 #include "kx/client/hotseat_match/presentation/world_packets.hpp"
 #include "kx/ui/ui.hpp"
 
@@ -87,7 +88,7 @@ enum class Build : std::uint8_t { Immediate, Retained };
 [[nodiscard]] std::expected<void, std::string> scene_task(const engine::MatchCore& core,
                                                           const MatchPresentation* presentation,
                                                           const DrawTaskVisit& v, Build build, WorldQueue& out) {
-    auto moving = moving_text_packet(core, presentation->team_fonts, v.value, v.a);
+    auto moving = moving_text_packet(core, presentation->team_fonts, v.value, v.a, presentation->moving_text_height);
     if (!moving) return std::unexpected(std::move(moving.error()));
     if (*moving) {
         push_entry(out, std::move(**moving));
@@ -175,10 +176,12 @@ std::expected<WorldQueue, std::string> root_health_rows(const engine::MatchCore&
     const engine::RootHud& hud = core.state.root_hud;
     if (root.announcement != 0 || hud.write_index != hud.read_index)
         row(kAnnouncementRow, hud.display_state, hud.read_index, 0);
-    // The pieces keep their phase words until the replay sprite's phase
-    // selection is part of the program.
-    for (const packet::ReplayBorder& piece : root.border)
+    for (const packet::ReplayBorder& piece : root.border) {
+        auto frame =
+            select_replay_sprite_phase(root.replay_art, piece.phase[0], static_cast<std::int32_t>(piece.phase[1]));
+        if (!frame) return std::unexpected(std::move(frame.error()));
         rows.push_back({DrawIdentity{}, piece, static_cast<std::int32_t>(piece.rank)});
+    }
     for (std::size_t i = 0; i < root.teams.size(); ++i) {
         if (root.teams[i] == 0) continue;
         row(4, root.teams[i], i, 13 - 2 * static_cast<std::int32_t>(i));
@@ -189,7 +192,8 @@ std::expected<WorldQueue, std::string> root_health_rows(const engine::MatchCore&
 
 std::expected<std::optional<WorldDrawEntry>, std::string> moving_text_packet(const engine::MatchCore& core,
                                                                              const TeamFonts& fonts, std::uint64_t c,
-                                                                             std::uint64_t identity) {
+                                                                             std::uint64_t identity,
+                                                                             std::optional<std::int32_t> height_word) {
     const engine::SceneChild* child = scene_child(core, c, identity);
     if (child == nullptr) return fail("The moving-text draw has a stale committed identity.");
     if (child->state != 2) return std::nullopt;
@@ -200,17 +204,17 @@ std::expected<std::optional<WorldDrawEntry>, std::string> moving_text_packet(con
     for (std::size_t i = 0; i < text.text.size(); ++i) text.text[i] = static_cast<std::uint8_t>(child->text[i]);
     std::size_t length = 0;
     while (length < text.text.size() && text.text[length] != 0) ++length;
-    // The engine keeps no moving-text record in its root HUD yet: the base
-    // height is that of an absent record.
-    const std::uint32_t h0 = 1;
+    // The base height: an absent record's 1, else the record's height word
+    // plus one, where its default word (-1) stands for a glyph row of 9.
+    const std::int64_t h0 = !height_word ? 1 : *height_word == -1 ? 9 : std::int64_t{*height_word} + 1;
     text.crop_width = 48;
-    text.crop_height = h0;
+    text.crop_height = static_cast<std::uint32_t>(std::max<std::int64_t>(h0, 0));
     if (const TeamFontEntry* font = fonts.entry(static_cast<std::uint32_t>(child->font)); font && font->font) {
         const std::string_view bytes(reinterpret_cast<const char*>(text.text.data()), length);
         if (auto run = map_font_glyphs(*font->font, bytes)) {
             text.crop_width = static_cast<std::uint32_t>(std::min<std::int64_t>(std::int64_t{run->extent_width} + 9, 48));
             text.crop_height =
-                static_cast<std::uint32_t>(std::min<std::int64_t>(h0, std::int64_t{run->extent_height} + 1));
+                static_cast<std::uint32_t>(std::max<std::int64_t>(std::min(h0, std::int64_t{run->extent_height} + 1), 0));
         }
     }
     text.x = whole(child->emission[0]);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
 #include "kx/formats/font_style.hpp"
@@ -27,9 +28,11 @@ std::int32_t box_height(const formats::FontGlyph& g) { return std::int32_t{g.y1}
 
 // The textures of one font role in one palette, glyph by glyph as they are
 // first drawn. A few palettes are kept per role (a fade walks through many).
+// One palette's glyph textures, by glyph index. Shared, so a frame that
+// finds its glyphs takes one reference instead of copying every handle.
 struct GlyphTextureSet {
     std::uint64_t key = 0;
-    std::vector<std::optional<ui::TextureHandle>> glyphs;
+    std::shared_ptr<const std::vector<std::optional<ui::TextureHandle>>> glyphs;
 };
 struct GlyphTextureCache {
     std::vector<GlyphTextureSet> sets;  // most recent last
@@ -136,29 +139,32 @@ std::expected<ui::Rect, std::string> prepare_glyph_textures(ui::Pos2 point, floa
     const ui::Id id = ui::Id::make(kGlyphTextureCacheKey, role);
     const std::uint64_t key = palette_key(font, palette);
 
-    std::vector<std::optional<ui::TextureHandle>> textures;
+    std::shared_ptr<const std::vector<std::optional<ui::TextureHandle>>> textures;
     ctx.with_typed_values([&](ui::TypedValues& values) {
         GlyphTextureCache& cache = values.value_or_insert_default<GlyphTextureCache>(id);
         const auto it = std::ranges::find(cache.sets, key, &GlyphTextureSet::key);
         if (it != cache.sets.end()) textures = it->glyphs;
     });
-    const bool known = !textures.empty();
-    textures.resize(font.glyphs.size());
-    bool made = !known;
-    for (const GlyphPlacement& p : run.placements)
-        if (!textures[p.glyph]) {
-            textures[p.glyph] = upload_presentation_texture(ctx, "original-font-glyph",
-                                                            ui::ImageData(glyph_image(font.glyphs[p.glyph], palette)),
-                                                            kSharpSampling);
-            made = true;
-        }
-    if (made)
+    const bool complete = textures && std::ranges::all_of(run.placements, [&](const GlyphPlacement& p) {
+        return p.glyph < textures->size() && (*textures)[p.glyph].has_value();
+    });
+    if (!complete) {
+        auto grown = textures ? std::make_shared<std::vector<std::optional<ui::TextureHandle>>>(*textures)
+                              : std::make_shared<std::vector<std::optional<ui::TextureHandle>>>();
+        grown->resize(std::max(grown->size(), font.glyphs.size()));
+        for (const GlyphPlacement& p : run.placements)
+            if (!(*grown)[p.glyph])
+                (*grown)[p.glyph] = upload_presentation_texture(
+                    ctx, "original-font-glyph", ui::ImageData(glyph_image(font.glyphs[p.glyph], palette)),
+                    kSharpSampling);
+        textures = std::move(grown);
         ctx.with_typed_values([&](ui::TypedValues& values) {
             GlyphTextureCache& cache = values.value_or_insert_default<GlyphTextureCache>(id);
             std::erase_if(cache.sets, [&](const GlyphTextureSet& s) { return s.key == key; });
             if (cache.sets.size() >= kPalettesPerRole) cache.sets.erase(cache.sets.begin());
             cache.sets.push_back({key, textures});
         });
+    }
 
     const ui::Pos2 origin{point.x - static_cast<float>(run.extent_width) * scale * 0.5f,
                           point.y - static_cast<float>(run.extent_height) * scale * 0.5f};
@@ -168,7 +174,7 @@ std::expected<ui::Rect, std::string> prepare_glyph_textures(ui::Pos2 point, floa
         const ui::Rect rect{{origin.x + static_cast<float>(p.x) * scale, origin.y + static_cast<float>(p.y) * scale},
                             {origin.x + static_cast<float>(p.x + p.width) * scale,
                              origin.y + (static_cast<float>(p.y) + static_cast<float>(p.height)) * scale}};
-        painter.image(textures[p.glyph]->id(), rect, ui::Rect{{0, 0}, {1, 1}}, ui::Color32::kWhite);
+        painter.image((*textures)[p.glyph]->id(), rect, ui::Rect{{0, 0}, {1, 1}}, ui::Color32::kWhite);
         covered = first ? rect : covered.union_with(rect);
         first = false;
     }

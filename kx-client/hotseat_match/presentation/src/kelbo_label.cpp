@@ -38,7 +38,17 @@ namespace world_paint {
 std::string display_narrow(std::string_view bytes) {
     auto text = formats::decode_windows1252(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    return text ? std::move(*text) : std::string(bytes);
+    if (text) return std::move(*text);
+    // The five bytes the code page leaves undefined (or an overlong text)
+    // become replacement characters one byte at a time, so the result is
+    // always valid UTF-8.
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<std::uint8_t>(c);
+        auto one = formats::decode_windows1252(std::span(&b, 1));
+        out += one ? *one : std::string("\xEF\xBF\xBD");
+    }
+    return out;
 }
 
 std::optional<LabelSummary> label_summary(std::uint32_t team, std::uint32_t role, const engine::TeamRecord& record,

@@ -108,7 +108,8 @@ ui::Rect screen_rect(const ui::Context& ctx, const viewer::ViewerCamera& camera,
                                                            const FrameLevels& levels,
                                                            const std::optional<FirePresentationChoice>& fire,
                                                            std::uint32_t counter,
-                                                           const environment::queue::RootRowParameters& root) {
+                                                           const environment::queue::RootRowParameters& root,
+                                                           const std::optional<std::array<ReplayBorderPiece, 6>>& border) {
     const ui::Rect image = screen_rect(region.ctx(), camera, canvas);
     FrameWorldView view(core, region.painter().with_clip_rect(canvas.intersect(region.clip_rect())));
     view.viewport = canvas;
@@ -121,6 +122,7 @@ ui::Rect screen_rect(const ui::Context& ctx, const viewer::ViewerCamera& camera,
     view.fire = fire;
     view.outer_counter = counter;
     view.camera = &*frame.camera;
+    if (border) view.border = &*border;
     return environment::queue::paint_environment_queue(p, region, std::nullopt, view, root);
 }
 
@@ -286,6 +288,7 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     // pieces. The engine keeps no status rows yet.
     environment::queue::RootRowParameters root;
     root.teams = core.state.root_hud.teams;
+    root.replay_art = p.hud_art.get();
     if (border)
         for (std::size_t i = 0; i < border->size(); ++i)
             root.border.push_back({i, (*border)[i].rank,
@@ -349,7 +352,7 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
         return std::unexpected(std::move(pointer.error()));
     p.scene.reduce_motion = frame.reduce_motion;
     prune_object_animations(frame.phase_memory, frame.spin_memory, core);
-    if (auto world = paint_world(region, p, core, camera, canvas.rect, levels, fire, *counter, root); !world)
+    if (auto world = paint_world(region, p, core, camera, canvas.rect, levels, fire, *counter, root, border); !world)
         return std::unexpected(std::move(world.error()));
     if (auto mark = targeting_mark(region, p, core, camera, canvas.rect, view); !mark)
         return std::unexpected(std::move(mark.error()));

@@ -104,6 +104,12 @@ std::expected<MatchPresentation, std::string> prepare_match_presentation(
     p.terrain_palette = std::move(*palette);
     if (resources.indexed_plane) p.terrain_colors.assign(resources.color_table.begin(), resources.color_table.end());
     p.retained_palette = resources.terrain_palette;
+    if (resources.terrain_palette) {
+        GirderColourTable table;
+        for (std::size_t i = 0; i < 256; ++i) table.registered[i] = resources.terrain_palette->slots()[i].used;
+        table.rgb = resources.color_table;
+        p.girder_colours = table;
+    }
     p.theme_records = resources.theme_scene
                           ? *resources.theme_scene
                           : resources::ThemeScene(std::string("The match has no theme scene records."));

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -81,35 +83,37 @@ std::optional<transforms::Point> rope_end(const PaintFrame& f, std::uint16_t slo
     return environment_sprites::environment_effect_frame(f.view.painter, f.p.sprites, f.p.sprite_index, request);
 }
 
-// The host font of world texts: the page's style, as labels use it.
-ui::FontId host_font(const ui::Ui& region) {
-    const ui::Style& style = region.style();
-    return style.override_font.value_or(ui::TextStyle(ui::TextStyle::Kind::Small).resolve(std::cref(style.text_styles)));
-}
-
-// Kinds 11 and 12: a text centred on a world point. The match keeps no
-// prepared team fonts, so the text is host text in opaque white; a fuse
-// text follows its projectile between ticks.
-[[nodiscard]] std::expected<void, std::string> paint_world_text(PaintFrame& f, const DrawIdentity& identity,
-                                                                std::int32_t x, std::int32_t y,
-                                                                const std::string& text) {
-    ViewTransform view = f.view.view;
-    if (identity.tag == DrawIdentity::kProjectile) {
-        auto shifted = shift_view_by_interpolation(
-            view, interpolated_position(f.p.motion.records,
-                                        {transforms::BodyTag::Projectile, identity.index, identity.word}, f.fraction));
-        if (!shifted) return std::unexpected(std::move(shifted.error()));
-        view = *shifted;
-    }
-    auto at = plane_point(view, {x, y});
-    if (!at) return std::unexpected(std::move(at.error()));
-    paint_text_label(f.view.painter, text, host_font(f.region), ui::Color32::kWhite, *at);
-    return {};
-}
-
 std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
     const auto f = static_cast<std::uint32_t>(std::clamp(fade, 0, 65536));
     return static_cast<std::uint8_t>(c - (c * f + 65535) / 65536);
+}
+
+// Which emissions a later one paints over: the squares are opaque and the
+// same size, so only the last one of each pixel shows. Consecutive steps of
+// a rope overlap about threefold; leaving the hidden ones out keeps the
+// picture and spares the renderer. Empty (nothing skipped) when the pixels
+// spread too widely for the lookup plane.
+std::vector<bool> covered_later(std::span<const ClusterTrailEmission> emissions) {
+    if (emissions.size() < 2) return {};
+    std::int32_t left = emissions[0].x, right = left, top = emissions[0].y, bottom = top;
+    for (const ClusterTrailEmission& e : emissions) {
+        left = std::min(left, e.x);
+        right = std::max(right, e.x);
+        top = std::min(top, e.y);
+        bottom = std::max(bottom, e.y);
+    }
+    const std::int64_t w = std::int64_t{right} - left + 1, h = std::int64_t{bottom} - top + 1;
+    constexpr std::int64_t kPlaneCells = std::int64_t{1} << 22;
+    if (w * h > kPlaneCells) return {};
+    // The plane holds each pixel's last emission, counted from 1.
+    std::vector<std::uint32_t> last(static_cast<std::size_t>(w * h), 0);
+    const auto cell = [&](const ClusterTrailEmission& e) {
+        return static_cast<std::size_t>((std::int64_t{e.y} - top) * w + (std::int64_t{e.x} - left));
+    };
+    for (std::size_t i = 0; i < emissions.size(); ++i) last[cell(emissions[i])] = static_cast<std::uint32_t>(i + 1);
+    std::vector<bool> covered(emissions.size());
+    for (std::size_t i = 0; i < emissions.size(); ++i) covered[i] = last[cell(emissions[i])] != i + 1;
+    return covered;
 }
 
 // Kind 5: a polyline drawn pixel by pixel in one mesh of squares.
@@ -138,12 +142,17 @@ std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
     const WorldClip clip{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                          static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
     const std::uint8_t core = faded_grey(255, f.view.fade), outline = faded_grey(157, f.view.fade);
-    const std::vector<ClusterTrailEmission> emissions = pixel_line_emissions(clip, points);
+    std::vector<ClusterTrailEmission> emissions = pixel_line_emissions(clip, points);
+    if (const auto end = std::find_if(emissions.begin(), emissions.end(), [](const auto& e) { return e.flag == 2; });
+        end != emissions.end())
+        emissions.erase(end, emissions.end());
+    const std::vector<bool> covered = covered_later(emissions);
     ui::Mesh mesh;
     mesh.vertices.reserve(emissions.size() * 4);
     mesh.indices.reserve(emissions.size() * 6);
-    for (const ClusterTrailEmission& e : emissions) {
-        if (e.flag == 2) break;
+    for (std::size_t i = 0; i < emissions.size(); ++i) {
+        if (!covered.empty() && covered[i]) continue;
+        const ClusterTrailEmission& e = emissions[i];
         const std::uint8_t g = e.flag == 1 ? core : outline;
         mesh.add_rect_with_uv(
             ui::Rect::from_min_size({v.translation.x + v.scale * static_cast<float>(e.x),
@@ -242,23 +251,24 @@ std::uint8_t faded_grey(std::uint32_t c, std::int32_t fade) {
             if (std::get<packet::RootRow>(entry.packet).row != kAnnouncementRow) return {};
             return paint_queued_announcement(f);
         case 1: return paint_pre_action_banner(f, std::get<packet::Banner>(entry.packet).team);
+        case 2: return paint_replay_border(f, std::get<packet::ReplayBorder>(entry.packet));
         case 3: return paint_prepared_draw(f, std::get<packet::PreparedDraw>(entry.packet));
         case 4: return paint_ranked_body(f, entry, std::get<packet::RankedBody>(entry.packet));
         case 5: return paint_pixel_line(f, entry.identity, std::get<packet::PixelLine>(entry.packet));
         case 6: return paint_effect_packet(f, entry.identity, std::get<packet::EffectSprite>(entry.packet));
+        case 7: return paint_girder_preview(f, std::get<packet::GirderPreview>(entry.packet));
         case 9: return paint_name_label(f, std::get<packet::NameLabel>(entry.packet));
+        case 10: return paint_moving_text(f, std::get<packet::MovingText>(entry.packet));
         case 11: {
             const auto& t = std::get<packet::WorldText>(entry.packet);
-            return paint_world_text(f, DrawIdentity{}, t.x, t.y, t.text);
+            return paint_world_text(f, DrawIdentity{}, t.font, t.x, t.y, t.text);
         }
         case 12: {
             const auto& t = std::get<packet::FuseText>(entry.packet);
-            return paint_world_text(f, entry.identity, t.x, t.y, t.text);
+            return paint_world_text(f, entry.identity, t.font, t.x, t.y, t.text);
         }
-        // The other rows, the replay border, lines,
-        // girder previews, notices, labels and moving texts have painters
-        // of their own; until they are part of the program they are passed
-        // over.
+        // Health notices wait for the engine's notice number; until it
+        // keeps one they are passed over.
         default: return {};
     }
 }

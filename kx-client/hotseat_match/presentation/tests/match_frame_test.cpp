@@ -7,6 +7,7 @@
 #include "kx/client/hotseat_match/presentation/frame_inputs.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
 #include "kx/client/hotseat_match/presentation/world_paint.hpp"
+#include "kx/client/hotseat_match/resources/match_ui_art.hpp"
 #include "kx/client/viewer/world_pointer.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/textures.hpp"
@@ -187,6 +188,32 @@ TEST(MatchFrame, ReplayBorderPiecesFollowTheFrameLevel) {
     const auto later = replay_border_pieces(65536, 200'000);
     EXPECT_EQ((*later)[0].phase,
               static_cast<std::int32_t>(static_cast<std::uint32_t>(std::int64_t{200'000} * 65536 / 25)));
+}
+
+TEST(MatchFrame, AReplayFrameLevelPaintsTheBorderOverTheMatch) {
+    Frame f;
+    auto art = std::make_shared<resources::MatchUiArt>();
+    sprite_preview::SpritePreview part;
+    part.width = 4;
+    part.height = 2;
+    part.pixels.assign(4 * 2 * 4, 255);
+    for (auto& slot : art->replay_border) slot = resources::ArtSprite{part, {}};
+    f.p.hud_art = art;
+    const auto border_meshes = [&] {
+        std::size_t n = 0;
+        const auto textures = f.ctx.textures()->read();
+        for (const ui::ClippedShape& s : f.output.shapes)
+            if (const auto* m = s.shape.get_if<ui::Shape::Mesh>())
+                if (const auto* meta = textures->meta(m->mesh->texture_id); meta && meta->name.starts_with("original-tv-border-"))
+                    ++n;
+        return n;
+    };
+    ASSERT_TRUE(f.run().has_value());
+    EXPECT_EQ(border_meshes(), 0u);
+    f.p.frame.replay_frame_level = 65536;
+    const auto outcome = f.run();
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_EQ(border_meshes(), 5u);  // the four edges and the corner; no replay sign in this art
 }
 
 TEST(MatchFrame, TheTeamCursorFollowsTheCurrentKelbo) {

@@ -1,6 +1,9 @@
 // Rope pixel lines: the stepping, the clip and the painted mesh.
 #include "kx/client/hotseat_match/presentation/pixel_lines.hpp"
 
+#include <map>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "world_fixture.hpp"
@@ -66,6 +69,21 @@ TEST(PixelLines, PaintedAsOneMeshOfFadedGreySquares) {
     EXPECT_TRUE(paint(NAN, 0, two).empty());
     EXPECT_TRUE(paint(1e-40f, 0, two).empty());  // not a normal number
     EXPECT_TRUE(paint(2.0f, 0, {{px(10), px(5)}}).empty());
+    // Overlapping steps: one square per pixel, in the colour of the pixel's
+    // last emission, as painting every emission in order would show.
+    const transforms::PointList jagged{{px(10), px(5)}, {px(14), px(6)}, {px(15), px(9)}, {px(11), px(9)}};
+    std::map<std::pair<float, float>, ui::Color32> expected;
+    for (const ClusterTrailEmission& e : pixel_line_emissions(kWide, jagged))
+        expected[{2.0f * e.x, 2.0f * e.y}] = e.flag == 1 ? ui::Color32::kWhite : ui::Color32::from_rgb(157, 157, 157);
+    meshes = paint(2.0f, 0, jagged);
+    ASSERT_EQ(meshes.size(), 1u);
+    std::map<std::pair<float, float>, ui::Color32> painted;
+    for (std::size_t v = 0; v < meshes[0]->vertices.size(); v += 4) {
+        const ui::Pos2 at = meshes[0]->vertices[v].pos;
+        EXPECT_TRUE(painted.emplace(std::pair{at.x, at.y}, meshes[0]->vertices[v].color).second) << "painted twice";
+    }
+    EXPECT_EQ(painted, expected);
+    EXPECT_LT(painted.size(), pixel_line_emissions(kWide, jagged).size());
 }
 
 }  // namespace

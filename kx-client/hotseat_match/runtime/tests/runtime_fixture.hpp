@@ -106,6 +106,9 @@ public:
     void rebuild_interpolation(PresentationState&, const engine::MatchCore&, bool) override { ++rebuilds; }
     void hold_picture(PresentationState&) override { ++holds; }
     void restore_work_state() override { ++restores; }
+    // The record the panels paint from; none unless a test gives one.
+    presentation::MatchPresentation* record = nullptr;
+    presentation::MatchPresentation* prepared_record() override { return record; }
 };
 
 // The sample folder's two-team hotseat start under `seed` (the setup's own

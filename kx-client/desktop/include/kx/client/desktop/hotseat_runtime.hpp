@@ -79,7 +79,12 @@ public:
     virtual void weapon_palette_changed(bool /*open*/) {}
     virtual PaletteSlide weapon_palette_fraction() const { return {}; }
     virtual std::vector<PaletteEntry> weapon_palette_entries() const { return {}; }
-    virtual bool draw_weapon_palette_pointer(ui::Pos2 /*pointer*/, ui::Rect /*panel*/) { return false; }
+    // The active team's pointer sprite at the pointer; true: it was painted
+    // and the system cursor should hide.
+    [[nodiscard]] virtual std::expected<bool, std::string> draw_weapon_palette_pointer(const ui::Painter& /*painter*/,
+                                                                                       ui::Pos2 /*pointer*/) {
+        return false;
+    }
     virtual std::vector<ChatLine> chat_lines() const { return {}; }
     virtual std::vector<std::string> chat_labels() const { return {}; }
     virtual std::optional<std::uint64_t> committed_tick() const { return std::nullopt; }
@@ -97,6 +102,12 @@ public:
     virtual std::optional<std::string> result_text() const { return std::nullopt; }
     virtual void graphics_unavailable() {}
     [[nodiscard]] virtual std::expected<void, std::string> match_menu_changed(bool /*open*/) { return {}; }
+    // The match menu's cursor sprite at the point; true: the pointing cursor
+    // is wanted over the marker.
+    [[nodiscard]] virtual std::expected<bool, std::string> draw_match_menu_marker(const ui::Painter& /*painter*/,
+                                                                                  ui::Pos2 /*point*/) {
+        return false;
+    }
 };
 
 }  // namespace kx::client::desktop

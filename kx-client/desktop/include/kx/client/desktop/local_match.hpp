@@ -54,6 +54,18 @@ public:
     std::optional<std::string> result_text() const override;
     void graphics_unavailable() override;
     [[nodiscard]] std::expected<void, std::string> match_menu_changed(bool open) override;
+    bool classic_direction_available(const InputCommand& command) const override;
+    void weapon_palette_changed(bool open) override;
+    PaletteSlide weapon_palette_fraction() const override;
+    [[nodiscard]] std::expected<bool, std::string> draw_weapon_palette_pointer(const ui::Painter& painter,
+                                                                               ui::Pos2 pointer) override;
+    // At the original scale, 1.0.
+    [[nodiscard]] std::expected<float, std::string> paint_weapon_palette_text(const ui::Painter& painter,
+                                                                              std::uint8_t role,
+                                                                              const std::vector<std::uint8_t>& bytes,
+                                                                              ui::Rect rect) override;
+    [[nodiscard]] std::expected<bool, std::string> draw_match_menu_marker(const ui::Painter& painter,
+                                                                          ui::Pos2 point) override;
     // The commits drained so far, sound and descriptions.
     std::uint64_t drained_audio() const { return drained_audio_; }
     std::uint64_t drained_descriptions() const { return drained_descriptions_; }

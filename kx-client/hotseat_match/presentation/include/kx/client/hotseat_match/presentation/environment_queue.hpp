@@ -22,6 +22,9 @@
 namespace kx::client::hotseat_match::engine {
 struct DrawTaskVisit;
 }
+namespace kx::client::hotseat_match::resources {
+struct MatchUiArt;
+}
 
 namespace kx::client::hotseat_match::presentation::environment::queue {
 
@@ -37,6 +40,8 @@ struct RootRowParameters {
     std::uint32_t announcement = 0;
     std::vector<packet::ReplayBorder> border;
     bool extra_status = false;  // the match's extra status row
+    // The replay sprite state the border pieces are selected from.
+    const resources::MatchUiArt* replay_art = nullptr;
 };
 
 // The status, announcement, border and team rows of the root HUD.
@@ -46,9 +51,11 @@ struct RootRowParameters {
 // A moving text's rank: a scene child's rank base, plus one.
 inline constexpr std::int32_t kMovingTextRank = 0x120001;
 // The moving-text entry of scene child `c` (none: the child is no moving
-// text), or the stale identity's text.
+// text), cropped to its glyph run, or the stale identity's text. The height
+// word is that of the root HUD's moving-text record (none: no record).
 [[nodiscard]] std::expected<std::optional<WorldDrawEntry>, std::string> moving_text_packet(
-    const engine::MatchCore& core, const TeamFonts& fonts, std::uint64_t c, std::uint64_t identity);
+    const engine::MatchCore& core, const TeamFonts& fonts, std::uint64_t c, std::uint64_t identity,
+    std::optional<std::int32_t> height_word = std::nullopt);
 
 [[nodiscard]] std::expected<void, std::string> check_draw_tasks(const engine::MatchCore& core,
                                                                 std::span<const engine::DrawTaskVisit> tasks);

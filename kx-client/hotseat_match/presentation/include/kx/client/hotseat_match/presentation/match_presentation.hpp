@@ -150,6 +150,11 @@ struct SceneChildAdmission {
     std::optional<ScenePreparedDraw> draw;
 };
 
+struct GirderColourTable {
+    std::array<bool, 256> registered{};
+    std::array<std::uint8_t, 768> rgb{};  // red, green, blue per index
+};
+
 struct MatchPresentation {
     std::vector<sprites::Sprite> sprites;  // in source order
     // Sprite number to its first position in `sprites`.
@@ -180,6 +185,12 @@ struct MatchPresentation {
     // banner reports its missing suffix.
     std::optional<CaptionBlock> captions;
     std::optional<std::string> banner_suffix;
+    // The colours the girder preview is drawn in: the terrain palette's
+    // registered slots (girders register theirs there), none without one.
+    std::optional<GirderColourTable> girder_colours;
+    // The height word of the root HUD's moving-text record, which sets the
+    // crop of damage texts; -1 is the record's own default.
+    std::optional<std::int32_t> moving_text_height = -1;
     // Per team 1 to 6: whether its announcements are shown.
     std::array<bool, 6> team_announcements{true, true, true, true, true, true};
     FrameState frame;

@@ -6,6 +6,7 @@
 // painted stays, the rest is released unpainted.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -23,6 +24,8 @@ class Ui;
 }
 
 namespace kx::client::hotseat_match::presentation {
+
+struct ReplayBorderPiece;
 
 inline constexpr std::string_view kKelboTextureName = "match-kelbo";
 inline constexpr std::string_view kAttackTextureName = "match-attack-task";
@@ -51,6 +54,9 @@ struct FrameWorldView {
     std::uint32_t outer_counter = 0;
     const viewer::ViewerCamera* camera = nullptr;
     bool scene = false;  // a world view exists this frame
+    // The frame's replay border pieces, which border packets name by index;
+    // none while the border is hidden.
+    const std::array<ReplayBorderPiece, 6>* border = nullptr;
 };
 
 enum class QueueMode : std::uint8_t { Immediate, Retained };

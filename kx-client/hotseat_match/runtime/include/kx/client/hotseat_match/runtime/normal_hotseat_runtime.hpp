@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,9 +27,11 @@
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/hotseat_match/runtime/match_reports.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_services.hpp"
+#include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {
 class Context;
+class Painter;
 class Ui;
 }  // namespace kx::ui
 namespace kx::sim {
@@ -72,6 +75,15 @@ struct HeldKeys {
     bool fire_held = false;
     bool operator==(const HeldKeys&) const = default;
 };
+
+// The weapon palette's slide: whether it is moving and how far it is in
+// (16.16, 65536 fully in).
+struct PaletteSlideState {
+    bool sliding = false;
+    std::uint32_t fraction = 0;
+    bool operator==(const PaletteSlideState&) const = default;
+};
+inline constexpr Nanos kPaletteSlideTime = std::chrono::milliseconds(160);
 
 // What the last tick handed on besides its commands.
 struct TickRecord {
@@ -142,6 +154,24 @@ public:
     void drain_descriptions(const std::function<void(MatchDescriptionCommit)>& sink);
     // The pause state kept around the match menu.
     [[nodiscard]] std::expected<void, std::string> match_menu_changed(bool open);
+    // What the shell's original-look panels paint through the match: the
+    // match menu's cursor sprite 10 points right of and below the point
+    // (false when it has no frame or the point is not finite), the active
+    // team's pointer over the weapon palette, and one line of palette text
+    // in an original font centred in its box (the painted width).
+    [[nodiscard]] std::expected<bool, std::string> draw_match_menu_marker(const ui::Painter& painter, ui::Pos2 point);
+    [[nodiscard]] std::expected<bool, std::string> draw_weapon_palette_pointer(const ui::Painter& painter,
+                                                                               ui::Pos2 point);
+    [[nodiscard]] std::expected<float, std::string> paint_weapon_palette_text(const ui::Painter& painter,
+                                                                              std::uint8_t role,
+                                                                              std::span<const std::uint8_t> text,
+                                                                              ui::Rect box, float scale);
+    // Whether a classic left or right key chooses the strike direction now.
+    bool classic_direction_available() const;
+    // The weapon palette of the current team opened or closed, and its slide
+    // (16.16, 65536 fully in) while it moves.
+    void weapon_palette_changed(bool open);
+    PaletteSlideState weapon_palette_fraction() const;
 
     // The result of a decided match.
     std::optional<MatchResult> result() const;
@@ -322,6 +352,14 @@ private:
     CrowdModel crowd_;
     std::uint32_t crowd_outer_counter_ = 0;
     std::uint16_t demo_limit_seconds_ = 0;
+    // Per team slot: the weapon palette's open state and where its slide
+    // started.
+    struct PaletteMotion {
+        bool open = false;
+        std::uint32_t from = 0;
+        Nanos changed_at{0};
+    };
+    std::array<PaletteMotion, 6> palettes_{};
 
     // The engine's parts a presentation step changes, put aside while the
     // tick that follows it may still fail; reused between ticks.

@@ -41,6 +41,7 @@ public:
         PresentationState& state, ui::Ui& ui, const engine::MatchCore& core, const engine::TurnStatus& status) override;
     void rebuild_interpolation(PresentationState& state, const engine::MatchCore& core, bool snap) override;
     void hold_picture(PresentationState& state) override;
+    presentation::MatchPresentation* prepared_record() override { return record_.get(); }
 
     const presentation::MatchPresentation& record() const { return *record_; }
     presentation::MatchPresentation& record() { return *record_; }

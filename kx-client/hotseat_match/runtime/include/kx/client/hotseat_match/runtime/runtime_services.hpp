@@ -33,6 +33,7 @@ struct PreparedMatchResources;
 }
 namespace kx::client::hotseat_match::presentation {
 class SpriteDecoder;
+struct MatchPresentation;
 }
 namespace kx::sim {
 struct ActorTable;
@@ -111,6 +112,9 @@ public:
     // put aside before the step and back when the tick fails.
     virtual void save_work_state() {}
     virtual void restore_work_state() {}
+    // The prepared record the shell's panels paint sprites and original
+    // fonts from; none for a presentation that has no such record.
+    virtual presentation::MatchPresentation* prepared_record() { return nullptr; }
 };
 
 // Prepares the presentation of a new match, or says why it cannot.
