@@ -39,6 +39,7 @@ struct RoundRig {
     results::NextRoundAvailability next{true, std::nullopt};
     ui::Vec2 area{1280.0f, 800.0f};
     bool second_pass = false;  // every frame asks for another pass
+    bool command_fails = false;  // the results screen reports a failure at once
     std::vector<results::ResultsAction> commands;  // as the results screen took them
     ui::FrameOutput last;
 
@@ -64,7 +65,13 @@ struct RoundRig {
         last = ctx.run_ui(std::move(raw), [&](ui::Ui& u) {
             BetweenRoundPageInput input{area, panel, view, action, data, next};
             original_between_rounds_page(input, u);
-            if (action.kind != results::kNoCommand) commands.push_back(std::exchange(action, {}));
+            if (action.kind != results::kNoCommand) {
+                commands.push_back(std::exchange(action, {}));
+                if (command_fails) {
+                    view.operation = RoundOperation::Failure;
+                    view.operation_message = "The next round could not be prepared.";
+                }
+            }
             if (second_pass && passes++ == 0) u.ctx().request_another_pass();
         });
         if (second_pass) {
@@ -151,15 +158,24 @@ TEST(BetweenRoundsPage, OneCommandAFrameAndNoneWhileTheNextRoundIsOnItsWay) {
     RoundRig r;
     r.view.operation = RoundOperation::Failure;
     r.view.operation_message = "The last round failed.";
-    r.second_pass = true;  // the click is seen again in the accepting frame's second pass
+    // The click is seen again in the accepting frame's second pass, after the
+    // results screen has already answered the command with a failure.
+    r.second_pass = true;
+    r.command_fails = true;
     r.frame();
     EXPECT_EQ(r.status(), "The last round failed.");
     r.click("Start next round");
     ASSERT_EQ(r.commands.size(), 1u);
     EXPECT_EQ(r.commands[0].kind, results::kStartNextRound);
     EXPECT_EQ(r.commands[0].round_identity, (results::RoundIdentity{11, 12}));
+    EXPECT_EQ(r.view.operation, RoundOperation::Failure);
+    r.command_fails = false;
+    r.second_pass = false;
+    r.click("Start next round");  // a new frame takes the retry
+    ASSERT_EQ(r.commands.size(), 2u);
     EXPECT_EQ(r.view.operation, RoundOperation::NextRoundRequested);
     EXPECT_TRUE(r.view.operation_message.empty());
+    r.commands.pop_back();
     // While it is prepared, the start button ignores clicks and the others are disabled.
     r.view.operation = RoundOperation::PreparingNextRound;
     r.next = {false, std::string("The next round is being prepared.")};
