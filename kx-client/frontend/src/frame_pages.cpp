@@ -16,6 +16,7 @@
 #include "kx/client/frontend/setup_host.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
+#include "kx/client/team_library/narrow_display.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/label.hpp"
@@ -86,8 +87,9 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
 
 // Until their owners land: the library and editor pages draw nothing, the
 // scene preview keeps its textures in step with the scene (an unchanged one
-// sends nothing), the starter setup has nothing to say, and the mission menu
-// offers only its way back to Play.
+// sends nothing), the setup record page lists the working library's teams
+// ranked by the setup's column, the starter setup has nothing to say, and the
+// mission menu offers only its way back to Play.
 void FramePages::team_library_page(DesktopShell&, ui::Ui&) {}
 void FramePages::scheme_files_page(DesktopShell&, ui::Ui&, std::uint8_t) {}
 void FramePages::terrain_storage_action(DesktopShell&, const ui::Context&) {}
@@ -96,7 +98,16 @@ void FramePages::bank_library_page(DesktopShell&, ui::Ui&) {}
 void FramePages::scene_preview_screen(DesktopShell& shell, ui::Ui& ui) {
     shell.services->upload_scene_preview(shell, ui.ctx(), false);
 }
-void FramePages::setup_record_page(DesktopShell&, ui::Ui&) {}
+void FramePages::setup_record_page(DesktopShell& shell, ui::Ui& ui) {
+    const team_library::TeamPanel& panel = shell.team_panel;
+    const std::vector<std::uint8_t> pool = panel.editor.working().pool_bytes();
+    for (const std::size_t index : team_library::TeamRankingColumn::rank_pool(panel.setup_column, pool)) {
+        const auto& record = panel.editor.working().teams[index].record;
+        ui::Label(ui::WidgetText(team_library::display_narrow(
+                      team_library::record_text(record, team_library::kNameOffset, team_library::kNameWindow))))
+            .ui(ui);
+    }
+}
 void FramePages::mission_menu_page(DesktopShell& shell, ui::Ui& ui) {
     ui::Label(ui::WidgetText("The mission menu is not available in this build.")).ui(ui);
     if (ui::Button(ui::WidgetText("Close missions")).ui(ui).clicked) shell.frontend.hub.mission_menu = false;
