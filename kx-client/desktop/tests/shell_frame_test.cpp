@@ -365,8 +365,9 @@ TEST(FolderPicker, AnswersBecomeTheTypedFolder) {
     }
 }
 
-// The home page's buttons under the keyboard alone: Tab walks them, and Enter
-// or Space presses the focused one, as a quick tap or as a key held down.
+// The hub's Home without game data under the keyboard alone: Tab walks its
+// buttons, and Enter or Space presses the focused one, as a quick tap or as a
+// key held down.
 TEST(HomePage, EnterAndSpacePressTheFocusedButton) {
     const auto pick_requested = [](const ui::FrameOutput& out) {
         auto it = out.viewport_outputs.find(0);
@@ -375,12 +376,20 @@ TEST(HomePage, EnterAndSpacePressTheFocusedButton) {
             return std::holds_alternative<ui::ViewportCommand::PickFolder>(c.value);
         });
     };
+    const auto button = [](const Frame& f, std::string_view label) -> std::optional<ui::Id> {
+        if (!f.last.accessibility_update) return std::nullopt;
+        for (const auto& [id, n] : f.last.accessibility_update->nodes)
+            if (n.label == label && n.role == ui::Role::Button) return id;
+        return std::nullopt;
+    };
     for (const bool tap : {true, false}) {
         for (const Key key : {Key::Enter, Key::Space}) {
             Frame f;
+            f.ctx.set_accessibility_active(true);
             f.run();
             f.keys({Event::key(Key::Tab, true), Event::key(Key::Tab, false)});
-            ASSERT_EQ(f.ctx.focused(), ui::Id::from_text("locate-game"));
+            ASSERT_TRUE(button(f, "Locate game…"));
+            ASSERT_EQ(f.ctx.focused(), button(f, "Locate game…"));
             std::vector<Event> press{Event::key(key, true)};
             if (tap) press.push_back(Event::key(key, false));
             f.keys(press);
@@ -395,12 +404,14 @@ TEST(HomePage, EnterAndSpacePressTheFocusedButton) {
     }
     for (const Key key : {Key::Enter, Key::Space}) {
         Frame f;
+        f.ctx.set_accessibility_active(true);
         f.run();
         f.keys({Event::key(Key::Tab, true), Event::key(Key::Tab, true)});
         f.keys({Event::key(Key::Tab, true, Modifiers{false, false, true, false, false})});
-        ASSERT_EQ(f.ctx.focused(), ui::Id::from_text("open-settings")) << "one step forward, then Shift+Tab wraps to the last";
+        ASSERT_TRUE(button(f, "Help"));
+        ASSERT_EQ(f.ctx.focused(), button(f, "Help")) << "one step forward, then Shift+Tab wraps to the last";
         f.keys({Event::key(key, true), Event::key(key, false)});
-        EXPECT_EQ(f.shell->route().page, DesktopPage::Settings) << key.name();
+        EXPECT_TRUE(f.shell->frontend.home.help_open) << key.name();
     }
 }
 

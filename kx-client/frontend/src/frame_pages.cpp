@@ -1,10 +1,8 @@
 // The frame pages of a build in which they are not all there yet: the home
 // page, the local setup page, the automatic demonstration, the client guide
-// and the About page draw; every
-// other page answers that it did not draw, and the page host draws the plain
-// page that the window has shown so far (the data-folder line, Locate,
-// Settings and the settings pages). The running match's status page shows
-// the match's label.
+// and the About page draw; every other page answers that it did not draw,
+// and the page host draws the frontend hub. The running match's status page
+// shows the match's label.
 #include "kx/client/frontend/frame_pages.hpp"
 
 #include "kx/client/controls_input/classic_ui.hpp"
@@ -15,36 +13,15 @@
 #include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend/hub_page.hpp"
-#include "kx/client/frontend/resource_viewer_page.hpp"
 #include "kx/client/frontend/setup_host.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
-#include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/label.hpp"
 
 namespace kx::client::frontend {
-
-namespace {
-// The home page's destination that opens the settings page.
-constexpr shell::Destination kSettingsDestination = 3;
-
-// The setup's teams: the working library's pool ranked by the setup's
-// column, each name in its display form, under the team notice.
-void setup_team_list(DesktopShell& shell, ui::Ui& ui) {
-    const team_library::TeamPanel& panel = shell.team_panel;
-    if (!shell.editors.team.notice.empty()) ui::Label(ui::WidgetText(shell.editors.team.notice)).ui(ui);
-    const std::vector<std::uint8_t> pool = panel.editor.working().pool_bytes();
-    for (const std::size_t index : team_library::TeamRankingColumn::rank_pool(panel.setup_column, pool)) {
-        const auto& record = panel.editor.working().teams[index].record;
-        ui::Label(ui::WidgetText(team_library::display_narrow(
-                      team_library::record_text(record, team_library::kNameOffset, team_library::kNameWindow))))
-            .ui(ui);
-    }
-}
-}  // namespace
 
 bool FramePages::automatic_demonstration(DesktopShell& shell, ui::Ui& root) {
     return frontend::automatic_demonstration(shell, root);
@@ -98,46 +75,47 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
     const bool modal = shell.services->exit_confirmation_open(shell) ||
                        (shell.match_preparation && !shell.match_preparation->cancel_requested());
     if (!shell.frontend.graphics_notice.empty()) ui::Label(ui::WidgetText(shell.frontend.graphics_notice)).ui(ui);
-    // The hub draws Play and Library; Home keeps the plain page for now.
-    if (const desktop::DesktopPage page = shell.route().page;
-        page == desktop::DesktopPage::Play || page == desktop::DesktopPage::Library) {
-        original_hub_page(shell, ui, false);
-        if (!modal) menu::menu_frame_input(shell.menu.focus, ui.ctx());
-        return;
-    }
-    if (shell.route().page == desktop::DesktopPage::Settings) {
-        // The settings pages read their own keys; text fields keep theirs.
-        settings_page(shell, ui);
-        return;
-    }
-    if (shell.route().page == desktop::DesktopPage::ResourceViewer) {
-        resource_viewer_page(shell, ui);
-        return;
-    }
-    ui::Label(ui::WidgetText(shell.data_notice)).ui(ui);
-    ui::Button locate(ui::WidgetText("Locate game…"));
-    locate.id = ui::Id::from_text("locate-game");
-    if (std::move(locate).ui(ui).clicked) shell.prompt_data_folder(ui.ctx());
-    // Without a picker the path is typed here.
-    if (shell.folder_picker_unavailable) data_folder_entry(shell, ui);
-    if (shell.page() == desktop::ShellPage::Home) {
-        ui::Button open(ui::WidgetText("Settings"));
-        open.id = ui::Id::from_text("open-settings");
-        if (std::move(open).ui(ui).clicked) (void)shell.shell.enter(kSettingsDestination);
-    }
-    if (shell.route().page == desktop::DesktopPage::Setup) setup_team_list(shell, ui);
-    // The scene page keeps its textures in step with the scene; an unchanged one sends nothing.
-    if (shell.route().page == desktop::DesktopPage::ScenePreview)
-        shell.services->upload_scene_preview(shell, ui.ctx(), false);
-    // Until the hub lands, the library leads to the resource viewer from here.
-    if (shell.route().page == desktop::DesktopPage::Library) {
-        ui::Button open(ui::WidgetText("Resource viewer"));
-        open.id = ui::Id::from_text("open-resource-viewer");
-        if (std::move(open).ui(ui).clicked) (void)shell.shell.open_resource_viewer();
-    }
-    // After the page's own buttons: the menu takes Enter and Space out of
-    // the frame, and a focused button must see them first.
-    if (!modal) menu::menu_frame_input(shell.menu.focus, ui.ctx());
+    const desktop::DesktopPage page = shell.route().page;
+    original_hub_page(shell, ui, page == desktop::DesktopPage::Home && !shell.data_folder);
+    // The settings pages and the resource viewer read their own keys; text
+    // fields keep theirs. Elsewhere, after the page's own buttons, the menu
+    // takes Enter and Space out of the frame, and a focused button must see
+    // them first.
+    if (!modal && page != desktop::DesktopPage::Settings && page != desktop::DesktopPage::ResourceViewer)
+        menu::menu_frame_input(shell.menu.focus, ui.ctx());
 }
+
+// Until their owners land: the library and editor pages draw nothing, the
+// scene preview keeps its textures in step with the scene (an unchanged one
+// sends nothing), the setup record page lists the working library's teams
+// ranked by the setup's column, the starter setup has nothing to say, and the
+// mission menu offers only its way back to Play.
+void FramePages::team_library_page(DesktopShell&, ui::Ui&) {}
+void FramePages::scheme_files_page(DesktopShell&, ui::Ui&, std::uint8_t) {}
+void FramePages::terrain_storage_action(DesktopShell&, const ui::Context&) {}
+void FramePages::terrain_controls_page(DesktopShell&, ui::Ui&) {}
+void FramePages::bank_library_page(DesktopShell&, ui::Ui&) {}
+void FramePages::scene_preview_screen(DesktopShell& shell, ui::Ui& ui) {
+    shell.services->upload_scene_preview(shell, ui.ctx(), false);
+}
+void FramePages::setup_record_page(DesktopShell& shell, ui::Ui& ui) {
+    const team_library::TeamPanel& panel = shell.team_panel;
+    const std::vector<std::uint8_t> pool = panel.editor.working().pool_bytes();
+    for (const std::size_t index : team_library::TeamRankingColumn::rank_pool(panel.setup_column, pool)) {
+        const auto& record = panel.editor.working().teams[index].record;
+        ui::Label(ui::WidgetText(team_library::display_narrow(
+                      team_library::record_text(record, team_library::kNameOffset, team_library::kNameWindow))))
+            .ui(ui);
+    }
+}
+void FramePages::mission_menu_page(DesktopShell& shell, ui::Ui& ui) {
+    ui::Label(ui::WidgetText("The mission menu is not available in this build.")).ui(ui);
+    if (ui::Button(ui::WidgetText("Close missions")).ui(ui).clicked) shell.frontend.hub.mission_menu = false;
+}
+void FramePages::mission_result_page(DesktopShell&, const ui::Context&) {}
+void FramePages::match_settings_panel(DesktopShell&, ui::Ui&) {}
+void FramePages::import_game_teams(DesktopShell&) {}
+std::optional<std::string> FramePages::apply_starter_setup(DesktopShell&, bool) { return std::nullopt; }
+void FramePages::open_mission_menu(DesktopShell& shell) { shell.frontend.hub.mission_menu = true; }
 
 }  // namespace kx::client::frontend

@@ -7,14 +7,23 @@
 #include <string>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend/hub_cards.hpp"
+#include "kx/client/frontend/quick_setup.hpp"
+#include "kx/client/frontend/resource_viewer_page.hpp"
 #include "kx/client/settings/settings_pages.hpp"
+#include "kx/client/team_import/team_import.hpp"
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/containers/scroll_area.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/paint/text.hpp"
 #include "kx/ui/response.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
+#include "kx/ui/widget_info.hpp"
 #include "kx/ui/widgets/label.hpp"
 
 namespace kx::client::frontend {
@@ -24,6 +33,14 @@ namespace {
 using desktop::DesktopPage;
 
 constexpr std::uint8_t kNoAlign = 0xFF;
+constexpr ui::Duration kLoadingRepaint{0, 50'000'000};
+
+// The pages of other subsystems; a shell without its own pages gets the
+// program's.
+FramePages& pages_of(desktop::DesktopShell& shell) {
+    static FramePages program_pages;
+    return shell.frontend.pages ? *shell.frontend.pages : program_pages;
+}
 
 void heading(ui::Ui& ui, std::string text) {
     ui::Label(ui::WidgetText(std::move(text)).with_size(22.0f)).ui(ui);
@@ -38,6 +55,45 @@ ui::Response fixed_button(ui::Ui& ui, std::string text, ui::Vec2 size) {
     ui::Button button{ui::WidgetText(std::move(text))};
     button.min_size = size;
     return std::move(button).ui(ui);
+}
+
+void wrapped_label(ui::Ui& ui, std::string text) { ui::Label(ui::WidgetText(std::move(text))).ui(ui); }
+
+ui::Response enabled_button(ui::Ui& ui, std::string text, bool enabled) {
+    const bool was = ui.enabled();
+    ui.set_enabled(was && enabled);
+    const ui::Response r = ui::Button(ui::WidgetText(std::move(text))).ui(ui);
+    ui.set_enabled(was);
+    return r;
+}
+
+// A selectable button that shows or hides the body below it. The open state
+// is a temporary bool in UI memory, so every run starts with it closed (or
+// open, where the page needs the body until the user closes it).
+template <class Body>
+void disclosure(ui::Ui& ui, std::string_view text, Body&& body, bool open_until_closed = false) {
+    const ui::Id id = ui::Id::with(ui.id(), ui::Id::from_text(text));
+    const ui::Id open_key = ui::Id::child_str(id, "open");
+    bool open = false;
+    ui.ctx().with_typed_values([&](ui::TypedValues& v) { open = v.get_value<bool>(open_key).value_or(open_until_closed); });
+    ui::UiOptions options;
+    options.id = id;
+    ui::Ui row = ui.new_child(options);
+    ui::Button button{ui::WidgetText(std::string(text))};
+    button.id = ui::Id::child_str(id, "button");
+    button.selected = open;
+    const ui::Response r = std::move(button).ui(row);
+    row.ctx().register_widget(r.id, r.rect, ui::WidgetInfo::labelled(ui::WidgetType::Button, r.interactive, std::string(text)));
+    row.ctx().edit_accessible_node(r.id, [&](ui::AccessNode& node) { node.expanded = open; });
+    (void)ui.allocate_exact_size(row.min_rect().size(), ui::Sense::hover());
+    if (r.clicked) ui.ctx().with_typed_values([&](ui::TypedValues& v) { v.set_temp_bool(open_key, !open); });
+    if (!open) return;
+    ui::UiOptions body_options;
+    body_options.id = ui::Id::with(ui.id(), ui::Id::child_str(id, "body"));
+    body_options.max_rect = ui::Rect::from_min_size(ui.cursor(), {ui.available_width(), 100000.0f});
+    ui::Ui inner = ui.new_child(body_options);
+    body(inner);
+    (void)ui.allocate_exact_size({ui.available_width(), inner.min_rect().height()}, ui::Sense::hover());
 }
 
 float one_line_width(const ui::Ui& ui, std::string_view text, ui::TextStyle style) {
@@ -101,7 +157,10 @@ void home_screen(desktop::DesktopShell& shell, ui::Ui& ui, bool no_game_data) {
         gap(ui, 4.0f);
         desktop::locate_game_button(shell, ui, 240.0f);
         desktop::data_operation_controls(shell, ui);
-        if (shell.folder_picker_unavailable) desktop::data_folder_entry(shell, ui);
+        // Without a picker the typed path is the only way in, so it starts open.
+        disclosure(
+            ui, "Type the folder path instead", [&](ui::Ui& body) { desktop::data_folder_entry(shell, body); },
+            shell.folder_picker_unavailable);
         gap(ui, 4.0f);
         exit_and_help(shell, ui, false);
         return;
@@ -113,8 +172,27 @@ void home_screen(desktop::DesktopShell& shell, ui::Ui& ui, bool no_game_data) {
     exit_and_help(shell, ui, true);
 }
 
+// The mission menu in its own scroll area, the mission's result after it.
+void mission_menu_screen(desktop::DesktopShell& shell, ui::Ui& ui) {
+    FramePages& pages = pages_of(shell);
+    ui::UiOptions options;
+    options.id = ui::Id::child_str(ui.id(), "mission-menu-content");
+    options.max_rect = ui::Rect::from_min_size(ui.cursor(), {ui.available_width(), std::max(ui.available_height(), 1.0f)});
+    ui::Ui content = ui.new_child(options);
+    ui::ScrollAreaOptions scroll;
+    scroll.scroll_x = true;
+    scroll.max_height = content.max_rect().height();
+    ui::ScrollArea(scroll).show(content, [&](ui::Ui& inner) { pages.mission_menu_page(shell, inner); });
+    (void)ui.allocate_exact_size(content.min_rect().size(), ui::Sense::hover());
+    pages.mission_result_page(shell, ui.ctx());
+}
+
 void play_screen(desktop::DesktopShell& shell, ui::Ui& ui) {
     HubState& hub = shell.frontend.hub;
+    if (hub.mission_menu) {
+        mission_menu_screen(shell, ui);
+        return;
+    }
     heading(ui, "Play");
     const ui::Response local = fixed_button(ui, "Local hotseat setup", {240.0f, 44.0f});
     if (std::exchange(hub.local_setup_focus, false)) local.request_focus();
@@ -127,8 +205,78 @@ void play_screen(desktop::DesktopShell& shell, ui::Ui& ui) {
     if (ui::Button(ui::WidgetText("Computer vs computer")).ui(ui).clicked) open_local_setup_panel(shell, 2);
     ui::Label(ui::WidgetText("Watch computer teams play automatically, or select any mix in Setup.")).ui(ui);
     ui.set_cursor({ui.cursor().x, ui.cursor().y + 16.0f});
-    if (ui::Button(ui::WidgetText("Missions")).ui(ui).clicked) hub.mission_menu = true;
+    if (ui::Button(ui::WidgetText("Missions")).ui(ui).clicked) pages_of(shell).open_mission_menu(shell);
     ui::Label(ui::WidgetText("Play a mission using a saved human team and the mission's original rules.")).ui(ui);
+}
+
+// "Teams: " and the selected teams, else the team library's notice.
+void teams_line(desktop::DesktopShell& shell, ui::Ui& ui) {
+    if (const auto& pool = shell.shell.team_pool) {
+        if (auto import = team_import::TeamImport::from_bytes(*pool)) {
+            if (auto selected = import->selected(shell.shell.team_selectors); selected && !selected->empty()) {
+                std::vector<std::vector<std::uint8_t>> records;
+                for (const team_import::SelectedTeam& team : *selected)
+                    records.emplace_back(team.record.begin(), team.record.end());
+                std::string line = "Teams: ";
+                const std::vector<std::string> names = selected_team_names(records);
+                for (std::size_t i = 0; i < names.size(); ++i) line += (i == 0 ? "" : " vs ") + names[i];
+                wrapped_label(ui, std::move(line));
+                return;
+            }
+        }
+    }
+    if (!shell.editors.team.notice.empty()) wrapped_label(ui, shell.editors.team.notice);
+}
+
+void quick_setup(desktop::DesktopShell& shell, ui::Ui& ui) {
+    HubState& hub = shell.frontend.hub;
+    FramePages& pages = pages_of(shell);
+    load_default_weapons(shell);
+    if (hub.defaults_loading) {
+        wrapped_label(ui, "Preparing default weapons…");
+        ui.ctx().request_repaint_after(kLoadingRepaint);
+    } else if (!hub.quick_status.empty()) {
+        wrapped_label(ui, hub.quick_status);
+    }
+    if (const auto& options = shell.shell.option_bytes) {
+        if (shell.shell.weapon_settings) wrapped_label(ui, "Ready to customize or play. A blank seed starts a new random match.");
+        if (stockpiling_on(*options)) wrapped_label(ui, "Stockpiling retains round supplies between rounds.");
+    }
+    static constexpr std::string_view kPresets[] = {"Use ordinary defaults", "Use preview preset"};
+    for (std::uint8_t preset = 0; preset < 2; ++preset) {
+        if (!enabled_button(ui, std::string(kPresets[preset]), shell.source_worker.idle()).clicked) continue;
+        hub.rules_preset = preset;
+        hub.quick_status = pages.apply_starter_setup(shell, true).value_or(std::string());
+        hub.match_settings_message.clear();
+    }
+    pages.match_settings_panel(shell, ui);
+    disclosure(ui, "Customize match", [&](ui::Ui& body) { pages.setup_record_page(shell, body); });
+}
+
+void setup_screen(desktop::DesktopShell& shell, ui::Ui& ui) {
+    heading(ui, "Local hotseat setup");
+    pages_of(shell).import_game_teams(shell);
+    teams_line(shell, ui);
+    if (!shell.frontend.hub.quick_setup) {
+        pages_of(shell).setup_record_page(shell, ui);
+        return;
+    }
+    quick_setup(shell, ui);
+}
+
+void editor_screen(desktop::DesktopShell& shell, ui::Ui& ui) {
+    FramePages& pages = pages_of(shell);
+    switch (shell.shell.editor_kind) {
+        case shell::EditorKind::Teams: pages.team_library_page(shell, ui); break;
+        case shell::EditorKind::Options: pages.scheme_files_page(shell, ui, 0); break;
+        case shell::EditorKind::Weapons: pages.scheme_files_page(shell, ui, 1); break;
+        case shell::EditorKind::Terrain:
+            heading(ui, "Terrain browser and editor");
+            pages.terrain_storage_action(shell, ui.ctx());
+            pages.terrain_controls_page(shell, ui);
+            break;
+        default: pages.bank_library_page(shell, ui); break;
+    }
 }
 
 void library_screen(desktop::DesktopShell& shell, ui::Ui& ui) {
@@ -152,11 +300,29 @@ void original_hub_page(desktop::DesktopShell& shell, ui::Ui& ui, bool no_game_da
     switch (shell.route().page) {
         case DesktopPage::Home: home_screen(shell, ui, no_game_data); break;
         case DesktopPage::Play: play_screen(shell, ui); break;
-        case DesktopPage::Library: library_screen(shell, ui); break;
+        case DesktopPage::Setup: setup_screen(shell, ui); break;
+        case DesktopPage::ScenePreview: pages_of(shell).scene_preview_screen(shell, ui); break;
         case DesktopPage::Match:
         case DesktopPage::Results: ui::Label(ui::WidgetText("Return to setup to start a match.")).ui(ui); break;
-        default: break;
+        case DesktopPage::Multiplayer: break;  // the router's multiplayer page draws it
+        case DesktopPage::Library: library_screen(shell, ui); break;
+        case DesktopPage::ResourceViewer: resource_viewer_page(shell, ui); break;
+        case DesktopPage::Settings: desktop::settings_page(shell, ui); break;
+        case DesktopPage::Editor:
+        case DesktopPage::LibraryFeature: editor_screen(shell, ui); break;
     }
+}
+
+void load_default_weapons(desktop::DesktopShell& shell) {
+    HubState& hub = shell.frontend.hub;
+    const bool running = !shell.source_worker.idle();
+    if (hub.defaults_loading && !running) {
+        hub.defaults_loading = false;
+        hub.quick_status = "Default weapons could not be loaded. " + shell.status_message;
+    }
+    if (hub.defaults_loaded || running) return;
+    if (std::optional<std::string> text = pages_of(shell).apply_starter_setup(shell, false))
+        hub.quick_status = std::move(*text);
 }
 
 }  // namespace kx::client::frontend

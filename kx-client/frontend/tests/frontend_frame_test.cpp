@@ -283,14 +283,24 @@ TEST(FrontendRouter, TheDemonstrationEndsTheFrameBeforeAnyPage) {
     EXPECT_EQ(r.shell->frontend.passes, 1u);
 }
 
-TEST(FrontendRouter, TheBaseHostDrawsThePlainPageWithTheDataFolderLine) {
+// The base page host hands Home to the hub: its data-folder controls until a
+// folder is in use, its cards afterwards.
+TEST(FrontendRouter, TheBaseHostDrawsTheHubsHome) {
     Router r;
     r.shell->frontend.pages = std::make_shared<FramePages>();
     r.shell->data_notice = "Choose your Davove 2 folder to begin.";
     r.frame();
-    const std::vector<std::string> labels = r.labels();
-    EXPECT_NE(std::find(labels.begin(), labels.end(), "Choose your Davove 2 folder to begin."), labels.end());
-    EXPECT_NE(std::find(labels.begin(), labels.end(), "Locate game…"), labels.end());
+    std::vector<std::string> labels = r.labels();
+    const auto has = [&](std::string_view text) { return std::find(labels.begin(), labels.end(), text) != labels.end(); };
+    EXPECT_TRUE(has("Set up game data"));
+    EXPECT_TRUE(has("Choose your Davove 2 folder to begin."));
+    EXPECT_TRUE(has("Locate game…"));
+    EXPECT_FALSE(has("Multiplayer"));
+    r.shell->data_folder = "/games/Davove2";
+    r.frame();
+    labels = r.labels();
+    EXPECT_FALSE(has("Locate game…"));
+    for (const char* card : {"Play", "Multiplayer", "Library", "Settings", "Exit", "Help"}) EXPECT_TRUE(has(card)) << card;
 }
 
 TEST(RunningMatch, ImmersiveDrawsTheWorldAndThePageLayoutTheStatusPage) {

@@ -16,7 +16,12 @@
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
+#include "kx/ui/widgets/label.hpp"
 
+#include "kx/client/frontend/quick_setup.hpp"
+#include "kx/testkit/team.hpp"
+
+#include "manual_spawner.hpp"
 #include "shell_fakes.hpp"
 
 namespace kx::client::frontend {
@@ -210,6 +215,195 @@ TEST(HubPage, TheRouterDrawsTheLibraryAndItsButtonsLeadOn) {
     r.frame();
     EXPECT_FALSE(r.shell->frontend.hub.resource_viewer_focus);
     EXPECT_EQ(r.ctx.focused(), r.focused_node("Resource viewer"));
+}
+
+// The hub's calls of other subsystems' pages, in order, each drawing a
+// label of its name; the starter setup answers as the test says and may
+// start a job that never delivers.
+class RecordingPages final : public FramePages {
+public:
+    std::vector<std::string> calls;
+    std::optional<std::string> starter_answer;
+    bool starter_starts_load = false;
+
+    void note(ui::Ui& ui, std::string name) {
+        ui::Label(ui::WidgetText(name)).ui(ui);
+        calls.push_back(std::move(name));
+    }
+    void team_library_page(DesktopShell&, ui::Ui& ui) override { note(ui, "team library"); }
+    void scheme_files_page(DesktopShell&, ui::Ui& ui, std::uint8_t kind) override {
+        note(ui, "scheme files " + std::to_string(kind));
+    }
+    void terrain_storage_action(DesktopShell&, const ui::Context&) override { calls.push_back("terrain storage"); }
+    void terrain_controls_page(DesktopShell&, ui::Ui& ui) override { note(ui, "terrain controls"); }
+    void bank_library_page(DesktopShell&, ui::Ui& ui) override { note(ui, "bank library"); }
+    void scene_preview_screen(DesktopShell&, ui::Ui& ui) override { note(ui, "scene preview"); }
+    void setup_record_page(DesktopShell&, ui::Ui& ui) override { note(ui, "setup record"); }
+    void mission_menu_page(DesktopShell&, ui::Ui& ui) override { note(ui, "mission menu"); }
+    void mission_result_page(DesktopShell&, const ui::Context&) override { calls.push_back("mission result"); }
+    void match_settings_panel(DesktopShell&, ui::Ui& ui) override { note(ui, "match settings"); }
+    void import_game_teams(DesktopShell&) override { calls.push_back("import teams"); }
+    std::optional<std::string> apply_starter_setup(DesktopShell& shell, bool rules) override {
+        calls.push_back(rules ? "starter with rules" : "starter");
+        if (!rules && starter_starts_load) {
+            EXPECT_TRUE(shell.source_worker.start_context([](const source::JobContext&) { return std::nullopt; }));
+            shell.frontend.hub.defaults_loading = true;
+            shell.frontend.hub.defaults_loaded = true;
+        }
+        return starter_answer;
+    }
+};
+
+struct HubRig : CardRig {
+    std::shared_ptr<RecordingPages> pages = std::make_shared<RecordingPages>();
+    HubRig() {
+        shell->frontend.pages = pages;
+        page = [this](ui::Ui& u) { original_hub_page(*shell, u, false); };
+    }
+    bool shows(std::string_view text) const {
+        for (const auto& [id, n] : last.accessibility_update->nodes)
+            if (n.label == text || n.value == text) return true;
+        return false;
+    }
+};
+
+TEST(HubPage, EachScreenDrawsItsPages) {
+    using shell::EditorKind;
+    using shell::ShellPage;
+    struct Case {
+        ShellPage page;
+        EditorKind kind;
+        bool quick_setup;
+        std::vector<std::string> calls;
+        std::string_view shown;
+    };
+    const std::vector<Case> cases{
+        {ShellPage::Setup, EditorKind::Teams, true, {"import teams", "starter", "match settings"}, "Use preview preset"},
+        {ShellPage::Setup, EditorKind::Teams, false, {"import teams", "setup record"}, "Local hotseat setup"},
+        {ShellPage::SetupEditor, EditorKind::Teams, true, {"team library"}, "team library"},
+        {ShellPage::SetupEditor, EditorKind::Options, true, {"scheme files 0"}, "scheme files 0"},
+        {ShellPage::ResourceEditor, EditorKind::Weapons, true, {"scheme files 1"}, "scheme files 1"},
+        {ShellPage::ResourceEditor, EditorKind::Terrain, true, {"terrain storage", "terrain controls"},
+         "Terrain browser and editor"},
+        {ShellPage::SetupEditor, EditorKind::SoundBanks, true, {"bank library"}, "bank library"},
+        {ShellPage::SetupRecord, EditorKind::Teams, true, {"scene preview"}, "scene preview"},
+        {ShellPage::HomeChoice, EditorKind::Teams, true, {}, "Back"},
+        {ShellPage::Multiplayer, EditorKind::Teams, true, {}, ""},
+        {ShellPage::Match, EditorKind::Teams, true, {}, "Return to setup to start a match."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.page) * 10 + static_cast<int>(c.kind));
+        HubRig r;
+        r.shell->shell.page = c.page;
+        r.shell->shell.editor_kind = c.kind;
+        r.shell->frontend.hub.quick_setup = c.quick_setup;
+        r.frame();
+        EXPECT_EQ(r.pages->calls, c.calls);
+        if (!c.shown.empty()) {
+            EXPECT_TRUE(r.shows(c.shown));
+        }
+    }
+    // Play with the mission menu open shows only the menu and the mission's result.
+    HubRig r;
+    ASSERT_TRUE(r.shell->shell.enter(0));
+    r.frame();
+    r.click("Missions");
+    EXPECT_TRUE(r.shell->frontend.hub.mission_menu);
+    r.pages->calls.clear();
+    r.frame();
+    EXPECT_EQ(r.pages->calls, (std::vector<std::string>{"mission menu", "mission result"}));
+    EXPECT_FALSE(r.shows("Local hotseat setup"));
+}
+
+TEST(HubPage, PresetsWaitForEveryJobAndApplyTheStarterSetup) {
+    HubRig r;
+    source::worker_testing::ManualSpawner spawner;
+    r.shell->source_worker = source::SourceWorker(spawner.spawner());
+    r.shell->shell.page = shell::ShellPage::Setup;
+    r.pages->starter_starts_load = true;
+    r.frame();  // the defaults' load starts and disables both presets
+    EXPECT_EQ(r.pages->calls, (std::vector<std::string>{"import teams", "starter", "match settings"}));
+    r.frame();
+    EXPECT_TRUE(r.shows("Preparing default weapons…"));
+    for (const char* preset : {"Use ordinary defaults", "Use preview preset"}) {
+        ASSERT_NE(r.node(preset), nullptr);
+        EXPECT_TRUE(r.node(preset)->disabled) << preset;
+    }
+    // The load ends without the scheme: its failure shows once, with the worker's text.
+    r.shell->status_message = "Weapons/Revivo.wep is missing.";
+    spawner.run_next();
+    (void)r.shell->source_worker.poll();
+    ASSERT_TRUE(r.shell->source_worker.idle());
+    r.frame();
+    r.frame();
+    EXPECT_EQ(r.shell->frontend.hub.quick_status, "Default weapons could not be loaded. Weapons/Revivo.wep is missing.");
+    EXPECT_TRUE(r.shows(r.shell->frontend.hub.quick_status));
+    EXPECT_EQ(std::count(r.pages->calls.begin(), r.pages->calls.end(), "starter"), 1);
+    // A preset click stores its choice and shows what the starter setup said.
+    r.pages->starter_answer = "Preview preset: 100 health, 60-second turns, calm wind, no starting hazards.";
+    r.shell->frontend.hub.match_settings_message = "old";
+    r.click("Use preview preset");
+    EXPECT_EQ(r.shell->frontend.hub.rules_preset, 1);
+    EXPECT_EQ(r.shell->frontend.hub.quick_status, *r.pages->starter_answer);
+    EXPECT_TRUE(r.shell->frontend.hub.match_settings_message.empty());
+    EXPECT_EQ(std::count(r.pages->calls.begin(), r.pages->calls.end(), "starter with rules"), 1);
+}
+
+TEST(HubPage, TheTeamsLineNamesOnlyAChosenSelection) {
+    std::vector<testkit::TeamRecordFields> teams(3);
+    for (std::size_t i = 0; i < teams.size(); ++i) teams[i].team_name = "Crew " + std::to_string(i);
+    const struct {
+        team_import::TeamSelectors slots;
+        std::string_view notice;
+        std::string_view shown;
+    } cases[] = {
+        {{2, 0, -1, -1, -1, -1}, "", "Teams: Crew 2 vs Crew 0"},
+        {team_import::kNoTeams, "3 teams were added.", "3 teams were added."},
+        {team_import::kNoTeams, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        HubRig r;
+        ASSERT_TRUE(r.shell->shell.enter(0));
+        ASSERT_TRUE(r.shell->shell.hotseat());
+        ASSERT_TRUE(r.shell->shell.import_teams(testkit::write_team_pool(teams), c.slots));
+        r.shell->editors.team.notice = std::string(c.notice);
+        r.frame();
+        if (!c.shown.empty()) {
+            EXPECT_TRUE(r.shows(c.shown));
+        }
+        bool line = false;
+        for (const auto& [id, n] : r.last.accessibility_update->nodes)
+            line |= n.value.value_or("").starts_with("Teams: ") || n.label.value_or("").starts_with("Teams: ");
+        EXPECT_EQ(line, c.shown.starts_with("Teams: "));
+    }
+}
+
+TEST(HubPage, TheTypedPathOpensBelowItsButton) {
+    CardRig r;
+    r.page = [&](ui::Ui& u) { original_hub_page(*r.shell, u, true); };
+    r.frame();
+    const auto field = [&] {
+        for (const auto& [id, n] : r.last.accessibility_update->nodes)
+            if (n.label == "Game-data folder" && n.role == ui::Role::TextField) return true;
+        return false;
+    };
+    EXPECT_FALSE(field());
+    ASSERT_NE(r.node("Type the folder path instead"), nullptr);
+    EXPECT_EQ(r.node("Type the folder path instead")->expanded, false);
+    r.click("Type the folder path instead");
+    r.frame();
+    EXPECT_TRUE(field());
+    EXPECT_EQ(r.node("Type the folder path instead")->expanded, true);
+    r.click("Type the folder path instead");
+    r.frame();
+    EXPECT_FALSE(field());
+    // Without a picker it starts open.
+    CardRig bare;
+    bare.shell->folder_picker_unavailable = true;
+    bare.page = [&](ui::Ui& u) { original_hub_page(*bare.shell, u, true); };
+    bare.frame();
+    EXPECT_EQ(bare.node("Type the folder path instead")->expanded, true);
 }
 
 }  // namespace

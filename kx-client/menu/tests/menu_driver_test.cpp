@@ -153,7 +153,7 @@ TEST(MenuDriver, TheClassicMenusLeaveEveryFrameToTheOriginalPages) {
     const auto stack = d.shell->menu.stack;
     EXPECT_EQ(d.frame(), kNotDrawn);
     EXPECT_EQ(d.shell->menu.stack, stack);
-    EXPECT_TRUE(d.shows("Locate game…"));  // the page host's plain page
+    EXPECT_TRUE(d.shows("Locate game…"));  // the hub's Home without a data folder
 }
 
 TEST(MenuDriver, TheWelcomePageHoldsUntilAFolderPassesItsCheck) {

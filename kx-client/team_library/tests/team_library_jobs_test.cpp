@@ -268,6 +268,7 @@ TEST(TeamLibraryJobs, TheWindowsSetupLoadsTheSavedTeamsAndShowsThemRanked) {
     auto shell = std::make_unique<DesktopShell>(std::nullopt, std::move(env));
     ASSERT_TRUE(shell->shell.enter(0));
     ASSERT_TRUE(shell->shell.hotseat());
+    shell->frontend.hub.quick_setup = false;  // the hub's setup record page lists the teams
     ui::Context ctx;
     ctx.set_accessibility_active(true);
     const auto frame = [&] { return ctx.run_ui({}, [&](ui::Ui& u) { frontend::draw_frontend_frame(*shell, u); }); };

@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace kx::ui {
+class Context;
 class Ui;
-}
+}  // namespace kx::ui
 
 namespace kx::client::desktop {
 class DesktopShell;
@@ -70,6 +72,27 @@ public:
     virtual bool action_replay_review_panel(DesktopShell& shell, ui::Ui& area);
     virtual void match_menu_page(DesktopShell& shell, ui::Ui& area);
     virtual void hotseat_status_page(DesktopShell& shell, ui::Ui& area, bool result, bool replay);
+
+    // The operations of other subsystems that the hub draws in its region:
+    // the editors' library pages (scheme kind 0 options, 1 weapons), the
+    // terrain storage step before the terrain page, the scene preview, the
+    // setup record page, the mission menu and the mission's result, the match
+    // settings panel, the per-frame import of the game's teams, the starter
+    // setup (its refusal or message, none when it has nothing to say) and
+    // opening the mission menu.
+    virtual void team_library_page(DesktopShell& shell, ui::Ui& ui);
+    virtual void scheme_files_page(DesktopShell& shell, ui::Ui& ui, std::uint8_t kind);
+    virtual void terrain_storage_action(DesktopShell& shell, const ui::Context& ctx);
+    virtual void terrain_controls_page(DesktopShell& shell, ui::Ui& ui);
+    virtual void bank_library_page(DesktopShell& shell, ui::Ui& ui);
+    virtual void scene_preview_screen(DesktopShell& shell, ui::Ui& ui);
+    virtual void setup_record_page(DesktopShell& shell, ui::Ui& ui);
+    virtual void mission_menu_page(DesktopShell& shell, ui::Ui& ui);
+    virtual void mission_result_page(DesktopShell& shell, const ui::Context& ctx);
+    virtual void match_settings_panel(DesktopShell& shell, ui::Ui& ui);
+    virtual void import_game_teams(DesktopShell& shell);
+    virtual std::optional<std::string> apply_starter_setup(DesktopShell& shell, bool apply_rules);
+    virtual void open_mission_menu(DesktopShell& shell);
 };
 
 }  // namespace kx::client::frontend

@@ -114,6 +114,17 @@ struct HubState {
     std::uint8_t last_home_card = 0;
     std::vector<std::pair<ui::Id, std::uint8_t>> cards;
     bool mission_menu = false;
+    // The quick setup, shown on Setup while its flag is set: its status line,
+    // whether the default weapons are loaded or loading, the rules preset
+    // (0 ordinary defaults, 1 the preview preset), a quick-play request
+    // (255: none) and the match settings panel's message.
+    bool quick_setup = true;
+    std::string quick_status;
+    bool defaults_loaded = false;
+    bool defaults_loading = false;
+    std::uint8_t rules_preset = 0;
+    std::uint8_t quick_play_request = 255;
+    std::string match_settings_message;
 };
 
 struct DemoSnapshot;

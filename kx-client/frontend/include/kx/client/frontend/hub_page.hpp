@@ -12,8 +12,10 @@ class DesktopShell;
 namespace kx::client::frontend {
 
 // Draws the current screen: Home (cards, Exit, Help; without game data the
-// data-folder controls instead of the cards), Play, Library and the match
-// screens' label. `no_game_data` is true only on Home without a data folder.
+// data-folder controls instead of the cards), Play or the mission menu,
+// Setup's quick setup or the setup record page, Library, the editors' pages,
+// Settings, the resource viewer, the scene preview and the match screens'
+// label. `no_game_data` is true only on Home without a data folder.
 void original_hub_page(desktop::DesktopShell& shell, ui::Ui& ui, bool no_game_data);
 
 }  // namespace kx::client::frontend
