@@ -220,6 +220,11 @@ std::string ControlsServices::admit_chat_draft(std::string draft) {
 }
 
 void ControlsServices::play_music_track(DesktopShell&) {}
+std::optional<hotseat_match::runtime::HotseatAction> ControlsServices::compact_weapon_palette(
+    DesktopShell&, ui::Ui&, const hotseat_match::runtime::MatchHud&, std::uint32_t) {
+    return std::nullopt;
+}
+void ControlsServices::game_control_settings_window(DesktopShell&, ui::Ui&) {}
 
 std::expected<std::unique_ptr<Gamepad>, std::string> ControlsServices::open_gamepad() {
     return std::unexpected(std::string("no controller backend in this build"));

@@ -7,6 +7,7 @@
 
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/presentation/match_status.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
@@ -112,7 +113,27 @@ void LocalHotseatRuntime::classic_overlay_changed(bool open) {
 void LocalHotseatRuntime::drain_commits() {
     if (local_ == nullptr) return;
     local_->drain_audio([&](runtime::MovementAudioCommit) { ++drained_audio_; });
-    local_->drain_descriptions([&](runtime::MatchDescriptionCommit) { ++drained_descriptions_; });
+}
+
+std::expected<void, std::string> LocalHotseatRuntime::hud_action(const runtime::HotseatAction& action) {
+    if (local_ == nullptr) return HotseatRuntime::hud_action(action);
+    return local_->action(action);
+}
+
+bool LocalHotseatRuntime::manual_kelbo_selection_available() const {
+    return local_ != nullptr && local_->manual_kelbo_selection_available();
+}
+
+void LocalHotseatRuntime::drain_descriptions(const std::function<void(const runtime::MatchDescriptionCommit&)>& sink) {
+    if (local_ == nullptr) return;
+    local_->drain_descriptions([&](runtime::MatchDescriptionCommit commit) {
+        ++drained_descriptions_;
+        sink(commit);
+    });
+}
+
+void LocalHotseatRuntime::draw_status(ui::Ui& region) {
+    if (local_ != nullptr) (void)hotseat_match::presentation::draw_match_status(region, local_->core());
 }
 
 std::optional<std::string> LocalHotseatRuntime::result_text() const {

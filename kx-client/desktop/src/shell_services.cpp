@@ -6,6 +6,10 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/scene_preview_upload.hpp"
+#include "kx/client/cue_audio/match_descriptions.hpp"
+#include "kx/client/hotseat_match/runtime/audio_binding.hpp"
+#include "kx/client/hotseat_match/runtime/match_hud.hpp"
+#include "kx/client/hotseat_match/runtime/tick_commits.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/client/profile_store/content.hpp"
 #include "kx/client/team_library/team_pool_import.hpp"
@@ -49,8 +53,22 @@ bool ShellServices::match_menu_open(const DesktopShell&, const ui::Context&) con
 void ShellServices::hotseat_tick(DesktopShell& shell, const ui::Context& ctx) {
     shell.poll_match_preparation();
     if (!shell.active_match || shell.active_match->input_closed) return;
-    shell.active_match->runtime->logic(ctx);
-    shell.active_match->runtime->drain_commits();
+    ActiveMatch& match = *shell.active_match;
+    match.runtime->logic(ctx);
+    match.runtime->drain_commits();
+    // The description drain: a log of another session starts afresh.
+    match_ui::CommittedDescriptionLog& log = match.page.descriptions;
+    if (log.session != match.session) {
+        log = match_ui::CommittedDescriptionLog{};
+        log.session = match.session;
+    }
+    const std::uint64_t data = hotseat_match::runtime::folder_identity(shell.data_directory.get());
+    match.runtime->drain_descriptions([&](const hotseat_match::runtime::MatchDescriptionCommit& commit) {
+        cue_audio::describe_commit(match.session, log, data, commit);
+    });
+    // The turn notice follows the match's banner.
+    if (auto hud = std::static_pointer_cast<const hotseat_match::runtime::MatchHud>(match.runtime->hud()))
+        match.page.turn_notice = hud->banner;
 }
 void ShellServices::pump_network_events(DesktopShell&, const ui::Context&) {}
 void ShellServices::check_updates(DesktopShell&) {}

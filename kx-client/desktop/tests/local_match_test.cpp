@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
@@ -334,6 +335,73 @@ TEST(LocalMatch, AFailedPreparationGivesItsTextAndInstallsNothing) {
     EXPECT_FALSE(s.shell->match_preparation);
     EXPECT_FALSE(s.shell->active_match);
     EXPECT_EQ(s.shell->setup_notice, "Choose the original game-data folder before starting.");
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+// The sample match in the window's match page, headless: "Skip turn" ends
+// the human team's turn, the turn notice follows, and the descriptions
+// panel's latest event reads the next team's "Turn started".
+TEST(LocalMatch, SkipTurnOnTheMatchPageEndsTheHumanTeamsTurn) {
+    LocalShell s;
+    const auto root = s.dir.path() / "Davove2";
+    ASSERT_TRUE(testkit::write_sample_data(root).has_value());
+    s.shell->data_directory = *assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
+    ASSERT_TRUE(s.shell->start_match_preparation(s.inputs(), std::nullopt));
+    s.wait_for_preparation();
+    ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+    auto* local = dynamic_cast<LocalHotseatRuntime*>(s.shell->active_match->runtime.get());
+    const engine::MatchCore& core = local->runtime()->core();
+    s.shell->shell.page = ShellPage::Match;
+    s.shell->frontend.match.immersive = false;  // the windowed view
+    s.ctx.set_accessibility_active(true);
+
+    ui::FrameOutput last;
+    const auto frame = [&](double step, std::vector<ui::Event> events = {}) {
+        s.clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
+        s.time += step;
+        ui::RawInput raw;
+        raw.time = s.time;
+        raw.screen_rect = ui::Rect{{0, 0}, {1280, 4000}};
+        raw.events = std::move(events);
+        s.shell->raw_input_hook(s.ctx, raw);
+        last = s.ctx.run_ui(
+            std::move(raw), [&](const ui::Context& c) { s.shell->logic(c, s.window); },
+            [&](ui::Ui& u) { s.shell->ui(u, s.window); });
+    };
+    const auto node = [&](std::string_view text) -> const ui::AccessNode* {
+        for (const auto& [id, n] : last.accessibility_update->nodes)
+            if (n.label == text || n.value == text) return &n;
+        return nullptr;
+    };
+    for (int f = 0; f < 80 && !(core.state.turn.phase == 1 && core.state.turn.active()); ++f) frame(0.1);
+    ASSERT_EQ(core.state.turn.phase, 1);
+    frame(0.02);
+    const std::uint8_t team = core.state.turn.active_team;
+    const std::string notice = s.shell->active_match->page.turn_notice;
+    EXPECT_NE(notice.find("'s turn"), std::string::npos) << notice;
+    ASSERT_NE(node(notice), nullptr);
+
+    const ui::AccessNode* skip = node("Skip turn");
+    ASSERT_TRUE(skip && skip->bounds);
+    const ui::Pos2 p{static_cast<float>((skip->bounds->left + skip->bounds->right) / 2),
+                     static_cast<float>((skip->bounds->top + skip->bounds->bottom) / 2)};
+    frame(0.02, {ui::Event::pointer_moved(p), ui::Event::button(p, ui::PointerButton::Primary, true),
+                 ui::Event::button(p, ui::PointerButton::Primary, false)});
+    EXPECT_EQ(s.shell->active_match->page.action_status, "");
+    for (int f = 0; f < 200 && !(core.state.turn.phase == 1 && core.state.turn.active_team != team); ++f) frame(0.1);
+    ASSERT_NE(core.state.turn.active_team, team);
+    frame(0.02);
+    EXPECT_NE(s.shell->active_match->page.turn_notice, notice);
+    const ui::AccessNode* latest = node("Latest match event");
+    ASSERT_NE(latest, nullptr);
+    EXPECT_EQ(latest->value, fmt::format("Team {} kelbo {} · Turn started", core.state.turn.active_team,
+                                         core.state.turn.active_kelbo));
+    EXPECT_FALSE(local->runtime()->failure());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // page, the local setup page, the automatic demonstration, the client guide
 // and the About page draw; every other page answers that it did not draw,
 // and the page host draws the frontend hub. The running match's status page
-// shows the match's label.
+// shows the match's world screen.
 #include "kx/client/frontend/frame_pages.hpp"
 
 #include "kx/client/controls_input/classic_ui.hpp"
@@ -15,6 +15,7 @@
 #include "kx/client/frontend/hub_page.hpp"
 #include "kx/client/frontend/setup_host.hpp"
 #include "kx/client/setup/match_launch.hpp"
+#include "kx/client/match_ui/hotseat_world_screen.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 #include "kx/ui/ui.hpp"
@@ -66,8 +67,10 @@ void FramePages::classic_chat_panel(DesktopShell& shell, ui::Ui& root) {
 bool FramePages::action_replay_review_panel(DesktopShell&, ui::Ui&) { return false; }
 void FramePages::match_menu_page(DesktopShell&, ui::Ui&) {}
 
-void FramePages::hotseat_status_page(DesktopShell& shell, ui::Ui& area, bool, bool) {
-    ui::Label(ui::WidgetText(shell.match_view.label)).ui(area);
+// Until the status page lands, the match's page is the world screen in a
+// vertical scroll area.
+void FramePages::hotseat_status_page(DesktopShell& shell, ui::Ui& area, bool result, bool) {
+    match_ui::hotseat_match_content(shell, area, result);
 }
 
 void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {

@@ -31,7 +31,15 @@ ui::Ui child_named(ui::Ui& parent, std::string_view name, ui::Rect rect) {
 void draw_captions(desktop::DesktopShell& shell, ui::Ui& area) {
     const std::optional<ComfortChoice> comfort = normal_ui_comfort_choice(area.ctx());
     if (!comfort || !comfort->captions) return;
-    const std::vector<std::string> lines = caption_lines(shell.frontend.match.event_lines, shell.frontend.match.sound_lines);
+    // The newest committed notice and sound caption of the match's log.
+    std::vector<std::string> events;
+    std::vector<std::string> sounds;
+    if (shell.active_match) {
+        const match_ui::CommittedDescriptionLog& log = shell.active_match->page.descriptions;
+        if (!log.notices.empty()) events.push_back(match_ui::match_event_lines(log.notices.back().second));
+        if (!log.captions.empty()) sounds.push_back(log.captions.back().text);
+    }
+    const std::vector<std::string> lines = caption_lines(events, sounds);
     if (lines.empty()) return;
     std::string text;
     std::string spoken;

@@ -364,10 +364,13 @@ TEST(RunningMatch, CaptionsAppearOnlyWithTheSwitchAndALine) {
     r.shell->comfort.captions = true;
     r.frame();
     EXPECT_EQ(captions(), "none");  // no line yet
-    r.shell->frontend.match.event_lines = {"Revivo 1 fires"};
-    r.shell->frontend.match.sound_lines = {"A rope twangs"};
+    // The newest notice and caption line of the match's description log.
+    auto& log = r.shell->active_match->page.descriptions;
+    log.push_notice(3, match_ui::notice::AttackLaunched{});
+    log.push_notice(4, match_ui::notice::TurnStarted{2, 1});
+    log.push_caption({match_ui::CaptionLine::Speaker::Environment, 0, "A rope twangs", 4, 1, true});
     r.frame();
-    EXPECT_EQ(captions(), "Revivo 1 fires · A rope twangs");
+    EXPECT_EQ(captions(), "Team 2 kelbo 1 · Turn started · A rope twangs");
     r.shell->comfort.captions = false;
     r.frame();
     EXPECT_EQ(captions(), "none");

@@ -4,6 +4,7 @@
 // a scene there is no world view, so the environment queue paints the
 // terrain, the plain water and the immediate queue of the world.
 #include "kx/client/hotseat_match/presentation/match_frame.hpp"
+#include "kx/client/hotseat_match/presentation/match_status.hpp"
 #include "kx/client/hotseat_match/presentation/announcements.hpp"
 
 #include <algorithm>
@@ -252,7 +253,9 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     sync_comfort(frame, comfort);
     const bool reduce_flashing = comfort && comfort->reduce_flashing;
     const bool immersive = in.action_replay || immersive_match(ctx);
-    const std::optional<FirePresentationChoice> fire = reduce_fire_animation(ctx);
+    // An action replay draws no status lines: its fire choice is the stored one.
+    const std::optional<FirePresentationChoice> fire =
+        in.action_replay ? reduce_fire_animation(ctx) : draw_match_status(region, core);
     const ThemeArtwork artwork = theme_artwork(p);
     FrameLevels levels;
     if (artwork.unavailable) {

@@ -2,6 +2,7 @@
 #include "kx/client/hotseat_match/runtime/audio_binding.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
@@ -37,11 +38,20 @@ public:
                            [&](const preparation::ActorBankBinding& b) { return b.team == team && b.kelbo == kelbo; });
     }
 
+    std::uint64_t session() const override { return roster_.binding ? roster_.binding->session : 0; }
+    std::uint64_t data_source() const override {
+        return roster_.binding ? folder_identity(roster_.binding->source.get()) : 0;
+    }
+
 private:
     preparation::AudioRoster roster_;
 };
 
 }  // namespace
+
+std::uint64_t folder_identity(const assets::NativeDirectory* folder) {
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(folder));
+}
 
 std::shared_ptr<const CueBinding> roster_cue_binding(preparation::AudioRoster roster) {
     return std::make_shared<RosterCueBinding>(std::move(roster));

@@ -15,12 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
 #include "kx/sim/cheat_codes.hpp"
 #include "kx/ui/id.hpp"
 #include "kx/ui/input.hpp"
 
 namespace kx::ui {
 class Ui;
+}
+
+namespace kx::client::hotseat_match::runtime {
+struct MatchHud;
 }
 
 namespace kx::client::desktop {
@@ -235,6 +240,13 @@ public:
     // or none.
     virtual std::optional<std::uint8_t> chat_editor_cue(const std::vector<std::uint8_t>& keys, bool grew,
                                                         bool shrank);
+    // The match page's compact weapon palette at a 16.16 scale: the action
+    // the player picked in it this frame, if any. The base draws nothing.
+    virtual std::optional<hotseat_match::runtime::HotseatAction> compact_weapon_palette(
+        DesktopShell& shell, ui::Ui& ui, const hotseat_match::runtime::MatchHud& hud, std::uint32_t scale);
+    // The match page's game control settings window, while it is open. The
+    // base draws nothing.
+    virtual void game_control_settings_window(DesktopShell& shell, ui::Ui& ui);
 };
 
 // The four binding buttons of an action row, as the capture numbers its slot;

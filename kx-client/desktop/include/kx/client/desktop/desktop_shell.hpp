@@ -43,6 +43,7 @@
 #include "kx/client/content/scheme_storage.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/menu/menu_state.hpp"
+#include "kx/client/match_ui/match_page_state.hpp"
 #include "kx/client/frontend/frontend_state.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/platform/audio_host.hpp"
@@ -256,9 +257,14 @@ struct AudioScope {
 void new_original_audio_session(CueAudioState& state, platform::AudioHost& host);
 
 struct ActiveMatch {
+    explicit ActiveMatch(std::unique_ptr<HotseatRuntime> installed = nullptr, std::uint64_t match_session = 0,
+                         bool closed = false)
+        : runtime(std::move(installed)), session(match_session), input_closed(closed) {}
     std::unique_ptr<HotseatRuntime> runtime;
     std::uint64_t session = 0;
     bool input_closed = false;
+    // What the match pages keep of it, with its committed description log.
+    match_ui::MatchPageState page;
 };
 
 // A match being prepared on its worker; the worker reads the cancel flag and

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/cue_audio/music.hpp"
+#include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
 #include "kx/ui/input.hpp"
 
 namespace kx::ui {
@@ -18,6 +20,10 @@ class Context;
 class Painter;
 class Ui;
 }  // namespace kx::ui
+
+namespace kx::client::hotseat_match::runtime {
+struct MatchDescriptionCommit;
+}
 
 namespace kx::client::desktop {
 
@@ -95,8 +101,9 @@ public:
     }
     virtual void presentation_effect(std::uint32_t /*code*/) {}
     virtual std::optional<std::string> send_chat(const std::string& /*text*/) { return std::nullopt; }
-    // Once a frame: hands the match's queued sound and descriptions to their
-    // players, or drops them, so the match never waits on a missing player.
+    // Once a frame: hands the match's queued sound to its players, or drops
+    // it, so the match never waits on a missing player (the descriptions go
+    // through `drain_descriptions`).
     virtual void drain_commits() {}
     // The decided match's result line ("{} wins." or "The match is a draw.").
     virtual std::optional<std::string> result_text() const { return std::nullopt; }
@@ -108,6 +115,17 @@ public:
                                                                                   ui::Pos2 /*point*/) {
         return false;
     }
+    // The match page's HUD actions: applied, or the refusal's text.
+    [[nodiscard]] virtual std::expected<void, std::string> hud_action(const hotseat_match::runtime::HotseatAction&) {
+        return std::unexpected(std::string("The match engine does not accept gameplay controls yet."));
+    }
+    // Whether the active team may pick its kelbo by hand now.
+    virtual bool manual_kelbo_selection_available() const { return false; }
+    // Hands the description records of the ticks run since the last call
+    // to `sink`, oldest first.
+    virtual void drain_descriptions(const std::function<void(const hotseat_match::runtime::MatchDescriptionCommit&)>&) {}
+    // The match's status lines (projectiles, fire), drawn into the region.
+    virtual void draw_status(ui::Ui& /*region*/) {}
 };
 
 }  // namespace kx::client::desktop

@@ -49,7 +49,8 @@ public:
     std::optional<std::string> classic_view(std::uint8_t shortcut) override;
     std::optional<std::uint64_t> committed_tick() const override;
     void classic_overlay_changed(bool open) override;
-    // No cue player plays them yet: the commits are dropped.
+    // No cue player plays them yet: the sound commits are dropped. The
+    // description records wait for `drain_descriptions`.
     void drain_commits() override;
     std::optional<std::string> result_text() const override;
     void graphics_unavailable() override;
@@ -66,6 +67,12 @@ public:
                                                                               ui::Rect rect) override;
     [[nodiscard]] std::expected<bool, std::string> draw_match_menu_marker(const ui::Painter& painter,
                                                                           ui::Pos2 point) override;
+    [[nodiscard]] std::expected<void, std::string> hud_action(
+        const hotseat_match::runtime::HotseatAction& action) override;
+    bool manual_kelbo_selection_available() const override;
+    void drain_descriptions(
+        const std::function<void(const hotseat_match::runtime::MatchDescriptionCommit&)>& sink) override;
+    void draw_status(ui::Ui& region) override;
     // The commits drained so far, sound and descriptions.
     std::uint64_t drained_audio() const { return drained_audio_; }
     std::uint64_t drained_descriptions() const { return drained_descriptions_; }

@@ -4,6 +4,7 @@
 // network shell holds the data folder.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <string>
@@ -19,6 +20,11 @@ namespace kx::client::hotseat_match::runtime {
 
 class CueBinding;
 class NormalHotseatRuntime;
+
+// The identity of an open game-data folder, for telling records read from
+// it from those of another folder: 0 for none. It names the open folder
+// object only, so it is never hashed, ordered or saved.
+std::uint64_t folder_identity(const assets::NativeDirectory* folder);
 
 // The cue binding that names the roster's actors.
 std::shared_ptr<const CueBinding> roster_cue_binding(preparation::AudioRoster roster);

@@ -149,6 +149,10 @@ public:
     virtual bool binds(std::uint32_t /*team*/, std::uint32_t /*kelbo*/) const { return false; }
     // The emissions of the committed tick; none until the cue audio projects them.
     virtual std::vector<Emission> project(const engine::MatchCore&) const { return {}; }
+    // The session it was activated for, and the identity of the game-data
+    // folder its banks read (0: none), which the description drain checks.
+    virtual std::uint64_t session() const { return 0; }
+    virtual std::uint64_t data_source() const { return 0; }
 };
 
 // The outcome of an environment base step: whether it produced an accepted

@@ -1,0 +1,218 @@
+// The windowed match page, top to bottom in the page's own steps.
+#include "kx/client/match_ui/hotseat_world_screen.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/hotseat_match/presentation/announcements.hpp"
+#include "kx/client/hotseat_match/runtime/match_hud.hpp"
+#include "kx/client/match_ui/action_controls.hpp"
+#include "kx/client/match_ui/match_events.hpp"
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/containers/scroll_area.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/context/typed_values.hpp"
+#include "kx/ui/style.hpp"
+#include "kx/ui/ui.hpp"
+#include "kx/ui/widgets/button.hpp"
+#include "kx/ui/widgets/label.hpp"
+
+namespace kx::client::match_ui {
+
+namespace {
+
+using hotseat_match::runtime::MatchHud;
+
+constexpr std::uint8_t kScrollCentre = 1;
+constexpr float kSmallText = 11.0f;
+constexpr float kHeadingText = 22.0f;
+// The world's share of the page: its width, at most this tall.
+constexpr float kWorldAspect = 0.6f;
+constexpr float kWorldMaxHeight = 560.0f;
+
+ui::UiOptions child_of(const ui::Ui& page, std::string_view name) {
+    ui::UiOptions options;
+    options.id = ui::Id::child_str(page.id(), name);
+    return options;
+}
+
+void advance(ui::Ui& parent, const ui::Ui& part) {
+    parent.reserve({part.min_rect().width(), part.min_rect().max.y - parent.cursor().y});
+}
+
+void live_label(ui::Ui& ui, const std::string& text) {
+    const ui::Response r = ui::Label(ui::WidgetText(text)).ui(ui);
+    ui.ctx().edit_accessible_node(r.id, [](ui::AccessNode& n) {
+        n.live = ui::Live::Polite;
+        n.live_atomic = true;
+    });
+}
+
+// Step 1: the Control kelbo controls while the match takes gameplay input.
+void control_kelbo_controls(desktop::DesktopShell& shell, ui::Ui& ui) {
+    desktop::ControlsState& c = shell.controls;
+    const ui::Response kelbo = focus_visible_button(ui, "Control kelbo");
+    c.control_kelbo = kelbo.id;
+    if (kelbo.clicked) {
+        c.bindings_engaged = true;
+        kelbo.request_focus();
+    }
+    ui::Label(ui::WidgetText("Activate Control kelbo to use game bindings; Escape / controller Select returns to HUD "
+                             "navigation. Charge/fire uses press/release.")
+                  .with_size(kSmallText))
+        .ui(ui);
+    if (ui::Button(ui::WidgetText("Edit game controls")).ui(ui).clicked) {
+        // Leaving the mode releases every held gameplay input first.
+        shell.release_held_inputs();
+        c.control_kelbo.reset();
+        c.controls_window_open = true;
+    }
+    if (!c.input.notice.empty()) ui::Label(ui::WidgetText(c.input.notice)).ui(ui);
+    if (c.controls_window_open) c.services->game_control_settings_window(shell, ui);
+}
+
+// Step 2: the world and its overlay, as wide as the page.
+void world_region(ui::Ui& page, desktop::HotseatRuntime& runtime) {
+    const float width = std::max(page.available_width(), 1.0f);
+    const ui::Rect rect = ui::Rect::from_min_size(page.cursor(), {width, std::min(width * kWorldAspect, kWorldMaxHeight)});
+    ui::UiOptions options = child_of(page, "hotseat-world");
+    options.max_rect = rect;
+    ui::Ui world = page.new_child(options);
+    runtime.draw(world);
+    page.reserve(rect.size());
+}
+
+// Step 10: the committed audio notices.
+void audio_notices(ui::Ui& page, const MatchPageState& state) {
+    ui::Ui notices = page.new_child(child_of(page, "committed-bank-audio-notice"));
+    const ui::Color32 notice = page.style().warn_fg_color;
+    if (state.audio_failure)
+        ui::Label(ui::WidgetText(fmt::format("Most recent committed audio failure: {}", *state.audio_failure))
+                      .with_colour(notice))
+            .ui(notices);
+    if (state.bank_speech) {
+        ui::WidgetText text(fmt::format("Last committed bank speech: {} ({})", state.bank_speech->cue,
+                                        state.bank_speech->default_fallback ? "default fallback" : "selected"));
+        if (state.bank_speech->default_fallback) text.colour = notice;
+        ui::Label(std::move(text)).ui(notices);
+    }
+    advance(page, notices);
+}
+
+const std::string* row_name(const MatchHud& hud, std::uint64_t team) {
+    for (const auto& row : hud.team_bars)
+        if (row.identity == team) return &row.name;
+    return nullptr;
+}
+
+}  // namespace
+
+ui::Response focus_visible_button(ui::Ui& ui, std::string_view text) {
+    const ui::Response r = ui::Button(ui::WidgetText(text)).ui(ui);
+    const ui::Rect clip = ui.clip_rect();
+    const bool hidden = !(clip.contains(r.rect.min) && clip.contains(r.rect.max));
+    if (r.has_focus() && (r.gained_focus || hidden)) r.scroll_to_me(kScrollCentre);
+    return r;
+}
+
+std::optional<std::string> compact_weapon_palette_diagnostic(const ui::Context& ctx) {
+    std::optional<std::string> text;
+    ctx.with_typed_values([&](ui::TypedValues& v) {
+        text = v.get_value<std::string>(ui::Id::from_text(kCompactWeaponPaletteDiagnosticKey));
+    });
+    if (text && text->empty()) return std::nullopt;
+    return text;
+}
+
+std::optional<std::vector<team_import::SelectedTeam>> selected_team_import(const team_import::TeamImport& import,
+                                                                           const team_import::TeamSelectors& selection) {
+    auto teams = import.selected(selection);
+    if (!teams) return std::nullopt;
+    return std::move(*teams);
+}
+
+void hotseat_world_screen(bool halted, bool finished, desktop::DesktopShell& shell, const MatchHud& hud, ui::Ui& ui) {
+    static const MatchPageState kNoMatch;
+    desktop::HotseatRuntime* runtime = shell.active_match ? shell.active_match->runtime.get() : nullptr;
+    MatchPageState* state = runtime != nullptr ? &shell.active_match->page : nullptr;
+    const MatchPageState& shown = state != nullptr ? *state : kNoMatch;
+    const bool menu_open = runtime != nullptr && shell.services->match_menu_open(shell, ui.ctx());
+    const bool live = runtime != nullptr && !halted && shell.page() == desktop::ShellPage::Match;
+
+    if (!halted && !menu_open) {
+        if (live && runtime->input_context())
+            control_kelbo_controls(shell, ui);
+        else
+            ui::Label(ui::WidgetText("The match engine does not accept gameplay controls yet.")).ui(ui);
+    }
+    if (!halted && runtime != nullptr) {
+        world_region(ui, *runtime);
+        ui::Ui captions = ui.new_child(child_of(ui, "hotseat-captions"));
+        draw_committed_descriptions(shown.descriptions, captions);
+        advance(ui, captions);
+    }
+    if (runtime != nullptr) {
+        ui::Ui navigation = ui.new_child(child_of(ui, "hotseat-navigation"));
+        shell.frontend.pages->match_menu_page(shell, navigation);
+        advance(ui, navigation);
+    }
+
+    ui::Label(ui::WidgetText("Local hotseat").with_size(kHeadingText)).ui(ui);
+    if (shown.artillery)
+        ui::Label(ui::WidgetText("Artillery: ground walking and jumps are disabled. Weapons, tools and forced movement "
+                                 "keep their normal rules."))
+            .ui(ui);
+    for (std::size_t i = 0; i < hud.team_bars.size(); ++i) {
+        const auto& row = hud.team_bars[i];
+        ui::Label(ui::WidgetText(fmt::format("Team {}: {} \u00b7 Health: {}", i + 1, row.name, row.health))).ui(ui);
+    }
+    if (hud.active_kelbo) {
+        const std::string* team = row_name(hud, hud.active_kelbo->identity);
+        ui::Label(ui::WidgetText(fmt::format("Active kelbo: {} \u00b7 Team: {} \u00b7 Health: {}", hud.active_kelbo->name,
+                                             team != nullptr ? *team : std::string(), hud.active_kelbo->health)))
+            .ui(ui);
+    }
+    if (!shown.turn_notice.empty()) {
+        ui::Ui notice = ui.new_child(child_of(ui, "hotseat-turn-notice"));
+        live_label(notice, shown.turn_notice);
+        advance(ui, notice);
+    }
+    audio_notices(ui, shown);
+
+    ui::UiOptions controls;
+    controls.id = ui::Id::from_text("hotseat-action-controls");
+    controls.disabled = halted || menu_open;
+    ui::Ui actions = ui.new_child(controls);
+    draw_action_controls(shell, actions, hud, live);
+    advance(ui, actions);
+
+    if (shown.diagnostics)
+        if (auto text = compact_weapon_palette_diagnostic(ui.ctx()))
+            ui::Label(ui::WidgetText(*text).with_size(kSmallText)).ui(ui);
+    if (auto text = hotseat_match::presentation::read_announcement_diagnostic(ui.ctx()))
+        ui::Label(ui::WidgetText(*text).with_size(kSmallText)).ui(ui);
+    if (finished) return;
+    if (!shown.action_status.empty()) {
+        ui::Ui status = ui.new_child(child_of(ui, "hotseat-action-status"));
+        live_label(status, shown.action_status);
+        advance(ui, status);
+    }
+    if (menu_open) return;
+    if (focus_visible_button(ui, "End match and return to setup").clicked) shell.go_back();
+}
+
+void hotseat_match_content(desktop::DesktopShell& shell, ui::Ui& area, bool finished) {
+    MatchHud hud;
+    if (shell.active_match && shell.active_match->runtime)
+        if (auto model = std::static_pointer_cast<const MatchHud>(shell.active_match->runtime->hud())) hud = *model;
+    const bool halted = shell.active_match && shell.active_match->page.halted;
+    ui::ScrollArea::vertical().show(area, [&](ui::Ui& content) {
+        hotseat_world_screen(halted, finished, shell, hud, content);
+        if (shell.active_match && shell.active_match->runtime) shell.active_match->runtime->draw_status(content);
+    });
+}
+
+}  // namespace kx::client::match_ui
