@@ -111,8 +111,18 @@ void LocalHotseatRuntime::classic_overlay_changed(bool open) {
 
 void LocalHotseatRuntime::drain_commits() {
     if (local_ == nullptr) return;
-    local_->drain_audio([&](runtime::MovementAudioCommit) { ++drained_audio_; });
-    local_->drain_descriptions([&](runtime::MatchDescriptionCommit) { ++drained_descriptions_; });
+    local_->drain_audio([&](runtime::MovementAudioCommit commit) {
+        ++drained_audio_;
+        if (pending_audio_.size() == kPendingAudioMax) pending_audio_.pop_front();
+        pending_audio_.push_back(std::move(commit));
+    });
+    local_->drain_descriptions([&](runtime::MatchDescriptionCommit commit) {
+        ++drained_descriptions_;
+        for (auto& event : commit.events) {
+            if (captions_.size() == runtime::kCommitRing) captions_.pop_front();
+            captions_.push_back(std::move(event));
+        }
+    });
 }
 
 std::optional<std::string> LocalHotseatRuntime::result_text() const {

@@ -9,6 +9,7 @@
 #include "kx/base/check.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/audio_roster.hpp"
+#include "kx/client/hotseat_match/preparation/cue_projection.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_services.hpp"
 
@@ -35,6 +36,12 @@ public:
         const auto& list = roster_.binding->roster;
         return std::any_of(list.begin(), list.end(),
                            [&](const preparation::ActorBankBinding& b) { return b.team == team && b.kelbo == kelbo; });
+    }
+
+    std::shared_ptr<const preparation::ProjectedCues> project_cues(const engine::MatchCore& core,
+                                                                   std::uint64_t tick) const override {
+        return std::make_shared<const preparation::ProjectedCues>(
+            preparation::project_committed_cues(roster_, *core.actors, tick, core.committed_cues));
     }
 
 private:

@@ -135,6 +135,11 @@ public:
     virtual bool binds(std::uint32_t /*team*/, std::uint32_t /*kelbo*/) const { return false; }
     // The emissions of the committed tick; none until the cue audio projects them.
     virtual std::vector<Emission> project(const engine::MatchCore&) const { return {}; }
+    // The committed tick's cues projected over the binding's roster.
+    virtual std::shared_ptr<const preparation::ProjectedCues> project_cues(const engine::MatchCore&,
+                                                                           std::uint64_t /*tick*/) const {
+        return nullptr;
+    }
 };
 
 // The outcome of an environment base step: whether it produced an accepted
