@@ -100,22 +100,31 @@ void DesktopShell::request_frontend_cue(std::uint8_t kind) {
         return;
     }
     const std::uint64_t number = ++frontend_cue_number;
-    // 6, 7. The newest request wins: one still decoding is superseded and
-    // its job asked to stop, so its sound never plays.
-    if (requests.frontend_cue) {
+    // 6. The newest request waits for the worker; one still waiting is
+    // dropped unplayed.
+    PageRequest request = page_request(number);
+    request.cue = cue->cue;
+    pending_frontend_cue = std::move(request);
+    // 7. One still decoding is superseded, and its job asked to stop.
+    if (requests.frontend_cue && !requests.frontend_cue->superseded) {
         requests.frontend_cue->superseded = true;
         source_worker.cancel();
     }
-    PageRequest request = page_request(number);
-    request.cue = cue->cue;
-    // A worker still finishing another job drops the cue: a click sound is
-    // not worth a status line.
-    if (!source_worker.frontend_waveform(data_directory, *cue, number)) {
-        requests.frontend_cue.reset();
+    start_pending_frontend_cue();
+}
+
+void DesktopShell::start_pending_frontend_cue() {
+    if (!pending_frontend_cue || requests.frontend_cue || !source_worker.idle()) return;
+    // A folder changed meanwhile: the request names a cue of another folder.
+    if (!data_directory || pending_frontend_cue->directory != data_directory) {
+        pending_frontend_cue.reset();
         return;
     }
+    const PageRequest& pending = *pending_frontend_cue;
+    if (!source_worker.frontend_waveform(pending.directory, source::FrontendWaveformCue{pending.cue}, pending.number))
+        return;  // tried again next frame
     note_job_started();
-    requests.frontend_cue = std::move(request);
+    requests.frontend_cue = std::exchange(pending_frontend_cue, std::nullopt);
 }
 
 void DesktopShell::apply_frontend_cue(const ui::Context& ctx, std::uint8_t cue, std::uint64_t request,

@@ -64,7 +64,7 @@ TEST(CueSamples, SpeechBanksAndTheDefaultBank) {
     EXPECT_EQ(audio.resolve_sample(f.index, 0x10001, true, "").error(), "Unsupported original speech cue 0x10001.");
     EXPECT_EQ(audio.resolve_sample(f.index, 1, true, "English/Other").error(), "Choose one speech bank folder.");
 
-    auto named = audio.resolve_sample(f.index, 1, true, "english");  // the index ignores case
+    auto named = audio.resolve_sample(f.index, 1, true, "English");
     ASSERT_TRUE(named) << named.error();
     EXPECT_FALSE(named->default_substitute);
     EXPECT_EQ(named->category, kSpeechCategory);

@@ -116,7 +116,10 @@ TEST(EnvironmentSounds, PairsStartLowerAndRelease) {
 
 TEST(EnvironmentSounds, AFailedLoopLeavesItsSlotToTryAgain) {
     Rig rig;
-    std::filesystem::remove(rig.dir / "Data/Wav/Effects/NukePart2.wav");
+    rig.dir.write("Data/Wav/Effects/NukePart2.wav", std::string(64, 'x'));
+    rig.index = assets::NativeDirectory::open(rig.dir.path(), assets::kSourceWorkerLimits).value();
+    rig.context.source = rig.index;
+    rig.audio.bind_source(rig.index);
     set_environment_pair(rig.context, kNukePair, 10, 0x8000);
     EXPECT_EQ(rig.failures(), 1u);
     EXPECT_EQ(rig.audio.environment[0].active, 1u);

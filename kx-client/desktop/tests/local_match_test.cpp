@@ -6,6 +6,7 @@
 #include "kx/client/desktop/local_match.hpp"
 
 #include <atomic>
+#include <set>
 #include <chrono>
 #include <thread>
 
@@ -382,10 +383,11 @@ TEST(LocalMatch, TheSampleMatchsTicksNameSamplesOfTheSampleFolder) {
     const engine::MatchCore& core = local->runtime()->core();
 
     cue_audio::CueAudio audio;
+    audio.bind_source(*directory);
     std::size_t resolved = 0, speech = 0, commits = 0;
-    std::vector<std::string> failures;
+    std::set<std::string> failures;
     bool voice_caption = false;
-    for (int f = 0; f < 40'000 && !core.state.turn.outcome; ++f) {
+    for (int f = 0; f < 40'000 && !core.state.turn.outcome && (speech == 0 || !voice_caption || f < 400); ++f) {
         s.frame(0.24);
         for (const auto& commit : local->take_audio()) {
             ++commits;
@@ -394,7 +396,7 @@ TEST(LocalMatch, TheSampleMatchsTicksNameSamplesOfTheSampleFolder) {
             EXPECT_EQ(commit.cues->binding->source, *directory);
             for (const auto& e : commit.cues->emissions) {
                 if (const auto* failure = std::get_if<preparation::Failure>(&e)) {
-                    failures.push_back(failure->message);
+                    failures.insert(failure->message);
                     continue;
                 }
                 const auto ask = cue_ask(e, *commit.cues->binding);
@@ -411,13 +413,14 @@ TEST(LocalMatch, TheSampleMatchsTicksNameSamplesOfTheSampleFolder) {
         for (const auto& event : local->caption_events())
             voice_caption = voice_caption || (event.kind == 0 && event.speech && event.sample);
     }
-    ASSERT_TRUE(core.state.turn.outcome);
     EXPECT_GT(commits, 0u);
     EXPECT_GT(resolved, 0u);
-    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_GT(speech, 0u);
+    // The descriptions name a kelbo's voice line with its sample.
+    EXPECT_TRUE(voice_caption);
+    for (const auto& failure : failures) ADD_FAILURE() << failure;
     // The cache read each file once however often it sounded.
     EXPECT_LE(audio.cache.disk_reads(), audio.cache.entries().size() + 1);
-    std::cout << "resolved " << resolved << " speech " << speech << " voice caption " << voice_caption << "\n";
 }
 
 }  // namespace

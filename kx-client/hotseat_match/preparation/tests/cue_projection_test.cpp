@@ -66,6 +66,24 @@ TEST(AudioRoster, RefusesAmbiguousAndUnboundActors) {
               "Audio roster identities are ambiguous or exceed capacity.");
 }
 
+TEST(AudioRoster, BankNamesAreOneFolderOfAtMost32Bytes) {
+    struct Case {
+        std::string name;
+        std::string expected;  // the bank, or the failure
+        bool ok;
+    };
+    for (const Case& c : {Case{"English", "English", true}, Case{"", "", true},
+                          Case{std::string(32, 'b'), std::string(32, 'b'), true},
+                          Case{std::string(33, 'b'), "The speech bank name exceeds 32 bytes.", false},
+                          Case{"Alpha/Beta", "Choose one speech bank folder.", false},
+                          Case{"Alpha\\Beta", "Choose one speech bank folder.", false}}) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.name.data());
+        auto binding = bank_binding_from_name(2, 3, std::span(bytes, c.name.size()));
+        ASSERT_EQ(binding.has_value(), c.ok) << c.name;
+        EXPECT_EQ(c.ok ? binding->bank : binding.error(), c.expected) << c.name;
+    }
+}
+
 TEST(CueProjection, RawActorMarkersFollowTheirSidecar) {
     Match m;
     CommittedCues cues;

@@ -39,7 +39,9 @@ void commit_request(const JournalRequest& request, std::span<const CommonCue> cu
         const EntityEffect& effect = effects[p[1]];
         out.markers.push_back({request.owner, kind, static_cast<std::uint32_t>(out.entity.size()),
                                static_cast<std::uint32_t>(effect.word_a), static_cast<std::uint32_t>(effect.word_a >> 32)});
-        out.entity.push_back({effect.entity, effect.word_a, effect.word_b, effect.payload});
+        // An unowned body keeps all ones as its owner word: no appearance.
+        const std::uint64_t appearance = effect.word_b == ~0ULL ? 0 : effect.word_b;
+        out.entity.push_back({effect.entity, effect.word_a, appearance, effect.payload});
     }
 }
 
