@@ -18,15 +18,19 @@ constexpr std::uint64_t kEntityMin = 48;
 constexpr std::uint64_t kEntityHole = 608;
 constexpr std::uint64_t kEntityMax = 63860;
 
-using Outcome = std::variant<std::monostate, Emission>;
-
 Emission failure(std::string_view text) { return Failure{std::string(text)}; }
 
-std::optional<ActorAudioIdentity> roster_identity(const AudioRoster& roster, std::uint64_t slot) {
-    for (const auto& [s, identity] : roster.identities)
-        if (s == slot) return identity;
-    return std::nullopt;
-}
+// The roster's identity of each actor slot, looked up once per tick.
+struct SlotIdentities {
+    std::array<std::optional<ActorAudioIdentity>, sim::kActorSlots> slots{};
+    explicit SlotIdentities(const AudioRoster& roster) {
+        for (const auto& [slot, identity] : roster.identities)
+            if (slot < sim::kActorSlots) slots[slot] = identity;
+    }
+    std::optional<ActorAudioIdentity> operator()(std::uint64_t slot) const {
+        return slot < sim::kActorSlots ? slots[slot] : std::nullopt;
+    }
+};
 
 bool in_roster(const AudioRoster& roster, const ActorAudioIdentity& identity) {
     return std::ranges::any_of(roster.identities, [&](const auto& e) { return e.second == identity; });
@@ -34,19 +38,20 @@ bool in_roster(const AudioRoster& roster, const ActorAudioIdentity& identity) {
 
 // The actor behind a queued marker: the slot's actor while it stands,
 // otherwise the roster's record of the slot.
-std::optional<ActorAudioIdentity> marker_actor(const AudioRoster& roster, const sim::ActorTable& actors,
+std::optional<ActorAudioIdentity> marker_actor(const SlotIdentities& roster, const sim::ActorTable& actors,
                                                std::uint64_t source) {
     if (source < sim::kActorSlots && !actors.slots[source].empty())
         return actor_audio_identity(actors.slots[source]);
-    return roster_identity(roster, source);
+    return roster(source);
 }
 
 CueSource actor_source(const ActorAudioIdentity& actor) {
     return CueSource{CueSource::kActor, actor.team, {actor.kelbo, 0}};
 }
 
-Emission queued(const AudioRoster& roster, const sim::ActorTable& actors, const CueMarker& m) {
-    const auto actor = marker_actor(roster, actors, m.source);
+Emission queued(const AudioRoster& roster, const SlotIdentities& slots, const sim::ActorTable& actors,
+                const CueMarker& m) {
+    const auto actor = marker_actor(slots, actors, m.source);
     if (!actor) return failure("The committed cue has no admitted physical source.");
     switch (m.kind) {
         case kind::kToolSoundStart:
@@ -101,11 +106,11 @@ struct Positions {
     std::size_t raw = 0, entity = 0, common = 0;
 };
 
-Outcome raw_actor(const AudioRoster& roster, const engine::CommittedCues& cues, const CueMarker& m,
-                  std::size_t& at) {
+Emission raw_actor(const SlotIdentities& slots, const engine::CommittedCues& cues, const CueMarker& m,
+                   std::size_t& at) {
     if (cues.raw_actor.size() > engine::kCueSidecarMax || m.c != at)
         return failure("Committed raw actor cue markers are out of order or exceed capacity.");
-    const auto actor = roster_identity(roster, m.source);
+    const auto actor = slots(m.source);
     if (!actor) return failure("Committed raw actor cue has no admitted physical source.");
     if (at == cues.raw_actor.size()) return failure("Committed raw actor cue marker exceeds its sidecar.");
     const auto& words = cues.raw_actor[at++].words;
@@ -126,7 +131,7 @@ Outcome raw_actor(const AudioRoster& roster, const engine::CommittedCues& cues, 
 
 bool valid_entity(std::uint64_t id) { return id >= kEntityMin && id <= kEntityMax && id != kEntityHole; }
 
-Outcome entity(const AudioRoster& roster, const engine::CommittedCues& cues, const CueMarker& m, std::size_t& at) {
+Emission entity(const AudioRoster& roster, const engine::CommittedCues& cues, const CueMarker& m, std::size_t& at) {
     if (cues.entity.size() > engine::kCueSidecarMax || m.a != at)
         return failure("Committed entity cue markers are out of order or exceed capacity.");
     if (at == cues.entity.size()) return failure("Committed entity cue marker exceeds its sidecar.");
@@ -142,7 +147,7 @@ Outcome entity(const AudioRoster& roster, const engine::CommittedCues& cues, con
     return CommonCue{CueSource{CueSource::kEntity, 0, {e.entity, e.word}}, e.words, 0, 0};
 }
 
-Outcome common(const AudioRoster& roster, const engine::CommittedCues& cues, const CueMarker& m, std::size_t& at) {
+Emission common(const AudioRoster& roster, const engine::CommittedCues& cues, const CueMarker& m, std::size_t& at) {
     if (cues.common.size() > engine::kCueSidecarMax) return failure("Committed common cue capacity exceeded.");
     if (m.source != engine::kNoCueSource || m.b != 0 || m.c != 0)
         return failure("Committed common cue marker source or words are invalid.");
@@ -215,24 +220,23 @@ ProjectedCues project_committed_cues(const AudioRoster& roster, const sim::Actor
     for (const CueMarker& m : cues.markers)
         if (m.kind == kind::kDescriptionA || m.kind == kind::kDescriptionB) out.description_markers.push_back(m);
     out.emissions.reserve(cues.markers.size());
+    const SlotIdentities slots(roster);
     Positions at;
     for (const CueMarker& m : cues.markers) {
-        Outcome outcome;
         switch (m.kind) {
             case kind::kRawActorEffect:
-            case kind::kRawActorVoice: outcome = raw_actor(roster, cues, m, at.raw); break;
+            case kind::kRawActorVoice: out.emissions.push_back(raw_actor(slots, cues, m, at.raw)); break;
             case kind::kEntityVoice:
-            case kind::kEntityEffect: outcome = entity(roster, cues, m, at.entity); break;
-            case kind::kCommonCue: outcome = common(roster, cues, m, at.common); break;
+            case kind::kEntityEffect: out.emissions.push_back(entity(roster, cues, m, at.entity)); break;
+            case kind::kCommonCue: out.emissions.push_back(common(roster, cues, m, at.common)); break;
             case kind::kActorCue:
             case kind::kWaterEffect:
             case kind::kActorEffect:
             case kind::kActorBankCue:
             case kind::kToolSoundStart:
-            case kind::kToolSoundStop: outcome = queued(roster, actors, m); break;
-            default: break;
+            case kind::kToolSoundStop: out.emissions.push_back(queued(roster, slots, actors, m)); break;
+            default: break;  // kinds without a sound
         }
-        if (auto* emission = std::get_if<Emission>(&outcome)) out.emissions.push_back(std::move(*emission));
     }
     if (at.raw != cues.raw_actor.size() || at.entity != cues.entity.size() || at.common != cues.common.size())
         out.emissions.push_back(failure("Committed cue sidecars have missing or unconsumed FIFO markers."));
