@@ -77,29 +77,54 @@ void DesktopShell::restore_request_focus(const PageRequest& request, const ui::C
 }
 
 void DesktopShell::request_frontend_cue(std::uint8_t kind) {
+    // 1-3. Variants 20 and 28 choose among their cues from the frontend's
+    // own random stream, which advances only when a cue was chosen.
     std::uint32_t flavour = 2;
     std::uint32_t value = 0;
-    if (kind == kRandomPickKind) {
-        flavour = 0;
-        value = frontend_cd::draw(frontend_random) % 4;
-    } else if (kind == kShotgunKind) {
-        flavour = 1;
-        value = frontend_cd::draw(frontend_random) % 5;
+    std::uint32_t random = frontend_random;
+    if (kind == kRandomPickKind || kind == kShotgunKind) {
+        random = random * 214013u + 2531011u;
+        flavour = kind == kRandomPickKind ? 0 : 1;
+        value = kind == kRandomPickKind ? (random >> 16) & 3u : ((random >> 16) & 0x7FFFu) % 5u;
     }
     const auto cue = source::FrontendWaveformCue::from_variant(kind, flavour, value);
-    if (!cue || !data_directory) return;
+    if (!cue) return;
+    frontend_random = random;
+    // 4, 5. A data folder, and a request number left.
+    if (!data_directory) {
+        settings_notice = "Frontend cue unavailable: choose an original data folder.";
+        return;
+    }
     if (frontend_cue_number == std::numeric_limits<std::uint64_t>::max()) {
         settings_notice = "Frontend audio request limit reached.";
         return;
     }
-    const std::uint64_t number = frontend_cue_number + 1;
-    // A busy worker drops the cue: a click sound is not worth a status line.
-    if (!source_worker.frontend_waveform(data_directory, *cue, number)) return;
-    frontend_cue_number = number;
-    note_job_started();
+    const std::uint64_t number = ++frontend_cue_number;
+    // 6. The newest request waits for the worker; one still waiting is
+    // dropped unplayed.
     PageRequest request = page_request(number);
     request.cue = cue->cue;
-    requests.frontend_cue = std::move(request);
+    pending_frontend_cue = std::move(request);
+    // 7. One still decoding is superseded, and its job asked to stop.
+    if (requests.frontend_cue && !requests.frontend_cue->superseded) {
+        requests.frontend_cue->superseded = true;
+        source_worker.cancel();
+    }
+    start_pending_frontend_cue();
+}
+
+void DesktopShell::start_pending_frontend_cue() {
+    if (!pending_frontend_cue || requests.frontend_cue || !source_worker.idle()) return;
+    // A folder changed meanwhile: the request names a cue of another folder.
+    if (!data_directory || pending_frontend_cue->directory != data_directory) {
+        pending_frontend_cue.reset();
+        return;
+    }
+    const PageRequest& pending = *pending_frontend_cue;
+    if (!source_worker.frontend_waveform(pending.directory, source::FrontendWaveformCue{pending.cue}, pending.number))
+        return;  // tried again next frame
+    note_job_started();
+    requests.frontend_cue = std::exchange(pending_frontend_cue, std::nullopt);
 }
 
 void DesktopShell::apply_frontend_cue(const ui::Context& ctx, std::uint8_t cue, std::uint64_t request,

@@ -116,6 +116,7 @@ void DesktopShell::poll_data_jobs(const ui::Context& ctx) {
     source::SourcePoll polled = source_worker.poll();
     if (polled.kind != source::SourcePoll::Kind::Pending) source_worker.request_fingerprint.reset();
     apply_inspection(ctx, std::move(polled));
+    start_pending_frontend_cue();
     menu_audio.poll();
     // The start-up language request: once per run, after the run's first
     // folder is adopted, as soon as the worker is free for it.
@@ -235,6 +236,7 @@ bool DesktopShell::route_failure(const ui::Context& ctx, const source::SourcePol
         return true;
     }
     if (auto cue = std::exchange(requests.frontend_cue, std::nullopt)) {
+        if (cue->superseded) return true;  // a newer request took its place
         settings_notice = failure ? fmt::format("Frontend cue could not load: {}", *failure)
                                   : std::string("Frontend cue loading cancelled.");
         restore_request_focus(*cue, ctx);

@@ -112,7 +112,11 @@ void LocalHotseatRuntime::classic_overlay_changed(bool open) {
 
 void LocalHotseatRuntime::drain_commits() {
     if (local_ == nullptr) return;
-    local_->drain_audio([&](runtime::MovementAudioCommit) { ++drained_audio_; });
+    local_->drain_audio([&](runtime::MovementAudioCommit commit) {
+        ++drained_audio_;
+        if (pending_audio_.size() == kPendingAudioMax) pending_audio_.pop_front();
+        pending_audio_.push_back(std::move(commit));
+    });
 }
 
 std::expected<void, std::string> LocalHotseatRuntime::hud_action(const runtime::HotseatAction& action) {
@@ -128,6 +132,10 @@ void LocalHotseatRuntime::drain_descriptions(const std::function<void(const runt
     if (local_ == nullptr) return;
     local_->drain_descriptions([&](runtime::MatchDescriptionCommit commit) {
         ++drained_descriptions_;
+        for (const auto& event : commit.events) {
+            if (captions_.size() == runtime::kCommitRing) captions_.pop_front();
+            captions_.push_back(event);
+        }
         sink(commit);
     });
 }

@@ -6,6 +6,7 @@
 #include "kx/client/desktop/local_match.hpp"
 
 #include <atomic>
+#include <set>
 #include <chrono>
 #include <thread>
 
@@ -14,6 +15,8 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
+#include "kx/client/cue_audio/cue_samples.hpp"
+#include "kx/client/hotseat_match/preparation/cue_projection.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/replay/replay_identity.hpp"
@@ -402,6 +405,84 @@ TEST(LocalMatch, SkipTurnOnTheMatchPageEndsTheHumanTeamsTurn) {
     EXPECT_EQ(latest->value, fmt::format("Team {} kelbo {} · Turn started", core.state.turn.active_team,
                                          core.state.turn.active_kelbo));
     EXPECT_FALSE(local->runtime()->failure());
+}
+
+// The bank and speech flag a projected cue asks of the sample resolution.
+struct CueAsk {
+    std::uint32_t word = 0;
+    bool speech = false;
+    std::string bank;
+};
+std::optional<CueAsk> cue_ask(const preparation::Emission& e, const preparation::Binding& binding) {
+    if (const auto* actor = std::get_if<preparation::ActorCue>(&e)) {
+        const bool speech = actor->raw == 0 && actor->speech_selector == 1;
+        auto bank = binding.common_bank(0, actor->team, actor->kelbo, speech);
+        return CueAsk{actor->cue, speech, bank ? std::string(*bank) : std::string()};
+    }
+    if (const auto* common = std::get_if<preparation::CommonCue>(&e)) {
+        auto bank = binding.common_bank(common->source.tag, common->source.team, common->source.words[0],
+                                        common->speech != 0);
+        return CueAsk{common->words[0], common->speech != 0, bank ? std::string(*bank) : std::string()};
+    }
+    if (const auto* entity = std::get_if<preparation::EntityCue>(&e)) return CueAsk{entity->words[0], false, {}};
+    return std::nullopt;
+}
+
+TEST(LocalMatch, TheSampleMatchsTicksNameSamplesOfTheSampleFolder) {
+    LocalShell s;
+    for (auto& team : s.hotseat.records) team.cpu_word = 100;
+    for (std::size_t t = 0; t < 2; ++t) s.hotseat.options.revivo_per_team[t] = 1;
+    const auto root = s.dir.path() / "Davove2";
+    ASSERT_TRUE(testkit::write_sample_data(root).has_value());
+    auto directory = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
+    ASSERT_TRUE(directory.has_value());
+    s.shell->data_directory = *directory;
+    ASSERT_TRUE(s.shell->start_match_preparation(s.inputs(), std::nullopt));
+    s.wait_for_preparation();
+    ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+    auto* local = dynamic_cast<LocalHotseatRuntime*>(s.shell->active_match->runtime.get());
+    ASSERT_NE(local, nullptr);
+    const engine::MatchCore& core = local->runtime()->core();
+
+    cue_audio::CueAudio audio;
+    audio.bind_source(*directory);
+    std::size_t resolved = 0, speech = 0, commits = 0;
+    std::set<std::string> failures;
+    bool voice_caption = false;
+    for (int f = 0; f < 40'000 && !core.state.turn.outcome && (speech == 0 || !voice_caption || f < 400); ++f) {
+        s.frame(0.24);
+        for (const auto& commit : local->take_audio()) {
+            ++commits;
+            ASSERT_TRUE(commit.cues);
+            ASSERT_TRUE(commit.cues->binding);
+            EXPECT_EQ(commit.cues->binding->source, *directory);
+            for (const auto& e : commit.cues->emissions) {
+                if (const auto* failure = std::get_if<preparation::Failure>(&e)) {
+                    failures.insert(failure->message);
+                    continue;
+                }
+                const auto ask = cue_ask(e, *commit.cues->binding);
+                if (!ask) continue;
+                auto sample = audio.resolve_sample(*directory, ask->word, ask->speech, ask->bank);
+                // Only words the tables name are asked of the folder.
+                if (!sample && sample.error().starts_with("Unsupported original")) continue;
+                ASSERT_TRUE(sample) << sample.error();
+                EXPECT_TRUE((*directory)->info(sample->path).has_value()) << sample->path;
+                ++resolved;
+                if (ask->speech) ++speech;
+            }
+        }
+        for (const auto& event : local->caption_events())
+            voice_caption = voice_caption || (event.kind == 0 && event.speech && event.sample);
+    }
+    EXPECT_GT(commits, 0u);
+    EXPECT_GT(resolved, 0u);
+    EXPECT_GT(speech, 0u);
+    // The descriptions name a kelbo's voice line with its sample.
+    EXPECT_TRUE(voice_caption);
+    for (const auto& failure : failures) ADD_FAILURE() << failure;
+    // The cache read each file once however often it sounded.
+    EXPECT_LE(audio.cache.disk_reads(), audio.cache.entries().size() + 1);
 }
 
 }  // namespace

@@ -75,9 +75,13 @@ struct Fixture {
         store(te::kTerrainLibraryFile, *te::Library::encode(entries));
     }
     // Runs every started job and applies what it reports.
+    // Until the worker rests: a frontend cue that waited for it starts
+    // once the job before it is polled.
     void run() {
-        while (!spawner.bodies->empty()) spawner.run_next();
-        shell->poll_data_jobs(ctx);
+        do {
+            while (!spawner.bodies->empty()) spawner.run_next();
+            shell->poll_data_jobs(ctx);
+        } while (!spawner.bodies->empty());
     }
     TerrainWork& t() { return shell->terrain; }
 };

@@ -10,6 +10,7 @@
 #include "kx/base/check.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/audio_roster.hpp"
+#include "kx/client/hotseat_match/preparation/cue_projection.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_services.hpp"
 
@@ -41,6 +42,11 @@ public:
     std::uint64_t session() const override { return roster_.binding ? roster_.binding->session : 0; }
     std::uint64_t data_source() const override {
         return roster_.binding ? folder_identity(roster_.binding->source.get()) : 0;
+    }
+    std::shared_ptr<const preparation::ProjectedCues> project_cues(const engine::MatchCore& core,
+                                                                   std::uint64_t tick) const override {
+        return std::make_shared<const preparation::ProjectedCues>(
+            preparation::project_committed_cues(roster_, *core.actors, tick, core.committed_cues));
     }
 
 private:

@@ -273,10 +273,17 @@ void NormalHotseatRuntime::restore_engine_parts(bool stepped) {
 }
 
 void NormalHotseatRuntime::commit_sound(const NoticeSources* sources) {
-    if (!cue_binding_) return;
+    engine::flush_environment_cues(core());
+    if (!cue_binding_) {
+        core().committed_cues.clear();
+        return;
+    }
     MovementAudioCommit audio;
     audio.tick = reads::tick(core());
     audio.emissions = cue_binding_->project(core());
+    audio.cues = cue_binding_->project_cues(core(), audio.tick);
+    core().committed_cues.clear();
+    if (audio.cues && audio.emissions.empty()) audio.emissions = caption_emissions(*audio.cues);
     if (sources != nullptr) audio.notices = gather_gameplay_notices(*sources);
     audio.interface_cues = std::exchange(interface_cues_, {});
     audio.crowd_level = crowd_.crowd_level;
@@ -295,6 +302,8 @@ void NormalHotseatRuntime::log_accepted_command(const AcceptedMatchCommand& comm
 
 std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
     set_diagnostics();
+    // Cues of an environment step whose tick failed are not heard.
+    core().environment_cues.clear();
     if (input_owner_ == std::numeric_limits<std::uint64_t>::max())
         return std::unexpected(std::string("Match input owner exhausted."));
     engine::MatchCore& c = core();

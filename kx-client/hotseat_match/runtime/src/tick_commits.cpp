@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "kx/client/hotseat_match/preparation/cue_projection.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_services.hpp"
 
 namespace kx::client::hotseat_match::runtime {
@@ -109,6 +110,53 @@ std::vector<CaptionEvent> caption_events(const std::vector<Emission>& emissions,
         push_ring(ring, std::move(event));
     }
     return ring;
+}
+
+std::vector<Emission> caption_emissions(const preparation::ProjectedCues& cues) {
+    namespace p = preparation;
+    std::vector<Emission> out;
+    out.reserve(cues.emissions.size());
+    for (const p::Emission& emission : cues.emissions) {
+        Emission e;
+        if (const auto* actor = std::get_if<p::ActorCue>(&emission)) {
+            e.shape = Emission::Shape::ActorVoice;
+            e.owner = Emission::Owner::Kelbo;
+            e.team = actor->team;
+            e.kelbo = actor->kelbo;
+            e.bank_team = actor->checked_team;
+            e.speech_mode = static_cast<std::uint8_t>(std::min<std::uint32_t>(actor->speech_selector, 255));
+            // A raw or fixed-priority cue is an effect whatever its selector.
+            e.extra = {actor->raw, actor->effect_mode};
+            e.cue = actor->cue;
+        } else if (const auto* common = std::get_if<p::CommonCue>(&emission)) {
+            e.shape = Emission::Shape::OwnedSpeech;
+            e.speech = common->speech != 0;
+            e.cue = common->words[0];
+            switch (common->source.tag) {
+                case p::CueSource::kActor:
+                    e.owner = Emission::Owner::Kelbo;
+                    e.team = common->source.team;
+                    e.kelbo = static_cast<std::uint32_t>(common->source.words[0]);
+                    break;
+                case p::CueSource::kTeam:
+                    e.owner = Emission::Owner::Team;
+                    e.team = common->source.team;
+                    break;
+                case p::CueSource::kEntity: e.owner = Emission::Owner::Point; break;
+                default: e.owner = Emission::Owner::Environment; break;
+            }
+        } else if (const auto* entity = std::get_if<p::EntityCue>(&emission)) {
+            e.shape = Emission::Shape::OwnedSpeech;
+            e.cue = entity->words[0];
+            e.owner = entity->team != 0 ? Emission::Owner::Kelbo : Emission::Owner::Point;
+            e.team = entity->team;
+            e.kelbo = entity->kelbo;
+        } else {
+            continue;  // a stop or a failure names no sound
+        }
+        out.push_back(e);
+    }
+    return out;
 }
 
 }  // namespace kx::client::hotseat_match::runtime

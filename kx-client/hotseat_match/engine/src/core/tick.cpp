@@ -137,6 +137,13 @@ private:
     bool committed_ = false;
 };
 
+// The environment event's waiting cues first, then the tick's own.
+void commit_tick_cues(MatchCore& core, const RequestJournal& journal) {
+    const auto team_of = actor_teams(core);
+    flush_environment_cues(core);
+    commit_journal_cues(journal, team_of, core.committed_cues);
+}
+
 }  // namespace
 
 LandscapeRef landscape_of(const MatchCore& core) {
@@ -216,6 +223,9 @@ bool IdleTickPhases::may_change_match_state() const {
     // 5. Active-kelbo marking.
     if (auto marked = mark_active_kelbo(core, actors, state.turn); !marked) return std::unexpected(marked.error());
 
+    // The cues of the last tick are gone once a new one starts.
+    core.committed_cues.clear();
+
     // 6. The request journal, over the match's registry until it changes.
     RequestJournal journal(core.common_registry);
     TickWork work{core, controls, actors, state, journal, context};
@@ -282,6 +292,7 @@ bool IdleTickPhases::may_change_match_state() const {
     std::swap(core.actors, core.working_actors);
     tick_start.commit();
     std::move(journal.registry).commit_to(core.common_registry);
+    commit_tick_cues(core, journal);
     if (staged) {
         core.terrain = std::move(*staged);
         ++core.landscape_revision;

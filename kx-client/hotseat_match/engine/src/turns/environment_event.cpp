@@ -134,6 +134,7 @@ std::int32_t ease_indicator(std::int32_t value, std::int32_t target) {
     std::swap(core.actors, core.working_actors);
     std::swap(core.state, core.working_state);
     std::move(journal.registry).commit_to(core.common_registry);
+    commit_journal_cues(journal, actor_teams(core), core.environment_cues);
     return EnvironmentOutcome{std::move(journal.requests), std::move(journal.common_cues)};
 }
 

@@ -469,6 +469,8 @@ public:
     // opened from Settings, a speech cue with its one fallback, and focus
     // handed back once a request ends.
     void request_frontend_cue(std::uint8_t kind);
+    // Hands the waiting frontend cue to the worker once no other decodes.
+    void start_pending_frontend_cue();
     void apply_frontend_cue(const ui::Context& ctx, std::uint8_t cue, std::uint64_t request,
                             platform::AudioSource source);
     void apply_settings_sound(source::inspection::Audio& audio);
@@ -602,6 +604,8 @@ public:
     MenuAudio menu_audio;
     std::uint64_t frontend_cue_number = 0;
     std::uint32_t frontend_random = 0;  // the frontend random stream's state
+    // The newest frontend cue request, until the worker takes it.
+    std::optional<PageRequest> pending_frontend_cue;
 
     // Music and CD order.
     std::string music_pattern = "music/Track{NN}.ogg";

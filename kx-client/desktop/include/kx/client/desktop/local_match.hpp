@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/hotseat_match/runtime/tick_commits.hpp"
 
 namespace kx::client::hotseat_match::preparation {
 class PreparedRuntime;
@@ -49,8 +52,9 @@ public:
     std::optional<std::string> classic_view(std::uint8_t shortcut) override;
     std::optional<std::uint64_t> committed_tick() const override;
     void classic_overlay_changed(bool open) override;
-    // No cue player plays them yet: the sound commits are dropped. The
-    // description records wait for `drain_descriptions`.
+    // The sound commits wait for the cue player in a bounded queue, the
+    // oldest dropped first. The description records wait for
+    // `drain_descriptions`.
     void drain_commits() override;
     std::optional<std::string> result_text() const override;
     void graphics_unavailable() override;
@@ -76,6 +80,11 @@ public:
     // The commits drained so far, sound and descriptions.
     std::uint64_t drained_audio() const { return drained_audio_; }
     std::uint64_t drained_descriptions() const { return drained_descriptions_; }
+    // The drained sound commits not yet taken, oldest first.
+    static constexpr std::size_t kPendingAudioMax = 256;
+    std::deque<hotseat_match::runtime::MovementAudioCommit> take_audio() { return std::exchange(pending_audio_, {}); }
+    // The caption events of the descriptions drained last, oldest first.
+    const std::deque<hotseat_match::runtime::CaptionEvent>& caption_events() const { return captions_; }
 
     // None for a runtime the program does not run (a stand-in), which stays still.
     hotseat_match::runtime::NormalHotseatRuntime* runtime() const { return local_; }
@@ -87,6 +96,8 @@ private:
     std::uint64_t ordinal_ = 0;
     std::uint64_t drained_audio_ = 0;
     std::uint64_t drained_descriptions_ = 0;
+    std::deque<hotseat_match::runtime::MovementAudioCommit> pending_audio_;
+    std::deque<hotseat_match::runtime::CaptionEvent> captions_;
 };
 
 }  // namespace kx::client::desktop

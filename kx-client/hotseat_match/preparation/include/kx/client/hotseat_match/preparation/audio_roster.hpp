@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kx/sim/prepared_control.hpp"
@@ -48,6 +49,11 @@ struct Binding {
     std::vector<ActorBankBinding> roster;  // at most 128, (team, kelbo) distinct
     std::shared_ptr<const assets::NativeDirectory> source;
     std::uint64_t session = 0;
+
+    // The bank a common cue from `tag` (with `team` and `kelbo`) speaks
+    // from; empty for the default bank and for every effect.
+    [[nodiscard]] std::expected<std::string_view, std::string> common_bank(std::uint32_t tag, std::uint32_t team,
+                                                                           std::uint64_t kelbo, bool speech) const;
 };
 
 struct AudioRoster {

@@ -153,6 +153,11 @@ public:
     // folder its banks read (0: none), which the description drain checks.
     virtual std::uint64_t session() const { return 0; }
     virtual std::uint64_t data_source() const { return 0; }
+    // The committed tick's cues projected over the binding's roster.
+    virtual std::shared_ptr<const preparation::ProjectedCues> project_cues(const engine::MatchCore&,
+                                                                           std::uint64_t /*tick*/) const {
+        return nullptr;
+    }
 };
 
 // The outcome of an environment base step: whether it produced an accepted

@@ -11,6 +11,10 @@
 #include <optional>
 #include <vector>
 
+namespace kx::client::hotseat_match::preparation {
+struct ProjectedCues;
+}
+
 namespace kx::client::hotseat_match::runtime {
 
 class CueBinding;
@@ -122,7 +126,13 @@ struct MovementAudioCommit {
     std::vector<std::uint32_t> interface_cues;  // cue numbers
     std::uint32_t audio_level = 0;
     std::uint32_t crowd_level = 0;
+    // The tick's cues checked against the audio roster, each naming its
+    // sound or its failure; none without a roster.
+    std::shared_ptr<const preparation::ProjectedCues> cues;
 };
+
+// The captions' view of the projected cues: who sounded and what.
+std::vector<Emission> caption_emissions(const preparation::ProjectedCues& cues);
 
 // One tick's description for the captions.
 struct MatchDescriptionCommit {

@@ -18,6 +18,7 @@
 #include "kx/client/hotseat_match/engine/actors/actor_steps.hpp"
 #include "kx/client/hotseat_match/engine/actors/ballistic_body.hpp"
 #include "kx/client/hotseat_match/engine/core/common_registry.hpp"
+#include "kx/client/hotseat_match/engine/core/committed_cues.hpp"
 #include "kx/client/hotseat_match/engine/cpu/cpu_players.hpp"
 #include "kx/client/hotseat_match/engine/core/draw_tasks.hpp"
 #include "kx/client/hotseat_match/engine/weapons/projectile_descriptor.hpp"
@@ -1062,10 +1063,19 @@ struct MatchCore {
     std::unique_ptr<sim::ActorTable> working_actors;
     MatchState working_state;
     MatchControls working_controls;
+
+    // The sound cues of the last committed tick, cleared when a tick starts,
+    // and those of environment events still waiting for a tick to commit.
+    CommittedCues committed_cues;
+    CommittedCues environment_cues;
 };
 
 // A deep copy of a match: every buffer it owns is copied; the stamp
 // resources, which never change once a match starts, are shared.
 std::unique_ptr<MatchCore> copy_match_core(const MatchCore& core);
+// Moves the waiting environment cues behind the committed ones.
+void flush_environment_cues(MatchCore& core);
+// The team number of each occupied actor slot's kelbo; 0 for an empty slot.
+std::array<std::uint32_t, 48> actor_teams(const MatchCore& core);
 
 }  // namespace kx::client::hotseat_match::engine

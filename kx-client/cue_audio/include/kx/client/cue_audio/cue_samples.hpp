@@ -1,0 +1,136 @@
+// From a committed cue's sound number to the checked bytes of an original
+// WAV file: effects from "Data/Wav/Effects", speech from the team's bank
+// under "Data/Wav/Speech" or the default bank beside it, a user bank's
+// replacement first where one is installed. File bytes are cached per audio
+// session within 32 MiB, and every read checks the folder index again, so a
+// file changed behind the program's back is noticed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kx/platform/audio.hpp"
+#include "kx/platform/original_audio.hpp"
+
+namespace kx::assets {
+class AssetPath;
+class NativeDirectory;
+}  // namespace kx::assets
+namespace kx::client::bank_library {
+class BankAudioResolver;
+}
+
+namespace kx::client::cue_audio {
+
+inline constexpr std::uint64_t kCueCacheMaxBytes = 33'554'432;
+inline constexpr std::uint64_t kCueStreamMaxBytes = 16'777'216;
+inline constexpr std::size_t kSpeechRegistryMax = 360;
+inline constexpr std::uint16_t kFirstSpeechIdentity = 87;
+inline constexpr std::size_t kSpeechKeyMaxBytes = 63;
+inline constexpr std::uint8_t kEffectsCategory = 1;
+inline constexpr std::uint8_t kSpeechCategory = 2;
+
+// The file names of the effect identities 1 to 86 and the speech identities
+// 1 to 56; none outside those.
+std::optional<std::string_view> effect_file(std::uint32_t identity);
+std::optional<std::string_view> speech_file(std::uint32_t identity);
+// The effects that may carry the loop bit.
+bool looping_effect(std::uint32_t identity);
+
+// The file bytes of one folder index, oldest first.
+class CueByteCache {
+public:
+    struct Entry {
+        std::uint64_t indexed_length = 0;
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+        std::uint64_t count = 0;
+    };
+
+    // The checked input of the file at `path`, read through the cache when
+    // the cache is bound to `source`.
+    [[nodiscard]] std::expected<platform::AudioSource, std::string> validated_input(
+        const std::shared_ptr<const assets::NativeDirectory>& source, const assets::AssetPath& path,
+        std::uint8_t category);
+    void store(const std::string& key, std::uint64_t indexed_length,
+               std::shared_ptr<const std::vector<std::uint8_t>> bytes, std::uint64_t count);
+    void evict(const std::string& key);
+    // Empties the cache and binds it to `source`, unless already bound to it.
+    void bind(const std::shared_ptr<const assets::NativeDirectory>& source);
+    void clear();
+
+    const std::deque<std::string>& order() const { return order_; }
+    const std::map<std::string, Entry, std::less<>>& entries() const { return entries_; }
+    std::uint64_t total() const { return total_; }
+    bool bound_to(const assets::NativeDirectory& source) const;
+    // Files read from disk so far (a hit reads none).
+    std::uint64_t disk_reads() const { return disk_reads_; }
+
+private:
+    std::deque<std::string> order_;
+    std::map<std::string, Entry, std::less<>> entries_;
+    std::weak_ptr<const assets::NativeDirectory> bound_;
+    bool was_bound_ = false;
+    std::uint64_t total_ = 0;
+    std::uint64_t disk_reads_ = 0;
+};
+
+struct SpeechSample {
+    std::string key;
+    std::uint16_t identity = 0;
+};
+
+// A cue's sound, checked and ready for a voice.
+struct ResolvedSample {
+    platform::AudioSource input;
+    std::string path;  // the asset path's text (a user sound's virtual path)
+    std::string key;   // its lookup key
+    std::uint16_t identity = 0;
+    std::uint8_t category = 0;  // 1 Effects, 2 Speech
+    bool default_substitute = false;
+
+    // The sample as the original voices take it.
+    platform::OriginalSample original() const { return {input, identity, category}; }
+};
+
+// One environment slot: the crowd's and the nuke anthem's looping parts.
+struct EnvironmentSlot {
+    std::uint32_t active = 0;
+    std::uint32_t handle = 0;
+};
+
+// The cue audio of one audio session.
+struct CueAudio {
+    platform::OriginalAudio voices;
+    std::vector<SpeechSample> speech;
+    CueByteCache cache;
+    std::array<EnvironmentSlot, 4> environment{};
+    std::shared_ptr<const bank_library::BankAudioResolver> resolver;
+    std::optional<std::uint64_t> last_tick;
+
+    // The sample of cue word `word`: an effect, or speech from `bank` (empty:
+    // the default bank).
+    [[nodiscard]] std::expected<ResolvedSample, std::string> resolve_sample(
+        const std::shared_ptr<const assets::NativeDirectory>& source, std::uint32_t word, bool speech,
+        std::string_view bank);
+    void bind_source(const std::shared_ptr<const assets::NativeDirectory>& source) { cache.bind(source); }
+};
+
+// Registers `key` (once per session) and gives the sample its identity.
+[[nodiscard]] std::expected<ResolvedSample, std::string> register_speech_sample(CueAudio& audio, std::string key,
+                                                                                std::string path,
+                                                                                std::string lookup_key,
+                                                                                platform::AudioSource input);
+// Reads the file at `path` through the byte cache and registers it.
+[[nodiscard]] std::expected<ResolvedSample, std::string> load_speech_sample(
+    CueAudio& audio, const std::shared_ptr<const assets::NativeDirectory>& source, std::string key,
+    const assets::AssetPath& path);
+
+}  // namespace kx::client::cue_audio
