@@ -105,6 +105,30 @@ struct LocalShell {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+    // The sample folder written and adopted as the data folder in use.
+    std::shared_ptr<const assets::NativeDirectory> adopt_sample() {
+        const auto root = dir.path() / "Davove2";
+        if (!testkit::write_sample_data(root)) return nullptr;
+        auto directory = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
+        if (!directory) return nullptr;
+        shell->data_directory = *directory;
+        return *directory;
+    }
+    // The sample match prepared and installed, with two computer teams of
+    // one kelbo each when asked; its runtime, none when it did not start.
+    LocalHotseatRuntime* start_sample_match(bool computer = false) {
+        if (computer) {
+            for (auto& team : hotseat.records) team.cpu_word = 100;
+            for (std::size_t t = 0; t < 2; ++t) hotseat.options.revivo_per_team[t] = 1;
+        }
+        if (!adopt_sample() || !shell->start_match_preparation(inputs(), std::nullopt)) return nullptr;
+        wait_for_preparation();
+        if (!shell->active_match) {
+            ADD_FAILURE() << shell->setup_notice;
+            return nullptr;
+        }
+        return dynamic_cast<LocalHotseatRuntime*>(shell->active_match->runtime.get());
+    }
 };
 
 TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
@@ -213,17 +237,7 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
 // kelbo lands there. The HUD's labels follow the turn.
 TEST(LocalMatch, TwoComputerTeamsPlayToTheEndWithTheRingsDrainedEveryFrame) {
     LocalShell s;
-    for (auto& team : s.hotseat.records) team.cpu_word = 100;
-    for (std::size_t t = 0; t < 2; ++t) s.hotseat.options.revivo_per_team[t] = 1;
-    const auto root = s.dir.path() / "Davove2";
-    ASSERT_TRUE(testkit::write_sample_data(root).has_value());
-    auto directory = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
-    ASSERT_TRUE(directory.has_value());
-    s.shell->data_directory = *directory;
-    ASSERT_TRUE(s.shell->start_match_preparation(s.inputs(), std::nullopt));
-    s.wait_for_preparation();
-    ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
-    auto* local = dynamic_cast<LocalHotseatRuntime*>(s.shell->active_match->runtime.get());
+    auto* local = s.start_sample_match(true);
     ASSERT_NE(local, nullptr);
     const engine::MatchCore& core = local->runtime()->core();
     EXPECT_FALSE(local->result_text());
@@ -251,13 +265,8 @@ TEST(LocalMatch, TwoComputerTeamsPlayToTheEndWithTheRingsDrainedEveryFrame) {
 TEST(LocalMatch, ATeleportAimedAtAWorldPointMovesTheKelbo) {
     namespace rt = hotseat_match::runtime;
     LocalShell s;
-    const auto root = s.dir.path() / "Davove2";
-    ASSERT_TRUE(testkit::write_sample_data(root).has_value());
-    s.shell->data_directory = *assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
-    ASSERT_TRUE(s.shell->start_match_preparation(s.inputs(), std::nullopt));
-    s.wait_for_preparation();
-    ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
-    auto* local = dynamic_cast<LocalHotseatRuntime*>(s.shell->active_match->runtime.get());
+    auto* local = s.start_sample_match();
+    ASSERT_NE(local, nullptr);
     ASSERT_NE(local, nullptr);
     rt::NormalHotseatRuntime& match = *local->runtime();
     engine::MatchCore& core = match.core();
@@ -351,13 +360,8 @@ namespace {
 // panel's latest event reads the next team's "Turn started".
 TEST(LocalMatch, SkipTurnOnTheMatchPageEndsTheHumanTeamsTurn) {
     LocalShell s;
-    const auto root = s.dir.path() / "Davove2";
-    ASSERT_TRUE(testkit::write_sample_data(root).has_value());
-    s.shell->data_directory = *assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
-    ASSERT_TRUE(s.shell->start_match_preparation(s.inputs(), std::nullopt));
-    s.wait_for_preparation();
-    ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
-    auto* local = dynamic_cast<LocalHotseatRuntime*>(s.shell->active_match->runtime.get());
+    auto* local = s.start_sample_match();
+    ASSERT_NE(local, nullptr);
     const engine::MatchCore& core = local->runtime()->core();
     s.shell->shell.page = ShellPage::Match;
     s.shell->frontend.match.immersive = false;  // the windowed view
@@ -430,22 +434,13 @@ std::optional<CueAsk> cue_ask(const preparation::Emission& e, const preparation:
 
 TEST(LocalMatch, TheSampleMatchsTicksNameSamplesOfTheSampleFolder) {
     LocalShell s;
-    for (auto& team : s.hotseat.records) team.cpu_word = 100;
-    for (std::size_t t = 0; t < 2; ++t) s.hotseat.options.revivo_per_team[t] = 1;
-    const auto root = s.dir.path() / "Davove2";
-    ASSERT_TRUE(testkit::write_sample_data(root).has_value());
-    auto directory = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
-    ASSERT_TRUE(directory.has_value());
-    s.shell->data_directory = *directory;
-    ASSERT_TRUE(s.shell->start_match_preparation(s.inputs(), std::nullopt));
-    s.wait_for_preparation();
-    ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
-    auto* local = dynamic_cast<LocalHotseatRuntime*>(s.shell->active_match->runtime.get());
+    auto* local = s.start_sample_match(true);
     ASSERT_NE(local, nullptr);
+    const auto directory = s.shell->data_directory;
     const engine::MatchCore& core = local->runtime()->core();
 
     cue_audio::CueAudio audio;
-    audio.bind_source(*directory);
+    audio.bind_source(directory);
     std::size_t resolved = 0, speech = 0, commits = 0;
     std::set<std::string> failures;
     bool voice_caption = false;
@@ -455,7 +450,7 @@ TEST(LocalMatch, TheSampleMatchsTicksNameSamplesOfTheSampleFolder) {
             ++commits;
             ASSERT_TRUE(commit.cues);
             ASSERT_TRUE(commit.cues->binding);
-            EXPECT_EQ(commit.cues->binding->source, *directory);
+            EXPECT_EQ(commit.cues->binding->source, directory);
             for (const auto& e : commit.cues->emissions) {
                 if (const auto* failure = std::get_if<preparation::Failure>(&e)) {
                     failures.insert(failure->message);
@@ -463,11 +458,11 @@ TEST(LocalMatch, TheSampleMatchsTicksNameSamplesOfTheSampleFolder) {
                 }
                 const auto ask = cue_ask(e, *commit.cues->binding);
                 if (!ask) continue;
-                auto sample = audio.resolve_sample(*directory, ask->word, ask->speech, ask->bank);
+                auto sample = audio.resolve_sample(directory, ask->word, ask->speech, ask->bank);
                 // Only words the tables name are asked of the folder.
                 if (!sample && sample.error().starts_with("Unsupported original")) continue;
                 ASSERT_TRUE(sample) << sample.error();
-                EXPECT_TRUE((*directory)->info(sample->path).has_value()) << sample->path;
+                EXPECT_TRUE(directory->info(sample->path).has_value()) << sample->path;
                 ++resolved;
                 if (ask->speech) ++speech;
             }

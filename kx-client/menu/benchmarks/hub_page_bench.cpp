@@ -22,7 +22,7 @@
 #include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/image.hpp"
 
-#include "shell_fakes.hpp"
+#include "modern_menu_frames.hpp"
 
 namespace {
 
@@ -34,23 +34,10 @@ constexpr std::array<const char*, 12> kCardArt{"s211", "s218", "s438", "s439", "
                                                "s265", "s266", "s216", "s217", "s334", "s335"};
 
 void BM_MenuHubPageFrame(benchmark::State& state) {
-    desktop::testing::Rig rig;
-    kx::testkit::TempDir storage;
-    desktop::DesktopShell shell(std::nullopt, rig.environment(storage.path(), {}, {}));
-    shell.frontend.pages = std::make_shared<frontend::MenuFramePages>(std::make_shared<menu::ModernMenuPages>());
-    shell.data_job_running = false;
-    kx::testkit::TempDir folder;
-    folder.write("Data/Level/Snow/Level.dir", "x");
-    shell.data_directory = *kx::assets::NativeDirectory::open(folder.path(), kx::assets::kSourceWorkerLimits);
-    ui::Context ctx;
-    double time = 10.0;
-    const auto frame = [&] {
-        ui::RawInput raw;
-        raw.time = time;
-        raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
-        time += 1.0 / 60.0;
-        return ctx.run_ui(std::move(raw), [&](ui::Ui& u) { frontend::draw_frontend_frame(shell, u); });
-    };
+    desktop::testing::ModernMenuFrames m;
+    desktop::DesktopShell& shell = m.shell;
+    ui::Context& ctx = m.ctx;
+    const auto frame = [&] { return m.frame(); };
     ctx.reuse_output(frame());  // the folder taken in, the title shown
     const std::vector<std::uint8_t> pixels(96 * 72 * 4, 200);
     for (const char* art : kCardArt) menu::menu_image_texture(shell.menu.art, ctx, art, 96, 72, pixels);

@@ -21,7 +21,7 @@
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
 
-#include "shell_fakes.hpp"
+#include "modern_menu_frames.hpp"
 
 namespace {
 
@@ -32,23 +32,10 @@ namespace ui = kx::ui;
 std::size_t game_data_rows = 0;
 
 void BM_SettingsGameDataTabFrame(benchmark::State& state) {
-    desktop::testing::Rig rig;
-    kx::testkit::TempDir storage;
-    desktop::DesktopShell shell(std::nullopt, rig.environment(storage.path(), {}, {}));
-    shell.frontend.pages = std::make_shared<frontend::MenuFramePages>(std::make_shared<menu::ModernMenuPages>());
-    shell.data_job_running = false;
-    kx::testkit::TempDir folder;
-    folder.write("Data/Level/Snow/Level.dir", "x");
-    shell.data_directory = *kx::assets::NativeDirectory::open(folder.path(), kx::assets::kSourceWorkerLimits);
-    ui::Context ctx;
-    double time = 10.0;
-    const auto frame = [&] {
-        ui::RawInput raw;
-        raw.time = time;
-        raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
-        time += 1.0 / 60.0;
-        return ctx.run_ui(std::move(raw), [&](ui::Ui& u) { frontend::draw_frontend_frame(shell, u); });
-    };
+    desktop::testing::ModernMenuFrames m;
+    desktop::DesktopShell& shell = m.shell;
+    ui::Context& ctx = m.ctx;
+    const auto frame = [&] { return m.frame(); };
     ctx.reuse_output(frame());
     shell.settings.screen.tab = 5;
     shell.menu.stack = {menu::Screen::Hub, menu::Screen::Settings};
