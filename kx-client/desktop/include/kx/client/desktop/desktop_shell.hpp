@@ -656,6 +656,8 @@ public:
     std::uint64_t match_sessions = 0;
     std::optional<ActiveMatch> active_match;
     std::optional<MatchEngine> match_engine;
+    // The seed the next seedless match starts from when no storage folder is known.
+    std::optional<std::uint32_t> next_match_seed;
 
     std::shared_ptr<DeviceLossSlot> device_loss = std::make_shared<DeviceLossSlot>();
 
