@@ -58,7 +58,12 @@ void LocalHotseatRuntime::draw(ui::Ui& ui) {
 
 std::shared_ptr<const void> LocalHotseatRuntime::hud() const {
     if (local_ == nullptr) return nullptr;
-    return std::make_shared<const runtime::MatchHud>(local_->hud());
+    runtime::MatchHud hud = local_->hud();
+    // The pages and the driver know teams by their setup identity.
+    for (runtime::HudTeamBar& bar : hud.team_bars) bar.identity = team_identity(static_cast<std::uint8_t>(bar.identity));
+    if (hud.active_kelbo)
+        hud.active_kelbo->identity = team_identity(static_cast<std::uint8_t>(hud.active_kelbo->identity));
+    return std::make_shared<const runtime::MatchHud>(std::move(hud));
 }
 
 std::optional<std::uint8_t> LocalHotseatRuntime::input_context() const {
