@@ -91,3 +91,21 @@ void BM_HotseatTickPass(benchmark::State& state) {
 BENCHMARK(BM_HotseatTickPass)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The part of the driver's pass that is the runtime's own HUD model.
+void BM_HudOfTheRunningMatch(benchmark::State& state) {
+    StartedShell s;
+    if (auto failed = s.start()) return state.SkipWithError(failed->c_str());
+    desktop::HotseatRuntime& runtime = *s.shell->active_match->runtime;
+    for (auto _ : state) {
+        s.clock->advance();
+        runtime.logic(s.ctx);
+        runtime.drain_commits();
+        benchmark::DoNotOptimize(runtime.hud());
+    }
+}
+BENCHMARK(BM_HudOfTheRunningMatch)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
