@@ -5,7 +5,7 @@
 #include "kx/client/setup/hotseat_driver.hpp"
 
 #include <algorithm>
-#include <set>
+#include <array>
 
 #include <fmt/format.h>
 
@@ -26,12 +26,6 @@ using hotseat_match::runtime::MatchHud;
 namespace {
 
 std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
-
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
-}
 
 // The inputs a preparation depends on, as the snapshot compares them.
 bool same_setup_inputs(const DesktopShell& now, const LaunchRecord& then) {
@@ -239,20 +233,28 @@ std::expected<void, std::string> launch(DesktopShell& shell, const SeedRequest& 
 
 }  // namespace
 
+// Runs every logic pass: no allocation, at most six teams and 49 keys.
 std::expected<void, std::string> validate_hotseat_match(const MatchHud& hud, std::span<const app::TeamSlot> teams) {
     if (teams.size() < 2 || teams.size() > 6 || hud.team_bars.size() != teams.size()) return refuse(kTeamCount);
-    std::set<std::uint64_t> seen;
-    for (const auto& bar : hud.team_bars) {
+    const auto listed = [&](std::size_t count, std::uint64_t identity) {
+        return std::any_of(hud.team_bars.begin(), hud.team_bars.begin() + static_cast<std::ptrdiff_t>(count),
+                           [&](const auto& bar) { return bar.identity == identity; });
+    };
+    for (std::size_t i = 0; i < hud.team_bars.size(); ++i) {
+        const auto& bar = hud.team_bars[i];
         const bool selected =
             std::ranges::any_of(teams, [&](const app::TeamSlot& slot) { return slot.team.value == bar.identity; });
-        if (trimmed(bar.name).empty() || !selected || !seen.insert(bar.identity).second)
+        if (bar.name.find_first_not_of(" \t\r\n") == std::string::npos || !selected || listed(i, bar.identity))
             return refuse("Match team information does not match your setup.");
     }
-    if (hud.active_kelbo && !seen.contains(hud.active_kelbo->identity))
+    if (hud.active_kelbo && !listed(hud.team_bars.size(), hud.active_kelbo->identity))
         return refuse("The active kelbo does not belong to a selected team.");
-    std::set<std::uint8_t> keys;
+    std::array<bool, 256> keys{};
     bool keys_valid = hud.menu_entries.size() < 50;
-    for (const auto& entry : hud.menu_entries) keys_valid = keys_valid && entry.weapon != 0 && keys.insert(entry.weapon).second;
+    for (const auto& entry : hud.menu_entries) {
+        keys_valid = keys_valid && entry.weapon != 0 && !keys[entry.weapon];
+        keys[entry.weapon] = true;
+    }
     if (!keys_valid || (hud.has_weapon && hud.weapon == 0)) return refuse("Match weapon information is inconsistent.");
     return {};
 }
