@@ -60,7 +60,8 @@ std::shared_ptr<const void> LocalHotseatRuntime::hud() const {
     if (local_ == nullptr) return nullptr;
     runtime::MatchHud hud = local_->hud();
     // The pages and the driver know teams by their setup identity.
-    for (runtime::HudTeamBar& bar : hud.team_bars) bar.identity = team_identity(static_cast<std::uint8_t>(bar.identity));
+    for (runtime::HudTeamBar& bar : hud.team_bars)
+        bar.identity = team_identity(static_cast<std::uint8_t>(bar.identity));
     if (hud.active_kelbo)
         hud.active_kelbo->identity = team_identity(static_cast<std::uint8_t>(hud.active_kelbo->identity));
     return std::make_shared<const runtime::MatchHud>(std::move(hud));
@@ -140,7 +141,8 @@ bool LocalHotseatRuntime::manual_kelbo_selection_available() const {
 std::uint64_t LocalHotseatRuntime::team_identity(std::uint8_t number) const {
     if (local_ == nullptr || number == 0) return number;
     const engine::MatchCore& core = local_->core();
-    const auto at = std::ranges::find_if(core.teams, [&](const engine::TeamRecord& t) { return t.team_number == number; });
+    const auto at =
+        std::ranges::find_if(core.teams, [&](const engine::TeamRecord& t) { return t.team_number == number; });
     const auto& teams = local_->match().start().setup.teams;
     const auto index = static_cast<std::size_t>(at - core.teams.begin());
     if (at == core.teams.end() || teams.size() != core.teams.size()) return number;
@@ -181,8 +183,7 @@ app::RawStatistics raw_statistics(const engine::MatchCore& core, std::size_t slo
 }
 
 std::string kelbo_name(const std::string& bytes) {
-    return team_library::display_narrow(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return team_library::display_narrow(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace
@@ -200,8 +201,8 @@ std::optional<app::RoundReport> LocalHotseatRuntime::terminal_report() const {
         const app::TeamId id{team_identity(team.team_number)};
         for (std::uint8_t k = 1; k <= core.team_kelbo_counts[team.team_number - 1u] && k <= 8; ++k) {
             const std::size_t slot = sim::actor_slot(team.team_number, k);
-            report.revivo.push_back({kelbo_name(team.kelbo_names[k - 1u]),
-                                     app::Statistics::from_raw(raw_statistics(core, slot)), id, k});
+            report.revivo.push_back(
+                {kelbo_name(team.kelbo_names[k - 1u]), app::Statistics::from_raw(raw_statistics(core, slot)), id, k});
         }
     }
     report.duration = static_cast<std::uint32_t>(std::min<std::uint64_t>(*length, 0xffff'ffffu));
@@ -229,7 +230,8 @@ std::optional<std::vector<KelboHealthRow>> LocalHotseatRuntime::terminal_kelbo_h
     auto rows = local_->terminal_kelbo_health();
     if (!rows) return std::nullopt;
     std::vector<KelboHealthRow> out;
-    for (const runtime::KelboHealth& row : *rows) out.push_back({app::TeamId{team_identity(row.team)}, row.health, row.kelbo});
+    for (const runtime::KelboHealth& row : *rows)
+        out.push_back({app::TeamId{team_identity(row.team)}, row.health, row.kelbo});
     return out;
 }
 
@@ -237,7 +239,8 @@ std::optional<std::vector<KelboHealthRow>> LocalHotseatRuntime::terminal_kelbo_h
 // rows, each listed weapon's kind overwritten with the team's count cut to
 // a byte. A weapon table whose kinds repeat or leave 1 to 48 gives none.
 std::optional<std::vector<app::TeamInventory>> LocalHotseatRuntime::terminal_inventory() const {
-    if (local_ == nullptr || !local_->terminal_match_length() || !local_->core().state.turn.outcome) return std::nullopt;
+    if (local_ == nullptr || !local_->terminal_match_length() || !local_->core().state.turn.outcome)
+        return std::nullopt;
     const engine::MatchCore& core = local_->core();
     if (core.weapons.size() > app::kInventorySlots) return std::nullopt;
     std::array<bool, app::kInventorySlots> seen{};

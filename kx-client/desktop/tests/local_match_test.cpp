@@ -5,10 +5,9 @@
 // and keeps the shell as it was, a failed tick halts only the match.
 #include "kx/client/desktop/local_match.hpp"
 
-#include <filesystem>
-
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -223,7 +222,9 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     s.shell->data_directory = *directory;
     auto setup = end_to_end::shell_setup_of(**directory, s.shell->shell);
     ASSERT_TRUE(setup) << setup.error();
-    s.shell->shell.seed_text.clear();  // the seed file decides
+    // The seed file decides: it holds 1, so the match plays advance(1).
+    s.shell->shell.seed_text.clear();
+    s.dir.write("storage/logic-seed-v1.bin", std::vector<std::uint8_t>{'K', 'X', 'S', 'E', 'E', 'D', 1, 0, 1, 0, 0, 0});
     s.shell->match_options.revivo_per_team = {1, 1, 0, 0, 0, 0};
     s.shell->runtime_builder = s.inputs().builder;
 
@@ -238,7 +239,8 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     const auto seed_file = s.dir.path() / "storage" / kMatchSeedFile;
     ASSERT_TRUE(std::filesystem::exists(seed_file));
     // The match plays the planned seed and the file keeps the one after it.
-    EXPECT_EQ(*s.shell->next_match_seed, advance_match_seed(s.shell->shell.state.session->resolved_seed));
+    EXPECT_EQ(s.shell->shell.state.session->resolved_seed, advance_match_seed(1));
+    EXPECT_EQ(*s.shell->next_match_seed, advance_match_seed(advance_match_seed(1)));
     EXPECT_EQ(std::filesystem::file_size(seed_file), 12u);
     auto* local = dynamic_cast<LocalHotseatRuntime*>(s.shell->active_match->runtime.get());
     ASSERT_NE(local, nullptr);
@@ -277,7 +279,8 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     ASSERT_TRUE(round.damage && round.inventory && round.outcome_health);
     EXPECT_EQ(round.outcome.draw, outcome.draw);
     if (!outcome.draw) {
-        EXPECT_EQ(round.outcome.winner, teams[outcome.winner - 1].team);
+        // The engine's teams stand in the start order; the setup names them.
+        EXPECT_EQ(round.outcome.winner.value, local->runtime()->match().start().setup.teams[outcome.winner - 1].app_id);
     }
     ASSERT_TRUE(s.shell->active_match->accepted);
     EXPECT_EQ(s.shell->active_match->results_music, (ResultsMusic{11, true}));

@@ -48,7 +48,8 @@ struct StartedShell {
         auto directory = kx::assets::NativeDirectory::open(root, kx::assets::kSourceWorkerLimits);
         if (!directory) return std::string("the sample folder does not open");
         shell->data_directory = *directory;
-        if (auto setup = kx::client::end_to_end::shell_setup_of(**directory, shell->shell); !setup) return setup.error();
+        if (auto setup = kx::client::end_to_end::shell_setup_of(**directory, shell->shell); !setup)
+            return setup.error();
         shell->match_options.revivo_per_team = {4, 4, 0, 0, 0, 0};
         shell->runtime_builder = std::make_shared<rt::EngineRuntimeBuilder>([c = clock] {
             rt::RuntimeServices services;

@@ -95,8 +95,7 @@ void take_finished_preparation(DesktopShell& shell, const ui::Context& ctx) {
     const std::shared_ptr<LaunchRecord> launch = finished.launch;
     const auto taken = take_prepared(shell, *launch, finished, *outcome);
     const std::string text = taken ? std::string() : taken.error();
-    if (launch->pending)
-        menu::claim_results_control(ctx, *launch->pending, taken ? std::nullopt : std::optional(text));
+    if (launch->pending) menu::claim_results_control(ctx, *launch->pending, taken ? std::nullopt : std::optional(text));
     shell.setup_notice = text;
     ctx.request_repaint();
 }
@@ -146,9 +145,8 @@ void finish_round(DesktopShell& shell, ActiveMatch& match, const MatchHud& hud, 
     }
     shell.accept_mission_result();
     if (const auto& judged = shell.mission_state.last_outcome)
-        match.results_music = ResultsMusic{std::holds_alternative<missions::MissionWon>(*judged) ? std::uint8_t{12}
-                                                                                                : std::uint8_t{13},
-                                           false};
+        match.results_music = ResultsMusic{
+            std::holds_alternative<missions::MissionWon>(*judged) ? std::uint8_t{12} : std::uint8_t{13}, false};
 }
 
 void run_match(DesktopShell& shell, const ui::Context& ctx) {
@@ -219,7 +217,8 @@ std::expected<void, std::string> launch(DesktopShell& shell, const SeedRequest& 
     in.sprite_archive_path = record->sprite_archive_path;
     in.default_friction = shell.shell.game_rule_byte;
     in.directory = shell.data_directory;
-    in.builder = shell.runtime_builder ? shell.runtime_builder : std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>();
+    in.builder = shell.runtime_builder ? shell.runtime_builder
+                                       : std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>();
     if (!shell.preparation_cache) shell.preparation_cache = std::make_shared<preparation::MatchPreparationCache>();
     auto job = shell.preparation_cache->spawn(std::move(in));
     if (!job) return std::unexpected("Could not prepare the match in the background: " + job.error());
@@ -271,8 +270,7 @@ std::expected<void, std::string> continue_match_request(DesktopShell& shell, boo
         return refuse("Use mission Retry or Next mission; ordinary rematch cannot replace mission rules.");
     if (s.page != ShellPage::Results) return refuse("Finish the current match before starting a rematch.");
     if (!s.state.series) return refuse("The completed round history is unavailable.");
-    if (s.state.series->winner())
-        return refuse("The series winner is decided. Return to setup to start a new series.");
+    if (s.state.series->winner()) return refuse("The series winner is decided. Return to setup to start a new series.");
     if (s.state.series->rounds.empty() || !s.state.session ||
         s.state.series->rounds.back().session != s.state.session->session)
         return refuse("Complete the current round before continuing.");

@@ -63,11 +63,26 @@ TEST(ValidateHotseatMatch, EachCheckInItsOrder) {
         {hud_of({1, 3}), slots({1, 2}), teams},
         {hud_of({1, 1}), slots({1, 2}), teams},
         {with(hud_of({1, 2}), [](auto& h) { h.team_bars[1].name = "  "; }), slots({1, 2}), teams},
-        {with(hud_of({1, 2}), [](auto& h) { h.active_kelbo = rt::HudKelboLabel{"k", 9, 1}; }), slots({1, 2}), kelbo},
-        {with(hud_of({1, 2}), [](auto& h) { h.active_kelbo = rt::HudKelboLabel{"k", 2, 1}; }), slots({1, 2}), ""},
+        {with(hud_of({1, 2}),
+              [](auto& h) {
+                  h.active_kelbo = rt::HudKelboLabel{"k", 9, 1};
+              }),
+         slots({1, 2}), kelbo},
+        {with(hud_of({1, 2}),
+              [](auto& h) {
+                  h.active_kelbo = rt::HudKelboLabel{"k", 2, 1};
+              }),
+         slots({1, 2}), ""},
         {with(hud_of({1, 2}), [&](auto& h) { h.menu_entries = fifty; }), slots({1, 2}), weapons},
-        {with(hud_of({1, 2}), [](auto& h) { h.menu_entries = {{"a", 1, 1, true, 0}}; }), slots({1, 2}), weapons},
-        {with(hud_of({1, 2}), [](auto& h) { h.menu_entries = {{"a", 1, 1, true, 4}, {"b", 1, 1, true, 4}}; }),
+        {with(hud_of({1, 2}),
+              [](auto& h) {
+                  h.menu_entries = {{"a", 1, 1, true, 0}};
+              }),
+         slots({1, 2}), weapons},
+        {with(hud_of({1, 2}),
+              [](auto& h) {
+                  h.menu_entries = {{"a", 1, 1, true, 4}, {"b", 1, 1, true, 4}};
+              }),
          slots({1, 2}), weapons},
         {with(hud_of({1, 2}),
               [](auto& h) {
@@ -241,9 +256,10 @@ TEST(HotseatTick, AFinishedJobIsDroppedWhenCancelledChangedOrFailed) {
     const std::vector<Case> cases{
         {"cancelled", [](DriverRig& r) { cancel_launched_preparation(*r.shell); }, std::string(kPreparationCancelled)},
         {"seed text", [](DriverRig& r) { r.shell->shell.seed_text = "5"; }, std::string(kSetupChanged)},
-        {"folder", [](DriverRig& r) {
-             r.shell->data_directory = *assets::NativeDirectory::open(r.dir.path() / "Davove2",
-                                                                      assets::kSourceWorkerLimits);
+        {"folder",
+         [](DriverRig& r) {
+             r.shell->data_directory =
+                 *assets::NativeDirectory::open(r.dir.path() / "Davove2", assets::kSourceWorkerLimits);
          },
          std::string(kSetupChanged)},
         {"failed", [](DriverRig&) {}, "The preparation failed."},

@@ -4,12 +4,11 @@
 // sequence of a run without a storage folder.
 #include "kx/client/setup/match_seed.hpp"
 
-#include <sys/stat.h>
-#include <utime.h>
-
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -45,8 +44,18 @@ struct SeedShell {
 };
 
 std::vector<std::uint8_t> seed_file(std::uint32_t seed) {
-    return {'K', 'X', 'S', 'E', 'E', 'D', 1, 0, static_cast<std::uint8_t>(seed), static_cast<std::uint8_t>(seed >> 8),
-            static_cast<std::uint8_t>(seed >> 16), static_cast<std::uint8_t>(seed >> 24)};
+    return {'K',
+            'X',
+            'S',
+            'E',
+            'E',
+            'D',
+            1,
+            0,
+            static_cast<std::uint8_t>(seed),
+            static_cast<std::uint8_t>(seed >> 8),
+            static_cast<std::uint8_t>(seed >> 16),
+            static_cast<std::uint8_t>(seed >> 24)};
 }
 
 TEST(MatchSeed, TheClockSeedStartsTheSequenceAndARematchPlaysItsBase) {
@@ -61,8 +70,7 @@ TEST(MatchSeed, TheClockSeedStartsTheSequenceAndARematchPlaysItsBase) {
     EXPECT_EQ(rematch.next_seed, advance_match_seed(1014495161u));
 
     // Its own seed reads nothing; a clock before 1970 resolves none.
-    EXPECT_EQ(load_match_seed_at(*s.shell, true, false, kEpoch - std::chrono::hours(1)),
-              SeedDecision(SeedNotNeeded{}));
+    EXPECT_EQ(load_match_seed_at(*s.shell, true, false, kEpoch - std::chrono::hours(1)), SeedDecision(SeedNotNeeded{}));
     EXPECT_EQ(load_match_seed_at(*s.shell, false, false, kEpoch - std::chrono::seconds(1)).error(),
               "The system clock cannot resolve a new match seed.");
 }
@@ -89,9 +97,7 @@ TEST(MatchSeed, MalformedFilesAreRefusedAndLeaveEverythingAsItWas) {
     longer.push_back(0);
     auto shorter = seed_file(9);
     shorter.pop_back();
-    const std::vector<std::vector<std::uint8_t>> cases{
-        shorter, longer, with(6, 2), with(7, 1),
-        with(0, 'k'), {}};
+    const std::vector<std::vector<std::uint8_t>> cases{shorter, longer, with(6, 2), with(7, 1), with(0, 'k'), {}};
     for (const auto& bytes : cases) {
         SeedShell s;
         s.shell->next_match_seed = 77;

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "kx/app/round_series.hpp"
-
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/cue_audio/music.hpp"
 #include "kx/ui/input.hpp"

@@ -48,8 +48,9 @@ enum class SeedFileKind : std::uint8_t { Absent, Present };
 [[nodiscard]] std::expected<SeedDecision, std::string> load_match_seed(const DesktopShell& shell, bool own_seed,
                                                                        bool rematch);
 // As above at a given time of the system clock.
-[[nodiscard]] std::expected<SeedDecision, std::string> load_match_seed_at(
-    const DesktopShell& shell, bool own_seed, bool rematch, std::chrono::system_clock::time_point now);
+[[nodiscard]] std::expected<SeedDecision, std::string> load_match_seed_at(const DesktopShell& shell, bool own_seed,
+                                                                          bool rematch,
+                                                                          std::chrono::system_clock::time_point now);
 
 // Keeps the plan's next seed in the file it names and in `next_match_seed`;
 // a failure leaves both as they were.
