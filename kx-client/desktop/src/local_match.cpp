@@ -8,9 +8,12 @@
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/presentation/match_status.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
+#include "kx/client/team_library/narrow_display.hpp"
+#include "kx/sim/roster.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/label.hpp"
 
@@ -18,6 +21,7 @@ namespace kx::client::desktop {
 
 namespace preparation = hotseat_match::preparation;
 namespace runtime = hotseat_match::runtime;
+namespace engine = hotseat_match::engine;
 
 LocalHotseatRuntime::LocalHotseatRuntime(std::unique_ptr<preparation::PreparedRuntime> prepared)
     : runtime_(std::move(prepared)), local_(dynamic_cast<runtime::NormalHotseatRuntime*>(runtime_.get())) {}
@@ -55,7 +59,13 @@ void LocalHotseatRuntime::draw(ui::Ui& ui) {
 
 std::shared_ptr<const void> LocalHotseatRuntime::hud() const {
     if (local_ == nullptr) return nullptr;
-    return std::make_shared<const runtime::MatchHud>(local_->hud());
+    runtime::MatchHud hud = local_->hud();
+    // The pages and the driver know teams by their setup identity.
+    for (runtime::HudTeamBar& bar : hud.team_bars)
+        bar.identity = team_identity(static_cast<std::uint8_t>(bar.identity));
+    if (hud.active_kelbo)
+        hud.active_kelbo->identity = team_identity(static_cast<std::uint8_t>(hud.active_kelbo->identity));
+    return std::make_shared<const runtime::MatchHud>(std::move(hud));
 }
 
 std::optional<std::uint8_t> LocalHotseatRuntime::input_context() const {
@@ -110,7 +120,7 @@ void LocalHotseatRuntime::classic_overlay_changed(bool open) {
     if (local_ != nullptr) local_->set_classic_overlay(open);
 }
 
-void LocalHotseatRuntime::drain_commits() {
+void LocalHotseatRuntime::drain_audio() {
     if (local_ == nullptr) return;
     local_->drain_audio([&](runtime::MovementAudioCommit commit) {
         ++drained_audio_;
@@ -144,11 +154,153 @@ void LocalHotseatRuntime::draw_status(ui::Ui& region) {
     if (local_ != nullptr) (void)hotseat_match::presentation::draw_match_status(region, local_->core());
 }
 
-std::optional<std::string> LocalHotseatRuntime::result_text() const {
+void LocalHotseatRuntime::drain_descriptions() {
+    if (local_ != nullptr)
+        local_->drain_descriptions([&](runtime::MatchDescriptionCommit) { ++drained_descriptions_; });
+}
+
+bool LocalHotseatRuntime::match_in_play() const {
+    return local_ != nullptr && !local_->failure() && !local_->core().state.turn.outcome;
+}
+
+bool LocalHotseatRuntime::network_match() const { return local_ != nullptr && local_->network_controlled(); }
+
+std::uint64_t LocalHotseatRuntime::team_identity(std::uint8_t number) const {
+    if (local_ == nullptr || number == 0) return number;
+    const engine::MatchCore& core = local_->core();
+    const auto at =
+        std::ranges::find_if(core.teams, [&](const engine::TeamRecord& t) { return t.team_number == number; });
+    const auto& teams = local_->match().start().setup.teams;
+    const auto index = static_cast<std::size_t>(at - core.teams.begin());
+    if (at == core.teams.end() || teams.size() != core.teams.size()) return number;
+    return teams[index].app_id;
+}
+
+std::optional<MatchResult> LocalHotseatRuntime::result() const {
     if (local_ == nullptr) return std::nullopt;
-    auto result = local_->result();
-    if (!result) return std::nullopt;
-    return std::move(result->text);
+    auto decided = local_->result();
+    if (!decided) return std::nullopt;
+    MatchResult out{1, 0, std::move(decided->text), decided->tick};
+    if (decided->team) out = MatchResult{0, team_identity(*decided->team), std::move(out.text), out.ticks};
+    return out;
+}
+
+namespace {
+
+// What the engine keeps of a kelbo's 17 raw values: its health, the round
+// statistics block's combat counters and its shot record; the others are
+// not counted by this engine and stay unrecorded.
+app::RawStatistics raw_statistics(const engine::MatchCore& core, std::size_t slot) {
+    namespace statistic = app::statistic;
+    const engine::DamageCounters& d = core.state.statistics.damage[slot];
+    const engine::ShotRecord& shots = core.state.statistics.shots[slot];
+    const sim::PreparedControl& actor = core.actors->slots[slot];
+    app::RawStatistics raw;
+    raw[statistic::kHealth] = actor.empty() ? 0 : static_cast<std::int32_t>(actor.binding.health);
+    raw[statistic::kDamageReceived] = d.received;
+    raw[statistic::kKills] = d.kills;
+    raw[statistic::kDamage] = d.dealt;
+    raw[statistic::kOwnKills] = d.own_kills;
+    raw[statistic::kOwnDamage] = d.own_team;
+    raw[statistic::kShots] = shots.shots;
+    raw[statistic::kMissedShots] = shots.missed;
+    raw[statistic::kBestShotKills] = shots.best_kills;
+    raw[statistic::kBestShotDamage] = shots.best_damage;
+    return raw;
+}
+
+std::string kelbo_name(const std::string& bytes) {
+    return team_library::display_narrow(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace
+
+// The reports read a finished, sound match only: the runtime's match length
+// is none while it runs, after a failure or with a team it cannot hold.
+std::optional<app::RoundReport> LocalHotseatRuntime::terminal_report() const {
+    if (local_ == nullptr) return std::nullopt;
+    const auto length = local_->terminal_match_length();
+    if (!length) return std::nullopt;
+    const engine::MatchCore& core = local_->core();
+    app::RoundReport report;
+    for (std::size_t t = 0; t < core.teams.size() && t < 6; ++t) {
+        const engine::TeamRecord& team = core.teams[t];
+        const app::TeamId id{team_identity(team.team_number)};
+        for (std::uint8_t k = 1; k <= core.team_kelbo_counts[team.team_number - 1u] && k <= 8; ++k) {
+            const std::size_t slot = sim::actor_slot(team.team_number, k);
+            report.revivo.push_back(
+                {kelbo_name(team.kelbo_names[k - 1u]), app::Statistics::from_raw(raw_statistics(core, slot)), id, k});
+        }
+    }
+    report.duration = static_cast<std::uint32_t>(std::min<std::uint64_t>(*length, 0xffff'ffffu));
+    return report;
+}
+
+std::optional<std::vector<app::KelboRoundDamage>> LocalHotseatRuntime::terminal_statistics() const {
+    if (local_ == nullptr || !local_->terminal_match_length()) return std::nullopt;
+    const engine::MatchCore& core = local_->core();
+    std::vector<app::KelboRoundDamage> out;
+    for (std::size_t t = 0; t < core.teams.size() && t < 6; ++t) {
+        const engine::TeamRecord& team = core.teams[t];
+        for (std::uint8_t k = 1; k <= core.team_kelbo_counts[team.team_number - 1u] && k <= 8; ++k) {
+            const engine::DamageCounters& d = core.state.statistics.damage[sim::actor_slot(team.team_number, k)];
+            out.push_back({app::TeamId{team_identity(team.team_number)},
+                           {d.received, d.dealt, d.own_team, d.kills, d.own_kills},
+                           k});
+        }
+    }
+    return out;
+}
+
+std::optional<std::vector<KelboHealthRow>> LocalHotseatRuntime::terminal_kelbo_health() const {
+    if (local_ == nullptr) return std::nullopt;
+    auto rows = local_->terminal_kelbo_health();
+    if (!rows) return std::nullopt;
+    std::vector<KelboHealthRow> out;
+    for (const runtime::KelboHealth& row : *rows)
+        out.push_back({app::TeamId{team_identity(row.team)}, row.health, row.kelbo});
+    return out;
+}
+
+// The stock each team ends with, for the next round: the setup's starting
+// rows, each listed weapon's kind overwritten with the team's count cut to
+// a byte. A weapon table whose kinds repeat or leave 1 to 48 gives none.
+std::optional<std::vector<app::TeamInventory>> LocalHotseatRuntime::terminal_inventory() const {
+    if (local_ == nullptr || !local_->terminal_match_length() || !local_->core().state.turn.outcome)
+        return std::nullopt;
+    const engine::MatchCore& core = local_->core();
+    if (core.weapons.size() > app::kInventorySlots) return std::nullopt;
+    std::array<bool, app::kInventorySlots> seen{};
+    for (const engine::PreparedWeaponRecord& w : core.weapons) {
+        if (w.weapon_number < 1 || w.weapon_number > 48 || seen[w.weapon_number]) return std::nullopt;
+        seen[w.weapon_number] = true;
+    }
+    const auto& start = local_->match().start().setup.initial_inventory;
+    std::vector<app::TeamInventory> out;
+    for (std::size_t t = 0; t < core.teams.size() && t < 6; ++t) {
+        app::TeamInventory row{app::TeamId{team_identity(core.teams[t].team_number)}, start[t]};
+        for (std::size_t i = 0; i < core.weapons.size(); ++i)
+            row.counts[core.weapons[i].weapon_number] = static_cast<std::uint8_t>(core.controls.teams[t].stock[i]);
+        out.push_back(row);
+    }
+    return out;
+}
+
+std::optional<std::vector<app::TeamValue>> LocalHotseatRuntime::terminal_outcome_health() const {
+    if (local_ == nullptr) return std::nullopt;
+    auto totals = local_->terminal_outcome_health();
+    if (!totals) return std::nullopt;
+    std::vector<app::TeamValue> out;
+    for (const runtime::TeamHealth& t : *totals)
+        out.push_back({app::TeamId{team_identity(t.team)},
+                       static_cast<std::int32_t>(std::min<std::uint64_t>(t.total, 0x7fff'ffffu))});
+    return out;
+}
+
+// A local match has no match phase beyond play: a decided match answers 0.
+std::uint8_t LocalHotseatRuntime::terminal_series_rules() const {
+    if (local_ == nullptr || !local_->core().state.turn.outcome) return 255;
+    return 0;
 }
 
 void LocalHotseatRuntime::graphics_unavailable() {

@@ -6,12 +6,10 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/scene_preview_upload.hpp"
-#include "kx/client/cue_audio/match_descriptions.hpp"
-#include "kx/client/hotseat_match/runtime/audio_binding.hpp"
-#include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/hotseat_match/runtime/tick_commits.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/client/profile_store/content.hpp"
+#include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/team_library/team_pool_import.hpp"
 #include "kx/ui/context.hpp"
 
@@ -50,26 +48,7 @@ void ShellServices::controls_raw_input(DesktopShell& shell, const ui::Context& c
 void ShellServices::reset_controls_capture(DesktopShell& shell) { shell.controls.end_captures(); }
 void ShellServices::finish_frontend_restore(DesktopShell& shell) { shell.pending_frontend_restore = false; }
 bool ShellServices::match_menu_open(const DesktopShell&, const ui::Context&) const { return false; }
-void ShellServices::hotseat_tick(DesktopShell& shell, const ui::Context& ctx) {
-    shell.poll_match_preparation();
-    if (!shell.active_match || shell.active_match->input_closed) return;
-    ActiveMatch& match = *shell.active_match;
-    match.runtime->logic(ctx);
-    match.runtime->drain_commits();
-    // The description drain: a log of another session starts afresh.
-    match_ui::CommittedDescriptionLog& log = match.page.descriptions;
-    if (log.session != match.session) {
-        log = match_ui::CommittedDescriptionLog{};
-        log.session = match.session;
-    }
-    const std::uint64_t data = hotseat_match::runtime::folder_identity(shell.data_directory.get());
-    match.runtime->drain_descriptions([&](const hotseat_match::runtime::MatchDescriptionCommit& commit) {
-        cue_audio::describe_commit(match.session, log, data, commit);
-    });
-    // The turn notice follows the match's banner.
-    if (auto hud = std::static_pointer_cast<const hotseat_match::runtime::MatchHud>(match.runtime->hud()))
-        match.page.turn_notice = hud->banner;
-}
+void ShellServices::hotseat_tick(DesktopShell& shell, const ui::Context& ctx) { desktop::hotseat_tick(shell, ctx); }
 void ShellServices::pump_network_events(DesktopShell&, const ui::Context&) {}
 void ShellServices::check_updates(DesktopShell&) {}
 
@@ -147,6 +126,8 @@ void ShellServices::refresh_terrain_drafts(DesktopShell&) {}
 bool ShellServices::retain_terrain_family(DesktopShell&) { return false; }
 void ShellServices::cancel_match_preparation(DesktopShell& shell) {
     if (!shell.match_preparation) return;
+    // A launched preparation stays owned until its worker reports.
+    if (shell.match_preparation->launch) return cancel_launched_preparation(shell);
     shell.match_preparation->request_cancel();
     shell.match_preparation.reset();
     shell.release_audio_scope(shell.cue_audio, shell.audio_scope);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <set>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <fmt/format.h>
@@ -23,12 +24,15 @@
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
+#include "kx/client/setup/hotseat_driver.hpp"
+#include "kx/client/setup/match_launch.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/ui.hpp"
 
+#include "end_to_end_match.hpp"
 #include "hotseat_fixture.hpp"
 
 namespace kx::client::desktop {
@@ -232,20 +236,48 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
     EXPECT_EQ(core.actors->tick_counter(), held + 5);
 }
 
-// The Teleport through the running match: chosen in the menu, aimed at a
-// world point as the frame's pick hands it to `action`, and fired; the
-// kelbo lands there. The HUD's labels follow the turn.
-TEST(LocalMatch, TwoComputerTeamsPlayToTheEndWithTheRingsDrainedEveryFrame) {
+// The launch road: the setup's Start prepares on the worker, the tick takes
+// the match over and keeps the next seed, two computer teams play to the end
+// with both rings drained every frame and no audio device, and the round is
+// retained with its report as the shell enters the results. The next round
+// from the results prepares and starts the same way.
+TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     LocalShell s;
-    auto* local = s.start_sample_match(true);
+    const auto root = s.dir.path() / "Davove2";
+    ASSERT_TRUE(testkit::write_sample_data(root).has_value());
+    auto directory = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
+    ASSERT_TRUE(directory.has_value());
+    s.shell->data_directory = *directory;
+    auto setup = end_to_end::shell_setup_of(**directory, s.shell->shell);
+    ASSERT_TRUE(setup) << setup.error();
+    // The seed file decides: it holds 1, so the match plays advance(1).
+    s.shell->shell.seed_text.clear();
+    s.dir.write("storage/logic-seed-v1.bin", std::vector<std::uint8_t>{'K', 'X', 'S', 'E', 'E', 'D', 1, 0, 1, 0, 0, 0});
+    s.shell->match_options.revivo_per_team = {1, 1, 0, 0, 0, 0};
+    s.shell->runtime_builder = s.inputs().builder;
+
+    ASSERT_TRUE(request_match_start(*s.shell));
+    EXPECT_EQ(s.shell->setup_notice, kPreparing);
+    EXPECT_EQ(request_match_start(*s.shell).error(), kStillCancelling);
+    s.wait_for_preparation();
+    ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+    EXPECT_EQ(s.shell->setup_notice, "");
+    EXPECT_EQ(s.shell->shell.page, ShellPage::Match);
+    ASSERT_TRUE(s.shell->next_match_seed);
+    const auto seed_file = s.dir.path() / "storage" / kMatchSeedFile;
+    ASSERT_TRUE(std::filesystem::exists(seed_file));
+    // The match plays the planned seed and the file keeps the one after it.
+    EXPECT_EQ(s.shell->shell.state.session->resolved_seed, advance_match_seed(1));
+    EXPECT_EQ(*s.shell->next_match_seed, advance_match_seed(advance_match_seed(1)));
+    EXPECT_EQ(std::filesystem::file_size(seed_file), 12u);
+    auto* local = dynamic_cast<LocalHotseatRuntime*>(s.shell->active_match->runtime.get());
     ASSERT_NE(local, nullptr);
     const engine::MatchCore& core = local->runtime()->core();
     EXPECT_FALSE(local->result_text());
+    EXPECT_FALSE(local->terminal_report());
 
-    // No audio device is open: the shell drains both rings every frame and
-    // the match ticks on.
     const std::uint64_t begun = core.actors->tick_counter();
-    for (int f = 0; f < 40'000 && !core.state.turn.outcome; ++f) {
+    for (int f = 0; f < 40'000 && s.shell->shell.page == ShellPage::Match; ++f) {
         s.frame(0.24);
         ASSERT_TRUE(local->runtime()->audio_commits().empty());
         ASSERT_TRUE(local->runtime()->description_commits().empty());
@@ -254,14 +286,53 @@ TEST(LocalMatch, TwoComputerTeamsPlayToTheEndWithTheRingsDrainedEveryFrame) {
     const std::uint64_t ticks = core.actors->tick_counter() - begun;
     EXPECT_GE(local->drained_audio(), ticks);
     EXPECT_EQ(local->drained_descriptions(), local->drained_audio());
-    ASSERT_TRUE(core.state.turn.outcome) << "after " << ticks << " ticks";
+    ASSERT_TRUE(core.state.turn.outcome) << "after " << ticks << " ticks: " << s.shell->setup_notice;
     const auto& outcome = *core.state.turn.outcome;
     const std::string expected =
         outcome.draw ? std::string("The match is a draw.") : core.teams[outcome.winner - 1].name + " wins.";
     EXPECT_EQ(local->result_text(), expected);
     EXPECT_EQ(local->committed_tick(), core.actors->tick_counter());
+
+    // The round is retained with its report, in the teams' order.
+    EXPECT_EQ(s.shell->shell.page, ShellPage::Results) << s.shell->setup_notice;
+    ASSERT_TRUE(s.shell->shell.state.series);
+    ASSERT_EQ(s.shell->shell.state.series->rounds.size(), 1u);
+    const app::CompletedRound& round = s.shell->shell.state.series->rounds[0];
+    const auto& teams = s.shell->shell.state.draft.teams;
+    ASSERT_TRUE(round.report);
+    ASSERT_EQ(round.report->revivo.size(), 2u);
+    EXPECT_EQ(round.report->revivo[0].team, teams[0].team);
+    EXPECT_EQ(round.report->revivo[1].team, teams[1].team);
+    EXPECT_EQ(round.report->duration, core.actors->tick_counter() * 20 / 1000);
+    ASSERT_TRUE(round.damage && round.inventory && round.outcome_health);
+    EXPECT_EQ(round.outcome.draw, outcome.draw);
+    if (!outcome.draw) {
+        // The engine's teams stand in the start order; the setup names them.
+        EXPECT_EQ(round.outcome.winner.value, local->runtime()->match().start().setup.teams[outcome.winner - 1].app_id);
+    }
+    ASSERT_TRUE(s.shell->active_match->accepted);
+    EXPECT_EQ(s.shell->active_match->results_music, (ResultsMusic{11, true}));
+    const std::uint64_t first = s.shell->shell.state.session->session.value;
+
+    // The next round with the original seed.
+    const menu::ResultsAction next{menu::kNextRound, 0, {first, s.shell->active_match->accepted->ticks}};
+    s.ctx.run_ui(
+        ui::RawInput{}, [&](const ui::Context& c) { results_continue_action(*s.shell, c, next); }, [](ui::Ui&) {});
+    ASSERT_TRUE(s.shell->match_preparation) << s.shell->setup_notice;
+    s.wait_for_preparation();
+    ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+    EXPECT_EQ(s.shell->setup_notice, "");
+    EXPECT_EQ(s.shell->shell.page, ShellPage::Match);
+    EXPECT_NE(s.shell->shell.state.session->session.value, first);
+    EXPECT_EQ(s.shell->shell.state.series->rounds.size(), 1u);
+    EXPECT_FALSE(s.shell->active_match->accepted);
+    s.frame(0.1);
+    EXPECT_FALSE(s.shell->active_match->end_handled) << s.shell->setup_notice;
 }
 
+// The Teleport through the running match: chosen in the menu, aimed at a
+// world point as the frame's pick hands it to `action`, and fired; the
+// kelbo lands there. The HUD's labels follow the turn.
 TEST(LocalMatch, ATeleportAimedAtAWorldPointMovesTheKelbo) {
     namespace rt = hotseat_match::runtime;
     LocalShell s;

@@ -141,6 +141,8 @@ std::expected<void, std::string> DesktopShell::start_prepared_mission() {
     shell = std::move(started);
     active_match =
         ActiveMatch{std::make_unique<LocalHotseatRuntime>(std::move(launch->runtime)), ++match_sessions, false};
+    // The driver ends the round and judges the attempt.
+    active_match->app_session = match->session.value;
     mission_state.attempt =
         missions::MissionAttempt{false, 0, bundle->identity, setup->human_team, match->session, setup->mission};
     mission_state.last_outcome.reset();

@@ -5,8 +5,8 @@
 
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/missions/mission_launch.hpp"
+#include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 #include "kx/formats/team.hpp"
 
@@ -66,17 +66,11 @@ std::optional<std::uint8_t> restore_setup_for_page(DesktopShell& shell) {
 std::expected<void, std::string> request_match_start(DesktopShell& shell) {
     if (shell.shell.page != ShellPage::Setup || !shell.terrain.operation.empty())
         return std::unexpected(std::string(kNotOnSetup));
-    auto setup = shell_setup(shell.shell);
-    if (!setup) return std::unexpected(std::move(setup.error()));
-    hotseat_match::preparation::WorkerInputs in;
-    in.shell = std::move(setup->state);
-    in.selection = std::move(setup->selection);
-    in.options = shell.match_options;
-    in.terrain_path = shell.file_names.scene_terrain;
-    in.sprite_archive_path = shell.terrain.resource_path;
-    in.fallback_seed = in.selection.seed.value_or(shell.frontend_random);
-    in.default_friction = shell.shell.game_rule_byte;
-    return shell.start_match_preparation(std::move(in), std::nullopt);
+    const std::string text = shell.shell.seed_text;
+    if (auto entered = shell.shell.edit_seed(text); !entered) return entered;
+    if (shell.active_match || (shell.match_preparation && !shell.match_preparation->launch))
+        return std::unexpected(std::string("Return to setup before starting another match."));
+    return start_background_preparation(shell, SeedRequest{});
 }
 
 }  // namespace kx::client::desktop

@@ -54,6 +54,7 @@
 namespace kx::client::hotseat_match::preparation {
 class MatchPreparationCache;
 class PreparationJob;
+class RuntimeBuilder;
 struct WorkerInputs;
 }  // namespace kx::client::hotseat_match::preparation
 
@@ -257,21 +258,32 @@ struct AudioScope {
 void new_original_audio_session(CueAudioState& state, platform::AudioHost& host);
 
 struct ActiveMatch {
-    explicit ActiveMatch(std::unique_ptr<HotseatRuntime> installed = nullptr, std::uint64_t match_session = 0,
-                         bool closed = false)
-        : runtime(std::move(installed)), session(match_session), input_closed(closed) {}
+    ActiveMatch() = default;
+    ActiveMatch(std::unique_ptr<HotseatRuntime> runtime, std::uint64_t session = 0, bool input_closed = false)
+        : runtime(std::move(runtime)), session(session), input_closed(input_closed) {}
     std::unique_ptr<HotseatRuntime> runtime;
     std::uint64_t session = 0;
     bool input_closed = false;
     // What the match pages keep of it, with its committed description log.
     match_ui::MatchPageState page;
+    // A match started through the application state: its session there, the
+    // last HUD that fitted the teams, whether its end was handled, the
+    // result the round series accepted and the results music it asked for.
+    std::optional<std::uint64_t> app_session;
+    std::shared_ptr<const void> last_hud;
+    bool end_handled = false;
+    std::optional<MatchResult> accepted;
+    std::optional<ResultsMusic> results_music;
 };
 
 // A match being prepared on its worker; the worker reads the cancel flag and
 // writes the stage. Without a job (a modal shown on its own) the two are
 // kept here.
+struct LaunchRecord;
 struct MatchPreparation {
     std::shared_ptr<hotseat_match::preparation::PreparationJob> job;
+    // What a start from the setup or the results launched it with.
+    std::shared_ptr<LaunchRecord> launch;
     std::string status;
     std::optional<ControlOwner> owner;
     bool local_cancel = false;
@@ -666,6 +678,10 @@ public:
     std::uint64_t match_sessions = 0;
     std::optional<ActiveMatch> active_match;
     std::optional<MatchEngine> match_engine;
+    // The seed the next seedless match starts from when no storage folder is known.
+    std::optional<std::uint32_t> next_match_seed;
+    // What builds a launched match's runtime; none: the engine's own.
+    std::shared_ptr<hotseat_match::preparation::RuntimeBuilder> runtime_builder;
 
     std::shared_ptr<DeviceLossSlot> device_loss = std::make_shared<DeviceLossSlot>();
 

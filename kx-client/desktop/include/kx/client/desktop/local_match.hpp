@@ -53,10 +53,21 @@ public:
     std::optional<std::uint64_t> committed_tick() const override;
     void classic_overlay_changed(bool open) override;
     // The sound commits wait for the cue player in a bounded queue, the
-    // oldest dropped first. The description records wait for
-    // `drain_descriptions`.
-    void drain_commits() override;
-    std::optional<std::string> result_text() const override;
+    // oldest dropped first; the descriptions without a sink are counted
+    // and dropped.
+    void drain_audio() override;
+    void drain_descriptions() override;
+    bool match_in_play() const override;
+    bool network_match() const override;
+    bool manual_kelbo_selection_available() const override;
+    // The winner and the terminal records name teams by their setup identity.
+    std::optional<MatchResult> result() const override;
+    std::optional<app::RoundReport> terminal_report() const override;
+    std::optional<std::vector<app::KelboRoundDamage>> terminal_statistics() const override;
+    std::optional<std::vector<KelboHealthRow>> terminal_kelbo_health() const override;
+    std::optional<std::vector<app::TeamInventory>> terminal_inventory() const override;
+    std::optional<std::vector<app::TeamValue>> terminal_outcome_health() const override;
+    std::uint8_t terminal_series_rules() const override;
     void graphics_unavailable() override;
     [[nodiscard]] std::expected<void, std::string> match_menu_changed(bool open) override;
     bool classic_direction_available(const InputCommand& command) const override;
@@ -73,7 +84,6 @@ public:
                                                                           ui::Pos2 point) override;
     [[nodiscard]] std::expected<void, std::string> hud_action(
         const hotseat_match::runtime::HotseatAction& action) override;
-    bool manual_kelbo_selection_available() const override;
     void drain_descriptions(
         const std::function<void(const hotseat_match::runtime::MatchDescriptionCommit&)>& sink) override;
     void draw_status(ui::Ui& region) override;
@@ -88,6 +98,9 @@ public:
 
     // None for a runtime the program does not run (a stand-in), which stays still.
     hotseat_match::runtime::NormalHotseatRuntime* runtime() const { return local_; }
+    // The setup identity of the engine's team `number` (1 to 6); the number
+    // itself for a match prepared without its setup's teams.
+    std::uint64_t team_identity(std::uint8_t number) const;
 
 private:
     std::unique_ptr<hotseat_match::preparation::PreparedRuntime> runtime_;

@@ -1,0 +1,91 @@
+// The local match's road from the setup to its results: the preparation a
+// start or a continuation leaves running, its hand-over once the worker is
+// done (`hotseat_tick`'s first step), the match's logic pass, and the end of
+// the round handed to the application state. Everything runs on the main
+// thread; the worker is only polled.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kx/app/app_state.hpp"
+#include "kx/client/menu/results_page.hpp"
+#include "kx/client/setup/match_seed.hpp"
+#include "kx/client/shell/shell.hpp"
+
+namespace kx::assets {
+class NativeDirectory;
+}
+namespace kx::ui {
+class Context;
+}
+namespace kx::client::hotseat_match::runtime {
+struct MatchHud;
+}
+
+namespace kx::client::desktop {
+
+class DesktopShell;
+
+// How the seed of the prepared round was asked for: kind 2 a new match, 0 a
+// continuation with the series' own seed, 1 one with `seed`.
+struct SeedRequest {
+    std::uint32_t kind = 2;
+    std::uint32_t seed = 0;
+    bool rematch = false;
+    friend bool operator==(const SeedRequest&, const SeedRequest&) = default;
+};
+
+// What a launched preparation was built from and what its hand-over needs:
+// the setup inputs as they were, the selected teams, the seed plan to keep
+// once the match is accepted, and the results action waiting for the outcome.
+struct LaunchRecord {
+    shell::Shell snapshot;
+    std::shared_ptr<const assets::NativeDirectory> directory;
+    std::string terrain_path;
+    std::string sprite_archive_path;
+    std::vector<app::TeamSlot> teams;
+    std::optional<MatchSeedPlan> seed_plan;
+    SeedRequest seed;
+    std::optional<menu::ResultsAction> pending;
+};
+
+inline constexpr std::string_view kPreparationCancelled =
+    "Match preparation cancelled. Previous selections are retained.";
+inline constexpr std::string_view kSetupChanged =
+    "Setup or game data changed during preparation. Previous selections are retained.";
+inline constexpr std::string_view kStillCancelling = "Wait for the previous match preparation to finish cancelling.";
+inline constexpr std::string_view kTeamCount =
+    "Local hotseat requires two through six selected teams and matching match information.";
+inline constexpr std::string_view kWinnerOutside = "The match result does not match your selected teams.";
+inline constexpr std::string_view kPreparing = "Preparing the match…";
+
+// The prepared or running match's HUD against the selected teams.
+[[nodiscard]] std::expected<void, std::string> validate_hotseat_match(const hotseat_match::runtime::MatchHud& hud,
+                                                                      std::span<const app::TeamSlot> teams);
+
+// The sentences of the application state's errors.
+std::string finish_error_text(const app::AppStateError& error);
+
+// Starts the preparation on the worker; the notice says it runs.
+[[nodiscard]] std::expected<void, std::string> start_background_preparation(DesktopShell& shell,
+                                                                            const SeedRequest& seed);
+// A rematch or the next round from the results.
+[[nodiscard]] std::expected<void, std::string> continue_match_request(DesktopShell& shell, bool rematch);
+// A results page's action, at most one a frame: its outcome reaches the
+// page's control now, or once the preparation it started reports.
+void results_continue_action(DesktopShell& shell, const ui::Context& ctx, const menu::ResultsAction& action);
+// Raises the launched preparation's cancel flag; it stays owned until the
+// worker reports.
+void cancel_launched_preparation(DesktopShell& shell);
+
+// Once a logic pass: takes a finished preparation over, then runs the match
+// and, when it has ended, retains its round and enters the results.
+void hotseat_tick(DesktopShell& shell, const ui::Context& ctx);
+
+}  // namespace kx::client::desktop

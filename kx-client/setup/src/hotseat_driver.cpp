@@ -1,0 +1,354 @@
+// The local match's launch road: starting the preparation with its seed
+// plan, the hand-over of the finished job (checked against the setup as it
+// was and the selected teams), the match's logic pass and the end of the
+// round handed to the application state.
+#include "kx/client/setup/hotseat_driver.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/local_match.hpp"
+#include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
+#include "kx/client/cue_audio/match_descriptions.hpp"
+#include "kx/client/hotseat_match/runtime/audio_binding.hpp"
+#include "kx/client/hotseat_match/runtime/match_hud.hpp"
+#include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
+#include "kx/client/missions/mission_launch.hpp"
+#include "kx/client/missions/mission_state.hpp"
+#include "kx/ui/context.hpp"
+
+namespace kx::client::desktop {
+
+namespace preparation = hotseat_match::preparation;
+using hotseat_match::runtime::MatchHud;
+
+namespace {
+
+std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
+
+// The inputs a preparation depends on, as the snapshot compares them.
+bool same_setup_inputs(const DesktopShell& now, const LaunchRecord& then) {
+    const shell::Shell& a = now.shell;
+    const shell::Shell& b = then.snapshot;
+    const auto session = [](const shell::Shell& s) {
+        return s.state.session ? std::optional(s.state.session->session) : std::nullopt;
+    };
+    return a.page == b.page && session(a) == session(b) && a.state.draft == b.state.draft &&
+           a.seed_text == b.seed_text && a.option_bytes == b.option_bytes && a.team_pool == b.team_pool &&
+           a.team_selectors == b.team_selectors && a.weapons_id == b.weapons_id && a.weapon_scheme == b.weapon_scheme &&
+           a.game_inventories == b.game_inventories && a.game_imported == b.game_imported &&
+           a.game_rule_byte == b.game_rule_byte && now.file_names.scene_terrain == then.terrain_path &&
+           now.terrain.resource_path == then.sprite_archive_path && now.data_directory == then.directory;
+}
+
+const MatchHud* hud_of(const std::shared_ptr<const void>& hud) { return static_cast<const MatchHud*>(hud.get()); }
+
+app::StartSummary summary_of(const preparation::StartIdentity& id) {
+    return {std::uint64_t{id.word} << 32 | id.tag, id.seed, id.seedless};
+}
+
+// Removes a previous match and installs the new one behind the shell.
+void install_match(DesktopShell& shell, std::unique_ptr<HotseatRuntime> runtime, app::SessionId session) {
+    if (shell.active_match) (void)shell.active_match->runtime->removing(shell.active_match->session);
+    shell.active_match.reset();
+    shell.active_match = ActiveMatch{std::move(runtime), ++shell.match_sessions, false};
+    shell.active_match->app_session = session.value;
+    const std::uint64_t number = shell.active_match->session;
+    shell.prepare_match_music({number, number, false}, *shell.active_match->runtime);
+}
+
+// Step A: the finished job's runtime checked and started, or the reason not.
+std::expected<void, std::string> take_prepared(DesktopShell& shell, const LaunchRecord& launch,
+                                               const MatchPreparation& finished, preparation::PreparationOutcome& out) {
+    if (finished.cancel_requested()) return refuse(kPreparationCancelled);
+    if (!same_setup_inputs(shell, launch)) return refuse(kSetupChanged);
+    if (!out) return std::unexpected(std::move(out.error()));
+    auto runtime = std::make_unique<LocalHotseatRuntime>(std::move(out->runtime));
+    const app::StartSummary summary = summary_of(out->identity);
+    const std::shared_ptr<const void> hud = runtime->hud();
+    if (hud == nullptr) return refuse(kTeamCount);
+    if (auto valid = validate_hotseat_match(*hud_of(hud), launch.teams); !valid) return valid;
+    if (launch.seed.kind == 1 && summary.seed != launch.seed.seed)
+        return refuse("The prepared rematch changed your requested seed.");
+    if (launch.seed_plan)
+        if (auto kept = store_match_seed(shell, *launch.seed_plan); !kept) return kept;
+    if (launch.seed.kind == 2) {
+        auto started = shell.shell.start_match(summary);
+        if (!started) return std::unexpected(std::move(started.error()));
+        install_match(shell, std::move(runtime), started->session);
+        return {};
+    }
+    auto continued = shell.shell.continue_round(launch.seed.kind == 1, launch.seed.seed, summary);
+    if (!continued) return std::unexpected(finish_error_text(continued.error()));
+    install_match(shell, std::move(runtime), continued->session);
+    return {};
+}
+
+void take_finished_preparation(DesktopShell& shell, const ui::Context& ctx) {
+    MatchPreparation& owned = *shell.match_preparation;
+    auto polled = owned.job->poll();
+    auto* outcome = std::get_if<preparation::PreparationOutcome>(&polled);
+    if (outcome == nullptr) return;
+    const MatchPreparation finished = std::move(owned);
+    shell.match_preparation.reset();
+    const std::shared_ptr<LaunchRecord> launch = finished.launch;
+    const auto taken = take_prepared(shell, *launch, finished, *outcome);
+    const std::string text = taken ? std::string() : taken.error();
+    if (launch->pending) menu::claim_results_control(ctx, *launch->pending, taken ? std::nullopt : std::optional(text));
+    shell.setup_notice = text;
+    ctx.request_repaint();
+}
+
+std::optional<app::TeamId> series_winner(const shell::Shell& s) {
+    if (!s.state.series) return std::nullopt;
+    return s.state.series->winner();
+}
+
+// Step C from the result on: the round's records retained, the results entered.
+void finish_round(DesktopShell& shell, ActiveMatch& match, const MatchHud& hud, MatchResult result) {
+    HotseatRuntime& runtime = *match.runtime;
+    const auto in_hud = [&](std::uint64_t team) {
+        return std::ranges::any_of(hud.team_bars, [&](const auto& bar) { return bar.identity == team; });
+    };
+    if (result.kind == 0 && !in_hud(result.team)) {
+        match.end_handled = true;
+        shell.setup_notice = std::string(kWinnerOutside);
+        return;
+    }
+    app::MatchEndRecord end;
+    for (const auto& bar : hud.team_bars) end.health.push_back({app::TeamId{bar.identity}, bar.health});
+    // The per-kelbo health serves the competition statistics, which have no
+    // account in this shell yet.
+    (void)runtime.terminal_kelbo_health();
+    end.damage = runtime.terminal_statistics();
+    const std::optional<app::RoundReport> report = runtime.terminal_report();
+    end.inventory = runtime.terminal_inventory();
+    end.outcome_health = runtime.terminal_outcome_health();
+    end.forced_draw = runtime.terminal_forced_draw() != 0;
+    end.rules = app::SeriesRules{runtime.terminal_series_rules(), 0};
+    const app::RoundOutcome outcome =
+        result.kind == 0 ? app::RoundOutcome::won_by(app::TeamId{result.team}) : app::RoundOutcome::drawn();
+    auto finished =
+        shell.shell.state.finish_match(app::SessionId{*match.app_session}, result.ticks, outcome, end, report);
+    match.end_handled = true;
+    if (!finished) {
+        shell.setup_notice = finish_error_text(finished.error());
+        return;
+    }
+    shell.shell.page = ShellPage::Results;
+    match.accepted = std::move(result);
+    const ResultsMusic music = runtime.results_music_track(series_winner(shell.shell));
+    if (!shell.mission_state.attempt) {
+        match.results_music = music;
+        return;
+    }
+    shell.accept_mission_result();
+    if (const auto& judged = shell.mission_state.last_outcome)
+        match.results_music = ResultsMusic{
+            std::holds_alternative<missions::MissionWon>(*judged) ? std::uint8_t{12} : std::uint8_t{13}, false};
+}
+
+// Hands the match's sound to the cue player's queue and its descriptions to
+// the match page's log; a log of another session starts afresh. The turn
+// notice follows the match's banner.
+void drain_match(DesktopShell& shell, ActiveMatch& match) {
+    match.runtime->drain_audio();
+    match_ui::CommittedDescriptionLog& log = match.page.descriptions;
+    if (log.session != match.session) {
+        log = match_ui::CommittedDescriptionLog{};
+        log.session = match.session;
+    }
+    const std::uint64_t data = hotseat_match::runtime::folder_identity(shell.data_directory.get());
+    match.runtime->drain_descriptions([&](const hotseat_match::runtime::MatchDescriptionCommit& commit) {
+        cue_audio::describe_commit(match.session, log, data, commit);
+    });
+    if (auto hud = std::static_pointer_cast<const hotseat_match::runtime::MatchHud>(match.runtime->hud()))
+        match.page.turn_notice = hud->banner;
+}
+
+void run_match(DesktopShell& shell, const ui::Context& ctx) {
+    ActiveMatch& match = *shell.active_match;
+    HotseatRuntime& runtime = *match.runtime;
+    if (!match.app_session) {
+        // A match the launch road did not start (a demonstration, a test
+        // rig) only ticks.
+        if (match.input_closed) return;
+        runtime.logic(ctx);
+        drain_match(shell, match);
+        return;
+    }
+    const bool replay = runtime.action_replay_present() && runtime.action_replay_status().shown;
+    const bool in_match = shell.shell.page == ShellPage::Match;
+    if (!in_match && !replay) return;
+    const bool viewing_only = replay || !in_match;
+    if (match.end_handled) return;
+    runtime.logic(ctx);
+    drain_match(shell, match);
+    if (viewing_only || !shell.active_match || shell.shell.page != ShellPage::Match || match.end_handled) return;
+    if (runtime.action_replay_present() && runtime.action_replay_status().shown) return;
+
+    std::shared_ptr<const void> hud = runtime.hud();
+    if (!shell.shell.state.session || hud == nullptr) return;
+    if (auto valid = validate_hotseat_match(*hud_of(hud), shell.shell.state.session->draft.teams); !valid) {
+        match.end_handled = true;
+        shell.setup_notice = valid.error();
+        return;
+    }
+    match.last_hud = hud;
+    std::optional<MatchResult> result = runtime.result();
+    if (!result) return;
+    finish_round(shell, match, *hud_of(hud), std::move(*result));
+}
+
+// The seed plan and the worker's inputs of a start or a continuation.
+std::expected<void, std::string> launch(DesktopShell& shell, const SeedRequest& seed,
+                                        std::optional<std::uint32_t> requested) {
+    if (shell.match_preparation) return refuse(kStillCancelling);
+    auto setup = shell_setup(shell.shell);
+    if (!setup) return std::unexpected(std::move(setup.error()));
+    // A continuation without a seed of its own plays the series' seed, as
+    // the application state checks; only a new match can need the file.
+    if (seed.kind != 2 && !requested && shell.shell.state.session) requested = shell.shell.state.session->resolved_seed;
+    const bool own_seed = seed.kind == 2 ? setup->selection.seed.has_value() : requested.has_value();
+    auto decision = load_match_seed(shell, own_seed, seed.rematch);
+    if (!decision) return std::unexpected(std::move(decision.error()));
+    if (!shell.data_directory) return refuse("Choose the original game-data folder before starting.");
+
+    auto record = std::make_shared<LaunchRecord>();
+    record->snapshot = shell.shell;
+    record->directory = shell.data_directory;
+    record->terrain_path = shell.file_names.scene_terrain;
+    record->sprite_archive_path = shell.terrain.resource_path;
+    record->teams = shell.shell.state.draft.teams;
+    record->seed = seed;
+    preparation::WorkerInputs in;
+    in.shell = std::move(setup->state);
+    in.selection = std::move(setup->selection);
+    if (seed.kind != 2) in.selection.seed = requested;
+    if (const auto* plan = std::get_if<MatchSeedPlan>(&*decision)) {
+        record->seed_plan = *plan;
+        in.fallback_seed = plan->match_seed;
+    }
+    in.options = shell.match_options;
+    in.terrain_path = record->terrain_path;
+    in.sprite_archive_path = record->sprite_archive_path;
+    in.default_friction = shell.shell.game_rule_byte;
+    in.directory = shell.data_directory;
+    in.builder = shell.runtime_builder ? shell.runtime_builder
+                                       : std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>();
+    if (!shell.preparation_cache) shell.preparation_cache = std::make_shared<preparation::MatchPreparationCache>();
+    auto job = shell.preparation_cache->spawn(std::move(in));
+    if (!job) return std::unexpected("Could not prepare the match in the background: " + job.error());
+    MatchPreparation running;
+    running.job = std::make_shared<preparation::PreparationJob>(std::move(*job));
+    running.launch = std::move(record);
+    shell.match_preparation = std::move(running);
+    shell.setup_notice = std::string(kPreparing);
+    return {};
+}
+
+}  // namespace
+
+// Runs every logic pass: no allocation, at most six teams and 49 keys.
+std::expected<void, std::string> validate_hotseat_match(const MatchHud& hud, std::span<const app::TeamSlot> teams) {
+    if (teams.size() < 2 || teams.size() > 6 || hud.team_bars.size() != teams.size()) return refuse(kTeamCount);
+    const auto listed = [&](std::size_t count, std::uint64_t identity) {
+        return std::any_of(hud.team_bars.begin(), hud.team_bars.begin() + static_cast<std::ptrdiff_t>(count),
+                           [&](const auto& bar) { return bar.identity == identity; });
+    };
+    for (std::size_t i = 0; i < hud.team_bars.size(); ++i) {
+        const auto& bar = hud.team_bars[i];
+        const bool selected =
+            std::ranges::any_of(teams, [&](const app::TeamSlot& slot) { return slot.team.value == bar.identity; });
+        if (bar.name.find_first_not_of(" \t\r\n") == std::string::npos || !selected || listed(i, bar.identity))
+            return refuse("Match team information does not match your setup.");
+    }
+    if (hud.active_kelbo && !listed(hud.team_bars.size(), hud.active_kelbo->identity))
+        return refuse("The active kelbo does not belong to a selected team.");
+    std::array<bool, 256> keys{};
+    bool keys_valid = hud.menu_entries.size() < 50;
+    for (const auto& entry : hud.menu_entries) {
+        keys_valid = keys_valid && entry.weapon != 0 && !keys[entry.weapon];
+        keys[entry.weapon] = true;
+    }
+    if (!keys_valid || (hud.has_weapon && hud.weapon == 0)) return refuse("Match weapon information is inconsistent.");
+    return {};
+}
+
+std::string finish_error_text(const app::AppStateError& error) { return shell::shell_error_string(error); }
+
+std::expected<void, std::string> start_background_preparation(DesktopShell& shell, const SeedRequest& seed) {
+    return launch(shell, seed, seed.kind == 1 ? std::optional(seed.seed) : std::nullopt);
+}
+
+std::expected<void, std::string> continue_match_request(DesktopShell& shell, bool rematch) {
+    const shell::Shell& s = shell.shell;
+    if (shell.mission_state.attempt)
+        return refuse("Use mission Retry or Next mission; ordinary rematch cannot replace mission rules.");
+    if (s.page != ShellPage::Results) return refuse("Finish the current match before starting a rematch.");
+    if (!s.state.series) return refuse("The completed round history is unavailable.");
+    if (s.state.series->winner()) return refuse("The series winner is decided. Return to setup to start a new series.");
+    if (s.state.series->rounds.empty() || !s.state.session ||
+        s.state.series->rounds.back().session != s.state.session->session)
+        return refuse("Complete the current round before continuing.");
+    if (s.state.series->rounds.size() >= app::kMaxRetainedRounds)
+        return refuse("The retained round history is full. Return to setup to start a new series.");
+    std::optional<std::uint32_t> requested;
+    if (rematch) {
+        requested = s.state.session->resolved_seed;
+    } else {
+        auto typed = parse_rematch_seed(s.seed_text);
+        if (!typed) return std::unexpected(std::move(typed.error()));
+        requested = *typed;
+    }
+    const SeedRequest seed{requested ? 1u : 0u, requested.value_or(0), rematch};
+    return launch(shell, seed, requested);
+}
+
+void results_continue_action(DesktopShell& shell, const ui::Context& ctx, const menu::ResultsAction& action) {
+    const auto& session = shell.shell.state.session;
+    if (!session || session->session.value != action.owner.session || !shell.active_match ||
+        !shell.active_match->accepted || shell.active_match->accepted->ticks != action.owner.round)
+        return;
+    std::expected<void, std::string> done;
+    switch (action.code) {
+        case menu::kRematchSameSeed: done = continue_match_request(shell, true); break;
+        case menu::kRematchChosenSeed:
+            shell.shell.seed_text = std::to_string(action.seed);
+            done = continue_match_request(shell, false);
+            break;
+        case menu::kNextRound:
+            shell.shell.seed_text.clear();
+            done = continue_match_request(shell, false);
+            break;
+        default: shell.go_back(); return;
+    }
+    if (done && shell.match_preparation && shell.match_preparation->launch) {
+        shell.match_preparation->launch->pending = action;
+        shell.setup_notice.clear();
+        return;
+    }
+    menu::claim_results_control(ctx, action, done ? std::nullopt : std::optional(done.error()));
+    shell.setup_notice = done ? std::string() : done.error();
+}
+
+void cancel_launched_preparation(DesktopShell& shell) {
+    if (!shell.match_preparation || shell.match_preparation->cancel_requested()) return;
+    shell.match_preparation->request_cancel();
+    shell.setup_notice = std::string(kPreparationCancelled);
+}
+
+void hotseat_tick(DesktopShell& shell, const ui::Context& ctx) {
+    if (shell.match_preparation && shell.match_preparation->job) {
+        if (shell.match_preparation->launch)
+            take_finished_preparation(shell, ctx);
+        else
+            shell.poll_match_preparation();
+    }
+    if (shell.active_match) run_match(shell, ctx);
+}
+
+}  // namespace kx::client::desktop

@@ -1,0 +1,368 @@
+// The hotseat driver around a match it does not run itself: the HUD check
+// against the selected teams, the hand-over of a finished job that was
+// cancelled, outlived its setup or failed (with the results control told),
+// the end of a round through a scripted runtime, the continuation's
+// refusals, and the interface's own bodies.
+#include "kx/client/setup/hotseat_driver.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kx/assets/native.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
+#include "kx/client/hotseat_match/runtime/match_hud.hpp"
+#include "kx/client/setup/match_launch.hpp"
+#include "kx/testkit/sample_data.hpp"
+#include "kx/testkit/temp_dir.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/ui.hpp"
+
+#include "end_to_end_match.hpp"
+
+namespace kx::client::desktop {
+namespace {
+
+namespace rt = hotseat_match::runtime;
+namespace preparation = hotseat_match::preparation;
+
+std::vector<app::TeamSlot> slots(std::initializer_list<std::uint64_t> ids) {
+    std::vector<app::TeamSlot> out;
+    for (std::uint64_t id : ids) out.push_back({std::nullopt, app::TeamId{id}});
+    return out;
+}
+
+rt::MatchHud hud_of(std::initializer_list<std::uint64_t> ids) {
+    rt::MatchHud hud;
+    for (std::uint64_t id : ids) hud.team_bars.push_back({"Team " + std::to_string(id), id, 100});
+    return hud;
+}
+
+TEST(ValidateHotseatMatch, EachCheckInItsOrder) {
+    const std::string count(kTeamCount);
+    const std::string teams = "Match team information does not match your setup.";
+    const std::string kelbo = "The active kelbo does not belong to a selected team.";
+    const std::string weapons = "Match weapon information is inconsistent.";
+    auto with = [](rt::MatchHud hud, auto change) {
+        change(hud);
+        return hud;
+    };
+    std::vector<rt::HudMenuEntry> fifty;
+    for (int i = 1; i <= 50; ++i) fifty.push_back({"w", 1, 1, true, static_cast<std::uint8_t>(i)});
+    struct Case {
+        rt::MatchHud hud;
+        std::vector<app::TeamSlot> teams;
+        std::string error;  // empty: accepted
+    };
+    const std::vector<Case> cases{
+        {hud_of({1, 2}), slots({1, 2}), ""},
+        {hud_of({1}), slots({1}), count},
+        {hud_of({1, 2, 3, 4, 5, 6, 7}), slots({1, 2, 3, 4, 5, 6, 7}), count},
+        {hud_of({1, 2, 3}), slots({1, 2}), count},
+        {hud_of({1, 3}), slots({1, 2}), teams},
+        {hud_of({1, 1}), slots({1, 2}), teams},
+        {with(hud_of({1, 2}), [](auto& h) { h.team_bars[1].name = "  "; }), slots({1, 2}), teams},
+        {with(hud_of({1, 2}),
+              [](auto& h) {
+                  h.active_kelbo = rt::HudKelboLabel{"k", 9, 1};
+              }),
+         slots({1, 2}), kelbo},
+        {with(hud_of({1, 2}),
+              [](auto& h) {
+                  h.active_kelbo = rt::HudKelboLabel{"k", 2, 1};
+              }),
+         slots({1, 2}), ""},
+        {with(hud_of({1, 2}), [&](auto& h) { h.menu_entries = fifty; }), slots({1, 2}), weapons},
+        {with(hud_of({1, 2}),
+              [](auto& h) {
+                  h.menu_entries = {{"a", 1, 1, true, 0}};
+              }),
+         slots({1, 2}), weapons},
+        {with(hud_of({1, 2}),
+              [](auto& h) {
+                  h.menu_entries = {{"a", 1, 1, true, 4}, {"b", 1, 1, true, 4}};
+              }),
+         slots({1, 2}), weapons},
+        {with(hud_of({1, 2}),
+              [](auto& h) {
+                  h.has_weapon = true;
+                  h.weapon = 0;
+              }),
+         slots({1, 2}), weapons},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto checked = validate_hotseat_match(cases[i].hud, cases[i].teams);
+        EXPECT_EQ(checked ? std::string() : checked.error(), cases[i].error) << "case " << i;
+    }
+}
+
+// A runtime that answers what a test scripts.
+class ScriptedRuntime final : public HotseatRuntime {
+public:
+    bool action_replay_present() const override { return replay; }
+    ActionReplayStatus action_replay_status() const override { return {replay}; }
+    void presentation_focus(bool) override {}
+    void logic(const ui::Context&) override { ++passes; }
+    std::shared_ptr<const void> hud() const override { return std::make_shared<const rt::MatchHud>(shown); }
+    std::optional<MatchResult> result() const override { return decided; }
+    std::optional<std::vector<app::TeamValue>> terminal_outcome_health() const override { return outcome_health; }
+
+    bool replay = false;
+    int passes = 0;
+    rt::MatchHud shown;
+    std::optional<MatchResult> decided;
+    std::optional<std::vector<app::TeamValue>> outcome_health;
+};
+
+// A shell on the sample's setup, started through the application state,
+// running a scripted match over the draft's two teams.
+struct DriverRig {
+    testkit::TempDir dir;
+    std::unique_ptr<DesktopShell> shell;
+    ui::Context ctx;
+    ScriptedRuntime* runtime = nullptr;
+    std::vector<app::TeamSlot> teams;
+
+    DriverRig() {
+        ShellEnvironment env;
+        env.storage = dir.mkdir("storage");
+        shell = std::make_unique<DesktopShell>(std::nullopt, std::move(env));
+        const auto root = dir.path() / "Davove2";
+        EXPECT_TRUE(testkit::write_sample_data(root).has_value());
+        auto directory = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
+        EXPECT_TRUE(directory.has_value());
+        shell->data_directory = *directory;
+        auto setup = end_to_end::shell_setup_of(**directory, shell->shell);
+        EXPECT_TRUE(setup) << setup.error();
+        teams = shell->shell.state.draft.teams;
+    }
+    void start() {
+        auto started = shell->shell.start_match(app::StartSummary{7, 20261217, 0});
+        ASSERT_TRUE(started) << started.error();
+        auto scripted = std::make_unique<ScriptedRuntime>();
+        runtime = scripted.get();
+        for (const auto& slot : teams) runtime->shown.team_bars.push_back({"Team", slot.team.value, 50});
+        shell->active_match = ActiveMatch{std::move(scripted), 1, false};
+        shell->active_match->app_session = started->session.value;
+    }
+    void tick() {
+        ctx.run_ui(
+            ui::RawInput{}, [&](const ui::Context& c) { hotseat_tick(*shell, c); }, [](ui::Ui&) {});
+    }
+};
+
+TEST(HotseatTick, ADecidedMatchIsRetainedAndEntersTheResults) {
+    DriverRig r;
+    r.start();
+    r.tick();
+    EXPECT_EQ(r.runtime->passes, 1);
+    EXPECT_EQ(r.shell->shell.page, ShellPage::Match);
+    r.runtime->decided = MatchResult{0, r.teams[1].team.value, "Team wins.", 3000};
+    r.tick();
+    EXPECT_EQ(r.shell->shell.page, ShellPage::Results) << r.shell->setup_notice;
+    ASSERT_EQ(r.shell->shell.state.series->rounds.size(), 1u);
+    const app::CompletedRound& round = r.shell->shell.state.series->rounds[0];
+    EXPECT_EQ(round.outcome, app::RoundOutcome::won_by(r.teams[1].team));
+    EXPECT_EQ(round.ticks, 3000u);
+    EXPECT_EQ(round.health, (std::vector<app::TeamValue>{{r.teams[0].team, 50}, {r.teams[1].team, 50}}));
+    EXPECT_EQ(r.shell->active_match->results_music, (ResultsMusic{11, true}));
+    EXPECT_TRUE(r.shell->active_match->end_handled);
+    // Ended: no further logic for this runtime.
+    r.tick();
+    EXPECT_EQ(r.runtime->passes, 2);
+}
+
+TEST(HotseatTick, AnEndTheSeriesRefusesOrAStrangeWinnerStopsTheMatch) {
+    {
+        DriverRig r;
+        r.start();
+        r.runtime->decided = MatchResult{0, 999, "Nobody wins.", 10};
+        r.tick();
+        EXPECT_EQ(r.shell->setup_notice, kWinnerOutside);
+        EXPECT_TRUE(r.shell->active_match->end_handled);
+        EXPECT_EQ(r.shell->shell.page, ShellPage::Match);
+        EXPECT_TRUE(r.shell->shell.state.series->rounds.empty());
+    }
+    {
+        // A draw skips the winner check; an outcome health of other teams is
+        // refused by the series, which keeps nothing.
+        DriverRig r;
+        r.start();
+        r.runtime->decided = MatchResult{1, 0, "The match is a draw.", 10};
+        r.runtime->outcome_health = std::vector<app::TeamValue>{{app::TeamId{999}, 0}};
+        r.tick();
+        EXPECT_EQ(r.shell->setup_notice, "The completed eligibility queries do not match the selected teams.")
+            << r.shell->setup_notice;
+        EXPECT_TRUE(r.shell->active_match->end_handled);
+        EXPECT_EQ(r.shell->shell.page, ShellPage::Match);
+        EXPECT_TRUE(r.shell->shell.state.series->rounds.empty());
+    }
+    {
+        // The running HUD must fit the teams too.
+        DriverRig r;
+        r.start();
+        r.runtime->shown.team_bars.pop_back();
+        r.tick();
+        EXPECT_EQ(r.shell->setup_notice, kTeamCount);
+        EXPECT_TRUE(r.shell->active_match->end_handled);
+    }
+}
+
+TEST(HotseatTick, AReplayBeingViewedTicksWithoutEnding) {
+    DriverRig r;
+    r.start();
+    r.runtime->replay = true;
+    r.runtime->decided = MatchResult{1, 0, "The match is a draw.", 10};
+    r.tick();
+    EXPECT_EQ(r.runtime->passes, 1);
+    EXPECT_EQ(r.shell->shell.page, ShellPage::Match);
+    EXPECT_FALSE(r.shell->active_match->end_handled);
+    // Off the match page only a replay keeps the logic running.
+    r.shell->shell.page = ShellPage::Setup;
+    r.runtime->replay = false;
+    r.tick();
+    EXPECT_EQ(r.runtime->passes, 1);
+}
+
+// A finished job handed to the shell as a launched preparation.
+struct FinishedJob {
+    base::OneShotSender<preparation::PreparationOutcome> sender;
+    std::shared_ptr<LaunchRecord> launch;
+};
+FinishedJob own_finished_job(DesktopShell& shell) {
+    auto [sender, receiver] = base::one_shot<preparation::PreparationOutcome>();
+    MatchPreparation owned;
+    owned.job = std::make_shared<preparation::PreparationJob>(std::move(receiver),
+                                                              std::make_shared<preparation::PreparationJob::Shared>());
+    owned.launch = std::make_shared<LaunchRecord>();
+    owned.launch->snapshot = shell.shell;
+    owned.launch->directory = shell.data_directory;
+    owned.launch->terrain_path = shell.file_names.scene_terrain;
+    owned.launch->sprite_archive_path = shell.terrain.resource_path;
+    owned.launch->teams = shell.shell.state.draft.teams;
+    owned.launch->seed_plan = MatchSeedPlan{std::nullopt, 1, 2};
+    FinishedJob job{std::move(sender), owned.launch};
+    shell.match_preparation = std::move(owned);
+    return job;
+}
+
+TEST(HotseatTick, AFinishedJobIsDroppedWhenCancelledChangedOrFailed) {
+    struct Case {
+        const char* name;
+        std::function<void(DriverRig&)> meanwhile;
+        std::string notice;
+    };
+    const std::vector<Case> cases{
+        {"cancelled", [](DriverRig& r) { cancel_launched_preparation(*r.shell); }, std::string(kPreparationCancelled)},
+        {"seed text", [](DriverRig& r) { r.shell->shell.seed_text = "5"; }, std::string(kSetupChanged)},
+        {"folder",
+         [](DriverRig& r) {
+             r.shell->data_directory =
+                 *assets::NativeDirectory::open(r.dir.path() / "Davove2", assets::kSourceWorkerLimits);
+         },
+         std::string(kSetupChanged)},
+        {"failed", [](DriverRig&) {}, "The preparation failed."},
+    };
+    for (const Case& c : cases) {
+        DriverRig r;
+        FinishedJob job = own_finished_job(*r.shell);
+        const menu::ResultsAction action{menu::kNextRound, 0, {4, 9}};
+        job.launch->pending = action;
+        menu::ResultsControl control;
+        control.owner = action.owner;
+        control.status = menu::ResultsControl::Status::NextRoundPending;
+        menu::claim_results_control_owner(r.ctx, control);
+        c.meanwhile(r);
+        // A second start while the first is owned, cancelled or not, waits.
+        EXPECT_EQ(start_background_preparation(*r.shell, SeedRequest{}).error(), kStillCancelling) << c.name;
+        ASSERT_TRUE(job.sender.send(std::unexpected(std::string("The preparation failed."))));
+        r.tick();
+        EXPECT_FALSE(r.shell->match_preparation) << c.name;
+        EXPECT_FALSE(r.shell->active_match) << c.name;
+        EXPECT_EQ(r.shell->setup_notice, c.notice) << c.name;
+        EXPECT_EQ(r.shell->next_match_seed, std::nullopt) << c.name;
+        const menu::ResultsControl told = menu::read_results_control(r.ctx, action.owner);
+        EXPECT_EQ(told.status, menu::ResultsControl::Status::NextRoundFailed) << c.name;
+        EXPECT_EQ(told.failure, c.notice) << c.name;
+    }
+}
+
+TEST(ContinueMatchRequest, RefusalsBeforeAnyPreparation) {
+    DriverRig r;
+    EXPECT_EQ(continue_match_request(*r.shell, true).error(), "Finish the current match before starting a rematch.");
+    r.start();
+    r.runtime->decided = MatchResult{1, 0, "The match is a draw.", 10};
+    r.tick();
+    ASSERT_EQ(r.shell->shell.page, ShellPage::Results);
+    for (const char* text : {"4294967296", "-1"}) {
+        r.shell->shell.seed_text = text;
+        EXPECT_EQ(continue_match_request(*r.shell, false).error(), kRematchSeedText) << text;
+    }
+    EXPECT_FALSE(r.shell->match_preparation);
+    // The typed seed " 007 " asks for seed 7: the continuation starts.
+    r.shell->shell.seed_text = " 007 ";
+    ASSERT_TRUE(continue_match_request(*r.shell, false));
+    ASSERT_TRUE(r.shell->match_preparation);
+    EXPECT_EQ(r.shell->match_preparation->launch->seed, (SeedRequest{1, 7, false}));
+    EXPECT_FALSE(r.shell->match_preparation->launch->seed_plan);
+    cancel_launched_preparation(*r.shell);
+}
+
+TEST(RequestMatchStart, OnlyFromTheLocalSetup) {
+    DriverRig r;
+    r.shell->shell.page = ShellPage::Home;
+    EXPECT_EQ(request_match_start(*r.shell).error(), "Finish loading and open local hotseat setup first.");
+    r.shell->shell.page = ShellPage::Setup;
+    r.shell->shell.seed_text = "x";
+    EXPECT_EQ(request_match_start(*r.shell).error(), shell::kSeedError);
+    EXPECT_FALSE(r.shell->match_preparation);
+}
+
+// The bodies a runtime without an operation answers.
+class BareRuntime final : public HotseatRuntime {
+public:
+    bool action_replay_present() const override { return false; }
+    void presentation_focus(bool) override {}
+};
+
+TEST(HotseatRuntimeDefaults, EachBodyAnswersNeutrally) {
+    BareRuntime r;
+    const ui::Context ctx;
+    const std::vector<std::pair<const char*, bool>> answers{
+        {"audio_paused", r.audio_paused() == 2},
+        {"crowd_observation", !r.crowd_observation()},
+        {"take_music", !r.take_music()},
+        {"music_status_requested", !r.music_status_requested()},
+        {"input_context", !r.input_context()},
+        {"hud", r.hud() == nullptr},
+        {"weapon_icon", !r.weapon_icon(0) && !r.weapon_icon_variant(0, true) && !r.weapon_icon_diagnostic(0)},
+        {"weapon_delay", !r.weapon_delay(0)},
+        {"match_in_play", !r.match_in_play()},
+        {"network_match", !r.network_match()},
+        {"send_chat", r.send_chat("hi") == std::optional<std::string>(std::string(kOfflineChat))},
+        {"chat_lines", r.chat_lines().empty() && r.chat_labels().empty()},
+        {"chat_shortcut", !r.chat_shortcut(1, false)},
+        {"committed_tick", !r.committed_tick()},
+        {"frontend_demo_expired", !r.frontend_demo_expired()},
+        {"result", !r.result() && !r.result_text()},
+        {"results_music_track", r.results_music_track(std::nullopt) == ResultsMusic{11, true}},
+        {"terminal records", !r.terminal_report() && !r.terminal_statistics() && !r.terminal_kelbo_health() &&
+                                 !r.terminal_inventory() && !r.terminal_outcome_health()},
+        {"terminal_forced_draw", r.terminal_forced_draw() == 0},
+        {"terminal_series_rules", r.terminal_series_rules() == 255},
+        {"menu offers", !r.sudden_death_request_available() && !r.match_menu_actions_available() &&
+                            !r.manual_kelbo_selection_available()},
+        {"spent_rope", !r.spent_rope()},
+        {"match_menu_changed", r.match_menu_changed(true).has_value()},
+        {"action_replay_status", !r.action_replay_status().shown},
+        {"action_replay_command", r.action_replay_command(1).error() == kNoActionReplay},
+        {"export_action_replay_bytes", r.export_action_replay_bytes().error() == kNoReplaySave},
+        {"load_action_replay_bytes", r.load_action_replay_bytes({1, 2}).error() == kNoReplayLoad},
+        {"removing", !r.removing(1)},
+    };
+    for (const auto& [name, neutral] : answers) EXPECT_TRUE(neutral) << name;
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
