@@ -137,11 +137,8 @@ struct LocalShell {
 
 TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
     LocalShell s;
-    const auto root = s.dir.path() / "Davove2";
-    ASSERT_TRUE(testkit::write_sample_data(root).has_value());
-    auto directory = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
-    ASSERT_TRUE(directory.has_value());
-    s.shell->data_directory = *directory;
+    const auto directory = s.adopt_sample();
+    ASSERT_NE(directory, nullptr);
 
     const ControlOwner owner{ui::Id::from_text("menu-play-ready-go"), 2};
     ASSERT_TRUE(s.shell->start_match_preparation(s.inputs(), owner));
@@ -243,12 +240,9 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
 // from the results prepares and starts the same way.
 TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     LocalShell s;
-    const auto root = s.dir.path() / "Davove2";
-    ASSERT_TRUE(testkit::write_sample_data(root).has_value());
-    auto directory = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
-    ASSERT_TRUE(directory.has_value());
-    s.shell->data_directory = *directory;
-    auto setup = end_to_end::shell_setup_of(**directory, s.shell->shell);
+    const auto directory = s.adopt_sample();
+    ASSERT_NE(directory, nullptr);
+    auto setup = end_to_end::shell_setup_of(*directory, s.shell->shell);
     ASSERT_TRUE(setup) << setup.error();
     // The seed file decides: it holds 1, so the match plays advance(1).
     s.shell->shell.seed_text.clear();
