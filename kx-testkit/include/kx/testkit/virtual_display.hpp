@@ -8,7 +8,8 @@ namespace kx::testkit {
 
 class VirtualDisplay {
 public:
-    VirtualDisplay();
+    // The screen's size applies to an Xvfb of its own only.
+    explicit VirtualDisplay(int width = 1024, int height = 768);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

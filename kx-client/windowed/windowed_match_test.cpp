@@ -1,0 +1,189 @@
+// The built program itself, started under X on the software Vulkan device
+// with the validation layer, a fresh home folder and the generated sample
+// data folder, and used as a person would: it is read through its
+// accessibility tree, as a screen reader reads it, and driven with key
+// presses and clicks sent to the display. Nothing here calls into the
+// program. Each step's screenshot is kept beside the test for a look later.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "kx/testkit/sample_data.hpp"
+#include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/virtual_display.hpp"
+#include "kx/testkit/window/accessible_tree.hpp"
+#include "kx/testkit/window/program.hpp"
+#include "kx/testkit/window/x_input.hpp"
+
+#include "accessibility_desktop.hpp"
+
+namespace kx::testkit::window {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A software GPU under the sanitizers on a loaded machine is slow to start
+// and to draw; every wait is bounded and says what it waited for.
+constexpr auto kStartLimit = 180s;
+constexpr auto kStepLimit = 60s;
+
+std::filesystem::path program_path() {
+    const char* p = std::getenv("KX_WINDOWED_PROGRAM");
+    return p != nullptr ? p : "";
+}
+
+std::filesystem::path artifacts() {
+    const char* p = std::getenv("KX_WINDOWED_ARTIFACTS");
+    std::filesystem::path dir = p != nullptr ? p : std::filesystem::temp_directory_path() / "kx-windowed";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+// The program on a display, a desktop accessibility bus and the sample folder.
+class Session {
+public:
+    explicit Session(std::string name) : name_(std::move(name)) {}
+
+    // False (with the reason in `failure`) when something the session needs
+    // is missing.
+    bool start() {
+        if (!display_.ok()) return fail("no display and Xvfb could not start");
+        if (!desktop_.ok()) return fail("the AT-SPI launcher did not come up (at-spi2-core)");
+        if (program_path().empty()) return fail("KX_WINDOWED_PROGRAM names no program");
+        const auto sample = home_.path() / "sample-data";
+        if (!write_sample_data(sample).has_value()) return fail("the sample folder could not be written");
+        const auto runtime = home_.mkdir("run");
+        ::chmod(runtime.c_str(), 0700);
+        home_.mkdir("home");
+        std::vector<std::string> env{
+            "PATH=/usr/bin:/bin",
+            "HOME=" + (home_.path() / "home").string(),
+            "XDG_RUNTIME_DIR=" + runtime.string(),
+            "DBUS_SESSION_BUS_ADDRESS=" + desktop_.session(),
+            "TARVOLD_NO_ERROR_DIALOG=1",
+            "SDL_AUDIODRIVER=disk",
+            "SDL_DISKAUDIOFILE=" + (home_.path() / "audio.raw").string(),
+            "VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation",
+        };
+        for (const char* inherited_name :
+             {"DISPLAY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "VK_ICD_FILENAMES", "LANG"}) {
+            if (auto v = inherited(inherited_name)) env.push_back(*v);
+        }
+        program_.emplace(std::vector<std::string>{program_path().string(), "--asset-root", sample.string()},
+                         std::move(env), home_.path() / "program.log");
+        if (!program_->failure().empty()) return fail(program_->failure());
+        reader_.emplace(desktop_.accessibility_bus());
+        if (!reader_->ok()) return fail("cannot connect to the accessibility bus");
+        if (!input_.ok()) return fail(input_.failure());
+        if (!input_.find_window("Tarvold", kStartLimit)) return fail(input_.failure());
+        return true;
+    }
+
+    // Waits for an object of this role and name; the failure names the step
+    // and what the tree showed instead.
+    std::optional<AccessibleNode> wait(const std::string& step, const std::string& role, const std::string& name,
+                                       bool prefix = false, std::chrono::milliseconds limit = kStepLimit) {
+        AccessibleTree last;
+        auto found = reader_->wait_for(
+            "Tarvold", limit, [&](const AccessibleTree& t) { return t.find(role, name, prefix); }, &last);
+        if (!found) {
+            ADD_FAILURE() << step << ": no [" << role << "] \"" << name << "\" within " << limit.count()
+                          << " ms; the tree showed:\n"
+                          << last.describe() << "program log:\n"
+                          << program_->log_text();
+        }
+        return found;
+    }
+
+    void click(const AccessibleNode& node) { input_.click(node.centre_x(), node.centre_y()); }
+
+    // The window now, kept as "<case>-<n>-<step>.png".
+    Screenshot shoot(const std::string& step) {
+        // The frame after the last input has to reach the display first.
+        std::this_thread::sleep_for(500ms);
+        Screenshot shot = input_.screenshot();
+        const auto file = artifacts() / (name_ + "-" + std::to_string(++shots_) + "-" + step + ".png");
+        EXPECT_TRUE(shot.write_png(file)) << file;
+        return shot;
+    }
+
+    // Stops the program: it must not have exited on its own before, and its
+    // output must hold no validation message.
+    void finish() {
+        if (!program_) return;
+        EXPECT_FALSE(program_->exited().has_value())
+            << "the program exited early with " << *program_->exited() << ":\n"
+            << program_->log_text();
+        program_->stop();
+        const std::string log = program_->log_text();
+        EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
+        EXPECT_EQ(log.find("VUID-"), std::string::npos) << log;
+    }
+
+    std::string failure;
+
+private:
+    bool fail(std::string why) {
+        failure = std::move(why);
+        return false;
+    }
+
+    std::string name_;
+    int shots_ = 0;
+    // Room for the program's first window of 1280 × 800.
+    VirtualDisplay display_{1280, 1024};
+    ui::native::AccessibilityDesktop desktop_;
+    TempDir home_;
+    std::optional<Program> program_;
+    std::optional<AccessibleReader> reader_;
+    XInput input_;
+};
+
+void expect_drawn(const Screenshot& shot, const std::string& step) {
+    ASSERT_GT(shot.width, 0u) << step;
+    EXPECT_GT(shot.colours(), 16u) << step << ": the window is nearly one flat colour";
+}
+
+TEST(WindowedMatch, ModernMenu) {
+    Session s("modern");
+    ASSERT_TRUE(s.start()) << s.failure;
+
+    // The title of the modern menu: any button moves on.
+    auto title = s.wait("home page", "push button", "Press any button", false, kStartLimit);
+    ASSERT_TRUE(title);
+    expect_drawn(s.shoot("home"), "home page");
+    s.click(*title);
+
+    // The first start asks which controls to play with.
+    auto classic = s.wait("controls choice", "push button", "Classic controls", true);
+    ASSERT_TRUE(classic);
+    s.click(*classic);
+
+    // The hub: its Play card leads to the local setup.
+    auto play = s.wait("hub", "push button", "Play:", true);
+    ASSERT_TRUE(play);
+    expect_drawn(s.shoot("hub"), "hub");
+    s.click(*play);
+
+    // Two teams of the sample folder's library go into the roster.
+    for (const std::string team : {"Player 1", "Player 2"}) {
+        auto row = s.wait("setup: " + team + " listed", "list item", team);
+        ASSERT_TRUE(row);
+        s.click(*row);
+        ASSERT_TRUE(s.wait("setup: " + team + " in the roster", "list item", "Remove team " + team));
+    }
+    ASSERT_TRUE(s.wait("setup: start", "push button", "Start match"));
+    expect_drawn(s.shoot("setup"), "setup");
+    s.finish();
+}
+
+}  // namespace
+}  // namespace kx::testkit::window

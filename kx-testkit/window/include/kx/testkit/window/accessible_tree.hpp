@@ -1,0 +1,70 @@
+// What a screen reader finds of a program: its accessible objects read over
+// the AT-SPI bus, each with its role, name and place in the window.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kx::testkit::window {
+
+struct AccessibleNode {
+    std::string role;  // AT-SPI's role name: "push button", "list item", "label"…
+    std::string name;
+    int x = 0, y = 0, width = 0, height = 0;  // window coordinates
+    int depth = 0;
+
+    int centre_x() const { return x + width / 2; }
+    int centre_y() const { return y + height / 2; }
+};
+
+struct AccessibleTree {
+    std::vector<AccessibleNode> nodes;  // depth first, the window frame first
+
+    // The first node of this role whose name is `name` (or starts with it
+    // when `prefix`).
+    const AccessibleNode* find(const std::string& role, const std::string& name, bool prefix = false) const;
+    // One line per named node, for a failure message.
+    std::string describe() const;
+};
+
+class AccessibleReader {
+public:
+    // Connects to the accessibility bus at `address`.
+    explicit AccessibleReader(const std::string& address);
+    ~AccessibleReader();
+    AccessibleReader(const AccessibleReader&) = delete;
+    AccessibleReader& operator=(const AccessibleReader&) = delete;
+
+    bool ok() const { return connection_ != nullptr; }
+    // The tree of the registered application named `application` now; empty
+    // when no such application is registered.
+    AccessibleTree read(const std::string& application);
+    // Reads until `found` holds for the tree or `limit` passes; returns the
+    // node it found, or nothing (with the last tree in `last`).
+    template <class Find>
+    std::optional<AccessibleNode> wait_for(const std::string& application, std::chrono::milliseconds limit,
+                                           Find found, AccessibleTree* last = nullptr);
+
+private:
+    void* connection_ = nullptr;
+};
+
+void pause_briefly();
+
+template <class Find>
+std::optional<AccessibleNode> AccessibleReader::wait_for(const std::string& application,
+                                                         std::chrono::milliseconds limit, Find found,
+                                                         AccessibleTree* last) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        AccessibleTree tree = read(application);
+        if (const AccessibleNode* node = found(tree)) return *node;
+        if (last != nullptr) *last = std::move(tree);
+        if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+        pause_briefly();
+    }
+}
+
+}  // namespace kx::testkit::window

@@ -1,0 +1,57 @@
+// What a person does to a window on an X display, sent through the XTest
+// extension (as a keyboard and mouse would), and what they see of it: the
+// window's pixels read back from the display.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kx::testkit::window {
+
+struct Screenshot {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, rows top down
+
+    // Distinct colours in the rectangle (clipped to the picture).
+    std::size_t colours(int x, int y, int w, int h) const;
+    std::size_t colours() const { return colours(0, 0, static_cast<int>(width), static_cast<int>(height)); }
+    // Pixels that differ from `other` in the rectangle (the same size needed).
+    std::size_t differing(const Screenshot& other, int x, int y, int w, int h) const;
+    // A PNG file of the picture; false when it could not be written.
+    bool write_png(const std::filesystem::path& path) const;
+};
+
+class XInput {
+public:
+    // Connects to $DISPLAY; `ok()` says whether it and XTest are there.
+    XInput();
+    ~XInput();
+    XInput(const XInput&) = delete;
+    XInput& operator=(const XInput&) = delete;
+
+    bool ok() const { return display_ != nullptr; }
+    const std::string& failure() const { return failure_; }
+
+    // Waits for a top-level window with this title; true when found. The
+    // points below are relative to that window.
+    bool find_window(const std::string& title, std::chrono::milliseconds limit);
+    void move(int x, int y);
+    void click(int x, int y);
+    void button(int x, int y, bool down);
+    // An X key symbol name ("Return", "Escape", "space", "Right", "a").
+    bool key(const std::string& name);
+    bool key_state(const std::string& name, bool down);
+    // The window's pixels now.
+    Screenshot screenshot();
+
+private:
+    void to_screen(int& x, int& y);
+    void* display_ = nullptr;
+    unsigned long window_ = 0;
+    std::string failure_;
+};
+
+}  // namespace kx::testkit::window

@@ -1,0 +1,171 @@
+// Plain libdbus calls of the AT-SPI interfaces: the registry's children,
+// each object's Name property, role name, children and extents.
+#include "kx/testkit/window/accessible_tree.hpp"
+
+#include <thread>
+#include <utility>
+
+#include <dbus/dbus.h>
+
+namespace kx::testkit::window {
+
+namespace {
+
+constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
+constexpr const char* kComponent = "org.a11y.atspi.Component";
+constexpr const char* kNull = "/org/a11y/atspi/null";
+constexpr std::size_t kNodeLimit = 20000;
+
+DBusConnection* bus(void* c) { return static_cast<DBusConnection*>(c); }
+
+DBusMessage* call(DBusConnection* c, DBusMessage* m) {
+    DBusError e;
+    dbus_error_init(&e);
+    DBusMessage* r = dbus_connection_send_with_reply_and_block(c, m, 5000, &e);
+    dbus_error_free(&e);
+    dbus_message_unref(m);
+    return r;
+}
+
+using Ref = std::pair<std::string, std::string>;  // bus name, object path
+
+std::vector<Ref> children(DBusConnection* c, const Ref& of) {
+    std::vector<Ref> out;
+    DBusMessage* r =
+        call(c, dbus_message_new_method_call(of.first.c_str(), of.second.c_str(), kAccessible, "GetChildren"));
+    if (r == nullptr) return out;
+    DBusMessageIter it, list, ref;
+    if (dbus_message_iter_init(r, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_ARRAY) {
+        for (dbus_message_iter_recurse(&it, &list); dbus_message_iter_get_arg_type(&list) == DBUS_TYPE_STRUCT;
+             dbus_message_iter_next(&list)) {
+            dbus_message_iter_recurse(&list, &ref);
+            const char* name = nullptr;
+            const char* path = nullptr;
+            dbus_message_iter_get_basic(&ref, &name);
+            dbus_message_iter_next(&ref);
+            dbus_message_iter_get_basic(&ref, &path);
+            if (name != nullptr && path != nullptr && std::string(path) != kNull) out.emplace_back(name, path);
+        }
+    }
+    dbus_message_unref(r);
+    return out;
+}
+
+std::string string_reply(DBusMessage* r) {
+    std::string out;
+    if (r == nullptr) return out;
+    DBusMessageIter it, v;
+    const char* s = nullptr;
+    if (dbus_message_iter_init(r, &it)) {
+        if (dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_VARIANT) {
+            dbus_message_iter_recurse(&it, &v);
+            if (dbus_message_iter_get_arg_type(&v) == DBUS_TYPE_STRING) dbus_message_iter_get_basic(&v, &s);
+        } else if (dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_STRING) {
+            dbus_message_iter_get_basic(&it, &s);
+        }
+    }
+    if (s != nullptr) out = s;
+    dbus_message_unref(r);
+    return out;
+}
+
+std::string name_of(DBusConnection* c, const Ref& of) {
+    DBusMessage* m = dbus_message_new_method_call(of.first.c_str(), of.second.c_str(),
+                                                  "org.freedesktop.DBus.Properties", "Get");
+    const char* iface = kAccessible;
+    const char* prop = "Name";
+    dbus_message_append_args(m, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &prop, DBUS_TYPE_INVALID);
+    return string_reply(call(c, m));
+}
+
+std::string role_of(DBusConnection* c, const Ref& of) {
+    return string_reply(
+        call(c, dbus_message_new_method_call(of.first.c_str(), of.second.c_str(), kAccessible, "GetRoleName")));
+}
+
+void extents_of(DBusConnection* c, const Ref& of, AccessibleNode& node) {
+    DBusMessage* m = dbus_message_new_method_call(of.first.c_str(), of.second.c_str(), kComponent, "GetExtents");
+    dbus_uint32_t window_coordinates = 1;
+    dbus_message_append_args(m, DBUS_TYPE_UINT32, &window_coordinates, DBUS_TYPE_INVALID);
+    DBusMessage* r = call(c, m);
+    if (r == nullptr) return;
+    DBusMessageIter it, box;
+    if (dbus_message_iter_init(r, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_STRUCT) {
+        dbus_message_iter_recurse(&it, &box);
+        int* fields[] = {&node.x, &node.y, &node.width, &node.height};
+        for (int* f : fields) {
+            if (dbus_message_iter_get_arg_type(&box) != DBUS_TYPE_INT32) break;
+            dbus_int32_t v = 0;
+            dbus_message_iter_get_basic(&box, &v);
+            *f = v;
+            dbus_message_iter_next(&box);
+        }
+    }
+    dbus_message_unref(r);
+}
+
+void walk(DBusConnection* c, const Ref& at, int depth, AccessibleTree& tree) {
+    if (tree.nodes.size() >= kNodeLimit || depth > 32) return;
+    AccessibleNode node;
+    node.role = role_of(c, at);
+    node.name = name_of(c, at);
+    node.depth = depth;
+    extents_of(c, at, node);
+    tree.nodes.push_back(std::move(node));
+    for (const Ref& child : children(c, at)) walk(c, child, depth + 1, tree);
+}
+
+}  // namespace
+
+const AccessibleNode* AccessibleTree::find(const std::string& role, const std::string& name, bool prefix) const {
+    for (const AccessibleNode& n : nodes) {
+        if (n.role != role) continue;
+        if (prefix ? n.name.starts_with(name) : n.name == name) return &n;
+    }
+    return nullptr;
+}
+
+std::string AccessibleTree::describe() const {
+    std::string out;
+    for (const AccessibleNode& n : nodes) {
+        if (n.name.empty()) continue;
+        out += std::string(static_cast<std::size_t>(n.depth) * 2, ' ') + "[" + n.role + "] " + n.name + "\n";
+    }
+    return out.empty() ? "(nothing named)\n" : out;
+}
+
+AccessibleReader::AccessibleReader(const std::string& address) {
+    DBusError e;
+    dbus_error_init(&e);
+    DBusConnection* c = dbus_connection_open_private(address.c_str(), &e);
+    if (c != nullptr && !dbus_bus_register(c, &e)) {
+        dbus_connection_close(c);
+        dbus_connection_unref(c);
+        c = nullptr;
+    }
+    dbus_error_free(&e);
+    if (c != nullptr) dbus_connection_set_exit_on_disconnect(c, FALSE);
+    connection_ = c;
+}
+
+AccessibleReader::~AccessibleReader() {
+    if (connection_ == nullptr) return;
+    dbus_connection_close(bus(connection_));
+    dbus_connection_unref(bus(connection_));
+}
+
+AccessibleTree AccessibleReader::read(const std::string& application) {
+    AccessibleTree tree;
+    if (connection_ == nullptr) return tree;
+    DBusConnection* c = bus(connection_);
+    for (const Ref& app : children(c, {"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"})) {
+        if (name_of(c, app) != application) continue;
+        for (const Ref& top : children(c, app)) walk(c, top, 0, tree);
+        break;
+    }
+    return tree;
+}
+
+void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+}  // namespace kx::testkit::window
