@@ -152,28 +152,23 @@ void expect_drawn(const Screenshot& shot, const std::string& step) {
     EXPECT_GT(shot.colours(), 16u) << step << ": the window is nearly one flat colour";
 }
 
-TEST(WindowedMatch, ModernMenu) {
-    Session s("modern");
-    ASSERT_TRUE(s.start()) << s.failure;
-
+// From the title through the first start's controls choice to the hub.
+void reach_hub(Session& s) {
     // The title of the modern menu: any button moves on.
     auto title = s.wait("home page", "push button", "Press any button", false, kStartLimit);
     ASSERT_TRUE(title);
     expect_drawn(s.shoot("home"), "home page");
     s.click(*title);
-
     // The first start asks which controls to play with.
     auto classic = s.wait("controls choice", "push button", "Classic controls", true);
     ASSERT_TRUE(classic);
     s.click(*classic);
-
-    // The hub: its Play card leads to the local setup.
-    auto play = s.wait("hub", "push button", "Play:", true);
-    ASSERT_TRUE(play);
+    ASSERT_TRUE(s.wait("hub", "push button", "Play:", true));
     expect_drawn(s.shoot("hub"), "hub");
-    s.click(*play);
+}
 
-    // Two teams of the sample folder's library go into the roster.
+// Two teams of the sample folder's library go into the setup's roster.
+void pick_two_teams(Session& s) {
     for (const std::string team : {"Player 1", "Player 2"}) {
         auto row = s.wait("setup: " + team + " listed", "list item", team);
         ASSERT_TRUE(row);
@@ -182,6 +177,40 @@ TEST(WindowedMatch, ModernMenu) {
     }
     ASSERT_TRUE(s.wait("setup: start", "push button", "Start match"));
     expect_drawn(s.shoot("setup"), "setup");
+}
+
+TEST(WindowedMatch, ModernMenu) {
+    Session s("modern");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto play = s.wait("hub", "push button", "Play:", true);
+    ASSERT_TRUE(play);
+    s.click(*play);
+    ASSERT_NO_FATAL_FAILURE(pick_two_teams(s));
+    s.finish();
+}
+
+TEST(WindowedMatch, OriginalLook) {
+    Session s("original");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    // Settings, Display: "Classic menus" turns the original look on, and the
+    // original hub replaces the modern one at once.
+    auto settings = s.wait("hub", "push button", "Settings:", true);
+    ASSERT_TRUE(settings);
+    s.click(*settings);
+    auto display = s.wait("settings", "radio button", "Display");
+    ASSERT_TRUE(display);
+    s.click(*display);
+    auto classic = s.wait("settings: display", "check box", "Classic menus");
+    ASSERT_TRUE(classic);
+    s.click(*classic);
+    auto play = s.wait("original hub", "push button", "Play");
+    ASSERT_TRUE(play);
+    ASSERT_TRUE(s.wait("original hub", "push button", "Quick 1 Player"));
+    expect_drawn(s.shoot("original-hub"), "original hub");
+    s.click(*play);
+    ASSERT_NO_FATAL_FAILURE(pick_two_teams(s));
     s.finish();
 }
 
