@@ -46,14 +46,7 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::
     return rc == 0 ? pid : 0;
 }
 
-inline DBusMessage* call(DBusConnection* c, DBusMessage* m) {
-    DBusError e;
-    dbus_error_init(&e);
-    DBusMessage* r = dbus_connection_send_with_reply_and_block(c, m, 5000, &e);
-    dbus_error_free(&e);
-    dbus_message_unref(m);
-    return r;
-}
+inline DBusMessage* call(DBusConnection* c, DBusMessage* m) { return testkit::window::dbus_call(c, m); }
 
 // A private session bus, the AT-SPI launcher on it, and through it the
 // accessibility bus and the registry; all stopped at the end.
@@ -106,21 +99,7 @@ private:
 // The unique bus names of the applications the registry lists.
 inline std::vector<std::string> registered_applications(DBusConnection* client) {
     std::vector<std::string> out;
-    DBusMessage* r =
-        call(client, dbus_message_new_method_call("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
-                                                  "org.a11y.atspi.Accessible", "GetChildren"));
-    if (r == nullptr) return out;
-    DBusMessageIter it, list, ref;
-    if (dbus_message_iter_init(r, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_ARRAY) {
-        for (dbus_message_iter_recurse(&it, &list); dbus_message_iter_get_arg_type(&list) == DBUS_TYPE_STRUCT;
-             dbus_message_iter_next(&list)) {
-            dbus_message_iter_recurse(&list, &ref);
-            const char* name = nullptr;
-            dbus_message_iter_get_basic(&ref, &name);
-            out.emplace_back(name);
-        }
-    }
-    dbus_message_unref(r);
+    for (const auto& app : testkit::window::registered_applications(client)) out.push_back(app.first);
     return out;
 }
 

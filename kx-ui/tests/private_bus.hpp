@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/window/dbus_client.hpp"
 
 extern char** environ;
 
@@ -73,25 +74,7 @@ private:
     std::string address_;
 };
 
-inline DBusConnection* connect(const std::string& address) {
-    DBusError e;
-    dbus_error_init(&e);
-    DBusConnection* c = dbus_connection_open_private(address.c_str(), &e);
-    if (c != nullptr && !dbus_bus_register(c, &e)) {
-        dbus_connection_close(c);
-        dbus_connection_unref(c);
-        c = nullptr;
-    }
-    dbus_error_free(&e);
-    if (c != nullptr) dbus_connection_set_exit_on_disconnect(c, FALSE);
-    return c;
-}
-
-inline void disconnect(DBusConnection*& c) {
-    if (c == nullptr) return;
-    dbus_connection_close(c);
-    dbus_connection_unref(c);
-    c = nullptr;
-}
+inline DBusConnection* connect(const std::string& address) { return testkit::window::dbus_connect(address); }
+inline void disconnect(DBusConnection*& c) { testkit::window::dbus_disconnect(c); }
 
 }  // namespace kx::ui::native

@@ -2,6 +2,8 @@
 // each object's Name property, role name, children and extents.
 #include "kx/testkit/window/accessible_tree.hpp"
 
+#include "kx/testkit/window/dbus_client.hpp"
+
 #include <thread>
 #include <utility>
 
@@ -18,39 +20,7 @@ constexpr std::size_t kNodeLimit = 20000;
 
 DBusConnection* bus(void* c) { return static_cast<DBusConnection*>(c); }
 
-DBusMessage* call(DBusConnection* c, DBusMessage* m) {
-    DBusError e;
-    dbus_error_init(&e);
-    DBusMessage* r = dbus_connection_send_with_reply_and_block(c, m, 5000, &e);
-    dbus_error_free(&e);
-    dbus_message_unref(m);
-    return r;
-}
-
-using Ref = std::pair<std::string, std::string>;  // bus name, object path
-
-std::vector<Ref> children(DBusConnection* c, const Ref& of) {
-    std::vector<Ref> out;
-    DBusMessage* r =
-        call(c, dbus_message_new_method_call(of.first.c_str(), of.second.c_str(), kAccessible, "GetChildren"));
-    if (r == nullptr) return out;
-    DBusMessageIter it, list, ref;
-    if (dbus_message_iter_init(r, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_ARRAY) {
-        for (dbus_message_iter_recurse(&it, &list); dbus_message_iter_get_arg_type(&list) == DBUS_TYPE_STRUCT;
-             dbus_message_iter_next(&list)) {
-            dbus_message_iter_recurse(&list, &ref);
-            const char* name = nullptr;
-            const char* path = nullptr;
-            dbus_message_iter_get_basic(&ref, &name);
-            dbus_message_iter_next(&ref);
-            dbus_message_iter_get_basic(&ref, &path);
-            if (name != nullptr && path != nullptr && std::string(path) != kNull) out.emplace_back(name, path);
-        }
-    }
-    dbus_message_unref(r);
-    return out;
-}
-
+using Ref = AccessibleRef;
 std::string string_reply(DBusMessage* r) {
     std::string out;
     if (r == nullptr) return out;
@@ -75,19 +45,19 @@ std::string name_of(DBusConnection* c, const Ref& of) {
     const char* iface = kAccessible;
     const char* prop = "Name";
     dbus_message_append_args(m, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &prop, DBUS_TYPE_INVALID);
-    return string_reply(call(c, m));
+    return string_reply(dbus_call(c, m));
 }
 
 std::string role_of(DBusConnection* c, const Ref& of) {
     return string_reply(
-        call(c, dbus_message_new_method_call(of.first.c_str(), of.second.c_str(), kAccessible, "GetRoleName")));
+        dbus_call(c, dbus_message_new_method_call(of.first.c_str(), of.second.c_str(), kAccessible, "GetRoleName")));
 }
 
 void extents_of(DBusConnection* c, const Ref& of, AccessibleNode& node) {
     DBusMessage* m = dbus_message_new_method_call(of.first.c_str(), of.second.c_str(), kComponent, "GetExtents");
     dbus_uint32_t window_coordinates = 1;
     dbus_message_append_args(m, DBUS_TYPE_UINT32, &window_coordinates, DBUS_TYPE_INVALID);
-    DBusMessage* r = call(c, m);
+    DBusMessage* r = dbus_call(c, m);
     if (r == nullptr) return;
     DBusMessageIter it, box;
     if (dbus_message_iter_init(r, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_STRUCT) {
@@ -112,7 +82,7 @@ void walk(DBusConnection* c, const Ref& at, int depth, AccessibleTree& tree) {
     node.depth = depth;
     extents_of(c, at, node);
     tree.nodes.push_back(std::move(node));
-    for (const Ref& child : children(c, at)) walk(c, child, depth + 1, tree);
+    for (const Ref& child : accessible_children(c, at)) walk(c, child, depth + 1, tree);
 }
 
 }  // namespace
@@ -134,7 +104,28 @@ std::string AccessibleTree::describe() const {
     return out.empty() ? "(nothing named)\n" : out;
 }
 
-AccessibleReader::AccessibleReader(const std::string& address) {
+AccessibleReader::AccessibleReader(const std::string& address) : connection_(dbus_connect(address)) {}
+
+AccessibleReader::~AccessibleReader() {
+    DBusConnection* c = bus(connection_);
+    dbus_disconnect(c);
+}
+
+AccessibleTree AccessibleReader::read(const std::string& application) {
+    AccessibleTree tree;
+    if (connection_ == nullptr) return tree;
+    DBusConnection* c = bus(connection_);
+    for (const Ref& app : registered_applications(c)) {
+        if (name_of(c, app) != application) continue;
+        for (const Ref& top : accessible_children(c, app)) walk(c, top, 0, tree);
+        break;
+    }
+    return tree;
+}
+
+void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+DBusConnection* dbus_connect(const std::string& address) {
     DBusError e;
     dbus_error_init(&e);
     DBusConnection* c = dbus_connection_open_private(address.c_str(), &e);
@@ -145,27 +136,49 @@ AccessibleReader::AccessibleReader(const std::string& address) {
     }
     dbus_error_free(&e);
     if (c != nullptr) dbus_connection_set_exit_on_disconnect(c, FALSE);
-    connection_ = c;
+    return c;
 }
 
-AccessibleReader::~AccessibleReader() {
-    if (connection_ == nullptr) return;
-    dbus_connection_close(bus(connection_));
-    dbus_connection_unref(bus(connection_));
+void dbus_disconnect(DBusConnection*& c) {
+    if (c == nullptr) return;
+    dbus_connection_close(c);
+    dbus_connection_unref(c);
+    c = nullptr;
 }
 
-AccessibleTree AccessibleReader::read(const std::string& application) {
-    AccessibleTree tree;
-    if (connection_ == nullptr) return tree;
-    DBusConnection* c = bus(connection_);
-    for (const Ref& app : children(c, {"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"})) {
-        if (name_of(c, app) != application) continue;
-        for (const Ref& top : children(c, app)) walk(c, top, 0, tree);
-        break;
+DBusMessage* dbus_call(DBusConnection* c, DBusMessage* m) {
+    DBusError e;
+    dbus_error_init(&e);
+    DBusMessage* r = dbus_connection_send_with_reply_and_block(c, m, 5000, &e);
+    dbus_error_free(&e);
+    dbus_message_unref(m);
+    return r;
+}
+
+std::vector<AccessibleRef> accessible_children(DBusConnection* c, const AccessibleRef& of) {
+    std::vector<AccessibleRef> out;
+    DBusMessage* r =
+        dbus_call(c, dbus_message_new_method_call(of.first.c_str(), of.second.c_str(), kAccessible, "GetChildren"));
+    if (r == nullptr) return out;
+    DBusMessageIter it, list, ref;
+    if (dbus_message_iter_init(r, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_ARRAY) {
+        for (dbus_message_iter_recurse(&it, &list); dbus_message_iter_get_arg_type(&list) == DBUS_TYPE_STRUCT;
+             dbus_message_iter_next(&list)) {
+            dbus_message_iter_recurse(&list, &ref);
+            const char* name = nullptr;
+            const char* path = nullptr;
+            dbus_message_iter_get_basic(&ref, &name);
+            dbus_message_iter_next(&ref);
+            dbus_message_iter_get_basic(&ref, &path);
+            if (name != nullptr && path != nullptr && std::string(path) != kNull) out.emplace_back(name, path);
+        }
     }
-    return tree;
+    dbus_message_unref(r);
+    return out;
 }
 
-void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+std::vector<AccessibleRef> registered_applications(DBusConnection* c) {
+    return accessible_children(c, {"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"});
+}
 
 }  // namespace kx::testkit::window
