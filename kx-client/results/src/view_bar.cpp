@@ -3,6 +3,7 @@
 #include "kx/client/results/view_bar.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 
 #include "kx/app/round_series.hpp"
@@ -10,6 +11,7 @@
 #include "kx/client/results/report_page.hpp"
 #include "kx/client/results/results_context.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
+#include "kx/ui/context.hpp"
 #include "kx/ui/paint/text.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
@@ -79,6 +81,17 @@ void entries(ui::Ui& row, ReportPageState& state, bool awards_in_bar, bool award
     }
 }
 
+// The region's classic look with the shared style's text styles and font
+// override, and the bar's own selection colours.
+void bar_style(ui::Ui& bar) {
+    frontend::frontend_ui::apply_style_font(bar);
+    auto style = std::make_shared<ui::Style>(bar.style());
+    if (const auto shared = bar.ctx().style()) style->override_font = shared->override_font;
+    style->selection_stroke.color = ui::Color32::from_rgb(255, 255, 255);
+    style->selection_fill = ui::Color32::from_rgb(0, 70, 130);
+    bar.set_style(std::move(style));
+}
+
 }  // namespace
 
 float view_bar_height(const ui::Ui& ui) {
@@ -93,7 +106,7 @@ void results_view_bar(ui::Ui& ui, ReportPageState& state, bool awards_in_bar, bo
     options.id = ui::Id::with(ui.id(), std::string_view("results67-view-switching"));
     options.max_rect = ui::Rect::from_min_size({placement.left, placement.top}, {placement.width, height});
     ui::Ui bar = ui.new_child(options);
-    frontend::frontend_ui::apply_style_font(bar);
+    bar_style(bar);
 
     // The row scrolls, with an 8-point bar, only while it is wider than the bar.
     ui::UiOptions area_options;

@@ -123,6 +123,16 @@ TEST(ReportPage, FrontendStringsAndTheirFallbacks) {
     r.frame();
     // An empty string is missing; a present one is expanded and joined.
     EXPECT_TRUE(r.heading("End of round 1.", "Red leads after 1^."));
+
+    // Shown: one part as a label, several as one row of cells.
+    const Placeholders values = result_substitutions(r.context);
+    r.f.frame([&](ui::Ui& ui) {
+        show_resource_text(ui, &panel, 345, "unused", values);
+        show_resource_text(ui, &panel, 344, "Round %Round%", values);
+    });
+    EXPECT_EQ(r.f.nodes("Red leads after 1").size(), 1u);
+    EXPECT_EQ(r.f.nodes(".").size(), 1u);
+    EXPECT_TRUE(r.f.painted("Round 1"));
 }
 
 TEST(ReportPage, ViewBarChangesTheHeadingFromTheNextFrame) {
