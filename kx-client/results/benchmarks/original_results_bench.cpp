@@ -25,7 +25,7 @@ namespace ui = kx::ui;
 // 32 keys, each in a 32-byte piece: "%Winner%" and 24 bytes of text.
 std::string text_with_keys() {
     std::string text;
-    for (int i = 0; i < 32; ++i) text += "%Winner% is ahead in this roun^";
+    for (int i = 0; i < 32; ++i) text += "%Winner% is ahead in this round";
     text.resize(1024, 'x');
     return text;
 }
@@ -39,7 +39,7 @@ void BM_ExpandOriginalText(benchmark::State& state) {
     const std::string text = text_with_keys();
     for (auto _ : state) {
         auto lines = results::expand_original_text(text, kValues);
-        benchmark::DoNotOptimize(lines.data());
+        benchmark::DoNotOptimize(lines.line(0).data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 1024);
 }
@@ -56,6 +56,18 @@ void BM_ExpandOriginalTextAnchorMemcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 1024);
 }
 BENCHMARK(BM_ExpandOriginalTextAnchorMemcpy);
+
+// The same keys with a line mark after each piece: 32 lines.
+void BM_ExpandOriginalTextOfLines(benchmark::State& state) {
+    std::string text = text_with_keys();
+    for (std::size_t i = 30; i < 992; i += 31) text[i] = '^';
+    for (auto _ : state) {
+        auto lines = results::expand_original_text(text, kValues);
+        benchmark::DoNotOptimize(lines.line(0).data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 1024);
+}
+BENCHMARK(BM_ExpandOriginalTextOfLines);
 
 void BM_ReportPageFrameSixTeams(benchmark::State& state) {
     ui::Context ctx;

@@ -204,7 +204,7 @@ ui::Response show_resource_text(ui::Ui& ui, const frontend::MenuPanel* menu, std
                                 std::string_view fallback, const Placeholders& values) {
     std::optional<std::string> text = menu ? menu->frontend_string(number) : std::nullopt;
     if (!text || text->empty()) text = std::string(fallback);
-    std::vector<std::string> parts = expand_original_text(*text, values);
+    std::vector<std::string> parts = expand_original_text(*text, values).lines();
     if (parts.size() <= 1) return ui::Label(ui::WidgetText(parts.empty() ? std::string() : parts[0])).ui(ui);
     const std::vector<std::vector<std::string>> rows{std::move(parts)};
     const ui::Pos2 before = ui.cursor();

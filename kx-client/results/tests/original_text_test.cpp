@@ -33,32 +33,36 @@ TEST(ExpandOriginalText, Markup) {
         {"{} %Winner% {1}", {"{} {0}%Round% {1}"}},
         {"%%", {"Unavailable"}},
     };
-    for (const auto& [text, lines] : cases) EXPECT_EQ(expand_original_text(text, kValues), lines) << text;
+    for (const auto& [text, lines] : cases) EXPECT_EQ(expand_original_text(text, kValues).lines(), lines) << text;
 }
 
 TEST(ExpandOriginalText, LineAndByteCaps) {
     std::string many;
     for (int i = 0; i <= 40; ++i) many += (i ? "^L" : "L") + std::to_string(i);
-    const Lines kept = expand_original_text(many, kValues);
+    const Lines kept = expand_original_text(many, kValues).lines();
     ASSERT_EQ(kept.size(), 32u);
     EXPECT_EQ(kept.back(), "L31");
 
-    EXPECT_EQ(expand_original_text(std::string(2000, 'x'), kValues), Lines{std::string(1024, 'x')});
+    EXPECT_EQ(expand_original_text(std::string(2000, 'x'), kValues).lines(), Lines{std::string(1024, 'x')});
     // Three-byte characters: 341 of them fit, the 342nd would split.
     std::string euros;
     for (int i = 0; i < 700; ++i) euros += "\xE2\x82\xAC";
-    const Lines cut = expand_original_text(euros, kValues);
+    const Lines cut = expand_original_text(euros, kValues).lines();
     EXPECT_EQ(cut[0].size(), 1023u);
     EXPECT_EQ(cut[0], euros.substr(0, 1023));
     // The budget counts over all lines, and a value is cut like text.
     const Placeholders long_value{Placeholder{"Round", std::string(1000, 'v')}};
-    const Lines budget = expand_original_text("abc^%Round%%Round%^tail", long_value);
+    const Lines budget = expand_original_text("abc^%Round%%Round%^tail", long_value).lines();
     ASSERT_EQ(budget.size(), 2u);
     EXPECT_EQ(budget[0], "abc");
     EXPECT_EQ(budget[1].size(), 1021u);
 
-    EXPECT_EQ(join_original_text(Lines{"A", "B", ""}), "A^B^");
-    EXPECT_EQ(join_original_text(Lines{std::string(1023, 'a'), "\xE2\x82\xAC"}), std::string(1023, 'a') + "^");
+    EXPECT_EQ(join_original_text(expand_original_text("A^^B^", kValues)), "A^^B");
+    // The joined form counts its line marks too.
+    const OriginalText two = expand_original_text(std::string(600, 'a') + "^" + std::string(600, 'b'), kValues);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two.line(1), std::string(424, 'b'));
+    EXPECT_EQ(join_original_text(two), std::string(600, 'a') + "^" + std::string(423, 'b'));
 }
 
 app::CompletedRound round_of(std::uint64_t ticks, app::RoundOutcome outcome, std::optional<std::uint32_t> duration) {
@@ -132,7 +136,7 @@ TEST(ResultSubstitutions, RoundsAndTimes) {
     EXPECT_EQ(f.value("Round"), "1");
     EXPECT_EQ(f.value("Rounds"), "1");
     EXPECT_EQ(f.value("RoundTime"), app::format_time(65));
-    EXPECT_EQ(expand_original_text("End of round %Round%.", result_substitutions(f.context)),
+    EXPECT_EQ(expand_original_text("End of round %Round%.", result_substitutions(f.context)).lines(),
               Lines{"End of round 1."});
     // Another match's last round, or one without statistics, has no round time.
     f.context.result.ticks = 301;

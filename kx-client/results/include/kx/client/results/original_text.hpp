@@ -33,11 +33,28 @@ struct Placeholder {
 // Round, Winner, Leader, Rounds, RoundTime, GameTime, in that order.
 using Placeholders = std::array<Placeholder, 6>;
 
-// At least one line, at most 32, at most 1024 bytes of line content, cut on
-// character boundaries.
-std::vector<std::string> expand_original_text(std::string_view text, std::span<const Placeholder> values);
+// An expanded text: at least one line, at most 32, and at most 1024 bytes of
+// line content, cut on character boundaries. The lines lie back to back in
+// one buffer, so an expansion allocates once.
+class OriginalText {
+public:
+    std::size_t size() const { return count_; }
+    std::string_view line(std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+    }
+    std::vector<std::string> lines() const;
+
+private:
+    friend OriginalText expand_original_text(std::string_view text, std::span<const Placeholder> values);
+    std::string bytes_;
+    std::array<std::uint16_t, 32> ends_{};
+    std::size_t count_ = 1;
+};
+
+OriginalText expand_original_text(std::string_view text, std::span<const Placeholder> values);
 // The lines joined with "^", cut to 1024 bytes on a character boundary.
-std::string join_original_text(std::span<const std::string> lines);
+std::string join_original_text(const OriginalText& text);
 
 Placeholders result_substitutions(const ResultsContext& context);
 std::vector<std::string> series_leader_names(std::span<const ResultsTeam> teams, const app::RoundSeries* series);
