@@ -94,8 +94,7 @@ void copy_short(char* to, const char* from, std::size_t n) {
 // The expansion's output: the line content in a fixed buffer, cut on a
 // character boundary when the budget runs out.
 struct Output {
-    // Sixteen bytes of slack for the copying scan's whole-block stores.
-    char bytes[kOriginalTextBytes + 16];
+    char* bytes;  // kOriginalTextBytes and sixteen bytes of slack for whole-block stores
     std::size_t size = 0;
     // False when the part did not fit whole, or filled the budget.
     bool append(std::string_view part) {
@@ -153,7 +152,7 @@ std::vector<std::string> OriginalText::lines() const {
 
 OriginalText expand_original_text(std::string_view text, std::span<const Placeholder> values) {
     OriginalText result;
-    Output out;
+    Output out{result.bytes_.data()};
     bool ended_on_line_mark = false;
     std::size_t pos = 0;
     const auto end_line = [&] { result.ends_[result.count_ - 1] = static_cast<std::uint16_t>(out.size); };
@@ -196,7 +195,6 @@ OriginalText expand_original_text(std::string_view text, std::span<const Placeho
     // A closing line mark leaves no empty line behind it.
     if (ended_on_line_mark && result.count_ > 1 && result.ends_[result.count_ - 1] == result.ends_[result.count_ - 2])
         --result.count_;
-    result.bytes_.assign(out.bytes, out.size);
     return result;
 }
 

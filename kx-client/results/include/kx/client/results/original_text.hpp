@@ -35,20 +35,21 @@ using Placeholders = std::array<Placeholder, 6>;
 
 // An expanded text: at least one line, at most 32, and at most 1024 bytes of
 // line content, cut on character boundaries. The lines lie back to back in
-// one buffer, so an expansion allocates once.
+// the value itself, so an expansion allocates nothing.
 class OriginalText {
 public:
     std::size_t size() const { return count_; }
     std::string_view line(std::size_t i) const {
         const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+        return std::string_view(bytes_.data() + begin, ends_[i] - begin);
     }
     std::vector<std::string> lines() const;
 
 private:
     friend OriginalText expand_original_text(std::string_view text, std::span<const Placeholder> values);
-    std::string bytes_;
-    std::array<std::uint16_t, 32> ends_{};
+    // Sixteen bytes of slack for the expansion's whole-block stores.
+    std::array<char, kOriginalTextBytes + 16> bytes_;
+    std::array<std::uint16_t, kOriginalTextLines> ends_{};
     std::size_t count_ = 1;
 };
 
