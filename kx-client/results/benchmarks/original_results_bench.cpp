@@ -22,7 +22,8 @@ namespace {
 namespace results = kx::client::results;
 namespace ui = kx::ui;
 
-// 32 keys, each in a 32-byte piece: "%Winner%" and 24 bytes of text.
+// 32 keys, each in a 31-byte piece: "%Winner%" and 23 bytes of text; then
+// filler up to 1024 bytes.
 std::string text_with_keys() {
     std::string text;
     for (int i = 0; i < 32; ++i) text += "%Winner% is ahead in this round";
