@@ -15,5 +15,6 @@ void write_mission_bundle_seeds(const std::filesystem::path& corpus);   // missi
 void write_preview_seeds(const std::filesystem::path& corpus);          // preview/fuzz
 void write_saved_terrain_seeds(const std::filesystem::path& corpus);    // terrain_editor/fuzz
 void write_controls_file_seeds(const std::filesystem::path& corpus);    // controls_input/fuzz
+void write_original_text_seeds(const std::filesystem::path& corpus);    // results/fuzz
 
 }  // namespace kx::client::fuzz_seeds

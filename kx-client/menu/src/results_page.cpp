@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/utf8.hpp"
 #include "kx/client/frontend/classic_controls.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_text.hpp"
@@ -28,8 +29,6 @@ constexpr ui::Color32 kWinnerHighlight{255, 207, 63, 115};
 constexpr ui::Color32 kRowStripe{226, 198, 106, 89};
 constexpr ui::Color32 kSwatches[6] = {{0xe8, 0x31, 0x3f, 255}, {0x2f, 0x7f, 0xe6, 255}, {0x3f, 0xb2, 0x4b, 255},
                                       {0xe8, 0xb5, 0x1f, 255}, {0xa2, 0x4f, 0xe0, 255}, {0x22, 0xb8, 0xb8, 255}};
-
-ui::Id control_key() { return ui::Id::from_text("ordinary-round67-results-control-owner"); }
 
 const SummaryTeam* summary_team(const ResultsSource& shell, std::uint64_t id) {
     for (const auto& t : shell.teams) {
@@ -98,7 +97,7 @@ const std::string* failure_text(const ResultsControl& c) {
     return c.status == Status::NextRoundFailed || c.status == Status::RematchFailed ? &c.failure : nullptr;
 }
 
-ResultsControl fresh_control(ResultsOwner owner) { return ResultsControl{owner, Status::Idle, 0, 0, {}, std::nullopt}; }
+ResultsControl fresh_control(ResultsOwner owner) { return results::fresh_results_control_record(owner); }
 
 // The per-frame state of the page, shared by its drawing steps.
 struct Page {
@@ -330,15 +329,9 @@ void hand_on_action(Page& p, const ResultsAction& action) {
 }  // namespace
 
 ResultsControl read_results_control(const ui::Context& ctx, ResultsOwner owner) {
-    std::optional<ResultsControl> stored;
-    ctx.with_typed_values([&](ui::TypedValues& v) { stored = v.get_cloned_value<ResultsControl>(control_key()); });
-    if (!stored || stored->owner != owner) return fresh_control(owner);
-    return *stored;
+    return results::load_results_control_record(ctx, owner);
 }
 
-void claim_results_control_owner(const ui::Context& ctx, ResultsControl record) {
-    ctx.with_typed_values([&](ui::TypedValues& v) { v.insert_value(control_key(), std::move(record)); });
-}
 
 void claim_results_control(const ui::Context& ctx, const ResultsAction& action, std::optional<std::string> failure) {
     ResultsControl control = read_results_control(ctx, action.owner);
@@ -354,7 +347,11 @@ void claim_results_control(const ui::Context& ctx, const ResultsAction& action, 
     } else {
         return;
     }
-    control.failure = failure.value_or("");
+    // A failure keeps its first 512 characters and sends the focus to the
+    // retry control; either way the reference text has been answered.
+    control.failure = std::string(base::utf8_first_characters(failure.value_or(""), results::kMessageChars));
+    if (failure) control.focus_request = results::focus::kRetry;
+    control.reference_text.clear();
     claim_results_control_owner(ctx, std::move(control));
 }
 

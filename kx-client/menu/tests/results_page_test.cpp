@@ -262,7 +262,11 @@ TEST(ResultsPage, StatusTransitions) {
     EXPECT_EQ(report_frames, 1);
 
     // A record of other results is not this page's.
-    claim_results_control_owner(p.rig.h.ctx, {{1, 1}, ResultsControl::Status::Done, 0, 0, {}, 4});
+    ResultsControl done;
+    done.owner = {1, 1};
+    done.status = ResultsControl::Status::Done;
+    done.last_action_frame = 4;
+    claim_results_control_owner(p.rig.h.ctx, done);
     EXPECT_TRUE(p.control().status == ResultsControl::Status::Idle);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kx/client/menu/menu_frame.hpp"
+#include "kx/client/results/results_control.hpp"
 
 namespace kx::ui {
 class Context;
@@ -23,11 +24,7 @@ class Context;
 namespace kx::client::menu {
 
 // The finished match's session and the round word of its record.
-struct ResultsOwner {
-    std::uint64_t session = 0;
-    std::uint64_t round = 0;
-    friend bool operator==(const ResultsOwner&, const ResultsOwner&) = default;
-};
+using ResultsOwner = results::ControlIdentity;
 
 inline constexpr std::uint32_t kRematchSameSeed = 0;
 inline constexpr std::uint32_t kRematchChosenSeed = 1;
@@ -41,24 +38,13 @@ struct ResultsAction {
     friend bool operator==(const ResultsAction&, const ResultsAction&) = default;
 };
 
-struct ResultsControl {
-    enum class Status : std::uint8_t { Idle, RematchPending, NextRoundPending, NextRoundFailed, RematchFailed, Done };
-
-    ResultsOwner owner;
-    Status status = Status::Idle;
-    std::uint32_t pending_code = 0;  // RematchPending: the action's code and seed
-    std::uint32_t pending_seed = 0;
-    std::string failure;  // NextRoundFailed and RematchFailed
-    std::optional<std::uint64_t> last_action_frame;
-
-    bool pending() const { return status == Status::RematchPending || status == Status::NextRoundPending; }
-    bool done() const { return status == Status::Done; }
-};
+// The record both looks of the results keep under one memory key.
+using ResultsControl = results::ResultsControlRecord;
 
 // The record for the owner: the stored one, or a fresh Idle record when none
 // is stored or the stored one belongs to another owner.
 ResultsControl read_results_control(const ui::Context& ctx, ResultsOwner owner);
-void claim_results_control_owner(const ui::Context& ctx, ResultsControl record);
+using results::claim_results_control_owner;
 // After the handler ran: the stored record of the owner whose pending status
 // matches the action takes the failure (RematchFailed or NextRoundFailed), or
 // becomes Done without one.
