@@ -182,7 +182,7 @@ struct Presenter {
     void operator()(const preparation::Failure& failure) { fail(failure.message); }
 };
 
-// Step 5: one-shot actor voices whose sound ended give their handles back.
+// One-shot actor voices whose sound ended give their handles back.
 std::optional<std::string> retire_ended_voices(CueAudio& audio, platform::AudioHost& host) {
     for (std::size_t i = 0; i < audio.actor_voices.size();) {
         const ActorVoice& voice = audio.actor_voices[i];
@@ -202,7 +202,7 @@ std::optional<std::string> retire_ended_voices(CueAudio& audio, platform::AudioH
     return std::nullopt;
 }
 
-// Step 7: looping actor voices of actors the record no longer sustains.
+// Looping actor voices of actors the record no longer sustains.
 void stop_unsustained(CueAudio& audio, platform::AudioHost& host,
                       const std::vector<preparation::ActorAudioIdentity>& sustained, std::vector<CueOutcome>& out) {
     for (std::size_t i = 0; i < audio.actor_voices.size();) {
@@ -222,7 +222,7 @@ void stop_unsustained(CueAudio& audio, platform::AudioHost& host,
     }
 }
 
-// Step 8.
+// The volume updates, each on the actor's looping voice.
 void apply_volumes(CueAudio& audio, platform::AudioHost& host, const std::vector<VolumeUpdate>& updates,
                    std::vector<CueOutcome>& out) {
     for (const VolumeUpdate& u : updates) {
@@ -236,7 +236,7 @@ void apply_volumes(CueAudio& audio, platform::AudioHost& host, const std::vector
     }
 }
 
-// Step 9: entity voices that ended, and replaceable ones whose entity is gone
+// Entity voices that ended, and replaceable ones whose entity is gone
 // or no longer sustains its loop.
 void retire_entity_voices(CueAudio& audio, platform::AudioHost& host, const EntityPresence& presence,
                           std::vector<CueOutcome>& out) {
@@ -264,7 +264,7 @@ void retire_entity_voices(CueAudio& audio, platform::AudioHost& host, const Enti
     }
 }
 
-// Step 10: the environment's pairs and requests; only failures are kept.
+// The environment's pairs and requests; only failures are kept.
 void present_environment(CueAudio& audio, platform::AudioHost& host, const MovementAudioCommit& commit,
                          const EnvironmentAudio& environment, std::vector<CueOutcome>& out) {
     std::vector<EnvironmentOutcome> outcomes;
@@ -283,7 +283,8 @@ std::string file_name(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Step 11.
+// The outcomes in order: a failure is the notice and the problem, the latest
+// speech voice the page's bank speech.
 void report(match_ui::MatchPageState& status, std::string& problem, std::vector<CueOutcome>& outcomes) {
     for (CueOutcome& o : outcomes) {
         if (auto* failure = std::get_if<std::string>(&o)) {
@@ -402,7 +403,7 @@ std::vector<CueOutcome> present_emissions(CueAudio& audio, platform::AudioHost& 
 void apply_audio_commit(std::uint64_t session, CueAudio& audio, match_ui::MatchPageState& status,
                         platform::AudioHost& host, std::string& problem, std::uint64_t data_source,
                         const MovementAudioCommit& commit) {
-    // 1 to 3: the session, the match and the order of the records.
+    // The session, the match and the order of the records.
     const auto* binding = commit.binding.get();
     const std::uint64_t source_identity = binding ? hotseat_match::runtime::folder_identity(binding->source.get()) : 0;
     if (binding == nullptr || binding->session != session || data_source == 0 || source_identity != data_source) {
@@ -415,7 +416,6 @@ void apply_audio_commit(std::uint64_t session, CueAudio& audio, match_ui::MatchP
         return;
     }
     if (audio.last_tick && commit.commit_tick <= *audio.last_tick) return;
-    // 4: adopt.
     audio.binding = commit.binding;
     audio.bind_source(binding->source);
     audio.last_tick = commit.commit_tick;

@@ -100,7 +100,7 @@ namespace {
 using cue_audio::MatchAudioPump;
 using cue_audio::SourceMusicPlaylist;
 
-// Step 1: the results music asked for by this session, while a match runs.
+// The results music asked for by this session, while a match runs.
 void request_results_music(DesktopShell& shell, std::uint64_t session) {
     MatchAudioPump& pump = shell.match_audio;
     const auto request = std::exchange(pump.results_request, std::nullopt);
@@ -121,7 +121,7 @@ void request_results_music(DesktopShell& shell, std::uint64_t session) {
     shell.active_match->runtime->configure_music(std::move(*playlist));
 }
 
-// Step 4: the records of the frame's ticks, and the crowd's level.
+// The records of the frame's ticks, and the crowd's level.
 void drain_cues(DesktopShell& shell, HotseatRuntime& runtime, std::uint64_t session) {
     ActiveMatch& match = *shell.active_match;
     const std::uint64_t data = hotseat_match::runtime::folder_identity(shell.data_directory.get());
@@ -168,7 +168,7 @@ bool start_request(DesktopShell& shell, SourceMusicPlaylist& playlist, const cue
     return true;
 }
 
-// Step 5: a playlist the match offers.
+// A playlist the match offers.
 void adopt_offered_playlist(DesktopShell& shell, HotseatRuntime& runtime, std::uint64_t session) {
     std::optional<SourceMusicPlaylist> offered = runtime.take_music();
     if (!offered) return;
@@ -189,7 +189,7 @@ void adopt_offered_playlist(DesktopShell& shell, HotseatRuntime& runtime, std::u
     if (start_request(shell, *offered, **begun)) shell.match_audio.playlist = std::move(offered);
 }
 
-// Step 6: the next track, when the match asks or the track ended; a
+// The next track, when the match asks or the track ended; a
 // repeating results playlist starts its track again once it ended.
 void advance_music(DesktopShell& shell, HotseatRuntime& runtime) {
     MatchAudioPump& pump = shell.match_audio;
@@ -224,13 +224,13 @@ void DesktopShell::play_music_track() {
     if (!active_match || !active_match->runtime) return;
     HotseatRuntime& runtime = *active_match->runtime;
 
-    // 2: the action replay plays in an audio session of its own.
+    // The action replay plays in an audio session of its own.
     const bool shown = runtime.action_replay_status().shown;
     if (shown != match_audio.replay_shown) {
         match_audio.replay_shown = shown;
         new_original_audio_session(cue_audio, audio_host);
     }
-    // 3: pause.
+    // Pause holds effects and speech; the music goes on.
     const std::uint8_t paused = runtime.audio_paused();
     if (paused == 1 && !match_audio.paused) {
         match_audio.paused = true;
