@@ -81,6 +81,24 @@ void BM_ApplySixteenCueCommit(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplySixteenCueCommit)->Unit(benchmark::kMicrosecond);
 
+// The share of the record above that resolving the sixteen cached samples
+// takes: each hit checks the file against the folder and its header again.
+void BM_ResolveSixteenCachedSamples(benchmark::State& state) {
+    CueFolder folder;
+    cue_audio::CueAudio audio;
+    audio.bind_source(folder.index);
+    bool failed = false;
+    for (auto _ : state) {
+        for (std::uint32_t id = kFirstEffect; id < kFirstEffect + kCues; ++id) {
+            auto sample = audio.resolve_sample(folder.index, id, false, "");
+            failed |= !sample;
+            benchmark::DoNotOptimize(sample);
+        }
+    }
+    if (failed) state.SkipWithError("a sample did not resolve");
+}
+BENCHMARK(BM_ResolveSixteenCachedSamples)->Unit(benchmark::kMicrosecond);
+
 void BM_PlayMenuSoundSixteenVoices(benchmark::State& state) {
     CueFolder folder;
     const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(folder.bytes);
