@@ -221,6 +221,12 @@ void advance_music(DesktopShell& shell, HotseatRuntime& runtime) {
 void DesktopShell::play_music_track() {
     const std::uint64_t session = audio_scope ? audio_scope->activation : 0;
     request_results_music(*this, session);
+    // Another match's music ends with its session.
+    if (match_audio.playlist && match_audio.playlist->owner() != session) {
+        match_audio.playlist.reset();
+        if (std::exchange(match_audio.music_playing, false))
+            audio_host.stop_voices([](const platform::Active& a) { return a.category == cue_audio::kMusic; });
+    }
     if (!active_match || !active_match->runtime) return;
     HotseatRuntime& runtime = *active_match->runtime;
 

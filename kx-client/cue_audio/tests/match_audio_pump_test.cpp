@@ -192,6 +192,12 @@ TEST(MatchAudioPump, GameMusicAdvancesAndPauseKeepsIt) {
     shell.play_music_track();
     EXPECT_FALSE(shell.audio_host.paused);
     EXPECT_FALSE(paused(1) || paused(2) || paused(0));
+
+    // The next match's session: this match's music ends with it.
+    shell.audio_scope = AudioScope{kSession + 1};
+    shell.play_music_track();
+    EXPECT_FALSE(shell.match_audio.playlist);
+    EXPECT_EQ(p.music_sounding(), 0u);
 }
 
 TEST(MatchAudioPump, TheReplaySessionAndTheCrowdsSource) {
