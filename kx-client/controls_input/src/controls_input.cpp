@@ -219,7 +219,7 @@ std::string ControlsServices::admit_chat_draft(std::string draft) {
     return out;
 }
 
-void ControlsServices::play_music_track(DesktopShell&) {}
+void ControlsServices::play_music_track(DesktopShell& shell) { shell.play_music_track(); }
 std::optional<hotseat_match::runtime::HotseatAction> ControlsServices::compact_weapon_palette(
     DesktopShell&, ui::Ui&, const hotseat_match::runtime::MatchHud&, std::uint32_t) {
     return std::nullopt;

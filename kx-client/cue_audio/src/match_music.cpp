@@ -3,7 +3,6 @@
 // order (silent, with a notice, when it cannot be), and a fresh cue session;
 // and the cue session's reset when a match's audio scope ends.
 #include <algorithm>
-#include <random>
 
 #include <fmt/format.h>
 
@@ -30,10 +29,8 @@ std::array<std::uint32_t, 8> order_words(const frontend_cd::OrderWords& words) {
 }  // namespace
 
 void new_original_audio_session(CueAudioState& state, platform::AudioHost& host) {
-    host.stop_voices([](const platform::Active& a) { return a.original_slot.has_value(); });
-    std::random_device seed;
+    state.reset(host);
     state = CueAudioState{};
-    state.hash_seed = (static_cast<std::uint64_t>(seed()) << 32) | seed();
 }
 
 void DesktopShell::release_audio_scope(CueAudioState& state, std::optional<AudioScope>& scope) {

@@ -56,8 +56,41 @@ std::expected<SourceMusicPlaylist, std::string> SourceMusicPlaylist::create(
     return p;
 }
 
+std::expected<SourceMusicPlaylist, std::string> SourceMusicPlaylist::results(
+    std::uint64_t owner, std::shared_ptr<const assets::NativeDirectory> folder, std::uint8_t track, bool repeat,
+    TrackEntry entry) {
+    std::vector<TrackEntry> tracks;
+    tracks.push_back(std::move(entry));
+    auto playlist = create(owner, std::move(folder), 1, {track}, 0, std::move(tracks));
+    if (!playlist) return playlist;
+    playlist->results_ = true;
+    playlist->repeat_ = repeat;
+    return playlist;
+}
+
 std::expected<std::optional<MusicRequest>, std::string> SourceMusicPlaylist::begin_current() {
     if (play_ == 0 || order_.empty() || open_) return std::optional<MusicRequest>{};
+    auto opened = open_current();
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    return std::optional<MusicRequest>(*opened);
+}
+
+std::expected<MusicRequest, std::string> SourceMusicPlaylist::advance() {
+    if (!order_.empty()) {
+        // 32-bit signed arithmetic; the increment wraps.
+        const auto length = static_cast<std::int32_t>(order_.size());
+        index_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(index_) + 1u) % length;
+    }
+    return open_current();
+}
+
+bool SourceMusicPlaylist::take_open(const MusicRequest& request) {
+    if (open_ != request) return false;
+    open_.reset();
+    return true;
+}
+
+std::expected<MusicRequest, std::string> SourceMusicPlaylist::open_current() {
     if (index_ < 0 || static_cast<std::size_t>(index_) >= order_.size())
         return std::unexpected(fmt::format("Original playlist index {} is outside its track array.", index_));
     open_.reset();
@@ -68,7 +101,7 @@ std::expected<std::optional<MusicRequest>, std::string> SourceMusicPlaylist::beg
     }
     ++last_callback_;
     open_ = MusicRequest{serial_, last_callback_, index_, order_[static_cast<std::size_t>(index_)]};
-    return open_;
+    return *open_;
 }
 
 }  // namespace kx::client::cue_audio

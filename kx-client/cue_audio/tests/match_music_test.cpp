@@ -112,7 +112,7 @@ TEST(MatchMusic, TheStartResetsTheViewVoicesAndCueSession) {
         platform::Active{0, platform::MixerVoice(std::make_shared<platform::VoiceControls>(), 1), 1.0f, false, 1});
     r.shell->audio_host.voices.push_back(platform::Active{
         std::nullopt, platform::MixerVoice(std::make_shared<platform::VoiceControls>(), 1), 1.0f, false, 0});
-    r.shell->cue_audio.speech_bank = "Bank A";
+    r.shell->cue_audio.last_tick = 7;
 
     r.shell->prepare_match_music({42, 5, true}, runtime);
     EXPECT_EQ(r.shell->match_view.label, "42");
@@ -126,7 +126,7 @@ TEST(MatchMusic, TheStartResetsTheViewVoicesAndCueSession) {
     EXPECT_TRUE(r.shell->voices[0].survives_match);
     EXPECT_EQ(dropped.stop->load(), 1);
     EXPECT_EQ(r.shell->audio_host.voices.size(), 1u);  // the original cue's voice stopped, the music plays on
-    EXPECT_FALSE(r.shell->cue_audio.speech_bank);
+    EXPECT_FALSE(r.shell->cue_audio.last_tick);
     EXPECT_TRUE(r.shell->audio_scope);
 
     RecordingRuntime ordinary;

@@ -12,6 +12,7 @@
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
+#include "kx/client/hotseat_match/runtime/runtime_services.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 #include "kx/sim/roster.hpp"
 #include "kx/ui/ui.hpp"
@@ -128,6 +129,31 @@ void LocalHotseatRuntime::drain_audio() {
         pending_audio_.push_back(std::move(commit));
     });
 }
+
+void LocalHotseatRuntime::drain_audio(const std::function<void(const runtime::MovementAudioCommit&)>& sink) {
+    if (local_ == nullptr) return;
+    local_->drain_audio([&](runtime::MovementAudioCommit commit) {
+        ++drained_audio_;
+        sink(commit);
+        if (pending_audio_.size() == kPendingAudioMax) pending_audio_.pop_front();
+        pending_audio_.push_back(std::move(commit));
+    });
+}
+
+std::uint8_t LocalHotseatRuntime::audio_paused() const {
+    if (local_ == nullptr) return 2;
+    return local_->paused() || !local_->focused() ? 1 : 0;
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> LocalHotseatRuntime::crowd_observation() const {
+    if (local_ == nullptr || !local_->cue_binding()) return std::nullopt;
+    const std::int32_t level = std::clamp(local_->crowd().crowd_level, 0, 65536);
+    return std::pair{local_->cue_binding()->data_source(), static_cast<std::uint64_t>(level)};
+}
+
+void LocalHotseatRuntime::configure_music(cue_audio::SourceMusicPlaylist playlist) { music_ = std::move(playlist); }
+
+std::optional<cue_audio::SourceMusicPlaylist> LocalHotseatRuntime::take_music() { return std::exchange(music_, {}); }
 
 std::expected<void, std::string> LocalHotseatRuntime::hud_action(const runtime::HotseatAction& action) {
     if (local_ == nullptr) return HotseatRuntime::hud_action(action);

@@ -8,7 +8,11 @@
 #include <atomic>
 #include <set>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -17,6 +21,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/cue_audio/cue_samples.hpp"
+#include "kx/client/cue_audio/music.hpp"
 #include "kx/client/hotseat_match/preparation/cue_projection.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
@@ -27,7 +32,10 @@
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/testkit/sample_data.hpp"
+#include "kx/platform/audio_host.hpp"
+#include "kx/platform/sdl_audio.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/wav.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/ui.hpp"
@@ -109,10 +117,13 @@ struct LocalShell {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+    // Files a test adds to the sample folder before it is indexed.
+    std::function<void(const std::filesystem::path&)> add_files;
     // The sample folder written and adopted as the data folder in use.
     std::shared_ptr<const assets::NativeDirectory> adopt_sample() {
         const auto root = dir.path() / "Davove2";
         if (!testkit::write_sample_data(root)) return nullptr;
+        if (add_files) add_files(root);
         auto directory = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
         if (!directory) return nullptr;
         shell->data_directory = *directory;
@@ -306,6 +317,9 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     }
     ASSERT_TRUE(s.shell->active_match->accepted);
     EXPECT_EQ(s.shell->active_match->results_music, (ResultsMusic{11, true}));
+    // The audio pump took it up: the results playlist (silent, the sample has no music).
+    ASSERT_TRUE(s.shell->match_audio.playlist);
+    EXPECT_TRUE(s.shell->match_audio.playlist->is_results());
     const std::uint64_t first = s.shell->shell.state.session->session.value;
 
     // The next round with the original seed.
@@ -543,6 +557,105 @@ TEST(LocalMatch, TheSampleMatchsTicksNameSamplesOfTheSampleFolder) {
     for (const auto& failure : failures) ADD_FAILURE() << failure;
     // The cache read each file once however often it sounded.
     EXPECT_LE(audio.cache.disk_reads(), audio.cache.entries().size() + 1);
+}
+
+// The disk driver's file, read as the 32-bit floats the mixer wrote.
+struct MixedFile {
+    std::filesystem::path path;
+    std::vector<float> samples() const {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<float> out(bytes.size() / sizeof(float));
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+        return out;
+    }
+    std::size_t size() const {
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(path, ec);
+        return ec ? 0 : static_cast<std::size_t>(bytes / sizeof(float));
+    }
+    // Waits until the file holds `count` samples more than `from`.
+    bool grows(std::size_t from, std::size_t count) const {
+        for (int i = 0; i < 5000 && size() < from + count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return size() >= from + count;
+    }
+    bool sounds_between(std::size_t from, std::size_t to) const {
+        const auto s = samples();
+        to = std::min(to, s.size());
+        return std::any_of(s.begin() + static_cast<std::ptrdiff_t>(std::min(from, to)),
+                           s.begin() + static_cast<std::ptrdiff_t>(to), [](float v) { return v != 0.0f; });
+    }
+};
+
+TEST(LocalMatch, TheSampleMatchIsHeardAndItsPauseHoldsOnlyEffects) {
+    testkit::TempDir out;
+    const MixedFile mixed{out.path() / "mixed.raw"};
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", mixed.path.c_str(), 1);
+    LocalShell s;
+    s.add_files = [](const std::filesystem::path& root) {
+        const auto tone = testkit::write_wav(testkit::synth_tone(22050, 3000, 330));
+        std::filesystem::create_directories(root / "music");
+        std::ofstream(root / "music/Track05.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(tone.data()), static_cast<std::streamsize>(tone.size()));
+    };
+    s.shell->audio_host = platform::AudioHost(platform::sdl_audio_backend());
+    s.shell->audio_host.open();
+    for (int i = 0; i < 5000 && s.shell->audio_host.pending; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        platform::poll_audio_output(s.shell->audio_host);
+    }
+    ASSERT_EQ(s.shell->audio_host.state, platform::OutputState::Open);
+    auto* local = s.start_sample_match(true);
+    ASSERT_NE(local, nullptr);
+    const engine::MatchCore& core = local->runtime()->core();
+    constexpr std::size_t kBuffer = 1024 * 2;  // one device buffer of stereo samples
+
+    // The computer's turns run until a cue of the match is heard.
+    const auto cue_sounding = [&] {
+        return std::ranges::any_of(s.shell->audio_host.voices,
+                                   [](const platform::Active& a) { return a.original_slot.has_value(); });
+    };
+    std::size_t before = mixed.size();
+    for (int f = 0; f < 4000 && !core.state.turn.outcome && !cue_sounding(); ++f) {
+        before = mixed.size();
+        s.frame(0.04);
+    }
+    ASSERT_TRUE(cue_sounding()) << s.shell->match_audio.problem;
+    EXPECT_GT(s.shell->cue_audio.actor_voices.size() + s.shell->cue_audio.cache.entries().size(), 0u);
+    ASSERT_TRUE(mixed.grows(before, 4 * kBuffer));
+    EXPECT_TRUE(mixed.sounds_between(before, mixed.size()));
+    EXPECT_NE(s.shell->match_audio.problem, "The audio commit belongs to a different session or game data.");
+
+    // The match menu pauses the match: its effects and speech hold, and the
+    // output falls silent.
+    ASSERT_TRUE(local->match_menu_changed(true));
+    s.frame(0.04);
+    ASSERT_EQ(local->audio_paused(), 1);
+    EXPECT_TRUE(s.shell->audio_host.paused);
+    for (const platform::Active& a : s.shell->audio_host.voices)
+        EXPECT_TRUE(a.category == 0 || a.voice.controls().paused.load());
+    const std::size_t held = mixed.size();
+    ASSERT_TRUE(mixed.grows(held, 8 * kBuffer));
+    EXPECT_FALSE(mixed.sounds_between(held + 2 * kBuffer, mixed.size()));
+
+    // Music offered while paused plays on; a playlist of another session is refused.
+    const auto offer = [&](std::uint64_t session) {
+        local->configure_music(cue_audio::SourceMusicPlaylist::create(session, s.shell->data_directory, 1, {5}, 0,
+                                                                      {{5, "music/Track05.wav", {}}})
+                                   .value());
+        s.frame(0.04);
+    };
+    offer(s.shell->active_match->session + 1);
+    EXPECT_EQ(s.shell->audio_notice, "The playlist belongs to a different session or game data.");
+    offer(s.shell->active_match->session);
+    ASSERT_TRUE(s.shell->match_audio.playlist) << s.shell->audio_notice;
+    ASSERT_TRUE(s.shell->match_audio.music_playing) << s.shell->audio_notice;
+    const std::size_t music = mixed.size();
+    ASSERT_TRUE(mixed.grows(music, 8 * kBuffer));
+    EXPECT_TRUE(mixed.sounds_between(music + 2 * kBuffer, mixed.size()));
+    for (const platform::Active& a : s.shell->audio_host.voices)
+        EXPECT_EQ(a.voice.controls().paused.load(), a.category != 0) << int(a.category);
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST(ShellAudioOutput, MenuSoundsAndOriginalCuesReachTheDevice) {
 
     // A looping original cue, held by its presentation handle.
     const std::size_t before = disk.size();
-    platform::OriginalAudio& original = r.shell->cue_audio.original;
+    platform::OriginalAudio& original = r.shell->cue_audio.voices;
     const platform::OriginalRequest loop{7 | platform::kLoopBit, 1, platform::kUnity, platform::kUnity, 0};
     auto handle = original.present(r.shell->audio_host, loop, {wav_source(8192, 20), 7, 1});
     ASSERT_TRUE(handle.has_value()) << handle.error().to_string();

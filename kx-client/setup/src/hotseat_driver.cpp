@@ -143,28 +143,21 @@ void finish_round(DesktopShell& shell, ActiveMatch& match, const MatchHud& hud, 
     const ResultsMusic music = runtime.results_music_track(series_winner(shell.shell));
     if (!shell.mission_state.attempt) {
         match.results_music = music;
-        return;
+    } else {
+        shell.accept_mission_result();
+        if (const auto& judged = shell.mission_state.last_outcome)
+            match.results_music = ResultsMusic{
+                std::holds_alternative<missions::MissionWon>(*judged) ? std::uint8_t{12} : std::uint8_t{13}, false};
     }
-    shell.accept_mission_result();
-    if (const auto& judged = shell.mission_state.last_outcome)
-        match.results_music = ResultsMusic{
-            std::holds_alternative<missions::MissionWon>(*judged) ? std::uint8_t{12} : std::uint8_t{13}, false};
+    // The audio pump plays it for this match's session.
+    if (match.results_music && shell.audio_scope)
+        shell.match_audio.results_request = cue_audio::ResultsMusicRequest{
+            shell.audio_scope->activation, match.results_music->track, match.results_music->flag};
 }
 
-// Hands the match's sound to the cue player's queue and its descriptions to
-// the match page's log; a log of another session starts afresh. The turn
-// notice follows the match's banner.
-void drain_match(DesktopShell& shell, ActiveMatch& match) {
-    match.runtime->drain_audio();
-    match_ui::CommittedDescriptionLog& log = match.page.descriptions;
-    if (log.session != match.session) {
-        log = match_ui::CommittedDescriptionLog{};
-        log.session = match.session;
-    }
-    const std::uint64_t data = hotseat_match::runtime::folder_identity(shell.data_directory.get());
-    match.runtime->drain_descriptions([&](const hotseat_match::runtime::MatchDescriptionCommit& commit) {
-        cue_audio::describe_commit(match.session, log, data, commit);
-    });
+// The match's sound and descriptions go through the shell's audio pump,
+// which runs after the frame's ticks; the turn notice follows the banner.
+void drain_match(DesktopShell&, ActiveMatch& match) {
     if (auto hud = std::static_pointer_cast<const hotseat_match::runtime::MatchHud>(match.runtime->hud()))
         match.page.turn_notice = hud->banner;
 }
@@ -349,6 +342,7 @@ void hotseat_tick(DesktopShell& shell, const ui::Context& ctx) {
             shell.poll_match_preparation();
     }
     if (shell.active_match) run_match(shell, ctx);
+    if (shell.active_match) shell.play_music_track();
 }
 
 }  // namespace kx::client::desktop

@@ -229,7 +229,7 @@ public:
     virtual bool bindings_page(DesktopShell& shell, ui::Ui& ui);
     // A chat draft made by a shortcut, cleaned and bounded for the chat editor.
     virtual std::string admit_chat_draft(std::string draft);
-    // Restarts the results or game music of the current playlist.
+    // Runs the shell's match audio pump after an action of the match pages.
     virtual void play_music_track(DesktopShell& shell);
     // The running match's weapon palette drawn into the classic weapon panel;
     // the slot the player chose this frame, if any.

@@ -27,6 +27,9 @@ class NativeDirectory;
 namespace kx::client::bank_library {
 class BankAudioResolver;
 }
+namespace kx::client::hotseat_match::preparation {
+struct Binding;
+}
 
 namespace kx::client::cue_audio {
 
@@ -37,6 +40,7 @@ inline constexpr std::uint16_t kFirstSpeechIdentity = 87;
 inline constexpr std::size_t kSpeechKeyMaxBytes = 63;
 inline constexpr std::uint8_t kEffectsCategory = 1;
 inline constexpr std::uint8_t kSpeechCategory = 2;
+inline constexpr std::size_t kActorVoicesMax = 256;
 
 // The file names of the effect identities 1 to 86 and the speech identities
 // 1 to 56; none outside those.
@@ -106,14 +110,38 @@ struct EnvironmentSlot {
     std::uint32_t handle = 0;
 };
 
+// Whose voice a presentation handle carries: an actor, or an entity by its
+// two key words.
+struct VoiceSource {
+    std::uint64_t tag = 0;  // 0 actor, 1 entity
+    std::uint64_t entity = 0;
+    std::uint64_t word = 0;
+    friend bool operator==(const VoiceSource&, const VoiceSource&) = default;
+};
+
+// A voice started with a presentation handle, which the cue audio later
+// stops, re-levels or replaces.
+struct ActorVoice {
+    VoiceSource source;
+    std::uint32_t team = 0;
+    std::uint32_t kelbo = 0;
+    std::uint32_t handle = 0;  // 1 to 32
+    bool looping = false;
+    bool keyed = false;        // the actor's looping effect or raw cue, which a stop finds
+    bool replaceable = false;  // an entity voice of priority 0 or 4
+};
+
 // The cue audio of one audio session.
 struct CueAudio {
     platform::OriginalAudio voices;
     std::vector<SpeechSample> speech;
+    std::vector<ActorVoice> actor_voices;  // at most 256, in start order
     CueByteCache cache;
     std::array<EnvironmentSlot, 4> environment{};
     std::shared_ptr<const bank_library::BankAudioResolver> resolver;
     std::optional<std::uint64_t> last_tick;
+    // The match whose records this session accepts; none until the first.
+    std::shared_ptr<const hotseat_match::preparation::Binding> binding;
 
     // The sample of cue word `word`: an effect, or speech from `bank` (empty:
     // the default bank).
@@ -121,6 +149,9 @@ struct CueAudio {
         const std::shared_ptr<const assets::NativeDirectory>& source, std::uint32_t word, bool speech,
         std::string_view bank);
     void bind_source(const std::shared_ptr<const assets::NativeDirectory>& source) { cache.bind(source); }
+    // Stops the eight cue slots' voices in the host and empties the voices,
+    // the environment slots and the byte cache.
+    void reset(platform::AudioHost& host);
 };
 
 // Registers `key` (once per session) and gives the sample its identity.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kx::assets {
@@ -39,8 +40,23 @@ public:
     [[nodiscard]] static std::expected<SourceMusicPlaylist, std::string> create(
         std::uint64_t owner, std::shared_ptr<const assets::NativeDirectory> folder, std::uint32_t play,
         std::vector<std::uint32_t> order, std::int32_t start, std::vector<TrackEntry> tracks);
+    // A one-track playlist of the results music, repeating when asked.
+    [[nodiscard]] static std::expected<SourceMusicPlaylist, std::string> results(
+        std::uint64_t owner, std::shared_ptr<const assets::NativeDirectory> folder, std::uint8_t track, bool repeat,
+        TrackEntry entry);
     // No request, a new open request, or the error's text.
     [[nodiscard]] std::expected<std::optional<MusicRequest>, std::string> begin_current();
+    // Whether the playlist may move to another track now: it plays, has an
+    // order and holds no open request.
+    bool may_advance() const { return play_ != 0 && !order_.empty() && !open_; }
+    // The next track of the order (wrapping at its end) as the open request.
+    [[nodiscard]] std::expected<MusicRequest, std::string> advance();
+    // Clears the open request when it is `request`; whether it was.
+    bool take_open(const MusicRequest& request);
+    // The results track ended: a repeating results playlist may start it again.
+    void track_ended() { third_ = results_; }
+    // Whether a results playlist waits to start its track again; clears it.
+    bool take_restart() { return std::exchange(third_, false) && repeat_; }
 
     std::uint64_t owner() const { return owner_; }
     std::uint64_t serial() const { return serial_; }
@@ -48,9 +64,14 @@ public:
     const std::vector<TrackEntry>& tracks() const { return tracks_; }
     const std::shared_ptr<const assets::NativeDirectory>& folder() const { return folder_; }
     const std::optional<MusicRequest>& open_request() const { return open_; }
+    std::int32_t index() const { return index_; }
+    bool is_results() const { return results_; }
+    bool repeats() const { return repeat_; }
 
 private:
     SourceMusicPlaylist() = default;
+    // Opens the request of the current index (the begin's steps after its checks).
+    [[nodiscard]] std::expected<MusicRequest, std::string> open_current();
     bool callbacks_usable_ = true;
     std::uint64_t last_callback_ = 0;
     std::optional<MusicRequest> open_;

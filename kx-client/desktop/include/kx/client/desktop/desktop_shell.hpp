@@ -21,6 +21,8 @@
 
 #include "kx/client/frontend_cd/cd_order.hpp"
 #include "kx/client/cue_audio/music.hpp"
+#include "kx/client/cue_audio/cue_samples.hpp"
+#include "kx/client/cue_audio/match_audio_pump.hpp"
 #include "kx/client/settings/audio_settings.hpp"
 #include "kx/client/desktop/back_action.hpp"
 #include "kx/client/desktop/hotseat_runtime.hpp"
@@ -237,18 +239,9 @@ struct MatchViewState {
     std::uint8_t presentation_value = 0;
 };
 
-// The original cue voices of one audio session: eight slots through which
-// the match's cues reach the audio host, the cue bytes it has read (keyed
-// through a hash with keys of its own), and the speech bank bound to it.
-struct CueAudioState {
-    static constexpr std::size_t kSlots = 8;
-    // The session's eight original voices and their presentation handles.
-    platform::OriginalAudio original;
-    std::uint64_t hash_seed = 0;
-    std::map<std::uint64_t, std::shared_ptr<const std::vector<std::uint8_t>>> cues;
-    std::optional<std::string> speech_bank;
-    std::uint64_t requests = 0;
-};
+// The cue audio of one audio session: the original cue voices, the actor
+// voices they carry, the cue bytes read and the match it is bound to.
+using CueAudioState = cue_audio::CueAudio;
 // The scope a match's audio runs in, held while that match owns the audio.
 struct AudioScope {
     std::uint64_t activation = 0;
@@ -517,6 +510,9 @@ public:
     // Resets the cue session and gives up the audio scope, stopping the
     // music voices of the shell's own list when a scope was held.
     void release_audio_scope(CueAudioState& state, std::optional<AudioScope>& scope);
+    // The match audio pump, once a frame while a match is installed (and
+    // after the match pages' actions): music, pause, cues and descriptions.
+    void play_music_track();
 
     // Terrain work: each terrain result applies only while it answers the
     // pending terrain operation; follow-ups, saving and adoption start from here.
@@ -613,6 +609,7 @@ public:
     platform::AudioHost audio_host;
     CueAudioState cue_audio;
     std::optional<AudioScope> audio_scope;
+    cue_audio::MatchAudioPump match_audio;
     MenuAudio menu_audio;
     std::uint64_t frontend_cue_number = 0;
     std::uint32_t frontend_random = 0;  // the frontend random stream's state

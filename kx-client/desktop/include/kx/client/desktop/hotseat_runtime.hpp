@@ -26,6 +26,7 @@ class Ui;
 
 namespace kx::client::hotseat_match::runtime {
 struct MatchDescriptionCommit;
+struct MovementAudioCommit;
 }
 
 namespace kx::client::desktop {
@@ -82,9 +83,9 @@ public:
     // 3: 0 no, 1 yes, 2 not known.
     virtual std::uint8_t audio_paused() const { return 2; }
     virtual void presentation_focus(bool focused) = 0;
-    // 5 to 8: the game music's playlist, the crowd's observation (the tick
-    // and the resource source's identity) and the music status request,
-    // which reading clears.
+    // 5 to 8: the game music's playlist, the crowd's observation (the
+    // identity of the match's resource source and the crowd's 16.16 level)
+    // and the music status request, which reading clears.
     virtual void configure_music(cue_audio::SourceMusicPlaylist) {}
     virtual std::optional<std::pair<std::uint64_t, std::uint64_t>> crowd_observation() const { return std::nullopt; }
     virtual std::optional<cue_audio::SourceMusicPlaylist> take_music() { return std::nullopt; }
@@ -224,6 +225,9 @@ public:
     // Hands the description records of the ticks run since the last call
     // to `sink`, oldest first.
     virtual void drain_descriptions(const std::function<void(const hotseat_match::runtime::MatchDescriptionCommit&)>&) {}
+    // Hands the sound records of the ticks run since the last call to
+    // `sink`, oldest first.
+    virtual void drain_audio(const std::function<void(const hotseat_match::runtime::MovementAudioCommit&)>&) {}
 };
 
 }  // namespace kx::client::desktop

@@ -87,6 +87,15 @@ public:
     void drain_descriptions(
         const std::function<void(const hotseat_match::runtime::MatchDescriptionCommit&)>& sink) override;
     void draw_status(ui::Ui& region) override;
+    // The match's audio: paused while the match is paused or out of focus;
+    // the crowd's level with the identity of the folder its banks read; the
+    // playlist the start configured, offered to the audio pump once; the
+    // sound records handed to the pump (and kept for `take_audio`).
+    std::uint8_t audio_paused() const override;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> crowd_observation() const override;
+    void configure_music(cue_audio::SourceMusicPlaylist playlist) override;
+    std::optional<cue_audio::SourceMusicPlaylist> take_music() override;
+    void drain_audio(const std::function<void(const hotseat_match::runtime::MovementAudioCommit&)>& sink) override;
     // The commits drained so far, sound and descriptions.
     std::uint64_t drained_audio() const { return drained_audio_; }
     std::uint64_t drained_descriptions() const { return drained_descriptions_; }
@@ -111,6 +120,7 @@ private:
     std::uint64_t drained_descriptions_ = 0;
     std::deque<hotseat_match::runtime::MovementAudioCommit> pending_audio_;
     std::deque<hotseat_match::runtime::CaptionEvent> captions_;
+    std::optional<cue_audio::SourceMusicPlaylist> music_;
 };
 
 }  // namespace kx::client::desktop

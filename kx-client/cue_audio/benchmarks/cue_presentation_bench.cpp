@@ -1,0 +1,139 @@
+// One committed record of sixteen actor cues with cached samples applied by
+// the cue audio, beside starting sixteen voices of the same bytes with
+// `play_menu_sound` on the same output; and the shell's audio pump for a
+// frame without records. The output keeps its voices without mixing, so
+// both sides measure only the main thread's work.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "kx/assets/native.hpp"
+#include "kx/client/cue_audio/cue_presentation.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/hotseat_match/preparation/audio_roster.hpp"
+#include "kx/client/hotseat_match/runtime/audio_binding.hpp"
+#include "kx/client/match_ui/match_page_state.hpp"
+#include "kx/platform/audio_host.hpp"
+#include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/wav.hpp"
+
+#include "shell_fakes.hpp"
+
+namespace {
+
+namespace cue_audio = kx::client::cue_audio;
+namespace preparation = kx::client::hotseat_match::preparation;
+namespace platform = kx::platform;
+
+constexpr std::uint32_t kCues = 16;
+constexpr std::uint32_t kFirstEffect = 37;  // Explosion1 and the fifteen after it
+
+struct KeepingBackend final : platform::AudioBackend {
+    std::expected<platform::MixerVoice, platform::AudioError> start_voice(std::uint8_t, platform::AudioSource,
+                                                                          bool) override {
+        return platform::MixerVoice(std::make_shared<platform::VoiceControls>(), 11025);
+    }
+    std::expected<Opening, platform::AudioError> begin_open() override { return Opening::Open; }
+    std::optional<std::expected<void, platform::AudioError>> poll_open() override { return std::nullopt; }
+    bool lost() const override { return false; }
+    void close() override {}
+};
+
+struct CueFolder {
+    kx::testkit::TempDir dir;
+    std::shared_ptr<const kx::assets::NativeDirectory> index;
+    std::vector<std::uint8_t> bytes = kx::testkit::write_wav(kx::testkit::synth_tone(11025, 200, 440));
+
+    CueFolder() {
+        for (std::uint32_t id = kFirstEffect; id < kFirstEffect + kCues; ++id)
+            dir.write(fmt::format("Data/Wav/Effects/{}", *cue_audio::effect_file(id)), bytes);
+        index = kx::assets::NativeDirectory::open(dir.path(), kx::assets::kSourceWorkerLimits).value();
+    }
+};
+
+void BM_ApplySixteenCueCommit(benchmark::State& state) {
+    CueFolder folder;
+    auto binding = std::make_shared<preparation::Binding>();
+    binding->source = folder.index;
+    binding->session = 1;
+    cue_audio::MovementAudioCommit commit;
+    commit.binding = binding;
+    for (std::uint32_t k = 0; k < kCues; ++k) {
+        binding->roster.push_back({"", 1 + k / 8, 1 + k % 8});
+        preparation::ActorCue cue;
+        cue.effect_mode = 1;
+        cue.effect_priority = 3;
+        cue.team = cue.checked_team = 1 + k / 8;
+        cue.kelbo = 1 + k % 8;
+        cue.cue = kFirstEffect + k;
+        commit.emissions.emplace_back(cue);
+    }
+    platform::AudioHost host(std::make_unique<KeepingBackend>());
+    host.open();
+    cue_audio::CueAudio audio;
+    kx::client::match_ui::MatchPageState status;
+    std::string problem;
+    const std::uint64_t data = kx::client::hotseat_match::runtime::folder_identity(folder.index.get());
+    for (auto _ : state) {
+        ++commit.commit_tick;
+        cue_audio::apply_audio_commit(1, audio, status, host, problem, data, commit);
+    }
+    if (!problem.empty()) state.SkipWithError(problem.c_str());
+}
+BENCHMARK(BM_ApplySixteenCueCommit)->Unit(benchmark::kMicrosecond);
+
+// The share of the record above that resolving the sixteen cached samples
+// takes: each hit checks the file against the folder and its header again.
+void BM_ResolveSixteenCachedSamples(benchmark::State& state) {
+    CueFolder folder;
+    cue_audio::CueAudio audio;
+    audio.bind_source(folder.index);
+    bool failed = false;
+    for (auto _ : state) {
+        for (std::uint32_t id = kFirstEffect; id < kFirstEffect + kCues; ++id) {
+            auto sample = audio.resolve_sample(folder.index, id, false, "");
+            failed |= !sample;
+            benchmark::DoNotOptimize(sample);
+        }
+    }
+    if (failed) state.SkipWithError("a sample did not resolve");
+}
+BENCHMARK(BM_ResolveSixteenCachedSamples)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayMenuSoundSixteenVoices(benchmark::State& state) {
+    CueFolder folder;
+    const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(folder.bytes);
+    platform::AudioHost host(std::make_unique<KeepingBackend>());
+    host.open();
+    bool refused = false;
+    for (auto _ : state) {
+        for (std::uint32_t k = 0; k < kCues; ++k) {
+            // The menu's capacity is eight plain effects: every eighth start makes room.
+            if (k % platform::kEffectsVoiceCapacity == 0) host.stop_voices([](const platform::Active&) { return true; });
+            platform::AudioSource source{std::make_shared<platform::MemoryReader>(*bytes), bytes->size(),
+                                         platform::AudioFormat::Wav};
+            refused |= platform::play_menu_sound(host, 1, std::move(source), false, false) != platform::kNoAudioError;
+        }
+    }
+    if (refused) state.SkipWithError("a voice was refused");
+}
+BENCHMARK(BM_PlayMenuSoundSixteenVoices)->Unit(benchmark::kMicrosecond);
+
+struct QuietRuntime final : kx::client::desktop::HotseatRuntime {
+    bool action_replay_present() const override { return false; }
+    void presentation_focus(bool) override {}
+    std::uint8_t audio_paused() const override { return 0; }
+};
+
+void BM_AudioPumpFrameWithoutRecords(benchmark::State& state) {
+    using namespace kx::client::desktop;
+    kx::testkit::TempDir dir;
+    dir.mkdir("storage");
+    testing::Rig rig;
+    DesktopShell shell(std::nullopt, rig.environment(dir.path() / "storage", std::nullopt, std::nullopt));
+    shell.active_match.emplace(std::make_unique<QuietRuntime>(), 1);
+    shell.audio_scope = AudioScope{1};
+    for (auto _ : state) shell.play_music_track();
+}
+BENCHMARK(BM_AudioPumpFrameWithoutRecords)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
