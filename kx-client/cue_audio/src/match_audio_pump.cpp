@@ -245,6 +245,8 @@ void DesktopShell::play_music_track() {
         match_audio.paused = false;
         cue_audio::set_paused(audio_host, false);
     }
+    // The match hears the sound banks as last loaded or saved, never unsaved edits.
+    cue_audio.resolver = bank_panel.resolver;
     drain_cues(*this, runtime, session);
     adopt_offered_playlist(*this, runtime, session);
     advance_music(*this, runtime);

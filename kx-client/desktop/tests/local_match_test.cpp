@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
+#include "kx/client/bank_library/library.hpp"
+#include "kx/client/bank_library/resolver.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/cue_audio/cue_samples.hpp"
 #include "kx/client/cue_audio/music.hpp"
@@ -31,6 +33,7 @@
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/setup/match_launch.hpp"
+#include "kx/testkit/bank_names.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/platform/audio_host.hpp"
 #include "kx/platform/sdl_audio.hpp"
@@ -586,6 +589,67 @@ struct MixedFile {
                            s.begin() + static_cast<std::ptrdiff_t>(to), [](float v) { return v != 0.0f; });
     }
 };
+
+// A team whose speech bank is a saved user bank speaks with that bank's
+// sounds: every phrase and effect of the bank is one user WAV, whose bytes
+// the voices share while they play.
+TEST(LocalMatch, ATeamOfASavedUserBankSpeaksWithItsSounds) {
+    testkit::TempDir out;
+    const MixedFile mixed{out.path() / "mixed.raw"};
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", mixed.path.c_str(), 1);
+    LocalShell s;
+    const auto tone = std::make_shared<const std::vector<std::uint8_t>>(
+        testkit::write_wav(std::vector<std::int16_t>(11025, 12000), testkit::WavFormat{1, 22050}));
+    bank_library::BankLibrary library;
+    bank_library::UserBank bank;
+    bank.identity = 1;
+    bank.name = "Own voices";
+    std::vector<testkit::BankCueFields> cues;
+    const auto add = [&](bank_library::SoundCategory category, std::string_view file, std::string_view folder) {
+        const std::string name(file);
+        if (category == bank_library::SoundCategory::Speech) cues.push_back({"Cue " + name, name, "Says " + name});
+        bank.phrases.push_back({"Cue " + name, name, "Says " + name, category});
+        const auto key = bank_library::PhraseKey::of(category, name);
+        bank.sounds.emplace(key, bank_library::UserSound{tone});
+        bank.original_sounds.emplace(key, *assets::AssetPath::parse(fmt::format("{}{}", folder, name)));
+    };
+    for (std::uint32_t id = 1; id < 0x100; ++id)
+        if (auto file = cue_audio::speech_file(id)) add(bank_library::SoundCategory::Speech, *file, "Data/Wav/Speech/English/");
+    for (std::uint32_t id = 1; id < 0x100; ++id)
+        if (auto file = cue_audio::effect_file(id)) add(bank_library::SoundCategory::Effects, *file, "Data/Wav/Effects/");
+    bank.catalogue = std::make_shared<const std::vector<std::uint8_t>>(testkit::write_bank_names(cues));
+    library.banks.push_back(bank);
+    library.next_identity = 2;
+    auto resolver = bank_library::BankAudioResolver::create(library);
+    ASSERT_TRUE(resolver) << resolver.error();
+    s.shell->bank_panel.resolver = *resolver;
+    for (auto& team : s.hotseat.records) team.speech_bank = bank.choice_name();
+    library = {};
+    bank = {};
+    const long held = tone.use_count();
+
+    s.shell->audio_host = platform::AudioHost(platform::sdl_audio_backend());
+    s.shell->audio_host.open();
+    for (int i = 0; i < 5000 && s.shell->audio_host.pending; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        platform::poll_audio_output(s.shell->audio_host);
+    }
+    ASSERT_EQ(s.shell->audio_host.state, platform::OutputState::Open);
+    auto* local = s.start_sample_match(true);
+    ASSERT_NE(local, nullptr);
+    const engine::MatchCore& core = local->runtime()->core();
+
+    // The computer's turns run until a voice plays the bank's WAV.
+    std::size_t before = mixed.size();
+    for (int f = 0; f < 4000 && !core.state.turn.outcome && tone.use_count() == held; ++f) {
+        before = mixed.size();
+        s.frame(0.04);
+    }
+    ASSERT_GT(tone.use_count(), held) << s.shell->match_audio.problem;
+    ASSERT_TRUE(mixed.grows(before, 4 * 1024 * 2));
+    EXPECT_TRUE(mixed.sounds_between(before, mixed.size()));
+}
 
 TEST(LocalMatch, TheSampleMatchIsHeardAndItsPauseHoldsOnlyEffects) {
     testkit::TempDir out;
