@@ -87,6 +87,11 @@ public:
     void drain_descriptions(
         const std::function<void(const hotseat_match::runtime::MatchDescriptionCommit&)>& sink) override;
     void draw_status(ui::Ui& region) override;
+    // The match menu's questions and its presentation effects, none of which
+    // an action replay takes.
+    bool sudden_death_request_available() const override;
+    bool draw_request_available() const override;
+    void presentation_effect(const PresentationEffect& effect) override;
     // The commits drained so far, sound and descriptions.
     std::uint64_t drained_audio() const { return drained_audio_; }
     std::uint64_t drained_descriptions() const { return drained_descriptions_; }
