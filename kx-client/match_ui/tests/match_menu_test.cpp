@@ -343,6 +343,12 @@ TEST(ModernMatchMenu, ViewsDisabledEntriesVictoriesAndConfirmation) {
     m.click("Draw game");
     EXPECT_EQ(m.shell->menu.match_menu.pending_choice, kDrawGame);
     EXPECT_TRUE(m.shown("No"));
+    EXPECT_EQ(m.shell->menu.match_menu.focus.current, ui::Id::from_text("menu-match-no"));
+    // "No" goes back with the focus on the choice's own entry.
+    m.click("No");
+    EXPECT_EQ(m.shell->menu.match_menu.pending_choice, kNoChoice);
+    EXPECT_EQ(m.shell->menu.match_menu.focus.current, ui::Id::from_pair("menu-match-choice", "Draw game"));
+    m.click("Draw game");
     // The choice becoming unavailable returns to the main view.
     m.runtime->draw = false;
     m.frame();
@@ -390,6 +396,7 @@ TEST(ModernMatchMenu, OptionsLeavingStopsThePreviewClearsCapturesAndAppliesAudio
     EXPECT_FALSE(m.shell->menu.audio_settings_changed);
     EXPECT_FALSE(m.shell->controls.binding.active());
     EXPECT_TRUE(m.shown("Return to match"));
+    EXPECT_EQ(m.shell->menu.match_menu.focus.current, ui::Id::from_text("menu-match-options"));
     // The back request on the Options view returns too.
     m.click("Options");
     m.press(ui::Key::Escape);
