@@ -404,6 +404,19 @@ TEST(ModernMatchMenu, OptionsLeavingStopsThePreviewClearsCapturesAndAppliesAudio
     EXPECT_TRUE(m.state().open);
 }
 
+TEST(ModernMatchMenu, TheFocusedOptionsRowScrollsIntoView) {
+    Menu m(true);
+    m.screen = {{0, 0}, {900, 420}};
+    m.frame();
+    m.press(ui::Key::Escape);
+    m.click("Options");
+    ASSERT_TRUE(m.shell->menu.match_menu.options_open);
+    EXPECT_EQ(m.shell->menu.match_menu.options_scroll.offset, 0.0f);
+    for (int i = 0; i < 14; ++i) m.press(ui::Key::ArrowDown);
+    EXPECT_GT(m.shell->menu.match_menu.options_scroll.offset, 0.0f);
+    EXPECT_FALSE(m.shell->menu.match_menu.options_hint.empty());
+}
+
 TEST(GameControlSettingsWindow, GeometryDragsAndTheResizeFloor) {
     const ui::Rect large{{0, 0}, {1280, 800}};
     EXPECT_EQ(controls_window_first_rect(large), ui::Rect::from_min_size({440, 160}, {400, 480}));
