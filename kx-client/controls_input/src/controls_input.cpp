@@ -1,5 +1,6 @@
 // The controls pass: it runs first in every frame, over the raw input, and
 // owns the bindings, the controller and the captures of new bindings.
+#include "kx/client/match_ui/game_control_settings_window.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 
 #include <algorithm>
@@ -224,7 +225,9 @@ std::optional<hotseat_match::runtime::HotseatAction> ControlsServices::compact_w
     DesktopShell&, ui::Ui&, const hotseat_match::runtime::MatchHud&, std::uint32_t) {
     return std::nullopt;
 }
-void ControlsServices::game_control_settings_window(DesktopShell&, ui::Ui&) {}
+void ControlsServices::game_control_settings_window(DesktopShell& shell, ui::Ui& ui) {
+    match_ui::game_control_settings_window(shell, ui);
+}
 
 std::expected<std::unique_ptr<Gamepad>, std::string> ControlsServices::open_gamepad() {
     return std::unexpected(std::string("no controller backend in this build"));

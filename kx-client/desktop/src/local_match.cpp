@@ -372,6 +372,19 @@ std::expected<bool, std::string> LocalHotseatRuntime::draw_match_menu_marker(con
     return local_->draw_match_menu_marker(painter, point);
 }
 
+bool LocalHotseatRuntime::sudden_death_request_available() const {
+    return local_ != nullptr && !action_replay_status().shown && local_->sudden_death_request_available();
+}
+
+bool LocalHotseatRuntime::draw_request_available() const {
+    return local_ != nullptr && !action_replay_status().shown && local_->draw_request_available();
+}
+
+void LocalHotseatRuntime::presentation_effect(const PresentationEffect& effect) {
+    if (local_ == nullptr || action_replay_status().shown) return;
+    local_->presentation_effect(effect.words);
+}
+
 bool MatchPreparation::cancel_requested() const { return job ? job->cancel_requested() : local_cancel; }
 
 void MatchPreparation::request_cancel() {

@@ -8,6 +8,7 @@
 #include "kx/client/desktop/scene_preview_upload.hpp"
 #include "kx/client/hotseat_match/runtime/tick_commits.hpp"
 #include "kx/client/language/language_document.hpp"
+#include "kx/client/match_ui/match_menu_state.hpp"
 #include "kx/client/profile_store/content.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/team_library/team_pool_import.hpp"
@@ -47,7 +48,10 @@ void ShellServices::controls_raw_input(DesktopShell& shell, const ui::Context& c
 }
 void ShellServices::reset_controls_capture(DesktopShell& shell) { shell.controls.end_captures(); }
 void ShellServices::finish_frontend_restore(DesktopShell& shell) { shell.pending_frontend_restore = false; }
-bool ShellServices::match_menu_open(const DesktopShell&, const ui::Context&) const { return false; }
+bool ShellServices::match_menu_open(const DesktopShell& shell, const ui::Context& ctx) const {
+    if (!shell.active_match || !shell.active_match->runtime) return false;
+    return match_ui::match_menu_state(ctx, shell.active_match->session).open;
+}
 void ShellServices::hotseat_tick(DesktopShell& shell, const ui::Context& ctx) { desktop::hotseat_tick(shell, ctx); }
 void ShellServices::pump_network_events(DesktopShell&, const ui::Context&) {}
 void ShellServices::check_updates(DesktopShell&) {}
@@ -162,5 +166,9 @@ ContentHeader ContentHeader::of(std::string_view magic, std::uint32_t version) {
     return h;
 }
 void ShellStores::load_cd_order(DesktopShell& shell) { frontend_cd::load_cd_order(shell.cd); }
+
+std::optional<std::vector<RoundVictory>> ShellServices::round_victories(const DesktopShell&) const {
+    return std::nullopt;
+}
 
 }  // namespace kx::client::desktop

@@ -31,6 +31,7 @@
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
+#include "kx/client/match_ui/match_menu_state.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/testkit/bank_names.hpp"
@@ -39,12 +40,14 @@
 #include "kx/platform/sdl_audio.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/wav.hpp"
+#include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/ui.hpp"
 
 #include "end_to_end_match.hpp"
 #include "hotseat_fixture.hpp"
+#include "shell_fakes.hpp"
 
 namespace kx::client::desktop {
 namespace {
@@ -720,6 +723,64 @@ TEST(LocalMatch, TheSampleMatchIsHeardAndItsPauseHoldsOnlyEffects) {
     EXPECT_TRUE(mixed.sounds_between(music + 2 * kBuffer, mixed.size()));
     for (const platform::Active& a : s.shell->audio_host.voices)
         EXPECT_EQ(a.voice.controls().paused.load(), a.category != 0) << int(a.category);
+// The match menu in the window's own frames: Escape opens it over the
+// running match, which then runs no tick, and "Draw game" confirmed ends it.
+TEST(LocalMatch, EscapeOpensTheMatchMenuWhichPausesAndDrawGameEndsTheMatch) {
+    LocalShell s;
+    const auto directory = s.adopt_sample();
+    ASSERT_NE(directory, nullptr);
+    auto setup = end_to_end::shell_setup_of(*directory, s.shell->shell);
+    ASSERT_TRUE(setup) << setup.error();
+    s.shell->shell.seed_text.clear();
+    s.shell->match_options.revivo_per_team = {1, 1, 0, 0, 0, 0};
+    s.shell->runtime_builder = s.inputs().builder;
+    ASSERT_TRUE(request_match_start(*s.shell));
+    s.wait_for_preparation();
+    ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+    ASSERT_EQ(s.shell->shell.page, ShellPage::Match);
+    auto* local = dynamic_cast<LocalHotseatRuntime*>(s.shell->active_match->runtime.get());
+    ASSERT_NE(local, nullptr);
+    ASSERT_NE(local->runtime(), nullptr);
+    s.ctx.set_accessibility_active(true);
+    const engine::MatchCore& core = local->runtime()->core();
+    ui::FrameOutput last;
+    const auto frame = [&](double step, std::vector<ui::Event> events) {
+        s.clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
+        s.time += step;
+        ui::RawInput raw;
+        raw.time = s.time;
+        raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
+        raw.events = std::move(events);
+        last = testing::run_shell_frame(*s.shell, s.ctx, s.window, std::move(raw));
+    };
+    // A frame first, so the dialog has settled at the size of its view.
+    const auto click = [&](std::string_view label) {
+        frame(0.0, {});
+        std::optional<ui::Pos2> at;
+        for (const auto& [id, node] : last.accessibility_update->nodes)
+            if (node.label == label && node.bounds)
+                at = ui::Pos2{static_cast<float>((node.bounds->left + node.bounds->right) / 2),
+                              static_cast<float>((node.bounds->top + node.bounds->bottom) / 2)};
+        ASSERT_TRUE(at) << label;
+        frame(0.0, {ui::Event::pointer_moved(*at), ui::Event::button(*at, ui::PointerButton::Primary, true),
+                    ui::Event::button(*at, ui::PointerButton::Primary, false)});
+        frame(0.0, {});
+    };
+    frame(0.1, {});
+    const std::uint64_t session = s.shell->active_match->session;
+    ASSERT_FALSE(match_ui::match_menu_state(s.ctx, session).open);
+    frame(0.0, {ui::Event::key(ui::Key::Escape, true, {}), ui::Event::key(ui::Key::Escape, false, {})});
+    ASSERT_TRUE(match_ui::match_menu_state(s.ctx, session).open);
+    ASSERT_TRUE(s.shell->active_match) << "Escape must not end the match";
+    const std::uint64_t paused_at = core.actors->tick_counter();
+    frame(0.5, {});
+    EXPECT_EQ(core.actors->tick_counter(), paused_at);
+
+    click("Draw game");
+    click("Yes");
+    EXPECT_FALSE(match_ui::match_menu_state(s.ctx, session).open);
+    ASSERT_TRUE(s.shell->active_match);
+    EXPECT_EQ(s.shell->active_match->runtime->result_text(), std::optional<std::string>("The match is a draw."));
 }
 
 }  // namespace

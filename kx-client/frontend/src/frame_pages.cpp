@@ -16,8 +16,11 @@
 #include "kx/client/frontend/setup_host.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
+#include "kx/client/match_ui/match_menu.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/label.hpp"
@@ -65,7 +68,14 @@ void FramePages::classic_chat_panel(DesktopShell& shell, ui::Ui& root) {
     desktop::classic_chat_panel(shell, root, shell.active_match->runtime->weapon_palette_entries());
 }
 bool FramePages::action_replay_review_panel(DesktopShell&, ui::Ui&) { return false; }
-void FramePages::match_menu_page(DesktopShell&, ui::Ui&) {}
+// The immersive view draws the menu over a match it never shows halted.
+void FramePages::match_menu_page(DesktopShell& shell, ui::Ui& area) {
+    bool immersive = false;
+    area.ctx().with_typed_values(
+        [&](ui::TypedValues& v) { immersive = v.temp_bool(ui::Id::from_text("immersive-match")).value_or(false); });
+    const bool halted = shell.active_match && shell.active_match->page.halted && !immersive;
+    match_ui::match_menu_page(shell, area, match_ui::match_menu_rows(shell), halted);
+}
 
 // Until the status page lands, the match's page is the world screen in a
 // vertical scroll area.

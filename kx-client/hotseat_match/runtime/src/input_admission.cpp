@@ -277,6 +277,37 @@ std::expected<void, std::string> NormalHotseatRuntime::apply_sudden_death() {
     return {};
 }
 
+// The menu asks before it offers a choice: the same checks the request
+// meets when it is sent (a failed match, network play, the command capacity
+// and the receipt order), then the request's own.
+std::expected<void, std::string> NormalHotseatRuntime::admit_menu_request(const HotseatAction& command) const {
+    if (failure_) return std::unexpected(*failure_);
+    if (network_controlled_)
+        return refuse("Local draw, sudden death and pause commands are unavailable in network play.");
+    if (queued_units() + capacity_units(command) > kCommandCapacityUnits)
+        return refuse("The match command capacity has been reached.");
+    if (next_receipt_ == std::numeric_limits<std::uint64_t>::max()) return refuse("Match receipt order exhausted.");
+    const engine::RoundEnvironment& round = core().state.round;
+    if (reads::decided(core())) return refuse("The match has already ended.");
+    if (std::holds_alternative<action::SuddenDeath>(command) &&
+        (round.turns_until_sudden_death != 0 || round.sudden_death != 0))
+        return refuse("Sudden death has already been requested or the match has ended.");
+    return {};
+}
+
+bool NormalHotseatRuntime::draw_request_available() const {
+    return !recorded_playback_ && admit_menu_request(action::Draw{}).has_value();
+}
+
+bool NormalHotseatRuntime::sudden_death_request_available() const {
+    return admit_menu_request(action::SuddenDeath{}).has_value();
+}
+
+void NormalHotseatRuntime::presentation_effect(const std::array<std::uint32_t, 5>& words) {
+    if (recorded_playback_ || effects_.size() >= kPresentationEffectLimit) return;
+    effects_.push_back(words);
+}
+
 std::expected<void, std::string> NormalHotseatRuntime::apply_cheat_word(std::uint8_t cheat) {
     if (cheat < 1 || cheat > 7) return refuse("This is not one of the seven original cheat words.");
     if (network_controlled_) return refuse(engine::kCheatsRefused);

@@ -296,5 +296,46 @@ TEST(MatchMenu, ClosingTwiceAFailedRuntimeANetworkMatchAndARefusal) {
     }
 }
 
+// The menu offers a draw or sudden death exactly when the request would be
+// admitted now, and keeps at most 64 of its presentation effects.
+TEST(MatchMenu, DrawAndSuddenDeathAnswerAsTheirRequestsAndEffectsAreBounded) {
+    {
+        Rig r;
+        EXPECT_TRUE(r.rt().draw_request_available());
+        EXPECT_TRUE(r.rt().sudden_death_request_available());
+        ASSERT_TRUE(r.rt().action(action::SuddenDeath{}));
+        EXPECT_FALSE(r.rt().sudden_death_request_available());  // already requested
+        EXPECT_TRUE(r.rt().draw_request_available());
+        ASSERT_TRUE(r.rt().action(action::Draw{}));
+        EXPECT_FALSE(r.rt().draw_request_available());  // decided
+        EXPECT_FALSE(r.rt().action(action::Draw{}).has_value());
+    }
+    {
+        Rig r;
+        r.rt().set_network_controlled(true);
+        EXPECT_FALSE(r.rt().draw_request_available());
+        EXPECT_FALSE(r.rt().sudden_death_request_available());
+    }
+    {
+        Rig r;
+        for (std::uint32_t i = 0; i < kCommandCapacityUnits; ++i) ASSERT_TRUE(r.submit(action::SelectWeapon{1}));
+        EXPECT_FALSE(r.rt().draw_request_available());
+        EXPECT_FALSE(r.rt().action(action::Draw{}).has_value());
+    }
+    {
+        Rig r;
+        for (std::uint32_t i = 0; i < 70; ++i) r.rt().presentation_effect({i, 8, 65536, 65536, 0});
+        ASSERT_EQ(r.rt().presentation_effects().size(), NormalHotseatRuntime::kPresentationEffectLimit);
+        EXPECT_EQ(r.rt().presentation_effects().back()[0], 63u);  // the later ones dropped
+        EXPECT_EQ(r.rt().take_presentation_effects().size(), 64u);
+        EXPECT_TRUE(r.rt().presentation_effects().empty());
+        // A recorded playback offers no draw and takes no effects.
+        r.rt().set_recorded_playback(true);
+        r.rt().presentation_effect({84, 8, 65536, 65536, 0});
+        EXPECT_TRUE(r.rt().presentation_effects().empty());
+        EXPECT_FALSE(r.rt().draw_request_available());
+    }
+}
+
 }  // namespace
 }  // namespace kx::client::hotseat_match::runtime::testing

@@ -244,8 +244,7 @@ public:
     // the player picked in it this frame, if any. The base draws nothing.
     virtual std::optional<hotseat_match::runtime::HotseatAction> compact_weapon_palette(
         DesktopShell& shell, ui::Ui& ui, const hotseat_match::runtime::MatchHud& hud, std::uint32_t scale);
-    // The match page's game control settings window, while it is open. The
-    // base draws nothing.
+    // The match page's game control settings window, while it is open.
     virtual void game_control_settings_window(DesktopShell& shell, ui::Ui& ui);
 };
 

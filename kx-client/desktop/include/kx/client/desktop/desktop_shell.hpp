@@ -46,6 +46,7 @@
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/menu/menu_state.hpp"
 #include "kx/client/match_ui/match_page_state.hpp"
+#include "kx/client/match_ui/match_menu_state.hpp"
 #include "kx/client/frontend/frontend_state.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/platform/audio_host.hpp"
@@ -167,6 +168,9 @@ struct MenuUi : menu::MenuUi {
     double clock = 0.0;            // the frame time, as the pages read it
     double animation_clock = 0.0;  // the same, as the animations read it
     float frame_step = 1.0f / 60.0f;
+    // The match menu's modern look, drawn while the modern HUD navigation is on.
+    match_ui::ModernMatchMenu match_menu;
+    bool modern_hud_navigation = false;
 };
 
 struct MultiplayerState {

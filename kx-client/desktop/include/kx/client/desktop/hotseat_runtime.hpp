@@ -2,6 +2,7 @@
 // the defaults a runtime that has no such thing keeps.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -59,6 +60,14 @@ struct ResultsMusic {
     std::uint8_t track = 0;
     bool flag = false;
     friend bool operator==(const ResultsMusic&, const ResultsMusic&) = default;
+};
+
+// A presentation effect as the match menus send it: the effect number, then
+// the four words 8, 65536, 65536 and 0.
+struct PresentationEffect {
+    PresentationEffect(std::uint32_t effect) : words{effect, 8, 65536, 65536, 0} {}  // NOLINT: a code is an effect
+    std::array<std::uint32_t, 5> words;
+    friend bool operator==(const PresentationEffect&, const PresentationEffect&) = default;
 };
 
 inline constexpr std::string_view kOfflineChat = "Chat sending is unavailable in this offline match.";
@@ -153,7 +162,7 @@ public:
         return std::nullopt;
     }
     // 35, 36: a presentation effect; the last committed lockstep tick.
-    virtual void presentation_effect(std::uint32_t /*code*/) {}
+    virtual void presentation_effect(const PresentationEffect& /*effect*/) {}
     virtual std::optional<std::uint64_t> committed_tick() const { return std::nullopt; }
     // 37, 38: the frontend demo's limit in seconds of elapsed ticks, and
     // whether a demonstration match has run its time.
@@ -228,6 +237,9 @@ public:
     // Hands the sound records of the ticks run since the last call to
     // `sink`, oldest first.
     virtual void drain_audio(const std::function<void(const hotseat_match::runtime::MovementAudioCommit&)>&) {}
+    // Whether the match menu may request a draw now (false in a network
+    // match and while an action replay plays).
+    virtual bool draw_request_available() const { return false; }
 };
 
 }  // namespace kx::client::desktop

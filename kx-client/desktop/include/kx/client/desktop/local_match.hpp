@@ -96,6 +96,11 @@ public:
     void configure_music(cue_audio::SourceMusicPlaylist playlist) override;
     std::optional<cue_audio::SourceMusicPlaylist> take_music() override;
     void drain_audio(const std::function<void(const hotseat_match::runtime::MovementAudioCommit&)>& sink) override;
+    // The match menu's questions and its presentation effects, none of which
+    // an action replay takes.
+    bool sudden_death_request_available() const override;
+    bool draw_request_available() const override;
+    void presentation_effect(const PresentationEffect& effect) override;
     // The commits drained so far, sound and descriptions.
     std::uint64_t drained_audio() const { return drained_audio_; }
     std::uint64_t drained_descriptions() const { return drained_descriptions_; }

@@ -58,6 +58,12 @@ struct ControlOwner {
 
 enum class JobStart : std::uint8_t { Started, Unavailable };
 
+// One line of the round series' victories: a team and the rounds it won.
+struct RoundVictory {
+    std::uint64_t team = 0;
+    std::uint32_t wins = 0;
+};
+
 class ShellServices {
 public:
     virtual ~ShellServices() = default;
@@ -148,6 +154,9 @@ public:
     // that save runs afterwards.
     virtual bool retain_terrain_family(DesktopShell& shell);
     virtual void cancel_match_preparation(DesktopShell& shell);
+    // The running round series' victories in series order; none while the
+    // series has none to show. The base has no series.
+    virtual std::optional<std::vector<RoundVictory>> round_victories(const DesktopShell& shell) const;
 };
 
 // The record header that the files of one kind begin with: an 8-byte magic,

@@ -265,6 +265,18 @@ public:
     [[nodiscard]] static std::expected<std::unique_ptr<NormalHotseatRuntime>, std::string> from_anchor(
         const ActionReplayAnchor& anchor, RuntimeServices services = {});
 
+    // What the match menu offers: the menu's draw and sudden-death requests
+    // pass the same admission now as when they are sent.
+    bool draw_request_available() const;
+    bool sudden_death_request_available() const;
+    // The match menus' presentation effects (five words each), at most
+    // kPresentationEffectLimit waiting; more are dropped, and none is taken
+    // during a recorded playback.
+    static constexpr std::size_t kPresentationEffectLimit = 64;
+    void presentation_effect(const std::array<std::uint32_t, 5>& words);
+    std::deque<std::array<std::uint32_t, 5>> take_presentation_effects() { return std::exchange(effects_, {}); }
+    const std::deque<std::array<std::uint32_t, 5>>& presentation_effects() const { return effects_; }
+
 private:
     struct Admitted {
         std::optional<EnvironmentStepOutcome> environment;
@@ -373,6 +385,9 @@ private:
     bool action_started_ = false;
     // Keeps the action anchor up to date with a command accepted live.
     void update_action_anchor(const HotseatAction& command);
+    // The admission a menu request would meet, without its effect.
+    [[nodiscard]] std::expected<void, std::string> admit_menu_request(const HotseatAction& command) const;
+    std::deque<std::array<std::uint32_t, 5>> effects_;
 };
 
 }  // namespace kx::client::hotseat_match::runtime
