@@ -723,6 +723,8 @@ TEST(LocalMatch, TheSampleMatchIsHeardAndItsPauseHoldsOnlyEffects) {
     EXPECT_TRUE(mixed.sounds_between(music + 2 * kBuffer, mixed.size()));
     for (const platform::Active& a : s.shell->audio_host.voices)
         EXPECT_EQ(a.voice.controls().paused.load(), a.category != 0) << int(a.category);
+}
+
 // The match menu in the window's own frames: Escape opens it over the
 // running match, which then runs no tick, and "Draw game" confirmed ends it.
 TEST(LocalMatch, EscapeOpensTheMatchMenuWhichPausesAndDrawGameEndsTheMatch) {
