@@ -282,6 +282,27 @@ TEST(CompetitionRound, RoundsThatDisagreeAreRefusedAndKeepTheAccount) {
         EXPECT_EQ(r.record().status, c.status) << c.name;
         EXPECT_TRUE(r.record().entries.empty()) << c.name;
     }
+    // A later round whose kelbo are other ones than the first round's.
+    const struct {
+        std::vector<Kelbo> second;
+        std::string status;
+    } rosters[] = {
+        {{{0, 1, 40, 0}, {1, 1, 0, 0}, {1, 2, 0, 0}}, prefix + "The competition kelbo roster changed."},
+        {{{0, 1, 40, 0}, {0, 3, 0, 0}, {1, 1, 0, 0}, {1, 2, 0, 0}},
+         prefix + "The competition physical kelbo roster changed."},
+    };
+    for (const auto& c : rosters) {
+        Rig r;
+        r.start();
+        r.finish(1, {{0, 1, 0}, {0, 2, 0}, {1, 1, 20}, {1, 2, 0}});
+        ASSERT_EQ(r.record().status, kRetained);
+        const auto before = r.record().kelbo_rows;
+        r.next_round();
+        r.finish(0, c.second);
+        EXPECT_EQ(r.record().status, c.status);
+        EXPECT_EQ(r.record().entries.size(), 1u);
+        EXPECT_EQ(r.record().kelbo_rows, before);
+    }
     {
         Rig r;
         r.start();
