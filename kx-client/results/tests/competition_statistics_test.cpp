@@ -44,6 +44,20 @@ struct Kelbo {
     std::int32_t kills = 0;
 };
 
+// The sample folder, written once for every rig: only read here.
+std::shared_ptr<const assets::NativeDirectory> sample_folder() {
+    static const testkit::TempDir dir;
+    static const std::shared_ptr<const assets::NativeDirectory> folder =
+        []() -> std::shared_ptr<const assets::NativeDirectory> {
+        const auto root = dir.path() / "Davove2";
+        if (!testkit::write_sample_data(root)) return nullptr;
+        auto directory = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
+        if (!directory) return nullptr;
+        return *directory;
+    }();
+    return folder;
+}
+
 // A shell on the sample's setup whose two selected teams are saved in the
 // library file and held in memory, with the statistics switched on.
 struct Rig {
@@ -58,12 +72,9 @@ struct Rig {
         env.storage = dir.mkdir("storage");
         file = dir.path() / "storage" / tl::kLibraryFileName;
         shell = std::make_unique<desktop::DesktopShell>(std::nullopt, std::move(env));
-        const auto root = dir.path() / "Davove2";
-        EXPECT_TRUE(testkit::write_sample_data(root).has_value());
-        auto directory = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
-        EXPECT_TRUE(directory.has_value());
-        shell->data_directory = *directory;
-        auto setup = end_to_end::shell_setup_of(**directory, shell->shell);
+        shell->data_directory = sample_folder();
+        EXPECT_NE(shell->data_directory, nullptr);
+        auto setup = end_to_end::shell_setup_of(*shell->data_directory, shell->shell);
         EXPECT_TRUE(setup) << setup.error();
         teams = shell->shell.state.draft.teams;
         auto& pool = *shell->shell.team_pool;
