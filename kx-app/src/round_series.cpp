@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "kx/app/app_state.hpp"
 #include "kx/base/debug_form.hpp"
 
 namespace kx::app {
@@ -151,17 +152,32 @@ RoundSeries RoundSeries::start(const MatchSession& session) {
     return series;
 }
 
-std::optional<TeamId> RoundSeries::winner() const {
-    std::int64_t threshold = 0;
-    switch (mode) {
-        case 0: threshold = 2; break;
-        case 1: threshold = target; break;
-        case 2: threshold = 1; break;
+std::optional<TeamId> RoundSeries::winner() const { return series_winner(*this); }
+
+std::optional<TeamId> series_winner(const RoundSeries& series) {
+    std::int64_t goal = 0;
+    switch (series.mode) {
+        case 0: goal = 2; break;
+        case 1: goal = series.target; break;
+        case 2: goal = 1; break;
         default: return std::nullopt;
     }
-    for (const auto& t : tallies)
-        if (t.value >= threshold) return t.team;
+    for (const auto& t : series.tallies)
+        if (t.value >= goal) return t.team;
     return std::nullopt;
+}
+
+const CompletedRound* supply_source_round(const AppState& state, const SetupDraft& draft, const RoundSeries& series) {
+    using Screen = AppScreen::Kind;
+    if (series.rounds.empty()) return nullptr;
+    if ((state.screen.kind != Screen::Match && state.screen.kind != Screen::Results) || !state.session) return nullptr;
+    if (series.current_session != state.session->session) return nullptr;
+    const CompletedRound& last = series.rounds.back();
+    if (last.setup.teams != draft.teams) return nullptr;
+    if (last.setup.options != draft.options || last.setup.weapons != draft.weapons ||
+        last.setup.terrain != draft.terrain)
+        return nullptr;
+    return last.inventory ? &last : nullptr;
 }
 
 std::expected<void, RoundSeriesError> RoundSeries::continuation_allowed() const {

@@ -1,6 +1,10 @@
 #include "kx/app/round_series.hpp"
 
+#include <functional>
+
 #include <gtest/gtest.h>
+
+#include "kx/app/app_state.hpp"
 
 namespace kx::app {
 namespace {
@@ -265,6 +269,79 @@ TEST(RoundSeriesTest, InventoryBaselineReplacesTheSelectedRows) {
               mismatch);
     EXPECT_EQ(inventory::physical_inventory_baseline(start, {{TeamId{1}, 0}}, {b}).error(), mismatch);
     EXPECT_EQ(inventory::physical_inventory_baseline(start, {{TeamId{1}, 0}}, {}).error(), mismatch);
+}
+
+
+TEST(RoundSeriesTest, SeriesWinnerPerMode) {
+    const struct {
+        std::uint8_t mode, target;
+        std::vector<std::int32_t> wins;
+        std::optional<TeamId> winner;
+    } cases[] = {
+        {0, 0, {1, 2, 2}, TeamId{2}},  // ties go to the earlier standing
+        {0, 0, {1, 1, 0}, std::nullopt},
+        {1, 3, {2, 3, 0}, TeamId{2}},
+        {1, 3, {2, 2, 2}, std::nullopt},
+        {2, 0, {0, 0, 0}, std::nullopt},
+        {2, 0, {0, 0, 1}, TeamId{3}},
+        {kNoSeriesMode, 0, {5, 5, 5}, std::nullopt},
+        {3, 0, {5, 5, 5}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        RoundSeries series;
+        series.mode = c.mode;
+        series.target = c.target;
+        for (std::size_t i = 0; i < c.wins.size(); ++i) series.tallies.push_back({TeamId{i + 1}, c.wins[i]});
+        EXPECT_EQ(series_winner(series), c.winner) << int{c.mode};
+        EXPECT_EQ(series.winner(), c.winner) << int{c.mode};
+    }
+}
+
+TEST(RoundSeriesTest, SupplySourceRoundIsTheLastRoundOfTheSameSetup) {
+    SetupDraft draft;
+    draft.options = 11;
+    draft.weapons = 12;
+    draft.teams = {{std::nullopt, TeamId{1}}, {5, TeamId{2}}};
+    AppState state;
+    state.screen = AppScreen::results(SessionId{4});
+    state.session = MatchSession{draft, 9, 0, SessionId{4}, 77};
+    RoundSeries series;
+    series.current_session = SessionId{4};
+    CompletedRound round;
+    round.setup = draft;
+    round.session = SessionId{4};
+    round.inventory = std::vector<TeamInventory>{};
+    series.rounds = {round, round};
+    ASSERT_EQ(supply_source_round(state, draft, series), &series.rounds.back());
+    state.screen = AppScreen::match(SessionId{4});
+    EXPECT_EQ(supply_source_round(state, draft, series), &series.rounds.back());
+
+    const auto changed = [&](auto change) {
+        AppState s = state;
+        SetupDraft d = draft;
+        RoundSeries r = series;
+        change(s, d, r);
+        return supply_source_round(s, d, r);
+    };
+    using Change = std::function<void(AppState&, SetupDraft&, RoundSeries&)>;
+    const std::vector<std::pair<const char*, Change>> refused{
+        {"no rounds", [](AppState&, SetupDraft&, RoundSeries& r) { r.rounds.clear(); }},
+        {"setup screen", [](AppState& s, SetupDraft&, RoundSeries&) { s.screen = AppScreen::setup(); }},
+        {"no session", [](AppState& s, SetupDraft&, RoundSeries&) { s.session.reset(); }},
+        {"other session", [](AppState&, SetupDraft&, RoundSeries& r) { r.current_session = SessionId{5}; }},
+        {"other team", [](AppState&, SetupDraft& d, RoundSeries&) { d.teams[1].team = TeamId{3}; }},
+        {"other order", [](AppState&, SetupDraft& d, RoundSeries&) { std::swap(d.teams[0], d.teams[1]); }},
+        {"other value", [](AppState&, SetupDraft& d, RoundSeries&) { d.teams[1].tag = 6; }},
+        {"value absent", [](AppState&, SetupDraft& d, RoundSeries&) { d.teams[1].tag.reset(); }},
+        {"fewer teams", [](AppState&, SetupDraft& d, RoundSeries&) { d.teams.pop_back(); }},
+        {"other options", [](AppState&, SetupDraft& d, RoundSeries&) { d.options = 13; }},
+        {"terrain given", [](AppState&, SetupDraft& d, RoundSeries&) { d.terrain = 1; }},
+        {"weapons absent", [](AppState&, SetupDraft& d, RoundSeries&) { d.weapons.reset(); }},
+        {"no inventory", [](AppState&, SetupDraft&, RoundSeries& r) { r.rounds.back().inventory.reset(); }},
+        // An earlier round of the same setup is never chosen.
+        {"last differs", [](AppState&, SetupDraft&, RoundSeries& r) { r.rounds.back().setup.weapons = 14; }},
+    };
+    for (const auto& [name, change] : refused) EXPECT_EQ(changed(change), nullptr) << name;
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ int sync_fd(int fd) {
 
 [[nodiscard]] std::expected<void, WriteFailure> replace_file(const fs::path& target,
                                                              std::span<const std::uint8_t> bytes,
-                                                             const std::function<bool()>& before_rename) {
+                                                             const std::function<bool()>& before_rename,
+                                                             const std::function<bool()>& after_create) {
     auto slot = create_temporary_file(target);
     if (!slot) return std::unexpected(slot.error());
 
@@ -117,6 +118,7 @@ int sync_fd(int fd) {
         return std::unexpected(WriteFailure{step, error});
     };
 
+    if (after_create && !after_create()) return fail(WriteStep::Aborted, 0);
     int error = 0;
     if (!write_all(slot->fd(), bytes, error)) return fail(WriteStep::Write, error);
     if (int e = sync_fd(slot->fd()); e != 0) return fail(WriteStep::Sync, e);

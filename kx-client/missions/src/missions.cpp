@@ -145,6 +145,8 @@ std::expected<void, std::string> DesktopShell::start_prepared_mission() {
     active_match->app_session = match->session.value;
     mission_state.attempt =
         missions::MissionAttempt{false, 0, bundle->identity, setup->human_team, match->session, setup->mission};
+    // A mission's temporary teams never earn library credit.
+    competition = results::CompetitionRecord{};
     mission_state.last_outcome.reset();
     mission_state.outcome_available = false;
     mission_state.campaign_completed.reset();

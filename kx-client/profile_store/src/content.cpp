@@ -78,18 +78,21 @@ namespace content {
 
 [[nodiscard]] std::expected<void, ReplaceError> write_atomic(
     const fs::path& destination, std::span<const std::uint8_t> bytes,
-    const std::function<std::expected<void, std::string>()>& check, const std::atomic<bool>* cancelled) {
+    const std::function<std::expected<void, std::string>()>& check, const std::atomic<bool>* cancelled,
+    const std::function<std::expected<void, std::string>()>& created_check) {
     // Nothing is created for a job that is already cancelled: the same as
     // stopping before the first byte, with no slot left to remove.
     if (cancelled != nullptr && cancelled->load(std::memory_order_acquire))
         return std::unexpected(ReplaceError{ReplaceError::Kind::Io, "write", std::string(kJobCancelled)});
     std::string rejected;
-    auto replaced = desktop::replace_file(destination, bytes, [&] {
-        if (!check) return true;
-        auto ok = check();
+    const auto run = [&](const std::function<std::expected<void, std::string>()>& c) {
+        if (!c) return true;
+        auto ok = c();
         if (!ok) rejected = ok.error();
         return ok.has_value();
-    });
+    };
+    auto replaced = desktop::replace_file(
+        destination, bytes, [&] { return run(check); }, [&] { return run(created_check); });
     if (replaced) return {};
     const desktop::WriteFailure& f = replaced.error();
     switch (f.step) {

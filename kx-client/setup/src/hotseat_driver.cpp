@@ -18,6 +18,7 @@
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/missions/mission_state.hpp"
+#include "kx/client/results/competition_statistics.hpp"
 #include "kx/ui/context.hpp"
 
 namespace kx::client::desktop {
@@ -79,6 +80,7 @@ std::expected<void, std::string> take_prepared(DesktopShell& shell, const Launch
         auto started = shell.shell.start_match(summary);
         if (!started) return std::unexpected(std::move(started.error()));
         install_match(shell, std::move(runtime), started->session);
+        results::begin_competition_statistics(shell);
         return {};
     }
     auto continued = shell.shell.continue_round(launch.seed.kind == 1, launch.seed.seed, summary);
@@ -102,9 +104,9 @@ void take_finished_preparation(DesktopShell& shell, const ui::Context& ctx) {
     ctx.request_repaint();
 }
 
-std::optional<app::TeamId> series_winner(const shell::Shell& s) {
+std::optional<app::TeamId> series_winner_of(const shell::Shell& s) {
     if (!s.state.series) return std::nullopt;
-    return s.state.series->winner();
+    return app::series_winner(*s.state.series);
 }
 
 // Step C from the result on: the round's records retained, the results entered.
@@ -120,9 +122,7 @@ void finish_round(DesktopShell& shell, ActiveMatch& match, const MatchHud& hud, 
     }
     app::MatchEndRecord end;
     for (const auto& bar : hud.team_bars) end.health.push_back({app::TeamId{bar.identity}, bar.health});
-    // The per-kelbo health serves the competition statistics, which have no
-    // account in this shell yet.
-    (void)runtime.terminal_kelbo_health();
+    const std::optional<std::vector<KelboHealthRow>> kelbo_health = runtime.terminal_kelbo_health();
     end.damage = runtime.terminal_statistics();
     const std::optional<app::RoundReport> report = runtime.terminal_report();
     end.inventory = runtime.terminal_inventory();
@@ -140,8 +140,9 @@ void finish_round(DesktopShell& shell, ActiveMatch& match, const MatchHud& hud, 
     }
     shell.shell.page = ShellPage::Results;
     match.accepted = std::move(result);
-    const ResultsMusic music = runtime.results_music_track(series_winner(shell.shell));
+    const ResultsMusic music = runtime.results_music_track(series_winner_of(shell.shell));
     if (!shell.mission_state.attempt) {
+        results::account_competition_round(shell, kelbo_health);
         match.results_music = music;
     } else {
         shell.accept_mission_result();

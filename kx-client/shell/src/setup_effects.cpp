@@ -41,17 +41,8 @@ formats::StockRow ammunition_row(std::span<const std::uint8_t> scheme) {
 
 const app::CompletedRound* matching_last_round(const Shell& shell) {
     if (shell.page != ShellPage::Match && shell.page != ShellPage::Results) return nullptr;
-    const auto& state = shell.state;
-    if (!state.session || !state.series) return nullptr;
-    const auto& series = *state.series;
-    if (series.current_session != state.session->session) return nullptr;
-    if (series.rounds.empty() || !series.rounds.back().inventory) return nullptr;
-    const auto& round = series.rounds.back();
-    const auto& draft = state.draft;
-    if (round.setup.teams != draft.teams || round.setup.options != draft.options ||
-        round.setup.weapons != draft.weapons || round.setup.terrain != draft.terrain)
-        return nullptr;
-    return &round;
+    if (!shell.state.series) return nullptr;
+    return app::supply_source_round(shell.state, shell.state.draft, *shell.state.series);
 }
 
 SetupEffectsResult Shell::setup_effects() const {

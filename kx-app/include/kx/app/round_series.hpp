@@ -230,6 +230,18 @@ namespace inventory {
     const std::vector<TeamInventory>& inventories);
 
 }  // namespace inventory
+
+class AppState;
+
+// The decided winner: the first standing whose wins reach the mode's goal
+// (0: two wins, 1: the target, 2: one win; any other mode has none).
+std::optional<TeamId> series_winner(const RoundSeries& series);
+
+// The series' last round when its supplies carry into the next round of
+// `draft`: in a match or its results of the series' own session, played
+// with the same teams and setup identities, with its inventory kept. Only
+// the last round is ever considered.
+const CompletedRound* supply_source_round(const AppState& state, const SetupDraft& draft, const RoundSeries& series);
 }  // namespace kx::app
 
 template <>

@@ -199,13 +199,43 @@ std::expected<ui::Rect, std::string> paint_glyph_text(const ui::Painter& painter
     if (width < 1 || height < 1) return fail(kGlyphCropText);
     const ui::Pos2 min{centre.x - static_cast<float>(width / 2) * scale, centre.y - static_cast<float>(height / 2) * scale};
     const ui::Rect box{min, {min.x + static_cast<float>(width) * scale, min.y + static_cast<float>(height) * scale}};
-    if (style.backdrop) painter.rect_filled(box, ui::CornerRadius{}, style.backdrop_colour);
-    if (style.frame)
-        painter.rect_stroke(box, ui::CornerRadius{}, ui::Stroke{scale, style.frame_colour}, ui::StrokeKind::Inside);
+    // The backdrop, then the one-pixel frame: top, bottom, left and right.
+    ui::Mesh solid;
+    const auto w = static_cast<std::int32_t>(width), h = static_cast<std::int32_t>(height);
+    if (style.backdrop) add_glyph_rect_unsigned(solid, min, scale, style.backdrop_colour, 0, 0, w, h);
+    if (style.frame) {
+        add_glyph_rect(solid, min, scale, style.frame_colour, 0, 0, w, 1);
+        add_glyph_rect(solid, min, scale, style.frame_colour, 0, h - 1, w, 1);
+        add_glyph_rect(solid, min, scale, style.frame_colour, 0, 0, 1, h);
+        add_glyph_rect(solid, min, scale, style.frame_colour, w - 1, 0, 1, h);
+    }
+    if (!solid.vertices.empty()) painter.add(ui::Shape::mesh(std::move(solid)));
     const ui::Pos2 at{centre.x + (style.frame ? 4.0f * scale : 0.0f), centre.y};
     auto painted = prepare_glyph_textures(at, scale, *run, font, role, painter.with_clip_rect(box), style.palette);
     if (!painted) return std::unexpected(std::move(painted.error()));
     return box;
+}
+
+namespace {
+
+void add_solid_rect(ui::Mesh& mesh, ui::Pos2 origin, float scale, ui::Color32 colour, float x, std::int32_t y,
+                    std::int32_t width, std::int32_t height) {
+    if (width < 1 || height <= 0) return;
+    const ui::Pos2 min{origin.x + x * scale, origin.y + static_cast<float>(y) * scale};
+    const ui::Pos2 max{min.x + static_cast<float>(width) * scale, min.y + static_cast<float>(height) * scale};
+    mesh.add_rect_with_uv({min, max}, ui::Rect{{0, 0}, {0, 0}}, colour);
+}
+
+}  // namespace
+
+void add_glyph_rect(ui::Mesh& mesh, ui::Pos2 origin, float scale, ui::Color32 colour, std::int32_t x, std::int32_t y,
+                    std::int32_t width, std::int32_t height) {
+    add_solid_rect(mesh, origin, scale, colour, static_cast<float>(x), y, width, height);
+}
+
+void add_glyph_rect_unsigned(ui::Mesh& mesh, ui::Pos2 origin, float scale, ui::Color32 colour, std::uint32_t x,
+                             std::int32_t y, std::int32_t width, std::int32_t height) {
+    add_solid_rect(mesh, origin, scale, colour, static_cast<float>(x), y, width, height);
 }
 
 std::vector<std::uint8_t> faded_palette(std::span<const std::uint8_t> palette, std::int32_t level) {

@@ -72,8 +72,22 @@ TEST(FadedLabel, FadeRuleAndLimits) {
     EXPECT_EQ(faded_label_line_height(fonts), 12u);
 }
 
+// A solid quad of the box: its corners and colour.
+struct Solid {
+    ui::Rect rect;
+    ui::Color32 colour;
+    friend bool operator==(const Solid&, const Solid&) = default;
+};
+
+std::vector<Solid> solids_of(const ui::Mesh& mesh) {
+    std::vector<Solid> out;
+    for (std::size_t v = 0; v + 3 < mesh.vertices.size(); v += 4)
+        out.push_back({{mesh.vertices[v].pos, mesh.vertices[v + 2].pos}, mesh.vertices[v].color});
+    return out;
+}
+
 struct Painted {
-    std::vector<ui::Shape::Rect> rects;
+    std::vector<Solid> rects;
     std::vector<ui::Rect> glyphs;
     std::expected<ui::Rect, std::string> result = std::unexpected(std::string());
 };
@@ -83,7 +97,8 @@ Painted paint(testing::WorldFixture& f, F&& draw) {
     Painted out;
     f.pass([&](ui::Ui& ui) { out.result = draw(ui.painter()); });
     for (const auto& s : f.output.shapes)
-        if (const auto* r = s.shape.get_if<ui::Shape::Rect>()) out.rects.push_back(*r);
+        if (const auto* m = s.shape.get_if<ui::Shape::Mesh>(); m && m->mesh->texture_id == ui::TextureId::white())
+            for (const Solid& solid : solids_of(*m->mesh)) out.rects.push_back(solid);
     out.glyphs = f.rects_of("original-font-glyph");
     return out;
 }
@@ -154,9 +169,14 @@ TEST(GlyphText, BoxFrameGlyphsAndTextureCache) {
     ASSERT_TRUE(p.result) << p.result.error();
     EXPECT_EQ(p.result->min, (ui::Pos2{84, 90}));
     EXPECT_EQ(p.result->max, (ui::Pos2{116, 112}));
-    ASSERT_EQ(p.rects.size(), 2u);
-    EXPECT_EQ(p.rects[0].fill, ui::Color32::kBlack);
-    EXPECT_EQ(p.rects[1].stroke.color, ui::Color32::from_rgb(157, 157, 157));
+    // The backdrop, then the frame's top, bottom, left and right edges, one
+    // source pixel (two points) wide.
+    const ui::Color32 grey = ui::Color32::from_rgb(157, 157, 157);
+    EXPECT_EQ(p.rects, (std::vector<Solid>{{{{84, 90}, {116, 112}}, ui::Color32::kBlack},
+                                           {{{84, 90}, {116, 92}}, grey},
+                                           {{{84, 110}, {116, 112}}, grey},
+                                           {{{84, 90}, {86, 112}}, grey},
+                                           {{{114, 90}, {116, 112}}, grey}}));
     // The run is centred 4 units (8 points) right of the centre.
     ASSERT_EQ(p.glyphs.size(), 2u);
     EXPECT_EQ(p.glyphs[0].min, (ui::Pos2{101, 92}));
@@ -171,7 +191,7 @@ TEST(GlyphText, BoxFrameGlyphsAndTextureCache) {
         return paint_faded_label(painter, *font, "AB", 9, {100, 100}, 2.0f, {32768, 0}, {256, 20});
     });
     ASSERT_TRUE(faded.result);
-    EXPECT_EQ(faded.rects[1].stroke.color, ui::Color32::from_rgb(78, 78, 78));
+    EXPECT_EQ(faded.rects[1].colour, ui::Color32::from_rgb(78, 78, 78));
     EXPECT_EQ(texture_count(f), 4u);
     // Fade words (0, 5) keep the palette: no new textures.
     ASSERT_TRUE(paint(f, [&](const ui::Painter& painter) {
@@ -187,6 +207,26 @@ TEST(GlyphText, BoxFrameGlyphsAndTextureCache) {
     ASSERT_TRUE(narrow.result);
     EXPECT_FLOAT_EQ(narrow.result->width(), 48.0f);
     EXPECT_FLOAT_EQ(narrow.result->height(), 11.0f);
+}
+
+TEST(GlyphRect, SolidRectanglesInSourcePixels) {
+    const ui::Color32 red = ui::Color32::from_rgb(200, 0, 0);
+    ui::Mesh mesh;
+    add_glyph_rect(mesh, {10, 20}, 2.0f, red, -1, 3, 4, 1);
+    add_glyph_rect_unsigned(mesh, {10, 20}, 2.0f, red, 3'000'000'000u, 0, 1, 1);
+    ASSERT_EQ(solids_of(mesh).size(), 2u);
+    EXPECT_EQ(solids_of(mesh)[0], (Solid{{{8, 26}, {16, 28}}, red}));
+    // The unsigned x widens as unsigned: far to the right, not to the left.
+    EXPECT_FLOAT_EQ(solids_of(mesh)[1].rect.min.x, 10.0f + 6'000'000'000.0f);
+    for (const ui::Vertex& v : mesh.vertices) EXPECT_EQ(v.uv, (ui::Pos2{0, 0}));
+    EXPECT_EQ(mesh.indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    // Empty rectangles add nothing.
+    for (const auto& [w, h] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{-3, 2}, std::pair{2, -1}}) {
+        ui::Mesh empty;
+        add_glyph_rect(empty, {0, 0}, 1.0f, red, 0, 0, w, h);
+        add_glyph_rect_unsigned(empty, {0, 0}, 1.0f, red, 0, 0, w, h);
+        EXPECT_TRUE(empty.vertices.empty()) << w << "x" << h;
+    }
 }
 
 }  // namespace

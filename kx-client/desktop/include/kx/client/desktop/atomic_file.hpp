@@ -52,11 +52,13 @@ struct WriteFailure {
 // otherwise it is skipped. NoFreeSlot when all eight stay taken.
 [[nodiscard]] std::expected<TemporaryFile, WriteFailure> create_temporary_file(const std::filesystem::path& target);
 
-// Writes bytes through a slot and renames it over target. before_rename runs
-// after the data is on the device; returning false abandons the write (Aborted).
+// Writes bytes through a slot and renames it over target. after_create runs
+// once the slot exists, before the first byte; before_rename after the data
+// is on the device; either returning false abandons the write (Aborted).
 // On any failure the slot is removed and the target is left as it was.
 [[nodiscard]] std::expected<void, WriteFailure> replace_file(const std::filesystem::path& target,
                                                              std::span<const std::uint8_t> bytes,
-                                                             const std::function<bool()>& before_rename = {});
+                                                             const std::function<bool()>& before_rename = {},
+                                                             const std::function<bool()>& after_create = {});
 
 }  // namespace kx::client::desktop

@@ -39,6 +39,7 @@
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/desktop/storage.hpp"
 #include "kx/client/team_library/team_panel.hpp"
+#include "kx/client/results/competition_statistics.hpp"
 #include "kx/client/bank_library/bank_panel.hpp"
 #include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/client/content/library_job.hpp"
@@ -786,6 +787,11 @@ public:
     void note_job_started();
     // The user takes the folder choice over from the search at start.
     void take_over_folder_choice();
+
+    // The competition account of the local series, and the save of a decided
+    // one into the team library (the round details' "Save team statistics").
+    results::CompetitionRecord competition;
+    void save_team_statistics();
 
 private:
     // The profile's named texts into the data-source texts they came from.

@@ -48,10 +48,12 @@ namespace content {
 // device, runs the check and renames the slot over the destination. On any
 // failure the destination is unchanged and the slot removed. With a job's
 // flag, a cancellation seen before the first byte is a failed write with the
-// job's text.
+// job's text. A second check, when given, runs once the slot exists and
+// before the first byte is written.
 [[nodiscard]] std::expected<void, ReplaceError> write_atomic(
     const std::filesystem::path& destination, std::span<const std::uint8_t> bytes,
-    const std::function<std::expected<void, std::string>()>& check, const std::atomic<bool>* cancelled = nullptr);
+    const std::function<std::expected<void, std::string>()>& check, const std::atomic<bool>* cancelled = nullptr,
+    const std::function<std::expected<void, std::string>()>& created_check = {});
 
 }  // namespace content
 

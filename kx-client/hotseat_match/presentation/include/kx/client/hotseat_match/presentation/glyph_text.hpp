@@ -20,6 +20,7 @@
 namespace kx::ui {
 class Context;
 class Painter;
+struct Mesh;
 }  // namespace kx::ui
 namespace kx::formats {
 struct BitmapFont;
@@ -143,5 +144,14 @@ std::uint32_t faded_label_line_height(const TeamFonts& fonts);
                                                                      ui::Pos2 centre, float scale,
                                                                      std::array<std::int32_t, 2> fade,
                                                                      FadedLabelLimits limits);
+
+// One solid rectangle of a glyph text's box in source pixels: from origin +
+// (x, y) × scale, (width, height) × scale large, tinted, sampling the
+// texture's point (0, 0). Nothing is added for a width below 1 or a height of
+// 0 or less. The backdrop takes its x unsigned, the frame's edges signed.
+void add_glyph_rect(ui::Mesh& mesh, ui::Pos2 origin, float scale, ui::Color32 colour, std::int32_t x, std::int32_t y,
+                    std::int32_t width, std::int32_t height);
+void add_glyph_rect_unsigned(ui::Mesh& mesh, ui::Pos2 origin, float scale, ui::Color32 colour, std::uint32_t x,
+                             std::int32_t y, std::int32_t width, std::int32_t height);
 
 }  // namespace kx::client::hotseat_match::presentation
