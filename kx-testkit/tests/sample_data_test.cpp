@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "bcfed1b282d57a1fad8ecb3d06afb4113969b08205053eca9b3b5c348854cb24")
+              "107515ad2a06eb05920ea31302958f9d967fd5f6bc0ae922743d62f99816b140")
         << manifest;
     EXPECT_EQ(files.size(), 477u);
 }
