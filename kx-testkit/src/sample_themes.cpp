@@ -144,8 +144,10 @@ std::vector<std::uint8_t> object_image(std::string_view name, const ThemeLook& l
 }
 
 std::vector<std::uint8_t> sky_gradient(const ThemeLook& look) {
-    Canvas c(8, 128);
-    for (int y = 0; y < 128; ++y) c.rect(0, y, 8, y + 1, static_cast<std::uint8_t>(1 + y / 2));
+    // Tall enough to reach from the top of the sky down into the world, as
+    // the scene draws it behind a camera at the world's centre.
+    Canvas c(8, 512);
+    for (int y = 0; y < 512; ++y) c.rect(0, y, 8, y + 1, static_cast<std::uint8_t>(1 + y / 8));
     return theme_image("gradient", c, ramp_of(look.sky_top, look.sky_bottom, 64));
 }
 

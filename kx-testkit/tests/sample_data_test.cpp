@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "107515ad2a06eb05920ea31302958f9d967fd5f6bc0ae922743d62f99816b140")
+              "c3701404c3c690ccec98f9ff945054a5d84e8c9c0dd7466e3d54a21b68503a60")
         << manifest;
     EXPECT_EQ(files.size(), 477u);
 }
