@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "c3701404c3c690ccec98f9ff945054a5d84e8c9c0dd7466e3d54a21b68503a60")
+              "18989f15ac5750800d659e18b11f79f1e2e37092944011558b7c41386994338f")
         << manifest;
     EXPECT_EQ(files.size(), 477u);
 }
