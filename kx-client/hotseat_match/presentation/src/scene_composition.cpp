@@ -81,8 +81,7 @@ struct Region {
 constexpr std::int32_t kBlack = -8, kWater = -10;
 
 // Step 5: the colour regions of a detail level.
-std::vector<Region> colour_regions(std::uint32_t level, std::int32_t l, std::int32_t t, std::int32_t w,
-                                   std::size_t n) {
+std::vector<Region> colour_regions(std::uint32_t level, std::int32_t l, std::int32_t t, std::int32_t w, std::size_t n) {
     const std::int32_t r = kWorldWidth - l;
     std::vector<Region> out;
     if (level <= 1) {
@@ -123,9 +122,9 @@ struct BandSlot {
     std::uint32_t min_level;
 };
 constexpr BandSlot kBandSlots[] = {
-    {0x1FFFE, 36, false, -50, 0, 0x999A, true, 0},   {0x1FFFF, 16, false, -30, 0, 0xCCCD, true, 0},
-    {0x20000, -4, false, -10, 0, 0, true, 0},        {0x160001, -24, false, 10, 0, 0x3333, true, 2},
-    {0x160002, -44, false, 30, 0, 0x6666, true, 2},  {0x160013, 572, true, 50, 1, 0, false, 5},
+    {0x1FFFE, 36, false, -50, 0, 0x999A, true, 0},  {0x1FFFF, 16, false, -30, 0, 0xCCCD, true, 0},
+    {0x20000, -4, false, -10, 0, 0, true, 0},       {0x160001, -24, false, 10, 0, 0x3333, true, 2},
+    {0x160002, -44, false, 30, 0, 0x6666, true, 2}, {0x160013, 572, true, 50, 1, 0, false, 5},
 };
 
 // The composition in progress; its lists replace the frame's only on success.
@@ -177,9 +176,9 @@ struct Composer {
             }
             std::array<std::int32_t, 4> r{};
             for (std::size_t k = 0; k < 4; ++k) {
-                const Projection p = project_pixel_point(view, region.rect[k & 2 ? 2 : 0], region.rect[k & 2 ? 3 : 1], 0);
-                if (const auto* failure = std::get_if<std::uint8_t>(&p))
-                    return fail(fixed_division_text(*failure));
+                const Projection p =
+                    project_pixel_point(view, region.rect[k & 2 ? 2 : 0], region.rect[k & 2 ? 3 : 1], 0);
+                if (const auto* failure = std::get_if<std::uint8_t>(&p)) return fail(fixed_division_text(*failure));
                 const auto& q = std::get<Projected>(p);
                 r[k] = (k % 2 == 0 ? width / 2 + q.x : height / 2 + q.y);
             }
@@ -220,8 +219,8 @@ struct Composer {
     std::expected<std::optional<std::uint32_t>, std::string> add_point(std::uint8_t variant, std::int32_t x,
                                                                        std::int32_t y, std::uint32_t sprite,
                                                                        std::int32_t phase) {
-        const Projection p = project_point(view, 0, x & ~0xFFFF, y & ~0xFFFF, 0, 0, sprite,
-                                           static_cast<std::uint32_t>(phase));
+        const Projection p =
+            project_point(view, 0, x & ~0xFFFF, y & ~0xFFFF, 0, 0, sprite, static_cast<std::uint32_t>(phase));
         if (const auto* failure = std::get_if<std::uint8_t>(&p)) return fail(fixed_division_text(*failure));
         if (std::holds_alternative<NotVisible>(p)) return std::nullopt;
         const auto& q = std::get<Projected>(p);
@@ -248,7 +247,8 @@ struct Composer {
             const auto& layer_frames = slot.selector == 1 ? scene.back : scene.water;
             if (!layer_frames) return std::unexpected(layer_frames.error());
             const std::uint16_t flags = slot.selector == 1 ? scene.back_flags : scene.water_flags;
-            const auto phase = static_cast<std::int32_t>(slot.frame_phase ? (in.frame + slot.phase_offset) & 0xFFFF : 0);
+            const auto phase =
+                static_cast<std::int32_t>(slot.frame_phase ? (in.frame + slot.phase_offset) & 0xFFFF : 0);
             const auto xy = at(std::get<Projected>(p));
             auto band = build_plain_band(*layer_frames, flags, {xy[0] >> 16, xy[1] >> 16}, phase,
                                          kBandRepeat | slot.selector, {0, 0, width, height});
@@ -324,9 +324,8 @@ std::optional<SceneBand> scene_band(std::array<std::int32_t, 2> origin, std::int
     const std::int64_t vx1 = std::min<std::int64_t>(x1, width), vy1 = std::min<std::int64_t>(y1, height);
     if (vx0 >= vx1 || vy0 >= vy1) return std::nullopt;
     const auto i32 = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
-    return SceneBand{{i32(vx0), i32(vy0), i32(vx1), i32(vy1)},
-                     {i32(vx0 - x0), i32(vy0 - y0), i32(vx1 - x0), i32(vy1 - y0)},
-                     mode};
+    return SceneBand{
+        {i32(vx0), i32(vy0), i32(vx1), i32(vy1)}, {i32(vx0 - x0), i32(vy0 - y0), i32(vx1 - x0), i32(vy1 - y0)}, mode};
 }
 
 std::expected<bool, std::string> compose_scene(const ThemeScene& scene, const resources::ThemeScene& records,
@@ -349,13 +348,24 @@ std::expected<bool, std::string> compose_scene(const ThemeScene& scene, const re
     if (!loaded) return fail(std::get<std::string>(records));
     if (!*loaded) return fail("The theme scene records are unavailable.");
     const auto* palette = dynamic_cast<const ScenePalette*>((*loaded)->scene_palette.get());
-    const std::vector<std::uint32_t> gradient_words = palette ? palette->gradient_words() : std::vector<std::uint32_t>{};
+    const std::vector<std::uint32_t> gradient_words =
+        palette ? palette->gradient_words() : std::vector<std::uint32_t>{};
     if (gradient_words.empty() || gradient_words.size() > 20)
         return fail("The prepared scene gradient requires one to twenty retained colors.");
     const std::uint32_t level = std::min<std::uint32_t>(scene.visual_detail_level, 5);
 
-    Composer c{scene, {in.camera_x, in.camera_y, 0, kSceneFar}, width, height, palette_sidecar(**loaded), {}, {}, {}, {},
-               {}, {}, {}};
+    Composer c{scene,
+               {in.camera_x, in.camera_y, 0, kSceneFar},
+               width,
+               height,
+               palette_sidecar(**loaded),
+               {},
+               {},
+               {},
+               {},
+               {},
+               {},
+               {}};
     // Steps 5 to 7: colour regions.
     if (auto r = c.add_regions(level, in, gradient_words, palette->water_word()); !r) return std::unexpected(r.error());
     // Step 8: the sky gradient.
@@ -387,8 +397,8 @@ std::expected<bool, std::string> compose_scene(const ThemeScene& scene, const re
     for (std::size_t i = 0; i < children.size(); ++i) {
         const engine::SceneChild& child = children[i];
         if (child.state == 255 || child.state == 2) continue;
-        auto added = c.add_point(4, child.emission[0], child.emission[1], static_cast<std::uint32_t>(child.sprite),
-                                 child.zero);
+        auto added =
+            c.add_point(4, child.emission[0], child.emission[1], static_cast<std::uint32_t>(child.sprite), child.zero);
         if (!added) return std::unexpected(added.error());
         c.out.admissions.push_back(
             {static_cast<std::uint32_t>(i), child.order,
@@ -400,8 +410,8 @@ std::expected<bool, std::string> compose_scene(const ThemeScene& scene, const re
     const Projection origin = project_pixel_point(c.view, 0, 0, 0);
     if (const auto* failure = std::get_if<std::uint8_t>(&origin)) return fail(fixed_division_text(*failure));
     if (const auto* o = std::get_if<Projected>(&origin))
-        c.frame.band = scene_band({width / 2 + o->x, height / 2 + o->y}, width, height, in.waterline,
-                                  level >= 2 ? 1 : 0);
+        c.frame.band =
+            scene_band({width / 2 + o->x, height / 2 + o->y}, width, height, in.waterline, level >= 2 ? 1 : 0);
     // Step 14: the prepared draws in their order.
     c.out.draws.push_back({0, 0, {36, 36}, kTerrainSceneRank});
     for (const auto* list : {&c.bands, &c.gradient, &c.regions, &c.debris, &c.clouds})

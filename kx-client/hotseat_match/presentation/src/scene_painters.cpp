@@ -53,8 +53,8 @@ void apply(SceneImageCache& cache, Recoloured recoloured, std::array<std::int32_
 void ensure_texture(const ui::Painter& painter, SceneImageCache& cache, std::string_view name,
                     std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
     if (cache.texture.handle) return;
-    cache.texture.handle =
-        upload_presentation_texture(painter.ctx(), name, scene_image_source(cache, rgba, width, height), kSharpSampling);
+    cache.texture.handle = upload_presentation_texture(painter.ctx(), name,
+                                                       scene_image_source(cache, rgba, width, height), kSharpSampling);
     cache.texture.options = kSharpSampling;
 }
 
@@ -93,17 +93,20 @@ std::expected<BandRecord, std::string> build_plain_band(std::span<const plain::P
     if (frame.width == 0 || frame.height == 0) return band;
     const std::int64_t w = frame.width;
     const std::int64_t v = std::int64_t{screen[1]} - frame.offset_y;
-    const std::int64_t y0 = std::max<std::int64_t>(v, viewport[1]), y1 = std::min<std::int64_t>(v + frame.height, viewport[3]);
+    const std::int64_t y0 = std::max<std::int64_t>(v, viewport[1]),
+                       y1 = std::min<std::int64_t>(v + frame.height, viewport[3]);
     std::int64_t c = std::int64_t{screen[0]} - frame.offset_x;
     const auto tile = [&](std::int64_t left) -> std::expected<void, std::string> {
-        const std::int64_t x0 = std::max<std::int64_t>(left, viewport[0]), x1 = std::min(left + w, std::int64_t{viewport[2]});
+        const std::int64_t x0 = std::max<std::int64_t>(left, viewport[0]),
+                           x1 = std::min(left + w, std::int64_t{viewport[2]});
         if (x0 >= x1 || y0 >= y1) return {};
-        constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
-        if (left < lo || left + w > hi || v < lo || v + frame.height > hi) return fail("Plain repeat coordinate overflow.");
+        constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min(),
+                               hi = std::numeric_limits<std::int32_t>::max();
+        if (left < lo || left + w > hi || v < lo || v + frame.height > hi)
+            return fail("Plain repeat coordinate overflow.");
         const auto i32 = [](std::int64_t x) { return static_cast<std::int32_t>(x); };
-        band.tiles.push_back({{i32(x0), i32(y0), i32(x1), i32(y1)},
-                              {i32(x0 - left), i32(y0 - v), i32(x1 - left), i32(y1 - v)},
-                              1});
+        band.tiles.push_back(
+            {{i32(x0), i32(y0), i32(x1), i32(y1)}, {i32(x0 - left), i32(y0 - v), i32(x1 - left), i32(y1 - v)}, 1});
         return {};
     };
     if ((band_flags & kBandRepeat) == 0) {

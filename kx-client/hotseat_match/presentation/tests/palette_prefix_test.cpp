@@ -1,16 +1,15 @@
 // The device palette prefix over small archives written for each case.
 #include "kx/client/hotseat_match/presentation/palette_prefix.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "kx/client/hotseat_match/resources/theme_layers.hpp"
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
+#include "kx/client/hotseat_match/resources/theme_layers.hpp"
 #include "kx/formats/archive.hpp"
 #include "kx/testkit/dir_archive.hpp"
 #include "kx/testkit/font_source.hpp"
@@ -23,9 +22,9 @@ namespace {
 
 using Members = std::map<std::string, std::vector<std::uint8_t>>;
 
-const char* const kFonts[] = {"smlred1", "smlblu1", "smlgrn1", "smlyel1", "smlppl1", "smlcyn1", "smlwht1",
-                              "stdred1", "stdblu1", "stdgrn1", "stdyel1", "stdppl1", "stdcyn1", "stdwht1",
-                              "smlwht2", "stdwht2", "medred1", "medblu1", "medgrn1", "medyel1", "medppl1",
+const char* const kFonts[] = {"smlred1", "smlblu1", "smlgrn1",  "smlyel1",  "smlppl1",  "smlcyn1", "smlwht1",
+                              "stdred1", "stdblu1", "stdgrn1",  "stdyel1",  "stdppl1",  "stdcyn1", "stdwht1",
+                              "smlwht2", "stdwht2", "medred1",  "medblu1",  "medgrn1",  "medyel1", "medppl1",
                               "medcyn1", "medwht1", "lnumred1", "lnumwht1", "lnumred2", "lnumwht2"};
 
 std::vector<testkit::SpriteFramePixels> one_frame() { return {{-2, 0, 2, 1, {1, 2, 2, 1}}}; }
@@ -68,8 +67,8 @@ struct Archives {
 
     Archives() {
         for (std::size_t i = 0; i < std::size(kFonts); ++i)
-            graphics[fmt::format("data\\fnt\\{}.fnt", kFonts[i])] = testkit::write_font_source(
-                testkit::digit_font(static_cast<std::uint8_t>(200 + i), 1, 1));
+            graphics[fmt::format("data\\fnt\\{}.fnt", kFonts[i])] =
+                testkit::write_font_source(testkit::digit_font(static_cast<std::uint8_t>(200 + i), 1, 1));
         graphics["data\\spr\\cdrom.spr"] = packed({9, 9, 9});
         graphics["data\\spr\\phone.spr"] = packed({9, 9, 9, 8, 8, 8});
         graphics["data\\spr\\clouds.spr"] = packed({7, 7, 7});
@@ -171,7 +170,8 @@ TEST(PalettePrefix, AMissingMemberFailsAtItsStep) {
 TEST(PalettePrefix, BrokenMembersNameTheirStep) {
     Archives a;
     a.water["sheep.spr"] = {1, 2, 3};
-    EXPECT_EQ(a.run().error(), "Water palette sheep.spr: The registered ordinary scene sprite has no checked envelope.");
+    EXPECT_EQ(a.run().error(),
+              "Water palette sheep.spr: The registered ordinary scene sprite has no checked envelope.");
     a = Archives{};
     a.graphics["data\\spr\\clouds.spr"] = {1, 2, 3};
     EXPECT_EQ(a.run().error(),
@@ -201,8 +201,8 @@ TEST(PalettePrefix, AnEnvelopeOneByteTooLongIsRefused) {
     }
     auto layer = plain({1, 1, 1});
     layer.push_back(0);
-    EXPECT_TRUE(register_sprite_palette(group, layer, true).error().starts_with(
-        "invalid or unsupported plain theme SPR: "));
+    EXPECT_TRUE(
+        register_sprite_palette(group, layer, true).error().starts_with("invalid or unsupported plain theme SPR: "));
     EXPECT_EQ(register_sprite_palette(group, std::vector<std::uint8_t>(kPrefixMemberMaxBytes + 1), false).error(),
               "The registered ordinary scene sprite has no checked envelope.");
 }
@@ -221,10 +221,10 @@ TEST(PalettePrefix, ARefusedColourExhaustsItsGroup) {
 
     Archives a;
     a.theme["back.spr"] = plain([&] {
-            std::vector<std::uint8_t> p;
-            for (std::size_t k = 0; k < 120; ++k) p.insert(p.end(), {static_cast<std::uint8_t>(k), 200, 3});
-            return p;
-        }());
+        std::vector<std::uint8_t> p;
+        for (std::size_t k = 0; k < 120; ++k) p.insert(p.end(), {static_cast<std::uint8_t>(k), 200, 3});
+        return p;
+    }());
     EXPECT_EQ(a.run().error(), "Scene palette back.spr: The original scene palette group is exhausted.");
 }
 

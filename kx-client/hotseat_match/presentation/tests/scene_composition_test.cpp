@@ -3,10 +3,10 @@
 // world view.
 #include "kx/client/hotseat_match/presentation/scene_composition.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
@@ -124,7 +124,8 @@ TEST(SceneComposition, GradientColourCountsAndTheirBands) {
         EXPECT_TRUE(r.compose().value());
         std::vector<std::pair<std::int32_t, std::int32_t>> rows;
         for (const auto& d : r.draws(0x170000))
-            if (d.variant == 1) rows.emplace_back(r.frame.layers[d.layer].rect[1] >> 16, r.frame.layers[d.layer].rect[3] >> 16);
+            if (d.variant == 1)
+                rows.emplace_back(r.frame.layers[d.layer].rect[1] >> 16, r.frame.layers[d.layer].rect[3] >> 16);
         return rows;
     };
     EXPECT_EQ(band_rows(1), (std::vector<std::pair<std::int32_t, std::int32_t>>{{-256 + 652, 660 + 652}}));
@@ -138,8 +139,8 @@ TEST(SceneComposition, BandSlotsAndRegionsFollowTheDetailLevel) {
         std::size_t bands, regions;
         bool gradient;
     };
-    for (const Case c : {Case{0, 3, 4, false}, Case{1, 3, 5, false}, Case{2, 5, 3 + 4, false},
-                         Case{3, 5, 4, true}, Case{4, 5, 4, true}, Case{5, 6, 4, true}}) {
+    for (const Case c : {Case{0, 3, 4, false}, Case{1, 3, 5, false}, Case{2, 5, 3 + 4, false}, Case{3, 5, 4, true},
+                         Case{4, 5, 4, true}, Case{5, 6, 4, true}}) {
         Rig r(3, c.level);
         ASSERT_TRUE(r.compose().value()) << c.level;
         std::size_t bands = 0, regions = 0, gradients = 0;
@@ -204,8 +205,7 @@ TEST(SceneComposition, ColoursTakeTheModeOfTheirDeviceSlot) {
 
 TEST(SceneComposition, ProjectionsScaleByDepthAndFailWithFixedTexts) {
     const ProjectionView view{px(100), px(50), 0, kSceneFar};
-    EXPECT_EQ(std::get<Projected>(project_point(view, 0, px(110), px(50), 0, 0, 7, 8)),
-              (Projected{px(10), 0, 7, 8}));
+    EXPECT_EQ(std::get<Projected>(project_point(view, 0, px(110), px(50), 0, 0, 7, 8)), (Projected{px(10), 0, 7, 8}));
     // Depth 256 halves the offset; flag 1 takes x from depth b only.
     EXPECT_EQ(std::get<Projected>(project_point(view, 1, px(110), px(70), 0, px(256), 0, 0)),
               (Projected{px(5), px(20), 0, 0}));
@@ -221,8 +221,7 @@ TEST(SceneComposition, ProjectionsScaleByDepthAndFailWithFixedTexts) {
 }
 
 TEST(SceneComposition, SceneBandIsTheVisiblePartOfTheWorld) {
-    EXPECT_EQ(scene_band({-100, 200}, 640, 480, 600, 1),
-              (SceneBand{{0, 200, 640, 480}, {100, 0, 740, 280}, 1}));
+    EXPECT_EQ(scene_band({-100, 200}, 640, 480, 600, 1), (SceneBand{{0, 200, 640, 480}, {100, 0, 740, 280}, 1}));
     EXPECT_EQ(scene_band({0, 0}, 640, 480, 900, 0)->inside[3], 480);
     EXPECT_FALSE(scene_band({0, 0}, 640, 480, 0, 1));
     EXPECT_FALSE(scene_band({-1920, 0}, 640, 480, 600, 1));

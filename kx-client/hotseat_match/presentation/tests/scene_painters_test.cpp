@@ -144,7 +144,8 @@ TEST(ScenePainters, GradientAndBandTexturedOnTheViewport) {
     testing::WorldFixture f;
     f.pass([&](ui::Ui& ui) {
         const SceneView view{true, {0, 0}, 1.0f, 100, 20};
-        for (std::uint32_t i = 0; i < 2; ++i) (void)paint_scene_layer(scene, scene.frame.layers, view, ui.painter(), {0, i});
+        for (std::uint32_t i = 0; i < 2; ++i)
+            (void)paint_scene_layer(scene, scene.frame.layers, view, ui.painter(), {0, i});
     });
     std::vector<ui::Rect> rects;
     for (const auto& s : f.output.shapes)

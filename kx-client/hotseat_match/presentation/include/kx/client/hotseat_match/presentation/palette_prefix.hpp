@@ -31,8 +31,7 @@ inline constexpr std::size_t kPrefixMemberMaxBytes = 4'194'304;
 // with `plain`, otherwise the first ordinary envelope (profiles 0, 1, 3, 2)
 // that takes up the whole file.
 [[nodiscard]] std::expected<void, std::string> register_sprite_palette(formats::PaletteRegistry& group,
-                                                                       std::span<const std::uint8_t> bytes,
-                                                                       bool plain);
+                                                                       std::span<const std::uint8_t> bytes, bool plain);
 // Registers an IMG palette, three bytes a colour; a trailing partial colour
 // is ignored, and no palette registers nothing.
 [[nodiscard]] std::expected<void, std::string> register_image_palette(

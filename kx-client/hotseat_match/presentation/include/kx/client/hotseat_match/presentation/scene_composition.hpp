@@ -70,8 +70,8 @@ struct SceneCompositionInputs {
     std::int32_t waterline = 0;  // whole pixels
     std::uint32_t frame = 0;     // the scene frame number
     double canvas_x = 0.0, canvas_y = 0.0, canvas_width = 0.0, canvas_height = 0.0;  // points
-    std::int32_t camera_x = 0, camera_y = 0;                                          // 16.16 world
-    double ratio = 1.0;                                                               // points per world pixel
+    std::int32_t camera_x = 0, camera_y = 0;                                         // 16.16 world
+    double ratio = 1.0;                                                              // points per world pixel
 };
 
 // What a composition yields: the frame's draws and the scene children's

@@ -33,8 +33,8 @@ inline constexpr std::uint32_t kBandRepeat = 0x10000;  // band flags bit 16
 // The frame a 16-bit phase selects among `count` frames (flags bit 0 wraps
 // the phase, bit 1 runs back and forth), or "unsupported SPR phase
 // selection: {}".
-[[nodiscard]] std::expected<std::uint32_t, std::string> select_scene_frame(std::uint32_t count,
-                                                                          std::uint16_t flags, std::int32_t phase);
+[[nodiscard]] std::expected<std::uint32_t, std::string> select_scene_frame(std::uint32_t count, std::uint16_t flags,
+                                                                           std::int32_t phase);
 
 // The band record of a layer frame placed at `screen` (whole viewport
 // pixels) in a viewport of left, top, right, bottom.
@@ -65,7 +65,7 @@ void paint_plain_band(const ui::Painter& painter, const ScreenView& view, std::s
 
 // The image a scene frame is uploaded from: its RGBA pixels, or its
 // recoloured indexed image when it has one.
-ui::ImageData scene_image_source(const SceneImageCache& cache, std::span<const std::uint8_t> rgba,
-                                 std::uint32_t width, std::uint32_t height);
+ui::ImageData scene_image_source(const SceneImageCache& cache, std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                 std::uint32_t height);
 
 }  // namespace kx::client::hotseat_match::presentation::environment::scene
