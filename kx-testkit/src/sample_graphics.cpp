@@ -261,6 +261,9 @@ void add_graphics(Files& files) {
         seen.push_back(p.stem);
         members.push_back({"data\\spr\\" + std::string(p.stem) + ".spr", catalogue_sprite(p.stem, p.pose)});
     }
+    // The two interface sprites the device palette prefix reads.
+    for (std::string_view stem : {"cdrom", "phone"})
+        members.push_back({"data\\spr\\" + std::string(stem) + ".spr", catalogue_sprite(stem, 0)});
     members.push_back({"data\\img\\masks.img", masks_image()});
     for (int a = 0; a < 9; ++a) {
         members.push_back({"data\\img\\grds" + std::to_string(a) + ".img", girder_image(a, false)});

@@ -30,12 +30,15 @@ std::vector<std::uint8_t> lnd_picture(const Canvas& land) {
     ImageSpec spec;
     spec.width = kWidth;
     spec.height = kHeight;
-    // 1 to 8 soil, 9 to 12 grass, 13 the label.
-    std::vector<std::uint8_t> palette = {0, 0, 0};
-    for (const auto& r :
-         {gradient_palette({80, 50, 30}, {190, 140, 90}, 8), gradient_palette({30, 110, 30}, {120, 220, 100}, 4)})
-        palette.insert(palette.end(), r.begin(), r.end());
-    palette.insert(palette.end(), {60, 30, 20});
+    // Value v uses triple v - 1: 1 to 8 soil, 9 to 12 grass, 13 the label.
+    // The colours are those of the soil and grass images of the theme the
+    // landscape names ("ART"), as a landscape made with that theme has them,
+    // so every terrain colour finds its slot in the theme's palette group.
+    const auto soil = gradient_palette({80, 40, 120}, {200, 150, 240}, 4);
+    const auto grass = gradient_palette({200, 60, 140}, {255, 160, 220}, 4);
+    std::vector<std::uint8_t> palette;
+    for (const auto* r : {&soil, &soil, &grass}) palette.insert(palette.end(), r->begin(), r->end());
+    palette.insert(palette.end(), soil.begin(), soil.begin() + 3);
     spec.palette = palette;
     spec.pixels = land.pixels;
     return write_image(spec);

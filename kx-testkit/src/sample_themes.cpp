@@ -1,6 +1,7 @@
 // The sample's landscape themes and water colours: one "LEVEL.DIR" with its
 // "FRICTION.TXT" per theme, one "Water.dir" with its "colour.txt" per water.
 #include <array>
+#include <initializer_list>
 #include <string>
 
 #include "kx/testkit/dir_archive.hpp"
@@ -60,6 +61,22 @@ constexpr std::array<WaterLook, 5> kWaters{{
 
 std::vector<std::uint8_t> ramp_of(Rgb dark, Rgb light, int count) { return gradient_palette(dark, light, count); }
 
+// A palette whose colours are those of the soil and grass images: entry k
+// is colour picks[k] of the soil ramp (0 to 3) or the grass ramp (4 to 7).
+// The landscape generator stamps these images into the terrain, and every
+// terrain colour must find its slot among the theme's soil and grass.
+std::vector<std::uint8_t> ground_palette(const ThemeLook& look, std::initializer_list<int> picks) {
+    const auto soil = ramp_of(look.land_dark, look.land_light, 4);
+    const auto grass = ramp_of(look.grass_dark, look.grass_light, 4);
+    std::vector<std::uint8_t> p;
+    for (const int k : picks) {
+        const auto& from = k < 4 ? soil : grass;
+        const auto at = from.begin() + 3 * (k % 4);
+        p.insert(p.end(), at, at + 3);
+    }
+    return p;
+}
+
 // An 8-bit IMG record whose pixels index its own palette (value v uses
 // triple v − 1 in the themes' convention; 0 is no colour).
 std::vector<std::uint8_t> theme_image(std::string name, const Canvas& c, std::vector<std::uint8_t> palette) {
@@ -82,7 +99,7 @@ std::vector<std::uint8_t> land_texture(std::string_view theme, const ThemeLook& 
     const int w = text_width(theme, 4);
     c.text((256 - w) / 2, 108, theme, 8, 4);
     c.text((256 - text_width("SAMPLE", 3)) / 2, 140, "SAMPLE", 1, 3);
-    return theme_image("text", c, ramp_of(look.land_dark, look.land_light, 8));
+    return theme_image("text", c, ground_palette(look, {0, 0, 1, 1, 2, 2, 3, 3}));
 }
 
 // 256 × 256, the tile size the cluster landscape repeats.
@@ -116,7 +133,7 @@ std::vector<std::uint8_t> bridge_image(std::string name, int width, const ThemeL
     c.rect(0, 0, width, 3, 3);
     c.rect(0, 3, width, 9, 2);
     for (int x = 0; x < width; x += 8) c.rect(x, 3, x + 2, 12, 1);
-    return theme_image(std::move(name), c, ramp_of(look.land_dark, look.grass_light, 3));
+    return theme_image(std::move(name), c, ground_palette(look, {0, 2, 7}));
 }
 
 // Theme objects: a boulder that sits on the ground and a bush that hangs
@@ -134,18 +151,20 @@ std::vector<std::uint8_t> object_image(std::string_view name, const ThemeLook& l
         c.ellipse(0, 0, 40, 28, 1);
         c.ellipse(3, 2, 36, 24, 2);
         c.ellipse(8, 4, 20, 12, 3);
-        return theme_image("rock", c, ramp_of(look.land_dark, look.land_light, 3));
+        return theme_image("rock", c, ground_palette(look, {0, 1, 3}));
     }
     Canvas c(32, 40);
     c.rect(14, 0, 18, 16, 1);
     c.ellipse(2, 10, 30, 40, 2);
     c.ellipse(8, 14, 22, 30, 3);
-    return theme_image("bush", c, ramp_of(look.grass_dark, look.grass_light, 3));
+    return theme_image("bush", c, ground_palette(look, {4, 5, 7}));
 }
 
 std::vector<std::uint8_t> sky_gradient(const ThemeLook& look) {
-    Canvas c(8, 128);
-    for (int y = 0; y < 128; ++y) c.rect(0, y, 8, y + 1, static_cast<std::uint8_t>(1 + y / 2));
+    // Tall enough to reach from the top of the sky down into the world, as
+    // the scene draws it behind a camera at the world's centre.
+    Canvas c(8, 512);
+    for (int y = 0; y < 512; ++y) c.rect(0, y, 8, y + 1, static_cast<std::uint8_t>(1 + y / 8));
     return theme_image("gradient", c, ramp_of(look.sky_top, look.sky_bottom, 64));
 }
 

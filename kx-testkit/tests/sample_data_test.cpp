@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "bcfed1b282d57a1fad8ecb3d06afb4113969b08205053eca9b3b5c348854cb24")
+              "18989f15ac5750800d659e18b11f79f1e2e37092944011558b7c41386994338f")
         << manifest;
     EXPECT_EQ(files.size(), 477u);
 }

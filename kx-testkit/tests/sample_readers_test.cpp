@@ -300,8 +300,9 @@ TEST_F(SampleFolder, SpriteArchiveServesTheSceneProbeAndDecodesThroughout) {
             EXPECT_TRUE(formats::ImageRecord::parse(e.payload)) << e.name;
         }
     }
-    // 589 catalogue ids; "wflydn" and "wsurlk2" stand for three ids each.
-    EXPECT_EQ(sprites, 585u);
+    // 589 catalogue ids; "wflydn" and "wsurlk2" stand for three ids each;
+    // and the two interface sprites.
+    EXPECT_EQ(sprites, 587u);
     for (int h = 0; h < 2; ++h)
         for (std::string_view icon : {"zivirod.img", "bullet.img"})
             EXPECT_TRUE(dir->get(std::string("data\\icons\\") + (h ? "hi\\" : "lo\\") + std::string(icon)));

@@ -14,6 +14,7 @@
 #include "kx/client/hotseat_match/presentation/frame_inputs.hpp"
 #include "kx/client/hotseat_match/presentation/match_frame.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
+#include "kx/client/hotseat_match/presentation/scene_painters.hpp"
 #include "kx/client/hotseat_match/presentation/world_paint.hpp"
 #include "kx/sim/roster.hpp"
 #include "kx/ui/context.hpp"
@@ -221,6 +222,54 @@ TEST(SampleMatchWorld, AFiredProjectileMovesByTheInterpolationFractionBetweenTic
     EXPECT_NEAR(half.min.x - whole.min.x, dx / 2, 0.01f);
     EXPECT_NEAR(half.min.y - whole.min.y, dy / 2, 0.01f);
     EXPECT_EQ(half.size(), whole.size());
+}
+
+// With a detail level chosen the frame composes the sample theme's scene:
+// it draws through a world view, the sky gradient and the water bands lie
+// behind the terrain, and a second frame at the same levels uploads no
+// scene image again.
+TEST(SampleMatchWorld, TheThemeSceneIsDrawnBehindTheTerrainThroughAWorldView) {
+    SampleMatch m;
+    ASSERT_TRUE(m.p);
+    m.p->scene.visual_detail_flag = 1;
+    m.p->scene.visual_detail_level = 5;
+    m.tick();
+    const auto outcome = m.frame();
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_EQ(m.p->scene.frame.world_view.kind, 1);
+    const auto gradient = m.rects_of(presentation::environment::scene::kGradientTextureName);
+    const auto bands = m.rects_of(presentation::environment::scene::kPlainTextureName);
+    EXPECT_FALSE(gradient.empty());
+    EXPECT_FALSE(bands.empty());
+    EXPECT_EQ(m.rects_of(presentation::kTerrainTextureName).size(), 1u);
+    // The gradient is painted before (under) the terrain.
+    std::vector<std::string> order;
+    {
+        const auto textures = m.ctx.textures()->read();
+        for (const ui::ClippedShape& s : m.output.shapes)
+            if (const auto* mesh = s.shape.get_if<ui::Shape::Mesh>())
+                if (const auto* meta = textures->meta(mesh->mesh->texture_id)) order.push_back(meta->name);
+    }
+    const auto first_of = [&](std::string_view name) { return std::ranges::find(order, name) - order.begin(); };
+    EXPECT_LT(first_of(presentation::environment::scene::kGradientTextureName),
+              first_of(presentation::kTerrainTextureName));
+
+    ASSERT_TRUE(m.frame().has_value());
+    const auto textures = m.ctx.textures()->read();
+    for (const auto& [id, deltas] : m.output.textures_delta.set) {
+        const auto* meta = textures->meta(id);
+        ASSERT_NE(meta, nullptr);
+        EXPECT_FALSE(meta->name.starts_with("normal-selected-")) << meta->name;
+    }
+}
+
+// Minimal visuals compose nothing: no world view, the plain water path.
+TEST(SampleMatchWorld, MinimalVisualsDrawNoScene) {
+    SampleMatch m;
+    ASSERT_TRUE(m.p);
+    ASSERT_TRUE(m.frame().has_value());
+    EXPECT_EQ(m.p->scene.frame.world_view.kind, 0);
+    EXPECT_TRUE(m.rects_of(presentation::environment::scene::kGradientTextureName).empty());
 }
 
 }  // namespace

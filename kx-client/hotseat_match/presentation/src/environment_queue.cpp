@@ -10,6 +10,7 @@
 #include "kx/client/hotseat_match/engine/core/observe.hpp"
 #include "kx/client/hotseat_match/presentation/team_draw.hpp"
 #include "kx/client/hotseat_match/presentation/replay_border.hpp"
+#include "kx/client/hotseat_match/presentation/scene_painters.hpp"
 #include "kx/client/hotseat_match/presentation/world_packets.hpp"
 #include "kx/ui/ui.hpp"
 
@@ -374,12 +375,13 @@ ui::Painter scene_painter(const ThemeScene& scene, const ui::Painter& painter, u
     return clipped;
 }
 
-std::optional<environment_sprites::EffectRequest> paint_scene_layer(const ThemeScene& scene,
+std::optional<environment_sprites::EffectRequest> paint_scene_layer(ThemeScene& scene,
                                                                     std::span<const SceneLayer> layers,
                                                                     const SceneView& view, const ui::Painter& painter,
                                                                     SceneLayerRef ref) {
     if (!view.enabled || ref.form != 0 || ref.index >= layers.size()) return std::nullopt;
     const SceneLayer& layer = layers[ref.index];
+    const ScreenView screen{view.origin, view.width, view.height, view.scale};
     const auto at = [&](std::int32_t x, std::int32_t y) {
         return ui::Pos2{view.origin.x + view.scale * static_cast<float>(x / 65536.0),
                         view.origin.y + view.scale * static_cast<float>(y / 65536.0)};
@@ -401,12 +403,18 @@ std::optional<environment_sprites::EffectRequest> paint_scene_layer(const ThemeS
                                 ui::Color32::from_rgb(c[0], c[1], c[2]));
             return std::nullopt;
         }
-        // The sky gradient, the debris and the plain layers are painted by
-        // the scene's own painters; until they are part of the program
-        // their layers draw nothing.
         case 1:
+            if (scene.gradient) paint_sky_gradient(painter, screen, static_cast<std::int32_t>(layer.gradient), *scene.gradient);
+            return std::nullopt;
         case 2:
-        case 3: return std::nullopt;
+            if (scene.debris) paint_debris_particle(painter, screen, layer.x, layer.y, layer.phase, *scene.debris);
+            return std::nullopt;
+        case 3: {
+            auto& frames = layer.selector != 0 ? scene.back : scene.water;
+            if (frames && layer.band < scene.frame.bands.size())
+                paint_plain_band(painter, screen, *frames, scene.frame.bands[layer.band]);
+            return std::nullopt;
+        }
         default: return environment_sprites::EffectRequest{view.origin, view.scale, layer.x, layer.y, layer.sprite,
                                                            layer.phase};
     }

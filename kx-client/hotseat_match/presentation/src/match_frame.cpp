@@ -1,7 +1,7 @@
-// The match frame as a list of named steps. Steps whose painters are not
-// part of the program yet (the status lines and the scene) are left out;
-// without
-// a scene there is no world view, so the environment queue paints the
+// The match frame as a list of named steps. A frame whose scene composes
+// has a world view: the environment queue then paints the retained queue,
+// where the scene's layers, the terrain and the bodies lie by rank. Without
+// one (minimal visuals, or a scene that cannot compose) it paints the
 // terrain, the plain water and the immediate queue of the world.
 #include "kx/client/hotseat_match/presentation/match_frame.hpp"
 #include "kx/client/hotseat_match/presentation/match_status.hpp"
@@ -20,6 +20,8 @@
 #include "kx/client/hotseat_match/presentation/frame_inputs.hpp"
 #include "kx/client/hotseat_match/presentation/palette_refresh.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
+#include "kx/client/hotseat_match/presentation/scene_composition.hpp"
+#include "kx/client/hotseat_match/presentation/scene_painters.hpp"
 #include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
 #include "kx/client/viewer/sampling.hpp"
 #include "kx/client/viewer/world_pointer.hpp"
@@ -102,6 +104,61 @@ ui::Rect screen_rect(const ui::Context& ctx, const viewer::ViewerCamera& camera,
                                    {static_cast<float>(r.width), static_cast<float>(r.height)});
 }
 
+// Step 18: the scene's composition and the recolouring of its frames. A
+// composition failure is a label and leaves the frame without a world view;
+// a refresh failure fails the frame.
+struct SceneStep {
+    bool world_view = false;
+};
+[[nodiscard]] std::expected<SceneStep, std::string> scene_step(ui::Ui& region, MatchPresentation& p,
+                                                               const engine::MatchCore& core,
+                                                               const viewer::ViewerCamera& camera, ui::Rect canvas,
+                                                               const FrameLevels& levels, std::uint32_t counter) {
+    const ui::Rect image = screen_rect(region.ctx(), camera, canvas);
+    environment::scene::SceneCompositionInputs in;
+    in.ratio = static_cast<double>(image.width()) / p.terrain_width;
+    if (core.actors) in.waterline = static_cast<std::int32_t>(core.actors->shared[sim::shared_word::kWaterline]);
+    in.frame = counter & 0xFFFFu;
+    in.canvas_x = canvas.min.x;
+    in.canvas_y = canvas.min.y;
+    in.canvas_width = canvas.width();
+    in.canvas_height = canvas.height();
+    // The world point under the canvas centre is the camera's centre.
+    const double cx = (static_cast<double>(canvas.center().x) - image.min.x) / in.ratio;
+    const double cy = (static_cast<double>(canvas.center().y) - image.min.y) / in.ratio;
+    if (std::isfinite(cx) && std::isfinite(cy) && std::abs(cx) < 32768.0 && std::abs(cy) < 32768.0) {
+        in.camera_x = static_cast<std::int32_t>(std::lround(cx * kOne));
+        in.camera_y = static_cast<std::int32_t>(std::lround(cy * kOne));
+    }
+    environment::scene::SceneComposition composed;
+    auto due = environment::scene::compose_scene(p.scene, p.theme_records, core, in, p.scene.frame, composed);
+    if (!due) {
+        label(region, fmt::format("Selected scene retained: {}", due.error()));
+        return SceneStep{};
+    }
+    p.scene_draws = std::move(composed.draws);
+    p.scene_admissions = std::move(composed.admissions);
+    if (!*due) return SceneStep{};
+    if (auto refreshed = environment::scene::refresh_scene_palettes(p.scene, levels.fade, levels.whiteout); !refreshed)
+        return std::unexpected(std::move(refreshed.error()));
+    return SceneStep{true};
+}
+
+// The targeting steps' view of the frame: the scene's plane canvas when a
+// world view exists, else the frame camera's.
+TargetingView targeting_view(const MatchPresentation& p, const SceneStep& scene) {
+    TargetingView view;
+    if (!scene.world_view) return view;
+    const environment::scene::SceneWorldView& w = p.scene.frame.world_view;
+    view.kind = 1;
+    view.canvas.plane = {w.origin_x, w.origin_y, w.near, w.far};
+    view.canvas.width = w.width;
+    view.canvas.height = w.height;
+    view.canvas.screen_base = {static_cast<float>(w.base[0]), static_cast<float>(w.base[1])};
+    view.canvas.scale = static_cast<float>(w.scale);
+    return view;
+}
+
 // Step 27: the world under the frame's camera, clipped to the canvas.
 [[nodiscard]] std::expected<void, std::string> paint_world(ui::Ui& region, MatchPresentation& p,
                                                            const engine::MatchCore& core,
@@ -110,12 +167,32 @@ ui::Rect screen_rect(const ui::Context& ctx, const viewer::ViewerCamera& camera,
                                                            const std::optional<FirePresentationChoice>& fire,
                                                            std::uint32_t counter,
                                                            const environment::queue::RootRowParameters& root,
-                                                           const std::optional<std::array<ReplayBorderPiece, 6>>& border) {
+                                                           const std::optional<std::array<ReplayBorderPiece, 6>>& border,
+                                                           const SceneStep& scene) {
     const ui::Rect image = screen_rect(region.ctx(), camera, canvas);
     FrameWorldView view(core, region.painter().with_clip_rect(canvas.intersect(region.clip_rect())));
     view.viewport = canvas;
     view.view.translation = image.min;
     view.view.scale = image.width() / static_cast<float>(p.terrain_width);
+    std::optional<WorldQueue> retained;
+    if (scene.world_view) {
+        // World points map through the plane onto the viewport centre.
+        const environment::scene::SceneWorldView& w = p.scene.frame.world_view;
+        view.view.kind = 1;
+        view.view.plane = {w.origin_x, w.origin_y, w.near, w.far};
+        view.view.translation = {static_cast<float>(w.base[0] + (w.width / 2) * w.scale),
+                                 static_cast<float>(w.base[1] + (w.height / 2) * w.scale)};
+        view.view.scale = static_cast<float>(w.scale);
+        view.scene = true;
+        environment::queue::RetainedQueueRequest request;
+        request.counter = static_cast<std::int32_t>(counter);
+        request.label_detail = label_detail_setting(region.ctx()).value_or(0);
+        request.root = root;
+        request.team_draw = true;
+        auto queue = environment::queue::build_retained_queue(core, p, request);
+        if (!queue) return std::unexpected(fmt::format("Original draw queue unavailable: {}", queue.error()));
+        retained = std::move(*queue);
+    }
     const FrameState& frame = p.frame;
     view.interpolation = frame.reduce_motion || !frame.smooth_motion ? 1.0 : frame.interpolation_fraction;
     view.fade = levels.fade;
@@ -124,7 +201,7 @@ ui::Rect screen_rect(const ui::Context& ctx, const viewer::ViewerCamera& camera,
     view.outer_counter = counter;
     view.camera = &*frame.camera;
     if (border) view.border = &*border;
-    return environment::queue::paint_environment_queue(p, region, std::nullopt, view, root);
+    return environment::queue::paint_environment_queue(p, region, std::move(retained), view, root);
 }
 
 // Step 20: the pick, the pointer record and the cursor request. A pick of
@@ -347,15 +424,22 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     // World.
     const viewer::ViewerCamera camera =
         shaken_camera(*frame.camera, in.words.shake_level, *counter, frame.reduce_motion);
-    const WorldViewDescriptor descriptor;  // no scene yet: no world view
+    auto scene = scene_step(region, p, core, camera, canvas.rect, levels, *counter);
+    if (!scene) return std::unexpected(std::move(scene.error()));
+    WorldViewDescriptor descriptor;
+    if (scene->world_view) {
+        const environment::scene::SceneWorldView& w = p.scene.frame.world_view;
+        descriptor = {1, {w.origin_x, w.origin_y, w.near, w.far}};
+    }
     if (auto origin = world_view_origin(descriptor); !origin) return std::unexpected(std::move(origin.error()));
-    const TargetingView view;  // the frame camera's, while there is no world view
+    const TargetingView view = targeting_view(p, *scene);
     targeting_cursor(ctx, p, canvas.response, camera, core, in, view, pick);
     if (auto pointer = paint_world_pointer(region.ctx(), p, canvas.response); !pointer)
         return std::unexpected(std::move(pointer.error()));
     p.scene.reduce_motion = frame.reduce_motion;
     prune_object_animations(frame.phase_memory, frame.spin_memory, core);
-    if (auto world = paint_world(region, p, core, camera, canvas.rect, levels, fire, *counter, root, border); !world)
+    if (auto world = paint_world(region, p, core, camera, canvas.rect, levels, fire, *counter, root, border, *scene);
+        !world)
         return std::unexpected(std::move(world.error()));
     if (auto mark = targeting_mark(region, p, core, camera, canvas.rect, view); !mark)
         return std::unexpected(std::move(mark.error()));

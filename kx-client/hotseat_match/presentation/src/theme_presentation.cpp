@@ -1,6 +1,7 @@
 // The builders the theme read and the scene pixels call.
 #include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
 
+#include "kx/client/hotseat_match/presentation/palette_prefix.hpp"
 #include "kx/ui/paint/indexed.hpp"
 
 namespace kx::client::hotseat_match::presentation {
@@ -26,11 +27,14 @@ public:
         return palette;
     }
 
-    // The prefix itself is built from the theme in its own step; until then
-    // the records carry one without a sidecar.
     [[nodiscard]] std::expected<std::shared_ptr<const resources::PalettePrefix>, std::string> prepare_palette_prefix(
-        const formats::Directory&, const formats::ImageRecord&, const formats::ImageRecord&) const override {
-        return std::make_shared<const PalettePrefixRecord>();
+        const formats::Directory& sprites, const formats::Directory& level, const formats::Directory& water,
+        std::span<const resources::BubbleSprite> bubbles) const override {
+        auto sidecar = environment::prepare_palette_prefix(sprites, level, water, bubbles);
+        if (!sidecar) return std::unexpected(std::move(sidecar.error()));
+        auto record = std::make_shared<PalettePrefixRecord>();
+        record->sidecar = std::move(*sidecar);
+        return record;
     }
 };
 

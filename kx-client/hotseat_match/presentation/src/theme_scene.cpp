@@ -104,19 +104,19 @@ struct DebrisSource {
         auto image =
             environment::palette_image(taken.frame.width, taken.frame.height, taken.frame.pixels, *taken.classes);
         if (!image) return std::unexpected(std::move(image.error()));
-        return debris::DebrisFrame{std::move(taken.frame), std::move(*image)};
+        return debris::DebrisFrame{std::move(taken.frame), std::move(*image), {}};
     }
     if (from.ordinary) {
         if (k >= from.ordinary->size() || (*from.ordinary)[k].pixels.empty())
             return fail("Missing checked ordinary debris frame.");
-        debris::DebrisFrame out{std::move((*from.ordinary)[k]), nullptr};
+        debris::DebrisFrame out{std::move((*from.ordinary)[k]), nullptr, {}};
         (*from.ordinary)[k] = DecodedFrame{};
         return out;
     }
     auto decoded = sprite_preview::decode_sprite_preview(bytes, profile, static_cast<std::uint32_t>(phase));
     if (!decoded) return fail(decoded.error().to_string());
     if (decoded->frame_index != k) return fail("The selected debris phase cannot address its checked frame.");
-    return debris::DebrisFrame{std::move(*decoded), nullptr};
+    return debris::DebrisFrame{std::move(*decoded), nullptr, {}};
 }
 
 // --- Details and clouds -----------------------------------------------------
@@ -277,6 +277,8 @@ ThemeScene prepare_theme_scene(const resources::ThemeScene& records, const Theme
         scene.back = plain_theme_layer(bytes_of(r.back_bytes), sidecar, kBackLayerGroup);
         scene.water = plain_theme_layer(bytes_of(r.layer_bytes), sidecar, kWaterLayerGroup);
         scene.debris = theme_debris(bytes_of(r.debris_bytes), r.debris.profile, sidecar);
+        scene.back_flags = r.back.flags;
+        scene.water_flags = r.layer.flags;
     } else {
         const std::string text =
             loaded ? std::string("The theme scene records are unavailable.") : std::get<std::string>(records);

@@ -227,11 +227,14 @@ std::vector<bool> covered_later(std::span<const ClusterTrailEmission> emissions)
 
 // Kind 3: a prepared scene draw of a retained queue. The terrain is painted
 // through the scene's clipped painter; scene layers come by index from the
-// scene's layer list, which the scene composer fills (none yet).
+// layer list the scene composer fills each frame.
 [[nodiscard]] std::expected<void, std::string> paint_prepared_draw(PaintFrame& f, const packet::PreparedDraw& draw) {
     const ViewTransform& v = f.view.view;
+    // The world's origin on screen, through the plane of a world view.
+    auto origin = plane_point(v, {0, 0});
+    if (!origin) return std::unexpected(std::move(origin.error()));
     const ui::Rect terrain = ui::Rect::from_min_size(
-        v.translation, {v.scale * static_cast<float>(f.p.terrain_width), v.scale * static_cast<float>(f.p.terrain_height)});
+        *origin, {v.scale * static_cast<float>(f.p.terrain_width), v.scale * static_cast<float>(f.p.terrain_height)});
     if (draw.variant == 0) {
         if (!f.p.frame.terrain_texture.handle) return {};
         const ui::Painter painter = environment::scene::scene_painter(f.p.scene, f.view.painter, terrain);
@@ -239,8 +242,13 @@ std::vector<bool> covered_later(std::span<const ClusterTrailEmission> emissions)
         return {};
     }
     if (draw.variant != 1) return {};
-    const environment::scene::SceneView scene{true, v.translation, v.scale};
-    const auto sprite = environment::scene::paint_scene_layer(f.p.scene, {}, scene, f.view.painter, {0, draw.layer});
+    // Scene layers lie in the logical viewport of the frame's world view.
+    const environment::scene::SceneWorldView& w = f.p.scene.frame.world_view;
+    const environment::scene::SceneView scene{
+        w.kind == 1, {static_cast<float>(w.base[0]), static_cast<float>(w.base[1])}, static_cast<float>(w.scale),
+        w.width, w.height};
+    const auto sprite =
+        environment::scene::paint_scene_layer(f.p.scene, f.p.scene.frame.layers, scene, f.view.painter, {0, draw.layer});
     if (!sprite) return {};
     return environment_sprites::environment_effect_frame(f.view.painter, f.p.sprites, f.p.sprite_index, *sprite);
 }

@@ -73,7 +73,7 @@ TEST(PresentationTextures, TheTerrainSlotIsFilledOnce) {
 
 TEST(PresentationTextures, TheSizeCheckCoversTheListsOfEachDetailLevel) {
     ThemeScene scene;
-    scene.gradient = Gradient{{}, 10, nullptr};
+    scene.gradient = Gradient{{}, 10, nullptr, {}};
     plain::PlainFrame wide;
     wide.width = 100;
     wide.height = 1;
@@ -98,7 +98,7 @@ TEST(PresentationTextures, TheSizeCheckCoversTheListsOfEachDetailLevel) {
     EXPECT_TRUE(exceeds(5));  // the debris list only from level 5
     scene.debris = std::unexpected(std::string("no debris"));
     EXPECT_FALSE(exceeds(5));
-    scene.gradient = Gradient{{}, 65, nullptr};
+    scene.gradient = Gradient{{}, 65, nullptr, {}};
     EXPECT_TRUE(exceeds(3));
     EXPECT_FALSE(exceeds(2));
     scene.visual_detail_level = 3;
@@ -122,7 +122,7 @@ TEST(PresentationTextures, TheDeviceLimitComesFromTheContext) {
     ThemeScene scene;
     scene.visual_detail_flag = 1;
     scene.visual_detail_level = 3;
-    scene.gradient = Gradient{{}, 100, nullptr};
+    scene.gradient = Gradient{{}, 100, nullptr, {}};
     ui::Context ctx;
     const auto check_with = [&](std::optional<std::uint64_t> side) {
         ui::RawInput raw;

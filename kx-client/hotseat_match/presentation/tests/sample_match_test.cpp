@@ -42,8 +42,15 @@ TEST(SampleMatch, TheThemeReadFillsTheScenePalette) {
     ASSERT_TRUE(first.has_value()) << first.error();
     EXPECT_EQ(palette->gradient, first->colors);
     EXPECT_EQ(palette->water, *scene_row_color(sample_records().fill, 0));
-    // The prefix is not built from the theme yet: no sidecar.
-    EXPECT_EQ(palette_sidecar(sample_records()), nullptr);
+    // The sample's art fits the three groups: the prefix yields a sidecar
+    // whose registered sprite list ends with the three scene layers.
+    const PaletteSidecar* sidecar = palette_sidecar(sample_records());
+    ASSERT_NE(sidecar, nullptr);
+    ASSERT_GE(sidecar->sprites.size(), 3u);
+    const auto last = std::span(sidecar->sprites).last(3);
+    EXPECT_EQ((std::array{last[0].number, last[1].number, last[2].number}), (std::array<std::uint32_t, 3>{2, 6, 1}));
+    EXPECT_EQ((std::array{last[0].native_group, last[1].native_group, last[2].native_group}),
+              (std::array<std::uint8_t, 3>{3, 1, 2}));
 }
 
 TEST(SampleMatch, TheSpriteListBuildsWithinBothBudgets) {
@@ -57,7 +64,7 @@ TEST(SampleMatch, TheSpriteListBuildsWithinBothBudgets) {
         for (const sprites::Atlas& a : s.atlases) {
             atlases += a.atlas->pixels.size();
             for (const auto& f : a.atlas->frames) frames += std::uint64_t{f.frame_width} * f.frame_height * 4;
-            EXPECT_EQ(a.palette_image, nullptr);  // loaded records without a sidecar
+            EXPECT_NE(a.palette_image, nullptr);  // the sidecar classes every atlas
         }
     }
     EXPECT_GT(frames, 0u);
@@ -65,12 +72,13 @@ TEST(SampleMatch, TheSpriteListBuildsWithinBothBudgets) {
     EXPECT_LE(atlases, kMatchAtlasesMaxBytes);
 }
 
-TEST(SampleMatch, TheTerrainHasNoDevicePaletteWithoutASidecar) {
+// The landscape's colours are its theme's soil and grass, so each finds its
+// slot in the theme's group.
+TEST(SampleMatch, TheTerrainGetsItsDevicePaletteFromTheSidecar) {
     const auto state = prepare_terrain_palette(sample_resources());
     ASSERT_TRUE(state.has_value()) << state.error();
-    EXPECT_FALSE(state->has_value());
-    EXPECT_EQ(terrain_palette_missing_text(*state, *sample_resources().theme_scene),
-              "Normal terrain has no checked device palette identity. The indexed terrain plane was not prepared.");
+    ASSERT_TRUE(state->has_value());
+    EXPECT_NE((*state)->image, nullptr);
 }
 
 TEST(SampleMatch, ScenePixelsKeepTheirPaletteImageInStep) {

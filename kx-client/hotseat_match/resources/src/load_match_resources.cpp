@@ -79,7 +79,8 @@ struct BarePresentation final : ThemeScenePresentation {
         return std::make_shared<const ScenePalette>();
     }
     [[nodiscard]] std::expected<std::shared_ptr<const PalettePrefix>, std::string> prepare_palette_prefix(
-        const formats::Directory&, const formats::ImageRecord&, const formats::ImageRecord&) const override {
+        const formats::Directory&, const formats::Directory&, const formats::Directory&,
+        std::span<const BubbleSprite>) const override {
         return std::make_shared<const PalettePrefix>();
     }
 };

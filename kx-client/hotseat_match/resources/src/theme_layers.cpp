@@ -164,7 +164,8 @@ SharedBytes share(formats::Bytes bytes) {
     records->layer = *layer;
     records->debris = *debris;
 
-    if (auto prefix = presentation.prepare_palette_prefix(sprites, records->gradient, records->fill))
+    if (auto prefix = presentation.prepare_palette_prefix(sprites, level->directory->view(), water->directory->view(),
+                                                        records->bubbles))
         records->palette_prefix = std::move(*prefix);
     else
         records->palette_prefix = std::move(prefix.error());

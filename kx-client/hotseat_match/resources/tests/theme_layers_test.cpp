@@ -40,7 +40,8 @@ struct Recording final : ThemeScenePresentation {
         return std::make_shared<const ScenePalette>();
     }
     [[nodiscard]] std::expected<std::shared_ptr<const PalettePrefix>, std::string> prepare_palette_prefix(
-        const formats::Directory&, const formats::ImageRecord&, const formats::ImageRecord&) const override {
+        const formats::Directory&, const formats::Directory&, const formats::Directory&,
+        std::span<const BubbleSprite>) const override {
         calls.push_back("prefix");
         if (prefix_error) return std::unexpected(*prefix_error);
         return std::make_shared<const PalettePrefix>();

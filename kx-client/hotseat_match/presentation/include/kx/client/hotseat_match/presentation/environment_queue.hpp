@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kx/client/hotseat_match/presentation/environment_sprites.hpp"
+#include "kx/client/hotseat_match/presentation/scene_layers.hpp"
 #include "kx/client/hotseat_match/presentation/world_paint.hpp"
 #include "kx/client/hotseat_match/presentation/world_queue.hpp"
 
@@ -96,21 +97,6 @@ namespace kx::client::hotseat_match::presentation::environment::scene {
 // other than 1 and 2 first fill them with black.
 ui::Painter scene_painter(const ThemeScene& scene, const ui::Painter& painter, ui::Rect world_on_screen);
 
-// One layer of the scene's layer list: variant 0 a filled rectangle (four
-// 16.16 world coordinates, a colour and its colour mode), 1 the sky
-// gradient, 2 the debris, 3 a plain layer (the back layer when its selector
-// is set, else the water), any other a sprite at a world position.
-struct SceneLayer {
-    std::uint8_t variant = 0;
-    std::array<std::int32_t, 4> rect{};  // left, top, right, bottom
-    std::array<std::uint8_t, 3> rgb{};
-    std::uint8_t colour_mode = 0;
-    std::uint32_t gradient = 0;
-    std::uint8_t selector = 0;
-    std::int32_t x = 0, y = 0;
-    std::uint32_t sprite = 0;
-    std::int32_t phase = 0;
-};
 // A reference to a layer: form 0 names one by its index.
 struct SceneLayerRef {
     std::uint8_t form = 0;
@@ -121,10 +107,11 @@ struct SceneView {
     bool enabled = true;
     ui::Pos2 origin;
     float scale = 1.0f;
+    std::int32_t width = 0, height = 0;  // the logical viewport, in pixels
 };
 // Paints the layer, or hands back the sprite draw of a sprite layer for the
 // effect sprite painter.
-std::optional<environment_sprites::EffectRequest> paint_scene_layer(const ThemeScene& scene,
+std::optional<environment_sprites::EffectRequest> paint_scene_layer(ThemeScene& scene,
                                                                     std::span<const SceneLayer> layers,
                                                                     const SceneView& view, const ui::Painter& painter,
                                                                     SceneLayerRef ref);

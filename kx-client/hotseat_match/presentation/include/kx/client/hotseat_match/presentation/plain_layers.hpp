@@ -4,6 +4,7 @@
 // theme has a palette sidecar.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -13,6 +14,11 @@
 
 #include "kx/client/hotseat_match/presentation/palette_classes.hpp"
 #include "kx/client/hotseat_match/presentation/palette_sidecar.hpp"
+#include "kx/client/hotseat_match/presentation/texture_slot.hpp"
+
+namespace kx::ui {
+class IndexedImage;
+}
 
 namespace kx::client::hotseat_match::presentation {
 
@@ -20,6 +26,14 @@ inline constexpr std::uint64_t kPlainLayerMaxBytes = 16'777'216;  // RGBA of all
 inline constexpr std::uint64_t kPlainFrameMaxPixels = 4'194'304;  // per palette group
 inline constexpr std::uint32_t kBackLayerGroup = 3;
 inline constexpr std::uint32_t kWaterLayerGroup = 2;
+
+// What a scene frame keeps once drawn: its image recoloured for the palette
+// levels it was made for (none until a level is applied), and its texture.
+struct SceneImageCache {
+    std::shared_ptr<const ui::IndexedImage> image;
+    std::array<std::int32_t, 2> levels{};
+    TextureSlot texture;
+};
 
 namespace plain {
 
@@ -29,6 +43,7 @@ struct PlainFrame {
     std::int32_t offset_x = 0, offset_y = 0;                         // from the sprite's centre
     std::shared_ptr<const environment::PaletteImage> palette_image;  // none without a sidecar
     std::vector<std::uint8_t> classes;                               // empty without a sidecar
+    SceneImageCache cache;
 };
 
 }  // namespace plain

@@ -19,6 +19,7 @@
 
 #include "kx/client/hotseat_match/presentation/palette_classes.hpp"
 #include "kx/client/hotseat_match/presentation/plain_layers.hpp"
+#include "kx/client/hotseat_match/presentation/scene_layers.hpp"
 #include "kx/client/hotseat_match/presentation/theme_frames.hpp"
 #include "kx/client/hotseat_match/resources/prepared_match_resources.hpp"
 
@@ -50,6 +51,7 @@ struct Gradient {
     std::vector<std::uint8_t> rgba;  // 64 opaque pixels a row
     std::uint16_t rows = 0;
     std::shared_ptr<const environment::PaletteImage> palette_image;  // none without a sidecar
+    SceneImageCache cache;
 };
 
 namespace debris {
@@ -57,6 +59,7 @@ namespace debris {
 struct DebrisFrame {
     DecodedFrame frame;  // no pixels for an empty layout frame
     std::shared_ptr<const environment::PaletteImage> palette_image;
+    SceneImageCache cache;
 };
 
 struct Debris {
@@ -131,6 +134,12 @@ struct ThemeScene {
     std::int32_t light_level = 0;
     std::uint8_t scene_kind = 2;
     EnvironmentEventRecord environment_event{};
+    // The phase flags of the back and water layers (bit 0 wrap, bit 1 back
+    // and forth), the frame's composed scene and the palette levels the
+    // scene frames were last recoloured for.
+    std::uint16_t back_flags = 0, water_flags = 0;
+    environment::scene::SceneFrame frame;
+    std::array<std::int32_t, 2> scene_levels{};
 };
 
 // Never fails as a whole; see `ThemeScene`.

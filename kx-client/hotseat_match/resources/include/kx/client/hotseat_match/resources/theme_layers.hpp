@@ -43,15 +43,18 @@ struct PalettePrefix {
     virtual ~PalettePrefix() = default;
 };
 
-// The presentation's builders the theme read calls.
+struct BubbleSprite;
+
+// The presentation's builders the theme read calls. The palette prefix gets
+// the graphics archive, the theme's level and water archives and the bubbles.
 class ThemeScenePresentation {
 public:
     virtual ~ThemeScenePresentation() = default;
     [[nodiscard]] virtual std::expected<std::shared_ptr<const ScenePalette>, std::string> build_scene_palette(
         const formats::ImageRecord& gradient, const formats::ImageRecord& fill) const = 0;
     [[nodiscard]] virtual std::expected<std::shared_ptr<const PalettePrefix>, std::string> prepare_palette_prefix(
-        const formats::Directory& sprites, const formats::ImageRecord& gradient,
-        const formats::ImageRecord& fill) const = 0;
+        const formats::Directory& sprites, const formats::Directory& level, const formats::Directory& water,
+        std::span<const BubbleSprite> bubbles) const = 0;
 };
 
 using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
