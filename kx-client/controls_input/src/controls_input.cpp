@@ -36,7 +36,6 @@ std::optional<std::uint8_t> find_code(const auto& column, std::uint8_t code) {
 bool is(Binding input, ui::Key key) { return input == key_input(key); }
 bool is_select(Binding input) { return input == Binding{InputKind::Controller, pad::kSelect}; }
 
-std::uint8_t button_code(ui::PointerButton b) { return static_cast<std::uint8_t>(b); }
 
 void push_key(ui::RawInput& raw, ui::Key key, ui::Modifiers modifiers = {}) {
     raw.events.push_back(ui::Event::key(key, true, modifiers));
@@ -501,48 +500,23 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
                 if (code && in.chat_keys.size() < GameplayInputState::kFrameLimit) in.chat_keys.push_back(*code);
             }
         }
-        const bool chat_offered = in.chat_open && runtime != nullptr && runtime->chat_available();
-        // A machine's chat line fills the draft, unless Control asks the
-        // match for something else.
-        auto chat_shortcut = [&](HotseatRuntime& rt, ui::Key key, bool control) {
-            const auto machine = static_cast<std::uint8_t>(key.value() - ui::Key::F1 + 1);
-            std::optional<std::string> draft = rt.chat_shortcut(machine, control);
-            if (!draft || control) return;
-            c.chat_draft = c.services->admit_chat_draft(std::move(*draft));
+        ShellShortcutState shortcuts;
+        shortcuts.profile = &c.applied;
+        shortcuts.runtime = runtime;
+        shortcuts.chat_mode = in.chat_open && runtime != nullptr && runtime->chat_available();
+        shortcuts.weapon_panel_open = in.weapon_panel_open;
+        shortcuts.chat_open = in.chat_open;
+        shortcuts.chat_tab = c.panel_keys_mode;
+        std::erase_if(raw.events, [&](const ui::Event& e) { return !shell_shortcut_filter(shortcuts, e); });
+        c.panel_keys_mode = shortcuts.chat_tab;
+        // A machine's chat line fills the draft.
+        for (std::string& text : shortcuts.chat_texts) {
+            c.chat_draft = c.services->admit_chat_draft(std::move(text));
             ++c.chat_draft_revision;
             c.just_opened = true;
             if (in.chat_keys.size() < GameplayInputState::kFrameLimit) in.chat_keys.push_back(3);
-        };
-        bool close = false;
-        auto closes = [&](std::optional<std::uint8_t> s) {
-            return s &&
-                   ((*s == shortcut::kWeaponPanel && in.weapon_panel_open) || (*s == shortcut::kChat && in.chat_open));
-        };
-        std::erase_if(raw.events, [&](const ui::Event& e) {
-            if (const auto* k = e.get_if<ui::Event::KeyEvent>()) {
-                if (chat_offered && k->key >= ui::Key::F1 && k->key <= ui::Key::F12) {
-                    if (k->pressed) chat_shortcut(*runtime, k->key, k->modifiers.ctrl);
-                    return true;
-                }
-                if (k->pressed && k->key == ui::Key::Tab) c.panel_keys_mode = false;
-                if (!k->pressed || k->repeat || k->modifiers.any()) return false;
-                if (k->key == ui::Key::Escape || closes(c.applied.shortcut_for(key_input(k->key)))) {
-                    close = true;
-                    return true;
-                }
-                return false;
-            }
-            if (const auto* b = e.get_if<ui::Event::PointerButton>()) {
-                if (!b->pressed || b->modifiers.any()) return false;
-                if (closes(c.applied.shortcut_for({InputKind::Mouse, button_code(b->button)}))) {
-                    close = true;
-                    return true;
-                }
-                return false;
-            }
-            if (e.get_if<ui::Event::AccessibilityAction>()) c.panel_keys_mode = false;
-            return false;
-        });
+        }
+        const bool close = shortcuts.handled;
         if (close) {
             in.weapon_panel_open = false;
             in.chat_open = false;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <utility>
 
+#include "kx/client/desktop/hotseat_runtime.hpp"
+
 namespace kx::client::desktop {
 
 namespace {
@@ -436,6 +438,41 @@ bool capture_single_filter(const ui::Event& event, CaptureState& capture, const 
     // A click while a key is captured stays for the page, so a click
     // elsewhere ends the capture there.
     return input->kind == InputKind::Mouse && !capture.mouse;
+}
+
+bool shell_shortcut_filter(ShellShortcutState& state, const ui::Event& event) {
+    auto closes = [&](std::optional<std::uint8_t> s) {
+        return s && ((*s == shortcut::kWeaponPanel && state.weapon_panel_open) ||
+                     (*s == shortcut::kChat && state.chat_open));
+    };
+    if (const auto* k = event.get_if<ui::Event::KeyEvent>()) {
+        if (state.chat_mode && state.runtime != nullptr && k->key >= ui::Key::F1 && k->key <= ui::Key::F12) {
+            if (k->pressed) {
+                const auto machine = static_cast<std::uint8_t>(k->key.value() - ui::Key::F1 + 1);
+                // With Control the match uses the line itself.
+                std::optional<std::string> text = state.runtime->chat_shortcut(machine, k->modifiers.ctrl);
+                if (text && !k->modifiers.ctrl) state.chat_texts.push_back(std::move(*text));
+            }
+            return false;
+        }
+        if (k->pressed && k->key == ui::Key::Tab) state.chat_tab = false;
+        if (!k->pressed || k->repeat || k->modifiers.any()) return true;
+        if (k->key == ui::Key::Escape || closes(state.profile->shortcut_for({InputKind::Key, key_code(k->key)}))) {
+            state.handled = true;
+            return false;
+        }
+        return true;
+    }
+    if (const auto* b = event.get_if<ui::Event::PointerButton>()) {
+        if (!b->pressed || b->modifiers.any()) return true;
+        if (closes(state.profile->shortcut_for({InputKind::Mouse, static_cast<std::uint8_t>(b->button)}))) {
+            state.handled = true;
+            return false;
+        }
+        return true;
+    }
+    if (event.get_if<ui::Event::AccessibilityAction>() != nullptr) state.chat_tab = false;
+    return true;
 }
 
 }  // namespace kx::client::desktop

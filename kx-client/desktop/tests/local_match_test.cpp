@@ -605,7 +605,7 @@ TEST(LocalMatch, AVirtualPadsStickWalksTheActiveKelbo) {
     for (int f = 0; f < 5; ++f) frame(0.1);
     EXPECT_EQ(x(), stopped);
     EXPECT_EQ(shell.controls.input.held_controls[1], false);
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    // The layer stays up for the pad, which is unplugged after the shell closes its side.
 }
 
 }  // namespace

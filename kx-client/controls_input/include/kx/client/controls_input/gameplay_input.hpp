@@ -8,11 +8,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "kx/client/controls_input/controls_input.hpp"
 
 namespace kx::client::desktop {
+
+class HotseatRuntime;
 
 // The flags one frame is judged by.
 struct GameplayFrame {
@@ -62,5 +65,22 @@ bool capture_held_filter(const ui::Event& event, GameplayInputState& state);
 // consumed, and pointer presses while the mouse column is captured; the rest
 // stays. Runs before `capture_held_filter` on an event.
 bool capture_single_filter(const ui::Event& event, CaptureState& capture, const GameplayInputState& state);
+
+// The shell's own shortcuts while the weapon panel or the chat is open:
+// F1 to F12 ask the match for its chat lines in the chat-shortcut mode,
+// Tab leaves the panel's keys mode, and Escape or the panel's own shortcut
+// (21 for the weapon panel, 24 for the chat) closes it.
+struct ShellShortcutState {
+    const GameControls* profile = nullptr;
+    HotseatRuntime* runtime = nullptr;
+    bool chat_mode = false;
+    bool weapon_panel_open = false;
+    bool chat_open = false;
+    bool chat_tab = false;
+    bool handled = false;
+    std::vector<std::string> chat_texts;  // each replaces the chat draft, in order
+};
+// True when the event stays for the interface.
+bool shell_shortcut_filter(ShellShortcutState& state, const ui::Event& event);
 
 }  // namespace kx::client::desktop
