@@ -28,10 +28,11 @@
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
-#include "kx/testkit/virtual_pad.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/ui.hpp"
+
+#include "kx/testkit/virtual_pad.hpp"
 
 #include "end_to_end_match.hpp"
 #include "hotseat_fixture.hpp"
@@ -232,6 +233,62 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
     local->presentation_focus(true);
     s.frame(0.1);
     EXPECT_EQ(core.actors->tick_counter(), held + 5);
+}
+
+// The running path of a controller: the shell opens the controller layer
+// (SDL's, over a virtual pad with a GameController mapping), its raw-input
+// hook gathers the pad's stick into commands for the match, and the match
+// walks its active kelbo while the stick is held right and stops when it
+// comes back.
+TEST(LocalMatch, AVirtualPadsStickWalksTheActiveKelbo) {
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    testkit::VirtualPad pad;
+    ASSERT_TRUE(pad.ok()) << SDL_GetError();
+
+    LocalShell s;
+    auto* local = s.start_sample_match();
+    ASSERT_NE(local, nullptr);
+    DesktopShell& shell = *s.shell;
+    if (shell.page() != ShellPage::Match) {
+        ASSERT_TRUE(shell.shell.enter(0));
+        ASSERT_TRUE(shell.shell.hotseat());
+        ASSERT_TRUE(shell.shell.start_match({1, 5, 0}));
+    }
+    // One frame as the host runs it: the raw-input hook, then the logic pass.
+    auto frame = [&](double step) {
+        s.clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
+        s.time += step;
+        ui::RawInput raw;
+        raw.time = s.time;
+        shell.raw_input_hook(s.ctx, raw);
+        s.ctx.run_ui(std::move(raw), [&](const ui::Context& c) { shell.logic(c, s.window); }, [](ui::Ui&) {});
+    };
+    const engine::MatchCore& core = local->runtime()->core();
+    for (int f = 0; f < 40 && !(core.state.turn.phase == 1 && core.state.turn.active()); ++f) frame(0.1);
+    ASSERT_TRUE(core.state.turn.phase == 1 && core.state.turn.active());
+
+    shell.controls.reopen_requested = true;  // "Retry controller input"
+    frame(0.0);
+    ASSERT_EQ(shell.controller_notice, "Controller ready: D-pad/stick moves focus, South activates, East goes Back.");
+    shell.controls.bindings_engaged = true;  // "Control kelbo"
+    frame(0.02);
+    frame(0.02);
+
+    const std::size_t slot = (core.state.turn.active_team - 1u) * 8u + core.state.turn.active_kelbo - 1u;
+    const auto x = [&] { return core.actors->slots[slot].movement.words[sim::KelboMovementWords::kX]; };
+    const std::uint32_t before = x();
+    pad.axis(testkit::VirtualPad::LeftX, 32767);
+    for (int f = 0; f < 10; ++f) frame(0.1);
+    const std::uint32_t walking = x();
+    EXPECT_NE(walking, before);
+    pad.axis(testkit::VirtualPad::LeftX, 0);
+    frame(0.1);
+    const std::uint32_t stopped = x();
+    for (int f = 0; f < 5; ++f) frame(0.1);
+    EXPECT_EQ(x(), stopped);
+    EXPECT_EQ(shell.controls.input.held_controls[1], false);
+    // The layer stays up for the pad, which is unplugged after the shell closes its side.
 }
 
 // The launch road: the setup's Start prepares on the worker, the tick takes
@@ -544,68 +601,6 @@ TEST(LocalMatch, TheSampleMatchsTicksNameSamplesOfTheSampleFolder) {
     for (const auto& failure : failures) ADD_FAILURE() << failure;
     // The cache read each file once however often it sounded.
     EXPECT_LE(audio.cache.disk_reads(), audio.cache.entries().size() + 1);
-}
-
-}  // namespace
-}  // namespace kx::client::desktop
-
-namespace kx::client::desktop {
-namespace {
-
-// The running path of a controller: the shell opens the controller layer
-// (SDL's, over a virtual pad with a GameController mapping), its raw-input
-// hook gathers the pad's stick into commands for the match, and the match
-// walks its active kelbo while the stick is held right and stops when it
-// comes back.
-TEST(LocalMatch, AVirtualPadsStickWalksTheActiveKelbo) {
-    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-    testkit::VirtualPad pad;
-    ASSERT_TRUE(pad.ok()) << SDL_GetError();
-
-    LocalShell s;
-    auto* local = s.start_sample_match();
-    ASSERT_NE(local, nullptr);
-    DesktopShell& shell = *s.shell;
-    if (shell.page() != ShellPage::Match) {
-        ASSERT_TRUE(shell.shell.enter(0));
-        ASSERT_TRUE(shell.shell.hotseat());
-        ASSERT_TRUE(shell.shell.start_match({1, 5, 0}));
-    }
-    // One frame as the host runs it: the raw-input hook, then the logic pass.
-    auto frame = [&](double step) {
-        s.clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
-        s.time += step;
-        ui::RawInput raw;
-        raw.time = s.time;
-        shell.raw_input_hook(s.ctx, raw);
-        s.ctx.run_ui(std::move(raw), [&](const ui::Context& c) { shell.logic(c, s.window); }, [](ui::Ui&) {});
-    };
-    const engine::MatchCore& core = local->runtime()->core();
-    for (int f = 0; f < 40 && !(core.state.turn.phase == 1 && core.state.turn.active()); ++f) frame(0.1);
-    ASSERT_TRUE(core.state.turn.phase == 1 && core.state.turn.active());
-
-    shell.controls.reopen_requested = true;  // "Retry controller input"
-    frame(0.0);
-    ASSERT_EQ(shell.controller_notice, "Controller ready: D-pad/stick moves focus, South activates, East goes Back.");
-    shell.controls.bindings_engaged = true;  // "Control kelbo"
-    frame(0.02);
-    frame(0.02);
-
-    const std::size_t slot = (core.state.turn.active_team - 1u) * 8u + core.state.turn.active_kelbo - 1u;
-    const auto x = [&] { return core.actors->slots[slot].movement.words[sim::KelboMovementWords::kX]; };
-    const std::uint32_t before = x();
-    pad.axis(testkit::VirtualPad::LeftX, 32767);
-    for (int f = 0; f < 10; ++f) frame(0.1);
-    const std::uint32_t walking = x();
-    EXPECT_NE(walking, before);
-    pad.axis(testkit::VirtualPad::LeftX, 0);
-    frame(0.1);
-    const std::uint32_t stopped = x();
-    for (int f = 0; f < 5; ++f) frame(0.1);
-    EXPECT_EQ(x(), stopped);
-    EXPECT_EQ(shell.controls.input.held_controls[1], false);
-    // The layer stays up for the pad, which is unplugged after the shell closes its side.
 }
 
 }  // namespace
