@@ -281,7 +281,7 @@ TEST(LocalMatch, AVirtualPadsStickWalksTheActiveKelbo) {
     pad.axis(testkit::VirtualPad::LeftX, 32767);
     for (int f = 0; f < 10; ++f) frame(0.1);
     const std::uint32_t walking = x();
-    EXPECT_NE(walking, before);
+    EXPECT_GT(static_cast<std::int32_t>(walking), static_cast<std::int32_t>(before));  // to the right
     pad.axis(testkit::VirtualPad::LeftX, 0);
     frame(0.1);
     const std::uint32_t stopped = x();
