@@ -241,7 +241,8 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
 // walks its active kelbo while the stick is held right and stops when it
 // comes back.
 TEST(LocalMatch, AVirtualPadsStickWalksTheActiveKelbo) {
-    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    // The controller layer needs no video driver, and the process's windowed
+    // tests keep the environment's.
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     testkit::VirtualPad pad;
     ASSERT_TRUE(pad.ok()) << SDL_GetError();
