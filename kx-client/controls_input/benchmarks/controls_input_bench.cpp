@@ -52,8 +52,8 @@ void BM_ControlsHookSixtyFourControllerEvents(benchmark::State& state) {
         benchmark::DoNotOptimize(raw.events.size());
         shell.controls.menu_controller.queue.clear();
     }
-    // What the last call recorded: every one of the 64 events.
-    state.counters["recorded"] = static_cast<double>(shell.controls.input.pad_events.size());
+    // Every one of the 64 events reached the gathering, which took them.
+    state.counters["left"] = static_cast<double>(shell.controls.input.pad_events.size());
 }
 BENCHMARK(BM_ControlsHookSixtyFourControllerEvents)->Unit(benchmark::kMicrosecond);
 

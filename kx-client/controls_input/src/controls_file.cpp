@@ -77,9 +77,10 @@ std::expected<void, std::string> read_action(GameControls& set, std::size_t acti
         if (!second) return Failure("Saved second key is not canonical.");
         set.control_key2[action] = *second;
     }
-    const auto key = ui::Key::from_name(fields[0]);
-    if (!key) return Failure("Saved key is unknown.");
-    if (kKeyNames[key->value()] != fields[0]) return Failure("Saved key is not canonical.");
+    const auto parsed = ui::Key::from_name(fields[0]);
+    if (!parsed) return Failure("Saved key is unknown.");
+    const auto key = canonical_key(parsed, fields[0]);
+    if (!key) return Failure("Saved key is not canonical.");
     set.control_key[action] = static_cast<std::uint8_t>(key->value());
     auto mouse = optional_field(kPointerButtonNames, fields[1]);
     if (!mouse) return Failure("Saved mouse button is unknown.");
@@ -134,7 +135,8 @@ std::expected<void, std::string> read_shortcut(GameControls& set, std::size_t in
 
 std::expected<void, std::string> read_mouse_play(GameControls& set, std::optional<std::string_view> line) {
     constexpr std::string_view kPrefix = "mouse_play=";
-    if (!line || !line->starts_with(kPrefix)) return Failure("Saved mouse play settings are missing.");
+    if (!line || !line->starts_with(kPrefix) || line->size() == kPrefix.size())
+        return Failure("Saved mouse play settings are missing.");
     const std::vector<std::string_view> parts = split(line->substr(kPrefix.size()), ',');
     for (std::string_view part : parts) {
         if (part != "0" && part != "1") return Failure("Saved mouse play setting is invalid.");
@@ -272,8 +274,9 @@ std::optional<std::string> apply_game_controls(DesktopShell& shell) {
 
 // ---- the services' defaults: the file in the storage folder ----
 
+// The controls in force (the default profile at start) stay unless the whole
+// saved set reads and passes the rules.
 std::optional<std::string> ControlsServices::load_saved_controls(DesktopShell& shell, GameControls& applied) {
-    applied = initial_game_controls();
     if (!shell.storage) return std::nullopt;
     auto saved = read_saved_controls(*shell.storage, shell.original_data_roots());
     if (!saved) return std::nullopt;

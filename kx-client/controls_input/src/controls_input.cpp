@@ -9,6 +9,8 @@
 #include "kx/base/utf8.hpp"
 #include "kx/client/controls_input/classic_ui.hpp"
 #include "kx/client/controls_input/game_controls_page.hpp"
+#include "kx/client/controls_input/gameplay_input.hpp"
+#include "kx/client/viewer/world_pointer.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/storage.hpp"
 #include "kx/ui/context.hpp"
@@ -23,7 +25,7 @@ namespace kx::client::desktop {
 namespace {
 
 constexpr std::uint8_t code_of(ui::Key key) { return static_cast<std::uint8_t>(key.value()); }
-constexpr GameInput key_input(ui::Key key) { return {InputKind::Key, code_of(key)}; }
+constexpr Binding key_input(ui::Key key) { return {InputKind::Key, code_of(key)}; }
 
 std::optional<std::uint8_t> find_code(const auto& column, std::uint8_t code) {
     for (std::size_t i = 0; i < column.size(); ++i) {
@@ -32,10 +34,9 @@ std::optional<std::uint8_t> find_code(const auto& column, std::uint8_t code) {
     return std::nullopt;
 }
 
-bool is(GameInput input, ui::Key key) { return input == key_input(key); }
-bool is_select(GameInput input) { return input == GameInput{InputKind::Controller, pad::kSelect}; }
+bool is(Binding input, ui::Key key) { return input == key_input(key); }
+bool is_select(Binding input) { return input == Binding{InputKind::Controller, pad::kSelect}; }
 
-std::uint8_t button_code(ui::PointerButton b) { return static_cast<std::uint8_t>(b); }
 
 void push_key(ui::RawInput& raw, ui::Key key, ui::Modifiers modifiers = {}) {
     raw.events.push_back(ui::Event::key(key, true, modifiers));
@@ -51,25 +52,21 @@ bool window_focused(const ui::RawInput& raw) {
     return raw.focused && (it == raw.windows.end() || it->second.focused.value_or(true));
 }
 
-void forget_controller_inputs(std::vector<GameInput>& held) {
-    std::erase_if(held, [](const GameInput& g) { return g.kind == InputKind::Controller; });
-}
-
-void track_held(std::vector<GameInput>& held, GameInput input, bool pressed) {
-    auto it = std::find(held.begin(), held.end(), input);
-    if (pressed && it == held.end()) held.push_back(input);
-    if (!pressed && it != held.end()) held.erase(it);
+void forget_controller_inputs(std::vector<Binding>& held) {
+    std::erase_if(held, [](const Binding& g) { return g.kind == InputKind::Controller; });
 }
 
 }  // namespace
 
 // ---- bindings ----
 
-std::optional<std::uint8_t> GameControls::control_for(GameInput input) const {
+std::optional<std::uint8_t> GameControls::control_for(Binding input) const {
     switch (input.kind) {
         case InputKind::Key:
-            if (auto i = find_code(control_key, input.code)) return i;
-            return find_code(control_key2, input.code);
+            for (std::size_t i = 0; i < kGameplayControlCount; ++i) {
+                if (control_key[i] == input.code || control_key2[i] == input.code) return static_cast<std::uint8_t>(i);
+            }
+            return std::nullopt;
         case InputKind::Mouse: return find_code(control_mouse, input.code);
         case InputKind::Controller:
             for (std::size_t i = 0; i < kGameplayControlCount; ++i) {
@@ -81,7 +78,7 @@ std::optional<std::uint8_t> GameControls::control_for(GameInput input) const {
     return std::nullopt;
 }
 
-std::optional<std::uint8_t> GameControls::shortcut_for(GameInput input) const {
+std::optional<std::uint8_t> GameControls::shortcut_for(Binding input) const {
     switch (input.kind) {
         case InputKind::Key: return find_code(shortcut_key, input.code);
         case InputKind::Mouse: return find_code(shortcut_mouse, input.code);
@@ -90,7 +87,7 @@ std::optional<std::uint8_t> GameControls::shortcut_for(GameInput input) const {
     return std::nullopt;
 }
 
-void GameControls::set_control(std::uint8_t control, std::uint8_t slot, GameInput input) {
+void GameControls::set_control(std::uint8_t control, std::uint8_t slot, Binding input) {
     if (control >= kGameplayControlCount) return;
     switch (input.kind) {
         case InputKind::Key: (slot == 1 ? control_key2 : control_key)[control] = input.code; break;
@@ -102,7 +99,7 @@ void GameControls::set_control(std::uint8_t control, std::uint8_t slot, GameInpu
     }
 }
 
-void GameControls::set_shortcut(std::uint8_t index, GameInput input) {
+void GameControls::set_shortcut(std::uint8_t index, Binding input) {
     if (index >= kShortcutCount) return;
     switch (input.kind) {
         case InputKind::Key: shortcut_key[index] = input.code; break;
@@ -111,7 +108,7 @@ void GameControls::set_shortcut(std::uint8_t index, GameInput input) {
     }
 }
 
-std::optional<std::string> binding_refusal(const GameControls& draft, std::uint8_t control, GameInput input) {
+std::optional<std::string> binding_refusal(const GameControls& draft, std::uint8_t control, Binding input) {
     if (is_select(input)) return "Controller Select is reserved for canceling capture.";
     if (is(input, ui::Key::Escape) || is(input, ui::Key::Tab) || (is(input, ui::Key::Enter) && control != 2)) {
         return "Escape, Tab and Enter are reserved for navigation.";
@@ -124,7 +121,7 @@ std::optional<std::string> binding_refusal(const GameControls& draft, std::uint8
     return std::nullopt;
 }
 
-std::optional<std::string> shortcut_refusal(const GameControls& draft, std::uint8_t index, GameInput input) {
+std::optional<std::string> shortcut_refusal(const GameControls& draft, std::uint8_t index, Binding input) {
     if (draft.control_for(input)) return "That input is assigned to a gameplay control.";
     if (index == shortcut::kVisualDetail) return "Visual detail is fixed at the maximum.";
     if (is_select(input) || is(input, ui::Key::Escape)) {
@@ -142,6 +139,21 @@ std::optional<std::string> shortcut_refusal(const GameControls& draft, std::uint
     return std::nullopt;
 }
 
+std::optional<std::string> assign_control_binding(GameControls& profile, std::uint8_t control, InputKind kind,
+                                                  std::uint8_t code) {
+    if (control >= kGameplayControlCount) return "That input is assigned to another action.";
+    if (auto refused = binding_refusal(profile, control, {kind, code})) return refused;
+    profile.set_control(control, 0, {kind, code});
+    return std::nullopt;
+}
+
+std::optional<std::string> assign_control_second_key(GameControls& profile, std::uint8_t control, std::uint8_t key) {
+    if (control >= kGameplayControlCount) return "That input is assigned to another action.";
+    if (auto refused = binding_refusal(profile, control, {InputKind::Key, key})) return refused;
+    profile.set_control(control, 1, {InputKind::Key, key});
+    return std::nullopt;
+}
+
 // ---- menu controller ----
 
 void MenuController::push(MenuAction action) {
@@ -149,45 +161,66 @@ void MenuController::push(MenuAction action) {
 }
 
 void MenuController::handle(const GamepadEvent& event, bool enabled) {
-    if (!enabled) return;
-    if (!active) active = event.controller;
-    if (event.controller != *active) return;
-    auto hold = [&](MenuAction action) {
-        push(action);
-        held = static_cast<std::uint8_t>(action);
-        counter = 0;
-    };
-    if (event.kind == GamepadEvent::Kind::Axis) {
-        if (event.code != 0 || !std::isfinite(event.value)) return;
-        const MenuAction dir = event.value > 0 ? MenuAction::Down : MenuAction::Up;
-        if (std::fabs(event.value) > 0.6f) {
-            if (held != static_cast<std::uint8_t>(dir)) hold(dir);
-        } else if (std::fabs(event.value) <= 0.25f && (held == static_cast<std::uint8_t>(MenuAction::Down) ||
-                                                       held == static_cast<std::uint8_t>(MenuAction::Up))) {
-            held = kNone;
+    if (!enabled) {
+        queue.clear();
+        clear_repeat();
+        return;
+    }
+    if (event.kind == GamepadEvent::Kind::Disconnected) {
+        if (active == event.pad) {
+            active.reset();
+            queue.clear();
+            clear_repeat();
         }
         return;
     }
-    if (event.kind != GamepadEvent::Kind::Button) return;
-    MenuAction action = MenuAction::Down;
-    switch (event.code) {
-        case pad::kDown: action = MenuAction::Down; break;
-        case pad::kUp: action = MenuAction::Up; break;
-        case pad::kLeft: action = MenuAction::Left; break;
-        case pad::kRight: action = MenuAction::Right; break;
-        case pad::kSouth: action = MenuAction::Activate; break;
-        case pad::kEast: action = MenuAction::Back; break;
-        default: return;
+    const bool stick_usable = std::isfinite(event.value) && std::fabs(event.value) <= 1.0f;
+    if (!active) {
+        const bool first = (event.kind == GamepadEvent::Kind::Button && event.pressed) ||
+                           (event.kind == GamepadEvent::Kind::Axis && stick_usable && std::fabs(event.value) >= 0.6f);
+        if (!first) return;
+        active = event.pad;
     }
-    const bool direction = action != MenuAction::Activate && action != MenuAction::Back;
-    if (!event.pressed) {
-        if (direction && held == static_cast<std::uint8_t>(action)) held = kNone;
+    if (event.pad != *active) return;
+    auto repeating = [](std::uint8_t code) {
+        switch (code) {
+            case pad::kDown: return MenuAction::Down;
+            case pad::kUp: return MenuAction::Up;
+            case pad::kLeft: return MenuAction::Left;
+            default: return MenuAction::Right;
+        }
+    };
+    auto hold = [&](MenuAction action) {
+        held = static_cast<std::uint8_t>(action);
+        counter = 0;
+        push(action);
+    };
+    if (event.kind == GamepadEvent::Kind::Button) {
+        if (event.code >= 16) return;
+        const auto bit = static_cast<std::uint16_t>(1u << event.code);
+        const bool accept_or_back = event.code == pad::kSouth || event.code == pad::kEast;
+        if (!event.pressed) {
+            pressed = static_cast<std::uint16_t>(pressed & ~bit);
+            if (!accept_or_back && held == static_cast<std::uint8_t>(repeating(event.code))) clear_repeat();
+            return;
+        }
+        if ((pressed & bit) != 0) return;
+        pressed = static_cast<std::uint16_t>(pressed | bit);
+        if (event.code == pad::kSouth)
+            push(MenuAction::Activate);
+        else if (event.code == pad::kEast)
+            push(MenuAction::Back);
+        else
+            hold(repeating(event.code));
         return;
     }
-    if (direction) {
-        hold(action);
-    } else {
-        push(action);
+    if (event.kind != GamepadEvent::Kind::Axis || !stick_usable) return;
+    if (event.value >= 0.6f) {
+        if (std::exchange(stick, std::int8_t{1}) != 1) hold(MenuAction::Up);
+    } else if (event.value <= -0.6f) {
+        if (std::exchange(stick, std::int8_t{-1}) != -1) hold(MenuAction::Down);
+    } else if (std::fabs(event.value) <= 0.25f) {
+        if (std::exchange(stick, std::int8_t{0}) != 0) clear_repeat();
     }
 }
 
@@ -229,13 +262,40 @@ void ControlsServices::game_control_settings_window(DesktopShell& shell, ui::Ui&
     match_ui::game_control_settings_window(shell, ui);
 }
 
+namespace {
+
+// The controller layer behind the shell's controller.
+class SdlGamepad final : public Gamepad {
+public:
+    explicit SdlGamepad(platform::GamepadInput input) : input_(std::move(input)) {}
+    std::vector<GamepadEvent> poll_events(bool window_focused) override {
+        return input_.poll_events(window_focused && !std::exchange(refuse_next_, false));
+    }
+    // The next poll refuses, which moves the ignore instant to then.
+    void ignore_before_now() override { refuse_next_ = true; }
+    bool playstation(std::uintptr_t pad) const override {
+        return input_.kind(pad) == platform::PadKind{platform::PadKind::PlayStation};
+    }
+
+private:
+    platform::GamepadInput input_;
+    bool refuse_next_ = false;
+};
+
+}  // namespace
+
 std::expected<std::unique_ptr<Gamepad>, std::string> ControlsServices::open_gamepad() {
-    return std::unexpected(std::string("no controller backend in this build"));
+    auto opened = platform::GamepadInput::open();
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    return std::make_unique<SdlGamepad>(std::move(*opened));
 }
 
-std::vector<InputCommand> ControlsServices::gather_gameplay_commands(GameplayInputState&, const ui::RawInput&,
-                                                                     std::optional<std::uint8_t>, bool) {
-    return {};
+std::vector<InputCommand> ControlsServices::gather_gameplay_commands(GameplayInputState& state, ui::RawInput& raw,
+                                                                     const std::optional<GameplayContext>& context,
+                                                                     bool wanted) {
+    std::vector<InputCommand> out;
+    desktop::gather_gameplay_commands(out, state, raw, context, wanted);
+    return out;
 }
 
 // ---- the pass ----
@@ -273,34 +333,45 @@ void controls_panel(DesktopShell& shell, ui::Ui& ui) {
     }
 }
 
+namespace {
+
+// The running match's input context, keyed by its session.
+std::optional<GameplayContext> gameplay_context(std::optional<std::uint8_t> mode, std::uint64_t session) {
+    if (!mode) return std::nullopt;
+    return GameplayContext{session, session, *mode};
+}
+
+// An empty frame through the gathering with gameplay not wanted: whatever is
+// held is let go with a cancel. False when the match refused it.
+bool submit_release(DesktopShell& shell) {
+    ControlsState& c = shell.controls;
+    HotseatRuntime* runtime = shell.active_match ? shell.active_match->runtime.get() : nullptr;
+    const auto context = runtime ? gameplay_context(runtime->input_context(), shell.active_match->session)
+                                 : std::nullopt;
+    c.input.pending_cancel = true;
+    ui::RawInput empty;
+    const std::vector<InputCommand> releases = c.services->gather_gameplay_commands(c.input, empty, context, false);
+    if (runtime == nullptr) return true;
+    for (const InputCommand& command : releases) {
+        if (!runtime->submit_input(command)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void DesktopShell::release_held_inputs() {
     ControlsState& c = controls;
     c.bindings_engaged = false;
     c.resynchronise = true;
-    const std::vector<InputCommand> releases =
-        c.services->gather_gameplay_commands(c.input, ui::RawInput{}, std::nullopt, false);
-    if (!active_match || !active_match->runtime) return;
-    for (const InputCommand& command : releases) {
-        if (!active_match->runtime->submit_input(command)) break;
-    }
+    (void)submit_release(*this);
 }
 
 void release_gameplay_input(DesktopShell& shell) {
     ControlsState& c = shell.controls;
     c.bindings_engaged = false;
     c.resynchronise = true;
-    HotseatRuntime* runtime = shell.active_match ? shell.active_match->runtime.get() : nullptr;
-    const std::optional<std::uint8_t> context = runtime ? runtime->input_context() : std::nullopt;
-    const std::vector<InputCommand> releases =
-        c.services->gather_gameplay_commands(c.input, ui::RawInput{}, context, false);
-    if (runtime) {
-        for (const InputCommand& command : releases) {
-            if (!runtime->submit_input(command)) {
-                c.resynchronise = true;
-                break;
-            }
-        }
-    }
+    if (!submit_release(shell)) c.resynchronise = true;
     c.input.held.clear();
 }
 
@@ -308,7 +379,7 @@ namespace {
 
 struct Captured {
     bool cancelled = false;
-    std::vector<GameInput> inputs;
+    std::vector<Binding> inputs;
 };
 
 // One frame of a capture over the raw events and the frame's controller
@@ -317,29 +388,19 @@ Captured capture_frame(ControlsState& c, const InputCapture& capture, bool keybo
                        ui::RawInput& raw, bool focused, std::optional<ui::Id> focus) {
     Captured out;
     if (!focused || focus != capture.widget) out.cancelled = true;
+    CaptureState got;
+    got.keyboard = keyboard;
+    got.mouse = mouse;
     std::erase_if(raw.events, [&](const ui::Event& e) {
-        if (const auto* k = e.get_if<ui::Event::KeyEvent>()) {
-            const GameInput input = key_input(k->key);
-            const bool fresh = k->pressed && !k->repeat &&
-                               std::find(c.input.held.begin(), c.input.held.end(), input) == c.input.held.end();
-            if (fresh && k->key == ui::Key::Escape)
-                out.cancelled = true;
-            else if (fresh && keyboard && !k->modifiers.any())
-                out.inputs.push_back(input);
-            track_held(c.input.held, input, k->pressed);
-            return false;
-        }
-        if (const auto* b = e.get_if<ui::Event::PointerButton>()) {
-            const GameInput input{InputKind::Mouse, button_code(b->button)};
-            const bool fresh =
-                b->pressed && std::find(c.input.held.begin(), c.input.held.end(), input) == c.input.held.end();
-            if (fresh && mouse && !b->modifiers.any()) out.inputs.push_back(input);
-            track_held(c.input.held, input, b->pressed);
-            return false;
-        }
+        const bool keep = capture_single_filter(e, got, c.input);
+        capture_held_filter(e, c.input);
+        if (!keep) return true;
         return e.get_if<ui::Event::Copy>() || e.get_if<ui::Event::Cut>() || e.get_if<ui::Event::Paste>() ||
                e.get_if<ui::Event::Text>() || e.get_if<ui::Event::Ime>();
     });
+    if (got.cancelled) out.cancelled = true;
+    if (got.captured) out.inputs.push_back(*got.captured);
+    if (got.several) out.inputs.push_back(*got.captured);
     for (const GamepadEvent& e : c.input.pad_events) {
         if (e.kind == GamepadEvent::Kind::Disconnected) out.cancelled = true;
         if (e.kind != GamepadEvent::Kind::Button || !e.pressed) continue;
@@ -373,6 +434,23 @@ std::vector<std::uint8_t> cheat_words(sim::CheatTyping& typing, ui::RawInput& ra
         return k->key >= ui::Key::A && k->key <= ui::Key::Z && typing.length() > 1 && typing.word_open();
     });
     return words;
+}
+
+// What the match view published about the pointer this frame. The view
+// says where the pointer may aim and which way it would turn the kelbo;
+// walking toward it always takes a click, and W and S keep their bindings.
+PointerFacts pointer_facts(const ui::Context& ctx) {
+    PointerFacts facts;
+    const auto latest = viewer::WorldPointer::latest(ctx);
+    if (!latest) return facts;
+    facts.kind = latest->aim_changed != 0 ? 1 : 0;
+    facts.aim_offset = latest->aim_steps;
+    facts.over_world = latest->over_world != 0;
+    facts.over_interface = false;
+    facts.walk_gate = true;
+    facts.key_aim = false;
+    facts.walk = latest->facing;
+    return facts;
 }
 
 }  // namespace
@@ -425,48 +503,23 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
                 if (code && in.chat_keys.size() < GameplayInputState::kFrameLimit) in.chat_keys.push_back(*code);
             }
         }
-        const bool chat_offered = in.chat_open && runtime != nullptr && runtime->chat_available();
-        // A machine's chat line fills the draft, unless Control asks the
-        // match for something else.
-        auto chat_shortcut = [&](HotseatRuntime& rt, ui::Key key, bool control) {
-            const auto machine = static_cast<std::uint8_t>(key.value() - ui::Key::F1 + 1);
-            std::optional<std::string> draft = rt.chat_shortcut(machine, control);
-            if (!draft || control) return;
-            c.chat_draft = c.services->admit_chat_draft(std::move(*draft));
+        ShellShortcutState shortcuts;
+        shortcuts.profile = &c.applied;
+        shortcuts.runtime = runtime;
+        shortcuts.chat_mode = in.chat_open && runtime != nullptr && runtime->chat_available();
+        shortcuts.weapon_panel_open = in.weapon_panel_open;
+        shortcuts.chat_open = in.chat_open;
+        shortcuts.chat_tab = c.panel_keys_mode;
+        std::erase_if(raw.events, [&](const ui::Event& e) { return !shell_shortcut_filter(shortcuts, e); });
+        c.panel_keys_mode = shortcuts.chat_tab;
+        // A machine's chat line fills the draft.
+        for (std::string& text : shortcuts.chat_texts) {
+            c.chat_draft = c.services->admit_chat_draft(std::move(text));
             ++c.chat_draft_revision;
             c.just_opened = true;
             if (in.chat_keys.size() < GameplayInputState::kFrameLimit) in.chat_keys.push_back(3);
-        };
-        bool close = false;
-        auto closes = [&](std::optional<std::uint8_t> s) {
-            return s &&
-                   ((*s == shortcut::kWeaponPanel && in.weapon_panel_open) || (*s == shortcut::kChat && in.chat_open));
-        };
-        std::erase_if(raw.events, [&](const ui::Event& e) {
-            if (const auto* k = e.get_if<ui::Event::KeyEvent>()) {
-                if (chat_offered && k->key >= ui::Key::F1 && k->key <= ui::Key::F12) {
-                    if (k->pressed) chat_shortcut(*runtime, k->key, k->modifiers.ctrl);
-                    return true;
-                }
-                if (k->pressed && k->key == ui::Key::Tab) c.panel_keys_mode = false;
-                if (!k->pressed || k->repeat || k->modifiers.any()) return false;
-                if (k->key == ui::Key::Escape || closes(c.applied.shortcut_for(key_input(k->key)))) {
-                    close = true;
-                    return true;
-                }
-                return false;
-            }
-            if (const auto* b = e.get_if<ui::Event::PointerButton>()) {
-                if (!b->pressed || b->modifiers.any()) return false;
-                if (closes(c.applied.shortcut_for({InputKind::Mouse, button_code(b->button)}))) {
-                    close = true;
-                    return true;
-                }
-                return false;
-            }
-            if (e.get_if<ui::Event::AccessibilityAction>()) c.panel_keys_mode = false;
-            return false;
-        });
+        }
+        const bool close = shortcuts.handled;
         if (close) {
             in.weapon_panel_open = false;
             in.chat_open = false;
@@ -487,8 +540,10 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
     }
 
     const bool closing = active_match && active_match->input_closed;
-    const std::optional<std::uint8_t> context =
-        runtime != nullptr && match_page && !closing && !settings_page ? runtime->input_context() : std::nullopt;
+    const std::optional<GameplayContext> context =
+        runtime != nullptr && match_page && !closing && !settings_page
+            ? gameplay_context(runtime->input_context(), active_match->session)
+            : std::nullopt;
 
     // Whether the bindings drive the match.
     const std::optional<ui::Id> focus = ctx.focused();
@@ -504,7 +559,7 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
     // The match view's pointer options; the cursor is confined exactly while
     // the world view is active.
     const bool match_view = match_page && !menu_open && !c.controls_window_open;
-    const bool world_view = match_view && context == std::uint8_t{0};
+    const bool world_view = match_view && context && context->mode == 0;
     const bool panels_closed = !in.chat_open && !in.weapon_panel_open;
     for (const ui::Event& e : raw.events) {
         if (const auto* m = e.get_if<ui::Event::PointerMoved>()) c.pointer_latest = m->pos;
@@ -571,7 +626,7 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
         for (const GamepadEvent& e : events) {
             if (in.weapon_panel_open || in.chat_open) {
                 if (e.kind == GamepadEvent::Kind::Axis) c.panel_keys_mode = false;
-                if (e.kind == GamepadEvent::Kind::Button && (!in_use || *in_use == e.controller)) {
+                if (e.kind == GamepadEvent::Kind::Button && (!in_use || *in_use == e.pad)) {
                     const auto s = c.applied.shortcut_for({InputKind::Controller, e.code});
                     const bool closes = e.code == pad::kSelect ||
                                         (s == shortcut::kWeaponPanel && in.weapon_panel_open) ||
@@ -590,7 +645,7 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
             }
             const bool press = e.kind == GamepadEvent::Kind::Button && e.pressed;
             if (modern && (press || (e.kind == GamepadEvent::Kind::Axis && std::fabs(e.value) >= 0.5f))) {
-                menu.prompt_glyphs = c.gamepad->playstation(e.controller) ? 3 : 2;
+                menu.prompt_glyphs = c.gamepad->playstation(e.pad) ? 3 : 2;
                 if (press && (e.code == pad::kNorth || e.code == pad::kStart)) push_key(raw, ui::Key::F1);
                 if (press && e.code == pad::kWest) push_key(raw, ui::Key::X);
                 if (press && e.code == pad::kLeftShoulder) push_key(raw, ui::Key::Q);
@@ -602,8 +657,9 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
                 c.resynchronise = true;
             }
             const bool menu_button = e.kind == GamepadEvent::Kind::Button && e.code <= pad::kRight;
-            const bool menu_axis = e.kind == GamepadEvent::Kind::Axis && e.code % 2 == 0;
-            if (menu_button || menu_axis) c.menu_controller.handle(e, focused);
+            const bool menu_axis = e.kind == GamepadEvent::Kind::Axis && e.code == platform::pad_axis::kY;
+            if (menu_button || menu_axis || e.kind == GamepadEvent::Kind::Disconnected)
+                c.menu_controller.handle(e, focused);
         }
     }
 
@@ -651,7 +707,7 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
     if ((c.bindings_engaged || (in.weapon_panel_open && c.panel_keys_mode)) && !c.bindings_always_engaged) {
         const bool select = std::any_of(in.pad_events.begin(), in.pad_events.end(), [&](const GamepadEvent& e) {
             return e.kind == GamepadEvent::Kind::Button && e.pressed && e.code == pad::kSelect &&
-                   (!c.gameplay_controller || *c.gameplay_controller == e.controller);
+                   (!c.gameplay_controller || *c.gameplay_controller == e.pad);
         });
         if (select) {
             if (c.control_kelbo && ctx.focused() == c.control_kelbo) ctx.set_focus(std::nullopt);
@@ -671,14 +727,16 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
         } else if (got.inputs.size() > 1) {
             outcome = "Use one input at a time. Controls retained.";
         } else if (got.inputs.size() == 1) {
-            const GameInput input = got.inputs.front();
-            outcome = binding ? binding_refusal(c.draft, request.index, input)
-                              : shortcut_refusal(c.draft, request.index, input);
+            const Binding input = got.inputs.front();
+            if (binding && request.slot == 1) {
+                outcome = assign_control_second_key(c.draft, request.index, input.code);
+            } else if (binding) {
+                outcome = assign_control_binding(c.draft, request.index, input.kind, input.code);
+            } else {
+                outcome = shortcut_refusal(c.draft, request.index, input);
+                if (!outcome) c.draft.set_shortcut(request.index, input);
+            }
             if (!outcome) {
-                if (binding)
-                    c.draft.set_control(request.index, request.slot, input);
-                else
-                    c.draft.set_shortcut(request.index, input);
                 outcome = binding ? "Binding selected. Apply controls to use it."
                                   : "Shortcut selected. Apply controls to use it.";
             }
@@ -708,24 +766,31 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
     }
 
     // The frame's commands.
+    in.profile = c.applied;
+    in.pointer = pointer_facts(ctx);
+    in.binding_capture = c.binding.slot;
+    in.shortcut_capture = c.shortcut.slot;
+    if (std::exchange(c.resynchronise, false)) in.pending_cancel = true;
     const std::vector<InputCommand> commands = c.services->gather_gameplay_commands(in, raw, context, consuming);
     for (InputCommand command : commands) {
         bool desktop_shortcut = false;
         if (c.applied.classic != 0 && runtime != nullptr && runtime->classic_direction_available(command)) {
             if (command.kind == InputCommand::Kind::Shortcut) desktop_shortcut = true;
-            if (command.kind == InputCommand::Kind::Control && command.code <= 1) {
+            if (command.kind == InputCommand::Kind::Press && command.code <= 1) {
                 command = {InputCommand::Kind::Shortcut,
-                           command.code == 0 ? shortcut::kDirectionLeft : shortcut::kDirectionRight, command.time};
+                           command.code == 0 ? shortcut::kDirectionLeft : shortcut::kDirectionRight, command.identity};
                 desktop_shortcut = true;
             }
         }
         if (!desktop_shortcut) {
-            if (in.weapon_panel_open && (command.kind == InputCommand::Kind::Other ||
-                                         (command.kind != InputCommand::Kind::Shortcut && command.code == 9))) {
+            const bool fire = command.kind == InputCommand::Kind::ClassicCharge ||
+                              ((command.kind == InputCommand::Kind::Press || command.kind == InputCommand::Kind::Release) &&
+                               command.code == 9);
+            if (in.weapon_panel_open && fire) {
                 release_held_inputs();
                 break;
             }
-            const bool rope_control = command.kind == InputCommand::Kind::Control &&
+            const bool rope_control = command.kind == InputCommand::Kind::Press &&
                                       (command.code == 4 || command.code == 5 || command.code == 9);
             if (rope_control && match_page && runtime != nullptr && c.applied.any_mouse_option()) {
                 if (auto capability = runtime->spent_rope()) {

@@ -194,6 +194,11 @@ std::optional<std::string> validate_bindings(const GameControls& set) {
     return std::nullopt;
 }
 
+std::optional<ui::Key> canonical_key(std::optional<ui::Key> parsed, std::string_view text) {
+    if (!parsed || parsed->name() != text) return std::nullopt;
+    return parsed;
+}
+
 std::string_view binding_label(std::size_t action) {
     return action < kBindingLabels.size() ? kBindingLabels[action] : std::string_view{};
 }

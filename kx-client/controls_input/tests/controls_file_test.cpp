@@ -197,6 +197,43 @@ TEST(ControlsFile, OlderVersionsMigrate) {
     EXPECT_EQ(read->shortcut_key[25], kUnbound);
 }
 
+TEST(ControlsFile, TheControllerPrefixAndTheFixedShortcut) {
+    // Version 2: 14 three-field lines; "None:" keeps the button with its flag off.
+    std::string v2 = "kx-gameplay-controls\nversion=2\n";
+    for (std::size_t a = 0; a < kInitialActions.size(); ++a) {
+        const std::string& line = kInitialActions[a];
+        v2 += (a == 11 ? std::string("P,None,None:Start") : line.substr(0, line.rfind(','))) + "\n";
+    }
+    auto read = parse_game_controls(bytes_of(v2));
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->control_controller[11], pad::kStart);
+    EXPECT_EQ(read->controller_enabled[11], 0);
+    EXPECT_EQ(read->classic, 0);
+    EXPECT_EQ(read->mouse_aims + read->wheel_selects + read->edge_pan, 0);
+
+    // Version 1 has no prefix.
+    std::string v1 = "kx-gameplay-controls\nversion=1\n";
+    for (int a = 0; a < 12; ++a) {
+        const std::string& line = kInitialActions[a];
+        v1 += (a == 11 ? std::string("P,None,None:Start") : line.substr(0, line.rfind(','))) + "\n";
+    }
+    EXPECT_EQ(parse_game_controls(bytes_of(v1)).error(), "Saved controller button is unknown.");
+
+    // An empty mouse play line is a missing one.
+    std::string empty = initial_text();
+    empty.replace(empty.find("mouse_play=0,0,0"), 16, "mouse_play=");
+    EXPECT_EQ(parse_game_controls(bytes_of(empty)).error(), "Saved mouse play settings are missing.");
+
+    // Version 5 binding shortcut 25 reads with it unbound in every kind.
+    std::string v5 = initial_text();
+    v5.replace(v5.rfind("None,None,None"), 14, "K,Extra1,Start");
+    read = parse_game_controls(bytes_of(v5));
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->shortcut_key[25], kUnbound);
+    EXPECT_EQ(read->shortcut_mouse[25], kUnbound);
+    EXPECT_EQ(read->shortcut_controller[25], kUnbound);
+}
+
 TEST(ControlsFile, SavingWritesVersionFiveAndKeepsANewerFile) {
     testkit::TempDir dir;
     ASSERT_TRUE(save_game_controls(dir.path(), modern_game_controls()));
@@ -229,12 +266,12 @@ TEST(ControlsFile, ApplyRefusesReturnsEditsAndReportsASaveFailure) {
     testing::SettingsRig r;
     r.frame();
     DesktopShell& shell = *r.shell;
-    EXPECT_EQ(shell.controls.applied, initial_game_controls());  // no file: the initial set, no status
+    EXPECT_EQ(shell.controls.applied, modern_game_controls());  // no file: the default profile, no status
     EXPECT_EQ(shell.controls.input.notice, "");
     shell.controls.draft.control_key[0] = k(Key::Tab);
     EXPECT_EQ(apply_game_controls(shell), "Escape, Tab and Enter are reserved for navigation.");
     EXPECT_EQ(shell.controls.draft, shell.controls.applied);
-    EXPECT_EQ(shell.controls.applied, initial_game_controls());
+    EXPECT_EQ(shell.controls.applied, modern_game_controls());
 
     shell.controls.draft = modern_game_controls();
     EXPECT_EQ(apply_game_controls(shell), std::nullopt);
@@ -263,7 +300,7 @@ TEST(ControlsFile, TheProgramsFirstFrameAppliesTheSavedFile) {
     r.dir.write("storage/gameplay-controls.conf", broken);
     r.start();
     r.frame();
-    EXPECT_EQ(r.shell->controls.applied, initial_game_controls());
+    EXPECT_EQ(r.shell->controls.applied, modern_game_controls());  // the default profile stays
     EXPECT_EQ(r.shell->controls.input.notice, "Default game controls retained: Saved classic preset marker is invalid.");
     std::ifstream in(r.stored("gameplay-controls.conf"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), broken);

@@ -23,9 +23,9 @@ using ui::Event;
 using ui::Key;
 
 constexpr std::uint8_t k(Key key) { return static_cast<std::uint8_t>(key.value()); }
-GameInput key_in(Key key) { return {InputKind::Key, k(key)}; }
-GameInput pad_in(std::uint8_t code) { return {InputKind::Controller, code}; }
-GameInput mouse_in(std::uint8_t code) { return {InputKind::Mouse, code}; }
+Binding key_in(Key key) { return {InputKind::Key, k(key)}; }
+Binding pad_in(std::uint8_t code) { return {InputKind::Controller, code}; }
+Binding mouse_in(std::uint8_t code) { return {InputKind::Mouse, code}; }
 
 struct FakePad final : Gamepad {
     std::vector<GamepadEvent> next;
@@ -33,7 +33,7 @@ struct FakePad final : Gamepad {
     bool ps = false;
     std::vector<GamepadEvent> poll_events(bool) override { return std::exchange(next, {}); }
     void ignore_before_now() override { ++ignores; }
-    bool playstation(std::uint32_t) const override { return ps; }
+    bool playstation(std::uintptr_t) const override { return ps; }
 };
 
 struct FakeControls final : ControlsServices {
@@ -47,6 +47,7 @@ struct FakeControls final : ControlsServices {
     std::string admit_chat_draft(std::string draft) override { return draft.substr(draft.find_first_not_of(' ')); }
     std::optional<std::string> load_saved_controls(DesktopShell&, GameControls& applied) override {
         ++loads;
+        applied = GameControls{};  // a saved set with nothing but A on control 0
         applied.control_key[0] = k(Key::A);
         return "Saved controls loaded.";
     }
@@ -56,8 +57,8 @@ struct FakeControls final : ControlsServices {
         pad = p.get();
         return p;
     }
-    std::vector<InputCommand> gather_gameplay_commands(GameplayInputState&, const ui::RawInput&,
-                                                       std::optional<std::uint8_t>, bool consume) override {
+    std::vector<InputCommand> gather_gameplay_commands(GameplayInputState&, ui::RawInput&,
+                                                       const std::optional<GameplayContext>&, bool consume) override {
         consumes.push_back(consume);
         if (!consume || scripted.empty()) return {};
         auto out = scripted.front();
@@ -163,7 +164,7 @@ TEST(ControlsRefusals, BindingAndShortcutRulesInTheirOrder) {
     struct Case {
         bool binding;
         std::uint8_t index;
-        GameInput input;
+        Binding input;
         std::optional<std::string> refusal;
     };
     const std::vector<Case> cases = {
@@ -304,7 +305,7 @@ TEST(ControlsController, OpenTextsAndTheSixtyFifthEvent) {
     r.c().resynchronise = false;
     r.frame({}, many);
     EXPECT_EQ(r.c().input.pad_events.size(), 64u);
-    EXPECT_TRUE(r.c().resynchronise);
+    EXPECT_TRUE(r.c().input.pending_cancel);  // the gathering lets everything go
 }
 
 TEST(ControlsController, MenuRepeatsInBothLooks) {
@@ -362,7 +363,7 @@ TEST(ControlsPanel, EscapeClosesThePanelAndReleasesWithoutReachingTheInterface) 
     EXPECT_FALSE(r.c().input.weapon_panel_open);
     EXPECT_FALSE(r.c().input.chat_open);
     EXPECT_FALSE(r.c().bindings_engaged);
-    EXPECT_TRUE(r.c().resynchronise);
+    EXPECT_TRUE(r.c().input.pending_cancel);
     ASSERT_FALSE(r.fake->consumes.empty());
     EXPECT_FALSE(r.fake->consumes.front());  // the release gathering
     EXPECT_EQ(key_events(raw), (std::vector<std::pair<Key, bool>>{{Key::Escape, false}}));
@@ -395,7 +396,7 @@ TEST(ControlsCommands, TheLoopMapsSubmitsStopsAndRunsDesktopShortcuts) {
     // The classic preset turns walking into the strike directions.
     r.c().applied.classic = 1;
     r.runtime->direction = true;
-    r.fake->scripted = {{{K::Control, 0}, {K::Control, 1}}};
+    r.fake->scripted = {{{K::Press, 0}, {K::Press, 1}}};
     r.frame();
     EXPECT_EQ(r.runtime->submitted, (std::vector<InputCommand>{{K::Shortcut, 19}, {K::Shortcut, 20}}));
 
@@ -404,7 +405,7 @@ TEST(ControlsCommands, TheLoopMapsSubmitsStopsAndRunsDesktopShortcuts) {
     r.runtime->submitted.clear();
     r.runtime->refuse = 3;
     r.c().resynchronise = false;
-    r.fake->scripted = {{{K::Control, 2}, {K::Control, 3}, {K::Control, 4}}};
+    r.fake->scripted = {{{K::Press, 2}, {K::Press, 3}, {K::Press, 4}}};
     r.frame();
     EXPECT_EQ(r.runtime->submitted.size(), 2u);
     EXPECT_TRUE(r.c().resynchronise);
@@ -425,7 +426,7 @@ TEST(ControlsCommands, TheLoopMapsSubmitsStopsAndRunsDesktopShortcuts) {
 
     // The panel shortcut opens the panel in keys mode and ends the loop.
     r.runtime->submitted.clear();
-    r.fake->scripted = {{{K::Shortcut, 21}, {K::Control, 5}}};
+    r.fake->scripted = {{{K::Shortcut, 21}, {K::Press, 5}}};
     auto raw = r.frame({Event{Event::Text{"q"}}});
     EXPECT_TRUE(r.c().input.weapon_panel_open);
     EXPECT_TRUE(r.c().panel_keys_mode);
@@ -437,8 +438,8 @@ TEST(ControlsCommands, NoMatchViewWithoutAMatch) {
     Pass r;
     r.c().bindings_engaged = true;
     struct Always final : ControlsServices {
-        std::vector<InputCommand> gather_gameplay_commands(GameplayInputState&, const ui::RawInput&,
-                                                           std::optional<std::uint8_t>, bool) override {
+        std::vector<InputCommand> gather_gameplay_commands(GameplayInputState&, ui::RawInput&,
+                                                           const std::optional<GameplayContext>&, bool) override {
             return {{InputCommand::Kind::Shortcut, 22}};
         }
     };
@@ -565,15 +566,15 @@ TEST(ControlsCommands, ASpentRopeIsHandedBackBeforeTheRopeControls) {
     r.frame();
     // Without a mouse option the rope is not asked for.
     r.runtime->rope = 41;
-    r.fake->scripted = {{{K::Control, 4}}};
+    r.fake->scripted = {{{K::Press, 4}}};
     r.frame();
     EXPECT_TRUE(r.runtime->actions.empty());
     r.c().applied.mouse_aims = 1;
-    r.fake->scripted = {{{K::Control, 3}, {K::Control, 9}}};
+    r.fake->scripted = {{{K::Press, 3}, {K::Press, 9}}};
     r.runtime->submitted.clear();
     r.frame();
     EXPECT_EQ(r.runtime->actions, (std::vector<MatchAction>{{MatchAction::Kind::Capability, 41}}));
-    EXPECT_EQ(r.runtime->submitted, (std::vector<InputCommand>{{K::Control, 3}, {K::Control, 9}}));
+    EXPECT_EQ(r.runtime->submitted, (std::vector<InputCommand>{{K::Press, 3}, {K::Press, 9}}));
     // The match view's options reach the match with the pointer's latest position.
     r.frame({Event::pointer_moved({12, 34})});
     EXPECT_TRUE(r.runtime->pointer.show_pointer);
@@ -635,9 +636,10 @@ TEST(ControlsPanel, ApplyingInTheProgramsFrameWritesAFileThatReadsBackEqual) {
 
 TEST(ControlsRelease, HeldGameplayInputIsReleasedAndARefusalRetries) {
     struct Releasing final : ControlsServices {
-        std::vector<std::optional<std::uint8_t>> contexts;
-        std::vector<InputCommand> gather_gameplay_commands(GameplayInputState&, const ui::RawInput& raw,
-                                                           std::optional<std::uint8_t> context, bool) override {
+        std::vector<std::optional<GameplayContext>> contexts;
+        std::vector<InputCommand> gather_gameplay_commands(GameplayInputState&, ui::RawInput& raw,
+                                                           const std::optional<GameplayContext>& context,
+                                                           bool) override {
             EXPECT_TRUE(raw.events.empty());
             contexts.push_back(context);
             return {{InputCommand::Kind::Release, 3}, {InputCommand::Kind::Release, 9}, {InputCommand::Kind::Release, 1}};
@@ -653,7 +655,7 @@ TEST(ControlsRelease, HeldGameplayInputIsReleasedAndARefusalRetries) {
     release_gameplay_input(*p.shell);
     using K = InputCommand::Kind;
     EXPECT_EQ(p.runtime->submitted, (std::vector<InputCommand>{{K::Release, 3}, {K::Release, 9}}));
-    EXPECT_EQ(releasing->contexts, (std::vector<std::optional<std::uint8_t>>{0}));
+    EXPECT_EQ(releasing->contexts, (std::vector<std::optional<GameplayContext>>{GameplayContext{7, 7, 0}}));
     EXPECT_TRUE(p.c().resynchronise);
     EXPECT_FALSE(p.c().bindings_engaged);
     EXPECT_TRUE(p.c().input.held.empty());

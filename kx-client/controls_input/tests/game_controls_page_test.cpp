@@ -89,8 +89,8 @@ TEST(GameControlsPage, ACapturedKeyAndTheSlotPrompts) {
     r.press(Key::K);
     EXPECT_EQ(r.c().draft.control_key2[2], k(Key::K));
     EXPECT_TRUE(r.shown("Jump Second key: K"));
-    // A clear ends the capture of its kind.
-    r.click("Jump Mouse: Unbound");
+    // A clear ends the capture of its kind; a key capture leaves clicks to the page.
+    r.click("Jump Second key: K");
     EXPECT_TRUE(r.c().binding.active());
     r.click("Jump Clear second key");
     EXPECT_FALSE(r.c().binding.active());
@@ -113,6 +113,8 @@ TEST(GameControlsPage, ARefusedApplyKeepsTheEdits) {
 
 TEST(GameControlsPage, TheShortcutsSectionOpensOnceAndHasNoVisualDetailRow) {
     PageRig r;
+    r.c().applied = r.c().draft = initial_game_controls();  // every shortcut unbound
+    r.frame();
     EXPECT_FALSE(r.shown("Select next kelbo Key Unbound"));  // closed until first toggled
     r.click("Classic shortcuts");
     EXPECT_TRUE(r.shown("Select next kelbo Key Unbound"));
@@ -142,9 +144,10 @@ TEST(GameControlsPage, TheShortcutsSectionOpensOnceAndHasNoVisualDetailRow) {
 TEST(GameControlsPage, ApplyingInTheProgramsFrameWritesAFileThatReadsBackEqual) {
     PageRig r;
     r.click("Modern game controls");
+    r.c().input.held_controls[1] = true;
     r.click("Apply game controls");
     EXPECT_EQ(r.c().applied, modern_game_controls());
-    EXPECT_TRUE(r.c().resynchronise);
+    EXPECT_FALSE(r.c().input.held_controls[1]);  // applying lets held controls go
     EXPECT_EQ(r.c().input.notice, "Game controls applied and saved.");
     auto saved = read_saved_controls(r.dir.path() / "storage", {});
     ASSERT_TRUE(saved && *saved) << (saved ? saved->error() : "no file");

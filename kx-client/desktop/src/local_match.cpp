@@ -78,10 +78,12 @@ std::expected<void, std::string> LocalHotseatRuntime::submit_input(const InputCo
     if (local_ == nullptr) return {};
     std::uint8_t kind = 0;
     switch (command.kind) {
-        case InputCommand::Kind::Control: kind = runtime::input_kind::kKeyDown; break;
+        case InputCommand::Kind::Press: kind = runtime::input_kind::kKeyDown; break;
         case InputCommand::Kind::Release: kind = runtime::input_kind::kKeyUp; break;
         case InputCommand::Kind::Shortcut: kind = runtime::input_kind::kShortcut; break;
-        case InputCommand::Kind::Other: return {};  // nothing the match reads
+        case InputCommand::Kind::ClassicCharge: kind = runtime::input_kind::kFireButton; break;
+        case InputCommand::Kind::Cancel: kind = runtime::input_kind::kReleaseAll; break;
+        case InputCommand::Kind::MouseAim: kind = runtime::input_kind::kPointerAim; break;
     }
     const runtime::MatchInput input{local_->core().actors->tick_counter(), local_->input_owner(), ++ordinal_, kind,
                                     command.code};

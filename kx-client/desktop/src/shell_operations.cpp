@@ -131,6 +131,8 @@ std::unique_ptr<ui::native::App> create_desktop_shell(ui::native::CreationContex
     shell->frontend.pages = std::make_shared<frontend::MenuFramePages>(std::make_shared<menu::ModernMenuPages>());
     // The saved display choice sizes the interface from the first frame on.
     apply_ui_display_choice(shell->display, creation.context);
+    // The controllers open with the window's first frame.
+    shell->controls.reopen_requested = true;
     if (creation.render_state && creation.render_state->device) {
         // Shares the slot and the context, not the shell: the device may
         // report from its own thread after the shell is gone.

@@ -45,6 +45,8 @@
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/ui.hpp"
 
+#include "kx/testkit/virtual_pad.hpp"
+
 #include "end_to_end_match.hpp"
 #include "hotseat_fixture.hpp"
 #include "shell_fakes.hpp"
@@ -187,9 +189,9 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
     const std::size_t slot = (core.state.turn.active_team - 1u) * 8u + core.state.turn.active_kelbo - 1u;
     const auto x = [&] { return core.actors->slots[slot].movement.words[sim::KelboMovementWords::kX]; };
     const std::uint32_t before = x();
-    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Control, 1, 0.0}));
+    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Press, 1}));
     for (int f = 0; f < 10; ++f) s.frame(0.1);
-    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Release, 1, 0.0}));
+    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Release, 1}));
     s.frame(0.1);
     const std::uint32_t walked = x();
     EXPECT_NE(walked, before);
@@ -229,11 +231,11 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
               std::optional<std::string>("This is not one of the seven original cheat words."));
 
     // The pause key stops the ticks until it is pressed again.
-    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Control, 11, 0.0}));
+    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Press, 11}));
     const std::uint64_t paused = core.actors->tick_counter();
     s.frame(0.5);
     EXPECT_EQ(core.actors->tick_counter(), paused);
-    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Control, 11, 0.0}));
+    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Press, 11}));
     s.frame(0.1);
     EXPECT_EQ(core.actors->tick_counter(), paused + 5);
 
@@ -248,6 +250,63 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
     local->presentation_focus(true);
     s.frame(0.1);
     EXPECT_EQ(core.actors->tick_counter(), held + 5);
+}
+
+// The running path of a controller: the shell opens the controller layer
+// (SDL's, over a virtual pad with a GameController mapping), its raw-input
+// hook gathers the pad's stick into commands for the match, and the match
+// walks its active kelbo while the stick is held right and stops when it
+// comes back.
+TEST(LocalMatch, AVirtualPadsStickWalksTheActiveKelbo) {
+    // The controller layer needs no video driver, and the process's windowed
+    // tests keep the environment's.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    testkit::VirtualPad pad;
+    ASSERT_TRUE(pad.ok()) << SDL_GetError();
+
+    LocalShell s;
+    auto* local = s.start_sample_match();
+    ASSERT_NE(local, nullptr);
+    DesktopShell& shell = *s.shell;
+    if (shell.page() != ShellPage::Match) {
+        ASSERT_TRUE(shell.shell.enter(0));
+        ASSERT_TRUE(shell.shell.hotseat());
+        ASSERT_TRUE(shell.shell.start_match({1, 5, 0}));
+    }
+    // One frame as the host runs it: the raw-input hook, then the logic pass.
+    auto frame = [&](double step) {
+        s.clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
+        s.time += step;
+        ui::RawInput raw;
+        raw.time = s.time;
+        shell.raw_input_hook(s.ctx, raw);
+        s.ctx.run_ui(std::move(raw), [&](const ui::Context& c) { shell.logic(c, s.window); }, [](ui::Ui&) {});
+    };
+    const engine::MatchCore& core = local->runtime()->core();
+    for (int f = 0; f < 40 && !(core.state.turn.phase == 1 && core.state.turn.active()); ++f) frame(0.1);
+    ASSERT_TRUE(core.state.turn.phase == 1 && core.state.turn.active());
+
+    shell.controls.reopen_requested = true;  // "Retry controller input"
+    frame(0.0);
+    ASSERT_EQ(shell.controller_notice, "Controller ready: D-pad/stick moves focus, South activates, East goes Back.");
+    shell.controls.bindings_engaged = true;  // "Control kelbo"
+    frame(0.02);
+    frame(0.02);
+
+    const std::size_t slot = (core.state.turn.active_team - 1u) * 8u + core.state.turn.active_kelbo - 1u;
+    const auto x = [&] { return core.actors->slots[slot].movement.words[sim::KelboMovementWords::kX]; };
+    const std::uint32_t before = x();
+    pad.axis(testkit::VirtualPad::LeftX, 32767);
+    for (int f = 0; f < 10; ++f) frame(0.1);
+    const std::uint32_t walking = x();
+    EXPECT_GT(static_cast<std::int32_t>(walking), static_cast<std::int32_t>(before));  // to the right
+    pad.axis(testkit::VirtualPad::LeftX, 0);
+    frame(0.1);
+    const std::uint32_t stopped = x();
+    for (int f = 0; f < 5; ++f) frame(0.1);
+    EXPECT_EQ(x(), stopped);
+    EXPECT_EQ(shell.controls.input.held_controls[1], false);
+    // The layer stays up for the pad, which is unplugged after the shell closes its side.
 }
 
 // The launch road: the setup's Start prepares on the worker, the tick takes
@@ -422,7 +481,7 @@ TEST(LocalMatch, AFailedTickHaltsTheMatchAndTheShellRunsOn) {
     EXPECT_EQ(*local->runtime()->failure(), "The scene caller is gone.");
     EXPECT_EQ(local->input_context(), std::nullopt);
     s.frame(0.1);  // the shell runs on; the match stays halted
-    EXPECT_EQ(local->submit_input({InputCommand::Kind::Control, 0, 0.0}).error(), "The scene caller is gone.");
+    EXPECT_EQ(local->submit_input({InputCommand::Kind::Press, 0}).error(), "The scene caller is gone.");
 }
 
 TEST(LocalMatch, AFailedPreparationGivesItsTextAndInstallsNothing) {

@@ -66,7 +66,7 @@ void start_from_title(desktop::DesktopShell& shell, MenuFrame& frame) {
     frame.cues.push_back(1);
     Screen next = Screen::Hub;
     if (!menu.preferences.onboarded) {
-        if (shell.controls.applied == desktop::initial_game_controls()) {
+        if (shell.controls.applied == desktop::modern_game_controls()) {
             next = Screen::Onboarding;
         } else {
             menu.preferences.onboarded = true;

@@ -91,7 +91,7 @@ struct Driver {
         shell = std::make_unique<DesktopShell>(std::nullopt, rig.environment(std::move(storage), {}, {}));
         shell->frontend.pages = std::make_shared<frontend::MenuFramePages>(pages);
         shell->data_job_running = false;
-        shell->controls.applied = desktop::initial_game_controls();  // as the first raw input loads them
+        shell->controls.applied = desktop::modern_game_controls();  // the default profile the shell starts with
         ctx.set_accessibility_active(true);
     }
     // The folder opened and one frame on Home, so that the frame's data

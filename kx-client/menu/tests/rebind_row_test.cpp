@@ -21,6 +21,7 @@ TEST(RebindRow, CellsShowTheEditedSetWithTheDevicesLabels) {
     desktop::testing::SettingsRig r;
     r.frame();
     desktop::DesktopShell& shell = *r.shell;
+    shell.controls.draft = desktop::initial_game_controls();  // no second keys, no shortcuts
     struct Case {
         BindingSet set;
         std::uint8_t index;
@@ -111,7 +112,7 @@ TEST(RebindRow, ActivatingCellsStartsCapturesExceptAShortcutsSecondKey) {
     const auto out = m.run(draw(BindingSet::Action, 2, "Jump"), testing::click_at(cell_centre(2)));
     EXPECT_EQ(shell.controls.binding.slot, 3);
     EXPECT_TRUE(clear);
-    EXPECT_EQ(shell.controls.applied.control_mouse, desktop::initial_game_controls().control_mouse);
+    EXPECT_EQ(shell.controls.applied.control_mouse, desktop::modern_game_controls().control_mouse);
     bool prompt = false;
     for (const auto& t : testing::texts_of(out)) prompt = prompt || t.text == "Press a button…";
     EXPECT_TRUE(prompt);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
+#include "kx/platform/controller.hpp"
 #include "kx/sim/cheat_codes.hpp"
 #include "kx/ui/id.hpp"
 #include "kx/ui/input.hpp"
@@ -34,18 +35,17 @@ class DesktopShell;
 
 enum class InputKind : std::uint8_t { Key = 0, Mouse = 1, Controller = 2 };
 
-// One input: a key of the toolkit's enumeration, a pointer button number or a
-// controller button code.
-struct GameInput {
+// One physical input: a key of the toolkit's enumeration, a pointer button
+// number or a controller button code.
+struct Binding {
     InputKind kind = InputKind::Key;
     std::uint8_t code = 0;
-    bool operator==(const GameInput&) const = default;
+    bool operator==(const Binding&) const = default;
 };
 
 // Controller button codes.
 namespace pad {
-inline constexpr std::uint8_t kDown = 0, kUp = 1, kSouth = 2, kEast = 3, kLeft = 4, kRight = 5, kNorth = 6, kWest = 7,
-                              kLeftShoulder = 8, kRightShoulder = 9, kStart = 12, kSelect = 13;
+using namespace platform::pad_button;
 }
 
 inline constexpr std::uint8_t kUnbound = 255;
@@ -78,13 +78,13 @@ struct GameControls {
 
     // The gameplay control bound to an input: either key, the mouse column, or
     // the controller column where that control's controller flag is set.
-    std::optional<std::uint8_t> control_for(GameInput input) const;
+    std::optional<std::uint8_t> control_for(Binding input) const;
     // The classic shortcut bound to an input, from the column of its kind.
-    std::optional<std::uint8_t> shortcut_for(GameInput input) const;
+    std::optional<std::uint8_t> shortcut_for(Binding input) const;
     // Binding slot 1 sets the second key; the others the column of the input's
     // kind, a controller input with its enable flag.
-    void set_control(std::uint8_t control, std::uint8_t slot, GameInput input);
-    void set_shortcut(std::uint8_t index, GameInput input);
+    void set_control(std::uint8_t control, std::uint8_t slot, Binding input);
+    void set_shortcut(std::uint8_t index, Binding input);
 
 private:
     template <std::size_t N>
@@ -97,34 +97,35 @@ private:
 
 // Why an input may not become a gameplay control's or a shortcut's binding in
 // `draft`, or none when it may.
-std::optional<std::string> binding_refusal(const GameControls& draft, std::uint8_t control, GameInput input);
-std::optional<std::string> shortcut_refusal(const GameControls& draft, std::uint8_t index, GameInput input);
+std::optional<std::string> binding_refusal(const GameControls& draft, std::uint8_t control, Binding input);
+std::optional<std::string> shortcut_refusal(const GameControls& draft, std::uint8_t index, Binding input);
+// Assigns a key, mouse button or controller button (which also switches the
+// control's controller binding on), or a second key, to a control; the
+// refusal text, and the profile unchanged, when it may not.
+std::optional<std::string> assign_control_binding(GameControls& profile, std::uint8_t control, InputKind kind,
+                                                  std::uint8_t code);
+std::optional<std::string> assign_control_second_key(GameControls& profile, std::uint8_t control, std::uint8_t key);
 
-// One controller event of a frame.
-struct GamepadEvent {
-    enum class Kind : std::uint8_t { Button = 0, Axis = 1, Disconnected = 2 };
-    Kind kind = Kind::Button;
-    std::uint8_t code = 0;
-    bool pressed = false;
-    float value = 0.0f;
-    std::uint32_t controller = 0;
-};
+// One controller event of a frame, as the controller layer hands it out.
+using GamepadEvent = platform::GamepadEvent;
 
 enum class MenuAction : std::uint8_t { Down = 0, Up = 1, Activate = 2, Back = 3, Left = 4, Right = 5 };
 
 // Controller navigation of the menus: directions that repeat while held, and
-// the activate and back buttons, queued as menu actions.
+// the accept and back buttons, queued as menu actions for one pad at a time.
 struct MenuController {
     static constexpr std::size_t kQueue = 16;
     static constexpr std::uint8_t kNone = 255;
-    std::optional<std::uint32_t> active;
+    std::optional<std::uintptr_t> active;
     std::deque<MenuAction> queue;
-    std::uint8_t held = kNone;
-    std::uint16_t counter = 0;
+    std::uint8_t held = kNone;  // the repeat slot
+    std::uint16_t counter = 0;  // its repeat timer
+    std::uint16_t pressed = 0;  // by button code
+    std::int8_t stick = 0;
 
     void reset() { *this = MenuController{}; }
-    // Buttons 0 to 5 and the vertical stick (axis 0) of the active controller;
-    // the first controller heard becomes the active one.
+    // Every button and the stick's Y axis (code 0) of the active pad; the
+    // first pad heard becomes the active one until it goes.
     void handle(const GamepadEvent& event, bool enabled);
     // One focused frame: the held direction repeats on its 20th frame, then on
     // every 5th, each time only into an empty queue.
@@ -132,16 +133,32 @@ struct MenuController {
 
 private:
     void push(MenuAction action);
+    void clear_repeat() {
+        held = kNone;
+        counter = 0;
+    }
 };
 
-// A command the gathering produced: a gameplay control, its release, a classic
-// shortcut or anything else, with its code.
+// One gameplay input command for the running match: a control pressed or
+// released, a classic shortcut, the classic charge (1 start, 0 release), a
+// cancel that lets every control go, or the mouse's aim direction (-1, 0 or
+// +1 as a signed byte). The identity is the gathering's running number.
 struct InputCommand {
-    enum class Kind : std::uint8_t { Control = 0, Release = 1, Shortcut = 2, Other = 3 };
-    Kind kind = Kind::Control;
+    enum class Kind : std::uint8_t { Press = 0, Release = 1, Shortcut = 2, ClassicCharge = 3, Cancel = 4, MouseAim = 5 };
+    Kind kind = Kind::Press;
     std::uint8_t code = 0;
-    double time = 0.0;
+    std::uint64_t identity = 0;
     bool operator==(const InputCommand&) const = default;
+};
+
+// The running match's input context for a frame: its two words (the second
+// its key, whose change lets every held control go) and its mode, 0 full
+// control, 1 restricted to "Pause" and shortcuts 21 to 25.
+struct GameplayContext {
+    std::uint64_t first = 0;
+    std::uint64_t key = 0;
+    std::uint8_t mode = 0;
+    bool operator==(const GameplayContext&) const = default;
 };
 
 // What the controls pass asks the running match to do besides its commands:
@@ -186,16 +203,60 @@ struct WorldPointerOptions {
     bool operator==(const WorldPointerOptions&) const = default;
 };
 
-// The match's inputs as one session sees them.
+// What the match view tells gameplay input about the pointer this frame.
+struct PointerFacts {
+    static constexpr std::int32_t kNone = 2;
+    std::int32_t kind = kNone;  // bit 0: the pointer may aim
+    std::int32_t aim_offset = 0;
+    bool over_world = false;
+    bool over_interface = false;
+    bool walk_gate = false;  // walking toward the pointer needs a click
+    bool key_aim = false;    // W and S aim while the mouse plays
+    std::int8_t walk = 0;
+    bool present() const { return kind != kNone; }
+};
+
+// The match's inputs as one session sees them, kept across frames.
 struct GameplayInputState {
     static constexpr std::size_t kFrameLimit = 64;
+    struct ModeMapped {
+        Binding input;
+        std::uint8_t control = 0;
+    };
     std::optional<std::uint64_t> owner;
+    GameControls profile;
+    std::vector<Binding> held;
+    std::vector<ModeMapped> mode_mapped;
+    std::array<bool, kGameplayControlCount> held_controls{};
+    std::int8_t stick_x = 0;
+    std::int8_t stick_y = 0;
+    std::optional<std::uintptr_t> active_pad;
+    std::vector<std::uint8_t> interface_buttons;
+    float wheel = 0.0f;
+    // Mouse walking: armed by motion over the world, the walk press the
+    // pointer is sending, a click-walk and the release it swallows.
+    bool walk_armed = false;
+    bool pointer_sending = false;
+    bool click_walk = false;
+    bool swallow_release = false;
+    std::int8_t walk_direction = 0;
+    std::int8_t aim_direction = 0;
+    // The previous frame's context and flags.
+    bool had_context = false;
+    std::uint64_t last_key = 0;
+    bool was_active = false;
+    bool was_focused = true;
+    std::uint8_t last_mode = 0;
+    bool pending_cancel = false;
+    std::uint64_t identity = 0;
+    PointerFacts pointer;
+    std::uint8_t binding_capture = kUnbound;
+    std::uint8_t shortcut_capture = kUnbound;
     bool weapon_panel_open = false;
     bool chat_open = false;
-    std::vector<GameInput> held;
     std::vector<GamepadEvent> pad_events;
     std::vector<std::uint8_t> chat_keys;  // 0 text, 1 Backspace, 2 Enter, 3 chat draft, 4 Left, 5 Right, ...
-    std::string notice;
+    std::string notice;                   // the last gameplay-input message
 };
 
 // An open controller.
@@ -206,7 +267,7 @@ public:
     // Presses made before now are delivered only as releases.
     virtual void ignore_before_now() = 0;
     // The controller belongs to the PlayStation family.
-    virtual bool playstation(std::uint32_t /*controller*/) const { return false; }
+    virtual bool playstation(std::uintptr_t /*pad*/) const { return false; }
 };
 
 // The controls' own services: the saved-controls file and its store, the
@@ -222,8 +283,10 @@ public:
     [[nodiscard]] virtual std::expected<void, std::string> save_controls(const std::filesystem::path& folder,
                                                                          const GameControls& applied);
     [[nodiscard]] virtual std::expected<std::unique_ptr<Gamepad>, std::string> open_gamepad();
-    virtual std::vector<InputCommand> gather_gameplay_commands(GameplayInputState& state, const ui::RawInput& raw,
-                                                               std::optional<std::uint8_t> context, bool consume);
+    // The frame's gameplay commands; the events gameplay used leave `raw`.
+    virtual std::vector<InputCommand> gather_gameplay_commands(GameplayInputState& state, ui::RawInput& raw,
+                                                               const std::optional<GameplayContext>& context,
+                                                               bool wanted);
     // Draws the bindings over the draft; true in the frame the draft was
     // applied (copied over the applied controls).
     virtual bool bindings_page(DesktopShell& shell, ui::Ui& ui);
@@ -262,10 +325,13 @@ struct InputCapture {
     bool active() const { return slot != kUnbound; }
 };
 
+// The default profile (game_bindings.hpp): the shell starts with it.
+GameControls modern_game_controls();
+
 // What the controls pass keeps on the shell between frames.
 struct ControlsState {
-    GameControls applied;
-    GameControls draft;
+    GameControls applied = modern_game_controls();
+    GameControls draft = modern_game_controls();
     GameplayInputState input;
     bool chat_editor_active = false;
     bool panel_keys_mode = false;
@@ -288,8 +354,8 @@ struct ControlsState {
     std::unique_ptr<Gamepad> gamepad;
     bool reopen_requested = false;
     MenuController menu_controller;
-    std::optional<std::uint32_t> gameplay_controller;
-    std::optional<std::optional<std::uint8_t>> last_context;
+    std::optional<std::uintptr_t> gameplay_controller;
+    std::optional<std::optional<GameplayContext>> last_context;
     bool last_gameplay = false;
     bool last_capture = false;
     bool last_world_view = false;

@@ -27,6 +27,10 @@ std::optional<std::string> validate_bindings(const GameControls& set);
 // set differs from the applied one.
 inline bool bindings_equal(const GameControls& a, const GameControls& b) { return a == b; }
 
+// The parsed key when the text is its canonical name, byte for byte ("A",
+// not "a"); otherwise none.
+std::optional<ui::Key> canonical_key(std::optional<ui::Key> parsed, std::string_view text);
+
 // The labels of the 14 actions and the 26 shortcuts.
 std::string_view binding_label(std::size_t action);
 std::string shortcut_label(std::size_t shortcut);
