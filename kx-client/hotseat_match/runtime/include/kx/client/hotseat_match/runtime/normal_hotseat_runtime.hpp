@@ -47,6 +47,9 @@ class EngineMatchRuntime;
 namespace kx::client::hotseat_match::replay {
 class ReplayCache;
 }
+namespace kx::client::hotseat_match::resources {
+struct MatchUiArt;
+}
 
 namespace kx::client::hotseat_match::runtime {
 
@@ -264,6 +267,12 @@ public:
     // and in recorded playback.
     [[nodiscard]] static std::expected<std::unique_ptr<NormalHotseatRuntime>, std::string> from_anchor(
         const ActionReplayAnchor& anchor, RuntimeServices services = {});
+
+    // What the weapon palette reads: the match's HUD artwork with its weapon
+    // icons (none before the presentation is prepared), and the turns the
+    // active team still waits for weapon `weapon` (none without one).
+    const resources::MatchUiArt* match_ui_art() const;
+    std::optional<std::int32_t> active_weapon_delay(std::uint8_t weapon) const;
 
 private:
     struct Admitted {
