@@ -64,6 +64,32 @@ void prepared_glyph_label(benchmark::State& state) {
 }
 BENCHMARK(prepared_glyph_label);
 
+// The same labels with only the painting timed: the frame around them,
+// which tessellates and hands on every shape, is left out.
+void prepared_glyph_label_paint_only(benchmark::State& state) {
+    const kx::formats::BitmapFont font = letters();
+    const auto run = presentation::map_font_glyphs(font, label());
+    if (!run) std::abort();
+    ui::Context ctx;
+    const auto frame = [&](bool timed) {
+        (void)ctx.run_ui(screen(), [&](ui::Ui& u) {
+            if (timed) state.ResumeTiming();
+            for (int k = 0; k < kLabelsPerFrame; ++k)
+                if (!presentation::paint_prepared_glyphs(u.painter(), font, 9, *run, font.palette, {640, 360}, 1.0f))
+                    std::abort();
+            if (timed) state.PauseTiming();
+        });
+    };
+    frame(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        frame(true);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kLabelsPerFrame * static_cast<std::int64_t>(kLabelBytes));
+}
+BENCHMARK(prepared_glyph_label_paint_only);
+
 // The anchor: the label's glyph rectangles copied once per label.
 void memcpy_glyph_rectangles(benchmark::State& state) {
     std::vector<ui::Rect> from(kLabelBytes * kLabelsPerFrame), to(from.size());

@@ -179,10 +179,20 @@ std::expected<ui::Rect, std::string> paint_prepared_glyphs(const ui::Painter& pa
                                                            std::uint32_t selector, const GlyphRun& run,
                                                            std::span<const std::uint8_t> colours, ui::Pos2 origin,
                                                            float scale) {
-    if (!glyph_pixels_in_palette(font, run, colours.size() / 3)) return fail(kGlyphColourText);
-    // Every glyph's bytes are checked against its box before anything is made.
-    for (const GlyphPlacement& p : run.placements)
-        if (!glyph_fits(font.glyphs[p.glyph])) return fail(kGlyphTextureBoundText);
+    // Each distinct glyph is checked once, before anything is made: its
+    // colours against the table, its bytes against its box.
+    std::vector<std::uint32_t> uses(font.glyphs.size(), 0);
+    for (const GlyphPlacement& p : run.placements) {
+        if (p.glyph >= font.glyphs.size()) return fail(kGlyphColourText);
+        ++uses[p.glyph];
+    }
+    const std::size_t colour_count = colours.size() / 3;
+    for (std::size_t g = 0; g < uses.size(); ++g) {
+        if (uses[g] == 0) continue;
+        for (const std::uint8_t v : font.glyphs[g].pixels)
+            if (v != 0 && v - 1u >= colour_count) return fail(kGlyphColourText);
+        if (!glyph_fits(font.glyphs[g])) return fail(kGlyphTextureBoundText);
+    }
     const ui::Context& ctx = painter.ctx();
     const ui::Id id = ui::Id::make(kGlyphTextureCacheKey, selector);
     const std::uint64_t frame = ctx.cumulative_frame_nr();
@@ -219,17 +229,31 @@ std::expected<ui::Rect, std::string> paint_prepared_glyphs(const ui::Painter& pa
     });
     if (!admitted) return fail(kGlyphTextureBoundText);
 
+    // One mesh per glyph texture, its quads in run order, so a long label
+    // costs a shape per distinct glyph.
     const ui::Pos2 at{origin.x - static_cast<float>(run.extent_width) * scale * 0.5f,
                       origin.y - static_cast<float>(run.extent_height) * scale * 0.5f};
+    std::vector<std::int32_t> mesh_of(font.glyphs.size(), -1);
+    std::vector<ui::Mesh> meshes;
+    meshes.reserve(font.glyphs.size() < run.placements.size() ? font.glyphs.size() : run.placements.size());
     ui::Rect covered{at, at};
     for (std::size_t i = 0; i < run.placements.size(); ++i) {
         const GlyphPlacement& p = run.placements[i];
         const ui::Rect rect{{at.x + static_cast<float>(p.x) * scale, at.y + static_cast<float>(p.y) * scale},
                             {at.x + (static_cast<float>(p.x) + static_cast<float>(p.width)) * scale,
                              at.y + (static_cast<float>(p.y) + static_cast<float>(p.height)) * scale}};
-        painter.image(textures[i], rect, ui::Rect{{0, 0}, {1, 1}}, ui::Color32::kWhite);
+        std::int32_t& m = mesh_of[p.glyph];
+        if (m < 0) {
+            m = static_cast<std::int32_t>(meshes.size());
+            ui::Mesh& mesh = meshes.emplace_back();
+            mesh.texture_id = textures[i];
+            mesh.vertices.reserve(std::size_t{uses[p.glyph]} * 4);
+            mesh.indices.reserve(std::size_t{uses[p.glyph]} * 6);
+        }
+        meshes[static_cast<std::size_t>(m)].add_rect_with_uv(rect, ui::Rect{{0, 0}, {1, 1}}, ui::Color32::kWhite);
         covered = i == 0 ? rect : covered.union_with(rect);
     }
+    for (ui::Mesh& mesh : meshes) painter.add(ui::Shape::mesh(std::move(mesh)));
     return covered;
 }
 
