@@ -11,6 +11,8 @@
 
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/hotseat_match/hud/weapon_palette.hpp"
+#include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/formats/legacy_text.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
@@ -96,7 +98,8 @@ void weapon_panel(DesktopShell& shell, ui::Ui& root, const std::vector<PaletteEn
     const ui::Id surface_id = ui::Id::with(kWeaponPanel, std::string_view("surface"));
     const ui::Response surface = panel.interact(rect, surface_id, ui::Sense::clickable());
 
-    const std::optional<std::uint8_t> chosen = c.services->match_weapon_palette(shell, panel, entries, fraction);
+    const std::optional<std::uint8_t> chosen =
+        c.services->match_weapon_palette(shell, panel, root.max_rect(), entries, fraction);
     if (!open) return;
     if (surface.hovered && runtime != nullptr) {
         std::optional<ui::Pos2> pointer;
@@ -247,12 +250,10 @@ void chat_panel(DesktopShell& shell, ui::Ui& root) {
 }  // namespace
 
 std::vector<std::size_t> collect_palette_entries(const std::vector<PaletteEntry>& entries, std::uint8_t column) {
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < entries.size() && out.size() < 4; ++i) {
-        const std::uint8_t s = entries[i].slot;
-        if (s >= 1 && s <= 48 && (s - 1) / 4 + 1 == column) out.push_back(i);
-    }
-    return out;
+    std::vector<std::uint8_t> slots;
+    slots.reserve(entries.size());
+    for (const PaletteEntry& e : entries) slots.push_back(e.slot);
+    return hotseat_match::hud::collect_palette_entries(std::span<const std::uint8_t>(slots), column);
 }
 
 ui::Rect classic_weapon_panel_rect(ui::Rect area, const std::vector<PaletteEntry>& entries, std::uint32_t fraction) {
@@ -323,9 +324,49 @@ void classic_chat_panel(DesktopShell& shell, ui::Ui& root, const std::vector<Pal
 
 // ---- the services' defaults ----
 
-std::optional<std::uint8_t> ControlsServices::match_weapon_palette(DesktopShell&, ui::Ui&,
-                                                                   const std::vector<PaletteEntry>&, std::uint32_t) {
-    return std::nullopt;
+namespace {
+
+// The running match as the weapon palette asks it.
+class RuntimePalette final : public hotseat_match::hud::PaletteMatch {
+public:
+    explicit RuntimePalette(HotseatRuntime& runtime) : runtime_(runtime) {}
+    std::optional<std::int32_t> weapon_delay(std::uint8_t slot) const override { return runtime_.weapon_delay(slot); }
+    std::optional<hotseat_match::hud::PaletteIcon> weapon_icon_variant(std::uint8_t slot, bool hi) const override {
+        return runtime_.weapon_icon_variant(slot, hi);
+    }
+    std::expected<float, std::string> paint_weapon_palette_text(const ui::Painter& painter, std::uint8_t role,
+                                                                const std::vector<std::uint8_t>& bytes,
+                                                                ui::Rect rect) override {
+        return runtime_.paint_weapon_palette_text(painter, role, bytes, rect);
+    }
+
+private:
+    HotseatRuntime& runtime_;
+};
+
+}  // namespace
+
+// The selection and the pause come from the match's HUD; a match that takes
+// no input now takes no choice either.
+std::optional<std::uint8_t> ControlsServices::match_weapon_palette(DesktopShell& shell, ui::Ui& panel, ui::Rect area,
+                                                                   const std::vector<PaletteEntry>& entries,
+                                                                   std::uint32_t fraction) {
+    HotseatRuntime* runtime = runtime_of(shell);
+    std::vector<hotseat_match::hud::PaletteEntry> shown;
+    shown.reserve(entries.size());
+    for (const PaletteEntry& e : entries) shown.push_back({e.name, e.stock, e.available, e.slot});
+    hotseat_match::hud::PaletteState state;
+    state.fraction = fraction;
+    state.paused = !match_takes_input(shell);
+    std::optional<RuntimePalette> palette;
+    if (runtime != nullptr) {
+        palette.emplace(*runtime);
+        if (const auto hud = std::static_pointer_cast<const hotseat_match::runtime::MatchHud>(runtime->hud())) {
+            state.paused = state.paused || hud->paused;
+            if (hud->has_weapon) state.selection = hud->weapon;
+        }
+    }
+    return hotseat_match::hud::match_weapon_palette(palette ? &*palette : nullptr, panel, area, shown, state);
 }
 
 std::optional<std::uint8_t> ControlsServices::chat_editor_cue(const std::vector<std::uint8_t>& keys, bool grew,

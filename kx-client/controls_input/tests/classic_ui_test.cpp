@@ -54,8 +54,8 @@ struct ChatRuntime final : HotseatRuntime {
 struct Choosing final : ControlsServices {
     std::optional<std::uint8_t> slot;
     std::uint32_t fraction = 0;
-    std::optional<std::uint8_t> match_weapon_palette(DesktopShell&, ui::Ui&, const std::vector<PaletteEntry>&,
-                                                     std::uint32_t f) override {
+    std::optional<std::uint8_t> match_weapon_palette(DesktopShell&, ui::Ui&, ui::Rect,
+                                                     const std::vector<PaletteEntry>&, std::uint32_t f) override {
         fraction = f;
         return std::exchange(slot, std::nullopt);
     }

@@ -10,6 +10,7 @@
 #include "kx/client/hotseat_match/presentation/match_status.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
+#include "kx/client/hotseat_match/resources/match_ui_art.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_services.hpp"
@@ -96,6 +97,13 @@ bool LocalHotseatRuntime::cheat_words_accepted() const {
 
 // A cheat word marked for the next tick gives no text; a refusal is the text shown.
 std::optional<std::string> LocalHotseatRuntime::action(const MatchAction& action) {
+    if (local_ != nullptr && action.kind == MatchAction::Kind::Weapon) {
+        // A palette slot is the weapon's identifier; anything past 48 names none.
+        const auto weapon = static_cast<std::uint8_t>(action.value <= 48 ? action.value : 0);
+        auto chosen = local_->action(runtime::action::SelectWeapon{weapon});
+        if (!chosen) return std::move(chosen.error());
+        return std::nullopt;
+    }
     if (local_ == nullptr || action.kind != MatchAction::Kind::CheatWord) return std::nullopt;
     const auto cheat = static_cast<std::uint8_t>(std::min<std::uint32_t>(action.value, 255));
     auto applied = local_->submit_classic_command(runtime::action::CheatWord{cheat}, std::nullopt);
@@ -433,6 +441,37 @@ void DesktopShell::poll_match_preparation() {
         setup_notice = finished.status;
     }
     if (finished.owner) services->claim_results_control(*this, *finished.owner, finished.status);
+}
+
+std::vector<PaletteEntry> LocalHotseatRuntime::weapon_palette_entries() const {
+    if (local_ == nullptr) return {};
+    std::vector<PaletteEntry> out;
+    for (const runtime::HudMenuEntry& e : local_->hud().menu_entries)
+        out.push_back({e.name, e.ammunition, e.usable, e.weapon});
+    return out;
+}
+
+std::optional<std::int32_t> LocalHotseatRuntime::weapon_delay(std::uint8_t weapon) const {
+    if (local_ == nullptr) return std::nullopt;
+    return local_->active_weapon_delay(weapon);
+}
+
+std::optional<hotseat_match::hud::PaletteIcon> LocalHotseatRuntime::weapon_icon_variant(std::uint8_t weapon,
+                                                                                        bool variant) const {
+    const hotseat_match::resources::MatchUiArt* art = local_ != nullptr ? local_->match_ui_art() : nullptr;
+    if (art == nullptr || weapon > 48) return std::nullopt;
+    const hotseat_match::resources::ArtImage* icon =
+        hotseat_match::resources::weapon_icon_variant(*art, weapon, variant);
+    if (icon == nullptr) return std::nullopt;
+    std::uint64_t identity = 0;
+    for (std::size_t i = 0; i < 8; ++i) identity = identity << 8 | icon->digest[i];
+    return hotseat_match::hud::PaletteIcon{icon->width, icon->height, icon->rgba, identity};
+}
+
+std::optional<std::string> LocalHotseatRuntime::weapon_icon_diagnostic(std::uint8_t weapon) const {
+    const hotseat_match::resources::MatchUiArt* art = local_ != nullptr ? local_->match_ui_art() : nullptr;
+    if (art == nullptr || weapon > 48) return std::nullopt;
+    return hotseat_match::resources::weapon_icon_diagnostic(*art, weapon);
 }
 
 }  // namespace kx::client::desktop

@@ -846,3 +846,94 @@ TEST(LocalMatch, EscapeOpensTheMatchMenuWhichPausesAndDrawGameEndsTheMatch) {
 
 }  // namespace
 }  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+// The controls the program will gather stand in here for the one shortcut:
+// the secondary button opens and closes the weapon panel, as the default
+// bindings name it.
+struct PanelShortcut final : ControlsServices {
+    std::vector<InputCommand> gather_gameplay_commands(GameplayInputState&, const ui::RawInput& raw,
+                                                       std::optional<std::uint8_t>, bool) override {
+        for (const ui::Event& e : raw.events)
+            if (const auto* b = e.get_if<ui::Event::PointerButton>();
+                b && b->button == ui::PointerButton::Secondary && b->pressed)
+                return {{InputCommand::Kind::Shortcut, shortcut::kWeaponPanel, 0.0}};
+        return {};
+    }
+};
+
+// The sample match on its page: the secondary button opens the weapon
+// palette, which slides in at the lower right with the team's weapons; a
+// click on a weapon's cell selects it for the active kelbo, and the panel
+// closes.
+TEST(LocalMatch, AWeaponChosenOnThePaletteIsTheActiveKelbosWeapon) {
+    namespace rt = hotseat_match::runtime;
+    LocalShell s;
+    auto* local = s.start_sample_match();
+    ASSERT_NE(local, nullptr);
+    s.shell->controls.services = std::make_shared<PanelShortcut>();
+    engine::MatchCore& core = local->runtime()->core();
+    s.shell->shell.page = ShellPage::Match;
+    s.ctx.set_accessibility_active(true);
+
+    ui::FrameOutput last;
+    const auto frame = [&](double step, std::vector<ui::Event> events = {}) {
+        s.clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
+        s.time += step;
+        ui::RawInput raw;
+        raw.time = s.time;
+        raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
+        raw.events = std::move(events);
+        last = testing::run_shell_frame(*s.shell, s.ctx, s.window, std::move(raw));
+    };
+    const auto click = [](ui::Pos2 p, ui::PointerButton button) {
+        return std::vector<ui::Event>{ui::Event::pointer_moved(p), ui::Event::button(p, button, true),
+                                      ui::Event::button(p, button, false)};
+    };
+    for (int f = 0; f < 80 && !(core.state.turn.phase == 1 && core.state.turn.active()); ++f) frame(0.1);
+    ASSERT_EQ(core.state.turn.phase, 1);
+    const std::size_t slot = (core.state.turn.active_team - 1u) * 8u + core.state.turn.active_kelbo - 1u;
+    core.controls.teams[slot / 8].weapon_delays.fill(0);  // the sample scheme delays every weapon one turn
+    frame(0.02);
+
+    // The runtime offers the team's weapons with their delays.
+    const std::vector<PaletteEntry> entries = local->weapon_palette_entries();
+    const auto held = [&]() -> std::optional<std::uint8_t> {
+        if (!core.controls.slots[slot].current_selection) return std::nullopt;
+        return core.weapons[static_cast<std::size_t>(core.controls.slots[slot].descriptor)].weapon_number;
+    };
+    const auto wanted = std::ranges::find_if(entries, [&](const PaletteEntry& e) {
+        return e.available && e.slot != held().value_or(0) && e.slot != 32;
+    });
+    ASSERT_NE(wanted, entries.end());
+    EXPECT_EQ(local->weapon_delay(wanted->slot), 0);
+
+    frame(0.02, click({300, 300}, ui::PointerButton::Secondary));
+    ASSERT_TRUE(s.shell->controls.input.weapon_panel_open);
+    for (int f = 0; f < 5; ++f) frame(0.1);  // the slide's 160 ms
+    EXPECT_EQ(local->weapon_palette_fraction().fraction, 65536u);
+
+    const auto node = [&](std::string_view label) -> const ui::AccessNode* {
+        for (const auto& [id, n] : last.accessibility_update->nodes)
+            if (n.label && *n.label == label) return &n;
+        return nullptr;
+    };
+    const ui::AccessNode* cell = node(wanted->name);
+    ASSERT_TRUE(cell && cell->bounds) << wanted->name;
+    // The palette lies at the lower right of the window.
+    EXPECT_GT(cell->bounds->left, 1280 - 169);
+    EXPECT_GT(cell->bounds->top, 800 - 29 * 12 - 52);
+    const ui::Pos2 p{static_cast<float>((cell->bounds->left + cell->bounds->right) / 2),
+                     static_cast<float>((cell->bounds->top + cell->bounds->bottom) / 2)};
+    frame(0.02, click(p, ui::PointerButton::Primary));
+    EXPECT_EQ(s.shell->match_notice, "");
+    EXPECT_FALSE(s.shell->controls.input.weapon_panel_open);
+    frame(0.1);
+    EXPECT_EQ(held(), wanted->slot);
+    EXPECT_FALSE(local->runtime()->failure());
+}
+
+}  // namespace
+}  // namespace kx::client::desktop

@@ -100,7 +100,7 @@ struct HudFixture {
         out.tree = world.output.accessibility_update;
         return out;
     }
-    std::vector<ui::Rect> glyphs() const { return world.rects_of("original-font-glyph"); }
+    std::vector<ui::Rect> glyphs() const { return world.glyph_rects(); }
 };
 
 // A turn clock owned by team 1 with every operand passed.

@@ -36,7 +36,7 @@ Shown show(const OriginalAnnouncement& a, ui::Rect surface, const resources::Mat
         out.result = paint_original_announcement(
             ui, surface, width ? width : static_cast<std::uint32_t>(surface.width()), a, hud, {0, 0});
     });
-    out.glyphs = f.rects_of("original-font-glyph");
+    out.glyphs = f.glyph_rects();
     if (f.output.accessibility_update)
         for (const auto& [id, node] : f.output.accessibility_update->nodes)
             if (node.value && !node.value->empty() && node.bounds) out.node = node;
@@ -244,7 +244,7 @@ TEST(QueuedAnnouncement, AnEngineAnnouncementBecomesItsWidgetThroughTheQueue) {
     hud.display_state = 0;
     hud.captions[hud.read_index].style = 17;
     ASSERT_TRUE(paint());
-    EXPECT_TRUE(f.rects_of("original-font-glyph").empty());
+    EXPECT_TRUE(f.glyph_rects().empty());
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ Painted paint(testing::WorldFixture& f, F&& draw) {
     for (const auto& s : f.output.shapes)
         if (const auto* m = s.shape.get_if<ui::Shape::Mesh>(); m && m->mesh->texture_id == ui::TextureId::white())
             for (const Solid& solid : solids_of(*m->mesh)) out.rects.push_back(solid);
-    out.glyphs = f.rects_of("original-font-glyph");
+    out.glyphs = f.glyph_rects();
     return out;
 }
 
@@ -107,7 +107,8 @@ std::size_t texture_count(const testing::WorldFixture& f) {
     std::size_t n = 0;
     const auto textures = f.ctx.textures()->read();
     for (std::uint64_t id = 0; id < 4096; ++id)
-        if (const auto* meta = textures->meta(ui::TextureId::managed(id)); meta && meta->name == "original-font-glyph")
+        if (const auto* meta = textures->meta(ui::TextureId::managed(id));
+            meta && meta->name.starts_with(kGlyphTextureNamePrefix))
             ++n;
     return n;
 }
@@ -128,14 +129,10 @@ TEST(GlyphText, ChecksInTheirOrder) {
         std::string_view error;
     };
     const Case cases[] = {
-        {9, 1.0f, 100, 5, "A", kGlyphPaletteLengthText},
-        {9, 0.0f, 100, 6, "A", kGlyphBoundsText},
-        {9, NAN, 100, 6, "A", kGlyphBoundsText},
-        {9, 1.0f, 0, 6, "A", kGlyphBoundsText},
-        {9, 1.0f, 4097, 6, "A", kGlyphBoundsText},
-        {6, 1.0f, 100, 6, "A", kFontSelectorText},
-        {28, 1.0f, 100, 6, "A", kFontSelectorText},
-        {9, 1.0f, 100, 6, "  ", kNoDrawableGlyphText},
+        {9, 1.0f, 100, 5, "A", kGlyphPaletteLengthText}, {9, 0.0f, 100, 6, "A", kGlyphBoundsText},
+        {9, NAN, 100, 6, "A", kGlyphBoundsText},         {9, 1.0f, 0, 6, "A", kGlyphBoundsText},
+        {9, 1.0f, 4097, 6, "A", kGlyphBoundsText},       {6, 1.0f, 100, 6, "A", kFontSelectorText},
+        {28, 1.0f, 100, 6, "A", kFontSelectorText},      {9, 1.0f, 100, 6, "  ", kNoDrawableGlyphText},
     };
     for (const Case& c : cases) {
         GlyphBoxStyle s = style;
@@ -184,20 +181,23 @@ TEST(GlyphText, BoxFrameGlyphsAndTextureCache) {
     EXPECT_EQ(p.glyphs[1].min, (ui::Pos2{109, 90}));
     EXPECT_EQ(texture_count(f), 2u);
 
-    // A second frame reuses the glyph textures; a fade is a palette of its own.
+    // A second frame reuses the glyph textures; a fade in a later frame
+    // re-colours them.
     ASSERT_TRUE(paint(f, draw).result);
     EXPECT_EQ(texture_count(f), 2u);
+    EXPECT_TRUE(f.output.textures_delta.set.empty());
     const Painted faded = paint(f, [&](const ui::Painter& painter) {
         return paint_faded_label(painter, *font, "AB", 9, {100, 100}, 2.0f, {32768, 0}, {256, 20});
     });
     ASSERT_TRUE(faded.result);
     EXPECT_EQ(faded.rects[1].colour, ui::Color32::from_rgb(78, 78, 78));
-    EXPECT_EQ(texture_count(f), 4u);
-    // Fade words (0, 5) keep the palette: no new textures.
+    EXPECT_EQ(texture_count(f), 2u);
+    EXPECT_EQ(f.output.textures_delta.set.size(), 2u);
+    // Fade words (0, 5) keep the palette.
     ASSERT_TRUE(paint(f, [&](const ui::Painter& painter) {
                     return paint_faded_label(painter, *font, "AB", 9, {100, 100}, 2.0f, {0, 5}, {256, 20});
                 }).result);
-    EXPECT_EQ(texture_count(f), 4u);
+    EXPECT_EQ(texture_count(f), 2u);
 
     // A narrow box crops: 48 wide at most, line height high.
     const Painted narrow = paint(f, [&](const ui::Painter& painter) {
@@ -226,6 +226,102 @@ TEST(GlyphRect, SolidRectanglesInSourcePixels) {
         add_glyph_rect(empty, {0, 0}, 1.0f, red, 0, 0, w, h);
         add_glyph_rect_unsigned(empty, {0, 0}, 1.0f, red, 0, 0, w, h);
         EXPECT_TRUE(empty.vertices.empty()) << w << "x" << h;
+    }
+}
+
+// The glyph textures of a selector keep one generation per palette used in
+// a frame, at most four, and a palette change between frames re-colours the
+// current one in place.
+TEST(PreparedGlyphs, GenerationsFollowThePalettesOfAFrame) {
+    testing::WorldFixture f;
+    const auto font = testing::glyph_font();
+    auto run = map_font_glyphs(*font, "AB");
+    ASSERT_TRUE(run);
+    const auto palette = [](std::uint8_t v) { return std::vector<std::uint8_t>{v, 0, 0, 0, 0, v}; };
+    const auto paint_in = [&](std::vector<std::uint8_t> colours) {
+        f.pass([&](ui::Ui& ui) {
+            for (std::size_t k = 0; k < colours.size(); ++k)
+                ASSERT_TRUE(paint_prepared_glyphs(ui.painter(), *font, 9, *run, palette(colours[k]), {50, 50}, 1.0f));
+        });
+    };
+    const auto generations = [&] {
+        const auto r = prepared_font_textures(f.ctx, 9);
+        return r ? 1 + r->earlier.size() : 0;
+    };
+    EXPECT_EQ(prepared_font_textures(f.ctx, 9), std::nullopt);
+    EXPECT_EQ(new_prepared_font_textures(palette(1), 7).current.last_used, 7u);
+
+    paint_in({1});
+    EXPECT_EQ(texture_count(f), 2u);
+    EXPECT_EQ(f.glyph_rects().size(), 2u);
+    paint_in({1});  // the same palette, another frame: nothing new
+    EXPECT_TRUE(f.output.textures_delta.set.empty());
+    paint_in({1, 2});  // two palettes in one frame: a generation each
+    EXPECT_EQ(texture_count(f), 4u);
+    EXPECT_EQ(generations(), 2u);
+    paint_in({2, 1});  // both found again
+    EXPECT_TRUE(f.output.textures_delta.set.empty());
+    paint_in({1, 2, 3, 4, 5});  // five in a frame: the least recently used of the earlier three goes
+    EXPECT_EQ(generations(), 4u);
+    EXPECT_EQ(texture_count(f), 8u);
+    EXPECT_EQ(prepared_font_textures(f.ctx, 9)->current.palette, palette(5));
+    // A new palette in a later frame takes the current generation over.
+    paint_in({6});
+    EXPECT_EQ(texture_count(f), 8u);
+    EXPECT_EQ(f.output.textures_delta.set.size(), 2u);
+    EXPECT_EQ(generations(), 4u);
+    // Another selector has a record of its own.
+    EXPECT_EQ(prepared_font_textures(f.ctx, 10), std::nullopt);
+}
+
+TEST(PreparedGlyphs, BoundsOfTheRunAndItsGlyphs) {
+    testing::WorldFixture f;
+    auto font = testing::glyph_font();
+    // A glyph box whose right edge lies left of its left edge moves the pen not at all.
+    font->glyphs.push_back({9, 0, 2, 3, {}});
+    font->char_map['R'] = 4;
+    auto backwards = map_font_glyphs(*font, "ARA");
+    ASSERT_TRUE(backwards);
+    EXPECT_EQ(backwards->placements[1].x, 4);
+    EXPECT_EQ(map_font_glyphs(*font, std::string(512, 'A'))->placements.size(), 512u);
+    EXPECT_EQ(map_font_glyphs(*font, std::string(513, 'A')).error(), kFontTextTooLongText);
+    EXPECT_EQ(map_font_glyphs(*font, "E")->placements.size(), 0u);  // an empty box places nothing
+    EXPECT_EQ(map_font_glyphs(*font, "E")->extent_width, 1);
+    EXPECT_EQ(map_font_glyphs(*font, " ")->extent_width, 3);  // an unmapped byte: 10 / 5 + 1
+
+    // Pixel bytes that do not fill the glyph's box are refused before a copy.
+    auto short_glyph = testing::glyph_font();
+    short_glyph->glyphs[0].pixels.pop_back();
+    auto run = map_font_glyphs(*short_glyph, "A");
+    ASSERT_TRUE(run);
+    std::expected<ui::Rect, std::string> painted;
+    f.pass([&](ui::Ui& ui) {
+        painted = paint_prepared_glyphs(ui.painter(), *short_glyph, 9, *run, short_glyph->palette, {0, 0}, 1.0f);
+    });
+    EXPECT_EQ(painted.error(), kGlyphTextureBoundText);
+    EXPECT_EQ(texture_count(f), 0u);
+}
+
+TEST(GlyphText, ScalesAndSelectorsAtTheirBounds) {
+    testing::WorldFixture f;
+    const auto font = testing::glyph_font();
+    GlyphBoxStyle style;
+    style.max_width = 100;
+    style.max_height = 100;
+    style.palette = font->palette;
+    const struct {
+        std::uint32_t selector;
+        float scale;
+        bool passes;
+    } cases[] = {
+        {9, 0.0f, false}, {9, -1.0f, false}, {9, NAN, false},  {9, INFINITY, false}, {9, 1e-40f, true},
+        {6, 1.0f, false}, {7, 1.0f, true},   {27, 1.0f, true}, {28, 1.0f, false},
+    };
+    for (const auto& c : cases) {
+        const Painted p = paint(f, [&](const ui::Painter& painter) {
+            return paint_glyph_text(painter, *font, c.selector, "AB", {100, 100}, c.scale, style);
+        });
+        EXPECT_EQ(p.result.has_value(), c.passes) << c.selector << " " << c.scale;
     }
 }
 

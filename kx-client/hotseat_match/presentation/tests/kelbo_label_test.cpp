@@ -190,7 +190,7 @@ FontLabel font_label(std::shared_ptr<formats::BitmapFont> font, std::uint8_t det
         if (const auto* t = s.shape.get_if<ui::Shape::Text>()) out.texts.push_back(std::string(t->galley->text()));
         if (const auto* r = s.shape.get_if<ui::Shape::Rect>()) out.rects.push_back(*r);
     }
-    out.glyphs = f.rects_of("original-font-glyph");
+    out.glyphs = f.glyph_rects();
     for (const auto& [id, node] : f.output.accessibility_update->nodes)
         if (node.value && node.value->starts_with("Team 2")) {
             out.description = node.description.value_or("");
@@ -318,7 +318,7 @@ TEST(KelboLabel, NameLabelPacketsUseTheTeamFontAndFallBackToHostText) {
                                 f.view(ui), QueueMode::Retained);
     });
     ASSERT_TRUE(out.has_value()) << out.error();
-    EXPECT_EQ(f.rects_of("original-font-glyph").size(), 2u);  // "AB" in the font; "40" has no glyphs
+    EXPECT_EQ(f.glyph_rects().size(), 2u);  // "AB" in the font; "40" has no glyphs
     std::vector<std::string> texts;
     for (const auto& s : f.output.shapes)
         if (const auto* t = s.shape.get_if<ui::Shape::Text>()) texts.push_back(std::string(t->galley->text()));

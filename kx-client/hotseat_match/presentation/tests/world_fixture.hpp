@@ -106,6 +106,21 @@ struct WorldFixture {
         }
         return found;
     }
+    // The quads of original-font glyphs, whose textures are named by selector
+    // and glyph; one mesh holds the quads of one glyph.
+    std::vector<ui::Rect> glyph_rects() const {
+        std::vector<ui::Rect> found;
+        const auto textures = ctx.textures()->read();
+        for (const ui::ClippedShape& s : output.shapes) {
+            const auto* m = s.shape.get_if<ui::Shape::Mesh>();
+            if (!m) continue;
+            const auto* meta = textures->meta(m->mesh->texture_id);
+            if (!meta || !meta->name.starts_with("original-label-")) continue;
+            for (std::size_t q = 0; q + 3 < m->mesh->vertices.size(); q += 4)
+                found.push_back(ui::Rect{m->mesh->vertices[q].pos, m->mesh->vertices[q + 2].pos});
+        }
+        return found;
+    }
 };
 
 }  // namespace kx::client::hotseat_match::presentation::testing

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/check.hpp"
 #include "kx/client/preview/indexed_preview.hpp"
 #include "kx/formats/image.hpp"
 #include "kx/formats/palette.hpp"
@@ -343,6 +344,20 @@ std::array<TeamFontSlot, 7> prepare_team_fonts(const formats::Directory& sprites
         slots[k].error = fmt::format("Original team font palette {} is unavailable: {}", member, reason);
     }
     return slots;
+}
+
+const ArtImage* weapon_icon_variant(const MatchUiArt& art, std::uint8_t slot, bool hi) {
+    KX_CHECK(slot < art.icons_lo.size(), "a GAME weapon slot lies in 0 to 48");
+    return std::get_if<ArtImage>(hi ? &art.icons_hi[slot] : &art.icons_lo[slot]);
+}
+
+const ArtImage* weapon_icon(const MatchUiArt& art, std::uint8_t slot) { return weapon_icon_variant(art, slot, false); }
+
+std::optional<std::string> weapon_icon_diagnostic(const MatchUiArt& art, std::uint8_t slot) {
+    KX_CHECK(slot < art.icons_lo.size(), "a GAME weapon slot lies in 0 to 48");
+    if (const auto* failure = std::get_if<std::string>(&art.icons_lo[slot])) return *failure;
+    if (const auto* failure = std::get_if<std::string>(&art.icons_hi[slot])) return *failure;
+    return std::nullopt;
 }
 
 }  // namespace kx::client::hotseat_match::resources

@@ -12,40 +12,43 @@ namespace kx::client::hotseat_match::resources {
 namespace {
 
 constexpr std::string_view kTruncated = "Original caption data is truncated.";
+constexpr std::string_view kOverflows = "Original caption offset overflows.";
 constexpr std::string_view kCrosses = "Caption range crosses a file-backed section.";
 constexpr std::string_view kSelectionTooLarge = "Original caption selection exceeds16KiB.";
-constexpr std::uint32_t kCaptionReadBytes = 129;    // a caption or status text with its NUL
-constexpr std::uint32_t kWeaponNameReadBytes = 33;  // a weapon name with its NUL
+constexpr std::string_view kNameTooLong = "Actor status name exceeds its32-byte descriptor bound.";
+constexpr std::uint32_t kCaptionReadBytes = kStatusTextReadBytes;  // a caption or status text with its NUL
 constexpr std::size_t kCaptionNameMaxBytes = 128;
 constexpr std::uint32_t kMaxSections = 96;
 constexpr std::uint32_t kImageSizeLimit = 0xFFC00000;
+constexpr std::uint32_t kKillTableBytes = 60;
 
 std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
-// Little-endian reads that report truncation.
+// a + b, or the overflow text when the sum does not fit 32 bits.
+[[nodiscard]] std::expected<std::uint32_t, std::string> checked_add(std::uint32_t a, std::uint32_t b) {
+    std::uint32_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return fail(kOverflows);
+    return sum;
+}
+
+// The cursor after `bytes` more of the program were taken.
+[[nodiscard]] std::expected<std::uint32_t, std::string> charge(std::uint32_t cursor, std::uint64_t bytes) {
+    if (bytes > kCaptionSelectionMaxBytes || cursor + bytes > kCaptionSelectionMaxBytes)
+        return fail(kSelectionTooLarge);
+    return static_cast<std::uint32_t>(cursor + bytes);
+}
+
+// Header reads of the parser at 64-bit offsets, through the caption scalars.
 struct Reader {
     std::span<const std::uint8_t> bytes;
     [[nodiscard]] std::expected<std::uint32_t, std::string> u32(std::uint64_t at) const {
-        if (at + 4 > bytes.size()) return fail(kTruncated);
-        return base::load_u32le(bytes.data() + at);
+        if (at > 0xFFFF'FFFFull) return fail(kOverflows);
+        return read_caption_dword(bytes, static_cast<std::uint32_t>(at));
     }
     [[nodiscard]] std::expected<std::uint16_t, std::string> u16(std::uint64_t at) const {
-        if (at + 2 > bytes.size()) return fail(kTruncated);
-        return base::load_u16le(bytes.data() + at);
+        if (at > 0xFFFF'FFFFull) return fail(kOverflows);
+        return read_caption_u16(bytes, static_cast<std::uint32_t>(at));
     }
-};
-
-// The running size of everything the selection reads.
-class Selection {
-public:
-    [[nodiscard]] std::expected<void, std::string> add(std::uint64_t bytes) {
-        total_ += bytes;
-        if (total_ > kCaptionSelectionMaxBytes) return fail(kSelectionTooLarge);
-        return {};
-    }
-
-private:
-    std::uint64_t total_ = 60;  // the kill table
 };
 
 // `length` bytes at `va`, all from one section.
@@ -58,24 +61,30 @@ private:
     return range;
 }
 
-[[nodiscard]] std::expected<std::uint32_t, std::string> pointer_at(const CaptionImage& image, std::uint32_t va,
-                                                                   Selection& selection) {
-    if (auto r = selection.add(4); !r) return std::unexpected(r.error());
-    const auto range = whole_range(image, va, 4);
+// The 32-bit caption pointer at `va`, charged to the selection.
+[[nodiscard]] std::expected<std::uint32_t, std::string> read_caption_pointer(const CaptionImage& image,
+                                                                             std::uint32_t va, std::uint32_t& cursor) {
+    const auto range = locate_caption_section(image, va, 4);
     if (!range) return std::unexpected(range.error());
+    if (range->size() < 4) return fail(kCrosses);
+    const auto next = advance_caption_selection(cursor);
+    if (!next) return std::unexpected(next.error());
+    cursor = *next;
     return base::load_u32le(range->data());
 }
 
 // The NUL-terminated text at `va` within `max` bytes, charged with its NUL.
 [[nodiscard]] std::expected<std::string, std::string> bounded_text(const CaptionImage& image, std::uint32_t va,
                                                                    std::uint32_t max, std::string_view no_terminator,
-                                                                   Selection& selection) {
+                                                                   std::uint32_t& cursor) {
     const auto range = locate_caption_section(image, va, max);
     if (!range) return std::unexpected(range.error());
     const auto nul = std::ranges::find(*range, std::uint8_t{0});
     if (nul == range->end()) return fail(no_terminator);
     std::string text(range->begin(), nul);
-    if (auto r = selection.add(text.size() + 1); !r) return std::unexpected(r.error());
+    const auto next = charge(cursor, text.size() + 1);
+    if (!next) return std::unexpected(next.error());
+    cursor = *next;
     return text;
 }
 
@@ -96,16 +105,6 @@ bool is_control(std::uint8_t b) { return b < 32 || b == 127; }
         name = true;
     }
     return name;
-}
-
-[[nodiscard]] std::expected<std::string, std::string> read_actor_status_text(const CaptionImage& image,
-                                                                             std::uint32_t va, Selection& selection) {
-    auto text =
-        bounded_text(image, va, kCaptionReadBytes, "Actor status text has no bounded NUL terminator.", selection);
-    if (!text) return text;
-    if (std::ranges::any_of(*text, [](char c) { return is_control(static_cast<std::uint8_t>(c)); }))
-        return fail("Actor status text contains a nonliteral control byte.");
-    return text;
 }
 
 [[nodiscard]] std::expected<void, std::string> check_status_contract(std::string_view format,
@@ -143,7 +142,7 @@ bool is_control(std::uint8_t b) { return b < 32 || b == 127; }
 }
 
 [[nodiscard]] std::expected<void, std::string> check_kill_table(const CaptionImage& image) {
-    const auto table = whole_range(image, kCaptionKillTableVa, 60);
+    const auto table = whole_range(image, kCaptionKillTableVa, kKillTableBytes);
     if (!table) return std::unexpected(table.error());
     for (std::size_t k = 0; k < 15; ++k)
         if (base::load_u32le(table->data() + 4 * k) != kCaptionGroupSources[5 + k].va)
@@ -153,17 +152,19 @@ bool is_control(std::uint8_t b) { return b < 32 || b == 127; }
 
 [[nodiscard]] std::expected<std::vector<std::string>, std::string> read_group(const CaptionImage& image,
                                                                               const CaptionGroupSource& group,
-                                                                              Selection& selection) {
+                                                                              std::uint32_t& cursor) {
     const std::uint32_t length = 4 * (group.count + 1);
     const auto array = whole_range(image, group.va, length);
     if (!array) return std::unexpected(array.error());
-    if (auto r = selection.add(length); !r) return std::unexpected(r.error());
+    const auto charged = charge(cursor, length);
+    if (!charged) return std::unexpected(charged.error());
+    cursor = *charged;
     if (base::load_u32le(array->data() + 4 * group.count) != 0)
         return fail("Original caption table has no expected terminator.");
     std::vector<std::string> texts;
     for (std::uint32_t k = 0; k < group.count; ++k) {
         auto text = bounded_text(image, base::load_u32le(array->data() + 4 * k), kCaptionReadBytes,
-                                 "Original caption is missing its bounded NUL terminator.", selection);
+                                 "Original caption is missing its bounded NUL terminator.", cursor);
         if (!text) return std::unexpected(text.error());
         if (auto r = check_caption(*text); !r) return std::unexpected(r.error());
         texts.push_back(std::move(*text));
@@ -242,6 +243,72 @@ bool is_control(std::uint8_t b) { return b < 32 || b == 127; }
     return image.bytes.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(end - offset));
 }
 
+std::string caption_truncated_error() { return std::string(kOverflows); }
+
+std::expected<std::uint32_t, std::string> advance_caption_selection(std::uint32_t cursor) {
+    if (cursor > kCaptionSelectionMaxBytes - 4) return fail(kSelectionTooLarge);
+    return cursor + 4;
+}
+
+std::expected<std::string, std::string> read_status_name(const CaptionImage& image, std::uint32_t va,
+                                                         std::uint32_t& cursor) {
+    return bounded_text(image, va, kStatusNameReadBytes, kNameTooLong, cursor);
+}
+
+std::expected<std::string, std::string> read_actor_status_text(const CaptionImage& image, std::uint32_t va,
+                                                               std::uint32_t& cursor) {
+    std::uint32_t next = cursor;
+    auto text = bounded_text(image, va, kStatusTextReadBytes, "Actor status text has no bounded NUL terminator.", next);
+    if (!text) return text;
+    if (std::ranges::any_of(*text, [](char c) { return is_control(static_cast<std::uint8_t>(c)); }))
+        return fail("Actor status text contains a nonliteral control byte.");
+    cursor = next;
+    return text;
+}
+
+std::expected<std::string, std::string> read_status_text_at(const CaptionImage& image, std::uint32_t pointer_va,
+                                                            std::uint32_t& cursor) {
+    std::uint32_t next = cursor;
+    const auto pointer = read_caption_pointer(image, pointer_va, next);
+    if (!pointer) return std::unexpected(pointer.error());
+    auto text = read_actor_status_text(image, *pointer, next);
+    if (!text) return text;
+    cursor = next;
+    return text;
+}
+
+std::expected<std::string, std::string> read_status_format(const CaptionImage& image, std::uint32_t va,
+                                                           std::uint32_t& cursor, std::string_view contract) {
+    std::uint32_t next = cursor;
+    auto text = read_actor_status_text(image, va, next);
+    if (!text) return text;
+    if (auto checked = check_status_contract(*text, contract); !checked) return std::unexpected(checked.error());
+    cursor = next;
+    return text;
+}
+
+std::expected<std::uint16_t, std::string> read_caption_u16(std::span<const std::uint8_t> data, std::uint32_t offset) {
+    const auto end = checked_add(offset, 2);
+    if (!end) return std::unexpected(end.error());
+    if (*end > data.size()) return fail(kTruncated);
+    return base::load_u16le(data.data() + offset);
+}
+
+std::expected<std::uint32_t, std::string> read_caption_dword(std::span<const std::uint8_t> data, std::uint32_t offset) {
+    const auto end = checked_add(offset, 4);
+    if (!end) return std::unexpected(end.error());
+    if (*end > data.size()) return fail(kTruncated);
+    return base::load_u32le(data.data() + offset);
+}
+
+std::expected<std::span<const std::uint8_t>, std::string> caption_range(std::span<const std::uint8_t> data,
+                                                                        std::uint32_t offset, std::uint32_t length) {
+    const auto end = checked_add(offset, length);
+    if (!end) return std::unexpected(end.error());
+    if (*end > data.size()) return fail(kTruncated);
+    return data.subspan(offset, length);
+}
+
 [[nodiscard]] std::expected<std::optional<OriginalCaptions>, std::string> read_original_captions(
     const assets::AssetSource& reads) {
     assets::AssetBytes file;
@@ -251,37 +318,30 @@ bool is_control(std::uint8_t b) { return b < 32 || b == 127; }
     const CaptionImage& pe = **image;
     if (auto r = check_kill_table(pe); !r) return std::unexpected(r.error());
 
-    Selection selection;
+    std::uint32_t cursor = kKillTableBytes;
     OriginalCaptions captions;
     for (std::size_t g = 0; g < kCaptionGroups; ++g) {
-        auto group = read_group(pe, kCaptionGroupSources[g], selection);
+        auto group = read_group(pe, kCaptionGroupSources[g], cursor);
         if (!group) return std::unexpected(group.error());
         captions.groups[g] = std::move(*group);
     }
     for (std::size_t w = 0; w < kCaptionWeaponNames; ++w) {
         std::uint32_t va = kCaptionWeaponNameZeroVa;
         if (w > 0) {
-            const auto pointer = pointer_at(pe, kCaptionWeaponNamePointers[w - 1], selection);
+            const auto pointer = read_caption_pointer(pe, kCaptionWeaponNamePointers[w - 1], cursor);
             if (!pointer) return std::unexpected(pointer.error());
             va = *pointer;
         }
-        auto name = bounded_text(pe, va, kWeaponNameReadBytes,
-                                 "Actor status weapon name exceeds its32-byte descriptor bound.", selection);
+        auto name = read_status_name(pe, va, cursor);
         if (!name) return std::unexpected(name.error());
         captions.weapon_names[w] = std::move(*name);
     }
     for (std::size_t s = 0; s < kCaptionStatusTexts; ++s) {
         const StatusSource& source = kStatusSources[s];
-        std::uint32_t va = source.va;
-        if (source.pointer) {
-            const auto pointer = pointer_at(pe, source.va, selection);
-            if (!pointer) return std::unexpected(pointer.error());
-            va = *pointer;
-        }
-        auto text = read_actor_status_text(pe, va, selection);
+        auto text = source.pointer            ? read_status_text_at(pe, source.va, cursor)
+                    : source.contract.empty() ? read_actor_status_text(pe, source.va, cursor)
+                                              : read_status_format(pe, source.va, cursor, source.contract);
         if (!text) return std::unexpected(text.error());
-        if (!source.contract.empty())
-            if (auto r = check_status_contract(*text, source.contract); !r) return std::unexpected(r.error());
         captions.status[s] = std::move(*text);
     }
     return captions;

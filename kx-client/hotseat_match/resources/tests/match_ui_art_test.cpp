@@ -161,3 +161,36 @@ TEST(TeamFonts, EachSlotAlone) {
 
 }  // namespace
 }  // namespace kx::client::hotseat_match::resources
+
+namespace kx::client::hotseat_match::resources {
+namespace {
+
+TEST(WeaponIcons, EachSlotAnswersItsIconOrWhyItIsMissing) {
+    MatchUiArt art;
+    ArtImage lo;
+    lo.width = 2;
+    lo.height = 1;
+    lo.rgba.assign(8, 1);
+    ArtImage hi = lo;
+    hi.rgba.assign(8, 2);
+    art.icons_lo[1] = lo;
+    art.icons_hi[1] = hi;
+    art.icons_lo[2] = std::string("zivirod.img: truncated");
+    art.icons_hi[2] = hi;
+    art.icons_hi[48] = std::string("bullet.img: missing");
+
+    ASSERT_NE(weapon_icon(art, 1), nullptr);
+    EXPECT_EQ(weapon_icon(art, 1)->rgba, lo.rgba);
+    EXPECT_EQ(weapon_icon_variant(art, 1, true)->rgba, hi.rgba);
+    EXPECT_EQ(weapon_icon_diagnostic(art, 1), std::nullopt);
+    EXPECT_EQ(weapon_icon(art, 2), nullptr);
+    EXPECT_NE(weapon_icon_variant(art, 2, true), nullptr);
+    EXPECT_EQ(weapon_icon_diagnostic(art, 2), "zivirod.img: truncated");
+    EXPECT_EQ(weapon_icon(art, 48), nullptr);
+    EXPECT_EQ(weapon_icon_diagnostic(art, 48), "bullet.img: missing");
+    EXPECT_EQ(weapon_icon(art, 0), nullptr);  // slot 0 has no icon file
+    EXPECT_EQ(weapon_icon_diagnostic(art, 0), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::resources

@@ -187,7 +187,7 @@ TEST(OriginalCaptions, TextRules) {
         {[](CaptionTexts& t) { t.groups[3][2] = "%s and %s"; }, "Unsupported original caption format."},
         {[](CaptionTexts& t) { t.groups[3][2] = "100%"; }, "Unsupported original caption format."},
         {[](CaptionTexts& t) { t.weapon_names[7] = std::string(33, 'w'); },
-         "Actor status weapon name exceeds its32-byte descriptor bound."},
+         "Actor status name exceeds its32-byte descriptor bound."},
         {[](CaptionTexts& t) { t.status[7] = std::string(129, 's'); },
          "Actor status text has no bounded NUL terminator."},
         {[](CaptionTexts& t) { t.status[8] = "a\x1f"; }, "Actor status text contains a nonliteral control byte."},
@@ -278,6 +278,120 @@ TEST(ActorStatus, FormatsFillTheirArguments) {
             EXPECT_EQ(out, "pre");
         }
     }
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::resources
+
+namespace kx::client::hotseat_match::resources {
+namespace {
+
+// One file-backed section of `raw` at relative VA 0x1000.
+struct OneSection {
+    std::vector<std::uint8_t> raw;
+    CaptionImage image() const { return {raw, {{0, static_cast<std::uint32_t>(raw.size()), 0x1000}}}; }
+    static constexpr std::uint32_t va(std::uint32_t offset) { return kCaptionImageBase + 0x1000 + offset; }
+    void put(std::uint32_t offset, std::string_view text) {
+        if (raw.size() < offset + text.size() + 1) raw.resize(offset + text.size() + 1);
+        std::copy(text.begin(), text.end(), raw.begin() + offset);
+        raw[offset + text.size()] = 0;
+    }
+    void put_pointer(std::uint32_t offset, std::uint32_t value) {
+        if (raw.size() < offset + 4) raw.resize(offset + 4);
+        for (int k = 0; k < 4; ++k)
+            raw[offset + static_cast<std::uint32_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
+    }
+};
+
+constexpr std::string_view kBudget = "Original caption selection exceeds16KiB.";
+
+TEST(CaptionPrimitives, TheSelectionBudgetEndsAt16KiB) {
+    EXPECT_EQ(advance_caption_selection(16380), 16384u);
+    EXPECT_EQ(advance_caption_selection(16381).error(), kBudget);
+    EXPECT_EQ(advance_caption_selection(0xFFFF'FFFFu).error(), kBudget);
+
+    OneSection s;
+    s.put(0, "Zivirod");  // 8 bytes with its NUL
+    std::uint32_t cursor = 16384 - 8;
+    EXPECT_EQ(read_status_name(s.image(), s.va(0), cursor), "Zivirod");
+    EXPECT_EQ(cursor, 16384u);
+    cursor = 16384 - 7;
+    EXPECT_EQ(read_status_name(s.image(), s.va(0), cursor).error(), kBudget);
+    EXPECT_EQ(cursor, 16384u - 7);  // a failed read leaves the cursor
+}
+
+TEST(CaptionPrimitives, NamesHoldAtMost32Bytes) {
+    OneSection s;
+    s.put(0, std::string(32, 'n'));
+    s.put(40, std::string(33, 'n'));
+    std::uint32_t cursor = 0;
+    EXPECT_EQ(read_status_name(s.image(), s.va(0), cursor), std::string(32, 'n'));
+    EXPECT_EQ(cursor, 33u);
+    EXPECT_EQ(read_status_name(s.image(), s.va(40), cursor).error(),
+              "Actor status name exceeds its32-byte descriptor bound.");
+    EXPECT_EQ(cursor, 33u);
+    EXPECT_EQ(read_status_name(s.image(), kCaptionImageBase, cursor).error(),
+              "Caption pointer has no file-backed section.");
+}
+
+TEST(CaptionPrimitives, TextsThroughPointersStayInTheirSection) {
+    OneSection s;
+    s.put(0, "Sudden death");
+    s.put_pointer(16, s.va(0));
+    s.raw.resize(20 + 2);  // a pointer cut by the section's end at 20
+    std::uint32_t cursor = 10;
+    EXPECT_EQ(read_status_text_at(s.image(), s.va(16), cursor), "Sudden death");
+    EXPECT_EQ(cursor, 10u + 4 + 13);
+    EXPECT_EQ(read_status_text_at(s.image(), s.va(20), cursor).error(), "Caption range crosses a file-backed section.");
+    cursor = 16381;
+    EXPECT_EQ(read_status_text_at(s.image(), s.va(16), cursor).error(), kBudget);
+    // A pointer to a text past the budget leaves the cursor where it was.
+    cursor = 16380 - 5;
+    EXPECT_EQ(read_status_text_at(s.image(), s.va(16), cursor).error(), kBudget);
+    EXPECT_EQ(cursor, 16380u - 5);
+    s.put_pointer(16, kCaptionImageBase + 0x9000);
+    EXPECT_EQ(read_status_text_at(s.image(), s.va(16), cursor).error(), "Caption pointer has no file-backed section.");
+}
+
+TEST(CaptionPrimitives, AStatusFormatKeepsItsArgumentContract) {
+    const struct {
+        std::string_view format;
+        std::string_view failure;  // empty: accepted
+    } cases[] = {
+        {"%d holds 100%% of %s", ""},
+        {"%d alone", "Actor status format omits an original argument."},
+        {"%s first", "Actor status format does not match its original argument contract."},
+        {"%d %s %d", "Actor status format does not match its original argument contract."},
+        {"%d %s 100%", "Actor status format ends with percent."},
+    };
+    for (const auto& c : cases) {
+        OneSection s;
+        s.put(0, c.format);
+        std::uint32_t cursor = 0;
+        const auto read = read_status_format(s.image(), s.va(0), cursor, "ds");
+        if (c.failure.empty()) {
+            EXPECT_EQ(read, std::string(c.format));
+            EXPECT_EQ(cursor, c.format.size() + 1);
+        } else {
+            EXPECT_EQ(read.error(), c.failure) << c.format;
+            EXPECT_EQ(cursor, 0u);
+        }
+    }
+}
+
+TEST(CaptionPrimitives, ScalarsAndRangesEndAtTheData) {
+    const std::vector<std::uint8_t> data{1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(read_caption_dword(data, 2), 0x06050403u);
+    EXPECT_EQ(read_caption_dword(data, 3).error(), "Original caption data is truncated.");
+    EXPECT_EQ(read_caption_dword(data, 0xFFFF'FFFDu).error(), "Original caption offset overflows.");
+    EXPECT_EQ(read_caption_u16(data, 4), 0x0605u);
+    EXPECT_EQ(read_caption_u16(data, 5).error(), "Original caption data is truncated.");
+    EXPECT_EQ(read_caption_u16(data, 0xFFFF'FFFFu).error(), "Original caption offset overflows.");
+    EXPECT_EQ(caption_range(data, 2, 4)->size(), 4u);
+    EXPECT_EQ(caption_range(data, 6, 0)->size(), 0u);
+    EXPECT_EQ(caption_range(data, 3, 4).error(), "Original caption data is truncated.");
+    EXPECT_EQ(caption_range(data, 2, 0xFFFF'FFFFu).error(), "Original caption offset overflows.");
+    EXPECT_EQ(caption_truncated_error(), "Original caption offset overflows.");
 }
 
 }  // namespace

@@ -91,6 +91,17 @@ std::expected<float, std::string> NormalHotseatRuntime::paint_weapon_palette_tex
     return static_cast<float>(run->extent_width) * scale;
 }
 
+const resources::MatchUiArt* NormalHotseatRuntime::match_ui_art() const {
+    const presentation::MatchPresentation* p = presentation_ ? presentation_->prepared_record() : nullptr;
+    return p ? p->hud_art.get() : nullptr;
+}
+
+std::optional<std::int32_t> NormalHotseatRuntime::active_weapon_delay(std::uint8_t weapon) const {
+    const auto slot = reads::active_slot(core());
+    if (!slot || weapon < 1 || weapon > controls::kLastWeapon) return std::nullopt;
+    return weapon_delay(core().controls, *slot / 8, weapon);
+}
+
 bool NormalHotseatRuntime::classic_direction_available() const {
     if ((!network_controlled_ && !live()) || failure_) return false;
     const engine::MatchCore& c = core();

@@ -294,9 +294,9 @@ public:
     virtual std::string admit_chat_draft(std::string draft);
     // Runs the shell's match audio pump after an action of the match pages.
     virtual void play_music_track(DesktopShell& shell);
-    // The running match's weapon palette drawn into the classic weapon panel;
-    // the slot the player chose this frame, if any.
-    virtual std::optional<std::uint8_t> match_weapon_palette(DesktopShell& shell, ui::Ui& panel,
+    // The running match's weapon palette drawn into the classic weapon panel
+    // over the match area `area`; the slot the player chose this frame, if any.
+    virtual std::optional<std::uint8_t> match_weapon_palette(DesktopShell& shell, ui::Ui& panel, ui::Rect area,
                                                              const std::vector<PaletteEntry>& entries,
                                                              std::uint32_t fraction);
     // The chat editor's typing sound (0 or 1) for the frame's editing keys,

@@ -16,6 +16,7 @@
 #include "kx/app/round_series.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/cue_audio/music.hpp"
+#include "kx/client/hotseat_match/hud/weapon_palette.hpp"
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
 #include "kx/ui/input.hpp"
 
@@ -125,7 +126,9 @@ public:
     // 18 to 22: the weapon palette's icons (index 0 to 48), its text, an
     // icon's diagnostic and a weapon's delay.
     virtual std::optional<std::uint32_t> weapon_icon(std::uint8_t /*weapon*/) const { return std::nullopt; }
-    virtual std::optional<std::uint32_t> weapon_icon_variant(std::uint8_t /*weapon*/, bool /*variant*/) const {
+    // The icon's RGBA pixels borrowed for the frame ("hi" with `variant`).
+    virtual std::optional<hotseat_match::hud::PaletteIcon> weapon_icon_variant(std::uint8_t /*weapon*/,
+                                                                               bool /*variant*/) const {
         return std::nullopt;
     }
     [[nodiscard]] virtual std::expected<float, std::string> paint_weapon_palette_text(

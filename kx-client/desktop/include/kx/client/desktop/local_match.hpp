@@ -101,6 +101,13 @@ public:
     bool sudden_death_request_available() const override;
     bool draw_request_available() const override;
     void presentation_effect(const PresentationEffect& effect) override;
+    // The weapon palette of the active team: its menu's weapons, their
+    // delays and the original icons the match read.
+    std::vector<PaletteEntry> weapon_palette_entries() const override;
+    std::optional<std::int32_t> weapon_delay(std::uint8_t weapon) const override;
+    std::optional<hotseat_match::hud::PaletteIcon> weapon_icon_variant(std::uint8_t weapon,
+                                                                       bool variant) const override;
+    std::optional<std::string> weapon_icon_diagnostic(std::uint8_t weapon) const override;
     // The commits drained so far, sound and descriptions.
     std::uint64_t drained_audio() const { return drained_audio_; }
     std::uint64_t drained_descriptions() const { return drained_descriptions_; }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kx/ui/context/textures.hpp"
 #include "kx/ui/paint/color.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
@@ -41,6 +42,8 @@ inline constexpr std::string_view kGlyphBoundsText = "The source text-cache pres
 inline constexpr std::string_view kFontSelectorText = "Unproved original font selector.";
 inline constexpr std::string_view kGlyphCropText = "The source text-cache crop is empty.";
 inline constexpr std::string_view kGlyphTextureCacheKey = "round67-prepared-font-textures";
+inline constexpr std::string_view kGlyphTextureNamePrefix = "original-label-";
+inline constexpr std::size_t kEarlierGlyphGenerations = 3;
 inline constexpr std::size_t kMaxLabelTextBytes = 512;
 inline constexpr std::int32_t kGlyphTextureBound = 4096;
 
@@ -105,20 +108,47 @@ ui::Rect centered_points_bounds(const GlyphRun& run, ui::Pos2 centre);
 // `colours` source colours.
 bool glyph_pixels_in_palette(const formats::BitmapFont& font, const GlyphRun& run, std::size_t colours);
 
+// One palette's glyph textures of a font selector: by glyph index the
+// textures up to date, and the handles kept from an earlier palette whose
+// pixels are replaced when their glyph is next drawn.
+struct GlyphTextureGeneration {
+    std::vector<std::uint8_t> palette;
+    std::array<std::uint8_t, 32> font{};  // the digest of the font the glyphs come from
+    std::vector<std::optional<ui::TextureHandle>> fresh;
+    std::vector<std::optional<ui::TextureHandle>> kept;
+    std::uint64_t last_used = 0;  // the UI frame
+};
+// The glyph textures of one font selector, kept in the UI memory under
+// "round67-prepared-font-textures" and the selector: the current palette's
+// generation and at most three earlier ones, so that palettes used in one
+// frame each keep theirs.
+struct PreparedFontTextures {
+    GlyphTextureGeneration current;
+    std::vector<GlyphTextureGeneration> earlier;
+};
+PreparedFontTextures new_prepared_font_textures(std::span<const std::uint8_t> palette, std::uint64_t frame);
+// A copy of the selector's record; none before its first glyph was painted.
+std::optional<PreparedFontTextures> prepared_font_textures(const ui::Context& ctx, std::uint32_t selector);
+
+// Paints the run centred on `origin` at `scale`, each glyph from the
+// selector's texture of it in `colours` (RGB triples selected by pixel
+// values 1, 2, 3 ...); returns the covered rectangle.
+[[nodiscard]] std::expected<ui::Rect, std::string> paint_prepared_glyphs(const ui::Painter& painter,
+                                                                         const formats::BitmapFont& font,
+                                                                         std::uint32_t selector, const GlyphRun& run,
+                                                                         std::span<const std::uint8_t> colours,
+                                                                         ui::Pos2 origin, float scale);
+
 // Paints the run centred on `point` at `scale`, each glyph from its cached
 // texture in `palette`; returns the covered rectangle.
-[[nodiscard]] std::expected<ui::Rect, std::string> prepare_glyph_textures(ui::Pos2 point, float scale,
-                                                                          const GlyphRun& run,
-                                                                          const formats::BitmapFont& font,
-                                                                          std::uint32_t role,
-                                                                          const ui::Painter& painter,
-                                                                          std::span<const std::uint8_t> palette);
+[[nodiscard]] std::expected<ui::Rect, std::string> prepare_glyph_textures(
+    ui::Pos2 point, float scale, const GlyphRun& run, const formats::BitmapFont& font, std::uint32_t role,
+    const ui::Painter& painter, std::span<const std::uint8_t> palette);
 
 // Original-font text in a box centred on `centre`; returns the box.
 [[nodiscard]] std::expected<ui::Rect, std::string> paint_glyph_text(const ui::Painter& painter,
-                                                                    const formats::BitmapFont& font,
-                                                                    std::uint32_t role, std::string_view text,
-                                                                    ui::Pos2 centre, float scale,
+                                                                    const formats::BitmapFont& font, std::uint32_t role,
+                                                                    std::string_view text, ui::Pos2 centre, float scale,
                                                                     const GlyphBoxStyle& style);
 
 // The font's palette darkened by the fade level: c − ⌈c × f / 65536⌉.
@@ -138,12 +168,9 @@ std::uint32_t faded_label_line_height(const TeamFonts& fonts);
 
 // An original-font label darkened by the fade words, on a black backdrop
 // in a grey frame; fails with the glyph text painter's text.
-[[nodiscard]] std::expected<ui::Rect, std::string> paint_faded_label(const ui::Painter& painter,
-                                                                     const formats::BitmapFont& font,
-                                                                     std::string_view text, std::uint32_t role,
-                                                                     ui::Pos2 centre, float scale,
-                                                                     std::array<std::int32_t, 2> fade,
-                                                                     FadedLabelLimits limits);
+[[nodiscard]] std::expected<ui::Rect, std::string> paint_faded_label(
+    const ui::Painter& painter, const formats::BitmapFont& font, std::string_view text, std::uint32_t role,
+    ui::Pos2 centre, float scale, std::array<std::int32_t, 2> fade, FadedLabelLimits limits);
 
 // One solid rectangle of a glyph text's box in source pixels: from origin +
 // (x, y) × scale, (width, height) × scale large, tinted, sampling the

@@ -147,4 +147,13 @@ inline constexpr std::array<std::string_view, 7> kTeamFonts{
     "data\\fnt\\stdppl1.fnt", "data\\fnt\\stdcyn1.fnt", "data\\fnt\\stdwht1.fnt"};
 std::array<TeamFontSlot, 7> prepare_team_fonts(const formats::Directory& sprites);
 
+// The icon of GAME weapon slot `slot` (0 to 48; a larger one is a
+// programming error): the "lo" set's, which the palette shows at rest, or
+// the "hi" set's with `hi`; none when it was not read.
+const ArtImage* weapon_icon_variant(const MatchUiArt& art, std::uint8_t slot, bool hi);
+const ArtImage* weapon_icon(const MatchUiArt& art, std::uint8_t slot);
+// Why the slot's icon is missing: the failure of its "lo" read, else of its
+// "hi" read; none when both were read or the slot has no icon file.
+std::optional<std::string> weapon_icon_diagnostic(const MatchUiArt& art, std::uint8_t slot);
+
 }  // namespace kx::client::hotseat_match::resources

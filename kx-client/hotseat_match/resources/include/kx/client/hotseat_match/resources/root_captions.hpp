@@ -99,6 +99,39 @@ struct CaptionImage {
 [[nodiscard]] std::expected<std::span<const std::uint8_t>, std::string> locate_caption_section(
     const CaptionImage& image, std::uint32_t va, std::uint32_t max);
 
+// The bounded reads the caption reader makes, one primitive a read. The
+// selection cursor counts the program bytes taken for captions so far; no
+// read takes it past 16 KiB, and a failed read leaves it as it was. Every
+// offset sum is checked: one that would wrap fails with
+// "Original caption offset overflows." (`caption_truncated_error`).
+inline constexpr std::uint32_t kStatusNameReadBytes = 33;   // 32 name bytes and the NUL
+inline constexpr std::uint32_t kStatusTextReadBytes = 129;  // 128 text bytes and the NUL
+std::string caption_truncated_error();
+// cursor + 4, for one more 32-bit caption pointer.
+[[nodiscard]] std::expected<std::uint32_t, std::string> advance_caption_selection(std::uint32_t cursor);
+// The name at `va` without its terminator, at most 32 bytes.
+[[nodiscard]] std::expected<std::string, std::string> read_status_name(const CaptionImage& image, std::uint32_t va,
+                                                                       std::uint32_t& cursor);
+// The printable status text at `va`, at most 128 bytes before its terminator.
+[[nodiscard]] std::expected<std::string, std::string> read_actor_status_text(const CaptionImage& image,
+                                                                             std::uint32_t va, std::uint32_t& cursor);
+// The status text the 32-bit pointer at `pointer_va` leads to.
+[[nodiscard]] std::expected<std::string, std::string> read_status_text_at(const CaptionImage& image,
+                                                                          std::uint32_t pointer_va,
+                                                                          std::uint32_t& cursor);
+// The status format at `va`, its directives checked against `contract`
+// ('s' a text, 'd' a number, in order; "%%" takes none).
+[[nodiscard]] std::expected<std::string, std::string> read_status_format(const CaptionImage& image, std::uint32_t va,
+                                                                         std::uint32_t& cursor,
+                                                                         std::string_view contract);
+// Little-endian scalars and sub-slices of caption data.
+[[nodiscard]] std::expected<std::uint16_t, std::string> read_caption_u16(std::span<const std::uint8_t> data,
+                                                                         std::uint32_t offset);
+[[nodiscard]] std::expected<std::uint32_t, std::string> read_caption_dword(std::span<const std::uint8_t> data,
+                                                                           std::uint32_t offset);
+[[nodiscard]] std::expected<std::span<const std::uint8_t>, std::string> caption_range(
+    std::span<const std::uint8_t> data, std::uint32_t offset, std::uint32_t length);
+
 // None when the data folder has no program file.
 [[nodiscard]] std::expected<std::optional<OriginalCaptions>, std::string> read_original_captions(
     const assets::AssetSource& reads);

@@ -47,6 +47,9 @@ class EngineMatchRuntime;
 namespace kx::client::hotseat_match::replay {
 class ReplayCache;
 }
+namespace kx::client::hotseat_match::resources {
+struct MatchUiArt;
+}
 
 namespace kx::client::hotseat_match::runtime {
 
@@ -276,6 +279,11 @@ public:
     void presentation_effect(const std::array<std::uint32_t, 5>& words);
     std::deque<std::array<std::uint32_t, 5>> take_presentation_effects() { return std::exchange(effects_, {}); }
     const std::deque<std::array<std::uint32_t, 5>>& presentation_effects() const { return effects_; }
+    // What the weapon palette reads: the match's HUD artwork with its weapon
+    // icons (none before the presentation is prepared), and the turns the
+    // active team still waits for weapon `weapon` (none without one).
+    const resources::MatchUiArt* match_ui_art() const;
+    std::optional<std::int32_t> active_weapon_delay(std::uint8_t weapon) const;
 
 private:
     struct Admitted {
