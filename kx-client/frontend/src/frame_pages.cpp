@@ -14,6 +14,7 @@
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend/hub_page.hpp"
 #include "kx/client/frontend/setup_host.hpp"
+#include "kx/client/setup/local_setup_page.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/setup/starter_setup.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
@@ -43,7 +44,7 @@ std::optional<std::uint8_t> FramePages::restore_last_setup(DesktopShell& shell) 
     return desktop::restore_setup_for_page(shell);
 }
 bool FramePages::local_setup_host(DesktopShell& shell, ui::Ui& root, std::uint8_t ready) {
-    return original_local_setup_page(shell, root, ready);
+    return setup::original_local_setup_page(shell, root, ready);
 }
 bool FramePages::portable_client_help_page(DesktopShell& shell, ui::Ui& root) {
     return frontend::portable_client_help_page(shell, root);

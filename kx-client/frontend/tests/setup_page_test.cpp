@@ -46,9 +46,9 @@ using frontend_menu::MenuImage;
 using Slots = team_import::TeamSelectors;
 
 constexpr ui::Rect kScreen{{0, 0}, {1000, 700}};
-// The window of the dialog without a template, centred in the screen: 629 ×
-// 323 points of dialog, a 3-point border, the caption and the status line.
-constexpr ui::Pos2 kFrame{182, 164};
+// The origin of the setup page's 636 × 431 dialog area, centred in the
+// screen; the dialog without a template lies 3 × 25 points inside it.
+constexpr ui::Pos2 kFrame{182, 134};
 
 MenuImage image(std::uint16_t id, std::uint16_t w, std::uint16_t h) {
     return {std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0), id, w, h};
