@@ -104,9 +104,11 @@ std::expected<Catalogues, std::string> quick_game_catalogues(const assets::Nativ
     return out;
 }
 
+// A finished match stays behind the shell until the next one replaces it;
+// on the setup page none is running.
 bool quick_game_idle(const DesktopShell& shell) {
     return shell.shell.page == ShellPage::Setup && shell.source_worker.idle() && !shell.data_job_running &&
-           !shell.active_match && !shell.match_preparation && shell.terrain.operation.empty();
+           !shell.match_preparation && shell.terrain.operation.empty();
 }
 
 // The generation, answered as a setup regeneration: the result is adopted
@@ -163,6 +165,7 @@ std::expected<void, std::string> prepare_quick_game_landscape(DesktopShell& shel
     draft.settings = draft.settings.regenerated_with_preference(
         clock_word, static_cast<terrain_editor::GenerationPreference>(std::min<std::uint8_t>(draft.preference, 2)),
         terrain_random);
+    draft.settings.border = draft.settings.cavern ? 1u : 0u;  // the roof the generated landscape stores
     std::uint32_t word = shell.frontend_random;
     draft.settings.theme = lists->themes[frontend_random_draw(word) % lists->themes.size()];
     draft.settings.water = lists->waters[frontend_random_draw(word) % lists->waters.size()];

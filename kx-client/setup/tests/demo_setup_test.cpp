@@ -4,12 +4,17 @@
 // random word, a folder without a water catalogue, and the refusals.
 #include "kx/client/setup/demo_setup.hpp"
 
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/shell_services.hpp"
+#include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
@@ -18,6 +23,8 @@
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/native/host.hpp"
 
 #include "shell_fakes.hpp"
 
@@ -164,6 +171,98 @@ TEST(QuickGameLandscape, RefusalsKeepTheLandscapeAndTheWord) {
     ASSERT_TRUE(d.shell->shell.hotseat());
     d.shell->data_directory.reset();
     EXPECT_EQ(prepare_quick_game_landscape(*d.shell, 1).error(), kNoOriginalData);
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+// Through the program's frame: two idle minutes on Home start the
+// demonstration, whose landscape is generated and adopted before the match
+// starts; at its limit the next demonstration takes over, and a key puts the
+// user's frontend back.
+TEST(DemoSetup, IdlingOnHomePlaysADemonstrationToItsLimit) {
+    testkit::TempDir dir;
+    testing::Rig rig;
+    ui::Context ctx;
+    dir.mkdir("storage");
+    auto shell = DesktopShell::new_with_normal_match(
+        std::nullopt, rig.environment(dir.path() / "storage", std::nullopt, std::nullopt));
+    shell->services = std::make_shared<ShellServices>();
+    shell->frontend.pages = std::make_shared<frontend::FramePages>();
+    const fs::path root = dir.path() / "game";
+    ASSERT_TRUE(testkit::write_sample_data(root));
+    frontend_menu::MenuAssets assets;
+    assets.images = {{std::vector<std::uint8_t>(16, 0), 227, 2, 2}};
+    assets.default_weapon_scheme = read_file(root / "Weapons/Revivo.wep");
+    frontend::MenuPanel::install(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
+                                 "ready");
+    shell->data_directory = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits).value();
+    shell->data_folder = root;
+    shell->frontend.built_for = {shell->data_directory, shell->folder_choice_count};
+    shell->frontend.home.focus_request = 255;
+    shell->settings.artwork_attempted = true;  // the artwork above stands for the folder's
+    shell->frontend.demo.wall_clock = [] { return std::int64_t{1'000'000}; };
+    const ui::native::WindowState window{nullptr, 1000, 700, false, false, false};
+    double time = 0.0;
+    const auto frame = [&](double at, std::vector<ui::Event> events = {}) {
+        time = at;
+        ui::RawInput raw;
+        raw.screen_rect = ui::Rect{{0, 0}, {1000, 700}};
+        raw.time = at;
+        raw.focused = true;
+        raw.events = std::move(events);
+        // The logic and interface passes only: the raw-input hook counts
+        // every pass of its own as activity, which the demonstration waits out.
+        (void)ctx.run_ui(
+            std::move(raw), [&](const ui::Context& c) { shell->logic(c, window); },
+            [&](ui::Ui& u) { shell->ui(u, window); });
+    };
+    const auto run_until = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            frame(time + 0.02);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+    frame(1.0);
+    // The jobs the first frames start end before the home screen counts as idle.
+    int resets = 0;
+    std::optional<double> since;
+    ASSERT_TRUE(run_until([&] {
+        if (shell->frontend.demo.idle_since != since) ++resets;
+        since = shell->frontend.demo.idle_since;
+        return since.has_value() && time - *since > 2.0;
+    })) << shell->data_notice << resets;
+    frame(time + 121.0);
+    ASSERT_TRUE(shell->frontend.demo.snapshot)
+        << shell->status_message << "|" << shell->frontend.demo.idle_since.value_or(-1) << "|" << time << "|"
+        << shell->source_worker.idle() << shell->data_job_running << static_cast<int>(shell->shell.page) << "|" << shell->match_preparation.has_value() << shell->active_match.has_value() << shell->frontend.home.about_open << shell->frontend.home.help_open << shell->frontend.home.help_at_start << shell->folder_pick_pending << static_cast<int>(shell->open_dialog) << shell->frontend.panel.menu_images.size() << (shell->data_directory != nullptr);
+    ASSERT_TRUE(run_until([&] { return shell->shell.page == ShellPage::Match && shell->active_match; }))
+        << shell->status_message << " / " << shell->setup_notice << " / " << shell->terrain.status;
+    ASSERT_TRUE(shell->shell.team_pool);
+    EXPECT_EQ(shell->match_engine->name, "UserTerrain/Selected.lnd");
+    // A short limit: the match ends there and the next demonstration begins.
+    shell->active_match->runtime->set_frontend_demo_limit(1);
+    const auto* first = shell->active_match ? &*shell->active_match : nullptr;
+    const std::uint64_t session = first->session;
+    ASSERT_TRUE(run_until([&] {
+        return !shell->active_match || shell->active_match->session != session;
+    })) << shell->status_message;
+    EXPECT_TRUE(shell->frontend.demo.snapshot) << shell->status_message;
+    // Any input returns to the user's own frontend.
+    ui::RawInput key;
+    key.time = time;
+    key.events = {ui::Event::key(ui::Key::A, true)};
+    shell->raw_input_hook(ctx, key);
+    frame(time + 0.02);
+    frame(time + 0.02);
+    EXPECT_FALSE(shell->frontend.demo.snapshot);
+    EXPECT_EQ(shell->shell.page, ShellPage::Home);
+    EXPECT_FALSE(shell->shell.team_pool);
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ struct DemoState {
     std::shared_ptr<DemoSnapshot> snapshot;
     // Seconds since the Unix epoch; none: the system clock.
     std::function<std::int64_t()> wall_clock;
-    // Builds the demonstration's setup from a seed; none: this build's.
+    // Builds the demonstration's setup from a seed; none: the program's.
     std::function<std::expected<void, std::string>(desktop::DesktopShell&, std::uint32_t)> build_setup;
 };
 
