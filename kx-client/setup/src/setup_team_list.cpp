@@ -123,14 +123,24 @@ void statistics_cells(ui::Ui& cell, const SetupTeamList& list, const SetupTeamRo
     const std::size_t at = std::size_t{team.pool_index} * formats::kTeamRecordSize;
     if (at + formats::kTeamRecordSize > list.pool.size()) return;
     const auto record = list.pool.subspan(at, formats::kTeamRecordSize);
+    // Rows scrolled out of view keep their cells' nodes but lay no text out.
+    const ui::Rect clip = cell.clip_rect();
+    const bool shown = row.max.y > clip.min.y && row.min.y < clip.max.y && row.max.x > clip.min.x && row.min.x < clip.max.x;
     float x = row.min.x + list.column_widths[0];
     for (std::size_t c = 1; c < kTeamListColumns; ++c) {
         const ui::Rect rect = ui::Rect::from_min_size({x, row.min.y}, {list.column_widths[c], row.height()});
         x += list.column_widths[c];
-        ui::Ui text = row_region(cell, rect, !cell.enabled());
-        const ui::Response r = fe::frontend_ui::default_font_label_owned(text, rect, team_statistics_text(record, c));
+        std::string value = team_statistics_text(record, c);
+        ui::Id id = ui::Id::with_number("setup169-cell", std::uint64_t{team.pool_index} * kTeamListColumns + c);
+        if (shown) {
+            ui::Ui text = row_region(cell, rect, !cell.enabled());
+            id = fe::frontend_ui::default_font_label_owned(text, rect, std::move(value)).id;
+        } else {
+            cell.ctx().register_widget(id, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, ""));
+            cell.ctx().edit_accessible_node(id, [&](ui::AccessNode& node) { node.value = std::move(value); });
+        }
         const std::string column(TeamRankingColumn(static_cast<TeamRankingColumn::Value>(c)).label());
-        text.ctx().edit_accessible_node(r.id, [&](ui::AccessNode& node) {
+        cell.ctx().edit_accessible_node(id, [&](ui::AccessNode& node) {
             node.label = "Saved team " + team.name + ": " + column;
             node.description = std::string(kCellDescription);
         });
