@@ -13,6 +13,7 @@ void write_legacy_file_seeds(const std::filesystem::path& corpus);      // legac
 void write_weapon_document_seeds(const std::filesystem::path& corpus);  // weapon_editor/fuzz
 void write_mission_bundle_seeds(const std::filesystem::path& corpus);   // missions/fuzz
 void write_preview_seeds(const std::filesystem::path& corpus);          // preview/fuzz
+void write_terrain_recipe_seeds(const std::filesystem::path& corpus);   // setup/fuzz
 void write_saved_terrain_seeds(const std::filesystem::path& corpus);    // terrain_editor/fuzz
 void write_controls_file_seeds(const std::filesystem::path& corpus);    // controls_input/fuzz
 void write_original_text_seeds(const std::filesystem::path& corpus);    // results/fuzz

@@ -111,7 +111,8 @@ bool escape_local_setup(desktop::DesktopShell& shell) {
     SetupFlags& setup = shell.frontend.setup;
     if (setup.more_options_open) {
         setup.more_options_open = false;
-        setup.focus_opener = true;
+        (setup.overlay_controls ? setup.refocus_controls_tab : setup.focus_opener) = true;
+        setup.overlay_controls = false;
         return true;
     }
     shell.setup_selection_pending = false;

@@ -14,7 +14,9 @@
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend/hub_page.hpp"
 #include "kx/client/frontend/setup_host.hpp"
+#include "kx/client/setup/local_setup_page.hpp"
 #include "kx/client/setup/match_launch.hpp"
+#include "kx/client/setup/starter_setup.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
 #include "kx/client/match_ui/match_menu.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
@@ -45,7 +47,7 @@ std::optional<std::uint8_t> FramePages::restore_last_setup(DesktopShell& shell) 
     return desktop::restore_setup_for_page(shell);
 }
 bool FramePages::local_setup_host(DesktopShell& shell, ui::Ui& root, std::uint8_t ready) {
-    return original_local_setup_page(shell, root, ready);
+    return setup::original_local_setup_page(shell, root, ready);
 }
 bool FramePages::portable_client_help_page(DesktopShell& shell, ui::Ui& root) {
     return frontend::portable_client_help_page(shell, root);
@@ -101,8 +103,8 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
 // Until their owners land: the library and editor pages draw nothing, the
 // scene preview keeps its textures in step with the scene (an unchanged one
 // sends nothing), the setup record page lists the working library's teams
-// ranked by the setup's column, the starter setup has nothing to say, and the
-// mission menu offers only its way back to Play.
+// ranked by the setup's column, and the mission menu offers only its way
+// back to Play.
 void FramePages::team_library_page(DesktopShell&, ui::Ui&) {}
 void FramePages::scheme_files_page(DesktopShell&, ui::Ui&, std::uint8_t) {}
 void FramePages::terrain_storage_action(DesktopShell&, const ui::Context&) {}
@@ -128,7 +130,13 @@ void FramePages::mission_menu_page(DesktopShell& shell, ui::Ui& ui) {
 void FramePages::mission_result_page(DesktopShell&, const ui::Context&) {}
 void FramePages::match_settings_panel(DesktopShell&, ui::Ui&) {}
 void FramePages::import_game_teams(DesktopShell&) {}
-std::optional<std::string> FramePages::apply_starter_setup(DesktopShell&, bool) { return std::nullopt; }
+// The starter setup's refusal, or the notice of the rules it imported.
+std::optional<std::string> FramePages::apply_starter_setup(DesktopShell& shell, bool apply_rules) {
+    const std::string before = shell.setup_notice;
+    if (auto applied = desktop::apply_starter_setup(shell, apply_rules); !applied) return std::move(applied.error());
+    if (shell.setup_notice != before) return shell.setup_notice;
+    return std::nullopt;
+}
 void FramePages::open_mission_menu(DesktopShell& shell) { shell.frontend.hub.mission_menu = true; }
 
 }  // namespace kx::client::frontend

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/setup/demo_setup.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
@@ -63,7 +64,7 @@ std::expected<void, std::string> begin_demo(DesktopShell& shell) {
     auto seed = frontend_clock_word(shell);
     if (!seed) return std::unexpected(std::move(seed.error()));
     save_demo_snapshot(shell);
-    if (auto built = build_demo_match_setup(shell, *seed); !built) return built;
+    if (auto built = frontend::build_demo_match_setup(shell, *seed); !built) return built;
     DemoState& d = shell.frontend.demo;
     d.pending_seed = *seed;
     d.state = 1;
@@ -180,7 +181,7 @@ void save_demo_snapshot(DesktopShell& shell) {
 
 std::expected<void, std::string> build_demo_match_setup(DesktopShell& shell, std::uint32_t seed) {
     if (shell.frontend.demo.build_setup) return shell.frontend.demo.build_setup(shell, seed);
-    return std::unexpected(std::string("no computer-versus-computer setup is available in this build."));
+    return desktop::build_demo_match_setup(shell, seed);
 }
 
 bool automatic_demonstration(DesktopShell& shell, ui::Ui& root) {
@@ -226,6 +227,11 @@ void stop_frontend_demo(DesktopShell& shell) {
     const ShellPage page = shell.shell.page;
     if (page == ShellPage::Match || page == ShellPage::Results) {
         if (auto back = shell.shell.back(); !back) shell.status_message = shell::shell_error_string(back.error());
+    }
+    // The demonstration's match goes with it, so that the next match can start.
+    if (shell.active_match) {
+        (void)shell.active_match->runtime->removing(shell.active_match->session);
+        shell.active_match.reset();
     }
     if (shell.shell.page == ShellPage::Setup) {
         if (auto restored = shell.shell.restore_frontend_snapshot(snapshot->setup); !restored)

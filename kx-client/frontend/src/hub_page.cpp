@@ -318,7 +318,9 @@ void load_default_weapons(desktop::DesktopShell& shell) {
     const bool running = !shell.source_worker.idle();
     if (hub.defaults_loading && !running) {
         hub.defaults_loading = false;
-        hub.quick_status = "Default weapons could not be loaded. " + shell.status_message;
+        // The finished read put the scheme into the setup, or it says why not.
+        if (shell.shell.weapon_scheme) hub.defaults_loaded = true;
+        else hub.quick_status = "Default weapons could not be loaded. " + shell.status_message;
     }
     if (hub.defaults_loaded || running) return;
     if (std::optional<std::string> text = pages_of(shell).apply_starter_setup(shell, false))

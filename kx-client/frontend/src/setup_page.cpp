@@ -26,6 +26,7 @@
 #include "kx/client/frontend/setup_services.hpp"
 #include "kx/client/frontend/template_fonts.hpp"
 #include "kx/client/setup/match_launch.hpp"
+#include "kx/client/setup/setup_team_list.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/client/team_library/competition.hpp"
 #include "kx/formats/team.hpp"
@@ -154,10 +155,6 @@ void setup_scheme_chooser(desktop::DesktopShell& shell, ui::Ui& ui, const SetupL
     const ui::Response r = ui.interact(box, id, ui::Sense::hover());
     ui.ctx().register_widget(id, box, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, shown));
     (void)r;
-}
-
-std::uint32_t field(std::span<const std::uint8_t> record, std::size_t offset) {
-    return base::load_u32le(record.data() + offset);
 }
 
 bool equal_outside_statistics(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
@@ -414,73 +411,6 @@ void victories_trackbar(const SetupLayout& layout, desktop::DesktopShell& shell,
         hint = "Choose how many round victories win the next local series. This value stays fixed until returning to setup.";
 }
 
-// The available teams' rows: one per entry in display order, with the
-// statistics of the checked import; a click toggles the team in the roster.
-void setup_teams_dialog(ui::Ui& ui, desktop::DesktopShell& shell, std::span<const desktop::PoolEntry> entries,
-                        std::span<const std::size_t> order, std::span<const Column> columns,
-                        std::optional<std::uint32_t> highlight, bool first_showing,
-                        const std::optional<team_import::TeamImport>& statistics, std::optional<std::string>& hint) {
-    const bool frozen = setup_terrain_pending(shell);
-    const ListRowStyle style = list_row_style(ui);
-    std::vector<ui::Response> rows;
-    std::vector<std::uint32_t> indices;
-    for (const std::size_t at : order) {
-        const desktop::PoolEntry& entry = entries[at];
-        const ui::Rect row = ui.reserve({ui.max_rect().width(), kRowHeight});
-        const ui::Id id = ui::Id::with_number("setup-team-row", entry.index);
-        ui::Ui cell = region(ui, row, std::nullopt, frozen);
-        const ui::Response r = cell.interact(row, id, ui::Sense::clickable());
-        const bool lit = entry.selected || highlight == entry.index;
-        if (lit) cell.painter().rect_filled(row, {}, style.selection_fill);
-        const ui::Color32 colour = lit ? style.selection_text : ui::Color32::kBlack;
-        float x = row.min.x;
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            std::string text = entry.name;
-            if (c > 0 && statistics) {
-                static constexpr std::array<std::size_t, 7> kOffsets{team_library::kPlayedOffset, team_library::kGamesWonOffset,
-                                                                     team_library::kGamesLostOffset, team_library::kKillsOffset,
-                                                                     team_library::kKilledOffset, team_library::kDifferenceOffset,
-                                                                     team_library::kPointsOffset};
-                const auto record = statistics->pool().subspan(entry.index * formats::kTeamRecordSize, formats::kTeamRecordSize);
-                text = std::to_string(static_cast<std::int32_t>(field(record, kOffsets[c - 1])));
-            } else if (c > 0) {
-                text.clear();
-            }
-            const ui::Rect cell_rect = ui::Rect::from_min_size({x, row.min.y}, {columns[c].width, kRowHeight});
-            paint_text_no_wrap(cell.painter().with_clip_rect(cell_rect), {x + 4.0f, row.center().y}, TextAnchor{0, true},
-                               text, style.font, colour);
-            x += columns[c].width;
-        }
-        cell.ctx().register_widget(id, row,
-                                   ui::WidgetInfo::selected_labelled(ui::WidgetType::Label, r.interactive, entry.selected,
-                                                                     entry.name));
-        cell.ctx().edit_accessible_node(id, [&](ui::AccessNode& node) {
-            node.role = ui::Role::ListOption;
-            node.label = entry.name;
-        });
-        paint_original_focus_frame(cell, r, lit ? kWhite : ui::Color32::kBlack, true);
-        if (first_showing && highlight == entry.index) r.scroll_to_me(ui::kAlignCenter);
-        if (hovered_or_focused(r))
-            hint = entry.selected ? fmt::format("Click {} to remove it from the roster.", entry.name)
-                                  : fmt::format("Click {} to add it to the roster. Right click, F2 or Shift+F10 edits its details.",
-                                                entry.name);
-        rows.push_back(r);
-        indices.push_back(entry.index);
-    }
-    (void)original_list_navigation(ui.ctx(), rows, false);
-    original_list_rows(ui, "Available teams", rows, true);
-    for (std::size_t i = 0; i < rows.size() && !frozen; ++i) {
-        if (context_menu_requested(ui.ctx(), rows[i])) {
-            open_setup_team_editor(shell, kExistingPoolTeam, indices[i]);
-            break;
-        }
-        if (rows[i].clicked) {
-            setup_roster(shell, indices[i]);
-            break;
-        }
-    }
-}
-
 // Step 9: the available teams with their headings.
 void available_teams(const SetupLayout& layout, desktop::DesktopShell& shell, std::optional<std::string>& hint,
                      ui::Ui& ui, const std::vector<desktop::PoolEntry>& entries) {
@@ -548,7 +478,21 @@ void available_teams(const SetupLayout& layout, desktop::DesktopShell& shell, st
     ui::ScrollAreaOptions scroll;
     scroll.max_height = rows_rect.height();
     ui::ScrollArea(scroll).show(rows, [&](ui::Ui& inner) {
-        setup_teams_dialog(inner, shell, entries, order, columns, highlight, first_showing, statistics, hint);
+        std::vector<setup::SetupTeamRow> rows;
+        rows.reserve(order.size());
+        for (const std::size_t at : order) {
+            const desktop::PoolEntry& entry = entries[at];
+            rows.push_back({entry.name, entry.index, entry.selected, entry.control});
+        }
+        setup::SetupTeamList list;
+        list.rows = rows;
+        for (std::size_t c = 0; c < columns.size(); ++c) list.column_widths[c] = columns[c].width;
+        // The team last edited from here is brought back into view once.
+        list.focus_requested = first_showing && highlight.has_value();
+        list.focus_team = highlight;
+        list.help_line = &hint;
+        if (statistics) list.pool = statistics->pool();
+        setup::setup_team_list(shell, list, inner);
     });
     layout.layout.register_declared(kTeamsList, before, ui);
 }

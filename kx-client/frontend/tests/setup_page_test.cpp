@@ -46,9 +46,9 @@ using frontend_menu::MenuImage;
 using Slots = team_import::TeamSelectors;
 
 constexpr ui::Rect kScreen{{0, 0}, {1000, 700}};
-// The window of the dialog without a template, centred in the screen: 629 ×
-// 323 points of dialog, a 3-point border, the caption and the status line.
-constexpr ui::Pos2 kFrame{182, 164};
+// The origin of the setup page's 636 × 431 dialog area, centred in the
+// screen; the dialog without a template lies 3 × 25 points inside it.
+constexpr ui::Pos2 kFrame{182, 134};
 
 MenuImage image(std::uint16_t id, std::uint16_t w, std::uint16_t h) {
     return {std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0), id, w, h};
@@ -375,7 +375,7 @@ TEST(OriginalSetupPage, WhileTheLandscapeIsPreparedInputsAreIgnored) {
     r.shell->setup_notice.clear();
     r.frame();
     r.click("Remove team T1");
-    r.click("T3");
+    r.click("Add team T3");
     r.press_on("Revivo in team", ui::Key::End);
     r.click("Choose terrain");
     EXPECT_EQ(r.shell->shell.team_selectors, (Slots{0, 1, -1, -1, -1, -1}));
@@ -388,7 +388,7 @@ std::vector<std::string> row_order(const SetupRig& r, std::size_t teams) {
     std::vector<std::pair<float, std::string>> rows;
     for (std::size_t i = 0; i < teams; ++i) {
         const std::string name = "T" + std::to_string(i);
-        if (const auto b = r.bounds(name)) rows.emplace_back(b->min.y, name);
+        if (const auto b = r.bounds("Add team " + name)) rows.emplace_back(b->min.y, name);
     }
     std::ranges::sort(rows);
     std::vector<std::string> names;
@@ -466,8 +466,8 @@ TEST(OriginalSetupPage, TeamsClickedAndStartPressedStartTheMatchPreparation) {
         } while (!done() && std::chrono::steady_clock::now() < deadline);
     };
     settle([&] { return r.shell->source_worker.idle() && !r.shell->data_job_running; });
-    r.click("T0");
-    r.click("T1");
+    r.click("Add team T0");
+    r.click("Add team T1");
     EXPECT_EQ(r.shell->shell.team_selectors, (Slots{0, 1, -1, -1, -1, -1})) << r.shell->setup_notice;
     EXPECT_EQ(r.shell->match_options.revivo_per_team, (KelboCounts{1, 1}));
     // Ready once every data job the setup asked for has ended.

@@ -228,6 +228,10 @@ std::expected<void, std::string> launch(DesktopShell& shell, const SeedRequest& 
     }
     in.options = shell.match_options;
     in.terrain_path = record->terrain_path;
+    // A landscape adopted into the setup lives in memory, not in the data folder.
+    if (shell.match_engine && shell.match_engine->name == in.terrain_path && shell.match_engine->data &&
+        !shell.match_engine->data->empty())
+        in.preloaded = shell.match_engine->data;
     in.sprite_archive_path = record->sprite_archive_path;
     in.default_friction = shell.shell.game_rule_byte;
     in.directory = shell.data_directory;

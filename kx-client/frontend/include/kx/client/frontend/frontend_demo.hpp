@@ -48,8 +48,7 @@ struct DemoSnapshot {
 
 // Copies the frontend the demonstration is about to replace.
 void save_demo_snapshot(desktop::DesktopShell& shell);
-// The shell's demonstration builder, or this build's, which has no
-// computer-versus-computer setup to offer yet and says so.
+// The demonstration builder a test put in the shell, or the program's.
 [[nodiscard]] std::expected<void, std::string> build_demo_match_setup(desktop::DesktopShell& shell, std::uint32_t seed);
 
 // The frame step: starts the demonstration once the home screen has been

@@ -99,6 +99,14 @@ struct SetupFlags {
     std::uint8_t victories_required = 1;
     // What the last Start match or Missions said; empty after a success.
     std::string start_notice;
+    // The modern screen over the setup page shows the game controls (else
+    // the more-setup choices); its closing asks the Game controls tab to take
+    // the focus back, as `focus_opener` does for "More setup options".
+    bool overlay_controls = false;
+    bool refocus_controls_tab = false;
+    // The editor tab (2 to 4) that opened the last editor, to take the focus
+    // once the setup page shows again; 0 none.
+    std::uint8_t refocus_tab = 0;
     friend bool operator==(const SetupFlags&, const SetupFlags&) = default;
 };
 
@@ -141,7 +149,7 @@ struct DemoState {
     std::shared_ptr<DemoSnapshot> snapshot;
     // Seconds since the Unix epoch; none: the system clock.
     std::function<std::int64_t()> wall_clock;
-    // Builds the demonstration's setup from a seed; none: this build's.
+    // Builds the demonstration's setup from a seed; none: the program's.
     std::function<std::expected<void, std::string>(desktop::DesktopShell&, std::uint32_t)> build_setup;
 };
 

@@ -1,0 +1,28 @@
+// Fuzz target: a host's terrain recipe read from the front of the input. A
+// recipe is read whole or refused with one of its two sentences; an accepted
+// one consumed no more than the input and its names passed the settings'
+// check.
+#include "kx/client/setup/terrain_recipe.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "kx/base/check.hpp"
+
+namespace setup = kx::client::setup;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    setup::SetupReader reader(std::span<const std::uint8_t>(data, size));
+    auto recipe = setup::TerrainRecipe::decode(reader);
+    if (!recipe) {
+        KX_CHECK(recipe.error().starts_with(setup::kMalformedSetup) || recipe.error().starts_with(setup::kMalformedTerrain),
+                 "a refused recipe names the Setup or the terrain");
+        return 0;
+    }
+    KX_CHECK(reader.position() <= size, "the recipe stays inside its input");
+    KX_CHECK(recipe->settings.validate().has_value(), "an accepted recipe's settings are valid");
+    KX_CHECK(recipe->drawing.empty() || recipe->drawing.size() == setup::kRecipeDrawingBytes,
+             "a drawing is whole or absent");
+    return 0;
+}
