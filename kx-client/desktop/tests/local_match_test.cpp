@@ -264,6 +264,7 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
                                  "ready");
     s.shell->frontend.built_for = {s.shell->data_directory, s.shell->folder_choice_count};
     s.shell->frontend.match.immersive = false;  // the status page's layout
+    ASSERT_TRUE(s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));
     ui::FrameOutput last;
     const auto window_frame = [&](double step, std::vector<ui::Event> events = {}) {
         s.clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
@@ -353,9 +354,15 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     EXPECT_EQ(s.shell->active_match->results_music, (ResultsMusic{11, true}));
     const std::uint64_t first = s.shell->shell.state.session->session.value;
 
-    // The status page shows the report frame; its next round with the
-    // original seed prepares round two.
+    // The status page shows the results; the report frame's next round with
+    // the original seed prepares round two.
     window_frame(0.0);
+    window_frame(0.0);
+    // The series goes on, so the between-round roster comes first; its
+    // statistics lead to the report frame.
+    ASSERT_TRUE(node("Between-round page"));
+    EXPECT_FALSE(node("Results report"));
+    click("Statistics and rematch options");
     window_frame(0.0);
     EXPECT_TRUE(node("Results report"));
     const auto summary = node("Results summary");
