@@ -13,6 +13,7 @@
 #include "kx/app/round_series.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/base/check.hpp"
+#include "kx/base/utf8.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/between_rounds_page.hpp"
 #include "kx/client/frontend/classic_look.hpp"
@@ -47,6 +48,16 @@ constexpr std::uint16_t kFinalMissionString = 3019;
 constexpr std::size_t kTeamBlockOffset = 384;
 constexpr std::size_t kTeamBlockTeams = 6;
 constexpr ui::Vec2 kRosterSize{636.0f, 431.0f};
+// Bars this thick take the original dialogs' look.
+constexpr float kOriginalBar = 16.0f;
+
+ui::ScrollArea original_scroll(std::optional<float> max_height = std::nullopt, bool both = false) {
+    ui::ScrollAreaOptions options;
+    options.scroll_x = both;
+    options.max_height = max_height;
+    options.bar_thickness = kOriginalBar;
+    return ui::ScrollArea(options);
+}
 
 ui::Ui child(ui::Ui& parent, ui::Id id, std::optional<ui::Rect> rect = std::nullopt,
              std::optional<ui::UiLayout> layout = std::nullopt) {
@@ -75,10 +86,8 @@ bool review(DesktopShell& shell, ui::Ui& region, bool results, bool end_handled)
 // Step 2.
 void status_strip(DesktopShell& shell, ui::Ui& region, const MatchHud& hud) {
     const float left = std::max(0.0f, region.max_rect().max.y - region.cursor().y);
-    ui::ScrollAreaOptions options;
-    options.max_height = std::max(left * 0.4f, 24.0f);
     ui::Ui area = child(region, ui::Id::from_text("hotseat-status"));
-    ui::ScrollArea(options).show(area, [&](ui::Ui& content) {
+    original_scroll(std::max(left * 0.4f, 24.0f)).show(area, [&](ui::Ui& content) {
         shell.active_match->runtime->draw_status(content);
         label(content, fmt::format("Time: {}", hud.clock_line));
         ui::Ui row = child(content, ui::Id::with(content.id(), std::string_view("hotseat-status-row")), std::nullopt,
@@ -211,10 +220,7 @@ void between_round_roster(DesktopShell& shell, ui::Ui& region, const ResultsCont
     NextRoundAvailability next{offered, refusal ? std::optional<std::string>(*refusal) : std::nullopt};
     ui::Ui area = child(region, ui::Id::with(ui::Id::with(ui::Id::from_text("original295"), context.identity.session),
                                              context.identity.round));
-    ui::ScrollAreaOptions options;
-    options.scroll_x = true;
-    options.max_height = std::max(0.0f, area.max_rect().max.y - area.cursor().y);
-    ui::ScrollArea(options).show(area, [&](ui::Ui& content) {
+    original_scroll(std::max(0.0f, area.max_rect().max.y - area.cursor().y), true).show(area, [&](ui::Ui& content) {
         frontend::BetweenRoundPageInput input{kRosterSize, shell.frontend.panel, view, action, data, next};
         frontend::original_between_rounds_page(input, content);
     });
@@ -270,7 +276,7 @@ void round_details(DesktopShell& shell, ui::Ui& region, ControlIdentity identity
     frontend::frontend_ui::apply_classic_style(body);
     body.set_clip_rect(state->details_rect->intersect(region.clip_rect()));
     ui::Ui scrolled = child(body, ui::Id::from_text("results171-selected-details"));
-    ui::ScrollArea::vertical().show(scrolled,
+    original_scroll().show(scrolled,
                                     [&](ui::Ui& content) { round_details_panel(content, end_handled, shell, hud); });
 }
 
@@ -345,7 +351,7 @@ bool counts_shots(std::optional<std::uint8_t> weapon_class) {
 
 ResultsContext build_results_context(DesktopShell& shell, const MatchHud& hud) {
     ResultsContext c;
-    for (const auto& bar : hud.team_bars) c.teams.push_back({bar.name.substr(0, 128), bar.identity, bar.health});
+    for (const auto& bar : hud.team_bars) c.teams.push_back({std::string(base::utf8_first_characters(bar.name, 128)), bar.identity, bar.health});
     desktop::ActiveMatch* match = shell.active_match ? &*shell.active_match : nullptr;
     if (match && match->accepted) {
         c.result.draw = match->accepted->kind != 0;
@@ -393,13 +399,13 @@ void hotseat_status_page(DesktopShell& shell, ui::Ui& region, bool results, bool
     if (!results) {
         const bool halted = shell.active_match && shell.active_match->page.halted;
         ui::Ui area = child(region, ui::Id::with(content_id, std::string_view("scroll")));
-        ui::ScrollArea::vertical().show(
+        original_scroll().show(
             area, [&](ui::Ui& content) { match_ui::hotseat_world_screen(halted, false, shell, hud, content); });
         return;
     }
     if (shell.mission_state.attempt) {
         ui::Ui area = child(region, ui::Id::with(content_id, std::string_view("scroll")));
-        ui::ScrollArea::vertical().show(area, [&](ui::Ui& content) { mission_outcome(shell, content); });
+        original_scroll().show(area, [&](ui::Ui& content) { mission_outcome(shell, content); });
         return;
     }
     if (!shell.shell.state.session || !shell.active_match) {

@@ -97,6 +97,7 @@ HubSection hub_section_of(const desktop::DesktopShell& shell) {
     const desktop::PageRoute route = shell.route();
     if (route.page == DesktopPage::Home) return {hub_section::kFrontPage, 0};
     if (route.page == DesktopPage::ScenePreview) return {hub_section::kScenePreview, 0};
+    if (route.page == DesktopPage::ResourceViewer) return {hub_section::kResourceViewer, 0};
     if (route.shows_editor(shell::EditorKind::Terrain))
         return {route.page == DesktopPage::LibraryFeature ? hub_section::kTerrainBrowser : hub_section::kTerrainEditor,
                 0};
@@ -122,12 +123,24 @@ void hub_host_page(desktop::DesktopShell& shell, ui::Ui& region, HubSection at) 
 
     ui::ScrollAreaOptions scroll;
     scroll.max_height = std::max(0.0f, region.max_rect().max.y - region.cursor().y - kBottomRow);
-    ui::ScrollArea(scroll).show(region, [&](ui::Ui& content) {
+    scroll.bar_thickness = 16.0f;  // the original dialogs' bar
+    const auto section = [&](ui::Ui& content) {
         if (at.section == hub_section::kScenePreview)
             shell.frontend.pages->scene_preview_screen(shell, content);
         else
             frontend::original_hub_page(shell, content, front_without_data);
-    });
+    };
+    if (at.section == hub_section::kResourceViewer) {
+        ui::UiOptions options;
+        options.id = ui::Id::with(region.id(), std::string_view("hub-host-section"));
+        options.max_rect =
+            ui::Rect{region.cursor(), {region.max_rect().max.x, region.cursor().y + scroll.max_height.value_or(0.0f)}};
+        ui::Ui content = region.new_child(options);
+        section(content);
+        (void)region.reserve({content.min_rect().width(), std::max(0.0f, content.min_rect().max.y - region.cursor().y)});
+    } else {
+        ui::ScrollArea(scroll).show(region, section);
+    }
     (void)region.separator();
     if (at.section != hub_section::kFrontPage) bottom_row(shell, region, at);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "kx/app/round_series.hpp"
+#include "kx/base/utf8.hpp"
 #include "kx/client/frontend/classic_look.hpp"
 #include "kx/client/frontend/dialog_faces.hpp"
 #include "kx/client/frontend/dialog_geometry.hpp"
@@ -94,16 +95,6 @@ void name_area(const ui::Ui& ui, ui::Id id, ui::Rect rect, std::string_view name
         n.label = std::string(name);
         n.value.reset();
     });
-}
-
-std::string_view first_chars(std::string_view text, std::size_t count) {
-    // Whole UTF-8 characters only.
-    std::size_t i = 0;
-    for (std::size_t seen = 0; i < text.size() && seen < count; ++seen) {
-        ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0u) == 0x80u) ++i;
-    }
-    return text.substr(0, i);
 }
 
 void frame_and_pictures(ui::Ui& region, const MenuPanel* menu, ui::Rect frame) {
@@ -203,7 +194,7 @@ void fixed_status_lines(ui::Ui& region, ui::Rect band, const ResultsContext& con
     if (record.status == Status::NextRoundFailed || record.status == Status::RematchFailed) {
         results_status_line(lines, "Next round was not started", record.failure);
     } else if (!context.status_text.empty()) {
-        const std::string_view shown = first_chars(context.status_text, kLineChars);
+        const std::string_view shown = base::utf8_first_characters(context.status_text, kLineChars);
         if (shown != record.reference_text) results_status_line(lines, "Results status", shown);
     }
     if (decision.message) results_status_line(lines, "Next round unavailable", *decision.message);
@@ -214,7 +205,7 @@ void outcome_summary(ui::Ui& region, ui::Rect frame, std::string_view summary) {
     const ui::Rect band = ui::Rect::from_min_size(
         {frame.min.x + inset, frame.min.y + frame.height() - 54.0f},
         {std::max(0.0f, std::min(frame.width() - inset - 32.0f, 487.0f)), 44.0f});
-    const std::string_view shown = first_chars(summary, kLineChars);
+    const std::string_view shown = base::utf8_first_characters(summary, kLineChars);
     (void)ui::paint_aligned_text(region.painter(), band.center(), ui::kTextAlignCenter, shown,
                                  ui::FontId::proportional(14.0f), ui::Color32::kBlack);
     const ui::Id id = ui::Id::with(region.id(), std::string_view("actual-results-summary"));
@@ -303,7 +294,7 @@ bool original_results_report(ui::Ui& region, const frontend::MenuPanel* menu, Re
 }
 
 void results_status_line(ui::Ui& region, std::string_view title, std::string_view text) {
-    const std::string_view shown = first_chars(text, kLineChars);
+    const std::string_view shown = base::utf8_first_characters(text, kLineChars);
     ui::UiOptions options;
     options.id = ui::Id::with(ui::Id::with(region.id(), std::string_view("ordinary-round67-results-control-owner")),
                               title);

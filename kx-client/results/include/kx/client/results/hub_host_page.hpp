@@ -20,6 +20,9 @@ inline constexpr std::uint8_t kScenePreview = 3;
 inline constexpr std::uint8_t kTerrainBrowser = 10;
 inline constexpr std::uint8_t kTerrainEditor = 11;
 inline constexpr std::uint8_t kOther = 1;
+// Its picture canvas takes the wheel itself (Alt zooms), so no scroll area
+// holds it.
+inline constexpr std::uint8_t kResourceViewer = 8;
 }  // namespace hub_section
 // The sub-mode in which the terrain pages' back control claims the focus.
 inline constexpr std::uint8_t kBackFocusSubMode = 2;
