@@ -368,6 +368,13 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     const auto summary = node("Results summary");
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->second.value, expected);
+    // Enabled once the data jobs the setup page started (its Start cue) have ended.
+    const auto ready = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!(node("Next round with original seed") && !node("Next round with original seed")->second.disabled) &&
+           std::chrono::steady_clock::now() < ready) {
+        window_frame(0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     click("Next round with original seed");
     ASSERT_TRUE(s.shell->match_preparation) << s.shell->setup_notice;
     s.wait_for_preparation();
