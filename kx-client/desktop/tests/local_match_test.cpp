@@ -35,6 +35,9 @@
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/testkit/bank_names.hpp"
+#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/ui/accessibility.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/platform/audio_host.hpp"
 #include "kx/platform/sdl_audio.hpp"
@@ -309,11 +312,13 @@ TEST(LocalMatch, AVirtualPadsStickWalksTheActiveKelbo) {
     // The layer stays up for the pad, which is unplugged after the shell closes its side.
 }
 
-// The launch road: the setup's Start prepares on the worker, the tick takes
-// the match over and keeps the next seed, two computer teams play to the end
-// with both rings drained every frame and no audio device, and the round is
-// retained with its report as the shell enters the results. The next round
-// from the results prepares and starts the same way.
+// The launch road in the window: Start on the setup page prepares on the
+// worker, the tick takes the match over and keeps the next seed, two
+// computer teams play to the end with both rings drained every frame and no
+// audio device, and the round is retained with its report as the shell
+// enters the results. The status page shows the report frame, and its "Next
+// round with original seed" prepares and starts round two, whose match
+// content the page shows.
 TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     LocalShell s;
     const auto directory = s.adopt_sample();
@@ -326,7 +331,48 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     s.shell->match_options.revivo_per_team = {1, 1, 0, 0, 0, 0};
     s.shell->runtime_builder = s.inputs().builder;
 
-    ASSERT_TRUE(request_match_start(*s.shell));
+    // The setup page of the window, drawn by the router over in-memory artwork.
+    s.ctx.set_accessibility_active(true);
+    frontend_menu::MenuAssets assets;
+    for (const std::uint16_t id : {227, 248, 235, 236, 237})
+        assets.images.push_back({std::vector<std::uint8_t>(40 * 30 * 4, 0), id, 40, 30});
+    frontend::MenuPanel::install(*s.shell, s.ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
+                                 "ready");
+    s.shell->frontend.built_for = {s.shell->data_directory, s.shell->folder_choice_count};
+    s.shell->frontend.match.immersive = false;  // the status page's layout
+    ASSERT_TRUE(s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));
+    ui::FrameOutput last;
+    const auto window_frame = [&](double step, std::vector<ui::Event> events = {}) {
+        s.clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
+        s.time += step;
+        ui::RawInput raw;
+        raw.time = s.time;
+        raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
+        raw.events = std::move(events);
+        s.shell->raw_input_hook(s.ctx, raw);
+        last = s.ctx.run_ui(
+            std::move(raw), [&](const ui::Context& c) { s.shell->logic(c, s.window); },
+            [&](ui::Ui& u) { s.shell->ui(u, s.window); });
+    };
+    const auto node = [&](std::string_view label) -> std::optional<std::pair<ui::Id, ui::AccessNode>> {
+        if (!last.accessibility_update) return std::nullopt;
+        for (const auto& [id, n] : last.accessibility_update->nodes)
+            if (n.label == label) return std::pair{id, n};
+        return std::nullopt;
+    };
+    const auto click = [&](std::string_view label) {
+        const auto found = node(label);
+        ASSERT_TRUE(found) << label;
+        window_frame(0.0, {ui::Event::accessibility(found->first, ui::action::kClick)});
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    do {
+        window_frame(0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (!(node("Start match") && !node("Start match")->second.disabled) &&
+             std::chrono::steady_clock::now() < deadline);
+    click("Start match");
+    ASSERT_TRUE(s.shell->match_preparation) << s.shell->setup_notice << s.shell->frontend.setup.start_notice;
     EXPECT_EQ(s.shell->setup_notice, kPreparing);
     EXPECT_EQ(request_match_start(*s.shell).error(), kStillCancelling);
     s.wait_for_preparation();
@@ -387,10 +433,28 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     EXPECT_TRUE(s.shell->match_audio.playlist->is_results());
     const std::uint64_t first = s.shell->shell.state.session->session.value;
 
-    // The next round with the original seed.
-    const menu::ResultsAction next{menu::kNextRound, 0, {first, s.shell->active_match->accepted->ticks}};
-    s.ctx.run_ui(
-        ui::RawInput{}, [&](const ui::Context& c) { results_continue_action(*s.shell, c, next); }, [](ui::Ui&) {});
+    // The status page shows the results; the report frame's next round with
+    // the original seed prepares round two.
+    window_frame(0.0);
+    window_frame(0.0);
+    // The series goes on, so the between-round roster comes first; its
+    // statistics lead to the report frame.
+    ASSERT_TRUE(node("Between-round page"));
+    EXPECT_FALSE(node("Results report"));
+    click("Statistics and rematch options");
+    window_frame(0.0);
+    EXPECT_TRUE(node("Results report"));
+    const auto summary = node("Results summary");
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->second.value, expected);
+    // Enabled once the data jobs the setup page started (its Start cue) have ended.
+    const auto ready = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!(node("Next round with original seed") && !node("Next round with original seed")->second.disabled) &&
+           std::chrono::steady_clock::now() < ready) {
+        window_frame(0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    click("Next round with original seed");
     ASSERT_TRUE(s.shell->match_preparation) << s.shell->setup_notice;
     s.wait_for_preparation();
     ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
@@ -401,6 +465,13 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     EXPECT_FALSE(s.shell->active_match->accepted);
     s.frame(0.1);
     EXPECT_FALSE(s.shell->active_match->end_handled) << s.shell->setup_notice;
+    // Round two's match content: the status strip over the world screen.
+    window_frame(0.1);
+    EXPECT_FALSE(node("Results report"));
+    bool wind = false;
+    for (const auto& [id, n] : last.accessibility_update->nodes)
+        if (n.value && n.value->starts_with("Wind: ")) wind = true;
+    EXPECT_TRUE(wind);
 }
 
 // The Teleport through the running match: chosen in the menu, aimed at a

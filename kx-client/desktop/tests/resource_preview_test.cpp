@@ -33,7 +33,7 @@ struct PreviewWindow {
     testing::Rig rig;
     std::unique_ptr<DesktopShell> shell;
     ui::Context ctx;
-    ui::native::WindowState window{nullptr, 800, 600, false, false, false};
+    ui::native::WindowState window{nullptr, 800, 760, false, false, false};
     ui::FrameOutput last;
 
     PreviewWindow() {
@@ -57,7 +57,7 @@ struct PreviewWindow {
 
     void frame(std::vector<Event> events = {}, ui::Modifiers modifiers = {}) {
         ui::RawInput raw;
-        raw.screen_rect = ui::Rect{{0, 0}, {800, 600}};
+        raw.screen_rect = ui::Rect{{0, 0}, {800, 760}};  // the viewer under the hub's title and hint
         raw.events = std::move(events);
         raw.modifiers = modifiers;
         last = testing::run_shell_frame(*shell, ctx, window, std::move(raw));

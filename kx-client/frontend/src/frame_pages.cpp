@@ -1,8 +1,8 @@
 // The frame pages of a build in which they are not all there yet: the home
 // page, the local setup page, the automatic demonstration, the client guide
 // and the About page draw; every other page answers that it did not draw,
-// and the page host draws the frontend hub. The running match's status page
-// shows the match's world screen.
+// and the page host draws the frontend hub in its host page. The running
+// match's page is the hotseat status page.
 #include "kx/client/frontend/frame_pages.hpp"
 
 #include "kx/client/controls_input/classic_ui.hpp"
@@ -20,6 +20,9 @@
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
 #include "kx/client/match_ui/match_menu.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
+#include "kx/client/hotseat_match/runtime/match_hud.hpp"
+#include "kx/client/results/hotseat_status_page.hpp"
+#include "kx/client/results/hub_host_page.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -79,10 +82,18 @@ void FramePages::match_menu_page(DesktopShell& shell, ui::Ui& area) {
     match_ui::match_menu_page(shell, area, match_ui::match_menu_rows(shell), halted);
 }
 
-// Until the status page lands, the match's page is the world screen in a
-// vertical scroll area.
 void FramePages::hotseat_status_page(DesktopShell& shell, ui::Ui& area, bool result, bool) {
-    match_ui::hotseat_match_content(shell, area, result);
+    hotseat_match::runtime::MatchHud hud;
+    bool end_handled = false;
+    if (shell.active_match) {
+        end_handled = shell.active_match->end_handled;
+        if (shell.active_match->runtime)
+            if (auto model = std::static_pointer_cast<const hotseat_match::runtime::MatchHud>(
+                    shell.active_match->runtime->hud()))
+                hud = *model;
+    }
+    results::hotseat_status_page(shell, area, result && shell.active_match && shell.active_match->accepted,
+                                 end_handled, hud);
 }
 
 void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
@@ -91,7 +102,7 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
                        (shell.match_preparation && !shell.match_preparation->cancel_requested());
     if (!shell.frontend.graphics_notice.empty()) ui::Label(ui::WidgetText(shell.frontend.graphics_notice)).ui(ui);
     const desktop::DesktopPage page = shell.route().page;
-    original_hub_page(shell, ui, page == desktop::DesktopPage::Home && !shell.data_folder);
+    results::hub_host_page(shell, ui);
     // The settings pages and the resource viewer read their own keys; text
     // fields keep theirs. Elsewhere, after the page's own buttons, the menu
     // takes Enter and Space out of the frame, and a focused button must see

@@ -35,6 +35,7 @@ struct CardRig {
     ui::Context ctx;
     ui::FrameOutput last;
     float width = 800.0f;
+    float height = 300.0f;
     std::function<void(ui::Ui&)> page = [this](ui::Ui& u) {
         for (std::uint8_t i = 0; i < 4; ++i) hub_card(*shell, u, i, 300.0f);
     };
@@ -46,7 +47,7 @@ struct CardRig {
     }
     void frame(std::vector<ui::Event> events = {}) {
         ui::RawInput raw;
-        raw.screen_rect = {{0, 0}, {width, 300}};
+        raw.screen_rect = {{0, 0}, {width, height}};
         raw.events = std::move(events);
         last = ctx.run_ui(std::move(raw), [&](ui::Ui& u) { page(u); });
     }
@@ -196,6 +197,7 @@ TEST(HubPage, HomeCardsTakeTwoRowsWhenTwoFitAndExitKeepsItsSize) {
 // an editor and back with the focus on its button, and to the resource viewer.
 TEST(HubPage, TheRouterDrawsTheLibraryAndItsButtonsLeadOn) {
     CardRig r;
+    r.height = 600.0f;  // the whole Library under the hub's title, above its bottom row
     r.shell->frontend.pages = std::make_shared<FramePages>();
     r.page = [&](ui::Ui& u) { draw_frontend_frame(*r.shell, u); };
     ASSERT_TRUE(r.shell->shell.enter(2));

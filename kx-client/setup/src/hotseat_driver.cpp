@@ -57,6 +57,8 @@ void install_match(DesktopShell& shell, std::unique_ptr<HotseatRuntime> runtime,
     shell.active_match.reset();
     shell.active_match = ActiveMatch{std::move(runtime), ++shell.match_sessions, false};
     shell.active_match->app_session = session.value;
+    if (shell.shell.state.session)
+        shell.active_match->next_round_seed = std::to_string(shell.shell.state.session->resolved_seed);
     const std::uint64_t number = shell.active_match->session;
     shell.prepare_match_music({number, number, false}, *shell.active_match->runtime);
 }
@@ -140,6 +142,7 @@ void finish_round(DesktopShell& shell, ActiveMatch& match, const MatchHud& hud, 
     }
     shell.shell.page = ShellPage::Results;
     match.accepted = std::move(result);
+    match.results_fresh = true;
     const ResultsMusic music = runtime.results_music_track(series_winner_of(shell.shell));
     if (!shell.mission_state.attempt) {
         results::account_competition_round(shell, kelbo_health);

@@ -272,6 +272,10 @@ struct ActiveMatch {
     bool end_handled = false;
     std::optional<MatchResult> accepted;
     std::optional<ResultsMusic> results_music;
+    // Set when the result is accepted, cleared by the first results frame
+    // that reads it; the seed the next round starts from, as decimal text.
+    bool results_fresh = false;
+    std::string next_round_seed;
 };
 
 // A match being prepared on its worker; the worker reads the cancel flag and

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,14 @@ struct ContinuationRequest {
     friend bool operator==(const ContinuationRequest&, const ContinuationRequest&) = default;
 };
 
+// A selected team of a local game as its original team record holds it: the
+// slot's TeamId and the record's word at byte 384.
+struct TeamBlockEntry {
+    std::uint64_t team = 0;
+    std::uint32_t word = 0;
+    friend bool operator==(const TeamBlockEntry&, const TeamBlockEntry&) = default;
+};
+
 struct ResultsContext {
     std::vector<ResultsTeam> teams;  // the selected teams, setup order
     TerminalResult result;
@@ -46,6 +55,9 @@ struct ResultsContext {
     bool fresh = false;
     bool engine_available = true;
     bool job_busy = false;
+    // Absent outside a local game or without the imported team records.
+    std::optional<std::vector<TeamBlockEntry>> team_block;
+    std::uint32_t completed_seed = 0;
 };
 
 // The continuation panel's inputs, handed through the report page unchanged.

@@ -48,6 +48,9 @@ struct MatchHud {
     bool has_weapon = false;
     std::uint8_t weapon = 0;
     bool paused = false;
+    // The selected weapon's charge (or shot count) and its weapon class.
+    std::string charge;
+    std::optional<std::uint8_t> weapon_class;
     bool operator==(const MatchHud&) const = default;
 };
 
