@@ -69,6 +69,11 @@ std::string replay_caption(std::optional<ActionSummary> summary) {
     return fmt::format("Action replay · {} damage · {} kills · live match frozen", summary->damage, summary->kills);
 }
 
+std::uint64_t loaded_start_tick(std::uint64_t first, std::uint64_t end) {
+    if (first < end) return first;
+    return end >= 3000 ? end - 3000 : 0;
+}
+
 ActionReplayRuntime::ActionReplayRuntime(std::unique_ptr<desktop::HotseatRuntime> live, ThreadSpawner spawn)
     : live_(std::move(live)), spawn_(spawn ? std::move(spawn) : default_spawner()) {
     if (desktop::LocalHotseatRuntime* local = live_->local_match()) live_runtime_ = local->runtime();
@@ -263,8 +268,7 @@ std::expected<void, std::string> ActionReplayRuntime::load_action_replay_bytes(s
     if (decoded->snapshots.empty()) return refuse(kNoFinalSnapshot);
     const std::uint64_t end = decoded->snapshots.back().tick;
     if (end == 0) return refuse(kNoRecordedTicks);
-    const std::uint64_t first = decoded->snapshots.front().tick;
-    const std::uint64_t start = first < end ? first : end >= 3000 ? end - 3000 : 0;
+    const std::uint64_t start = loaded_start_tick(decoded->snapshots.front().tick, end);
     CompletedAction loaded{nullptr, std::make_shared<const kx::replay::ReplayLog>(std::move(*decoded)), start, end,
                            std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))};
     return start_preparation(std::move(loaded), std::string(kSavedCaption));

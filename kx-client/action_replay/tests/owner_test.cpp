@@ -203,9 +203,18 @@ TEST(ActionReplayRuntime, CommandsAndStatusWhileLive) {
     EXPECT_EQ(r.caption(), kReturned);
 }
 
-TEST(ActionReplayRuntime, CaptionAndDiffersText) {
+TEST(ActionReplayRuntime, Caption) {
     EXPECT_EQ(replay_caption(std::nullopt), "Action replay · live match frozen");
     EXPECT_EQ(replay_caption(ActionSummary{3, -40}), "Action replay · -40 damage · 3 kills · live match frozen");
+}
+
+TEST(ActionReplayRuntime, ALoadedReplayStartsAtItsFirstSnapshotOrAMinuteBeforeItsLast) {
+    struct Case {
+        std::uint64_t first, last, start;
+    };
+    for (const Case c : {Case{100, 400, 100}, Case{2000, 2000, 0}, Case{10'000, 10'000, 7000}, Case{3000, 3000, 0},
+                         Case{2999, 2999, 0}})
+        EXPECT_EQ(loaded_start_tick(c.first, c.last), c.start) << c.first << " " << c.last;
 }
 
 // --- The preparation over spawners that fail, drop or hold the thread's body.

@@ -87,6 +87,10 @@ struct ActionSummary {
 };
 std::string replay_caption(std::optional<ActionSummary> summary);
 
+// Where a loaded replay starts playing: at its first snapshot when that
+// lies before its last, else 3000 ticks (a minute) before the last, or at 0.
+std::uint64_t loaded_start_tick(std::uint64_t first_snapshot, std::uint64_t last_snapshot);
+
 class ActionReplayRuntime final : public desktop::HotseatRuntime {
 public:
     enum class Slot : std::uint8_t { Live, Preparing, Playing };
