@@ -14,6 +14,7 @@
 #include "kx/client/desktop/local_match.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -46,7 +47,8 @@ struct Played {
     std::unique_ptr<ActionReplayRuntime> wrapped;
     std::string error;
 
-    Played() {
+    Played() { start(); }
+    void start() {
         preparation::Hotseat hotseat;
         for (auto& team : hotseat.records) team.cpu_word = 100;
         for (std::size_t t = 0; t < 2; ++t) hotseat.options.revivo_per_team[t] = 1;
@@ -90,6 +92,7 @@ struct Played {
         for (int f = 0; f < 4000 && !wrapped->completed_action(); ++f) {
             clock->advance(std::chrono::milliseconds(40));
             wrapped->logic(ctx);
+            wrapped->drain_commits();  // the ticks wait for their sound to be taken
         }
         if (!wrapped->completed_action()) error = "no completed turn";
     }
@@ -110,7 +113,10 @@ void BM_LiveMatchBareLogic(benchmark::State& state) {
     if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
     kx::client::desktop::HotseatRuntime& live = p.wrapped->live();
     kx::ui::Context ctx;
-    for (auto _ : state) live.logic(ctx);
+    for (auto _ : state) {
+        live.logic(ctx);
+        live.drain_commits();
+    }
 }
 
 void BM_LogicWhilePreparing(benchmark::State& state) {
@@ -119,7 +125,10 @@ void BM_LogicWhilePreparing(benchmark::State& state) {
     if (auto opened = p.wrapped->action_replay_command(0, false); !opened)
         return state.SkipWithError(opened.error().c_str());
     kx::ui::Context ctx;
-    for (auto _ : state) p.wrapped->logic(ctx);
+    for (auto _ : state) {
+        p.wrapped->logic(ctx);
+        p.wrapped->drain_commits();
+    }
     (void)p.wrapped->removing(0);
     p.run_bodies();
 }
