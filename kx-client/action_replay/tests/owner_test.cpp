@@ -446,9 +446,20 @@ TEST(ActionReplayRuntime, TheSampleMatchsFirstActionReplaysAndTheLiveMatchResume
     auto file = r->export_action_replay_bytes();
     ASSERT_TRUE(file) << file.error();
     EXPECT_EQ(r->load_action_replay_bytes({1, 2, 3}).error().empty(), false);
+    const std::vector<std::uint8_t> saved = *file;
     ASSERT_TRUE(r->load_action_replay_bytes(std::move(*file)));
     EXPECT_EQ(r->caption(), kSavedCaption);
     EXPECT_EQ(r->end_tick(), end_tick);
+    EXPECT_EQ(r->export_action_replay_bytes().value(), saved);  // the open replay's log
+    // Lost graphics end the replay; the live match stays where it froze.
+    r->graphics_unavailable();
+    EXPECT_FALSE(r->open());
+    EXPECT_EQ(r->caption(), kGraphicsLost);
+    EXPECT_EQ(live.committed_tick(), frozen);
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (r->action_replay_status().replay_available == false && std::chrono::steady_clock::now() < settled)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(r->load_action_replay_bytes(std::vector<std::uint8_t>(saved)));
     // Removing the match while preparing leaves it live, the thread cancelled.
     EXPECT_EQ(r->removing(1), std::nullopt);
     EXPECT_FALSE(r->open());
