@@ -27,7 +27,11 @@ struct PumpRuntime final : HotseatRuntime {
     bool action_replay_present() const override { return shown; }
     void presentation_focus(bool) override {}
     std::uint8_t audio_paused() const override { return paused; }
-    ActionReplayStatus action_replay_status() const override { return {shown}; }
+    ActionReplayStatus action_replay_status() const override {
+        desktop::ActionReplayStatus status;
+        status.shown = shown;
+        return status;
+    }
     void configure_music(SourceMusicPlaylist playlist) override { music.emplace(std::move(playlist)); }
     std::optional<SourceMusicPlaylist> take_music() override { return std::exchange(music, std::nullopt); }
     bool music_status_requested() override { return std::exchange(next, false); }

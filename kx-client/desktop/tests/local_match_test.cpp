@@ -153,7 +153,7 @@ struct LocalShell {
             ADD_FAILURE() << shell->setup_notice;
             return nullptr;
         }
-        return dynamic_cast<LocalHotseatRuntime*>(shell->active_match->runtime.get());
+        return local_match_of(shell->active_match->runtime.get());
     }
 };
 
@@ -170,7 +170,7 @@ TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
     ASSERT_FALSE(s.shell->match_preparation);
     ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
     EXPECT_EQ(s.shell->active_match->session, 1u);
-    auto* local = dynamic_cast<LocalHotseatRuntime*>(s.shell->active_match->runtime.get());
+    auto* local = local_match_of(s.shell->active_match->runtime.get());
     ASSERT_NE(local, nullptr);
     ASSERT_NE(local->runtime(), nullptr);
     const engine::MatchCore& core = local->runtime()->core();
@@ -386,7 +386,7 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     EXPECT_EQ(s.shell->shell.state.session->resolved_seed, advance_match_seed(1));
     EXPECT_EQ(*s.shell->next_match_seed, advance_match_seed(advance_match_seed(1)));
     EXPECT_EQ(std::filesystem::file_size(seed_file), 12u);
-    auto* local = dynamic_cast<LocalHotseatRuntime*>(s.shell->active_match->runtime.get());
+    auto* local = local_match_of(s.shell->active_match->runtime.get());
     ASSERT_NE(local, nullptr);
     const engine::MatchCore& core = local->runtime()->core();
     EXPECT_FALSE(local->result_text());
@@ -546,7 +546,7 @@ TEST(LocalMatch, AFailedTickHaltsTheMatchAndTheShellRunsOn) {
     ASSERT_TRUE(s.shell->start_match_preparation(std::move(in), std::nullopt));
     s.wait_for_preparation();
     ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
-    auto* local = dynamic_cast<LocalHotseatRuntime*>(s.shell->active_match->runtime.get());
+    auto* local = local_match_of(s.shell->active_match->runtime.get());
     s.frame(0.1);
     ASSERT_TRUE(local->runtime()->failure());
     EXPECT_EQ(*local->runtime()->failure(), "The scene caller is gone.");

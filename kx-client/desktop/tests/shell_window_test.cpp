@@ -81,7 +81,7 @@ std::shared_ptr<const ui::LoadedFace> some_face() {
 
 const hotseat_match::presentation::MatchPresentation* drawn_match(const DesktopShell& shell) {
     if (!shell.active_match) return nullptr;
-    const auto* local = dynamic_cast<const LocalHotseatRuntime*>(shell.active_match->runtime.get());
+    const auto* local = local_match_of(shell.active_match->runtime.get());
     if (local == nullptr || local->runtime() == nullptr) return nullptr;
     const auto* prepared =
         dynamic_cast<const hotseat_match::runtime::PreparedPresentation*>(&local->runtime()->drawn_presentation());

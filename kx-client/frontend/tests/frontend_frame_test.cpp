@@ -86,7 +86,11 @@ public:
     bool action_replay_present() const override { return false; }
     void presentation_focus(bool) override {}
     void draw(ui::Ui&) override { ++draws; }
-    desktop::ActionReplayStatus action_replay_status() const override { return {replay_shown}; }
+    desktop::ActionReplayStatus action_replay_status() const override {
+        desktop::ActionReplayStatus status;
+        status.shown = replay_shown;
+        return status;
+    }
     int draws = 0;
     bool replay_shown = false;
 };

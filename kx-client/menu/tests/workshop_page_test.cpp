@@ -92,7 +92,11 @@ TEST(MenuResultsSource, OnlyResultsWithAMissionAttemptHasASource) {
 
     // No mirror while an action replay is shown.
     struct Replaying final : desktop::HotseatRuntime {
-        desktop::ActionReplayStatus action_replay_status() const override { return {true}; }
+        desktop::ActionReplayStatus action_replay_status() const override {
+        desktop::ActionReplayStatus status;
+        status.shown = true;
+        return status;
+    }
         bool action_replay_present() const override { return true; }
         void presentation_focus(bool) override {}
     };

@@ -140,7 +140,7 @@ std::expected<void, std::string> DesktopShell::start_prepared_mission() {
     if (!match) return std::unexpected(std::move(match.error()));
     shell = std::move(started);
     active_match =
-        ActiveMatch{std::make_unique<LocalHotseatRuntime>(std::move(launch->runtime)), ++match_sessions, false};
+        ActiveMatch{install_local_match(std::move(launch->runtime)), ++match_sessions, false};
     // The driver ends the round and judges the attempt.
     active_match->app_session = match->session.value;
     mission_state.attempt =

@@ -80,7 +80,7 @@ TEST(Missions, PreparedStartedJudgedAndSavedThroughTheShell) {
     EXPECT_EQ(m.shell->shell.page, shell::ShellPage::Match);
     EXPECT_EQ(before.page, shell::ShellPage::LocalPlay);
     ASSERT_TRUE(m.shell->active_match);
-    auto* local = dynamic_cast<LocalHotseatRuntime*>(m.shell->active_match->runtime.get());
+    auto* local = local_match_of(m.shell->active_match->runtime.get());
     ASSERT_TRUE(local && local->runtime());
     hotseat_match::preparation::EngineMatchRuntime* engine = &local->runtime()->match();
     // Mission 1 of the sample: two revivo of health 100 against four of 51,

@@ -69,7 +69,7 @@ std::expected<void, std::string> take_prepared(DesktopShell& shell, const Launch
     if (finished.cancel_requested()) return refuse(kPreparationCancelled);
     if (!same_setup_inputs(shell, launch)) return refuse(kSetupChanged);
     if (!out) return std::unexpected(std::move(out.error()));
-    auto runtime = std::make_unique<LocalHotseatRuntime>(std::move(out->runtime));
+    std::unique_ptr<HotseatRuntime> runtime = install_local_match(std::move(out->runtime));
     const app::StartSummary summary = summary_of(out->identity);
     const std::shared_ptr<const void> hud = runtime->hud();
     if (hud == nullptr) return refuse(kTeamCount);

@@ -101,7 +101,11 @@ TEST(ValidateHotseatMatch, EachCheckInItsOrder) {
 class ScriptedRuntime final : public HotseatRuntime {
 public:
     bool action_replay_present() const override { return replay; }
-    ActionReplayStatus action_replay_status() const override { return {replay}; }
+    ActionReplayStatus action_replay_status() const override {
+        desktop::ActionReplayStatus status;
+        status.shown = replay;
+        return status;
+    }
     void presentation_focus(bool) override {}
     void logic(const ui::Context&) override { ++passes; }
     std::shared_ptr<const void> hud() const override { return std::make_shared<const rt::MatchHud>(shown); }

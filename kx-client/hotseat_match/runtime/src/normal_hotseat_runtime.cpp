@@ -254,6 +254,17 @@ void NormalHotseatRuntime::logic(const ui::Context& ctx) {
 
 // ---- draw ----
 
+std::expected<void, std::string> NormalHotseatRuntime::draw_frozen(ui::Ui& ui, double interpolation) {
+    presentation_state_.animate = false;
+    presentation_state_.interpolation_fraction = interpolation;
+    presentation_state_.targeting_switch = false;
+    presentation_state_.manual_selection = false;
+    const engine::TurnStatus status = engine::observe_turn_status(core());
+    auto presented = presentation_->present_frame(presentation_state_, ui, core(), status);
+    if (!presented) return std::unexpected(std::move(presented.error()));
+    return {};
+}
+
 void NormalHotseatRuntime::draw(ui::Ui& ui) {
     if (failure_) ui::Label(ui::WidgetText(*failure_)).ui(ui);
     presentation_state_.animate = (network_controlled_ || live()) && !classic_overlay_;

@@ -35,8 +35,21 @@ namespace kx::client::desktop {
 
 // What the running match says of its action replay.
 struct ActionReplayStatus {
-    bool shown = false;  // a replay is being shown
+    bool shown = false;  // a replay is open (preparing or playing)
+    std::string text;
+    std::uint64_t played_ticks = 0;
+    std::uint64_t total_ticks = 0;
+    bool replay_available = false;
+    bool request_available = false;
+    bool requested = false;
+    bool preparing = false;
+    bool paused = false;
+    bool quarter_speed = false;
+    bool fast_forwarding = false;
+    bool returned_to_live = false;
 };
+
+class LocalHotseatRuntime;
 
 // A decided match: kind 0 a team won (`team` is its identity), 1 a draw;
 // the result line and the match's tick count at its end.
@@ -196,7 +209,8 @@ public:
     virtual std::uint8_t terminal_series_rules() const { return 255; }
     // 54 to 57: the action replay.
     virtual ActionReplayStatus action_replay_status() const { return {}; }
-    [[nodiscard]] virtual std::expected<void, std::string> action_replay_command(std::uint32_t /*command*/) {
+    [[nodiscard]] virtual std::expected<void, std::string> action_replay_command(std::uint32_t /*command*/,
+                                                                                 bool /*flag*/ = false) {
         return std::unexpected(std::string(kNoActionReplay));
     }
     [[nodiscard]] virtual std::expected<std::vector<std::uint8_t>, std::string> export_action_replay_bytes() {
@@ -243,6 +257,16 @@ public:
     // Whether the match menu may request a draw now (false in a network
     // match and while an action replay plays).
     virtual bool draw_request_available() const { return false; }
+    // The local match this runtime is or holds live; none for any other.
+    virtual LocalHotseatRuntime* local_match() { return nullptr; }
 };
+
+// The local match behind an installed runtime, whatever wraps it.
+inline LocalHotseatRuntime* local_match_of(HotseatRuntime* runtime) {
+    return runtime != nullptr ? runtime->local_match() : nullptr;
+}
+inline const LocalHotseatRuntime* local_match_of(const HotseatRuntime* runtime) {
+    return runtime != nullptr ? const_cast<HotseatRuntime*>(runtime)->local_match() : nullptr;
+}
 
 }  // namespace kx::client::desktop

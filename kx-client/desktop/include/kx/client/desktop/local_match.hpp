@@ -122,6 +122,7 @@ public:
     // The setup identity of the engine's team `number` (1 to 6); the number
     // itself for a match prepared without its setup's teams.
     std::uint64_t team_identity(std::uint8_t number) const;
+    LocalHotseatRuntime* local_match() override { return this; }
 
 private:
     std::unique_ptr<hotseat_match::preparation::PreparedRuntime> runtime_;
@@ -134,5 +135,9 @@ private:
     std::deque<hotseat_match::runtime::CaptionEvent> captions_;
     std::optional<cue_audio::SourceMusicPlaylist> music_;
 };
+
+// The runtime the shell installs for a prepared local match: the local
+// match inside its action-replay runtime.
+std::unique_ptr<HotseatRuntime> install_local_match(std::unique_ptr<hotseat_match::preparation::PreparedRuntime> runtime);
 
 }  // namespace kx::client::desktop

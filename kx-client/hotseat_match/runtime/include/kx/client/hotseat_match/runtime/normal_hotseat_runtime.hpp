@@ -267,6 +267,11 @@ public:
     // and in recorded playback.
     [[nodiscard]] static std::expected<std::unique_ptr<NormalHotseatRuntime>, std::string> from_anchor(
         const ActionReplayAnchor& anchor, RuntimeServices services = {});
+    // The monotonic clock the frame clock reads.
+    const std::shared_ptr<const MonotonicClock>& clock() const { return clock_; }
+    // The frame as it stands, with no pointer action reaching the world and
+    // nothing animated: the frozen live match and the replay are drawn so.
+    [[nodiscard]] std::expected<void, std::string> draw_frozen(ui::Ui& ui, double interpolation);
 
     // What the match menu offers: the menu's draw and sudden-death requests
     // pass the same admission now as when they are sent.

@@ -1,0 +1,669 @@
+// The action-replay runtime: the live column of every operation, the
+// replay's commands, pacing, focus and drawing, and the open, load, export
+// and stop that move it between its three slot states.
+#include "kx/client/action_replay/owner.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "kx/client/desktop/local_match.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/log_recorder.hpp"
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/replay_execution.hpp"
+#include "kx/client/hotseat_match/runtime/runtime_services.hpp"
+#include "kx/replay/replay_log.hpp"
+#include "kx/ui/context.hpp"
+
+namespace kx::client::action_replay {
+
+namespace runtime = hotseat_match::runtime;
+using std::chrono::nanoseconds;
+
+namespace {
+
+constexpr nanoseconds kBankCap = std::chrono::milliseconds(1280);
+constexpr nanoseconds kTick = std::chrono::milliseconds(20);
+constexpr nanoseconds kQuarterTick = std::chrono::milliseconds(80);
+constexpr nanoseconds kRunBudget = std::chrono::nanoseconds(2'999'999);
+constexpr std::uint32_t kFastTicks = 64;
+
+std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
+
+// A field name quoted as a string literal: quotes, backslashes and control
+// characters escaped, nothing of it read as a format.
+std::string quoted_field(std::string_view name) {
+    std::string out = "\"";
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (u < 0x20 || u == 0x7f) {
+            out += fmt::format("\\u{{{:x}}}", u);
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string differs_text(const runtime::ReplayDivergence& d) {
+    return fmt::format("Action replay differs at tick {} ({}).", d.tick,
+                       d.field ? fmt::format("Some({})", quoted_field(*d.field)) : std::string("None"));
+}
+
+std::uint64_t clamped_difference(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+
+}  // namespace
+
+std::string replay_caption(std::optional<ActionSummary> summary) {
+    if (!summary) return "Action replay · live match frozen";
+    return fmt::format("Action replay · {} damage · {} kills · live match frozen", summary->damage, summary->kills);
+}
+
+std::uint64_t loaded_start_tick(std::uint64_t first, std::uint64_t end) {
+    if (first < end) return first;
+    return end >= 3000 ? end - 3000 : 0;
+}
+
+ActionReplayRuntime::ActionReplayRuntime(std::unique_ptr<desktop::HotseatRuntime> live, ThreadSpawner spawn)
+    : live_(std::move(live)), spawn_(spawn ? std::move(spawn) : default_spawner()) {
+    if (desktop::LocalHotseatRuntime* local = live_->local_match()) live_runtime_ = local->runtime();
+    runtime::NormalHotseatRuntime* rt = live_runtime();
+    clock_ = rt != nullptr ? rt->clock() : nullptr;
+    if (!clock_) clock_ = std::make_shared<runtime::SteadyClock>();
+    frame_clock_ = clock_->now();
+    initial_ = std::string(kNoInitialPreparation);
+    if (rt != nullptr && rt->recorder() != nullptr) {
+        if (auto start = rt->match().start_shared()) initial_ = std::move(start);
+    }
+    if (rt != nullptr) {
+        seen_owner_ = rt->input_owner();
+        turn_anchor_ = rt->turn_anchor();
+    }
+}
+
+// No preparer outlives its runtime: a cancelled one ends after one step.
+ActionReplayRuntime::~ActionReplayRuntime() {
+    for (auto* p : {&preparation_, &previous_}) {
+        if (!*p) continue;
+        (*p)->cancel();
+        (*p)->wait_finished();
+    }
+}
+
+runtime::NormalHotseatRuntime* ActionReplayRuntime::live_runtime() const { return live_runtime_; }
+
+runtime::NormalHotseatRuntime* ActionReplayRuntime::replay_runtime() const {
+    return slot_ == Slot::Playing && replay_ ? replay_->runtime.get() : nullptr;
+}
+
+const std::string* ActionReplayRuntime::initial_preparation_text() const { return std::get_if<std::string>(&initial_); }
+
+bool ActionReplayRuntime::previous_still_finishing() const { return previous_ && !previous_->finished(); }
+
+nanoseconds ActionReplayRuntime::measure() {
+    const auto now = clock_->now();
+    const nanoseconds elapsed = now >= frame_clock_ ? nanoseconds(now - frame_clock_) : nanoseconds(0);
+    frame_clock_ = now;
+    return elapsed;
+}
+
+// The live presentation has no replay transition of its own yet, so there
+// is nothing to step; the replay reads its own view.
+void ActionReplayRuntime::catch_up() {}
+
+nanoseconds ActionReplayRuntime::tick_length() const { return quarter_speed_ ? kQuarterTick : kTick; }
+
+// A turn that ended leaves its action: the anchor the turn began at, the
+// log as it stands with the match's state at this tick as its last snapshot.
+void ActionReplayRuntime::note_completed_action() {
+    runtime::NormalHotseatRuntime* rt = live_runtime();
+    if (rt == nullptr || rt->input_owner() == seen_owner_) return;
+    const auto* recorder = dynamic_cast<const runtime::LogRecorder*>(rt->recorder());
+    const std::uint64_t tick = rt->committed_tick();
+    if (turn_anchor_ && recorder != nullptr && !rt->replay_error() && !rt->failure() && turn_anchor_->tick < tick) {
+        if (auto snapshot = rt->encode_snapshot(nullptr)) {
+            auto log = std::make_shared<kx::replay::ReplayLog>(recorder->log());
+            while (!log->snapshots.empty() && log->snapshots.back().tick >= tick) log->snapshots.pop_back();
+            log->snapshots.push_back({tick, std::move(snapshot->bytes)});
+            completed_ = CompletedAction{turn_anchor_, std::move(log), turn_anchor_->tick, tick, nullptr};
+        }
+    }
+    seen_owner_ = rt->input_owner();
+    turn_anchor_ = rt->turn_anchor();
+}
+
+bool ActionReplayRuntime::replay_available() const {
+    const runtime::NormalHotseatRuntime* rt = live_runtime();
+    return !previous_still_finishing() && !initial_preparation_text() && completed_ && rt != nullptr &&
+           rt->action_replay_available();
+}
+
+// --- Opening, loading, exporting and stopping.
+
+std::expected<void, std::string> ActionReplayRuntime::open_replay(bool from_request) {
+    if (open()) return refuse(kAlreadyOpen);
+    runtime::NormalHotseatRuntime* rt = live_runtime();
+    if (rt == nullptr) return refuse(kNoInitialPreparation);
+    if (rt->failure()) return std::unexpected(fmt::format("The match stopped with an error: {}", *rt->failure()));
+    // No rule of this match lets the player request a replay of a running
+    // action, so no boundary is ever held for one.
+    if (from_request) return refuse("The original action boundary is no longer available.");
+    if (!rt->action_replay_available()) return refuse(kNotReplayable);
+    if (previous_still_finishing()) return refuse(kStillFinishing);
+    if (const std::string* text = initial_preparation_text()) return std::unexpected(*text);
+    if (!completed_) return refuse(kNoCompletedAction);
+    return start_preparation(*completed_, replay_caption(std::nullopt));
+}
+
+std::expected<void, std::string> ActionReplayRuntime::start_preparation(CompletedAction action, std::string caption) {
+    previous_.reset();
+    if (const std::string* text = initial_preparation_text()) return std::unexpected(*text);
+    runtime::NormalHotseatRuntime* rt = live_runtime();
+    // The host is checked before any thread starts.
+    if (rt == nullptr || rt->network_controlled())
+        return refuse("Replay presentation requires the admitted ordinary offline host.");
+    runtime::ActionReplayPreparation job;
+    job.log = action.log;
+    job.bytes = action.bytes;
+    job.anchor = action.anchor;
+    job.anchor_log = action.log;
+    job.start = std::get<std::shared_ptr<const hotseat_match::preparation::PreparedHotseatStart>>(initial_);
+    job.target_tick = action.start_tick;
+    auto started = ReplayPreparation::start(std::move(job), spawn_);
+    if (!started)
+        return std::unexpected(fmt::format("Could not prepare replay in the background: {}", started.error()));
+    slot_ = Slot::Preparing;
+    preparation_.emplace(std::move(*started));
+    start_tick_ = action.start_tick;
+    end_tick_ = action.end_tick;
+    anchor_ = std::move(action);
+    frame_clock_ = clock_->now();
+    banked_ = nanoseconds(0);
+    preparing_ = true;
+    paused_ = quarter_speed_ = skip_to_end_ = fast_forward_held_ = false;
+    rt->audio_commits().clear();
+    caption_ = std::move(caption);
+    return {};
+}
+
+void ActionReplayRuntime::receive() {
+    auto polled = preparation_->poll();
+    auto* result = std::get_if<PreparedReplay>(&polled);
+    if (result == nullptr) return;
+    previous_ = std::move(preparation_);
+    preparation_.reset();
+    if (!*result) {
+        (void)stop_replay(std::move(result->error()));
+        return;
+    }
+    replay_ = std::move(**result);
+    // The replay's sounds are the live match's own.
+    if (runtime::NormalHotseatRuntime* rt = live_runtime(); rt != nullptr && rt->cue_binding())
+        replay_->runtime->bind_cues(rt->cue_binding());
+    replay_->runtime->audio_commits().clear();
+    slot_ = Slot::Playing;
+    preparing_ = false;
+    banked_ = nanoseconds(0);
+}
+
+std::expected<void, std::string> ActionReplayRuntime::stop_replay(std::string message) {
+    if (!open()) {
+        caption_ = std::move(message);
+        return {};
+    }
+    (void)measure();
+    catch_up();
+    runtime::NormalHotseatRuntime* rt = live_runtime();
+    if (rt != nullptr) {
+        auto paused = rt->submit_classic_command(runtime::action::Pause{1}, std::nullopt);
+        if (!paused) {
+            if (!rt->failure()) {
+                preparing_ = false;
+                paused_ = true;
+                caption_ = fmt::format("Replay is stopped safely: {}", paused.error());
+                return std::unexpected(std::move(paused.error()));
+            }
+            message = fmt::format("{} The match stopped with an error: {}", message, paused.error());
+        } else {
+            live_->presentation_focus(focused_);
+        }
+    }
+    if (preparation_) {
+        preparation_->cancel();
+        previous_ = std::move(preparation_);
+        preparation_.reset();
+    }
+    replay_.reset();
+    anchor_.reset();
+    slot_ = Slot::Live;
+    preparing_ = false;
+    returned_to_live_ = true;
+    caption_ = std::move(message);
+    return {};
+}
+
+std::expected<void, std::string> ActionReplayRuntime::load_action_replay_bytes(std::vector<std::uint8_t> bytes) {
+    if (open()) return refuse(kLoadWhileOpen);
+    runtime::NormalHotseatRuntime* rt = live_runtime();
+    if (rt == nullptr) return refuse(kNoInitialPreparation);
+    if (rt->failure()) return std::unexpected(fmt::format("The match stopped with an error: {}", *rt->failure()));
+    if (!rt->action_replay_available()) return refuse(kNotLoadable);
+    if (previous_still_finishing()) return refuse(kStillFinishing);
+    if (const std::string* text = initial_preparation_text()) return std::unexpected(*text);
+    // The match's header as its recording holds it.
+    const auto* recorder = dynamic_cast<const runtime::LogRecorder*>(rt->recorder());
+    if (recorder == nullptr) return refuse(kNoInitialPreparation);
+    auto decoded = runtime::decode_replay_execution(bytes, recorder->log().header);
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    if (decoded->snapshots.empty()) return refuse(kNoFinalSnapshot);
+    const std::uint64_t end = decoded->snapshots.back().tick;
+    if (end == 0) return refuse(kNoRecordedTicks);
+    const std::uint64_t start = loaded_start_tick(decoded->snapshots.front().tick, end);
+    CompletedAction loaded{nullptr, std::make_shared<const kx::replay::ReplayLog>(std::move(*decoded)), start, end,
+                           std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))};
+    return start_preparation(std::move(loaded), std::string(kSavedCaption));
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> ActionReplayRuntime::export_action_replay_bytes() {
+    const CompletedAction* action = open() ? (anchor_ ? &*anchor_ : nullptr) : (completed_ ? &*completed_ : nullptr);
+    if (action == nullptr || !action->log) return refuse(kNothingToSave);
+    auto encoded = action->log->encode(kx::replay::ReplayLimits::caps());
+    if (!encoded) return std::unexpected(fmt::format("Could not encode action replay: {}", encoded.error().to_string()));
+    return std::move(*encoded);
+}
+
+// --- Status and commands.
+
+desktop::ActionReplayStatus ActionReplayRuntime::action_replay_status() const {
+    desktop::ActionReplayStatus s;
+    s.shown = open();
+    if (const std::string* text = initial_preparation_text())
+        s.text = *text;
+    else
+        s.text = caption_;
+    if (slot_ == Slot::Playing && replay_)
+        s.played_ticks = clamped_difference(replay_->runtime->committed_tick(), start_tick_);
+    else if (slot_ == Slot::Preparing && preparation_)
+        s.played_ticks = clamped_difference(preparation_->progress(), start_tick_);
+    s.total_ticks = open() ? clamped_difference(end_tick_, start_tick_) : 0;
+    s.replay_available = replay_available();
+    s.request_available = false;  // no rule of this match offers a request
+    s.requested = false;
+    s.preparing = open() && preparing_;
+    s.paused = open() && paused_;
+    s.quarter_speed = open() && quarter_speed_;
+    s.fast_forwarding = open() && (skip_to_end_ || fast_forward_held_);
+    s.returned_to_live = returned_to_live_;
+    return s;
+}
+
+std::expected<void, std::string> ActionReplayRuntime::action_replay_command(std::uint32_t code, bool flag) {
+    switch (code) {
+        case command::kOpen: return open_replay(false);
+        case command::kRequest: return refuse(open() ? kAlreadyOpen : kNoEligibleAction);
+        case command::kReturn: return stop_replay(std::string(kReturned));
+        case command::kPause:
+        case command::kQuarterSpeed:
+            if (!open()) return refuse(kNotOpen);
+            (void)measure();
+            catch_up();
+            (code == command::kPause ? paused_ : quarter_speed_) = flag;
+            banked_ = nanoseconds(0);
+            return {};
+        case command::kToEnd:
+            if (!open()) return refuse(kNotOpen);
+            skip_to_end_ = true;
+            return {};
+        case command::kHoldFastForward:
+            if (!open()) return refuse(kNotOpen);
+            fast_forward_held_ = flag && focused_;
+            return {};
+        default: returned_to_live_ = false; return {};
+    }
+}
+
+// --- The frame.
+
+void ActionReplayRuntime::logic(const ui::Context& ctx) {
+    if (!open()) {
+        live_->logic(ctx);
+        note_completed_action();
+        return;
+    }
+    const nanoseconds elapsed = measure();
+    if (focused_) {
+        catch_up();
+        if (slot_ == Slot::Preparing) {
+            receive();
+        } else if (paused_) {
+            banked_ = nanoseconds(0);
+        } else {
+            pace_and_run(elapsed);
+        }
+    }
+    if (slot_ == Slot::Preparing) ctx.request_repaint_after(ui::Duration{0, 16'000'000});
+    if (slot_ == Slot::Playing) ctx.request_repaint_after(ui::Duration{0, 20'000'000});
+}
+
+void ActionReplayRuntime::pace_and_run(nanoseconds elapsed) {
+    const bool fast = skip_to_end_ || fast_forward_held_;
+    const nanoseconds tick = tick_length();
+    std::uint32_t budget = kFastTicks;
+    if (!fast) {
+        banked_ = std::min(banked_ + elapsed, kBankCap);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(banked_).count();
+        const auto tick_ms = std::chrono::duration_cast<std::chrono::milliseconds>(tick).count();
+        if (ms >= tick_ms)
+            budget = static_cast<std::uint32_t>(std::min<std::int64_t>(ms / tick_ms, kFastTicks));
+        else if (replay_->runtime->committed_tick() < end_tick_)
+            return;
+        else
+            budget = 1;
+    }
+    const auto run_start = clock_->now();
+    const std::uint64_t before = replay_->runtime->committed_tick();
+    const auto call = [&] { return runtime::run_replay_range(*replay_, end_tick_); };
+    if (auto ran = call(); !ran) {
+        (void)stop_replay(std::move(ran.error()));
+        return;
+    }
+    while (replay_->running()) {
+        if (replay_->runtime->committed_tick() >= end_tick_) {
+            if (auto ran = call(); !ran) {
+                (void)stop_replay(std::move(ran.error()));
+                return;
+            }
+            break;
+        }
+        if (--budget == 0) break;
+        const auto now = clock_->now();
+        if (now >= run_start && now - run_start > kRunBudget) break;
+        if (auto ran = call(); !ran) {
+            (void)stop_replay(std::move(ran.error()));
+            return;
+        }
+    }
+    if (fast) replay_->runtime->audio_commits().clear();
+    if (!fast) {
+        const nanoseconds spent = tick * static_cast<std::int64_t>(replay_->runtime->committed_tick() - before);
+        banked_ = banked_ > spent ? banked_ - spent : nanoseconds(0);
+    }
+    if (replay_->matched) {
+        (void)stop_replay(std::string(kFinished));
+    } else if (replay_->diverged) {
+        (void)stop_replay(differs_text(*replay_->diverged));
+    }
+}
+
+void ActionReplayRuntime::presentation_focus(bool focused) {
+    if (!open()) {
+        focused_ = focused;
+        live_->presentation_focus(focused);
+        return;
+    }
+    if (focused == focused_) return;
+    (void)measure();
+    catch_up();
+    focused_ = focused;
+    banked_ = nanoseconds(0);
+    if (!focused) fast_forward_held_ = false;
+}
+
+void ActionReplayRuntime::draw(ui::Ui& region) {
+    if (!open()) {
+        live_->draw(region);
+        return;
+    }
+    runtime::NormalHotseatRuntime* shown = replay_runtime();
+    double fraction = 1.0;
+    if (shown != nullptr && !(paused_ || !focused_ || preparing_ || skip_to_end_ || fast_forward_held_)) {
+        const nanoseconds tick = tick_length();
+        fraction = banked_ >= tick || banked_ >= std::chrono::seconds(1)
+                       ? 1.0
+                       : static_cast<double>(banked_.count()) / static_cast<double>(tick.count());
+    }
+    if (shown == nullptr) shown = live_runtime();
+    if (shown == nullptr) return;
+    if (auto drawn = shown->draw_frozen(region, fraction); !drawn) (void)stop_replay(std::move(drawn.error()));
+}
+
+void ActionReplayRuntime::graphics_unavailable() {
+    if (open()) (void)stop_replay(std::string(kGraphicsLost));
+    live_->graphics_unavailable();
+}
+
+std::optional<std::uint64_t> ActionReplayRuntime::removing(std::uint64_t session) {
+    if (open()) {
+        if (preparation_) {
+            preparation_->cancel();
+            previous_ = std::move(preparation_);
+            preparation_.reset();
+        }
+        replay_.reset();
+        anchor_.reset();
+        slot_ = Slot::Live;
+        preparing_ = false;
+    }
+    return live_->removing(session);
+}
+
+// --- The operations that pass to the live match, or answer for the replay.
+
+void ActionReplayRuntime::activated(std::uint64_t session) { live_->activated(session); }
+
+void ActionReplayRuntime::drain_audio() {
+    if (!open()) return live_->drain_audio();
+    if (runtime::NormalHotseatRuntime* r = replay_runtime()) r->audio_commits().clear();
+}
+
+void ActionReplayRuntime::drain_audio(const std::function<void(const runtime::MovementAudioCommit&)>& sink) {
+    if (!open()) return live_->drain_audio(sink);
+    if (runtime::NormalHotseatRuntime* r = replay_runtime())
+        r->drain_audio([&](runtime::MovementAudioCommit commit) { sink(commit); });
+}
+
+void ActionReplayRuntime::drain_descriptions() { live_->drain_descriptions(); }
+
+void ActionReplayRuntime::drain_descriptions(const std::function<void(const runtime::MatchDescriptionCommit&)>& sink) {
+    live_->drain_descriptions(sink);
+}
+
+std::uint8_t ActionReplayRuntime::audio_paused() const {
+    if (!open()) return live_->audio_paused();
+    return paused_ || !focused_ ? 1 : 0;
+}
+
+void ActionReplayRuntime::configure_music(cue_audio::SourceMusicPlaylist playlist) {
+    live_->configure_music(std::move(playlist));
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> ActionReplayRuntime::crowd_observation() const {
+    return live_->crowd_observation();
+}
+
+std::optional<cue_audio::SourceMusicPlaylist> ActionReplayRuntime::take_music() { return live_->take_music(); }
+
+bool ActionReplayRuntime::music_status_requested() { return live_->music_status_requested(); }
+
+std::optional<std::uint8_t> ActionReplayRuntime::input_context() const {
+    if (open()) return std::nullopt;
+    return live_->input_context();
+}
+
+std::expected<void, std::string> ActionReplayRuntime::submit_input(const desktop::InputCommand& command) {
+    if (open()) return refuse(kInputSuppressed);
+    return live_->submit_input(command);
+}
+
+void ActionReplayRuntime::note_input(std::uint64_t value) { live_->note_input(value); }
+
+void ActionReplayRuntime::draw_status(ui::Ui& region) {
+    if (!open()) live_->draw_status(region);
+}
+
+std::expected<bool, std::string> ActionReplayRuntime::draw_match_menu_marker(const ui::Painter& painter,
+                                                                             ui::Pos2 point) {
+    return live_->draw_match_menu_marker(painter, point);
+}
+
+std::shared_ptr<const void> ActionReplayRuntime::hud() const { return live_->hud(); }
+
+std::optional<std::uint32_t> ActionReplayRuntime::weapon_icon(std::uint8_t weapon) const {
+    return live_->weapon_icon(weapon);
+}
+
+std::optional<std::uint32_t> ActionReplayRuntime::weapon_icon_variant(std::uint8_t weapon, bool variant) const {
+    return live_->weapon_icon_variant(weapon, variant);
+}
+
+std::expected<float, std::string> ActionReplayRuntime::paint_weapon_palette_text(
+    const ui::Painter& painter, std::uint8_t role, const std::vector<std::uint8_t>& bytes, ui::Rect rect) {
+    return live_->paint_weapon_palette_text(painter, role, bytes, rect);
+}
+
+std::optional<std::string> ActionReplayRuntime::weapon_icon_diagnostic(std::uint8_t weapon) const {
+    return live_->weapon_icon_diagnostic(weapon);
+}
+
+std::optional<std::int32_t> ActionReplayRuntime::weapon_delay(std::uint8_t weapon) const {
+    return live_->weapon_delay(weapon);
+}
+
+std::optional<std::string> ActionReplayRuntime::action(const desktop::MatchAction& action) {
+    if (open()) return std::string(kActionsSuppressed);
+    return live_->action(action);
+}
+
+std::expected<void, std::string> ActionReplayRuntime::hud_action(const runtime::HotseatAction& action) {
+    if (open()) return refuse(kActionsSuppressed);
+    return live_->hud_action(action);
+}
+
+bool ActionReplayRuntime::match_in_play() const { return !open() && live_->match_in_play(); }
+
+std::optional<std::string> ActionReplayRuntime::classic_view(std::uint8_t shortcut) {
+    if (shortcut == 25) return std::nullopt;
+    if (!open()) return live_->classic_view(shortcut);
+    runtime::NormalHotseatRuntime* r = replay_runtime();
+    if (r == nullptr) return std::string(kSceneNotReady);
+    auto viewed = r->classic_view(shortcut);
+    if (!viewed) return std::move(viewed.error());
+    return std::nullopt;
+}
+
+void ActionReplayRuntime::classic_overlay_changed(bool open) { live_->classic_overlay_changed(open); }
+
+void ActionReplayRuntime::weapon_palette_changed(bool open) { live_->weapon_palette_changed(open); }
+
+desktop::PaletteSlide ActionReplayRuntime::weapon_palette_fraction() const { return live_->weapon_palette_fraction(); }
+
+std::expected<bool, std::string> ActionReplayRuntime::draw_weapon_palette_pointer(const ui::Painter& painter,
+                                                                                  ui::Pos2 pointer) {
+    return live_->draw_weapon_palette_pointer(painter, pointer);
+}
+
+bool ActionReplayRuntime::network_match() const { return live_->network_match(); }
+
+void ActionReplayRuntime::presentation_effect(std::uint32_t code) {
+    if (!open()) live_->presentation_effect(code);
+}
+
+std::optional<std::uint64_t> ActionReplayRuntime::committed_tick() const { return live_->committed_tick(); }
+
+void ActionReplayRuntime::set_frontend_demo_limit(std::uint32_t seconds) { live_->set_frontend_demo_limit(seconds); }
+
+bool ActionReplayRuntime::frontend_demo_expired() const { return live_->frontend_demo_expired(); }
+
+bool ActionReplayRuntime::classic_direction_available(const desktop::InputCommand& command) const {
+    return !open() && live_->classic_direction_available(command);
+}
+
+std::optional<desktop::MatchResult> ActionReplayRuntime::result() const { return live_->result(); }
+
+desktop::ResultsMusic ActionReplayRuntime::results_music_track(std::optional<app::TeamId> series_winner) const {
+    return live_->results_music_track(series_winner);
+}
+
+std::optional<app::RoundReport> ActionReplayRuntime::terminal_report() const { return live_->terminal_report(); }
+
+std::optional<std::vector<app::KelboRoundDamage>> ActionReplayRuntime::terminal_statistics() const {
+    return live_->terminal_statistics();
+}
+
+std::optional<std::vector<desktop::KelboHealthRow>> ActionReplayRuntime::terminal_kelbo_health() const {
+    return live_->terminal_kelbo_health();
+}
+
+std::optional<std::vector<app::TeamInventory>> ActionReplayRuntime::terminal_inventory() const {
+    return live_->terminal_inventory();
+}
+
+std::optional<std::vector<app::TeamValue>> ActionReplayRuntime::terminal_outcome_health() const {
+    return live_->terminal_outcome_health();
+}
+
+std::uint8_t ActionReplayRuntime::terminal_forced_draw() const { return live_->terminal_forced_draw(); }
+
+bool ActionReplayRuntime::sudden_death_request_available() const {
+    return !open() && live_->sudden_death_request_available();
+}
+
+bool ActionReplayRuntime::match_menu_actions_available() const {
+    return !open() && live_->match_menu_actions_available();
+}
+
+bool ActionReplayRuntime::manual_kelbo_selection_available() const {
+    return !open() && live_->manual_kelbo_selection_available();
+}
+
+std::optional<std::uint32_t> ActionReplayRuntime::spent_rope() {
+    if (open()) return std::nullopt;
+    return live_->spent_rope();
+}
+
+std::expected<void, std::string> ActionReplayRuntime::match_menu_changed(bool open) {
+    if (this->open()) return refuse(kMenuSuppressed);
+    return live_->match_menu_changed(open);
+}
+
+std::uint8_t ActionReplayRuntime::terminal_series_rules() const { return live_->terminal_series_rules(); }
+
+bool ActionReplayRuntime::action_replay_present() const { return open(); }
+
+void ActionReplayRuntime::raw_input(ui::RawInput& raw) {
+    if (!open()) live_->raw_input(raw);
+}
+
+bool ActionReplayRuntime::chat_available() const { return live_->chat_available(); }
+
+bool ActionReplayRuntime::cheat_words_accepted() const { return live_->cheat_words_accepted(); }
+
+void ActionReplayRuntime::world_pointer(std::optional<ui::Pos2> latest, const desktop::WorldPointerOptions& options) {
+    live_->world_pointer(latest, options);
+}
+
+std::vector<desktop::PaletteEntry> ActionReplayRuntime::weapon_palette_entries() const {
+    return live_->weapon_palette_entries();
+}
+
+}  // namespace kx::client::action_replay
+
+namespace kx::client::desktop {
+
+std::unique_ptr<HotseatRuntime> install_local_match(
+    std::unique_ptr<hotseat_match::preparation::PreparedRuntime> runtime) {
+    return std::make_unique<action_replay::ActionReplayRuntime>(
+        std::make_unique<LocalHotseatRuntime>(std::move(runtime)));
+}
+
+}  // namespace kx::client::desktop
