@@ -522,7 +522,8 @@ std::optional<std::uint32_t> ActionReplayRuntime::weapon_icon(std::uint8_t weapo
     return live_->weapon_icon(weapon);
 }
 
-std::optional<std::uint32_t> ActionReplayRuntime::weapon_icon_variant(std::uint8_t weapon, bool variant) const {
+std::optional<hotseat_match::hud::PaletteIcon> ActionReplayRuntime::weapon_icon_variant(std::uint8_t weapon,
+                                                                                    bool variant) const {
     return live_->weapon_icon_variant(weapon, variant);
 }
 
@@ -574,8 +575,8 @@ std::expected<bool, std::string> ActionReplayRuntime::draw_weapon_palette_pointe
 
 bool ActionReplayRuntime::network_match() const { return live_->network_match(); }
 
-void ActionReplayRuntime::presentation_effect(std::uint32_t code) {
-    if (!open()) live_->presentation_effect(code);
+void ActionReplayRuntime::presentation_effect(const desktop::PresentationEffect& effect) {
+    if (!open()) live_->presentation_effect(effect);
 }
 
 std::optional<std::uint64_t> ActionReplayRuntime::committed_tick() const { return live_->committed_tick(); }
@@ -617,6 +618,8 @@ std::uint8_t ActionReplayRuntime::terminal_forced_draw() const { return live_->t
 bool ActionReplayRuntime::sudden_death_request_available() const {
     return !open() && live_->sudden_death_request_available();
 }
+
+bool ActionReplayRuntime::draw_request_available() const { return !open() && live_->draw_request_available(); }
 
 bool ActionReplayRuntime::match_menu_actions_available() const {
     return !open() && live_->match_menu_actions_available();

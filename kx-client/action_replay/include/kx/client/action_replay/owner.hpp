@@ -136,7 +136,8 @@ public:
     void graphics_unavailable() override;
     std::shared_ptr<const void> hud() const override;
     std::optional<std::uint32_t> weapon_icon(std::uint8_t weapon) const override;
-    std::optional<std::uint32_t> weapon_icon_variant(std::uint8_t weapon, bool variant) const override;
+    std::optional<hotseat_match::hud::PaletteIcon> weapon_icon_variant(std::uint8_t weapon,
+                                                                       bool variant) const override;
     [[nodiscard]] std::expected<float, std::string> paint_weapon_palette_text(const ui::Painter& painter,
                                                                               std::uint8_t role,
                                                                               const std::vector<std::uint8_t>& bytes,
@@ -152,7 +153,7 @@ public:
     [[nodiscard]] std::expected<bool, std::string> draw_weapon_palette_pointer(const ui::Painter& painter,
                                                                                ui::Pos2 pointer) override;
     bool network_match() const override;
-    void presentation_effect(std::uint32_t code) override;
+    void presentation_effect(const desktop::PresentationEffect& effect) override;
     std::optional<std::uint64_t> committed_tick() const override;
     void set_frontend_demo_limit(std::uint32_t seconds) override;
     bool frontend_demo_expired() const override;
@@ -166,6 +167,7 @@ public:
     std::optional<std::vector<app::TeamValue>> terminal_outcome_health() const override;
     std::uint8_t terminal_forced_draw() const override;
     bool sudden_death_request_available() const override;
+    bool draw_request_available() const override;
     bool match_menu_actions_available() const override;
     bool manual_kelbo_selection_available() const override;
     std::optional<std::uint32_t> spent_rope() override;
