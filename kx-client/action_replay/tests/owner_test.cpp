@@ -66,8 +66,8 @@ public:
     void graphics_unavailable() override { note("graphics_unavailable"); }
     std::shared_ptr<const void> hud() const override { return note("hud"), std::make_shared<int>(1); }
     std::optional<std::uint32_t> weapon_icon(std::uint8_t) const override { return note("weapon_icon"), 5; }
-    std::optional<std::uint32_t> weapon_icon_variant(std::uint8_t, bool) const override {
-        return note("weapon_icon_variant"), 6;
+    std::optional<hotseat_match::hud::PaletteIcon> weapon_icon_variant(std::uint8_t, bool) const override {
+        return note("weapon_icon_variant"), hotseat_match::hud::PaletteIcon{1, 1, {}, 6};
     }
     std::optional<std::string> weapon_icon_diagnostic(std::uint8_t) const override {
         return note("weapon_icon_diagnostic"), std::string("d");
@@ -81,7 +81,7 @@ public:
     void classic_overlay_changed(bool) override { note("classic_overlay_changed"); }
     void weapon_palette_changed(bool) override { note("weapon_palette_changed"); }
     desktop::PaletteSlide weapon_palette_fraction() const override { return note("weapon_palette_fraction"), desktop::PaletteSlide{}; }
-    void presentation_effect(std::uint32_t) override { note("presentation_effect"); }
+    void presentation_effect(const desktop::PresentationEffect&) override { note("presentation_effect"); }
     std::optional<std::uint64_t> committed_tick() const override { return note("committed_tick"), 9; }
     void set_frontend_demo_limit(std::uint32_t) override { note("set_frontend_demo_limit"); }
     bool frontend_demo_expired() const override { return note("frontend_demo_expired"), true; }
@@ -97,6 +97,7 @@ public:
     }
     std::uint8_t terminal_forced_draw() const override { return note("terminal_forced_draw"), 1; }
     bool sudden_death_request_available() const override { return note("sudden_death_request_available"), true; }
+    bool draw_request_available() const override { return note("draw_request_available"), true; }
     bool match_menu_actions_available() const override { return note("match_menu_actions_available"), true; }
     bool manual_kelbo_selection_available() const override {
         return note("manual_kelbo_selection_available"), true;
@@ -137,7 +138,7 @@ TEST(ActionReplayRuntime, WithNoReplayOpenEveryOperationPassesToTheLiveMatch) {
         {"logic", [&] { return ctx.run_ui({}, [&](const ui::Context& c) { r.logic(c); }, [](ui::Ui&) {}), true; }},
         {"hud", [&] { return r.hud() != nullptr; }},
         {"weapon_icon", [&] { return r.weapon_icon(1) == 5u; }},
-        {"weapon_icon_variant", [&] { return r.weapon_icon_variant(1, true) == 6u; }},
+        {"weapon_icon_variant", [&] { return r.weapon_icon_variant(1, true)->identity == 6u; }},
         {"weapon_icon_diagnostic", [&] { return r.weapon_icon_diagnostic(1) == "d"; }},
         {"weapon_delay", [&] { return r.weapon_delay(1) == 4; }},
         {"action", [&] { return r.action({}) == "live action"; }},
@@ -156,6 +157,7 @@ TEST(ActionReplayRuntime, WithNoReplayOpenEveryOperationPassesToTheLiveMatch) {
         {"terminal_report", [&] { return r.terminal_report().has_value(); }},
         {"terminal_forced_draw", [&] { return r.terminal_forced_draw() == 1; }},
         {"sudden_death_request_available", [&] { return r.sudden_death_request_available(); }},
+        {"draw_request_available", [&] { return r.draw_request_available(); }},
         {"match_menu_actions_available", [&] { return r.match_menu_actions_available(); }},
         {"manual_kelbo_selection_available", [&] { return r.manual_kelbo_selection_available(); }},
         {"spent_rope", [&] { return r.spent_rope() == 2u; }},
