@@ -170,7 +170,7 @@ void reach_hub(Session& s) {
 // Two teams of the sample folder's library go into the setup's roster.
 void pick_two_teams(Session& s) {
     for (const std::string team : {"Player 1", "Player 2"}) {
-        auto row = s.wait("setup: " + team + " listed", "list item", team);
+        auto row = s.wait("setup: " + team + " listed", "list item", "Add team " + team);
         ASSERT_TRUE(row);
         s.click(*row);
         ASSERT_TRUE(s.wait("setup: " + team + " in the roster", "list item", "Remove team " + team));
