@@ -870,7 +870,7 @@ TEST(LocalMatch, EscapeOpensTheMatchMenuWhichPausesAndDrawGameEndsTheMatch) {
     s.wait_for_preparation();
     ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
     ASSERT_EQ(s.shell->shell.page, ShellPage::Match);
-    auto* local = dynamic_cast<LocalHotseatRuntime*>(s.shell->active_match->runtime.get());
+    auto* local = local_match_of(s.shell->active_match->runtime.get());
     ASSERT_NE(local, nullptr);
     ASSERT_NE(local->runtime(), nullptr);
     s.ctx.set_accessibility_active(true);
