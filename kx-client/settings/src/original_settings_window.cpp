@@ -412,6 +412,14 @@ void stop_frontend_samples(DesktopShell& shell) {
     s.sample_status = "Frontend samples stopped.";
 }
 
+void release_sample_preview(DesktopShell& shell) {
+    const SettingsState& s = shell.settings;
+    if (s.sample_playback == SamplePlayback::Idle) return;
+    const bool shown = shell.route().page == DesktopPage::Settings && !shell.menu.modern_menus &&
+                       s.window_page == 1 && s.sample_root == shell.data_folder;
+    if (!shown) stop_frontend_samples(shell);
+}
+
 void play_frontend_sample(DesktopShell& shell) {
     SettingsState& s = shell.settings;
     if (s.sample_playback == SamplePlayback::Repeating) {
