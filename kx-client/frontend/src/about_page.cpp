@@ -100,7 +100,7 @@ struct DialogScale {
 DialogScale measured_scale(const ui::Ui& ui) {
     const std::shared_ptr<const ui::Fonts> fonts = ui.ctx().fonts();
     if (!fonts) return {};
-    const ui::FontId font = frontend_font(ui);
+    const ui::FontId font = frontend_ui::frontend_font(ui);
     constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     const float width = fonts->layout_no_wrap(std::string(kLetters), font, ui::Color32::kBlack)->rect.width();
     const float height = fonts->row_height(font);

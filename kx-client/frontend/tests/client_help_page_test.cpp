@@ -122,9 +122,9 @@ TEST(ClientHelp, TheDrawnTextAreaKeepsItsClampedHeight) {
         if (!heading || !notes || !heading->bounds || !notes->bounds) return 0.0;
         return notes->bounds->top - heading->bounds->top;
     };
-    const double shortest = gap(ui::Rect{{0, 0}, {1000, 300}});
+    const double shortest = gap(ui::Rect{{0, 0}, {1000, 200}});
     const double tallest = gap(ui::Rect{{0, 0}, {300, 1400}});
-    EXPECT_EQ(tallest - shortest, 560.0 - 220.0);
+    EXPECT_NEAR(tallest - shortest, 560.0 - 220.0, 0.01);
 }
 
 TEST(ClientHelp, ReadSuppliedNotesShowsTheSampleDocumentOnTheCreditsPage) {

@@ -76,7 +76,7 @@ struct ProgramRig {
     const ui::AccessNode* node(std::string_view text, bool prefix = false) const {
         if (!last.accessibility_update) return nullptr;
         for (const auto& [id, n] : last.accessibility_update->nodes)
-            if (n.label == text || n.value == text || (prefix && n.label.starts_with(text))) return &n;
+            if (n.label == text || n.value == text || (prefix && ((n.label && n.label->starts_with(text)) || (n.value && n.value->starts_with(text))))) return &n;
         return nullptr;
     }
     void click(std::string_view label) {
@@ -101,7 +101,10 @@ TEST(OriginalLookPath, SettingsPlaysASampleAndHelpReadsTheSuppliedNotes) {
     ASSERT_NO_FATAL_FAILURE(r.click("Settings"));
     ASSERT_TRUE(r.frames_until([&] { return r.node(sample_string(2130)) != nullptr; }));
     ASSERT_NO_FATAL_FAILURE(r.click(sample_string(2130)));  // Audio options
-    ASSERT_TRUE(r.frames_until([&] { return r.node(sample_string(2028)) != nullptr; }));
+    ASSERT_TRUE(r.frames_until([&] {
+        const ui::AccessNode* play = r.node(sample_string(2028));
+        return play && !play->disabled;
+    })) << r.shell->settings.sample_status << " / worker idle " << r.shell->source_worker.idle();
     ASSERT_NO_FATAL_FAILURE(r.click(sample_string(2028)));  // Play samples
     EXPECT_EQ(r.shell->settings.sample_playback, desktop::SamplePlayback::Once) << r.shell->settings.sample_status;
     EXPECT_EQ(r.shell->settings.sample_status, "Playing frontend sample.");
@@ -114,7 +117,10 @@ TEST(OriginalLookPath, SettingsPlaysASampleAndHelpReadsTheSuppliedNotes) {
 
     ASSERT_NO_FATAL_FAILURE(r.click("Help"));
     ASSERT_TRUE(r.frames_until([&] { return r.node("Read supplied notes") && !r.node("Read supplied notes")->disabled; }));
+    // The window settles at its content's height before the click.
+    for (int i = 0; i < 3; ++i) r.frame();
     ASSERT_NO_FATAL_FAILURE(r.click("Read supplied notes"));
+    EXPECT_TRUE(r.shell->frontend.home.about_open);
     // The sample's menu lacks the Credits artwork (bitmap 249), so the status
     // goes on with the artwork sentence.
     ASSERT_TRUE(r.frames_until([&] { return r.node("Supplied About document loaded.", true) != nullptr; }))
@@ -122,7 +128,7 @@ TEST(OriginalLookPath, SettingsPlaysASampleAndHelpReadsTheSuppliedNotes) {
     EXPECT_EQ(r.shell->about_notice, "Supplied About document loaded.");
     const ui::AccessNode* text = r.node("Supplied About text");
     ASSERT_NE(text, nullptr);
-    EXPECT_NE(text->value.find("Tarvold sample data"), std::string::npos);
+    EXPECT_NE(text->value.value_or("").find("Tarvold sample data"), std::string::npos);
     EXPECT_TRUE(r.node("Back to Help"));
 }
 

@@ -250,8 +250,9 @@ void audio_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
     frontend::frontend_ui::control_help(panel, ui, pr, 2528);
     layout.register_control(2028, pr);
     if (pr.clicked && enabled) {
-        click_cue(shell);
+        // The sample first: the click cue's load occupies the source worker.
         play_frontend_sample(shell);
+        click_cue(shell);
     }
 
     const ui::Rect loop = frontend::dialog_control_rect(layout, 2001, {118, 102, 166, 10});
