@@ -73,6 +73,8 @@ DibSpec icon_colours(std::uint32_t width, std::uint32_t height, std::uint8_t see
 }  // namespace
 
 std::u16string frontend_sample_text(std::uint16_t language, std::uint16_t id) {
+    // The menu names its About document in string 3500, as the game's own does.
+    if (id == 3500 && language != kGermanLangid) return u"\\About.rtf";
     return ascii16((language == kGermanLangid ? "Text " : "Label ") + std::to_string(id));
 }
 

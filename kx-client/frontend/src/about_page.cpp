@@ -26,6 +26,10 @@
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/context/typed_values.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/paint/shape.hpp"
+#include "kx/ui/paint/text.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/label.hpp"
@@ -39,7 +43,11 @@ using desktop::DesktopShell;
 constexpr std::uint16_t kAboutNameString = 3500;
 constexpr std::uint16_t kCreditsName = 3512;
 constexpr std::uint16_t kCreditsArtwork = 249;
-constexpr float kDefaultHeight = 431.0f;
+constexpr std::uint32_t kCreditsText = 1302;
+constexpr DialogUnits kCreditsTextFallback{8, 30, 408, 180};
+constexpr std::int32_t kFallbackWidth = 424;
+constexpr std::int32_t kFallbackHeight = 265;
+constexpr float kWindowMargin = 24.0f;
 constexpr float kStackBelow = 400.0f;
 constexpr std::uint8_t kCreditsItem = 3;
 const ui::Color32 kWhite = ui::Color32::from_rgb(255, 255, 255);
@@ -81,6 +89,66 @@ std::optional<frontend_menu::DialogTemplate> credits_template(const MenuPanel& p
     }
     return std::nullopt;
 }
+
+// The dialog's own units for the font in use: a quarter of the average
+// letter width across, an eighth of the line height down.
+struct DialogScale {
+    float x = 1.5f;
+    float y = 1.625f;
+};
+
+DialogScale measured_scale(const ui::Ui& ui) {
+    const std::shared_ptr<const ui::Fonts> fonts = ui.ctx().fonts();
+    if (!fonts) return {};
+    const ui::FontId font = frontend_ui::frontend_font(ui);
+    constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const float width = fonts->layout_no_wrap(std::string(kLetters), font, ui::Color32::kBlack)->rect.width();
+    const float height = fonts->row_height(font);
+    if (!(width > 0.0f) || !(height > 0.0f)) return {};
+    return {width / static_cast<float>(kLetters.size()) / 4.0f, height / 8.0f};
+}
+
+// The content size of the template (or of the fallback dialog) in points.
+ui::Vec2 credits_size(const std::optional<frontend_menu::DialogTemplate>& dialog, DialogScale scale) {
+    const float w = dialog ? static_cast<float>(dialog->rect.width) : static_cast<float>(kFallbackWidth);
+    const float h = dialog ? static_cast<float>(dialog->rect.height) : static_cast<float>(kFallbackHeight);
+    return {std::ceil(w * scale.x), std::ceil(h * scale.y)};
+}
+
+// Control 1302 of template 302, else of template 102, else the built-in box,
+// in the measured units from the content's corner.
+ui::Rect credits_text_rect(const MenuPanel& panel, ui::Pos2 origin, DialogScale scale) {
+    DialogUnits u = kCreditsTextFallback;
+    if (panel.bundle && panel.bundle->dialogs) {
+        for (std::uint32_t number : {302u, 102u}) {
+            const auto d = panel.bundle->dialogs->find(number);
+            if (d == panel.bundle->dialogs->end()) continue;
+            const auto c = d->second.control_rects.find(kCreditsText);
+            if (c == d->second.control_rects.end()) continue;
+            u = {c->second.x, c->second.y, c->second.width, c->second.height};
+            break;
+        }
+    }
+    return ui::Rect::from_min_size(
+        origin + ui::Vec2{std::round(static_cast<float>(u.x) * scale.x), std::round(static_cast<float>(u.y) * scale.y)},
+        {std::round(static_cast<float>(u.width) * scale.x), std::round(static_cast<float>(u.height) * scale.y)});
+}
+
+// Styles the region as the Credits dialog; its content size in points.
+ui::Vec2 credits_style(const MenuPanel& panel, ui::Ui& ui) {
+    const std::optional<frontend_menu::DialogTemplate> dialog = credits_template(panel);
+    original_template_fonts(ui, dialog ? dialog->font : std::nullopt);
+    frontend_ui::apply_classic_style(ui);
+    return credits_size(dialog, measured_scale(ui));
+}
+
+struct AboutPresence {
+    std::uint64_t first_frame = 0;
+    std::uint64_t last_frame = 0;
+};
+
+float snap(float v, float ppp) { return std::round(v * ppp) / ppp; }
+float snap_up(float v, float ppp) { return std::ceil(v * ppp) / ppp; }
 
 void paint_picture(const ui::Ui& ui, const MenuPanel& panel, std::uint16_t number, ui::Pos2 at) {
     const auto it = panel.menu_images.find(number);
@@ -231,18 +299,16 @@ bool about_document_actions(ui::Ui& parent, bool vertical, DesktopShell& shell) 
 
 bool original_credits_page(DesktopShell& shell, ui::Ui& ui) {
     const MenuPanel& panel = shell.frontend.panel;
-    const std::optional<frontend_menu::DialogTemplate> dialog = credits_template(panel);
-    original_template_fonts(ui, dialog ? dialog->font : std::nullopt);
-    frontend_ui::apply_classic_style(ui);
+    const ui::Vec2 size = credits_style(panel, ui);
+    const DialogScale scale = measured_scale(ui);
     const std::string name = panel.frontend_string(kCreditsName).value_or("Credits");
     ui.ctx().edit_accessible_node(ui.id(), [&](ui::AccessNode& n) { n.label = name; });
     const ui::Pos2 origin = ui.max_rect().min;
     paint_picture(ui, panel, 227, origin + ui::Vec2{0, -23});
     paint_picture(ui, panel, kCreditsArtwork, origin + ui::Vec2{3, 5});
 
-    const Layout layout(dialog, origin);
     const float width = ui.max_rect().width();
-    ui::Rect text = dialog_control_rect(layout, 1302, {8, 30, 408, 180});
+    ui::Rect text = credits_text_rect(panel, origin, scale);
     text = text.intersect(ui::Rect::from_min_size(origin, {width, text.max.y - origin.y}));
     paint_classic_bevel(ui.painter(), text, true, kWhite);
     ui::UiOptions o;
@@ -265,17 +331,66 @@ bool original_credits_page(DesktopShell& shell, ui::Ui& ui) {
     ui::Ui status = ui.new_child(s);
     ui::Label(ui::WidgetText(status_text(shell))).ui(status);
     ui.reserve({width, status.min_rect().max.y - ui.cursor().y});
+    // The dialog keeps its template size where the window has the room.
+    ui.set_cursor(origin);
+    ui.reserve(size);
     return back;
 }
 
 bool original_about_page(DesktopShell& shell, ui::Ui& root) {
     if (!shell.frontend.home.about_open) return false;
+    const ui::Context& ctx = root.ctx();
     const ui::Id id = ui::Id::from_text("original-supplied-about-document");
-    const FrontendModal m = begin_frontend_modal(root, id, kDefaultHeight);
-    ui::Ui contents = root.new_child(ui::UiOptions{id, std::nullopt, m.layer, m.inner, std::nullopt, false});
+    const ui::Id presence = ui::Id::child_str(id, "modal-presence");
+    const ui::Id size_key = ui::Id::child_str(id, "modal-size");
+    const std::uint64_t frame = ctx.cumulative_frame_nr();
+    std::uint64_t first = frame;
+    std::optional<ui::Vec2> remembered;
+    ctx.with_typed_values([&](ui::TypedValues& values) {
+        const auto old = values.get_value<AboutPresence>(presence);
+        if (old && old->last_frame + 1 >= frame) first = old->first_frame;
+        values.insert_value(presence, AboutPresence{first, frame});
+        remembered = values.get_value<ui::Vec2>(size_key);
+    });
+
+    const ui::LayerId layer{ui::Order::Overlay, id};
+    ctx.set_modal_layer(layer);
+    const ui::Rect content = ctx.content_rect();
+    ctx.add_shape(layer, content, ui::Shape::rect_filled(content, {}, ui::Color32::from_rgba(0, 0, 0, 160)));
+    ui::Ui backdrop = root.new_child(ui::UiOptions{ui::Id::child_str(id, "backdrop"), std::nullopt, layer, content,
+                                                   std::nullopt, false});
+    (void)backdrop.interact(content, ui::Id::child_str(id, "backdrop"), ui::Sense::clickable());
+
+    // The first frame takes the dialog's own size.
+    const ui::Vec2 wanted = remembered ? *remembered : credits_style(shell.frontend.panel, backdrop);
+    const ui::Vec2 size{std::max(std::min(wanted.x, content.width() - kWindowMargin), 1.0f),
+                        std::max(std::min(wanted.y, content.height() - kWindowMargin), 1.0f)};
+    const float ppp = ctx.pixels_per_point() > 0.0f ? ctx.pixels_per_point() : 1.0f;
+    const ui::Pos2 corner = content.center() - size * 0.5f;
+    const ui::Rect window = ui::Rect::from_min_size({snap(corner.x, ppp), snap(corner.y, ppp)}, size);
+    ctx.add_shape(layer, content, ui::Shape::rect_filled(window, {}, kClassicFace));
+    ctx.add_shape(layer, content, ui::Shape::rect_stroke(window, {}, {1.0f, kClassicBorder}, ui::StrokeKind::Inside));
+
+    ui::Ui contents = root.new_child(ui::UiOptions{id, std::nullopt, layer, window, std::nullopt, false});
+    contents.set_clip_rect(window.intersect(content));
     const bool back = original_credits_page(shell, contents);
-    const bool close = end_frontend_modal(root.ctx(), m, contents.min_rect().max.y);
-    if (close || back) close_about_page(shell);
+    const ui::Vec2 used = contents.min_rect().size();
+    bool escape = false;
+    bool outside = false;
+    ctx.with_typed_values([&](ui::TypedValues& values) {
+        values.insert_value(size_key, ui::Vec2{snap_up(used.x, ppp), snap_up(used.y, ppp)});
+    });
+    ctx.with_input([&](ui::InputState& input) {
+        escape = input.count_and_consume_key(ui::Modifiers::none(), ui::Key::Escape) > 0;
+        for (const ui::Event& e : input.events)
+            if (const auto* p = e.get_if<ui::Event::PointerButton>();
+                p && p->pressed && p->button == ui::PointerButton::Primary && !window.contains(p->pos))
+                outside = true;
+    });
+    if (escape || (outside && frame > first) || back) {
+        ctx.with_typed_values([&](ui::TypedValues& values) { values.take_value<AboutPresence>(presence); });
+        close_about_page(shell);
+    }
     return true;
 }
 

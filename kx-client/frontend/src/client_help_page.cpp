@@ -44,6 +44,7 @@ constexpr std::string_view kGuide =
     "notes rather than a manual. Original context Help and PDF rendering remain unavailable.";
 
 constexpr float kDefaultHeight = 420.0f;
+constexpr float kUnboundedHeight = 100'000.0f;
 
 bool escape_pressed(const ui::Context& ctx) {
     bool pressed = false;
@@ -99,7 +100,11 @@ bool portable_client_help_page(desktop::DesktopShell& shell, ui::Ui& root) {
     const ui::Context& ctx = root.ctx();
     const ui::Id id = ui::Id::from_text("portable-client-help");
     const FrontendModal m = begin_frontend_modal(root, id, kDefaultHeight);
-    ui::Ui contents = root.new_child(ui::UiOptions{id, std::nullopt, m.layer, m.inner, std::nullopt, false});
+    // Unbounded below: the window takes the height its content needs, so
+    // the text area keeps its own height however tall the window was.
+    const ui::Rect inner{m.inner.min, {m.inner.max.x, m.inner.min.y + kUnboundedHeight}};
+    ui::Ui contents = root.new_child(ui::UiOptions{id, std::nullopt, m.layer, inner, std::nullopt, false});
+    contents.set_clip_rect(m.inner.intersect(root.clip_rect()));
     frontend_ui::apply_classic_style(contents);
     label(contents, "Help");
 

@@ -129,11 +129,8 @@ void draw_frontend_frame(desktop::DesktopShell& shell, ui::Ui& root) {
     controller_repaint_cadence(shell, ctx);
 
     const DesktopPage page = shell.route().page;
-    // The settings window's samples end with the screen and with the folder they came from.
-    const desktop::SettingsState& settings = shell.settings;
-    if (settings.sample_playback != desktop::SamplePlayback::Idle &&
-        (page != DesktopPage::Settings || settings.sample_root != shell.data_folder))
-        desktop::stop_frontend_samples(shell);
+    // The settings window's samples end with their page and with the folder they came from.
+    desktop::release_sample_preview(shell);
     if (page == DesktopPage::Match || page == DesktopPage::Results) {
         draw_running_match(shell, root);
         return;

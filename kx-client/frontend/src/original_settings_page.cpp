@@ -119,6 +119,7 @@ bool DesktopShell::original_settings_page(ui::Ui& root) {
         original_settings_tabs(*this, window, dialog);
         extension_strip(*this, content, dialog);
     });
+    release_sample_preview(*this);
     return true;
 }
 

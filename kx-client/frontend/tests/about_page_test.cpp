@@ -288,6 +288,58 @@ TEST(AboutPage, EscapeOnTheFirstFrameClosesAndCancelsButABackdropClickDoesNot) {
     EXPECT_FALSE(first.shell().frontend.home.about_open);
 }
 
+// Where the empty text box shows its placeholder, after the window has
+// settled, for a Credits template 302 of the given size in dialog units with
+// control 1302 at (0, 0) or only template 102 holding it, at (40, 0).
+ui::Pos2 placeholder_corner(std::uint16_t width, std::uint16_t height, bool from_102 = false) {
+    AboutRig r;
+    r.screen = ui::Rect::from_min_size({0, 0}, {1000, 800});
+    frontend_menu::MenuAssets assets;
+    assets.images = {{std::vector<std::uint8_t>(16, 0), 227, 2, 2}};
+    frontend_menu::DialogTemplate credits;
+    credits.rect = {0, 0, width, height};
+    frontend_menu::DialogTemplate fallback;
+    fallback.rect = {0, 0, 10, 10};
+    if (from_102) {
+        fallback.control_rects[1302] = {40, 0, 100, 50};
+    } else {
+        credits.control_rects[1302] = {0, 0, 100, 50};
+    }
+    assets.dialogs = frontend_menu::DialogMap{{302, credits}, {102, fallback}};
+    MenuPanel::install(r.shell(), r.sound->ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
+                       "ready");
+    r.shell().frontend.home.about_open = true;
+    for (int i = 0; i < 3; ++i) r.frame();
+    const ui::AccessNode* n = nullptr;
+    for (const auto& [id, node] : r.last.accessibility_update->nodes)
+        if (node.label == "The supplied About document will appear here." ||
+            node.value == "The supplied About document will appear here.")
+            n = &node;
+    EXPECT_TRUE(n && n->bounds);
+    if (!n || !n->bounds) return {};
+    return {static_cast<float>(n->bounds->left), static_cast<float>(n->bounds->top)};
+}
+
+TEST(AboutPage, TheWindowTakesTheTemplatesSizeInTheMeasuredUnits) {
+    // The window is centred: 50 more units across move its left edge by
+    // half of them, in the same units that place control 1302 of template
+    // 102 40 units in.
+    const ui::Pos2 narrow = placeholder_corner(200, 150);
+    const ui::Pos2 wide = placeholder_corner(250, 150);
+    const ui::Pos2 tall = placeholder_corner(200, 170);
+    const ui::Pos2 moved = placeholder_corner(200, 150, true);
+    const float unit_x = (narrow.x - wide.x) / 25.0f;
+    EXPECT_GT(unit_x, 1.0f);
+    EXPECT_NEAR(moved.x - narrow.x, 40.0f * unit_x, 1.5f);
+    EXPECT_GT(narrow.y - tall.y, 10.0f);
+    // A template larger than the screen leaves 12 points on each side.
+    const ui::Pos2 huge = placeholder_corner(4000, 4000);
+    EXPECT_GE(huge.x, 12.0f);
+    EXPECT_LT(huge.x, 24.0f);
+    EXPECT_GE(huge.y, 12.0f);
+    EXPECT_LT(huge.y, 24.0f);
+}
+
 TEST(AboutPage, ANarrowWindowStacksTheButtons) {
     AboutRig r;
     r.screen = ui::Rect::from_min_size({0, 0}, {380, 600});

@@ -88,6 +88,45 @@ TEST(ClientHelp, TheTextAreaHeightIsClamped) {
         EXPECT_EQ(help_text_height(window), want) << window;
 }
 
+TEST(ClientHelp, EscapeGivesTheFocusBackToTheHomeButtonThatOpenedIt) {
+    HelpRig r(sample_about());
+    r.frame();
+    std::optional<ui::Id> opener;
+    for (const auto& [id, n] : r.last.accessibility_update->nodes)
+        if (n.label == "Help" && n.role == ui::Role::Button) opener = id;
+    ASSERT_TRUE(opener);
+    r.sound->ctx.set_focus(*opener);
+    r.frame({ui::Event::key(ui::Key::Enter, true), ui::Event::key(ui::Key::Enter, false)});
+    r.frame();
+    ASSERT_TRUE(r.shell().frontend.home.help_open);
+    EXPECT_NE(r.sound->ctx.focused(), opener);  // the notes button took it
+    r.frame({ui::Event::key(ui::Key::Escape, true)});
+    r.frame();
+    EXPECT_FALSE(r.shell().frontend.home.help_open);
+    EXPECT_EQ(r.sound->ctx.focused(), opener);
+}
+
+// The gap between the heading and the buttons is the text area plus fixed
+// spacing: 220 points in a short window, 560 in a tall narrow one whose
+// wrapped guide is taller than that.
+TEST(ClientHelp, TheDrawnTextAreaKeepsItsClampedHeight) {
+    const auto gap = [](ui::Rect screen) {
+        HelpRig r(sample_about());
+        r.screen = screen;
+        open_help_page(r.shell(), r.sound->ctx);
+        r.frame();
+        r.frame();
+        const ui::AccessNode* heading = r.node("Client guide");
+        const ui::AccessNode* notes = r.node("Read supplied notes");
+        EXPECT_TRUE(heading && notes && heading->bounds && notes->bounds);
+        if (!heading || !notes || !heading->bounds || !notes->bounds) return 0.0;
+        return notes->bounds->top - heading->bounds->top;
+    };
+    const double shortest = gap(ui::Rect{{0, 0}, {1000, 200}});
+    const double tallest = gap(ui::Rect{{0, 0}, {300, 1400}});
+    EXPECT_NEAR(tallest - shortest, 560.0 - 220.0, 0.01);
+}
+
 TEST(ClientHelp, ReadSuppliedNotesShowsTheSampleDocumentOnTheCreditsPage) {
     HelpRig r(sample_about());
     open_help_page(r.shell(), r.sound->ctx);

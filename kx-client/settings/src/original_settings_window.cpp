@@ -250,8 +250,9 @@ void audio_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
     frontend::frontend_ui::control_help(panel, ui, pr, 2528);
     layout.register_control(2028, pr);
     if (pr.clicked && enabled) {
-        click_cue(shell);
+        // The sample first: the click cue's load occupies the source worker.
         play_frontend_sample(shell);
+        click_cue(shell);
     }
 
     const ui::Rect loop = frontend::dialog_control_rect(layout, 2001, {118, 102, 166, 10});
@@ -410,6 +411,14 @@ void stop_frontend_samples(DesktopShell& shell) {
     s.sample_root.reset();
     shell.audio_host.stop_voices([](const platform::Active& a) { return a.category == kSampleChannel; });
     s.sample_status = "Frontend samples stopped.";
+}
+
+void release_sample_preview(DesktopShell& shell) {
+    const SettingsState& s = shell.settings;
+    if (s.sample_playback == SamplePlayback::Idle) return;
+    const bool shown = shell.route().page == DesktopPage::Settings && !shell.menu.modern_menus &&
+                       s.window_page == 1 && s.sample_root == shell.data_folder;
+    if (!shown) stop_frontend_samples(shell);
 }
 
 void play_frontend_sample(DesktopShell& shell) {

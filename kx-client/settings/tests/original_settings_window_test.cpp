@@ -250,6 +250,18 @@ TEST(FrontendSamples, LoopingRepeatsUntilLoopChangesAndLeavingStopsThem) {
     r.frame();
     r.click("Play sound effect");  // once, as the loop is off again
     EXPECT_EQ(r.shell().settings.sample_playback, SamplePlayback::Once);
+    // Another tab of the window releases them in the frame it is chosen.
+    r.shell().settings.sample_status.clear();
+    r.click("Video options");
+    EXPECT_EQ(r.shell().settings.window_page, 0);
+    EXPECT_EQ(r.shell().settings.sample_playback, SamplePlayback::Idle);
+    EXPECT_EQ(r.shell().settings.sample_status, "Frontend samples stopped.");
+    EXPECT_TRUE(r.shell().audio_host.voices.empty());
+
+    r.click("Audio options");
+    r.frame();
+    r.click("Play sound effect");
+    ASSERT_EQ(r.shell().settings.sample_playback, SamplePlayback::Once);
     r.shell().shell.page = shell::ShellPage::Home;
     r.frame();
     EXPECT_EQ(r.shell().settings.sample_playback, SamplePlayback::Idle);

@@ -120,6 +120,9 @@ void original_settings_tabs(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin);
 bool frontend_samples_ready(const DesktopShell& shell);
 // Ends sample playback on the effects channel; nothing while idle.
 void stop_frontend_samples(DesktopShell& shell);
+// Stops the frontend samples unless the original settings window shows
+// their Audio options page for the folder they came from.
+void release_sample_preview(DesktopShell& shell);
 // The Play button: stops repeating samples, else plays the next sample.
 void play_frontend_sample(DesktopShell& shell);
 // Once "Retry audio device" has opened the output: true, once, when the
