@@ -854,12 +854,12 @@ namespace {
 // the secondary button opens and closes the weapon panel, as the default
 // bindings name it.
 struct PanelShortcut final : ControlsServices {
-    std::vector<InputCommand> gather_gameplay_commands(GameplayInputState&, const ui::RawInput& raw,
-                                                       std::optional<std::uint8_t>, bool) override {
+    std::vector<InputCommand> gather_gameplay_commands(GameplayInputState&, ui::RawInput& raw,
+                                                       const std::optional<GameplayContext>&, bool) override {
         for (const ui::Event& e : raw.events)
             if (const auto* b = e.get_if<ui::Event::PointerButton>();
                 b && b->button == ui::PointerButton::Secondary && b->pressed)
-                return {{InputCommand::Kind::Shortcut, shortcut::kWeaponPanel, 0.0}};
+                return {{InputCommand::Kind::Shortcut, shortcut::kWeaponPanel, 0}};
         return {};
     }
 };
