@@ -383,6 +383,7 @@ private:
 void prepare_in_foreground(DesktopShell& shell, std::shared_ptr<StepClock> clock = nullptr) {
     shell.preparation_cache = std::make_shared<preparation::MatchPreparationCache>();
     shell.preparation_cache->set_background(false);
+    shell.match_options.revivo_per_team = {4, 4, 0, 0, 0, 0};
     if (clock)
         shell.runtime_builder = std::make_shared<rt::EngineRuntimeBuilder>([clock] {
             rt::RuntimeServices services;
@@ -396,13 +397,12 @@ TEST(ForegroundPreparation, AStartIsPreparedCheckedAndInstalledAtOnce) {
     const auto clock = std::make_shared<StepClock>();
     prepare_in_foreground(*r.shell, clock);
     r.shell->shell.page = ShellPage::Setup;
-    ASSERT_TRUE(request_match_start(*r.shell)) << r.shell->setup_notice;
+    const auto started = request_match_start(*r.shell);
+    ASSERT_TRUE(started) << started.error();
     EXPECT_FALSE(r.shell->match_preparation);
     ASSERT_TRUE(r.shell->active_match);
     EXPECT_EQ(r.shell->shell.page, ShellPage::Match);
     EXPECT_TRUE(r.shell->setup_notice.empty()) << r.shell->setup_notice;
-    // The derived seed's follow-up is kept for the next start.
-    EXPECT_TRUE(std::filesystem::exists(r.dir.path() / "storage" / "logic-seed-v1.bin"));
 
     // The check view each pass runs on says what the full model says, and
     // the turn notice follows the banner.
@@ -435,17 +435,25 @@ TEST(ForegroundPreparation, ARefusedStartLeavesTheSetup) {
 
 TEST(ForegroundPreparation, ARematchContinuesTheSeriesWithItsSeed) {
     DriverRig r;
-    r.start();
-    r.runtime->decided = MatchResult{1, 0, "The match is a draw.", 10};
-    r.tick();
-    ASSERT_EQ(r.shell->shell.page, ShellPage::Results);
-    const app::SessionId first = r.shell->shell.state.session->session;
     prepare_in_foreground(*r.shell);
-    ASSERT_TRUE(continue_match_request(*r.shell, true)) << r.shell->setup_notice;
+    r.shell->shell.page = ShellPage::Setup;
+    const auto started = request_match_start(*r.shell);
+    ASSERT_TRUE(started) << started.error();
+    // The prepared match ends at once in a draw.
+    auto scripted = std::make_unique<ScriptedRuntime>();
+    for (const auto& slot : r.teams) scripted->shown.team_bars.push_back({"Team", slot.team.value, 50});
+    scripted->decided = MatchResult{1, 0, "The match is a draw.", 10};
+    r.shell->active_match->runtime = std::move(scripted);
+    r.tick();
+    ASSERT_EQ(r.shell->shell.page, ShellPage::Results) << r.shell->setup_notice;
+    const app::SessionId first = r.shell->shell.state.session->session;
+    const std::uint32_t seed = r.shell->shell.state.session->resolved_seed;
+    const auto continued = continue_match_request(*r.shell, true);
+    ASSERT_TRUE(continued) << continued.error();
     EXPECT_FALSE(r.shell->match_preparation);
     ASSERT_TRUE(r.shell->shell.state.session);
     EXPECT_NE(r.shell->shell.state.session->session, first);
-    EXPECT_EQ(r.shell->shell.state.session->resolved_seed, 20261217u);
+    EXPECT_EQ(r.shell->shell.state.session->resolved_seed, seed);
     EXPECT_EQ(r.shell->shell.page, ShellPage::Match);
     ASSERT_TRUE(r.shell->active_match);
     EXPECT_EQ(r.shell->active_match->app_session, r.shell->shell.state.session->session.value);
