@@ -219,13 +219,15 @@ void run_match(DesktopShell& shell, const ui::Context& ctx) {
     finish_round(shell, match, check, std::move(*result));
 }
 
-// Step B's window-state gate: the window is focused, not minimised and not
-// known to be hidden.
+// Step B's window-state gate: the window is attended unless what its host
+// last reported says it lost the focus, is minimised or is hidden. A frame
+// without a window record (a host that does not report, a test) counts as
+// attended, so nothing is let go on a guess.
 bool window_attended(const ui::RawInput& raw) {
     const auto root = raw.windows.find(0);
-    if (root == raw.windows.end()) return false;
+    if (root == raw.windows.end()) return true;
     const ui::ViewportInfo& v = root->second;
-    return v.focused == true && v.minimized != true && v.visible.value_or(true);
+    return v.focused != false && v.minimized != true && v.visible != false;
 }
 
 bool graphics_lost(DesktopShell& shell) {

@@ -341,7 +341,7 @@ TEST(HotseatTick, HeldInputsAreLetGoWhileTheWindowIsNotAttended) {
         {"attended", info(true, false, true), false},
         {"visibility unknown", info(true, std::nullopt, std::nullopt), false},
         {"not focused", info(false, false, true), true},
-        {"focus unknown", info(std::nullopt, false, true), true},
+        {"nothing reported", info(std::nullopt, std::nullopt, std::nullopt), false},
         {"minimised", info(true, true, true), true},
         {"hidden", info(true, false, false), true},
     };
