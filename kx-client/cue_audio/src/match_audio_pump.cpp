@@ -49,13 +49,19 @@ std::expected<bool, std::string> resolve_checked_music_asset(SourceMusicPlaylist
     return *started;
 }
 
+std::optional<std::uint8_t> start_checked_music(platform::AudioSource prepared, SourceMusicPlaylist& playlist,
+                                                platform::AudioHost& host, const MusicRequest& request) {
+    if (!playlist.take_open(request)) return std::nullopt;
+    return platform::play_menu_sound(host, kMusic, std::move(prepared), true, false);
+}
+
 std::expected<bool, platform::AudioError> start_open_music_track(platform::AudioSource sample,
                                                                  SourceMusicPlaylist& playlist,
                                                                  platform::AudioHost& host,
                                                                  const MusicRequest& request) {
-    if (!playlist.take_open(request)) return false;
-    const std::uint8_t played = platform::play_menu_sound(host, kMusic, std::move(sample), true, false);
-    if (played != platform::kNoAudioError) return std::unexpected(static_cast<platform::AudioError>(played));
+    const std::optional<std::uint8_t> played = start_checked_music(std::move(sample), playlist, host, request);
+    if (!played) return false;
+    if (*played != platform::kNoAudioError) return std::unexpected(static_cast<platform::AudioError>(*played));
     return true;
 }
 

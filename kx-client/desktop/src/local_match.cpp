@@ -70,6 +70,22 @@ std::shared_ptr<const void> LocalHotseatRuntime::hud() const {
     return std::make_shared<const runtime::MatchHud>(std::move(hud));
 }
 
+bool LocalHotseatRuntime::note_banner(std::uint64_t key) {
+    if (noted_banner_ == key) return false;
+    noted_banner_ = key;
+    return true;
+}
+
+bool LocalHotseatRuntime::hud_check(runtime::HudCheck& out) const {
+    if (local_ == nullptr) return false;
+    out = local_->hud_check();
+    const std::size_t kept = std::min(out.team_count, out.teams.size());
+    for (std::size_t i = 0; i < kept; ++i)
+        out.teams[i].identity = team_identity(static_cast<std::uint8_t>(out.teams[i].identity));
+    if (out.active_kelbo) out.active_kelbo = team_identity(static_cast<std::uint8_t>(*out.active_kelbo));
+    return true;
+}
+
 std::optional<std::uint8_t> LocalHotseatRuntime::input_context() const {
     if (local_ == nullptr || local_->failure()) return std::nullopt;
     return std::uint8_t{0};

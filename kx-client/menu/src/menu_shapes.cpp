@@ -16,6 +16,9 @@
 namespace kx::client::menu {
 namespace {
 
+// What a card's title takes of its content, in units of the scale.
+constexpr float kCardTitleHeight = 1.2f;
+
 std::uint8_t blend_channel(std::uint8_t a, std::uint8_t b, float t) {
     const float v = std::round(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t);
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
@@ -200,6 +203,27 @@ void paint_menu_paper_panel(const ui::Painter& painter, ui::Rect rect, std::uint
         painter, ragged,
         MenuFill::vertical(ui::Color32::from_rgb(0xff, 0xf6, 0xe0), ui::Color32::from_rgb(0xf2, 0xe2, 0xbf)));
     paint_menu_outline(painter, ragged, ui::Color32{152, 115, 60, 153}, 1.5f);
+}
+
+ui::Rect menu_card_content(ui::Rect rect, float u, bool titled) {
+    ui::Rect content = rect;
+    content.min.x += 1.4f * u;
+    content.max.x -= 1.4f * u;
+    content.min.y += 1.3f * u;
+    content.max.y -= 1.3f * u;
+    // The title's caps line (0.72u) and a gap below it.
+    if (titled) content.min.y += kCardTitleHeight * u;
+    return content;
+}
+
+ui::Rect paint_menu_card(const ui::Painter& painter, ui::Rect rect, std::uint32_t variant, float u, bool high_contrast,
+                         std::string_view title) {
+    paint_menu_paper_panel(painter, rect, variant, u, high_contrast);
+    const ui::Rect content = menu_card_content(rect, u, !title.empty());
+    if (!title.empty())
+        paint_menu_caps(painter, title, ui::Color32::from_rgb(0x3a, 0x1a, 0x08),
+                        ui::Pos2{content.min.x, rect.min.y + 1.3f * u}, u);
+    return content;
 }
 
 }  // namespace kx::client::menu

@@ -109,5 +109,17 @@ TEST(MenuShapes, CapsText) {
     EXPECT_EQ(menu_caps_text("straße"), "S\u200AT\u200AR\u200AA\u200AS\u200AS\u200AE\u200A");
 }
 
+TEST(MenuShapes, CardContentIsInsetAndATitleTakesItsTop) {
+    const ui::Rect rect{{0, 0}, {100, 80}};
+    ui::Rect plain, titled;
+    const auto bare = record([&](const ui::Painter& p) { plain = paint_menu_card(p, rect, 0, 10, false); });
+    const auto named = record([&](const ui::Painter& p) { titled = paint_menu_card(p, rect, 0, 10, false, "Teams"); });
+    EXPECT_EQ(plain, (ui::Rect{{14, 13}, {86, 67}}));
+    EXPECT_EQ(titled, (ui::Rect{{14, 25}, {86, 67}}));
+    EXPECT_EQ(menu_card_content(rect, 10, true), titled);
+    // The same paper under both; the title adds its caps.
+    EXPECT_GT(named.shapes.size(), bare.shapes.size());
+}
+
 }  // namespace
 }  // namespace kx::client::menu

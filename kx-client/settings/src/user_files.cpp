@@ -89,22 +89,26 @@ std::expected<std::size_t, std::string> remove_user_files(const std::filesystem:
         // No folder: nothing of it to remove.
         if (errno == ENOENT) return std::size_t{0};
         const int code = errno;
-        return std::unexpected(
-            fmt::format("Could not remove {}: {}", names.empty() ? std::string_view{} : names.front(),
-                        system_error(code)));
+        return std::unexpected(fmt::format("Could not remove {}: {}", folder.string(), system_error(code)));
     }
+    // The failure names the joined path, as the user would look for it.
+    const auto failed = [&](std::string_view name, int code) {
+        return std::unexpected(fmt::format("Could not remove {}: {}", (folder / name).string(), system_error(code)));
+    };
+    // Every name is checked before the first removal, so a bad list removes nothing.
+    for (std::string_view name : names)
+        if (!plain_name(name)) return failed(name, EINVAL);
     std::size_t removed = 0;
     for (std::string_view name : names) {
-        if (!plain_name(name)) return std::unexpected(fmt::format("Could not remove {}: {}", name, system_error(EINVAL)));
         const std::string text(name);
         struct stat st {};
         if (::fstatat(dir.get(), text.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) continue;
-            return std::unexpected(fmt::format("Could not remove {}: {}", name, system_error(errno)));
+            return failed(name, errno);
         }
         if (const int failure = remove_entry(dir.get(), text.c_str(), 0); failure != 0) {
             if (failure == ENOENT) continue;
-            return std::unexpected(fmt::format("Could not remove {}: {}", name, system_error(failure)));
+            return failed(name, failure);
         }
         ++removed;
     }

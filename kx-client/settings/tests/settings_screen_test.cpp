@@ -434,13 +434,28 @@ TEST(UserFiles, AFailurePartWayStopsAtThatNameAndTheDataFolderIsRefused) {
     const std::vector<std::string_view> names{"audio-settings.bin", "display-v1.conf", "comfort-v1.conf"};
     auto removed = remove_user_files(dir.path() / "store", names, {});
     ASSERT_FALSE(removed.has_value());
-    EXPECT_TRUE(removed.error().starts_with("Could not remove display-v1.conf: ")) << removed.error();
+    const std::string at = "Could not remove " + (dir.path() / "store" / "display-v1.conf").string() + ": ";
+    EXPECT_TRUE(removed.error().starts_with(at)) << removed.error();
     EXPECT_FALSE(fs::exists(dir.path() / "store" / "audio-settings.bin"));
     EXPECT_TRUE(fs::exists(dir.path() / "store" / "comfort-v1.conf"));
 
     const std::vector<fs::path> roots{dir.path()};
     EXPECT_FALSE(remove_user_files(dir.path() / "store", names, roots).has_value());
     EXPECT_TRUE(fs::exists(dir.path() / "store" / "comfort-v1.conf"));
+}
+
+TEST(UserFiles, ANameThatIsNotASingleFileNameRemovesNothing) {
+    testkit::TempDir dir;
+    dir.write("store/audio-settings.bin", "a");
+    dir.write("outside.conf", "o");
+    for (std::string_view bad : {"../outside.conf", "sub/x", ".", "..", ""}) {
+        const std::vector<std::string_view> names{"audio-settings.bin", bad};
+        auto removed = remove_user_files(dir.path() / "store", names, {});
+        ASSERT_FALSE(removed.has_value()) << bad;
+        EXPECT_TRUE(removed.error().starts_with("Could not remove ")) << removed.error();
+        EXPECT_TRUE(fs::exists(dir.path() / "store" / "audio-settings.bin")) << bad;
+    }
+    EXPECT_TRUE(fs::exists(dir.path() / "outside.conf"));
 }
 
 }  // namespace

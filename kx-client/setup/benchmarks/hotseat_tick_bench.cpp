@@ -11,6 +11,8 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/local_match.hpp"
+#include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/setup/match_launch.hpp"
@@ -108,5 +110,25 @@ void BM_HudOfTheRunningMatch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HudOfTheRunningMatch)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// What the pass checks instead: the HUD's check view.
+void BM_HudCheckOfTheRunningMatch(benchmark::State& state) {
+    StartedShell s;
+    if (auto failed = s.start()) return state.SkipWithError(failed->c_str());
+    auto& runtime = dynamic_cast<desktop::LocalHotseatRuntime&>(*s.shell->active_match->runtime);
+    for (auto _ : state) {
+        s.clock->advance();
+        runtime.logic(s.ctx);
+        runtime.drain_commits();
+        rt::HudCheck view;
+        benchmark::DoNotOptimize(runtime.hud_check(view));
+        benchmark::DoNotOptimize(view);
+    }
+}
+BENCHMARK(BM_HudCheckOfTheRunningMatch)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

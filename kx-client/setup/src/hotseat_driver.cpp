@@ -20,10 +20,13 @@
 #include "kx/client/missions/mission_state.hpp"
 #include "kx/client/results/competition_statistics.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/input.hpp"
 
 namespace kx::client::desktop {
 
 namespace preparation = hotseat_match::preparation;
+using hotseat_match::runtime::HudCheck;
+using hotseat_match::runtime::HudCheckTeam;
 using hotseat_match::runtime::MatchHud;
 
 namespace {
@@ -47,6 +50,11 @@ bool same_setup_inputs(const DesktopShell& now, const LaunchRecord& then) {
 
 const MatchHud* hud_of(const std::shared_ptr<const void>& hud) { return static_cast<const MatchHud*>(hud.get()); }
 
+// The team bars a check view keeps.
+std::span<const HudCheckTeam> teams_of(const HudCheck& hud) {
+    return {hud.teams.data(), std::min(hud.team_count, hud.teams.size())};
+}
+
 app::StartSummary summary_of(const preparation::StartIdentity& id) {
     return {std::uint64_t{id.word} << 32 | id.tag, id.seed, id.seedless};
 }
@@ -63,32 +71,30 @@ void install_match(DesktopShell& shell, std::unique_ptr<HotseatRuntime> runtime,
     shell.prepare_match_music({number, number, false}, *shell.active_match->runtime);
 }
 
+// The prepared runtime checked against the selected teams, with the
+// follow-up seed kept when the start derived its seed.
+std::expected<PreparedMatch, std::string> check_prepared(DesktopShell& shell, const LaunchRecord& launch,
+                                                         preparation::PreparationOutcome& out) {
+    if (!out) return std::unexpected(std::move(out.error()));
+    PreparedMatch prepared(install_local_match(std::move(out->runtime)), summary_of(out->identity));
+    const std::shared_ptr<const void> hud = prepared.runtime->hud();
+    if (hud == nullptr) return refuse(kTeamCount);
+    if (auto valid = validate_hotseat_match(*hud_of(hud), launch.teams); !valid) return std::unexpected(valid.error());
+    if (launch.seed.kind == 1 && prepared.summary.seed != launch.seed.seed)
+        return refuse("The prepared rematch changed your requested seed.");
+    if (launch.seed_plan)
+        if (auto kept = store_match_seed(shell, *launch.seed_plan); !kept) return std::unexpected(kept.error());
+    return prepared;
+}
+
 // Step A: the finished job's runtime checked and started, or the reason not.
 std::expected<void, std::string> take_prepared(DesktopShell& shell, const LaunchRecord& launch,
                                                const MatchPreparation& finished, preparation::PreparationOutcome& out) {
     if (finished.cancel_requested()) return refuse(kPreparationCancelled);
     if (!same_setup_inputs(shell, launch)) return refuse(kSetupChanged);
-    if (!out) return std::unexpected(std::move(out.error()));
-    std::unique_ptr<HotseatRuntime> runtime = install_local_match(std::move(out->runtime));
-    const app::StartSummary summary = summary_of(out->identity);
-    const std::shared_ptr<const void> hud = runtime->hud();
-    if (hud == nullptr) return refuse(kTeamCount);
-    if (auto valid = validate_hotseat_match(*hud_of(hud), launch.teams); !valid) return valid;
-    if (launch.seed.kind == 1 && summary.seed != launch.seed.seed)
-        return refuse("The prepared rematch changed your requested seed.");
-    if (launch.seed_plan)
-        if (auto kept = store_match_seed(shell, *launch.seed_plan); !kept) return kept;
-    if (launch.seed.kind == 2) {
-        auto started = shell.shell.start_match(summary);
-        if (!started) return std::unexpected(std::move(started.error()));
-        install_match(shell, std::move(runtime), started->session);
-        results::begin_competition_statistics(shell);
-        return {};
-    }
-    auto continued = shell.shell.continue_round(launch.seed.kind == 1, launch.seed.seed, summary);
-    if (!continued) return std::unexpected(finish_error_text(continued.error()));
-    install_match(shell, std::move(runtime), continued->session);
-    return {};
+    auto prepared = check_prepared(shell, launch, out);
+    if (!prepared) return std::unexpected(std::move(prepared.error()));
+    return start_prepared_match(shell, launch.seed, std::move(*prepared));
 }
 
 void take_finished_preparation(DesktopShell& shell, const ui::Context& ctx) {
@@ -112,10 +118,11 @@ std::optional<app::TeamId> series_winner_of(const shell::Shell& s) {
 }
 
 // Step C from the result on: the round's records retained, the results entered.
-void finish_round(DesktopShell& shell, ActiveMatch& match, const MatchHud& hud, MatchResult result) {
+void finish_round(DesktopShell& shell, ActiveMatch& match, const HudCheck& hud, MatchResult result) {
     HotseatRuntime& runtime = *match.runtime;
+    const std::span<const HudCheckTeam> bars = teams_of(hud);
     const auto in_hud = [&](std::uint64_t team) {
-        return std::ranges::any_of(hud.team_bars, [&](const auto& bar) { return bar.identity == team; });
+        return std::ranges::any_of(bars, [&](const auto& bar) { return bar.identity == team; });
     };
     if (result.kind == 0 && !in_hud(result.team)) {
         match.end_handled = true;
@@ -123,7 +130,7 @@ void finish_round(DesktopShell& shell, ActiveMatch& match, const MatchHud& hud, 
         return;
     }
     app::MatchEndRecord end;
-    for (const auto& bar : hud.team_bars) end.health.push_back({app::TeamId{bar.identity}, bar.health});
+    for (const auto& bar : bars) end.health.push_back({app::TeamId{bar.identity}, bar.health});
     const std::optional<std::vector<KelboHealthRow>> kelbo_health = runtime.terminal_kelbo_health();
     end.damage = runtime.terminal_statistics();
     const std::optional<app::RoundReport> report = runtime.terminal_report();
@@ -159,11 +166,24 @@ void finish_round(DesktopShell& shell, ActiveMatch& match, const MatchHud& hud, 
             shell.audio_scope->activation, match.results_music->track, match.results_music->flag};
 }
 
-// The match's sound and descriptions go through the shell's audio pump,
-// which runs after the frame's ticks; the turn notice follows the banner.
-void drain_match(DesktopShell&, ActiveMatch& match) {
-    if (auto hud = std::static_pointer_cast<const hotseat_match::runtime::MatchHud>(match.runtime->hud()))
-        match.page.turn_notice = hud->banner;
+// The match's check view for this pass: the local runtime's own, else taken
+// from the full HUD model; none without a model.
+bool check_view(const HotseatRuntime& runtime, HudCheck& out) {
+    if (const auto* local = dynamic_cast<const LocalHotseatRuntime*>(&runtime)) return local->hud_check(out);
+    const std::shared_ptr<const void> hud = runtime.hud();
+    if (hud == nullptr) return false;
+    out = hotseat_match::runtime::hud_check_of(*hud_of(hud));
+    return true;
+}
+
+// The turn notice follows the banner; the local runtime's banner text is
+// built only when its key changes. The match's sound and descriptions go
+// through the shell's audio pump, which runs after the frame's ticks.
+void follow_banner(ActiveMatch& match, const HudCheck* check) {
+    auto* local = dynamic_cast<LocalHotseatRuntime*>(match.runtime.get());
+    if (check != nullptr && local != nullptr && !local->note_banner(check->banner_key)) return;
+    std::shared_ptr<const void> hud = match.runtime->hud();
+    if (const MatchHud* model = hud_of(hud)) match.page.turn_notice = model->banner;
 }
 
 void run_match(DesktopShell& shell, const ui::Context& ctx) {
@@ -174,7 +194,7 @@ void run_match(DesktopShell& shell, const ui::Context& ctx) {
         // rig) only ticks.
         if (match.input_closed) return;
         runtime.logic(ctx);
-        drain_match(shell, match);
+        follow_banner(match, nullptr);
         return;
     }
     const bool replay = runtime.action_replay_present() && runtime.action_replay_status().shown;
@@ -183,27 +203,72 @@ void run_match(DesktopShell& shell, const ui::Context& ctx) {
     const bool viewing_only = replay || !in_match;
     if (match.end_handled) return;
     runtime.logic(ctx);
-    drain_match(shell, match);
+    HudCheck check;
+    const bool checked = check_view(runtime, check);
+    follow_banner(match, checked ? &check : nullptr);
     if (viewing_only || !shell.active_match || shell.shell.page != ShellPage::Match || match.end_handled) return;
     if (runtime.action_replay_present() && runtime.action_replay_status().shown) return;
 
-    std::shared_ptr<const void> hud = runtime.hud();
-    if (!shell.shell.state.session || hud == nullptr) return;
-    if (auto valid = validate_hotseat_match(*hud_of(hud), shell.shell.state.session->draft.teams); !valid) {
+    if (!shell.shell.state.session || !checked) return;
+    if (auto valid = validate_hotseat_match(check, shell.shell.state.session->draft.teams); !valid) {
         match.end_handled = true;
         shell.setup_notice = valid.error();
         return;
     }
-    match.last_hud = hud;
     std::optional<MatchResult> result = runtime.result();
     if (!result) return;
-    finish_round(shell, match, *hud_of(hud), std::move(*result));
+    // The round's end keeps the full model for the pages.
+    match.last_hud = runtime.hud();
+    finish_round(shell, match, check, std::move(*result));
+}
+
+// Step B's window-state gate: the window is attended unless what its host
+// last reported says it lost the focus, is minimised or is hidden. A frame
+// without a window record (a host that does not report, a test) counts as
+// attended, so nothing is let go on a guess.
+bool window_attended(const ui::RawInput& raw) {
+    const auto root = raw.windows.find(0);
+    if (root == raw.windows.end()) return true;
+    const ui::ViewportInfo& v = root->second;
+    return v.focused != false && v.minimized != true && v.visible != false;
+}
+
+bool graphics_lost(DesktopShell& shell) {
+    if (!shell.device_loss) return false;
+    std::lock_guard lock(shell.device_loss->mutex);
+    return shell.device_loss->loss.has_value();
+}
+
+// Step B: while the window is not attended (or rendering is lost) nothing
+// the player holds may stay pressed in the match.
+void poll_controller(DesktopShell& shell, const ui::Context& ctx) {
+    bool attended = false;
+    ctx.with_input([&](ui::InputState& input) { attended = window_attended(input.raw); });
+    if (attended && !graphics_lost(shell)) return;
+    // With nothing engaged or held there is nothing to let go.
+    const ControlsState& c = shell.controls;
+    if (c.bindings_engaged || !c.input.held.empty() || c.input.aim_direction != 0) shell.release_held_inputs();
+}
+
+// What a start or a continuation prepares from, and the record its
+// hand-over checks the prepared match against.
+struct LaunchPlan {
+    std::shared_ptr<LaunchRecord> record;
+    preparation::WorkerInputs inputs;
+};
+
+preparation::MatchPreparationCache& preparation_cache(DesktopShell& shell) {
+    if (!shell.preparation_cache) shell.preparation_cache = std::make_shared<preparation::MatchPreparationCache>();
+    return *shell.preparation_cache;
+}
+
+std::optional<std::uint32_t> requested_seed(const SeedRequest& seed) {
+    return seed.kind == 1 ? std::optional(seed.seed) : std::nullopt;
 }
 
 // The seed plan and the worker's inputs of a start or a continuation.
-std::expected<void, std::string> launch(DesktopShell& shell, const SeedRequest& seed,
-                                        std::optional<std::uint32_t> requested) {
-    if (shell.match_preparation) return refuse(kStillCancelling);
+std::expected<LaunchPlan, std::string> plan_launch(DesktopShell& shell, const SeedRequest& seed,
+                                                   std::optional<std::uint32_t> requested) {
     auto setup = shell_setup(shell.shell);
     if (!setup) return std::unexpected(std::move(setup.error()));
     // A continuation without a seed of its own plays the series' seed, as
@@ -214,20 +279,21 @@ std::expected<void, std::string> launch(DesktopShell& shell, const SeedRequest& 
     if (!decision) return std::unexpected(std::move(decision.error()));
     if (!shell.data_directory) return refuse("Choose the original game-data folder before starting.");
 
-    auto record = std::make_shared<LaunchRecord>();
+    LaunchPlan plan;
+    auto& record = plan.record = std::make_shared<LaunchRecord>();
     record->snapshot = shell.shell;
     record->directory = shell.data_directory;
     record->terrain_path = shell.file_names.scene_terrain;
     record->sprite_archive_path = shell.terrain.resource_path;
     record->teams = shell.shell.state.draft.teams;
     record->seed = seed;
-    preparation::WorkerInputs in;
+    preparation::WorkerInputs& in = plan.inputs;
     in.shell = std::move(setup->state);
     in.selection = std::move(setup->selection);
     if (seed.kind != 2) in.selection.seed = requested;
-    if (const auto* plan = std::get_if<MatchSeedPlan>(&*decision)) {
-        record->seed_plan = *plan;
-        in.fallback_seed = plan->match_seed;
+    if (const auto* derived = std::get_if<MatchSeedPlan>(&*decision)) {
+        record->seed_plan = *derived;
+        in.fallback_seed = derived->match_seed;
     }
     in.options = shell.match_options;
     in.terrain_path = record->terrain_path;
@@ -240,49 +306,104 @@ std::expected<void, std::string> launch(DesktopShell& shell, const SeedRequest& 
     in.directory = shell.data_directory;
     in.builder = shell.runtime_builder ? shell.runtime_builder
                                        : std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>();
-    if (!shell.preparation_cache) shell.preparation_cache = std::make_shared<preparation::MatchPreparationCache>();
-    auto job = shell.preparation_cache->spawn(std::move(in));
+    return plan;
+}
+
+std::expected<PreparationStart, std::string> launch(DesktopShell& shell, const SeedRequest& seed,
+                                                    std::optional<std::uint32_t> requested) {
+    if (shell.match_preparation) return refuse(kStillCancelling);
+    preparation::MatchPreparationCache& cache = preparation_cache(shell);
+    if (!cache.background()) return PreparationStart::Foreground;
+    auto plan = plan_launch(shell, seed, requested);
+    if (!plan) return std::unexpected(std::move(plan.error()));
+    auto job = cache.spawn(std::move(plan->inputs));
     if (!job) return std::unexpected("Could not prepare the match in the background: " + job.error());
     MatchPreparation running;
     running.job = std::make_shared<preparation::PreparationJob>(std::move(*job));
-    running.launch = std::move(record);
+    running.launch = std::move(plan->record);
     shell.match_preparation = std::move(running);
     shell.setup_notice = std::string(kPreparing);
-    return {};
+    return PreparationStart::Background;
+}
+
+// A continuation or a start prepared here and now, when no worker runs it.
+std::expected<void, std::string> prepare_in_foreground(DesktopShell& shell, const SeedRequest& seed) {
+    auto prepared = begin_match_preparation(shell, seed);
+    if (!prepared) return std::unexpected(std::move(prepared.error()));
+    auto started = start_prepared_match(shell, seed, std::move(*prepared));
+    if (started) shell.setup_notice.clear();
+    return started;
 }
 
 }  // namespace
 
 // Runs every logic pass: no allocation, at most six teams and 49 keys.
-std::expected<void, std::string> validate_hotseat_match(const MatchHud& hud, std::span<const app::TeamSlot> teams) {
-    if (teams.size() < 2 || teams.size() > 6 || hud.team_bars.size() != teams.size()) return refuse(kTeamCount);
+std::expected<void, std::string> validate_hotseat_match(const HudCheck& hud, std::span<const app::TeamSlot> teams) {
+    if (teams.size() < 2 || teams.size() > 6 || hud.team_count != teams.size()) return refuse(kTeamCount);
+    const std::span<const HudCheckTeam> bars = teams_of(hud);
     const auto listed = [&](std::size_t count, std::uint64_t identity) {
-        return std::any_of(hud.team_bars.begin(), hud.team_bars.begin() + static_cast<std::ptrdiff_t>(count),
+        return std::any_of(bars.begin(), bars.begin() + static_cast<std::ptrdiff_t>(count),
                            [&](const auto& bar) { return bar.identity == identity; });
     };
-    for (std::size_t i = 0; i < hud.team_bars.size(); ++i) {
-        const auto& bar = hud.team_bars[i];
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const auto& bar = bars[i];
         const bool selected =
             std::ranges::any_of(teams, [&](const app::TeamSlot& slot) { return slot.team.value == bar.identity; });
-        if (bar.name.find_first_not_of(" \t\r\n") == std::string::npos || !selected || listed(i, bar.identity))
+        if (!bar.named || !selected || listed(i, bar.identity))
             return refuse("Match team information does not match your setup.");
     }
-    if (hud.active_kelbo && !listed(hud.team_bars.size(), hud.active_kelbo->identity))
+    if (hud.active_kelbo && !listed(bars.size(), *hud.active_kelbo))
         return refuse("The active kelbo does not belong to a selected team.");
     std::array<bool, 256> keys{};
-    bool keys_valid = hud.menu_entries.size() < 50;
-    for (const auto& entry : hud.menu_entries) {
-        keys_valid = keys_valid && entry.weapon != 0 && !keys[entry.weapon];
-        keys[entry.weapon] = true;
+    bool keys_valid = hud.weapon_count < 50;
+    for (std::size_t i = 0; keys_valid && i < hud.weapon_count; ++i) {
+        const std::uint8_t weapon = hud.weapons[i];
+        keys_valid = weapon != 0 && !keys[weapon];
+        keys[weapon] = true;
     }
     if (!keys_valid || (hud.has_weapon && hud.weapon == 0)) return refuse("Match weapon information is inconsistent.");
     return {};
 }
 
+std::expected<void, std::string> validate_hotseat_match(const MatchHud& hud, std::span<const app::TeamSlot> teams) {
+    return validate_hotseat_match(hotseat_match::runtime::hud_check_of(hud), teams);
+}
+
 std::string finish_error_text(const app::AppStateError& error) { return shell::shell_error_string(error); }
 
-std::expected<void, std::string> start_background_preparation(DesktopShell& shell, const SeedRequest& seed) {
-    return launch(shell, seed, seed.kind == 1 ? std::optional(seed.seed) : std::nullopt);
+std::expected<PreparationStart, std::string> start_background_preparation(DesktopShell& shell,
+                                                                          const SeedRequest& seed) {
+    return launch(shell, seed, requested_seed(seed));
+}
+
+PreparedMatch::PreparedMatch(std::unique_ptr<HotseatRuntime> r, app::StartSummary s)
+    : runtime(std::move(r)), summary(s) {}
+PreparedMatch::PreparedMatch(PreparedMatch&&) noexcept = default;
+PreparedMatch& PreparedMatch::operator=(PreparedMatch&&) noexcept = default;
+PreparedMatch::~PreparedMatch() = default;
+
+std::expected<PreparedMatch, std::string> begin_match_preparation(DesktopShell& shell, const SeedRequest& seed) {
+    auto plan = plan_launch(shell, seed, requested_seed(seed));
+    if (!plan) return std::unexpected(std::move(plan.error()));
+    preparation::PreparationOutcome out = preparation_cache(shell).prepare_here(std::move(plan->inputs));
+    return check_prepared(shell, *plan->record, out);
+}
+
+std::expected<void, std::string> start_prepared_match(DesktopShell& shell, const SeedRequest& seed,
+                                                      PreparedMatch prepared) {
+    if (seed.kind == 1 && prepared.summary.seed != seed.seed)
+        return refuse("The prepared rematch changed your requested seed.");
+    if (seed.kind == 2) {
+        auto started = shell.shell.start_match(prepared.summary);
+        if (!started) return std::unexpected(std::move(started.error()));
+        install_match(shell, std::move(prepared.runtime), started->session);
+        results::begin_competition_statistics(shell);
+        return {};
+    }
+    auto continued = shell.shell.continue_round(seed.kind == 1, seed.seed, prepared.summary);
+    if (!continued) return std::unexpected(finish_error_text(continued.error()));
+    install_match(shell, std::move(prepared.runtime), continued->session);
+    return {};
 }
 
 std::expected<void, std::string> continue_match_request(DesktopShell& shell, bool rematch) {
@@ -306,7 +427,10 @@ std::expected<void, std::string> continue_match_request(DesktopShell& shell, boo
         requested = *typed;
     }
     const SeedRequest seed{requested ? 1u : 0u, requested.value_or(0), rematch};
-    return launch(shell, seed, requested);
+    auto started = launch(shell, seed, requested);
+    if (!started) return std::unexpected(std::move(started.error()));
+    if (*started == PreparationStart::Background) return {};
+    return prepare_in_foreground(shell, seed);
 }
 
 void results_continue_action(DesktopShell& shell, const ui::Context& ctx, const menu::ResultsAction& action) {
@@ -349,6 +473,7 @@ void hotseat_tick(DesktopShell& shell, const ui::Context& ctx) {
         else
             shell.poll_match_preparation();
     }
+    poll_controller(shell, ctx);
     if (shell.active_match) run_match(shell, ctx);
     if (shell.active_match) shell.play_music_track();
 }

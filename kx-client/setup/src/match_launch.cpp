@@ -70,7 +70,15 @@ std::expected<void, std::string> request_match_start(DesktopShell& shell) {
     if (auto entered = shell.shell.edit_seed(text); !entered) return entered;
     if (shell.active_match || (shell.match_preparation && !shell.match_preparation->launch))
         return std::unexpected(std::string("Return to setup before starting another match."));
-    return start_background_preparation(shell, SeedRequest{});
+    auto started = start_background_preparation(shell, SeedRequest{});
+    if (!started) return std::unexpected(std::move(started.error()));
+    if (*started == PreparationStart::Background) return {};
+    // No worker prepares it: the start is prepared and installed here.
+    auto prepared = begin_match_preparation(shell, SeedRequest{});
+    if (!prepared) return std::unexpected(std::move(prepared.error()));
+    auto begun = start_prepared_match(shell, SeedRequest{}, std::move(*prepared));
+    if (begun) shell.setup_notice.clear();
+    return begun;
 }
 
 }  // namespace kx::client::desktop

@@ -5,13 +5,18 @@
 // refusals, and the interface's own bodies.
 #include "kx/client/setup/hotseat_driver.hpp"
 
+#include <atomic>
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/hotseat_runtime.hpp"
+#include "kx/client/desktop/local_match.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
+#include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -321,6 +326,141 @@ TEST(RequestMatchStart, OnlyFromTheLocalSetup) {
     r.shell->shell.seed_text = "x";
     EXPECT_EQ(request_match_start(*r.shell).error(), shell::kSeedError);
     EXPECT_FALSE(r.shell->match_preparation);
+}
+
+TEST(HotseatTick, HeldInputsAreLetGoWhileTheWindowIsNotAttended) {
+    struct Case {
+        const char* name;
+        ui::ViewportInfo root;
+        bool released;
+    };
+    const auto info = [](std::optional<bool> focused, std::optional<bool> minimized, std::optional<bool> visible) {
+        ui::ViewportInfo v;
+        v.focused = focused;
+        v.minimized = minimized;
+        v.visible = visible;
+        return v;
+    };
+    const std::vector<Case> cases{
+        {"attended", info(true, false, true), false},
+        {"visibility unknown", info(true, std::nullopt, std::nullopt), false},
+        {"not focused", info(false, false, true), true},
+        {"nothing reported", info(std::nullopt, std::nullopt, std::nullopt), false},
+        {"minimised", info(true, true, true), true},
+        {"hidden", info(true, false, false), true},
+    };
+    for (const Case& c : cases) {
+        DriverRig r;
+        r.start();
+        r.shell->controls.bindings_engaged = true;
+        r.shell->controls.resynchronise = false;
+        ui::RawInput raw;
+        raw.windows[0] = c.root;
+        r.ctx.run_ui(
+            std::move(raw), [&](const ui::Context& ctx) { hotseat_tick(*r.shell, ctx); }, [](ui::Ui&) {});
+        EXPECT_EQ(r.shell->controls.bindings_engaged, !c.released) << c.name;
+        EXPECT_EQ(r.shell->controls.resynchronise, c.released) << c.name;
+        EXPECT_EQ(r.runtime->passes, 1) << c.name;
+    }
+    // A lost graphics device lets go even in an attended window.
+    DriverRig r;
+    r.shell->controls.bindings_engaged = true;
+    r.shell->device_loss->loss = std::pair<std::string, std::string>{"lost", "lost"};
+    ui::RawInput raw;
+    raw.windows[0] = info(true, false, true);
+    r.ctx.run_ui(
+        std::move(raw), [&](const ui::Context& ctx) { hotseat_tick(*r.shell, ctx); }, [](ui::Ui&) {});
+    EXPECT_FALSE(r.shell->controls.bindings_engaged);
+}
+
+// A match clock that moves one tick (20 ms) when told.
+class StepClock final : public rt::MonotonicClock {
+public:
+    rt::Instant now() const override { return rt::Instant(std::chrono::nanoseconds(ns_.load())); }
+    void advance() { ns_ += 20'000'000; }
+
+private:
+    std::atomic<std::int64_t> ns_{1'000'000'000};
+};
+
+// A shell whose preparations run on the calling thread, its matches on `clock`.
+void prepare_in_foreground(DesktopShell& shell, std::shared_ptr<StepClock> clock = nullptr) {
+    shell.preparation_cache = std::make_shared<preparation::MatchPreparationCache>();
+    shell.preparation_cache->set_background(false);
+    shell.match_options.revivo_per_team = {4, 4, 0, 0, 0, 0};
+    if (clock)
+        shell.runtime_builder = std::make_shared<rt::EngineRuntimeBuilder>([clock] {
+            rt::RuntimeServices services;
+            services.clock = clock;
+            return services;
+        });
+}
+
+TEST(ForegroundPreparation, AStartIsPreparedCheckedAndInstalledAtOnce) {
+    DriverRig r;
+    const auto clock = std::make_shared<StepClock>();
+    prepare_in_foreground(*r.shell, clock);
+    r.shell->shell.page = ShellPage::Setup;
+    const auto started = request_match_start(*r.shell);
+    ASSERT_TRUE(started) << started.error();
+    EXPECT_FALSE(r.shell->match_preparation);
+    ASSERT_TRUE(r.shell->active_match);
+    EXPECT_EQ(r.shell->shell.page, ShellPage::Match);
+    EXPECT_TRUE(r.shell->setup_notice.empty()) << r.shell->setup_notice;
+
+    // The check view each pass runs on says what the full model says, and
+    // the turn notice follows the banner.
+    auto& runtime = dynamic_cast<LocalHotseatRuntime&>(*r.shell->active_match->runtime);
+    for (int pass = 0; pass < 300; ++pass) {
+        clock->advance();
+        r.tick();
+        ASSERT_TRUE(r.shell->active_match);
+        rt::HudCheck view;
+        ASSERT_TRUE(runtime.hud_check(view));
+        const auto model = std::static_pointer_cast<const rt::MatchHud>(runtime.hud());
+        ASSERT_TRUE(model);
+        EXPECT_EQ(view, rt::hud_check_of(*model)) << "pass " << pass;
+        EXPECT_EQ(r.shell->active_match->page.turn_notice, model->banner) << "pass " << pass;
+    }
+    EXPECT_EQ(r.shell->setup_notice, "");
+}
+
+TEST(ForegroundPreparation, ARefusedStartLeavesTheSetup) {
+    DriverRig r;
+    prepare_in_foreground(*r.shell);
+    r.shell->shell.page = ShellPage::Setup;
+    r.shell->data_directory.reset();
+    EXPECT_EQ(request_match_start(*r.shell).error(), "Choose the original game-data folder before starting.");
+    EXPECT_FALSE(r.shell->active_match);
+    EXPECT_FALSE(r.shell->shell.state.session);
+    EXPECT_EQ(r.shell->shell.page, ShellPage::Setup);
+    EXPECT_FALSE(std::filesystem::exists(r.dir.path() / "storage" / "logic-seed-v1.bin"));
+}
+
+TEST(ForegroundPreparation, ARematchContinuesTheSeriesWithItsSeed) {
+    DriverRig r;
+    prepare_in_foreground(*r.shell);
+    r.shell->shell.page = ShellPage::Setup;
+    const auto started = request_match_start(*r.shell);
+    ASSERT_TRUE(started) << started.error();
+    // The prepared match ends at once in a draw.
+    auto scripted = std::make_unique<ScriptedRuntime>();
+    for (const auto& slot : r.teams) scripted->shown.team_bars.push_back({"Team", slot.team.value, 50});
+    scripted->decided = MatchResult{1, 0, "The match is a draw.", 10};
+    r.shell->active_match->runtime = std::move(scripted);
+    r.tick();
+    ASSERT_EQ(r.shell->shell.page, ShellPage::Results) << r.shell->setup_notice;
+    const app::SessionId first = r.shell->shell.state.session->session;
+    const std::uint32_t seed = r.shell->shell.state.session->resolved_seed;
+    const auto continued = continue_match_request(*r.shell, true);
+    ASSERT_TRUE(continued) << continued.error();
+    EXPECT_FALSE(r.shell->match_preparation);
+    ASSERT_TRUE(r.shell->shell.state.session);
+    EXPECT_NE(r.shell->shell.state.session->session, first);
+    EXPECT_EQ(r.shell->shell.state.session->resolved_seed, seed);
+    EXPECT_EQ(r.shell->shell.page, ShellPage::Match);
+    ASSERT_TRUE(r.shell->active_match);
+    EXPECT_EQ(r.shell->active_match->app_session, r.shell->shell.state.session->session.value);
 }
 
 // The bodies a runtime without an operation answers.

@@ -156,6 +156,12 @@ bool MatchPreparationCache::abandoned() const {
     return state_->abandoned;
 }
 
+PreparationOutcome MatchPreparationCache::prepare_here(WorkerInputs inputs) const {
+    // Nobody can cancel a preparation that blocks its caller.
+    Shared shared;
+    return prepare(*state_, inputs, shared);
+}
+
 std::expected<PreparationJob, std::string> MatchPreparationCache::spawn(WorkerInputs inputs) const {
     auto [sender, receiver] = base::one_shot<PreparationOutcome>();
     auto shared = std::make_shared<Shared>();

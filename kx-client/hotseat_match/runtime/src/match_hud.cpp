@@ -48,6 +48,52 @@ const engine::TeamRecord* team_record(const engine::MatchCore& c, std::uint8_t t
     return &c.teams[team - 1u];
 }
 
+// A team's living health: the sum of its kelbos' health bindings.
+std::int32_t team_health(const engine::MatchCore& c, std::size_t t) {
+    std::int32_t health = 0;
+    for (std::size_t k = 0; k < 8 && t < 6; ++k) {
+        const sim::PreparedControl& a = c.actors->slots[t * 8 + k];
+        if (a.empty()) continue;
+        const std::int32_t h = health_of(a);
+        if (h >= 0) health += h;
+    }
+    return health;
+}
+
+// The listed entries of the menu of the team of `slot`, in reading order,
+// with whether each can be used now.
+template <class F>
+void each_menu_entry(const engine::MatchCore& c, std::size_t slot, std::uint8_t phase, bool computer, F&& f) {
+    auto menu = build_inventory_menu(c.controls, c.weapons, slot / 8);
+    if (!menu) return;
+    const engine::SlotControls& s = c.controls.slots[slot];
+    const bool ready =
+        phase == sim::turn_phase::kActive && reads::occupied(c, slot) && !s.launch_pending && !reads::busy(s);
+    for (std::size_t i = 0; i < menu->count; ++i) {
+        for (const controls::MenuEntry& e : menu->columns[i].entries) {
+            if (e.present != 1) continue;
+            const auto listed = weapon_position(c.weapons, e.weapon);
+            bool usable = listed && !computer && e.delay == 0 && ready;
+            if (listed && c.weapons[*listed].commands.strike && c.terrain.has_roof() &&
+                c.weapons[*listed].commands.strike->exemption == 0)
+                usable = false;
+            f(e, usable);
+        }
+    }
+}
+
+bool named(std::string_view name) { return name.find_first_not_of(" \t\r\n") != std::string_view::npos; }
+
+// The banner's kind (0 to 5) as `hud` words it.
+std::uint8_t banner_kind(const engine::MatchCore& c, std::uint8_t phase, const std::optional<sim::TurnOwner>& owner) {
+    std::uint8_t kind = std::min<std::uint8_t>(phase, 4);
+    const bool pause_enabled = c.configuration.selection_pause_seconds != 0;
+    const std::int32_t pause_left =
+        owner && owner->team >= 1 && owner->team <= 6 ? c.state.turn.selection_pause[owner->team - 1u].a8 : 0;
+    if (phase == sim::turn_phase::kActive && pause_enabled && owner && pause_left >= 1) kind = 5;
+    return kind;
+}
+
 bool mobility(const engine::PreparedWeaponRecord& w) { return w.tool_kind >= 30 && w.tool_kind <= kTeleport; }
 
 // The live objects of the active team's weapon at `position`.
@@ -161,16 +207,8 @@ MatchHud NormalHotseatRuntime::hud() const {
     const engine::MatchCore& c = core();
     MatchHud hud;
     // Team bars: each team's living health, in team order.
-    for (std::size_t t = 0; t < c.teams.size(); ++t) {
-        std::int32_t health = 0;
-        for (std::size_t k = 0; k < 8 && t < 6; ++k) {
-            const sim::PreparedControl& a = c.actors->slots[t * 8 + k];
-            if (a.empty()) continue;
-            const std::int32_t h = health_of(a);
-            if (h >= 0) health += h;
-        }
-        hud.team_bars.push_back(HudTeamBar{c.teams[t].name, c.teams[t].team_number, health});
-    }
+    for (std::size_t t = 0; t < c.teams.size(); ++t)
+        hud.team_bars.push_back(HudTeamBar{c.teams[t].name, c.teams[t].team_number, team_health(c, t)});
 
     const std::uint8_t phase = reads::phase(c);
     const auto owner = reads::active(c);
@@ -180,24 +218,10 @@ MatchHud NormalHotseatRuntime::hud() const {
     const std::optional<std::size_t> position = slot ? reads::held_position(c, *slot) : std::nullopt;
 
     // The active team's menu in reading order.
-    if (slot) {
-        if (auto menu = build_inventory_menu(c.controls, c.weapons, *slot / 8)) {
-            const engine::SlotControls& s = c.controls.slots[*slot];
-            const bool ready =
-                phase == sim::turn_phase::kActive && reads::occupied(c, *slot) && !s.launch_pending && !reads::busy(s);
-            for (std::size_t i = 0; i < menu->count; ++i) {
-                for (const controls::MenuEntry& e : menu->columns[i].entries) {
-                    if (e.present != 1) continue;
-                    const auto listed = weapon_position(c.weapons, e.weapon);
-                    bool usable = listed && !computer && e.delay == 0 && ready;
-                    if (listed && c.weapons[*listed].commands.strike && c.terrain.has_roof() &&
-                        c.weapons[*listed].commands.strike->exemption == 0)
-                        usable = false;
-                    hud.menu_entries.push_back(HudMenuEntry{weapon_name(e.weapon), 1, e.ammunition, usable, e.weapon});
-                }
-            }
-        }
-    }
+    if (slot)
+        each_menu_entry(c, *slot, phase, computer, [&](const controls::MenuEntry& e, bool usable) {
+            hud.menu_entries.push_back(HudMenuEntry{weapon_name(e.weapon), 1, e.ammunition, usable, e.weapon});
+        });
 
     const auto wind = static_cast<std::int32_t>(c.actors->shared[sim::shared_word::kWind]);
     hud.wind = wind < 0 ? "Left" : wind > 0 ? "Right" : "Calm";
@@ -259,6 +283,38 @@ MatchHud NormalHotseatRuntime::hud() const {
 
     hud.paused = !network_controlled_ && (paused_ || !focused_ || presentation_unavailable_);
     return hud;
+}
+
+HudCheck NormalHotseatRuntime::hud_check() const {
+    const engine::MatchCore& c = core();
+    HudCheck check;
+    for (std::size_t t = 0; t < c.teams.size(); ++t)
+        check.add_team(c.teams[t].team_number, team_health(c, t), named(c.teams[t].name));
+    const std::uint8_t phase = reads::phase(c);
+    const auto owner = reads::active(c);
+    const auto slot = reads::active_slot(c);
+    const engine::TeamRecord* team = owner ? team_record(c, owner->team) : nullptr;
+    const std::optional<std::size_t> position = slot ? reads::held_position(c, *slot) : std::nullopt;
+    if (slot)
+        each_menu_entry(c, *slot, phase, reads::active_team_computer(c),
+                        [&](const controls::MenuEntry& e, bool) { check.add_weapon(e.weapon); });
+    check.banner_key = banner_kind(c, phase, owner) + 6 * c.state.turn.revision;
+    check.has_weapon = position.has_value();
+    check.weapon = position ? c.weapons[*position].weapon_number : 0;
+    if (slot && team && reads::occupied(c, *slot) && (c.actors->slots[*slot].binding_present & 1u) != 0)
+        check.active_kelbo = team->team_number;
+    return check;
+}
+
+HudCheck hud_check_of(const MatchHud& hud) {
+    HudCheck check;
+    for (const HudTeamBar& bar : hud.team_bars) check.add_team(bar.identity, bar.health, named(bar.name));
+    for (const HudMenuEntry& entry : hud.menu_entries) check.add_weapon(entry.weapon);
+    if (hud.active_kelbo) check.active_kelbo = hud.active_kelbo->identity;
+    check.has_weapon = hud.has_weapon;
+    check.weapon = hud.weapon;
+    check.banner_key = hud.banner_key;
+    return check;
 }
 
 }  // namespace kx::client::hotseat_match::runtime

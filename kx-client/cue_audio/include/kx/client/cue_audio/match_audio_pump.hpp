@@ -43,6 +43,13 @@ struct MatchAudioPump {
 [[nodiscard]] std::expected<bool, std::string> resolve_checked_music_asset(SourceMusicPlaylist& playlist,
                                                                            platform::AudioHost& host,
                                                                            const MusicRequest& request);
+// While `request` is the playlist's open one: consumes it and plays the
+// prepared source on Music, exclusive and not looped, answering the player's
+// status byte (`platform::kNoAudioError` when it started). Otherwise the
+// source is dropped and nothing is answered.
+[[nodiscard]] std::optional<std::uint8_t> start_checked_music(platform::AudioSource prepared,
+                                                              SourceMusicPlaylist& playlist, platform::AudioHost& host,
+                                                              const MusicRequest& request);
 // Plays the opened track on Music, exclusive and not looped, while `request`
 // is still the open one (consuming it); whether it started.
 [[nodiscard]] std::expected<bool, platform::AudioError> start_open_music_track(platform::AudioSource sample,

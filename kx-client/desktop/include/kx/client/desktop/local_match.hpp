@@ -19,6 +19,7 @@ class PreparedRuntime;
 }
 namespace kx::client::hotseat_match::runtime {
 class NormalHotseatRuntime;
+struct HudCheck;
 }
 
 namespace kx::client::desktop {
@@ -38,6 +39,11 @@ public:
     void draw(ui::Ui& ui) override;
     // The match's HUD model (a `hotseat_match::runtime::MatchHud`).
     std::shared_ptr<const void> hud() const override;
+    // What the driver checks of `hud` each pass, built without the texts,
+    // with the teams known by their setup identity.
+    bool hud_check(hotseat_match::runtime::HudCheck& out) const;
+    // Whether the banner of `key` is not the one last noted; notes it.
+    bool note_banner(std::uint64_t key);
     // The world, while the match runs.
     std::optional<std::uint8_t> input_context() const override;
     // A gameplay control becomes a key press, its release a key release and
@@ -131,6 +137,7 @@ private:
     std::uint64_t ordinal_ = 0;
     std::uint64_t drained_audio_ = 0;
     std::uint64_t drained_descriptions_ = 0;
+    std::optional<std::uint64_t> noted_banner_;
     std::deque<hotseat_match::runtime::MovementAudioCommit> pending_audio_;
     std::deque<hotseat_match::runtime::CaptionEvent> captions_;
     std::optional<cue_audio::SourceMusicPlaylist> music_;

@@ -80,6 +80,14 @@ void paint_menu_caps(const ui::Painter& painter, std::string_view caption, ui::C
 void paint_menu_paper_panel(const ui::Painter& painter, ui::Rect rect, std::uint32_t variant, float u,
                             bool high_contrast);
 
+// A paper panel over `rect` holding a card's content: the rectangle inside
+// it, 1.4 × u in from the sides and 1.3 × u from the top and bottom; a title
+// is painted at the top and the content starts below it.
+ui::Rect paint_menu_card(const ui::Painter& painter, ui::Rect rect, std::uint32_t variant, float u, bool high_contrast,
+                         std::string_view title = {});
+// The content rectangle `paint_menu_card` answers, without painting.
+ui::Rect menu_card_content(ui::Rect rect, float u, bool titled);
+
 // The colour with its alpha multiplied by `opacity` (clamped 0..1), rounded.
 ui::Color32 with_opacity(ui::Color32 c, float opacity);
 

@@ -15,8 +15,10 @@
 namespace kx::client::desktop {
 
 // The number of names removed; a name that does not exist is skipped, and the
-// first failure stops the run with "Could not remove " + name + ": " + the
-// system's error. The folder must lie outside the original data.
+// first failure stops the run with "Could not remove " + the joined path +
+// ": " + the system's error. Only single names are taken: one with a
+// separator, ".", ".." or nothing fails before anything is removed. The
+// folder must lie outside the original data.
 [[nodiscard]] std::expected<std::size_t, std::string> remove_user_files(const std::filesystem::path& folder,
                                                                         std::span<const std::string_view> names,
                                                                         std::span<const std::filesystem::path> roots);

@@ -26,11 +26,13 @@ class Context;
 }
 namespace kx::client::hotseat_match::runtime {
 struct MatchHud;
+struct HudCheck;
 }
 
 namespace kx::client::desktop {
 
 class DesktopShell;
+class HotseatRuntime;
 
 // How the seed of the prepared round was asked for: kind 2 a new match, 0 a
 // continuation with the series' own seed, 1 one with `seed`.
@@ -68,13 +70,38 @@ inline constexpr std::string_view kPreparing = "Preparing the match…";
 // The prepared or running match's HUD against the selected teams.
 [[nodiscard]] std::expected<void, std::string> validate_hotseat_match(const hotseat_match::runtime::MatchHud& hud,
                                                                       std::span<const app::TeamSlot> teams);
+// The same checks over the HUD's check view, as each logic pass runs them.
+[[nodiscard]] std::expected<void, std::string> validate_hotseat_match(const hotseat_match::runtime::HudCheck& hud,
+                                                                      std::span<const app::TeamSlot> teams);
 
 // The sentences of the application state's errors.
 std::string finish_error_text(const app::AppStateError& error);
 
+// Where a start's preparation runs: on the worker, or (the preparation
+// cache's background flag clear) left to the caller's foreground path.
+enum class PreparationStart : std::uint8_t { Background, Foreground };
+
 // Starts the preparation on the worker; the notice says it runs.
-[[nodiscard]] std::expected<void, std::string> start_background_preparation(DesktopShell& shell,
-                                                                            const SeedRequest& seed);
+[[nodiscard]] std::expected<PreparationStart, std::string> start_background_preparation(DesktopShell& shell,
+                                                                                        const SeedRequest& seed);
+
+// A match prepared on the calling thread, checked against the selected teams
+// and with its follow-up seed kept, ready to be started or continued.
+struct PreparedMatch {
+    std::unique_ptr<HotseatRuntime> runtime;
+    app::StartSummary summary;
+    PreparedMatch(std::unique_ptr<HotseatRuntime> r, app::StartSummary s);
+    PreparedMatch(PreparedMatch&&) noexcept;
+    PreparedMatch& operator=(PreparedMatch&&) noexcept;
+    ~PreparedMatch();
+};
+// The foreground preparation of a start (`seed.kind` 2) or a continuation.
+[[nodiscard]] std::expected<PreparedMatch, std::string> begin_match_preparation(DesktopShell& shell,
+                                                                                const SeedRequest& seed);
+// Starts (`seed.kind` 2) or continues the series with a prepared match and
+// installs it; on failure the runtime is dropped and the setup stays.
+[[nodiscard]] std::expected<void, std::string> start_prepared_match(DesktopShell& shell, const SeedRequest& seed,
+                                                                    PreparedMatch prepared);
 // A rematch or the next round from the results.
 [[nodiscard]] std::expected<void, std::string> continue_match_request(DesktopShell& shell, bool rematch);
 // A results page's action, at most one a frame: its outcome reaches the

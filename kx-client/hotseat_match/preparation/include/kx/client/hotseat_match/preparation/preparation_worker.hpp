@@ -117,6 +117,13 @@ public:
     MatchPreparationCache();
     // Starts a worker; the error is the thread's start failure.
     [[nodiscard]] std::expected<PreparationJob, std::string> spawn(WorkerInputs inputs) const;
+    // The same preparation on the calling thread, for a shell that prepares
+    // in the foreground.
+    [[nodiscard]] PreparationOutcome prepare_here(WorkerInputs inputs) const;
+    // Whether starts prepare on the worker; when clear the shell prepares in
+    // the foreground.
+    bool background() const { return background_; }
+    void set_background(bool on) { background_ = on; }
 
     // For tests and the status line: whether an entry is kept, and whether a
     // worker ended abnormally while it held the cache.
@@ -127,6 +134,7 @@ public:
 
 private:
     std::shared_ptr<State> state_;
+    bool background_ = true;
 };
 
 // The resource check over a read record, in path order: none when nothing

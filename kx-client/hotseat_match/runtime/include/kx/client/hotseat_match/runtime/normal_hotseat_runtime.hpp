@@ -140,6 +140,8 @@ public:
     bool manual_kelbo_selection_available() const;
     // The HUD model of the match as it stands; it never changes the match.
     MatchHud hud() const;
+    // What `hud` gives the driver's check, built without its texts.
+    HudCheck hud_check() const;
 
     // The weapon position the active kelbo's function key `category` moves to.
     [[nodiscard]] std::expected<std::optional<std::size_t>, std::string> category_cycle(
