@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "18989f15ac5750800d659e18b11f79f1e2e37092944011558b7c41386994338f")
+              "ac187f5eb447cc5e114e814365fa03928ae727f19b78881e2c78d31b297dab18")
         << manifest;
     EXPECT_EQ(files.size(), 477u);
 }

@@ -119,7 +119,7 @@ namespace {
 void BM_HudCheckOfTheRunningMatch(benchmark::State& state) {
     StartedShell s;
     if (auto failed = s.start()) return state.SkipWithError(failed->c_str());
-    auto& runtime = dynamic_cast<desktop::LocalHotseatRuntime&>(*s.shell->active_match->runtime);
+    auto& runtime = *desktop::local_match_of(s.shell->active_match->runtime.get());
     for (auto _ : state) {
         s.clock->advance();
         runtime.logic(s.ctx);

@@ -169,7 +169,7 @@ void finish_round(DesktopShell& shell, ActiveMatch& match, const HudCheck& hud, 
 // The match's check view for this pass: the local runtime's own, else taken
 // from the full HUD model; none without a model.
 bool check_view(const HotseatRuntime& runtime, HudCheck& out) {
-    if (const auto* local = dynamic_cast<const LocalHotseatRuntime*>(&runtime)) return local->hud_check(out);
+    if (const auto* local = local_match_of(&runtime)) return local->hud_check(out);
     const std::shared_ptr<const void> hud = runtime.hud();
     if (hud == nullptr) return false;
     out = hotseat_match::runtime::hud_check_of(*hud_of(hud));
@@ -180,7 +180,7 @@ bool check_view(const HotseatRuntime& runtime, HudCheck& out) {
 // built only when its key changes. The match's sound and descriptions go
 // through the shell's audio pump, which runs after the frame's ticks.
 void follow_banner(ActiveMatch& match, const HudCheck* check) {
-    auto* local = dynamic_cast<LocalHotseatRuntime*>(match.runtime.get());
+    auto* local = local_match_of(match.runtime.get());
     if (check != nullptr && local != nullptr && !local->note_banner(check->banner_key)) return;
     std::shared_ptr<const void> hud = match.runtime->hud();
     if (const MatchHud* model = hud_of(hud)) match.page.turn_notice = model->banner;

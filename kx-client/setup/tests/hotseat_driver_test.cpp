@@ -410,7 +410,7 @@ TEST(ForegroundPreparation, AStartIsPreparedCheckedAndInstalledAtOnce) {
 
     // The check view each pass runs on says what the full model says, and
     // the turn notice follows the banner.
-    auto& runtime = dynamic_cast<LocalHotseatRuntime&>(*r.shell->active_match->runtime);
+    auto& runtime = *local_match_of(r.shell->active_match->runtime.get());
     for (int pass = 0; pass < 300; ++pass) {
         clock->advance();
         r.tick();
