@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/debug_text.hpp"
 #include "kx/client/desktop/local_match.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
@@ -31,33 +32,10 @@ constexpr std::uint32_t kFastTicks = 64;
 
 std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
 
-// A field name quoted as a string literal: quotes, backslashes and control
-// characters escaped, nothing of it read as a format.
-std::string quoted_field(std::string_view name) {
-    std::string out = "\"";
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (u < 0x20 || u == 0x7f) {
-            out += fmt::format("\\u{{{:x}}}", u);
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 std::string differs_text(const runtime::ReplayDivergence& d) {
     return fmt::format("Action replay differs at tick {} ({}).", d.tick,
-                       d.field ? fmt::format("Some({})", quoted_field(*d.field)) : std::string("None"));
+                       d.field ? fmt::format("Some({})", base::debug_quoted(*d.field)) : std::string("None"));
 }
 
 std::uint64_t clamped_difference(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }

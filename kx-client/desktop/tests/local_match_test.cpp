@@ -349,10 +349,7 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
         raw.time = s.time;
         raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
         raw.events = std::move(events);
-        s.shell->raw_input_hook(s.ctx, raw);
-        last = s.ctx.run_ui(
-            std::move(raw), [&](const ui::Context& c) { s.shell->logic(c, s.window); },
-            [&](ui::Ui& u) { s.shell->ui(u, s.window); });
+        last = testing::run_shell_frame(*s.shell, s.ctx, s.window, std::move(raw));
     };
     const auto node = [&](std::string_view label) -> std::optional<std::pair<ui::Id, ui::AccessNode>> {
         if (!last.accessibility_update) return std::nullopt;
@@ -590,10 +587,7 @@ TEST(LocalMatch, SkipTurnOnTheMatchPageEndsTheHumanTeamsTurn) {
         raw.time = s.time;
         raw.screen_rect = ui::Rect{{0, 0}, {1280, 4000}};
         raw.events = std::move(events);
-        s.shell->raw_input_hook(s.ctx, raw);
-        last = s.ctx.run_ui(
-            std::move(raw), [&](const ui::Context& c) { s.shell->logic(c, s.window); },
-            [&](ui::Ui& u) { s.shell->ui(u, s.window); });
+        last = testing::run_shell_frame(*s.shell, s.ctx, s.window, std::move(raw));
     };
     const auto node = [&](std::string_view text) -> const ui::AccessNode* {
         for (const auto& [id, n] : last.accessibility_update->nodes)
