@@ -216,6 +216,15 @@ std::expected<void, std::string> ActionReplayRuntime::stop_replay(std::string me
             live_->presentation_focus(focused_);
         }
     }
+    leave_replay();
+    returned_to_live_ = true;
+    caption_ = std::move(message);
+    return {};
+}
+
+// The open replay dropped: a running preparation is cancelled and kept
+// until its thread has finished.
+void ActionReplayRuntime::leave_replay() {
     if (preparation_) {
         preparation_->cancel();
         previous_ = std::move(preparation_);
@@ -225,9 +234,6 @@ std::expected<void, std::string> ActionReplayRuntime::stop_replay(std::string me
     anchor_.reset();
     slot_ = Slot::Live;
     preparing_ = false;
-    returned_to_live_ = true;
-    caption_ = std::move(message);
-    return {};
 }
 
 std::expected<void, std::string> ActionReplayRuntime::load_action_replay_bytes(std::vector<std::uint8_t> bytes) {
@@ -421,17 +427,7 @@ void ActionReplayRuntime::graphics_unavailable() {
 }
 
 std::optional<std::uint64_t> ActionReplayRuntime::removing(std::uint64_t session) {
-    if (open()) {
-        if (preparation_) {
-            preparation_->cancel();
-            previous_ = std::move(preparation_);
-            preparation_.reset();
-        }
-        replay_.reset();
-        anchor_.reset();
-        slot_ = Slot::Live;
-        preparing_ = false;
-    }
+    if (open()) leave_replay();
     return live_->removing(session);
 }
 

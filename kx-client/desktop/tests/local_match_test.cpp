@@ -130,6 +130,17 @@ struct LocalShell {
     }
     // Files a test adds to the sample folder before it is indexed.
     std::function<void(const std::filesystem::path&)> add_files;
+    // One frame as the native host runs it, through the window's raw-input
+    // hook, logic and interface passes, `step` seconds after the last.
+    ui::FrameOutput window_frame(double step, std::vector<ui::Event> events, float height = 800.0f) {
+        clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
+        time += step;
+        ui::RawInput raw;
+        raw.time = time;
+        raw.screen_rect = ui::Rect{{0, 0}, {1280, height}};
+        raw.events = std::move(events);
+        return testing::run_shell_frame(*shell, ctx, window, std::move(raw));
+    }
     // The sample folder written and adopted as the data folder in use.
     std::shared_ptr<const assets::NativeDirectory> adopt_sample() {
         const auto root = dir.path() / "Davove2";
@@ -343,13 +354,7 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     ASSERT_TRUE(s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));
     ui::FrameOutput last;
     const auto window_frame = [&](double step, std::vector<ui::Event> events = {}) {
-        s.clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
-        s.time += step;
-        ui::RawInput raw;
-        raw.time = s.time;
-        raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
-        raw.events = std::move(events);
-        last = testing::run_shell_frame(*s.shell, s.ctx, s.window, std::move(raw));
+        last = s.window_frame(step, std::move(events));
     };
     const auto node = [&](std::string_view label) -> std::optional<std::pair<ui::Id, ui::AccessNode>> {
         if (!last.accessibility_update) return std::nullopt;
@@ -581,13 +586,7 @@ TEST(LocalMatch, SkipTurnOnTheMatchPageEndsTheHumanTeamsTurn) {
 
     ui::FrameOutput last;
     const auto frame = [&](double step, std::vector<ui::Event> events = {}) {
-        s.clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
-        s.time += step;
-        ui::RawInput raw;
-        raw.time = s.time;
-        raw.screen_rect = ui::Rect{{0, 0}, {1280, 4000}};
-        raw.events = std::move(events);
-        last = testing::run_shell_frame(*s.shell, s.ctx, s.window, std::move(raw));
+        last = s.window_frame(step, std::move(events), 4000.0f);
     };
     const auto node = [&](std::string_view text) -> const ui::AccessNode* {
         for (const auto& [id, n] : last.accessibility_update->nodes)
@@ -871,13 +870,7 @@ TEST(LocalMatch, EscapeOpensTheMatchMenuWhichPausesAndDrawGameEndsTheMatch) {
     const engine::MatchCore& core = local->runtime()->core();
     ui::FrameOutput last;
     const auto frame = [&](double step, std::vector<ui::Event> events) {
-        s.clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
-        s.time += step;
-        ui::RawInput raw;
-        raw.time = s.time;
-        raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
-        raw.events = std::move(events);
-        last = testing::run_shell_frame(*s.shell, s.ctx, s.window, std::move(raw));
+        last = s.window_frame(step, std::move(events));
     };
     // A frame first, so the dialog has settled at the size of its view.
     const auto click = [&](std::string_view label) {
@@ -945,13 +938,7 @@ TEST(LocalMatch, AWeaponChosenOnThePaletteIsTheActiveKelbosWeapon) {
 
     ui::FrameOutput last;
     const auto frame = [&](double step, std::vector<ui::Event> events = {}) {
-        s.clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
-        s.time += step;
-        ui::RawInput raw;
-        raw.time = s.time;
-        raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
-        raw.events = std::move(events);
-        last = testing::run_shell_frame(*s.shell, s.ctx, s.window, std::move(raw));
+        last = s.window_frame(step, std::move(events));
     };
     const auto click = [](ui::Pos2 p, ui::PointerButton button) {
         return std::vector<ui::Event>{ui::Event::pointer_moved(p), ui::Event::button(p, button, true),

@@ -207,6 +207,7 @@ private:
     void note_completed_action();
     bool replay_available() const;
     std::string stopped_text() const;
+    void leave_replay();
 
     std::unique_ptr<desktop::HotseatRuntime> live_;
     hotseat_match::runtime::NormalHotseatRuntime* live_runtime_ = nullptr;
