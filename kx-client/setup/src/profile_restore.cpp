@@ -9,6 +9,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
 
 namespace kx::client::desktop {
@@ -40,6 +41,14 @@ void DesktopShell::apply_restored_profile(const ui::Context& ctx, const UserProf
         "Profile storage must be outside original game data. Previous setup retained.";
     if (!local_setup_shown()) {
         data_notice = "Profile finished outside Setup. Previous setup retained.";
+        return;
+    }
+    // The setup pages' restore of the last battle setup takes only a profile
+    // of the folder in use.
+    LastSetupTasks* last = frontend.pages ? &frontend.pages->last_setup : nullptr;
+    if (last && last->stage != LastSetupTasks::Stage::ReadingProfile) last = nullptr;
+    if (last && (!data_folder || !same_by_components(*data_folder, fs::path(profile.data_folder)))) {
+        data_notice = "The saved setup belongs to another game-data folder. Current setup retained.";
         return;
     }
     if (profile.game_setup) {
@@ -82,6 +91,7 @@ void DesktopShell::apply_restored_profile(const ui::Context& ctx, const UserProf
     options_label = "Saved option scheme restored.";
     teams_label = "Saved team pool and selection restored.";
     weapons_label = "Saved applied weapon scheme restored.";
+    if (last) last->profile_applied = true;
     data_notice = migrated ? "Older setup migrated in memory. Save to commit the current format."
                            : "Saved setup profile restored. Original files remain unchanged.";
 }
