@@ -107,7 +107,8 @@ void finish_restore(DesktopShell& shell, LastSetupTasks& tasks, const std::strin
         if (k + 1 == failures.size() && !part.empty() && part.back() == '.') part.pop_back();
         text += part;
     }
-    shell.setup_notice = text + ".";
+    tasks.status = text + ".";
+    shell.setup_notice = tasks.status;
 }
 
 }  // namespace
@@ -133,7 +134,8 @@ std::optional<std::uint8_t> restore_last_setup(DesktopShell& shell, LastSetupTas
         shell.restore_saved_setup();
         if (!data_settled(shell)) return ready;
     }
-    // The profile's read has ended (or never started).
+    // The profile's read has ended (or never started); an applied one has
+    // finished the restore already.
     tasks.stage = LastSetupTasks::Stage::Done;
     if (!tasks.profile_applied) {
         // No saved setup (or one of another folder): the library's teams as
@@ -141,8 +143,13 @@ std::optional<std::uint8_t> restore_last_setup(DesktopShell& shell, LastSetupTas
         (void)restore_setup_for_page(shell);
         return ready;
     }
-    finish_restore(shell, tasks, tasks.previous_landscape);
     return ready;
+}
+
+void finish_last_setup_restore(DesktopShell& shell, LastSetupTasks& tasks) {
+    tasks.profile_applied = true;
+    tasks.stage = LastSetupTasks::Stage::Done;
+    finish_restore(shell, tasks, tasks.previous_landscape);
 }
 
 void remember_battle_setup(DesktopShell& shell, LastSetupTasks& tasks) {

@@ -10,6 +10,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/setup/last_setup.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
 
 namespace kx::client::desktop {
@@ -76,7 +77,8 @@ void DesktopShell::apply_restored_profile(const ui::Context& ctx, const UserProf
         source::inspection::Index index{profile.data_folder, std::nullopt, directory, files};
         apply_inspection(ctx, {source::SourcePoll::Kind::Finished, source::JobResult{source::Inspection{index}}});
     }
-    data_directory = std::move(directory);
+    // A read that did not index the folder again keeps the folder's index.
+    if (directory) data_directory = std::move(directory);
     shell = state;
     saved_game_setup = profile.game_setup;
     game_setup_label = profile.game_setup ? "Saved applied GAME setup restored." : "";
@@ -91,9 +93,9 @@ void DesktopShell::apply_restored_profile(const ui::Context& ctx, const UserProf
     options_label = "Saved option scheme restored.";
     teams_label = "Saved team pool and selection restored.";
     weapons_label = "Saved applied weapon scheme restored.";
-    if (last) last->profile_applied = true;
     data_notice = migrated ? "Older setup migrated in memory. Save to commit the current format."
                            : "Saved setup profile restored. Original files remain unchanged.";
+    if (last) finish_last_setup_restore(*this, *last);
 }
 
 void DesktopShell::apply_mission_menu(const MissionMenu& menu) {

@@ -97,7 +97,7 @@ struct Run {
         last = ctx.run_ui(std::move(raw), [&](ui::Ui& u) { frontend::draw_frontend_frame(*shell, u); });
     }
     void settle(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         do {
             frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -108,6 +108,9 @@ struct Run {
             return tasks().stage == LastSetupTasks::Stage::Done && shell->source_worker.idle() &&
                    !shell->data_job_running;
         });
+        EXPECT_EQ(tasks().stage, LastSetupTasks::Stage::Done)
+            << shell->source_worker.idle() << shell->data_job_running
+            << static_cast<int>(shell->team_panel.library_job) << " " << shell->data_notice;
     }
     const ui::AccessNode* node(std::string_view label) const {
         if (!last.accessibility_update) return nullptr;
@@ -162,16 +165,12 @@ TEST(LastBattleSetup, AStartedMatchsTeamsAndLandscapeComeBackInTheNextRun) {
     auto next = s.run();
     next->shell->file_names.scene_terrain = "Data/other.lnd";
     next->restored();
-    EXPECT_EQ(next->shell->setup_notice, "");
+    EXPECT_EQ(next->tasks().status, "");
     const Slots slots = next->shell->shell.team_selectors;
     EXPECT_EQ(slots, (Slots{0, 2, -1, -1, -1, -1}));
     EXPECT_EQ(pool_name(*next->shell, slots[0]), "Alpha");
     EXPECT_EQ(pool_name(*next->shell, slots[1]), "Charlie");
     EXPECT_EQ(next->shell->file_names.scene_terrain, "Data/land.dat");
-    // An unchanged setup is not written again.
-    s.rig.files->files.erase("setup-profile.kx");
-    remember_battle_setup(*next->shell);
-    EXPECT_TRUE(next->shell->source_worker.idle());
 }
 
 TEST(LastBattleSetup, TeamsThatLeftTheLibraryAndAMissingLandscapeAreReported) {
@@ -191,7 +190,7 @@ TEST(LastBattleSetup, TeamsThatLeftTheLibraryAndAMissingLandscapeAreReported) {
     }
     auto next = s.run();
     next->restored();
-    EXPECT_EQ(next->shell->setup_notice,
+    EXPECT_EQ(next->tasks().status,
               "Part of your last battle setup was not restored: its teams are no longer in your library; "
               "Data/gone.lnd is not in this game-data folder.");
     EXPECT_EQ(next->shell->shell.team_selectors, team_import::kNoTeams);

@@ -24,6 +24,9 @@ struct LastSetupTasks {
     bool profile_applied = false;
     // The setup's landscape before the profile replaced it.
     std::string previous_landscape;
+    // What the restore reported (also put into the setup notice); empty
+    // when everything came back.
+    std::string status;
     // The setup as last written (or restored); an unchanged setup is not
     // written again.
     std::shared_ptr<const profile_store::UserProfile> remembered;
@@ -34,6 +37,10 @@ struct LastSetupTasks {
 // the library by name), schemes and landscape. Gives the page's ready flag
 // (1 once a game-data folder is in use, else 0), none off Setup.
 std::optional<std::uint8_t> restore_last_setup(DesktopShell& shell, LastSetupTasks& tasks);
+
+// The restore's last step once the profile reached the setup: the teams
+// found in the library, the landscape checked, failures reported.
+void finish_last_setup_restore(DesktopShell& shell, LastSetupTasks& tasks);
 
 // Stores the current setup as the last battle setup when it differs from
 // the one stored. Acts only on Setup, once the profile was read and user
