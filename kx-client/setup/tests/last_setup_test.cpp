@@ -155,7 +155,10 @@ TEST(LastBattleSetup, AStartedMatchsTeamsAndLandscapeComeBackInTheNextRun) {
         first->click("Add team Alpha");
         first->click("Add team Charlie");
         ASSERT_EQ(first->shell->shell.team_selectors, (Slots{0, 2, -1, -1, -1, -1})) << first->shell->setup_notice;
-        first->settle([&] { return first->node("Start match") && !first->node("Start match")->disabled; });
+        first->settle([&] {
+            return first->node("Start match") && !first->node("Start match")->disabled &&
+                   first->shell->source_worker.idle() && !first->shell->data_job_running;
+        });
         first->click("Start match");
         ASSERT_TRUE(first->shell->match_preparation.has_value()) << first->shell->setup_notice;
         first->shell->match_preparation->request_cancel();
