@@ -47,7 +47,7 @@ bool FramePages::bank_editor_escape(DesktopShell& shell) {
 bool FramePages::connection_attempt_abandonable(const DesktopShell&) const { return false; }
 void FramePages::leave_network_session(DesktopShell&) {}
 std::optional<std::uint8_t> FramePages::restore_last_setup(DesktopShell& shell) {
-    return desktop::restore_setup_for_page(shell);
+    return desktop::restore_last_setup(shell, last_setup);
 }
 bool FramePages::local_setup_host(DesktopShell& shell, ui::Ui& root, std::uint8_t ready) {
     return setup::original_local_setup_page(shell, root, ready);

@@ -125,6 +125,7 @@ void draw_frontend_frame(desktop::DesktopShell& shell, ui::Ui& root) {
     // already draw with the rescaled one.
     root.set_style(ctx.style());
     frame_audio_status(shell, ctx);
+    desktop::save_pending_battle_setup(shell, f.pages->last_setup);
     if (f.pages->automatic_demonstration(shell, root)) return;
     controller_repaint_cadence(shell, ctx);
 

@@ -7,6 +7,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
+#include "kx/client/setup/last_setup.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 #include "kx/formats/team.hpp"
 
@@ -70,6 +71,7 @@ std::expected<void, std::string> request_match_start(DesktopShell& shell) {
     if (auto entered = shell.shell.edit_seed(text); !entered) return entered;
     if (shell.active_match || (shell.match_preparation && !shell.match_preparation->launch))
         return std::unexpected(std::string("Return to setup before starting another match."));
+    remember_battle_setup(shell);
     auto started = start_background_preparation(shell, SeedRequest{});
     if (!started) return std::unexpected(std::move(started.error()));
     if (*started == PreparationStart::Background) return {};

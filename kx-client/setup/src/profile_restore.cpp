@@ -9,6 +9,8 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/setup/last_setup.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
 
 namespace kx::client::desktop {
@@ -42,6 +44,14 @@ void DesktopShell::apply_restored_profile(const ui::Context& ctx, const UserProf
         data_notice = "Profile finished outside Setup. Previous setup retained.";
         return;
     }
+    // The setup pages' restore of the last battle setup takes only a profile
+    // of the folder in use.
+    LastSetupTasks* last = frontend.pages ? &frontend.pages->last_setup : nullptr;
+    if (last && last->stage != LastSetupTasks::Stage::ReadingProfile) last = nullptr;
+    if (last && (!data_folder || !same_by_components(*data_folder, fs::path(profile.data_folder)))) {
+        data_notice = "The saved setup belongs to another game-data folder. Current setup retained.";
+        return;
+    }
     if (profile.game_setup) {
         if (auto parsed = preview::SetupImport::from_bytes(*profile.game_setup); !parsed) {
             data_notice = parsed.error().to_string();
@@ -67,7 +77,8 @@ void DesktopShell::apply_restored_profile(const ui::Context& ctx, const UserProf
         source::inspection::Index index{profile.data_folder, std::nullopt, directory, files};
         apply_inspection(ctx, {source::SourcePoll::Kind::Finished, source::JobResult{source::Inspection{index}}});
     }
-    data_directory = std::move(directory);
+    // A read that did not index the folder again keeps the folder's index.
+    if (directory) data_directory = std::move(directory);
     shell = state;
     saved_game_setup = profile.game_setup;
     game_setup_label = profile.game_setup ? "Saved applied GAME setup restored." : "";
@@ -84,6 +95,7 @@ void DesktopShell::apply_restored_profile(const ui::Context& ctx, const UserProf
     weapons_label = "Saved applied weapon scheme restored.";
     data_notice = migrated ? "Older setup migrated in memory. Save to commit the current format."
                            : "Saved setup profile restored. Original files remain unchanged.";
+    if (last) finish_last_setup_restore(*this, *last);
 }
 
 void DesktopShell::apply_mission_menu(const MissionMenu& menu) {

@@ -135,10 +135,12 @@ namespace {
 // they start jobs of their own on the library pattern.
 struct ProfileSave {
     const DesktopShell* from = nullptr;
+    // A setup assembled earlier; none: the setup as it is now.
+    std::shared_ptr<const profile_store::UserProfile> record;
     content::LibraryFile file() const { return profile_file(); }
     std::expected<void, std::string> start(source::SourceWorker& worker, std::shared_ptr<ContentStore> store) {
         if (auto ok = from->check_profile_savable(); !ok) return ok;
-        return worker.save_profile(std::move(store), from->assemble_setup_profile());
+        return worker.save_profile(std::move(store), record ? *record : from->assemble_setup_profile());
     }
     void started(DesktopShell& shell) { shell.data_notice = "Saving applied setup profile…"; }
 };
@@ -155,6 +157,11 @@ struct ProfileRestore {
 
 void DesktopShell::save_setup_profile() {
     if (auto started = content::start_library_job(*this, ProfileSave{this}); !started) data_notice = started.error();
+}
+
+std::expected<void, std::string> save_setup_profile_record(DesktopShell& shell,
+                                                          std::shared_ptr<const profile_store::UserProfile> record) {
+    return content::start_library_job(shell, ProfileSave{&shell, std::move(record)});
 }
 
 void DesktopShell::restore_saved_setup() {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "kx/client/setup/last_setup.hpp"
+
 namespace kx::ui {
 class Context;
 class Ui;
@@ -50,6 +52,8 @@ public:
     // The last saved setup restored for the local setup page: its ready flag
     // (0 or 1), or none when the page cannot be drawn.
     virtual std::optional<std::uint8_t> restore_last_setup(DesktopShell& shell);
+    // What the restore of the last battle setup has done this run.
+    desktop::LastSetupTasks last_setup;
     virtual bool local_setup_host(DesktopShell& shell, ui::Ui& root, std::uint8_t ready);
     virtual bool portable_client_help_page(DesktopShell& shell, ui::Ui& root);
     virtual bool original_about_page(DesktopShell& shell, ui::Ui& root);

@@ -1,0 +1,220 @@
+// The last battle setup through the program's frame: a match started from
+// the setup page remembers its teams and landscape, and a later run's setup
+// page brings them back from the same storage; teams that left the library
+// and a landscape the folder no longer holds are reported and skipped.
+#include "kx/client/setup/last_setup.hpp"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "kx/assets/native.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/frontend/frontend_frame.hpp"
+#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/client/profile_store/user_profile.hpp"
+#include "kx/client/team_library/team_library.hpp"
+#include "kx/formats/team.hpp"
+#include "kx/testkit/sample_data.hpp"
+#include "kx/testkit/team.hpp"
+#include "kx/testkit/temp_dir.hpp"
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/ui.hpp"
+
+#include "shell_fakes.hpp"
+
+namespace kx::client::desktop {
+namespace {
+
+using frontend_menu::MenuAssets;
+using frontend_menu::MenuImage;
+using Slots = team_import::TeamSelectors;
+
+MenuImage image(std::uint16_t id, std::uint16_t w, std::uint16_t h) {
+    return {std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0), id, w, h};
+}
+
+team_library::TeamLibrary library_of(std::initializer_list<std::string> names) {
+    team_library::TeamLibrary library;
+    for (const std::string& name : names) {
+        testkit::TeamRecordFields f;
+        f.team_name = name;
+        EXPECT_TRUE(library.import(testkit::write_team_pool({f})));
+    }
+    return library;
+}
+
+std::string pool_name(const DesktopShell& shell, std::int32_t index) {
+    if (index < 0 || !shell.shell.team_pool) return {};
+    const auto* at = shell.shell.team_pool->data() + static_cast<std::size_t>(index) * formats::kTeamRecordSize + 2;
+    return std::string(reinterpret_cast<const char*>(at));
+}
+
+// One run of the program on the sample folder and the rig's storage.
+struct Run {
+    const testing::Rig& rig;
+    std::unique_ptr<DesktopShell> shell;
+    ui::Context ctx;
+    ui::FrameOutput last;
+    double time = 0.0;
+
+    Run(const testing::Rig& r, const std::filesystem::path& root, const std::filesystem::path& storage,
+        std::shared_ptr<const assets::NativeDirectory> directory)
+        : rig(r) {
+        shell = DesktopShell::new_with_normal_match(std::nullopt, rig.environment(storage, std::nullopt, std::nullopt));
+        shell->frontend.pages = std::make_shared<frontend::FramePages>();
+        shell->services = std::make_shared<ShellServices>();
+        ctx.set_accessibility_active(true);
+        MenuAssets assets;
+        assets.images = {image(227, 40, 30), image(248, 4, 4), image(235, 70, 88), image(237, 70, 88),
+                         image(236, 70, 88)};
+        frontend::MenuPanel::install(*shell, ctx, std::make_shared<const MenuAssets>(std::move(assets)), "ready");
+        shell->data_folder = root;
+        shell->data_directory = std::move(directory);
+        shell->frontend.built_for = {shell->data_directory, shell->folder_choice_count};
+        EXPECT_TRUE(shell->shell.enter(0));
+        EXPECT_TRUE(shell->shell.hotseat());
+    }
+    LastSetupTasks& tasks() { return shell->frontend.pages->last_setup; }
+    void save_library(const team_library::TeamLibrary& library) {
+        shell->team_panel.editor = team_library::TeamEditor(library);
+        shell->save_team_library();
+        testing::wait_for_job(*shell, ctx);
+    }
+    void frame(std::vector<ui::Event> events = {}) {
+        ui::RawInput raw;
+        raw.screen_rect = {{0, 0}, {1000, 700}};
+        raw.time = time += 0.02;
+        raw.events = std::move(events);
+        shell->poll_data_jobs(ctx);
+        last = ctx.run_ui(std::move(raw), [&](ui::Ui& u) { frontend::draw_frontend_frame(*shell, u); });
+    }
+    void settle(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        do {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (!done() && std::chrono::steady_clock::now() < deadline);
+    }
+    void restored() {
+        settle([&] {
+            return tasks().stage == LastSetupTasks::Stage::Done && shell->source_worker.idle() &&
+                   !shell->data_job_running;
+        });
+        EXPECT_EQ(tasks().stage, LastSetupTasks::Stage::Done)
+            << shell->source_worker.idle() << shell->data_job_running
+            << static_cast<int>(shell->team_panel.library_job) << " " << shell->data_notice;
+    }
+    const ui::AccessNode* node(std::string_view label) const {
+        if (!last.accessibility_update) return nullptr;
+        for (const auto& [id, n] : last.accessibility_update->nodes)
+            if (n.label == label) return &n;
+        return nullptr;
+    }
+    void click(std::string_view label) {
+        const ui::AccessNode* n = node(label);
+        ASSERT_TRUE(n != nullptr && n->bounds) << label;
+        const ui::Pos2 p{static_cast<float>(n->bounds->left) + 6.0f,
+                         static_cast<float>(n->bounds->top + n->bounds->bottom) / 2.0f};
+        frame({ui::Event::pointer_moved(p), ui::Event::button(p, ui::PointerButton::Primary, true)});
+        frame({ui::Event::button(p, ui::PointerButton::Primary, false)});
+        frame();
+    }
+};
+
+struct Storage {
+    testkit::TempDir dir;
+    std::filesystem::path root = dir.path() / "Davove2";
+    std::filesystem::path storage = dir.path() / "storage";
+    testing::Rig rig;
+    std::shared_ptr<const assets::NativeDirectory> directory;
+
+    Storage() {
+        EXPECT_TRUE(testkit::write_sample_data(root).has_value());
+        dir.mkdir("storage");
+        auto opened = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
+        EXPECT_TRUE(opened.has_value());
+        if (opened) directory = *opened;
+    }
+    std::unique_ptr<Run> run() { return std::make_unique<Run>(rig, root, storage, directory); }
+};
+
+TEST(LastBattleSetup, AStartedMatchsTeamsAndLandscapeComeBackInTheNextRun) {
+    Storage s;
+    {
+        auto first = s.run();
+        first->save_library(library_of({"Alpha", "Bravo", "Charlie"}));
+        first->restored();  // no saved setup yet: the library's teams as the pool
+        first->click("Add team Alpha");
+        first->click("Add team Charlie");
+        ASSERT_EQ(first->shell->shell.team_selectors, (Slots{0, 2, -1, -1, -1, -1})) << first->shell->setup_notice;
+        first->settle([&] {
+            return first->node("Start match") && !first->node("Start match")->disabled &&
+                   first->shell->source_worker.idle() && !first->shell->data_job_running;
+        });
+        first->click("Start match");
+        ASSERT_TRUE(first->shell->match_preparation.has_value()) << first->shell->setup_notice;
+        first->shell->match_preparation->request_cancel();
+        testing::wait_for_job(*first->shell, first->ctx);
+        ASSERT_TRUE(s.rig.files->files.contains("setup-profile.kx")) << first->shell->setup_notice;
+    }
+    auto next = s.run();
+    next->shell->file_names.scene_terrain = "Data/other.lnd";
+    next->restored();
+    EXPECT_EQ(next->tasks().status, "");
+    const Slots slots = next->shell->shell.team_selectors;
+    EXPECT_EQ(slots, (Slots{0, 2, -1, -1, -1, -1}));
+    EXPECT_EQ(pool_name(*next->shell, slots[0]), "Alpha");
+    EXPECT_EQ(pool_name(*next->shell, slots[1]), "Charlie");
+    EXPECT_EQ(next->shell->file_names.scene_terrain, "Data/land.dat");
+}
+
+TEST(LastBattleSetup, TeamsThatLeftTheLibraryAndAMissingLandscapeAreReported) {
+    Storage s;
+    {
+        auto first = s.run();
+        first->save_library(library_of({"Alpha", "Bravo"}));
+        first->restored();
+        first->click("Add team Alpha");
+        ASSERT_EQ(first->shell->shell.team_selectors[0], 0);
+        first->shell->file_names.scene_terrain = "Data/gone.lnd";
+        first->tasks().remembered.reset();
+        remember_battle_setup(*first->shell);
+        testing::wait_for_job(*first->shell, first->ctx);
+        ASSERT_TRUE(s.rig.files->files.contains("setup-profile.kx")) << first->shell->setup_notice;
+        first->save_library(library_of({"Bravo"}));  // Alpha is deleted
+    }
+    auto next = s.run();
+    next->restored();
+    EXPECT_EQ(next->tasks().status,
+              "Part of your last battle setup was not restored: its teams are no longer in your library; "
+              "Data/gone.lnd is not in this game-data folder.");
+    EXPECT_EQ(next->shell->shell.team_selectors, team_import::kNoTeams);
+    EXPECT_EQ(pool_name(*next->shell, 0), "Bravo");
+    EXPECT_EQ(next->shell->file_names.scene_terrain, "Data/land.dat");
+}
+
+TEST(LastBattleSetup, AProfileOfAnotherFolderIsNotRestored) {
+    Storage s;
+    auto profile = profile_store::UserProfile{};
+    profile.data_folder = (s.dir.path() / "elsewhere").string();
+    auto bytes = profile_store::UserProfile::encode(profile);
+    ASSERT_TRUE(bytes) << bytes.error();
+    s.rig.files->files["setup-profile.kx"] = std::move(*bytes);
+    auto run = s.run();
+    run->save_library(library_of({"Alpha"}));
+    run->restored();
+    EXPECT_EQ(run->shell->data_folder, s.root);
+    EXPECT_EQ(pool_name(*run->shell, 0), "Alpha");
+    EXPECT_EQ(run->shell->shell.team_selectors, team_import::kNoTeams);
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
