@@ -12,6 +12,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/storage.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
+#include "kx/client/setup/last_setup.hpp"
 
 namespace kx::client::desktop {
 namespace {
@@ -156,7 +157,7 @@ struct ProfileRestore {
 }  // namespace
 
 void DesktopShell::save_setup_profile() {
-    if (auto started = content::start_library_job(*this, ProfileSave{this}); !started) data_notice = started.error();
+    if (auto started = content::start_library_job(*this, ProfileSave{this, nullptr}); !started) data_notice = started.error();
 }
 
 std::expected<void, std::string> save_setup_profile_record(DesktopShell& shell,

@@ -186,8 +186,15 @@ TEST(LastBattleSetup, TeamsThatLeftTheLibraryAndAMissingLandscapeAreReported) {
         ASSERT_EQ(first->shell->shell.team_selectors[0], 0);
         first->shell->file_names.scene_terrain = "Data/gone.lnd";
         first->tasks().remembered.reset();
+        // A busy worker delays the store to a later frame; nothing is lost.
+        first->shell->save_team_library();
+        ASSERT_FALSE(first->shell->source_worker.idle());
         remember_battle_setup(*first->shell);
-        testing::wait_for_job(*first->shell, first->ctx);
+        EXPECT_TRUE(first->tasks().pending);
+        EXPECT_EQ(first->shell->setup_notice, "");
+        first->settle([&] {
+            return !first->tasks().pending && first->shell->source_worker.idle() && !first->shell->data_job_running;
+        });
         ASSERT_TRUE(s.rig.files->files.contains("setup-profile.kx")) << first->shell->setup_notice;
         first->save_library(library_of({"Bravo"}));  // Alpha is deleted
     }
