@@ -92,8 +92,19 @@ public:
     std::optional<AccessibleNode> wait(const std::string& step, const std::string& role, const std::string& name,
                                        bool prefix = false, std::chrono::milliseconds limit = kStepLimit) {
         AccessibleTree last;
+        // A page sliding in moves its objects: the object counts as found
+        // once two reads in a row show it in the same place.
+        std::optional<AccessibleNode> before;
         auto found = reader_->wait_for(
-            "Tarvold", limit, [&](const AccessibleTree& t) { return t.find(role, name, prefix); }, &last);
+            "Tarvold", limit,
+            [&](const AccessibleTree& t) -> const AccessibleNode* {
+                const AccessibleNode* n = t.find(role, name, prefix);
+                const bool settled = n != nullptr && before && before->x == n->x && before->y == n->y &&
+                                     before->width == n->width && before->height == n->height;
+                before = n != nullptr ? std::optional(*n) : std::nullopt;
+                return settled ? n : nullptr;
+            },
+            &last);
         if (!found) {
             ADD_FAILURE() << step << ": no [" << role << "] \"" << name << "\" within " << limit.count()
                           << " ms; the tree showed:\n"
@@ -101,6 +112,29 @@ public:
                           << program_->log_text();
         }
         return found;
+    }
+
+    // Waits until no object of this role and name is shown; gives the tree
+    // then.
+    std::optional<AccessibleTree> gone(const std::string& step, const std::string& role, const std::string& name,
+                                       std::chrono::milliseconds limit = kStepLimit) {
+        AccessibleTree last, shown;
+        auto frame = reader_->wait_for(
+            "Tarvold", limit,
+            [&](const AccessibleTree& t) -> const AccessibleNode* {
+                if (t.nodes.empty() || t.find(role, name)) return nullptr;
+                shown = t;
+                return &t.nodes.front();
+            },
+            &last);
+        if (!frame) {
+            ADD_FAILURE() << step << ": [" << role << "] \"" << name << "\" still shown after " << limit.count()
+                          << " ms; the tree showed:\n"
+                          << last.describe() << "program log:\n"
+                          << program_->log_text();
+            return std::nullopt;
+        }
+        return shown;
     }
 
     void click(const AccessibleNode& node) { input_.click(node.centre_x(), node.centre_y()); }
@@ -190,12 +224,10 @@ TEST(WindowedMatch, ModernMenu) {
     s.finish();
 }
 
-TEST(WindowedMatch, OriginalLook) {
-    Session s("original");
-    ASSERT_TRUE(s.start()) << s.failure;
+// From the hub through Settings, Display, "Classic menus" to the original
+// hub, which replaces the modern one at once.
+void reach_original_hub(Session& s) {
     ASSERT_NO_FATAL_FAILURE(reach_hub(s));
-    // Settings, Display: "Classic menus" turns the original look on, and the
-    // original hub replaces the modern one at once.
     auto settings = s.wait("hub", "push button", "Settings:", true);
     ASSERT_TRUE(settings);
     s.click(*settings);
@@ -205,12 +237,30 @@ TEST(WindowedMatch, OriginalLook) {
     auto classic = s.wait("settings: display", "check box", "Classic menus");
     ASSERT_TRUE(classic);
     s.click(*classic);
-    auto play = s.wait("original hub", "push button", "Play");
-    ASSERT_TRUE(play);
     ASSERT_TRUE(s.wait("original hub", "push button", "Quick 1 Player"));
     expect_drawn(s.shoot("original-hub"), "original hub");
+}
+
+TEST(WindowedMatch, OriginalLook) {
+    Session s("original");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
+    auto play = s.wait("original hub", "push button", "Play");
+    ASSERT_TRUE(play);
     s.click(*play);
     ASSERT_NO_FATAL_FAILURE(pick_two_teams(s));
+    s.finish();
+}
+
+TEST(WindowedMatch, IdleDemo) {
+    Session s("demo");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
+    auto tree = s.gone("demonstration", "push button", "Quick 1 Player", 140s);
+    ASSERT_TRUE(tree);
+    std::this_thread::sleep_for(5s);
+    expect_drawn(s.shoot("demo"), "demonstration");
+    ADD_FAILURE() << tree->describe();
     s.finish();
 }
 

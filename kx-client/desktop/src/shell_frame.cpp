@@ -33,6 +33,23 @@ ui::Duration duration_of(ShellClock::duration d) {
 
 constexpr ui::Duration kMillis(std::uint32_t ms) { return {ms / 1000, (ms % 1000) * 1'000'000}; }
 
+// The frame's events besides the pointer staying where it was; follows the
+// pointer's place.
+std::size_t input_events(const std::vector<ui::Event>& events, std::optional<std::array<float, 2>>& resting) {
+    std::size_t count = 0;
+    for (const ui::Event& e : events) {
+        if (const auto* m = e.get_if<ui::Event::PointerMoved>()) {
+            const std::array<float, 2> at{m->pos.x, m->pos.y};
+            if (resting == at) continue;
+            resting = at;
+        } else if (e.get_if<ui::Event::PointerGone>() != nullptr) {
+            resting.reset();
+        }
+        ++count;
+    }
+    return count;
+}
+
 bool root_viewport_focused(const ui::RawInput& raw) {
     auto it = raw.windows.find(0);
     return it == raw.windows.end() || it->second.focused.value_or(true);
@@ -110,12 +127,14 @@ void DesktopShell::raw_input_hook(const ui::Context& ctx, ui::RawInput& raw) {
     if (take_fullscreen_key_events(raw.events)) toggle_fullscreen(ctx);
     if (!raw.focused && window_save_due) save_window_preferences();
 
-    const std::size_t before = raw.events.size();
+    std::optional<std::array<float, 2>> pointer = resting_pointer;
+    const std::size_t before = input_events(raw.events, pointer);
     services->controls_raw_input(*this, ctx, raw);
     const bool activity = std::exchange(controller_activity, false);
 
     const bool focused = raw.focused && root_viewport_focused(raw);
-    const bool quiet = before == 0 && raw.events.empty() && focused && !activity;
+    const std::size_t after = input_events(raw.events, resting_pointer);
+    const bool quiet = before == 0 && after == 0 && focused && !activity;
     if (quiet) {
         drop_held_key_events(raw.events, held_keys);
     } else {

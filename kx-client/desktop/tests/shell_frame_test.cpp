@@ -176,6 +176,27 @@ TEST(RawInputRouting, HeldKeysAcrossARestoreAreDroppedUntilReleased) {
     EXPECT_EQ(f.shell->held_keys, std::vector<Key>{Key::B});
 }
 
+// While the pointer rests in the window the host repeats its place every
+// frame: that is no input, so the idle timer runs on and a demonstration's
+// pending restore waits; moving the pointer is input.
+TEST(RawInputRouting, APointerRestingInTheWindowIsNoInput) {
+    Frame f;
+    const auto pointer_at = [&](float x) {
+        ui::RawInput raw;
+        raw.events.push_back(Event::pointer_moved({x, 40.0f}));
+        f.shell->raw_input_hook(f.ctx, raw);
+    };
+    pointer_at(100.0f);  // the pointer enters: input
+    f.shell->frontend.demo.idle_since = 5.0;
+    f.shell->pending_frontend_restore = true;
+    for (int i = 0; i < 3; ++i) pointer_at(100.0f);
+    EXPECT_EQ(f.shell->frontend.demo.idle_since, 5.0);
+    EXPECT_EQ(f.rig.calls->restores, 0);
+    pointer_at(101.0f);
+    EXPECT_FALSE(f.shell->frontend.demo.idle_since);
+    EXPECT_EQ(f.rig.calls->restores, 1);
+}
+
 TEST(RawInputRouting, HeldKeyEventTable) {
     struct Case {
         std::string name;

@@ -668,6 +668,9 @@ public:
 
     // Raw-input routing.
     std::vector<ui::Key> held_keys;
+    // Where the pointer was last seen: the host repeats that place every
+    // frame while the pointer rests in the window, which is no input.
+    std::optional<std::array<float, 2>> resting_pointer;
     bool pending_frontend_restore = false;
     std::optional<double> frontend_restore_marker;
     bool controller_activity = false;
