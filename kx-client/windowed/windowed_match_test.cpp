@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -138,6 +139,17 @@ public:
     }
 
     void click(const AccessibleNode& node) { input_.click(node.centre_x(), node.centre_y()); }
+    void key(const std::string& name) { EXPECT_TRUE(input_.key(name)) << name; }
+    // Whether anything but silence reached the (file) audio device so far.
+    bool sound_played() const {
+        std::ifstream in(home_.path() / "audio.raw", std::ios::binary);
+        char block[4096];
+        while (in.read(block, sizeof block) || in.gcount() > 0) {
+            for (std::streamsize i = 0; i < in.gcount(); ++i)
+                if (block[i] != 0) return true;
+        }
+        return false;
+    }
 
     // The window now, kept as "<case>-<n>-<step>.png".
     Screenshot shoot(const std::string& step) {
@@ -252,15 +264,28 @@ TEST(WindowedMatch, OriginalLook) {
     s.finish();
 }
 
+// Two idle minutes on the original home page start a demonstration: a
+// computer-versus-computer match, prepared and then played in the window
+// until a key press returns to the menu.
 TEST(WindowedMatch, IdleDemo) {
     Session s("demo");
     ASSERT_TRUE(s.start()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
-    auto tree = s.gone("demonstration", "push button", "Quick 1 Player", 140s);
-    ASSERT_TRUE(tree);
-    std::this_thread::sleep_for(5s);
-    expect_drawn(s.shoot("demo"), "demonstration");
-    ADD_FAILURE() << tree->describe();
+    ASSERT_TRUE(s.gone("demonstration starts", "push button", "Quick 1 Player", 180s));
+    ASSERT_TRUE(s.gone("demonstration prepared", "label", "Preparing computer demonstration", 180s));
+    ASSERT_TRUE(s.wait("demonstration match", "image", "Match landscape", true));
+    ASSERT_TRUE(s.wait("demonstration match", "label", "Team 1: Demo CPU 2; health", true));
+    ASSERT_TRUE(s.wait("demonstration match", "label", "Team 2: Demo CPU 1; health", true));
+    std::this_thread::sleep_for(3s);
+    const Screenshot first = s.shoot("demo-match");
+    expect_drawn(first, "demonstration match");
+    std::this_thread::sleep_for(3s);
+    const Screenshot later = s.shoot("demo-match-later");
+    // The match plays on: the world moves between the two pictures.
+    EXPECT_GT(later.differing(first, 0, 0, static_cast<int>(first.width), static_cast<int>(first.height)), 0u);
+    EXPECT_TRUE(s.sound_played()) << "the audio device received only silence";
+    s.key("space");
+    ASSERT_TRUE(s.wait("back on the original hub", "push button", "Quick 1 Player"));
     s.finish();
 }
 
