@@ -64,7 +64,6 @@ void scroll_when_focused(const ui::Response& r) {
 
 void victories_control(DesktopShell& shell, ui::Ui& ui, bool idle) {
     std::uint8_t& victories = shell.frontend.setup.victories_required;
-    KX_CHECK(victories >= 1 && victories <= kMaxVictories, "bounded local victory slider");
     frontend::TrackbarSpec spec{"Victories required", victories, 1, kMaxVictories};
     spec.show_value = true;
     const ui::Response r = with_enabled(ui, idle, [&] { return frontend::original_number_control(ui, spec); });

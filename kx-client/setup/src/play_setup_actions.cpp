@@ -375,7 +375,11 @@ std::optional<std::uint32_t> single_human_team(const DesktopShell& shell) {
 
 std::expected<void, std::string> start_from_play_page(DesktopShell& shell) {
     std::expected<void, std::string> outcome;
-    if (const std::optional<std::uint32_t> human = single_human_team(shell)) {
+    if (setup_loading(shell)) {
+        // A scheme the user just stepped to is still loading: starting now
+        // would play the previous one.
+        outcome = std::unexpected(std::string(kWaitForLoading));
+    } else if (const std::optional<std::uint32_t> human = single_human_team(shell)) {
         const std::span<const std::uint8_t> record = record_at(pool_of(shell), *human);
         outcome = shell.selected_mission_team(record);
     } else {

@@ -298,6 +298,17 @@ TEST(PlayStart, OneHumanTeamOpensMissionsAnythingElseStartsTheMatch) {
     // The match-start request answered (this shell has no match play); Missions did not open.
     EXPECT_FALSE(computer.shell->mission_state.setup_snapshot);
     EXPECT_FALSE(computer.shell->missions.held_team);
+
+    // While a scheme loads nothing starts, and the page keeps the reason.
+    PlayRig loading;
+    ASSERT_TRUE(loading.shell->shell.select_imported_teams({0, -1, -1, -1, -1, -1}));
+    loading.step(kWeaponSchemeKind, 1);
+    const auto refused = start_from_play_page(*loading.shell);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), kWaitForLoading);
+    EXPECT_EQ(loading.shell->frontend.setup.start_notice, kWaitForLoading);
+    EXPECT_FALSE(loading.shell->missions.held_team);
+    loading.wait();
 }
 
 TEST(PlayTerrain, NamesAndChoices) {
@@ -319,6 +330,20 @@ TEST(PlayTerrain, NamesAndChoices) {
     EXPECT_EQ(r.page.cues, std::vector<std::uint8_t>{cue(Cue::Shuffle)});
     ASSERT_TRUE(r.shell->menu.pending_terrain);
     EXPECT_FALSE(*r.shell->menu.pending_terrain);
+
+    // A landscape of the sample folder, named in other letter case: the
+    // catalogue finds it and the diorama starts one load of its theme.
+    menu::frame_menu_loaders(*r.shell);
+    menu::MenuDiorama& diorama = r.shell->menu.loaders->diorama;
+    const std::uint64_t before = diorama.loader ? diorama.loader->generation() : 0;
+    r.frame([&](MenuFrame& f) { choose_play_terrain(*r.shell, f, std::string("Data/LEVEL/snow")); });
+    EXPECT_EQ(r.page.cues, std::vector<std::uint8_t>{cue(Cue::Step)});
+    EXPECT_EQ(r.shell->menu.pending_terrain, std::optional<std::string>("Data/LEVEL/snow"));
+    EXPECT_EQ(r.shell->menu.matched_terrain_path, "Data/LEVEL/snow");
+    ASSERT_TRUE(diorama.loader);
+    EXPECT_EQ(diorama.loader->generation(), before + 1);
+    EXPECT_TRUE(diorama.loader->loading());
+    EXPECT_EQ(diorama.theme, "snow");
 }
 
 TEST(PlayScreens, TheTeamAndTerrainScreensAreQueuedWithTheirEntry) {
