@@ -800,6 +800,10 @@ public:
     results::CompetitionRecord competition;
     void save_team_statistics();
 
+    // The scheme files a running load will put in use, by kind (0 options,
+    // 1 weapons); the one in use is `file_names`' path until it is accepted.
+    std::array<std::optional<std::string>, 2> pending_scheme_paths;
+
 private:
     // The profile's named texts into the data-source texts they came from.
     void restore_profile_texts(const UserProfile& profile);
