@@ -375,6 +375,14 @@ TEST(ReplayReviewPanel, TheSampleMatchsActionIsReviewedSavedAndLoadedAgainFromTh
         return s.shown && !s.preparing && s.played_ticks > 0;
     }));
     EXPECT_NE(node(last, "Pause replay"), nullptr);
+
+    // The windowed view's status page holds the same panel.
+    frame(0.0, {ui::Event::key(ui::Key::Escape, true)});
+    shell->frontend.match.immersive = false;
+    frame(0.0);
+    EXPECT_FALSE(runtime.action_replay_status().shown);
+    EXPECT_NE(node(last, "Review completed action"), nullptr);
+    EXPECT_NE(node(last, "Load replay"), nullptr);
 }
 
 }  // namespace
