@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include <fmt/format.h>
 
 #include "kx/client/desktop/hotseat_runtime.hpp"
-#include "kx/client/frontend/template_fonts.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/layer.hpp"
@@ -125,8 +125,8 @@ void progress_strip(ui::Ui& layer, ui::Id transport, ui::Rect strip, const deskt
 }
 
 // One control; true when it was enabled and clicked this pass.
-bool control(ui::Ui& layer, ui::Id transport, std::size_t index, ui::Rect cell, ui::FontId font,
-             const ControlRow& row) {
+bool control(ui::Ui& layer, ui::Id transport, std::size_t index, ui::Rect cell,
+             const std::shared_ptr<const ui::Galley>& caption, const ControlRow& row) {
     ui::UiOptions options;
     options.id = ui::Id::with_number_text_number(transport, "control", index);
     options.max_rect = cell;
@@ -142,8 +142,10 @@ bool control(ui::Ui& layer, ui::Id transport, std::size_t index, ui::Rect cell, 
     painter.add(ui::Shape{ui::Shape::Rect{cell, ui::CornerRadius{}, kBlack,
                                           ui::Stroke{focused ? 2.0f : 1.0f, focused || r.hovered ? kWhite : kGrey},
                                           ui::StrokeKind::Middle}});
-    (void)frontend::paint_text_no_wrap(painter.with_clip_rect(cell.shrink(kCaptionInset)), cell.center(),
-                                       frontend::TextAnchor{1, true}, row.caption, font, enabled ? kWhite : kGrey);
+    // The caption measured for the layout is the one painted, centred on the cell.
+    const ui::Vec2 size = caption->rect.size();
+    const ui::Pos2 at{cell.center().x - size.x * 0.5f, cell.center().y - size.y * 0.5f};
+    painter.with_clip_rect(cell.shrink(kCaptionInset)).add(ui::Shape::Text{at, caption, enabled ? kWhite : kGrey, {}});
     if (index == kTransportControls - 1 && !ctx.focused()) r.request_focus();
     (void)r.set_accessible_text(row.accessible);
     return enabled && r.clicked;
@@ -200,9 +202,13 @@ ActionReplayControlRequest action_replay_controls(ui::Ui& page, ui::Rect page_re
     const ui::Fonts& fonts = page.fonts();
     const float h = fonts.layout_no_wrap("Replay", font, kWhite)->rect.height();
     const auto rows = control_rows(status);
+    std::array<std::shared_ptr<const ui::Galley>, kTransportControls> captions;
     std::array<float, kTransportControls> widths{};
-    for (std::size_t i = 0; i < kTransportControls; ++i)
-        widths[i] = fonts.layout_no_wrap(std::string(rows[i].caption), font, kWhite)->rect.width() + kCaptionMargin;
+    for (std::size_t i = 0; i < kTransportControls; ++i) {
+        const bool enabled = page.enabled() && rows[i].enabled;
+        captions[i] = fonts.layout_no_wrap(std::string(rows[i].caption), font, enabled ? kWhite : kGrey);
+        widths[i] = captions[i]->rect.width() + kCaptionMargin;
+    }
     const TransportLayout layout = transport_layout(page_rect, h, widths);
 
     const ui::Id transport = ui::Id::child_str(page.id(), "action-replay-modern-transport");
@@ -221,7 +227,7 @@ ActionReplayControlRequest action_replay_controls(ui::Ui& page, ui::Rect page_re
     progress_strip(layer, transport, layout.progress_strip, status);
     Request request;
     for (std::size_t i = 0; i < kTransportControls; ++i) {
-        if (!control(layer, transport, i, layout.cells[i], font, rows[i])) continue;
+        if (!control(layer, transport, i, layout.cells[i], captions[i], rows[i])) continue;
         // The first click stands, unless Return comes later in the same pass.
         if (request.kind == Request::Kind::None || i == kTransportControls - 1) request = rows[i].request;
     }
