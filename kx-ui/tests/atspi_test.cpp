@@ -57,8 +57,10 @@ TEST(AtspiRoles, EveryRoleHasTheNearestAtspiRole) {
         {Role::Image, ATSPI_ROLE_IMAGE},
         {Role::Tab, ATSPI_ROLE_PAGE_TAB},
         {Role::ListOption, ATSPI_ROLE_LIST_ITEM},
+        {Role::TabList, ATSPI_ROLE_PAGE_TAB_LIST},
+        {Role::ProgressIndicator, ATSPI_ROLE_PROGRESS_BAR},
     };
-    for (int r = 0; r <= static_cast<int>(Role::ListOption); ++r) {
+    for (int r = 0; r <= static_cast<int>(Role::ProgressIndicator); ++r) {
         const atspi::RoleEntry* e = atspi::role_entry(static_cast<Role>(r));
         ASSERT_NE(e, nullptr) << "role " << r << " has no entry";
         EXPECT_EQ(e->exposed, static_cast<Role>(r) != Role::TextRun) << r;
@@ -72,7 +74,7 @@ TEST(AtspiRoles, EveryRoleHasTheNearestAtspiRole) {
             g_free(name);
         }
     }
-    EXPECT_EQ(atspi::role_table().size(), static_cast<std::size_t>(Role::TabList) + 1);
+    EXPECT_EQ(atspi::role_table().size(), static_cast<std::size_t>(Role::ProgressIndicator) + 1);
 }
 
 TEST(AtspiPaths, NodePathsRoundTripAndStrangePathsNameNothing) {

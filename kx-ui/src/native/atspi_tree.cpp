@@ -28,6 +28,7 @@ constexpr RoleEntry kRoles[] = {
     {Role::Tab, role::kPageTab, "page tab", true},
     {Role::ListOption, role::kListItem, "list item", true},
     {Role::TabList, role::kPageTabList, "page tab list", true},
+    {Role::ProgressIndicator, role::kProgressBar, "progress bar", true},
 };
 
 bool is_editor(Role r) { return r == Role::TextField || r == Role::MultilineTextField || r == Role::PasswordInput; }

@@ -23,7 +23,7 @@ namespace kx::ui::native::atspi {
 // AT-SPI numbers this adapter uses (atspi-constants.h).
 namespace role {
 inline constexpr std::uint32_t kCheckBox = 7, kComboBox = 11, kFrame = 23, kImage = 27, kLabel = 29, kListItem = 32,
-                               kPageTab = 37, kPageTabList = 38, kPasswordText = 40, kPushButton = 43,
+                               kPageTab = 37, kPageTabList = 38, kPasswordText = 40, kProgressBar = 42, kPushButton = 43,
                                kRadioButton = 44, kSlider = 51, kText = 61, kToggleButton = 62, kUnknown = 67,
                                kApplication = 75, kEntry = 79;
 }

@@ -29,6 +29,7 @@ enum class Role : std::uint8_t {
     Tab,
     ListOption,
     TabList,
+    ProgressIndicator,
 };
 
 enum class Orientation : std::uint8_t { Horizontal, Vertical };

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "kx/client/action_replay/commands.hpp"
 #include "kx/client/action_replay/preparation.hpp"
 #include "kx/client/desktop/hotseat_runtime.hpp"
 
@@ -58,17 +59,6 @@ inline constexpr std::string_view kReturned = "Returned to live match.";
 inline constexpr std::string_view kFinished = "Action replay finished; returned to live match.";
 inline constexpr std::string_view kGraphicsLost = "Action replay stopped because graphics became unavailable.";
 inline constexpr std::string_view kSavedCaption = "Saved action replay · live match frozen";
-
-// The action commands of the page.
-namespace command {
-inline constexpr std::uint32_t kOpen = 0;
-inline constexpr std::uint32_t kRequest = 1;
-inline constexpr std::uint32_t kReturn = 2;
-inline constexpr std::uint32_t kPause = 3;
-inline constexpr std::uint32_t kQuarterSpeed = 4;
-inline constexpr std::uint32_t kToEnd = 5;
-inline constexpr std::uint32_t kHoldFastForward = 6;
-}  // namespace command
 
 // The live match's last completed action: where it began, its log with the
 // match's state at its end, and its summary.
@@ -189,6 +179,7 @@ public:
     void drain_descriptions(
         const std::function<void(const hotseat_match::runtime::MatchDescriptionCommit&)>& sink) override;
     void drain_audio(const std::function<void(const hotseat_match::runtime::MovementAudioCommit&)>& sink) override;
+    bool action_replays_offered() const override { return true; }
 
     // Opening and ending a replay.
     [[nodiscard]] std::expected<void, std::string> open_replay(bool from_request);

@@ -803,6 +803,19 @@ public:
     // The scheme files a running load will put in use, by kind (0 options,
     // 1 weapons); the one in use is `file_names`' path until it is accepted.
     std::array<std::optional<std::string>, 2> pending_scheme_paths;
+    // The match page's action replays (action_replay/page_commands.hpp):
+    // the last command's refusal, the last save's or load's outcome, the
+    // saved files and the chosen one, and whether the folder was listed
+    // for the match the page shows (its session).
+    std::string replay_notice;
+    std::string replay_file_notice;
+    std::vector<std::string> saved_replays;
+    std::string selected_replay;
+    bool saved_replays_listed = false;
+    std::uint64_t replay_page_session = 0;
+    // Set while a match is played from the keyboard alone: the replay panel
+    // hides and answers only R. An open replay clears it.
+    bool keyboard_play = false;
 
 private:
     // The profile's named texts into the data-source texts they came from.

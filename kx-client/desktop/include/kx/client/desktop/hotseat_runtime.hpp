@@ -259,6 +259,9 @@ public:
     virtual bool draw_request_available() const { return false; }
     // The local match this runtime is or holds live; none for any other.
     virtual LocalHotseatRuntime* local_match() { return nullptr; }
+    // Whether the runtime has action replays at all; without them (a network
+    // match) the status is not the page's to show.
+    virtual bool action_replays_offered() const { return false; }
 };
 
 // The local match behind an installed runtime, whatever wraps it.
