@@ -287,6 +287,18 @@ void mission_result_dialog(const ui::Context& ctx, const frontend::MenuPanel& pa
     notice.focus_on_open = false;
 }
 
+bool mission_result_dialog_shown(const ui::Context& ctx) {
+    const std::uint64_t frame = ctx.cumulative_frame_nr();
+    bool shown = false;
+    ctx.with_typed_values([&](ui::TypedValues& v) {
+        for (const std::uint16_t dialog : {kMissionResultDialog, kFinalResultDialog}) {
+            const auto presence = v.get_value<DialogPresence>(ui::Id::child_str(modal_id(dialog), "modal-presence"));
+            shown = shown || (presence && presence->last_frame + 1 >= frame);
+        }
+    });
+    return shown;
+}
+
 void mission_result_page(desktop::DesktopShell& shell, const ui::Context& ctx) {
     mission_result_dialog(ctx, shell.frontend.panel, shell.mission_state.notice,
                           !shell.mission_state.pending_update.has_value());

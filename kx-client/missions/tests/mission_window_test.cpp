@@ -26,6 +26,7 @@
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
+#include "kx/ui/input.hpp"
 
 #include "shell_fakes.hpp"
 
@@ -185,6 +186,14 @@ TEST(MissionWindow, AMissionLostAndThenWonShowsItsResultDialogOverTheStatusPage)
     w.frame(0.0);
     EXPECT_FALSE(w.node("Mission result page"));
     EXPECT_EQ(s.mission_state.progress.next_mission.number(), 2);
+
+    // Escape reaches the dialog past the frame's router, and the results stay.
+    s.mission_state.notice = MissionResultNotice{MissionResultNotice::Kind::Mission, true, 2, false, true};
+    w.frame(0.0);
+    ASSERT_TRUE(w.node("Mission result page"));
+    w.frame(0.0, {ui::Event::key(ui::Key::Escape, true, {}), ui::Event::key(ui::Key::Escape, false, {})});
+    EXPECT_EQ(s.mission_state.notice.kind, MissionResultNotice::Kind::None);
+    EXPECT_EQ(s.shell.page, shell::ShellPage::Results);
 }
 
 }  // namespace

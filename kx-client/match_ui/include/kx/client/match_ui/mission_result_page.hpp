@@ -70,6 +70,10 @@ ui::Vec2 measured_dialog_size(ui::Rect used, float pixels_per_point);
 void mission_result_dialog(const ui::Context& ctx, const frontend::MenuPanel& panel,
                            desktop::MissionResultNotice& notice, bool saved);
 
+// Whether the dialog was drawn in the previous frame (or in this one): the
+// frame router then leaves Escape to it.
+bool mission_result_dialog_shown(const ui::Context& ctx);
+
 // The shell's mission result notice shown through `mission_result_dialog`.
 void mission_result_page(desktop::DesktopShell& shell, const ui::Context& ctx);
 
