@@ -9,6 +9,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/classic_look.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/match_ui/mission_result_page.hpp"
 #include "kx/ui/containers/popup.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -95,6 +96,8 @@ void handle_frontend_escape(desktop::DesktopShell& shell, ui::Ui& root) {
     // The question keeps the focus until it is answered.
     const desktop::SchemeEditorState& scheme = shell.editors.scheme;
     if (scheme.options_question || scheme.weapons_question) return consume_escape(ctx);
+    // The mission result dialog over the page decides what its Escape does.
+    if (match_ui::mission_result_dialog_shown(ctx)) return;
     if (!escape || shell.route().page == DesktopPage::Home) return;
     consume_escape(ctx);
     if (!offer_to_editors(shell)) close_editor_or_confirm(shell);

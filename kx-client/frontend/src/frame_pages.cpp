@@ -20,6 +20,7 @@
 #include "kx/client/setup/starter_setup.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
 #include "kx/client/match_ui/match_menu.hpp"
+#include "kx/client/match_ui/mission_result_page.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/results/hotseat_status_page.hpp"
@@ -142,7 +143,9 @@ void FramePages::mission_menu_page(DesktopShell& shell, ui::Ui& ui) {
     ui::Label(ui::WidgetText("The mission menu is not available in this build.")).ui(ui);
     if (ui::Button(ui::WidgetText("Close missions")).ui(ui).clicked) shell.frontend.hub.mission_menu = false;
 }
-void FramePages::mission_result_page(DesktopShell&, const ui::Context&) {}
+void FramePages::mission_result_page(DesktopShell& shell, const ui::Context& ctx) {
+    match_ui::mission_result_page(shell, ctx);
+}
 void FramePages::match_settings_panel(DesktopShell& shell, ui::Ui& ui) { setup::hotseat_options_panel(shell, ui); }
 void FramePages::import_game_teams(DesktopShell&) {}
 // The starter setup's refusal, or the notice of the rules it imported.
