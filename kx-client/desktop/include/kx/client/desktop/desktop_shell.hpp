@@ -427,6 +427,9 @@ public:
     [[nodiscard]] std::expected<void, std::string> start_prepared_mission();
     void accept_mission_result();
     void start_mission_progress_save();
+    // Missions from the setup page's button: without the flag no team is
+    // handed over; with it, the setup's one selected human team.
+    [[nodiscard]] std::expected<void, std::string> open_missions_from_setup(bool with_selected_team);
     // A store of the missions' user files outside the original data.
     [[nodiscard]] std::expected<std::shared_ptr<ContentStore>, std::string> open_mission_store(
         std::string_view file, std::uint64_t bound, std::optional<content::LibraryHeader> header);
