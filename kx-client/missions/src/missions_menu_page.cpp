@@ -374,10 +374,8 @@ void back_action(DesktopShell& s, MissionFrameState& f) {
         if (s.shell.page == ShellPage::LocalPlay && !s.missions.opened) (void)s.shell.back();
     } else if (s.missions.opened) {
         if (s.requests.mission == desktop::MissionRequest::Menu ||
-            s.requests.mission == desktop::MissionRequest::Prepare) {
+            s.requests.mission == desktop::MissionRequest::Prepare)
             s.source_worker.cancel();
-            s.requests.mission = desktop::MissionRequest::Idle;
-        }
         s.mission_state.start_after_prepare = false;
         s.missions.opened = false;
     }

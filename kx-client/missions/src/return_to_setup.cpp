@@ -62,12 +62,11 @@ bool leave_missions_menu(DesktopShell& s) {
         }
         s.shell = std::move(copy);
     }
-    // A progress save goes on; the menu's load and a preparation end.
-    if (s.requests.mission == MissionRequest::Menu || s.requests.mission == MissionRequest::Prepare) {
+    // A progress save goes on; the menu's load and a preparation end. Their
+    // marker stays until the worker answers, so that the cancelled job's
+    // result reaches the missions and is dropped there.
+    if (s.requests.mission == MissionRequest::Menu || s.requests.mission == MissionRequest::Prepare)
         s.source_worker.cancel();
-        s.requests.mission = MissionRequest::Idle;
-        s.requests.mission_waiting = false;
-    }
     s.mission_state.setup_snapshot.reset();
     s.mission_state.start_after_prepare = false;
     reset_mission_pages(s);
