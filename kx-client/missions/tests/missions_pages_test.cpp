@@ -21,6 +21,7 @@
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
 
+#include "modern_menu_frames.hpp"
 #include "shell_fakes.hpp"
 
 namespace kx::client::missions {
@@ -234,6 +235,20 @@ TEST(MissionsMenuPage, PlayTwiceDuringItsPreparationOnlyQueuesTheStart) {
     r.wait();
 }
 
+TEST(MissionsMenuPage, TheRouterDrawsItFromTheHubsMissionsScreen) {
+    desktop::testing::ModernMenuFrames m;
+    m.ctx.reuse_output(m.frame());
+    m.shell.menu.stack = {menu::Screen::Hub, menu::Screen::Missions};
+    m.ctx.reuse_output(m.frame());
+    EXPECT_EQ(m.shell.shell.page, ShellPage::LocalPlay);  // from the start location to the home menu
+    EXPECT_TRUE(m.shell.missions.opened);
+    EXPECT_EQ(m.shell.requests.mission, MissionRequest::Menu);
+    // The menu stays on the missions screen while the library loads.
+    m.ctx.reuse_output(m.frame());
+    EXPECT_EQ(m.shell.frontend.drawn_screen, static_cast<std::uint8_t>(menu::Screen::Missions));
+    desktop::testing::wait_for_job(m.shell, m.ctx);
+}
+
 TEST(OriginalMissionsPage, ABusyWorkerShowsOnlyTheHeader) {
     PageRig r;
     r.original = true;
@@ -338,6 +353,34 @@ TEST(OriginalMissionsPage, StartsAreDisabledWithoutATeam) {
     EXPECT_TRUE(start->disabled);
 }
 
+TEST(MissionResult, ALossStillSavesTheEarlierWinThatWaits) {
+    PageRig r;
+    r.shell->shell.state.series = app::RoundSeries{};
+    MissionAttempt attempt;
+    attempt.human_team = 5;
+    attempt.session = app::SessionId{9};
+    attempt.mission = 3;
+    r.shell->mission_state.attempt = attempt;
+    ProgressUpdate earlier;
+    earlier.after.unlocked = 1;
+    earlier.won_mission = 1;
+    r.shell->mission_state.pending_update = earlier;
+    app::CompletedRound lost;
+    lost.session = attempt.session;
+    lost.setup.teams = {{std::nullopt, app::TeamId{5}}, {std::nullopt, app::TeamId{6}}};
+    lost.outcome = app::RoundOutcome::won_by(app::TeamId{6});
+    lost.health = std::vector<app::TeamValue>{};
+    lost.outcome_health = std::vector<app::TeamValue>{};
+    r.shell->shell.state.series->rounds = {lost};
+    r.shell->accept_mission_result();
+    EXPECT_TRUE(r.shell->mission_state.outcome_available);
+    ASSERT_TRUE(r.shell->mission_state.last_outcome);
+    EXPECT_EQ(std::get<MissionNotCompleted>(*r.shell->mission_state.last_outcome).mission, 3);
+    EXPECT_EQ(r.shell->mission_state.pending_update, earlier);
+    EXPECT_EQ(r.shell->requests.mission, MissionRequest::SaveProgress);
+    r.wait();
+}
+
 TEST(ReturnToSetup, LeavingTheMenuWithoutSavedInputsClosesItAndCancelsItsLoad) {
     PageRig r;
     ASSERT_TRUE(r.shell->shell.enter(0));
@@ -350,11 +393,13 @@ TEST(ReturnToSetup, LeavingTheMenuWithoutSavedInputsClosesItAndCancelsItsLoad) {
     EXPECT_TRUE(r.shell->return_to_setup());
     EXPECT_FALSE(r.shell->missions.opened);
     EXPECT_FALSE(r.shell->frontend.hub.mission_menu);
-    EXPECT_EQ(r.shell->requests.mission, MissionRequest::Idle);
     EXPECT_EQ(r.shell->shell.page, ShellPage::LocalPlay);
     EXPECT_FALSE(r.shell->return_to_setup());  // nothing left to leave
+    const std::string data_notice = r.shell->data_notice;
     r.wait();
     EXPECT_FALSE(r.shell->missions.loaded);  // the cancelled load is not applied
+    EXPECT_EQ(r.shell->requests.mission, MissionRequest::Idle);
+    EXPECT_EQ(r.shell->data_notice, data_notice);
 }
 
 TEST(ReturnToSetup, TheSetupItWasOpenedFromComesBackOrStaysForARetry) {
