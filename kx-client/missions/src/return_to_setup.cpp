@@ -30,6 +30,9 @@ bool return_from_mission(DesktopShell& s) {
     shell::Shell copy = s.shell;
     std::expected<void, std::string> stepped = {};
     if (auto back = copy.back(); !back) stepped = std::unexpected(shell::shell_error_string(back.error()));
+    // The kept ordinary setup replaces the mission's; it stays kept, so that
+    // leaving the menu afterwards brings the setup page back with it.
+    if (stepped && s.mission_state.setup_snapshot) stepped = copy.restore_setup_inputs(*s.mission_state.setup_snapshot);
     if (stepped)
         if (auto back = copy.back(); !back) stepped = std::unexpected(shell::shell_error_string(back.error()));
     if (!stepped) {

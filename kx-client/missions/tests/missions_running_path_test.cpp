@@ -105,6 +105,7 @@ TEST(MissionRoad, PlayWinSaveUnlockAndBackToTheSetup) {
     ASSERT_TRUE(r.shell->shell.hotseat());
     ASSERT_TRUE(r.shell->shell.edit_seed("77"));
     r.shell->match_options.revivo_per_team = {3, 3, 0, 0, 0, 0};
+    const app::SetupDraft before = r.shell->shell.state.draft;
     const auto hero = testkit::write_team_record({"Hero", "", {"A", "B", "C", "D", "E", "F", "G", "H"}, 0, 0});
     ASSERT_TRUE(r.shell->selected_mission_team(hero));
     r.wait();
@@ -144,9 +145,12 @@ TEST(MissionRoad, PlayWinSaveUnlockAndBackToTheSetup) {
     EXPECT_EQ(stored->next_mission.number(), 2);
     EXPECT_TRUE(mission_playable(r.shell->mission_state.progress, 2));
 
-    // Back from the results: the missions menu again, the match gone.
+    // Back from the results: the missions menu again with the ordinary
+    // setup's teams, the match gone.
+    EXPECT_NE(r.shell->shell.state.draft.teams, before.teams);
     r.shell->go_back();
     EXPECT_EQ(r.shell->shell.page, ShellPage::LocalPlay);
+    EXPECT_EQ(r.shell->shell.state.draft.teams, before.teams);
     EXPECT_FALSE(r.shell->active_match);
     EXPECT_FALSE(r.shell->mission_state.attempt);
     EXPECT_TRUE(r.shell->missions.opened);
@@ -154,6 +158,7 @@ TEST(MissionRoad, PlayWinSaveUnlockAndBackToTheSetup) {
     r.shell->go_back();
     EXPECT_EQ(r.shell->shell.page, ShellPage::Setup);
     EXPECT_EQ(r.shell->shell.seed_text, "77");
+    EXPECT_EQ(r.shell->shell.state.draft.teams, before.teams);
     EXPECT_EQ(r.shell->match_options.revivo_per_team, (std::array<std::uint8_t, 6>{3, 3, 0, 0, 0, 0}));
     EXPECT_FALSE(r.shell->missions.opened);
 }
