@@ -6,6 +6,7 @@
 // first mission started from) and what the result dialog shows.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +15,13 @@
 #include "kx/client/missions/missions_model.hpp"
 
 namespace kx::client::desktop {
+
+// The per-team kelbo counts of the setup, with the setup byte kept beside
+// them, while a mission plays its own.
+struct SavedKelboCounts {
+    std::array<std::uint8_t, 6> counts{};
+    std::uint8_t setup_byte = 0;
+};
 
 // What the mission result dialog shows once a mission match has ended;
 // kind none while a mission is played and once the dialog is closed.
@@ -46,6 +54,7 @@ struct MissionState {
     // else when the first mission starts, to restore after the missions.
     std::optional<shell::Shell> setup_snapshot;
     MissionResultNotice notice;
+    std::optional<SavedKelboCounts> saved_kelbo;
 };
 
 }  // namespace kx::client::desktop
