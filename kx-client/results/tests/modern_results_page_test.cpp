@@ -391,5 +391,97 @@ TEST(ModernRoundReport, TabsClampColumnsWrapAndTheFooterIsOnRoundsOnly) {
     EXPECT_TRUE(r.painted("Own damage"));
 }
 
+struct RoomRig {
+    menu::testing::MenuRig menu;
+    ModernResultsMemory memory;
+    RoomView room;
+    std::string draft;
+    std::vector<between_rounds::Act> acts;
+    ui::FrameOutput out;
+    RoomRig() { menu.h.ctx.set_accessibility_active(true); }
+    void frame(bool back = false) {
+        out = menu.run([&](MenuFrame& f) {
+            f.focus.back = back;
+            acts = network_between_rounds(f, ui::testing::kScreen, room, memory, draft);
+        });
+    }
+    void activate(std::string_view id) {
+        menu.focus.current = ui::Id::from_text(id);
+        menu.activate = true;
+        frame();
+        menu.activate = false;
+    }
+    std::vector<std::string> team_rows() const {
+        std::vector<std::string> v;
+        for (std::size_t i = 0; i < 8; ++i)
+            for (const auto& [id, n] : out.accessibility_update->nodes)
+                if (id == ui::Id::with_number("menu-rounds-team", i)) v.push_back(n.label ? *n.label : n.value.value_or(""));
+        return v;
+    }
+    using Kind = between_rounds::Act::Kind;
+    bool asked(Kind kind) const {
+        return std::ranges::any_of(acts, [&](const between_rounds::Act& a) { return a.kind == kind; });
+    }
+};
+
+TEST(NetworkBetweenRounds, RowsAreSortedAndCountedOrWaitForTheSetup) {
+    RoomRig r;
+    r.frame();
+    EXPECT_TRUE(std::ranges::any_of(menu::testing::texts_of(r.out), [](const auto& t) {
+        return t.text == "The teams appear once the host's Setup arrives.";
+    }));
+    r.room.rows = {{"Zed", 2}, {"Cyan", std::nullopt}, {"Amy", 2}};
+    r.room.standing = SeriesStanding{std::nullopt, 1, false, 3};
+    r.frame();
+    EXPECT_EQ(r.team_rows(),
+              (std::vector<std::string>{"Amy: 2 round wins", "Zed: 2 round wins", "Cyan: — round wins"}));
+}
+
+TEST(NetworkBetweenRounds, BackAsksBeforeLeavingAndClosesTheQuestion) {
+    RoomRig r;
+    r.frame(true);
+    EXPECT_TRUE(r.memory.leave_confirmation);
+    EXPECT_FALSE(r.asked(RoomRig::Kind::Leave));
+    r.frame();
+    // Back with the confirmation open closes it, and nobody leaves.
+    r.frame(true);
+    EXPECT_FALSE(r.memory.leave_confirmation);
+    EXPECT_FALSE(r.asked(RoomRig::Kind::Leave));
+    // Leave in the confirmation leaves.
+    r.frame(true);
+    r.frame();
+    r.activate("menu-rounds-confirm-leave");
+    EXPECT_TRUE(r.asked(RoomRig::Kind::Leave));
+    EXPECT_FALSE(r.memory.leave_confirmation);
+    // While the next round starts, Back leaves at once.
+    RoomRig starting;
+    starting.room.starting = true;
+    starting.frame(true);
+    EXPECT_TRUE(starting.asked(RoomRig::Kind::Leave));
+    EXPECT_FALSE(starting.memory.leave_confirmation);
+}
+
+TEST(NetworkBetweenRounds, GoExplainsWhyItIsDisabledAndBlankChatIsNotSent) {
+    RoomRig r;
+    r.room.host = true;
+    r.room.unapplied = true;
+    r.frame();
+    r.activate("menu-rounds-go");
+    EXPECT_FALSE(r.asked(RoomRig::Kind::Start));
+    ASSERT_TRUE(r.menu.notice);
+    EXPECT_EQ(r.menu.notice->title, "Apply your changes first");
+    r.room.unapplied = false;
+    r.frame();
+    r.activate("menu-rounds-go");
+    EXPECT_TRUE(r.asked(RoomRig::Kind::Start));
+
+    r.draft = "   ";
+    r.activate("menu-rounds-send");
+    EXPECT_FALSE(r.asked(RoomRig::Kind::SendChat));
+    r.draft = " gg ";
+    r.activate("menu-rounds-send");
+    EXPECT_TRUE(r.asked(RoomRig::Kind::SendChat));
+}
+
 }  // namespace
 }  // namespace kx::client::results
