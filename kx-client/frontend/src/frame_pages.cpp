@@ -19,6 +19,7 @@
 #include "kx/client/setup/starter_setup.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
 #include "kx/client/match_ui/match_menu.hpp"
+#include "kx/client/missions/original_missions_page.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/results/hotseat_status_page.hpp"
@@ -134,10 +135,7 @@ void FramePages::setup_record_page(DesktopShell& shell, ui::Ui& ui) {
             .ui(ui);
     }
 }
-void FramePages::mission_menu_page(DesktopShell& shell, ui::Ui& ui) {
-    ui::Label(ui::WidgetText("The mission menu is not available in this build.")).ui(ui);
-    if (ui::Button(ui::WidgetText("Close missions")).ui(ui).clicked) shell.frontend.hub.mission_menu = false;
-}
+void FramePages::mission_menu_page(DesktopShell& shell, ui::Ui& ui) { missions::original_missions_page(shell, ui); }
 void FramePages::mission_result_page(DesktopShell&, const ui::Context&) {}
 void FramePages::match_settings_panel(DesktopShell&, ui::Ui&) {}
 void FramePages::import_game_teams(DesktopShell&) {}

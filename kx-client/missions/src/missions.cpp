@@ -14,6 +14,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/local_match.hpp"
 #include "kx/client/missions/mission_launch.hpp"
+#include "kx/client/setup/match_launch.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_factory.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
@@ -72,6 +73,16 @@ std::expected<void, std::string> DesktopShell::open_missions(const std::optional
     }
     load_mission_libraries();
     return {};
+}
+
+std::expected<void, std::string> DesktopShell::open_missions_from_setup(bool with_selected_team) {
+    if (!with_selected_team) return open_missions(std::nullopt);
+    const std::optional<std::uint32_t> human = single_selected_human_team(*this);
+    const auto& pool = shell.team_pool;
+    const std::size_t at = human ? std::size_t{*human} * formats::kTeamRecordSize : 0;
+    if (!human || !pool || at + formats::kTeamRecordSize > pool->size())
+        return std::unexpected(std::string("Missions require the selected human team."));
+    return selected_mission_team(std::span(*pool).subspan(at, formats::kTeamRecordSize));
 }
 
 std::expected<void, std::string> DesktopShell::request_mission_preparation() {

@@ -157,7 +157,9 @@ std::string save_status_text(const desktop::DesktopShell& shell, const MissionRe
     return "Progress was not saved.";
 }
 
-void return_to_missions(desktop::DesktopShell& shell) { shell.go_back(); }
+// Back to the missions page, through the shell's return to the setup in
+// force before the mission.
+void return_to_missions(desktop::DesktopShell& shell) { (void)shell.services->return_to_setup(shell); }
 
 void mission_result(desktop::DesktopShell& shell, MenuFrame& f, ui::Rect page) {
     const float u = f.u;

@@ -5,6 +5,7 @@
 // wins in mission order and the setup that Missions was opened from.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,13 @@
 #include "kx/client/missions/missions_model.hpp"
 
 namespace kx::client::desktop {
+
+// The per-team kelbo counts of the setup, with the setup byte kept beside
+// them, while a mission plays its own.
+struct SavedKelboCounts {
+    std::array<std::uint8_t, 6> counts{};
+    std::uint8_t setup_byte = 0;
+};
 
 struct MissionState {
     source::MissionProgress progress;
@@ -31,6 +39,7 @@ struct MissionState {
     std::optional<bool> final_mission_won;
     std::string save_status;                     // what the mission result page shows under its body
     std::optional<shell::Shell> setup_snapshot;  // the setup inputs when Missions was opened with a team
+    std::optional<SavedKelboCounts> saved_kelbo;
 };
 
 }  // namespace kx::client::desktop
