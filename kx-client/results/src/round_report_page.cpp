@@ -303,7 +303,7 @@ void results_report_page(desktop::DesktopShell& shell, menu::MenuFrame& f, ui::R
         menu::move_menu_focus(f.focus, ui::Id::from_text("menu-results-report"));
     }
     f.prompts = {{5, "Switch tab"}, {0, "Select"}, {1, "Back to results"}};
-    if (f.time - view.opened_at < kEntranceSeconds)
+    if (f.animations.clock - view.opened_at < kEntranceSeconds)
         f.ui.ctx().request_repaint_after(ui::Duration{0, 16'000'000});
 }
 
