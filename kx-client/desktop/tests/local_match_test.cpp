@@ -5,6 +5,7 @@
 // and keeps the shell as it was, a failed tick halts only the match.
 #include "kx/client/desktop/local_match.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <chrono>
@@ -36,6 +37,8 @@
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/testkit/bank_names.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend/menu_frame_pages.hpp"
+#include "kx/client/menu/modern_pages.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/testkit/sample_data.hpp"
@@ -474,6 +477,83 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     for (const auto& [id, n] : last.accessibility_update->nodes)
         if (n.value && n.value->starts_with("Wind: ")) wind = true;
     EXPECT_TRUE(wind);
+}
+
+// The modern look: the finished match shows the local results page, whose
+// "Full report" lists both teams' totals from the round's report on the
+// Teams tab and round one on the Rounds tab.
+TEST(LocalMatch, TheModernLookEndsInTheLocalResultsAndItsFullReport) {
+    LocalShell s;
+    const auto directory = s.adopt_sample();
+    ASSERT_NE(directory, nullptr);
+    auto setup = end_to_end::shell_setup_of(*directory, s.shell->shell);
+    ASSERT_TRUE(setup) << setup.error();
+    s.shell->shell.seed_text.clear();
+    s.dir.write("storage/logic-seed-v1.bin", std::vector<std::uint8_t>{'K', 'X', 'S', 'E', 'E', 'D', 1, 0, 1, 0, 0, 0});
+    s.shell->match_options.revivo_per_team = {1, 1, 0, 0, 0, 0};
+    s.shell->runtime_builder = s.inputs().builder;
+    s.shell->frontend.pages =
+        std::make_shared<frontend::MenuFramePages>(std::make_shared<menu::ModernMenuPages>());
+    s.ctx.set_accessibility_active(true);
+    ASSERT_TRUE(s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));
+    ASSERT_TRUE(request_match_start(*s.shell)) << s.shell->setup_notice;
+    s.wait_for_preparation();
+    ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+    for (int f = 0; f < 40'000 && s.shell->shell.page == ShellPage::Match; ++f) s.frame(0.24);
+    ASSERT_EQ(s.shell->shell.page, ShellPage::Results) << s.shell->setup_notice;
+    ASSERT_TRUE(s.shell->shell.state.series);
+    const app::CompletedRound& round = s.shell->shell.state.series->rounds.at(0);
+    ASSERT_TRUE(round.report);
+
+    ui::FrameOutput last;
+    const auto node = [&](std::string_view label) -> std::optional<std::pair<ui::Id, ui::AccessNode>> {
+        if (!last.accessibility_update) return std::nullopt;
+        for (const auto& [id, n] : last.accessibility_update->nodes)
+            if (n.label == label) return std::pair{id, n};
+        return std::nullopt;
+    };
+    const auto rows = [&] {
+        std::vector<std::string> labels;
+        for (std::size_t i = 0; last.accessibility_update; ++i) {
+            const auto& nodes = last.accessibility_update->nodes;
+            const ui::Id id = ui::Id::with_number("menu-report-row", i);
+            const auto it = std::ranges::find_if(nodes, [&](const auto& n) { return n.first == id; });
+            if (it == nodes.end()) break;
+            labels.push_back(it->second.label.value_or(it->second.value.value_or("")));
+        }
+        return labels;
+    };
+    const auto click = [&](std::string_view label) {
+        const auto found = node(label);
+        ASSERT_TRUE(found) << label;
+        last = s.window_frame(0.0, {ui::Event::accessibility(found->first, ui::action::kClick)});
+    };
+    last = s.window_frame(0.0, {});
+    last = s.window_frame(0.0, {});
+    EXPECT_EQ(s.shell->menu.current_screen(), menu::Screen::Results);
+    ASSERT_TRUE(node("Full report"));
+    click("Full report");
+    last = s.window_frame(0.0, {});
+    ASSERT_TRUE(s.shell->menu.results_page.report.open);
+
+    // The Teams tab: one row per team with its totals from the report.
+    const auto& teams = s.shell->shell.state.draft.teams;
+    const auto team_rows = rows();
+    ASSERT_EQ(team_rows.size(), 2u);
+    for (const auto& slot : teams) {
+        const auto totals = round.report->team_totals(slot.team);
+        ASSERT_TRUE(totals);
+        const std::string cells = fmt::format("Health: {}, Kills: {}, Damage: {}", (*totals)[2].value_or(-1),
+                                              (*totals)[4].value_or(-1), (*totals)[5].value_or(-1));
+        EXPECT_TRUE(std::ranges::any_of(team_rows, [&](const std::string& r) { return r.find(cells) != r.npos; }))
+            << cells << " in " << team_rows[0] << " / " << team_rows[1];
+    }
+    click("Rounds");
+    last = s.window_frame(0.0, {});
+    const auto round_rows = rows();
+    ASSERT_EQ(round_rows.size(), 1u);
+    EXPECT_TRUE(round_rows[0].starts_with("Round: 1, Result: ")) << round_rows[0];
+    EXPECT_TRUE(round_rows[0].ends_with(fmt::format("Seed: {}", round.resolved_seed))) << round_rows[0];
 }
 
 // The Teleport through the running match: chosen in the menu, aimed at a

@@ -6,6 +6,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/setup_services.hpp"
 #include "kx/client/menu/workshop_page.hpp"
+#include "kx/client/results/modern_results_page.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/ui.hpp"
 
@@ -87,8 +88,8 @@ std::optional<menu::ResultsSourceKind> results_view_source(const DesktopShell& s
     // This build holds no network session, so only Results has a source.
     if (shell.page() != ShellPage::Results) return std::nullopt;
     if (shell.mission_state.attempt) return menu::ResultsSourceKind::Mission;
-    // The shell keeps no round series record here, so a local round's
-    // results cannot be shown yet.
+    if (results::choose_results_variant(shell) == results::ResultsVariant::LocalResults)
+        return menu::ResultsSourceKind::Round;
     return std::nullopt;
 }
 

@@ -82,7 +82,7 @@ TEST(MenuWorkshop, ACardChosenAwayFromHomeOnlyRefuses) {
     EXPECT_EQ(cues, std::vector<std::uint8_t>{6});
 }
 
-TEST(MenuResultsSource, OnlyResultsWithAMissionAttemptHasASource) {
+TEST(MenuResultsSource, AMissionAttemptOrAnAcceptedRoundHasASource) {
     Hub h;
     EXPECT_EQ(frontend::results_view_source(*h.shell), std::nullopt);  // Home
     h.shell->shell.page = ShellPage::Results;
@@ -103,6 +103,18 @@ TEST(MenuResultsSource, OnlyResultsWithAMissionAttemptHasASource) {
     h.shell->active_match.emplace();
     h.shell->active_match->runtime = std::make_unique<Replaying>();
     EXPECT_EQ(frontend::results_view_source(*h.shell), std::nullopt);
+
+    // A local round the series accepted, with its runtime still installed.
+    struct Finished final : desktop::HotseatRuntime {
+        bool action_replay_present() const override { return false; }
+        void presentation_focus(bool) override {}
+    };
+    h.shell->mission_state.attempt.reset();
+    h.shell->active_match->runtime = std::make_unique<Finished>();
+    EXPECT_EQ(frontend::results_view_source(*h.shell), std::nullopt);  // no accepted result
+    h.shell->active_match->accepted = desktop::MatchResult{0, 1, "Red wins.", 90};
+    h.shell->shell.state.session.emplace();
+    EXPECT_EQ(frontend::results_view_source(*h.shell), ResultsSourceKind::Round);
 }
 
 TEST(MenuSchemeRow, TheStepFollowsTheRangeAlone) {

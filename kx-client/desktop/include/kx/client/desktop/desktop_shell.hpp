@@ -41,6 +41,7 @@
 #include "kx/client/desktop/storage.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 #include "kx/client/results/competition_statistics.hpp"
+#include "kx/client/results/modern_results_memory.hpp"
 #include "kx/client/bank_library/bank_panel.hpp"
 #include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/client/content/library_job.hpp"
@@ -174,6 +175,8 @@ struct MenuUi : menu::MenuUi {
     match_ui::ModernMatchMenu match_menu;
     bool modern_hud_navigation = false;
     missions::MissionsPageState missions_page;
+    // The modern results page and its full report, per finished match.
+    results::ModernResultsMemory results_page;
 };
 
 struct MultiplayerState {

@@ -113,6 +113,10 @@ struct ReportView {
     std::uint32_t tab = 0;
     float scroll = 0.0f;
     double opened_at = 0.0;
+    // The full report's scope, ordering and statistic columns (0 Combat).
+    bool whole_game = false;
+    bool by_health = false;
+    std::uint8_t columns = 0;
 };
 
 struct TeamRow {
