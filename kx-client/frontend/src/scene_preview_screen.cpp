@@ -62,6 +62,8 @@ ui::Id window_id() { return ui::Id::from_text("scene-source-window"); }
 // The widget that held the keyboard focus at the end of the last frame.
 ui::Id last_focus_key() { return ui::Id::from_text("scene-preview-last-focus"); }
 
+walk_preview::WalkRequest walk_request(bool left, bool right) { return {walk_preview::kFlatWalkResource, left, right}; }
+
 enum class Movement : std::uint8_t { Walking, Falling, Stopped };
 
 Movement movement_of(const WorldScene& scene) {
@@ -161,7 +163,7 @@ Buttons movement_row(DesktopShell& shell, const ui::Context& ctx, ui::Ui& ui, bo
         follow(shell, ctx);
     }
     if (reset && scene) (void)move_preview_anchor(shell, ctx, ax, ay);
-    if (b.left.clicked || b.right.clicked) step_scene_walk(shell, ctx, b.left.clicked, b.right.clicked);
+    if (b.left.clicked || b.right.clicked) step_scene_walk(shell, ctx, walk_request(b.left.clicked, b.right.clicked));
     return b;
 }
 
@@ -394,7 +396,7 @@ void keyboard_steps(DesktopShell& shell, const ui::Context& ctx, const ScenePrev
         }
     });
     if (!window_focused || pressed[0] == pressed[1]) return;
-    step_scene_walk(shell, ctx, pressed[0], pressed[1]);
+    step_scene_walk(shell, ctx, walk_request(pressed[0], pressed[1]));
     ctx.request_repaint();
 }
 
@@ -408,10 +410,10 @@ ui::Rect kelbo_tag_rect(ui::Rect kelbo, ui::Rect visible, ui::Vec2 text) {
     return ui::Rect::from_min_size({x, y}, size);
 }
 
-void step_scene_walk(DesktopShell& shell, const ui::Context& ctx, bool left, bool right) {
+void step_scene_walk(DesktopShell& shell, const ui::Context& ctx, const walk_preview::WalkRequest& request) {
     WorldScene* scene = shell.scene_preview.scene.get();
     if (!scene) return;
-    const auto step = scene->step_walk(walk_preview::WalkRequest{walk_preview::kFlatWalkResource, left, right});
+    const auto step = scene->step_walk(request);
     if (!step)
         shell.data_notice = step.error().to_string();
     else if (scene->airborne.presence == match_scene::kAirborneAbsent)

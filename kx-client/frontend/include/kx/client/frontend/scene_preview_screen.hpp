@@ -20,6 +20,9 @@ class Ui;
 namespace kx::client::desktop {
 class DesktopShell;
 }
+namespace kx::client::walk_preview {
+struct WalkRequest;
+}
 
 namespace kx::client::frontend {
 
@@ -36,10 +39,10 @@ struct ScenePreviewIds {
 
 ScenePreviewIds scene_preview_screen(desktop::DesktopShell& shell, const ui::Context& ctx, ui::Ui& ui);
 
-// One walking step to the left or the right; nothing without a scene. The
-// outcome goes to the data status line and the textures follow, keeping the
-// camera.
-void step_scene_walk(desktop::DesktopShell& shell, const ui::Context& ctx, bool left, bool right);
+// One walking step as `request` asks (its side flags and the walking
+// resource); nothing without a scene. The outcome goes to the data status
+// line and the textures follow, keeping the camera.
+void step_scene_walk(desktop::DesktopShell& shell, const ui::Context& ctx, const walk_preview::WalkRequest& request);
 
 // Places the kelbo standing at (x, y), back to walking; false without a scene.
 bool move_preview_anchor(desktop::DesktopShell& shell, const ui::Context& ctx, std::int16_t x, std::int16_t y);
