@@ -81,18 +81,34 @@ bool unchanged(const SceneBatch& batch, std::span<const SceneInstance> requested
     return k == batch.draws.size();
 }
 
+// One row of a draw: every opaque atlas texel replaces its composite pixel.
+// Written as a select over whole pixels so that the loop vectorises; `step`
+// is 1, or -1 for a mirrored frame read right to left.
+void paint_row(const std::uint8_t* from, std::uint8_t* to, std::size_t count, std::ptrdiff_t step) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* texel = from + static_cast<std::ptrdiff_t>(i) * step * 4;
+        std::uint32_t source, target;
+        std::memcpy(&source, texel, 4);
+        std::memcpy(&target, to + i * 4, 4);
+        const std::uint32_t shown = texel[3] == 255 ? source : target;
+        std::memcpy(to + i * 4, &shown, 4);
+    }
+}
+
 void paint(const SceneDraw& d, const SceneAtlas& atlas, ScenePicture picture) {
     const AtlasFrame& f = atlas.frames[d.frame];
     const std::size_t atlas_row = std::size_t{atlas.width} * 4, scene_row = std::size_t{picture.width} * 4;
+    const auto width = static_cast<std::size_t>(d.right - d.left);
+    // The first texel of each row: the leftmost shown column, or for a
+    // mirrored frame the rightmost one, read leftwards.
+    const std::size_t first = d.mirrored ? std::size_t{f.x} + f.frame_width - 1 - static_cast<std::size_t>(d.source_x)
+                                         : std::size_t{f.x} + static_cast<std::size_t>(d.source_x);
     for (std::int32_t j = 0; j < d.bottom - d.top; ++j) {
-        const std::uint8_t* from = atlas.pixels.data() + (std::size_t{f.y} + d.source_y + j) * atlas_row;
-        std::uint8_t* to = picture.composite.data() + static_cast<std::size_t>(d.top + j) * scene_row;
-        for (std::int32_t i = 0; i < d.right - d.left; ++i) {
-            const std::size_t ax =
-                d.mirrored ? std::size_t{f.x} + f.frame_width - 1 - d.source_x - i : std::size_t{f.x} + d.source_x + i;
-            const std::uint8_t* texel = from + ax * 4;
-            if (texel[3] == 255) std::memcpy(to + static_cast<std::size_t>(d.left + i) * 4, texel, 4);
-        }
+        const std::uint8_t* from =
+            atlas.pixels.data() + (std::size_t{f.y} + static_cast<std::size_t>(d.source_y + j)) * atlas_row + first * 4;
+        std::uint8_t* to = picture.composite.data() + static_cast<std::size_t>(d.top + j) * scene_row +
+                           static_cast<std::size_t>(d.left) * 4;
+        paint_row(from, to, width, d.mirrored ? -1 : 1);
     }
 }
 
