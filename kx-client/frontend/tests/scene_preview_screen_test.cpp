@@ -311,6 +311,7 @@ TEST(ScenePreviewScreen, LoadAndStepOnTheSampleFolder) {
     w.click("Terrain & revivo preview");
     w.frame();
     ASSERT_EQ(w.shell->page(), shell::ShellPage::SetupRecord);
+    w.finish_job();  // the setup page's own jobs (its default weapons)
     EXPECT_TRUE(w.shows("Load your terrain and kelbo sprites through Scene sources."));
     w.click("Scene sources");
     w.frame();
