@@ -512,6 +512,7 @@ void DesktopShell::apply_scene(const ui::Context& ctx, source::inspection::Scene
     scene_preview.scene = std::move(result.scene);
     // A new scene: its picture is sent whatever its size, and the camera starts afresh.
     services->upload_scene_preview(*this, ctx, true);
+    scene_preview.source_open = false;
     scene_outdated = false;
     data_notice = "Terrain and kelbo loaded.";
 }

@@ -51,16 +51,40 @@ std::shared_ptr<const ui::ColorImage> color_image(std::uint32_t width, std::uint
     return std::make_shared<const ui::ColorImage>(ui::ColorImage::from_rgba_unmultiplied({width, height}, rgba));
 }
 
+// The composite's pixels inside `box`, sent over the texture in place.
+void send_patch(const ui::TextureHandle& slot, const match_scene::WorldScene& scene, const match_scene::SceneRect& box,
+                ui::TextureOptions options) {
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height) * 4);
+    const std::size_t row = static_cast<std::size_t>(box.width) * 4;
+    for (std::int32_t y = 0; y < box.height; ++y) {
+        const std::size_t from =
+            (static_cast<std::size_t>(box.y + y) * scene.scene_width + static_cast<std::size_t>(box.x)) * 4;
+        std::copy_n(scene.composite.begin() + static_cast<std::ptrdiff_t>(from), row,
+                    rows.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
+    }
+    const ui::ImageSize size{static_cast<std::size_t>(box.width), static_cast<std::size_t>(box.height)};
+    slot.set_partial({static_cast<std::size_t>(box.x), static_cast<std::size_t>(box.y)},
+                     ui::ColorImage::from_rgba_unmultiplied(size, rows), options);
+}
+
 void upload_picture(DesktopShell& shell, const ui::Context& ctx, const match_scene::WorldScene& scene,
                     ui::TextureOptions options, bool force) {
     RetainedScene& shown = shell.scene_preview;
     std::optional<ui::TextureHandle>& slot = shell.scene_textures[kPictureTexture];
     const bool same_size = shown.uploaded_picture && shown.uploaded_picture->size.width == scene.scene_width &&
                            shown.uploaded_picture->size.height == scene.scene_height;
-    if (!force && slot && same_size) return;
+    const bool repainted = shown.uploaded_revision != scene.batch.revision;
+    if (!force && slot && same_size && !repainted) return;
+    // One repaint since the last upload: only its box is sent.
+    if (!force && slot && same_size && scene.batch.revision == shown.uploaded_revision + 1) {
+        shown.uploaded_revision = scene.batch.revision;
+        if (scene.batch.repainted) send_patch(*slot, scene, *scene.batch.repainted, options);
+        return;
+    }
     auto image = color_image(scene.scene_width, scene.scene_height, scene.composite);
     send(ctx, slot, "scene-preview", image, options);
     shown.uploaded_picture = std::move(image);
+    shown.uploaded_revision = scene.batch.revision;
 }
 
 void upload_atlas(DesktopShell& shell, const ui::Context& ctx, const match_scene::WorldScene& scene,
@@ -131,10 +155,14 @@ bool uploadable(const match_scene::WorldScene& scene) {
 void upload_scene_preview(DesktopShell& shell, const ui::Context& ctx, bool force) {
     if (!shell.scene_preview.scene || !uploadable(*shell.scene_preview.scene)) return;
     const match_scene::WorldScene& scene = *shell.scene_preview.scene;
+    // A first camera comes before the textures, so that they start with the
+    // sampling it asks for and the screen's sampling check sends nothing more.
+    const bool fresh = !shell.scene_preview.camera;
+    if (fresh) reset_camera(shell, ctx, scene);
     const ui::TextureOptions options = scene_sampling(shell);
     upload_picture(shell, ctx, scene, options, force);
     upload_atlas(shell, ctx, scene, options, force);
-    if (force || !shell.scene_preview.camera) reset_camera(shell, ctx, scene);
+    if (force && !fresh) reset_camera(shell, ctx, scene);
 }
 
 }  // namespace kx::client::desktop

@@ -133,13 +133,15 @@ TEST(SceneUpload, OnlyWhatChangedIsSent) {
 }
 
 // Sharp without the fractional flag; with it, sharp only at whole scales
-// from 1 up (within 1e-6); before there is a camera, the adaptive choice.
+// from 1 up (within 1e-6); the first upload as the camera it makes asks.
 TEST(SceneUpload, SamplingFollowsTheCameraScale) {
     UploadRig r;
     r.shell->adaptive_scene_preview = true;
     r.hold(scene_of(4, 3, 10), description(1));
     (void)r.upload(false);
-    EXPECT_EQ(r.options(0), kLinear);  // no camera yet: smooth for the adaptive preview
+    // The first upload makes the camera first and samples as it asks: the
+    // 4 × 3 scene fitted into the start viewport reaches the whole scale cap.
+    EXPECT_EQ(r.options(0), kSharp);
     ASSERT_EQ(r.shell->scene_preview.camera->mode, viewer::ViewerMode::Adaptive);
 
     struct Case {

@@ -14,6 +14,7 @@
 #include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend/hub_page.hpp"
+#include "kx/client/frontend/scene_preview_screen.hpp"
 #include "kx/client/frontend/setup_host.hpp"
 #include "kx/client/setup/local_setup_page.hpp"
 #include "kx/client/setup/match_launch.hpp"
@@ -118,8 +119,7 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
 }
 
 // Until their owners land: the library and editor pages draw nothing, the
-// scene preview keeps its textures in step with the scene (an unchanged one
-// sends nothing), the setup record page lists the working library's teams
+// setup record page lists the working library's teams
 // ranked by the setup's column, and the mission menu offers only its way
 // back to Play.
 void FramePages::team_library_page(DesktopShell&, ui::Ui&) {}
@@ -129,6 +129,7 @@ void FramePages::terrain_controls_page(DesktopShell&, ui::Ui&) {}
 void FramePages::bank_library_page(DesktopShell&, ui::Ui&) {}
 void FramePages::scene_preview_screen(DesktopShell& shell, ui::Ui& ui) {
     shell.services->upload_scene_preview(shell, ui.ctx(), false);
+    (void)frontend::scene_preview_screen(shell, ui.ctx(), ui);
 }
 void FramePages::setup_record_page(DesktopShell& shell, ui::Ui& ui) {
     const team_library::TeamPanel& panel = shell.team_panel;

@@ -257,6 +257,10 @@ void setup_screen(desktop::DesktopShell& shell, ui::Ui& ui) {
     heading(ui, "Local hotseat setup");
     pages_of(shell).import_game_teams(shell);
     teams_line(shell, ui);
+    // The scene preview; its "Back to setup" returns here.
+    if (ui::Button(ui::WidgetText("Terrain & revivo preview")).ui(ui).clicked &&
+        shell.shell.page == shell::ShellPage::Setup)
+        shell.shell.page = shell::ShellPage::SetupRecord;
     if (!shell.frontend.hub.quick_setup) {
         pages_of(shell).setup_record_page(shell, ui);
         return;

@@ -59,6 +59,7 @@ void more_setup_options_modal(desktop::DesktopShell& shell, ui::Ui& root) {
     ui::Label(ui::WidgetText(controls ? "Game controls" : "More setup options")).ui(contents);
     ui::ScrollAreaOptions scroll;
     scroll.max_height = std::max(1.0f, m.inner.height() - 56.0f);
+    bool preview = false;
     ui::ScrollArea(scroll).show(contents, [&](ui::Ui& inner) {
         // The setup record page (record import, notes, editors and the
         // preview) draws here once it exists; until then the more-setup
@@ -67,12 +68,18 @@ void more_setup_options_modal(desktop::DesktopShell& shell, ui::Ui& root) {
             (void)desktop::draw_game_controls_page(shell.controls, inner);
         } else {
             seed_field(shell, inner);
+            if (frontend_ui::classic_button(inner, "Terrain & revivo preview", true).clicked) preview = true;
         }
     });
     const ui::Response back = frontend_ui::classic_button(contents, "Return to game controls", true);
     if (m.frame == m.first_frame) back.request_focus();
     const bool close = end_frontend_modal(root.ctx(), m, contents.min_rect().max.y);
     if (close || back.clicked) close_modal(shell, true);
+    // The scene preview, whose "Back to setup" returns to the setup page.
+    if (preview) {
+        close_modal(shell, false);
+        shell.shell.page = shell::ShellPage::SetupRecord;
+    }
 }
 
 }  // namespace kx::client::frontend

@@ -18,7 +18,6 @@ namespace {
 using Kind = SceneError::Kind;
 
 constexpr std::string_view kDescription = "Supplied terrain with an explicit sprite preview pose.";
-constexpr std::string_view kBatchReserve = "Could not reserve the retained scene sprite batch.";
 
 std::unexpected<SceneError> fail(Kind kind, std::uint64_t bytes = 0) {
     return std::unexpected(SceneError{kind, bytes, {}, {}});
@@ -34,66 +33,6 @@ std::int32_t fixed(std::uint16_t pixel) { return static_cast<std::int32_t>(std::
 std::uint16_t pixel(std::int32_t fixed_value) { return static_cast<std::uint16_t>(whole(fixed_value)); }
 
 constexpr std::string_view kResetBeforeWalking = "Reset the preview pose before walking again.";
-
-std::optional<SceneDraw> place(const SceneInstance& instance, const SceneAtlas& atlas, std::uint16_t scene_width,
-                               std::uint16_t scene_height) {
-    if (instance.frame >= atlas.frames.size()) return std::nullopt;
-    const AtlasFrame& f = atlas.frames[instance.frame];
-    const std::int32_t px = whole(instance.x) + instance.offset_x, py = whole(instance.y) + instance.offset_y;
-    const std::int32_t left = instance.mirrored ? px - f.frame_width + instance.anchor_x : px - instance.anchor_x;
-    const std::int32_t top = py - instance.anchor_y;
-    const std::int32_t cl = std::max(left, 0), ct = std::max(top, 0);
-    const std::int32_t cr = std::min(left + f.frame_width, std::int32_t{scene_width});
-    const std::int32_t cb = std::min(top + f.frame_height, std::int32_t{scene_height});
-    if (cl >= cr || ct >= cb) return std::nullopt;
-    SceneDraw d;
-    d.frame = instance.frame;
-    d.left = cl;
-    d.top = ct;
-    d.right = cr;
-    d.bottom = cb;
-    d.source_x = cl - left;
-    d.source_y = ct - top;
-    d.mirrored = instance.mirrored;
-    const std::int32_t s0 = instance.mirrored ? f.frame_width - d.source_x : d.source_x;
-    const std::int32_t s1 = instance.mirrored ? f.frame_width - (cr - left) : cr - left;
-    const auto aw = static_cast<float>(atlas.width), ah = static_cast<float>(atlas.height);
-    d.u0 = static_cast<float>(static_cast<std::int64_t>(f.x) + s0) / aw;
-    d.u1 = static_cast<float>(static_cast<std::int64_t>(f.x) + s1) / aw;
-    d.v0 = static_cast<float>(static_cast<std::int64_t>(f.y) + d.source_y) / ah;
-    d.v1 = static_cast<float>(static_cast<std::int64_t>(f.y) + (cb - top)) / ah;
-    return d;
-}
-
-std::vector<SceneDraw> place_all(std::span<const SceneInstance> instances, const SceneAtlas& atlas,
-                                 std::uint16_t scene_width, std::uint16_t scene_height) {
-    std::vector<SceneDraw> draws;
-    draws.reserve(kSceneMaxInstances);
-    for (const SceneInstance& instance : instances)
-        if (auto d = place(instance, atlas, scene_width, scene_height)) draws.push_back(*d);
-    return draws;
-}
-
-std::optional<SceneRect> bounds(std::span<const SceneDraw> draws) {
-    if (draws.empty()) return std::nullopt;
-    std::int32_t l = draws[0].left, t = draws[0].top, r = draws[0].right, b = draws[0].bottom;
-    for (const SceneDraw& d : draws) {
-        l = std::min(l, d.left);
-        t = std::min(t, d.top);
-        r = std::max(r, d.right);
-        b = std::max(b, d.bottom);
-    }
-    return SceneRect{l, t, r - l, b - t};
-}
-
-std::optional<SceneRect> unite(const std::optional<SceneRect>& a, const std::optional<SceneRect>& b) {
-    if (!a) return b;
-    if (!b) return a;
-    const std::int32_t l = std::min(a->x, b->x), t = std::min(a->y, b->y);
-    const std::int32_t r = std::max(a->x + a->width, b->x + b->width);
-    const std::int32_t bottom = std::max(a->y + a->height, b->y + b->height);
-    return SceneRect{l, t, r - l, bottom - t};
-}
 
 }  // namespace
 
@@ -153,46 +92,8 @@ SceneInstance WorldScene::requested_instance() const {
 void WorldScene::refresh_batch() {
     requested.clear();
     requested.push_back(requested_instance());
-    KX_CHECK(scene_width > 0 && scene_height > 0, "a prepared scene is not empty");
-
-    auto draws = place_all(requested, atlas, scene_width, scene_height);
-    if (requested == batch.instances && batch.width == scene_width && batch.height == scene_height &&
-        draws == batch.draws)
-        return;
-    batch.instances = requested;
-    batch.draws = std::move(draws);
-    batch.width = scene_width;
-    batch.height = scene_height;
-
-    const std::optional<SceneRect> box = bounds(batch.draws);
-    if (const auto restore = unite(dirty, box)) {
-        for (std::int32_t y = restore->y; y < restore->y + restore->height; ++y) {
-            const std::size_t from =
-                (static_cast<std::size_t>(y) * scene_width + static_cast<std::size_t>(restore->x)) * 4;
-            std::copy_n(background.begin() + static_cast<std::ptrdiff_t>(from), restore->width * 4,
-                        composite.begin() + static_cast<std::ptrdiff_t>(from));
-        }
-    }
-    dirty = box;
-
-    KX_CHECK(composite.size() == std::size_t{scene_width} * scene_height * 4, "the composite covers the scene");
-    for (const SceneDraw& d : batch.draws) {
-        const AtlasFrame& f = atlas.frames[d.frame];
-        KX_CHECK(d.source_x + (d.right - d.left) <= f.frame_width && d.source_y + (d.bottom - d.top) <= f.frame_height,
-                 "a draw lies inside its atlas frame");
-        for (std::int32_t j = 0; j < d.bottom - d.top; ++j)
-            for (std::int32_t i = 0; i < d.right - d.left; ++i) {
-                const std::int64_t ax = d.mirrored ? std::int64_t{f.x} + f.frame_width - 1 - d.source_x - i
-                                                   : std::int64_t{f.x} + d.source_x + i;
-                const std::int64_t ay = std::int64_t{f.y} + d.source_y + j;
-                const std::size_t from = static_cast<std::size_t>((ay * atlas.width + ax) * 4);
-                if (atlas.pixels[from + 3] != 255) continue;
-                const std::size_t to =
-                    (static_cast<std::size_t>(d.top + j) * scene_width + static_cast<std::size_t>(d.left + i)) * 4;
-                std::copy_n(atlas.pixels.begin() + static_cast<std::ptrdiff_t>(from), 4,
-                            composite.begin() + static_cast<std::ptrdiff_t>(to));
-            }
-    }
+    const auto refreshed = batch.refresh(requested, atlas, {background, composite, scene_width, scene_height}, dirty);
+    KX_CHECK(refreshed.has_value(), "a prepared scene passes its batch's checks");
 }
 
 [[nodiscard]] std::expected<WorldScene, SceneError> prepare_scene_terrain(terrain_source::TerrainSource&& source,
@@ -221,12 +122,9 @@ void WorldScene::refresh_batch() {
     if (!atlas) return fail_with(Kind::Message, atlas.error().to_string());
 
     WorldScene scene;
-    try {
-        scene.batch.instances.reserve(kSceneMaxInstances);
-        scene.batch.draws.reserve(kSceneMaxInstances);
-    } catch (const std::bad_alloc&) {
-        return fail_with(Kind::Message, std::string(kBatchReserve));
-    }
+    auto batch = SceneBatch::create();
+    if (!batch) return fail_with(Kind::Message, batch.error().to_string());
+    scene.batch = std::move(*batch);
     try {
         scene.requested.reserve(kSceneMaxInstances);
     } catch (const std::bad_alloc&) {

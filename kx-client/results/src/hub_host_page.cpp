@@ -130,7 +130,9 @@ void hub_host_page(desktop::DesktopShell& shell, ui::Ui& region, HubSection at) 
         else
             frontend::original_hub_page(shell, content, front_without_data);
     };
-    if (at.section == hub_section::kResourceViewer) {
+    // The viewer pages fill what is left with their canvas, which a scroll
+    // area would leave without a height.
+    if (at.section == hub_section::kResourceViewer || at.section == hub_section::kScenePreview) {
         ui::UiOptions options;
         options.id = ui::Id::with(region.id(), std::string_view("hub-host-section"));
         options.max_rect =

@@ -6,6 +6,8 @@
 
 #include <kx/formats/identify.hpp>
 
+#include "kx/client/preview/sprite_preview.hpp"
+
 namespace kx::client::preview {
 namespace {
 
@@ -91,6 +93,27 @@ std::string_view kind_name(formats::FileKind kind) {
     return out;
 }
 
+// The first frame under the first SPR profile, coloured by the file's own palette.
+[[nodiscard]] std::expected<ResourcePreview, PreviewError> sprite_resource(formats::Bytes bytes) {
+    auto frame = sprite_preview::decode_sprite_preview(bytes, formats::SpriteProfile::Packed80, 0);
+    if (!frame) return fail(Kind::Sprite, 0, 0, frame.error().to_string());
+    ResourcePreview out;
+    try {
+        out.description.reserve(1024);
+    } catch (const std::bad_alloc&) {
+        return fail(Kind::Reserve, 1024);
+    }
+    out.description = fmt::format(
+        "SPR: frame {} of {}, {} × {}; palette stored in the resource. First frame only, without animation. Center "
+        "offsets: {}, {}.",
+        frame->frame_index + 1, frame->frame_count, frame->frame_width, frame->frame_height, frame->center_x,
+        frame->center_y);
+    out.sprite_frame = SpriteFrameFacts{frame->phase,       frame->center_x,    frame->center_y,    frame->frame_index,
+                                        frame->frame_count, frame->frame_width, frame->frame_height};
+    out.picture = Picture{std::move(frame->pixels), std::move(frame->description), frame->width, frame->height};
+    return out;
+}
+
 [[nodiscard]] std::expected<ResourcePreview, PreviewError> single_resource(formats::Bytes bytes,
                                                                            std::uint32_t ordinal) {
     if (has_magic(bytes, "IMG")) {
@@ -105,7 +128,7 @@ std::string_view kind_name(formats::FileKind kind) {
         return image_preview(record->images[ordinal], fmt::format("LND stream ordinal {}", ordinal), 4);
     }
     if (has_magic(bytes, "DIR")) return fail(Kind::NoViewer, 0, 0, "Directory");
-    if (has_magic(bytes, "SPR")) return fail(Kind::NoViewer, 0, 0, "Sprite");
+    if (has_magic(bytes, "SPR")) return sprite_resource(bytes);
     return fail(Kind::NoViewer, 0, 0, std::string(kind_name(formats::identify(bytes))));
 }
 

@@ -6,6 +6,7 @@
 #include "kx/testkit/dir_archive.hpp"
 #include "kx/testkit/image.hpp"
 #include "kx/testkit/landscape.hpp"
+#include "kx/testkit/sprite.hpp"
 
 namespace kx::client::preview {
 namespace {
@@ -107,6 +108,48 @@ TEST(DecodePreview, ArchivesListAndOpenEntries) {
     EXPECT_EQ(decode_preview(archive, std::string(256, 'a'), 0).error().to_string(),
               "Archive entry names must be at most 255 bytes. Choose a listed entry.");
     EXPECT_EQ(decode_preview(mono_img(8, 1, {1}), "x", 0).error().kind, Kind::NotAnArchive);
+}
+
+// Two 3 × 2 frames whose reference point is 2 columns and 1 row in; palette
+// entry k (from 1) is (k, 2k, 3k).
+std::vector<std::uint8_t> two_frame_sprite() {
+    const std::vector<testkit::SpriteFramePixels> frames{{-2, -1, 1, 1, {1, 0, 2, 3, 3, 0}},
+                                                         {-2, -1, 1, 1, {4, 4, 4, 4, 4, 4}}};
+    auto spec = testkit::packed_sprite(frames, 1);
+    spec.palette.clear();
+    for (std::uint8_t k = 1; k <= 80; ++k)
+        spec.palette.insert(spec.palette.end(), {k, std::uint8_t(2 * k), std::uint8_t(3 * k)});
+    return testkit::write_sprite(spec);
+}
+
+TEST(DecodePreview, SpritesShowTheirFirstFrame) {
+    const auto sprite = two_frame_sprite();
+    const auto archive = testkit::write_dir(std::vector<testkit::DirMember>{{"data\\spr\\kelbo.spr", sprite}});
+    for (const auto& shown :
+         {decode_preview(sprite, std::nullopt, 3), decode_preview(archive, "DATA\\SPR\\KELBO.SPR", 0)}) {
+        ASSERT_TRUE(shown) << shown.error().to_string();
+        EXPECT_EQ(shown->description,
+                  "SPR: frame 1 of 2, 3 × 2; palette stored in the resource. First frame only, without animation. "
+                  "Center offsets: 2, 1.");
+        ASSERT_TRUE(shown->picture);
+        EXPECT_EQ(shown->picture->width, 3);
+        EXPECT_EQ(shown->picture->height, 2);
+        EXPECT_EQ(shown->picture->caption,
+                  "Selected sprite frame with supplied palette colors; clear pixels show the background.");
+        EXPECT_EQ(std::vector<std::uint8_t>(shown->picture->pixels.begin(), shown->picture->pixels.begin() + 8),
+                  (std::vector<std::uint8_t>{1, 2, 3, 255, 0, 0, 0, 0}));
+        EXPECT_EQ(shown->sprite_frame, (SpriteFrameFacts{0, 2, 1, 0, 2, 3, 2}));
+        EXPECT_EQ(shown->image_ordinals, 0u);
+    }
+    EXPECT_EQ(decode_preview(archive, "DATA\\SPR\\KELBO.SPR", 0)->selected_entry, "data\\spr\\kelbo.spr");
+
+    // An entry name asks for a DIR archive; a sprite that does not decode names the sprite's error.
+    EXPECT_EQ(decode_preview(sprite, "data\\spr\\kelbo.spr", 0).error().to_string(),
+              "An archive entry can only be selected from a DIR file.");
+    auto trailing = sprite;
+    trailing.push_back(0);
+    EXPECT_EQ(decode_preview(trailing, std::nullopt, 0).error().to_string(),
+              "Could not inspect sprite: Could not read sprite: invalid or unsupported SPR envelope: TrailingBytes(1)");
 }
 
 TEST(DecodePreview, SizeAndKindRefusals) {

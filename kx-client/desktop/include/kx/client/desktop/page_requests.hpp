@@ -135,7 +135,8 @@ struct SceneAtlasDescription {
 };
 
 struct RetainedScene {
-    std::shared_ptr<const match_scene::WorldScene> scene;
+    // The scene preview screen steps and places the kelbo in it.
+    std::shared_ptr<match_scene::WorldScene> scene;
     std::string label;
     std::optional<std::string> key;  // the terrain's asset path
     std::optional<SceneAtlasDescription> atlas_description;  // the scene's atlas; none: not described
@@ -145,6 +146,9 @@ struct RetainedScene {
     std::shared_ptr<const ui::ColorImage> uploaded_atlas;
     std::optional<SceneAtlasDescription> uploaded_description;
     std::optional<viewer::ViewerCamera> camera;
+    // The batch revision the picture texture shows.
+    std::uint64_t uploaded_revision = 0;
+    bool source_open = false;  // the "Scene sources" window
 };
 
 struct RetainedLegacy {

@@ -13,6 +13,7 @@
 
 #include "kx/base/display.hpp"
 #include "kx/client/match_scene/airborne_frames.hpp"
+#include "kx/client/match_scene/scene_batch.hpp"
 #include "kx/client/match_scene/scene_atlas.hpp"
 #include "kx/client/terrain_source/terrain_source.hpp"
 #include "kx/client/walk_preview/walk_preview.hpp"
@@ -20,37 +21,6 @@
 namespace kx::client::match_scene {
 
 inline constexpr std::uint64_t kSceneInputMaxBytes = 16'777'216;
-inline constexpr std::size_t kSceneMaxInstances = 256;
-
-struct SceneInstance {
-    std::size_t frame = 0;
-    std::int32_t x = 0, y = 0;  // 16.16, the reference point
-    std::int32_t offset_x = 0, offset_y = 0;
-    std::int32_t anchor_x = 0, anchor_y = 0;
-    bool mirrored = false;
-    friend bool operator==(const SceneInstance&, const SceneInstance&) = default;
-};
-
-struct SceneDraw {
-    std::size_t frame = 0;
-    std::int32_t left = 0, top = 0, right = 0, bottom = 0;  // clipped, right and bottom exclusive
-    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-    std::int32_t source_x = 0, source_y = 0;
-    bool mirrored = false;
-    friend bool operator==(const SceneDraw&, const SceneDraw&) = default;
-};
-
-struct SceneBatch {
-    std::vector<SceneInstance> instances;
-    std::vector<SceneDraw> draws;
-    std::uint16_t width = 0, height = 0;  // the scene size the draws were computed for
-};
-
-struct SceneRect {
-    std::int32_t x = 0, y = 0, width = 0, height = 0;
-    friend bool operator==(const SceneRect&, const SceneRect&) = default;
-};
-
 struct SceneError {
     enum class Kind : std::uint8_t {
         InputTooLarge = 0,  // bytes
@@ -167,7 +137,8 @@ struct WorldScene {
     void reset_pose(std::uint16_t x, std::uint16_t y);
 
     // Brings the draws and the composite up to date with the pose: the
-    // airborne body, else the walk, else the still anchor.
+    // airborne body, else the walk, else the still anchor. A prepared scene
+    // always satisfies the batch's checks.
     void refresh_batch();
 
 private:

@@ -1,8 +1,8 @@
 // Resource previews of original files: a description, an optional RGBA
 // picture and, for DIR archives, the listing of their entries. IMG images and
 // LND landscapes (one of their four image streams) get pictures; DIR archives
-// give a listing or open one named entry. Sprites have no viewer here yet.
-// A pure operation over bytes the caller has read.
+// give a listing or open one named entry; SPR sprites show their first
+// frame with its facts. A pure operation over bytes the caller has read.
 #pragma once
 
 #include <cstdint>
@@ -33,10 +33,20 @@ struct Picture {
     std::uint16_t height = 0;
 };
 
+// The frame an SPR preview shows, as the sprite decoder selected it.
+struct SpriteFrameFacts {
+    std::uint32_t phase = 0;
+    std::int32_t center_x = 0, center_y = 0;
+    std::uint16_t frame_index = 0, frame_count = 0;
+    std::uint16_t frame_width = 0, frame_height = 0;
+    friend bool operator==(const SpriteFrameFacts&, const SpriteFrameFacts&) = default;
+};
+
 struct ResourcePreview {
     std::string description;
     std::vector<std::string> listing;
     std::optional<Picture> picture;
+    std::optional<SpriteFrameFacts> sprite_frame;  // present for an SPR file
     std::optional<std::string> selected_entry;
     std::size_t entry_count = 0;
     std::uint32_t image_ordinals = 0;
