@@ -16,6 +16,7 @@
 #include "kx/client/frontend/setup_host.hpp"
 #include "kx/client/setup/local_setup_page.hpp"
 #include "kx/client/setup/match_launch.hpp"
+#include "kx/client/setup/setup_record_page.hpp"
 #include "kx/client/setup/starter_setup.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
 #include "kx/client/match_ui/match_menu.hpp"
@@ -23,7 +24,6 @@
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/results/hotseat_status_page.hpp"
 #include "kx/client/results/hub_host_page.hpp"
-#include "kx/client/team_library/narrow_display.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/ui.hpp"
@@ -113,9 +113,7 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
 
 // Until their owners land: the library and editor pages draw nothing, the
 // scene preview keeps its textures in step with the scene (an unchanged one
-// sends nothing), the setup record page lists the working library's teams
-// ranked by the setup's column, and the mission menu offers only its way
-// back to Play.
+// sends nothing), and the mission menu offers only its way back to Play.
 void FramePages::team_library_page(DesktopShell&, ui::Ui&) {}
 void FramePages::scheme_files_page(DesktopShell&, ui::Ui&, std::uint8_t) {}
 void FramePages::terrain_storage_action(DesktopShell&, const ui::Context&) {}
@@ -124,16 +122,7 @@ void FramePages::bank_library_page(DesktopShell&, ui::Ui&) {}
 void FramePages::scene_preview_screen(DesktopShell& shell, ui::Ui& ui) {
     shell.services->upload_scene_preview(shell, ui.ctx(), false);
 }
-void FramePages::setup_record_page(DesktopShell& shell, ui::Ui& ui) {
-    const team_library::TeamPanel& panel = shell.team_panel;
-    const std::vector<std::uint8_t> pool = panel.editor.working().pool_bytes();
-    for (const std::size_t index : team_library::TeamRankingColumn::rank_pool(panel.setup_column, pool)) {
-        const auto& record = panel.editor.working().teams[index].record;
-        ui::Label(ui::WidgetText(team_library::display_narrow(
-                      team_library::record_text(record, team_library::kNameOffset, team_library::kNameWindow))))
-            .ui(ui);
-    }
-}
+void FramePages::setup_record_page(DesktopShell& shell, ui::Ui& ui) { setup::setup_record_page(shell, ui); }
 void FramePages::mission_menu_page(DesktopShell& shell, ui::Ui& ui) {
     ui::Label(ui::WidgetText("The mission menu is not available in this build.")).ui(ui);
     if (ui::Button(ui::WidgetText("Close missions")).ui(ui).clicked) shell.frontend.hub.mission_menu = false;
