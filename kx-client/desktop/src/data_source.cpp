@@ -19,6 +19,7 @@
 #include "kx/client/viewer/sampling.hpp"
 #include "kx/client/weapon_editor/weapon_editor.hpp"
 #include "kx/formats/team.hpp"
+#include "kx/client/setup/play_setup_actions.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
 #include "kx/ui/paint/texture.hpp"
@@ -307,6 +308,7 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                 }
                 options_summary = summary;
                 data_notice = "Option scheme imported.";
+                setup::accept_scheme_load(*this, setup::kOptionSchemeKind, options.path);
             },
             [&](s::Weapons& weapons) { apply_weapons(weapons); },
             [&](s::Teams& teams) {
@@ -434,6 +436,7 @@ void DesktopShell::apply_weapons(source::inspection::Weapons& weapons) {
         return;
     }
     install_weapons(weapons);
+    setup::accept_scheme_load(*this, setup::kWeaponSchemeKind, weapons.path);
 }
 
 void DesktopShell::install_weapons(const source::inspection::Weapons& weapons) {

@@ -24,6 +24,7 @@
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/results/hotseat_status_page.hpp"
 #include "kx/client/results/hub_host_page.hpp"
+#include "kx/client/setup/hotseat_options.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/ui.hpp"
@@ -128,7 +129,7 @@ void FramePages::mission_menu_page(DesktopShell& shell, ui::Ui& ui) {
     if (ui::Button(ui::WidgetText("Close missions")).ui(ui).clicked) shell.frontend.hub.mission_menu = false;
 }
 void FramePages::mission_result_page(DesktopShell&, const ui::Context&) {}
-void FramePages::match_settings_panel(DesktopShell&, ui::Ui&) {}
+void FramePages::match_settings_panel(DesktopShell& shell, ui::Ui& ui) { setup::hotseat_options_panel(shell, ui); }
 void FramePages::import_game_teams(DesktopShell&) {}
 // The starter setup's refusal, or the notice of the rules it imported.
 std::optional<std::string> FramePages::apply_starter_setup(DesktopShell& shell, bool apply_rules) {

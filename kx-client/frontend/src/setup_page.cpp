@@ -25,7 +25,9 @@
 #include "kx/client/frontend/setup_roster.hpp"
 #include "kx/client/frontend/setup_services.hpp"
 #include "kx/client/frontend/template_fonts.hpp"
+#include "kx/client/setup/hotseat_options.hpp"
 #include "kx/client/setup/match_launch.hpp"
+#include "kx/client/setup/play_setup_actions.hpp"
 #include "kx/client/setup/setup_team_list.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/client/team_library/competition.hpp"
@@ -50,13 +52,9 @@ using team_library::TeamRankingColumn;
 constexpr std::int32_t kTeamsList = 1032;
 constexpr std::int32_t kRosterList = 1033;
 constexpr std::int32_t kVictoriesControl = 1034;
-constexpr std::int32_t kOptionChoice = 1037;
 constexpr std::int32_t kKelboControl = 1038;
-constexpr std::int32_t kWeaponChoice = 1039;
 constexpr std::int32_t kRosterFrame = 1065;
 constexpr std::int32_t kStartButton = 1066;
-constexpr std::int32_t kOptionCaption = 1166;
-constexpr std::int32_t kWeaponCaption = 1167;
 constexpr std::int32_t kTerrainButton = 1262;
 constexpr std::int32_t kTerrainFrame = 1265;
 constexpr std::int32_t kKelboLabel = 1296;
@@ -138,23 +136,6 @@ void paint_setup_roster(desktop::DesktopShell& shell, ui::Ui& ui, const SetupLay
     paint_classic_group_box(ui, roster, frontend_text(shell, kRosterName, "Player roster"), frontend_ui::frontend_font(ui));
     paint_classic_group_box(ui, rect_of(layout, kTerrainFrame), frontend_text(shell, kTerrainCaption, "Selected terrain"),
                             frontend_ui::frontend_font(ui));
-}
-
-// The scheme's caption and, in a sunken box, the name of the scheme in use.
-void setup_scheme_chooser(desktop::DesktopShell& shell, ui::Ui& ui, const SetupLayout& layout, bool weapons) {
-    const ui::Rect caption = rect_of(layout, weapons ? kWeaponCaption : kOptionCaption);
-    const ui::Rect choice = rect_of(layout, weapons ? kWeaponChoice : kOptionChoice);
-    fit_original_text(ui, ui::Rect::from_min_size(caption.min, {caption.width(), 12.0f}),
-                      weapons ? "Weapon scheme" : "Option scheme", frontend_ui::frontend_font(ui));
-    const ui::Rect box = ui::Rect::from_min_size(choice.min, {choice.width(), std::min(choice.height(), 23.0f)});
-    paint_classic_bevel(ui.painter(), box, true, kWhite);
-    const std::string& name = weapons ? shell.weapons_label : shell.options_label;
-    const std::string shown = !name.empty() ? name : weapons ? shell.file_names.weapon_scheme : shell.file_names.option_scheme;
-    fit_original_text(ui, box.shrink(4.0f), shown, frontend_ui::frontend_font(ui));
-    const ui::Id id = ui::Id::child_str(ui.id(), weapons ? "setup-weapon-scheme" : "setup-option-scheme");
-    const ui::Response r = ui.interact(box, id, ui::Sense::hover());
-    ui.ctx().register_widget(id, box, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, shown));
-    (void)r;
 }
 
 bool equal_outside_statistics(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
@@ -611,8 +592,8 @@ ui::Response original_setup_page(const SetupLayout& layout, desktop::DesktopShel
     const ui::Response terrain = terrain_button(layout, shell, hint, ui);
     kelbo_trackbar(layout, shell, hint, ui);
     victories_trackbar(layout, shell, hint, ui);
-    setup_scheme_chooser(shell, ui, layout, true);
-    setup_scheme_chooser(shell, ui, layout, false);
+    setup::original_scheme_chooser(shell, ui, layout, setup::kWeaponSchemeKind, hint);
+    setup::original_scheme_chooser(shell, ui, layout, setup::kOptionSchemeKind, hint);
     // A roster click above may have changed the pool's selection marks.
     available_teams(layout, shell, hint, ui, desktop::checked_team_pool_names(shell));
     start_button(layout, shell, hint, ready, ui);

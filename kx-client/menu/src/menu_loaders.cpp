@@ -78,6 +78,17 @@ void poll_diorama(MenuDiorama& d) {
     }
 }
 
+void start_menu_diorama(MenuDiorama& d, std::string_view level_dir) {
+    if (d.loader) d.loader->retire();
+    if (!d.source) return;
+    const auto chosen =
+        std::find_if(d.themes.begin(), d.themes.end(), [&](const auto& t) { return t.level_dir == level_dir; });
+    if (chosen == d.themes.end()) return;
+    d.theme = chosen->key;
+    if (!d.loader) d.loader = std::make_unique<menu_art::Diorama>();
+    if (auto started = d.loader->start_load(d.source, *chosen); !started) d.error = started.error();
+}
+
 void set_menu_audio_source(desktop::DesktopShell& shell, MenuLoaders& loaders) {
     if (loaders.audio_started && loaders.audio_source == shell.data_directory) return;
     loaders.audio_started = true;

@@ -7,7 +7,9 @@
 #include "kx/client/menu/menu_driver.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include "kx/client/menu/title_screen.hpp"
 #include "kx/client/menu/vector_icon.hpp"
 #include "kx/client/menu/welcome_page.hpp"
+#include "kx/client/menu_art/diorama_loader.hpp"
 #include "kx/client/menu_art/sprites.hpp"
 #include "kx/client/source/data_health.hpp"
 #include "kx/platform/audio_host.hpp"
@@ -734,6 +737,40 @@ TEST(MenuHeader, TheBreadcrumbNamesTheStackAndTheLastLabelIsLargest) {
     EXPECT_EQ(crumbs[1].first, "›");
     EXPECT_EQ(crumbs.back().first, "Teams");
     EXPECT_FLOAT_EQ(crumbs.back().second, 2.1f * u);
+}
+
+
+TEST(MenuLoaders, AChosenTerrainRestartsTheDioramaOnItsExactFolderName) {
+    testkit::TempDir folder;
+    folder.write("Data/Level/Snow/Level.dir", "x");
+    folder.write("Data/Level/Forest/Level.dir", "x");
+    MenuDiorama d;
+    ASSERT_TRUE(set_diorama_source(d, open_folder(folder)));
+    const std::uint64_t first = d.loader->generation();
+
+    // The same terrain twice: two loads, the second one's message is the one taken.
+    start_menu_diorama(d, "Forest");
+    start_menu_diorama(d, "Forest");
+    EXPECT_EQ(d.theme, "forest");
+    EXPECT_EQ(d.loader->generation(), first + 2);
+    std::optional<menu_art::DioramaLoad> arrived;
+    for (int i = 0; i < 5000 && !arrived; ++i) {
+        arrived = d.loader->poll();
+        if (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(arrived->generation, first + 2);
+
+    // A name that differs only in case starts nothing and leaves nothing pending.
+    start_menu_diorama(d, "forest");
+    EXPECT_FALSE(d.loader->loading());
+    EXPECT_EQ(d.loader->generation(), first + 2);
+
+    // Without game data no load starts and no status is set.
+    MenuDiorama empty;
+    start_menu_diorama(empty, "Forest");
+    EXPECT_FALSE(empty.loader);
+    EXPECT_FALSE(empty.error);
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ std::expected<void, std::string> Diorama::start_load(std::shared_ptr<const asset
     return {};
 }
 
+void Diorama::retire() { receiver_.reset(); }
+
 std::optional<DioramaLoad> Diorama::poll() {
     if (!receiver_) return std::nullopt;
     std::optional<DioramaLoad> load;

@@ -798,6 +798,9 @@ public:
     results::CompetitionRecord competition;
     void save_team_statistics();
 
+    // The scheme files a running load will put in use, by kind (0 options,
+    // 1 weapons); the one in use is `file_names`' path until it is accepted.
+    std::array<std::optional<std::string>, 2> pending_scheme_paths;
     // The weapon scheme row (0 to 37) the setup import section summarises.
     std::uint8_t setup_weapon_choice = 0;
 

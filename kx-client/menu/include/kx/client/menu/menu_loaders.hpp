@@ -79,6 +79,11 @@ std::optional<std::string> choose_menu_theme(const std::vector<menu_art::ThemeCh
                                              const std::optional<std::string>& previous, std::uint32_t draw);
 // The diorama's finished load, taken when it has arrived.
 void poll_diorama(MenuDiorama& diorama);
+// The chosen terrain changed: the running load is retired (not waited for)
+// and the theme whose folder is exactly `level_dir` (byte for byte) starts
+// loading. Without a data folder or such a theme nothing starts; a thread
+// that cannot start leaves its text as the diorama's error.
+void start_menu_diorama(MenuDiorama& diorama, std::string_view level_dir);
 
 // The audio loader restarted for a new folder; the music may start again.
 void set_menu_audio_source(desktop::DesktopShell& shell, MenuLoaders& loaders);

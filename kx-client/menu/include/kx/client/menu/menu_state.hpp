@@ -10,7 +10,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kx/client/menu/menu_focus_state.hpp"
@@ -19,6 +21,7 @@
 #include "kx/client/menu/texture_cache.hpp"
 #include "kx/client/menu/workshop_state.hpp"
 #include "kx/ui/id.hpp"
+#include "kx/ui/paint/geometry.hpp"
 
 namespace kx::client::menu {
 
@@ -99,6 +102,29 @@ FirstScreen first_menu_screen(std::optional<std::string_view> value);
 
 struct MenuLoaders;
 
+// What the play page hands the teams screen: a copy of the pool's records,
+// the selected teams as (pool index, kelbo count) in slot order, and the
+// mode (1 edit the pool team `value`, 0 open without one).
+struct TeamScreenEntry {
+    std::vector<std::uint8_t> pool;
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> teams;
+    std::uint32_t mode = 0;
+    std::uint32_t value = 0;
+};
+
+// The terrain screen's view: its camera and selection with their animation
+// values, reset each time the screen is entered, the mode it returns to and
+// when it opened.
+struct TerrainScreenView {
+    ui::Vec2 camera;
+    float zoom = 1.0f;
+    std::optional<std::uint32_t> selection;
+    float camera_motion = 0.0f;
+    float selection_motion = 0.0f;
+    std::uint8_t return_mode = 0;
+    double opened_at = 0.0;
+};
+
 struct MenuUi {
     // Built as the environment chooses (the variable read once, here).
     MenuUi();
@@ -141,6 +167,13 @@ struct MenuUi {
     double editor_opened_at = 0.0;
     BankPageState bank_page;
     SchemePageState scheme_page;
+    // The play page's hand-over to the teams and terrain screens, its pending
+    // terrain choice (a landscape path, or none for a generated terrain) and
+    // the last landscape path the catalogue matched.
+    std::optional<TeamScreenEntry> team_screen_entry;
+    TerrainScreenView terrain_view;
+    std::optional<std::optional<std::string>> pending_terrain;
+    std::optional<std::string> matched_terrain_path;
 
     // The top of the stack; an empty stack reads as the hub.
     Screen current_screen() const;

@@ -67,6 +67,9 @@ public:
     // The current request's message once it arrives; a `gfx` in it is kept
     // for later requests.
     std::optional<DioramaLoad> poll();
+    // Forgets the running request without waiting for its thread: its
+    // message is dropped when it arrives.
+    void retire();
 
     bool loading() const { return receiver_ != nullptr; }
     std::uint64_t generation() const { return generation_; }
