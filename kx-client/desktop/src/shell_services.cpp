@@ -114,7 +114,7 @@ void ShellServices::upload_scene_preview(DesktopShell& shell, const ui::Context&
     desktop::upload_scene_preview(shell, ctx, force);
 }
 
-bool ShellServices::return_to_setup(DesktopShell&) { return false; }
+bool ShellServices::return_to_setup(DesktopShell& shell) { return shell.return_to_setup(); }
 bool ShellServices::terrain_regeneration_running(const DesktopShell& shell) const {
     return shell.terrain.setup_regeneration;
 }

@@ -20,6 +20,7 @@
 #include "kx/client/setup/starter_setup.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
 #include "kx/client/match_ui/match_menu.hpp"
+#include "kx/client/missions/original_missions_page.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/results/hotseat_status_page.hpp"
@@ -114,7 +115,7 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
 
 // Until their owners land: the library and editor pages draw nothing, the
 // scene preview keeps its textures in step with the scene (an unchanged one
-// sends nothing), and the mission menu offers only its way back to Play.
+// sends nothing).
 void FramePages::team_library_page(DesktopShell&, ui::Ui&) {}
 void FramePages::scheme_files_page(DesktopShell&, ui::Ui&, std::uint8_t) {}
 void FramePages::terrain_storage_action(DesktopShell&, const ui::Context&) {}
@@ -124,10 +125,7 @@ void FramePages::scene_preview_screen(DesktopShell& shell, ui::Ui& ui) {
     shell.services->upload_scene_preview(shell, ui.ctx(), false);
 }
 void FramePages::setup_record_page(DesktopShell& shell, ui::Ui& ui) { setup::setup_record_page(shell, ui); }
-void FramePages::mission_menu_page(DesktopShell& shell, ui::Ui& ui) {
-    ui::Label(ui::WidgetText("The mission menu is not available in this build.")).ui(ui);
-    if (ui::Button(ui::WidgetText("Close missions")).ui(ui).clicked) shell.frontend.hub.mission_menu = false;
-}
+void FramePages::mission_menu_page(DesktopShell& shell, ui::Ui& ui) { missions::original_missions_page(shell, ui); }
 void FramePages::mission_result_page(DesktopShell&, const ui::Context&) {}
 void FramePages::match_settings_panel(DesktopShell& shell, ui::Ui& ui) { setup::hotseat_options_panel(shell, ui); }
 void FramePages::import_game_teams(DesktopShell&) {}

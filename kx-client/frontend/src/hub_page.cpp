@@ -189,7 +189,7 @@ void mission_menu_screen(desktop::DesktopShell& shell, ui::Ui& ui) {
 
 void play_screen(desktop::DesktopShell& shell, ui::Ui& ui) {
     HubState& hub = shell.frontend.hub;
-    if (hub.mission_menu) {
+    if (hub.mission_menu || shell.missions.opened) {
         mission_menu_screen(shell, ui);
         return;
     }

@@ -91,7 +91,7 @@ Mirror mirror_of(const DesktopShell& shell, const MenuPages& pages) {
             if (shell.frontend.home.help_open || shell.frontend.home.about_open) return {false, std::nullopt};
             return {true, std::nullopt};
         case ShellPage::LocalPlay:
-            if (shell.missions.menu) return {true, Screen::Missions};
+            if (shell.missions.menu || shell.missions.opened) return {true, Screen::Missions};
             break;
         case ShellPage::Setup:
             if (has_setup_image(shell)) return {true, Screen::Play};

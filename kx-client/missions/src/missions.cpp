@@ -14,6 +14,9 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/local_match.hpp"
 #include "kx/client/missions/mission_launch.hpp"
+#include "kx/client/setup/hotseat_driver.hpp"
+#include "kx/client/setup/match_launch.hpp"
+#include "kx/client/team_library/team_library.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_factory.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
@@ -27,6 +30,22 @@ namespace preparation = hotseat_match::preparation;
 
 bool at_menu_or_results(const shell::Shell& s) {
     return s.page == shell::ShellPage::LocalPlay || s.page == shell::ShellPage::Results;
+}
+
+// The dialog's notice of a judged mission; the final one after a win of the last.
+MissionResultNotice result_notice(const missions::MissionOutcome& outcome, bool campaign_completed) {
+    MissionResultNotice notice;
+    notice.kind = MissionResultNotice::Kind::Mission;
+    notice.focus_on_open = true;
+    const auto* won = std::get_if<missions::MissionWon>(&outcome);
+    if (won == nullptr) return notice;
+    notice.completed = true;
+    if (won->update.has_next) notice.unlocked = won->update.next_mission;
+    if (won->update.won_mission == source::kMissionCount) {
+        notice.kind = MissionResultNotice::Kind::Final;
+        notice.victory_picture = campaign_completed;
+    }
+    return notice;
 }
 
 }  // namespace
@@ -74,6 +93,16 @@ std::expected<void, std::string> DesktopShell::open_missions(const std::optional
     return {};
 }
 
+std::expected<void, std::string> DesktopShell::open_missions_from_setup(bool with_selected_team) {
+    if (!with_selected_team) return open_missions(std::nullopt);
+    const std::optional<std::uint32_t> human = single_selected_human_team(*this);
+    const auto& pool = shell.team_pool;
+    const std::size_t at = human ? std::size_t{*human} * formats::kTeamRecordSize : 0;
+    if (!human || !pool || at + formats::kTeamRecordSize > pool->size())
+        return std::unexpected(std::string("Missions require the selected human team."));
+    return selected_mission_team(std::span(*pool).subspan(at, formats::kTeamRecordSize));
+}
+
 std::expected<void, std::string> DesktopShell::request_mission_preparation() {
     if (!source_worker.idle() || !at_menu_or_results(shell))
         return std::unexpected(std::string("Finish the current operation before preparing another mission."));
@@ -108,9 +137,23 @@ void DesktopShell::apply_mission_prepared(std::shared_ptr<const missions::Missio
         if (auto started = start_prepared_mission(); !started) mission_notice = std::move(started.error());
 }
 
+namespace {
+
+// Checks 5 and 6 of a start: the chosen human team's library entry.
+std::expected<const team_library::LibraryTeam*, std::string> chosen_mission_team(const MissionPage& page) {
+    if (!page.menu || !page.human_team) return std::unexpected(std::string("Choose a human team first."));
+    // The page keeps the team's place in the library; the library knows it by identity.
+    const std::vector<team_library::LibraryTeam>& teams = page.menu->library.teams;
+    const std::uint64_t identity = *page.human_team < teams.size() ? teams[*page.human_team].identity : 0;
+    return page.menu->library.team(identity);
+}
+
+}  // namespace
+
 std::expected<void, std::string> DesktopShell::start_prepared_mission() {
     const auto refuse = [](std::string_view text) { return std::unexpected(std::string(text)); };
-    if (!source_worker.idle() || mission_state.pending_update)
+    // Checks 1 to 8, the first failing one wins and nothing changes.
+    if (requests.mission == MissionRequest::SaveProgress || mission_state.pending_update)
         return refuse("Finish saving progress before starting another mission.");
     const std::shared_ptr<const missions::MissionBundle> bundle = mission_state.prepared;
     if (!bundle) return refuse("Prepare the mission first.");
@@ -118,39 +161,48 @@ std::expected<void, std::string> DesktopShell::start_prepared_mission() {
         return refuse("The mission choice changed. Prepare the selected mission first.");
     if (!data_directory || bundle->folder != data_directory)
         return refuse("The selected game-data folder changed. Prepare the mission again.");
-    if (!missions.menu || !missions.human_team || *missions.human_team >= missions.menu->teams.size())
-        return refuse("Choose a human team first.");
-    if (!bundle->landscape || !bundle->landscape->lnd) return refuse("The mission terrain has no complete landscape.");
-    if (active_match || match_preparation) return refuse("Return to setup before starting another match.");
-
-    auto setup = bundle->prepare_setup_from(shell, missions.menu->teams[*missions.human_team].record);
+    auto team = chosen_mission_team(missions);
+    if (!team) return std::unexpected(std::move(team.error()));
+    auto setup = bundle->prepare_setup_from(shell, (*team)->record);
     if (!setup) return std::unexpected(std::move(setup.error()));
+    if (!bundle->landscape || !bundle->landscape->lnd) return refuse("The mission terrain has no complete landscape.");
+    // A match still in play or a preparation holds the slot; an ended
+    // mission's match, shown in Results, gives way to the retry or the next.
+    if ((active_match && !active_match->end_handled) || match_preparation)
+        return refuse("Return to setup before starting another match.");
+
+    // Step 9: the runtime request.
     auto inputs = mission_worker_inputs(*setup, *bundle, data_directory);
     if (!inputs) return std::unexpected(std::move(inputs.error()));
-    if (!inputs->builder) inputs->builder = std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>();
+    inputs->sprite_archive_path = terrain.resource_path;
+    if (!inputs->builder)
+        inputs->builder =
+            runtime_builder ? runtime_builder : std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>();
     const preparation::MissionRetainedInputs retained =
         preparation::MissionRetainedInputs::from(*inputs, setup->mission, mission_record(*setup));
     auto launch =
         preparation::NormalHotseatFactory{}.prepare_runtime_for_mission(*inputs, bundle->landscape->lnd, retained);
     if (!launch) return std::unexpected(std::move(launch.error()));
 
-    shell::Shell started = setup->shell;
+    // Steps 10 and 11: the ordinary setup copied before the mission's replaces it.
+    std::optional<shell::Shell> kept;
+    if (!mission_state.setup_snapshot) kept = shell;
     const preparation::StartIdentity& id = launch->identity;
-    auto match = started.start_match(shell::ResolvedStart{std::uint64_t{id.word} << 32 | id.tag, id.seed, id.seedless});
-    if (!match) return std::unexpected(std::move(match.error()));
-    shell = std::move(started);
-    active_match =
-        ActiveMatch{install_local_match(std::move(launch->runtime)), ++match_sessions, false};
-    // The driver ends the round and judges the attempt.
-    active_match->app_session = match->session.value;
+    auto session = install_mission_match(*this, setup->shell, std::move(launch->runtime),
+                                         app::StartSummary{std::uint64_t{id.word} << 32 | id.tag, id.seed, id.seedless});
+    if (!session) return std::unexpected(std::move(session.error()));
+
+    // Step 12.
+    if (kept) mission_state.setup_snapshot = std::move(kept);
     mission_state.attempt =
-        missions::MissionAttempt{false, 0, bundle->identity, setup->human_team, match->session, setup->mission};
+        missions::MissionAttempt{false, 0, bundle->identity, setup->human_team, *session, setup->mission};
     // A mission's temporary teams never earn library credit.
     competition = results::CompetitionRecord{};
     mission_state.last_outcome.reset();
     mission_state.outcome_available = false;
     mission_state.campaign_completed.reset();
     mission_state.final_mission_won.reset();
+    mission_state.notice = MissionResultNotice{};
     mission_notice.clear();
     return {};
 }
@@ -191,13 +243,14 @@ void DesktopShell::accept_mission_result() {
     if (!outcome) return;
     m.outcome_available = true;
     m.last_outcome = std::move(outcome);
+    m.notice = result_notice(*m.last_outcome, m.campaign_completed.value_or(false));
     start_mission_progress_save();
 }
 
 namespace {
 
 // The compare-before-write of the progress is a job of its own on the pattern.
-struct ProgressSave {
+struct ProgressUpdateSave {
     source::MissionProgress before, after;
     content::LibraryFile file() const {
         return {source::kProgressFileName, source::kProgressRecordBytes, std::nullopt,
@@ -208,7 +261,7 @@ struct ProgressSave {
     }
     void started(DesktopShell& shell) {
         shell.requests.mission = MissionRequest::SaveProgress;
-        shell.mission_state.save_status = "Saving completed mission progress…";
+        shell.mission_notice = "Saving completed mission progress…";
     }
 };
 
@@ -216,12 +269,10 @@ struct ProgressSave {
 
 void DesktopShell::start_mission_progress_save() {
     if (!mission_state.pending_update) return;
-    const ProgressSave steps{mission_state.pending_update->before, mission_state.pending_update->after};
-    auto started = content::start_library_job(*this, steps);
-    if (!started && started.error() == steps.file().unavailable)
-        mission_state.save_status = started.error();
-    else if (!started)
-        mission_state.save_status = fmt::format("Mission won. Progress was not saved: {}", started.error());
+    const ProgressUpdateSave steps{mission_state.pending_update->before, mission_state.pending_update->after};
+    // Without user storage the store's own text fills the sentence.
+    if (auto started = content::start_library_job(*this, steps); !started)
+        mission_notice = fmt::format("Mission won. Progress was not saved: {}", started.error());
 }
 
 }  // namespace kx::client::desktop

@@ -93,6 +93,9 @@ TEST(MissionOverrides, ProjectedOptionsTakeTheOverriddenFields) {
 TEST(MissionSeed, FollowsTheFormula) {
     EXPECT_EQ(mission_seed(1), 4171510507u);
     EXPECT_EQ(mission_seed(2), 4186137745u);
+    // From mission 10 on the sum passes 2^32 and wraps.
+    EXPECT_EQ(mission_seed(23), 198342447u);   // 4,493,309,743 − 2^32
+    EXPECT_EQ(mission_seed(45), 520141683u);   // 4,815,108,979 − 2^32
 }
 
 struct SetupRig {

@@ -3,6 +3,7 @@
 // starting it as a local match in mission mode, judging its round and saving
 // the progress it earned, with the refusals and stale results on the way.
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -13,10 +14,12 @@
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/missions/missions_model.hpp"
+#include "kx/client/terrain_generation/generate.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
+#include "manual_spawner.hpp"
 #include "shell_fakes.hpp"
 
 namespace kx::client::desktop {
@@ -119,7 +122,7 @@ TEST(Missions, PreparedStartedJudgedAndSavedThroughTheShell) {
     m.shell->accept_mission_result();
     ASSERT_TRUE(m.shell->mission_state.pending_update);
     EXPECT_TRUE(m.shell->mission_state.outcome_available);
-    EXPECT_EQ(m.shell->mission_state.save_status, "Saving completed mission progress…");
+    EXPECT_EQ(m.shell->mission_notice, "Saving completed mission progress…");
     EXPECT_EQ(m.shell->mission_state.run_counter, 1);
     m.wait();
     EXPECT_FALSE(m.shell->mission_state.pending_update);
@@ -205,6 +208,215 @@ TEST(Missions, TheRunOfWinsInMissionOrder) {
     win(45);
     EXPECT_EQ(m.shell->mission_state.campaign_completed, false);
     EXPECT_EQ(m.shell->mission_state.final_mission_won, true);
+}
+
+
+// The setup inputs a start may replace, compared field by field.
+bool same_setup(const shell::Shell& a, const shell::Shell& b) {
+    return a.page == b.page && a.state.draft == b.state.draft && a.state.session.has_value() == b.state.session.has_value() &&
+           a.seed_text == b.seed_text && a.option_bytes == b.option_bytes && a.team_pool == b.team_pool &&
+           a.team_selectors == b.team_selectors && a.weapon_scheme == b.weapon_scheme;
+}
+bool same_copy(const std::optional<shell::Shell>& a, const std::optional<shell::Shell>& b) {
+    return a.has_value() == b.has_value() && (!a || same_setup(*a, *b));
+}
+
+// Mission 1 of the sample prepared through the shell, ready to start.
+void prepare_mission_one(MissionShell& m) {
+    m.with_sample_folder();
+    m.at_setup();
+    ASSERT_TRUE(m.shell->selected_mission_team(human_team().record));
+    m.wait();
+    ASSERT_TRUE(m.shell->missions.loaded) << m.shell->mission_notice;
+    m.shell->mission_state.selected = 1;
+    ASSERT_TRUE(m.shell->request_mission_preparation());
+    m.wait();
+    ASSERT_TRUE(m.shell->mission_state.prepared) << m.shell->mission_notice;
+}
+
+TEST(MissionStart, TheFirstFailingCheckWinsAndARefusalChangesNothing) {
+    MissionShell m;
+    prepare_mission_one(m);
+    DesktopShell& s = *m.shell;
+    const std::shared_ptr<const missions::MissionBundle> ready = s.mission_state.prepared;
+    const auto edited = [&](auto edit) {
+        auto copy = std::make_shared<missions::MissionBundle>(*ready);
+        edit(*copy);
+        return std::shared_ptr<const missions::MissionBundle>(copy);
+    };
+    const auto other_folder = assets::NativeDirectory::open(m.dir / "Davove2", assets::kSourceWorkerLimits).value();
+    const auto no_landscape = edited([](missions::MissionBundle& b) { b.landscape.reset(); });
+    // A setup that cannot be built: no team for the computer side.
+    const auto no_pool = edited([](missions::MissionBundle& b) {
+        b.team_pool.clear();
+        b.landscape.reset();
+    });
+    const std::string no_setup = no_pool->prepare_setup_from(s.shell, human_team().record).error();
+    ASSERT_FALSE(no_setup.empty());
+    // The landscape bytes the factory cannot read.
+    const auto bad_lnd = edited([](missions::MissionBundle& b) {
+        auto terrain = std::make_shared<terrain_generation::GeneratedTerrain>(*b.landscape);
+        terrain->lnd = std::make_shared<const std::vector<std::uint8_t>>(16, 0xEE);
+        b.landscape = terrain;
+    });
+
+    struct Case {
+        const char* name;
+        std::function<void(DesktopShell&)> state;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"a running save", [&](DesktopShell& d) {
+             d.requests.mission = MissionRequest::SaveProgress;
+             d.mission_state.prepared.reset();
+         }, "Finish saving progress before starting another mission."},
+        {"a waiting result", [&](DesktopShell& d) {
+             d.mission_state.pending_update = missions::ProgressUpdate{};
+             d.mission_state.selected = 2;
+         }, "Finish saving progress before starting another mission."},
+        {"nothing prepared", [&](DesktopShell& d) {
+             d.mission_state.prepared.reset();
+             d.data_directory = other_folder;
+         }, "Prepare the mission first."},
+        {"another mission chosen", [&](DesktopShell& d) {
+             d.mission_state.selected = 2;
+             d.missions.human_team.reset();
+         }, "The mission choice changed. Prepare the selected mission first."},
+        {"another folder", [&](DesktopShell& d) {
+             d.data_directory = other_folder;
+             d.missions.human_team.reset();
+         }, "The selected game-data folder changed. Prepare the mission again."},
+        {"no folder", [&](DesktopShell& d) { d.data_directory.reset(); },
+         "The selected game-data folder changed. Prepare the mission again."},
+        {"no human team", [&](DesktopShell& d) {
+             d.missions.human_team.reset();
+             d.mission_state.prepared = no_landscape;
+         }, "Choose a human team first."},
+        {"a team the library lacks", [&](DesktopShell& d) {
+             d.missions.human_team = 99;
+             d.mission_state.prepared = no_landscape;
+         }, "Choose a team first."},
+        {"no mission setup", [&](DesktopShell& d) { d.mission_state.prepared = no_pool; }, no_setup},
+        {"no landscape", [&](DesktopShell& d) { d.mission_state.prepared = no_landscape; },
+         "The mission terrain has no complete landscape."},
+        {"a match already running", [&](DesktopShell& d) { d.active_match.emplace(nullptr, 1); },
+         "Return to setup before starting another match."},
+    };
+    const MissionState state = s.mission_state;
+    const MissionPage page = s.missions;
+    const auto folder = s.data_directory;
+    const shell::Shell before = s.shell;
+    s.mission_notice = "kept";
+    const auto restore = [&] {
+        s.mission_state = state;
+        s.missions = page;
+        s.data_directory = folder;
+        s.requests.mission = MissionRequest::Idle;
+        s.active_match.reset();
+    };
+    for (const Case& c : cases) {
+        c.state(s);
+        const MissionState changed = s.mission_state;
+        auto started = s.start_prepared_mission();
+        ASSERT_FALSE(started) << c.name;
+        EXPECT_EQ(started.error(), c.text) << c.name;
+        EXPECT_TRUE(same_setup(s.shell, before)) << c.name;
+        EXPECT_EQ(s.mission_notice, "kept") << c.name;
+        EXPECT_TRUE(same_copy(s.mission_state.setup_snapshot, changed.setup_snapshot)) << c.name;
+        EXPECT_FALSE(s.mission_state.attempt) << c.name;
+        restore();
+    }
+
+    // The factory's refusal installs nothing either.
+    s.mission_state.prepared = bad_lnd;
+    ASSERT_FALSE(s.start_prepared_mission());
+    EXPECT_FALSE(s.active_match);
+    EXPECT_TRUE(same_setup(s.shell, before));
+    restore();
+
+    // Opened with a team, Missions already keeps the setup: a start keeps
+    // that copy, closes the old notice and records the attempt.
+    ASSERT_TRUE(s.mission_state.setup_snapshot);
+    const shell::Shell opened_from = *s.mission_state.setup_snapshot;
+    s.mission_state.notice = MissionResultNotice{MissionResultNotice::Kind::Mission, true, 2, false, true};
+    ASSERT_TRUE(s.start_prepared_mission());
+    EXPECT_TRUE(same_copy(s.mission_state.setup_snapshot, opened_from));
+    EXPECT_EQ(s.mission_state.notice, MissionResultNotice{});
+    EXPECT_TRUE(s.mission_notice.empty());
+    ASSERT_TRUE(s.mission_state.attempt);
+    EXPECT_EQ(s.mission_state.attempt->mission, 1);
+    EXPECT_EQ(s.shell.page, shell::ShellPage::Match);
+    ASSERT_TRUE(s.active_match && s.active_match->app_session);
+    EXPECT_EQ(*s.active_match->app_session, s.mission_state.attempt->session.value);
+    // Installed like every local match: behind the action-replay wrapper.
+    const HotseatRuntime* live = local_match_of(s.active_match->runtime.get());
+    ASSERT_NE(live, nullptr);
+    EXPECT_NE(live, s.active_match->runtime.get());
+    EXPECT_EQ(s.shell.state.session->resolved_seed, missions::mission_seed(1));
+
+    // With no copy kept yet, the first start takes the setup as it was.
+    (void)s.active_match->runtime->removing(s.active_match->session);
+    restore();
+    s.shell = before;
+    s.mission_state.setup_snapshot.reset();
+    ASSERT_TRUE(s.start_prepared_mission());
+    EXPECT_TRUE(same_copy(s.mission_state.setup_snapshot, before));
+    EXPECT_FALSE(same_setup(s.shell, before));  // the mission's own setup runs
+}
+
+TEST(MissionStart, AWonMissionsProgressIsHandedToTheWorkerOrSaysWhyNot) {
+    const missions::ProgressUpdate won{source::MissionProgress{}, source::MissionProgress{}, true, 2, 1};
+    {
+        // No accepted result: nothing happens.
+        MissionShell m;
+        m.shell->mission_notice = "kept";
+        m.shell->start_mission_progress_save();
+        EXPECT_EQ(m.shell->mission_notice, "kept");
+        EXPECT_EQ(m.shell->requests.mission, MissionRequest::Idle);
+    }
+    {
+        testkit::TempDir dir;
+        testing::Rig rig;
+        DesktopShell s(std::nullopt, rig.environment(std::unexpected(std::string("no storage")), std::nullopt,
+                                                     std::nullopt));
+        s.mission_state.pending_update = won;
+        s.start_mission_progress_save();
+        EXPECT_EQ(s.mission_notice, "Mission won. Progress was not saved: Mission progress storage is unavailable.");
+        EXPECT_EQ(s.requests.mission, MissionRequest::Idle);
+    }
+    testkit::TempDir dir;
+    testing::Rig rig;
+    source::worker_testing::ManualSpawner spawner;
+    ShellEnvironment env = rig.environment(dir.path(), std::nullopt, std::nullopt);
+    env.spawner = spawner.spawner();
+    DesktopShell s(std::nullopt, std::move(env));
+    ui::Context ctx;
+    s.mission_state.pending_update = won;
+
+    *spawner.refuse = "no threads";
+    s.start_mission_progress_save();
+    EXPECT_EQ(s.mission_notice, "Mission won. Progress was not saved: Could not start data inspection: no threads");
+    spawner.refuse->reset();
+
+    s.start_mission_progress_save();
+    EXPECT_EQ(s.requests.mission, MissionRequest::SaveProgress);
+    EXPECT_EQ(s.mission_notice, "Saving completed mission progress…");
+    // A second save while the first runs is the worker's to refuse.
+    s.start_mission_progress_save();
+    EXPECT_EQ(s.mission_notice,
+              "Mission won. Progress was not saved: The previous data operation is still finishing. Wait before "
+              "retrying.");
+
+    // Stopped, the save leaves the result waiting and a retry starts it again.
+    s.source_worker.cancel();
+    spawner.run_next();
+    s.poll_data_jobs(ctx);
+    EXPECT_EQ(s.mission_notice, "Progress save stopped. Retry saving or reload to confirm saved progress.");
+    EXPECT_TRUE(s.mission_state.pending_update);
+    EXPECT_EQ(s.start_prepared_mission().error(), "Finish saving progress before starting another mission.");
+    s.start_mission_progress_save();
+    EXPECT_EQ(s.requests.mission, MissionRequest::SaveProgress);
+    EXPECT_EQ(s.mission_notice, "Saving completed mission progress…");
 }
 
 }  // namespace

@@ -406,6 +406,21 @@ std::expected<void, std::string> start_prepared_match(DesktopShell& shell, const
     return {};
 }
 
+std::expected<app::SessionId, std::string> install_mission_match(
+    DesktopShell& shell, shell::Shell setup, std::unique_ptr<preparation::PreparedRuntime> runtime,
+    const app::StartSummary& summary) {
+    std::unique_ptr<HotseatRuntime> wrapped = install_local_match(std::move(runtime));
+    const std::shared_ptr<const void> hud = wrapped->hud();
+    if (hud == nullptr) return refuse(kTeamCount);
+    if (auto valid = validate_hotseat_match(*hud_of(hud), setup.state.draft.teams); !valid)
+        return std::unexpected(valid.error());
+    auto started = setup.start_match(summary);
+    if (!started) return std::unexpected(std::move(started.error()));
+    shell.shell = std::move(setup);
+    install_match(shell, std::move(wrapped), started->session);
+    return started->session;
+}
+
 std::expected<void, std::string> continue_match_request(DesktopShell& shell, bool rematch) {
     const shell::Shell& s = shell.shell;
     if (shell.mission_state.attempt)

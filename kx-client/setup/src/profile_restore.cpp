@@ -90,6 +90,8 @@ void DesktopShell::apply_mission_menu(const MissionMenu& menu) {
     if (requests.mission != MissionRequest::Menu) return;
     requests.mission = MissionRequest::Idle;
     requests.mission_waiting = false;
+    // The menu was left while it loaded.
+    if (!missions.opened) return;
     missions.menu = menu;
     missions.loaded = true;
 

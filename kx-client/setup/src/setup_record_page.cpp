@@ -18,6 +18,7 @@
 #include "kx/client/hotseat_match/configuration/weapon_settings_check.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
 #include "kx/client/results/round_supplies_panel.hpp"
+#include "kx/client/setup/hotseat_options.hpp"
 #include "kx/client/setup/setup_import_section.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/ui/context/memory.hpp"
@@ -53,17 +54,6 @@ constexpr std::string_view kLoadPreview =
 constexpr std::string_view kImportWeapons = "Strike availability: import a weapon scheme to check available strikes.";
 
 bool busy(const DesktopShell& shell) { return !shell.source_worker.idle(); }
-
-// Until the missions flow's own entry from Setup lands, the shell's missions
-// entry without a human team, which refuses the same way outside idle Setup.
-std::expected<void, std::string> open_missions(DesktopShell& shell) {
-    if (shell.active_match) return std::unexpected(std::string("Return to idle Setup before opening Missions."));
-    return shell.open_missions(std::nullopt);
-}
-
-// The hotseat setup options panel belongs to the match launch; until it
-// lands the page leaves its place empty.
-void hotseat_setup_options_panel(DesktopShell&, ui::Ui&) {}
 
 std::string_view strike_status(const DesktopShell& shell, const formats::GameWeaponSettings& settings, bool roofed,
                                std::uint8_t slot) {
@@ -181,7 +171,7 @@ std::vector<std::string> strike_availability_lines(const DesktopShell& shell) {
 
 void setup_record_page(DesktopShell& shell, ui::Ui& region) {
     if (button(region, "Missions", !busy(shell)).clicked) {
-        if (auto opened = open_missions(shell); !opened) {
+        if (auto opened = shell.open_missions_from_setup(false); !opened) {
             shell.data_notice = std::move(opened.error());
         } else {
             return;
@@ -207,7 +197,8 @@ void setup_record_page(DesktopShell& shell, ui::Ui& region) {
         for (std::string& line : strikes) label(list, std::move(line));
         (void)region.allocate_exact_size({region.available_width(), list.min_rect().height()}, ui::Sense::hover());
     }
-    if (!shell.frontend.hub.defaults_loading) hotseat_setup_options_panel(shell, region);
+    // The quick setup around the page already shows the options panel above it.
+    if (!shell.frontend.hub.defaults_loading && !shell.frontend.hub.quick_setup) hotseat_options_panel(shell, region);
     profile_and_cache(shell, region);
     collapsible(region, "Teams and schemes", [&](ui::Ui& body) { setup_import_section(shell, body); });
 }

@@ -110,6 +110,7 @@ MissionTeam team(std::uint8_t tag, std::uint8_t flag) {
 
 TEST(MissionMenu, AcceptedOnlyWhileAwaitedAndTheHumanTeamChosenAgain) {
     Restore r;
+    r.shell->missions.opened = true;  // the menu's load runs only while the menu is open
     MissionMenu menu;
     menu.teams = {team(1, 1), team(2, 0), team(3, 0)};
     r.shell->apply_mission_menu(menu);  // nobody waits for it (a cancelled request)

@@ -30,6 +30,7 @@
 #include "kx/client/cue_audio/menu_audio_source.hpp"
 #include "kx/client/desktop/menu_bundle_texts.hpp"
 #include "kx/client/missions/mission_state.hpp"
+#include "kx/client/missions/missions_page_state.hpp"
 #include "kx/client/desktop/multiplayer_records.hpp"
 #include "kx/client/desktop/page_requests.hpp"
 #include "kx/client/setup/play_setup_record.hpp"
@@ -172,6 +173,7 @@ struct MenuUi : menu::MenuUi {
     // The match menu's modern look, drawn while the modern HUD navigation is on.
     match_ui::ModernMatchMenu match_menu;
     bool modern_hud_navigation = false;
+    missions::MissionsPageState missions_page;
 };
 
 struct MultiplayerState {
@@ -427,6 +429,12 @@ public:
     [[nodiscard]] std::expected<void, std::string> start_prepared_mission();
     void accept_mission_result();
     void start_mission_progress_save();
+    // Missions from the setup page's button: without the flag no team is
+    // handed over; with it, the setup's one selected human team.
+    [[nodiscard]] std::expected<void, std::string> open_missions_from_setup(bool with_selected_team);
+    // Back from a mission's match or results, or from the missions menu, to
+    // the setup in force before; false when neither applies.
+    bool return_to_setup();
     // A store of the missions' user files outside the original data.
     [[nodiscard]] std::expected<std::shared_ptr<ContentStore>, std::string> open_mission_store(
         std::string_view file, std::uint64_t bound, std::optional<content::LibraryHeader> header);
