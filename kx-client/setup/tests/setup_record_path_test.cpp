@@ -4,7 +4,8 @@
 // original-look page takes the Setup screen). From Home the user opens the
 // local hotseat setup and its record page, imports a team pool and the
 // option and weapon schemes written by the test, puts two teams into the
-// slots, applies them, and sees their prepared supplies.
+// slots, applies them, sees their prepared supplies and starts the match
+// from the options panel.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -54,7 +55,7 @@ struct PathRig {
         env.services = std::make_shared<desktop::ShellServices>();
         env.stores = std::make_shared<desktop::ShellStores>();
         env.now = nullptr;
-        shell = std::make_unique<desktop::DesktopShell>(sample.string(), std::move(env));
+        shell = desktop::DesktopShell::new_with_normal_match(sample.string(), std::move(env));
         shell->menu.modern_menus = false;
         ctx.set_accessibility_active(true);
     }
@@ -101,26 +102,30 @@ struct PathRig {
         const auto found = nodes(text);
         return found.empty() ? nullptr : found.front();
     }
-    // Brings the node into the window with the wheel, then clicks it.
+    // Brings the node towards the middle of the window with the wheel (as far
+    // as the page scrolls), then clicks it.
     void click(std::string_view label, std::size_t nth = 0) {
         // The page settles at its content's height and scroll first.
         for (int i = 0; i < 3; ++i) frame();
+        std::optional<double> before;
         for (int i = 0; i < 60; ++i) {
             const auto found = nodes(label);
             ASSERT_GT(found.size(), nth) << label;
             const ui::AccessNode* n = found[nth];
             ASSERT_FALSE(n->disabled) << label;
-            if (n->bounds->top >= 0 && n->bounds->bottom <= 800) {
+            const bool placed = n->bounds->top >= 100 && n->bounds->bottom <= 600;
+            if (placed || before == n->bounds->top) {
                 const ui::Pos2 at{static_cast<float>((n->bounds->left + n->bounds->right) / 2),
                                   static_cast<float>((n->bounds->top + n->bounds->bottom) / 2)};
                 frame({ui::Event::pointer_moved(at), ui::Event::button(at, ui::PointerButton::Primary, true)});
                 frame({ui::Event::button(at, ui::PointerButton::Primary, false)});
                 return;
             }
-            const float dy = n->bounds->top < 0 ? 150.0f : -150.0f;
+            before = n->bounds->top;
             ui::Event::MouseWheel wheel;
-            wheel.delta = {0.0f, dy};
+            wheel.delta = {0.0f, n->bounds->top < 100 ? 150.0f : -150.0f};
             frame({ui::Event::pointer_moved({640, 400}), ui::Event{wheel}});
+            frame();
         }
         FAIL() << label << " never came into view";
     }
@@ -179,6 +184,14 @@ TEST(SetupRecordPath, ThePlainSetupImportsAppliesTwoTeamsAndShowsTheirSupplies) 
     EXPECT_EQ(r.nodes("Zivirod: 3").size(), 2u);
     EXPECT_FALSE(r.nodes("Red").empty());
     EXPECT_FALSE(r.nodes("Blue").empty());
+
+    // The options panel above the page starts the match with the applied teams.
+    ASSERT_TRUE(r.frames_until([&] { return r.node("Start match") && !r.node("Start match")->disabled; }))
+        << shell.data_notice;
+    ASSERT_NO_FATAL_FAILURE(r.click("Start match"));
+    EXPECT_TRUE(r.frames_until([&] { return shell.active_match.has_value(); }))
+        << shell.frontend.hub.match_settings_message << " / " << shell.match_notice;
+    EXPECT_EQ(shell.shell.page, shell::ShellPage::Match);
 }
 
 }  // namespace
