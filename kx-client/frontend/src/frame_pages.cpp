@@ -18,6 +18,7 @@
 #include "kx/client/frontend/setup_host.hpp"
 #include "kx/client/setup/local_setup_page.hpp"
 #include "kx/client/setup/match_launch.hpp"
+#include "kx/client/setup/setup_record_page.hpp"
 #include "kx/client/setup/starter_setup.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
 #include "kx/client/match_ui/match_menu.hpp"
@@ -28,7 +29,6 @@
 #include "kx/client/results/hotseat_status_page.hpp"
 #include "kx/client/results/hub_host_page.hpp"
 #include "kx/client/setup/hotseat_options.hpp"
-#include "kx/client/team_library/narrow_display.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/ui.hpp"
@@ -119,9 +119,8 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
 }
 
 // Until their owners land: the library and editor pages draw nothing, the
-// setup record page lists the working library's teams
-// ranked by the setup's column, and the mission menu offers only its way
-// back to Play.
+// scene preview keeps its textures in step with the scene (an unchanged one
+// sends nothing).
 void FramePages::team_library_page(DesktopShell&, ui::Ui&) {}
 void FramePages::scheme_files_page(DesktopShell&, ui::Ui&, std::uint8_t) {}
 void FramePages::terrain_storage_action(DesktopShell&, const ui::Context&) {}
@@ -131,16 +130,7 @@ void FramePages::scene_preview_screen(DesktopShell& shell, ui::Ui& ui) {
     shell.services->upload_scene_preview(shell, ui.ctx(), false);
     (void)frontend::scene_preview_screen(shell, ui.ctx(), ui);
 }
-void FramePages::setup_record_page(DesktopShell& shell, ui::Ui& ui) {
-    const team_library::TeamPanel& panel = shell.team_panel;
-    const std::vector<std::uint8_t> pool = panel.editor.working().pool_bytes();
-    for (const std::size_t index : team_library::TeamRankingColumn::rank_pool(panel.setup_column, pool)) {
-        const auto& record = panel.editor.working().teams[index].record;
-        ui::Label(ui::WidgetText(team_library::display_narrow(
-                      team_library::record_text(record, team_library::kNameOffset, team_library::kNameWindow))))
-            .ui(ui);
-    }
-}
+void FramePages::setup_record_page(DesktopShell& shell, ui::Ui& ui) { setup::setup_record_page(shell, ui); }
 void FramePages::mission_menu_page(DesktopShell& shell, ui::Ui& ui) { missions::original_missions_page(shell, ui); }
 void FramePages::mission_result_page(DesktopShell& shell, const ui::Context& ctx) {
     match_ui::mission_result_page(shell, ctx);

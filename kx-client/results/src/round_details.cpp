@@ -19,6 +19,7 @@
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/match_ui/match_events.hpp"
 #include "kx/client/results/observed_grid.hpp"
+#include "kx/client/results/round_supplies_panel.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/ui.hpp"
@@ -126,7 +127,7 @@ void round_details_panel(bool end_handled, desktop::DesktopShell& shell, const h
     font_notes(region);
     if (!end_handled && pages) (void)pages->action_replay_review_panel(shell, region);
     competition_status(region, shell);
-    // The round supplies panel joins here once it is built.
+    round_supplies_panel(region, shell);
     if (const auto& series = shell.shell.state.series) {
         series_section(region, *series, names);
         health_accounting(region, *series, names);

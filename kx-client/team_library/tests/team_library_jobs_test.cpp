@@ -10,6 +10,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/team_library/competition.hpp"
+#include "kx/client/team_library/narrow_display.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/accessibility.hpp"
@@ -237,23 +238,6 @@ TEST(TeamLibraryJobs, BackDuringASaveLeavesOnceTheSaveCompletesAndOtherwiseDisca
     EXPECT_EQ(j.working().teams.size(), 1u);
 }
 
-// The labels and texts of a frame's accessibility nodes, in tree order.
-std::vector<std::string> labels(const ui::FrameOutput& out) {
-    std::vector<std::string> texts;
-    if (!out.accessibility_update || out.accessibility_update->nodes.empty()) return texts;
-    const auto& nodes = out.accessibility_update->nodes;
-    std::vector<ui::Id> stack{nodes.front().first};
-    while (!stack.empty()) {
-        const ui::AccessNode* node = out.accessibility_update->find(stack.back());
-        stack.pop_back();
-        if (!node) continue;
-        if (node->label) texts.push_back(*node->label);
-        if (node->value) texts.push_back(*node->value);  // a label's text
-        stack.insert(stack.end(), node->children.rbegin(), node->children.rend());
-    }
-    return texts;
-}
-
 TEST(TeamLibraryJobs, TheWindowsSetupLoadsTheSavedTeamsAndShowsThemRanked) {
     testkit::TempDir dir;
     dir.mkdir("storage");
@@ -268,7 +252,7 @@ TEST(TeamLibraryJobs, TheWindowsSetupLoadsTheSavedTeamsAndShowsThemRanked) {
     auto shell = std::make_unique<DesktopShell>(std::nullopt, std::move(env));
     ASSERT_TRUE(shell->shell.enter(0));
     ASSERT_TRUE(shell->shell.hotseat());
-    shell->frontend.hub.quick_setup = false;  // the hub's setup record page lists the teams
+    shell->frontend.hub.quick_setup = false;
     ui::Context ctx;
     ctx.set_accessibility_active(true);
     const auto frame = [&] { return ctx.run_ui({}, [&](ui::Ui& u) { frontend::draw_frontend_frame(*shell, u); }); };
@@ -277,10 +261,15 @@ TEST(TeamLibraryJobs, TheWindowsSetupLoadsTheSavedTeamsAndShowsThemRanked) {
     EXPECT_EQ(shell->team_panel.library_job, TeamLibraryJob::Loading);
     testing::wait_for_job(*shell, ctx);
     EXPECT_EQ(shell->editors.team.notice, "Saved team library restored.");
+    // The working library in the setup's ranking order.
     std::vector<std::string> shown;
-    for (const std::string& label : labels(frame()))
-        if (label == "Alpha" || label == "Bravo" || label == "Charlie") shown.push_back(label);
+    const team_library::TeamPanel& panel = shell->team_panel;
+    const std::vector<std::uint8_t> pool = panel.editor.working().pool_bytes();
+    for (const std::size_t index : team_library::TeamRankingColumn::rank_pool(panel.setup_column, pool))
+        shown.push_back(team_library::display_narrow(team_library::record_text(
+            panel.editor.working().teams[index].record, team_library::kNameOffset, team_library::kNameWindow)));
     EXPECT_EQ(shown, (std::vector<std::string>{"Charlie", "Alpha", "Bravo"}));
+    frame();
     frame();  // the saved sound banks are asked for next
     testing::wait_for_job(*shell, ctx);
     frame();

@@ -756,7 +756,8 @@ public:
     std::string options_label;
     std::string teams_label;
     std::optional<std::vector<std::uint8_t>> saved_game_setup;
-    std::array<std::optional<std::uint32_t>, 3> selected_team_slots;
+    // The setup import section's six team slots, each a pool record index or none.
+    std::array<std::optional<std::uint32_t>, 6> selected_team_slots;
     std::uint8_t setup_byte_option = 0;
     float setup_percentage = 1.0f;
     // The eight-byte value and the byte after it; the last byte is 1 through 5.
@@ -827,11 +828,13 @@ public:
     // Set while a match is played from the keyboard alone: the replay panel
     // hides and answers only R. An open replay clears it.
     bool keyboard_play = false;
+    // The weapon scheme row (0 to 37) the setup import section summarises.
+    std::uint8_t setup_weapon_choice = 0;
 
 private:
     // The profile's named texts into the data-source texts they came from.
     void restore_profile_texts(const UserProfile& profile);
-    // The first three of a six-slot team selection as the page's team slots.
+    // A six-slot team selection as the page's team slots.
     void adopt_team_slots(std::span<const std::int32_t, 6> selection);
     void load_preferences();
     void load_audio_settings();
