@@ -3,6 +3,7 @@
 // scripted end (the player's team gives up, then, on the retry, the round
 // is decided for the player's team), and the result dialog shown over the status page
 // until OK closes it.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -52,6 +53,7 @@ struct MissionWindow {
     ui::native::WindowState window{nullptr, 1280, 800, false, false, false};
     double time = 0.0;
     ui::FrameOutput last;
+    std::uint64_t landscape_revision = 0;  // the largest a played match reached
 
     MissionWindow() {
         // The program's own services: the driver ticks the match.
@@ -86,9 +88,7 @@ struct MissionWindow {
         ASSERT_TRUE(found) << label;
         frame(0.0, {ui::Event::accessibility(found->first, ui::action::kClick)});
     }
-    // A logic pass alone: the match's ticks without its world drawn (the
-    // world of a mission terrain fails its palette refresh once the terrain
-    // has changed, "Normal terrain requires its checked indexed extent.").
+    // A logic pass alone: the match's ticks without its world drawn.
     void tick(double step) {
         clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
         time += step;
@@ -103,13 +103,19 @@ struct MissionWindow {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    // The match run on the clock until the round is in Results; each pass
-    // `act` may send the turn owner's action.
+    // The match run on the clock until the round is in Results, its world
+    // drawn every fifth pass (a landscape change reaches the next drawn
+    // frame); each pass `act` may send the turn owner's action.
     void play(const std::function<void(HotseatRuntime&, std::uint64_t owner)>& act) {
         for (int f = 0; f < 6'000 && shell->shell.page == shell::ShellPage::Match; ++f) {
-            tick(0.1);
+            if (f % 5 == 0) {
+                frame(0.1);
+            } else {
+                tick(0.1);
+            }
             auto* local = local_match_of(shell->active_match->runtime.get());
             ASSERT_NE(local, nullptr);
+            landscape_revision = std::max(landscape_revision, local->runtime()->match().core().landscape_revision);
             runtime::HudCheck check;
             if (local->hud_check(check) && check.active_kelbo) act(*shell->active_match->runtime, *check.active_kelbo);
         }
@@ -170,6 +176,8 @@ TEST(MissionWindow, AMissionLostAndThenWonShowsItsResultDialogOverTheStatusPage)
         }
         if (owner == human) (void)r.hud_action(runtime::action::SkipTurn{});
     });
+    // The world was drawn after the landscape changed in play.
+    EXPECT_GT(w.landscape_revision, 0u);
     EXPECT_EQ(s.mission_state.notice.kind, MissionResultNotice::Kind::Mission);
     EXPECT_TRUE(s.mission_state.notice.completed);
     EXPECT_EQ(s.mission_notice, "Saving completed mission progress…");

@@ -57,13 +57,33 @@ struct AtlasImage {
     std::optional<ui::TextureOptions> options;
 };
 
+// The indexed plane of a landscape the engine keeps as its mask alone: the
+// prepared plane with every pixel the landscape lost (its mask bit clear)
+// made index 0, as the RGBA path clears their alpha.
+Bytes masked_plane(const ui::IndexedPixels& prepared, const engine::MatchCore& core) {
+    const std::size_t w = prepared.width, h = prepared.height;
+    Bytes plane(prepared.data.begin(), prepared.data.begin() + static_cast<std::ptrdiff_t>(w * h));
+    for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t x = 0; x < w; ++x)
+            if (!core.terrain.solid(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y))) plane[y * w + x] = 0;
+    return plane;
+}
+
 std::expected<void, std::string> refresh_device(MatchPresentation& p, const engine::MatchCore& core,
                                                 const ui::Context& ctx, PaletteLevels levels, bool changed) {
     FrameState& frame = p.frame;
     std::optional<TerrainPalette> identity = p.terrain_palette;
     if (frame.landscape_changed) {
         const formats::PaletteRegistry* retained = p.retained_palette ? &*p.retained_palette : nullptr;
-        const IndexedTerrain live{core.terrain.indexed, static_cast<std::uint32_t>(core.terrain.row_samples()),
+        // Without an indexed plane of the match's own, the landscape's
+        // changes live in its mask: the prepared plane is masked by it.
+        const bool mask_only = core.terrain.indexed.empty() && identity && identity->image &&
+                               identity->image->bits == 8 && identity->image->width == kTerrainRowWidth &&
+                               identity->image->height == kTerrainRows &&
+                               identity->image->data.size() >= kTerrainPlaneBytes;
+        const Bytes masked = mask_only ? masked_plane(*identity->image, core) : Bytes{};
+        const IndexedTerrain live{mask_only ? std::span<const std::uint8_t>(masked) : core.terrain.indexed,
+                                  mask_only ? kTerrainRowWidth : static_cast<std::uint32_t>(core.terrain.row_samples()),
                                   p.terrain_colors, retained};
         auto rebuilt = prepare_terrain_palette(p.terrain_colors.size() == 768 ? &live : nullptr, theme_prepared(p),
                                                palette_sidecar(p.theme_records));

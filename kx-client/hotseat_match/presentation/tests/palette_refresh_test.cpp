@@ -1,10 +1,13 @@
 #include "kx/client/hotseat_match/presentation/palette_refresh.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
+#include "kx/client/hotseat_match/presentation/terrain_palette.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/textures.hpp"
 #include "kx/ui/paint/indexed.hpp"
@@ -191,6 +194,49 @@ TEST(PaletteRefresh, ALandscapeChangeInDeviceModeNeedsTheLivePlane) {
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error(), kLostRecipientText);
     EXPECT_TRUE(f.p.frame.landscape_changed);  // retried next frame
+}
+
+// A full-size landscape the engine keeps as its mask alone: a change redraws
+// the prepared plane with the lost pixels cleared, in device-palette mode.
+TEST(PaletteRefresh, ALandscapeChangeOfAMaskOnlyMatchMasksThePreparedPlane) {
+    ui::Context ctx;
+    engine::MatchCore core;
+    core.terrain = engine::TerrainPlanes::blank(kTerrainRowWidth, kTerrainRows);
+    std::ranges::fill(core.terrain.mask_bits, std::uint8_t{0xFF});
+    MatchPresentation p;
+    p.terrain_width = kTerrainRowWidth;
+    p.terrain_height = kTerrainRows;
+    p.terrain_colors.assign(768, 0);
+    for (std::size_t c = 0; c < 3; ++c) p.terrain_colors[3 + c] = 200;
+    p.theme_records = std::string("no theme");
+    std::vector<PaletteEntry> entries(256, PaletteEntry{0, 200, 200, 200, 255});
+    entries[0] = {0, 0, 0, 0, 0};
+    p.terrain_palette =
+        TerrainPalette{*ui::IndexedPixels::from_full_u8_palette(kTerrainRowWidth, kTerrainRows,
+                                                                std::vector<std::uint8_t>(kTerrainPlaneBytes, 1)),
+                       std::make_shared<const std::vector<PaletteEntry>>(entries)};
+    ASSERT_TRUE(device_palette_mode(p));
+    ASSERT_EQ(refresh_palettes(p, core, ctx, {0, 0}), true);
+
+    // Rows 0 and 695 cleared (the water rose), and one pixel cut.
+    for (std::int32_t x = 0; x < static_cast<std::int32_t>(kTerrainRowWidth); ++x) {
+        core.terrain.set_solid(x, 0, false);
+        core.terrain.set_solid(x, kTerrainRows - 1, false);
+    }
+    core.terrain.set_solid(7, 300, false);
+    p.frame.landscape_changed = true;
+    const auto refreshed = refresh_palettes(p, core, ctx, {0, 0});
+    ASSERT_TRUE(refreshed.has_value()) << refreshed.error();
+    EXPECT_FALSE(p.frame.landscape_changed);
+    const std::vector<std::uint8_t>& shown = p.frame.terrain_device_image->pixels()->data;
+    const auto at = [&](std::size_t x, std::size_t y) { return shown[y * kTerrainRowWidth + x]; };
+    EXPECT_EQ(at(0, 0), 0);
+    EXPECT_EQ(at(1919, 695), 0);
+    EXPECT_EQ(at(7, 300), 0);
+    EXPECT_EQ(at(8, 300), 1);
+    EXPECT_EQ(at(0, 1), 1);
+    EXPECT_EQ(p.terrain_palette->image, p.frame.terrain_device_image->pixels());
+    EXPECT_EQ(p.frame.terrain_device_image->palette()[1], rgba(200, 200, 200, 255));
 }
 
 }  // namespace
