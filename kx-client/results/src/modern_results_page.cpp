@@ -150,11 +150,15 @@ bool save_running(const desktop::DesktopShell& shell) {
 // The save's state under the body: nothing once saved; the running save's
 // text; after a failure the reason the save gave.
 std::string save_status_text(const desktop::DesktopShell& shell, const MissionResultInputs& in) {
-    const desktop::MissionState& m = shell.mission_state;
     if (in.outcome != MissionResultInputs::Outcome::Won || in.saved) return {};
-    if (save_running(shell) || m.save_status != kSavingText) return m.save_status;
-    if (!shell.mission_notice.empty()) return fmt::format("Progress was not saved: {}", shell.mission_notice);
-    return "Progress was not saved.";
+    if (save_running(shell)) return std::string(kSavingText);
+    // A refused start words the whole sentence itself; a failed job gives
+    // only its reason.
+    constexpr std::string_view kRefused = "Mission won. ";
+    const std::string& notice = shell.mission_notice;
+    if (notice.empty() || notice == kSavingText) return "Progress was not saved.";
+    if (notice.starts_with(kRefused)) return notice.substr(kRefused.size());
+    return fmt::format("Progress was not saved: {}", notice);
 }
 
 // Back to the missions page, through the shell's return to the setup in

@@ -265,7 +265,7 @@ TEST(ModernMissionResult, AFailedAttemptAndBackLeaveTheSelection) {
 TEST(ModernMissionResult, APendingSaveSaysSoAndAFailedOneOffersARetry) {
     PageRig r;
     r.win_mission(3, true, false);
-    r.shell->mission_state.save_status = "Saving completed mission progress…";
+    r.shell->mission_notice = "Saving completed mission progress…";
     r.shell->requests.mission = desktop::MissionRequest::SaveProgress;
     r.frame();
     // Not saved yet: the body stops after the unlock and the status says the rest.
@@ -287,7 +287,7 @@ TEST(ModernMissionResult, APendingSaveSaysSoAndAFailedOneOffersARetry) {
     EXPECT_EQ(r.services->returns, 0);
     EXPECT_TRUE(r.shell->mission_state.pending_update);
     r.frame();
-    EXPECT_TRUE(r.shown(r.shell->mission_state.save_status)) << r.shell->mission_state.save_status;
+    EXPECT_TRUE(r.shown("Progress was not saved: Mission progress storage is unavailable.")) << r.shell->mission_notice;
     EXPECT_TRUE(r.shown("Retry saving progress"));
 }
 
