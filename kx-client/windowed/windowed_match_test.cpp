@@ -115,6 +115,27 @@ public:
         return found;
     }
 
+    // Waits for an object of any role with this name.
+    std::optional<AccessibleNode> wait_named(const std::string& step, const std::string& name,
+                                             std::chrono::milliseconds limit = kStepLimit) {
+        AccessibleTree last;
+        auto found = reader_->wait_for(
+            "Tarvold", limit,
+            [&](const AccessibleTree& t) -> const AccessibleNode* {
+                for (const AccessibleNode& n : t.nodes)
+                    if (n.name == name) return &n;
+                return nullptr;
+            },
+            &last);
+        if (!found) {
+            ADD_FAILURE() << step << ": nothing named \"" << name << "\" within " << limit.count()
+                          << " ms; the tree showed:\n"
+                          << last.describe() << "program log:\n"
+                          << program_->log_text();
+        }
+        return found;
+    }
+
     // Waits until no object of this role and name is shown; gives the tree
     // then.
     std::optional<AccessibleTree> gone(const std::string& step, const std::string& role, const std::string& name,
@@ -253,6 +274,35 @@ void reach_original_hub(Session& s) {
     expect_drawn(s.shoot("original-hub"), "original hub");
 }
 
+// The match drawn in the window: the world, both teams and the HUD's
+// clocks, with the world moving between two pictures.
+void see_match(Session& s, const std::string& step) {
+    ASSERT_TRUE(s.wait(step, "image", "Match landscape", true, kStartLimit));
+    ASSERT_TRUE(s.wait(step, "label", "Team 1: ", true));
+    ASSERT_TRUE(s.wait(step, "label", "Team 2: ", true));
+    ASSERT_TRUE(s.wait(step, "label", "Round time remaining: ", true));
+    std::this_thread::sleep_for(3s);
+    const Screenshot first = s.shoot(step);
+    expect_drawn(first, step);
+    std::this_thread::sleep_for(3s);
+    const Screenshot later = s.shoot(step + "-later");
+    EXPECT_GT(later.differing(first, 0, 0, static_cast<int>(first.width), static_cast<int>(first.height)), 0u)
+        << step << ": nothing moved";
+}
+
+// The match menu ends the round as a draw.
+void draw_the_match(Session& s) {
+    s.key("Escape");
+    auto draw = s.wait("match menu", "push button", "Draw game");
+    ASSERT_TRUE(draw);
+    s.click(*draw);
+    auto yes = s.wait("match menu: draw", "push button", "Yes");
+    ASSERT_TRUE(yes);
+    s.click(*yes);
+    ASSERT_TRUE(s.wait("match over", "label", "Match complete"));
+    expect_drawn(s.shoot("match-over"), "match over");
+}
+
 TEST(WindowedMatch, OriginalLook) {
     Session s("original");
     ASSERT_TRUE(s.start()) << s.failure;
@@ -261,6 +311,21 @@ TEST(WindowedMatch, OriginalLook) {
     ASSERT_TRUE(play);
     s.click(*play);
     ASSERT_NO_FATAL_FAILURE(pick_two_teams(s));
+    // The folder's own schemes, chosen in the setup's two combo boxes; the
+    // sample folder's texts name them by their string numbers.
+    for (const auto& [box, file] : {std::pair{"Label 101", "Revivo.opt"}, {"Label 139", "Revivo.wep"}}) {
+        auto combo = s.wait_named(std::string("setup: ") + box, box);
+        ASSERT_TRUE(combo);
+        s.click(*combo);
+        auto item = s.wait_named(std::string("setup: ") + box + " list", file);
+        ASSERT_TRUE(item);
+        s.click(*item);
+    }
+    auto start = s.wait("setup: start", "push button", "Start match");
+    ASSERT_TRUE(start);
+    s.click(*start);
+    ASSERT_NO_FATAL_FAILURE(see_match(s, "match"));
+    ASSERT_NO_FATAL_FAILURE(draw_the_match(s));
     s.finish();
 }
 
@@ -273,16 +338,10 @@ TEST(WindowedMatch, IdleDemo) {
     ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
     ASSERT_TRUE(s.gone("demonstration starts", "push button", "Quick 1 Player", 180s));
     ASSERT_TRUE(s.gone("demonstration prepared", "label", "Preparing computer demonstration", 180s));
-    ASSERT_TRUE(s.wait("demonstration match", "image", "Match landscape", true));
-    ASSERT_TRUE(s.wait("demonstration match", "label", "Team 1: Demo CPU 2; health", true));
-    ASSERT_TRUE(s.wait("demonstration match", "label", "Team 2: Demo CPU 1; health", true));
-    std::this_thread::sleep_for(3s);
-    const Screenshot first = s.shoot("demo-match");
-    expect_drawn(first, "demonstration match");
-    std::this_thread::sleep_for(3s);
-    const Screenshot later = s.shoot("demo-match-later");
-    // The match plays on: the world moves between the two pictures.
-    EXPECT_GT(later.differing(first, 0, 0, static_cast<int>(first.width), static_cast<int>(first.height)), 0u);
+    // Which demonstration team plays first changes from run to run.
+    ASSERT_TRUE(s.wait("demonstration match", "label", "Team 1: Demo CPU ", true));
+    ASSERT_TRUE(s.wait("demonstration match", "label", "Team 2: Demo CPU ", true));
+    ASSERT_NO_FATAL_FAILURE(see_match(s, "demo-match"));
     EXPECT_TRUE(s.sound_played()) << "the audio device received only silence";
     s.key("space");
     ASSERT_TRUE(s.wait("back on the original hub", "push button", "Quick 1 Player"));
