@@ -355,6 +355,11 @@ std::uint8_t LocalHotseatRuntime::terminal_series_rules() const {
     return 0;
 }
 
+// A draw asked for in play ends the round with health left on the field.
+std::uint8_t LocalHotseatRuntime::terminal_forced_draw() const {
+    return local_ != nullptr && local_->forced_draw() ? 1 : 0;
+}
+
 void LocalHotseatRuntime::graphics_unavailable() {
     if (local_ != nullptr) local_->set_presentation_unavailable();
 }

@@ -980,6 +980,11 @@ TEST(LocalMatch, EscapeOpensTheMatchMenuWhichPausesAndDrawGameEndsTheMatch) {
     EXPECT_FALSE(match_ui::match_menu_state(s.ctx, session).open);
     ASSERT_TRUE(s.shell->active_match);
     EXPECT_EQ(s.shell->active_match->runtime->result_text(), std::optional<std::string>("The match is a draw."));
+    // A draw asked for in play is accepted with health left, and the
+    // results follow.
+    EXPECT_EQ(s.shell->active_match->runtime->terminal_forced_draw(), 1u);
+    for (int i = 0; i < 4 && s.shell->shell.page != ShellPage::Results; ++i) frame(0.5, {});
+    EXPECT_EQ(s.shell->shell.page, ShellPage::Results) << s.shell->setup_notice;
 }
 
 }  // namespace

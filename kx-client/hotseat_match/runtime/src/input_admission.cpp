@@ -260,6 +260,7 @@ std::expected<void, std::string> NormalHotseatRuntime::apply_draw() {
         return refuse("Draw is unavailable in this match context or the match has already ended.");
     c.state.turn.phase = sim::turn_phase::kMatchOver;
     c.state.turn.outcome = sim::TurnOutcome{true, 0};
+    forced_draw_ = true;
     reset_interpolation();
     queue_.clear();
     held_ = HeldKeys{};

@@ -74,6 +74,7 @@ public:
     std::optional<std::vector<app::TeamInventory>> terminal_inventory() const override;
     std::optional<std::vector<app::TeamValue>> terminal_outcome_health() const override;
     std::uint8_t terminal_series_rules() const override;
+    std::uint8_t terminal_forced_draw() const override;
     void graphics_unavailable() override;
     [[nodiscard]] std::expected<void, std::string> match_menu_changed(bool open) override;
     bool classic_direction_available(const InputCommand& command) const override;

@@ -278,6 +278,9 @@ public:
     // What the match menu offers: the menu's draw and sudden-death requests
     // pass the same admission now as when they are sent.
     bool draw_request_available() const;
+    // Whether the match ended by a draw asked for in play (the match menu's
+    // Draw game) rather than by its rules.
+    bool forced_draw() const { return forced_draw_; }
     bool sudden_death_request_available() const;
     // The match menus' presentation effects (five words each), at most
     // kPresentationEffectLimit waiting; more are dropped, and none is taken
@@ -368,6 +371,7 @@ private:
     std::vector<std::uint32_t> interface_cues_;
 
     bool paused_ = false;
+    bool forced_draw_ = false;
     bool focused_ = true;
     bool presentation_unavailable_ = false;
     bool recorded_playback_ = false;
