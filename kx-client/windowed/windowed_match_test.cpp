@@ -290,7 +290,8 @@ void see_match(Session& s, const std::string& step) {
         << step << ": nothing moved";
 }
 
-// The match menu ends the round as a draw.
+// The match menu ends the round as a draw, and the between-rounds page
+// lists both teams.
 void draw_the_match(Session& s) {
     s.key("Escape");
     auto draw = s.wait("match menu", "push button", "Draw game");
@@ -299,8 +300,11 @@ void draw_the_match(Session& s) {
     auto yes = s.wait("match menu: draw", "push button", "Yes");
     ASSERT_TRUE(yes);
     s.click(*yes);
-    ASSERT_TRUE(s.wait("match over", "label", "Match complete"));
-    expect_drawn(s.shoot("match-over"), "match over");
+    ASSERT_TRUE(s.wait("results", "label", "Between rounds", false, kStartLimit));
+    ASSERT_TRUE(s.wait("results", "list item", "Player 1"));
+    ASSERT_TRUE(s.wait("results", "list item", "Player 2"));
+    ASSERT_TRUE(s.wait("results", "push button", "Start next round"));
+    expect_drawn(s.shoot("results"), "results");
 }
 
 TEST(WindowedMatch, OriginalLook) {
