@@ -21,8 +21,7 @@
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
 
-#include "manual_spawner.hpp"
-#include "shell_fakes.hpp"
+#include "setup_page_rig.hpp"
 
 namespace kx::client::setup {
 namespace {
@@ -40,50 +39,16 @@ testkit::WepFile scheme_of(std::int32_t word) {
     return scheme;
 }
 
-struct SectionRig {
-    desktop::testing::Rig rig;
-    std::unique_ptr<desktop::DesktopShell> shell = std::make_unique<desktop::DesktopShell>(
-        std::nullopt, rig.environment(std::unexpected(std::string("none")), {}, {}));
-    source::worker_testing::ManualSpawner spawner;
-    testkit::TempDir dir;
-    ui::Context ctx;
-    ui::FrameOutput last;
-
-    SectionRig() {
-        ctx.set_accessibility_active(true);
-        shell->source_worker = source::SourceWorker(spawner.spawner());
-        EXPECT_TRUE(shell->shell.enter(0));
-        EXPECT_TRUE(shell->shell.hotseat());
-    }
+struct SectionRig : desktop::testing::SetupPageRig {
+    SectionRig() : SetupPageRig([](desktop::DesktopShell& shell, ui::Ui& u) { setup_import_section(shell, u); }, 6000) {}
     void open_folder() {
         shell->data_directory = assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits).value();
-    }
-    void frame(std::vector<ui::Event> events = {}) {
-        ui::RawInput raw;
-        raw.screen_rect = {{0, 0}, {900, 6000}};
-        raw.events = std::move(events);
-        last = ctx.run_ui(std::move(raw), [&](ui::Ui& u) { setup_import_section(*shell, u); });
-    }
-    const ui::AccessNode* node(std::string_view label) const {
-        // A control by its name first, else a text by what it reads.
-        for (const auto& [id, n] : last.accessibility_update->nodes)
-            if (n.label == label) return &n;
-        for (const auto& [id, n] : last.accessibility_update->nodes)
-            if (n.value == label) return &n;
-        return nullptr;
     }
     // Present and enabled (true), present and disabled (false).
     std::optional<bool> enabled(std::string_view label) const {
         const ui::AccessNode* n = node(label);
         if (!n) return std::nullopt;
         return !n->disabled;
-    }
-    void click(std::string_view label) {
-        const ui::AccessNode* n = node(label);
-        ASSERT_TRUE(n && n->bounds) << label;
-        const ui::Pos2 p{static_cast<float>(n->bounds->left + 4), static_cast<float>(n->bounds->top + 4)};
-        frame({ui::Event::pointer_moved(p), ui::Event::button(p, ui::PointerButton::Primary, true)});
-        frame({ui::Event::button(p, ui::PointerButton::Primary, false)});
     }
     void open_legacy_files() {
         frame();

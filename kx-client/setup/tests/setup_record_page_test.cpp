@@ -18,8 +18,7 @@
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
 
-#include "manual_spawner.hpp"
-#include "shell_fakes.hpp"
+#include "setup_page_rig.hpp"
 
 namespace kx::client::setup {
 namespace {
@@ -30,46 +29,8 @@ constexpr std::string_view kSeedNotice = "Enter a decimal seed from 0 through 42
 constexpr std::string_view kLoadPreview =
     "Strike availability: load the selected terrain preview to check this landscape.";
 
-struct PageRig {
-    desktop::testing::Rig rig;
-    std::unique_ptr<desktop::DesktopShell> shell = std::make_unique<desktop::DesktopShell>(
-        std::nullopt, rig.environment(std::unexpected(std::string("none")), {}, {}));
-    source::worker_testing::ManualSpawner spawner;
-    testkit::TempDir dir;
-    ui::Context ctx;
-    ui::FrameOutput last;
-
-    PageRig() {
-        ctx.set_accessibility_active(true);
-        shell->source_worker = source::SourceWorker(spawner.spawner());
-        EXPECT_TRUE(shell->shell.enter(0));
-        EXPECT_TRUE(shell->shell.hotseat());
-    }
-    void frame(std::vector<ui::Event> events = {}) {
-        ui::RawInput raw;
-        raw.screen_rect = {{0, 0}, {900, 8000}};
-        raw.events = std::move(events);
-        last = ctx.run_ui(std::move(raw), [&](ui::Ui& u) { setup_record_page(*shell, u); });
-    }
-    const ui::AccessNode* node(std::string_view text) const {
-        // A control by its name first, else a text by what it reads.
-        for (const auto& [id, n] : last.accessibility_update->nodes)
-            if (n.label == text) return &n;
-        for (const auto& [id, n] : last.accessibility_update->nodes)
-            if (n.value == text) return &n;
-        return nullptr;
-    }
-    ui::Pos2 centre(std::string_view label) const {
-        const ui::AccessNode* n = node(label);
-        EXPECT_TRUE(n && n->bounds) << label;
-        if (!n || !n->bounds) return {};
-        return {static_cast<float>(n->bounds->left + 4), static_cast<float>(n->bounds->top + 4)};
-    }
-    void click_at(ui::Pos2 p) {
-        frame({ui::Event::pointer_moved(p), ui::Event::button(p, ui::PointerButton::Primary, true)});
-        frame({ui::Event::button(p, ui::PointerButton::Primary, false)});
-    }
-    void click(std::string_view label) { click_at(centre(label)); }
+struct PageRig : desktop::testing::SetupPageRig {
+    PageRig() : SetupPageRig([](desktop::DesktopShell& shell, ui::Ui& u) { setup_record_page(shell, u); }, 8000) {}
     void type_into(std::string_view field, std::string text) {
         frame();
         click(field);
