@@ -92,71 +92,29 @@ public:
     // and what the tree showed instead.
     std::optional<AccessibleNode> wait(const std::string& step, const std::string& role, const std::string& name,
                                        bool prefix = false, std::chrono::milliseconds limit = kStepLimit) {
-        AccessibleTree last;
-        // A page sliding in moves its objects: the object counts as found
-        // once two reads in a row show it in the same place.
-        std::optional<AccessibleNode> before;
-        auto found = reader_->wait_for(
-            "Tarvold", limit,
-            [&](const AccessibleTree& t) -> const AccessibleNode* {
-                const AccessibleNode* n = t.find(role, name, prefix);
-                const bool settled = n != nullptr && before && before->x == n->x && before->y == n->y &&
-                                     before->width == n->width && before->height == n->height;
-                before = n != nullptr ? std::optional(*n) : std::nullopt;
-                return settled ? n : nullptr;
-            },
-            &last);
-        if (!found) {
-            ADD_FAILURE() << step << ": no [" << role << "] \"" << name << "\" within " << limit.count()
-                          << " ms; the tree showed:\n"
-                          << last.describe() << "program log:\n"
-                          << program_->log_text();
-        }
-        return found;
+        return settled(step, "no [" + role + "] \"" + name + "\"", limit,
+                       [&](const AccessibleTree& t) { return t.find(role, name, prefix); });
     }
 
     // Waits for an object of any role with this name.
     std::optional<AccessibleNode> wait_named(const std::string& step, const std::string& name,
                                              std::chrono::milliseconds limit = kStepLimit) {
-        AccessibleTree last;
-        auto found = reader_->wait_for(
-            "Tarvold", limit,
-            [&](const AccessibleTree& t) -> const AccessibleNode* {
-                for (const AccessibleNode& n : t.nodes)
-                    if (n.name == name) return &n;
-                return nullptr;
-            },
-            &last);
-        if (!found) {
-            ADD_FAILURE() << step << ": nothing named \"" << name << "\" within " << limit.count()
-                          << " ms; the tree showed:\n"
-                          << last.describe() << "program log:\n"
-                          << program_->log_text();
-        }
-        return found;
+        return settled(step, "nothing named \"" + name + "\"", limit,
+                       [&](const AccessibleTree& t) -> const AccessibleNode* {
+                           for (const AccessibleNode& n : t.nodes)
+                               if (n.name == name) return &n;
+                           return nullptr;
+                       });
     }
 
-    // Waits until no object of this role and name is shown; gives the tree
-    // then.
-    std::optional<AccessibleTree> gone(const std::string& step, const std::string& role, const std::string& name,
-                                       std::chrono::milliseconds limit = kStepLimit) {
-        AccessibleTree last, shown;
-        auto frame = reader_->wait_for(
-            "Tarvold", limit,
-            [&](const AccessibleTree& t) -> const AccessibleNode* {
-                if (t.nodes.empty() || t.find(role, name)) return nullptr;
-                shown = t;
-                return &t.nodes.front();
-            },
-            &last);
-        if (!frame) {
-            ADD_FAILURE() << step << ": [" << role << "] \"" << name << "\" still shown after " << limit.count()
-                          << " ms; the tree showed:\n"
-                          << last.describe() << "program log:\n"
-                          << program_->log_text();
-            return std::nullopt;
-        }
-        return shown;
+    // Waits until no object of this role and name is shown.
+    bool gone(const std::string& step, const std::string& role, const std::string& name,
+              std::chrono::milliseconds limit = kStepLimit) {
+        return until(step, "[" + role + "] \"" + name + "\" still shown", limit,
+                     [&](const AccessibleTree& t) -> const AccessibleNode* {
+                         return t.nodes.empty() || t.find(role, name) ? nullptr : &t.nodes.front();
+                     })
+            .has_value();
     }
 
     void click(const AccessibleNode& node) { input_.click(node.centre_x(), node.centre_y()); }
@@ -198,6 +156,35 @@ public:
     std::string failure;
 
 private:
+    // Reads the tree until `find` gives a node or `limit` passes; the failure
+    // names the step, what was missing and what the tree showed.
+    template <class Find>
+    std::optional<AccessibleNode> until(const std::string& step, const std::string& missing,
+                                        std::chrono::milliseconds limit, Find find) {
+        AccessibleTree last;
+        auto found = reader_->wait_for("Tarvold", limit, find, &last);
+        if (!found) {
+            ADD_FAILURE() << step << ": " << missing << " after " << limit.count() << " ms; the tree showed:\n"
+                          << last.describe() << "program log:\n"
+                          << program_->log_text();
+        }
+        return found;
+    }
+    // The same for an object to click: a page sliding in moves its objects,
+    // so it counts as found once two reads in a row show it in one place.
+    template <class Find>
+    std::optional<AccessibleNode> settled(const std::string& step, const std::string& missing,
+                                          std::chrono::milliseconds limit, Find find) {
+        std::optional<AccessibleNode> before;
+        return until(step, missing, limit, [&](const AccessibleTree& t) -> const AccessibleNode* {
+            const AccessibleNode* n = find(t);
+            const bool same = n != nullptr && before && before->x == n->x && before->y == n->y &&
+                              before->width == n->width && before->height == n->height;
+            before = n != nullptr ? std::optional(*n) : std::nullopt;
+            return same ? n : nullptr;
+        });
+    }
+
     bool fail(std::string why) {
         failure = std::move(why);
         return false;
