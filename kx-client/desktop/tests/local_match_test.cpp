@@ -326,6 +326,40 @@ TEST(LocalMatch, AVirtualPadsStickWalksTheActiveKelbo) {
     // The layer stays up for the pad, which is unplugged after the shell closes its side.
 }
 
+// The full-window match has no "Control kelbo" button: its keys drive the
+// active kelbo as soon as the turn is under way, through the window's frame.
+TEST(LocalMatch, AnArrowKeyHeldInTheWindowWalksTheActiveKelbo) {
+    LocalShell s;
+    auto* local = s.start_sample_match();
+    ASSERT_NE(local, nullptr);
+    DesktopShell& shell = *s.shell;
+    if (shell.page() != ShellPage::Match) {
+        ASSERT_TRUE(shell.shell.enter(0));
+        ASSERT_TRUE(shell.shell.hotseat());
+        ASSERT_TRUE(shell.shell.start_match({1, 5, 0}));
+    }
+    ASSERT_TRUE(shell.frontend.match.immersive);
+    const engine::MatchCore& core = local->runtime()->core();
+    for (int f = 0; f < 40 && !(core.state.turn.phase == 1 && core.state.turn.active()); ++f) s.window_frame(0.1, {});
+    ASSERT_TRUE(core.state.turn.phase == 1 && core.state.turn.active());
+    EXPECT_TRUE(shell.controls.bindings_always_engaged);
+
+    const std::size_t slot = (core.state.turn.active_team - 1u) * 8u + core.state.turn.active_kelbo - 1u;
+    const auto x = [&] {
+        return static_cast<std::int32_t>(core.actors->slots[slot].movement.words[sim::KelboMovementWords::kX]);
+    };
+    const std::int32_t before = x();
+    s.window_frame(0.02, {ui::Event::key(ui::Key::ArrowRight, true, {})});
+    for (int f = 0; f < 10; ++f) s.window_frame(0.1, {});
+    const std::int32_t walked = x();
+    EXPECT_GT(walked, before);  // to the right
+    s.window_frame(0.02, {ui::Event::key(ui::Key::ArrowRight, false, {})});
+    s.window_frame(0.1, {});
+    const std::int32_t stopped = x();
+    for (int f = 0; f < 5; ++f) s.window_frame(0.1, {});
+    EXPECT_EQ(x(), stopped);
+}
+
 // The launch road in the window: Start on the setup page prepares on the
 // worker, the tick takes the match over and keeps the next seed, two
 // computer teams play to the end with both rings drained every frame and no

@@ -126,12 +126,18 @@ void draw_running_match(desktop::DesktopShell& shell, ui::Ui& root) {
         shell.services->poll_data_jobs(shell, ctx);
         if (shell.data_job_running) ctx.request_repaint_after(kInspectionRepaint);
     }
-    if (!shell.active_match || !shell.active_match->runtime) return;
+    if (!shell.active_match || !shell.active_match->runtime) {
+        shell.controls.bindings_always_engaged = false;
+        return;
+    }
     desktop::HotseatRuntime& runtime = *shell.active_match->runtime;
     // The round's result belongs to the Results screen that follows it.
     const bool result = shell.page() == desktop::ShellPage::Results;
     const bool replay = shell.frontend.match.replay_review_open;
     const bool immersive = shell.frontend.match.immersive && !result;
+    // The full-window match has no "Control kelbo" button: while it is shown
+    // (and no replay is under review) the game bindings drive the match.
+    shell.controls.bindings_always_engaged = immersive && !replay;
     ctx.with_typed_values([&](ui::TypedValues& v) { v.insert_value<bool>(ui::Id::from_text("immersive-match"), immersive); });
     if (result && shell.frontend.pages->draw_frontend_pages(shell, root)) return;
     if (immersive && !replay) {
