@@ -4,11 +4,14 @@
 // accessibility tree, as a screen reader reads it, and driven with key
 // presses and clicks sent to the display. Nothing here calls into the
 // program. Each step's screenshot is kept beside the test for a look later.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +76,7 @@ public:
             "SDL_AUDIODRIVER=disk",
             "SDL_DISKAUDIOFILE=" + (home_.path() / "audio.raw").string(),
             "VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation",
+            "TARVOLD_FRAME_TIMES=" + frame_times_path().string(),
         };
         for (const char* inherited_name :
              {"DISPLAY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "VK_ICD_FILENAMES", "LANG"}) {
@@ -117,11 +121,39 @@ public:
             .has_value();
     }
 
-    void click(const AccessibleNode& node) { input_.click(node.centre_x(), node.centre_y()); }
+    // Waits for the first node `find` gives, settled in one place.
+    template <class Find>
+    std::optional<AccessibleNode> wait_for(const std::string& step, const std::string& missing, Find find,
+                                           std::chrono::milliseconds limit = kStepLimit) {
+        return settled(step, missing, limit, find);
+    }
+    // The tree as it is now.
+    AccessibleTree tree() { return reader_->read("Tarvold"); }
+
+    // Button 1 is the primary button, 3 the secondary.
+    void click(const AccessibleNode& node, unsigned button = 1) {
+        input_.click(node.centre_x(), node.centre_y(), button);
+    }
     void key(const std::string& name) { EXPECT_TRUE(input_.key(name)) << name; }
-    // Whether anything but silence reached the (file) audio device so far.
-    bool sound_played() const {
+    // A key held down for a while, as a person holds it.
+    void hold(const std::string& name, std::chrono::milliseconds held) {
+        EXPECT_TRUE(input_.key_state(name, true)) << name;
+        std::this_thread::sleep_for(held);
+        input_.key_state(name, false);
+    }
+    // How much the (file) audio device has received so far.
+    std::uintmax_t audio_bytes() const {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(home_.path() / "audio.raw", ec);
+        return ec ? 0 : size;
+    }
+    // The per-frame timings the program writes while a match runs.
+    std::filesystem::path frame_times_path() const { return home_.path() / "frame-times.txt"; }
+    // Whether anything but silence reached the audio device after its first
+    // `from` bytes.
+    bool sound_played(std::uintmax_t from = 0) const {
         std::ifstream in(home_.path() / "audio.raw", std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(from));
         char block[4096];
         while (in.read(block, sizeof block) || in.gcount() > 0) {
             for (std::streamsize i = 0; i < in.gcount(); ++i)
@@ -277,6 +309,152 @@ void see_match(Session& s, const std::string& step) {
         << step << ": nothing moved";
 }
 
+// The labels of every kelbo in the world, with their places.
+std::vector<AccessibleNode> kelbo_labels(const AccessibleTree& tree) {
+    std::vector<AccessibleNode> labels;
+    for (const AccessibleNode& n : tree.nodes)
+        if (n.name.rfind("Team ", 0) == 0 && n.name.find("; kelbo ") != std::string::npos) labels.push_back(n);
+    return labels;
+}
+
+// The milliseconds a HUD label "<prefix>N milliseconds" shows.
+std::optional<long> clock_label(const AccessibleTree& tree, const std::string& prefix) {
+    for (const AccessibleNode& n : tree.nodes)
+        if (n.name.rfind(prefix, 0) == 0) {
+            try {
+                return std::stol(n.name.substr(prefix.size()));
+            } catch (...) {
+                return std::nullopt;
+            }
+        }
+    return std::nullopt;
+}
+
+// The banner of a turn under way past its pre-action pause ("Player 1's
+// turn"), of the team named `team` when one is named, or of any other team
+// than `other`.
+auto turn_of(std::optional<std::string> team, std::optional<std::string> other = std::nullopt) {
+    return [team, other](const AccessibleTree& t) -> const AccessibleNode* {
+        for (const AccessibleNode& n : t.nodes) {
+            const auto at = n.name.find("'s turn");
+            if (n.role != "label" || at == std::string::npos || n.name.find("Pre-action") != std::string::npos)
+                continue;
+            const std::string name = n.name.substr(0, at);
+            if ((!team || name == *team) && (!other || name != *other)) return &n;
+        }
+        return nullptr;
+    };
+}
+
+// Opens the weapon palette with the secondary button over the world and
+// clicks the weapons that fire a shell, in turn, until one is taken (the
+// palette closes); false, with the palette closed again, when none is.
+bool choose_weapon(Session& s) {
+    auto world = s.wait("weapon palette", "image", "Match landscape", true);
+    if (!world) return false;
+    s.click(*world, 3);
+    if (!s.wait("weapon palette", "push button", "Skip Go")) return false;
+    s.shoot("palette");
+    // Thrown and fired weapons, the least held back in the sample scheme first.
+    for (const std::string weapon : {"Zadoda Vero", "Grenade", "Mortar", "Zivirod"}) {
+        auto cell = s.wait("weapon palette", "push button", weapon);
+        if (!cell) continue;
+        s.click(*cell);
+        for (int i = 0; i < 6; ++i) {
+            std::this_thread::sleep_for(250ms);
+            if (!s.tree().find("push button", "Skip Go")) return true;
+        }
+    }
+    s.click(*world, 3);
+    EXPECT_TRUE(s.gone("weapon palette closed", "push button", "Skip Go"));
+    return false;
+}
+
+// The human teams' turns, played with the keyboard and the mouse: the first
+// team's kelbo walks; both teams let their first turn run out (the sample
+// scheme holds every weapon back for a turn); then in its second turn the
+// first team opens the weapon palette on the secondary button, picks the
+// first weapon, aims and fires. The shot is heard, and the turn passes on
+// before its clock has run out.
+void play_turns(Session& s) {
+    auto turn = s.wait_for("turn starts", "no turn under way past its pre-action pause", turn_of(std::nullopt),
+                           kStartLimit);
+    ASSERT_TRUE(turn);
+    const std::string team = turn->name.substr(0, turn->name.find("'s turn"));
+    const std::vector<AccessibleNode> standing = kelbo_labels(s.tree());
+    ASSERT_FALSE(standing.empty()) << "no kelbo labels";
+    s.hold("Right", 1500ms);
+    s.hold("Left", 300ms);
+    std::this_thread::sleep_for(500ms);
+    const std::vector<AccessibleNode> walked = kelbo_labels(s.tree());
+    bool moved = false;
+    for (const AccessibleNode& a : standing)
+        for (const AccessibleNode& b : walked) moved |= a.name == b.name && (a.x != b.x || a.y != b.y);
+    EXPECT_TRUE(moved) << "no kelbo moved while the arrow keys were held";
+    s.shoot("walked");
+
+    // X skips the turn. Both teams skip until the team's weapons are out of
+    // their delay: a held-back weapon's cell does nothing when clicked.
+    bool chosen = false;
+    for (int round = 0; round < 4 && !chosen; ++round) {
+        s.key("x");
+        auto other =
+            s.wait_for("the other team's turn", "no other team's turn", turn_of(std::nullopt, team), kStartLimit);
+        ASSERT_TRUE(other);
+        s.key("x");
+        ASSERT_TRUE(s.wait_for(team + "'s next turn", "no next turn", turn_of(team), kStartLimit));
+        ASSERT_NO_FATAL_FAILURE(chosen = choose_weapon(s));
+    }
+    ASSERT_TRUE(chosen) << "no weapon could be chosen from the palette";
+    ASSERT_TRUE(s.gone("weapon chosen", "label", "Select a weapon"));
+
+    // Aim up a little and fire: the charge grows while space is held.
+    const AccessibleTree aiming = s.tree();
+    const std::optional<long> turn_left = clock_label(aiming, "Turn time remaining: ");
+    const std::optional<long> round_left = clock_label(aiming, "Round time remaining: ");
+    ASSERT_TRUE(turn_left && round_left);
+    const std::uintmax_t heard_from = s.audio_bytes();
+    s.hold("Up", 400ms);
+    s.hold("space", 700ms);
+    s.shoot("fired");
+    ASSERT_TRUE(s.wait_for("the turn after the shot", "no other team's turn", turn_of(std::nullopt, team),
+                           kStartLimit));
+    const std::optional<long> round_then = clock_label(s.tree(), "Round time remaining: ");
+    ASSERT_TRUE(round_then);
+    EXPECT_LT(*round_left - *round_then, *turn_left - 2000) << "the turn ran out instead of ending with the shot";
+    EXPECT_TRUE(s.sound_played(heard_from)) << "nothing was heard after the shot";
+}
+
+// The frame times the program wrote while the match ran: the median and the
+// 99th percentile of the match driver's ticks, of the interface pass and of
+// the frame interval, in microseconds.
+void report_frame_times(Session& s) {
+    std::ifstream in(s.frame_times_path());
+    std::vector<long long> columns[3];
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream row(line);
+        long long v[3];
+        if (row >> v[0] >> v[1] >> v[2])
+            for (int c = 0; c < 3; ++c) columns[c].push_back(v[c]);
+    }
+    ASSERT_FALSE(columns[0].empty()) << "no frame times were written";
+    const char* names[3] = {"ticks", "draw", "interval"};
+    std::ostringstream report;
+    report << columns[0].size() << " match frames:";
+    for (int c = 0; c < 3; ++c) {
+        std::vector<long long>& v = columns[c];
+        if (c == 2) v.erase(v.begin());  // the first frame has no interval
+        if (v.empty()) continue;
+        std::sort(v.begin(), v.end());
+        const long long median = v[v.size() / 2];
+        const long long p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
+        report << " " << names[c] << " median " << median << " us, p99 " << p99 << " us;";
+        ::testing::Test::RecordProperty(std::string(names[c]) + "_median_us", std::to_string(median));
+        ::testing::Test::RecordProperty(std::string(names[c]) + "_p99_us", std::to_string(p99));
+    }
+    std::cout << report.str() << "\n";
+}
+
 // The match menu ends the round as a draw, and the between-rounds page
 // lists both teams.
 void draw_the_match(Session& s) {
@@ -316,6 +494,8 @@ TEST(WindowedMatch, OriginalLook) {
     ASSERT_TRUE(start);
     s.click(*start);
     ASSERT_NO_FATAL_FAILURE(see_match(s, "match"));
+    ASSERT_NO_FATAL_FAILURE(play_turns(s));
+    ASSERT_NO_FATAL_FAILURE(report_frame_times(s));
     ASSERT_NO_FATAL_FAILURE(draw_the_match(s));
     s.finish();
 }

@@ -4,7 +4,11 @@
 // pump), then ui (the folder picker's answer, menu housekeeping, the update
 // check, the page router, the exit confirmation and the preparation modal).
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -119,6 +123,53 @@ void drop_held_key_events(std::vector<ui::Event>& events, std::vector<ui::Key>& 
     });
 }
 
+// The running match's frame, timed: when TARVOLD_FRAME_TIMES names a file,
+// each frame of a running match appends one line to it, "<ticks> <draw>
+// <interval>" in microseconds: the match driver's part of the logic pass, the
+// interface pass, and the time since the last frame's start.
+class FrameTimes {
+public:
+    static FrameTimes* active() {
+        static FrameTimes times;
+        return times.out_ != nullptr ? &times : nullptr;
+    }
+    ~FrameTimes() {
+        if (out_ != nullptr) std::fclose(out_);
+    }
+    FrameTimes(const FrameTimes&) = delete;
+    FrameTimes& operator=(const FrameTimes&) = delete;
+
+    void ticks(std::chrono::steady_clock::time_point start) {
+        frame_start_ = start;
+        ticks_ = std::chrono::steady_clock::now() - start;
+    }
+    void drawn(std::chrono::steady_clock::time_point start, bool match_running) {
+        const auto draw = std::chrono::steady_clock::now() - start;
+        if (match_running && frame_start_) {
+            const auto interval = last_start_ ? *frame_start_ - *last_start_ : std::chrono::steady_clock::duration{};
+            std::fprintf(out_, "%lld %lld %lld\n", static_cast<long long>(micros(ticks_)),
+                         static_cast<long long>(micros(draw)), static_cast<long long>(micros(interval)));
+            std::fflush(out_);
+            last_start_ = frame_start_;
+        } else {
+            last_start_.reset();
+        }
+        frame_start_.reset();
+    }
+
+private:
+    FrameTimes() {
+        const char* path = std::getenv("TARVOLD_FRAME_TIMES");
+        if (path != nullptr && *path != '\0') out_ = std::fopen(path, "w");
+    }
+    static std::int64_t micros(std::chrono::steady_clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+    }
+    std::FILE* out_ = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> frame_start_, last_start_;
+    std::chrono::steady_clock::duration ticks_{};
+};
+
 bool reserved_preview_key(ui::Key key) { return static_cast<std::uint8_t>(key.value()) < 18; }
 
 // ---- raw input ----
@@ -232,7 +283,9 @@ void DesktopShell::stamp_menu_clock(const ui::Context& ctx) {
 void DesktopShell::logic(const ui::Context& ctx, const ui::native::WindowState& window) {
     window_memory(ctx, window);
     pump_audio_output();
+    const auto tick_start = std::chrono::steady_clock::now();
     services->hotseat_tick(*this, ctx);
+    if (FrameTimes* times = FrameTimes::active()) times->ticks(tick_start);
     services->pump_network_events(*this, ctx);
 }
 
@@ -329,7 +382,10 @@ void DesktopShell::ui(ui::Ui& ui, const ui::native::WindowState&) {
         menu.update_check_started = true;
     }
 
+    const auto draw_start = std::chrono::steady_clock::now();
     frontend::draw_frontend_frame(*this, ui);
+    if (FrameTimes* times = FrameTimes::active())
+        times->drawn(draw_start, active_match.has_value() && page() == ShellPage::Match);
     if (services->exit_confirmation_open(*this)) services->quit_confirmation(*this, ui);
     if (match_preparation && !match_preparation->cancel_requested()) {
         ctx.request_repaint_after(kMillis(10));

@@ -155,21 +155,21 @@ void XInput::move(int x, int y) {
     XFlush(dpy(display_));
 }
 
-void XInput::button(int x, int y, bool down) {
+void XInput::button(int x, int y, bool down, unsigned button) {
     if (!ok()) return;
     move(x, y);
-    XTestFakeButtonEvent(dpy(display_), 1, down ? True : False, 0);
+    XTestFakeButtonEvent(dpy(display_), button, down ? True : False, 0);
     XFlush(dpy(display_));
 }
 
-void XInput::click(int x, int y) {
+void XInput::click(int x, int y, unsigned button) {
     // A person's click: the pointer arrives, then the press and release a
     // moment apart, so the program sees each in its own frame.
     move(x, y);
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    button(x, y, true);
+    this->button(x, y, true, button);
     std::this_thread::sleep_for(std::chrono::milliseconds(90));
-    button(x, y, false);
+    this->button(x, y, false, button);
 }
 
 bool XInput::key_state(const std::string& name, bool down) {

@@ -39,8 +39,9 @@ public:
     // points below are relative to that window.
     bool find_window(const std::string& title, std::chrono::milliseconds limit);
     void move(int x, int y);
-    void click(int x, int y);
-    void button(int x, int y, bool down);
+    // Button 1 is the primary button, 3 the secondary.
+    void click(int x, int y, unsigned button = 1);
+    void button(int x, int y, bool down, unsigned button = 1);
     // An X key symbol name ("Return", "Escape", "space", "Right", "a").
     bool key(const std::string& name);
     bool key_state(const std::string& name, bool down);
