@@ -11,6 +11,15 @@
 
 namespace kx::client::frontend {
 
+ui::Ui black_central_panel(ui::Ui& root) {
+    const ui::Rect whole = root.max_rect();
+    root.painter().rect_filled(whole, ui::CornerRadius{}, ui::Color32::kBlack);
+    ui::UiOptions options;
+    options.id = ui::Id::from_text("central-panel");
+    options.max_rect = whole;
+    return root.new_child(options);
+}
+
 ui::Ui classic_region(ui::Ui& parent, std::string_view id, ui::Rect rect) {
     ui::UiOptions o;
     o.id = ui::Id::from_text(id);

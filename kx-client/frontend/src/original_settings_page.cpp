@@ -77,12 +77,7 @@ bool DesktopShell::original_settings_page(ui::Ui& root) {
     const ui::Context& ctx = root.ctx();
     note_refresh(*this, ctx);
 
-    const ui::Rect whole = root.max_rect();
-    root.painter().rect_filled(whole, ui::CornerRadius{}, ui::Color32::kBlack);
-    ui::UiOptions options;
-    options.id = ui::Id::from_text("central-panel");
-    options.max_rect = whole;
-    ui::Ui panel = root.new_child(options);
+    ui::Ui panel = frontend::black_central_panel(root);
     ui::ScrollAreaOptions scroll;
     scroll.scroll_x = true;
     scroll.scroll_y = true;

@@ -258,11 +258,7 @@ bool draw_scheme_editor_host(DesktopShell& shell, ui::Ui& root) {
     start_library_load_once(shell);
 
     const ui::Rect whole = root.max_rect();
-    root.painter().rect_filled(whole, ui::CornerRadius{}, ui::Color32::kBlack);
-    ui::UiOptions options;
-    options.id = ui::Id::from_text("central-panel");
-    options.max_rect = whole;
-    ui::Ui central = root.new_child(options);
+    ui::Ui central = black_central_panel(root);
     const ui::Pos2 corner = backdrop_corner(central, backdrop->second, whole);
     paint_image_pixel_snapped(central, backdrop->second, corner);
 

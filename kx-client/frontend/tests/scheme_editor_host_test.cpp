@@ -77,7 +77,10 @@ public:
     std::vector<std::uint8_t> cues;
 };
 
-std::vector<std::uint8_t> option_defaults() { return formats::ImportedOptions::frontend_defaults().value().bytes(); }
+std::vector<std::uint8_t> option_defaults() {
+    const auto options = formats::ImportedOptions::frontend_defaults().value();
+    return {options.bytes().begin(), options.bytes().end()};
+}
 
 struct HostRig {
     testkit::TempDir dir;
@@ -307,7 +310,7 @@ TEST(SchemeEditorHost, ATabChangeWaitsForTheLeaveQuestion) {
         bool changed;
         std::function<void(DesktopShell&)> answer;  // the leave question's
         DesktopPage page;
-        std::optional<EditorKind> editor;
+        EditorKind editor;
     };
     const auto discard = [](DesktopShell& s) {
         s.schemes.options = content::OptionEditor::from_bytes(option_defaults()).value();
@@ -337,6 +340,7 @@ TEST(SchemeEditorHost, ATabChangeWaitsForTheLeaveQuestion) {
         r.open_drafts();
         if (c.changed) r.change(EditorKind::Options, 40);
         bool pressed = true;
+        bool answered = false;
         r.pages->window = [&](SchemeWindowArgs& a) {
             if (std::exchange(pressed, false)) {
                 a.tab_request = 2;
@@ -352,18 +356,17 @@ TEST(SchemeEditorHost, ATabChangeWaitsForTheLeaveQuestion) {
             EXPECT_TRUE(r.pages->seen.back().blocked);
             EXPECT_TRUE(r.shell->route().shows_editor(EditorKind::Options));
             r.pages->dialogs = [&](DesktopShell& s) {
-                c.answer(s);
-                r.pages->dialogs = {};
+                if (!std::exchange(answered, true)) c.answer(s);
             };
             r.frame();
         }
         EXPECT_EQ(r.shell->route().page, c.page);
-        if (c.editor) EXPECT_TRUE(r.shell->route().shows_editor(*c.editor));
+        EXPECT_TRUE(r.shell->route().shows_editor(c.editor));
         // Nothing is left over: later frames neither ask again nor move on.
         r.frame();
         r.frame();
         EXPECT_FALSE(r.shell->editors.scheme.options_question);
-        if (c.editor) EXPECT_TRUE(r.shell->route().shows_editor(*c.editor));
+        EXPECT_TRUE(r.shell->route().shows_editor(c.editor));
     }
 }
 

@@ -1,5 +1,6 @@
-// Placing the original-look pages' parts: a classic-styled child region
-// exactly over a rectangle, and an original picture at its own pixel size.
+// Placing the original-look pages' parts: the black page under a full-window
+// page, a classic-styled child region exactly over a rectangle, and an
+// original picture at its own pixel size.
 #pragma once
 
 #include <string_view>
@@ -13,6 +14,9 @@ class Ui;
 
 namespace kx::client::frontend {
 
+// The whole region filled opaque black, and the page's "central-panel"
+// child over all of it.
+ui::Ui black_central_panel(ui::Ui& root);
 // A child region exactly over the rectangle, clipped to its parent, in the
 // classic style.
 ui::Ui classic_region(ui::Ui& parent, std::string_view id, ui::Rect rect);
