@@ -125,15 +125,26 @@ bool escape_local_setup(desktop::DesktopShell& shell) {
     return true;
 }
 
+// The options editor is the open option scheme's, or the draft the shell
+// keeps beside it.
+bool scheme_editor_changed(const desktop::DesktopShell& shell, EditorKind kind) {
+    const desktop::SchemeEditorState& scheme = shell.editors.scheme;
+    if (kind == EditorKind::Weapons) return differs(scheme.weapon_table, scheme.saved_weapon_table);
+    if (kind != EditorKind::Options) return false;
+    const auto& editor = shell.schemes.options;
+    if (editor && editor->draft() != editor->saved()) return true;
+    return differs(scheme.options_draft, scheme.saved_options);
+}
+
 void close_editor_or_confirm(desktop::DesktopShell& shell) {
     desktop::SchemeEditorState& scheme = shell.editors.scheme;
     if (scheme.options_question) return;
     const desktop::PageRoute route = shell.route();
-    if (route.shows_editor(EditorKind::Options) && differs(scheme.options_draft, scheme.saved_options)) {
+    if (route.shows_editor(EditorKind::Options) && scheme_editor_changed(shell, EditorKind::Options)) {
         scheme.options_question = true;
         return;
     }
-    if (route.shows_editor(EditorKind::Weapons) && differs(scheme.weapon_table, scheme.saved_weapon_table)) {
+    if (route.shows_editor(EditorKind::Weapons) && scheme_editor_changed(shell, EditorKind::Weapons)) {
         scheme.weapons_question = true;
         return;
     }

@@ -15,6 +15,7 @@
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend/hub_page.hpp"
 #include "kx/client/frontend/scene_preview_screen.hpp"
+#include "kx/client/frontend/scheme_editor_host.hpp"
 #include "kx/client/frontend/setup_host.hpp"
 #include "kx/client/setup/local_setup_page.hpp"
 #include "kx/client/setup/match_launch.hpp"
@@ -43,8 +44,16 @@ bool FramePages::automatic_demonstration(DesktopShell& shell, ui::Ui& root) {
 bool FramePages::draw_frontend_pages(DesktopShell&, ui::Ui&) { return false; }
 void FramePages::handle_escape(DesktopShell& shell, ui::Ui& root) { handle_frontend_escape(shell, root); }
 bool FramePages::team_editor_escape(DesktopShell&) { return false; }
-// A busy scheme or bank editor takes the key and nothing closes.
-bool FramePages::scheme_editor_escape(DesktopShell& shell) { return shell.editors.scheme.busy; }
+// A busy scheme or bank editor takes the key and nothing closes; otherwise
+// the scheme files and tools dialog closes and its strip button takes the
+// focus back.
+bool FramePages::scheme_editor_escape(DesktopShell& shell) {
+    if (shell.editors.scheme.busy) return true;
+    if (!scheme_host.scheme_tools_open) return false;
+    scheme_host.scheme_tools_open = false;
+    scheme_host.focus_scheme_tools = true;
+    return true;
+}
 bool FramePages::terrain_editor_escape(DesktopShell&) { return false; }
 bool FramePages::bank_editor_escape(DesktopShell& shell) {
     return shell.editors.bank.operation == desktop::EditorOperation::Running;
@@ -65,7 +74,7 @@ bool FramePages::original_about_page(DesktopShell& shell, ui::Ui& root) {
 }
 bool FramePages::home_host(DesktopShell& shell, ui::Ui& root) { return draw_home_host(shell, root); }
 bool FramePages::original_team_page(DesktopShell&, ui::Ui&) { return false; }
-bool FramePages::scheme_editor_host(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::scheme_editor_host(DesktopShell& shell, ui::Ui& root) { return draw_scheme_editor_host(shell, root); }
 bool FramePages::terrain_browser_page(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::original_bank_page(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::original_settings_page(DesktopShell& shell, ui::Ui& root) {
@@ -73,6 +82,17 @@ bool FramePages::original_settings_page(DesktopShell& shell, ui::Ui& root) {
 }
 bool FramePages::original_multiplayer_team_page(DesktopShell&, ui::Ui&) { return false; }
 void FramePages::scheme_back_dialogs(DesktopShell&, ui::Ui&) {}
+// Until the scheme editors land: the window and the save-as page draw
+// nothing, Apply changes nothing, no page leaves a save request and every
+// request passes its check.
+void FramePages::original_scheme_page(DesktopShell&, ui::Ui&, SchemeWindowArgs&) {}
+void FramePages::apply_options(DesktopShell&) {}
+void FramePages::apply_weapons(DesktopShell&) {}
+void FramePages::scheme_save_as_page(DesktopShell&, ui::Ui&, app::Editor) {}
+std::optional<SchemeSaveRequest> FramePages::take_scheme_save_request(DesktopShell&) { return std::nullopt; }
+std::expected<void, std::string> FramePages::check_scheme_copy_save(DesktopShell&, const SchemeSaveRequest&) {
+    return {};
+}
 void FramePages::classic_chat_panel(DesktopShell& shell, ui::Ui& root) {
     if (!shell.active_match || !shell.active_match->runtime) return;
     desktop::classic_chat_panel(shell, root, shell.active_match->runtime->weapon_palette_entries());

@@ -7,6 +7,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/frontend/about_page.hpp"
+#include "kx/client/frontend/classic_region.hpp"
 #include "kx/client/frontend/frontend_state.hpp"
 #include "kx/client/frontend/home_page.hpp"
 #include "kx/client/frontend/modal_frame.hpp"
@@ -141,11 +142,7 @@ void perform_home_action(desktop::DesktopShell& shell, const ui::Context& ctx, s
 bool draw_home_host(desktop::DesktopShell& shell, ui::Ui& root) {
     const std::uint8_t focus = take_home_focus_item(shell.frontend.home);
     const ui::Rect whole = root.max_rect();
-    root.painter().rect_filled(whole, ui::CornerRadius{}, ui::Color32::kBlack);
-    ui::UiOptions options;
-    options.id = ui::Id::from_text("central-panel");
-    options.max_rect = whole;
-    ui::Ui page = root.new_child(options);
+    ui::Ui page = black_central_panel(root);
     const HomePageOutcome out = original_home_page(page, shell.frontend.panel, focus, whole.size());
     if (out.cue_requested) shell.services->request_frontend_cue(shell, static_cast<std::uint8_t>(out.cue));
     if (out.action != kNoHomeItem) perform_home_action(shell, root.ctx(), out.action);

@@ -14,6 +14,7 @@
 #include "kx/client/frontend/classic_look.hpp"
 #include "kx/client/frontend/frontend_state.hpp"
 #include "kx/client/frontend/frontend_widgets.hpp"
+#include "kx/client/frontend/classic_region.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
@@ -43,17 +44,6 @@ constexpr std::array<Extension, 4> kExtensions = {{
 }};
 constexpr float kExtensionWidth = 154.0f;
 
-// On whole physical pixels, so that the original pixels stay sharp.
-void paint_image_pixel_snapped(const ui::Ui& ui, const ui::TextureHandle& texture, ui::Pos2 at) {
-    const float ppp = ui.ctx().pixels_per_point();
-    const ui::ImageSize s = texture.size();
-    const ui::Pos2 snapped{std::round(at.x * ppp) / ppp, std::round(at.y * ppp) / ppp};
-    ui.painter().image(texture.id(),
-                       ui::Rect::from_min_size(snapped, {static_cast<float>(s.width) / ppp,
-                                                         static_cast<float>(s.height) / ppp}),
-                       {{0, 0}, {1, 1}}, ui::Color32::from_rgb(255, 255, 255));
-}
-
 // Entering the page on the first tab, or the window coming back into
 // focus, asks the window's lists to load again.
 void note_refresh(DesktopShell& shell, const ui::Context& ctx) {
@@ -64,19 +54,9 @@ void note_refresh(DesktopShell& shell, const ui::Context& ctx) {
     s.last_drawn_frame = frame;
 }
 
-ui::Ui child_over(ui::Ui& parent, std::string_view id, ui::Rect rect) {
-    ui::UiOptions o;
-    o.id = ui::Id::from_text(id);
-    o.max_rect = rect;
-    ui::Ui child = parent.new_child(o);
-    child.set_clip_rect(rect.intersect(parent.clip_rect()));
-    frontend::frontend_ui::apply_classic_style(child);
-    return child;
-}
-
 void extension_strip(DesktopShell& shell, ui::Ui& content, ui::Pos2 dialog) {
     const ui::Rect strip = ui::Rect::from_min_size(dialog + ui::Vec2{0, kDialogSize.y}, {kDialogSize.x, kStripHeight});
-    ui::Ui region = child_over(content, "original-settings-extensions", strip);
+    ui::Ui region = frontend::classic_region(content, "original-settings-extensions", strip);
     frontend::paint_classic_bevel(region.painter(), strip, false, kStripFace);
     for (const Extension& e : kExtensions) {
         const ui::Rect rect = ui::Rect::from_min_size(strip.min + ui::Vec2{e.offset, 0}, {kExtensionWidth, kStripHeight});
@@ -97,12 +77,7 @@ bool DesktopShell::original_settings_page(ui::Ui& root) {
     const ui::Context& ctx = root.ctx();
     note_refresh(*this, ctx);
 
-    const ui::Rect whole = root.max_rect();
-    root.painter().rect_filled(whole, ui::CornerRadius{}, ui::Color32::kBlack);
-    ui::UiOptions options;
-    options.id = ui::Id::from_text("central-panel");
-    options.max_rect = whole;
-    ui::Ui panel = root.new_child(options);
+    ui::Ui panel = frontend::black_central_panel(root);
     ui::ScrollAreaOptions scroll;
     scroll.scroll_x = true;
     scroll.scroll_y = true;
@@ -114,8 +89,8 @@ bool DesktopShell::original_settings_page(ui::Ui& root) {
         const float free_y = std::max(size.y - kDialogSize.y, 0.0f);
         const ui::Pos2 dialog{area.min.x + std::floor(std::max(size.x - kDialogSize.x, 0.0f) / 2.0f),
                               area.min.y + std::min(std::floor(free_y / 2.0f), size.y - kDialogSize.y - kStripHeight)};
-        paint_image_pixel_snapped(content, backdrop->second, dialog);
-        ui::Ui window = child_over(content, "original-settings", ui::Rect::from_min_size(dialog, kDialogSize));
+        frontend::paint_image_pixel_snapped(content, backdrop->second, dialog);
+        ui::Ui window = frontend::classic_region(content, "original-settings", ui::Rect::from_min_size(dialog, kDialogSize));
         original_settings_tabs(*this, window, dialog);
         extension_strip(*this, content, dialog);
     });

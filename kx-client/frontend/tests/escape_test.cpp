@@ -164,6 +164,13 @@ TEST(FrontendEscape, ThePressClosesTheInnermostThingInOrder) {
          },
          DesktopPage::Editor,
          {"scheme"}},
+        {"the scheme files and tools dialog closes before the editor",
+         [](EscapeRig& r) {
+             r.to_editor(EditorKind::Weapons);
+             r.pages->scheme_host.scheme_tools_open = true;
+         },
+         DesktopPage::Editor,
+         {"scheme"}},
         {"terrain editor", [](EscapeRig& r) { r.to_editor(EditorKind::Terrain); }, DesktopPage::Setup, {"terrain"}},
         {"bank editor", [](EscapeRig& r) { r.to_editor(EditorKind::SoundBanks); }, DesktopPage::Setup, {"bank"}},
         {"changed weapons ask first",

@@ -22,11 +22,14 @@
 #include "kx/client/menu/menu_widgets.hpp"
 #include "kx/client/menu/option_row.hpp"
 #include "kx/client/missions/mission_bundle.hpp"
+#include "kx/client/missions/mission_detail_metrics.hpp"
 #include "kx/client/missions/missions_model.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
 #include "kx/formats/team.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/paint/shape.hpp"
+#include "kx/ui/paint/text.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 
@@ -285,31 +288,35 @@ void preview_box(DesktopShell& s, MissionFrameState& f, ui::Rect rect) {
     }
 }
 
-void facts(DesktopShell& s, MissionFrameState& f, ui::Rect& column) {
-    const float u = f.frame.u;
-    const auto row = [&](std::string_view label, std::string_view value) {
-        menu::paint_menu_detail_row(f.frame.ui, {{column.min.x, column.min.y}, {column.max.x, column.min.y + 1.6f * u}},
-                                    label, value, u);
-        column.min.y += 1.8f * u;
-    };
-    if (!library_ready(s)) {
-        menu::paint_menu_paragraph(f.frame.ui.painter(), "Loading your teams and saved progress…", menu::kLabelBrown,
-                                   column.min.x, column.min.y, column.width(), 0.9f * u);
-        column.min.y += 2.0f * u;
-        return;
-    }
+// The selected mission's facts; dashes until its summary has been read.
+std::vector<MissionFact> mission_facts(const DesktopShell& s, const MissionFrameState& f) {
     const MissionSummary* summary = nullptr;
     if (f.page.summaries && (*f.page.summaries)[s.mission_state.selected - 1].present)
         summary = &(*f.page.summaries)[s.mission_state.selected - 1];
-    if (!summary) {
-        for (std::string_view label : {"Turn time", "Round time", "Your team", "Computer team"}) row(label, "—");
+    if (!summary) return {{"Turn time", "—"}, {"Round time", "—"}, {"Your team", "—"}, {"Computer team", "—"}};
+    std::vector<MissionFact> rows{{"Turn time", fmt::format("{} s", summary->turn_seconds)},
+                                  {"Round time", fmt::format("{} min", summary->round_minutes)},
+                                  {"Your team", team_fact(summary->human_revivo, summary->human_energy)},
+                                  {"Computer team", team_fact(summary->computer_revivo, summary->computer_energy)}};
+    if (summary->artillery) rows.push_back({"Movement", "Artillery · revivo can't walk"});
+    return rows;
+}
+
+// The fact rows, 1.55 units each; while the library loads their place says so.
+void facts(DesktopShell& s, MissionFrameState& f, std::span<const MissionFact> rows, ui::Rect& column) {
+    const float u = f.frame.u;
+    const float step = 1.55f * u;
+    if (!library_ready(s)) {
+        menu::paint_menu_paragraph(f.frame.ui.painter(), "Loading your teams and saved progress…", menu::kLabelBrown,
+                                   column.min.x, column.min.y, column.width(), 0.9f * u);
+        column.min.y += step * static_cast<float>(rows.size());
         return;
     }
-    row("Turn time", fmt::format("{} s", summary->turn_seconds));
-    row("Round time", fmt::format("{} min", summary->round_minutes));
-    row("Your team", team_fact(summary->human_revivo, summary->human_energy));
-    row("Computer team", team_fact(summary->computer_revivo, summary->computer_energy));
-    if (summary->artillery) row("Movement", "Artillery · revivo can't walk");
+    for (const MissionFact& row : rows) {
+        menu::paint_menu_detail_row(f.frame.ui, {{column.min.x, column.min.y}, {column.max.x, column.min.y + 1.45f * u}},
+                                    row.label, row.value, u);
+        column.min.y += step;
+    }
 }
 
 void team_row(DesktopShell& s, MissionFrameState& f, ui::Rect rect) {
@@ -381,6 +388,48 @@ void back_action(DesktopShell& s, MissionFrameState& f) {
     }
     f.page.reset_visit();
     s.menu.queue(menu::Request::back());
+}
+
+// The detail card, measured first so that it fits the panel: the kicker,
+// the title, the description, the landscape preview in the height left over,
+// the facts, the team row and the Play control, at the card's own unit.
+void detail_card(DesktopShell& s, MissionFrameState& f, ui::Rect panel) {
+    const float page_u = f.frame.u;
+    const std::vector<MissionFact> rows = mission_facts(s, f);
+    float u = page_u;
+    const MissionDetailMetrics card =
+        fitted_mission_detail(f.frame.ui.ctx(), u, panel, panel.height(), std::nullopt, rows);
+    f.frame.u = u;
+    const ui::Painter& painter = f.frame.ui.painter();
+    ui::Rect column{{panel.min.x + card.horizontal_padding, panel.min.y + card.vertical_padding},
+                    {panel.max.x - card.horizontal_padding, panel.max.y - card.vertical_padding}};
+    const std::uint8_t mission = s.mission_state.selected;
+    f.page.shown = mission;
+    const MissionProgress& progress = s.mission_state.progress;
+    std::string kicker(kTierNames[mission_tier(mission)]);
+    if (completed(progress, mission)) kicker += " · Completed";
+    else if (!mission_playable(progress, mission)) kicker += " · Locked";
+    menu::paint_menu_caps(painter, kicker, menu::kTitleRed, column.min, u);
+    column.min.y += 1.1f * u + card.gap;
+    menu::paint_menu_text(painter, fmt::format("Mission {}", mission), menu::MenuTextStyle::title(), column.min.x,
+                          column.min.y, 2.2f * u);
+    column.min.y += 2.6f * u + card.gap;
+    if (card.description) {
+        painter.add(ui::Shape::Text{column.min, card.description, kMissionDescriptionColor, std::nullopt});
+        column.min.y += card.description->rect.height() + card.gap;
+    }
+    const float left_over = std::max(panel.height() - card.height - card.gap, 0.0f);
+    const float preview_h = std::min(column.width() * 232.0f / 640.0f, left_over);
+    if (preview_h > 0.0f) {
+        preview_box(s, f, {column.min, {column.max.x, column.min.y + preview_h}});
+        column.min.y += preview_h + card.gap;
+    }
+    facts(s, f, rows, column);
+    column.min.y += card.gap;
+    team_row(s, f, {{column.min.x, column.min.y}, {column.max.x, column.min.y + 2.7f * u}});
+    column.min.y += 3.0f * u + card.gap;
+    play_control(s, f, {{column.min.x, column.min.y}, {column.max.x, column.min.y + 2.7f * u}});
+    f.frame.u = page_u;
 }
 
 }  // namespace
@@ -487,25 +536,7 @@ void missions_menu_page(DesktopShell& s, MenuFrame& frame, ui::Rect page) {
 
     const ui::Rect panel{{split, page.min.y}, page.max};
     menu::paint_menu_paper_panel(frame.ui.painter(), panel, 7, u, frame.animations.high_contrast);
-    ui::Rect column{{panel.min.x + 1.4f * u, panel.min.y + 1.3f * u}, {panel.max.x - 1.4f * u, panel.max.y - 1.3f * u}};
-    const std::uint8_t mission = s.mission_state.selected;
-    state.shown = mission;
-    const MissionProgress& progress = s.mission_state.progress;
-    std::string kicker(kTierNames[mission_tier(mission)]);
-    if (completed(progress, mission)) kicker += " · Completed";
-    else if (!mission_playable(progress, mission)) kicker += " · Locked";
-    menu::paint_menu_caps(frame.ui.painter(), kicker, menu::kTitleRed, column.min, u);
-    column.min.y += 1.4f * u;
-    menu::paint_menu_text(frame.ui.painter(), fmt::format("Mission {}", mission), menu::MenuTextStyle::title(),
-                          column.min.x, column.min.y, 2.2f * u);
-    column.min.y += 3.0f * u;
-    const float preview_h = std::min(column.width() * 232.0f / 640.0f, 0.3f * column.height());
-    preview_box(s, f, {column.min, {column.max.x, column.min.y + preview_h}});
-    column.min.y += preview_h + u;
-    facts(s, f, column);
-    team_row(s, f, {{column.min.x, column.min.y}, {column.max.x, column.min.y + 2.7f * u}});
-    column.min.y += 3.2f * u;
-    play_control(s, f, {{column.min.x, column.min.y}, {column.max.x, column.min.y + 2.7f * u}});
+    detail_card(s, f, panel);
     back_action(s, f);
 }
 

@@ -179,6 +179,18 @@ TEST(MissionsMenuPage, ATiersFirstMissionIsOpenAndALockedOneExplainsItself) {
     EXPECT_NE(std::find(r.cues.begin(), r.cues.end(), 6), r.cues.end());
 }
 
+// A short page shrinks the detail card's unit so that Play stays inside it.
+TEST(MissionsMenuPage, TheDetailCardFitsAShortPanel) {
+    PageRig r;
+    r.menu_open({team("Hero", 0)});
+    r.frame({}, false, [&](menu::MenuFrame& f) { missions_menu_page(*r.shell, f, {{40, 100}, {1240, 400}}); });
+    const ui::AccessNode* play = r.node("Play mission");
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(play->bounds);
+    EXPECT_LE(play->bounds->bottom, 400);
+    EXPECT_GT(play->bounds->top, 300);
+}
+
 TEST(MissionsMenuPage, DwellingPreparesOncePerVisit) {
     PageRig r;
     r.folder();

@@ -15,6 +15,7 @@
 #include "kx/client/frontend/frontend_widgets.hpp"
 #include "kx/client/frontend/hint_footer.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend/classic_region.hpp"
 #include "kx/client/frontend/page_operations.hpp"
 #include "kx/client/frontend/push_buttons.hpp"
 #include "kx/client/frontend/setup_list_layout.hpp"
@@ -80,20 +81,9 @@ bool hovered_or_focused(const ui::Response& r) { return r.hovered || r.has_focus
 
 ui::Rect at(ui::Pos2 origin, ui::Vec2 offset, ui::Vec2 size) { return ui::Rect::from_min_size(origin + offset, size); }
 
-// On whole physical pixels, so that the original pixels stay sharp.
-void paint_image_pixel_snapped(const ui::Ui& ui, const ui::TextureHandle& texture, ui::Pos2 at) {
-    const float ppp = ui.ctx().pixels_per_point();
-    const ui::ImageSize s = texture.size();
-    const ui::Pos2 snapped{std::round(at.x * ppp) / ppp, std::round(at.y * ppp) / ppp};
-    ui.painter().image(texture.id(),
-                       ui::Rect::from_min_size(snapped, {static_cast<float>(s.width) / ppp,
-                                                         static_cast<float>(s.height) / ppp}),
-                       {{0, 0}, {1, 1}}, ui::Color32::from_rgb(255, 255, 255));
-}
-
 void paint_bitmap(const DesktopShell& shell, const ui::Ui& ui, std::uint16_t id, ui::Pos2 where) {
     const auto it = shell.frontend.panel.menu_images.find(id);
-    if (it != shell.frontend.panel.menu_images.end()) paint_image_pixel_snapped(ui, it->second, where);
+    if (it != shell.frontend.panel.menu_images.end()) fe::paint_image_pixel_snapped(ui, it->second, where);
 }
 
 ui::Ui child_over(ui::Ui& parent, std::optional<ui::Id> id, ui::Rect rect, bool disabled) {

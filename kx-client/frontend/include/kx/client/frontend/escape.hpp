@@ -3,6 +3,11 @@
 // closes; whoever takes it consumes it, so no page sees it afterwards.
 #pragma once
 
+#include <cstdint>
+
+namespace kx::app {
+enum class Editor : std::uint8_t;
+}
 namespace kx::ui {
 class Ui;
 }
@@ -20,6 +25,10 @@ void handle_frontend_escape(desktop::DesktopShell& shell, ui::Ui& root);
 // "More setup options" panel closed, or the setup left back to Home. True
 // when it took the key.
 bool escape_local_setup(desktop::DesktopShell& shell);
+
+// Whether the options or weapons editor holds unsaved changes: its draft
+// differs from what was saved, by length or bytes.
+bool scheme_editor_changed(const desktop::DesktopShell& shell, app::Editor kind);
 
 // Back out of the screen, asking first when the options or weapons editor
 // holds unsaved changes; nothing while the options question is open.
