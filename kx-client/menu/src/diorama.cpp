@@ -78,8 +78,8 @@ void install_pending(MenuDiorama& d, DioramaState& st) {
 
 // Steps 1 to 5: the clock of the fade, the loader and the swap.
 void follow_loader(MenuDiorama& d, DioramaState& st, const ui::Context& ctx, double dt) {
-    if (d.scene.get() != st.seen) {
-        st.seen = d.scene.get();
+    if (d.scene != st.seen) {
+        st.seen = d.scene;
         if (d.scene) st.pending = d.scene;
     }
     const bool loading = d.loader && d.loader->loading();
