@@ -5,6 +5,7 @@
 #include "kx/client/menu/diorama.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <utility>

@@ -286,7 +286,9 @@ std::uint32_t advance_tick_clock(std::optional<double>& last_tick, double now) {
         return 0;
     }
     const double lag = now - *last_tick;
-    const auto due = lag <= 0.0 ? 0.0 : std::floor(lag / kDioramaTick);
+    // A frame a whole number of ticks later runs them all, though the
+    // difference of two clock readings may fall a rounding short.
+    const auto due = lag <= 0.0 ? 0.0 : std::floor(lag / kDioramaTick + 1e-9);
     const auto ticks = static_cast<std::uint32_t>(std::min(due, static_cast<double>(kDioramaMaxTicks)));
     *last_tick += kDioramaTick * ticks;
     if (now - *last_tick > kDioramaLagReset) last_tick = now;
