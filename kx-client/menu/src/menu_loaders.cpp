@@ -9,6 +9,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/cue_audio/music_pattern.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/menu/diorama_scene.hpp"
 #include "kx/client/menu_art/diorama_loader.hpp"
 #include "kx/platform/audio.hpp"
 #include "kx/platform/audio_host.hpp"
@@ -22,7 +23,8 @@ constexpr std::uint8_t kMusicChannel = 0;
 
 }  // namespace
 
-MenuDiorama::MenuDiorama() : random_state(MenuRandom::from_clock().state) {}
+MenuDiorama::MenuDiorama()
+    : random_state(MenuRandom::from_clock().state), view(std::make_unique<scene::DioramaState>()) {}
 MenuDiorama::~MenuDiorama() = default;
 
 std::optional<std::string> choose_menu_theme(const std::vector<menu_art::ThemeChoice>& themes,

@@ -2,11 +2,16 @@
 #include "kx/client/menu/modern_pages.hpp"
 
 #include "kx/client/frontend/workshop_host.hpp"
+#include "kx/client/menu/diorama.hpp"
+#include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/hub_page.hpp"
 #include "kx/client/menu/menu_overlays.hpp"
 #include "kx/client/missions/missions_menu_page.hpp"
 #include "kx/client/results/modern_results_page.hpp"
 #include "kx/client/settings/settings_screen.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/ui.hpp"
 
 namespace kx::client::menu {
 
@@ -21,6 +26,16 @@ void ModernMenuPages::draw_page(Screen screen, desktop::DesktopShell& shell, Men
     if (screen == Screen::Settings) desktop::settings_tabs_page(shell, frame, page);
     if (screen == Screen::Missions) missions::missions_menu_page(shell, frame, page);
     if (screen == Screen::Results) results::results_between_rounds(shell, frame, page);
+}
+
+void ModernMenuPages::draw_menu_diorama(MenuDiorama& diorama, ui::Ui& ui, ui::Rect rect) {
+    double now = 0.0;
+    ui.ctx().with_input([&](ui::InputState& in) { now = in.time; });
+    draw_diorama(diorama, ui, rect, now, diorama.parallax);
+}
+
+void ModernMenuPages::diorama_impact(MenuDiorama& diorama, ui::Pos2 point, float radius) {
+    strike_diorama(diorama, point, radius);
 }
 
 void ModernMenuPages::draw_menu_overlay(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect,

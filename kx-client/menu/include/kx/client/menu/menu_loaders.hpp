@@ -35,6 +35,10 @@ class DesktopShell;
 
 namespace kx::client::menu {
 
+namespace scene {
+struct DioramaState;
+}
+
 inline constexpr std::string_view kNoThemes = "no Data/LEVEL themes in the data folder";
 inline constexpr std::uint64_t kMenuMusicLimit = 268'435'456;  // bytes
 inline constexpr std::uint8_t kTitleTrack = 3;
@@ -57,6 +61,8 @@ struct MenuDiorama {
     ui::Vec2 parallax;  // −1 … 1 per axis
     std::unique_ptr<menu_art::Diorama> loader;
     std::shared_ptr<const menu_art::DioramaLoad> scene;  // the loader's last message
+    // The live scene drawn behind the menu (`draw_diorama`).
+    std::unique_ptr<scene::DioramaState> view;
 };
 
 // What the frame driver keeps of its own: the loaders' state and the
