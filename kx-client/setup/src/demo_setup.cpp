@@ -11,6 +11,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/language/language_document.hpp"
+#include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/setup/match_seed.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/client/team_library/team_editor.hpp"
@@ -130,7 +131,7 @@ std::expected<void, std::string> build_demo_match_setup(DesktopShell& shell, std
     if (shell.shell.page != ShellPage::Home)
         return std::unexpected(shell::shell_error_string(
             app::AppStateError::invalid_transition(shell.shell.state.screen, "shell home destination")));
-    shell::Shell copy = shell.shell;
+    shell::Shell copy = clone_setup_inputs(shell);
     if (auto entered = copy.enter(0); !entered) return std::unexpected(shell::shell_error_string(entered.error()));
     if (auto entered = copy.hotseat(); !entered) return std::unexpected(shell::shell_error_string(entered.error()));
     // 2 and 3. The two computer teams.

@@ -281,7 +281,7 @@ std::expected<LaunchPlan, std::string> plan_launch(DesktopShell& shell, const Se
 
     LaunchPlan plan;
     auto& record = plan.record = std::make_shared<LaunchRecord>();
-    record->snapshot = shell.shell;
+    record->snapshot = clone_setup_inputs(shell);
     record->directory = shell.data_directory;
     record->terrain_path = shell.file_names.scene_terrain;
     record->sprite_archive_path = shell.terrain.resource_path;
@@ -317,7 +317,12 @@ std::expected<PreparationStart, std::string> launch(DesktopShell& shell, const S
     auto plan = plan_launch(shell, seed, requested);
     if (!plan) return std::unexpected(std::move(plan.error()));
     auto job = cache.spawn(std::move(plan->inputs));
-    if (!job) return std::unexpected("Could not prepare the match in the background: " + job.error());
+    if (!job) {
+        // A machine that cannot start the worker now will not later: the
+        // next start prepares in the foreground rather than failing again.
+        cache.set_background(false);
+        return std::unexpected("Could not prepare the match in the background: " + job.error());
+    }
     MatchPreparation running;
     running.job = std::make_shared<preparation::PreparationJob>(std::move(*job));
     running.launch = std::move(plan->record);
@@ -370,6 +375,8 @@ std::expected<void, std::string> validate_hotseat_match(const MatchHud& hud, std
 }
 
 std::string finish_error_text(const app::AppStateError& error) { return shell::shell_error_string(error); }
+
+shell::Shell clone_setup_inputs(const DesktopShell& shell) { return shell.shell; }
 
 std::expected<PreparationStart, std::string> start_background_preparation(DesktopShell& shell,
                                                                           const SeedRequest& seed) {

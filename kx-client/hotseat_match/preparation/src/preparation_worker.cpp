@@ -79,7 +79,7 @@ std::optional<std::span<const std::uint8_t>> preloaded_of(const WorkerInputs& in
     if (s.entry) {
         const auto key = configuration::build_preparation_key(key_inputs, preloaded, s.entry->key.setup.friction);
         if (!key) return fail(key.error());
-        hit = *key == s.entry->key;
+        hit = configuration::same_preparation_inputs(*key, s.entry->key);
     }
     if (!hit) {
         s.entry.reset();

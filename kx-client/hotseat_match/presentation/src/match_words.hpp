@@ -42,6 +42,11 @@ struct KelboWords {
     std::int32_t swing() const { return s32(a.movement.words[W::kRotationPhase] & 0xFFFFu); }
     bool health_context() const { return a.binding_present == 1; }
     std::int32_t health() const { return s32(a.binding.health); }
+    // The health notice: running while the binding's second reset word is
+    // set, its timer (16.16) the first, its number the slot's.
+    std::uint32_t notice_flag() const { return a.binding.reset_b; }
+    std::uint32_t notice_timer() const { return a.binding.reset_a; }
+    std::uint32_t notice_number() const { return c.health_notice; }
     // The rope: attached flag and segment storage flag, the anchor, the
     // segment count and the angle of segment i.
     std::uint32_t tether_flag() const { return a.movement.words[W::kRopeAttached]; }

@@ -166,7 +166,12 @@ std::expected<void, std::string> actor_overlay(const engine::MatchCore& core, co
     const words::KelboWords k = words::kelbo(core, s);
     const DrawIdentity none;
     const std::int64_t x = k.x(), y = k.y();
-    // The engine keeps no health notice of its own yet: none is shown.
+    if (k.health_context() && k.notice_flag() != 0) {
+        // The notice rises 55 pixels over the first half of its timer.
+        const std::int64_t c = std::min<std::int64_t>(2 * std::int64_t{k.notice_timer()}, 65'536);
+        push_entry(queue, {none, packet::HealthNotice{s, k.x(), wrap(y - 42 * kPx - 55 * c)},
+                           rank_of(0xB0103u, 4ull * *rank)});
+    }
 
     if (k.rope_line_flag() != 0) {
         const std::int32_t a = k.rope_angle();

@@ -164,15 +164,6 @@ std::vector<bool> covered_later(std::span<const ClusterTrailEmission> emissions)
     return {};
 }
 
-// The interpolated view of an actor's packet in a retained queue.
-[[nodiscard]] std::expected<ViewTransform, std::string> actor_view(const PaintFrame& f, std::uint64_t slot) {
-    if (f.mode != QueueMode::Retained) return f.view.view;
-    return shift_view_by_interpolation(
-        f.view.view, interpolated_position(f.p.motion.records,
-                                           {transforms::BodyTag::Actor, static_cast<std::uint16_t>(slot), 0},
-                                           f.fraction));
-}
-
 // Kind 9: one line of a kelbo's name label, with its accessibility node.
 [[nodiscard]] std::expected<void, std::string> paint_name_label(PaintFrame& f, const packet::NameLabel& label) {
     const engine::MatchCore& core = *f.view.core;
@@ -265,6 +256,7 @@ std::vector<bool> covered_later(std::span<const ClusterTrailEmission> emissions)
         case 5: return paint_pixel_line(f, entry.identity, std::get<packet::PixelLine>(entry.packet));
         case 6: return paint_effect_packet(f, entry.identity, std::get<packet::EffectSprite>(entry.packet));
         case 7: return paint_girder_preview(f, std::get<packet::GirderPreview>(entry.packet));
+        case 8: return paint_health_notice(f, std::get<packet::HealthNotice>(entry.packet));
         case 9: return paint_name_label(f, std::get<packet::NameLabel>(entry.packet));
         case 10: return paint_moving_text(f, std::get<packet::MovingText>(entry.packet));
         case 11: {
@@ -275,13 +267,19 @@ std::vector<bool> covered_later(std::span<const ClusterTrailEmission> emissions)
             const auto& t = std::get<packet::FuseText>(entry.packet);
             return paint_world_text(f, entry.identity, t.font, t.x, t.y, t.text);
         }
-        // Health notices wait for the engine's notice number; until it
-        // keeps one they are passed over.
         default: return {};
     }
 }
 
 }  // namespace
+
+std::expected<ViewTransform, std::string> actor_view(const PaintFrame& f, std::uint64_t slot) {
+    if (f.mode != QueueMode::Retained) return f.view.view;
+    return shift_view_by_interpolation(
+        f.view.view, interpolated_position(f.p.motion.records,
+                                           {transforms::BodyTag::Actor, static_cast<std::uint16_t>(slot), 0},
+                                           f.fraction));
+}
 
 std::optional<Interpolated> interpolated_position(std::span<const transforms::MotionRecord> records,
                                                   const transforms::MotionKey& key, double fraction) {

@@ -35,6 +35,8 @@ inline constexpr std::string_view kGirderColourText = "Girder preview has no reg
 inline constexpr std::size_t kGirderPreviewPixels = 262'144;
 inline constexpr std::string_view kMovingTextCropText =
     "The moving-text bitmap exceeds its original mode-zero crop profile.";
+inline constexpr std::string_view kHealthNoticeActorText = "The admitted health notice has no actor.";
+inline constexpr std::string_view kHealthNoticeFontText = "The health notice team is outside the font selector domain.";
 inline constexpr std::string_view kMovingTextStaleText = "The admitted moving-text bitmap cache has a stale recipient.";
 
 // Palette indices expanded through a 256-entry RGBA table.
@@ -50,6 +52,13 @@ std::vector<std::uint8_t> expand_indexed_pixels(std::span<const std::uint8_t> in
 [[nodiscard]] std::expected<void, std::string> paint_world_text(PaintFrame& frame, const DrawIdentity& identity,
                                                                 std::uint8_t font, std::int32_t x, std::int32_t y,
                                                                 const std::string& text);
+// A kelbo's health notice: the notice number over the kelbo, in the
+// team's font (the fixed narrow label) or host text.
+[[nodiscard]] std::expected<void, std::string> paint_health_notice(PaintFrame& frame,
+                                                                   const packet::HealthNotice& notice);
+// The view an actor's packet is painted in: in a retained queue shifted to
+// the actor's position between ticks.
+[[nodiscard]] std::expected<ViewTransform, std::string> actor_view(const PaintFrame& frame, std::uint64_t slot);
 // The host font of world texts: the page's style, as labels use it.
 ui::FontId host_font(const ui::Ui& region);
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/presentation/glyph_text.hpp"
 #include "kx/client/hotseat_match/presentation/text_labels.hpp"
@@ -48,6 +50,28 @@ std::expected<void, std::string> paint_moving_text(PaintFrame& f, const packet::
             return {};
     }
     paint_text_label(f.view.painter, display_narrow(text), host_font(f.region), ui::Color32::kWhite, *at);
+    return {};
+}
+
+std::expected<void, std::string> paint_health_notice(PaintFrame& f, const packet::HealthNotice& notice) {
+    const engine::MatchCore& core = *f.view.core;
+    if (notice.slot >= sim::kActorSlots || core.actors->slots[notice.slot].empty())
+        return std::unexpected(std::string(kHealthNoticeActorText));
+    const std::uint64_t role = notice.slot / 8 + 1 + 8;
+    if (role > 255) return std::unexpected(std::string(kHealthNoticeFontText));
+    const std::string text = fmt::format("{}", core.controls.slots[notice.slot].health_notice);
+    auto view = actor_view(f, notice.slot);
+    if (!view) return std::unexpected(std::move(view.error()));
+    auto at = plane_point(*view, {notice.x, notice.y});
+    if (!at) return std::unexpected(std::move(at.error()));
+    if (const formats::BitmapFont* font = role >= 9 && role <= 15 ? team_font(f, static_cast<std::uint32_t>(role)) : nullptr) {
+        const FadedLabelLimits limits =
+            faded_label_limits(FadedLabelVariant::FixedNarrow, false, faded_label_line_height(f.p.team_fonts));
+        if (paint_faded_label(f.view.painter, *font, text, static_cast<std::uint32_t>(role), *at, 1.0f,
+                              {f.view.fade, f.view.whiteout}, limits))
+            return {};
+    }
+    paint_text_label(f.view.painter, text, host_font(f.region), ui::Color32::kWhite, *at);
     return {};
 }
 

@@ -173,6 +173,40 @@ TEST(WorldPackets, KelboOverlayLabelsAimDotsMarkerAndTether) {
     }
 }
 
+TEST(WorldPackets, TheHealthNoticeRisesOverTheFirstHalfOfItsTimer) {
+    WorldFixture f;
+    f.team(1);
+    f.kelbo(0, 100, 100);
+    sim::PreparedControl& a = f.kelbo(3, 400, 300);
+    const auto notices = [&]() {
+        WorldQueue q;
+        (void)world_queue::actor_overlay(f.core, nullptr, 3, 0, 2, q);
+        std::vector<std::pair<packet::HealthNotice, std::int32_t>> out;
+        for (const WorldDrawEntry& e : q)
+            if (const auto* n = std::get_if<packet::HealthNotice>(&e.packet)) out.emplace_back(*n, e.rank);
+        return out;
+    };
+    EXPECT_TRUE(notices().empty());  // no notice running
+    a.binding.reset_b = 1;
+    struct Case {
+        std::uint32_t timer;
+        std::int32_t y;
+    };
+    for (const Case c : {Case{0, px(300 - 42)}, Case{16'384, px(300 - 42) - 55 * 32'768},
+                         Case{32'768, px(300 - 42 - 55)}, Case{60'000, px(300 - 42 - 55)}}) {
+        a.binding.reset_a = c.timer;
+        const auto n = notices();
+        ASSERT_EQ(n.size(), 1u) << c.timer;
+        EXPECT_EQ(n[0].first.slot, 3u);
+        EXPECT_EQ(n[0].first.x, px(400));
+        EXPECT_EQ(n[0].first.y, c.y) << c.timer;
+        EXPECT_EQ(n[0].second, 0xB0103 + 4 * 1);  // the kelbo's registry rank is 1
+    }
+    // Without a health context no notice (and the labels refuse the actor).
+    a.binding_present = 0;
+    EXPECT_TRUE(notices().empty());
+}
+
 TEST(WorldPackets, AStationaryKelboOutsideTheWorldFailsTheQueue) {
     WorldFixture f;
     f.team(1);

@@ -261,5 +261,60 @@ TEST(WorldText, TeamFontGlyphsOrHostText) {
     EXPECT_TRUE(out.has_value());
 }
 
+TEST(HealthNotice, TheNumberFollowsTheActorInTheTeamFontOrHostText) {
+    testing::WorldFixture f;
+    f.team(1);
+    f.kelbo(2, 300, 300);
+    f.core.controls.slots[2].health_notice = 30;
+    f.ctx.set_accessibility_active(true);
+    std::expected<void, std::string> out;
+    const auto paint = [&](std::uint64_t slot, double fraction = 1.0) {
+        f.pass([&](ui::Ui& ui) {
+            FrameWorldView view = f.view(ui);
+            view.interpolation = fraction;
+            out = paint_world_queue(
+                f.p, ui, {{DrawIdentity::actor(2), packet::HealthNotice{slot, testing::px(300), testing::px(258)}, 0}},
+                view, QueueMode::Retained);
+        });
+        std::vector<std::pair<std::string, ui::Rect>> texts;
+        for (const auto& s : f.output.shapes)
+            if (const auto* t = s.shape.get_if<ui::Shape::Text>())
+                texts.emplace_back(std::string(t->galley->text()), ui::Rect::from_min_size(t->pos, t->galley->size()));
+        return texts;
+    };
+    // No team font: host text centred on the packet's point.
+    const auto host = paint(2);
+    ASSERT_TRUE(out.has_value()) << out.error();
+    ASSERT_EQ(host.size(), 1u);
+    EXPECT_EQ(host[0].first, "30");
+    EXPECT_NEAR(host[0].second.center().x, 300.0f, 0.5f);
+    EXPECT_NEAR(host[0].second.center().y, 258.0f, 0.5f);
+
+    // Between ticks the notice is where the actor is: half way from 290.
+    f.p.motion.records.push_back(
+        {{transforms::BodyTag::Actor, 2, 0}, {testing::px(300), testing::px(300)}, {testing::px(290), testing::px(300)},
+         {testing::px(300), testing::px(300)}});
+    const auto between = paint(2, 0.5);
+    ASSERT_EQ(between.size(), 1u);
+    EXPECT_NEAR(between[0].second.center().x, 295.0f, 0.5f);
+    f.p.motion.records.clear();
+
+    // The team's font draws the digits; a font that cannot map them falls
+    // back to host text.
+    auto font = testing::glyph_font();
+    f.p.team_fonts.entries[0] = TeamFontEntry{font};
+    EXPECT_EQ(paint(2).size(), 1u);
+    font->char_map['3'] = 1;
+    font->char_map['0'] = 2;
+    EXPECT_TRUE(paint(2).empty());
+    ASSERT_TRUE(out.has_value()) << out.error();
+    EXPECT_EQ(f.glyph_rects().size(), 2u);
+
+    paint(5);
+    EXPECT_EQ(out.error(), "The admitted health notice has no actor.");
+    paint(48);
+    EXPECT_EQ(out.error(), "The admitted health notice has no actor.");
+}
+
 }  // namespace
 }  // namespace kx::client::hotseat_match::presentation

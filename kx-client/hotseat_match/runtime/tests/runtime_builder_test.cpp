@@ -15,6 +15,13 @@
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
+#include "kx/sim/movement_step.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/paint/shape.hpp"
+#include "kx/ui/context/textures.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/ui.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
@@ -146,6 +153,64 @@ TEST_F(Builder, EveryTickRecapturesTheMotion) {
     // A held picture no longer moves between the ticks.
     presentation_of(*launched).hold_picture(runtime.presentation());
     for (const auto& r : record.motion.records) EXPECT_EQ(r.previous, r.current);
+}
+
+// What a frame paints of a number: host texts of it and original-font
+// glyph quads.
+struct Painted {
+    std::size_t texts = 0, glyph_quads = 0;
+};
+Painted painted(ui::Context& ctx, NormalHotseatRuntime& runtime, std::string_view number) {
+    ui::RawInput raw;
+    raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
+    const ui::FrameOutput out = ctx.run_ui(std::move(raw), [&](ui::Ui& ui) { runtime.draw(ui); });
+    Painted p;
+    const auto textures = ctx.textures()->read();
+    for (const ui::ClippedShape& s : out.shapes) {
+        if (const auto* t = s.shape.get_if<ui::Shape::Text>(); t && t->galley->text() == number) ++p.texts;
+        if (const auto* m = s.shape.get_if<ui::Shape::Mesh>()) {
+            const auto* meta = textures->meta(m->mesh->texture_id);
+            if (meta && meta->name.starts_with("original-label-")) p.glyph_quads += m->mesh->vertices.size() / 4;
+        }
+    }
+    return p;
+}
+
+TEST_F(Builder, AKelboThatLosesHealthShowsItsHealthNotice) {
+    auto launched = run();
+    ASSERT_TRUE(launched.has_value()) << launched.error();
+    auto& runtime = dynamic_cast<NormalHotseatRuntime&>(*launched->runtime);
+    // Kelbo overlays are queued with the theme scene: a visual detail level
+    // chosen, as the control strip's "Visual detail" does.
+    presentation::MatchPresentation& record = presentation_of(*launched).record();
+    record.scene.visual_detail_flag = 1;
+    record.scene.visual_detail_level = 5;
+    engine::MatchCore& core = runtime.core();
+    std::size_t slot = 0;
+    while (slot < sim::kActorSlots && core.actors->slots[slot].empty()) ++slot;
+    ASSERT_LT(slot, sim::kActorSlots);
+    ASSERT_EQ(sim::apply_match_damage(core.actors->slots[slot], 25, false).value(), 25u);
+
+    // The change is acknowledged once the world rests: the notice runs.
+    const auto running = [&] { return runtime.core().actors->slots[slot].binding.reset_b != 0; };
+    for (int i = 0; i < 8000 && !running(); ++i) ASSERT_TRUE(runtime.step_tick(false).value());
+    ASSERT_TRUE(running());
+    EXPECT_EQ(core.controls.slots[slot].health_notice, 25u);
+
+    ui::Context ctx;
+    const Painted shown = painted(ctx, runtime, "25");
+    ASSERT_FALSE(runtime.failure()) << *runtime.failure();
+    core.actors->slots[slot].binding.reset_b = 0;
+    const Painted hidden = painted(ctx, runtime, "25");
+    core.actors->slots[slot].binding.reset_b = 1;
+    ASSERT_FALSE(runtime.failure()) << *runtime.failure();
+    // "25" in the team's font, two glyphs, or as host text.
+    EXPECT_TRUE(shown.glyph_quads == hidden.glyph_quads + 2 || shown.texts == hidden.texts + 1)
+        << shown.glyph_quads << " " << hidden.glyph_quads << " " << shown.texts << " " << hidden.texts;
+
+    // The notice's timer runs out within 72 ticks and takes it away.
+    for (int i = 0; i < 72 && running(); ++i) ASSERT_TRUE(runtime.step_tick(false).value());
+    EXPECT_FALSE(running());
 }
 
 TEST_F(Builder, APreparationFailureBuildsNoRuntime) {

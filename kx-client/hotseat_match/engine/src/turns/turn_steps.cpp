@@ -3,6 +3,7 @@
 #include "kx/client/hotseat_match/engine/turns/turn_steps.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
@@ -94,7 +95,7 @@ std::string slot_bounds_error(std::string_view name) { return sim::to_string(sim
 [[nodiscard]] StepResult turn_step_acknowledge_health(TurnFlow& flow) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepResult {
         RequestJournal& journal = flow.work.journal;
-        std::array<bool, sim::kActorSlots> acknowledged{};
+        std::array<std::optional<std::uint32_t>, sim::kActorSlots> acknowledged{};
         for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
             sim::PreparedControl& c = table.slots[s];
             if (c.empty() || (c.binding_present & 1u) == 0 || c.binding.damage_total == 0) continue;
@@ -112,12 +113,19 @@ std::string slot_bounds_error(std::string_view name) { return sim::to_string(sim
                              0,
                              0};
             journal.health_receipts.push_back(receipt);
+            acknowledged[s] = c.binding.damage_total;
             c.binding_present = 1;
             c.binding.damage_total = 0;
-            acknowledged[s] = true;
+            // The health notice rises over the kelbo from here; the actor
+            // step runs its timer out, and the world is not at rest before.
+            c.binding.reset_a = 0;
+            c.binding.reset_b = 1;
         }
         for (std::size_t s = 0; s < sim::kActorSlots; ++s)
-            if (acknowledged[s]) flow.work.controls.slots[s].health_display = true;
+            if (acknowledged[s]) {
+                flow.work.controls.slots[s].health_display = true;
+                flow.work.controls.slots[s].health_notice = *acknowledged[s];
+            }
         return {};
     });
 }

@@ -159,7 +159,8 @@ TEST(TickDigest, CratesMinesAndADrumWithSuddenDeath) {
     phases.set_projectile_footprint(object_mask);
     const auto played = play(*core, phases, 3000);
     EXPECT_EQ(played.ticks, 2344);
-    EXPECT_EQ(played.digest, "b080299d044a64c63adaeee9ce3b3e2a9df0995fd7931b2051f7ab66612b3a33");
+    // Each acknowledged health change runs its notice before the world rests.
+    EXPECT_EQ(played.digest, "ffbee8ff6f8a1606868df40988b0de68b1eb1f7bf2b93b53777b855aa8f4e816");
     // The match registered world objects and graves on the way.
     EXPECT_GE(core->state.crates.dropped_count, 1u);
 }

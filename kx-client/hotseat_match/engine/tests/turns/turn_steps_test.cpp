@@ -181,6 +181,13 @@ TEST(TurnSteps, HealthAcknowledgementAndActorEvent) {
     EXPECT_EQ(f.journal->health_receipts[0].words[0], 8u);
     EXPECT_EQ(f.journal->health_receipts[0].words[2], 30u);
     EXPECT_TRUE(f.controls.slots[8].health_display);
+    // The notice of the change starts: its flag set, its timer at 0, the
+    // damage as its number; an untouched kelbo shows none.
+    EXPECT_EQ(f.slot(8).binding.reset_b, 1u);
+    EXPECT_EQ(f.slot(8).binding.reset_a, 0u);
+    EXPECT_EQ(f.controls.slots[8].health_notice, 30u);
+    EXPECT_EQ(f.slot(0).binding.reset_b, 0u);
+    EXPECT_EQ(f.controls.slots[0].health_notice, 0u);
     EXPECT_EQ(f.journal->registry.rank(RegistryEntity::actor(8)), 0u);
 
     // A failing entity event leaves every pending change in place.

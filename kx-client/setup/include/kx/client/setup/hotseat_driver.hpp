@@ -80,6 +80,11 @@ inline constexpr std::string_view kPreparing = "Preparing the match…";
 // The sentences of the application state's errors.
 std::string finish_error_text(const app::AppStateError& error);
 
+// A full copy of the shell's setup inputs, the application state included:
+// what a preparation is checked against when it finishes, and what
+// operations that must leave the shell alone until they succeed work on.
+shell::Shell clone_setup_inputs(const DesktopShell& shell);
+
 // Where a start's preparation runs: on the worker, or (the preparation
 // cache's background flag clear) left to the caller's foreground path.
 enum class PreparationStart : std::uint8_t { Background, Foreground };

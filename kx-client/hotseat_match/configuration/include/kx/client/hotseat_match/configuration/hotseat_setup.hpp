@@ -183,6 +183,9 @@ struct PreparationKey {
     std::optional<std::array<std::uint8_t, 32>> terrain_identity;
     friend bool operator==(const PreparationKey&, const PreparationKey&) = default;
 };
+// Whether two keys name the same preparation: every field equal, the
+// checked setups with their weapon lists in order included.
+inline bool same_preparation_inputs(const PreparationKey& a, const PreparationKey& b) { return a == b; }
 
 // A worker's copy of the setup inputs.
 struct PreparationInputs {

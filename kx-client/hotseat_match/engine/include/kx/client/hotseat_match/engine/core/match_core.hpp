@@ -170,6 +170,10 @@ struct SlotControls {
     std::uint32_t hud_value = 0;
     std::uint8_t turn_marker = 0;
     bool health_display = false;
+    // The number the kelbo's health notice shows: the damage its last
+    // acknowledged health change took. The notice runs while the health
+    // binding's second reset word is set, timed by the first.
+    std::uint32_t health_notice = 0;
     // The utility the kelbo holds: 0 none, 2 holding, 3 in mode 106, 4 in
     // mode 107, with its companion word.
     std::uint8_t utility_state = 0;
