@@ -175,7 +175,7 @@ void paint_turn_clock(const HudPainter& h, const HudBaselineModel& m) {
         style.palette = palette;
         const float d = m.round_clock_in_box != 0 ? -5.0f : 1.0f;
         auto painted = presentation::paint_centred_glyph_text(h.painter, *font, choice.role, seconds,
-                                                      {h.box.x + 28.0f, h.box.y + 21.0f + d}, 1.0f, style);
+                                                              {h.box.x + 28.0f, h.box.y + 21.0f + d}, 1.0f, style);
         if (!painted) return std::move(painted.error());
         return std::nullopt;
     }();

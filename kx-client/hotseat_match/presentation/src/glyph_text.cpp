@@ -409,7 +409,8 @@ void paint_label_box(const ui::Painter& painter, ui::Pos2 min, float scale, cons
         if (w >= 3 && h >= 3) {
             const std::int32_t xs[2] = {1, w - 2}, ys[2] = {1, h - 2};
             for (int j = 0; j < (ys[1] != ys[0] ? 2 : 1); ++j)
-                for (int i = 0; i < (xs[1] != xs[0] ? 2 : 1); ++i) add_glyph_rect(solid, min, scale, c, xs[i], ys[j], 1, 1);
+                for (int i = 0; i < (xs[1] != xs[0] ? 2 : 1); ++i)
+                    add_glyph_rect(solid, min, scale, c, xs[i], ys[j], 1, 1);
         }
     }
     if (!solid.vertices.empty()) painter.add(ui::Shape::mesh(std::move(solid)));

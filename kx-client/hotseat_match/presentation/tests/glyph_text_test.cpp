@@ -345,7 +345,9 @@ TEST(PreparedGlyphs, QuadsKeptForARunThatStaysPut) {
     auto run = map_font_glyphs(*font, "ABA");
     ASSERT_TRUE(run);
     const auto meshes_at = [&](ui::Pos2 origin) {
-        f.pass([&](ui::Ui& ui) { ASSERT_TRUE(paint_prepared_glyphs(ui.painter(), *font, 9, *run, font->palette, origin, 1.0f)); });
+        f.pass([&](ui::Ui& ui) {
+            ASSERT_TRUE(paint_prepared_glyphs(ui.painter(), *font, 9, *run, font->palette, origin, 1.0f));
+        });
         std::vector<const ui::Mesh*> out;
         for (const auto& s : f.output.shapes)
             if (const auto* m = s.shape.get_if<ui::Shape::Mesh>()) out.push_back(m->mesh.get());
