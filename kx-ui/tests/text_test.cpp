@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "kx/ui/paint/fixed_fonts.hpp"
@@ -88,6 +90,21 @@ TEST(FixedFonts, SectionsFormatsAndLeadingSpace) {
     EXPECT_EQ(g->rows[0].height, 20.0f);
     EXPECT_EQ(g->glyphs[0].baseline, 8.0f);
     EXPECT_EQ(g->glyphs[2].baseline, 16.0f);
+}
+
+// An unchanged request is laid out once per thread and metrics; a change of
+// text, colour or metrics is a request of its own.
+TEST(FixedFonts, KeepsGalleysPerMetricsInThisThread) {
+    const auto first = kFonts.layout_no_wrap("kept label", kFont, Color32::kWhite);
+    EXPECT_EQ(kFonts.layout_no_wrap("kept label", kFont, Color32::kWhite), first);
+    EXPECT_EQ(kFonts.kept_layout("kept label", kFont, Color32::kWhite, INFINITY), first);
+    EXPECT_EQ(kFonts.kept_layout("kept label", kFont, Color32::kBlack, INFINITY), nullptr);
+    EXPECT_NE(kFonts.layout_no_wrap("kept label", kFont, Color32::kBlack), first);
+
+    const FixedFonts wide(FixedFonts::Metrics{1.0f, 0.8f, 1.0f});
+    EXPECT_EQ(wide.kept_layout("kept label", kFont, Color32::kWhite, INFINITY), nullptr);
+    EXPECT_EQ(wide.layout_no_wrap("kept label", kFont, Color32::kWhite)->rect.width(), 100.0f);
+    EXPECT_EQ(kFonts.layout_no_wrap("kept label", kFont, Color32::kWhite)->rect.width(), 60.0f);
 }
 
 TEST(Galley, CursorFromPos) {

@@ -4,7 +4,10 @@
 #include "kx/ui/paint/fixed_fonts.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+
+#include "kx/ui/text/layout_cache.hpp"
 
 namespace kx::ui {
 namespace {
@@ -61,9 +64,38 @@ struct Unit {
     float line_height;
 };
 
+constexpr std::string_view kKeyPrefix{"kx-fixed-metrics-v1\0", 20};
+
 }  // namespace
 
+FixedFonts::FixedFonts(Metrics m) : metrics_(m), key_prefix_(kKeyPrefix) {
+    for (const float v : {m.advance, m.ascent, m.line_height}) {
+        const auto bits = std::bit_cast<std::uint32_t>(v);
+        char bytes[4];
+        for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(bits >> (8 * i));
+        key_prefix_.append(bytes, 4);
+    }
+}
+
+std::shared_ptr<const Galley> FixedFonts::kept_layout(std::string_view text, const FontId& font, Color32 color,
+                                                      float wrap_width) const {
+    LayoutCache& cache = thread_layout_cache();
+    std::string& key = cache.scratch();
+    if (!write_simple_layout_key(text, TextFormat::simple(font, color), wrap_width, key, key_prefix_)) return nullptr;
+    return cache.lookup(key);
+}
+
 std::shared_ptr<const Galley> FixedFonts::layout_job(LayoutJob job) const {
+    LayoutCache& cache = thread_layout_cache();
+    std::string& key = cache.scratch();
+    if (!write_layout_key(key_prefix_, job, key)) return lay_out(std::move(job));
+    if (auto hit = cache.lookup(key)) return hit;
+    auto galley = lay_out(std::move(job));
+    cache.insert(key, galley);
+    return galley;
+}
+
+std::shared_ptr<const Galley> FixedFonts::lay_out(LayoutJob job) const {
     auto galley = std::make_shared<Galley>();
     const auto chars = decode(job.text);
     const std::size_t n = chars.size();

@@ -124,13 +124,14 @@ bool write_layout_key(std::string_view prefix, const LayoutJob& job, std::string
     return write_key(prefix, job.text, job.wrap, job.halign, job.sections, b);
 }
 
-bool write_simple_layout_key(std::string_view text, const TextFormat& format, float wrap_width, std::string& b) {
+bool write_simple_layout_key(std::string_view text, const TextFormat& format, float wrap_width, std::string& b,
+                             std::string_view prefix) {
     // The section is built on the stack over the format's copy; the job it
     // stands for is LayoutJob::simple's.
     const LayoutSection section{0.0f, 0, text.size(), format};
     TextWrapping wrap;
     wrap.max_width = wrap_width;
-    return write_key({}, text, wrap, HorizontalAlign::Min, std::span<const LayoutSection>(&section, 1), b);
+    return write_key(prefix, text, wrap, HorizontalAlign::Min, std::span<const LayoutSection>(&section, 1), b);
 }
 
 std::size_t galley_cost(const Galley& g) {

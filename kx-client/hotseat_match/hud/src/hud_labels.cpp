@@ -174,8 +174,8 @@ void paint_turn_clock(const HudPainter& h, const HudBaselineModel& m) {
         style.max_height = static_cast<std::uint32_t>(std::max(space->extent_height + 1, 1));
         style.palette = palette;
         const float d = m.round_clock_in_box != 0 ? -5.0f : 1.0f;
-        auto painted = presentation::paint_glyph_text(h.painter, *font, choice.role, seconds,
-                                                      {h.box.x + 28.0f, h.box.y + 21.0f + d}, 1.0f, style);
+        auto painted = presentation::paint_centred_glyph_text(h.painter, *font, choice.role, seconds,
+                                                              {h.box.x + 28.0f, h.box.y + 21.0f + d}, 1.0f, style);
         if (!painted) return std::move(painted.error());
         return std::nullopt;
     }();

@@ -59,8 +59,8 @@ void paint_round_clock(const HudPainter& h, const HudBaselineModel& m) {
             style.max_width = 64;
             style.max_height = static_cast<std::uint32_t>(std::max(space->extent_height + 1, 1));
             style.palette = palette;
-            auto painted = presentation::paint_glyph_text(h.painter, *font, role, text,
-                                                          {h.box.x + 28.0f, h.box.y + 31.0f}, 1.0f, style);
+            auto painted = presentation::paint_centred_glyph_text(h.painter, *font, role, text,
+                                                                  {h.box.x + 28.0f, h.box.y + 31.0f}, 1.0f, style);
             if (!painted) return std::move(painted.error());
             return std::nullopt;
         }();

@@ -69,7 +69,8 @@ bool paint_glyph_name(const HudPainter& h, const TeamBarEntry& e, ui::Rect name_
     style.frame = true;
     style.frame_colour = h.shade.darken(ui::Color32::from_rgb(157, 157, 157));
     style.palette = palette;
-    return presentation::paint_glyph_text(h.painter, *font, e.font_role, *e.name_bytes, name_box.center(), 1.0f, style)
+    return presentation::paint_centred_glyph_text(h.painter, *font, e.font_role, *e.name_bytes, name_box.center(),
+                                                  1.0f, style)
         .has_value();
 }
 

@@ -82,7 +82,7 @@ std::expected<void, std::string> paint_original_announcement(ui::Ui& region, ui:
     const ui::Pos2 centre{surface.min.x + (surface.max.x - surface.min.x) * 0.5f +
                               static_cast<float>(whole(a.x_offset)),
                           surface.min.y + 240.0f + static_cast<float>(whole(a.y_offset))};
-    auto box = paint_glyph_text(painter, *font, a.selector, a.text, centre, 1.0f, style);
+    auto box = paint_centred_glyph_text(painter, *font, a.selector, a.text, centre, 1.0f, style);
     if (!box) return std::unexpected(std::move(box.error()));
 
     std::string_view shown = a.text;

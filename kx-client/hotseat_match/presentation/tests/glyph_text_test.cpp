@@ -113,13 +113,19 @@ std::size_t texture_count(const testing::WorldFixture& f) {
     return n;
 }
 
+// A box of the given bounds in the font's own colours, without backdrop or frame.
+GlyphBoxStyle plain_style(const formats::BitmapFont& font, std::uint32_t width, std::uint32_t height) {
+    GlyphBoxStyle style;
+    style.max_width = width;
+    style.max_height = height;
+    style.palette = font.palette;
+    return style;
+}
+
 TEST(GlyphText, ChecksInTheirOrder) {
     testing::WorldFixture f;
     const auto font = testing::glyph_font();
-    GlyphBoxStyle style;
-    style.max_width = 100;
-    style.max_height = 100;
-    style.palette = font->palette;
+    const GlyphBoxStyle style = plain_style(*font, 100, 100);
     struct Case {
         std::uint32_t role;
         float scale;
@@ -166,14 +172,21 @@ TEST(GlyphText, BoxFrameGlyphsAndTextureCache) {
     ASSERT_TRUE(p.result) << p.result.error();
     EXPECT_EQ(p.result->min, (ui::Pos2{84, 90}));
     EXPECT_EQ(p.result->max, (ui::Pos2{116, 112}));
-    // The backdrop, then the frame's top, bottom, left and right edges, one
-    // source pixel (two points) wide.
+    // The backdrop without its corner pixels, then the frame's top, bottom,
+    // left and right edges short of the corners and the four pixels inside
+    // them, one source pixel (two points) wide.
     const ui::Color32 grey = ui::Color32::from_rgb(157, 157, 157);
-    EXPECT_EQ(p.rects, (std::vector<Solid>{{{{84, 90}, {116, 112}}, ui::Color32::kBlack},
-                                           {{{84, 90}, {116, 92}}, grey},
-                                           {{{84, 110}, {116, 112}}, grey},
-                                           {{{84, 90}, {86, 112}}, grey},
-                                           {{{114, 90}, {116, 112}}, grey}}));
+    EXPECT_EQ(p.rects, (std::vector<Solid>{{{{86, 90}, {114, 92}}, ui::Color32::kBlack},
+                                           {{{84, 92}, {116, 110}}, ui::Color32::kBlack},
+                                           {{{86, 110}, {114, 112}}, ui::Color32::kBlack},
+                                           {{{86, 90}, {114, 92}}, grey},
+                                           {{{86, 110}, {114, 112}}, grey},
+                                           {{{84, 92}, {86, 110}}, grey},
+                                           {{{114, 92}, {116, 110}}, grey},
+                                           {{{86, 92}, {88, 94}}, grey},
+                                           {{{112, 92}, {114, 94}}, grey},
+                                           {{{86, 108}, {88, 110}}, grey},
+                                           {{{112, 108}, {114, 110}}, grey}}));
     // The run is centred 4 units (8 points) right of the centre.
     ASSERT_EQ(p.glyphs.size(), 2u);
     EXPECT_EQ(p.glyphs[0].min, (ui::Pos2{101, 92}));
@@ -190,7 +203,7 @@ TEST(GlyphText, BoxFrameGlyphsAndTextureCache) {
         return paint_faded_label(painter, *font, "AB", 9, {100, 100}, 2.0f, {32768, 0}, {256, 20});
     });
     ASSERT_TRUE(faded.result);
-    EXPECT_EQ(faded.rects[1].colour, ui::Color32::from_rgb(78, 78, 78));
+    EXPECT_EQ(faded.rects[3].colour, ui::Color32::from_rgb(78, 78, 78));
     EXPECT_EQ(texture_count(f), 2u);
     EXPECT_EQ(f.output.textures_delta.set.size(), 2u);
     // Fade words (0, 5) keep the palette.
@@ -207,6 +220,56 @@ TEST(GlyphText, BoxFrameGlyphsAndTextureCache) {
     ASSERT_TRUE(narrow.result);
     EXPECT_FLOAT_EQ(narrow.result->width(), 48.0f);
     EXPECT_FLOAT_EQ(narrow.result->height(), 11.0f);
+}
+
+// The label box from its top-left corner: the run starts at the corner, 4
+// pixels in with a frame; a box cut to one row keeps only its top edges.
+TEST(GlyphText, BoxAtItsCornerWithTheRunInside) {
+    testing::WorldFixture f;
+    const auto font = testing::glyph_font();
+    const GlyphBoxStyle plain = plain_style(*font, 256, 20);
+    const auto at_corner = [&](const GlyphBoxStyle& style) {
+        return paint(f, [&](const ui::Painter& painter) {
+            return paint_glyph_text(painter, *font, 9, "AB", {10, 20}, 1.0f, style);
+        });
+    };
+    // "AB": advance 7, so 8 by 11 bare and 16 by 11 framed.
+    const Painted bare = at_corner(plain);
+    ASSERT_TRUE(bare.result) << bare.result.error();
+    EXPECT_EQ(*bare.result, (ui::Rect{{10, 20}, {18, 31}}));
+    EXPECT_TRUE(bare.rects.empty());
+    EXPECT_EQ(bare.glyphs, (std::vector<ui::Rect>{{{10, 21}, {13, 23}}, {{14, 20}, {16, 23}}}));
+
+    GlyphBoxStyle framed = plain;
+    framed.backdrop = true;
+    framed.frame = true;
+    framed.frame_colour = ui::Color32::kWhite;
+    const Painted boxed = at_corner(framed);
+    ASSERT_TRUE(boxed.result) << boxed.result.error();
+    EXPECT_EQ(*boxed.result, (ui::Rect{{10, 20}, {26, 31}}));
+    EXPECT_EQ(boxed.glyphs, (std::vector<ui::Rect>{{{14, 21}, {17, 23}}, {{18, 20}, {20, 23}}}));
+    ASSERT_EQ(boxed.rects.size(), 11u);
+    EXPECT_EQ(boxed.rects[0], (Solid{{{11, 20}, {25, 21}}, ui::Color32::kBlack}));
+    EXPECT_EQ(boxed.rects[1], (Solid{{{10, 21}, {26, 30}}, ui::Color32::kBlack}));
+    EXPECT_EQ(boxed.rects[6], (Solid{{{25, 21}, {26, 30}}, ui::Color32::kWhite}));
+    EXPECT_EQ(boxed.rects[10], (Solid{{{24, 29}, {25, 30}}, ui::Color32::kWhite}));
+
+    GlyphBoxStyle one_row = framed;
+    one_row.max_height = 1;
+    const Painted row = at_corner(one_row);
+    ASSERT_TRUE(row.result);
+    EXPECT_EQ(row.rects, (std::vector<Solid>{{{{11, 20}, {25, 21}}, ui::Color32::kBlack},
+                                             {{{11, 20}, {25, 21}}, ui::Color32::kWhite}}));
+
+    // A glyph refused by the texture painter leaves the box painted.
+    auto short_glyph = testing::glyph_font();
+    short_glyph->glyphs[0].pixels.pop_back();
+    const Painted refused = paint(f, [&](const ui::Painter& painter) {
+        return paint_glyph_text(painter, *short_glyph, 9, "AB", {10, 20}, 1.0f, framed);
+    });
+    EXPECT_EQ(refused.result.error(), kGlyphTextureBoundText);
+    EXPECT_EQ(refused.rects.size(), 11u);
+    EXPECT_TRUE(refused.glyphs.empty());
 }
 
 TEST(GlyphRect, SolidRectanglesInSourcePixels) {
@@ -274,6 +337,34 @@ TEST(PreparedGlyphs, GenerationsFollowThePalettesOfAFrame) {
     EXPECT_EQ(prepared_font_textures(f.ctx, 10), std::nullopt);
 }
 
+// A label painted again where it stood reuses its quads; one that moved
+// gets its own.
+TEST(PreparedGlyphs, QuadsKeptForARunThatStaysPut) {
+    testing::WorldFixture f;
+    const auto font = testing::glyph_font();
+    auto run = map_font_glyphs(*font, "ABA");
+    ASSERT_TRUE(run);
+    const auto meshes_at = [&](ui::Pos2 origin) {
+        f.pass([&](ui::Ui& ui) {
+            ASSERT_TRUE(paint_prepared_glyphs(ui.painter(), *font, 9, *run, font->palette, origin, 1.0f));
+        });
+        std::vector<const ui::Mesh*> out;
+        for (const auto& s : f.output.shapes)
+            if (const auto* m = s.shape.get_if<ui::Shape::Mesh>()) out.push_back(m->mesh.get());
+        return out;
+    };
+    const auto first = meshes_at({50, 50});
+    ASSERT_EQ(first.size(), 2u);
+    const auto rects = f.glyph_rects();
+    EXPECT_EQ(rects.size(), 3u);
+    EXPECT_EQ(meshes_at({50, 50}), first);
+    EXPECT_EQ(f.glyph_rects(), rects);
+    const auto moved = meshes_at({60, 50});
+    EXPECT_NE(moved, first);
+    ASSERT_EQ(f.glyph_rects().size(), 3u);
+    EXPECT_EQ(f.glyph_rects()[0].min.x, rects[0].min.x + 10.0f);
+}
+
 TEST(PreparedGlyphs, BoundsOfTheRunAndItsGlyphs) {
     testing::WorldFixture f;
     auto font = testing::glyph_font();
@@ -305,10 +396,7 @@ TEST(PreparedGlyphs, BoundsOfTheRunAndItsGlyphs) {
 TEST(GlyphText, ScalesAndSelectorsAtTheirBounds) {
     testing::WorldFixture f;
     const auto font = testing::glyph_font();
-    GlyphBoxStyle style;
-    style.max_width = 100;
-    style.max_height = 100;
-    style.palette = font->palette;
+    const GlyphBoxStyle style = plain_style(*font, 100, 100);
     const struct {
         std::uint32_t selector;
         float scale;

@@ -25,7 +25,8 @@ inline constexpr std::size_t kLayoutCacheBytes = 8'388'608;
 bool write_layout_key(std::string_view prefix, const LayoutJob& job, std::string& buffer);
 // The same for LayoutJob::simple(text, font, colour, wrap_width) with the
 // format TextFormat::simple(font, colour), without building the job.
-bool write_simple_layout_key(std::string_view text, const TextFormat& format, float wrap_width, std::string& buffer);
+bool write_simple_layout_key(std::string_view text, const TextFormat& format, float wrap_width, std::string& buffer,
+                             std::string_view prefix = {});
 
 // Estimated bytes a galley holds (saturating sums).
 std::size_t galley_cost(const Galley& galley);

@@ -122,9 +122,25 @@ struct GlyphTextureGeneration {
 // "round67-prepared-font-textures" and the selector: the current palette's
 // generation and at most three earlier ones, so that palettes used in one
 // frame each keep theirs.
+// The quads of a run painted lately, by what they were made from: the
+// run, its origin and scale and the texture of each glyph.
+struct PaintedGlyphRun {
+    std::vector<GlyphPlacement> placements;
+    std::int32_t extent_width = 0, extent_height = 0;
+    ui::Pos2 origin;
+    float scale = 0.0f;
+    std::vector<ui::TextureId> textures;  // by glyph index
+    std::vector<std::shared_ptr<const ui::Mesh>> meshes;
+    ui::Rect covered;
+    std::uint64_t last_used = 0;  // the UI frame
+};
+inline constexpr std::size_t kPaintedGlyphRuns = 16;
 struct PreparedFontTextures {
     GlyphTextureGeneration current;
     std::vector<GlyphTextureGeneration> earlier;
+    // Labels that stay put are painted again from these; at most
+    // kPaintedGlyphRuns, the least recently used dropped first.
+    std::vector<PaintedGlyphRun> painted;
 };
 PreparedFontTextures new_prepared_font_textures(std::span<const std::uint8_t> palette, std::uint64_t frame);
 // A copy of the selector's record; none before its first glyph was painted.
@@ -145,11 +161,24 @@ std::optional<PreparedFontTextures> prepared_font_textures(const ui::Context& ct
     ui::Pos2 point, float scale, const GlyphRun& run, const formats::BitmapFont& font, std::uint32_t role,
     const ui::Painter& painter, std::span<const std::uint8_t> palette);
 
-// Original-font text in a box centred on `centre`; returns the box.
+// Original-font text in its label box with the box's top-left corner at
+// `position`: the run's advance (plus 8 with a frame) plus 1 wide and the
+// font height plus 1 high, each cut to the style's bounds, in source pixels
+// of `scale` points; a framed box has rounded corners and its text starts 4
+// pixels in. Every check runs before anything is painted; returns the box.
 [[nodiscard]] std::expected<ui::Rect, std::string> paint_glyph_text(const ui::Painter& painter,
-                                                                    const formats::BitmapFont& font, std::uint32_t role,
-                                                                    std::string_view text, ui::Pos2 centre, float scale,
+                                                                    const formats::BitmapFont& font,
+                                                                    std::uint32_t selector, std::string_view text,
+                                                                    ui::Pos2 position, float scale,
                                                                     const GlyphBoxStyle& style);
+// The same box centred on `centre` (half sizes rounded down), with the run
+// centred on `centre`, 4 pixels further right with a frame: the HUD's and
+// world paint's labels.
+[[nodiscard]] std::expected<ui::Rect, std::string> paint_centred_glyph_text(const ui::Painter& painter,
+                                                                            const formats::BitmapFont& font,
+                                                                            std::uint32_t role, std::string_view text,
+                                                                            ui::Pos2 centre, float scale,
+                                                                            const GlyphBoxStyle& style);
 
 // The font's palette darkened by the fade level: c − ⌈c × f / 65536⌉.
 std::vector<std::uint8_t> faded_palette(std::span<const std::uint8_t> palette, std::int32_t level);
