@@ -25,6 +25,7 @@
 #include "kx/client/frontend/setup_roster.hpp"
 #include "kx/client/frontend/setup_services.hpp"
 #include "kx/client/frontend/template_fonts.hpp"
+#include "kx/client/menu/play_terrain.hpp"
 #include "kx/client/setup/hotseat_options.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
@@ -263,7 +264,7 @@ ui::Response terrain_button(const SetupLayout& layout, desktop::DesktopShell& sh
         ui::Ui label = region(ui, picture, std::nullopt, false);
         (void)sized_label(label, picture, frozen ? "Preparing selected terrain…" : "Choose terrain");
     }
-    const bool regenerable = check_data_folder_terrain(shell);
+    const bool regenerable = menu::check_data_folder_terrain(shell);
     bool focus = false;
     if (shell.terrain.setup_terrain_focus && !shell.frontend.setup.more_options_open) {
         shell.terrain.setup_terrain_focus = false;
@@ -290,7 +291,7 @@ ui::Response terrain_button(const SetupLayout& layout, desktop::DesktopShell& sh
         } else if (r.clicked && regenerable) {
             auto word = frontend_clock_word(shell);
             std::expected<void, std::string> regenerated =
-                word ? regenerate_menu_terrain(shell, *word) : std::unexpected(std::move(word.error()));
+                word ? menu::regenerate_menu_terrain(shell, *word) : std::unexpected(std::move(word.error()));
             if (regenerated) {
                 shell.terrain.setup_regeneration = true;
                 request_cue(shell, kEditorCue);

@@ -1,6 +1,5 @@
 // This build's answers for the setup page's neighbours that are not there
-// yet: the editors open as screens of their own, and no terrain controller
-// regenerates the selected terrain.
+// yet: the editors open as screens of their own.
 #include "kx/client/frontend/setup_services.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
@@ -15,13 +14,6 @@ std::expected<void, std::string> open_setup_editor(desktop::DesktopShell& shell,
     if (auto opened = shell.shell.open_editor(kind); !opened)
         return std::unexpected(shell::shell_error_string(opened.error()));
     return {};
-}
-
-bool check_data_folder_terrain(const desktop::DesktopShell&) { return false; }
-
-std::expected<void, std::string> regenerate_menu_terrain(desktop::DesktopShell&, std::uint32_t) {
-    return std::unexpected(
-        std::string("The selected terrain controller is unavailable. Open Terrain editor to inspect or choose terrain."));
 }
 
 }  // namespace kx::client::frontend

@@ -331,22 +331,6 @@ std::vector<LandscapeEntry> landscape_catalogue(const DesktopShell& shell) {
     return entries;
 }
 
-void choose_play_terrain(DesktopShell& shell, menu::MenuFrame& page, std::optional<std::string> path) {
-    if (!shell.data_directory) return refuse(page, "No game data", kChooseOriginalData);
-    if (path) {
-        const std::string name = last_component(*path);
-        for (const LandscapeEntry& entry : landscape_catalogue(shell)) {
-            if (!base::equal_ignoring_ascii_case(entry.file_name, name)) continue;
-            if (!shell.menu.loaders) shell.menu.loaders = std::make_shared<menu::MenuLoaders>();
-            menu::start_menu_diorama(shell.menu.loaders->diorama, entry.file_name);
-            break;
-        }
-        shell.menu.matched_terrain_path = *path;
-    }
-    cue(page, path ? menu::Cue::Step : menu::Cue::Shuffle);
-    shell.menu.pending_terrain = std::move(path);
-}
-
 std::expected<void, std::string> set_option_scheme_value(DesktopShell& shell, std::size_t field, std::int32_t value) {
     if (setup_loading(shell)) return std::unexpected(std::string(kWaitForLoading));
     if (!shell.shell.option_bytes) return std::unexpected(std::string(kChooseOptionScheme));

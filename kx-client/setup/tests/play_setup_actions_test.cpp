@@ -311,39 +311,13 @@ TEST(PlayStart, OneHumanTeamOpensMissionsAnythingElseStartsTheMatch) {
     loading.wait();
 }
 
-TEST(PlayTerrain, NamesAndChoices) {
+TEST(PlayTerrain, Names) {
     const std::vector<LandscapeEntry> catalogue{{"ART", "Art Gallery", "Data/LEVEL/ART"},
                                                 {"Snow", "Snowy Peaks", "Data/LEVEL/Snow"}};
     EXPECT_EQ(terrain_display_name("Data\\LEVEL\\snow", catalogue), "Snowy Peaks");
     EXPECT_EQ(terrain_display_name("Data/LEVEL/art", catalogue), "Art Gallery");
     EXPECT_EQ(terrain_display_name("User/Island.lnd", catalogue), "Island");
 
-    PlayRig none(false);
-    none.frame([&](MenuFrame& f) { choose_play_terrain(*none.shell, f, std::string("Data/LEVEL/ART")); });
-    ASSERT_TRUE(none.page.notice);
-    EXPECT_EQ(none.page.notice->title, "No game data");
-    EXPECT_EQ(none.page.cues, std::vector<std::uint8_t>{cue(Cue::Refuse)});
-    EXPECT_FALSE(none.shell->menu.pending_terrain);
-
-    PlayRig r;
-    r.frame([&](MenuFrame& f) { choose_play_terrain(*r.shell, f, std::nullopt); });
-    EXPECT_EQ(r.page.cues, std::vector<std::uint8_t>{cue(Cue::Shuffle)});
-    ASSERT_TRUE(r.shell->menu.pending_terrain);
-    EXPECT_FALSE(*r.shell->menu.pending_terrain);
-
-    // A landscape of the sample folder, named in other letter case: the
-    // catalogue finds it and the diorama starts one load of its theme.
-    menu::frame_menu_loaders(*r.shell);
-    menu::MenuDiorama& diorama = r.shell->menu.loaders->diorama;
-    const std::uint64_t before = diorama.loader ? diorama.loader->generation() : 0;
-    r.frame([&](MenuFrame& f) { choose_play_terrain(*r.shell, f, std::string("Data/LEVEL/snow")); });
-    EXPECT_EQ(r.page.cues, std::vector<std::uint8_t>{cue(Cue::Step)});
-    EXPECT_EQ(r.shell->menu.pending_terrain, std::optional<std::string>("Data/LEVEL/snow"));
-    EXPECT_EQ(r.shell->menu.matched_terrain_path, "Data/LEVEL/snow");
-    ASSERT_TRUE(diorama.loader);
-    EXPECT_EQ(diorama.loader->generation(), before + 1);
-    EXPECT_TRUE(diorama.loader->loading());
-    EXPECT_EQ(diorama.theme, "snow");
 }
 
 TEST(PlayScreens, TheTeamAndTerrainScreensAreQueuedWithTheirEntry) {

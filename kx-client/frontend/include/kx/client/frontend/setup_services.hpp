@@ -1,8 +1,6 @@
-// What the setup page asks of the editors and the terrain controller that are
-// built elsewhere: the team editor opened on a pool team, a setup editor
-// opened, and the selected terrain regenerated from the game data. Until
-// their owners land these open the editor screen and answer that the
-// terrain cannot be regenerated.
+// What the setup page asks of the editors that are built elsewhere: the team
+// editor opened on a pool team and a setup editor opened. Until their owners
+// land these open the editor screen.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +21,5 @@ namespace kx::client::frontend {
 // Opens a setup editor from the Setup screen.
 [[nodiscard]] std::expected<void, std::string> open_setup_editor(desktop::DesktopShell& shell,
                                                                  shell::EditorKind kind);
-// Whether the selected terrain can be regenerated from the game data.
-bool check_data_folder_terrain(const desktop::DesktopShell& shell);
-// Starts regenerating the selected terrain with the frontend clock's word.
-[[nodiscard]] std::expected<void, std::string> regenerate_menu_terrain(desktop::DesktopShell& shell,
-                                                                       std::uint32_t word);
 
 }  // namespace kx::client::frontend

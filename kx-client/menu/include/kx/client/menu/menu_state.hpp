@@ -18,6 +18,7 @@
 #include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/menu/menu_frame.hpp"
 #include "kx/client/menu/menu_sound.hpp"
+#include "kx/client/menu/play_menu_state.hpp"
 #include "kx/client/menu/texture_cache.hpp"
 #include "kx/client/menu/workshop_state.hpp"
 #include "kx/ui/id.hpp"
@@ -167,13 +168,11 @@ struct MenuUi {
     double editor_opened_at = 0.0;
     BankPageState bank_page;
     SchemePageState scheme_page;
-    // The play page's hand-over to the teams and terrain screens, its pending
-    // terrain choice (a landscape path, or none for a generated terrain) and
-    // the last landscape path the catalogue matched.
+    // The play page's hand-over to the teams and terrain screens, and what
+    // the page keeps between frames.
     std::optional<TeamScreenEntry> team_screen_entry;
     TerrainScreenView terrain_view;
-    std::optional<std::optional<std::string>> pending_terrain;
-    std::optional<std::string> matched_terrain_path;
+    PlayMenuState play;
 
     // The top of the stack; an empty stack reads as the hub.
     Screen current_screen() const;

@@ -1,7 +1,7 @@
 // What the modern play page does to the local setup: the two scheme cards
 // that step through the data folder's schemes and show the enabled weapons,
 // the team rows with their removal and the pool's teams to add, the terrain's
-// name and choice, one option-scheme value written, the start of the match
+// name, one option-scheme value written, the start of the match
 // (or of Missions for a single human team), leaving, and the hand-over to the
 // teams and terrain screens. Everything runs on the main thread inside the
 // page's draw pass; a refused action changes no setup state.
@@ -138,9 +138,6 @@ void remove_play_team(desktop::DesktopShell& shell, menu::MenuFrame& page, std::
 std::string terrain_display_name(std::string_view path, std::span<const LandscapeEntry> catalogue);
 // The data folder's landscapes, one per level theme.
 std::vector<LandscapeEntry> landscape_catalogue(const desktop::DesktopShell& shell);
-// A landscape path (none: a generated terrain) chosen on the play page: the
-// diorama restarts on it and the menu's pending terrain choice takes it.
-void choose_play_terrain(desktop::DesktopShell& shell, menu::MenuFrame& page, std::optional<std::string> path);
 
 // Writes word `field` of the held option scheme (byte 7 + 4 × field) and
 // imports the result when it is still a valid scheme.
