@@ -202,7 +202,7 @@ TEST(PlayRuleRows, SchemeValuesNeedAValidOriginalScheme) {
         std::vector<std::uint8_t> bytes;
     };
     const std::vector<Case> unusable{
-        {"130 bytes", std::vector<std::uint8_t>(default_options().begin(), default_options().begin() + 130)},
+        {"130 bytes", std::vector<std::uint8_t>(short_scheme.begin(), short_scheme.end() - 1)},
         {"turn time out of range", options_with(1, 91)},
         {"another field out of range", options_with(9, 0)},
         {"wrong magic", wrong_magic},
@@ -252,18 +252,18 @@ TEST(PlayPage, RuleSteppersWriteTheSchemeAndRefuseAtTheirEnds) {
 TEST(PlayPage, AnUnusableSchemeShowsDashesAndItsRowsExplain) {
     PlayPageRig r;
     r.select({0, 1, -1, -1, -1, -1}, {3, 4, 0, 0, 0, 0});
-    std::vector<std::uint8_t> short_scheme = default_options();
+    std::vector<std::uint8_t> short_scheme = options_with(0, 12);
     short_scheme.resize(131);
     ASSERT_TRUE(r.shell->shell.import_options(short_scheme));
     r.frame();
-    EXPECT_TRUE(r.shows("30 min"));  // a 131-byte scheme is an original one
+    EXPECT_TRUE(r.shows("12 min"));  // a 131-byte scheme is an original one
     EXPECT_TRUE(r.shows("Mixed"));
 
     // A scheme the original rules refuse (the shell holds it as imported).
     r.shell->shell.option_bytes = options_with(1, 91);
     const std::vector<std::uint8_t> before = *r.shell->shell.option_bytes;
     r.frame(ui::Id::with_number("menu-play-option", 28), true);
-    EXPECT_FALSE(r.shows("30 min"));
+    EXPECT_FALSE(r.shows("12 min"));
     EXPECT_TRUE(r.shows("—"));
     ASSERT_TRUE(r.page.notice);
     EXPECT_EQ(r.page.notice->title, "No option scheme");
