@@ -751,10 +751,6 @@ PlayStart play_start_state(const PlayStartInputs& in) {
     return {false, false, std::string(kFinishPreparing)};
 }
 
-std::uint8_t play_kelbo_limit(std::size_t team_count) {
-    return hotseat_match::configuration::SupportedMatchOptions::max_revivo_per_team(team_count);
-}
-
 std::optional<std::uint8_t> common_kelbo_count(std::span<const std::uint8_t, 6> counts, std::size_t team_count) {
     const std::size_t n = std::min<std::size_t>(team_count, counts.size());
     if (n == 0) return std::nullopt;
@@ -765,7 +761,7 @@ std::optional<std::uint8_t> common_kelbo_count(std::span<const std::uint8_t, 6> 
 
 std::optional<std::array<std::uint8_t, 6>> stepped_kelbo_counts(std::span<const std::uint8_t, 6> counts,
                                                                 std::size_t team_count, std::int32_t step) {
-    const std::int32_t limit = play_kelbo_limit(team_count);
+    const std::int32_t limit = frontend::kelbo_team_limit(team_count);
     const std::optional<std::uint8_t> common = common_kelbo_count(counts, team_count);
     const std::int32_t from = common ? *common : counts[0];
     const std::int32_t value = std::clamp(from + step, 1, limit);

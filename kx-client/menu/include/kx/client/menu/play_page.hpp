@@ -50,15 +50,14 @@ struct PlayStart {
 };
 PlayStart play_start_state(const PlayStartInputs& in);
 
-// The revivo each team may field for a team count (fewer than two count as two).
-std::uint8_t play_kelbo_limit(std::size_t team_count);
 // The common count of the first `team_count` slots, none when they differ
 // ("Mixed"); none for no team.
 std::optional<std::uint8_t> common_kelbo_count(std::span<const std::uint8_t, 6> counts, std::size_t team_count);
 // The slots after a step of −1 or +1 on the revivo row: the new value (from
-// the common count, or the first team's when mixed, clamped to 1…limit) in
-// the first two slots and every further slot below the team count, 0 in the
-// others; none when the value would not change.
+// the common count, or the first team's when mixed, clamped to one through
+// the team count's limit) in the first two slots and every further slot
+// below the team count, 0 in the others; none when the value would not
+// change.
 std::optional<std::array<std::uint8_t, 6>> stepped_kelbo_counts(std::span<const std::uint8_t, 6> counts,
                                                                 std::size_t team_count, std::int32_t step);
 // A stepped rule value inside [low, high]; none when already at that end.
